@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "Plat_datafile.h"
+#include "Plat_folders.h"
+#include "Plat_text.h"
+#include "Test_util.h"
+
+#include <cstdio>
+#include <filesystem>
+
+TEST(ProgramFolder, SetFolderOverridesAndDropsTrailingSeparator) {
+  std::string before = plat::Program_Folder();
+  test::Temp_Dir d;
+  plat::Set_Program_Folder(d.Path() + "/");
+  EXPECT_EQ(plat::Program_Folder(), d.Path());
+  plat::Set_Program_Folder(before);
+}
+
+TEST(ProgramFolder, ExecutableFolderHoldsTheTestBinary) {
+  std::string exe = plat::Executable_Folder();
+  EXPECT_FALSE(exe.empty());
+  EXPECT_FALSE(test::Read_File("/proc/self/exe").empty());
+}
+
+TEST(Text, Utf8Validity) {
+  struct Case { std::string s; bool valid; };
+  const Case cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"caf\xC3\xA9", true},                  // é
+      {"\xE2\x82\xAC", true},                 // €
+      {"\xF0\x9F\x98\x80", true},             // 4-byte
+      {"caf\xE9", false},                     // 1252 é
+      {"\xC0\x80", false},                    // overlong NUL
+      {"\xE0\x80\x80", false},                // overlong 3-byte
+      {"\xED\xA0\x80", false},                // surrogate
+      {"\xF4\x90\x80\x80", false},            // above U+10FFFF
+      {"\xE2\x82", false},                    // truncated
+      {"\xBA", false},                        // lone 1252 degree-like byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::Is_Valid_UTF8(c.s), c.valid) << c.s;
+}
+
+TEST(Text, Win1252RoundTripsEveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  std::string utf8 = plat::Win1252_To_UTF8(all);
+  EXPECT_TRUE(plat::Is_Valid_UTF8(utf8));
+  EXPECT_EQ(plat::UTF8_To_Win1252(utf8), all);
+}
+
+TEST(Text, Win1252KnownCharacters) {
+  EXPECT_EQ(plat::Win1252_To_UTF8("\x80"), "\xE2\x82\xAC");   // euro
+  EXPECT_EQ(plat::Win1252_To_UTF8("\xBA"), "\xC2\xBA");       // masculine ordinal, the degree sign
+  EXPECT_EQ(plat::Win1252_To_UTF8("\xF1"), "\xC3\xB1");       // ñ
+  EXPECT_EQ(plat::UTF8_To_Win1252("\xE4\xB8\xAD"), "?");       // not in 1252
+  EXPECT_EQ(plat::UTF8_To_Win1252("a\xE9z"), "a\xE9z");        // invalid UTF-8 kept as bytes
+}
+
+TEST(Text, ToUtf8DecodesOnlyWhenInvalid) {
+  EXPECT_EQ(plat::To_UTF8("Bra\xC3\xB1" "a"), "Bra\xC3\xB1" "a");
+  EXPECT_EQ(plat::To_UTF8("Bra\xF1" "a"), "Bra\xC3\xB1" "a");
+}
+
+TEST(Text, DecodeAndAppendAgree) {
+  for (char32_t cp : {U'A', U'\u00BA', U'\u20AC', U'\U0001F600'}) {
+    std::string s;
+    plat::Append_UTF8(s, cp);
+    size_t i = 0;
+    EXPECT_EQ(plat::Decode_UTF8(s, i), cp);
+    EXPECT_EQ(i, s.size());
+  }
+  size_t i = 0;
+  EXPECT_EQ(plat::Decode_UTF8("\xFF" "a", i), U'\uFFFD');
+  EXPECT_EQ(i, 1u);
+}
+
+TEST(DataFile, CaseInsensitiveFallback) {
+  test::Temp_Dir d;
+  test::Write_File(d.File("idioma.def"), "x");
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "idioma.def"), d.File("idioma.def"));
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "IDIOMA.DEF"), d.File("idioma.def"));
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "missing.dat"), "");
+  std::FILE* f = plat::Open_Data_File(d.Path(), "Idioma.Def", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'x');
+  std::fclose(f);
+}
+
+TEST(DataFile, ExactNameWinsAndSubfoldersWithBothSeparators) {
+  test::Temp_Dir d;
+  std::filesystem::create_directories(d.File("projections"));
+  test::Write_File(d.File("projections/VetraTMProy_1.dat"), "a");
+  test::Write_File(d.File("projections/vetratmproy_1.DAT"), "b");
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "projections\\vetratmproy_1.DAT"),
+            d.File("projections/vetratmproy_1.DAT"));
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "projections/VETRATMPROY_1.dat"),
+            d.File("projections/VetraTMProy_1.dat"));  // first in sorted order
+}
+
+TEST(DataFile, ProgramFolderLookup) {
+  std::string before = plat::Program_Folder();
+  test::Temp_Dir d;
+  plat::Set_Program_Folder(d.Path());
+  test::Write_File(d.File("DATUMSB.DAT"), "");
+  EXPECT_EQ(plat::Find_Program_File("datumsb.dat"), d.File("DATUMSB.DAT"));
+  plat::Set_Program_Folder(before);
+}

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "Plat_messages.h"
+#include "Test_util.h"
+
+namespace {
+struct Counter : plat::Receiver {
+  std::atomic<int> n{0};
+  std::thread::id on;
+  void Receive(plat::Message&) override {
+    on = std::this_thread::get_id();
+    ++n;
+  }
+};
+}  // namespace
+
+TEST(QtBinding, EventLoopDeliversMessagesPostedFromWorker) {
+  Counter c;
+  plat::Handle h = plat::Register_Receiver(&c);
+  std::thread worker([h] {
+    for (int i = 0; i < 10; ++i) plat::Post_Message(h, 0x1452, i);
+  });
+  worker.join();
+  QElapsedTimer t;
+  t.start();
+  while (c.n < 10 && t.elapsed() < 5000) QApplication::processEvents();
+  EXPECT_EQ(c.n, 10);
+  EXPECT_EQ(c.on, std::this_thread::get_id());
+  plat::Unregister_Receiver(h);
+}
+
+TEST(QtBinding, SyncCallFromWorkerThroughEventLoop) {
+  std::atomic<bool> done{false};
+  bool ok = false;
+  std::thread::id ran_on;
+  std::thread worker([&] {
+    ok = plat::Call_On_Main_Thread([&] { ran_on = std::this_thread::get_id(); },
+                                   std::chrono::seconds(5));
+    done = true;
+  });
+  QElapsedTimer t;
+  t.start();
+  while (!done && t.elapsed() < 5000) QApplication::processEvents();
+  worker.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+TEST(QtBinding, QStringPrints) {
+  std::ostringstream os;
+  PrintTo(QString("ñandú"), &os);
+  EXPECT_EQ(os.str(), "\"ñandú\"");
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the program need.
+# Checks first and only runs apt-get when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config python3
+  libgtest-dev libbenchmark-dev
+  qt6-base-dev libqt6opengl6-dev
+  libcrypto++-dev zlib1g-dev libminizip-dev
+  libjpeg62-turbo-dev libpng-dev libopenjp2-7-dev
+  libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev
+  libegl-dev mold ccache xvfb xauth socat
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
