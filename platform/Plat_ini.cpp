@@ -1,0 +1,447 @@
+#include "Plat_ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+// Blanks that the profile calls trim around names and values.
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && Is_Blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Is_Blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool Same_Name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+struct Line {
+  enum Kind { Other, Section, Key } kind = Other;
+  std::string text;   // the line as it stands in the file, without its line end
+  std::string name;   // section or key name (trimmed)
+  std::string value;  // key value as read (trimmed, quotes removed)
+};
+
+// The stat fields that tell whether the file changed under us.
+struct Disk_Stamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  bool operator==(const Disk_Stamp& o) const {
+    if (exists != o.exists) return false;
+    if (!exists) return true;
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+struct Ini_State {
+  bool loaded = false;
+  bool readable = true;  // false: the file exists but cannot be read; never overwrite it
+  Disk_Stamp stamp;
+  std::vector<Line> lines;
+  bool crlf = false;
+  bool bom = false;
+  int batches = 0;
+  bool dirty = false;
+};
+
+std::mutex g_mutex;
+std::map<std::string, std::unique_ptr<Ini_State>> g_files;
+
+std::string Unquote(std::string_view v) {
+  v = Trim(v);
+  if (v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v.remove_prefix(1);
+    v.remove_suffix(1);
+  }
+  return std::string(v);
+}
+
+Line Parse_Line(std::string text) {
+  Line l;
+  std::string_view t = Trim(text);
+  if (!t.empty() && t.front() == '[') {
+    size_t close = t.rfind(']');
+    if (close != std::string_view::npos) {
+      l.kind = Line::Section;
+      l.name = std::string(Trim(t.substr(1, close - 1)));
+    }
+  } else if (!t.empty() && t.front() != ';') {
+    size_t eq = t.find('=');
+    if (eq != std::string_view::npos) {
+      std::string_view name = Trim(t.substr(0, eq));
+      if (!name.empty()) {
+        l.kind = Line::Key;
+        l.name = std::string(name);
+        l.value = Unquote(t.substr(eq + 1));
+      }
+    }
+  }
+  l.text = std::move(text);
+  return l;
+}
+
+Disk_Stamp Stamp_Of(const std::string& file) {
+  Disk_Stamp s;
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0) {
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+  }
+  return s;
+}
+
+void Load(const std::string& file, Ini_State& st) {
+  st.lines.clear();
+  st.crlf = false;
+  st.bom = false;
+  st.readable = true;
+  st.loaded = true;
+  st.stamp = Stamp_Of(file);
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) st.readable = false;
+    return;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    st.readable = false;
+    return;
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      st.readable = false;
+      return;
+    }
+    if (n == 0) break;
+    data.append(buf, size_t(n));
+  }
+  ::close(fd);
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    st.bom = true;
+    data.erase(0, 3);
+  }
+  size_t first_lf = data.find('\n');
+  st.crlf = first_lf != std::string::npos && first_lf > 0 && data[first_lf - 1] == '\r';
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t end = data.find('\n', pos);
+    size_t next = end == std::string::npos ? data.size() : end + 1;
+    if (end == std::string::npos) end = data.size();
+    size_t stop = end;
+    if (stop > pos && data[stop - 1] == '\r') --stop;
+    std::string text = data.substr(pos, stop - pos);
+    // NUL bytes end a line's text for the profile calls.
+    if (size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    st.lines.push_back(Parse_Line(std::move(text)));
+    pos = next;
+  }
+}
+
+// The state of a file, loaded or reloaded as needed. Caller holds g_mutex.
+Ini_State& State_Of(const std::string& file) {
+  auto& slot = g_files[file];
+  if (!slot) slot = std::make_unique<Ini_State>();
+  Ini_State& st = *slot;
+  if (!st.loaded) {
+    Load(file, st);
+  } else if (!st.dirty && !(Stamp_Of(file) == st.stamp)) {
+    Load(file, st);
+  }
+  return st;
+}
+
+// Index of the first section header with this name, or -1.
+long Find_Section(const std::vector<Line>& lines, std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::Section && Same_Name(lines[i].name, section)) return long(i);
+  return -1;
+}
+
+// One past the last line of the section that starts at header.
+size_t Section_End(const std::vector<Line>& lines, size_t header) {
+  size_t i = header + 1;
+  while (i < lines.size() && lines[i].kind != Line::Section) ++i;
+  return i;
+}
+
+long Find_Key(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  long h = Find_Section(lines, section);
+  if (h < 0) return -1;
+  size_t end = Section_End(lines, size_t(h));
+  for (size_t i = size_t(h) + 1; i < end; ++i)
+    if (lines[i].kind == Line::Key && Same_Name(lines[i].name, key)) return long(i);
+  return -1;
+}
+
+bool Has_Line_Breaks(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool Valid_Section(std::string_view s) {
+  return !s.empty() && Trim(s).size() == s.size() && s.find(']') == std::string_view::npos &&
+         !Has_Line_Breaks(s);
+}
+
+bool Valid_Key(std::string_view k) {
+  return !k.empty() && Trim(k).size() == k.size() && k.find('=') == std::string_view::npos &&
+         k.front() != '[' && k.front() != ';' && !Has_Line_Breaks(k);
+}
+
+// The text written after "key=" so that the value reads back unchanged.
+std::string Stored_Form(std::string_view value) {
+  bool quote = false;
+  if (!value.empty()) {
+    if (Is_Blank(value.front()) || Is_Blank(value.back())) quote = true;
+    if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+      quote = true;
+  }
+  if (!quote) return std::string(value);
+  std::string s;
+  s.reserve(value.size() + 2);
+  s += '"';
+  s += value;
+  s += '"';
+  return s;
+}
+
+std::string Serialise(const Ini_State& st, const std::vector<Line>& lines) {
+  std::string out;
+  if (st.bom) out = "\xEF\xBB\xBF";
+  const char* eol = st.crlf ? "\r\n" : "\n";
+  for (const Line& l : lines) {
+    out += l.text;
+    out += eol;
+  }
+  return out;
+}
+
+bool Write_All(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+// The path that is really replaced: the target when the file is a symbolic link.
+std::string Real_Target(const std::string& file) {
+  struct stat st;
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (::realpath(file.c_str(), buf)) return buf;
+  }
+  return file;
+}
+
+// Temporary file in the same folder, flush, fsync, atomic rename.
+bool Save(const std::string& file, Ini_State& st, const std::vector<Line>& lines) {
+  if (!st.readable) return false;
+  std::string target = Real_Target(file);
+  std::string tmpl = target + ".$$$XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  mode_t mode = 0644;
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  (void)::fchmod(fd, mode);  // mkstemp makes 0600; keep the file's own mode
+  bool ok = Write_All(fd, Serialise(st, lines)) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  st.stamp = Stamp_Of(file);
+  return true;
+}
+
+// Applies a change: at once, or kept in memory while a batch is open.
+bool Commit(const std::string& file, Ini_State& st, std::vector<Line> next) {
+  if (!st.readable) return false;
+  if (st.batches > 0) {
+    st.lines = std::move(next);
+    st.dirty = true;
+    return true;
+  }
+  if (!Save(file, st, next)) return false;
+  st.lines = std::move(next);
+  st.dirty = false;
+  return true;
+}
+
+bool Flush_Locked(const std::string& file, Ini_State& st) {
+  if (!st.dirty) return true;
+  if (!Save(file, st, st.lines)) return false;
+  st.dirty = false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Ini_Read(const std::string& file, std::string_view section,
+                                    std::string_view key) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Ini_State& st = State_Of(file);
+  long i = Find_Key(st.lines, section, key);
+  if (i < 0) return std::nullopt;
+  return st.lines[size_t(i)].value;
+}
+
+bool Ini_Write(const std::string& file, std::string_view section, std::string_view key,
+               std::string_view value) {
+  if (!Valid_Section(section) || !Valid_Key(key) || Has_Line_Breaks(value)) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Ini_State& st = State_Of(file);
+  if (!st.readable) return false;
+  std::vector<Line> next = st.lines;
+  long i = Find_Key(next, section, key);
+  if (i >= 0) {
+    Line& l = next[size_t(i)];
+    if (l.value == value) return true;  // nothing to change on disk
+    l.text = l.name + "=" + Stored_Form(value);
+    l.value = std::string(value);
+  } else {
+    Line kl;
+    kl.kind = Line::Key;
+    kl.name = std::string(key);
+    kl.value = std::string(value);
+    kl.text = kl.name + "=" + Stored_Form(value);
+    long h = Find_Section(next, section);
+    if (h < 0) {
+      if (!next.empty() && !Trim(next.back().text).empty()) next.push_back(Line{});
+      Line hl;
+      hl.kind = Line::Section;
+      hl.name = std::string(section);
+      hl.text = "[" + hl.name + "]";
+      next.push_back(std::move(hl));
+      next.push_back(std::move(kl));
+    } else {
+      // After the section's last non-blank line, so blank separators stay before
+      // the next section.
+      size_t end = Section_End(next, size_t(h));
+      size_t at = end;
+      while (at > size_t(h) + 1 && Trim(next[at - 1].text).empty()) --at;
+      next.insert(next.begin() + long(at), std::move(kl));
+    }
+  }
+  return Commit(file, st, std::move(next));
+}
+
+bool Ini_Delete_Key(const std::string& file, std::string_view section, std::string_view key) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Ini_State& st = State_Of(file);
+  long h = Find_Section(st.lines, section);
+  if (h < 0) return true;
+  if (!st.readable) return false;
+  std::vector<Line> next = st.lines;
+  size_t end = Section_End(next, size_t(h));
+  bool changed = false;
+  for (size_t i = end; i-- > size_t(h) + 1;) {
+    if (next[i].kind == Line::Key && Same_Name(next[i].name, key)) {
+      next.erase(next.begin() + long(i));
+      changed = true;
+    }
+  }
+  if (!changed) return true;
+  return Commit(file, st, std::move(next));
+}
+
+std::vector<std::string> Ini_Keys(const std::string& file, std::string_view section) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Ini_State& st = State_Of(file);
+  std::vector<std::string> keys;
+  long h = Find_Section(st.lines, section);
+  if (h < 0) return keys;
+  size_t end = Section_End(st.lines, size_t(h));
+  for (size_t i = size_t(h) + 1; i < end; ++i) {
+    const Line& l = st.lines[i];
+    if (l.kind != Line::Key) continue;
+    bool seen = false;
+    for (const auto& k : keys)
+      if (Same_Name(k, l.name)) seen = true;
+    if (!seen) keys.push_back(l.name);
+  }
+  return keys;
+}
+
+bool Ini_Flush(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_files.find(file);
+  if (it == g_files.end()) return true;
+  return Flush_Locked(file, *it->second);
+}
+
+void Ini_Forget(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_files.find(file);
+  if (it == g_files.end()) return;
+  Flush_Locked(file, *it->second);
+  if (it->second->batches == 0) g_files.erase(it);
+}
+
+Ini_Batch::Ini_Batch(std::string file) : file_(std::move(file)) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  State_Of(file_).batches++;
+}
+
+Ini_Batch::~Ini_Batch() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_files.find(file_);
+  if (it == g_files.end()) return;
+  Ini_State& st = *it->second;
+  if (st.batches > 0 && --st.batches == 0) Flush_Locked(file_, st);
+}
+
+}  // namespace plat
