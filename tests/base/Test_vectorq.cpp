@@ -33,7 +33,7 @@ struct Punto24 {
 };
 static_assert(sizeof(Punto24) == 24);
 
-class Vectores : public ::testing::Test {
+class Contenedores : public ::testing::Test {
  protected:
   void SetUp() override { Contado::vivos = 0; }
   void TearDown() override { EXPECT_EQ(Contado::vivos, 0) << "elements leaked or freed twice"; }
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, ErroresVector, ::testing::ValuesIn(casos_error),
 // ---------------------------------------------------------------------------------------
 // VectorI: growth, sparse inserts, removal
 
-TEST_F(Vectores, GrowStepZeroAcceptsCapacityThenRefuses) {
+TEST_F(Contenedores, GrowStepZeroAcceptsCapacityThenRefuses) {
   int a = 1, b = 2, c = 3;
   VectorI<int> v(2, 0, false);
   v.Inserta(&a);
@@ -124,7 +124,7 @@ TEST_F(Vectores, GrowStepZeroAcceptsCapacityThenRefuses) {
   EXPECT_EQ(&v.Elem(1), &b);
 }
 
-TEST_F(Vectores, GrowthAddsStepPlusTwo) {
+TEST_F(Contenedores, GrowthAddsStepPlusTwo) {
   VectorI<int> v(4, 10, true);
   for (int i = 0; i < 4; ++i) v.Inserta(new int(i));
   EXPECT_EQ(v.Capacidad(), 4);
@@ -133,7 +133,7 @@ TEST_F(Vectores, GrowthAddsStepPlusTwo) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(v.Elem(i), i);
 }
 
-TEST_F(Vectores, AppendsGrowGeometricallyEvenWithStepOne) {
+TEST_F(Contenedores, AppendsGrowGeometricallyEvenWithStepOne) {
   // A million appends with the smallest step must not reallocate once per append.
   VectorP<int> v(0, 1, false);
   static int x;
@@ -155,7 +155,7 @@ TEST_F(Vectores, AppendsGrowGeometricallyEvenWithStepOne) {
   EXPECT_EQ(q.Elem(999999), 999999);
 }
 
-TEST_F(Vectores, InsertPastEndLeavesEmptySlots) {
+TEST_F(Contenedores, InsertPastEndLeavesEmptySlots) {
   VectorI<Contado> v(0, 10, true);
   EXPECT_EQ(v.Inserta(new Contado(5), 5), 5);
   EXPECT_EQ(v.Num_Elems(), 6);
@@ -172,7 +172,7 @@ TEST_F(Vectores, InsertPastEndLeavesEmptySlots) {
   EXPECT_EQ(Valores(v), (std::vector<int>{-1, -1, 22, 2, -1, -1, 5}));
 }
 
-TEST_F(Vectores, NullInsertLeavesVectorUnchanged) {
+TEST_F(Contenedores, NullInsertLeavesVectorUnchanged) {
   VectorP<Contado> v(1, 1, true);
   v.Inserta(new Contado(1));
   EXPECT_EQ(Codigo([&] { v.Inserta(nullptr); }), 16);
@@ -182,7 +182,7 @@ TEST_F(Vectores, NullInsertLeavesVectorUnchanged) {
   EXPECT_EQ(v.Elem(0).v, 1);
 }
 
-TEST_F(Vectores, RemovalOperations) {
+TEST_F(Contenedores, RemovalOperations) {
   VectorP<Contado> v(2, 2, true);
   for (int i = 0; i < 6; ++i) v.Inserta(new Contado(i));
 
@@ -218,7 +218,7 @@ TEST_F(Vectores, RemovalOperations) {
   EXPECT_EQ(v.Busca(nullptr), -1);
 }
 
-TEST_F(Vectores, OwnershipDecidesWhatIsDeleted) {
+TEST_F(Contenedores, OwnershipDecidesWhatIsDeleted) {
   std::vector<Contado> propios(3);
   {
     VectorP<Contado> ajeno(1, 1, false);
@@ -252,7 +252,7 @@ TEST_F(Vectores, OwnershipDecidesWhatIsDeleted) {
 // ---------------------------------------------------------------------------------------
 // Vector and VectorO: copies
 
-TEST_F(Vectores, VectorStoresCopies) {
+TEST_F(Contenedores, VectorStoresCopies) {
   Vector<Contado> v(1, 1);
   Contado a(1);
   v.Inserta(a);
@@ -272,7 +272,7 @@ TEST_F(Vectores, VectorStoresCopies) {
   EXPECT_EQ(Contado::vivos, 7);
 }
 
-TEST_F(Vectores, VectorOInsertsInOrderBeforeEqualOnes) {
+TEST_F(Contenedores, VectorOInsertsInOrderBeforeEqualOnes) {
   VectorO<Contado> v(2, 2);
   for (int x : {5, 1, 3}) v.Inserta(Contado(x));
   EXPECT_EQ(Valores(v), (std::vector<int>{1, 3, 5}));
@@ -292,7 +292,7 @@ TEST_F(Vectores, VectorOInsertsInOrderBeforeEqualOnes) {
   EXPECT_EQ(Valores(v), (std::vector<int>{0, 1, 3, 3, 4, 5, 9}));
 }
 
-TEST_F(Vectores, CopiaMakesAnIndependentCopy) {
+TEST_F(Contenedores, CopiaMakesAnIndependentCopy) {
   Vector<Contado> fuente(2, 2);
   fuente.Inserta(Contado(1));
   fuente.Inserta(Contado(2), 3);  // slots 1 and 2 empty
@@ -317,7 +317,7 @@ TEST_F(Vectores, CopiaMakesAnIndependentCopy) {
   EXPECT_EQ(Codigo([&] { sin_crecer.Copia(fuente); }), 6);
 }
 
-TEST_F(Vectores, IntercambiaAndMoveSwapEverything) {
+TEST_F(Contenedores, IntercambiaAndMoveSwapEverything) {
   VectorP<Contado> a(1, 1, true), b(5, 0, false);
   a.Inserta(new Contado(1));
   a.Inserta(new Contado(2));
@@ -334,7 +334,7 @@ TEST_F(Vectores, IntercambiaAndMoveSwapEverything) {
   EXPECT_EQ(b.Num_Elems(), 0);
 }
 
-TEST_F(Vectores, RangeForVisitsSlots) {
+TEST_F(Contenedores, RangeForVisitsSlots) {
   VectorP<Contado> v(4, 4, true);
   v.Inserta(new Contado(1));
   v.Inserta(new Contado(3), 2);
@@ -346,7 +346,7 @@ TEST_F(Vectores, RangeForVisitsSlots) {
 // ---------------------------------------------------------------------------------------
 // VectorPO: binary search order
 
-TEST_F(Vectores, VectorPOBuscaPosicion) {
+TEST_F(Contenedores, VectorPOBuscaPosicion) {
   VectorPO<int> v(4, 4, true);
   EXPECT_EQ(v.Busca_Posicion(5), 0);
   for (int x : {1, 3, 5, 7}) v.Inserta(new int(x));
@@ -362,7 +362,7 @@ TEST_F(Vectores, VectorPOBuscaPosicion) {
   EXPECT_EQ(uno.Busca_Posicion(6), 1);
 }
 
-TEST_F(Vectores, VectorPOKeepsOrderUnderInserts) {
+TEST_F(Contenedores, VectorPOKeepsOrderUnderInserts) {
   std::mt19937 rng(12345);
   VectorPO<Contado> v(0, 8, true);
   std::vector<int> esperado;
@@ -393,7 +393,7 @@ TEST_F(Vectores, VectorPOKeepsOrderUnderInserts) {
 // ---------------------------------------------------------------------------------------
 // VectorQ: the two storage modes
 
-TEST_F(Vectores, VectorQReservaContiguousUpToTheLimit) {
+TEST_F(Contenedores, VectorQReservaContiguousUpToTheLimit) {
   VectorQ<Punto24> grande;
   grande.Reserva(20000000, true);  // 480,000,000 bytes: only pointer slots
   EXPECT_FALSE(grande.Es_Contiguo());
@@ -424,7 +424,7 @@ TEST_F(Vectores, VectorQReservaContiguousUpToTheLimit) {
   EXPECT_GE(con_elementos.Capacidad(), 1000);
 }
 
-TEST_F(Vectores, VectorQBlockFillsThenOverflowsToPointers) {
+TEST_F(Contenedores, VectorQBlockFillsThenOverflowsToPointers) {
   VectorQ<Contado> q;
   q.Reserva(3, true);
   EXPECT_EQ(Contado::vivos, 3);  // the block's records are made at once
@@ -444,7 +444,7 @@ TEST_F(Vectores, VectorQBlockFillsThenOverflowsToPointers) {
   EXPECT_EQ(q.Capacidad(), 0);
 }
 
-TEST_F(Vectores, VectorQVaciaInContiguousModeStartsAfresh) {
+TEST_F(Contenedores, VectorQVaciaInContiguousModeStartsAfresh) {
   VectorQ<Contado> q;
   q.Reserva(5, true);
   q.Nuevo_Elem().v = 1;
@@ -456,7 +456,7 @@ TEST_F(Vectores, VectorQVaciaInContiguousModeStartsAfresh) {
   EXPECT_EQ(Valores(q), (std::vector<int>{2}));
 }
 
-TEST_F(Vectores, VectorQReservaKeepsRecordsAlreadyInTheBlock) {
+TEST_F(Contenedores, VectorQReservaKeepsRecordsAlreadyInTheBlock) {
   VectorQ<Contado> q;
   q.Reserva(2, true);
   q.Nuevo_Elem().v = 1;
@@ -473,7 +473,7 @@ TEST_F(Vectores, VectorQReservaKeepsRecordsAlreadyInTheBlock) {
   EXPECT_EQ(Valores(q), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(Vectores, VectorQCreceAndAjusta) {
+TEST_F(Contenedores, VectorQCreceAndAjusta) {
   VectorQ<int> q;
   q.Crece(3, -5);  // a negative step means 1000
   EXPECT_EQ(q.Num_Elems(), 3);
@@ -574,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(Modos, VectorQModos, ::testing::Values(false, true),
 // ---------------------------------------------------------------------------------------
 // VectorF
 
-TEST_F(Vectores, VectorFDimensionaAndLibera) {
+TEST_F(Contenedores, VectorFDimensionaAndLibera) {
   VectorF<int> f;
   EXPECT_EQ(f.Num_Elems(), 0);
   EXPECT_FALSE(f.Es_Indice_Valido(0));
