@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
-void Error_Matematico() { throw kTexto_Error_Matematico; }
+#include "Errores_qor.h"
 
-namespace {
-// Misuse of vectorN / TMatrizNM throws the C text, as Lanza_Error does.
-[[noreturn]] void Lanza_Error(const char* texto) { throw texto; }
-}  // namespace
+void Error_Matematico() { throw kTexto_Error_Matematico; }
 
 // ---------------------------------------------------------------------------
 // Fixed-size inverses.
