@@ -239,9 +239,7 @@ void Opera_Vectores(std::string& s, char op) {
     vector3D a(0, 0, 0), b(0, 0, 0);
     Lee_Vector(a, std::string(Trozo(s, ini, p - 1)));
     Lee_Vector(b, std::string(Trozo(s, p + 1, fin)));
-    vector3D r = op == '+' ? vector3D(a.x + b.x, a.y + b.y, a.z + b.z)
-                           : vector3D(a.x - b.x, a.y - b.y, a.z - b.z);
-    Reemplaza(s, ini, fin, Texto(r));
+    Reemplaza(s, ini, fin, Texto(op == '+' ? a.Suma(b) : a.Resta(b)));
   }
 }
 
