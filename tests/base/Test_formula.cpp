@@ -15,8 +15,6 @@ struct Caso {
   double x, y, z;
 };
 
-void PrintTo(const Caso& c, std::ostream* os) { *os << '"' << c.texto << '"'; }
-
 vector3D Evalua(const char* texto) {
   vector3D v(kSin, kSin, kSin);
   EXPECT_EQ(Evalua_Formula(texto, v), 1) << texto;
@@ -29,9 +27,9 @@ TEST_P(Formula_Vector, Evaluates) {
   const Caso& c = GetParam();
   vector3D v = Evalua(c.texto);
   // Values are exact to the printed six decimals, so a tight tolerance holds.
-  EXPECT_NEAR(v.x, c.x, 1e-12);
-  EXPECT_NEAR(v.y, c.y, 1e-12);
-  EXPECT_NEAR(v.z, c.z, 1e-12);
+  EXPECT_NEAR(v.x, c.x, 1e-12) << c.texto;
+  EXPECT_NEAR(v.y, c.y, 1e-12) << c.texto;
+  EXPECT_NEAR(v.z, c.z, 1e-12) << c.texto;
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Formula_Vector, ::testing::Values(
