@@ -592,26 +592,58 @@ int DString::Sustituye(const char* texto, const char* nuevo, bool palabra_entera
   if (!texto || !*texto) return 0;
   if (!nuevo) nuevo = Cadena_Vacia;
   if (std::strcmp(texto, nuevo) == 0) return 0;
+  if (Busca_Palabra(texto, 0, palabra_entera, false) < 0) return 0;
   // Own copies: either text may point into this string.
-  const std::string buscado(texto), puesto(nuevo);
-  const int nb = static_cast<int>(buscado.size()), np = static_cast<int>(puesto.size());
+  const std::string buscado(texto), puesto(nuevo), origen(Texto());
+  const size_t nb = buscado.size();
   // Searching again from the start after each replacement never ends when the
   // new text holds the searched one; then the search goes on after the inserted
-  // text instead. Otherwise nothing before p - nb can have changed, so resuming
-  // there finds exactly what a search from the start would.
-  const bool contiene = puesto.find(buscado) != std::string::npos;
-  int desde = 0;
+  // text instead. Otherwise nothing that starts before p - nb can have changed,
+  // so going back only that far finds exactly what a search from the start
+  // would, and the work stays linear. A rewriting that keeps growing the text
+  // without end (possible even when the new text does not hold the searched
+  // one) is stopped the same way once the text is far beyond its first size.
+  bool tras_insertado = puesto.find(buscado) != std::string::npos;
+  const size_t limite = 64 * (origen.size() + puesto.size()) + (size_t{1} << 20);
+
+  std::string hecho;  // the text before the scan position
+  hecho.reserve(origen.size() + puesto.size());
+  std::string vuelta;  // characters given back to the scan, the next one last
+  size_t r = 0;        // the next character of origen after those
+  size_t barrera = 0;  // no match starts before this index of `hecho`
   int cuenta = 0;
-  for (;;) {
-    int p = Busca_Palabra(buscado.c_str(), desde, palabra_entera, false);
-    if (p < 0) break;
-    int len = Longitud();
-    Reserva(len - nb + np);
-    std::memmove(texto_ + p + np, texto_ + p + nb, static_cast<size_t>(len - p - nb) + 1);
-    std::memcpy(texto_ + p, puesto.data(), static_cast<size_t>(np));
+  while (!vuelta.empty() || r < origen.size()) {
+    if (!vuelta.empty()) {
+      hecho.push_back(vuelta.back());
+      vuelta.pop_back();
+    } else {
+      hecho.push_back(origen[r++]);
+    }
+    // Matches have one length, so the first to end is the leftmost.
+    if (hecho.size() < barrera + nb) continue;
+    const size_t q = hecho.size() - nb;
+    if (hecho.compare(q, nb, buscado) != 0) continue;
+    if (palabra_entera) {
+      if (q > 0 && Es_Letra_Palabra(hecho[q - 1])) continue;
+      char sig = !vuelta.empty() ? vuelta.back() : (r < origen.size() ? origen[r] : 0);
+      if (sig && Es_Letra_Palabra(sig)) continue;
+    }
+    hecho.resize(q);
     ++cuenta;
-    desde = contiene ? p + np : (p > nb ? p - nb : 0);
+    if (!tras_insertado && hecho.size() + vuelta.size() + (origen.size() - r) + puesto.size() > limite)
+      tras_insertado = true;
+    if (tras_insertado) {
+      hecho += puesto;
+    } else {
+      vuelta.append(puesto.rbegin(), puesto.rend());
+      for (size_t k = 0; k < nb && !hecho.empty(); ++k) {
+        vuelta.push_back(hecho.back());
+        hecho.pop_back();
+      }
+    }
+    barrera = hecho.size();
   }
+  Asigna_N(hecho.data(), static_cast<int>(hecho.size()));
   return cuenta;
 }
 

@@ -504,6 +504,28 @@ TEST(DString, ReplaceTextEndsAndMatchesSearchFromStart) {
   EXPECT_GT(comparados, 2000);
 }
 
+TEST(DString, ReplaceStaysLinearAndAlwaysEnds) {
+  // Escaping a large text: every replacement holds the searched text.
+  std::string grande;
+  for (int i = 0; i < 100000; ++i) grande += "a&b";
+  DString s(grande.c_str());
+  EXPECT_EQ(s.Sustituye("&", "&amp;"), 100000);
+  EXPECT_EQ(s.Longitud(), 100000 * 7);
+  EXPECT_EQ(s.Busca_Texto("a&amp;ba&amp;b"), 0);
+
+  // Many replacements that each move the search back.
+  DString t(std::string(200000, 'x').c_str());
+  EXPECT_EQ(t.Sustituye("xx", "x"), 199999);
+  EXPECT_STREQ(t.Texto(), "x");
+
+  // A rewriting that would grow the text for ever without holding the searched
+  // text in the new one still ends.
+  DString u("aab");
+  EXPECT_GT(u.Sustituye("ab", "bbaa"), 0);
+  EXPECT_GT(u.Longitud(), 1 << 20);
+  EXPECT_LT(u.Longitud(), 1 << 22);
+}
+
 TEST(DString, WriteBytesTerminatesOnlyPastTheEnd) {
   DString s("hello");
   s.Escribe_Bytes(3, "XYZW", 4);
