@@ -98,6 +98,7 @@ class DString : public CDString {
   int Compara_N(const char* texto, int n) const;
   bool operator==(const char* texto) const { return Compara(texto) == 0; }
   bool operator==(const DString& otra) const { return Compara(otra.Texto()) == 0; }
+  bool operator==(std::string_view texto) const { return Vista() == texto; }
   bool operator!=(const char* texto) const { return Compara(texto) != 0; }
   bool operator!=(const DString& otra) const { return Compara(otra.Texto()) != 0; }
   bool Menor(const DString& otra) const { return Compara(otra.Texto()) < 0; }

@@ -13,7 +13,10 @@ uint32_t Maximo_Sin_Signo(uint32_t a, uint32_t b) { return a > b ? a : b; }
 double Minimo_Real(double a, double b) { return a >= b ? b : a; }
 double Maximo_Real(double a, double b) { return a > b ? a : b; }
 
-void Lanza_Error(const char* texto) { throw texto; }
+void Lanza_Error(const char* texto) {
+  // Catchers print the message: never hand them a null one.
+  throw texto ? texto : "";
+}
 
 namespace {
 

@@ -126,6 +126,10 @@ TEST(DString, CopyMoveAndConversions) {
   d = "x";
   d = std::string("from std::string");
   EXPECT_EQ(d.Vista(), "from std::string");
+  EXPECT_TRUE(d == std::string("from std::string"));
+  EXPECT_TRUE(std::string_view("from std::string") == d);
+  EXPECT_FALSE(d == std::string("from"));
+  EXPECT_TRUE(DString() == std::string());
   EXPECT_EQ(d.A_AnsiString(), std::string("from std::string"));
   EXPECT_EQ(d.Decimales(), 2);
 

@@ -31,6 +31,12 @@ TEST(Errores, ThrowPlainMessages) {
   } catch (const char* e) {
     EXPECT_EQ(e, kMensaje);  // the text itself, not a copy
   }
+  try {
+    Lanza_Error(nullptr);
+  } catch (const char* e) {
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e, "");
+  }
   DString texto("Bad header");
   try {
     Lanza_Error_Texto(texto);
