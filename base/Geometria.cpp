@@ -1,6 +1,9 @@
 #include "Geometria.h"
 
 #include <algorithm>
+#include <cassert>
+#include <memory>
+#include <vector>
 
 #include "Errores_qor.h"
 
@@ -83,6 +86,75 @@ bool Solape_Rectas(const TRecta2D& r1, const TRecta2D& r2, TRecta2D& out) {
   if (!u.Normaliza()) return false;
   Crea_Recta_Dos_Puntos(out, o1.Suma(u.Multiplica(comun.bajo)), o1.Suma(u.Multiplica(comun.alto)));
   return true;
+}
+
+void Anyade_Punto(VectorI<vector2D>& v, const vector2D& p) {
+  assert(v.Propietario());  // the copy would never be freed
+  std::unique_ptr<vector2D> copia(new vector2D(p));
+  v.VectorI<vector2D>::Inserta(copia.get());
+  copia.release();
+}
+
+void Anyade_Puntos(VectorI<vector2D>& v, const VectorI<vector2D>& otro) {
+  if (&v == &otro) {  // appending a vector to itself: copy the points first
+    std::vector<vector2D> puntos;
+    for (const vector2D* p : otro)
+      if (p) puntos.push_back(*p);
+    for (const vector2D& p : puntos) Anyade_Punto(v, p);
+    return;
+  }
+  for (const vector2D* p : otro)
+    if (p) Anyade_Punto(v, *p);
+}
+
+int Invierte_Puntos(VectorI<vector2D>& v) {
+  int n = v.Num_Elems(), mitad = n / 2;
+  for (int i = 0; i < mitad; ++i) v.Intercambia_Elems(i, n - 1 - i);
+  return mitad;
+}
+
+void Cierra_Puntos(VectorI<vector2D>& v) {
+  if (v.Num_Elems() == 0) return;
+  const vector2D* primero = *v.begin();
+  if (primero) Anyade_Punto(v, vector2D(*primero));
+}
+
+namespace {
+
+// Calls f(crossing) for each polyline segment crossed by r inside both
+// segments, in order, until f returns false. Segments next to an empty slot
+// are skipped.
+template <class F>
+void Recorre_Cortes(const VectorI<vector2D>& puntos, const TRecta2D& r, vector2D& out, F f) {
+  vector2D* const* s = puntos.begin();
+  int n = puntos.Num_Elems();
+  for (int i = 1; i < n; ++i) {
+    if (!s[i - 1] || !s[i]) continue;
+    TRecta2D tramo;
+    Crea_Recta_Dos_Puntos(tramo, *s[i - 1], *s[i]);
+    if (Interseccion_Rectas(tramo, r, out, -1.0) == 1 && !f(out)) return;
+  }
+}
+
+}  // namespace
+
+int Corte_Con_Recta(const VectorI<vector2D>& puntos, const TRecta2D& r, vector2D& out) {
+  int n = 0;
+  Recorre_Cortes(puntos, r, out, [&](const vector2D&) {
+    n = 1;
+    return false;
+  });
+  return n;
+}
+
+int Cortes_Con_Recta(const VectorI<vector2D>& puntos, const TRecta2D& r, vector2D& primero, vector2D& segundo) {
+  int n = 0;
+  vector2D x;
+  Recorre_Cortes(puntos, r, x, [&](const vector2D& c) {
+    (n == 0 ? primero : segundo) = c;
+    return ++n < 2;
+  });
+  return n;
 }
 
 void Recta_Por_Puntos(TTranformacionIntervals& out, double x1, double x2, double y1, double y2) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Vectores.h"
+#include "Vectorq.h"
 
 // ---------------------------------------------------------------------------
 // Plane
@@ -120,6 +121,33 @@ inline double Evalua_Recta(const TTranformacionIntervals& r, double x) { return 
 inline TTranformacionIntervals::TTranformacionIntervals(double x1, double x2, double y1, double y2) {
   Recta_Por_Puntos(*this, x1, x2, y1, y2);
 }
+
+// ---------------------------------------------------------------------------
+// Polylines: any owning vector of vector2D pointers of the VectorI family
+// (Vector<vector2D>, TPoliLinea2D ...). Points appended are heap copies the
+// vector then owns. Empty slots are skipped.
+
+// A plane polyline of owned points (initial capacity 30, growth 30).
+class TPoliLinea2D : public VectorP<vector2D> {
+ public:
+  TPoliLinea2D() : VectorP<vector2D>(30, 30, true) {}
+};
+
+// Appends a copy of p at the end.
+void Anyade_Punto(VectorI<vector2D>& v, const vector2D& p);
+// Appends copies of the other's points in index order.
+void Anyade_Puntos(VectorI<vector2D>& v, const VectorI<vector2D>& otro);
+// Reverses the order (slot i with slot n-1-i); returns the number of swaps, n / 2.
+int Invierte_Puntos(VectorI<vector2D>& v);
+// Appends a copy of the first point, when there is one.
+void Cierra_Puntos(VectorI<vector2D>& v);
+
+// 1 when some polyline segment crosses the line inside both segments
+// (Interseccion_Rectas code 1, default tolerances), the crossing in out;
+// else 0, and out may hold where an earlier segment's extension crossed.
+int Corte_Con_Recta(const VectorI<vector2D>& puntos, const TRecta2D& r, vector2D& out);
+// The first two such crossings in polyline order; returns how many (0, 1, 2).
+int Cortes_Con_Recta(const VectorI<vector2D>& puntos, const TRecta2D& r, vector2D& primero, vector2D& segundo);
 
 // ---------------------------------------------------------------------------
 // Space

@@ -229,3 +229,61 @@ TEST(Geometria3D, PerpendicularComun) {
 
   EXPECT_FALSE(Perpendicular_Comun(out, TRecta3D({0, 0, 0}, {1, 0, 0}), TRecta3D({0, 1, 0}, {-2, 0, 0})));
 }
+
+TEST(Polilineas, AppendReverseClose) {
+  TPoliLinea2D p;
+  EXPECT_TRUE(p.Propietario());
+  Cierra_Puntos(p);  // empty: nothing
+  EXPECT_EQ(p.Num_Elems(), 0);
+  EXPECT_EQ(Invierte_Puntos(p), 0);
+  for (int i = 0; i < 5; ++i) Anyade_Punto(p, {double(i), double(-i)});
+  EXPECT_EQ(Invierte_Puntos(p), 2);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p.Elem(i).x, 4 - i);
+  Cierra_Puntos(p);
+  ASSERT_EQ(p.Num_Elems(), 6);
+  EXPECT_EQ(p.Elem(5).x, 4);
+  EXPECT_NE(&p.Elem(5), &p.Elem(0));  // a copy
+
+  Vector<vector2D> v;
+  Anyade_Punto(v, {9, 9});
+  v.Inserta(vector2D(7, 7), 3);  // leaves slots 1 and 2 empty
+  Anyade_Puntos(v, p);
+  ASSERT_EQ(v.Num_Elems(), 4 + 6);
+  EXPECT_EQ(v.Elem(4).x, 4);
+  EXPECT_EQ(v.Elem(9).x, 4);
+  TPoliLinea2D q;
+  Anyade_Puntos(q, v);  // empty slots skipped
+  ASSERT_EQ(q.Num_Elems(), 8);
+  EXPECT_EQ(q.Elem(1).x, 7);
+  Anyade_Puntos(q, q);
+  ASSERT_EQ(q.Num_Elems(), 16);
+  EXPECT_EQ(q.Elem(9).x, 7);
+}
+
+TEST(Polilineas, CrossingsWithALine) {
+  TPoliLinea2D cuadrado;
+  for (vector2D p : {vector2D(0, 0), vector2D(10, 0), vector2D(10, 10), vector2D(0, 10)}) Anyade_Punto(cuadrado, p);
+  Cierra_Puntos(cuadrado);
+
+  vector2D a(-1, -1), b(-1, -1);
+  TRecta2D horizontal = Seg(-5, 4, 15, 4);
+  EXPECT_EQ(Cortes_Con_Recta(cuadrado, horizontal, a, b), 2);
+  EXPECT_NEAR(a.x, 10, 1e-12);  // ring order: the right side comes first
+  EXPECT_NEAR(a.y, 4, 1e-12);
+  EXPECT_NEAR(b.x, 0, 1e-12);
+  vector2D c(-1, -1);
+  EXPECT_EQ(Corte_Con_Recta(cuadrado, horizontal, c), 1);
+  EXPECT_NEAR(c.x, 10, 1e-12);
+
+  // A line that ends inside the ring crosses once.
+  a = b = vector2D(-1, -1);
+  EXPECT_EQ(Cortes_Con_Recta(cuadrado, Seg(5, 5, 5, 20), a, b), 1);
+  EXPECT_NEAR(a.y, 10, 1e-12);
+  EXPECT_EQ(b.x, -1);
+  // Through a corner: the crossings are at segment ends (code 3), not counted.
+  EXPECT_EQ(Cortes_Con_Recta(cuadrado, Seg(-5, -5, 15, 15), a, b), 0);
+  // Outside the ring: none, but out may hold an extension's crossing.
+  c = vector2D(-1, -1);
+  EXPECT_EQ(Corte_Con_Recta(cuadrado, Seg(20, -5, 20, 5), c), 0);
+  EXPECT_NEAR(c.x, 20, 1e-12);
+}
