@@ -1,0 +1,360 @@
+#pragma once
+// Inner workings of the scan-beam clipper, shared by the polygon output
+// (Gpc.cpp) and the triangle-strip output (Tiras_triangulos.cpp). Not a public
+// interface.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Gpc.h"
+
+namespace gpc {
+
+enum { CLIP = 0, SUBJ = 1 };
+enum { ABOVE = 0, BELOW = 1 };
+enum { LEFT = 0, RIGHT = 1 };
+enum { UNBUNDLED = 0, BUNDLE_HEAD = 1, BUNDLE_TAIL = 2 };
+enum { NH = 0, BH = 1, TH = 2 };  // horizontal state: none, bottom, top
+
+constexpr double kEpsilon = 2.220446049250313e-16;
+inline bool EQ(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
+
+struct PolygonNode;
+
+struct EdgeNode {
+  ClipVertex vertex;  // scratch copy of a contour vertex
+  ClipVertex bot;
+  ClipVertex top;
+  double xb;
+  double xt;
+  double dx;
+  int type;           // CLIP or SUBJ
+  int bundle[2][2];   // [ABOVE/BELOW][CLIP/SUBJ]
+  int bside[2];       // [CLIP/SUBJ]
+  int bstate[2];      // [ABOVE/BELOW]
+  PolygonNode* outp[2];
+  EdgeNode* prev;
+  EdgeNode* next;
+  EdgeNode* pred;
+  EdgeNode* succ;
+  EdgeNode* next_bound;
+};
+
+struct LmtNode {
+  double y;
+  EdgeNode* first_bound;
+  LmtNode* next;
+};
+
+struct ItNode {
+  EdgeNode* ie[2];
+  ClipVertex point;  // y measured from the bottom of the beam
+  long seq;          // order of discovery, for equal heights
+};
+
+struct StNode {
+  EdgeNode* edge;
+  double xb;
+  double xt;
+  double dx;
+  long prev;  // index of the previous node, -1 for none
+};
+
+struct VertexNode {
+  double x;
+  double y;
+  VertexNode* next;
+};
+
+// An output contour, or a triangle strip under construction (active then
+// counts its vertices and v[] are the heads of its left and right lists).
+struct PolygonNode {
+  int active;
+  int hole;
+  VertexNode* v[2];
+  PolygonNode* next;
+  PolygonNode* proxy;
+  VertexNode* cola[2];  // tails of the strip lists
+};
+
+struct ContourBox {
+  double xmin, ymin, xmax, ymax;
+};
+
+// Every block of one call comes from here and goes when the call ends, also
+// when an allocation fails half way.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+  void* Reserva(size_t bytes, const char* item);
+  template <class T>
+  T* Nuevo(const char* item) {
+    T* p = static_cast<T*>(Reserva(sizeof(T), item));
+    std::memset(static_cast<void*>(p), 0, sizeof(T));
+    return p;
+  }
+  template <class T>
+  T* Tabla(size_t n, const char* item) {
+    if (n == 0) return nullptr;
+    if (n > SIZE_MAX / sizeof(T)) Fallo(item);
+    T* p = static_cast<T*>(Reserva(n * sizeof(T), item));
+    std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return p;
+  }
+  [[noreturn]] static void Fallo(const char* item);
+
+ private:
+  struct Bloque {
+    Bloque* sig;
+    size_t tam;
+    size_t usado;
+  };
+  static constexpr size_t kCabecera = (sizeof(Bloque) + alignof(std::max_align_t) - 1) /
+                                      alignof(std::max_align_t) * alignof(std::max_align_t);
+  Bloque* actual_ = nullptr;   // block being filled
+  Bloque* grandes_ = nullptr;  // full blocks and blocks of single large requests
+};
+
+// Growable array whose storage comes from the allocation step; reused from
+// beam to beam.
+template <class T>
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { std::free(datos_); }
+  void Vacia() { n_ = 0; }
+  size_t Num() const { return n_; }
+  T& operator[](size_t i) { return datos_[i]; }
+  T* Datos() { return datos_; }
+  void Anade(const T& x, const char* item) {
+    if (n_ == cap_) Crece(item);
+    datos_[n_++] = x;
+  }
+
+ private:
+  void Crece(const char* item) {
+    size_t nueva = cap_ ? cap_ * 2 : 64;
+    if (nueva > SIZE_MAX / sizeof(T)) Arena::Fallo(item);
+    T* d = static_cast<T*>(Gpc_Asigna(nueva * sizeof(T), item));
+    if (n_) std::memcpy(static_cast<void*>(d), datos_, n_ * sizeof(T));
+    std::free(datos_);
+    datos_ = d;
+    cap_ = nueva;
+  }
+  T* datos_ = nullptr;
+  size_t n_ = 0;
+  size_t cap_ = 0;
+};
+
+// What the sweep works on: the local minima table, the scanbeam table and the
+// edges, built from both inputs (steps 1 to 7 of a clip).
+struct Preparacion {
+  Arena arena;
+  LmtNode* lmt = nullptr;
+  double* sbt = nullptr;
+  long sbt_n = 0;
+  double escala = 1.0;  // output coordinates are multiplied by this
+};
+
+// Builds the tables. False when the result is empty without a sweep. `result`
+// is freed with Free_Polygon when it is one of the inputs (after they have
+// been read); pass null when the result is of another kind.
+bool Prepara(int op, ClipPolygon* subject, ClipPolygon* clip, ClipPolygon* result,
+             Preparacion& pr);
+
+// Inserts an edge into the active edge table: ascending xb, then dx, after equal keys.
+void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge);
+
+// The quadrant rules of a boundary and of an intersection.
+struct Cuadrantes {
+  bool contributing;
+  int clase;  // tr + 2 tl + 4 br + 8 bl
+};
+Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2], const int horiz[2],
+                           const EdgeNode* e);
+int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1);
+
+// Successor of a horizontal state (column (exists - 1) x 2 + parity).
+inline int Siguiente_Horizontal(int estado, int exists, int parity) {
+  static const int tabla[3][6] = {
+      {BH, TH, TH, BH, NH, NH}, {NH, NH, NH, NH, TH, TH}, {NH, NH, NH, NH, BH, BH}};
+  return tabla[estado][((exists - 1) << 1) + parity];
+}
+
+// True when the bundle headed by e1 follows the bundle headed by e0 directly.
+inline bool Adyacentes(const EdgeNode* e0, const EdgeNode* e1) {
+  const EdgeNode* h = e0->next;
+  while (h && h->bstate[ABOVE] == BUNDLE_TAIL) h = h->next;
+  return h == e1;
+}
+
+// Builds the intersection table of the beam [yb, yb + dy] from the AET, in the
+// order in which the crossings are handled.
+void Construye_Tabla_Intersecciones(EdgeNode* aet, double dy, Buffer<StNode>& st,
+                                    Buffer<ItNode>& it);
+
+// Moves e1's bundle in front of e0's bundle (they must be adjacent).
+void Intercambia_Aet(EdgeNode*& aet, EdgeNode* e0, EdgeNode* e1);
+
+// The sweep. Salida receives:
+//   Inicio_Frontera()                    before each beam boundary walk
+//   Frontera(e, clase, x, y)             for each contributing edge of the walk
+//   Interseccion(e0, e1, clase, x, y)    for each contributing crossing
+template <class Salida>
+void Barrido(int op, Preparacion& pr, Salida& out) {
+  EdgeNode* aet = nullptr;
+  LmtNode* local_min = pr.lmt;
+  Buffer<StNode> st;
+  Buffer<ItNode> it;
+  int parity[2] = {LEFT, LEFT};
+  if (op == CLIP_DIFFERENCE) parity[CLIP] = RIGHT;
+
+  for (long sb = 0; sb < pr.sbt_n;) {
+    const double yb = pr.sbt[sb++];
+    double yt = 0.0, dy = 0.0;
+    const bool beam = sb < pr.sbt_n;
+    if (beam) {
+      yt = pr.sbt[sb];
+      dy = yt - yb;
+    }
+
+    // Bounds starting at this height enter the AET.
+    if (local_min && local_min->y == yb) {
+      for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) Anade_Arista_Aet(aet, e);
+      local_min = local_min->next;
+    }
+
+    // Bundles of coincident edges; two edges of one polygon cancel.
+    if (aet) {
+      for (EdgeNode* e = aet; e; e = e->next) {
+        e->bundle[ABOVE][e->type] = (e->top.y != yb);
+        e->bundle[ABOVE][!e->type] = 0;
+        e->bstate[ABOVE] = UNBUNDLED;
+      }
+      EdgeNode* e0 = aet;
+      for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
+        if (e1->bundle[ABOVE][e1->type]) {
+          if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
+            e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
+            e1->bundle[ABOVE][!e1->type] = e0->bundle[ABOVE][!e1->type];
+            e1->bstate[ABOVE] = BUNDLE_HEAD;
+            e0->bundle[ABOVE][CLIP] = 0;
+            e0->bundle[ABOVE][SUBJ] = 0;
+            e0->bstate[ABOVE] = BUNDLE_TAIL;
+          }
+          e0 = e1;
+        }
+      }
+    }
+
+    // The walk along the boundary y = yb.
+    int horiz[2] = {NH, NH};
+    out.Inicio_Frontera();
+    for (EdgeNode* e = aet; e; e = e->next) {
+      int exists[2] = {e->bundle[ABOVE][CLIP] + (e->bundle[BELOW][CLIP] << 1),
+                       e->bundle[ABOVE][SUBJ] + (e->bundle[BELOW][SUBJ] << 1)};
+      if (!exists[CLIP] && !exists[SUBJ]) continue;
+      e->bside[CLIP] = parity[CLIP];
+      e->bside[SUBJ] = parity[SUBJ];
+      const Cuadrantes q = Reglas_Frontera(op, exists, parity, horiz, e);
+      parity[CLIP] ^= e->bundle[ABOVE][CLIP];
+      parity[SUBJ] ^= e->bundle[ABOVE][SUBJ];
+      if (exists[CLIP]) horiz[CLIP] = Siguiente_Horizontal(horiz[CLIP], exists[CLIP], parity[CLIP]);
+      if (exists[SUBJ]) horiz[SUBJ] = Siguiente_Horizontal(horiz[SUBJ], exists[SUBJ], parity[SUBJ]);
+      if (q.contributing) out.Frontera(e, q.clase, e->xb, yb);
+    }
+
+    // Edges ending here leave the AET; the others get their x at the top of the beam.
+    for (EdgeNode* e = aet; e; e = e->next) {
+      if (e->top.y == yb) {
+        EdgeNode* prev = e->prev;
+        EdgeNode* next = e->next;
+        if (prev)
+          prev->next = next;
+        else
+          aet = next;
+        if (next) next->prev = prev;
+        if (e->bstate[BELOW] == BUNDLE_HEAD && prev && prev->bstate[BELOW] == BUNDLE_TAIL) {
+          prev->outp[BELOW] = e->outp[BELOW];
+          prev->bstate[BELOW] = UNBUNDLED;
+          if (prev->prev && prev->prev->bstate[BELOW] == BUNDLE_TAIL)
+            prev->bstate[BELOW] = BUNDLE_HEAD;
+        }
+      } else if (beam) {
+        if (e->top.y == yt) {
+          e->xt = e->top.x;
+        } else if (std::isfinite(e->dx)) {
+          e->xt = e->bot.x + e->dx * (yt - e->bot.y);
+        } else {
+          // Nearly horizontal edge: the slope overflowed, interpolate instead.
+          e->xt = e->bot.x + (e->top.x - e->bot.x) * ((yt - e->bot.y) / (e->top.y - e->bot.y));
+        }
+      }
+    }
+
+    if (!beam) continue;
+
+    // Crossings inside the beam, lowest first.
+    Construye_Tabla_Intersecciones(aet, dy, st, it);
+    const size_t n_it = it.Num();
+    for (size_t k = 0; k < n_it; ++k) {
+      if (!Adyacentes(it[k].ie[0], it[k].ie[1])) {
+        // Rounding put two crossings out of order: take the next one that
+        // joins neighbours (one always exists while the table is consistent).
+        size_t j = k + 1;
+        while (j < n_it && !Adyacentes(it[j].ie[0], it[j].ie[1])) ++j;
+        if (j == n_it) break;
+        std::swap(it[k], it[j]);
+      }
+      EdgeNode* e0 = it[k].ie[0];
+      EdgeNode* e1 = it[k].ie[1];
+      if ((e0->bundle[ABOVE][CLIP] || e0->bundle[ABOVE][SUBJ]) &&
+          (e1->bundle[ABOVE][CLIP] || e1->bundle[ABOVE][SUBJ])) {
+        const int clase = Reglas_Interseccion(op, e0, e1);
+        out.Interseccion(e0, e1, clase, it[k].point.x, it[k].point.y + yb);
+      }
+      for (int t = CLIP; t <= SUBJ; ++t) {
+        if (e0->bundle[ABOVE][t]) e1->bside[t] = !e1->bside[t];
+        if (e1->bundle[ABOVE][t]) e0->bside[t] = !e0->bside[t];
+      }
+      Intercambia_Aet(aet, e0, e1);
+    }
+
+    // Edges that end at the top of the beam hand over to their successors.
+    EdgeNode* next = nullptr;
+    for (EdgeNode* e = aet; e; e = next) {
+      next = e->next;
+      EdgeNode* s = e->succ;
+      if (e->top.y == yt && s) {
+        s->outp[BELOW] = e->outp[ABOVE];
+        s->bstate[BELOW] = e->bstate[ABOVE];
+        s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        EdgeNode* prev = e->prev;
+        if (prev)
+          prev->next = s;
+        else
+          aet = s;
+        if (next) next->prev = s;
+        s->prev = prev;
+        s->next = next;
+      } else {
+        e->outp[BELOW] = e->outp[ABOVE];
+        e->bstate[BELOW] = e->bstate[ABOVE];
+        e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        e->xb = e->xt;
+      }
+      e->outp[ABOVE] = nullptr;
+    }
+  }
+}
+
+}  // namespace gpc
