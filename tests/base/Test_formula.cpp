@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Formula_Vector, ::testing::Values(
   Caso{"[5*-2,0,0]", -10, 0, 0},
   Caso{"[1,2,3]+", 1, 2, 3},      // a missing operand is the zero vector
   Caso{"+[1,2,3]", 1, 2, 3},
-  Caso{"[1,2,3]-5", 1, 2, 3}));
+  Caso{"[1,2,3]-5", 1, 2, 3},
+  Caso{"[1,2,3]+[1,1,1", 1, 2, 3},  // unbalanced square brackets
+  Caso{"[1,2,3]+[1,1,1]]", 2, 3, 4},
+  Caso{"]+[", 0, 0, 0}),
+  [](const ::testing::TestParamInfo<Caso>& i) { return "Case" + std::to_string(i.index); });
 
 // The kinds of operator are applied one after another, not by the usual
 // precedence; a leading or operator-following "-" is a sign.
