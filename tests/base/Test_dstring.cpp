@@ -8,6 +8,7 @@
 
 #include "Dstring.h"
 #include "Plat_text.h"
+#include "Vectorq.h"
 
 namespace {
 
@@ -721,6 +722,27 @@ TEST(DString, SplitFieldsTable) {
   EXPECT_EQ(Textos(limpio), (std::vector<std::string>{"a", "b", "c"}));
   DString(" a , b , c ").Trocea_Limpio(",", limpio, 2);
   EXPECT_EQ(Textos(limpio), (std::vector<std::string>{"a", "b , c"}));
+}
+
+TEST(DString, SplitIntoTheSystemsContainers) {
+  Vector<DString> campos(4, 4);
+  campos.Inserta(DString("stale"));
+  DString("a,b,c").Trocea(",", campos, 2);
+  ASSERT_EQ(campos.Num_Elems(), 2);
+  EXPECT_STREQ(campos.Elem(0).Texto(), "a");
+  EXPECT_STREQ(campos.Elem(1).Texto(), "b,c");
+  DString(" x ; y ").Trocea_Limpio(";", campos);
+  ASSERT_EQ(campos.Num_Elems(), 2);
+  EXPECT_STREQ(campos.Elem(0).Texto(), "x");
+  EXPECT_STREQ(campos.Elem(1).Texto(), "y");
+
+  // The ordered container keeps strings in the order of their comparison.
+  VectorO<DString> orden(4, 4);
+  for (const char* t : {"pear", "apple", "", "fig"}) orden.Inserta(DString(t));
+  ASSERT_EQ(orden.Num_Elems(), 4);
+  EXPECT_STREQ(orden.Elem(0).Texto(), "");
+  EXPECT_STREQ(orden.Elem(1).Texto(), "apple");
+  EXPECT_STREQ(orden.Elem(3).Texto(), "pear");
 }
 
 // ---------------------------------------------------------------- substrings and conversions
