@@ -13,9 +13,9 @@ inline double Complementario(double x) { return 1.5707963267948966 - x; }
 inline double Complementario_Rumbo(double x) { return 1.5707963267948966 - x; }
 
 namespace angulos_detalle {
-// Beyond this many radians whole turns are taken off with fmod first, so a
-// huge value costs no more than a near one.
-inline constexpr double kLejos = 1024.0;
+// Beyond this many radians (eight turns) whole turns are taken off with fmod
+// first, so a far or huge value costs no more than a near one.
+inline constexpr double kLejos = 50.0;
 }  // namespace angulos_detalle
 
 // x brought into -pi..pi by whole turns, both ends included (pi stays pi).

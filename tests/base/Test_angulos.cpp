@@ -52,7 +52,7 @@ TEST(Angulos, FarAndNonFiniteValuesEnd) {
   Normaliza_Angulo_Pi(y);
   EXPECT_EQ(y, -inf);
 
-  for (double v : {1e300, -1e300, 1e15 + 0.5, -123456.789, 1025.0, -1025.0}) {
+  for (double v : {1e300, -1e300, 1e15 + 0.5, -123456.789, 1025.0, -1025.0, 50.5, -60.0}) {
     double r = Angulo_0_2Pi(v);
     EXPECT_GE(r, 0) << v;
     EXPECT_LE(r, k2Pi) << v;
@@ -62,8 +62,8 @@ TEST(Angulos, FarAndNonFiniteValuesEnd) {
     EXPECT_LE(d, kPi) << v;
     EXPECT_NEAR(std::sin(d), std::sin(std::fmod(v, k2Pi)), 1e-9) << v;
   }
-  // Just inside the fast range the turn-by-turn result is kept.
-  double cerca = 1000.0, esperado = 1000.0;
+  // Within a few turns the turn-by-turn result is kept.
+  double cerca = 49.0, esperado = 49.0;
   while (esperado > k2Pi) esperado -= k2Pi;
   EXPECT_EQ(Angulo_0_2Pi(cerca), esperado);
 }
