@@ -104,7 +104,7 @@ bool TSocketQOR::Conecta(DString& error) {
     error.Asigna_Texto("Error connect: SOCKET_ERROR");
     return false;
   }
-  // Peers written for the original client expect a short pause after connecting.
+  // Callers count on a short settling pause after connecting.
   std::this_thread::sleep_for(Pausa);
   abierto_ = true;
   return true;
