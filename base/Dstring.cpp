@@ -442,18 +442,24 @@ int DString::Busca_Caracter_N(char c, int n) const {
 }
 
 int DString::Busca_Caracter_MBCS(int inicio, char c) const {
-  if (inicio < 0) inicio = 0;
+  // An ASCII byte is never part of a multi-byte character.
+  if (static_cast<unsigned char>(c) < 0x80) return Busca_Caracter_Desde(inicio, c);
   std::string_view v = Vista();
-  if (static_cast<size_t>(inicio) > v.size()) return -1;
-  if (!c) return static_cast<int>(v.size());
-  // Walk from the start so that character boundaries are known; a byte that is
-  // not part of a valid sequence counts as a character of its own.
-  size_t i = 0;
-  while (i < v.size()) {
-    size_t j = i;
-    plat::Decode_UTF8(v, j);
-    if (j - i == 1 && i >= static_cast<size_t>(inicio) && v[i] == c) return static_cast<int>(i);
-    i = j;
+  if (inicio < 0) inicio = 0;
+  // The length of the valid sequence that starts at j (1 for a byte outside one).
+  auto secuencia = [&](size_t j) {
+    size_t k = j;
+    plat::Decode_UTF8(v, k);
+    return k - j;
+  };
+  for (size_t i = static_cast<size_t>(inicio); i < v.size(); ++i) {
+    if (v[i] != c) continue;
+    // A lead byte cannot lie inside another sequence, so sequences are found
+    // from the nearest lead bytes behind i (at most 3).
+    bool dentro = secuencia(i) > 1;
+    for (size_t k = 1; !dentro && k <= 3 && k <= i; ++k)
+      if (static_cast<unsigned char>(v[i - k]) >= 0xC0) dentro = secuencia(i - k) > k;
+    if (!dentro) return static_cast<int>(i);
   }
   return -1;
 }

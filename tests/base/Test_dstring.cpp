@@ -364,6 +364,36 @@ TEST(DString, MultibyteSearchNeverMatchesInsideACharacter) {
   EXPECT_EQ(s.Busca_Caracter_MBCS(4, 'y'), -1);
   EXPECT_EQ(s.Busca_Caracter_MBCS(0, '\xC3'), -1);
   EXPECT_EQ(s.Busca_Caracter_MBCS(2, 'z'), 7);
+  EXPECT_EQ(s.Busca_Caracter_MBCS(8, 'z'), -1);
+  EXPECT_EQ(s.Busca_Caracter_MBCS(99, 'z'), -1);
+  // A lead byte that starts no valid sequence is a character of its own, and so
+  // is the byte after it.
+  DString t("\xC3(\xE2\x82\xAC\xE2\x82");  // bad C3, "€", a cut "€"
+  EXPECT_EQ(t.Busca_Caracter_MBCS(0, '\xC3'), 0);
+  EXPECT_EQ(t.Busca_Caracter_MBCS(0, '\x82'), 6);
+  EXPECT_EQ(t.Busca_Caracter_MBCS(0, '\xE2'), 5);
+  EXPECT_EQ(t.Busca_Caracter_MBCS(0, '\xAC'), -1);
+
+  // Against a walk over the characters from the start, on mixed bytes.
+  std::mt19937 azar(11);
+  const char bytes[] = {'a', '\xC3', '\xA9', '\xE2', '\x82', '\xAC', '\xF0', '\x9F'};
+  for (int n = 0; n < 3000; ++n) {
+    std::string texto(azar() % 12, 'a');
+    for (char& b : texto) b = bytes[azar() % 8];
+    char c = bytes[azar() % 8];
+    int inicio = static_cast<int>(azar() % 13);
+    int esperado = -1;
+    for (size_t i = 0; i < texto.size();) {
+      size_t j = i;
+      plat::Decode_UTF8(texto, j);
+      if (j - i == 1 && static_cast<int>(i) >= inicio && texto[i] == c) {
+        esperado = static_cast<int>(i);
+        break;
+      }
+      i = j;
+    }
+    ASSERT_EQ(DString(texto).Busca_Caracter_MBCS(inicio, c), esperado) << texto << " " << inicio;
+  }
 }
 
 TEST(DString, WordSearchFlags) {
