@@ -72,6 +72,13 @@ T** Nuevas_Ranuras(int32_t n) {
   return Comprueba_Memoria(new (std::nothrow) T*[size_t(n)]());
 }
 
+// Deletes an element; its type must be complete here, or its destructor would not run.
+template <class T>
+void Borra(T* p) {
+  static_assert(sizeof(T) > 0, "element type must be complete where the vector deletes");
+  delete p;
+}
+
 }  // namespace vectorq_detalle
 
 // ---------------------------------------------------------------------------------------
@@ -87,7 +94,7 @@ class VectorI {
         paso_(paso), base_(0), ranuras_(vectorq_detalle::Nuevas_Ranuras<T>(capacidad_)) {}
   virtual ~VectorI() {
     if (propietario_)
-      for (int32_t i = 0; i < num_; ++i) delete ranuras_[i];
+      for (int32_t i = 0; i < num_; ++i) vectorq_detalle::Borra(ranuras_[i]);
     delete[] ranuras_;
   }
   VectorI(const VectorI&) = delete;
@@ -156,7 +163,7 @@ class VectorI {
   void Borra_Elem(int32_t i) {
     const int64_t p = int64_t(i) - base_;
     if (p < 0 || p >= num_) return;
-    if (propietario_) delete ranuras_[p];
+    if (propietario_) vectorq_detalle::Borra(ranuras_[p]);
     ranuras_[p] = nullptr;
     Cierra_Hueco(int32_t(p));
   }
@@ -183,7 +190,7 @@ class VectorI {
   void Anula_Elem(int32_t i) {
     const int64_t p = int64_t(i) - base_;
     if (p < 0 || p >= num_) return;
-    if (propietario_) delete ranuras_[p];
+    if (propietario_) vectorq_detalle::Borra(ranuras_[p]);
     ranuras_[p] = nullptr;
     if (p == num_ - 1)
       while (num_ > 0 && ranuras_[num_ - 1] == nullptr) --num_;
@@ -197,7 +204,7 @@ class VectorI {
 
   void Vacia_Borrar(bool borrar) {
     for (int32_t i = 0; i < num_; ++i) {
-      if (borrar) delete ranuras_[i];
+      if (borrar) vectorq_detalle::Borra(ranuras_[i]);
       ranuras_[i] = nullptr;
     }
     num_ = 0;
@@ -236,7 +243,7 @@ class VectorI {
     }
     // Elements beyond the new count go first, so the slots past count stay null.
     for (int32_t i = n; i < num_; ++i) {
-      if (propietario_) delete ranuras_[i];
+      if (propietario_) vectorq_detalle::Borra(ranuras_[i]);
       ranuras_[i] = nullptr;
     }
     if (num_ < n) num_ = n;
@@ -244,7 +251,7 @@ class VectorI {
     for (int32_t i = 0; i < n; ++i) {
       const T* fuente = otro.ranuras_[i];
       if (fuente == nullptr) {
-        if (propietario_) delete ranuras_[i];
+        if (propietario_) vectorq_detalle::Borra(ranuras_[i]);
         ranuras_[i] = nullptr;
       } else if (ranuras_[i] == nullptr) {
         ranuras_[i] = Comprueba_Memoria(new (std::nothrow) T(*fuente));
@@ -586,7 +593,7 @@ class VectorQ {
   void Borra_Elem(int32_t i) {
     Pasa_a_Punteros();
     if (i < 0 || i >= num_) return;
-    delete punteros_[i];
+    vectorq_detalle::Borra(punteros_[i]);
     punteros_[i] = nullptr;
     Cierra_Hueco(i);
   }
@@ -687,7 +694,7 @@ class VectorQ {
 
   void Libera() {
     if (bloque_ != nullptr) delete[] bloque_;
-    for (int32_t i = 0; punteros_ != nullptr && i < num_; ++i) delete punteros_[i];
+    for (int32_t i = 0; punteros_ != nullptr && i < num_; ++i) vectorq_detalle::Borra(punteros_[i]);
     delete[] punteros_;
     bloque_ = nullptr;
     punteros_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Dstring.h"
 #include "Vectorq.h"
 
 namespace {
@@ -140,18 +141,22 @@ TEST_F(Contenedores, AppendsGrowGeometricallyEvenWithStepOne) {
   int crecimientos = 0, cap = v.Capacidad();
   for (int i = 0; i < 1000000; ++i) {
     v.Inserta(&x);
-    if (v.Capacidad() != cap) ++crecimientos, cap = v.Capacidad();
+    if (v.Capacidad() != cap) {
+      cap = v.Capacidad();
+      ASSERT_LT(++crecimientos, 60) << "at " << i;
+    }
   }
   EXPECT_EQ(v.Num_Elems(), 1000000);
-  EXPECT_LT(crecimientos, 60);
 
   VectorQ<int> q;
   crecimientos = 0, cap = q.Capacidad();
   for (int i = 0; i < 1000000; ++i) {
     q.Nuevo_Elem() = i;
-    if (q.Capacidad() != cap) ++crecimientos, cap = q.Capacidad();
+    if (q.Capacidad() != cap) {
+      cap = q.Capacidad();
+      ASSERT_LT(++crecimientos, 60) << "at " << i;
+    }
   }
-  EXPECT_LT(crecimientos, 60);
   EXPECT_EQ(q.Elem(999999), 999999);
 }
 
@@ -341,6 +346,19 @@ TEST_F(Contenedores, RangeForVisitsSlots) {
   std::vector<int> vistos;
   for (Contado* c : v) vistos.push_back(c ? c->v : -1);
   EXPECT_EQ(vistos, (std::vector<int>{1, -1, 3}));
+}
+
+TEST_F(Contenedores, HoldsStringsSplitIntoIt) {
+  Vector<DString> campos(2, 2);
+  campos.Inserta(DString("old"));
+  ASSERT_TRUE(DString("a;bb;;ccc").Trocea(";", campos));
+  ASSERT_EQ(campos.Num_Elems(), 3);
+  EXPECT_STREQ(campos.Elem(0).Texto(), "a");
+  EXPECT_STREQ(campos.Elem(2).Texto(), "ccc");
+  VectorO<DString> orden;
+  for (int i = 0; i < campos.Num_Elems(); ++i) orden.Inserta(campos.Elem_Const(i));
+  orden.Inserta(DString("b"));
+  EXPECT_STREQ(orden.Elem(2).Texto(), "bb");
 }
 
 // ---------------------------------------------------------------------------------------
