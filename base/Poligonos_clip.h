@@ -17,7 +17,8 @@ class Tgpc_polygon {
 
   // resultado = a (operation) b: 0 difference, 1 intersection, 2 exclusive-or,
   // 3 union. Any of the three may be the same object; what the result held
-  // before is freed. Always true; running out of memory throws std::bad_alloc.
+  // before is freed. Always true; running out of memory throws std::bad_alloc
+  // and an unknown code std::invalid_argument.
   static bool Opera(int codigo, Tgpc_polygon& a, Tgpc_polygon& b, Tgpc_polygon& resultado);
 
   // Exchanges the polygons of the two wrappers.

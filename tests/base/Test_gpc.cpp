@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Gpc.h"
 #include "Gpc_util.h"
@@ -337,6 +338,43 @@ TEST(GpcRandom, LargeNoisyRings) {
     Poli a({gpct::Estrella(g, 2000, 0, 0, 0.9, 1.0)}), b({gpct::Estrella(g, 2000, 0.5, 0.3, 0.5, 1.0)});
     Comprueba_Par(a, b, g, 1e-9, "large " + std::to_string(t));
   }
+}
+
+TEST(GpcRandom, TangledRingsOfRandomPoints) {
+  // Rings through random points cross themselves hundreds of times.
+  std::mt19937 g(31);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int t = 0; t < 6; ++t) {
+    Anillo ra, rb;
+    for (int k = 0; k < 60; ++k) ra.emplace_back(u(g), u(g));
+    for (int k = 0; k < 60; ++k) rb.emplace_back(u(g), u(g));
+    Poli a({ra}), b({rb});
+    Comprueba_Par(a, b, g, 1e-9, "tangled " + std::to_string(t));
+  }
+}
+
+TEST(GpcThreads, ConcurrentClipsGiveTheSameResults) {
+  std::mt19937 g(8);
+  std::vector<Anillo> sa, sb;
+  for (int k = 0; k < 8; ++k) {
+    sa.push_back(gpct::Estrella(g, 300, 0, 0, 0.5, 1));
+    sb.push_back(gpct::Estrella(g, 300, 0.3, 0.1, 0.5, 1));
+  }
+  std::vector<double> solo(8), hilos(8);
+  for (int k = 0; k < 8; ++k) {
+    Poli a({sa[k]}), b({sb[k]});
+    Res r(k % 4, a, b);
+    solo[k] = gpct::Area(r.r.p);
+  }
+  std::vector<std::thread> th;
+  for (int k = 0; k < 8; ++k)
+    th.emplace_back([&, k] {
+      Poli a({sa[k]}), b({sb[k]});
+      Res r(k % 4, a, b);
+      hilos[k] = gpct::Area(r.r.p);
+    });
+  for (auto& t : th) t.join();
+  EXPECT_EQ(hilos, solo);
 }
 
 TEST(GpcMemory, EveryAllocationFailureThrowsAndLeaksNothing) {
