@@ -1,0 +1,48 @@
+#include "Config_gps.h"
+
+#include "Plat_ini.h"
+
+TConfig* config = nullptr;
+
+TConfig::TConfig(const char* fichero)
+    : TConfiguracion(fichero),
+      Recent_Datums(true, "Recent_Datums", this),
+      Escala_Rejilla_UTM(true, "Mapa", "Escala_Rejilla_UTM", this, 0.0),
+      Escala_Rejilla_Grados(true, "Mapa", "Escala_Rejilla_Grados", this, 0.0),
+      Pinta_Labels_Rejilla_Grad(true, "Mapa", "Pinta_Labels_Rejilla_Grad", this, false),
+      Pinta_Labels_Rejilla_Proy(true, "Mapa", "Pinta_Labels_Rejilla_Proy", this, false),
+      Pinta_Rejilla_UTM(true, "Mapa", "Pinta_Rejilla_UTM", this, false),
+      Pinta_Rejilla_Grados(true, "Mapa", "Pinta_Rejilla_Grados", this, false),
+      Grid_with_Primary_Map_Datum(true, "Mapa", "Grid_with_Primary_Map_Datum", this, false),
+      Maximum_MegaRAM_for_Maps(true, "Mapa", "Maximum_MegaRAM_for_Maps", this, 0),
+      Resolucion_Pant_mmPIX(true, "Mapa", "Resolucion_Pant_mmPIX", this, 0.48),
+      Color_Malla_UTM(true, "Colores", "Color_Malla_UTM", this, 0x808080),
+      Color_Malla_Grados(true, "Colores", "Color_Malla_Grados", this, 0x969696),
+      Color_Malla_Minutos(true, "Colores", "Color_Malla_Minutos", this, 0x467896),
+      Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, false),
+      Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),
+      Datum(true, "Coordenadas", "Datum", this, 0),
+      Sistema(true, "Coordenadas", "Sistema", this, 1),
+      Modo_Grados_Min_Seg(true, "Coordenadas", "Modo_Grados_Min_Seg", this, 1),
+      Precision_Display(true, "Coordenadas", "Precision_Display", this, 0),
+      Proyection_Blue_Nums(true, "Coordenadas", "Proyection_Blue_Nums", this, 3),
+      Default_Projection(true, "Coordenadas", "Default_Projection", this, "19,Automatic,0"),
+      Temporal(true, "Directorios", "Temporal", this, "."),
+      num_temp(true, "Directorios", "num_temp", this, 1),
+      Unidad_Distancia(true, "Units", "Unidad_Distancia", this, -1),
+      Unidad_Anillo(true, "Units", "Unidad_Anillo", this, -1),
+      Unidad_Velocidad(true, "Units", "Unidad_Velocidad", this, -1),
+      Unidad_Alturas(true, "Units", "Unidad_Alturas", this, -1),
+      Unidad_Vario(true, "Units", "Unidad_Vario", this, -1),
+      Unidad_Temperatura(true, "Units", "Unidad_Temperatura", this, -1),
+      Unidad_Aceleracion(true, "Units", "Unidad_Aceleracion", this, -1),
+      Unidad_Escala_Mapa(true, "Units", "Unidad_Escala_Mapa", this, -1),
+      Unidad_Area(true, "Units", "Unidad_Area", this, -1),
+      Unidad_Energia(true, "Units", "Unidad_Energia", this, -1) {}
+
+TConfig* TConfig::Crea(const char* nombre) {
+  DStringNomIni fichero(nombre);
+  plat::Ini_Batch lote(fichero.Texto());
+  config = new TConfig(fichero.Texto());
+  return config;
+}

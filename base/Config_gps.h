@@ -1,0 +1,59 @@
+#pragma once
+// The program's configuration: gps.ini in the program folder, one typed
+// variable per key. Members are named after their keys and declared section by
+// section in the order the file lists them.
+#include "Config_var.h"
+
+class TConfig : public TConfiguracion {
+ public:
+  explicit TConfig(const char* fichero);
+
+  // Builds the configuration over the named file of the program folder, with the
+  // first-run defaults written in one go, and makes it the program's one
+  // configuration (`config`). Never deleted.
+  static TConfig* Crea(const char* nombre = "gps.ini");
+
+  // [Files]
+  TConfigRecent Recent_Datums;
+  // [Mapa]
+  TfloatConfig Escala_Rejilla_UTM;
+  TfloatConfig Escala_Rejilla_Grados;
+  TboolConfig Pinta_Labels_Rejilla_Grad;
+  TboolConfig Pinta_Labels_Rejilla_Proy;
+  TboolConfig Pinta_Rejilla_UTM;
+  TboolConfig Pinta_Rejilla_Grados;
+  TboolConfig Grid_with_Primary_Map_Datum;
+  TintConfig Maximum_MegaRAM_for_Maps;
+  TfloatConfig Resolucion_Pant_mmPIX;
+  // [Colores]
+  TintConfig Color_Malla_UTM;
+  TintConfig Color_Malla_Grados;
+  TintConfig Color_Malla_Minutos;
+  // [Windows]
+  TboolConfig Vision_Nocturna;
+  // [Coordenadas]
+  TintConfig Datum_Import;
+  TintConfig Datum;
+  TintConfig Sistema;
+  TintConfig Modo_Grados_Min_Seg;
+  TintConfig Precision_Display;
+  TintConfig Proyection_Blue_Nums;
+  TstringConfig Default_Projection;
+  // [Directorios]
+  TstringConfig Temporal;
+  TintConfig num_temp;
+  // [Units]: offset of the user's unit within its group; -1 = the default unit
+  TintConfig Unidad_Distancia;
+  TintConfig Unidad_Anillo;
+  TintConfig Unidad_Velocidad;
+  TintConfig Unidad_Alturas;
+  TintConfig Unidad_Vario;
+  TintConfig Unidad_Temperatura;
+  TintConfig Unidad_Aceleracion;
+  TintConfig Unidad_Escala_Mapa;
+  TintConfig Unidad_Area;
+  TintConfig Unidad_Energia;
+};
+
+// The program's one configuration; null until TConfig::Crea runs at start-up.
+extern TConfig* config;

@@ -1,0 +1,266 @@
+#pragma once
+// Typed configuration variables bound to the sections and keys of an INI file.
+//
+// A variable reads its key when it is constructed; when the key is absent it
+// takes its default and writes it at once, so the file is complete after the
+// first run. Every change is written through at once; nothing is saved at exit.
+// Variables register with one TConfiguracion, which names the file and finds a
+// variable by section and key.
+//
+// Stored forms: integers and booleans "%d"; doubles with six decimals and a
+// decimal point; texts with each CR stored as byte 0xFE and each LF as byte
+// 0xFF; fonts, date-times and spans as their text forms, where "@" stands for
+// the default. Texts are UTF-8 (older files in Windows-1252 are decoded).
+//
+// No locking: variables are built on the start-up thread. To have the many
+// first-run defaults written in one go, build the configuration object inside a
+// plat::Ini_Batch of its file.
+#include "Dstring.h"
+#include "Logfont.h"
+#include "Temps.h"
+#include "Vectorq.h"
+
+class TvarConfig;
+class TMenuQOR;
+
+// The full name of an INI file: the file-name part of the name given, in the
+// program folder.
+class DStringNomIni : public DString {
+ public:
+  explicit DStringNomIni(const char* nombre);
+};
+
+// A set of variables over one INI file.
+class TConfiguracion {
+ public:
+  explicit TConfiguracion(const char* fichero);
+  virtual ~TConfiguracion();
+  TConfiguracion(const TConfiguracion&) = delete;
+  TConfiguracion& operator=(const TConfiguracion&) = delete;
+
+  const DString& Fichero() const { return fichero_; }
+
+  // The raw stored text; false when the key is absent (a stored "vuru_noE",
+  // the missing-key marker, counts as absent).
+  bool Lee_Valor(DString& out, const char* seccion, const char* clave) const;
+  // Writes the raw text; false when it could not be written.
+  bool Graba_Valor(const char* seccion, const char* clave, const char* texto);
+
+  // The first registered variable with exactly this section and key (letter
+  // case counts) gets Set_Texto / is asked Get_Texto; false when none matches.
+  bool Asigna_Texto_Variable(const char* seccion, const char* clave, const char* texto);
+  bool Texto_Variable(const char* seccion, const char* clave, DString& out) const;
+  TvarConfig* Busca_Variable(const char* seccion, const char* clave) const;
+
+  // Called by the variables themselves.
+  void Registra(TvarConfig* v);  // a null variable throws vector error 16
+  void Quita(TvarConfig* v);
+  int Num_Variables() const { return variables_.Num_Elems(); }
+
+ private:
+  DString fichero_;
+  VectorP<TvarConfig> variables_;
+};
+
+// Base of every kind of variable.
+class TvarConfig {
+ public:
+  // Unbound (enlaza false): no section, no key, no owner; never read or written.
+  TvarConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario);
+  virtual ~TvarConfig();
+  TvarConfig(const TvarConfig&) = delete;
+  TvarConfig& operator=(const TvarConfig&) = delete;
+
+  virtual void Set_Texto(const char* texto) {}
+  virtual void Get_Texto(DString& out) const {}
+
+  void Graba(const char* texto);
+  bool Lee(DString& out) const;
+
+  const DString& Seccion() const { return seccion_; }
+  const DString& Clave() const { return clave_; }
+  TConfiguracion* Propietario() const { return propietario_; }
+
+ private:
+  friend class TConfiguracion;
+  DString seccion_;
+  DString clave_;
+  TConfiguracion* propietario_ = nullptr;
+};
+
+class TintConfig : public TvarConfig {
+ public:
+  TintConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+             int defecto);
+  int Valor() const { return valor_; }
+  void Set_Valor(int v);
+  void Set_Texto(const char* texto) override;
+  void Get_Texto(DString& out) const override;
+
+ private:
+  int32_t valor_;
+};
+
+class TfloatConfig : public TvarConfig {
+ public:
+  TfloatConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+               double defecto);
+  double Valor() const { return valor_; }
+  void Set_Valor(double v);
+  void Set_Texto(const char* texto) override;
+  void Get_Texto(DString& out) const override;  // fixed notation, 8 decimals
+
+ private:
+  double valor_;
+};
+
+class TboolConfig : public TvarConfig {
+ public:
+  TboolConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+              bool defecto);
+  bool Valor() const { return valor_ != 0; }
+  void Set_Valor(bool v);
+  void Set_Texto(const char* texto) override;  // a non-zero integer is true
+  void Get_Texto(DString& out) const override;
+
+ private:
+  uint8_t valor_;
+};
+
+class TstringConfig : public TvarConfig {
+ public:
+  TstringConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+                const char* defecto);
+  const char* Valor() const { return valor_.Texto(); }
+  void Valor_En(DString& out) const { out.Asigna(valor_); }
+  bool Es_Igual(const char* texto) const { return valor_.Compara(texto) == 0; }
+  void Set_Valor(const char* texto);
+  void Set_Valor_DString(const DString& texto) { Set_Valor(texto.Texto()); }
+  void Set_Valor_AnsiString(std::string_view texto);
+  // Writes the current text in its stored form (nothing while unbound).
+  void Graba_Valor();
+  void Set_Texto(const char* texto) override { Set_Valor(texto); }
+  void Get_Texto(DString& out) const override { out.Asigna(valor_); }
+
+  // CR and LF as the bytes 0xFE and 0xFF, and back.
+  static DString Forma_Guardada(const char* texto);
+  static DString Forma_Leida(const char* guardado);
+
+ protected:
+  // The text without comparing or writing (the derived kinds write themselves).
+  void Pon_Texto(const char* texto) { valor_.Asigna_Texto(texto); }
+  // True when the text stands for the kind's default ("@").
+  bool Es_Defecto() const { return valor_.Caracter(0) == '@'; }
+
+ private:
+  DString valor_;
+};
+
+// A font. Its text is "\"Face\" height weight italic underline strike-out
+// pitch-and-family" and a line feed. Setting the text through Set_Texto changes
+// only the stored text; the record follows at the next start.
+class TFontConfig : public TstringConfig {
+ public:
+  TFontConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario);
+  ~TFontConfig() override;
+  void Get_Fuente(LOGFONT& out) const { out = *fuente_; }
+  void Set_Fuente(const LOGFONT& f);  // writes without comparing
+  void Graba_Fuente();
+
+  static LOGFONT Fuente_Defecto();  // Arial, height 13, everything else 0
+  static DString Texto_Fuente(const LOGFONT& f);
+  static LOGFONT Lee_Fuente(const char* texto);
+
+ private:
+  LOGFONT* fuente_;
+};
+
+// A date-time, stored as dd-MON-yyyy hh:mm:ss.
+class TTempsConfig : public TstringConfig {
+ public:
+  TTempsConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+               const TTemps& defecto);
+  TTemps Get_Valor() const { return valor_; }
+  void Set_Valor(const TTemps& t);  // writes without comparing
+  void Graba_Texto();
+
+ private:
+  TTemps valor_;
+};
+
+// A time span, stored as [-]hh:mm:ss.
+class TDifTempsConfig : public TstringConfig {
+ public:
+  TDifTempsConfig(bool enlaza, const char* seccion, const char* clave,
+                  TConfiguracion* propietario, const TDifTemps& defecto);
+  TDifTemps Get_Valor() const { return valor_; }
+  void Set_Valor(const TDifTemps& d);  // writes without comparing
+  void Graba_Texto();
+
+ private:
+  TDifTemps valor_;
+};
+
+// A fixed number of entries under one key, joined with ",". Not a TvarConfig and
+// not registered: it is found through its holder. A missing key gives every
+// entry the default and writes nothing.
+template <class T>
+class TVecConfig;
+
+template <>
+class TVecConfig<DString> {
+ public:
+  TVecConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
+             int num, const DString& defecto);
+  virtual ~TVecConfig();
+  TVecConfig(const TVecConfig&) = delete;
+  TVecConfig& operator=(const TVecConfig&) = delete;
+
+  int Num() const { return num_; }
+  const DString& Entrada(int i) const;  // the empty text outside the entries
+  // Sets one entry and writes the whole list. False, and nothing changes, for
+  // an index outside the list or a text with "," (it would read back split).
+  bool Asigna(int i, const DString& texto);
+  // As Asigna without writing; Graba then writes the list once.
+  bool Pon(int i, const DString& texto);
+  void Graba();
+
+ private:
+  DString* entradas_;
+  DString defecto_;
+  int32_t num_;
+  DString seccion_;
+  DString clave_;
+  TConfiguracion* propietario_;
+};
+
+// The ten most recent file names under one key of section "Files", most recent
+// first, shown as items of up to two menus.
+class TConfigRecent : public Vector<DString> {
+ public:
+  static constexpr int Num_Recientes = 10;
+
+  // Lists always read their key, whatever the bind flag says.
+  TConfigRecent(bool enlaza, const char* clave, TConfiguracion* propietario);
+
+  // Puts a name first (an entry equal but for letter case moves up and keeps its
+  // spelling). Names with "," are not kept (the stored list could not hold them);
+  // false then, and for an empty name.
+  bool Anade(const char* nombre);
+  // Removes the last entry equal but for letter case; the menus are left alone.
+  void Quita(const char* nombre);
+  void Guarda();
+  void Asocia_Menu(TMenuQOR* padre, int primero);
+  void Asocia_Segundo_Menu(TMenuQOR* padre, int primero);
+  void Actualiza_Menus();
+  bool Tiene_Entrada(int i) const;
+
+ private:
+  void Actualiza_Menu(TMenuQOR* padre, int primero, bool mostrar_padre);
+
+  TVecConfig<DString> lista_;
+  TMenuQOR* menu1_ = nullptr;
+  int primero1_ = 0;
+  TMenuQOR* menu2_ = nullptr;
+  int primero2_ = 0;
+};
