@@ -1,0 +1,723 @@
+#include "Xml_qor.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Plat_text.h"
+
+// ---------------------------------------------------------------------------------------
+// Nodes
+
+namespace {
+
+// Deletes a child list and everything under it without recursion, so that a very
+// deep tree cannot exhaust the stack.
+void Borra_Arbol(TItemsGPX* lista) {
+  if (lista == nullptr) return;
+  std::vector<TItemsGPX*> pendientes{lista};
+  while (!pendientes.empty()) {
+    TItemsGPX* v = pendientes.back();
+    pendientes.pop_back();
+    for (TItemXML* h : *v)
+      if (h != nullptr && h->Hijos != nullptr) {
+        pendientes.push_back(h->Hijos);
+        h->Hijos = nullptr;
+      }
+    delete v;
+  }
+}
+
+bool Es_Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool Es_Ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// The text as UTF-8: unchanged when valid, else decoded from Windows-1252.
+std::string_view Como_UTF8(std::string_view s, std::string& almacen) {
+  if (Es_Ascii(s) || plat::Is_Valid_UTF8(s)) return s;
+  almacen = plat::Win1252_To_UTF8(s);
+  return almacen;
+}
+
+bool Es_Letra_Referencia(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' ||
+         c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// A numeric reference's text after "&#": decimal or "x" hexadecimal digits.
+bool Valor_Numerico(std::string_view d, char32_t& cp) {
+  int base = 10;
+  if (!d.empty() && (d[0] == 'x' || d[0] == 'X')) {
+    base = 16;
+    d.remove_prefix(1);
+  }
+  if (d.empty() || d.size() > 8) return false;
+  uint32_t v = 0;
+  for (char c : d) {
+    int x;
+    if (c >= '0' && c <= '9')
+      x = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      x = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      x = c - 'A' + 10;
+    else
+      return false;
+    v = v * uint32_t(base) + uint32_t(x);
+  }
+  if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  cp = v;
+  return true;
+}
+
+// Decodes the entities of s onto out. A well-formed reference ("&name;") to one of
+// the five predefined entities or to a code point becomes that character; another
+// name becomes one space. An ampersand that starts no reference stays as it is.
+void Decodifica_Entidades(std::string_view s, std::string& out) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t amp = s.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(s.data() + i, s.size() - i);
+      return;
+    }
+    out.append(s.data() + i, amp - i);
+    size_t j = amp + 1;
+    while (j < s.size() && j - amp <= 32 && Es_Letra_Referencia(s[j])) ++j;
+    if (j >= s.size() || s[j] != ';' || j == amp + 1) {
+      out.push_back('&');
+      i = amp + 1;
+      continue;
+    }
+    const std::string_view nombre = s.substr(amp + 1, j - amp - 1);
+    i = j + 1;
+    if (nombre == "lt")
+      out.push_back('<');
+    else if (nombre == "gt")
+      out.push_back('>');
+    else if (nombre == "amp")
+      out.push_back('&');
+    else if (nombre == "apos")
+      out.push_back('\'');
+    else if (nombre == "quot")
+      out.push_back('"');
+    else if (nombre[0] == '#') {
+      char32_t cp;
+      if (Valor_Numerico(nombre.substr(1), cp))
+        plat::Append_UTF8(out, cp);
+      else
+        out.append(s.data() + amp, j + 1 - amp);
+    } else {
+      out.push_back(' ');
+    }
+  }
+}
+
+void Escapa(std::string_view s, std::string& out) {
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+bool Necesita_Escape(std::string_view s) {
+  for (char c : s)
+    if (c == '"' || c == '&' || c == '\'' || c == '<' || c == '>') return true;
+  return false;
+}
+
+void Asigna(DString& d, std::string_view s) {
+  if (s.empty())
+    d.Vacia();
+  else
+    d.Asigna_N(s.data(), static_cast<int>(s.size()));
+}
+
+}  // namespace
+
+TItemXML::~TItemXML() { Borra_Arbol(Hijos); }
+
+void TItemXML::Vacia() {
+  Borra_Arbol(Hijos);
+  Hijos = nullptr;
+  Nombre.Vacia();
+  Atributo = true;
+  Instruccion = false;
+}
+
+int32_t TItemXML::Anade_Hijo(TItemXML* hijo) {
+  if (Hijos == nullptr) Hijos = new TItemsGPX();
+  return Hijos->Inserta(hijo);
+}
+
+int32_t TItemXML::Anade_Hijo_Valor(const char* nombre, const char* valor, bool atributo) {
+  auto* h = new TItemXML(nombre);
+  h->Valor = valor;
+  h->Atributo = atributo;
+  return Anade_Hijo(h);
+}
+
+TItemXML* TItemXML::Nuevo_Hijo(const char* nombre) {
+  auto* h = new TItemXML(nombre);
+  Anade_Hijo(h);
+  return h;
+}
+
+int32_t TItemXML::Num_Hijos() const { return Hijos ? Hijos->Num_Elems() : 0; }
+
+bool TItemXML::Existe_Hijo(int32_t i) const { return Hijos != nullptr && Hijos->Existe(i); }
+
+TItemXML* TItemXML::Hijo(int32_t i) const { return Existe_Hijo(i) ? &Hijos->Elem(i) : nullptr; }
+
+TItemXML* TItemXML::Busca(const char* nombre) {
+  std::vector<TItemXML*> pila{this};
+  while (!pila.empty()) {
+    TItemXML* n = pila.back();
+    pila.pop_back();
+    if (n->Nombre == nombre) return n;
+    for (int32_t i = n->Num_Hijos() - 1; i >= 0; --i) pila.push_back(n->Hijo(i));
+  }
+  return nullptr;
+}
+
+DString TItemXML::Valor_Hijo(const char* nombre) const {
+  for (int32_t i = 0; i < Num_Hijos(); ++i) {
+    const TItemXML* h = Hijo(i);
+    if (h != nullptr && h->Nombre == nombre) return h->Valor;
+  }
+  return DString();
+}
+
+DString TItemXML::Valor_Codificado() const {
+  std::string almacen;
+  std::string_view v = Como_UTF8(Valor.Vista(), almacen);
+  if (!Necesita_Escape(v)) return DString(v);
+  std::string out;
+  Escapa(v, out);
+  return DString(std::string_view(out));
+}
+
+void TItemXML::Asigna_Valor_Codificado(std::string_view texto) {
+  std::string almacen;
+  std::string_view v = Como_UTF8(texto, almacen);
+  if (v.find('&') == std::string_view::npos) {
+    Asigna(Valor, v);
+    return;
+  }
+  std::string out;
+  Decodifica_Entidades(v, out);
+  Asigna(Valor, out);
+}
+
+void A_UTF8(DString& texto) {
+  std::string almacen;
+  std::string_view v = Como_UTF8(texto.Vista(), almacen);
+  if (v.data() != texto.Texto()) texto = v;
+}
+
+void De_UTF8(DString& texto) { A_UTF8(texto); }
+
+// ---------------------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+void Sangra(std::string& out, int profundidad) { out.append(size_t(profundidad) * 2, ' '); }
+
+void Anade_Codificado(std::string& out, const DString& valor) {
+  std::string almacen;
+  std::string_view v = Como_UTF8(valor.Vista(), almacen);
+  if (Necesita_Escape(v))
+    Escapa(v, out);
+  else
+    out.append(v);
+}
+
+// The start tag with its attributes; true when the node's element part follows
+// (false: it was closed with "/>").
+bool Escribe_Inicio(std::string& out, const TItemXML& n, int profundidad, bool& hay_elementos) {
+  Sangra(out, profundidad);
+  out.push_back('<');
+  out.append(n.Nombre.Vista());
+  int atributos = 0;
+  hay_elementos = false;
+  for (int32_t i = 0; i < n.Num_Hijos(); ++i) {
+    const TItemXML* h = n.Hijo(i);
+    if (h == nullptr) continue;
+    if (h->Es_Atributo()) {
+      out.push_back(' ');
+      out.append(h->Nombre.Vista());
+      out.append("=\"");
+      Anade_Codificado(out, h->Valor);
+      out.push_back('"');
+      ++atributos;
+    } else {
+      hay_elementos = true;
+    }
+  }
+  if (!hay_elementos && atributos > 0 && n.Valor.Es_Vacia()) {
+    out.append("/>\r\n");
+    return false;
+  }
+  out.push_back('>');
+  Anade_Codificado(out, n.Valor);
+  if (hay_elementos) out.append("\r\n");
+  return true;
+}
+
+void Escribe_Cierre(std::string& out, const TItemXML& n, int profundidad, bool hay_elementos) {
+  if (hay_elementos) Sangra(out, profundidad);
+  out.append("</");
+  out.append(n.Nombre.Vista());
+  out.append(">\r\n");
+}
+
+}  // namespace
+
+void TEstadoXML::Escribe_Item(std::string& out, const TItemXML& item, int profundidad) {
+  struct Marco {
+    const TItemXML* nodo;
+    int profundidad;
+    int32_t siguiente;
+    bool hay_elementos;
+  };
+  std::vector<Marco> pila;
+  bool hay;
+  if (!Escribe_Inicio(out, item, profundidad, hay)) return;
+  pila.push_back({&item, profundidad, 0, hay});
+  while (!pila.empty()) {
+    Marco& m = pila.back();
+    const TItemXML* hijo = nullptr;
+    while (m.siguiente < m.nodo->Num_Hijos()) {
+      const TItemXML* h = m.nodo->Hijo(m.siguiente++);
+      if (h != nullptr && !h->Es_Atributo()) {
+        hijo = h;
+        break;
+      }
+    }
+    if (hijo == nullptr) {
+      Escribe_Cierre(out, *m.nodo, m.profundidad, m.hay_elementos);
+      pila.pop_back();
+      continue;
+    }
+    const int p = m.profundidad + 1;
+    if (Escribe_Inicio(out, *hijo, p, hay)) pila.push_back({hijo, p, 0, hay});
+  }
+}
+
+std::string TEstadoXML::Texto_Documento(const TItemXML& raiz) {
+  std::string out(kDeclaracion);
+  out.append("\r\n");
+  Escribe_Item(out, raiz, 0);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reader
+
+namespace {
+
+class Lector {
+ public:
+  using Progreso = bool (*)(void* dato, int64_t posicion);
+
+  Lector(std::string_view texto, DString& error)
+      : ini_(texto.data()), p_(ini_), fin_(ini_ + texto.size()), error_(error) {}
+  ~Lector() { Descarta(0); }
+  Lector(const Lector&) = delete;
+  Lector& operator=(const Lector&) = delete;
+
+  void Pon_Progreso(Progreso f, void* dato) {
+    progreso_ = f;
+    dato_progreso_ = dato;
+  }
+
+  // Byte-order mark, XML declaration.
+  bool Salta_Cabecera() {
+    if (fin_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    Salta_Blancos();
+    if (fin_ - p_ >= 6 && std::memcmp(p_, "<?xml", 5) == 0 && (Es_Blanco(p_[5]) || p_[5] == '?')) {
+      const char* q = Busca("?>", p_ + 5);
+      if (q == nullptr) return Falla("EOF");
+      p_ = q + 2;
+    }
+    return true;
+  }
+
+  // Leading processing instructions are read and dropped; the first element
+  // lands in raiz.
+  bool Lee_Documento(TItemXML& raiz) { return Lee_Raiz(raiz, true); }
+
+  // One element (after any comments) into nodo; a processing instruction counts.
+  bool Lee_Elemento(TItemXML& nodo) { return Lee_Raiz(nodo, false); }
+
+  int64_t Consumidos() const { return p_ - ini_; }
+
+ private:
+  enum Tipo { kTexto, kCdata, kMenor, kInstruccion };
+  enum { kError, kAbierto, kCompleto };
+  struct Token {
+    Tipo tipo = kTexto;
+    std::string_view texto;
+    bool blancos_antes = false;
+  };
+
+  bool Falla(const char* texto) {
+    error_ = texto;
+    return false;
+  }
+
+  void Salta_Blancos() {
+    while (p_ < fin_ && Es_Blanco(*p_)) ++p_;
+  }
+
+  const char* Busca(const char* patron, const char* desde) const {
+    const size_t n = std::strlen(patron);
+    const char* q = desde;
+    while (q < fin_) {
+      q = static_cast<const char*>(std::memchr(q, patron[0], size_t(fin_ - q)));
+      if (q == nullptr || size_t(fin_ - q) < n) return nullptr;
+      if (std::memcmp(q, patron, n) == 0) return q;
+      ++q;
+    }
+    return nullptr;
+  }
+
+  bool Comprueba_Progreso() {
+    if (progreso_ != nullptr && !progreso_(dato_progreso_, p_ - ini_)) return Falla("Canceled!");
+    return true;
+  }
+
+  // Skips "<!" sections other than CDATA; p_ is just after "<!".
+  bool Salta_Seccion() {
+    if (fin_ - p_ >= 2 && p_[0] == '-' && p_[1] == '-') {
+      const char* q = Busca("-->", p_ + 2);
+      if (q == nullptr) return Falla("EOF");
+      p_ = q + 3;
+      return true;
+    }
+    // DOCTYPE and the like: up to the ">" outside quotes and the internal subset.
+    int corchetes = 0;
+    char comilla = 0;
+    for (; p_ < fin_; ++p_) {
+      const char c = *p_;
+      if (comilla) {
+        if (c == comilla) comilla = 0;
+      } else if (c == '"' || c == '\'') {
+        comilla = c;
+      } else if (c == '[') {
+        ++corchetes;
+      } else if (c == ']') {
+        if (corchetes > 0) --corchetes;
+      } else if (c == '>' && corchetes == 0) {
+        ++p_;
+        return true;
+      }
+    }
+    return Falla("EOF");
+  }
+
+  // The next item of element content: text (blanks collapsed), a CDATA section,
+  // "<" or "<?". Comments and other "<!" sections are dropped.
+  bool Siguiente_Contenido(Token& t) {
+    for (;;) {
+      if (!Comprueba_Progreso()) return false;
+      const char* antes = p_;
+      Salta_Blancos();
+      t.blancos_antes = p_ != antes;
+      if (p_ >= fin_) return Falla("EOF");
+      if (*p_ != '<') {
+        const char* q = static_cast<const char*>(std::memchr(p_, '<', size_t(fin_ - p_)));
+        if (q == nullptr) {
+          p_ = fin_;
+          return Falla("EOF");
+        }
+        t.tipo = kTexto;
+        t.texto = Colapsa(p_, q);
+        p_ = q;
+        return true;
+      }
+      ++p_;
+      Salta_Blancos();
+      if (p_ >= fin_) return Falla("EOF");
+      if (*p_ == '!') {
+        ++p_;
+        if (fin_ - p_ >= 7 && std::memcmp(p_, "[CDATA[", 7) == 0) {
+          const char* q = Busca("]]>", p_ + 7);
+          if (q == nullptr) return Falla("EOF");
+          t.tipo = kCdata;
+          t.texto = std::string_view(p_ + 7, size_t(q - p_ - 7));
+          p_ = q + 3;
+          return true;
+        }
+        if (!Salta_Seccion()) return false;
+        continue;
+      }
+      if (*p_ == '?') {
+        ++p_;
+        t.tipo = kInstruccion;
+        return true;
+      }
+      t.tipo = kMenor;
+      return true;
+    }
+  }
+
+  // The characters [a, b) with every run of blanks made one space.
+  std::string_view Colapsa(const char* a, const char* b) {
+    const char* q = a;
+    for (; q < b; ++q) {
+      const char c = *q;
+      if (c == '\t' || c == '\r' || c == '\n' || (c == ' ' && q + 1 < b && Es_Blanco(q[1]))) break;
+    }
+    if (q == b) return std::string_view(a, size_t(b - a));
+    colapsado_.assign(a, size_t(q - a));
+    while (q < b) {
+      if (Es_Blanco(*q)) {
+        colapsado_.push_back(' ');
+        while (q < b && Es_Blanco(*q)) ++q;
+      } else {
+        colapsado_.push_back(*q++);
+      }
+    }
+    return colapsado_;
+  }
+
+  // "?" then blanks then ">" at p_: consumes it.
+  bool Fin_Instruccion() {
+    const char* q = p_ + 1;
+    while (q < fin_ && Es_Blanco(*q)) ++q;
+    if (q < fin_ && *q == '>') {
+      p_ = q + 1;
+      return true;
+    }
+    return false;
+  }
+
+  bool Fin_De_Nombre(char c) const {
+    return Es_Blanco(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
+  }
+
+  std::string_view Lee_Nombre() {
+    const char* a = p_;
+    while (p_ < fin_ && !Fin_De_Nombre(*p_)) {
+      if (*p_ == '?') {
+        const char* q = p_ + 1;
+        while (q < fin_ && Es_Blanco(*q)) ++q;
+        if (q < fin_ && *q == '>') break;
+      }
+      ++p_;
+    }
+    return std::string_view(a, size_t(p_ - a));
+  }
+
+  // The start tag after "<" or "<?": the name, and the attributes as pending
+  // children.
+  int Lee_Inicio(TItemXML& nodo, bool instruccion) {
+    nodo.Instruccion = instruccion;
+    Salta_Blancos();
+    if (p_ >= fin_) return Falla("EOF"), kError;
+    const char c = *p_;
+    if (c == '/' || c == '>' || c == '"' || c == '\'' || c == '<' || c == '=' ||
+        (c == '?' && Fin_Instruccion()))
+      return Falla("Err1"), kError;
+    Asigna(nodo.Nombre, Lee_Nombre());
+    for (;;) {
+      if (!Comprueba_Progreso()) return kError;
+      Salta_Blancos();
+      if (p_ >= fin_) return Falla("EOF"), kError;
+      const char d = *p_;
+      if (d == '/') {
+        ++p_;
+        Salta_Blancos();
+        if (p_ >= fin_) return Falla("EOF"), kError;
+        if (*p_ != '>') return Falla("Err2"), kError;
+        ++p_;
+        return kCompleto;
+      }
+      if (d == '>') {
+        ++p_;
+        return instruccion ? kCompleto : kAbierto;
+      }
+      if (d == '?' && Fin_Instruccion()) return instruccion ? kCompleto : kAbierto;
+      // An attribute: name = "value" (either quote).
+      std::string_view nombre = Lee_Nombre();
+      if (nombre.empty()) return Falla("Err7"), kError;
+      Salta_Blancos();
+      if (p_ >= fin_) return Falla("EOF"), kError;
+      if (*p_ != '=') return Falla("Err7"), kError;
+      ++p_;
+      Salta_Blancos();
+      if (p_ >= fin_) return Falla("EOF"), kError;
+      const char q = *p_;
+      if (q != '"' && q != '\'') return Falla("Err8"), kError;
+      const char* cierre = static_cast<const char*>(std::memchr(p_ + 1, q, size_t(fin_ - p_ - 1)));
+      if (cierre == nullptr) {
+        p_ = fin_;
+        return Falla("EOF"), kError;
+      }
+      auto* a = new TItemXML();
+      pendientes_.push_back(a);
+      Asigna(a->Nombre, nombre);
+      a->Asigna_Valor_Codificado(Colapsa(p_ + 1, cierre));
+      p_ = cierre + 1;
+    }
+  }
+
+  // Children are gathered in pendientes_ while their parent is open and then
+  // moved into a list of exactly their number, which keeps big trees small.
+  struct Abierto {
+    TItemXML* nodo;
+    size_t desde;
+  };
+
+  void Cierra(const Abierto& a) {
+    const size_t n = pendientes_.size() - a.desde;
+    if (n > 0) {
+      if (a.nodo->Hijos == nullptr) a.nodo->Hijos = new TItemsGPX(int32_t(n));
+      for (size_t i = a.desde; i < pendientes_.size(); ++i) a.nodo->Hijos->Inserta(pendientes_[i]);
+    }
+    pendientes_.resize(a.desde);
+  }
+
+  void Descarta(size_t desde) {
+    for (size_t i = desde; i < pendientes_.size(); ++i) delete pendientes_[i];
+    pendientes_.resize(desde);
+  }
+
+  // On failure every open element keeps what was read.
+  bool Falla_Abiertos(std::vector<Abierto>& abiertos) {
+    while (!abiertos.empty()) {
+      Cierra(abiertos.back());
+      abiertos.pop_back();
+    }
+    return false;
+  }
+
+  bool Lee_Raiz(TItemXML& raiz, bool salta_instrucciones) {
+    pendientes_.clear();
+    for (;;) {
+      raiz.Vacia();
+      raiz.Valor.Vacia();
+      Token t;
+      if (!Siguiente_Contenido(t)) return false;
+      if (t.tipo == kTexto || t.tipo == kCdata) {
+        // Text where the root element should start.
+        Token otro;
+        if (!Siguiente_Contenido(otro)) return false;
+        return Falla("Err6");
+      }
+      const bool pi = t.tipo == kInstruccion;
+      std::vector<Abierto> abiertos{{&raiz, 0}};
+      const int r = Lee_Inicio(raiz, pi);
+      if (r == kError) return Falla_Abiertos(abiertos);
+      if (pi && salta_instrucciones) {
+        Descarta(0);
+        continue;
+      }
+      if (r == kCompleto) {
+        Cierra(abiertos.back());
+        return true;
+      }
+      return Lee_Contenido(abiertos);
+    }
+  }
+
+  // Content of the open elements up to the closing tag of the first, children
+  // included.
+  bool Lee_Contenido(std::vector<Abierto>& abiertos) {
+    while (!abiertos.empty()) {
+      TItemXML& actual = *abiertos.back().nodo;
+      Token t;
+      if (!Siguiente_Contenido(t)) return Falla_Abiertos(abiertos);
+      switch (t.tipo) {
+        case kTexto:
+          Anade_Texto(actual, t, true);
+          break;
+        case kCdata:
+          Anade_Texto(actual, t, false);
+          break;
+        case kInstruccion: {
+          TItemXML descartada;
+          const size_t desde = pendientes_.size();
+          const int r = Lee_Inicio(descartada, true);
+          Descarta(desde);
+          if (r == kError) return Falla_Abiertos(abiertos);
+          break;
+        }
+        case kMenor: {
+          Salta_Blancos();
+          if (p_ >= fin_) return Falla("EOF"), Falla_Abiertos(abiertos);
+          if (*p_ == '/') {
+            ++p_;
+            Salta_Blancos();
+            std::string_view nombre = Lee_Nombre();
+            if (actual.Nombre.Vista() != nombre) return Falla("Err4"), Falla_Abiertos(abiertos);
+            Salta_Blancos();
+            if (p_ >= fin_) return Falla("EOF"), Falla_Abiertos(abiertos);
+            if (*p_ != '>') return Falla("Err5"), Falla_Abiertos(abiertos);
+            ++p_;
+            Cierra(abiertos.back());
+            abiertos.pop_back();
+            break;
+          }
+          auto* hijo = new TItemXML();
+          pendientes_.push_back(hijo);
+          abiertos.push_back({hijo, pendientes_.size()});
+          const int r = Lee_Inicio(*hijo, false);
+          if (r == kError) return Falla_Abiertos(abiertos);
+          if (r == kCompleto) {
+            Cierra(abiertos.back());
+            abiertos.pop_back();
+          }
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Text split by comments, CDATA sections or child elements is joined; blanks
+  // between the pieces count as one space.
+  void Anade_Texto(TItemXML& nodo, const Token& t, bool decodifica) {
+    std::string almacen;
+    std::string_view v = Como_UTF8(t.texto, almacen);
+    if (nodo.Valor.Es_Vacia() && (!decodifica || v.find('&') == std::string_view::npos)) {
+      Asigna(nodo.Valor, v);
+      return;
+    }
+    std::string junto(nodo.Valor.Vista());
+    if (t.blancos_antes && !junto.empty() && junto.back() != ' ') junto.push_back(' ');
+    if (decodifica)
+      Decodifica_Entidades(v, junto);
+    else
+      junto.append(v);
+    Asigna(nodo.Valor, junto);
+  }
+
+  const char* ini_;
+  const char* p_;
+  const char* fin_;
+  DString& error_;
+  std::string colapsado_;
+  Progreso progreso_ = nullptr;
+  void* dato_progreso_ = nullptr;
+  std::vector<TItemXML*> pendientes_;
+};
+
+}  // namespace
+
+bool TEstadoXML::Lee_Texto(std::string_view texto, TItemXML& raiz, DString& error) {
+  Lector l(texto, error);
+  if (!l.Salta_Cabecera()) return false;
+  return l.Lee_Documento(raiz);
+}

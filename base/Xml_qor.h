@@ -1,0 +1,101 @@
+#pragma once
+// A small XML tree with its own tolerant reader and writer, enough for GPX, KML,
+// GML and the system's own XML files. Attributes are kept as leaf children
+// flagged as attributes, so one child list holds both.
+//
+// Reading: no DTD, namespaces or validation. Comments, DOCTYPE and processing
+// instructions are dropped; blanks inside text and attribute values collapse to
+// one space; entities (the five predefined ones and numeric references) are
+// decoded; text that is not valid UTF-8 is taken as Windows-1252.
+// Writing: UTF-8, a fixed declaration line, two-space indentation, CR LF.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Dstring.h"
+#include "Vectorq.h"
+
+class TFicheroQOR;
+class TMonitorProc;
+class TItemsGPX;
+
+class TItemXML {
+ public:
+  // Element or attribute name.
+  DString Nombre;
+  // Attribute value or the element's text (UTF-8, entities decoded).
+  DString Valor;
+  // The node may be written as an attribute of its parent (when it has no children).
+  bool Atributo = true;
+  // Read from a "<?" tag.
+  bool Instruccion = false;
+  // Created with the first child; owns the subtree.
+  TItemsGPX* Hijos = nullptr;
+
+  explicit TItemXML(const char* nombre = nullptr) : Nombre(nombre) {}
+  ~TItemXML();
+  TItemXML(const TItemXML&) = delete;
+  TItemXML& operator=(const TItemXML&) = delete;
+
+  // Deletes every child; name empty, attribute flag set, instruction flag clear.
+  // The value stays.
+  void Vacia();
+
+  // Appends a new child; returns its index.
+  int32_t Anade_Hijo_Valor(const char* nombre, const char* valor, bool atributo);
+  // Appends a node that this one then owns; returns its index.
+  int32_t Anade_Hijo(TItemXML* hijo);
+  TItemXML* Nuevo_Hijo(const char* nombre);
+
+  int32_t Num_Hijos() const;
+  static constexpr int32_t Primer_Hijo() { return 0; }
+  bool Existe_Hijo(int32_t i) const;
+  // Null when there is no child i.
+  TItemXML* Hijo(int32_t i) const;
+
+  // No children and the attribute flag set.
+  bool Es_Atributo() const { return Atributo && Num_Hijos() == 0; }
+
+  // Depth first: this node when its name matches, else the children in order.
+  TItemXML* Busca(const char* nombre);
+  // The value of the first direct child with that exact name; empty when none.
+  DString Valor_Hijo(const char* nombre) const;
+
+  // The value escaped for XML, as UTF-8.
+  DString Valor_Codificado() const;
+  // Sets the value from XML text: entities decoded, Windows-1252 taken to UTF-8.
+  void Asigna_Valor_Codificado(std::string_view texto);
+};
+
+// The children of a node, owned.
+class TItemsGPX : public VectorP<TItemXML> {
+ public:
+  explicit TItemsGPX(int32_t capacidad = 20) : VectorP<TItemXML>(capacidad, 1000, true) {}
+};
+
+// Text conversions in place. Text is UTF-8 throughout the program: both leave
+// valid UTF-8 unchanged and read anything else as Windows-1252.
+void A_UTF8(DString& texto);
+void De_UTF8(DString& texto);
+
+// Reader and writer state.
+class TEstadoXML {
+ public:
+  // Progress and cancellation of a read, or none.
+  TMonitorProc* Monitor = nullptr;
+
+  // The declaration line every written document starts with.
+  static constexpr const char* kDeclaracion =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+
+  // Reads a whole document: an optional XML declaration, then any comments,
+  // DOCTYPE and processing instructions, then the root element into `raiz`.
+  // False with the error text set on failure ("Err1" .. "Err8", "EOF",
+  // "Canceled!"); the tree keeps what was read.
+  bool Lee_Texto(std::string_view texto, TItemXML& raiz, DString& error);
+
+  // The root written after the declaration line.
+  static std::string Texto_Documento(const TItemXML& raiz);
+  // One node with its subtree at a nesting depth, appended to out.
+  static void Escribe_Item(std::string& out, const TItemXML& item, int profundidad);
+};

@@ -1,0 +1,286 @@
+// XML trees: reading, writing, round trips and the reader's error codes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Xml_qor.h"
+
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
+
+struct Leido {
+  bool ok;
+  DString error;
+};
+
+Leido Lee(const std::string& texto, TItemXML& raiz) {
+  TEstadoXML e;
+  Leido r;
+  r.ok = e.Lee_Texto(texto, raiz, r.error);
+  return r;
+}
+
+std::string Escribe(const TItemXML& n, int profundidad = 0) {
+  std::string out;
+  TEstadoXML::Escribe_Item(out, n, profundidad);
+  return out;
+}
+
+// name=value pairs of every child, attributes marked with '@'.
+std::string Hijos(const TItemXML& n) {
+  std::string s;
+  for (int32_t i = n.Primer_Hijo(); i < n.Num_Hijos(); ++i) {
+    const TItemXML* h = n.Hijo(i);
+    if (!s.empty()) s += ",";
+    s += std::string(h->Atributo ? "@" : "") + h->Nombre.Texto() + "=" + h->Valor.Texto();
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(XmlNodo, NewNodeAndChildren) {
+  TItemXML n("wpt");
+  EXPECT_TRUE(n.Atributo);
+  EXPECT_FALSE(n.Instruccion);
+  EXPECT_EQ(n.Num_Hijos(), 0);
+  EXPECT_TRUE(n.Es_Atributo());
+  EXPECT_EQ(n.Hijo(0), nullptr);
+
+  EXPECT_EQ(n.Anade_Hijo_Valor("lat", "46.5", true), 0);
+  EXPECT_EQ(n.Anade_Hijo_Valor("name", "Top", false), 1);
+  TItemXML* ext = n.Nuevo_Hijo("extensions");
+  ext->Anade_Hijo_Valor("x", "1", true);
+  EXPECT_EQ(n.Num_Hijos(), 3);
+  EXPECT_FALSE(n.Es_Atributo());
+  EXPECT_TRUE(n.Existe_Hijo(2));
+  EXPECT_FALSE(n.Existe_Hijo(3));
+  EXPECT_EQ(n.Hijo(2), ext);
+  EXPECT_STREQ(n.Valor_Hijo("name").Texto(), "Top");
+  EXPECT_STREQ(n.Valor_Hijo("nothing").Texto(), "");
+  // Depth first: the node itself, then its children in order.
+  EXPECT_EQ(n.Busca("wpt"), &n);
+  EXPECT_EQ(n.Busca("x"), ext->Hijo(0));
+  EXPECT_EQ(n.Busca("y"), nullptr);
+
+  n.Valor = "kept";
+  n.Atributo = false;
+  n.Instruccion = true;
+  n.Vacia();
+  EXPECT_EQ(n.Num_Hijos(), 0);
+  EXPECT_TRUE(n.Nombre.Es_Vacia());
+  EXPECT_TRUE(n.Atributo);
+  EXPECT_FALSE(n.Instruccion);
+  EXPECT_STREQ(n.Valor.Texto(), "kept");
+}
+
+TEST(XmlNodo, EscapingAndDecoding) {
+  TItemXML n("a");
+  n.Valor = "A&B \"q\" 'a' <x>";
+  EXPECT_STREQ(n.Valor_Codificado().Texto(), "A&amp;B &quot;q&quot; &apos;a&apos; &lt;x&gt;");
+
+  struct Caso {
+    const char* entrada;
+    const char* valor;
+  } casos[] = {
+      {"A&amp;B", "A&B"},
+      {"&lt;&gt;&amp;&apos;&quot;", "<>&'\""},
+      {"x&nbsp;y", "x y"},                  // unknown entity name: one space
+      {"caf&#233;", "caf\xC3\xA9"},         // decimal reference
+      {"&#x20AC;5", "\xE2\x82\xAC" "5"},    // hexadecimal reference
+      {"Fish & Chips; lunch", "Fish & Chips; lunch"},  // a bare ampersand stays
+      {"AT&T", "AT&T"},
+      {"&#0;&#xD800;", "&#0;&#xD800;"},     // no such character: kept as written
+      {"caf\xE9", "caf\xC3\xA9"},           // Windows-1252 text
+  };
+  for (const auto& c : casos) {
+    n.Asigna_Valor_Codificado(c.entrada);
+    EXPECT_STREQ(n.Valor.Texto(), c.valor) << c.entrada;
+  }
+
+  DString t("\xE9t\xE9");
+  A_UTF8(t);
+  EXPECT_STREQ(t.Texto(), "\xC3\xA9t\xC3\xA9");
+  De_UTF8(t);
+  EXPECT_STREQ(t.Texto(), "\xC3\xA9t\xC3\xA9");
+}
+
+TEST(XmlEscritura, LayoutOfNodes) {
+  TItemXML gpx("gpx");
+  gpx.Anade_Hijo_Valor("version", "1.1", true);
+  TItemXML* wpt = gpx.Nuevo_Hijo("wpt");
+  wpt->Anade_Hijo_Valor("lat", "46.1", true);
+  wpt->Anade_Hijo_Valor("lon", "7.2", true);
+  TItemXML* name = wpt->Nuevo_Hijo("name");
+  name->Valor = "A&B";
+  name->Atributo = false;
+  wpt->Anade_Hijo_Valor("sym", "Flag", false);
+  gpx.Nuevo_Hijo("empty")->Atributo = false;
+  TItemXML* trk = gpx.Nuevo_Hijo("trk");
+  trk->Valor = "text";
+  trk->Nuevo_Hijo("trkseg")->Atributo = false;
+
+  EXPECT_EQ(TEstadoXML::Texto_Documento(gpx),
+            kDecl +
+                "<gpx version=\"1.1\">\r\n"
+                "  <wpt lat=\"46.1\" lon=\"7.2\">\r\n"
+                "    <name>A&amp;B</name>\r\n"
+                "    <sym>Flag</sym>\r\n"
+                "  </wpt>\r\n"
+                "  <empty></empty>\r\n"
+                "  <trk>text\r\n"
+                "    <trkseg></trkseg>\r\n"
+                "  </trk>\r\n"
+                "</gpx>\r\n");
+
+  // Attributes only: one line ending in "/>"; with a value the element is kept.
+  TItemXML pt("trkpt");
+  pt.Anade_Hijo_Valor("lat", "1", true);
+  pt.Anade_Hijo_Valor("lon", "2", true);
+  EXPECT_EQ(Escribe(pt, 2), "    <trkpt lat=\"1\" lon=\"2\"/>\r\n");
+  pt.Valor = "v";
+  EXPECT_EQ(Escribe(pt), "<trkpt lat=\"1\" lon=\"2\">v</trkpt>\r\n");
+  // A node without children and without value: start tag and closing tag.
+  TItemXML vacio("x");
+  EXPECT_EQ(Escribe(vacio), "<x></x>\r\n");
+}
+
+TEST(XmlLectura, ReadsTreeWithAttributesAsFlaggedChildren) {
+  const std::string doc =
+      "<?xml version='1.0' encoding='UTF-8'?>\n"
+      "<!-- made by hand -->\n"
+      "<!DOCTYPE gpx [ <!ENTITY x \"a>b\"> ]>\n"
+      "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n"
+      "<gpx version=\"1.1\" creator=\"A &amp; B\">\n"
+      "  <wpt lat=\"46.5\" lon='7.25'>\n"
+      "    <name>  Summit\n\t  of   the hill  </name>\n"
+      "    <desc><![CDATA[<b>bold</b> &amp;  kept]]></desc>\n"
+      "    <cmt>x<!-- a --> y</cmt>\n"
+      "    <empty/>\n"
+      "  </wpt>\n"
+      "</gpx>\n"
+      "trailing text is ignored";
+  TItemXML raiz;
+  Leido r = Lee(doc, raiz);
+  ASSERT_TRUE(r.ok) << r.error.Texto();
+  EXPECT_STREQ(raiz.Nombre.Texto(), "gpx");
+  EXPECT_FALSE(raiz.Instruccion);
+  EXPECT_EQ(Hijos(raiz), "@version=1.1,@creator=A & B,@wpt=");
+  const TItemXML* wpt = raiz.Hijo(2);
+  EXPECT_EQ(Hijos(*wpt), "@lat=46.5,@lon=7.25,@name=Summit of the hill ,@desc=<b>bold</b> &amp;  kept,@cmt=x y,@empty=");
+  EXPECT_TRUE(wpt->Hijo(0)->Es_Atributo());
+}
+
+TEST(XmlLectura, FirstLineIsReadWhenItIsNotADeclaration) {
+  // A whole GPX on one line, with and without a declaration before it.
+  const std::string linea = "<gpx><wpt lat=\"1\" lon=\"2\"><name>P</name></wpt></gpx>";
+  for (const std::string& doc : {linea, "\xEF\xBB\xBF" + linea, "<?xml version=\"1.0\"?>" + linea}) {
+    TItemXML raiz;
+    Leido r = Lee(doc, raiz);
+    ASSERT_TRUE(r.ok) << r.error.Texto();
+    EXPECT_STREQ(raiz.Nombre.Texto(), "gpx");
+    ASSERT_EQ(raiz.Num_Hijos(), 1);
+    EXPECT_EQ(Hijos(*raiz.Hijo(0)), "@lat=1,@lon=2,@name=P");
+  }
+}
+
+TEST(XmlLectura, TextContentKeepsQuotesQuestionMarksAndTagEnds) {
+  TItemXML raiz;
+  Leido r = Lee("<a><b>46 06.2\"N, 7?</b><c>a > b / c?</c><d>\"open</d><e x=\"1 > 0 / ?\"/></a>", raiz);
+  ASSERT_TRUE(r.ok) << r.error.Texto();
+  EXPECT_EQ(Hijos(raiz), "@b=46 06.2\"N, 7?,@c=a > b / c?,@d=\"open,@e=");
+  EXPECT_EQ(Hijos(*raiz.Hijo(3)), "@x=1 > 0 / ?");
+}
+
+TEST(XmlLectura, TagSpellings) {
+  struct Caso {
+    const char* doc;
+    const char* hijos;
+  } casos[] = {
+      {"<a><b x=\"1\" y=\"2\"/></a>", "@x=1,@y=2"},
+      {"<a><b x=\"1\" y=\"2\" / ></a>", "@x=1,@y=2"},
+      {"<a><b/></a>", ""},
+      {"<a>< b  x = \"1\"  y= '2' ></b ></a>", "@x=1,@y=2"},
+      {"<a><b x=\"1\"y=\"2\"></b></a>", "@x=1,@y=2"},
+      {"<a><b x=\"two\n\t words\"/></a>", "@x=two words"},
+  };
+  for (const auto& c : casos) {
+    TItemXML raiz;
+    Leido r = Lee(c.doc, raiz);
+    ASSERT_TRUE(r.ok) << c.doc << " " << r.error.Texto();
+    ASSERT_EQ(raiz.Num_Hijos(), 1) << c.doc;
+    EXPECT_STREQ(raiz.Hijo(0)->Nombre.Texto(), "b");
+    EXPECT_EQ(Hijos(*raiz.Hijo(0)), c.hijos) << c.doc;
+  }
+}
+
+TEST(XmlLectura, ErrorsAndPartialTree) {
+  struct Caso {
+    const char* doc;
+    const char* error;
+  } casos[] = {
+      {"<a></>", "Err4"},
+      {"</a>", "Err1"},
+      {"<>", "Err1"},
+      {"<a/ x>", "Err2"},
+      {"<a><b></c></a>", "Err4"},
+      {"<a></a x>", "Err5"},
+      {"text<a/>", "Err6"},
+      {"<a x></a>", "Err7"},
+      {"<a =\"1\"></a>", "Err7"},
+      {"<a x=1></a>", "Err8"},
+      {"", "EOF"},
+      {"<a><b>", "EOF"},
+      {"<a x=\"1></a>", "EOF"},
+      {"<a><!-- never closed ]]> </a>", "EOF"},
+      {"<a><![CDATA[ open", "EOF"},
+      {"<a>text", "EOF"},
+  };
+  for (const auto& c : casos) {
+    TItemXML raiz;
+    Leido r = Lee(c.doc, raiz);
+    EXPECT_FALSE(r.ok) << c.doc;
+    EXPECT_STREQ(r.error.Texto(), c.error) << c.doc;
+  }
+  // What was read before the failure stays in the tree.
+  TItemXML raiz;
+  ASSERT_FALSE(Lee("<a><b x=\"1\">t</b><c><d/>", raiz).ok);
+  EXPECT_EQ(Hijos(raiz), "@b=t,@c=");
+  EXPECT_EQ(raiz.Hijo(1)->Num_Hijos(), 1);
+}
+
+TEST(XmlLectura, RoundTripThroughTheWriter) {
+  TItemXML gpx("gpx");
+  gpx.Anade_Hijo_Valor("creator", "A&B <\"x\"> 'y'", true);
+  TItemXML* wpt = gpx.Nuevo_Hijo("wpt");
+  wpt->Atributo = false;
+  wpt->Anade_Hijo_Valor("lat", "46.1", true);
+  wpt->Anade_Hijo_Valor("name", "Caf\xC3\xA9 &amp; bar", false);
+  TItemXML* trk = gpx.Nuevo_Hijo("trk");
+  trk->Nuevo_Hijo("trkseg")->Nuevo_Hijo("trkpt")->Anade_Hijo_Valor("lat", "1", true);
+  const std::string texto = TEstadoXML::Texto_Documento(gpx);
+
+  TItemXML leido;
+  Leido r = Lee(texto, leido);
+  ASSERT_TRUE(r.ok) << r.error.Texto();
+  EXPECT_EQ(Hijos(leido), "@creator=A&B <\"x\"> 'y',@wpt=,@trk=");
+  // The child element holding only text comes back as a flagged child, so it is
+  // written as an attribute of its parent.
+  EXPECT_EQ(Hijos(*leido.Hijo(1)), "@lat=46.1,@name=Caf\xC3\xA9 &amp; bar");
+  EXPECT_EQ(Escribe(*leido.Hijo(1)), "<wpt lat=\"46.1\" name=\"Caf\xC3\xA9 &amp;amp; bar\"/>\r\n");
+  leido.Hijo(1)->Hijo(1)->Atributo = false;
+  EXPECT_EQ(TEstadoXML::Texto_Documento(leido), texto);
+}
+
+TEST(XmlLectura, DeepNestingDoesNotUseTheStack) {
+  const int n = 200000;
+  std::string doc;
+  for (int i = 0; i < n; ++i) doc += "<a>";
+  for (int i = 0; i < n; ++i) doc += "</a>";
+  TItemXML raiz;
+  Leido r = Lee(doc, raiz);
+  ASSERT_TRUE(r.ok) << r.error.Texto();
+  EXPECT_EQ(raiz.Busca("b"), nullptr);
+  // The tree is freed without recursion when raiz goes.
+}
