@@ -36,11 +36,7 @@ void Write_File(const std::string& path, const std::string& bytes) {
 }
 
 std::string Fixture(const std::string& name) {
-#ifdef SENDERIX_FIXTURES
   return std::string(SENDERIX_FIXTURES) + "/" + name;
-#else
-  return "tests/fixtures/" + name;
-#endif
 }
 
 }  // namespace test

@@ -106,3 +106,10 @@ TEST(DataFile, ProgramFolderLookup) {
   EXPECT_EQ(plat::Find_Program_File("datumsb.dat"), d.File("DATUMSB.DAT"));
   plat::Set_Program_Folder(before);
 }
+
+TEST(TestUtil, FixturePathIsAbsolute) {
+  std::string p = test::Fixture("x.dat");
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.front(), '/');
+  EXPECT_NE(p.find("/tests/fixtures/x.dat"), std::string::npos);
+}
