@@ -1,0 +1,533 @@
+#include "Fichero_qor.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Test_util.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int x : b) s.push_back(static_cast<char>(x));
+  return s;
+}
+
+bool Existe(const std::string& p) { return ::access(p.c_str(), F_OK) == 0; }
+
+struct Linea {
+  std::string texto;
+  int numero;
+};
+
+std::vector<Linea> Todas_Las_Lineas(const std::string& path, uint32_t modo = MODO_LEER | MODO_TEXTO) {
+  TFicheroQOR f;
+  EXPECT_TRUE(f.Abre(path.c_str(), modo));
+  std::vector<Linea> r;
+  for (int i = 0; i < 100; ++i) {
+    DString l;
+    int n = f.Lee_Linea(l);
+    if (l.Es_Vacia() && f.Fin_Fichero()) break;
+    r.push_back({l.Texto(), n});
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening
+
+TEST(FicheroQOR, OpeningRulesAndErrors) {
+  test::Temp_Dir d;
+  std::string p = d.File("a.txt");
+  TFicheroQOR f;
+  try {
+    f.Abre(p.c_str(), MODO_LEER | MODO_ESCRIBIR);
+    FAIL() << "no throw";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "Error en TFicheroQOR::Abre");
+  }
+  EXPECT_FALSE(f.Abre(p.c_str(), MODO_LEER | MODO_TEXTO)) << "missing file";
+  ASSERT_TRUE(f.Abre(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO));
+  EXPECT_TRUE(f.Esta_Abierto());
+  EXPECT_FALSE(f.Abre(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO)) << "already open";
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_FALSE(f.Esta_Abierto());
+  try {
+    TFicheroQOR g(d.File("missing").c_str(), MODO_LEER | MODO_BINARIO);
+    FAIL() << "no throw";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "Error al abrir archivo");
+  }
+  // Append with update has no descriptor form.
+  EXPECT_FALSE(f.Abre(p.c_str(), MODO_ANADIR | MODO_ACTUALIZAR | MODO_HANDLE | MODO_BINARIO));
+}
+
+TEST(FicheroQOR, AppendAndUpdateModes) {
+  test::Temp_Dir d;
+  std::string p = d.File("a.txt");
+  test::Write_File(p, "one ");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ANADIR | MODO_TEXTO);
+    f.Graba_Entero(2);
+  }
+  EXPECT_EQ(test::Read_File(p), "one 2 ");
+  {
+    TFicheroQOR f(p.c_str(), MODO_LEER | MODO_ACTUALIZAR | MODO_BINARIO);
+    f.Posiciona(1);
+    f.Graba_Char('N');
+    f.Posiciona(0);
+    EXPECT_EQ(f.Lee_Char(), 'o');
+    EXPECT_EQ(f.Lee_Char(), 'N');
+  }
+  EXPECT_EQ(test::Read_File(p), "oNe 2 ");
+}
+
+// ---------------------------------------------------------------- text reading
+
+TEST(FicheroQOR, LinesSkipCommentsBlanksAndVoidWithAnyLineEnd) {
+  test::Temp_Dir d;
+  for (const char* fin : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(fin)));
+    std::string f = std::string("; comment") + fin + fin + "  VOID" + fin + "3 4.5 x" + fin;
+    test::Write_File(d.File("t.txt"), f);
+    auto l = Todas_Las_Lineas(d.File("t.txt"));
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].texto, "");
+    EXPECT_EQ(l[0].numero, 2);
+    EXPECT_EQ(l[1].texto, "3 4.5 x");
+    EXPECT_EQ(l[1].numero, 3);
+  }
+}
+
+TEST(FicheroQOR, LineDetails) {
+  test::Temp_Dir d;
+  // Trailing blanks go, a comment after text ends the line, the last line needs
+  // no line end, the limit drops the rest of a long line.
+  test::Write_File(d.File("t.txt"), "  a b \t ;note\n\n\nlast line");
+  auto l = Todas_Las_Lineas(d.File("t.txt"));
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].texto, "a b");
+  EXPECT_EQ(l[0].numero, 0);
+  EXPECT_EQ(l[1].texto, "last line");
+  EXPECT_EQ(l[1].numero, 3);
+
+  TFicheroQOR f(d.File("t.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  DString s;
+  f.Lee_Linea(s, 2);
+  EXPECT_EQ(s, "a");
+  EXPECT_EQ(f.Ultimo_Caracter(), ';');
+  f.Lee_Linea(s, 5);
+  EXPECT_EQ(s, "last");
+}
+
+TEST(FicheroQOR, TokensKeepTheirSeparatorsAndQuotes) {
+  test::Temp_Dir d;
+  test::Write_File(d.File("t.txt"), "; c\n\n  VOID\n3 4.5 x\n3 \"a b\" x\n");
+  TFicheroQOR f(d.File("t.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  DString s;
+  EXPECT_EQ(f.Lee_Linea(s), 2);
+  EXPECT_EQ(s, "");
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 6; ++i) {
+    f.get_dato_texto(s);
+    tokens.push_back(s.Texto());
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{"3 ", "4.5 ", "x", "3 ", "\"a b\" ", "x"}));
+  // The line counter stays on the line the tokens came from.
+  EXPECT_EQ(f.Lineas(), 5);
+
+  TFicheroQOR g(d.File("t.txt").c_str(), MODO_ESCRIBIR | MODO_TEXTO);
+  try {
+    g.get_dato_texto(s);
+    FAIL() << "no throw";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "Error en get_dato_texto");
+  }
+}
+
+TEST(FicheroQOR, RawLinesPushBackAndReadUntil) {
+  test::Temp_Dir d;
+  test::Write_File(d.File("t.txt"), std::string("ab\r\ncd\n\rx;y", 11) + std::string(1, '\0') + "z\n");
+  TFicheroQOR f(d.File("t.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  DString s;
+  f.Lee_Linea_Cruda(s);
+  EXPECT_EQ(s, "ab");
+  f.Lee_Linea_Cruda(s);
+  EXPECT_EQ(s, "cd");
+  f.Devuelve_Texto("qr");
+  f.Devuelve_Caracter('p');
+  EXPECT_EQ(f.Lee_Caracter(), 'p');
+  EXPECT_EQ(f.Lee_Caracter(), 'q');
+  EXPECT_EQ(f.Lee_Caracter(), 'r');
+  s = "";
+  EXPECT_TRUE(f.Lee_Hasta(s, ';'));
+  EXPECT_EQ(s, "x");
+  char stop = 0;
+  s = "";
+  EXPECT_TRUE(f.Lee_Hasta_Caracteres(s, "\n", stop));
+  EXPECT_EQ(std::string(s.Texto()), "y") << "a NUL ends the text";
+  EXPECT_EQ(stop, '\n');
+  s = "";
+  EXPECT_FALSE(f.Lee_Hasta(s, '#')) << "end of file";
+
+  test::Write_File(d.File("u.txt"), "  \t z");
+  TFicheroQOR g(d.File("u.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  g.Salta_Caracteres(" \t");
+  EXPECT_EQ(g.Lee_Caracter(), 'z');
+  // A whole pushed-back text is the next line and counts as one.
+  g.Devuelve_Texto("again");
+  EXPECT_EQ(g.Lee_Linea(s), 1);
+  EXPECT_EQ(s, "again");
+}
+
+// ---------------------------------------------------------------- typed values
+
+TEST(FicheroQOR, TextWritesOneDecimalAndSeparators) {
+  test::Temp_Dir d;
+  std::string p = d.File("t.txt");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO);
+    f.Graba_Entero(7);
+    f.Graba_Real(3.14159);
+  }
+  EXPECT_EQ(test::Read_File(p), "7 3.1 ");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO);
+    f.Pon_Separador_Salida(0);
+    f.Graba_Texto("a");
+    f.Graba_Float(2.25f);
+    EXPECT_EQ(f.Graba_Formato("%s-%d", "n", 5), 3);
+  }
+  EXPECT_EQ(test::Read_File(p), "a2.2n-5");
+}
+
+TEST(FicheroQOR, TypedValuesRoundTripInBothModes) {
+  test::Temp_Dir d;
+  for (uint32_t tipo : {MODO_TEXTO, MODO_BINARIO}) {
+    SCOPED_TRACE(tipo);
+    std::string p = d.File("v.dat");
+    {
+      TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | tipo);
+      f.Graba_Corto(-1234);
+      f.Graba_Entero(-7);
+      f.Graba_Sin_Signo(4000000000u);
+      f.Graba_Largo(123456);
+      f.Graba_Largo_Sin_Signo(3000000000u);
+      f.Graba_Entero64(-5000000000123LL);
+      f.Graba_Real(-2.5);
+      f.Graba_Float(0.5f);
+      f.Graba_Bool(true);
+      f.Graba_Bool(false);
+      f.Graba_Texto("word");
+      f.Graba_Char('Z');
+    }
+    TFicheroQOR f(p.c_str(), MODO_LEER | tipo);
+    EXPECT_EQ(f.Lee_Corto(), -1234);
+    EXPECT_EQ(f.Lee_Entero(), -7);
+    EXPECT_EQ(f.Lee_Sin_Signo(), 4000000000u);
+    EXPECT_EQ(f.Lee_Largo(), 123456);
+    EXPECT_EQ(f.Lee_Sin_Signo(), 3000000000u);
+    EXPECT_EQ(f.Lee_Entero64(), -5000000000123LL);
+    EXPECT_EQ(f.Lee_Real(), -2.5);
+    EXPECT_EQ(f.Lee_Float(), 0.5f);
+    EXPECT_TRUE(f.Lee_Bool());
+    EXPECT_FALSE(f.Lee_Bool());
+    DString s;
+    EXPECT_TRUE(f.Lee_DString(s));
+    EXPECT_EQ(s, "word");
+    if (tipo == MODO_BINARIO) {
+      EXPECT_EQ(f.Lee_Char(), 'Z');
+    }
+    // Past the end a text read gives 0.
+    if (tipo == MODO_TEXTO) {
+      EXPECT_EQ(f.Lee_Entero(), 0);
+    }
+  }
+}
+
+TEST(FicheroQOR, BinaryLayoutIsLittleEndian) {
+  test::Temp_Dir d;
+  std::string p = d.File("b.dat");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    f.Graba_Texto("abc");
+    f.Graba_Entero(0x01020304);
+    f.Graba_Corto(-2);
+    f.Graba_Entero64(0x1122334455667788LL);
+    f.Graba_Bool(true);
+  }
+  EXPECT_EQ(test::Read_File(p), Bytes({3, 0, 'a', 'b', 'c', 0, 4, 3, 2, 1, 0xFE, 0xFF, 0x88, 0x77, 0x66, 0x55,
+                                       0x44, 0x33, 0x22, 0x11, 1}));
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO);
+  DString s;
+  EXPECT_TRUE(f.Lee_DString(s));
+  EXPECT_EQ(s, "abc");
+}
+
+TEST(FicheroQOR, TextInt64IsWrittenWhole) {
+  test::Temp_Dir d;
+  std::string p = d.File("t.txt");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO);
+    f.Graba_Entero64(5000000000LL);
+  }
+  EXPECT_EQ(test::Read_File(p), "5000000000 ");
+}
+
+TEST(FicheroQOR, StringLengthWidthsAndBadLengths) {
+  test::Temp_Dir d;
+  struct Caso {
+    int ancho;
+    std::string bytes;
+    bool ok;
+    std::string texto;
+  };
+  const std::vector<Caso> casos = {
+      {1, Bytes({2, 'h', 'i', 0}), true, "hi"},
+      {2, Bytes({2, 0, 'h', 'i', 0}), true, "hi"},
+      {4, Bytes({2, 0, 0, 0, 'h', 'i', 0}), true, "hi"},
+      {1, Bytes({0, 0}), true, ""},
+      // Lengths that run past the end of the file, or a negative one.
+      {1, Bytes({3, 'h', 'i', 0}), false, ""},
+      {2, Bytes({0xFF, 0xFF, 'h', 'i', 0}), false, ""},
+      {4, Bytes({0xFF, 0xFF, 0xFF, 0x7F, 'h'}), false, ""},
+      {4, Bytes({0xFE, 0xFF, 0xFF, 0xFF, 'h'}), false, ""},
+      {2, Bytes({1}), false, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.ancho << " " << testing::PrintToString(c.bytes));
+    test::Write_File(d.File("s.dat"), c.bytes);
+    TFicheroQOR f(d.File("s.dat").c_str(), MODO_LEER | MODO_BINARIO);
+    f.Pon_Ancho_Longitud(c.ancho);
+    DString s("old");
+    EXPECT_EQ(f.Lee_DString(s), c.ok);
+    EXPECT_EQ(std::string(s.Texto()), c.texto);
+  }
+}
+
+TEST(FicheroQOR, TextTooLongForItsLengthIsRefused) {
+  test::Temp_Dir d;
+  std::string p = d.File("s.dat");
+  std::string largo(65536, 'x');
+  TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+  EXPECT_TRUE(f.Graba_Texto(std::string(65535, 'y').c_str()));
+  EXPECT_FALSE(f.Graba_Texto(largo.c_str()));
+  EXPECT_TRUE(f.Error_Escritura());
+  f.Cierra();
+  EXPECT_EQ(test::Read_File(p).size(), 65535u + 3u) << "nothing of the refused text";
+}
+
+TEST(FicheroQOR, VersionFirst) {
+  test::Temp_Dir d;
+  std::string p = d.File("v.dat");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    f.Graba_Version(7);
+    EXPECT_EQ(f.Version(), 7);
+    f.Graba_Entero(99);
+  }
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO | MODO_LEE_VERSION);
+  EXPECT_EQ(f.Version(), 7);
+  EXPECT_EQ(f.Lee_Entero(), 99);
+}
+
+// ---------------------------------------------------------------- positions
+
+TEST(FicheroQOR, PositionsSizeAndEndOfFile) {
+  test::Temp_Dir d;
+  std::string p = d.File("p.dat");
+  test::Write_File(p, "0123456789");
+  for (uint32_t extra : {0u, MODO_HANDLE}) {
+    SCOPED_TRACE(extra);
+    TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO | extra);
+    EXPECT_EQ(f.Tamano(), 10);
+    EXPECT_EQ(f.Tamano64(), 10);
+    EXPECT_TRUE(f.Posiciona(4));
+    EXPECT_EQ(f.Lee_Byte(), '4');
+    EXPECT_TRUE(f.Salta(2));
+    EXPECT_EQ(f.Posicion(), 7);
+    EXPECT_FALSE(f.Posiciona64(-1));
+    char b[3];
+    EXPECT_TRUE(f.Lee_En(8, b, 2));
+    EXPECT_EQ(std::string(b, 2), "89");
+    EXPECT_FALSE(f.Lee_Bloque(b, 1));
+    f.Lee_Byte();
+    EXPECT_TRUE(f.Fin_Fichero());
+    f.Posiciona(3);
+    DString todo;
+    EXPECT_TRUE(f.Lee_Todo(todo));
+    EXPECT_EQ(todo, "3456789");
+  }
+}
+
+TEST(FicheroQOR, HandleModeReachesBeyond4GB) {
+  test::Temp_Dir d;
+  std::string p = d.File("big.dat");
+  const int64_t lejos = 5'000'000'000LL;
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_ACTUALIZAR | MODO_HANDLE);
+    ASSERT_TRUE(f.Posiciona64(lejos));
+    ASSERT_TRUE(f.Graba_Entero(0x12345678));
+    EXPECT_EQ(f.Posicion64(), lejos + 4);
+    EXPECT_EQ(f.Tamano64(), lejos + 4);
+    EXPECT_EQ(f.Tamano(), INT32_MAX) << "the 32-bit size saturates";
+    int32_t v = 0;
+    EXPECT_TRUE(f.Lee_En(lejos, &v, 4));
+    EXPECT_EQ(v, 0x12345678);
+  }
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO | MODO_HANDLE);
+  EXPECT_EQ(f.Tamano64(), lejos + 4);
+  f.Posiciona64(lejos);
+  EXPECT_EQ(f.Lee_Entero(), 0x12345678);
+  EXPECT_TRUE(f.Fin_Fichero());
+}
+
+TEST(FicheroQOR, HandleModeTextReadsTheLastLineWhole) {
+  test::Temp_Dir d;
+  std::string p = d.File("t.txt");
+  test::Write_File(p, "first\r\nlast");
+  auto l = Todas_Las_Lineas(p, MODO_LEER | MODO_TEXTO | MODO_HANDLE);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].texto, "first");
+  EXPECT_EQ(l[1].texto, "last");
+  EXPECT_EQ(l[1].numero, 1);
+}
+
+// ---------------------------------------------------------------- backups, safe save
+
+TEST(FicheroQOR, BackupNames) {
+  test::Temp_Dir d;
+  std::string p = d.File("track.plt");
+  test::Write_File(p, "old");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_BAK_EXTENSION);
+    f.Graba_Campo("new");
+  }
+  EXPECT_EQ(test::Read_File(d.File("track.BAK")), "old");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_BAK_ANADIDO);
+    f.Graba_Campo("newer");
+  }
+  EXPECT_EQ(test::Read_File(d.File("track.plt.BAK")), "new ");
+  EXPECT_EQ(test::Read_File(p), "newer ");
+  EXPECT_TRUE(TFicheroQOR::Copia_Seguridad(p.c_str(), true));
+  EXPECT_EQ(test::Read_File(d.File("track.plt.BAK")), "newer ");
+  EXPECT_FALSE(TFicheroQOR::Copia_Seguridad(d.File("none.plt").c_str(), false));
+  EXPECT_FALSE(Existe(d.File("none.BAK")));
+}
+
+TEST(FicheroQOR, SafeSaveReplacesOnlyAtClose) {
+  test::Temp_Dir d;
+  std::string p = d.File("w.txt");
+  test::Write_File(p, "old");
+  TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO);
+  f.Graba_Campo("new");
+  f.Vacia_Buffer();
+  EXPECT_EQ(test::Read_File(p), "old");
+  EXPECT_EQ(test::Read_File(p + ".$$$"), "new ");
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_EQ(test::Read_File(p), "new ");
+  EXPECT_EQ(test::Read_File(p + ".BAK"), "old");
+  EXPECT_FALSE(Existe(p + ".$$$"));
+
+  // Completed by the destructor too; a new target needs no backup.
+  std::string q = d.File("fresh.txt");
+  {
+    TFicheroQOR g(q.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO | MODO_HANDLE);
+    g.Graba_Entero(1);
+  }
+  EXPECT_EQ(test::Read_File(q), Bytes({1, 0, 0, 0}));
+  EXPECT_FALSE(Existe(q + ".BAK"));
+}
+
+TEST(FicheroQOR, SafeSaveOverReadOnlyFileFailsAtOpen) {
+  test::Temp_Dir d;
+  std::string p = d.File("ro.txt");
+  test::Write_File(p, "keep");
+  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+  TFicheroQOR f;
+  EXPECT_FALSE(f.Abre(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO));
+  EXPECT_EQ(test::Read_File(p), "keep");
+  EXPECT_FALSE(Existe(p + ".$$$"));
+  EXPECT_FALSE(Existe(p + ".BAK"));
+}
+
+TEST(FicheroQOR, SafeSaveOfAnAppendKeepsTheOldContent) {
+  test::Temp_Dir d;
+  std::string p = d.File("a.txt");
+  test::Write_File(p, "one ");
+  {
+    TFicheroQOR f(p.c_str(), MODO_ANADIR | MODO_TEXTO | MODO_SEGURO);
+    f.Graba_Entero(2);
+  }
+  EXPECT_EQ(test::Read_File(p), "one 2 ");
+  EXPECT_EQ(test::Read_File(p + ".BAK"), "one ");
+}
+
+TEST(FicheroQOR, FailedWriteKeepsTheOldFile) {
+  test::Temp_Dir d;
+  std::string p = d.File("w.dat");
+  test::Write_File(p, "precious");
+  // A file size limit makes the writes fail half-way.
+  struct rlimit antes;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+  auto anterior = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lim = antes;
+  lim.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+  std::string bloque(70000, 'x');
+  bool escrito1, escrito2, cerrado;
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO | MODO_HANDLE);
+    escrito1 = f.Graba_Bloque(bloque.data(), static_cast<int64_t>(bloque.size()));
+    escrito2 = f.Graba_Bloque(bloque.data(), static_cast<int64_t>(bloque.size()));
+    cerrado = f.Cierra();
+  }
+  bool stream_ok, stream_cerrado;
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO);
+    stream_ok = true;
+    for (int i = 0; i < 3; ++i) stream_ok = f.Graba_Bloque(bloque.data(), 70000) && stream_ok;
+    stream_cerrado = f.Cierra();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &antes);
+  ::signal(SIGXFSZ, anterior);
+  EXPECT_TRUE(escrito1);
+  EXPECT_FALSE(escrito2);
+  EXPECT_FALSE(cerrado);
+  EXPECT_FALSE(stream_ok && stream_cerrado);
+  EXPECT_EQ(test::Read_File(p), "precious");
+  EXPECT_FALSE(Existe(p + ".$$$"));
+}
+
+TEST(FicheroQOR, ExceptionDuringSafeSaveKeepsTheOldFile) {
+  test::Temp_Dir d;
+  std::string p = d.File("w.txt");
+  test::Write_File(p, "old");
+  try {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO);
+    f.Graba_Campo("half");
+    throw std::runtime_error("writer failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(test::Read_File(p), "old");
+  EXPECT_FALSE(Existe(p + ".$$$"));
+  // A file opened inside a handler still commits normally.
+  try {
+    throw 1;
+  } catch (int) {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO);
+    f.Graba_Campo("new");
+    EXPECT_TRUE(f.Cierra());
+  }
+  EXPECT_EQ(test::Read_File(p), "new ");
+}
