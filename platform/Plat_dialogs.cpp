@@ -56,6 +56,9 @@ int Message_Box(const std::string& text, const std::string& caption, unsigned fl
 void Wait_Show(const std::string& text, bool can_cancel) {
   Current_Dialog_Handler()->Wait_Show(text, can_cancel);
 }
+void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel, bool modal) {
+  Current_Dialog_Handler()->Wait_Open(caption, text, can_cancel, modal);
+}
 void Wait_Update(int percent, const std::string& text) {
   Current_Dialog_Handler()->Wait_Update(percent, text);
 }

@@ -30,6 +30,12 @@ class Dialog_Handler {
   virtual void Wait_Hide() = 0;
   // Whether the user pressed Cancel since the window was shown.
   virtual bool Wait_Cancelled() = 0;
+  // Shows the waiting window with a title; a modeless one stays on top and lets
+  // the user go on working. Handlers that know no more show it as Wait_Show.
+  virtual void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel,
+                         bool modal) {
+    Wait_Show(text, can_cancel);
+  }
 };
 
 // The answer a box gives when nobody can be asked: its default button.
@@ -44,6 +50,7 @@ int Message_Box(const std::string& text, const std::string& caption = "Senderix"
                 unsigned flags = MB_OK);
 
 void Wait_Show(const std::string& text, bool can_cancel);
+void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel, bool modal);
 void Wait_Update(int percent, const std::string& text);
 void Wait_Hide();
 bool Wait_Cancelled();

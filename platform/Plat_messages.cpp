@@ -1,5 +1,6 @@
 #include "Plat_messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -212,6 +213,42 @@ void Set_Wake_Hook(std::function<void()> hook) {
   auto& q = Q();
   std::lock_guard<std::mutex> lock(q.m);
   q.wake = std::move(hook);
+}
+
+namespace {
+std::mutex g_loop_mutex;
+std::function<void(std::chrono::milliseconds)> g_loop_hook;
+}  // namespace
+
+void Set_Event_Loop_Hook(std::function<void(std::chrono::milliseconds)> hook) {
+  std::lock_guard<std::mutex> lock(g_loop_mutex);
+  g_loop_hook = std::move(hook);
+}
+
+void Process_Events(std::chrono::milliseconds max_wait) {
+  std::function<void(std::chrono::milliseconds)> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_loop_mutex);
+    hook = g_loop_hook;
+  }
+  if (max_wait < std::chrono::milliseconds(0)) max_wait = std::chrono::milliseconds(0);
+  if (!Is_Main_Thread()) {  // nothing to keep alive on a worker
+    std::this_thread::sleep_for(max_wait);
+    return;
+  }
+  if (hook) {
+    hook(max_wait);
+    return;
+  }
+  Pump_Messages();
+  auto until = std::chrono::steady_clock::now() + max_wait;
+  while (!Messages_Waiting()) {
+    auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        left, std::chrono::milliseconds(5)));
+  }
+  Pump_Messages();
 }
 
 void Clear_Messages() {

@@ -80,6 +80,14 @@ bool Call_On_Main_Thread(const std::function<void()>& call,
 // empty, so that an event loop can schedule a pump. nullptr removes it.
 void Set_Wake_Hook(std::function<void()> hook);
 
+// Lets the main thread wait up to `max_wait` without freezing the interface:
+// in the application the event loop runs meanwhile (it also delivers posted
+// messages); elsewhere posted messages are delivered and the thread sleeps
+// until something is posted or the time is up. On another thread it only sleeps.
+void Process_Events(std::chrono::milliseconds max_wait);
+// Installed by the application's event loop binding; nullptr removes it.
+void Set_Event_Loop_Hook(std::function<void(std::chrono::milliseconds)> hook);
+
 // Drops every pending message and withdraws pending calls (used at exit and by tests).
 void Clear_Messages();
 

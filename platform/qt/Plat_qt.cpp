@@ -2,10 +2,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -33,18 +40,41 @@ class Qt_Dialog_Handler : public Dialog_Handler {
   }
 
   void Wait_Show(const std::string& text, bool can_cancel) override {
+    Wait_Open(std::string(), text, can_cancel, true);
+  }
+
+  void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel,
+                 bool modal) override {
     cancelled_ = false;
     Call_On_Main_Thread([&] {
       if (!dialog_) {
         dialog_ = new QProgressDialog(g_parent);
-        dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
-        QObject::connect(dialog_, &QProgressDialog::canceled, [this] { cancelled_ = true; });
+        // Cancel asks the task to stop; the window stays until the task has
+        // ended, so closing it counts as Cancel and is refused.
+        auto* button = new QPushButton(QObject::tr("Cancel"));
+        dialog_->setCancelButton(button);
+        QObject::disconnect(dialog_, &QProgressDialog::canceled, dialog_, &QProgressDialog::cancel);
+        QProgressDialog* d = dialog_;
+        QObject::connect(dialog_, &QProgressDialog::canceled, [this, d] {
+          cancelled_ = true;
+          if (auto* b = d->findChild<QPushButton*>()) b->setEnabled(false);
+        });
+        dialog_->installEventFilter(&close_filter_);
       }
+      close_filter_.dialog = dialog_;
+      if (dialog_->isVisible()) dialog_->hide();  // modality changes only while hidden
+      dialog_->setWindowTitle(QString::fromStdString(caption));
+      dialog_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+      dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, !modal);
+      dialog_->setSizeGripEnabled(!modal);
       dialog_->setLabelText(QString::fromStdString(text));
-      dialog_->setCancelButtonText(can_cancel ? QObject::tr("Cancel") : QString());
+      if (auto* b = dialog_->findChild<QPushButton*>()) {
+        b->setVisible(can_cancel);
+        b->setEnabled(true);
+      }
       dialog_->setRange(0, 0);
       dialog_->show();
     });
@@ -100,7 +130,22 @@ class Qt_Dialog_Handler : public Dialog_Handler {
     return Default_Answer(flags);
   }
 
+  // Turns closing the waiting window (title bar, Escape) into Cancel.
+  struct Close_Filter : QObject {
+    QPointer<QProgressDialog> dialog;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      bool close = e->type() == QEvent::Close;
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        close = true;
+      if (!close || !dialog || o != dialog.data()) return false;
+      e->ignore();
+      if (dialog->isVisible()) emit dialog->canceled();
+      return true;
+    }
+  };
+
   QPointer<QProgressDialog> dialog_;
+  Close_Filter close_filter_;
   std::atomic<bool> cancelled_{false};
 };
 
@@ -115,6 +160,15 @@ void Install_Qt_Platform(QApplication& app) {
   if (Messages_Waiting())
     QMetaObject::invokeMethod(a, [] { Pump_Messages(); }, Qt::QueuedConnection);
   Set_Dialog_Handler(std::make_shared<Qt_Dialog_Handler>());
+  // Waits of the main thread run a nested event loop, so windows keep painting
+  // and answering while a task runs.
+  Set_Event_Loop_Hook([](std::chrono::milliseconds ms) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::min<long long>(ms.count(), 1 << 30)), &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+    Pump_Messages();
+  });
 }
 
 void Set_Dialog_Parent(QWidget* parent) { g_parent = parent; }

@@ -1,0 +1,137 @@
+#pragma once
+// Slow processes: a long task written once as a plain function, run either
+// directly or on a worker thread while the waiting window shows its progress
+// and offers Cancel.
+//
+// The waiting window is the platform's (plat::Wait_Open and friends): a Qt
+// dialog in the application, a scripted stand-in in tests. While a modal run
+// waits, the main thread keeps its event loop running (plat::Process_Events).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "Dstring.h"
+#include "Monitor_proc.h"
+#include "Thread_qor.h"
+
+// A task: fills `error` on failure, polls `monitor` for cancellation and
+// reports progress through it; returns success.
+using TFuncProcesoLento = bool (*)(void* dato, DString& error, TMonitorProc* monitor);
+
+// The worker that runs one task.
+class TTareaProcesosLentos : public TThreadQOR {
+ public:
+  TTareaProcesosLentos();
+  // Waits for the task to end.
+  ~TTareaProcesosLentos() override;
+
+  void Run() override;
+  // The task is asked to stop through its monitor, never by the thread.
+  void Detiene() override {}
+
+  // Waits up to `ms` for the task's end; true once it has ended.
+  bool Espera_Hecho(uint32_t ms);
+
+  TFuncProcesoLento Tarea = nullptr;
+  void* Dato = nullptr;
+  // Set once the task has ended (normally or by an exception); Resultado and
+  // Error may be read from then on.
+  std::atomic<bool> Hecho{false};
+  bool Resultado = false;
+  DString Error;
+  TMonitorProc* Monitor = nullptr;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable fin_;
+};
+
+class TTemporizador;
+
+// The waiting window of one run: its title and label, the monitor's text, a
+// progress bar and Cancel once the task reports a position, and an estimate of
+// the remaining time after a minute. It closes by itself when the monitor's
+// finished flag is set; closing it earlier counts as Cancel.
+class TEsperaProcesoLento {
+ public:
+  using TFuncFin = void (*)(void* dato);
+
+  TEsperaProcesoLento();
+  ~TEsperaProcesoLento();
+  TEsperaProcesoLento(const TEsperaProcesoLento&) = delete;
+  TEsperaProcesoLento& operator=(const TEsperaProcesoLento&) = delete;
+
+  // Called on the main thread once a modeless window has closed because the
+  // task ended.
+  void Pon_Fin(TFuncFin func, void* dato);
+
+  // Modal: runs until the window closes (the event loop keeps running) and
+  // sets no_responde when it gave up on a cancelled task that made no progress
+  // for the time limit. Modeless: shows the window and returns at once; main
+  // thread ticks drive it from then on. Main thread only.
+  void Espera(TMonitorProc* monitor, const char* etiqueta, const char* titulo, bool& no_responde,
+              bool modal);
+
+  // The Cancel button: asks the task to stop and restarts the no-progress clock.
+  void Cancela();
+  // One timer tick; false once the window has closed.
+  bool Tic();
+
+  // A modeless window's tick found it closed: it lets go of the display and
+  // calls the finish hook once (which may delete the window).
+  void Fin_Modeless();
+
+  bool No_Responde() const { return no_responde_; }
+  bool Cerrada() const { return cerrada_; }
+  int Id() const { return id_; }
+
+ private:
+  using Reloj = std::chrono::steady_clock;
+
+  void Muestra(bool con_cancelar);
+  void Oculta();
+
+  int id_;
+  TMonitorProc* monitor_ = nullptr;
+  std::string etiqueta_;
+  std::string titulo_;
+  bool modal_ = true;
+  bool mostrada_ = false;
+  bool con_cancelar_ = false;
+  bool cerrada_ = false;
+  bool no_responde_ = false;
+  bool fin_llamado_ = false;
+  int32_t ultima_posicion_ = -1;
+  Reloj::time_point inicio_;
+  Reloj::time_point ultimo_avance_;
+  Reloj::time_point ultima_estimacion_;
+  std::string estimacion_;
+  int ultimo_porcentaje_ = -2;
+  std::string ultimo_texto_;
+  TFuncFin func_fin_ = nullptr;
+  void* dato_fin_ = nullptr;
+  TTemporizador* temporizador_ = nullptr;
+};
+
+// Runs a task. Off the main thread, or without en_segundo_plano, it runs
+// directly on the calling thread. With espera the call returns the task's
+// result once it has ended, showing the waiting window when the task lasts
+// more than about 300 ms. Without espera (a modeless run) the window is shown
+// at once and the call returns true; only one such run may be under way.
+bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
+                           const char* etiqueta, const char* titulo, bool en_segundo_plano = true,
+                           bool espera = true);
+
+// A run with a waiting window is under way (the main window must not close).
+bool Hay_Proceso_Lento();
+
+namespace proceso_lento {
+// How long a cancelled task may go without progress before the window gives up
+// on it (20 s); tests shorten it. Returns the previous value.
+std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite);
+// The message numbers the runner posts to itself on the main thread.
+constexpr uint32_t kMensajeTic = 0x0400 + 0x1F1;
+}  // namespace proceso_lento
