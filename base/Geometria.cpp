@@ -1,4 +1,5 @@
 #include "Geometria.h"
+#include "Rectangulo2d.h"
 
 #include <algorithm>
 #include <cassert>
@@ -210,4 +211,27 @@ double Distancia_Punto_Recta3D(const vector3D& P, const TRecta3D& r) {
   vector3D pie;
   if (!Interseccion_Plano_Recta(TPlano3D(P, r.direccion), r.origen, r.origen.Suma(r.direccion), pie)) return -1.0;
   return P.Distancia(pie);
+}
+
+int TRectangulo2D::Interseccion_Segmento(const vector2D& a, const vector2D& b, vector2D& out1,
+                                         vector2D& out2) const {
+  const vector2D lados[4][2] = {{{xIzq, ySup}, {xDer, ySup}},
+                                {{xIzq, yInf}, {xDer, yInf}},
+                                {{xIzq, ySup}, {xIzq, yInf}},
+                                {{xDer, ySup}, {xDer, yInf}}};
+  TRecta2D s;
+  Crea_Recta_Dos_Puntos(s, a, b);
+  int n = 0;
+  for (const auto& l : lados) {
+    TRecta2D lado;
+    Crea_Recta_Dos_Puntos(lado, l[0], l[1]);
+    vector2D x;
+    if (Interseccion_Rectas(s, lado, x, -1.0) != 1) continue;
+    if (n == 0)
+      out1 = x;
+    else
+      out2 = x;
+    ++n;
+  }
+  return n;
 }

@@ -198,6 +198,13 @@ struct TRectIG {
     der.left = x;
   }
 
+  // Flips the rows within a height h: top becomes h - bottom, bottom h - top.
+  void Invierte_Vertical(int32_t h) {
+    int32_t t = top;
+    top = h - bottom;
+    bottom = h - t;
+  }
+
   // The largest square centred in the rectangle.
   TRectIG Cuadrado_Centrado() const {
     TPointIG c = Centro();
@@ -205,6 +212,11 @@ struct TRectIG {
     return {c.x - h, c.y - h, c.x + h, c.y + h};
   }
 };
+
+inline TRectIG TRectangulo2D::A_TRect() const {
+  using rect_ig_detalle::Trunca;
+  return {Trunca(Redondea(xIzq)), Trunca(Redondea(ySup)), Trunca(Redondea(xDer)), Trunca(Redondea(yInf))};
+}
 
 static_assert(sizeof(TPointIG) == 8 && std::is_standard_layout_v<TPointIG>, "layout of POINT");
 static_assert(sizeof(TRectIG) == 16 && std::is_standard_layout_v<TRectIG>, "layout of RECT");
