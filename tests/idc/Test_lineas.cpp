@@ -180,3 +180,47 @@ TEST(IdcLineas, CirclesOfRadiusOneOrLessDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The direct line path (plain picture) and the general one (under a clip
+// region that covers everything) put the same pixels for level, upright and
+// diagonal lines drawn left to right or downwards (drawn the other way, the
+// general path may leave out the first pixel instead of the last), and as
+// many pixels for other slopes (where a rounding tie may fall either way).
+TEST(IdcLineas, DirectAndGeneralPathsAgree) {
+  struct Caso {
+    int x1, y1, x2, y2;
+    bool exacto;
+  } casos[] = {{2, 5, 40, 5, true},     {5, 2, 5, 40, true},   {3, 3, 33, 33, true},
+               {3, 3, 40, 20, false},   {3, 3, 20, 40, false}, {-100, 20, 400, 20, true},
+               {20, -5000000, 20, 5000000, true}};
+  for (const Caso& c : casos) {
+    IDC_Prueba directo(50, 50), general(50, 50);
+    general.Set_Region_Recorte(TRegionIG(TRectIG(-10, -10, 100, 100)));
+    for (IDC_Prueba* dc : {&directo, &general}) {
+      dc->Set_Pluma(TColorIG::Rojo(), 1);
+      dc->Pinta_Linea(c.x1, c.y1, c.x2, c.y2);
+    }
+    int n = directo.Cuenta(TColorIG::Rojo(), TRectIG(0, 0, 50, 50));
+    EXPECT_GT(n, 0);
+    if (c.exacto) {
+      EXPECT_EQ(directo.Como_QImage(), general.Como_QImage()) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    } else {
+      EXPECT_EQ(n, general.Cuenta(TColorIG::Rojo(), TRectIG(0, 0, 50, 50))) << c.x1 << "," << c.y1;
+    }
+  }
+}
+
+TEST(IdcLineas, PolylineLeavesOutOnlyItsLastPixel) {
+  IDC_Prueba dc(30, 30);
+  dc.Set_Pluma(TColorIG::Rojo(), 1);
+  TPointIG p[3] = {{5, 5}, {20, 5}, {20, 20}};
+  dc.Pinta_Polilinea(p, 3);
+  EXPECT_EQ(dc.Pixel(20, 5), TColorIG::Rojo());
+  EXPECT_EQ(dc.Pixel(20, 19), TColorIG::Rojo());
+  EXPECT_EQ(dc.Pixel(20, 20), TColorIG::Blanco());
+  EXPECT_EQ(dc.Cuenta(TColorIG::Rojo(), TRectIG(0, 0, 30, 30)), 30);
+}
+
+}  // namespace

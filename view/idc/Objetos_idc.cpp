@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <QPolygon>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +66,22 @@ struct TDispositivoIG {
   // What the painter holds now.
   bool pluma_lista = false, brocha_lista = false;
 
+  // The pixels of a 32-bit picture, for the line path.
+  uchar* pixeles = nullptr;
+  qsizetype bytes_fila = 0;
+  int ancho_img = 0, alto_img = 0;
+
   explicit TDispositivoIG(QPaintDevice* d) : dispositivo(d) {
-    if (d->devType() == QInternal::Image) imagen = static_cast<QImage*>(d);
+    if (d->devType() == QInternal::Image) {
+      imagen = static_cast<QImage*>(d);
+      QImage::Format f = imagen->format();
+      if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+        pixeles = imagen->bits();
+        bytes_fila = imagen->bytesPerLine();
+        ancho_img = imagen->width();
+        alto_img = imagen->height();
+      }
+    }
     std::strcpy(fuente.nombre, "Arial");
     if (p.begin(d)) {
       p.setRenderHint(QPainter::Antialiasing, false);
@@ -114,17 +127,22 @@ struct TDispositivoIG {
     }
   }
 
+  // Dashes and hatches fill their gaps with the background colour in opaque
+  // mode.
+  void Usa_Fondo() {
+    p.setBackgroundMode(modo_fondo == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    p.setBackground(QColor_De(color_fondo));
+  }
   void Usa_Pluma() {
     if (pluma_lista) return;
     p.setPen(Pluma());
+    Usa_Fondo();
     pluma_lista = true;
   }
   void Usa_Brocha() {
     if (brocha_lista) return;
     p.setBrush(Brocha());
-    // Hatches fill their gaps with the background colour in opaque mode.
-    p.setBackgroundMode(modo_fondo == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-    p.setBackground(QColor_De(color_fondo));
+    Usa_Fondo();
     brocha_lista = true;
   }
   void Sin_Brocha() {
@@ -147,7 +165,55 @@ struct TDispositivoIG {
     return *metricas;
   }
 
+  // One-pixel solid lines straight into a 32-bit picture, when nothing
+  // (clip, transform, blending) stands between: the common case of every
+  // painter, and many times faster than the general path.
+  bool Linea_Directa() const {
+    return pixeles && !pluma_nula && estilo_pluma == PS_SOLID && ancho_pluma <= 1 && !p.hasClipping() &&
+           p.opacity() == 1.0 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           p.transform().isIdentity();
+  }
+
+  // Bresenham from (x1, y1) towards (x2, y2), the last pixel left out as the
+  // Windows line does.
+  void Linea_Pixeles(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= ancho_img && x2 >= ancho_img) ||
+        (y1 >= alto_img && y2 >= alto_img))
+      return;
+    int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y1 - y2 : y2 - y1;
+    if (dx - dy > 4 * int64_t(ancho_img + alto_img) + 8) {
+      // Far-reaching: only the part near the picture is walked.
+      vector2D a{double(x1), double(y1)}, b{double(x2), double(y2)};
+      TCajaRecorte caja{-2.0, -2.0, ancho_img + 2.0, alto_img + 2.0};
+      if (!Recorta_Segmento_Caja(a, b, caja)) return;
+      x1 = std::llround(a.x), y1 = std::llround(a.y), x2 = std::llround(b.x), y2 = std::llround(b.y);
+      dx = x2 > x1 ? x2 - x1 : x1 - x2;
+      dy = y2 > y1 ? y1 - y2 : y2 - y1;
+    }
+    const QRgb c = 0xFF000000u | uint32_t(color_pluma.GetR()) << 16 | uint32_t(color_pluma.GetG()) << 8 |
+                   uint32_t(color_pluma.GetB());
+    int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
+    int64_t n = std::max(dx, -dy);
+    for (int64_t i = 0; i < n; ++i) {
+      if (uint64_t(x1) < uint64_t(ancho_img) && uint64_t(y1) < uint64_t(alto_img))
+        reinterpret_cast<QRgb*>(pixeles + y1 * bytes_fila)[x1] = c;
+      int64_t e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x1 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y1 += sy;
+      }
+    }
+  }
+
   void Linea(int x1, int y1, int x2, int y2) {
+    if (Linea_Directa()) {
+      Linea_Pixeles(x1, y1, x2, y2);
+      return;
+    }
     Usa_Pluma();
     p.drawLine(x1, y1, x2, y2);
   }
@@ -218,16 +284,18 @@ TDatosDib TBitmapIG::Datos_Dib() const {
 // ---------------------------------------------------------------------------
 // Regions.
 
+// A region is kept as an outline and rasterised only where it is drawn or
+// clips: far-reaching outlines cost nothing on the way.
 struct TRegionIG::Interno {
-  QRegion r;
+  QPainterPath r;
+  Interno() { r.setFillRule(Qt::WindingFill); }
 };
 
 namespace {
 
 // Appends the polygon to the outline, clipped to the region limits when a
-// point lies beyond them. Every polygon returns to the outline's first point,
-// so the joining edges cancel under either fill rule.
-void Anyade_Poligono_Region(QPolygon& contorno, const vector2D* puntos, int n) {
+// point lies beyond them.
+void Anyade_Poligono_Region(QPainterPath& contorno, const vector2D* puntos, int n) {
   if (n < 3) return;
   bool fuera = false;
   for (int i = 0; i < n && !fuera; ++i)
@@ -242,15 +310,13 @@ void Anyade_Poligono_Region(QPolygon& contorno, const vector2D* puntos, int n) {
     n = int(recortado.size());
     if (n < 3) return;
   }
-  QPoint origen = contorno.isEmpty() ? QPoint() : contorno.first();
-  bool volver = !contorno.isEmpty();
-  for (int i = 0; i < n; ++i) contorno << QPoint(Trunca(p[i].x), Trunca(p[i].y));
-  contorno << QPoint(Trunca(p[0].x), Trunca(p[0].y));
-  if (volver) contorno << origen;
+  QPolygonF q;
+  for (int i = 0; i < n; ++i) q << QPointF(Trunca(p[i].x), Trunca(p[i].y));
+  q << q.first();
+  contorno.addPolygon(q);
 }
 
-QRegion Region_Poligonos(const TPointIG* puntos, const int* cuentas, int num) {
-  QPolygon contorno;
+void Region_Poligonos(QPainterPath& contorno, const TPointIG* puntos, const int* cuentas, int num) {
   std::vector<vector2D> v;
   int k = 0;
   for (int j = 0; j < num; ++j) {
@@ -261,8 +327,6 @@ QRegion Region_Poligonos(const TPointIG* puntos, const int* cuentas, int num) {
     Anyade_Poligono_Region(contorno, v.data(), n);
     k += n;
   }
-  if (contorno.size() < 3) return QRegion();
-  return QRegion(contorno, Qt::WindingFill);
 }
 
 }  // namespace
@@ -271,7 +335,7 @@ TRegionIG::TRegionIG() : d_(std::make_unique<Interno>()) {}
 TRegionIG::TRegionIG(const TRectIG& r) : TRegionIG() {
   TRectIG n = r;
   n.Normaliza();
-  d_->r = QRegion(QRect(QPoint(n.left, n.top), QPoint(n.right - 1, n.bottom - 1)));
+  if (n.Ancho() > 0 && n.Alto() > 0) d_->r.addRect(QRectF(n.left, n.top, n.Ancho(), n.Alto()));
 }
 TRegionIG::TRegionIG(const vector2D esquinas[4]) : TRegionIG() {
   vector2D v[4];
@@ -280,16 +344,14 @@ TRegionIG::TRegionIG(const vector2D esquinas[4]) : TRegionIG() {
     v[i] = vector2D(Redondea(esquinas[i].x), Redondea(esquinas[i].y));
     fuera = fuera || !(std::fabs(v[i].x) <= kLimite_Region && std::fabs(v[i].y) <= kLimite_Region);
   }
-  QPolygon contorno;
   // Beyond the limits the exact corners are clipped, not the rounded ones.
-  Anyade_Poligono_Region(contorno, fuera ? esquinas : v, 4);
-  if (contorno.size() >= 3) d_->r = QRegion(contorno, Qt::WindingFill);
+  Anyade_Poligono_Region(d_->r, fuera ? esquinas : v, 4);
 }
 TRegionIG::TRegionIG(const TPointIG* puntos, int n) : TRegionIG() {
-  if (puntos && n >= 3) d_->r = Region_Poligonos(puntos, &n, 1);
+  if (puntos && n >= 3) Region_Poligonos(d_->r, puntos, &n, 1);
 }
 TRegionIG::TRegionIG(const TPointIG* puntos, const int* cuentas, int num_poligonos) : TRegionIG() {
-  if (puntos && cuentas && num_poligonos > 0) d_->r = Region_Poligonos(puntos, cuentas, num_poligonos);
+  if (puntos && cuentas && num_poligonos > 0) Region_Poligonos(d_->r, puntos, cuentas, num_poligonos);
 }
 TRegionIG::TRegionIG(const TRegionIG& o) : d_(std::make_unique<Interno>(*o.d_)) {}
 TRegionIG& TRegionIG::operator=(const TRegionIG& o) {
@@ -300,16 +362,18 @@ TRegionIG::~TRegionIG() = default;
 
 void TRegionIG::Toma(TRegionIG& otra) {
   d_->r = otra.d_->r;
-  otra.d_->r = QRegion();
+  otra.d_->r = QPainterPath();
+  otra.d_->r.setFillRule(Qt::WindingFill);
 }
 
 bool TRegionIG::Combina(const TRegionIG& a, const TRegionIG& b, int modo) {
+  const QPainterPath &x = a.d_->r, &y = b.d_->r;
   switch (modo) {
-    case RGN_AND: d_->r = a.d_->r.intersected(b.d_->r); return true;
-    case RGN_OR: d_->r = a.d_->r.united(b.d_->r); return true;
-    case RGN_XOR: d_->r = a.d_->r.xored(b.d_->r); return true;
-    case RGN_DIFF: d_->r = a.d_->r.subtracted(b.d_->r); return true;
-    case RGN_COPY: d_->r = a.d_->r; return true;
+    case RGN_AND: d_->r = x.intersected(y); return true;
+    case RGN_OR: d_->r = x.united(y); return true;
+    case RGN_XOR: d_->r = x.subtracted(y).united(y.subtracted(x)); return true;
+    case RGN_DIFF: d_->r = x.subtracted(y); return true;
+    case RGN_COPY: d_->r = x; return true;
     default: return false;
   }
 }
@@ -317,14 +381,19 @@ bool TRegionIG::Combina(const TRegionIG& a, const TRegionIG& b, int modo) {
 void TRegionIG::Une(const TRegionIG& otra) { d_->r = d_->r.united(otra.d_->r); }
 
 bool TRegionIG::Get_Rect(TRectIG& r) const {
-  if (d_->r.isEmpty()) return false;
-  QRect b = d_->r.boundingRect();
-  r = TRectIG(b.left(), b.top(), b.right() + 1, b.bottom() + 1);
+  if (Vacia()) return false;
+  QRectF b = d_->r.boundingRect();
+  r = TRectIG(Trunca(std::floor(b.left())), Trunca(std::floor(b.top())), Trunca(std::ceil(b.right())),
+              Trunca(std::ceil(b.bottom())));
   return true;
 }
 
-bool TRegionIG::Vacia() const { return d_->r.isEmpty(); }
-bool TRegionIG::Contiene(const TPointIG& p) const { return d_->r.contains(QPoint(p.x, p.y)); }
+bool TRegionIG::Vacia() const {
+  if (d_->r.isEmpty()) return true;
+  QRectF b = d_->r.boundingRect();
+  return b.width() <= 0 || b.height() <= 0;
+}
+bool TRegionIG::Contiene(const TPointIG& p) const { return d_->r.contains(QPointF(p.x + 0.5, p.y + 0.5)); }
 
 // ---------------------------------------------------------------------------
 // Recorded drawings.
@@ -448,13 +517,13 @@ void IDC::Set_Color_Texto(TColorIG color) {
 void IDC::Set_Color_Fondo(TColorIG color) {
   if (TDispositivoIG* dc = Get_HDC()) {
     dc->color_fondo = color;
-    dc->brocha_lista = false;
+    dc->Invalida();
   }
 }
 void IDC::Set_Modo_Fondo(int modo) {
   if (TDispositivoIG* dc = Get_HDC()) {
     dc->modo_fondo = modo == TRANSPARENT ? TRANSPARENT : OPAQUE;
-    dc->brocha_lista = false;
+    dc->Invalida();
   }
 }
 void IDC::Set_Alineacion_Texto(uint32_t flags) {
@@ -524,6 +593,7 @@ void IDC::Escribe_Texto(int x, int y, const char* texto) {
     base = -desc;
   QPainter& p = dc->p;
   p.save();
+  p.setBackgroundMode(Qt::TransparentMode);
   p.translate(x, y);
   if (dc->fuente.escapamiento != 0) p.rotate(-dc->fuente.escapamiento / 10.0);
   if (dc->modo_fondo == OPAQUE) p.fillRect(QRect(dx, base - asc, ancho, asc + desc), QColor_De(dc->color_fondo));
@@ -578,9 +648,12 @@ int IDC::Escribe_Texto_Rect(const char* texto, TRectIG& r, uint32_t formato) {
     QRect fondo = (formato & DT_NOCLIP) ? ocupado : ocupado.intersected(caja);
     p.fillRect(fondo, QColor_De(dc->color_fondo));
   }
+  p.save();
+  p.setBackgroundMode(Qt::TransparentMode);
   p.setFont(dc->qfuente);
   p.setPen(QColor_De(dc->color_texto));
   p.drawText(caja, flags, s);
+  p.restore();
   dc->Invalida();
   return ocupado.height();
 }
@@ -731,11 +804,15 @@ void IDC::Pinta_PoliPoligono(const TPointIG* puntos, const int* cuentas, int num
 
 void IDC::Polilinea_Simple(const TPointIG* puntos, int n) {
   DC_O_SALE();
+  dc->pos = QPoint(puntos[n - 1].x, puntos[n - 1].y);
+  if (dc->Linea_Directa()) {
+    for (int i = 1; i < n; ++i) dc->Linea_Pixeles(puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y);
+    return;
+  }
   QPolygon q(n);
   for (int i = 0; i < n; ++i) q.setPoint(i, puntos[i].x, puntos[i].y);
   dc->Usa_Pluma();
   dc->p.drawPolyline(q);
-  dc->pos = q.last();
 }
 
 void IDC::Pinta_Polilinea(const TPointIG* puntos, int n, const TColorIG* colores, int ancho) {
@@ -1381,13 +1458,12 @@ bool IDC::Vuelca_Doble_Buffer(TImagenIG* destino) {
 void IDC::Pinta_Region(const TRegionIG& region) {
   DC_O_SALE();
   dc->Usa_Brocha();
-  QBrush b = dc->p.brush();
-  for (const QRect& r : region.Datos()->r) dc->p.fillRect(r, b);
+  dc->p.fillPath(region.Datos()->r, dc->p.brush());
 }
 
 void IDC::Set_Region_Recorte(const TRegionIG& region) {
   DC_O_SALE();
-  dc->p.setClipRegion(region.Datos()->r);
+  dc->p.setClipPath(region.Datos()->r);
 }
 
 void IDC::Quita_Region_Recorte() {
