@@ -52,7 +52,24 @@ TEST(IdcDib, CopiesBothRowOrders) {
     EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 10, 4, 14), TRectIG(3, 1, 5, 3), dib.d));
     EXPECT_EQ(dc.Pixel(0, 10), Patron(3, 1));
     EXPECT_EQ(dc.Pixel(3, 13), Patron(4, 2));
+    // A source reaching past the right edge draws the part that exists.
+    EXPECT_TRUE(dc.Pinta_Dib(TRectIG(10, 0, 20, 5), TRectIG(4, 0, 14, 5), dib.d));
+    EXPECT_EQ(dc.Pixel(13, 4), Patron(7, 4));
+    EXPECT_EQ(dc.Pixel(14, 4), kBlanco);
   }
+}
+
+TEST(IdcDib, SameSizeCopyOfTheTopRowsReportsItsRealResult) {
+  // Same size, from (0, 0), fewer rows than the picture: drawn as asked ...
+  Dib24 dib(8, 6, true, Patron);
+  IDC_Prueba dc(20, 20);
+  EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 0, 8, 3), TRectIG(0, 0, 8, 3), dib.d));
+  EXPECT_EQ(dc.Pixel(7, 2), Patron(7, 2));
+  EXPECT_EQ(dc.Pixel(7, 3), kBlanco);
+  // ... and a copy of that shape that cannot be drawn is a failure.
+  TDatosDib malo = dib.d;
+  malo.compresion = 1;  // run-length coded rows are not drawn here
+  EXPECT_FALSE(dc.Pinta_Dib(TRectIG(0, 10, 8, 13), TRectIG(0, 0, 8, 3), malo));
 }
 
 TEST(IdcDib, PaletteDepths) {

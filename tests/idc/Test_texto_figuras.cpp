@@ -140,6 +140,23 @@ TEST(IdcFiguras, RectangleOutlineAndFill) {
   EXPECT_EQ(dc.Cuenta(TColorIG::Verde(), TRectIG(0, 0, 30, 30)), 16);
 }
 
+TEST(IdcFiguras, ArcRunsCounterClockwiseFromStartToEnd) {
+  IDC_Prueba dc(40, 40);
+  dc.Set_Pluma(kRojo, 1);
+  // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
+  dc.Pinta_Arco(TRectIG(0, 0, 40, 40), TPointIG(40, 20), TPointIG(20, 0));
+  EXPECT_GT(dc.Cuenta(kRojo, TRectIG(21, 0, 40, 19)), 10);
+  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 19, 40)), 0);
+  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 22, 40, 40)), 0);
+  // The full outline when start and end are the same ray.
+  dc.Limpia(kBlanco);
+  dc.Set_Pluma(kRojo, 1);
+  dc.Pinta_Circunferencia_XY(20, 20, 10);
+  EXPECT_EQ(dc.Pixel(20, 20), kBlanco);
+  EXPECT_GT(dc.Cuenta(kRojo, TRectIG(0, 0, 20, 20)), 5);
+  EXPECT_GT(dc.Cuenta(kRojo, TRectIG(20, 20, 40, 40)), 5);
+}
+
 TEST(IdcFiguras, HatchedBrush) {
   IDC_Prueba dc(32, 32);
   dc.Set_Pluma(TColorIG::Ninguno(), 1);

@@ -1248,13 +1248,18 @@ bool IDC::Pinta_Dib(const TRectIG& destino, const TRectIG& origen, const TDatosD
     return true;
   }
   if (!dib.bits || dib.ancho <= 0 || dib.alto == 0) return false;
-  // The source rows that exist, with the destination cut to match.
+  // The part of the source inside the picture, with the destination cut to
+  // match (a source reaching past the picture's edge draws what there is).
   bool ok = false;
-  TRectIG o = origen;
-  if (o.Ancho() > 0 && o.Alto() > 0 && o.left >= 0 && o.top >= 0 && o.right <= dib.ancho && o.bottom <= dib.Alto()) {
+  TRectIG o(std::max(origen.left, 0), std::max(origen.top, 0), std::min(origen.right, dib.ancho),
+            std::min(origen.bottom, dib.Alto()));
+  if (origen.Ancho() > 0 && origen.Alto() > 0 && o.Ancho() > 0 && o.Alto() > 0) {
+    double ex = double(destino.Ancho()) / origen.Ancho(), ey = double(destino.Alto()) / origen.Alto();
+    auto x = [&](int v) { return destino.left + Trunca(Redondea((v - origen.left) * ex)); };
+    auto y = [&](int v) { return destino.top + Trunca(Redondea((v - origen.top) * ey)); };
+    TRectIG d(x(o.left), y(o.top), x(o.right), y(o.bottom));
     QImage img = Imagen_De_Dib(dib, o.top, o.bottom, false);
-    if (!img.isNull())
-      ok = Dibuja_Imagen(*dc, QRect_De(destino), img, QRect(o.left, 0, o.Ancho(), o.Alto()), operacion);
+    if (!img.isNull()) ok = Dibuja_Imagen(*dc, QRect_De(d), img, QRect(o.left, 0, o.Ancho(), o.Alto()), operacion);
   }
   if (ok) return true;
   // A blit that fails is tried in two halves; a sliver is marked in magenta.
