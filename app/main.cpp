@@ -7,7 +7,11 @@
 
 #include "Plat_dialogs.h"
 #include "Plat_qt.h"
+#include "Registra.h"
 #include "Unit_form_principal.h"
+
+// The program's log, in Registro_Global from before the entry point on.
+static TRegistraGPS registro_programa;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {

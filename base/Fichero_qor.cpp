@@ -17,18 +17,9 @@
 #include "Errores_qor.h"
 #include "Paquete_fichero.h"
 
-#if __has_include("Temps.h")
-#include "Temps.h"
-#define FICHERO_QOR_TEMPS 1
-#endif
-#if __has_include("Monitor_proc.h")
 #include "Monitor_proc.h"
-#define FICHERO_QOR_MONITOR 1
-#endif
-#if __has_include("Nom_fitx.h")
 #include "Nom_fitx.h"
-#define FICHERO_QOR_NOM_FITX 1
-#endif
+#include "Temps.h"
 
 static_assert(std::endian::native == std::endian::little,
               "binary values are written in the machine's order, which must be little-endian");
@@ -146,10 +137,8 @@ TFicheroQOR::TFicheroQOR(const char* nombre, uint32_t modo) : TFicheroQOR() {
 
 TFicheroQOR::~TFicheroQOR() { Cierra(); }
 
-#ifdef FICHERO_QOR_NOM_FITX
 TFicheroQOR::TFicheroQOR(const TStringNomFitx& nombre, uint32_t modo) : TFicheroQOR(nombre.Texto(), modo) {}
 bool TFicheroQOR::Abre(const TStringNomFitx& nombre, uint32_t modo) { return Abre(nombre.Texto(), modo); }
-#endif
 
 // ------------------------------------------------------------------ opening
 
@@ -448,7 +437,6 @@ bool TFicheroQOR::Lee_Bloque(void* bytes, int64_t n, TMonitorProc* monitor, int3
 
 bool TFicheroQOR::Transfiere_Con_Monitor(bool graba, void* bytes, int64_t n, TMonitorProc* monitor,
                                          int32_t trozo) {
-#ifdef FICHERO_QOR_MONITOR
   if (trozo < 1) trozo = 32000;
   // The monitor counts in 32 bits: very large blocks count kilobytes.
   const int64_t escala = n > INT32_MAX ? 1024 : 1;
@@ -465,11 +453,6 @@ bool TFicheroQOR::Transfiere_Con_Monitor(bool graba, void* bytes, int64_t n, TMo
     if (monitor->Cancelado()) return false;
   }
   return true;
-#else
-  (void)monitor;
-  (void)trozo;
-  return graba ? Graba_Bloque(bytes, n, nullptr, 0) : Lee_Bloque(bytes, n, nullptr, 0);
-#endif
 }
 
 // ------------------------------------------------------------------ positions
@@ -634,7 +617,6 @@ bool TFicheroQOR::Graba_Version(int32_t v) {
   return Graba_Entero(v);
 }
 
-#ifdef FICHERO_QOR_TEMPS
 bool TFicheroQOR::Graba_TTemps(const TTemps& t) {
   if (Es_Texto()) {
     DString s;
@@ -658,7 +640,6 @@ bool TFicheroQOR::Graba_TDifTemps(const TDifTemps& d) {
   if (Es_Binario()) return Escribe_Valor(&d.Seg, 8);
   return false;
 }
-#endif
 
 // ------------------------------------------------------------------ readers
 
@@ -764,7 +745,6 @@ bool TFicheroQOR::Lee_DString(DString& out) {
   return true;
 }
 
-#ifdef FICHERO_QOR_TEMPS
 bool TFicheroQOR::Lee_TTemps(TTemps& out) {
   if (Es_Texto()) {
     DString fecha, hora;
@@ -798,7 +778,6 @@ bool TFicheroQOR::Lee_TDifTemps(TDifTemps& out) {
   if (!Es_Binario()) return false;
   return Lee_Valor(&out.Seg, 8);
 }
-#endif
 
 // ------------------------------------------------------------------ text reading
 

@@ -9,10 +9,7 @@
 
 #include "Dstring.h"
 
-#if __has_include("Monitor_proc.h")
 #include "Monitor_proc.h"
-#define PAQUETE_MONITOR 1
-#endif
 
 namespace {
 
@@ -185,22 +182,16 @@ bool TArchivoMultipleWrite::Anade_Contenido(const char* nombre, TFicheroQOR& ori
   if (!ok) return falla("Could not write file: ", nombre_.Texto());
 
   std::vector<char> buffer(static_cast<size_t>(std::min(kBufferCopia, std::max<int64_t>(n, 1))));
-#ifdef PAQUETE_MONITOR
   if (monitor) {
     monitor->Inicia(static_cast<int32_t>(n / 1024));
     monitor->Pon_Texto(nombre);
   }
-#else
-  (void)monitor;
-#endif
   for (int64_t copiado = 0; copiado < n;) {
     const int64_t k = std::min<int64_t>(n - copiado, static_cast<int64_t>(buffer.size()));
     if (!origen.Lee_Bloque(buffer.data(), k)) return falla("Could not read file: ", nombre);
     if (!fichero_.Graba_Bloque(buffer.data(), k)) return falla("Could not write file: ", nombre_.Texto());
     copiado += k;
-#ifdef PAQUETE_MONITOR
     if (monitor) monitor->Avanza(static_cast<int32_t>(k / 1024));
-#endif
   }
   const uint32_t fin = kMarcaFinRegistro;
   if (!fichero_.Graba_Bloque(&fin, 4)) return falla("Could not write file: ", nombre_.Texto());

@@ -29,3 +29,7 @@ bool Comprueba_Fichero_Programa(const char* nombre, const char* formato, DString
 
 // The Windows 9x family: never on this platform.
 bool Es_Windows_9x();
+
+// One line without time stamp in the program's log, when there is one
+// (defined with the log, Registra.cpp).
+void Traza(const char* texto);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Monitor_proc.h"
+#include "Temps.h"
 #include "Test_util.h"
 
 namespace {
@@ -530,4 +532,115 @@ TEST(FicheroQOR, ExceptionDuringSafeSaveKeepsTheOldFile) {
     EXPECT_TRUE(f.Cierra());
   }
   EXPECT_EQ(test::Read_File(p), "new ");
+}
+
+// ---------------------------------------------------------------- dates, monitors
+
+TEST(FicheroQOR, DatesAndSpansInBothModes) {
+  test::Temp_Dir d;
+  std::string p = d.File("t.dat");
+  TTemps t = TTemps::TTemps_Fecha(2024, 3, 9, 14, 5, 7);
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_TEXTO);
+    f.Graba_TTemps(t);
+    f.Graba_TDifTemps(TDifTemps(90.25));
+  }
+  EXPECT_EQ(test::Read_File(p), "09-MAR-24 14:05:07 90.2 ");
+  {
+    TFicheroQOR f(p.c_str(), MODO_LEER | MODO_TEXTO);
+    TTemps r;
+    TDifTemps s;
+    EXPECT_TRUE(f.Lee_TTemps(r));
+    EXPECT_TRUE(f.Lee_TDifTemps(s));
+    EXPECT_TRUE(r.Igual(t));
+    EXPECT_DOUBLE_EQ(s.Seg, 90.2);
+  }
+  t.Segundo = 7.5f;
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    f.Graba_TTemps(t);
+    f.Graba_TDifTemps(TDifTemps(-1.5));
+  }
+  float s75 = 7.5f;
+  double d15 = -1.5;
+  std::string esperado = Bytes({0, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0, 0, 0xE8, 7, 0, 0, 14, 0, 0, 0, 5, 0, 0, 0}) +
+                         std::string(reinterpret_cast<const char*>(&s75), 4) +
+                         std::string(reinterpret_cast<const char*>(&d15), 8);
+  EXPECT_EQ(test::Read_File(p), esperado);
+  // Readers ignore the first four bytes.
+  std::string otro = esperado;
+  otro[0] = 'Q';
+  test::Write_File(p, otro);
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO);
+  TTempsUTC r;
+  TDifTemps s;
+  EXPECT_TRUE(f.Lee_TTemps(r));
+  EXPECT_TRUE(f.Lee_TDifTemps(s));
+  EXPECT_EQ(r.Anyo, 2024);
+  EXPECT_EQ(r.Segundo, 7.5f);
+  EXPECT_TRUE(r.Igual(t));
+  EXPECT_EQ(s.Seg, -1.5);
+  EXPECT_FALSE(f.Lee_TTemps(r)) << "past the end";
+}
+
+namespace {
+
+// Records the size of every block that reaches the stream, and cancels the
+// monitor after a given number of them.
+class Fichero_Trozos : public TFicheroQOR {
+ public:
+  using TFicheroQOR::TFicheroQOR;
+  std::vector<int64_t> trozos;
+  TMonitorProc* cancela = nullptr;
+  size_t cancela_tras = 0;
+  bool Lee_Bloque(void* b, int64_t n, TMonitorProc* m, int32_t t) override {
+    if (!m) Anota(n);
+    return TFicheroQOR::Lee_Bloque(b, n, m, t);
+  }
+  bool Graba_Bloque(const void* b, int64_t n, TMonitorProc* m, int32_t t) override {
+    if (!m) Anota(n);
+    return TFicheroQOR::Graba_Bloque(b, n, m, t);
+  }
+
+ private:
+  void Anota(int64_t n) {
+    trozos.push_back(n);
+    if (cancela && trozos.size() == cancela_tras) cancela->Cancela();
+  }
+};
+
+}  // namespace
+
+TEST(FicheroQOR, BlockTransfersWithAMonitorGoInChunks) {
+  test::Temp_Dir d;
+  std::string p = d.File("m.dat");
+  std::string datos(100000, 'm');
+  {
+    Fichero_Trozos f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    TMonitorProc mon;
+    EXPECT_TRUE(f.Graba_Bloque(datos.data(), 100000, &mon, 40000));
+    EXPECT_EQ(f.trozos, (std::vector<int64_t>{40000, 40000, 20000}));
+    EXPECT_EQ(mon.Posicion.load(), 100000);
+    EXPECT_EQ(mon.Total.load(), 100000);
+  }
+  Fichero_Trozos f(p.c_str(), MODO_LEER | MODO_BINARIO);
+  std::string leido(100000, '\0');
+  TMonitorProc mon;
+  EXPECT_TRUE(f.Lee_Bloque(leido.data(), 100000, &mon, 0));
+  EXPECT_EQ(f.trozos, (std::vector<int64_t>{32000, 32000, 32000, 4000}));
+  EXPECT_EQ(leido, datos);
+  // Cancelled during the second chunk: false once that chunk is done.
+  f.Posiciona(0);
+  f.trozos.clear();
+  TMonitorProc otro;
+  f.cancela = &otro;
+  f.cancela_tras = 2;
+  EXPECT_FALSE(f.Lee_Bloque(leido.data(), 100000, &otro, 0));
+  EXPECT_EQ(f.trozos.size(), 2u);
+  EXPECT_EQ(otro.Posicion.load(), 64000);
+  // A short read ends the transfer with false.
+  f.Posiciona(90000);
+  f.cancela = nullptr;
+  TMonitorProc tercero;
+  EXPECT_FALSE(f.Lee_Bloque(leido.data(), 20000, &tercero, 0));
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Fichero_qor.h"
+#include "Monitor_proc.h"
+#include "Nom_fitx.h"
 #include "Test_util.h"
 
 namespace {
@@ -185,4 +187,23 @@ TEST(PaqueteFichero, ReaderRejectsBadContainers) {
     test::Write_File(p, c.bytes);
     EXPECT_EQ(Lee_Miembro(p + "/m"), c.ok ? datos : "<no>");
   }
+}
+
+TEST(PaqueteFichero, AddingReportsProgressInKilobytes) {
+  test::Temp_Dir d;
+  std::string datos(3 << 20, 'k');
+  test::Write_File(d.File("layer.png"), datos);
+  std::string p = d.File("m.hmap");
+  TArchivoMultipleWrite w;
+  DString error, m;
+  ASSERT_TRUE(w.Abre(p.c_str(), error));
+  TMonitorProc mon;
+  ASSERT_TRUE(w.Anade_Fichero(d.File("layer.png").c_str(), m, error, &mon));
+  EXPECT_EQ(mon.Total.load(), 3072);
+  EXPECT_EQ(mon.Posicion.load(), 3072);
+  EXPECT_EQ(mon.Texto_Propio(), "layer.png");
+  ASSERT_TRUE(w.Cierra());
+  // Opened by a name of the system's own file-name type too.
+  TFicheroQOR f(TStringNomFitx(p + "/layer.png"), MODO_LEER | MODO_BINARIO);
+  EXPECT_EQ(f.Tamano64(), 3 << 20);
 }
