@@ -11,42 +11,31 @@
 #include "Plat_folders.h"
 #include "Punt_grados.h"
 
-#if __has_include("Config_gps.h")
 #include "Config_gps.h"
-#define DATUMS_CONFIG 1
-#endif
 
 TListaDatums Lista_Datums;
 
 // ---------------------------------------------------------------- settings
 
 int Indice_Datum_Configurado() {
-#ifdef DATUMS_CONFIG
   if (config) return config->Datum.Valor();
-#endif
   return 0;
 }
 
 void Pon_Indice_Datum_Configurado(int indice) {
-#ifdef DATUMS_CONFIG
   if (config) config->Datum.Set_Valor(indice);
-#endif
 }
 
 namespace {
 
 // The recent-datum list of the settings, or null when there are no settings.
 Vector<DString>* Recientes() {
-#ifdef DATUMS_CONFIG
   if (config) return &config->Recent_Datums;
-#endif
   return nullptr;
 }
 
 void Anade_Reciente(const char* nombre) {
-#ifdef DATUMS_CONFIG
   if (config) config->Recent_Datums.Anade(nombre);
-#endif
 }
 
 constexpr int32_t Version_Fichero = 2;

@@ -81,7 +81,9 @@ class TListaDatums {
   bool Es_Indice(int indice) const { return indice >= 0 && indice < Num_Datums(); }
   DString Nombre_Datum(int indice) const;
   void Copia_Nombre(int indice, DString& out) const;
+  // The short name, else the name cut to 15 characters.
   DString Nombre_Corto(const TDatum& d) const;
+  DString Nombre_Corto(int indice) const { return Nombre_Corto(Datum(indice)); }
   int Busca_Nombre(const char* texto) const;
   int Busca_Codigo(int codigo) const;
   void Anyade_Datum(const char* nombre);

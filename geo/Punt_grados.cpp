@@ -9,10 +9,7 @@
 #include "Datums.h"
 #include "Fichero_qor.h"
 
-#if __has_include("Config_gps.h")
 #include "Config_gps.h"
-#define PUNT_GRADOS_CONFIG 1
-#endif
 
 namespace {
 
@@ -57,9 +54,7 @@ void Recorta(std::string& s) {
 void Pon_Texto_Idioma_Geo(TTextoIdioma lector) { lector_idioma = lector; }
 
 int Modo_Grados_Configurado() {
-#ifdef PUNT_GRADOS_CONFIG
   if (config) return config->Modo_Grados_Min_Seg.Valor();
-#endif
   return 1;
 }
 

@@ -8,15 +8,10 @@
 #include "Fichero_qor.h"
 #include "Punt_grados.h"
 
-#if __has_include("Config_gps.h")
 #include "Config_gps.h"
-#define PUNT_UTM_CONFIG 1
-#endif
 
 int Precision_Display_Configurada() {
-#ifdef PUNT_UTM_CONFIG
   if (config) return config->Precision_Display.Valor();
-#endif
   return 0;
 }
 

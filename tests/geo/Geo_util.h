@@ -14,13 +14,12 @@ namespace geo_test {
 // Loads the shipped datumsb.dat into the global list (once) from a copy in a
 // temporary program folder; the index of a datum by exact name.
 inline void Carga_Datums() {
-  static test::Temp_Dir* carpeta = nullptr;
   if (Lista_Datums.Num_Datums() > 0) return;
-  carpeta = new test::Temp_Dir();
-  test::Write_File(carpeta->File("datumsb.dat"),
+  test::Temp_Dir carpeta;
+  test::Write_File(carpeta.File("datumsb.dat"),
                    test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
   std::string anterior = plat::Program_Folder();
-  plat::Set_Program_Folder(carpeta->Path());
+  plat::Set_Program_Folder(carpeta.Path());
   DString error;
   Lista_Datums.Lee_Ficheros(error);
   plat::Set_Program_Folder(anterior);

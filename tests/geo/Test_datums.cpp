@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "Controles_qor.h"
@@ -15,10 +17,7 @@
 #include "Punt_grados.h"
 #include "Test_util.h"
 
-#if __has_include("Config_gps.h")
 #include "Config_gps.h"
-#define TEST_CONFIG 1
-#endif
 
 using namespace geo_test;
 
@@ -164,7 +163,7 @@ TEST(Datums_Busca, ShortNamesOnlyAfterEveryNameAndAlias) {
   EXPECT_EQ(l.Busca_Codigo(8), -1);
   EXPECT_EQ(l.Nombre_Corto(l.Datum(0)), "XX");
   l.Anyade_Datum("A name longer than fifteen");
-  EXPECT_EQ(l.Nombre_Corto(l.Datum(2)), "A name longer t");
+  EXPECT_EQ(l.Nombre_Corto(2), "A name longer t");
   // The new datum takes datum 0's numbers, not its other names.
   EXPECT_EQ(l.Datum(2).a, 6378137.0);
   EXPECT_EQ(l.Busca_Nombre("xx"), 1);
@@ -305,6 +304,32 @@ TEST(Datums_Fichero, UserDatumsSavedAndReloaded) {
   EXPECT_EQ(test::Read_File(c.File("datumsbp.dat")), I32(2) + I32(0));
 }
 
+TEST(Datums_Fichero, ReadersOnOtherThreadsSurviveReloads) {
+  Carpeta_Programa c;
+  test::Write_File(c.File("datumsb.dat"), test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
+  TListaDatums l;
+  DString e;
+  ASSERT_TRUE(l.Lee_Ficheros(e));
+  int base = l.Num_Datums();
+  l.Anyade_Datum("Mine");
+  std::atomic<bool> fin{false};
+  std::atomic<long> lecturas{0};
+  std::thread lector([&] {
+    while (!fin.load()) {
+      const TDatum& d = l.Datum(static_cast<int>(lecturas.load() % (base + 1)));
+      if (d.a < 6e6 || l.Busca_Nombre("WGS84") != 0) ADD_FAILURE() << "bad datum";
+      ++lecturas;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(l.Graba_Usuario(e)) << e.Texto();
+    ASSERT_EQ(l.Num_Datums(), base + 1);
+  }
+  while (lecturas.load() < 1000) std::this_thread::yield();
+  fin = true;
+  lector.join();
+}
+
 TEST(Datums_Fichero, FailedSaveIsReportedAndKeepsTheList) {
   Carpeta_Programa c;
   test::Write_File(c.File("datumsb.dat"), test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
@@ -368,7 +393,6 @@ TEST(Datums_Combo, SortedNamesAndSelection) {
   EXPECT_EQ(combo.sel, -1);
 }
 
-#ifdef TEST_CONFIG
 TEST(Datums_Combo, RecentDatumsFirstThenSeparator) {
   Carpeta_Programa c;
   std::string v = "";
@@ -416,7 +440,6 @@ TEST(Datums_Molodensky, ConfiguredDatumAndItsRepair) {
   EXPECT_EQ(p.y, q.y);
   config = nullptr;
 }
-#endif
 
 // ---------------------------------------------------------------- Molodensky
 

@@ -10,10 +10,7 @@
 #include "Punt_utm.h"
 #include "Test_util.h"
 
-#if __has_include("Config_gps.h")
 #include "Config_gps.h"
-#define TEST_CONFIG 1
-#endif
 
 using namespace geo_test;
 
@@ -312,7 +309,6 @@ TEST(UTM_Punto, TypedPositionsValidated) {
   EXPECT_EQ(u.Zona.Letra, 'G');
 }
 
-#ifdef TEST_CONFIG
 TEST(UTM_Punto, TwoDecimalsWhenConfigured) {
   test::Temp_Dir d;
   TConfig cfg(d.File("gps.ini").c_str());
@@ -326,7 +322,6 @@ TEST(UTM_Punto, TwoDecimalsWhenConfigured) {
   EXPECT_EQ(ty, "4581833.85");
   config = nullptr;
 }
-#endif
 
 TEST(UTM_Punto, OrderSumVectorAndDistance) {
   Carga_Datums();
