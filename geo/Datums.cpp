@@ -41,11 +41,7 @@ void Anade_Reciente(const char* nombre) {
 constexpr int32_t Version_Fichero = 2;
 constexpr int32_t Max_Registros = 1000;
 
-DString Parte_Fichero(const char* nombre) {
-  std::string_view v(nombre ? nombre : "");
-  size_t p = v.find_last_of("/\\");
-  return DString(p == std::string_view::npos ? v : v.substr(p + 1));
-}
+DString Parte_Fichero(const char* nombre) { return TStringNomFitx(nombre ? nombre : "").Nombre(); }
 
 }  // namespace
 
@@ -180,7 +176,7 @@ bool TListaDatums::Lee_Fichero(const char* nombre, DString& error) {
 bool TListaDatums::Lee_Ficheros_En(DString& error, Tabla& tabla, int& primer_usuario) {
   const std::string& carpeta = plat::Program_Folder();
   std::string base = plat::Find_Data_File(carpeta, "datumsb.dat");
-  fichero_base_ = base.empty() ? carpeta + "/datumsb.dat" : base;
+  fichero_base_.Asigna((base.empty() ? carpeta + "/datumsb.dat" : base).c_str());
   std::vector<std::unique_ptr<TDatum>> nuevos;
   DString detalle;
   bool ok = Lee_Registros(fichero_base_.Texto(), detalle, nuevos);
@@ -194,7 +190,7 @@ bool TListaDatums::Lee_Ficheros_En(DString& error, Tabla& tabla, int& primer_usu
     return false;
   }
   std::string usuario = plat::Find_Data_File(carpeta, "datumsbp.dat");
-  fichero_usuario_ = usuario.empty() ? carpeta + "/datumsbp.dat" : usuario;
+  fichero_usuario_.Asigna((usuario.empty() ? carpeta + "/datumsbp.dat" : usuario).c_str());
   primer_usuario = static_cast<int>(tabla.size());
   if (!usuario.empty()) {
     nuevos.clear();
@@ -240,10 +236,10 @@ bool TListaDatums::Graba_Usuario(DString& error) {
   std::lock_guard<std::recursive_mutex> l(escritura_);
   const std::string& carpeta = plat::Program_Folder();
   std::string usuario = plat::Find_Data_File(carpeta, "datumsbp.dat");
-  fichero_usuario_ = usuario.empty() ? carpeta + "/datumsbp.dat" : usuario;
+  fichero_usuario_.Asigna((usuario.empty() ? carpeta + "/datumsbp.dat" : usuario).c_str());
   if (!Graba_Fichero(fichero_usuario_.Texto(), Primer_Usuario(), Num_Datums() - 1)) {
     error = "Error writing ";
-    error.Anade(fichero_usuario_);
+    error.Anade_Texto(fichero_usuario_.Texto());
     return false;
   }
   try {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Dstring.h"
+#include "Nom_fitx.h"
 #include "Vectorq.h"
 
 class TFicheroQOR;
@@ -92,8 +93,8 @@ class TListaDatums {
   void Llena_Combo(TComboQOR& combo, int indice) const;
   int Lee_Combo(const TComboQOR& combo) const;
 
-  const DString& Fichero_Base() const { return fichero_base_; }
-  const DString& Fichero_Usuario() const { return fichero_usuario_; }
+  const TStringNomFitx& Fichero_Base() const { return fichero_base_; }
+  const TStringNomFitx& Fichero_Usuario() const { return fichero_usuario_; }
 
  private:
   using Tabla = std::vector<TDatum*>;
@@ -103,8 +104,8 @@ class TListaDatums {
   bool Lee_Ficheros_En(DString& error, Tabla& tabla, int& primer_usuario);
   void Publica(Tabla tabla);
 
-  DString fichero_base_;
-  DString fichero_usuario_;
+  TStringNomFitx fichero_base_;
+  TStringNomFitx fichero_usuario_;
   // Readers on any thread take the current table without a lock; writers
   // build a new one and publish it at once. Datums and old tables are kept
   // until exit, so a reference handed out earlier never dangles.
