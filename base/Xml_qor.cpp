@@ -1,8 +1,11 @@
 #include "Xml_qor.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include "Fichero_qor.h"
+#include "Monitor_proc.h"
 #include "Plat_text.h"
 
 // ---------------------------------------------------------------------------------------
@@ -720,4 +723,111 @@ bool TEstadoXML::Lee_Texto(std::string_view texto, TItemXML& raiz, DString& erro
   Lector l(texto, error);
   if (!l.Salta_Cabecera()) return false;
   return l.Lee_Documento(raiz);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+std::string g_texto_abrir = "Cannot open file %s";
+std::string g_texto_crear = "Cannot create file %s";
+
+// The language text with its "%s" replaced by the file name; nothing else in the
+// text is taken as a conversion.
+DString Con_Nombre(const std::string& formato, const char* nombre) {
+  std::string t = formato;
+  const size_t i = t.find("%s");
+  if (i != std::string::npos) t.replace(i, 2, nombre ? nombre : "");
+  return DString(std::string_view(t));
+}
+
+struct Progreso_Monitor {
+  TMonitorProc* monitor;
+  int escala;  // positions are shifted right by this many bits to fit 32 bits
+};
+
+bool Avisa_Monitor(void* dato, int64_t posicion) {
+  auto* p = static_cast<Progreso_Monitor*>(dato);
+  p->monitor->Posicion = static_cast<int32_t>(posicion >> p->escala);
+  return !p->monitor->Cancelado();
+}
+
+// The bytes from the current position to the end of the file.
+bool Lee_Resto(TFicheroQOR& f, std::string& out) {
+  const int64_t n = f.Tamano64() - f.Posicion64();
+  if (n <= 0) {
+    out.clear();
+    return true;
+  }
+  out.resize(size_t(n));
+  return f.Lee_Bytes(out.data(), n);
+}
+
+}  // namespace
+
+void TEstadoXML::Pon_Textos_Error(const char* abrir, const char* crear) {
+  if (abrir) g_texto_abrir = abrir;
+  if (crear) g_texto_crear = crear;
+}
+
+bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
+  TFicheroQOR f;
+  if (!f.Abre(nombre, MODO_LEER | MODO_TEXTO)) {
+    error = Con_Nombre(g_texto_abrir, nombre);
+    return false;
+  }
+  std::string texto;
+  if (!Lee_Resto(f, texto)) {
+    error = Con_Nombre(g_texto_abrir, nombre);
+    return false;
+  }
+  f.Cierra();
+  Monitor = monitor;
+  Lector l(texto, error);
+  Progreso_Monitor pm{monitor, 0};
+  if (monitor != nullptr) {
+    while ((int64_t(texto.size()) >> pm.escala) > INT32_MAX) ++pm.escala;
+    monitor->Inicia(static_cast<int32_t>(int64_t(texto.size()) >> pm.escala));
+    l.Pon_Progreso(Avisa_Monitor, &pm);
+  }
+  if (!l.Salta_Cabecera()) return false;
+  return l.Lee_Documento(raiz);
+}
+
+bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString& error) {
+  TFicheroQOR f;
+  if (!f.Abre(nombre, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
+    error = Con_Nombre(g_texto_crear, nombre);
+    return false;
+  }
+  f.Pon_Separador_Salida(0);
+  const std::string texto = Texto_Documento(raiz);
+  const bool escrito = f.Graba_Bytes(texto.data(), int64_t(texto.size()));
+  // Only a file that was written whole replaces the old one.
+  if (!escrito) f.Marca_Error_Escritura();
+  if (!f.Cierra() || !escrito) {
+    error = Con_Nombre(g_texto_crear, nombre);
+    return false;
+  }
+  return true;
+}
+
+bool TEstadoXML::Lee_Item(TFicheroQOR& f, TItemXML& item, DString& error) {
+  const int64_t inicio = f.Posicion64();
+  std::string texto;
+  if (!Lee_Resto(f, texto)) {
+    error = "EOF";
+    return false;
+  }
+  Lector l(texto, error);
+  const bool ok = l.Lee_Elemento(item);
+  f.Posiciona64(inicio + l.Consumidos());
+  return ok;
+}
+
+bool TEstadoXML::Graba_Item(TFicheroQOR& f, const TItemXML& item, int profundidad) {
+  std::string texto;
+  Escribe_Item(texto, item, profundidad);
+  return f.Graba_Bytes(texto.data(), int64_t(texto.size()));
 }

@@ -88,6 +88,24 @@ class TEstadoXML {
   static constexpr const char* kDeclaracion =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
 
+  // Reads an XML file into raiz (see Lee_Texto). False with the error text set:
+  // the language text for a file that cannot be opened (the file name in its
+  // "%s"), else the reader's code. The monitor follows the bytes read and may
+  // cancel ("Canceled!").
+  bool Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error, TMonitorProc* monitor = nullptr);
+  // Writes the declaration line and the tree. The old file is replaced only by a
+  // complete new one; false with the language text for a file that cannot be
+  // created or written.
+  bool Graba_Fichero(const char* nombre, const TItemXML& raiz, DString& error);
+  // The next element of an open file (after any comments); the file is left just
+  // after it.
+  bool Lee_Item(TFicheroQOR& f, TItemXML& item, DString& error);
+  // One node with its subtree at a nesting depth into an open file.
+  static bool Graba_Item(TFicheroQOR& f, const TItemXML& item, int profundidad);
+  // The texts of the two file errors ("%s" stands for the file name); the
+  // application sets them from its language file. English until then.
+  static void Pon_Textos_Error(const char* abrir, const char* crear);
+
   // Reads a whole document: an optional XML declaration, then any comments,
   // DOCTYPE and processing instructions, then the root element into `raiz`.
   // False with the error text set on failure ("Err1" .. "Err8", "EOF",

@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "Fichero_qor.h"
+#include "Fichero_qor_datos.h"
+#include "Monitor_proc.h"
+#include "Test_util.h"
 #include "Xml_qor.h"
 
 namespace {
@@ -283,4 +287,84 @@ TEST(XmlLectura, DeepNestingDoesNotUseTheStack) {
   ASSERT_TRUE(r.ok) << r.error.Texto();
   EXPECT_EQ(raiz.Busca("b"), nullptr);
   // The tree is freed without recursion when raiz goes.
+}
+
+TEST(XmlFichero, WritesAndReadsFiles) {
+  test::Temp_Dir dir;
+  const std::string nombre = dir.File("ruta.gpx");
+  TItemXML gpx("gpx");
+  gpx.Anade_Hijo_Valor("version", "1.1", true);
+  TItemXML* wpt = gpx.Nuevo_Hijo("wpt");
+  wpt->Anade_Hijo_Valor("lat", "46.5", true);
+  wpt->Anade_Hijo_Valor("name", "Caf\xC3\xA9 & bar", false);
+  TEstadoXML e;
+  DString error;
+  ASSERT_TRUE(e.Graba_Fichero(nombre.c_str(), gpx, error)) << error.Texto();
+  EXPECT_EQ(test::Read_File(nombre), kDecl +
+                                         "<gpx version=\"1.1\">\r\n"
+                                         "  <wpt lat=\"46.5\">\r\n"
+                                         "    <name>Caf\xC3\xA9 &amp; bar</name>\r\n"
+                                         "  </wpt>\r\n"
+                                         "</gpx>\r\n");
+
+  TItemXML leido;
+  TMonitorProc monitor;
+  ASSERT_TRUE(e.Lee_Fichero(nombre.c_str(), leido, error, &monitor)) << error.Texto();
+  EXPECT_EQ(Hijos(*leido.Hijo(1)), "@lat=46.5,@name=Caf\xC3\xA9 & bar");
+  EXPECT_EQ(monitor.Total.load(), int32_t(test::Read_File(nombre).size()));
+  EXPECT_GT(monitor.Posicion.load(), 0);
+  EXPECT_EQ(e.Monitor, &monitor);
+
+  // A file that cannot be opened or created: the texts name the file.
+  EXPECT_FALSE(e.Lee_Fichero(dir.File("missing.gpx").c_str(), leido, error));
+  EXPECT_EQ(std::string(error.Texto()), "Cannot open file " + dir.File("missing.gpx"));
+  const std::string imposible = dir.File("no/such/folder.gpx");
+  EXPECT_FALSE(e.Graba_Fichero(imposible.c_str(), gpx, error));
+  EXPECT_EQ(std::string(error.Texto()), "Cannot create file " + imposible);
+  TEstadoXML::Pon_Textos_Error("No se abre %s (%d)", nullptr);
+  EXPECT_FALSE(e.Lee_Fichero(dir.File("x.gpx").c_str(), leido, error));
+  EXPECT_EQ(std::string(error.Texto()), "No se abre " + dir.File("x.gpx") + " (%d)");
+  TEstadoXML::Pon_Textos_Error("Cannot open file %s", nullptr);
+}
+
+TEST(XmlFichero, CancelledMonitorStopsTheRead) {
+  test::Temp_Dir dir;
+  const std::string nombre = dir.File("a.xml");
+  test::Write_File(nombre, "<a><b/><c/></a>");
+  TEstadoXML e;
+  TItemXML raiz;
+  DString error;
+  // Inicia clears the cancel flag, so cancel through a parent that stays cancelled.
+  TMonitorProc padre;
+  padre.Cancela();
+  TMonitorProcHijo hijo(&padre, 1);
+  EXPECT_FALSE(e.Lee_Fichero(nombre.c_str(), raiz, error, &hijo));
+  EXPECT_STREQ(error.Texto(), "Canceled!");
+}
+
+TEST(XmlFichero, ItemsInAnOpenFile) {
+  TFicheroQORdatos f(MODO_ESCRIBIR | MODO_TEXTO, 1000);
+  TItemXML a("trk");
+  a.Anade_Hijo_Valor("name", "uno", false);
+  TItemXML b("trk");
+  b.Anade_Hijo_Valor("name", "dos", true);
+  ASSERT_TRUE(TEstadoXML::Graba_Item(f, a, 1));
+  ASSERT_TRUE(TEstadoXML::Graba_Item(f, b, 1));
+  int32_t n = 0;
+  char* d = f.Extrae_Datos(n);
+  std::string texto(d, size_t(n));
+  std::free(d);
+  EXPECT_EQ(texto, "  <trk>\r\n    <name>uno</name>\r\n  </trk>\r\n  <trk name=\"dos\"/>\r\n");
+
+  texto = "<!-- two -->" + texto + "tail";
+  TFicheroQORdatos g(MODO_LEER | MODO_TEXTO, texto.data(), int32_t(texto.size()));
+  TEstadoXML e;
+  TItemXML x, y, z;
+  DString error;
+  ASSERT_TRUE(e.Lee_Item(g, x, error)) << error.Texto();
+  EXPECT_EQ(Hijos(x), "@name=uno");
+  ASSERT_TRUE(e.Lee_Item(g, y, error)) << error.Texto();
+  EXPECT_EQ(Hijos(y), "@name=dos");
+  EXPECT_FALSE(e.Lee_Item(g, z, error));
+  EXPECT_STREQ(error.Texto(), "EOF");
 }
