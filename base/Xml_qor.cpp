@@ -286,7 +286,19 @@ void Escribe_Cierre(std::string& out, const TItemXML& n, int profundidad, bool h
 
 }  // namespace
 
-void TEstadoXML::Escribe_Item(std::string& out, const TItemXML& item, int profundidad) {
+namespace {
+
+// Writes the subtree onto out; with a file, out is emptied into it whenever it
+// holds more than a megabyte, so big trees need no copy of their whole text.
+bool Escribe_Arbol(std::string& out, const TItemXML& item, int profundidad, TFicheroQOR* f) {
+  constexpr size_t kTrozo = 1u << 20;
+  bool ok = true;
+  auto vacia = [&] {
+    if (f != nullptr && out.size() >= kTrozo) {
+      ok = f->Graba_Bytes(out.data(), int64_t(out.size())) && ok;
+      out.clear();
+    }
+  };
   struct Marco {
     const TItemXML* nodo;
     int profundidad;
@@ -295,9 +307,9 @@ void TEstadoXML::Escribe_Item(std::string& out, const TItemXML& item, int profun
   };
   std::vector<Marco> pila;
   bool hay;
-  if (!Escribe_Inicio(out, item, profundidad, hay)) return;
-  pila.push_back({&item, profundidad, 0, hay});
+  if (Escribe_Inicio(out, item, profundidad, hay)) pila.push_back({&item, profundidad, 0, hay});
   while (!pila.empty()) {
+    vacia();
     Marco& m = pila.back();
     const TItemXML* hijo = nullptr;
     while (m.siguiente < m.nodo->Num_Hijos()) {
@@ -315,6 +327,17 @@ void TEstadoXML::Escribe_Item(std::string& out, const TItemXML& item, int profun
     const int p = m.profundidad + 1;
     if (Escribe_Inicio(out, *hijo, p, hay)) pila.push_back({hijo, p, 0, hay});
   }
+  if (f != nullptr && !out.empty()) {
+    ok = f->Graba_Bytes(out.data(), int64_t(out.size())) && ok;
+    out.clear();
+  }
+  return ok;
+}
+
+}  // namespace
+
+void TEstadoXML::Escribe_Item(std::string& out, const TItemXML& item, int profundidad) {
+  Escribe_Arbol(out, item, profundidad, nullptr);
 }
 
 std::string TEstadoXML::Texto_Documento(const TItemXML& raiz) {
@@ -802,8 +825,9 @@ bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString
     return false;
   }
   f.Pon_Separador_Salida(0);
-  const std::string texto = Texto_Documento(raiz);
-  const bool escrito = f.Graba_Bytes(texto.data(), int64_t(texto.size()));
+  std::string texto(kDeclaracion);
+  texto.append("\r\n");
+  const bool escrito = Escribe_Arbol(texto, raiz, 0, &f);
   // Only a file that was written whole replaces the old one.
   if (!escrito) f.Marca_Error_Escritura();
   if (!f.Cierra() || !escrito) {
@@ -828,6 +852,5 @@ bool TEstadoXML::Lee_Item(TFicheroQOR& f, TItemXML& item, DString& error) {
 
 bool TEstadoXML::Graba_Item(TFicheroQOR& f, const TItemXML& item, int profundidad) {
   std::string texto;
-  Escribe_Item(texto, item, profundidad);
-  return f.Graba_Bytes(texto.data(), int64_t(texto.size()));
+  return Escribe_Arbol(texto, item, profundidad, &f);
 }

@@ -368,3 +368,20 @@ TEST(XmlFichero, ItemsInAnOpenFile) {
   EXPECT_FALSE(e.Lee_Item(g, z, error));
   EXPECT_STREQ(error.Texto(), "EOF");
 }
+
+TEST(XmlFichero, BigTreeWrittenInPiecesMatchesTheText) {
+  TItemXML raiz("gpx");
+  TItemXML* seg = raiz.Nuevo_Hijo("trkseg");
+  for (int i = 0; i < 40000; ++i) {
+    TItemXML* pt = seg->Nuevo_Hijo("trkpt");
+    pt->Anade_Hijo_Valor("lat", std::to_string(i).c_str(), true);
+    pt->Anade_Hijo_Valor("desc", std::string(40, char('a' + i % 26)).c_str(), false);
+  }
+  test::Temp_Dir dir;
+  TEstadoXML e;
+  DString error;
+  ASSERT_TRUE(e.Graba_Fichero(dir.File("big.gpx").c_str(), raiz, error));
+  const std::string esperado = TEstadoXML::Texto_Documento(raiz);
+  EXPECT_GT(esperado.size(), 3u << 20);
+  EXPECT_TRUE(test::Read_File(dir.File("big.gpx")) == esperado);
+}
