@@ -224,3 +224,49 @@ TEST(IdcLineas, PolylineLeavesOutOnlyItsLastPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every line style on one picture: the pen colour always shows, the brush
+// colour runs along the middle of the double styles and of style 1234.
+TEST(IdcLineas, EveryStyleDrawsItsColours) {
+  const TColorIG kTinta = TColorIG::Negro(), kRelleno = TColorIG::Amarillo();
+  struct Caso {
+    int estilo;
+    bool tinta, relleno;
+  } casos[] = {{PS_SOLID, true, false},
+               {PS_DASH, true, false},
+               {PS_DOT, true, false},
+               {PS_DASHDOT, true, false},
+               {PS_DASHDOTDOT, true, false},
+               {PS_NULL, false, false},
+               {ESTILO_DOBLE, true, true},
+               {ESTILO_DOBLE_GRUESO, true, true},
+               {ESTILO_DOBLE_ALTERNO, true, true},
+               {ESTILO_VIA, true, false},
+               {ESTILO_DOBLE_VIA, true, true},
+               {ESTILO_RELLENO_CALLE, false, true}};
+  const int n = int(sizeof casos / sizeof casos[0]);
+  IDC_Prueba dc(260, 30 * n + 10, TColorIG::Gris_Claro());
+  Vector<DString> nombres;
+  Lista_Estilos_Linea(nombres);
+  dc.Set_Fuente("DejaVu Sans", -11);
+  dc.Set_Modo_Fondo(TRANSPARENT);
+  dc.Set_Alineacion_Texto(TA_LEFT | TA_BASELINE);
+  for (int i = 0; i < n; ++i) {
+    const Caso& c = casos[i];
+    int y = 20 + 30 * i;
+    int ancho = c.estilo > PS_NULL ? 10 : 1;
+    dc.Set_Brocha(kRelleno);
+    dc.Set_Pluma(kTinta, ancho, c.estilo);
+    TPointIG p[3] = {{10, y}, {110, y}, {160, y - 8}};
+    dc.Pinta_Polilinea(p, 3, nullptr, ancho);
+    dc.Escribe_Texto(175, y + 4, c.estilo < nombres.Num_Elems() ? nombres.Elem(c.estilo).Texto() : "1234");
+    TRectIG banda(10, y - 6, 110, y + 7);
+    EXPECT_EQ(dc.Cuenta(kTinta, banda) > 0, c.tinta) << c.estilo;
+    EXPECT_EQ(dc.Pixel(80, y) == kRelleno || dc.Pixel(70, y) == kRelleno, c.relleno) << c.estilo;
+  }
+  dc.Guarda_Si_Pedido("estilos.png");
+}
+
+}  // namespace

@@ -293,3 +293,40 @@ TEST(IdcCanvas, StyleNameLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IdcCanvas, ExternalPaintDevice) {
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  HDCIG h = Crea_HDC_Externo(&img);
+  ASSERT_NE(h, nullptr);
+  {
+    TCanvasIG canvas(h);
+    IDC_Prueba dc(1, 1);
+    dc.Set_Canvas(&canvas);
+    dc.Set_Pluma(TColorIG::Rojo(), 1);
+    dc.Pinta_Linea(0, 5, 20, 5);
+    dc.Set_Pluma(TColorIG::Verde(), 3, PS_DASH);  // wider pens draw solid
+    dc.Pinta_Linea(0, 1, 20, 1);
+  }
+  Libera_HDC(h);
+  EXPECT_EQ(img.pixel(10, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(19, 5), qRgb(255, 0, 0));
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(img.pixel(x, 1), qRgb(0, 255, 0)) << x;
+  EXPECT_EQ(img.pixel(10, 7), qRgb(255, 255, 255));
+  EXPECT_EQ(Crea_HDC_Externo(nullptr), nullptr);
+}
+
+TEST(IdcFiguras, OpaqueHatchFillsItsGapsWithTheBackground) {
+  IDC_Prueba dc(16, 16);
+  dc.Set_Pluma(TColorIG::Ninguno(), 1);
+  dc.Set_Modo_Fondo(OPAQUE);
+  dc.Set_Color_Fondo(TColorIG::Amarillo());
+  dc.Set_Brocha_Estilo(TColorIG::Azul(), bsVertical);
+  dc.Pinta_Rectangulo(TRectIG(0, 0, 17, 17));
+  EXPECT_EQ(dc.Cuenta(TColorIG::Azul(), TRectIG(0, 0, 16, 16)), 2 * 16);
+  EXPECT_EQ(dc.Cuenta(TColorIG::Amarillo(), TRectIG(0, 0, 16, 16)), 14 * 16);
+}
+
+}  // namespace

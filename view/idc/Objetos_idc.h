@@ -9,7 +9,9 @@
 // Windows graphics interface it was designed on: pen and fill styles, text
 // alignment flags, DrawText formats, raster operations and region combine
 // modes keep their Windows values. Lines are not smoothed; a pen of width 0 or
-// 1 draws one pixel; wider pens have round ends and joins.
+// 1 draws one pixel and leaves out the last pixel of a line; wider pens have
+// round ends and joins and, as on Windows, draw every GDI style but the null
+// one solid.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,7 +73,8 @@ using HDCIG = TDispositivoIG*;
 
 // Binds a paint device of the interface toolkit: `dispositivo` is its
 // QPaintDevice* (untyped so that this header stays free of the toolkit).
-// Painting on the device runs until Libera_HDC. Null when it cannot paint.
+// Painting on the device runs until Libera_HDC; the device keeps its size
+// and memory until then. Null when it cannot paint.
 HDCIG Crea_HDC_Externo(void* dispositivo);
 void Libera_HDC(HDCIG dc);
 
