@@ -210,6 +210,28 @@ TEST(FicheroQOR, TextWritesOneDecimalAndSeparators) {
     EXPECT_EQ(f.Graba_Formato("%s-%d", "n", 5), 3);
   }
   EXPECT_EQ(test::Read_File(p), "a2.2n-5");
+  // A formatted text longer than any fixed scratch buffer arrives whole.
+  std::string largo(5000, 'L');
+  {
+    TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    EXPECT_EQ(f.Graba_Formato("<%s>", largo.c_str()), 5002);
+  }
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_BINARIO);
+  DString s;
+  EXPECT_TRUE(f.Lee_DString(s));
+  EXPECT_EQ(std::string(s.Texto()), "<" + largo + ">");
+}
+
+TEST(FicheroQOR, LongLinesAreCutAtTheDefaultLimit) {
+  test::Temp_Dir d;
+  std::string p = d.File("l.txt");
+  test::Write_File(p, std::string(25000, 'a') + "\nnext\n");
+  TFicheroQOR f(p.c_str(), MODO_LEER | MODO_TEXTO);
+  DString s;
+  EXPECT_EQ(f.Lee_Linea(s), 0);
+  EXPECT_EQ(s.Longitud(), 19999);
+  EXPECT_EQ(f.Lee_Linea(s), 1);
+  EXPECT_EQ(s, "next");
 }
 
 TEST(FicheroQOR, TypedValuesRoundTripInBothModes) {
