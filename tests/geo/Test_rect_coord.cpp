@@ -361,3 +361,22 @@ TEST(RectCoordf, FloatBoxes) {
   f.Vacia();
   EXPECT_FALSE(f.Es_Valida());
 }
+
+TEST_F(RectCoord, MarginsInAMetricProjectionAreMetres) {
+  Lista_Prueba lista;
+  TProyeccionVirtual* metros = lista.Anyade(new TProyeccionPlana(5));
+  TRectCoord r(TPuntoCoord(1, 40), TPuntoCoord(2, 41));
+  ASSERT_TRUE(r.Esquina1.Cambia_Proyeccion(5, true, -1));
+  ASSERT_TRUE(r.Esquina2.Cambia_Proyeccion(5, true, -1));
+  r.Amplia(100);
+  EXPECT_NEAR(r.Esquina1.X(), 900, 1e-9);
+  EXPECT_NEAR(r.Esquina2.Y(), 41100, 1e-9);
+  metros->Metrico = 0;  // a projection in degrees takes the margin as an angle
+  r.Amplia(6300000 * M_PI / 180);
+  EXPECT_NEAR(r.Esquina1.X(), 899, 1e-9);
+  // Points taken into a box whose corners are in that projection.
+  r.Anyade_Punto(TPuntoCoord(3, 39), 0, true);
+  EXPECT_NEAR(r.Esquina2.X(), 3000, 1e-9);
+  EXPECT_NEAR(r.Esquina1.Y(), 39000, 1e-9);
+  EXPECT_TRUE(r.Contiene(TPuntoCoord(2.5, 40)));
+}
