@@ -6,6 +6,7 @@
 
 #include "Coord_util.h"
 #include "Datums.h"
+#include "Diccionario.h"
 #include "Elipsoide.h"
 #include "Fichero_qor.h"
 #include "Punt_coords.h"
@@ -342,17 +343,10 @@ TEST_F(PuntCoords, OtherModesAndBadFieldsLeaveThePoint) {
   EXPECT_EQ(p.GetAlt(), Barcelona.GetAlt());
 }
 
-namespace {
-// A word list as the dictionary unit splits a line: views into one buffer.
-struct Palabras {
-  std::vector<std::string> w;
-  int Num_Palabras() const { return static_cast<int>(w.size()); }
-  CDString Palabra(int i) const { return CDString(w[static_cast<size_t>(i)].c_str()); }
-};
-}  // namespace
-
 TEST_F(PuntCoords, ReadsFromWordLists) {
-  Palabras p{{"W", "A", "33.8688\xC2\xBAS", "151.2093\xC2\xBA" "E"}};
+  DString linea("W\tA\t33.8688\xC2\xBAS\t151.2093\xC2\xBA" "E");
+  TPalabrasStr p(linea, "\t");
+  ASSERT_EQ(p.Num_Palabras(), 4);
   TPuntoCoord c;
   ASSERT_TRUE(c.Lee_Palabras(p, 1, 1));
   EXPECT_EQ(c.GetX(), 151.2093);
