@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "Fichero_qor.h"
+#include "Idioma_gps.h"
+
 TDiccionarioQOR::TDiccionarioQOR() : items_(100, 100, true) {}
 
 void TDiccionarioQOR::Lee_Texto(const char* texto, const char* separadores) {
@@ -21,6 +24,18 @@ void TDiccionarioQOR::Lee_Texto(const char* texto, const char* separadores) {
     item->Valor = std::move(valor);
     items_.Inserta(item);
   }
+}
+
+bool TDiccionarioQOR::Lee_Fichero(const char* nombre, DString& error) {
+  TFicheroQOR f;
+  if (!nombre || !f.Abre(nombre, MODO_LEER | MODO_TEXTO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), nombre ? nombre : "");
+    return false;
+  }
+  DString todo;
+  f.Lee_Todo(todo);
+  Lee_Texto(todo.Texto());
+  return true;
 }
 
 bool TDiccionarioQOR::Busca(const char* clave, DString& valor) const {

@@ -25,6 +25,9 @@ class TDiccionarioQOR {
   // `separadores` (null: CR and LF). A line without '=' or starting with it is
   // skipped; key and value are not trimmed; a value may hold '='.
   void Lee_Texto(const char* texto, const char* separadores = nullptr);
+  // The whole file through Lee_Texto. False, with the language file's "cannot
+  // open" message in `error`, when it cannot be opened.
+  bool Lee_Fichero(const char* nombre, DString& error);
 
   // The value of the first entry with exactly this key.
   bool Busca(const char* clave, DString& valor) const;

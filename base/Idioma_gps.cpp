@@ -1,0 +1,20 @@
+#include "Idioma_gps.h"
+
+// One translation unit, so that the sections exist before the language file
+// object and go after it.
+TIdiomaWindows Idioma_Windows;
+TIdiomaPrinter Idioma_Printer;
+TIdiomaSeccion Idioma_Macros("Macros", 'D');
+TIdiomaGPS Idioma_DorodEDE;
+TIdiomaDefGPS Idioma_Def_GPS;
+
+bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
+  TIdiomaDef::Pon_Idioma(idioma, error, variante);
+  Quita_Secciones();
+  Registra_Seccion(Idiomas);
+  Registra_Seccion(Idioma_Windows);
+  Registra_Seccion(Idioma_Printer);
+  Registra_Seccion(Idioma_Macros);
+  Registra_Seccion(Idioma_DorodEDE);
+  return Carga(error, true);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's language file (data/idioma.def) and its sections. The section
+// named [X] in the file is the object Idioma_X here; code looks its texts up as
+// Idioma_X.Texto(n) with a literal n, so that a test can find every lookup and
+// check that the shipped file holds it.
+//
+// Sections are registered, and so read from the file, in the order of
+// TIdiomaDefGPS::Pon_Idioma: the language list, Windows, Printer, Macros,
+// DorodEDE; a new section is added after the last one here and in the file.
+#include "Fichero_idioma.h"
+
+// The program's general texts.
+class TIdiomaGPS : public TIdiomaSeccion {
+ public:
+  TIdiomaGPS() : TIdiomaSeccion("DorodEDE", 'E') {}
+};
+
+class TIdiomaDefGPS : public TIdiomaDef {
+ public:
+  TIdiomaDefGPS() : TIdiomaDef("idioma.def") {}
+  // Stores language and variant, registers the sections in their fixed order
+  // and loads (new lines allowed).
+  bool Pon_Idioma(int idioma, DString& error, int variante = 0) override;
+};
+
+extern TIdiomaWindows Idioma_Windows;
+extern TIdiomaPrinter Idioma_Printer;
+extern TIdiomaSeccion Idioma_Macros;
+extern TIdiomaGPS Idioma_DorodEDE;
+// The program's one language file object; nothing is read until Pon_Idioma.
+extern TIdiomaDefGPS Idioma_Def_GPS;

@@ -1,0 +1,123 @@
+// The program's own language file: data/idioma.def must load in every language
+// it lists, and every text the sources look up must be in it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "Diccionario.h"
+#include "Idioma_gps.h"
+#include "Idioma_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IdiomaPrograma : public idioma_test::Entorno {
+ protected:
+  void SetUp() override {
+    Entorno::SetUp();
+    fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", dir.File("idioma.def"));
+  }
+  void TearDown() override {
+    Idioma_Def_GPS.Quita_Secciones();
+    Entorno::TearDown();
+  }
+  void Carga(int idioma) {
+    DString e;
+    ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(idioma, e)) << e.Texto();
+    ASSERT_TRUE(cajas->vistas.empty()) << cajas->vistas[0];
+  }
+};
+
+// Every (section, line) the sources look up: Idioma_X.Texto(n) with a literal n,
+// and the lines named by comments "idioma: X 3 7-9" where a number is computed.
+std::set<std::pair<std::string, int>> Busquedas() {
+  std::set<std::pair<std::string, int>> r;
+  const std::regex llamada(R"(\bIdioma_(\w+)\s*(?:\.|->)\s*Texto\s*\(\s*(\d+)\s*\))");
+  const std::regex comentario(R"(idioma:\s*(\w+)((?:\s+\d+(?:-\d+)?)+))");
+  const std::regex numero(R"((\d+)(?:-(\d+))?)");
+  const fs::path raiz(SENDERIX_SOURCE_DIR);
+  for (const auto& carpeta : fs::directory_iterator(raiz)) {
+    const std::string nombre = carpeta.path().filename().string();
+    if (!carpeta.is_directory() || nombre == "tests" || nombre == "data" || nombre[0] == '.' ||
+        nombre.rfind("build", 0) == 0)
+      continue;
+    for (const auto& f : fs::recursive_directory_iterator(carpeta.path())) {
+      const std::string ext = f.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(f.path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const std::string texto = ss.str();
+      for (std::sregex_iterator m(texto.begin(), texto.end(), llamada), fin; m != fin; ++m)
+        r.emplace((*m)[1].str(), std::stoi((*m)[2].str()));
+      for (std::sregex_iterator m(texto.begin(), texto.end(), comentario), fin; m != fin; ++m) {
+        const std::string lista = (*m)[2].str();
+        for (std::sregex_iterator n(lista.begin(), lista.end(), numero); n != fin; ++n) {
+          const int desde = std::stoi((*n)[1].str());
+          const int hasta = (*n)[2].matched ? std::stoi((*n)[2].str()) : desde;
+          for (int i = desde; i <= hasta; ++i) r.emplace((*m)[1].str(), i);
+        }
+      }
+    }
+  }
+  return r;
+}
+
+TEST_F(IdiomaPrograma, EveryLookupInTheSourcesIsInTheShippedFile) {
+  const auto busquedas = Busquedas();
+  ASSERT_TRUE(busquedas.count({"DorodEDE", 50})) << "the scan finds the lookups";
+  for (int idioma = 0; idioma < 2; ++idioma) {
+    Carga(idioma);
+    for (const auto& [seccion, n] : busquedas) {
+      const TIdiomaSeccion* s = Idioma_Def_GPS.Busca_Seccion(seccion.c_str());
+      ASSERT_NE(s, nullptr) << "section [" << seccion << "] is not registered by TIdiomaDefGPS";
+      ASSERT_TRUE(s->Existe(n)) << "[" << seccion << "] has no line " << n << " in data/idioma.def";
+      EXPECT_STRNE(s->Lineas.Elem_Const(n).Texto.Texto(), "")
+          << "[" << seccion << "] line " << n << " is empty in data/idioma.def";
+    }
+  }
+  EXPECT_TRUE(cajas->vistas.empty());
+}
+
+TEST_F(IdiomaPrograma, LoadsInEveryLanguageItLists) {
+  Carga(0);
+  const int idiomas = Idioma_Def_GPS.Num_Idiomas();
+  ASSERT_GE(idiomas, 1);
+  EXPECT_STREQ(Idioma_Def_GPS.Nombre_Idioma(0), "English");
+  EXPECT_STREQ(Idioma_Windows.Aceptar->Texto.Texto(), "&OK");
+  EXPECT_STREQ(Idioma_Windows.Texto(16), "Select/Unselect");
+  for (int i = 0; i < Idioma_Def_GPS.Num_Secciones(); ++i)
+    EXPECT_EQ(Idioma_Def_GPS.Seccion(i)->Letra(), 'A' + i) << "letters follow the registration order";
+  for (int idioma = 0; idioma < idiomas; ++idioma) {
+    fs::remove(dir.File("IDIOMA.FST"));
+    Carga(idioma);
+    for (int j = 0; j < Idioma_Windows.Num_Lineas(); ++j)
+      EXPECT_STRNE(Idioma_Windows.Texto(j), "") << "Windows line " << j << " in language " << idioma;
+    // The cache written by this load gives the same texts.
+    const std::string ok = Idioma_Def_GPS.Nombre_Idioma(idioma);
+    Carga(idioma);
+    EXPECT_EQ(Veces(Log(), "FAST LEIDO OK!!"), idioma + 1);
+    EXPECT_EQ(Idioma_Def_GPS.Nombre_Idioma(idioma), ok);
+  }
+}
+
+TEST_F(IdiomaPrograma, DictionaryFileThatCannotBeOpened) {
+  Carga(0);
+  TDiccionarioQOR d;
+  DString error;
+  EXPECT_FALSE(d.Lee_Fichero(dir.File("missing.txt").c_str(), error));
+  EXPECT_EQ(error, "Cannot open the file " + dir.File("missing.txt"));
+  test::Write_File(dir.File("mapas.txt"), "name=Alps\r\nscale = 25000\r\n");
+  ASSERT_TRUE(d.Lee_Fichero(dir.File("mapas.txt").c_str(), error));
+  EXPECT_EQ(d.Valor("name"), "Alps");
+  EXPECT_EQ(d.Valor("scale "), " 25000");
+}
+
+}  // namespace
