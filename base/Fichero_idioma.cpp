@@ -417,16 +417,28 @@ void TFicheroIdioma::Lee_Valores(DString& texto, int idioma) {
 
 namespace {
 
-void Anade_Conversion(std::string& out, std::string spec, char conv, const TArgIdioma& a) {
+// One conversion: flags, width and precision as written ("-0", "8", ".2").
+struct Conversion {
+  std::string banderas, ancho, precision;
+  char tipo = 0;
+};
+
+std::string Imprime(const std::string& formato, auto valor) {
+  const int n = std::snprintf(nullptr, 0, formato.c_str(), valor);
+  if (n <= 0) return {};
+  std::string r(size_t(n) + 1, '\0');
+  std::snprintf(r.data(), r.size(), formato.c_str(), valor);
+  r.resize(size_t(n));
+  return r;
+}
+
+std::string Convierte(const Conversion& c, const TArgIdioma& a) {
   using T = TArgIdioma::Tipo;
-  char buf[512];
-  int n = -1;
-  const bool entera = std::strchr("dicouxX", conv) != nullptr;
-  const bool real = std::strchr("fFeEgGaA", conv) != nullptr;
-  if (conv == 'c' && a.tipo_ != T::Texto) {
-    const long long v = a.tipo_ == T::Real ? 0 : (a.tipo_ == T::Entero ? a.entero_ : (long long)a.sin_signo_);
-    n = std::snprintf(buf, sizeof buf, (spec + 'c').c_str(), int((unsigned char)v));
-  } else if (a.tipo_ == T::Texto || conv == 's') {
+  const std::string numerica = "%" + c.banderas + c.ancho + c.precision;
+  const bool entera = std::strchr("dioxXuc", c.tipo) != nullptr;
+  if (a.tipo_ == T::Texto || c.tipo == 's') {
+    // A text, or a number where a text was asked for: written as a text with
+    // the conversion's width (a number's flags mean nothing to a text).
     std::string texto;
     if (a.tipo_ == T::Texto)
       texto.assign(a.texto_);
@@ -434,54 +446,34 @@ void Anade_Conversion(std::string& out, std::string spec, char conv, const TArgI
       texto = std::to_string(a.entero_);
     else if (a.tipo_ == T::Sin_Signo)
       texto = std::to_string(a.sin_signo_);
-    else {
-      std::snprintf(buf, sizeof buf, "%g", a.real_);
-      texto = buf;
-    }
-    // The flags and width of the conversion, applied to a text.
-    std::string s = spec;
-    for (char& ch : s)
-      if (ch == '+' || ch == ' ' || ch == '#' || ch == '0') ch = '-' == ch ? ch : '\x01';
-    std::string limpio;
-    for (char ch : s)
-      if (ch != '\x01') limpio.push_back(ch);
-    if (conv != 's' && conv != 'c') {
-      // A number's precision means something else for a text: drop it.
-      const size_t punto = limpio.find('.');
-      if (punto != std::string::npos) limpio.resize(punto);
-    }
-    const int len = std::snprintf(nullptr, 0, (limpio + "s").c_str(), texto.c_str());
-    if (len > 0) {
-      std::string r(size_t(len) + 1, '\0');
-      std::snprintf(r.data(), r.size(), (limpio + "s").c_str(), texto.c_str());
-      r.resize(size_t(len));
-      out += r;
-    }
-    return;
-  } else if (entera) {
-    if (a.tipo_ == T::Real) {
-      const double d = a.real_;
-      if (conv == 'd' || conv == 'i') {
-        const long long v = d != d ? 0 : d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : (long long)d;
-        n = std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
-      } else {
-        const unsigned long long v = d != d || d <= 0 ? 0 : d >= 1.8e19 ? ULLONG_MAX : (unsigned long long)d;
-        n = std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
-      }
-    } else if (conv == 'd' || conv == 'i') {
-      const long long v = a.tipo_ == T::Entero ? a.entero_ : (long long)a.sin_signo_;
-      n = std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
-    } else {
-      // Unsigned conversions of a negative int show it as the 32-bit value printf would.
-      unsigned long long v = a.sin_signo_;
-      if (a.tipo_ == T::Entero) v = a.entero_ < 0 && a.entero_ >= INT_MIN ? (unsigned long long)(unsigned)a.entero_ : (unsigned long long)a.entero_;
-      n = std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
-    }
-  } else if (real) {
-    const double d = a.tipo_ == T::Real ? a.real_ : a.tipo_ == T::Entero ? double(a.entero_) : double(a.sin_signo_);
-    n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), d);
+    else
+      texto = Imprime("%g", a.real_);
+    if (c.tipo == 'c' && !texto.empty()) texto.resize(1);
+    const bool izquierda = c.banderas.find('-') != std::string::npos;
+    const std::string precision = c.tipo == 's' ? c.precision : std::string();
+    return Imprime("%" + std::string(izquierda ? "-" : "") + c.ancho + precision + "s", texto.c_str());
   }
-  if (n > 0) out.append(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+  if (c.tipo == 'c') {
+    const long long v = a.tipo_ == T::Entero ? a.entero_ : a.tipo_ == T::Sin_Signo ? (long long)a.sin_signo_ : 0;
+    return Imprime(numerica + 'c', int((unsigned char)v));
+  }
+  if (entera) {
+    if (c.tipo == 'd' || c.tipo == 'i') {
+      long long v = a.entero_;
+      if (a.tipo_ == T::Sin_Signo) v = a.sin_signo_ > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)a.sin_signo_;
+      if (a.tipo_ == T::Real)
+        v = a.real_ != a.real_ ? 0 : a.real_ >= 9.2e18 ? LLONG_MAX : a.real_ <= -9.2e18 ? LLONG_MIN : (long long)a.real_;
+      return Imprime(numerica + "ll" + c.tipo, v);
+    }
+    // An unsigned conversion of a negative int shows its 32 bits, as printf would.
+    unsigned long long v = a.sin_signo_;
+    if (a.tipo_ == T::Entero)
+      v = a.entero_ < 0 && a.entero_ >= INT_MIN ? (unsigned long long)(unsigned)a.entero_ : (unsigned long long)a.entero_;
+    if (a.tipo_ == T::Real) v = a.real_ != a.real_ || a.real_ <= 0 ? 0 : a.real_ >= 1.8e19 ? ULLONG_MAX : (unsigned long long)a.real_;
+    return Imprime(numerica + "ll" + c.tipo, v);
+  }
+  const double d = a.tipo_ == T::Real ? a.real_ : a.tipo_ == T::Entero ? double(a.entero_) : double(a.sin_signo_);
+  return Imprime(numerica + c.tipo, d);
 }
 
 }  // namespace
@@ -501,39 +493,32 @@ DString Formatea_Idioma_Lista(const char* formato, const TArgIdioma* args, int n
       ++p;
       continue;
     }
-    std::string spec("%");
-    while (*p && std::strchr("-+ #0", *p)) spec.push_back(*p++);
-    int ancho = 0;
-    while (*p >= '0' && *p <= '9') {
-      ancho = ancho * 10 + (*p - '0');
-      if (ancho > 1000) ancho = 1001;
-      spec.push_back(*p++);
-    }
-    int precision = 0;
+    Conversion c;
+    while (*p && std::strchr("-+ #0", *p)) c.banderas.push_back(*p++);
+    while (*p >= '0' && *p <= '9') c.ancho.push_back(*p++);
     if (*p == '.') {
-      spec.push_back(*p++);
-      while (*p >= '0' && *p <= '9') {
-        precision = precision * 10 + (*p - '0');
-        if (precision > 1000) precision = 1001;
-        spec.push_back(*p++);
-      }
+      c.precision.push_back(*p++);
+      while (*p >= '0' && *p <= '9') c.precision.push_back(*p++);
     }
     while (*p && std::strchr("hlLqjzt", *p)) ++p;  // the argument's own type decides
-    const char conv = *p;
-    const bool conocida = conv && std::strchr("diouxXcsfFeEgGaAn", conv);
-    // A conversion that cannot be honoured safely is copied as it stands.
-    if (!conocida || ancho > 1000 || precision > 1000 || usado >= num_args) {
-      if (conv == 'n' && conocida) {
-        ++p;
-        continue;
-      }
-      if (conv) ++p;
+    c.tipo = *p;
+    if (c.tipo) ++p;
+    if (c.tipo == 'n') continue;  // never writes through an argument
+    // Conversions that cannot be honoured safely ('*', "%p", huge widths, no
+    // argument left) are copied as they stand.
+    // A conversion that takes an argument takes the next one even when it is
+    // refused, so that the later ones still get theirs.
+    const bool toma = c.tipo && std::strchr("diouxXcsfFeEgGaAp", c.tipo);
+    const bool valida = toma && c.tipo != 'p' && c.ancho.size() <= 3 && c.precision.size() <= 4;
+    if (!toma || usado >= num_args) {
       out.append(inicio, size_t(p - inicio));
       continue;
     }
-    ++p;
-    if (conv == 'n') continue;  // never writes through an argument
-    Anade_Conversion(out, spec, conv, args[usado++]);
+    const TArgIdioma& a = args[usado++];
+    if (valida)
+      out += Convierte(c, a);
+    else
+      out.append(inicio, size_t(p - inicio));
   }
   return DString(std::string_view(out));
 }

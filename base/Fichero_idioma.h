@@ -156,10 +156,10 @@ class TFicheroIdioma : public TFicheroQOR {
 };
 
 // A checked printf for language texts: only the arguments given are
-// substituted, in order. A conversion without an argument is copied as it
-// stands, "%n" writes nothing, an argument of another type than its
-// conversion asks for is shown as its own value. A wrong language file can
-// never read past the arguments or crash the program.
+// substituted, in order, each shown as its own type whatever the conversion
+// asks for. A conversion left without an argument, "%p", '*' and widths or
+// precisions too large are copied as they stand; "%n" writes nothing. So a
+// wrong language file can never read past the arguments or crash the program.
 class TArgIdioma {
  public:
   enum class Tipo : uint8_t { Ninguno, Entero, Sin_Signo, Real, Texto };

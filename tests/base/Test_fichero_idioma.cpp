@@ -543,16 +543,20 @@ TEST(FormateaIdioma, SubstitutesOnlyTheGivenArguments) {
       {Formatea_Idioma("%x", -1), "ffffffff"},
       {Formatea_Idioma("%c%c", 'o', "k"), "ok"},
       {Formatea_Idioma("%n%s", "x"), "x"},
-      {Formatea_Idioma("%*d|%99999d|%.5000f", 1, 2, 3.0), "%*d|%99999d|%.5000f"},
+      {Formatea_Idioma("%9999d|%.50000f|%s", 2, 3.0, "x"), "%9999d|%.50000f|x"},
+      {Formatea_Idioma("%*d %s", "x"), "%*d x"},
       {Formatea_Idioma("%q %", 1), "%q %"},
-      {Formatea_Idioma("%p", "x"), "%p"},
+      {Formatea_Idioma("%p %s", "x", "y"), "%p y"},
       {Formatea_Idioma("%.3s", "abcdef"), "abc"},
       {Formatea_Idioma("%d", 1e300), "9223372036854775807"},
       {Formatea_Idioma(nullptr, 1), ""},
       {Formatea_Idioma("plain"), "plain"},
       {Formatea_Idioma("%s", std::string("std")), "std"},
+      {Formatea_Idioma("[%10s][%-4d][%+d][%08.3f]", "right", 7, 5, -2.5), "[     right][7   ][+5][-002.500]"},
+      {Formatea_Idioma("[%05s][%+s]", "ab", 3), "[   ab][3]"},
+      {Formatea_Idioma("%u %d", -1, 4000000000u), "4294967295 4000000000"},
   };
-  for (const auto& c : casos) EXPECT_EQ(c.resultado, c.esperado);
+  for (const auto& c : casos) EXPECT_EQ(c.resultado.A_AnsiString(), c.esperado);
 }
 
 }  // namespace
