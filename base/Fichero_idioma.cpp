@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -31,11 +30,8 @@ constexpr int Max_Longitud_FST = 32767;
 
 std::atomic<bool> aviso_mostrado{false};
 
-// The log takes no lock of its own; lookups may miss from several threads.
 void Anota(const char* texto) {
-  static std::mutex cerrojo;
-  std::lock_guard<std::mutex> g(cerrojo);
-  if (Registro_Global) Registro_Global->Anota(texto, true);
+  if (TRegistra* r = Registro_Global.load()) r->Anota(texto, true);
 }
 
 bool Es_Entrecomillado(const DString& linea) {

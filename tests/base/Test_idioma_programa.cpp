@@ -2,12 +2,13 @@
 // it lists, and every text the sources look up must be in it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Diccionario.h"
@@ -35,13 +36,65 @@ class IdiomaPrograma : public idioma_test::Entorno {
   }
 };
 
+// A small scanner over one source text.
+struct Lector {
+  const std::string& t;
+  size_t p;
+  static bool Letra(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+  void Blancos() {
+    while (p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
+  }
+  bool Toma(std::string_view s) {
+    Blancos();
+    if (t.compare(p, s.size(), s) != 0) return false;
+    p += s.size();
+    return true;
+  }
+  std::string Nombre() {
+    const size_t a = p;
+    while (p < t.size() && Letra(t[p])) ++p;
+    return t.substr(a, p - a);
+  }
+  bool Numero(int& n) {
+    Blancos();
+    const size_t a = p;
+    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])) && p - a < 6) ++p;
+    if (p == a) return false;
+    n = std::stoi(t.substr(a, p - a));
+    return true;
+  }
+};
+
 // Every (section, line) the sources look up: Idioma_X.Texto(n) with a literal n,
 // and the lines named by comments "idioma: X 3 7-9" where a number is computed.
+void Busca_En(const std::string& t, std::set<std::pair<std::string, int>>& r) {
+  for (size_t p = t.find("Idioma_"); p != std::string::npos; p = t.find("Idioma_", p + 1)) {
+    if (p > 0 && Lector::Letra(t[p - 1])) continue;
+    Lector l{t, p + 7};
+    const std::string seccion = l.Nombre();
+    int n;
+    if (!seccion.empty() && (l.Toma(".") || l.Toma("->")) && l.Toma("Texto") && l.Toma("(") && l.Numero(n) &&
+        l.Toma(")"))
+      r.emplace(seccion, n);
+  }
+  for (size_t p = t.find("idioma:"); p != std::string::npos; p = t.find("idioma:", p + 1)) {
+    Lector l{t, p + 7};
+    l.Blancos();
+    const std::string seccion = l.Nombre();
+    int desde, hasta;
+    while (!seccion.empty() && l.Numero(desde)) {
+      hasta = desde;
+      if (l.t.compare(l.p, 1, "-") == 0) {
+        ++l.p;
+        if (!l.Numero(hasta)) break;
+      }
+      for (int i = desde; i <= hasta; ++i) r.emplace(seccion, i);
+    }
+  }
+}
+
 std::set<std::pair<std::string, int>> Busquedas() {
   std::set<std::pair<std::string, int>> r;
-  const std::regex llamada(R"(\bIdioma_(\w+)\s*(?:\.|->)\s*Texto\s*\(\s*(\d+)\s*\))");
-  const std::regex comentario(R"(idioma:\s*(\w+)((?:\s+\d+(?:-\d+)?)+))");
-  const std::regex numero(R"((\d+)(?:-(\d+))?)");
   const fs::path raiz(SENDERIX_SOURCE_DIR);
   for (const auto& carpeta : fs::directory_iterator(raiz)) {
     const std::string nombre = carpeta.path().filename().string();
@@ -54,20 +107,21 @@ std::set<std::pair<std::string, int>> Busquedas() {
       std::ifstream in(f.path());
       std::stringstream ss;
       ss << in.rdbuf();
-      const std::string texto = ss.str();
-      for (std::sregex_iterator m(texto.begin(), texto.end(), llamada), fin; m != fin; ++m)
-        r.emplace((*m)[1].str(), std::stoi((*m)[2].str()));
-      for (std::sregex_iterator m(texto.begin(), texto.end(), comentario), fin; m != fin; ++m) {
-        const std::string lista = (*m)[2].str();
-        for (std::sregex_iterator n(lista.begin(), lista.end(), numero); n != fin; ++n) {
-          const int desde = std::stoi((*n)[1].str());
-          const int hasta = (*n)[2].matched ? std::stoi((*n)[2].str()) : desde;
-          for (int i = desde; i <= hasta; ++i) r.emplace((*m)[1].str(), i);
-        }
-      }
+      Busca_En(ss.str(), r);
     }
   }
   return r;
+}
+
+TEST(IdiomaBusquedas, ScannerFindsLookupsAndListedLines) {
+  std::set<std::pair<std::string, int>> r;
+  Busca_En("a = Idioma_Mapas.Texto(19); b = Idioma_3D -> Texto ( 2 );\n"
+           "MiIdioma_X.Texto(1); Idioma_Y.Texto(n); Idioma_Z.Pon_Texto(4, t);\n"
+           "// idioma: Opciones 8 15 40-42, then text\n",
+           r);
+  EXPECT_EQ(r, (std::set<std::pair<std::string, int>>{
+                   {"Mapas", 19}, {"3D", 2}, {"Opciones", 8}, {"Opciones", 15}, {"Opciones", 40}, {"Opciones", 41},
+                   {"Opciones", 42}}));
 }
 
 TEST_F(IdiomaPrograma, EveryLookupInTheSourcesIsInTheShippedFile) {
