@@ -4,9 +4,13 @@
 // Idioma_X.Texto(n) with a literal n, so that a test can find every lookup and
 // check that the shipped file holds it.
 //
-// Sections are registered, and so read from the file, in the order of
-// TIdiomaDefGPS::Pon_Idioma: the language list, Windows, Printer, Macros,
-// DorodEDE; a new section is added after the last one here and in the file.
+// Sections are registered, and so read from the file, in the program's fixed
+// order, which also gives their letters (A for the first): the language list,
+// Windows, Printer, Macros, DorodEDE, Competicion, Opciones, Menu, Vuelos,
+// Rutas, Mapas, Balizas, Comunicaciones, Relieves, Race, OLC, TrailHub,
+// MovingMap, Graphs, VetraPocketComm, Layers, 3D, Fotos, Video. Those up to
+// DorodEDE exist so far; a later one comes with every one before it (empty
+// ones with "numero=0" in the file), registered here and in the file in order.
 #include "Fichero_idioma.h"
 
 // The program's general texts.
