@@ -99,6 +99,18 @@ TEST_F(PaletaTest, DefaultPaletteCyclesAndNoWhiteSkipsWhite) {
   EXPECT_EQ(Indice_Color_Paleta, 0);
 }
 
+TEST_F(PaletaTest, ShorterPaletteRestartsAnIndexPastItsEnd) {
+  // Reading a palette leaves the index alone; one past the new end starts
+  // over instead of walking out of the palette.
+  Lee_Paleta_Colores(kPaleta_Defecto);
+  Indice_Color_Paleta = 10;
+  Lee_Paleta_Colores("FF0000,00FF00");
+  EXPECT_EQ(TColorIG::Siguiente_Color(), TColorIG::Azul());
+  EXPECT_EQ(Indice_Color_Paleta, 1);
+  EXPECT_EQ(TColorIG::Siguiente_Color(), TColorIG::Verde());
+  EXPECT_EQ(Indice_Color_Paleta, 0);
+}
+
 TEST_F(PaletaTest, EmptyPaletteGivesRandomColours) {
   Lee_Paleta_Colores("");
   EXPECT_EQ(Num_Colores_Paleta, 0);
