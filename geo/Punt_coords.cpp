@@ -102,6 +102,7 @@ void TPuntoCoord::Limita_Longitud() {
 }
 
 double TPuntoCoord::Distancia(const TPuntoCoord& otro, int metodo) const {
+  if (!Es_Valida() || !otro.Es_Valida()) return -1;
   if (metodo != 0) {
     TPuntoGrados a, b;
     A_Grados(a);

@@ -84,7 +84,7 @@ class TPuntoCoord {
   void Limita_Longitud();
 
   // Metres. Method 0: through UTM (own zones, configured datum); other methods
-  // as TPuntoGrados::Distancia.
+  // as TPuntoGrados::Distancia. -1 when either point is undefined.
   double Distancia(const TPuntoCoord& otro, int metodo) const;
   // Radians clockwise from north, configured datum.
   double Calcula_Rumbo(const TPuntoCoord& otro) const;

@@ -170,6 +170,11 @@ TEST_F(PuntCoords, DistancesBearingsAndMetreVectors) {
   EXPECT_NEAR(v.x, 0.0, 20.0);  // grid north is not true north off the meridian
   EXPECT_NEAR(v.y, d0, 1.0);
 
+  for (int metodo : {0, 1, 3}) {
+    EXPECT_EQ(Barcelona.Distancia(TPuntoCoord(), metodo), -1.0);
+    EXPECT_EQ(TPuntoCoord().Distancia(Barcelona, metodo), -1.0);
+  }
+
   v = vector2D(5, 5);
   EXPECT_FALSE(Barcelona.Vector_Metros(TPuntoCoord(), v));
   EXPECT_EQ(v.x, 0.0);
