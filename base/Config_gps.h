@@ -31,6 +31,12 @@ class TConfig : public TConfiguracion {
   TintConfig Color_Malla_Minutos;
   // [Windows]
   TboolConfig Vision_Nocturna;
+  // [Tracks]
+  TboolConfig Use_Flight_for_Track;
+  // [AutoOpen]
+  TboolConfig Simple_File_Mode;
+  // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)
+  TintConfig TipoPrograma;
   // [Coordenadas]
   TintConfig Datum_Import;
   TintConfig Datum;
