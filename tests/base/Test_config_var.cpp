@@ -87,6 +87,12 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Color_Malla_Minutos=4618390\n"
             "\n[Windows]\n"
             "Vision_Nocturna=0\n"
+            "\n[Tracks]\n"
+            "Use_Flight_for_Track=1\n"
+            "\n[AutoOpen]\n"
+            "Simple_File_Mode=0\n"
+            "\n[Registro]\n"
+            "TipoPrograma=0\n"
             "\n[Coordenadas]\n"
             "Datum_Import=0\n"
             "Datum=3\n"
@@ -118,7 +124,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 32);
+  EXPECT_EQ(c.Num_Variables(), 35);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
