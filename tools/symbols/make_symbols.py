@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the program's internal symbol pictures into data/symbols/internal:
+the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
+shortcut overlay shortcut.bmp (16x16). Magenta is the transparent colour (the
+top-right pixel); north is up. Run from the repository root."""
+import math
+import os
+import struct
+
+MAGENTA = (255, 0, 255)
+RED = (220, 0, 0)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+GREY = (90, 90, 90)
+
+
+def write_bmp(path, pixels):
+    h = len(pixels)
+    w = len(pixels[0])
+    row = (w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(h - 1, -1, -1):  # bottom-up
+        line = bytearray()
+        for r, g, b in pixels[y]:
+            line += bytes((b, g, r))
+        line += b"\0" * (row - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def inside(px, py, a, b, c):
+    def s(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+    d1, d2, d3 = s((px, py), a, b), s((px, py), b, c), s((px, py), c, a)
+    neg = d1 < 0 or d2 < 0 or d3 < 0
+    pos = d1 > 0 or d2 > 0 or d3 > 0
+    return not (neg and pos)
+
+
+def compass(n):
+    k = n / 64.0
+    c = n / 2.0
+    img = [[MAGENTA] * n for _ in range(n)]
+    north = ((c, 3 * k), (c - 7 * k, c), (c + 7 * k, c))
+    south = ((c, n - 3 * k), (c - 7 * k, c), (c + 7 * k, c))
+    east = ((n - 6 * k, c), (c, c - 4 * k), (c, c + 4 * k))
+    west = ((6 * k, c), (c, c - 4 * k), (c, c + 4 * k))
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5, y + 0.5
+            r = math.hypot(px - c, py - c)
+            if abs(r - 26 * k) < 1.2 * k:
+                img[y][x] = GREY
+            if inside(px, py, *east) or inside(px, py, *west):
+                img[y][x] = GREY
+            if inside(px, py, *south):
+                img[y][x] = WHITE
+            if inside(px, py, *north):
+                img[y][x] = RED
+    # Black outline around the south needle so that it shows on light maps.
+    out = [row[:] for row in img]
+    for y in range(n):
+        for x in range(n):
+            if img[y][x] == MAGENTA:
+                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                    xx, yy = x + dx, y + dy
+                    if 0 <= xx < n and 0 <= yy < n and img[yy][xx] == WHITE:
+                        out[y][x] = BLACK
+    return out
+
+
+def shortcut():
+    img = [[MAGENTA] * 16 for _ in range(16)]
+    for y in range(7, 16):
+        for x in range(0, 9):
+            edge = x in (0, 8) or y in (7, 15)
+            img[y][x] = BLACK if edge else WHITE
+    for i in range(2, 7):  # arrow from the box's centre to the upper right
+        img[13 - i][2 + i] = BLACK
+        img[12 - i][2 + i] = BLACK
+    for x, y in ((4, 9), (5, 9), (6, 9), (6, 10), (6, 11)):
+        img[y][x] = BLACK
+    return img
+
+
+def main():
+    out = os.path.join("data", "symbols", "internal")
+    os.makedirs(out, exist_ok=True)
+    write_bmp(os.path.join(out, "brujula.bmp"), compass(64))
+    write_bmp(os.path.join(out, "brujula128.bmp"), compass(128))
+    write_bmp(os.path.join(out, "shortcut.bmp"), shortcut())
+
+
+if __name__ == "__main__":
+    main()
