@@ -56,7 +56,7 @@ class Qt_Dialog_Handler : public Dialog_Handler {
         // ended, so closing it counts as Cancel and is refused.
         auto* button = new QPushButton(QObject::tr("Cancel"));
         dialog_->setCancelButton(button);
-        QObject::disconnect(dialog_, &QProgressDialog::canceled, dialog_, &QProgressDialog::cancel);
+        QObject::disconnect(dialog_, SIGNAL(canceled()), dialog_, SLOT(cancel()));
         QProgressDialog* d = dialog_;
         QObject::connect(dialog_, &QProgressDialog::canceled, [this, d] {
           cancelled_ = true;

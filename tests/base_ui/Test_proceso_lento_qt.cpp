@@ -1,0 +1,103 @@
+// The slow-process runner under the application's Qt binding.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Dstring.h"
+#include "Monitor_proc.h"
+#include "Proceso_lento.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QProgressDialog* Ventana_Espera() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
+  return nullptr;
+}
+
+struct Estado {
+  std::atomic<bool> cancelada{false};
+};
+
+bool Tarea(void* d, DString&, TMonitorProc* m) {
+  m->Inicia(10);
+  m->Avanza();
+  auto hasta = std::chrono::steady_clock::now() + 800ms;
+  while (std::chrono::steady_clock::now() < hasta && !m->Cancelado())
+    std::this_thread::sleep_for(10ms);
+  static_cast<Estado*>(d)->cancelada = m->Cancelado();
+  return !m->Cancelado();
+}
+
+TEST(ProcesoLentoQt, ModalWaitKeepsTheEventLoopRunning) {
+  Estado e;
+  int disparos = 0;
+  bool visible = false, modal = false;
+  QString titulo;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++disparos;
+    if (auto* d = Ventana_Espera(); d && d->isVisible()) {
+      visible = true;
+      modal = d->windowModality() == Qt::ApplicationModal;
+      titulo = d->windowTitle();
+    }
+  });
+  timer.start(50);
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Tarea, &e, error, "Leyendo", "Tracks"));
+  timer.stop();
+  EXPECT_GE(disparos, 2);  // timers kept firing during the run
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(titulo, "Tracks");
+  EXPECT_FALSE(e.cancelada);
+  auto* d = Ventana_Espera();
+  EXPECT_TRUE(!d || !d->isVisible());
+}
+
+TEST(ProcesoLentoQt, ClosingTheWindowCountsAsCancel) {
+  Estado e;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* d = Ventana_Espera();
+    if (!d || !d->isVisible()) return;
+    timer.stop();
+    EXPECT_FALSE(d->close());  // refused
+    EXPECT_TRUE(d->isVisible());
+  });
+  timer.start(20);
+  DString error;
+  EXPECT_FALSE(Ejecuta_Proceso_Lento(Tarea, &e, error, "Leyendo", "Tracks"));
+  EXPECT_TRUE(e.cancelada);
+  EXPECT_FALSE(error.Es_Vacia());
+}
+
+TEST(ProcesoLentoQt, ModelessWindowStaysOnTopWithoutBlocking) {
+  Estado e;
+  DString error;
+  ASSERT_TRUE(Ejecuta_Proceso_Lento(Tarea, &e, error, "Bajando", "Mapas", true, false));
+  auto* d = Ventana_Espera();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+  auto hasta = std::chrono::steady_clock::now() + 10s;
+  while (Hay_Proceso_Lento() && std::chrono::steady_clock::now() < hasta)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(Hay_Proceso_Lento());
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_FALSE(e.cancelada);
+}
+
+}  // namespace
