@@ -1,0 +1,57 @@
+#pragma once
+// National grids with fixed parameters, each bound to its national datum by
+// name: the Swiss grid (the federal survey's polynomial approximation), the
+// Swedish RT 90 grid and the Dutch RD grid (fixed transverse Mercator). They
+// expect positions in their own datum and do not change datums themselves.
+#include "Proy_tm.h"
+
+class TProyeccionSuiza : public TProyeccionVirtual {
+ public:
+  static constexpr int Numero_Proyeccion = 14;
+  TProyeccionSuiza();
+
+  bool Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const override;
+  bool Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const override;
+  TProyeccionVirtual* Clona() const override { return new TProyeccionSuiza; }
+  const char* Nombre_Corto() const override { return "Swiss Grid"; }
+  const char* Nombre() const override { return "Swiss Grid"; }
+  bool Es_Predefinida() const override { return true; }
+  bool Es_Seleccionable(uint8_t) const override { return true; }
+  bool Tiene_Zona() const override { return false; }
+  void Dentro_de_Rango(TRectCoord& r) const override;
+};
+
+class TProyeccionSuecia : public TProyeccionTransversalMercator {
+ public:
+  static constexpr int Numero_Proyeccion = 15;
+  TProyeccionSuecia();
+
+  void Escribe_Parametros(DString&) const override {}
+  bool Lee_Parametros(const Vector<DString>&) override { return true; }
+  bool Lee_Parametros_Ozi(const Vector<DString>&) override { return true; }
+  TProyeccionVirtual* Clona() const override { return new TProyeccionSuecia; }
+  const char* Nombre_Corto() const override { return "Swedish Grid"; }
+  const char* Nombre() const override { return "Swedish Grid"; }
+  void Parametros(TParamsProy&, uint8_t) override {}
+  bool Es_Predefinida() const override { return true; }
+  bool Es_Seleccionable(uint8_t) const override { return true; }
+  bool Tiene_Zona() const override { return false; }
+};
+
+// Its parameters are listed (the frame shows them) but a clone always has the
+// grid's own values.
+class TProyeccionHolanda : public TProyeccionTransversalMercator {
+ public:
+  static constexpr int Numero_Proyeccion = 22;
+  TProyeccionHolanda();
+
+  void Escribe_Parametros(DString&) const override {}
+  bool Lee_Parametros(const Vector<DString>&) override { return true; }
+  bool Lee_Parametros_Ozi(const Vector<DString>&) override { return true; }
+  TProyeccionVirtual* Clona() const override { return new TProyeccionHolanda; }
+  const char* Nombre_Corto() const override { return "Dutch RD grid"; }
+  const char* Nombre() const override { return "Dutch RD grid"; }
+  bool Es_Predefinida() const override { return true; }
+  bool Es_Seleccionable(uint8_t) const override { return true; }
+  bool Tiene_Zona() const override { return false; }
+};

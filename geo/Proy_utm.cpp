@@ -1,0 +1,130 @@
+#include "Proy_utm.h"
+
+#include "Datums.h"
+#include "Elipsoide.h"
+#include "Proy_textos.h"
+#include "Punt_grados.h"
+#include "Punt_utm.h"
+#include "Rect_coord.h"
+
+TProyeccionUTM::TProyeccionUTM(int zona, bool norte)
+    : TProyeccionVirtual(Numero_Proyeccion),
+      Numero_Zona(static_cast<uint8_t>(zona)),
+      Letra_Zona(norte ? 'T' : 'D'),
+      Norte(norte ? 1 : 0) {}
+
+void TProyeccionUTM::Escribe_Parametros(DString& texto) const {
+  texto.Anade_Entero(Numero_Zona).Anade_Caracter(',');
+  texto.Anade_Caracter(Norte ? 'N' : 'S').Anade_Caracter(',');
+}
+
+bool TProyeccionUTM::Lee_Parametros(const Vector<DString>& campos) {
+  if (campos.Num_Elems() < 2) return false;
+  long zona = campos.Elem_Const(1).Entero();
+  // A zone number outside the grid would put the central meridian anywhere.
+  if (zona < 0 || zona > 60) return false;
+  Numero_Zona = static_cast<uint8_t>(zona);
+  if (campos.Num_Elems() > 2) {
+    char h = campos.Elem_Const(2).Caracter(0);
+    Norte = (h != 'S' && h != 's') ? 1 : 0;
+  }
+  Precalcula();
+  return true;
+}
+
+bool TProyeccionUTM::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
+  TZonaUTM zona;
+  Zona(zona);
+  TPuntoUTM u;
+  DString error;
+  if (!Grados_a_UTM(g, u, datum, datum, error, &zona)) return false;
+  xyz.x = u.x;
+  xyz.y = u.y;
+  return true;
+}
+
+bool TProyeccionUTM::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
+  TPuntoUTM u(xyz.x, xyz.y, TZonaUTM());
+  Zona(u.Zona);
+  DString error;
+  return TM_a_Grados(u, g, datum, datum, error);
+}
+
+TProyeccionVirtual* TProyeccionUTM::Clona() const { return new TProyeccionUTM(Numero_Zona, Norte != 0); }
+
+const char* TProyeccionUTM::Nombre() const { return Texto_Mapas(19); }
+
+DString TProyeccionUTM::Descripcion() const {
+  DString zona(Texto_DorodEDE(12));
+  DString t(Nombre());
+  t.Anade_Caracter(' ').Anade_Texto(zona.Quita_Ampersand()).Anade_Caracter(' ');
+  t.Anade_Entero(Numero_Zona);
+  if (!Norte) t.Anade_Texto(" South");
+  return t;
+}
+
+void TProyeccionUTM::Parametros(TParamsProy& params, uint8_t) {
+  params.Anyade_Rango(&Numero_Zona, Texto_DorodEDE(12), 1, 60);
+  params.Anyade_Byte(&Norte, "Hemisphere");
+}
+
+bool TProyeccionUTM::Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& xyz, int datum) const {
+  if (p.Proyeccion != 0 || datum != -1) return TProyeccionVirtual::Coord_a_Proyeccion(p, xyz, datum);
+  TPuntoUTM u;
+  if (!p.A_UTM(u, datum)) return false;
+  if (Numero_Zona == 0) return false;
+  if (u.Zona.Numero == Numero_Zona) {
+    xyz.x = u.x;
+    xyz.y = u.y;
+    return true;
+  }
+  TZonaUTM zona;
+  Zona(zona);
+  DString error;
+  if (!UTM_Cambia_Zona(u, zona, error)) return false;
+  xyz.x = u.x;
+  xyz.y = u.y;
+  return true;
+}
+
+bool TProyeccionUTM::Proyeccion_a_Coord(const vector3D& xyz, TPuntoCoord& c, int datum) const {
+  TPuntoUTM u(xyz.x, xyz.y, TZonaUTM(Numero_Zona, 0));
+  u.Zona.Letra_Por_Norte(xyz.y, Norte != 0);
+  TPuntoGrados g;
+  DString error;
+  if (!TM_a_Grados(u, g, datum, datum, error) || !g.Es_Valida()) return false;
+  g.Altitud = xyz.z;
+  c.Asigna_Grados(g);
+  return true;
+}
+
+void TProyeccionUTM::Asigna_Zona(const TZonaUTM& zona) {
+  Numero_Zona = static_cast<uint8_t>(zona.Numero);
+  Letra_Zona = static_cast<uint8_t>(zona.Letra);
+}
+
+void TProyeccionUTM::Zona(TZonaUTM& zona) const {
+  zona.Numero = static_cast<int8_t>(Numero_Zona);
+  zona.Letra = Letra_Zona ? static_cast<char>(Letra_Zona) : (Norte ? 'T' : 'D');
+}
+
+void TProyeccionUTM::Dentro_de_Rango(TRectCoord& r) const {
+  double l0 = Numero_Zona * 6.0 - 183.0;
+  r.Limita_Longitud(l0 - 90.5, l0 + 90.5);
+}
+
+// ---------------------------------------------------------------- automatic
+
+TProyeccionDefault::TProyeccionDefault() : TProyeccionUTM(0, true) { Numero = Numero_Proyeccion; }
+
+TProyeccionVirtual* TProyeccionDefault::Clona() const {
+  auto* p = new TProyeccionDefault;
+  p->Numero_Zona = Numero_Zona;
+  return p;
+}
+
+const char* TProyeccionDefault::Nombre() const { return Texto_Mapas(74); }
+
+void TProyeccionDefault::Parametros(TParamsProy& params, uint8_t mostrar) {
+  if (!mostrar) TProyeccionUTM::Parametros(params, mostrar);
+}
