@@ -103,7 +103,7 @@ bool TProyeccionPolyconic::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados
   g.y = phi * 180 * (1 / Pi);
   g.Altitud = xyz.z;
   // Points outside the projected world give no position.
-  return std::isfinite(g.x) && std::isfinite(g.y);
+  return std::isfinite(g.x) && std::fabs(g.y) <= 90;
 }
 
 TProyeccionVirtual* TProyeccionPolyconic::Clona() const {
