@@ -44,7 +44,7 @@ bool TProyeccionUTM::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, i
 }
 
 bool TProyeccionUTM::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
-  TPuntoUTM u(xyz.x, xyz.y, TZonaUTM());
+  TPuntoUTM u(xyz.x, xyz.y, TZonaUTM(), static_cast<float>(xyz.z));
   Zona(u.Zona);
   DString error;
   return TM_a_Grados(u, g, datum, datum, error);

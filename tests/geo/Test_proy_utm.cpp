@@ -42,7 +42,8 @@ TEST_F(ProyUTM, ConvertsBothWaysInItsZone) {
     EXPECT_NEAR(xyz.x, c.x, 0.002);
     EXPECT_NEAR(xyz.y, c.y, 0.002);
     EXPECT_EQ(xyz.z, -12345);  // z is not the projection's business
-    TPuntoGrados g = Inversa(p, c.x, c.y, 0);
+    TPuntoGrados g = Inversa(p, c.x, c.y, 0, 250);
+    EXPECT_EQ(g.Altitud, 250);
     EXPECT_NEAR(g.x, c.lon, 1e-8);
     EXPECT_NEAR(g.y, c.lat, 1e-8);
 
