@@ -9,7 +9,7 @@
 // Windows, Printer, Macros, DorodEDE, Competicion, Opciones, Menu, Vuelos,
 // Rutas, Mapas, Balizas, Comunicaciones, Relieves, Race, OLC, TrailHub,
 // MovingMap, Graphs, VetraPocketComm, Layers, 3D, Fotos, Video. Those up to
-// DorodEDE exist so far; a later one comes with every one before it (empty
+// Mapas exist so far; a later one comes with every one before it (empty
 // ones with "numero=0" in the file), registered here and in the file in order.
 #include "Fichero_idioma.h"
 
@@ -17,6 +17,12 @@
 class TIdiomaGPS : public TIdiomaSeccion {
  public:
   TIdiomaGPS() : TIdiomaSeccion("DorodEDE", 'E') {}
+};
+
+// Texts of maps and projections.
+class TIdiomaMapas : public TIdiomaSeccion {
+ public:
+  TIdiomaMapas() : TIdiomaSeccion("Mapas", 'K') {}
 };
 
 class TIdiomaDefGPS : public TIdiomaDef {
@@ -31,5 +37,11 @@ extern TIdiomaWindows Idioma_Windows;
 extern TIdiomaPrinter Idioma_Printer;
 extern TIdiomaSeccion Idioma_Macros;
 extern TIdiomaGPS Idioma_DorodEDE;
+extern TIdiomaSeccion Idioma_Competicion;
+extern TIdiomaSeccion Idioma_Opciones;
+extern TIdiomaSeccion Idioma_Menu;
+extern TIdiomaSeccion Idioma_Vuelos;
+extern TIdiomaSeccion Idioma_Rutas;
+extern TIdiomaMapas Idioma_Mapas;
 // The program's one language file object; nothing is read until Pon_Idioma.
 extern TIdiomaDefGPS Idioma_Def_GPS;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Datums.h"
-#include "Proy_textos.h"
+#include "Idioma_gps.h"
 #include "Punt_grados.h"
 
 namespace {
@@ -47,7 +47,7 @@ TProyeccionVirtual* TProyeccionLatLon::Clona() const {
   return p;
 }
 
-const char* TProyeccionLatLon::Nombre() const { return Texto_Mapas(21); }
+const char* TProyeccionLatLon::Nombre() const { return Idioma_Mapas.Texto(21); }
 
 void TProyeccionLatLon::Parametros(TParamsProy& params, uint8_t mostrar) {
   if (!mostrar) params.Anyade_Byte(&Metrico, "Meters");

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Datums.h"
-#include "Proy_textos.h"
+#include "Idioma_gps.h"
 #include "Punt_grados.h"
 #include "Rect_coord.h"
 
@@ -36,7 +36,7 @@ bool TProyeccionMercator::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados&
   return true;
 }
 
-const char* TProyeccionMercator::Nombre() const { return Texto_Mapas(22); }
+const char* TProyeccionMercator::Nombre() const { return Idioma_Mapas.Texto(22); }
 
 void TProyeccionMercator::Factores_Escala(const TPuntoCoord& c, double& fx, double& fy) const {
   fx = fy = std::cos(c.Latitud * Pi / 180);

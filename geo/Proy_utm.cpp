@@ -2,7 +2,7 @@
 
 #include "Datums.h"
 #include "Elipsoide.h"
-#include "Proy_textos.h"
+#include "Idioma_gps.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Rect_coord.h"
@@ -52,10 +52,10 @@ bool TProyeccionUTM::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, i
 
 TProyeccionVirtual* TProyeccionUTM::Clona() const { return new TProyeccionUTM(Numero_Zona, Norte != 0); }
 
-const char* TProyeccionUTM::Nombre() const { return Texto_Mapas(19); }
+const char* TProyeccionUTM::Nombre() const { return Idioma_Mapas.Texto(19); }
 
 DString TProyeccionUTM::Descripcion() const {
-  DString zona(Texto_DorodEDE(12));
+  DString zona(Idioma_DorodEDE.Texto(12));
   DString t(Nombre());
   t.Anade_Caracter(' ').Anade_Texto(zona.Quita_Ampersand()).Anade_Caracter(' ');
   t.Anade_Entero(Numero_Zona);
@@ -64,7 +64,7 @@ DString TProyeccionUTM::Descripcion() const {
 }
 
 void TProyeccionUTM::Parametros(TParamsProy& params, uint8_t) {
-  params.Anyade_Rango(&Numero_Zona, Texto_DorodEDE(12), 1, 60);
+  params.Anyade_Rango(&Numero_Zona, Idioma_DorodEDE.Texto(12), 1, 60);
   params.Anyade_Byte(&Norte, "Hemisphere");
 }
 
@@ -123,7 +123,7 @@ TProyeccionVirtual* TProyeccionDefault::Clona() const {
   return p;
 }
 
-const char* TProyeccionDefault::Nombre() const { return Texto_Mapas(74); }
+const char* TProyeccionDefault::Nombre() const { return Idioma_Mapas.Texto(74); }
 
 void TProyeccionDefault::Parametros(TParamsProy& params, uint8_t mostrar) {
   if (!mostrar) TProyeccionUTM::Parametros(params, mostrar);

@@ -12,7 +12,7 @@ namespace {
 
 class ProyRejilla : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
 };
 
 TPuntoProyZona Letras(const TProyeccionVirtual& p, double x, double y) {

@@ -12,7 +12,7 @@ using namespace geo_test;
 namespace {
 class ProyGeo : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
 };
 }  // namespace
 
@@ -28,7 +28,7 @@ TEST_F(ProyGeo, DegreesPassThroughExactly) {
   EXPECT_EQ(g.x, -3.7038123456789);
   EXPECT_EQ(g.y, 40.4168987654321);
   EXPECT_EQ(g.Altitud, 657.25);
-  EXPECT_TRUE(p.Descripcion().Vista().ends_with(" degrees"));
+  EXPECT_STREQ(p.Descripcion().Texto(), "Lat/Long degrees");
 }
 
 TEST_F(ProyGeo, MetresAlongTheEquatorOfTheDatumPassed) {
@@ -46,7 +46,7 @@ TEST_F(ProyGeo, MetresAlongTheEquatorOfTheDatumPassed) {
   TPuntoGrados g = Inversa(p, 5 * 111319.49079327358, -3 * 111319.49079327358, 0);
   EXPECT_NEAR(g.x, 5, 1e-12);
   EXPECT_NEAR(g.y, -3, 1e-12);
-  EXPECT_TRUE(p.Descripcion().Vista().ends_with(" meters"));
+  EXPECT_STREQ(p.Descripcion().Texto(), "Lat/Long meters");
 }
 
 TEST_F(ProyGeo, ScaleFactorsParametersAndClones) {

@@ -20,7 +20,7 @@ namespace {
 class ProyLista : public ::testing::Test {
  protected:
   void SetUp() override {
-    Carga_Datums();
+    Carga_Datums_Idioma();
     lista.Anyade(new TProyeccionDefault);
     lista.Anyade(new TProyeccionUTM);
     lista.Anyade(new TProyeccionLatLon);

@@ -15,7 +15,7 @@ const double A = 6378137;
 
 class ProyMercator : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
 };
 }  // namespace
 
@@ -59,6 +59,7 @@ TEST_F(ProyMercator, MercatorOnTheSphereOfTheDatum) {
   auto c = Clon(m);
   EXPECT_EQ(c->Numero, 2);
   EXPECT_STREQ(c->Nombre_Corto(), "Mercator");
+  EXPECT_STREQ(c->Nombre(), "Mercator");
   EXPECT_FALSE(m.Es_Predefinida());
   DString t;
   m.Escribe_Parametros(t);

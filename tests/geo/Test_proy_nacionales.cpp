@@ -9,7 +9,7 @@ using namespace geo_test;
 namespace {
 class ProySuiza : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
 };
 }  // namespace
 

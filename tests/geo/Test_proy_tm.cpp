@@ -16,7 +16,7 @@ namespace {
 
 class ProyTM : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
 };
 
 void Espera_Parametros(const ParametrosTM& p, double cm, double lat0, double fn, double fe, double k0) {

@@ -15,7 +15,7 @@ namespace {
 
 class ProyUTM : public ::testing::Test {
  protected:
-  void SetUp() override { Carga_Datums(); }
+  void SetUp() override { Carga_Datums_Idioma(); }
   Config_Prueba cfg{0, 0};
 };
 
@@ -115,6 +115,7 @@ TEST_F(ProyUTM, ParametersAsTextAndInTheFrame) {
   EXPECT_EQ(params.Elem(0).Valor_Byte_Rango, &p.Numero_Zona);
   EXPECT_EQ(params.Elem(0).Minimo, 1);
   EXPECT_EQ(params.Elem(0).Maximo, 60);
+  EXPECT_STREQ(params.Elem(0).Titulo.Texto(), "&Zone");
   EXPECT_EQ(params.Elem(1).Tipo, TParamProy::Byte);
   EXPECT_EQ(params.Elem(1).Valor_Byte, &p.Norte);
   EXPECT_STREQ(params.Elem(1).Titulo.Texto(), "Hemisphere");
@@ -122,10 +123,9 @@ TEST_F(ProyUTM, ParametersAsTextAndInTheFrame) {
 
 TEST_F(ProyUTM, ZonesNamesAndClones) {
   TProyeccionUTM p(23, false);
-  DString d = p.Descripcion();
-  EXPECT_TRUE(d.Vista().ends_with(" 23 South")) << d.Texto();
-  EXPECT_EQ(d.Busca_Caracter('&'), -1);
-  EXPECT_TRUE(TProyeccionUTM(23, true).Descripcion().Vista().ends_with(" 23")) << d.Texto();
+  EXPECT_STREQ(p.Descripcion().Texto(), "UTM Zone 23 South");
+  EXPECT_STREQ(TProyeccionUTM(23, true).Descripcion().Texto(), "UTM Zone 23");
+  EXPECT_STREQ(p.Nombre(), "UTM");
 
   TZonaUTM z;
   p.Zona(z);
@@ -150,6 +150,7 @@ TEST_F(ProyUTM, AutomaticProjection) {
   TProyeccionDefault a;
   EXPECT_EQ(a.Numero, 19);
   EXPECT_STREQ(a.Nombre_Corto(), "Automatic");
+  EXPECT_STREQ(a.Nombre(), "Automatic");
   EXPECT_FALSE(a.Es_Predefinida());
   EXPECT_TRUE(a.Es_Seleccionable(0));
   EXPECT_FALSE(a.Es_Seleccionable(1));
