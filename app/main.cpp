@@ -9,6 +9,7 @@
 #include "Plat_qt.h"
 #include "Registra.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_ventanas.h"
 
 // The program's log, in Registro_Global from before the entry point on.
 static TRegistraGPS registro_programa;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Senderix");
   plat::Install_Qt_Platform(app);
+  Instala_Ventanas_Qt();
   try {
     TAForm_DorodEDE window;
     plat::Set_Dialog_Parent(&window);
