@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Ventanas.h"
@@ -23,7 +24,7 @@ constexpr auto kEntreEstimaciones = 20s;
 const char* const kNoResponde = "The thread does not respond";
 const char* const kOtroEnMarcha = "Cannot start a new process because there is an other one on.";
 
-DString Texto_Cancelado() { return DString("Process cancelled"); }
+DString Texto_Cancelado() { return DString(Idioma_DorodEDE.Texto(81)); }
 
 // A run slot: the worker, the monitor handed to its task and the window.
 struct TDatosProcLentos {

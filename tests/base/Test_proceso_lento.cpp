@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "Dstring.h"
+#include "Idioma_gps.h"
 #include "Monitor_proc.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Plat_folders.h"
 #include "Proceso_lento.h"
+#include "Test_util.h"
 
 namespace {
 
@@ -265,6 +268,14 @@ bool Tarea_Cancelable(void* d, DString& error, TMonitorProc* m) {
 }
 
 TEST_F(ProcesoLento, CancelFromWindowCancelsTheTasksMonitor) {
+  // The cancellation text comes from the shipped language file.
+  test::Temp_Dir home;
+  const std::string carpeta = plat::Program_Folder();
+  plat::Set_Program_Folder(home.Path());
+  test::Write_File(home.File("idioma.def"),
+                   test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/idioma.def"));
+  DString e;
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, e)) << e.Texto();
   ventana->cancelar_al_mostrar = true;
   for (bool pone_error : {false, true}) {
     Cancelable c;
@@ -272,11 +283,11 @@ TEST_F(ProcesoLento, CancelFromWindowCancelsTheTasksMonitor) {
     DString error;
     EXPECT_FALSE(Ejecuta_Proceso_Lento(Tarea_Cancelable, &c, error, "l", "c"));
     EXPECT_TRUE(c.vio_cancelacion);
-    if (pone_error)
-      EXPECT_STREQ(error.Texto(), "parado a medias");  // the task's own text stays
-    else
-      EXPECT_FALSE(error.Es_Vacia());  // the cancellation text
+    EXPECT_STREQ(error.Texto(), pone_error ? "parado a medias"  // the task's own text stays
+                                           : "The process was cancelled");
   }
+  Idioma_Def_GPS.Quita_Secciones();
+  plat::Set_Program_Folder(carpeta);
 }
 
 struct Sorda {

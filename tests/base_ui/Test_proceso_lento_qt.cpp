@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "Dstring.h"
+#include "Idioma_gps.h"
+#include "Plat_folders.h"
+#include "Test_util.h"
 #include "Monitor_proc.h"
 #include "Proceso_lento.h"
 
@@ -67,6 +70,13 @@ TEST(ProcesoLentoQt, ModalWaitKeepsTheEventLoopRunning) {
 }
 
 TEST(ProcesoLentoQt, ClosingTheWindowCountsAsCancel) {
+  test::Temp_Dir home;
+  const std::string carpeta = plat::Program_Folder();
+  plat::Set_Program_Folder(home.Path());
+  test::Write_File(home.File("idioma.def"),
+                   test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/idioma.def"));
+  DString err;
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(1, err)) << err.Texto();
   Estado e;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -80,7 +90,9 @@ TEST(ProcesoLentoQt, ClosingTheWindowCountsAsCancel) {
   DString error;
   EXPECT_FALSE(Ejecuta_Proceso_Lento(Tarea, &e, error, "Leyendo", "Tracks"));
   EXPECT_TRUE(e.cancelada);
-  EXPECT_FALSE(error.Es_Vacia());
+  EXPECT_STREQ(error.Texto(), "El proceso ha sido cancelado");
+  Idioma_Def_GPS.Quita_Secciones();
+  plat::Set_Program_Folder(carpeta);
 }
 
 TEST(ProcesoLentoQt, ModelessWindowStaysOnTopWithoutBlocking) {
