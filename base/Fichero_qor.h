@@ -161,6 +161,11 @@ class TFicheroQOR {
   int32_t Ancho_Longitud() const { return ancho_longitud_; }
   void Pon_Ancho_Longitud(int32_t ancho) { ancho_longitud_ = ancho; }
   int32_t Version() const { return version_; }
+  // The version word remembered for the records that follow (readers set it
+  // from a version they read themselves).
+  void Pon_Version(int32_t v) { version_ = v; }
+  // Typed values from here on are raw little-endian bytes.
+  void Pasa_A_Binario() { modo_ = (modo_ & ~MODO_TEXTO) | MODO_BINARIO; }
   uint32_t Modo() const { return modo_; }
   const DString& Separadores() const { return separadores_; }
   void Pon_Separadores(const char* separadores) { separadores_ = separadores ? separadores : ""; }

@@ -1,3 +1,4 @@
+#include <atomic>
 #include "Proyecciones.h"
 
 #include <algorithm>
@@ -74,6 +75,11 @@ DString TProyeccionVirtual::Descripcion() const {
   DString t(Nombre());
   t.Anade_Caracter(' ').Anade_Texto(Metrico ? "meters" : "degrees");
   return t;
+}
+
+uint64_t TProyeccionVirtual::Nueva_Generacion_Global() {
+  static std::atomic<uint64_t> contador{0};
+  return ++contador;
 }
 
 bool TProyeccionVirtual::Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& xyz, int datum) const {

@@ -53,10 +53,26 @@ class TParamsProy : public VectorP<TParamProy> {
 
 class TProyeccionVirtual {
  public:
-  explicit TProyeccionVirtual(int numero) : Numero(numero) {}
+  explicit TProyeccionVirtual(int numero) : Numero(numero), generacion_(Nueva_Generacion_Global()) {}
   virtual ~TProyeccionVirtual() = default;
-  TProyeccionVirtual(const TProyeccionVirtual&) = default;
-  TProyeccionVirtual& operator=(const TProyeccionVirtual&) = default;
+  // A copy is another projection object: it gets a generation of its own.
+  TProyeccionVirtual(const TProyeccionVirtual& o)
+      : Numero(o.Numero), Metrico(o.Metrico), Datum(o.Datum), generacion_(Nueva_Generacion_Global()) {}
+  TProyeccionVirtual& operator=(const TProyeccionVirtual& o) {
+    Numero = o.Numero;
+    Metrico = o.Metrico;
+    Datum = o.Datum;
+    generacion_ = Nueva_Generacion_Global();
+    return *this;
+  }
+
+  // A number that no other projection object and no other state of this one
+  // carries within a run: caches of projected points are keyed by it, never by
+  // the object's address (a freed and reused address would keep a stale cache).
+  // Whoever changes the parameters calls Cambia_Generacion.
+  uint64_t Generacion() const { return generacion_; }
+  void Cambia_Generacion() { generacion_ = Nueva_Generacion_Global(); }
+  static uint64_t Nueva_Generacion_Global();
 
   int32_t Numero;
   uint8_t Metrico = 1;  // 1 metres, 0 degrees (only the geographic projection clears it)
@@ -114,6 +130,9 @@ class TProyeccionVirtual {
 
   // Converts every test point both ways; the message says how it went.
   bool Autotest(DString& texto) const;
+
+ private:
+  uint64_t generacion_;
 };
 
 class TListaProyecciones {

@@ -1,0 +1,161 @@
+#pragma once
+// The coordinate polyline: a line or area of geographic vertices (contours,
+// vector-map lines and areas, zone outlines, route legs, user lines, single
+// point symbols), with its rings, style, the cache of its vertices projected
+// to a plane, its measures and searches, and its binary record.
+//
+// Vertices live in one contiguous block (polylines reach millions of them);
+// the projected points and cumulative distances are contiguous too.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Attr_lineas.h"
+#include "Elemento_gps.h"
+#include "Punt_coords.h"
+#include "Rect_coord.h"
+#include "Vectores.h"
+#include "Vectorq.h"
+
+class TFicheroQOR;
+class TProyeccionVirtual;
+
+// Kinds (Tipo_Polilinea).
+enum : int8_t {
+  POLIL_NIVEL = 0,
+  POLIL_ARISTA = 1,
+  POLIL_RIO = 2,
+  POLIL_AREA = 3,
+  POLIL_PK = 4,
+  POLIL_POLIGTRANGS = 5,
+  POLIL_LINEA_CERRADA = 6,
+  POLIL_DIBUJO_7 = 7,
+  POLIL_VECTOR_AUX = 8,
+  POLIL_PUNTO = 9,
+};
+
+// Meaning of a vertex's auxiliary value: a kilometre point (float km, -1 none).
+constexpr uint8_t AUX_PK = 2;
+
+// Flags of Busca_Punto_Cercano.
+enum : int {
+  BUSCA_VERTICES = 1,
+  BUSCA_SEGMENTOS = 2,
+  BUSCA_COORD = 4,
+  BUSCA_DISTANCIA = 8,
+  BUSCA_SEGMENTOS_SI_NO_VERTICE = 16,
+};
+
+namespace polilineas {
+// Plane length in degrees (a non-metric projection) to metres: 6 300 000 m x pi / 180.
+inline constexpr double Grados_A_Metros = 109955.74287564277;
+// Metres to degrees for search tolerances: 180 / (6 500 000 m x pi).
+inline constexpr double Metros_A_Grados = 8.814735309704973e-6;
+inline constexpr const char* Error_Version_Stream = "Error in version in TPolilineaCoords::LeeStream";
+// The version the stream writes, and the only ones it reads.
+inline constexpr int32_t Version_Stream = 22;
+// Finds the file of a symbol named in a record (a path, or a name in the
+// symbols folder); installed by the drawing layer. Without one, or when it
+// answers false, the symbol stays unset.
+using Resolutor_Simbolo = bool (*)(const char* nombre, DString& fichero);
+void Pon_Resolutor_Simbolo(Resolutor_Simbolo f);
+}  // namespace polilineas
+
+class TPolilineaCoords : public TElementoGPS {
+ public:
+  explicit TPolilineaCoords(TElementoGPS* padre);
+  ~TPolilineaCoords() override;
+
+  // ---- data
+  VectorQ<TPuntoCoord> Puntos;
+  int8_t Tipo_Polilinea = 0;
+  int32_t Num_Capa = 0;
+  uint8_t Subtipo = 255;
+  uint8_t Con_Flecha = 0;
+  std::unique_ptr<std::vector<int>> Partes;  // counts of the rings; null = one part
+  std::unique_ptr<TAttrFont> Fuente;
+  std::unique_ptr<TAttrLines> Atributos;
+  uint8_t Tipo_Dato_Aux = 0;
+  TRectCoordf Limites;
+  uint8_t Fallo_Proyeccion = 0;
+  std::vector<vector2D> Puntos_Proy;
+  std::unique_ptr<std::vector<float>> Distancias;
+  float Longitud = 0;
+
+  int Num_Puntos() const { return Puntos.Num_Elems(); }
+  TPuntoCoord& Punto(int i) { return Puntos.Elem(i); }
+  const TPuntoCoord& Punto(int i) const { return Puntos.Elem_Const(i); }
+  // Appends a copy; the block grows by doubling so the vertices stay contiguous.
+  void Anyade_Punto(const TPuntoCoord& c) {
+    if (Puntos.Es_Contiguo() && Puntos.Num_Elems() >= Puntos.Capacidad())
+      Puntos.Reserva(Puntos.Capacidad() < 16 ? 16 : Puntos.Capacidad() * 2, true);
+    Puntos.Nuevo_Elem() = c;
+  }
+  // The generation of the projection the cache was computed with (0 none).
+  uint64_t Generacion_Calculo() const { return generacion_calculo_; }
+
+  static const char* Nombre_Tipo(int tipo);
+  void Crea_Atributos();
+
+  // ---- copying
+  void Copia_Atributos(const TPolilineaCoords& o);
+  void Copia_Rango(const TPolilineaCoords& o, int primero, int ultimo);
+  void Copia(const TPolilineaCoords& o) { Copia_Rango(o, -1, -1); }
+  void Divide(int indice, TPolilineaCoords& otra);
+  void Anade_Puntos(const TPolilineaCoords& o);
+
+  // ---- structure and bounds
+  void Calcula_Partes();
+  bool Es_Fin_Parte(int indice) const;
+  bool Limite_Parte(int indice, int& otro) const;
+  void Calcula_Limites();
+  void Invierte();
+  double Altitud_Nivel() const;
+  void Activa_PK(int modo);
+
+  // ---- element operations
+  void Nombre(DString& texto) override;
+  void Vacia() override;
+  int Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) override;
+  int LeeStream(TFicheroQOR& f, const char* formato, DString& error) override;
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  bool Anyade_Limites(TRectCoord& rect) override;
+  bool Copia_En(int tipo, TElementoGPS* destino) override;
+  void Marca_Modificado() override;
+  int Comandas_Portapapeles() override { return 7; }
+
+  // ---- geometry and searches
+  // Fills the projection cache; plain: x, y are longitude and latitude.
+  bool Proyecta(const TProyeccionVirtual* p, bool plano = false);
+  void Calcula_Longitud();
+  void Calcula_Distancias(const TProyeccionVirtual* p);
+  double Distancia_Entre(int i, int j) const;
+  // Signed area of the projected outline (square plane units of the cache's
+  // projection); with a projection, projects with it first.
+  double Area(const TProyeccionVirtual* p = nullptr);
+  bool Contiene(const TPuntoCoord& c, const TProyeccionVirtual* p);
+  bool Busca_Punto_Cercano(const TPuntoCoord& c, int& a, int& b, int& segmento, double tolerancia,
+                           TPuntoCoord* out, double* distancia, const TProyeccionVirtual* p, int flags);
+  bool Busca_Punto_Cercano_XY(const vector2D& q, int& a, int& b, int& segmento, double tol2, TPuntoCoord* out,
+                              double* distancia, const TProyeccionVirtual* p, int flags);
+  // Plane distance from q to the polyline (rings not joined), with the segment
+  // or vertex index and the foot; negative when there is nothing.
+  double Distancia_Plano(const vector2D& q, const TProyeccionVirtual* p, int& segmento, vector2D* pie);
+  bool Punto_A_Distancia(double km, TPuntoCoord& out) const;
+  double Rumbo_Extremo(bool desde_final, double longitud) const;
+
+  // ---- record
+  bool Graba_Cuerpo(TFicheroQOR& f, int modo_coord, int version) const;
+  // False, with a reason, when the record is cut short or inconsistent; the
+  // polyline then holds what was read before the fault.
+  bool Lee_Cuerpo(TFicheroQOR& f, int modo_coord, int version, DString& error);
+  bool Graba_Puntos(TFicheroQOR& f, int modo_coord) const;
+  bool Lee_Puntos(TFicheroQOR& f, int modo_coord, DString& error);
+
+ private:
+  bool Proyecta_Coord(const TProyeccionVirtual* p, const TPuntoCoord& c, vector2D& xy) const;
+  bool Graba_Punto(TFicheroQOR& f, int modo_coord, const TPuntoCoord& c) const;
+  uint64_t generacion_calculo_ = 0;
+  uint8_t metrico_calculo_ = 1;
+  bool cache_plano_ = false;
+};
