@@ -328,7 +328,7 @@ TEST_F(ProcesoLento, UnresponsiveTaskIsWaitedForAndReported) {
 
 TEST_F(ProcesoLento, ModelessRunOneAtATimeWhileModalStillRuns) {
   Lenta larga;
-  larga.dura = 1000ms;
+  larga.dura = 2000ms;  // outlasts the modal run below even on a loaded machine
   DString error;
   ASSERT_TRUE(Ejecuta_Proceso_Lento(Tarea_Lenta, &larga, error, "fondo", "Descarga", true, false));
   EXPECT_FALSE(larga.terminada);  // returned at once

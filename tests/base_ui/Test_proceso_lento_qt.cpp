@@ -29,13 +29,14 @@ QProgressDialog* Ventana_Espera() {
 }
 
 struct Estado {
+  std::chrono::milliseconds dura{800};
   std::atomic<bool> cancelada{false};
 };
 
 bool Tarea(void* d, DString&, TMonitorProc* m) {
   m->Inicia(10);
   m->Avanza();
-  auto hasta = std::chrono::steady_clock::now() + 800ms;
+  auto hasta = std::chrono::steady_clock::now() + static_cast<Estado*>(d)->dura;
   while (std::chrono::steady_clock::now() < hasta && !m->Cancelado())
     std::this_thread::sleep_for(10ms);
   static_cast<Estado*>(d)->cancelada = m->Cancelado();
@@ -78,6 +79,7 @@ TEST(ProcesoLentoQt, ClosingTheWindowCountsAsCancel) {
   DString err;
   ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(1, err)) << err.Texto();
   Estado e;
+  e.dura = 20s;  // ends only when cancelled
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
     auto* d = Ventana_Espera();
