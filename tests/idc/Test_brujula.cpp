@@ -12,6 +12,8 @@
 
 #include "Brujula.h"
 #include "Config_gps.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
 #include "Idc_prueba.h"
 #include "Nom_fitx.h"
 #include "Test_util.h"
@@ -310,6 +312,79 @@ TEST(CursorFlechas, CentreCrosshairAndArrowKeys) {
   TCursorFlechas d;
   d.Activa(sin);
   EXPECT_FALSE(d.Activo);
+}
+
+
+// ---------------------------------------------------------------------------
+// Normalised scales, with the shipped language file.
+
+class EscalasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TStringNomFitx f;
+    f.Compone(Directorio_Programa().Texto(), "idioma.def");
+    QFile::remove(QString::fromUtf8(f.Cadena.Texto()));
+    ASSERT_TRUE(QFile::copy(SENDERIX_SOURCE_DIR "/data/idioma.def", QString::fromUtf8(f.Cadena.Texto())));
+    DString e;
+    ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, e)) << e.Texto();
+  }
+  void TearDown() override { Idioma_Def_GPS.Quita_Secciones(); }
+  static std::string Con(int linea) { return Idioma_DorodEDE.Texto(linea); }
+};
+
+TEST_F(EscalasTest, TextOfOneScale) {
+  const struct {
+    int64_t n;
+    double m;
+    bool invertido, vista;
+    std::string texto;
+  } casos[] = {
+      {50000, 5, false, false, "5 m/pix   1:50000 (" + Con(144) + ")"},
+      {50000, 10, false, false, "5 m/pix   1:50000 (" + Con(145) + ")"},
+      {50000, 10, true, false, "5 m/pix   1:50000 (" + Con(144) + ")"},
+      {5000, 10, false, false, "0.50 m/pix   1:5000 (" + Con(145) + ")"},
+      {5000, 0, false, false, "0.50 m/pix   1:5000"},
+      {123456, 12.3456, false, true, "12 m/pix   " + Con(185)},
+  };
+  for (const auto& c : casos) {
+    DString t;
+    Texto_Escala(c.n, t, c.m, c.invertido, c.vista);
+    EXPECT_EQ(std::string(t.Texto()), c.texto);
+  }
+  EXPECT_EQ(Con(144), "less detail");
+  EXPECT_EQ(Con(145), "more detail");
+}
+
+TEST_F(EscalasTest, ListOfChoices) {
+  VistaPrueba v(100, 100, 5);
+  Vector<TEscalaNormalizada> lista;
+  int actual = -1;
+  Lista_Escalas_Normalizadas(v, lista, actual, 2.0, false);
+  ASSERT_EQ(lista.Num_Elems(), 15);
+  EXPECT_EQ(actual, 1);
+  EXPECT_EQ(lista.Elem(0).Numero, 0);
+  EXPECT_EQ(std::string(lista.Elem(0).Texto.Texto()), Con(143));
+  EXPECT_EQ(lista.Elem(1).Numero, 2.0);
+  EXPECT_EQ(std::string(lista.Elem(1).Texto.Texto()), "2 m/pix   1:20000 (" + Con(145) + ")");
+  EXPECT_DOUBLE_EQ(lista.Elem(2).Numero, 5.0);
+  EXPECT_EQ(std::string(lista.Elem(2).Texto.Texto()), "5 m/pix   " + Con(185));
+  const int64_t fijas[] = {5000000, 2000000, 1000000, 500000, 200000, 100000,
+                           50000,   20000,   10000,   5000,   2000,   1000};
+  for (int i = 0; i < 12; ++i) {
+    const TEscalaNormalizada& e = lista.Elem(3 + i);
+    EXPECT_DOUBLE_EQ(e.Numero, fijas[i] * 0.0001);
+    DString t;
+    Texto_Escala(fijas[i], t, 5, false, false);
+    EXPECT_STREQ(e.Texto.Texto(), t.Texto());
+  }
+  EXPECT_EQ(std::string(lista.Elem(14).Texto.Texto()), "0.10 m/pix   1:1000 (" + Con(145) + ")");
+  EXPECT_EQ(std::string(lista.Elem(3).Texto.Texto()), "500 m/pix   1:5000000 (" + Con(144) + ")");
+
+  // No current value: no entry for it. Inverted: the comparison turns.
+  Lista_Escalas_Normalizadas(v, lista, actual, 0, true);
+  ASSERT_EQ(lista.Num_Elems(), 14);
+  EXPECT_EQ(actual, 0);
+  EXPECT_EQ(std::string(lista.Elem(2).Texto.Texto()), "500 m/pix   1:5000000 (" + Con(145) + ")");
 }
 
 }  // namespace

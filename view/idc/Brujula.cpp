@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Unidades.h"
 
@@ -157,6 +158,60 @@ void TBrujulaEscala::Pinta_Escala(TVistaMapaIG& v, TRectIG& rect_brujula) {
       dc.Escribe_Texto(lx, ly + 25, mpp.Texto());
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Normalised scales.
+
+void Texto_Escala(int64_t n, DString& texto, double m, bool invertido, bool vista) {
+  const double b = n * 0.0001;
+  texto.Formatea(b > 1 ? "%.0f" : "%.2f", b);
+  texto.Anade_Texto(" m/pix   ");
+  if (vista) {
+    texto.Anade_Texto(Idioma_DorodEDE.Texto(185));
+    return;
+  }
+  DString escala;
+  escala.Formatea("1:%lld", static_cast<long long>(n));
+  texto.Anade(escala);
+  if (m > 0.00001) {
+    bool w = m > b;
+    if (invertido) w = !w;
+    texto.Anade_Texto(" (");
+    texto.Anade_Texto(w ? Idioma_DorodEDE.Texto(145) : Idioma_DorodEDE.Texto(144));
+    texto.Anade_Texto(")");
+  }
+}
+
+void Lista_Escalas_Normalizadas(TVistaMapaIG& v, Vector<TEscalaNormalizada>& lista, int& actual, double a,
+                                bool invertido) {
+  const double ppm = v.Escala();
+  const double m = ppm > 0.000001 ? 1.0 / ppm : ppm;
+  lista.Vacia();
+  auto anade = [&lista](double numero, const DString& texto) {
+    TEscalaNormalizada& e = lista.Nuevo_Elem();
+    e.Numero = numero;
+    e.Texto = texto;
+  };
+  DString texto(Idioma_DorodEDE.Texto(143));
+  anade(0, texto);
+  actual = 0;
+  if (a > 0.00000001) {
+    Texto_Escala(static_cast<int64_t>(a * 10000), texto, m, invertido, false);
+    anade(a, texto);
+    actual = 1;
+  }
+  if (m > 0.0000001) {
+    Texto_Escala(static_cast<int64_t>(m * 10000), texto, m, invertido, true);
+    anade(m, texto);
+  }
+  for (int64_t q = 1000000; q > 999; q /= 10)
+    for (int64_t f : {5, 2, 1}) {
+      // The value is in metres per pixel like the entries above (1:N is
+      // N x 0.0001 m/pix), so that a chosen entry means what its text says.
+      Texto_Escala(f * q, texto, m, invertido, false);
+      anade(double(f * q) * 0.0001, texto);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,24 @@ class TBrujulaEscala : public TBrujula {
 // the rest zeros (12345 gives 12300, 987 stays).
 int64_t Tres_Cifras_Escala(int64_t n);
 
+// One choice of the scale list: its value (0 for the "none" entry) and text.
+struct TEscalaNormalizada {
+  double Numero = 0;
+  DString Texto;
+};
+
+// The scale choices offered when a scale value is edited: "none", the current
+// value a (metres per pixel; 0 for none), the view's own scale, then the
+// fixed scales 1:5000000 down to 1:1000, every value in metres per pixel. A
+// map scale 1:N is taken as N x 0.0001 metres per pixel (0.1 mm per pixel).
+// actual is the index of the current entry.
+void Lista_Escalas_Normalizadas(TVistaMapaIG& v, Vector<TEscalaNormalizada>& lista, int& actual, double a,
+                                bool invertido);
+// The text of one choice: metres per pixel, then (view entry) the view's
+// caption or "1:" N and whether it is finer or coarser than the view (m
+// metres per pixel; inverted for fields where larger means finer).
+void Texto_Escala(int64_t n, DString& texto, double m, bool invertido, bool vista);
+
 // The arrow-key cursor: a crosshair moved over the map with the arrow keys.
 class TCursorFlechas {
  public:
