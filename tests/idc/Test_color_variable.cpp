@@ -126,6 +126,20 @@ TEST(ColorVariable, FreeStepsSpreadBetweenFixedOnes) {
   EXPECT_EQ(e.Grado(1).Valor_Propio, 2);
 }
 
+TEST(ColorVariable, InfiniteEndsGiveAColour) {
+  Escala e;
+  e.Vacia();
+  e.Inserta_Grado(new TColorDeg(TColorIG::Rojo(), true, -INFINITY));
+  e.Inserta_Grado(new TColorDeg(TColorIG::Azul(), true, 0));
+  e.Inserta_Grado(new TColorDeg(TColorIG::Verde(), true, INFINITY));
+  EXPECT_EQ(e.Get_Color(-5), TColorIG::Rojo());
+  EXPECT_EQ(e.Get_Color(5), TColorIG::Azul());
+  e.Set_Rango(0, INFINITY);
+  IDC_Prueba dc(60, 200);
+  e.Pinta_Leyenda(dc, TRectIG(0, 0, 60, 200), 1);  // no bar for an endless range
+  EXPECT_EQ(dc.Cuenta(TColorIG::Blanco(), TRectIG(0, 0, 60, 160)), 60 * 160);
+}
+
 TEST(ColorVariable, FewStepsAndCloseSteps) {
   Escala e;
   e.Vacia();

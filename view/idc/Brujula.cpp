@@ -21,6 +21,13 @@ int Lee_Int_Config(const char* seccion, const char* clave, int defecto) {
   return TintConfig(true, seccion, clave, config, defecto).Valor();
 }
 
+// A scale denominator from a double, truncated and kept within range.
+int64_t Entero_Escala(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 9e18) return int64_t(9e18);
+  return static_cast<int64_t>(x);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,7 +152,7 @@ void TBrujulaEscala::Pinta_Escala(TVistaMapaIG& v, TRectIG& rect_brujula) {
   const double p = dc.Pixeles_por_Milimetro();
   if (p < 1) return;
   const double mm = l / p;
-  const int64_t n = Tres_Cifras_Escala(static_cast<int64_t>(distancia * 1002 / mm));
+  const int64_t n = Tres_Cifras_Escala(Entero_Escala(distancia * 1002 / mm));
   DString escala;
   escala.Formatea("1:%lld", static_cast<long long>(n));
   const bool pantalla = k < 1.1;
@@ -197,12 +204,12 @@ void Lista_Escalas_Normalizadas(TVistaMapaIG& v, Vector<TEscalaNormalizada>& lis
   anade(0, texto);
   actual = 0;
   if (a > 0.00000001) {
-    Texto_Escala(static_cast<int64_t>(a * 10000), texto, m, invertido, false);
+    Texto_Escala(Entero_Escala(a * 10000), texto, m, invertido, false);
     anade(a, texto);
     actual = 1;
   }
   if (m > 0.0000001) {
-    Texto_Escala(static_cast<int64_t>(m * 10000), texto, m, invertido, true);
+    Texto_Escala(Entero_Escala(m * 10000), texto, m, invertido, true);
     anade(m, texto);
   }
   for (int64_t q = 1000000; q > 999; q /= 10)

@@ -113,7 +113,8 @@ TColorIG TColorVariableParams::Get_Color(double x) {
     double l = a.Valor(), u = b.Valor();
     if (!(l <= x && x < u)) continue;
     if (std::fabs(u - l) < 0.00001) return a.Color;
-    int w = static_cast<int>((x - l) * 256.0 / (u - l));
+    // Saturated: infinite ends must not make the weight undefined.
+    int w = std::clamp(rect_ig_detalle::Trunca((x - l) * 256.0 / (u - l)), 0, 256);
     auto mezcla = [w](int ca, int cb) { return ca * (256 - w) / 256 + cb * w / 256; };
     return TColorIG::TColorIG_RGB(uint8_t(mezcla(a.Color.GetR(), b.Color.GetR())),
                                   uint8_t(mezcla(a.Color.GetG(), b.Color.GetG())),
@@ -269,7 +270,7 @@ int TColorVariableParams::Posicion_Leyenda(const TRectIG& r, double x) const {
   double rango = Maximo - Minimo;
   if (std::fabs(rango) < 0.0000001) return 0;
   int h = r.Alto();
-  return static_cast<int>(h - ((x - Minimo) * (h - 66) / rango + 33));
+  return rect_ig_detalle::Trunca(h - ((x - Minimo) * (h - 66) / rango + 33));
 }
 
 void TColorVariableParams::Pinta_Leyenda(IDC& dc, const TRectIG& r, int campo) {
@@ -283,7 +284,7 @@ void TColorVariableParams::Pinta_Leyenda(IDC& dc, const TRectIG& r, int campo) {
   const int margen = 33;
   const int barra = h - 2 * margen;
   const bool tiempo = campo == 2 || campo == 35;
-  if (rango >= 0.01 && barra >= 10) {
+  if (rango >= 0.01 && std::isfinite(rango) && barra >= 10) {
     int n = std::max(barra / 15, 2);
     double s = rango / n;
     double l = std::log10(s);
@@ -308,7 +309,7 @@ void TColorVariableParams::Pinta_Leyenda(IDC& dc, const TRectIG& r, int campo) {
       dc.Pinta_Linea(10, y, 30, y);
     }
     dc.Set_Pluma(linea, 1, PS_SOLID);
-    double v = static_cast<int64_t>(Minimo / paso + 1) * paso;
+    double v = std::trunc(Minimo / paso + 1) * paso;
     DString texto;
     for (int guarda = 0; v < Maximo && guarda < 10000; ++guarda) {
       int y = static_cast<int>(h - ((v - Minimo) * barra / rango + margen));
