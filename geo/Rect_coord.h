@@ -7,6 +7,8 @@
 #include "Rectangulo2d.h"
 
 class TRectCoordf;
+class TProyeccion;
+class TPolilinea3D;
 
 class TRectCoord {
  public:
@@ -71,6 +73,20 @@ class TRectCoord {
   void Limites_Grados_Array(double limites[4]) const;
   // Corners from degrees of datum 0, moved to the configured datum; valid.
   void Asigna_Grados(double lon1, double lat1, double lon2, double lat2);
+
+  // In a projection holder's x and y (defined with TProyeccion).
+  // The box of the rectangle's top-left and bottom-right corners, from the
+  // datum to the configured one.
+  void Asigna_Rectangulo_Proyeccion(const TRectangulo2D& r, const TProyeccion& proy, int datum);
+  void Rect_Proyeccion(TRectangulo2D& r, const TProyeccion& proy) const;
+  // The closed outline of the projected corners (five points).
+  void Contorno_Proyeccion(TPolilinea3D& contorno, const TProyeccion& proy) const;
+  // The overlap of A and B computed in the projection; empty when none.
+  static void Interseccion_Proyeccion(TRectCoord& out, const TRectCoord& A, const TRectCoord& B,
+                                      const TProyeccion& proy);
+  // Where the segment P-Q crosses the box outline.
+  bool Corte_Segmento(const TPuntoCoord& p, const TPuntoCoord& q, TPuntoCoord& out,
+                      const TProyeccion& proy) const;
 
  private:
   bool Es_Ancho() const;
