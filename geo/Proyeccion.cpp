@@ -7,6 +7,7 @@
 #include "Datums.h"
 #include "Fichero_qor.h"
 #include "Geometria.h"
+#include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Plat_text.h"
 #include "Polilinea3d.h"
@@ -29,15 +30,6 @@ TProyeccion Proyeccion_Exportacion;
 int Datum_Exportacion = -1;
 
 namespace {
-
-// Language lines of section DorodEDE used here.
-const char* Texto_DorodEDE_PRJ(int linea) {
-  switch (linea) {
-    case 51: return "Error creating file %s";
-    case 56: return "Datum not found: ";
-    default: return "";
-  }
-}
 
 constexpr int Magnitud_Longitud = 1;
 
@@ -409,12 +401,12 @@ bool TProyeccion::Graba_PRJ(const char* fichero, DString& error, int datum) cons
   nombre.Cambia_Extension("PRJ");
   TFicheroQOR f;
   if (!f.Abre(nombre, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
-    error.Formatea(Texto_DorodEDE_PRJ(51), nombre.Texto());
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), nombre.Texto());
     return false;
   }
   bool ok = Escribe_PRJ(f, error, datum);
   if (!f.Cierra() && ok) {
-    error.Formatea(Texto_DorodEDE_PRJ(51), nombre.Texto());
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), nombre.Texto());
     return false;
   }
   return ok;
@@ -473,7 +465,7 @@ bool TProyeccion::Lee_PRJ(TFicheroQOR& f, DString& error, int& datum) {
     } else if (clave == "Datum") {
       datum = Lista_Datums.Busca_Nombre(valor.Texto());
       if (datum < 0) {
-        error = Texto_DorodEDE_PRJ(56);
+        error = Idioma_DorodEDE.Texto(56);
         error.Anade(valor.Texto());
         return false;
       }

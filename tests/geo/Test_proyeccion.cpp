@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "Fichero_qor.h"
+#include "Idioma_gps.h"
 #include "Lista_proyecciones.h"
 #include "Plat_folders.h"
 #include "Polilinea3d.h"
@@ -381,6 +382,17 @@ TEST_F(Holder, EcwNamesThroughTheTables) {
 // A PRJ file written and read back, compared byte for byte.
 class HolderPRJ : public Holder {
  protected:
+  // Error texts come from the language file.
+  void SetUp() override {
+    Holder::SetUp();
+    carpeta.Escribe("idioma.def", test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/idioma.def"));
+    DString e;
+    ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, e)) << e.Texto();
+  }
+  void TearDown() override {
+    Idioma_Def_GPS.Quita_Secciones();
+    Holder::TearDown();
+  }
   std::string Graba(const TProyeccion& p, int datum) {
     std::string nombre = carpeta.File("map.tif");
     EXPECT_TRUE(p.Graba_PRJ(nombre.c_str(), error, datum)) << error.Texto();
@@ -418,6 +430,13 @@ TEST_F(HolderPRJ, UtmBothHemispheres) {
   ASSERT_TRUE(h.Grados_a_Proyeccion(TPuntoCoord(-45, -23), a, 0));
   ASSERT_TRUE(leido.Grados_a_Proyeccion(TPuntoCoord(-45, -23), b, 0));
   EXPECT_NEAR(a.y, b.y, 1e-6);
+}
+
+TEST_F(HolderPRJ, UnwritableFolder) {
+  ASSERT_TRUE(h.Asigna_Tipo(1));
+  std::string nombre = carpeta.File("no/such/folder/map.tif");
+  EXPECT_FALSE(h.Graba_PRJ(nombre.c_str(), error, 0));
+  EXPECT_EQ(error.Texto(), "Error creating file " + carpeta.File("no/such/folder/map.PRJ"));
 }
 
 TEST_F(HolderPRJ, GeographicOtherProjectionsAndOffsets) {
