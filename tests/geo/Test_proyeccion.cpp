@@ -48,7 +48,7 @@ class Carpeta_Programa {
 };
 
 // The list filled from a program folder, emptied after.
-class ProyLista : public ::testing::Test {
+class ListaLlena : public ::testing::Test {
  protected:
   void SetUp() override {
     Carga_Datums();
@@ -61,7 +61,7 @@ class ProyLista : public ::testing::Test {
   Carpeta_Programa carpeta;
 };
 
-TEST_F(ProyLista, PrototypesInTheirFixedOrderThenUserFilesInFolderOrder) {
+TEST_F(ListaLlena, PrototypesInTheirFixedOrderThenUserFilesInFolderOrder) {
   // Two valid files with an invalid one between them (in sorted order).
   carpeta.Escribe("projections/VetraTMProy_a.dat", "NAME=Valley A\nLON_ORIGIN=-3\nFE=250000\n");
   carpeta.Escribe("projections/VetraTMProy_B.dat", "NAME=x\nCOLOUR=red\n");
@@ -85,7 +85,7 @@ TEST_F(ProyLista, PrototypesInTheirFixedOrderThenUserFilesInFolderOrder) {
   EXPECT_EQ(log.find("Error reading TM proy", log.find(linea) + linea.size()), std::string::npos);
 }
 
-TEST_F(ProyLista, EachPrototypeFoundByNumberAndNameAndCloned) {
+TEST_F(ListaLlena, EachPrototypeFoundByNumberAndNameAndCloned) {
   Llena();
   struct Caso {
     int numero;
@@ -127,17 +127,17 @@ TEST_F(ProyLista, EachPrototypeFoundByNumberAndNameAndCloned) {
 
 // ---------------------------------------------------------------- the holder
 
-class Holder : public ProyLista {
+class ProyeccionHolder : public ListaLlena {
  protected:
   void SetUp() override {
-    ProyLista::SetUp();
+    ListaLlena::SetUp();
     Llena();
   }
   TProyeccion h;
   DString error;
 };
 
-TEST_F(Holder, CreatedByNumber) {
+TEST_F(ProyeccionHolder, CreatedByNumber) {
   struct Caso {
     int numero, tipo;
     const std::type_info& clase;
@@ -178,7 +178,7 @@ TEST_F(Holder, CreatedByNumber) {
   EXPECT_EQ(tm->Param.Meridiano_Central, 9);
 }
 
-TEST_F(Holder, CreatedByName) {
+TEST_F(ProyeccionHolder, CreatedByName) {
   struct Caso {
     const char* nombre;
     int tipo;
@@ -228,7 +228,7 @@ TEST_F(Holder, CreatedByName) {
   }
 }
 
-TEST_F(Holder, ProjectionTextsRoundTripForEveryPrototype) {
+TEST_F(ProyeccionHolder, ProjectionTextsRoundTripForEveryPrototype) {
   // Text of UTM 31 north and of the default transverse Mercator, exactly.
   h.Asigna_Proyeccion(new TProyeccionUTM(31, true));
   DString t;
@@ -266,7 +266,7 @@ TEST_F(Holder, ProjectionTextsRoundTripForEveryPrototype) {
   }
 }
 
-TEST_F(Holder, ReadingProjectionTexts) {
+TEST_F(ProyeccionHolder, ReadingProjectionTexts) {
   ASSERT_TRUE(h.Lee_Texto("0", error));
   EXPECT_EQ(h.Tipo(), 0);
   EXPECT_FALSE(h.Lee_Texto("UTM", error));
@@ -290,7 +290,7 @@ TEST_F(Holder, ReadingProjectionTexts) {
   EXPECT_STREQ(error.Texto(), "Error reading IMP file: Lambert 2SP");
 }
 
-TEST_F(Holder, OziExplorerLines) {
+TEST_F(ProyeccionHolder, OziExplorerLines) {
   ASSERT_TRUE(h.Lee_Ozi("Map Projection,Lambert Conformal Conic,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No",
                         "Projection Setup,,-100,,500000,100000,40,50,,,", error));
   auto* l = dynamic_cast<TProyeccionLambert_2SP*>(h.Proyeccion());
@@ -314,7 +314,7 @@ TEST_F(Holder, OziExplorerLines) {
   EXPECT_STREQ(error.Texto(), "This Senderix version does not accept saving this proyection for Ozi");
 }
 
-TEST_F(Holder, ImageHeaderNamesKeepTheHemisphere) {
+TEST_F(ProyeccionHolder, ImageHeaderNamesKeepTheHemisphere) {
   struct Caso {
     TProyeccionVirtual* p;
     const char* nombre;  // null: no name
@@ -346,7 +346,7 @@ TEST_F(Holder, ImageHeaderNamesKeepTheHemisphere) {
   EXPECT_STREQ(error.Texto(), "Error reading DEM, projection not accepted: ALBERS_EQ");
 }
 
-TEST_F(Holder, EcwNamesThroughTheTables) {
+TEST_F(ProyeccionHolder, EcwNamesThroughTheTables) {
   DString tipo("t"), parametros("p");
   EXPECT_FALSE(Busca_Proyeccion_ECW("LM2TEST", error, tipo, parametros));
   EXPECT_STREQ(error.Texto(), "File project.dat not found");
@@ -380,18 +380,18 @@ TEST_F(Holder, EcwNamesThroughTheTables) {
 }
 
 // A PRJ file written and read back, compared byte for byte.
-class HolderPRJ : public Holder {
+class ProyeccionPRJ : public ProyeccionHolder {
  protected:
   // Error texts come from the language file.
   void SetUp() override {
-    Holder::SetUp();
+    ProyeccionHolder::SetUp();
     carpeta.Escribe("idioma.def", test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/idioma.def"));
     DString e;
     ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, e)) << e.Texto();
   }
   void TearDown() override {
     Idioma_Def_GPS.Quita_Secciones();
-    Holder::TearDown();
+    ProyeccionHolder::TearDown();
   }
   std::string Graba(const TProyeccion& p, int datum) {
     std::string nombre = carpeta.File("map.tif");
@@ -405,7 +405,7 @@ class HolderPRJ : public Holder {
   }
 };
 
-TEST_F(HolderPRJ, UtmBothHemispheres) {
+TEST_F(ProyeccionPRJ, UtmBothHemispheres) {
   h.Asigna_Proyeccion(new TProyeccionUTM(31, true));
   EXPECT_EQ(Graba(h, 0),
             "Projection    UTM\r\nZone          31\r\nDatum         WGS 84\r\nZunits        METERS\r\n"
@@ -432,14 +432,14 @@ TEST_F(HolderPRJ, UtmBothHemispheres) {
   EXPECT_NEAR(a.y, b.y, 1e-6);
 }
 
-TEST_F(HolderPRJ, UnwritableFolder) {
+TEST_F(ProyeccionPRJ, UnwritableFolder) {
   ASSERT_TRUE(h.Asigna_Tipo(1));
   std::string nombre = carpeta.File("no/such/folder/map.tif");
   EXPECT_FALSE(h.Graba_PRJ(nombre.c_str(), error, 0));
   EXPECT_EQ(error.Texto(), "Error creating file " + carpeta.File("no/such/folder/map.PRJ"));
 }
 
-TEST_F(HolderPRJ, GeographicOtherProjectionsAndOffsets) {
+TEST_F(ProyeccionPRJ, GeographicOtherProjectionsAndOffsets) {
   ASSERT_TRUE(h.Asigna_Tipo(1));
   EXPECT_EQ(Graba(h, Indice("NTF France")),
             "Projection    GEOGRAPHIC\r\nDatum         NTF France\r\nZunits        METERS\r\nUnits         DD\r\n");
@@ -475,7 +475,7 @@ TEST_F(HolderPRJ, GeographicOtherProjectionsAndOffsets) {
   EXPECT_STREQ(error.Texto(), "Error reading DEM, projection not accepted: Gnomonic");
 }
 
-TEST_F(Holder, UnitsOffsetAndAltitudeFactor) {
+TEST_F(ProyeccionHolder, UnitsOffsetAndAltitudeFactor) {
   h.Asigna_Proyeccion(new TProyeccionUTM(31, true));
   vector3D metros(0, 0, 0);
   ASSERT_TRUE(h.Grados_a_Proyeccion(TPuntoCoord(3.5, 45, 100), metros, 0));
@@ -531,7 +531,7 @@ TEST_F(Holder, UnitsOffsetAndAltitudeFactor) {
   EXPECT_EQ(otra.Datum_Propio(), Indice("Ireland 1965"));
 }
 
-TEST_F(Holder, NumberInBinaryFilesAndTransverseMercatorByMeridian) {
+TEST_F(ProyeccionHolder, NumberInBinaryFilesAndTransverseMercatorByMeridian) {
   h.Asigna_TM(-9);
   EXPECT_EQ(static_cast<TProyeccionTransversalMercator*>(h.Proyeccion())->Param.Meridiano_Central, -9);
   std::string nombre = carpeta.File("n.bin");
@@ -549,7 +549,7 @@ TEST_F(Holder, NumberInBinaryFilesAndTransverseMercatorByMeridian) {
   EXPECT_EQ(leido.Tipo(), 3);
 }
 
-TEST_F(Holder, BoxesInAProjection) {
+TEST_F(ProyeccionHolder, BoxesInAProjection) {
   h.Asigna_Proyeccion(new TProyeccionUTM(31, true));
   TRectCoord caja(TPuntoCoord(2, 44), TPuntoCoord(4, 46));
   TRectangulo2D r;
