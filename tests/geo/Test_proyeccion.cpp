@@ -465,6 +465,13 @@ TEST_F(ProyeccionPRJ, GeographicOtherProjectionsAndOffsets) {
   EXPECT_EQ(leido.Offset.x, 1500.2);
   EXPECT_EQ(leido.Offset.y, -20);
 
+  // A name with blanks in the projection text.
+  ASSERT_TRUE(h.Asigna_Tipo(12));
+  h.Offset = vector3D(0, 0, 0);
+  EXPECT_TRUE(Graba(h, 0).starts_with("Projection    12,France Lambert II \xC3\xA9tendu,\r\nDatum "));
+  ASSERT_TRUE(Lee(leido, datum));
+  EXPECT_EQ(leido.Tipo(), 12);
+
   // Tabs as separators, an unknown datum.
   carpeta.Escribe("map.PRJ", "Projection\tTMOSGB\nUnits\tMETERS\nDatum\tNo Such Datum\n");
   EXPECT_FALSE(Lee(leido, datum));
