@@ -1,0 +1,433 @@
+// The viewer's drawing context: projections, the view transform with zoom,
+// rotation and tilt, zone fitting and saved views.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "../geo/Geo_util.h"
+#include "Idc_senderix.h"
+#include "Punt_grados.h"
+
+namespace {
+
+// A plain projection: metres = degrees * k (a parameter, so that projections
+// with different k differ); y scale factor `razon` times the x one. Number 1
+// makes it count as geographic.
+class ProyPrueba : public TProyeccionVirtual {
+ public:
+  ProyPrueba(int numero, double k, double razon = 1.0) : TProyeccionVirtual(numero), k_(k), razon_(razon) {}
+  bool Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int) const override {
+    xyz = {g.x * k_, g.y * k_, g.Altitud};
+    return std::fabs(g.y) < 80;
+  }
+  bool Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int) const override {
+    g = TPuntoGrados(xyz.x / k_, xyz.y / k_, xyz.z);
+    return std::fabs(g.y) < 80;
+  }
+  TProyeccionVirtual* Clona() const override { return new ProyPrueba(*this); }
+  const char* Nombre_Corto() const override { return "PRUEBA"; }
+  const char* Nombre() const override { return "Prueba"; }
+  void Parametros(TParamsProy& p, uint8_t) override { p.Anyade_Real(&k_, "k"); }
+  void Factores_Escala(const TPuntoCoord&, double& fx, double& fy) const override {
+    fx = 1.0;
+    fy = razon_;
+  }
+
+ private:
+  double k_, razon_;
+};
+
+TProyeccion* Nueva_Proy(int numero, double k, double razon = 1.0) {
+  auto* p = new TProyeccion;
+  p->Asigna_Proyeccion(new ProyPrueba(numero, k, razon));
+  return p;
+}
+
+// A viewer context counting its repaint requests.
+class Contexto : public IDC_Senderix {
+ public:
+  int repintados = 0;
+  void Pide_Repintado(const TOpcionesRepintado*) override { ++repintados; }
+
+  // The usual set-up of the viewer: screen rectangle, flipped world, a
+  // projection of 100 km per degree.
+  explicit Contexto(int ancho = 400, int alto = 400, int numero = 99, double razon = 1.0) {
+    Pon_Rect(TRectIG(0, 0, ancho, alto));
+    W.m[4] = -1;
+    std::unique_ptr<TProyeccion> p(Nueva_Proy(numero, 100000, razon));
+    Set_Proyeccion(*p);
+    Calcula_Transformacion();
+  }
+};
+
+int Distancia_Pixel(const TPointIG& a, const TPointIG& b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+TEST(IDCcoord, ProjectionsAreCopiedAndFormerOnesKeptUpToTen) {
+  Contexto dc;
+  const TProyeccion* primera = dc.Get_Proyeccion();
+  ASSERT_NE(primera, nullptr);
+  std::unique_ptr<TProyeccion> igual(Nueva_Proy(99, 100000));
+  dc.Set_Proyeccion(*igual);
+  EXPECT_EQ(dc.Get_Proyeccion(), primera);
+  EXPECT_EQ(dc.Num_Proyecciones_Antiguas(), 0);
+
+  for (int i = 1; i <= 11; ++i) {
+    std::unique_ptr<TProyeccion> p(Nueva_Proy(99, i));
+    dc.Set_Proyeccion(*p);
+  }
+  // Twelve different projections set: eleven replaced, the oldest dropped.
+  EXPECT_EQ(dc.Num_Proyecciones_Antiguas(), 10);
+  EXPECT_TRUE(dc.Proyeccion_Antigua(0).Es_Igual(*std::unique_ptr<TProyeccion>(Nueva_Proy(99, 1))));
+  EXPECT_TRUE(dc.Proyeccion_Antigua(9).Es_Igual(*std::unique_ptr<TProyeccion>(Nueva_Proy(99, 10))));
+
+  TProyeccion vacia;
+  dc.Set_Proyeccion(vacia);
+  EXPECT_EQ(dc.Get_Proyeccion(), nullptr);
+  dc.Quita_Proyeccion();
+  EXPECT_EQ(dc.Get_Proyeccion(), nullptr);
+}
+
+TEST(IDCcoord, PositionsThatCannotBeShownGiveTheFarPoint) {
+  Contexto dc;
+  vector2D d(1, 2);
+  EXPECT_FALSE(dc.Coord_a_Vector2D(TPuntoCoord(), d));  // undefined: untouched
+  EXPECT_EQ(d.x, 1);
+  EXPECT_FALSE(dc.Coord_a_Vector2D(TPuntoCoord(2, 85), d));  // the projection refuses
+  EXPECT_EQ(d.x, -10000);
+  EXPECT_EQ(d.y, -10000);
+  TPointIG p;
+  EXPECT_FALSE(dc.Coord_a_Pixel(TPuntoCoord(), p));
+  EXPECT_EQ(p, TPointIG(-10000, -10000));
+  EXPECT_TRUE(dc.Proyectado_a_Pixel({0, 0}, p));
+
+  dc.Quita_Proyeccion();
+  EXPECT_FALSE(dc.Coord_a_Vector2D(TPuntoCoord(2, 41), d));
+  EXPECT_EQ(d.x, -10000);
+  EXPECT_FALSE(dc.Proyectado_a_Pixel({0, 0}, p));
+  EXPECT_EQ(p, TPointIG(-10000, -10000));
+  // Without a projection the way back gives the world point itself.
+  TPuntoCoord c;
+  EXPECT_TRUE(dc.Vector2D_a_Coord({5, 7}, c));
+  EXPECT_EQ(c.Longitud, 5);
+  EXPECT_EQ(c.Latitud, -7);  // the flipped y of the pre-transform
+}
+
+TEST(IDCcoord, TheWayBackClearsAPositionThatFails) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  TPuntoCoord c(2, 41);
+  // Far above the view: latitude beyond the projection's range.
+  EXPECT_FALSE(dc.Vector2D_a_Coord({200, -1e9}, c));
+  EXPECT_EQ(c.Longitud, TPuntoCoord::Longitud_Indefinida);
+  EXPECT_TRUE(dc.Pixel_a_Coord({200, 200}, c));
+  EXPECT_NEAR(c.Longitud, 2, 0.0011);  // one pixel
+  EXPECT_NEAR(c.Latitud, 41, 0.0011);
+}
+
+TEST(IDC_Senderix, ZoomToAScaleAndCentre) {
+  Contexto dc;
+  const TPuntoCoord sitio(2.17, 41.38);
+  dc.Zoom_Escala_Centro(sitio, 0.01);
+  EXPECT_DOUBLE_EQ(dc.Escala(), 0.01);
+  TPointIG p;
+  ASSERT_TRUE(dc.Coord_a_Pixel(sitio, p));
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(200, 200)), 1);
+  TPuntoCoord centro;
+  double escala = 0;
+  dc.Prepara_Vista();
+  dc.Centro_y_Escala(centro, escala);
+  EXPECT_EQ(escala, 0.01);
+  EXPECT_NEAR(centro.Longitud, 2.17, 0.0015);
+  EXPECT_NEAR(centro.Latitud, 41.38, 0.0015);
+  EXPECT_NEAR(dc.Metros_por_Pixel(), 100, 1e-9);
+  // East is right, north is up.
+  TPointIG este, norte;
+  dc.Coord_a_Pixel(TPuntoCoord(2.18, 41.38), este);
+  dc.Coord_a_Pixel(TPuntoCoord(2.17, 41.39), norte);
+  EXPECT_NEAR(este.x - p.x, 10, 1);
+  EXPECT_NEAR(norte.y - p.y, -10, 1);
+
+  // A current scale of 0 leaves everything as it is.
+  const TMatriz3 antes = dc.Matriz();
+  dc.Pon_Escala(0);
+  dc.Zoom_Escala_Centro(TPuntoCoord(5, 5), 1.0);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(dc.Matriz().m[i], antes.m[i]);
+  EXPECT_EQ(dc.Escala_Zoom, 0.01);
+}
+
+TEST(IDC_Senderix, ZoomIsLimited) {
+  struct Caso {
+    double factor, escala;
+  } casos[] = {{1e-9, 0.00001}, {1e9, 5000}, {2.0, 2.0}};
+  for (const Caso& c : casos) {
+    Contexto dc;
+    dc.Zoom(c.factor, nullptr);
+    EXPECT_DOUBLE_EQ(dc.Escala_Zoom, c.escala);
+    EXPECT_DOUBLE_EQ(dc.Escala(), c.escala);
+    EXPECT_TRUE(dc.Redibujado_Total);
+  }
+  Contexto libre;
+  libre.Limita_Zoom = false;
+  libre.Zoom(1e9, nullptr);
+  EXPECT_DOUBLE_EQ(libre.Escala_Zoom, 1e9);
+}
+
+TEST(IDC_Senderix, ZoomToAZoneWithMargin) {
+  geo_test::Carga_Datums();  // sizes in metres need the ellipsoid
+  Contexto dc;
+  TRectCoord zona;
+  zona.Anyade_Punto_UTM(TPuntoUTM(430000, 4580000, TZonaUTM(31, 'T'), 0));
+  zona.Anyade_Punto_UTM(TPuntoUTM(431000, 4580500, TZonaUTM(31, 'T'), 0));
+  ASSERT_NEAR(zona.Ancho_Metros(), 1000, 10);
+  ASSERT_NEAR(zona.Alto_Metros(), 500, 10);
+  dc.Zoom_Rect_Coord(zona, true);
+  EXPECT_NEAR(dc.Escala(), 0.36, 0.004);
+  EXPECT_DOUBLE_EQ(dc.Escala(), 0.9 * std::min(400 / zona.Ancho_Metros(), 400 / zona.Alto_Metros()));
+  TPuntoCoord centro;
+  ASSERT_TRUE(zona.Centro(centro));
+  TPointIG p;
+  dc.Coord_a_Pixel(centro, p);
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(200, 200)), 1);
+  // The zone in pixels: the box of its corners.
+  dc.Zona = zona;
+  dc.Calcula_Zona();
+  TRectIG r;
+  ASSERT_TRUE(dc.RectCoord_a_Rect(zona, r));
+  EXPECT_LE(std::abs(dc.Rect_Zona.left - r.left), 1);
+  EXPECT_LE(std::abs(dc.Rect_Zona.right - r.right), 1);
+  EXPECT_LE(std::abs(dc.Rect_Zona.top - r.top), 1);
+  EXPECT_LE(std::abs(dc.Rect_Zona.bottom - r.bottom), 1);
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - 200), 1);
+  EXPECT_TRUE(dc.Rect_Visible(zona));
+}
+
+TEST(IDC_Senderix, VisibleRectangles) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.001);  // 1 km per pixel: 400 km across
+  EXPECT_TRUE(dc.Rect_Visible(TRectCoord(TPuntoCoord(-10, 30), TPuntoCoord(15, 50))));  // covers the view
+  EXPECT_TRUE(dc.Rect_Visible(TRectCoord(TPuntoCoord(1.9, 40.9), TPuntoCoord(2.1, 41.1))));
+  EXPECT_FALSE(dc.Rect_Visible(TRectCoord(TPuntoCoord(10, 40), TPuntoCoord(11, 42))));  // east
+  EXPECT_FALSE(dc.Rect_Visible(TRectCoord(TPuntoCoord(1, 45), TPuntoCoord(3, 46))));   // north
+  EXPECT_FALSE(dc.Rect_Visible(TRectCoord()));
+  TRectCoord vista;
+  ASSERT_TRUE(dc.Rect_a_RectCoord(TRectIG(0, 0, 400, 400), vista));
+  EXPECT_NEAR(vista.Esquina1.X(), 0, 0.01);
+  EXPECT_NEAR(vista.Esquina2.X(), 4, 0.01);
+  TRectCoordf caja;
+  dc.Caja_Vista(caja);
+  EXPECT_NEAR(caja.Min_Y, 39, 0.01);
+  EXPECT_NEAR(caja.Max_Y, 43, 0.01);
+}
+
+TEST(IDC_Senderix, GeographicAspectCorrectionIsCappedAtThree) {
+  struct Caso {
+    double razon, estirado;
+  } casos[] = {{1.3, 1.3}, {4.0, 3.0}};
+  for (const Caso& c : casos) {
+    Contexto dc(400, 400, 1, c.razon);
+    dc.Zoom(2.0, nullptr);
+    EXPECT_TRUE(dc.Aspecto_Corregido);
+    // y is flipped by W, stretched by A and scaled by S.
+    EXPECT_NEAR(dc.Matriz().m[4], -2.0 * c.estirado, 1e-12);
+    EXPECT_NEAR(dc.Matriz().m[0], 2.0, 1e-12);
+  }
+  Contexto otra(400, 400, 99, 4.0);
+  EXPECT_FALSE(otra.Aspecto_Corregido);
+}
+
+TEST(IDC_Senderix, RoundTripWithinAPixelUnderRotationAndTilt) {
+  Contexto dc(800, 600);
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.002);
+  dc.Rotacion_Usuario = 0.7;
+  dc.Rotacion_Base = 0.1;
+  dc.Pon_Proyectiva(true);
+  dc.Inclinacion = 0.6;
+  ASSERT_TRUE(dc.Calcula_Transformacion());
+  EXPECT_DOUBLE_EQ(dc.Rotacion_Efectiva, 0.6);
+  EXPECT_DOUBLE_EQ(dc.Rotacion(), 0.7);
+  int puntos = 0;
+  for (int y = 5; y < 600; y += 37)
+    for (int x = 3; x < 800; x += 41) {
+      const TPointIG p(x, y);
+      vector2D w;
+      dc.Pixel_a_Mundo(p, w);
+      TPointIG q;
+      ASSERT_TRUE(dc.Vector2D_a_Pixel(w, q));
+      EXPECT_LE(Distancia_Pixel(p, q), 1) << x << "," << y;
+      TPuntoCoord c;
+      ASSERT_TRUE(dc.Pixel_a_Coord(p, c));
+      ASSERT_TRUE(dc.Coord_a_Pixel(c, q));
+      EXPECT_LE(Distancia_Pixel(p, q), 1) << x << "," << y;
+      ++puntos;
+    }
+  EXPECT_GT(puntos, 300);
+  // The far rows show more ground per pixel than the near ones.
+  EXPECT_LT(dc.Escala_Fila(0), dc.Escala_Fila(599));
+  EXPECT_GT(dc.Escala_Fila(0), 0);
+  dc.Pon_Proyectiva(false);
+  dc.Calcula_Transformacion();
+  EXPECT_EQ(dc.Escala_Fila(0), dc.Escala());
+}
+
+TEST(IDC_Senderix, TiltStepsStayWithinTheirRange) {
+  Contexto dc;
+  dc.Modo = TZoomScrolls::Modo_Inclinar;
+  // Without the tilted view a tilt drag changes nothing.
+  dc.Inicia_Arrastre({100, 100});
+  dc.Mueve_Arrastre({100, 0}, true);
+  EXPECT_DOUBLE_EQ(dc.Inclinacion, 0.87);
+
+  dc.Pon_Proyectiva(true);
+  struct Caso {
+    int dy;
+    double inclinacion;
+  } casos[] = {{-200, 0.67}, {100, 0.77}, {500, 0.87}, {-2000, 0.0}, {-10, 0.0}, {300, 0.3}};
+  TPointIG p(100, 1000);
+  dc.Inicia_Arrastre(p);
+  for (const Caso& c : casos) {
+    p.y += c.dy;
+    dc.Mueve_Arrastre(p, true);
+    EXPECT_NEAR(dc.Inclinacion, c.inclinacion, 1e-9) << c.dy;
+  }
+  EXPECT_TRUE(dc.Es_Proyectiva());
+}
+
+TEST(IDC_Senderix, RotateDragTurnsTheView) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  dc.Modo = TZoomScrolls::Modo_Rotar;
+  dc.Inicia_Arrastre({100, 100});
+  dc.Mueve_Arrastre({150, 100}, true);
+  EXPECT_NEAR(dc.Rotacion_Usuario, 0.5, 1e-12);
+  // The view turns about its centre.
+  TPointIG p;
+  dc.Coord_a_Pixel(TPuntoCoord(2, 41), p);
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(200, 200)), 1);
+}
+
+TEST(IDC_Senderix, PanningMovesTheMapWithTheMouse) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  dc.Modo = TZoomScrolls::Modo_Mover;
+  TPuntoCoord agarrado;
+  dc.Pixel_a_Coord({100, 120}, agarrado);
+  dc.repintados = 0;
+  dc.Inicia_Arrastre({100, 120});
+  dc.Mueve_Arrastre({140, 150}, true);
+  EXPECT_TRUE(dc.Moviendo);
+  EXPECT_TRUE(dc.Vista_Cambiada);
+  EXPECT_TRUE(dc.Fin_Arrastre({180, 90}));
+  EXPECT_FALSE(dc.Moviendo);
+  EXPECT_GT(dc.repintados, 0);
+  TPointIG p;
+  dc.Coord_a_Pixel(agarrado, p);
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(180, 90)), 1);
+
+  // With the drag-shift mode the old picture is shifted instead of redrawn.
+  dc.Modo_Arrastre_Desplazado = true;
+  dc.Redibujado_Total = false;
+  dc.Inicia_Arrastre({10, 10});
+  dc.Mueve_Arrastre({25, 4}, true);
+  EXPECT_EQ(dc.Desplazamiento_Arrastre, TPointIG(15, -6));
+  EXPECT_FALSE(dc.Redibujado_Total);
+  dc.Fin_Arrastre({25, 4});
+  EXPECT_EQ(dc.Desplazamiento_Arrastre, TPointIG(0, 0));
+  EXPECT_TRUE(dc.Redibujado_Total);
+}
+
+TEST(IDC_Senderix, BoxZoomThroughTheViewTransform) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  TPuntoCoord centro_caja;
+  dc.Pixel_a_Coord({200, 125}, centro_caja);
+  dc.Modo = TZoomScrolls::Modo_Zoom;
+  dc.Inicia_Arrastre({150, 100});
+  EXPECT_TRUE(dc.Fin_Arrastre({250, 150}));
+  EXPECT_NEAR(dc.Escala(), 0.04, 1e-12);
+  TPointIG p;
+  dc.Coord_a_Pixel(centro_caja, p);
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(200, 200)), 1);
+  // A step out at the centre: scale times 0.8, the centre kept.
+  const TPointIG c(200, 200);
+  dc.Zoom_Paso_Amplia(&c);
+  EXPECT_NEAR(dc.Escala(), 0.032, 1e-12);
+  dc.Coord_a_Pixel(centro_caja, p);
+  EXPECT_LE(Distancia_Pixel(p, c), 1);
+}
+
+TEST(IDC_Senderix, SavedViewsComeBack) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  dc.Zona = TRectCoord(TPuntoCoord(1, 40), TPuntoCoord(3, 42));
+  dc.Rect_Seleccion = TRectIG(1, 2, 3, 4);
+  TVistaIDVare vista;
+  dc.Get_Vista(vista);
+  EXPECT_FALSE(vista.Proyeccion.Esta_Vacia());
+  EXPECT_TRUE(vista.Proyeccion.Es_Igual(*dc.Get_Proyeccion()));
+  EXPECT_EQ(vista.Escala, 0.01);
+  const TMatriz3 antes = dc.Matriz();
+
+  dc.Rotacion_Usuario = 1.0;
+  dc.Zoom(3.0, nullptr);
+  dc.Zona.Vacia();
+  dc.Rect_Seleccion = TRectIG(0, 0, 0, 0);
+  std::unique_ptr<TProyeccion> otra(Nueva_Proy(99, 5));
+  dc.Set_Proyeccion(*otra);
+
+  dc.Set_Vista(vista);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(dc.Matriz().m[i], antes.m[i]);
+  EXPECT_EQ(dc.Escala_Zoom, 0.01);
+  EXPECT_EQ(dc.Rotacion_Usuario, 0.0);
+  EXPECT_TRUE(dc.Zona.Valido);
+  EXPECT_EQ(dc.Rect_Seleccion.right, 3);
+  // The projection is not restored with the view.
+  EXPECT_TRUE(dc.Get_Proyeccion()->Es_Igual(*otra));
+  // A plain saved view holds the matrices only.
+  TVistaIDC simple;
+  dc.Get_Vista(simple);
+  EXPECT_EQ(simple.Directa.m[0], antes.m[0]);
+}
+
+TEST(IDC_Senderix, ScrollBarsAndCentringUseTheDataZone) {
+  struct Barras : Contexto {
+    double pos_h = -1, pag_h = -1;
+    void Pon_Scroll_Horizontal(double pos, double pag) override {
+      pos_h = pos;
+      pag_h = pag;
+    }
+  } dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.001);  // 400 km across
+  dc.Zona = TRectCoord(TPuntoCoord(0, 40), TPuntoCoord(8, 42));  // 800 km wide, starting 200 km to the west
+  dc.Actualiza_Scrolls();
+  EXPECT_NEAR(dc.pag_h, 0.5, 0.01);
+  EXPECT_NEAR(dc.pos_h, 0.0, 0.01);
+  dc.Pos_Scroll_Horizontal(1.0);
+  dc.Actualiza_Scrolls();
+  EXPECT_NEAR(dc.pos_h, 1.0, 0.01);
+  TPointIG p;
+  dc.Coord_a_Pixel(TPuntoCoord(8, 41), p);
+  EXPECT_NEAR(p.x, 400, 2);
+  // Centring on a position out of sight.
+  dc.Centra_Si_Fuera(TPuntoCoord(20, 41));
+  dc.Coord_a_Pixel(TPuntoCoord(20, 41), p);
+  EXPECT_LE(Distancia_Pixel(p, TPointIG(200, 200)), 1);
+  EXPECT_NEAR(dc.Escala(), 0.001, 1e-12);
+}
+
+TEST(IDC_Senderix, ViewToolsSeeTheContextThroughTheirInterface) {
+  Contexto dc;
+  dc.Zoom_Escala_Centro(TPuntoCoord(2, 41), 0.01);
+  TVistaMapaSenderix v(dc);
+  EXPECT_EQ(&v.Dc(), static_cast<IDC*>(&dc));
+  EXPECT_EQ(v.Escala(), 0.01);
+  EXPECT_EQ(v.Rect_Vista().right, 400);
+  TPuntoCoord c;
+  ASSERT_TRUE(v.Pixel_a_Coord({200, 200}, c));
+  vector2D d;
+  ASSERT_TRUE(v.Coord_a_Vector2D(c, d));
+  EXPECT_NEAR(d.x, 200, 1e-6);
+  EXPECT_NEAR(d.y, 200, 1e-6);
+}
+
+}  // namespace
