@@ -12,6 +12,17 @@ TIdiomaSeccion Idioma_Menu("Menu", 'H');
 TIdiomaSeccion Idioma_Vuelos("Vuelos", 'I');
 TIdiomaSeccion Idioma_Rutas("Rutas", 'J');
 TIdiomaMapas Idioma_Mapas;
+TIdiomaSeccion Idioma_Balizas("Balizas", 'L');
+TIdiomaSeccion Idioma_Comunicaciones("Comunicaciones", 'M');
+TIdiomaSeccion Idioma_Relieves("Relieves", 'N');
+TIdiomaSeccion Idioma_Race("Race", 'O');
+TIdiomaSeccion Idioma_OLC("OLC", 'P');
+TIdiomaSeccion Idioma_TrailHub("TrailHub", 'Q');
+TIdiomaSeccion Idioma_MovingMap("MovingMap", 'R');
+TIdiomaSeccion Idioma_Graphs("Graphs", 'S');
+TIdiomaSeccion Idioma_VetraPocketComm("VetraPocketComm", 'T');
+TIdiomaSeccion Idioma_Layers("Layers", 'U');
+TIdiomaSeccion Idioma_3D("3D", 'V');
 TIdiomaDefGPS Idioma_Def_GPS;
 
 bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
@@ -28,5 +39,16 @@ bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
   Registra_Seccion(Idioma_Vuelos);
   Registra_Seccion(Idioma_Rutas);
   Registra_Seccion(Idioma_Mapas);
+  Registra_Seccion(Idioma_Balizas);
+  Registra_Seccion(Idioma_Comunicaciones);
+  Registra_Seccion(Idioma_Relieves);
+  Registra_Seccion(Idioma_Race);
+  Registra_Seccion(Idioma_OLC);
+  Registra_Seccion(Idioma_TrailHub);
+  Registra_Seccion(Idioma_MovingMap);
+  Registra_Seccion(Idioma_Graphs);
+  Registra_Seccion(Idioma_VetraPocketComm);
+  Registra_Seccion(Idioma_Layers);
+  Registra_Seccion(Idioma_3D);
   return Carga(error, true);
 }

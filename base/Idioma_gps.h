@@ -9,7 +9,7 @@
 // Windows, Printer, Macros, DorodEDE, Competicion, Opciones, Menu, Vuelos,
 // Rutas, Mapas, Balizas, Comunicaciones, Relieves, Race, OLC, TrailHub,
 // MovingMap, Graphs, VetraPocketComm, Layers, 3D, Fotos, Video. Those up to
-// Mapas exist so far; a later one comes with every one before it (empty
+// 3D exist so far; a later one comes with every one before it (empty
 // ones with "numero=0" in the file), registered here and in the file in order.
 #include "Fichero_idioma.h"
 
@@ -43,5 +43,16 @@ extern TIdiomaSeccion Idioma_Menu;
 extern TIdiomaSeccion Idioma_Vuelos;
 extern TIdiomaSeccion Idioma_Rutas;
 extern TIdiomaMapas Idioma_Mapas;
+extern TIdiomaSeccion Idioma_Balizas;
+extern TIdiomaSeccion Idioma_Comunicaciones;
+extern TIdiomaSeccion Idioma_Relieves;
+extern TIdiomaSeccion Idioma_Race;
+extern TIdiomaSeccion Idioma_OLC;
+extern TIdiomaSeccion Idioma_TrailHub;
+extern TIdiomaSeccion Idioma_MovingMap;
+extern TIdiomaSeccion Idioma_Graphs;
+extern TIdiomaSeccion Idioma_VetraPocketComm;
+extern TIdiomaSeccion Idioma_Layers;
+extern TIdiomaSeccion Idioma_3D;
 // The program's one language file object; nothing is read until Pon_Idioma.
 extern TIdiomaDefGPS Idioma_Def_GPS;

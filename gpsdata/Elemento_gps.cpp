@@ -212,6 +212,21 @@ TElementoGPS* TElementoGPS::Elemento_Para_Copia(const char*) { return nullptr; }
 int TElementoGPS::Indice_Hijo(const TElementoGPS*) { return -1; }
 void TElementoGPS::Asigna_Val_Campo_Texto(int, const char*, double) {}
 
+// ---- Points of waypoint lists, routes and tracks ----
+
+int TTrackRutaBase::Num_Puntos() { return 0; }
+int TTrackRutaBase::Indice_Punto_Tiempo(const TTemps&, bool) { return -1; }
+bool TTrackRutaBase::Existe_Punto(int) { return false; }
+bool TTrackRutaBase::Rango_Campo(int, double&, double&, bool, int, int) { return false; }
+bool TTrackRutaBase::Tiene_Tiempos() { return true; }
+TTempsLocal TTrackRutaBase::Hora_Local_Punto(int) { return TTempsLocal(); }
+TTempsUTC TTrackRutaBase::Hora_UTC_Punto(int) { return TTempsUTC(); }
+double TTrackRutaBase::Distancia_Total() { return 0.0; }
+double TTrackRutaBase::Distancia_Punto(int) { return 0.0; }
+const char* TTrackRutaBase::Nombre_Punto(int) { return nullptr; }
+bool TTrackRutaBase::Tiene_Nombres_Puntos() { return true; }
+int TTrackRutaBase::Indice_Punto_Distancia(double) { return -1; }
+
 // ---- The element lock ----
 
 namespace {

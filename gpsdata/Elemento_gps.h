@@ -10,6 +10,7 @@
 // (Id_Elemento), never by their address.
 #include <cstdint>
 
+#include "Color_ig.h"
 #include "Dstring.h"
 #include "Nom_fitx.h"
 #include "Rect_ig.h"
@@ -19,6 +20,7 @@
 
 class IDC_Senderix;
 class TCampos;
+class TColorVariableParams;
 class TContenedor;
 class TFicheroQOR;
 class TMonitorProc;
@@ -201,6 +203,35 @@ class TElementoGPS {
  private:
   TElementoGPS* padre_;
   uint64_t id_;
+};
+
+// The common base of waypoint lists (and so routes) and tracks: a colour, a
+// colour ramp, and the questions about numbered points that graphs, lists
+// and the moving map ask.
+class TTrackRutaBase : public TElementoGPS {
+ public:
+  using TElementoGPS::TElementoGPS;
+
+  virtual int Num_Puntos();
+  // The point for a time; fuera_rango allows times outside the points' span.
+  virtual int Indice_Punto_Tiempo(const TTemps& t, bool fuera_rango);
+  virtual bool Existe_Punto(int indice);
+  // The range of a field over points primero..ultimo (-1 for all).
+  virtual bool Rango_Campo(int id, double& minimo, double& maximo, bool mantiene_base, int primero,
+                           int ultimo);
+  virtual bool Tiene_Tiempos();
+  virtual TTempsLocal Hora_Local_Punto(int indice);
+  virtual TTempsUTC Hora_UTC_Punto(int indice);
+  virtual double Distancia_Total();
+  virtual double Distancia_Punto(int indice);
+  // The point's name, or null when it has none.
+  virtual const char* Nombre_Punto(int indice);
+  virtual bool Tiene_Nombres_Puntos();
+  // The first point whose cumulative distance reaches d (the last when none does).
+  virtual int Indice_Punto_Distancia(double d);
+
+  TColorIG Color;
+  TColorVariableParams* Escala_Color = nullptr;  // not owned
 };
 
 // The scoped guard of an element used by more than one thread: a writer waits

@@ -229,3 +229,26 @@ TEST(ElementoGPS, FreeNameNeverTakesAnExistingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackRutaBase, DefaultsOfThePointQuestions) {
+  TTrackRutaBase b(3, nullptr);
+  EXPECT_EQ(b.Color, TColorIG::Negro());
+  EXPECT_EQ(b.Escala_Color, nullptr);
+  EXPECT_EQ(b.Num_Puntos(), 0);
+  EXPECT_EQ(b.Indice_Punto_Tiempo(TTemps(), true), -1);
+  EXPECT_FALSE(b.Existe_Punto(0));
+  double lo = 1, hi = 2;
+  EXPECT_FALSE(b.Rango_Campo(6, lo, hi, false, -1, -1));
+  EXPECT_TRUE(b.Tiene_Tiempos());
+  EXPECT_TRUE(b.Hora_UTC_Punto(0).Es_Nulo());
+  EXPECT_TRUE(b.Hora_Local_Punto(0).Es_Nulo());
+  EXPECT_EQ(b.Distancia_Total(), 0.0);
+  EXPECT_EQ(b.Distancia_Punto(3), 0.0);
+  EXPECT_EQ(b.Nombre_Punto(0), nullptr);
+  EXPECT_TRUE(b.Tiene_Nombres_Puntos());
+  EXPECT_EQ(b.Indice_Punto_Distancia(100), -1);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "Campos_util.h"
+
+#include <filesystem>
+
+#include "Idioma_gps.h"
+#include "Plat_folders.h"
+#include "Plat_ini.h"
+
+namespace campos_test {
+
+void Entorno::Usa(const std::string& ini) {
+  const std::string fichero = dir.File("gps.ini");
+  config = anterior_;
+  cfg_.reset();
+  plat::Ini_Forget(fichero);
+  test::Write_File(fichero, ini);
+  cfg_ = std::make_unique<TConfig>(fichero.c_str());
+  config = cfg_.get();
+}
+
+void Entorno::Carga_Idioma() {
+  static bool cargado = false;
+  if (cargado) return;
+  static test::Temp_Dir carpeta;
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
+  const std::string anterior = plat::Program_Folder();
+  plat::Set_Program_Folder(carpeta.Path());
+  DString error;
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
+  plat::Set_Program_Folder(anterior);
+  cargado = true;
+}
+
+}  // namespace campos_test
