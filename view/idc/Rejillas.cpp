@@ -6,7 +6,9 @@
 #include "Config_gps.h"
 #include "Elipsoide.h"
 #include "Geometria.h"
+#include "Idc_senderix.h"
 #include "Idioma_gps.h"
+#include "Proyeccion.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Rect_coord.h"
@@ -482,4 +484,25 @@ void Pinta_Linea_Norte(TContextoRejillas& ctx, double y, double desde, double ha
 void Pinta_Linea_Este(TContextoRejillas& ctx, double x, double desde, double hasta, TGestorTags& tags,
                       const TProyeccionVirtual& proy, const TAjustesRejillas& a) {
   Pinta_Linea_Plana(ctx, false, x, desde, hasta, tags, proy, a);
+}
+
+// ---------------------------------------------------------------------------
+// Map view contexts
+
+TContextoRejillasIDC::TContextoRejillasIDC(IDCcoord& dc) : TContextoRejillas(dc), coord_(dc) {}
+
+const TProyeccionVirtual* TContextoRejillasIDC::Proyeccion() const {
+  const TProyeccion* p = coord_.Get_Proyeccion();
+  return p ? p->Proyeccion() : nullptr;
+}
+
+bool TContextoRejillasIDC::Pixel_a_Coord(const TPointIG& p, TPuntoCoord& c) const { return coord_.Pixel_a_Coord(p, c); }
+
+bool TContextoRejillasIDC::Coord_a_Pixel(const TPuntoCoord& c, TPointIG& p) const { return coord_.Coord_a_Pixel(c, p); }
+
+double TContextoRejillasIDC::Escala() const { return coord_.Escala(); }
+
+void Pinta_Rejillas(IDCcoord& dc, int datum) {
+  TContextoRejillasIDC ctx(dc);
+  Pinta_Rejillas(ctx, datum);
 }

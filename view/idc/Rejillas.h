@@ -64,6 +64,25 @@ class TContextoRejillas {
   virtual void Escribe_Texto(const TPointIG& p, const char* texto) { Dc.Escribe_Texto_Punto(p, texto); }
 };
 
+class IDCcoord;
+
+// The grids over a map view's coordinate context.
+class TContextoRejillasIDC : public TContextoRejillas {
+ public:
+  explicit TContextoRejillasIDC(IDCcoord& dc);
+  const TProyeccionVirtual* Proyeccion() const override;
+  bool Pixel_a_Coord(const TPointIG& p, TPuntoCoord& c) const override;
+  bool Coord_a_Pixel(const TPuntoCoord& c, TPointIG& p) const override;
+  double Escala() const override;
+
+ private:
+  IDCcoord& coord_;
+};
+
+// The viewer's call at every repaint: the grids the settings ask for, on its
+// coordinate context, in the grid datum (-1 the configured one).
+void Pinta_Rejillas(IDCcoord& dc, int datum);
+
 // One label: pixel centre and text.
 struct TLabelsTag {
   int x = 0;
