@@ -196,7 +196,8 @@ TEST(Socket_qor, Send_To_A_Peer_That_Closed) {
   TSocketQOR s;
   s.timeout = 2000;
   Conecta(s, peer.Puerto());
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  peer.Termina();  // the reset has been sent, however slowly the peer was scheduled
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string datos = Patron(1 << 20);
   DString error;
   bool enviado = true;
