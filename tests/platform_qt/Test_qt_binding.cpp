@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Test_util.h"
 
@@ -58,4 +59,10 @@ TEST(QtBinding, QStringPrints) {
   std::ostringstream os;
   PrintTo(QString("ñandú"), &os);
   EXPECT_EQ(os.str(), "\"ñandú\"");
+}
+
+TEST(QtBinding, UnansweredBoxInTestsGetsItsDefaultAnswer) {
+  // A box shown by code under test must never block an offscreen run.
+  EXPECT_EQ(plat::Message_Box("Overwrite?", "Senderix", plat::MB_YESNO | plat::MB_DEFBUTTON2),
+            plat::IDNO);
 }
