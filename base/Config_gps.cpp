@@ -21,6 +21,7 @@ TConfig::TConfig(const char* fichero)
       Color_Malla_Minutos(true, "Colores", "Color_Malla_Minutos", this, 0x467896),
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, false),
       Use_Flight_for_Track(true, "Tracks", "Use_Flight_for_Track", this, true),
+      Altitude_Mode_Baro_GPS(true, "Tracks", "Altitude_Mode_Baro_GPS", this, 0),
       Simple_File_Mode(true, "AutoOpen", "Simple_File_Mode", this, false),
       TipoPrograma(true, "Registro", "TipoPrograma", this, 0),
       Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),

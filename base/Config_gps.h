@@ -33,6 +33,7 @@ class TConfig : public TConfiguracion {
   TboolConfig Vision_Nocturna;
   // [Tracks]
   TboolConfig Use_Flight_for_Track;
+  TintConfig Altitude_Mode_Baro_GPS;  // 0: pressure altitude first, else GNSS
   // [AutoOpen]
   TboolConfig Simple_File_Mode;
   // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)

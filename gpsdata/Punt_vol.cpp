@@ -1,0 +1,295 @@
+#include "Punt_vol.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "Config_gps.h"
+#include "Punt_grados.h"
+#include "Punt_utm.h"
+#include "Rect_coord.h"
+
+TDatosTramoTrack::~TDatosTramoTrack() = default;
+
+void TDatosTramoTrack::Copia(const TDatosTramoTrack& o) {
+  Color = o.Color;
+  Nombre = o.Nombre;
+  Ancho = o.Ancho;
+  Ancho_Metros = o.Ancho_Metros;
+  Estilo = o.Estilo;
+}
+
+TPuntVol::TPuntVol(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_PUNTO_VUELO, padre) {
+  Coord.Altitud = -1.f;
+}
+
+TPuntVol::TPuntVol(TElementoGPS* padre, const TPuntVol& otro) : TPuntVol(padre) { Copia(otro); }
+
+TPuntVol::TPuntVol(TPuntVol&& o) noexcept : TPuntVol(o.Padre()) {
+  Copia(o);
+  Alt_Suelo_3D = o.Alt_Suelo_3D;
+  Distancia = o.Distancia;
+}
+
+TPuntVol::~TPuntVol() { delete Datos_Tramo; }
+
+void TPuntVol::Copia(const TPuntVol& o) {
+  if (&o == this) return;
+  Coord = o.Coord;
+  Pos_Pantalla[0] = o.Pos_Pantalla[0];
+  Pos_Pantalla[1] = o.Pos_Pantalla[1];
+  Pos_Proyectada = o.Pos_Proyectada;
+  Hora = o.Hora;
+  Continua = o.Continua;
+  Estado = o.Estado;
+  Validez = o.Validez;
+  Alt_GPS = o.Alt_GPS;
+  Alt_Baro = o.Alt_Baro;
+  Alt_Suelo = o.Alt_Suelo;
+  Aceleracion = o.Aceleracion;
+  Pulso = o.Pulso;
+  RPM = o.RPM;
+  Velocidad = o.Velocidad;
+  Vel_Aire = o.Vel_Aire;
+  Vel_Viento = o.Vel_Viento;
+  Dir_Viento = o.Dir_Viento;
+  Vario = o.Vario;
+  Temperatura = o.Temperatura;
+  Satelites = o.Satelites;
+  Rumbo = o.Rumbo;
+  if (o.Datos_Tramo) {
+    if (!Datos_Tramo) Datos_Tramo = new TDatosTramoTrack;
+    Datos_Tramo->Copia(*o.Datos_Tramo);
+  } else {
+    delete Datos_Tramo;
+    Datos_Tramo = nullptr;
+  }
+}
+
+static int Modo_Altitud() { return config ? config->Altitude_Mode_Baro_GPS.Valor() : 0; }
+
+float TPuntVol::Altitud() const {
+  const bool gps = Alt_GPS > -999.f;
+  const bool baro = Alt_Baro > -999.f;
+  if (Coord.Altitud >= -999.f && Alt_GPS < -999.f && Alt_Baro < -999.f) return Coord.Altitud;
+  if (gps && !baro) return Alt_GPS;
+  if (baro && !gps) return Alt_Baro;
+  return Modo_Altitud() == 0 ? Alt_Baro : Alt_GPS;
+}
+
+char TPuntVol::Letra_Validez(double altitud) const {
+  if (Validez) return Validez;
+  const bool base = (Estado & 0x01) && (Estado & 0x08) && (Estado & 0x10);
+  return base && ((Estado & 0x06) || altitud > -100) ? 'A' : 'V';
+}
+
+void TPuntVol::Pon_Validez(char letra) {
+  Validez = letra;
+  if (letra == 'A')
+    Estado |= 0x1F;
+  else
+    Estado = uint8_t((Estado & ~0x07) | 0x18);
+}
+
+bool TPuntVol::Desplaza(double dx, double dy, double d_alt_gps, double d_alt_baro, const TDifTemps& d_hora) {
+  const TPuntoGrados d(dx, dy, 0);
+  const bool ok = Coord.Desplaza_XYZ(d);
+  Alt_GPS += static_cast<float>(d_alt_gps);
+  Alt_Baro += static_cast<float>(d_alt_baro);
+  Hora.Suma(d_hora);
+  Coord.Altitud = Altitud();
+  return ok;
+}
+
+void TPuntVol::Coord_Prueba() {
+  TZonaUTM zona;
+  Lee_Zona_UTM(zona, "31T");
+  const TPuntoUTM u(500000, 4500000, zona, Coord.Altitud);
+  Coord.Asigna_UTM(u);
+}
+
+void TPuntVol::Cambia_Datum(int datum_origen, int datum_destino) { Coord.Cambia_Datum(datum_origen, datum_destino); }
+
+bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, bool anade_unidad) {
+  switch (id) {
+    case 4: v.Pon_Valor(Vel_Aire); break;
+    case 5:
+      v.Pon_Valor(Continua ? 1 : 0);
+      v.Texto = Continua ? "Yes" : "No";
+      return true;
+    case 6: {
+      double a = Altitud();
+      if (a < -1000) a = Alt_Suelo > 0 ? Alt_Suelo : 0;
+      v.Pon_Valor(a);
+      break;
+    }
+    case 11:
+      if (Temperatura > -1) {
+        v.Pon_Valor(Temperatura);
+        break;
+      }
+      v.Pon_Valor(0);
+      v.Texto = "-";
+      return true;
+    case 12: v.Pon_Valor(Alt_Suelo); break;
+    case 13:
+      v.Pon_Valor(Satelites);
+      if (Satelites < 0)
+        v.Texto = "-";
+      else
+        v.Texto.Formatea("%d", int(Satelites));
+      return true;
+    case 14: v.Pon_Valor(Distancia); break;
+    case 24:
+      Coord.Texto(v.Texto, false);
+      v.Data = &Coord;
+      return true;
+    case 29:
+    case 30: v.Pon_Valor(-1); break;
+    case 36: {
+      const double a = Altitud();
+      v.Pon_Valor(a >= -1000 ? a - Alt_Suelo : 0);
+      break;
+    }
+    case 38:
+      v.Pon_Valor((Estado & 1) ? 1.0 : 0.0);
+      v.Texto = (Estado & 1) ? "1" : "0";
+      return true;
+    case 43: v.Pon_Valor(Alt_GPS < -1000 ? -1000.0 : Alt_GPS); break;
+    case 44: v.Pon_Valor(Alt_Baro < -1000 ? -1000.0 : Alt_Baro); break;
+    case 50: v.Pon_Valor(Aceleracion.x); break;
+    case 51: v.Pon_Valor(Aceleracion.y); break;
+    case 52: v.Pon_Valor(Aceleracion.z); break;
+    case 56:
+      v.Pon_Valor(Pulso);
+      v.Texto.Formatea("%d", int(Pulso));
+      return true;
+    case 94:
+      v.Pon_Valor(RPM);
+      if (RPM < -0.5f) {
+        v.Texto = "-";
+        return true;
+      }
+      break;
+    default: {
+      TElementoGPS* p = Padre();
+      if (!p) return false;
+      const int i = p->Indice_Subelemento(this);
+      if (i < 0) return false;
+      return p->Retorna_Val_Campo_Punto(id, i, v, mantiene_base, anade_unidad);
+    }
+  }
+  // The number is in the base unit; the text is made by the field formatter.
+  return true;
+}
+
+bool TPuntVol::Anyade_Limites(TRectCoord& rect) {
+  rect.Anyade_Punto(Coord, 0);
+  return true;
+}
+
+bool TPuntVol::Copia_En(int tipo, TElementoGPS* destino) {
+  if (tipo != TIPO_ELEM_PUNTO_VUELO || !destino || destino->Tipo != TIPO_ELEM_PUNTO_VUELO) return false;
+  static_cast<TPuntVol*>(destino)->Copia(*this);
+  return true;
+}
+
+bool TPuntVol::Es_Campo_Editable(int id) {
+  switch (id) {
+    case 1:
+    case 2: return Hora.Es_Valido();
+    case 4: case 5: case 8: case 9: case 10: case 11: case 24: case 38: case 43: case 44:
+    case 56: case 94: case 97: case 717: return true;
+    default: return false;
+  }
+}
+
+bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
+  const float f = static_cast<float>(v.Valor());
+  switch (id) {
+    case 1:
+      if (!v.Texto.Es_Vacia()) {
+        TTemps t = Hora;
+        if (t.Lee_Fecha_Hora_ISO(v.Texto.Texto()) || t.Lee_Fecha_ISO(v.Texto.Texto()) ||
+            t.Lee_Fecha(v.Texto.Texto())) {
+          Hora.Anyo = t.Anyo;
+          Hora.Mes = t.Mes;
+          Hora.Dia = t.Dia;
+          if (t.Hora != Hora.Hora || t.Minuto != Hora.Minuto || t.Segundo != Hora.Segundo) {
+            Hora.Hora = t.Hora;
+            Hora.Minuto = t.Minuto;
+            Hora.Segundo = t.Segundo;
+          }
+        }
+      } else if (v.Valor() > 1) {
+        TTempsUTC t;
+        t.Pon_Segundos(v.Valor());
+        Hora.Anyo = t.Anyo;
+        Hora.Mes = t.Mes;
+        Hora.Dia = t.Dia;
+      }
+      return true;
+    case 2: Hora.Lee_Hora(v.Texto.Texto()); return true;
+    case 3: Velocidad = f; return true;
+    case 4: Vel_Aire = f; return true;
+    case 8: Vel_Viento = f; return true;
+    case 10: Vario = f; return true;
+    case 11: Temperatura = f; return true;
+    case 16: Rumbo = f; return true;
+    case 44: Alt_Baro = f; return true;
+    case 5: Continua = v.Valor() != 0; return true;
+    case 6:
+    case 43: Alt_GPS = f; return true;
+    case 9: Dir_Viento = v.Valor_Entero(); return true;
+    case 13: Satelites = static_cast<int8_t>(v.Valor_Entero()); return true;
+    case 56: Pulso = static_cast<int16_t>(v.Valor_Entero()); return true;
+    case 38: Estado = uint8_t((Estado & ~1) | (v.Valor_Entero() & 1)); return true;
+    case 50: Aceleracion.x = v.Valor(); return true;
+    case 51: Aceleracion.y = v.Valor(); return true;
+    case 52: Aceleracion.z = v.Valor(); return true;
+    case 94: RPM = f; return true;
+    case 12: case 14: case 15: case 24: case 34: return true;
+    default: return false;  // extra field values are not kept yet
+  }
+}
+
+void TPuntVol::Icono(int& indice, DString& fichero) {
+  indice = 19;
+  fichero = "";
+}
+
+// ---- TCamposPuntVol ----
+
+void TCamposPuntVol::Anyade_Campo(int id, int ancho) {
+  if (ancho < 0) {
+    if (id != 14) return;
+    ancho = 8;
+  }
+  if (Busca_Campo(id) >= 0) return;
+  const int n = Num_Elems();
+  TCampoPuntVol& c = Nuevo_Elem();
+  c.Id = id;
+  c.Primera = n == 0 ? 36 : Elem_Const(n - 1).Ultima + 1;
+  c.Ultima = c.Primera + ancho - 1;
+}
+
+int TCamposPuntVol::Busca_Campo(int id) const {
+  for (int i = 0; i < Num_Elems(); i++)
+    if (Existe(i) && Elem_Const(i).Id == id) return i;
+  return -1;
+}
+
+void TCamposPuntVol::Quita_Campo(int indice) {
+  if (indice < 0 || indice >= Num_Elems()) return;
+  const int ancho = Elem_Const(indice).Ultima - Elem_Const(indice).Primera + 1;
+  Borra_Elem(indice);
+  for (int i = indice; i < Num_Elems(); i++) {
+    Elem(i).Primera -= ancho;
+    Elem(i).Ultima -= ancho;
+  }
+}
+
+void TCamposPuntVol::Copia(const TCamposPuntVol& o) {
+  if (&o == this) return;
+  while (Num_Elems() > 0) Borra_Elem(Num_Elems() - 1);
+  for (int i = 0; i < o.Num_Elems(); i++) Inserta(o.Elem_Const(i));
+}

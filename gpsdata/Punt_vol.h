@@ -1,0 +1,131 @@
+#pragma once
+// One point of a track: the fix with its position, UTC time and everything an
+// instrument may have recorded with it, the join to the previous point,
+// validity, cached drawing positions and, when it starts a section, the
+// section's style and name. It is an element of its own (type 33) so that
+// the data tree and the field dialogs can use it.
+#include <cstdint>
+
+#include "Elemento_gps.h"
+#include "Punt_coords.h"
+#include "Temps.h"
+#include "Vectores.h"
+#include "Vectorq.h"
+
+class TDatosExtraCampos;
+
+// Colour of a section: -1 (or 0xFF000000 and above) is none.
+using TColorIG = int32_t;
+
+// Style and name of the section that starts at a point; owned by the point.
+class TDatosTramoTrack {
+ public:
+  TDatosTramoTrack() = default;
+  virtual ~TDatosTramoTrack();
+  TDatosTramoTrack(const TDatosTramoTrack&) = delete;
+  TDatosTramoTrack& operator=(const TDatosTramoTrack&) = delete;
+  // Member by member; the attachments are not carried (see TPuntVol::Copia).
+  void Copia(const TDatosTramoTrack& o);
+
+  TColorIG Color = -1;
+  DString Nombre;            // may hold several lines
+  int16_t Ancho = -1;        // line width in pixels
+  float Ancho_Metros = -1.f;
+  int16_t Estilo = -1;
+  TContenedor* Adjuntos = nullptr;  // owned; not built yet, always null
+};
+
+// Bits of TPuntVol::Estado.
+enum : uint8_t {
+  ESTADO_PUNTO_POSICION = 0x01,
+  ESTADO_PUNTO_ALTITUD = 0x02,
+  ESTADO_PUNTO_FIX = 0x04,
+};
+
+class TPuntVol : public TElementoGPS {
+ public:
+  explicit TPuntVol(TElementoGPS* padre);
+  TPuntVol(TElementoGPS* padre, const TPuntVol& otro);
+  // A point with no parent (contiguous storage, copies).
+  static TPuntVol TPuntVol_Sin_Padre() { return TPuntVol(nullptr); }
+  TPuntVol(TPuntVol&& o) noexcept;
+  ~TPuntVol() override;
+
+  // Every member except Alt_Suelo_3D and Distancia; owned objects deep.
+  void Copia(const TPuntVol& o);
+
+  // The working altitude chosen from the coordinate, GNSS and pressure
+  // altitudes; -999 or less counts as no value.
+  float Altitud() const;
+  void Pon_Altitudes(float v) {
+    Coord.Altitud = v;
+    Alt_GPS = v;
+    Alt_Baro = v;
+  }
+  // 'A' or 'V': the stored letter, or derived from Estado.
+  char Letra_Validez(double altitud) const;
+  void Pon_Validez(char letra);
+
+  // Moves by dx east, dy north (metres), shifts both altitudes and the time.
+  bool Desplaza(double dx, double dy, double d_alt_gps, double d_alt_baro, const TDifTemps& d_hora);
+  bool Coord_Valida() const { return Coord.Es_Valida_Grados(); }
+  // Degrees of the position; the instrument log has none.
+  void Coord_Prueba();
+
+  // Element operations.
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  bool Anyade_Limites(TRectCoord& rect) override;
+  bool Copia_En(int tipo, TElementoGPS* destino) override;
+  bool Es_Campo_Editable(int id) override;
+  bool Asigna_Val_Campo(int id, const TValCampo& valor) override;
+  int Opciones_Campo(int, VectorP<TValCampo>&) override { return 0; }
+  int Admite_Arrastre() override { return 3; }
+  TPuntoCoord* Coordenada() override { return &Coord; }
+  void Icono(int& indice, DString& fichero) override;
+
+  TPuntoCoord Coord;
+  TTempsUTC Hora;
+  uint8_t Continua = 1;
+  float Alt_GPS = -9000.f;
+  float Alt_Baro = -9000.f;
+  float Alt_Suelo = -1.f;
+  float Alt_Suelo_3D = -1.f;
+  vector3D Aceleracion{0, 0, 0};
+  int16_t Pulso = 0;
+  float RPM = -1.f;
+  TDatosExtraCampos* Datos_Extra = nullptr;  // not built yet, always null
+  TContenedor* Adjuntos = nullptr;           // not built yet, always null
+  uint8_t Estado = 0xFF;
+  char Validez = 0;
+  float Velocidad = 0.f;
+  float Vel_Aire = 0.f;
+  float Vel_Viento = 0.f;
+  int32_t Dir_Viento = 0;
+  float Vario = -1000.f;
+  float Temperatura = -1.f;
+  int8_t Satelites = -1;
+  float Rumbo = -1.f;
+  int32_t Pos_Pantalla[2] = {0, 0};
+  vector3D Pos_Proyectada{0, 0, 0};
+  TDatosTramoTrack* Datos_Tramo = nullptr;  // owned: the point starts a section
+  float Distancia = -1.f;
+};
+
+// One optional per-point field and its columns in an IGC B record (1-based).
+struct TCampoPuntVol {
+  int32_t Id = -1;
+  int32_t Primera = -1;
+  int32_t Ultima = -1;
+};
+
+// Which optional fields a track's points carry, with their record columns.
+class TCamposPuntVol : public Vector<TCampoPuntVol> {
+ public:
+  TCamposPuntVol() : Vector<TCampoPuntVol>(10, 10) {}
+  // A negative width means the field's own one (only id 14 has it: 8).
+  void Anyade_Campo(int id, int ancho);
+  int Busca_Campo(int id) const;
+  void Quita_Campo(int indice);
+  void Copia(const TCamposPuntVol& o);
+};
