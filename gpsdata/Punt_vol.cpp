@@ -24,10 +24,11 @@ TPuntVol::TPuntVol(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_PUNTO_VUELO, pa
 
 TPuntVol::TPuntVol(TElementoGPS* padre, const TPuntVol& otro) : TPuntVol(padre) { Copia(otro); }
 
-TPuntVol::TPuntVol(TPuntVol&& o) noexcept : TPuntVol(o.Padre()) {
+TPuntVol& TPuntVol::operator=(const TPuntVol& o) {
   Copia(o);
   Alt_Suelo_3D = o.Alt_Suelo_3D;
   Distancia = o.Distancia;
+  return *this;
 }
 
 TPuntVol::~TPuntVol() { delete Datos_Tramo; }

@@ -14,9 +14,6 @@
 
 class TDatosExtraCampos;
 
-// Colour of a section: -1 (or 0xFF000000 and above) is none.
-using TColorIG = int32_t;
-
 // Style and name of the section that starts at a point; owned by the point.
 class TDatosTramoTrack {
  public:
@@ -27,7 +24,7 @@ class TDatosTramoTrack {
   // Member by member; the attachments are not carried (see TPuntVol::Copia).
   void Copia(const TDatosTramoTrack& o);
 
-  TColorIG Color = -1;
+  uint32_t Color = 0xFFFFFFFF;  // 0xFF000000 and above: none
   DString Nombre;            // may hold several lines
   int16_t Ancho = -1;        // line width in pixels
   float Ancho_Metros = -1.f;
@@ -47,8 +44,11 @@ class TPuntVol : public TElementoGPS {
   explicit TPuntVol(TElementoGPS* padre);
   TPuntVol(TElementoGPS* padre, const TPuntVol& otro);
   // A point with no parent (contiguous storage, copies).
-  static TPuntVol TPuntVol_Sin_Padre() { return TPuntVol(nullptr); }
-  TPuntVol(TPuntVol&& o) noexcept;
+  TPuntVol() : TPuntVol(nullptr) {}
+  // As Copia: the copy's Distancia and Alt_Suelo_3D stay unset.
+  TPuntVol(const TPuntVol& o) : TPuntVol(nullptr) { Copia(o); }
+  // Everything, Distancia and Alt_Suelo_3D included (storage moves).
+  TPuntVol& operator=(const TPuntVol& o);
   ~TPuntVol() override;
 
   // Every member except Alt_Suelo_3D and Distancia; owned objects deep.
