@@ -1,0 +1,88 @@
+// A recorded track of a million points: built in contiguous storage as the
+// readers do, then recalculated (statistics only, as after a load before the
+// sections are rebuilt). The bytes per point are reported as a counter.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Datums.h"
+#include "Plat_folders.h"
+#include "Vol_gps.h"
+
+namespace {
+
+constexpr int Num_Puntos = 1000000;
+
+// The reference datum alone, written to a scratch program folder and read.
+void Carga_WGS84() {
+  if (Lista_Datums.Num_Datums() > 0) return;
+  std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
+  if (!::mkdtemp(carpeta.data())) std::abort();
+  std::string b;
+  auto i32 = [&](int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  auto f64 = [&](double v) { b.append(reinterpret_cast<const char*>(&v), 8); };
+  auto txt = [&](const char* s) {
+    uint16_t n = static_cast<uint16_t>(std::char_traits<char>::length(s));
+    b.append(reinterpret_cast<const char*>(&n), 2);
+    b.append(s, n + 1);
+  };
+  i32(2);
+  i32(1);
+  txt("WGS 84");
+  i32(-1);
+  for (double v : {298.257223563, 6378137.0, 0.0, 0.0, 0.0}) f64(v);
+  txt("");
+  txt("");
+  std::FILE* f = std::fopen((carpeta + "/datumsb.dat").c_str(), "wb");
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+  plat::Set_Program_Folder(carpeta);
+  DString error;
+  if (!Lista_Datums.Lee_Ficheros(error)) std::abort();
+  std::filesystem::remove_all(carpeta);
+}
+
+// One fix a second wandering around Barcelona, climbing and sinking.
+std::unique_ptr<TVolGPS> Crea_Track() {
+  auto v = std::make_unique<TVolGPS>(nullptr);
+  v->Puntos.Reserva(Num_Puntos, true);
+  std::mt19937_64 r(12345);
+  std::normal_distribution<double> paso(0, 5e-5);
+  std::normal_distribution<float> sube(0, 1.f);
+  TPuntoCoord c(2.17, 41.38, 500);
+  TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 8, 0, 0);
+  for (int i = 0; i < Num_Puntos; ++i) {
+    c.Longitud += paso(r);
+    c.Latitud += paso(r);
+    c.Altitud += sube(r);
+    TPuntVol& p = v->Puntos.Nuevo_Elem();
+    p.Coord = c;
+    p.Alt_GPS = c.Altitud;
+    p.Hora = t;
+    t.Suma(TDifTemps(1));
+  }
+  return v;
+}
+
+void BM_Recalcula_Track(benchmark::State& state) {
+  Carga_WGS84();
+  auto v = Crea_Track();
+  for (auto _ : state) {
+    v->Recalculo_Pendiente = true;
+    v->Recalculate(false);
+    benchmark::DoNotOptimize(v->Distancia_2D);
+  }
+  state.counters["bytes_por_punto"] = double(sizeof(TPuntVol));
+  state.counters["puntos"] = v->Num_Puntos();
+}
+BENCHMARK(BM_Recalcula_Track)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,583 @@
+#include "Vol_gps.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+#include "Avisos.h"
+#include "Config_gps.h"
+#include "Punt_grados.h"
+#include "Punt_utm.h"
+
+namespace {
+
+constexpr double Dos_Pi = 2 * std::numbers::pi;
+
+// Seconds from a to b (b - a).
+double Segundos_Entre(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
+
+// The east and north metres from a to b in a's UTM zone; zero when either is
+// not a valid position.
+vector2D Vector_UTM(const TPuntoCoord& a, const TPuntoCoord& b) {
+  vector2D v(0, 0);
+  if (!a.Es_Valida_Grados() || !b.Es_Valida_Grados()) return v;
+  if (!a.Vector_Metros(b, v)) return vector2D(0, 0);
+  return v;
+}
+
+}  // namespace
+
+uint32_t TVolGPS::Asigna_Color_Nuevo() {
+  // Strong colours that show on maps; white never comes.
+  static constexpr uint32_t Secuencia[] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF, 0x0080FF,
+                                           0x800080, 0x008080, 0x000080, 0x808000, 0x404040};
+  static std::atomic<unsigned> siguiente{0};
+  return Secuencia[siguiente.fetch_add(1) % (sizeof(Secuencia) / sizeof(Secuencia[0]))];
+}
+
+TVolGPS::TVolGPS(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_VUELO, padre), Color(Asigna_Color_Nuevo()) {
+  Pon_Flag(FLAG_ELEM_NUEVO, false);
+  if (config) Pon_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR, config->Simple_File_Mode.Valor());
+}
+
+TVolGPS::~TVolGPS() {
+  if (Al_Destruir) Al_Destruir(Datos_Al_Destruir);
+}
+
+// ---- per-point values ----
+
+double TVolGPS::Velocidad_Punto(int i) const {
+  if (!Existe_Punto(i)) return 0;
+  const float v = Punto(i).Velocidad;
+  return v > 0 ? v : Velocidad_Calculada(i, 1);
+}
+
+double TVolGPS::Velocidad_Calculada(int i, int n) const {
+  const int num = Num_Puntos();
+  if (num == 0) return 0;
+  const int a = std::clamp(i - n, 0, num - 1);
+  const int b = std::clamp(i + n, 0, num - 1);
+  if (a == b) return 0;
+  const TPuntVol& pa = Punto(a);
+  const TPuntVol& pb = Punto(b);
+  double d = double(pb.Distancia) - pa.Distancia;
+  if ((pa.Distancia < -0.9f && pb.Distancia < -0.9f) || d < 0) d = pa.Coord.Distancia(pb.Coord, 1);
+  const double t = Segundos_Entre(pa.Hora, pb.Hora);
+  if (t < 0.001) return 0;
+  return d / t;
+}
+
+double TVolGPS::Vario_Punto(int i) const {
+  if (!Existe_Punto(i)) return 0;
+  const float v = Punto(i).Vario;
+  return v > -100 ? v : Vario_Calculado(i, 1);
+}
+
+double TVolGPS::Vario_Calculado(int i, int n) const {
+  int sup = i + n;
+  if (!Existe_Punto(sup)) sup = i;
+  const int inf = i - n;
+  if (!Existe_Punto(sup) || !Existe_Punto(inf)) return 0;
+  const TPuntVol& a = Punto(inf);
+  const TPuntVol& b = Punto(sup);
+  const double za = a.Altitud(), zb = b.Altitud();
+  if (za < -1000 || zb < -1000) return 0;
+  const double t = Segundos_Entre(a.Hora, b.Hora);
+  if (std::fabs(t) < 0.001) return 0;
+  return (zb - za) / t;
+}
+
+double TVolGPS::Vel_Viento_Punto(int i) const {
+  if (!Existe_Punto(i)) return -1;
+  int j = i;
+  while (j > 0 && j > i - 40 && Punto(j).Vel_Viento < 0) --j;
+  return Punto(j).Vel_Viento;
+}
+
+double TVolGPS::Dir_Viento_Punto(int i) const {
+  if (!Existe_Punto(i)) return -1;
+  int j = i;
+  while (j > 0 && j > i - 40 && Punto(j).Vel_Viento < 0) --j;
+  return Punto(j).Dir_Viento;
+}
+
+vector3D TVolGPS::Vector_Velocidad(int i) const {
+  const int n = Num_Puntos();
+  vector3D cero{0, 0, 0};
+  if (i < 0 || i >= n || n < 2) return cero;
+  const int a = i == 0 ? 0 : i - 1;
+  const int b = i == n - 1 ? n - 1 : i + 1;
+  const TPuntVol& pa = Punto(a);
+  const TPuntVol& pb = Punto(b);
+  const double t = Segundos_Entre(pa.Hora, pb.Hora);
+  if (t < 0.001) return cero;
+  vector3D v{(pb.Pos_Proyectada.x - pa.Pos_Proyectada.x) / t, (pb.Pos_Proyectada.y - pa.Pos_Proyectada.y) / t,
+             (pb.Pos_Proyectada.z - pa.Pos_Proyectada.z) / t};
+  if (i > 0 && i < n - 1) {
+    const TPuntVol& pm = Punto(i);
+    auto largo = [](const vector3D& p, const vector3D& q) { return std::hypot(q.x - p.x, q.y - p.y); };
+    const double cuerda = largo(pa.Pos_Proyectada, pb.Pos_Proyectada);
+    if (cuerda > 1) {
+      const double f = (largo(pa.Pos_Proyectada, pm.Pos_Proyectada) + largo(pm.Pos_Proyectada, pb.Pos_Proyectada)) / cuerda;
+      v.x *= f;
+      v.y *= f;
+    }
+  }
+  return v;
+}
+
+// ---- header and signature ----
+
+bool TVolGPS::Es_Libro_Vuelo(const char* nombre) {
+  if (!nombre) return false;
+  const char* barra = nombre;
+  for (const char* p = nombre; *p; ++p)
+    if (*p == '/' || *p == '\\') barra = p + 1;
+  const char* punto = nullptr;
+  for (const char* p = barra; *p; ++p)
+    if (*p == '.') punto = p;
+  if (!punto) return false;
+  char ext[5] = {0};
+  for (int k = 0; k < 4 && punto[1 + k]; ++k) ext[k] = char(std::toupper(static_cast<unsigned char>(punto[1 + k])));
+  for (const char* pre : {"FBK:", "FBK|", "MDB|", "MDB:"})
+    if (std::string_view(ext) == pre) return true;
+  return false;
+}
+
+void TVolGPS::Descarta_IGC_Original() {
+  IGC_Original = "";
+  Registro_G = "";
+  Datos_IGC.Registro_A = "";
+  Firmado = false;
+  Firma_Propia = false;
+}
+
+void TVolGPS::Marca_Para_Firmar_IGC() {
+  if (Es_Curso || (Firmado && !Firma_Propia)) return;
+  IGC_Original = "";
+  Datos_IGC.Registro_A = "";
+  Firmado = true;
+  Firma_Propia = true;
+  Registro_G = "G___";
+}
+
+void TVolGPS::Anula_IGC_Original() {
+  if (Firma_Propia)
+    Marca_Para_Firmar_IGC();
+  else
+    Descarta_IGC_Original();
+}
+
+// ---- recalculation ----
+
+void TVolGPS::Marca_Modificado() {
+  TElementoGPS::Marca_Modificado();
+  Recalculo_Pendiente = true;
+}
+
+void TVolGPS::Recalculate(bool completa) {
+  // Writer lock and the flag tested inside it: two threads never recalculate
+  // at once, and readers never see half-written per-point values.
+  TThreadBlockElem bloqueo(this, true);
+  if (!Recalculo_Pendiente) return;
+  Recalculo_Pendiente = false;
+  try {
+    Recalcula_Trabajo(completa);
+  } catch (...) {
+    Envia_Aviso(4001, "Exception in TVolGPS::Recalculate()", 1);
+  }
+}
+
+void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
+  Velocidad_Max = 0;
+  Hay_Alt_Baro = Hay_Alt_GPS = Se_Mueve = Hay_Alt_Suelo = Sin_Horas = Duracion_Nula = Hay_Nombres_Punto = false;
+  Alt_Min = 10000;
+  Alt_Max = Alt_Max_Guardada > 0 ? float(Alt_Max_Guardada) : 0.f;
+  Vario_Max = Vario_Min = Pendiente_Max = Pendiente_Min = Energia = Energia_Ascenso = 0;
+  RPM_Media = RPM_Max = Pulso_Medio = Pulso_Max = 0;
+  Tiempo_Parado = TDifTemps(0);
+  Tiempo_Ascenso = TDifTemps(0);
+
+  const int n = Num_Puntos();
+  const bool con_cadencia = Campos_Punto.Busca_Campo(94) >= 0;
+  const bool con_pulso = Campos_Punto.Busca_Campo(56) >= 0;
+  const int idx_rumbo = Campos_Punto.Busca_Campo(16);
+
+  // First pass: joined pairs and section marks.
+  int unidos = 0, marcados = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!Existe_Punto(i)) continue;
+    if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++unidos;
+    if (Punto(i).Datos_Tramo) ++marcados;
+  }
+  if (unidos == 0)
+    for (int i = 0; i < n; ++i)
+      if (Existe_Punto(i)) Punto(i).Continua = 1;
+  if (marcados * 1.1 > n)
+    for (int i = 0; i < n; ++i)
+      if (Existe_Punto(i)) {
+        delete Punto(i).Datos_Tramo;
+        Punto(i).Datos_Tramo = nullptr;
+      }
+
+  TRectCoord rect;
+  double d2 = 0, d3 = 0, suma_intervalos = 0;
+  int pares = 0, sin_fecha = 0;
+  double suma_cad = 0, t_cad = 0, suma_pul = 0, t_pul = 0;
+  double hmin = 0, hmax = 0;
+  const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
+
+  // Second pass: distances, altitudes, flags and bounds.
+  for (int i = 0; i < n; ++i) {
+    if (!Existe_Punto(i)) continue;
+    TPuntVol& p = Punto(i);
+    const TPuntVol* prev = i >= 1 && Existe_Punto(i - 1) ? &Punto(i - 1) : nullptr;
+    double dt = 0, paso = 0;
+    if (prev && prev->Continua) {
+      dt = Segundos_Entre(prev->Hora, p.Hora);
+      if (dt > 3600) p.Continua = 0;
+      double d = 0;
+      try {
+        d = p.Coord.Distancia(prev->Coord, 1);
+      } catch (...) {
+        d = 0;
+      }
+      if (!(d >= 0)) d = 0;
+      if (d < 100000) {
+        paso = d;
+        d2 += d;
+      }
+      const double dh = double(p.Altitud()) - prev->Altitud();
+      d3 += std::sqrt(d * d + dh * dh);
+      suma_intervalos += dt;
+      ++pares;
+      const double vz = Vario_Punto(i);
+      if (vz < Vario_Min) Vario_Min = vz;
+      if (vz > Vario_Max) Vario_Max = vz;
+      if (con_cadencia) {
+        const double c = p.RPM;
+        if (c > RPM_Max) RPM_Max = float(c);
+        if (c > 1) {
+          suma_cad += c * dt;
+          t_cad += dt;
+        }
+      }
+      if (con_pulso) {
+        const double c = p.Pulso;
+        if (c > Pulso_Max) Pulso_Max = float(c);
+        if (c > 1) {
+          suma_pul += c * dt;
+          t_pul += dt;
+        }
+      }
+    }
+    if (!Distancias_Fijas)
+      p.Distancia = float(d2);
+    else if (p.Distancia < 0)
+      p.Distancia = i == 0 || !prev ? 0.f : float(prev->Distancia + paso);
+    if (p.Alt_GPS > 0) Hay_Alt_GPS = true;
+    if (p.Alt_Baro > 0) Hay_Alt_Baro = true;
+    if (p.Alt_Suelo >= 1) Hay_Alt_Suelo = true;
+    if (idx_rumbo >= 0 && p.Rumbo > -0.5f) {
+      hmin = std::min(hmin, double(p.Rumbo));
+      hmax = std::max(hmax, double(p.Rumbo));
+    }
+    rect.Anyade_Punto(p.Coord, 0);
+    const float a = p.Altitud();
+    if (a >= 0) {
+      if (a > Alt_Max) Alt_Max = a;
+      if (a < Alt_Min) Alt_Min = a;
+    }
+    if (p.Hora.Menor(limite_fechas)) ++sin_fecha;
+    if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
+  }
+
+  // Third pass: speeds, stopped and climbing time, slopes.
+  const double parado = 1.0;  // metres per second
+  for (int i = 1; i < n; ++i) {
+    if (!Existe_Punto(i) || !Existe_Punto(i - 1) || !Punto(i - 1).Continua) continue;
+    const double dt = Segundos_Entre(Punto(i - 1).Hora, Punto(i).Hora);
+    const double v = Velocidad_Punto(i);
+    if (v > Velocidad_Max) Velocidad_Max = v;
+    if (parado > v) Tiempo_Parado.Seg += dt;
+    if (Vario_Punto(i) > 0.01) Tiempo_Ascenso.Seg += dt;
+    const double s = Pendiente_Punto(i);
+    if (s > Pendiente_Max) Pendiente_Max = s;
+    if (s < Pendiente_Min) Pendiente_Min = s;
+  }
+
+  if (idx_rumbo >= 0 && std::fabs(hmin) < 0.0001 && std::fabs(hmax) < 0.0001) {
+    Campos_Punto.Quita_Campo(idx_rumbo);
+    for (int i = 0; i < n; ++i)
+      if (Existe_Punto(i)) Punto(i).Rumbo = -1;
+  }
+
+  Se_Mueve = rect.Valido && rect.Tamanyo_Maximo() > 1;
+  Distancia_2D = d2;
+  Distancia_3D = d3;
+  Intervalo_Medio = pares ? suma_intervalos / pares : -1.0;
+  Paso_Medio = pares ? d2 / pares : 0.0;
+  if (sin_fecha > n / 2) {
+    Sin_Horas = true;
+  } else {
+    Sin_Horas = false;
+    const double dur = Duracion().Segundos();
+    Duracion_Nula = dur > -1 && dur < 0.1 && n > 2;
+  }
+  if (con_cadencia) RPM_Media = t_cad > 1 ? float(suma_cad / t_cad) : 0.f;
+  if (con_pulso) Pulso_Medio = t_pul > 1 ? float(suma_pul / t_pul) : 0.f;
+  Calcula_Limites();
+}
+
+double TVolGPS::Pendiente_Punto(int i) const {
+  const int n = Num_Puntos();
+  if (i < 1 || i >= n - 1) return 0;
+  const double di = Punto(i).Distancia;
+  int b = i;
+  double atras = 0;
+  while (b >= 1 && atras < 100) {
+    --b;
+    atras = di - Punto(b).Distancia;
+  }
+  int c = i;
+  double delante = 0;
+  while (c < n - 1 && delante < 100) {
+    ++c;
+    delante = Punto(c).Distancia - di;
+  }
+  const double h = atras + delante;
+  if (h < 0.001) return 0;
+  const double s = (double(Punto(c).Altitud()) - Punto(b).Altitud()) / h;
+  return std::clamp(s, -2.0, 2.0);
+}
+
+void TVolGPS::Calcula_Limites() {
+  if (!Se_Mueve) return;
+  Limites = TRectCoord();
+  for (int i = 0; i < Num_Puntos(); ++i)
+    if (Existe_Punto(i)) Limites.Anyade_Punto(Punto(i).Coord, 0);
+}
+
+// ---- lookups ----
+
+int TVolGPS::Indice_Punto_Tiempo(const TTemps& t, bool fuera) const {
+  const int n = Num_Puntos();
+  if (n == 0) return -1;
+  if (!fuera && (t.Menor(Punto(0).Hora) || t.Mayor(Punto(n - 1).Hora))) return -1;
+  for (int i = 0; i < n; ++i)
+    if (Existe_Punto(i) && Punto(i).Hora.Mayor_O_Igual(t)) return i;
+  return n - 1;
+}
+
+int TVolGPS::Indice_Punto_Distancia(double d) const {
+  const int n = Num_Puntos();
+  for (int i = 0; i < n; ++i)
+    if (Existe_Punto(i) && Punto(i).Distancia >= d) return i;
+  return n - 1;
+}
+
+TTempsUTC TVolGPS::Hora_UTC_Punto(int i) const {
+  const int n = Num_Puntos();
+  if (n == 0) return TTempsUTC();
+  return Punto(std::clamp(i, 0, n - 1)).Hora;
+}
+
+TTempsLocal TVolGPS::Hora_Local_Punto(int i) const {
+  TTempsLocal out;
+  Puntos.Elem_Const(i).Hora.A_Local(out, Diferencia_Horaria());
+  return out;
+}
+
+TDifTemps TVolGPS::Diferencia_Horaria() const {
+  return Tiene_Desfase_Horario ? Desfase_Horario : ::Desfase_Horario;
+}
+
+TTempsUTC TVolGPS::Hora_Inicio_UTC() const {
+  if (Hora_Primer_Anexado.Es_Valido()) return Hora_Primer_Anexado;
+  if (Existe_Punto(0)) return Punto(0).Hora;
+  return TTempsUTC();
+}
+
+TTempsUTC TVolGPS::Hora_Fin_UTC() const {
+  if (!Existe_Punto(0)) return TTempsUTC();
+  return Hora_UTC_Punto(Num_Puntos() - 1);
+}
+
+TTempsLocal TVolGPS::Hora_Inicio_Local() const {
+  TTempsLocal out;
+  Hora_Inicio_UTC().A_Local(out, Diferencia_Horaria());
+  return out;
+}
+
+TTempsLocal TVolGPS::Hora_Fin_Local() const {
+  TTempsLocal out;
+  Hora_Fin_UTC().A_Local(out, Diferencia_Horaria());
+  return out;
+}
+
+TDifTemps TVolGPS::Duracion() const { return Hora_Fin_UTC().Diferencia(Hora_Inicio_UTC()); }
+
+bool TVolGPS::Indices_Intervalo(const TIntervaloTrack& iv, int& a, int& b) const {
+  const int n = Num_Puntos();
+  if (n == 0 || iv.Vacio()) return false;
+  a = b = -1;
+  if (iv.Por_Distancia) {
+    a = Indice_Punto_Distancia(iv.Distancia_Desde);
+    b = Indice_Punto_Distancia(iv.Distancia_Hasta);
+  } else {
+    a = Indice_Punto_Tiempo(iv.Desde, false);
+    b = Indice_Punto_Tiempo(iv.Hasta, false);
+  }
+  if (a >= 0 && b >= 0) return true;
+  if (b >= 0) {
+    a = 0;
+    return true;
+  }
+  if (a >= 0) {
+    b = n - 1;
+    return true;
+  }
+  if (!iv.Por_Distancia && Existe_Punto(0) && iv.Desde.Menor(Punto(0).Hora) && Punto(0).Hora.Menor(iv.Hasta)) {
+    a = 0;
+    b = n - 1;
+  }
+  return false;
+}
+
+bool TVolGPS::Interpola_Tiempo(const TTemps& t, TEstadoTrack& e) {
+  TThreadBlockElem bloqueo(this, false);
+  e.Rumbo = e.Inclinacion = e.Pulso = e.Valor_Campo = 0;
+  e.Adjuntos = nullptr;
+  const int n = Num_Puntos();
+  if (n == 0) return false;
+  const int i = Indice_Punto_Tiempo(t, true);
+  e.Despues_Fin = false;
+  if (i < 1) {
+    const TPuntVol& p = Punto(0);
+    e.Valido = false;
+    e.Posicion = p.Coord;
+    e.Rumbo = 0;
+    e.Alt_GPS = p.Alt_GPS;
+    e.Alt_Baro = p.Alt_Baro;
+    e.Alt_Suelo = p.Alt_Suelo;
+    e.Vario = Vario_Punto(0);
+    e.Vel_Aire = e.Velocidad = e.Inclinacion = 0;
+    return true;
+  }
+  e.Valido = true;
+  const TPuntVol& p1 = Punto(i - 1);
+  const TPuntVol& p2 = Punto(i);
+  const double t1 = p1.Hora.Segundos(), t2 = p2.Hora.Segundos();
+  double tt = t.Segundos();
+  if (tt > t2 + 1) {
+    e.Despues_Fin = true;
+    tt = t2;
+  }
+  const double f = t2 > t1 ? (tt - t1) / (t2 - t1) : 0.0;
+  auto mezcla = [f](double a, double b) { return a + f * (b - a); };
+  const int pet = e.Peticion;
+  if (pet & ESTADO_POSICION) {
+    e.Posicion = p2.Coord;
+    e.Posicion.Longitud = mezcla(p1.Coord.Longitud, p2.Coord.Longitud);
+    e.Posicion.Latitud = mezcla(p1.Coord.Latitud, p2.Coord.Latitud);
+    e.Posicion.Altitud = float(mezcla(p1.Altitud(), p2.Altitud()));
+  }
+  if (pet & ESTADO_VEL_AIRE) e.Vel_Aire = mezcla(p1.Vel_Aire, p2.Vel_Aire);
+  if (pet & ESTADO_ALT_SUELO) e.Alt_Suelo = mezcla(p1.Alt_Suelo, p2.Alt_Suelo);
+  if (pet & ESTADO_ALT_GPS) e.Alt_GPS = mezcla(p1.Alt_GPS, p2.Alt_GPS);
+  if (pet & ESTADO_ALT_BARO) e.Alt_Baro = mezcla(p1.Alt_Baro, p2.Alt_Baro);
+  if (pet & ESTADO_VARIO) e.Vario = mezcla(Vario_Punto(i - 1), Vario_Punto(i));
+  if (pet & ESTADO_VELOCIDAD) e.Velocidad = mezcla(Velocidad_Punto(i - 1), Velocidad_Punto(i));
+  if (pet & ESTADO_PULSO) e.Pulso = mezcla(p1.Pulso, p2.Pulso);
+
+  // Heading: the direction of the segment, turned towards the neighbouring
+  // segment across a window centred on the segment's middle time.
+  const vector2D s1 = Vector_UTM(p1.Coord, p2.Coord);
+  if (std::fabs(s1.x) <= 0.1 && (std::fabs(s1.y) <= 0.1 || !(pet & ESTADO_RUMBO))) return true;
+  e.Rumbo = std::atan2(s1.y, s1.x);
+  const double m = (t1 + t2) / 2;
+  vector2D s2(0, 0);
+  double w0 = 0, w1 = 0;
+  if (tt >= m) {
+    if (Existe_Punto(i + 1)) {
+      s2 = Vector_UTM(p2.Coord, Punto(i + 1).Coord);
+      w0 = m;
+      w1 = (t2 + Punto(i + 1).Hora.Segundos()) / 2;
+    }
+  } else if (Existe_Punto(i - 2)) {
+    s2 = Vector_UTM(Punto(i - 2).Coord, p1.Coord);
+    w0 = (Punto(i - 2).Hora.Segundos() + t1) / 2;
+    w1 = m;
+  }
+  if (std::fabs(s2.x) <= 0.1 && std::fabs(s2.y) <= 0.1) return true;
+  double a2 = std::atan2(s2.y, s2.x);
+  if (tt < m) std::swap(a2, e.Rumbo);
+  const double g = w1 > w0 ? (tt - w0) / (w1 - w0) : 0.0;
+  if (a2 < e.Rumbo) a2 += Dos_Pi;
+  double diff = a2 - e.Rumbo;
+  if (diff > std::numbers::pi) diff = -(Dos_Pi - diff);
+  e.Rumbo += diff * g;
+  if (e.Rumbo < 0) e.Rumbo += Dos_Pi;
+  return true;
+}
+
+int TVolGPS::Punto_Mas_Cercano(int desde, const TPuntoCoord& p, double distancia_max) const {
+  int mejor = -1;
+  double dmin = 0;
+  for (int i = std::max(desde, 0); i < Num_Puntos(); ++i) {
+    if (!Existe_Punto(i)) continue;
+    const double d = Punto(i).Coord.Distancia(p, 1);
+    if (mejor < 0 || d < dmin) {
+      mejor = i;
+      dmin = d;
+    }
+  }
+  return mejor >= 0 && dmin < distancia_max ? mejor : -1;
+}
+
+int TVolGPS::Punto_Con_Datos_Anterior(int i) const {
+  const int n = Num_Puntos();
+  if (i > n - 1) i = n - 1;
+  while (i > 0 && !(Existe_Punto(i) && Punto(i).Datos_Tramo)) --i;
+  return i;
+}
+
+int TVolGPS::Fin_Tramo(int i) const {
+  const int n = Num_Puntos();
+  for (int j = i + 1; j < n; ++j)
+    if (Existe_Punto(j) && Punto(j).Datos_Tramo) return j - 1;
+  return n;
+}
+
+// ---- element operations ----
+
+bool TVolGPS::Anyade_Limites(TRectCoord& rect) {
+  if (Num_Puntos() == 0) {
+    if (Limites.Valido) rect.Anyade_Rect(Limites);
+    return true;
+  }
+  if (!Se_Mueve) return true;
+  for (int i = 0; i < Num_Puntos(); ++i)
+    if (Existe_Punto(i)) rect.Anyade_Punto(Punto(i).Coord, 0);
+  return true;
+}
+
+bool TVolGPS::Anyade_Limites_Rango(TRectCoord& rect, int desde, int hasta) {
+  if (!Se_Mueve) return false;
+  desde = std::max(desde, 0);
+  hasta = std::min(hasta, Num_Puntos() - 1);
+  bool alguno = false;
+  for (int i = desde; i <= hasta && !alguno; ++i) alguno = Existe_Punto(i) && (Punto(i).Estado & 1);
+  for (int i = desde; i <= hasta; ++i)
+    if (Existe_Punto(i) && (!alguno || (Punto(i).Estado & 1))) rect.Anyade_Punto(Punto(i).Coord, 0);
+  return true;
+}
+
+int TVolGPS::Indice_Subelemento(const TElementoGPS* sub) {
+  if (!sub || sub->Tipo != TIPO_ELEM_PUNTO_VUELO) return -1;
+  for (int i = 0; i < Num_Puntos(); ++i)
+    if (Existe_Punto(i) && &Punto(i) == sub) return i;
+  return -1;
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The track: an ordered vector of points with the header texts of flight
+// files, its drawing style, the kept IGC texts and signature state, and the
+// statistics that recalculation derives from the points.
+#include <cstdint>
+
+#include "Elemento_gps.h"
+#include "Punt_vol.h"
+#include "Rect_coord.h"
+#include "Temps.h"
+#include "Vectores.h"
+#include "Vectorq.h"
+
+// IGC texts read from a file that no member takes.
+struct TDatosExtra_IGC {
+  DString Registro_A;
+  DString Otros_H;  // each with its CR LF
+  DString Texto_1, Texto_2, Texto_3;
+  DString Registro_I;
+  bool B_Misma_Longitud = false;
+};
+
+// The selection interval of a track: by times or by distances along it.
+struct TIntervaloTrack {
+  TTemps Desde;
+  TTemps Hasta;
+  bool Por_Distancia = false;
+  double Distancia_Desde = 0;
+  double Distancia_Hasta = 0;
+  bool Vacio() const {
+    return Por_Distancia ? (Distancia_Desde < 0 || Distancia_Desde >= Distancia_Hasta) : !Desde.Es_Valido();
+  }
+};
+
+// Bits of TEstadoTrack::Peticion.
+enum : int32_t {
+  ESTADO_POSICION = 0x0001,
+  ESTADO_RUMBO = 0x0002,
+  ESTADO_VEL_AIRE = 0x0004,
+  ESTADO_ALT_SUELO = 0x0008,
+  ESTADO_ALT_GPS = 0x0010,
+  ESTADO_ALT_BARO = 0x0020,
+  ESTADO_VARIO = 0x0100,
+  ESTADO_VELOCIDAD = 0x0200,
+  ESTADO_PULSO = 0x0400,
+};
+
+// The state of a track at one instant (Interpola_Tiempo).
+struct TEstadoTrack {
+  int32_t Peticion = 0;
+  int32_t Campo = 0;
+  bool Despues_Fin = false;
+  bool Valido = false;
+  TPuntoCoord Posicion;
+  double Rumbo = 0;  // radians counter-clockwise from grid east
+  double Vel_Aire = 0;
+  double Alt_Suelo = 0;
+  double Alt_GPS = 0;
+  double Alt_Baro = 0;
+  double Inclinacion = 0;
+  double Vario = 0;
+  double Velocidad = 0;
+  double Pulso = 0;
+  double Valor_Campo = 0;
+  TContenedor* Adjuntos = nullptr;
+  TDifTemps Tiempo_Desde_Adjuntos;
+};
+
+class TVolGPS : public TElementoGPS {
+ public:
+  explicit TVolGPS(TElementoGPS* padre);
+  ~TVolGPS() override;
+
+  // ---- points ----
+  int Num_Puntos() const { return Puntos.Num_Elems(); }
+  bool Existe_Punto(int i) const { return Puntos.Existe(i); }
+  TPuntVol& Punto(int i) { return Puntos.Elem(i); }
+  const TPuntVol& Punto(int i) const { return Puntos.Elem_Const(i); }
+
+  double Velocidad_Punto(int i) const;
+  double Velocidad_Calculada(int i, int n) const;
+  double Vario_Punto(int i) const;
+  double Vario_Calculado(int i, int n) const;
+  double Vel_Viento_Punto(int i) const;
+  double Dir_Viento_Punto(int i) const;
+  // From the cached projected positions (metres per second).
+  vector3D Vector_Velocidad(int i) const;
+
+  // ---- header and signature ----
+  static bool Es_Libro_Vuelo(const char* nombre);
+  bool Es_de_Libro_Vuelo() const { return Es_Libro_Vuelo(Fichero.Texto()); }
+  void Anula_IGC_Original();
+  void Anula_IGC_Original_Edicion() { Anula_IGC_Original(); }
+  void Descarta_IGC_Original();
+  void Marca_Para_Firmar_IGC();
+  virtual const DString& Nombre_Track() const { return Nombre_Piloto; }
+
+  // ---- recalculation ----
+  // Derives distances, totals, extremes, flags and bounds from the points
+  // while Recalculo_Pendiente is set. Runs under the writer lock: it writes
+  // per-point values that drawing and lookups read.
+  void Recalculate(bool completa);
+  double Pendiente_Punto(int i) const;
+  void Calcula_Limites();
+  void Marca_Modificado() override;
+
+  // ---- lookups ----
+  int Indice_Punto_Tiempo(const TTemps& t, bool fuera) const;
+  int Indice_Punto_Distancia(double d) const;
+  double Distancia_Punto(int i) const { return i < 0 ? 0.0 : Puntos.Elem_Const(i).Distancia; }
+  double Distancia_Total() const { return Distancia_2D; }
+  TTempsUTC Hora_UTC_Punto(int i) const;
+  TTempsLocal Hora_Local_Punto(int i) const;
+  virtual TDifTemps Diferencia_Horaria() const;
+  TTempsUTC Hora_Inicio_UTC() const;
+  TTempsUTC Hora_Fin_UTC() const;
+  TTempsLocal Hora_Inicio_Local() const;
+  TTempsLocal Hora_Fin_Local() const;
+  TDifTemps Duracion() const;
+  bool Indices_Intervalo(const TIntervaloTrack& intervalo, int& a, int& b) const;
+  bool Interpola_Tiempo(const TTemps& t, TEstadoTrack& estado);
+  int Punto_Mas_Cercano(int desde, const TPuntoCoord& p, double distancia_max) const;
+  int Punto_Con_Datos_Anterior(int i) const;
+  int Fin_Tramo(int i) const;
+  TPuntVol& Ultimo_Punto() { return Puntos.Elem(Num_Puntos() - 1); }
+
+  // ---- element operations ----
+  bool Anyade_Limites(TRectCoord& rect) override;
+  bool Anyade_Limites_Rango(TRectCoord& rect, int desde, int hasta);
+  int Indice_Subelemento(const TElementoGPS* sub) override;
+  bool Esta_Vacio() override { return Num_Puntos() == 0; }
+
+  VectorQ<TPuntVol> Puntos;
+  DString Titulo;
+  DString Nombre_Piloto;
+  DString Texto_J;
+  TStringNomFitx Fichero_Icono;
+  TStringNomFitx Fichero_Icono_3D;
+  DString Texto_Extra;
+  uint32_t Color;
+  TDifTemps Desfase_Horario;
+  bool Tiene_Desfase_Horario = false;
+  DString Despegue;
+  DString Aterrizaje;
+  DString Segundo_Tripulante;
+  DString Comentarios;
+  DString Id_Registrador;
+  DString Codigo_Aparato;
+  DString Id_Registrador_2;
+  DString Sensor_Presion;
+  bool Firmado = false;
+  bool Firma_Propia = false;
+  bool Es_Curso = false;
+  DString Tipo_Ala;
+  DString Id_Ala;
+  DString Id_Competicion;
+  DString Clase_Competicion;
+  double Masa = 0;
+  double K_Aire = 0;
+  bool Sin_Horas = false;
+  bool Duracion_Nula = false;
+  bool Marca_Hora = true;
+  bool Solo_Resumen = false;
+  TTempsUTC Hora_Guardada;
+  TTempsUTC Hora_Primer_Anexado;
+  TDifTemps Duracion_Guardada;
+  DString IGC_Original;
+  TDatosExtra_IGC Datos_IGC;
+  DString Polar;
+  DString Email;
+  DString Id_Usuario;
+  TCamposPuntVol Campos_Punto;
+  DString Registro_G;
+  int32_t Grosor = 2;
+  double Grosor_Metros = -1.0;
+  float Ascenso_Max_Guardado = 0;
+  float Descenso_Max_Guardado = 0;
+  int32_t Alt_Min_Guardada = 0;
+  int32_t Alt_Max_Guardada = 0;
+  double Distancia_Guardada = 0;
+  int32_t Valor_Guardado_V4 = 0;
+  float Energia_Guardada = -1.f;
+  bool Distancias_Fijas = false;
+  int32_t Numero_Vuelo_Aparato = 0;
+  int32_t Estilo_Linea = 0;
+  bool Fin_Leido = false;
+  int32_t Indice_Garmin = -1;
+  DString Nombre_Curso;
+  TRectCoord Limites;
+
+  // Statistics (Recalculate).
+  double Intervalo_Medio = 0;
+  double Paso_Medio = 0;
+  double Distancia_2D = 0;
+  double Distancia_3D = 0;
+  double Velocidad_Max = 0;
+  bool Hay_Alt_Baro = false;
+  bool Hay_Alt_GPS = false;
+  bool Se_Mueve = false;
+  bool Hay_Alt_Suelo = false;
+  float Alt_Min = 0;
+  float Alt_Max = 0;
+  double Vario_Max = 0;
+  double Vario_Min = 0;
+  bool Hay_Nombres_Punto = false;
+  double Pendiente_Max = 0;
+  double Pendiente_Min = 0;
+  TDifTemps Tiempo_Parado;
+  double Energia = 0;
+  double Energia_Ascenso = 0;
+  TDifTemps Tiempo_Ascenso;
+  float RPM_Media = 0;
+  float RPM_Max = 0;
+  float Pulso_Medio = 0;
+  float Pulso_Max = 0;
+
+  bool Recalculo_Pendiente = true;
+  int32_t Ozi_Tipo_Track = -1;
+  int32_t Ozi_Estilo_Relleno = -1;
+  uint32_t Ozi_Color_Relleno = 0xFFFFFF;
+  bool Es_Track_Movil = false;
+  void* Movil = nullptr;  // not owned
+  int32_t Ultimo_Pintado_Movil = -1;
+  bool En_Descarga = false;
+  TTempsUTC Hora_Ultimo_Anexado;
+  int32_t Puntos_Descartados = 0;
+  void (*Al_Destruir)(void* datos) = nullptr;
+  void* Datos_Al_Destruir = nullptr;
+
+  // The next colour of the sequence of new tracks (never white).
+  static uint32_t Asigna_Color_Nuevo();
+
+ private:
+  void Recalcula_Trabajo(bool completa);
+};
