@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Avisos.h"
 #include "Config_gps.h"
@@ -206,9 +207,14 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
   const int idx_rumbo = Campos_Punto.Busca_Campo(16);
 
   // First pass: joined pairs and section marks.
+  // Seconds of every point, worked out once: the passes read each time
+  // several times. NaN marks a missing point or a null time, which take the
+  // general path.
+  std::vector<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
   int unidos = 0, marcados = 0;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) continue;
+    if (!Punto(i).Hora.Es_Nulo()) seg[i] = Punto(i).Hora.Segundos();
     if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++unidos;
     if (Punto(i).Datos_Tramo) ++marcados;
   }
@@ -222,21 +228,56 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
         Punto(i).Datos_Tramo = nullptr;
       }
 
+  auto dif = [&](int a, int b) {
+    const double r = seg[b] - seg[a];
+    return std::isnan(r) ? Segundos_Entre(Punto(a).Hora, Punto(b).Hora) : r;
+  };
+  auto vario = [&](int i) -> double {
+    const float v0 = Punto(i).Vario;
+    if (v0 > -100) return v0;
+    int sup = i + 1;
+    if (!Existe_Punto(sup)) sup = i;
+    const int inf = i - 1;
+    if (!Existe_Punto(sup) || !Existe_Punto(inf)) return 0;
+    const double za = Punto(inf).Altitud(), zb = Punto(sup).Altitud();
+    if (za < -1000 || zb < -1000) return 0;
+    const double t = dif(inf, sup);
+    if (std::fabs(t) < 0.001) return 0;
+    return (zb - za) / t;
+  };
+  auto velocidad = [&](int i) -> double {
+    const float v0 = Punto(i).Velocidad;
+    if (v0 > 0) return v0;
+    const int a = std::clamp(i - 1, 0, n - 1), b = std::clamp(i + 1, 0, n - 1);
+    if (a == b) return 0;
+    const TPuntVol& pa = Punto(a);
+    const TPuntVol& pb = Punto(b);
+    double d = double(pb.Distancia) - pa.Distancia;
+    if ((pa.Distancia < -0.9f && pb.Distancia < -0.9f) || d < 0) d = pa.Coord.Distancia(pb.Coord, 1);
+    const double t = dif(a, b);
+    if (t < 0.001) return 0;
+    return d / t;
+  };
+
   TRectCoord rect;
   double d2 = 0, d3 = 0, suma_intervalos = 0;
   int pares = 0, sin_fecha = 0;
+  bool monotona = true;  // cumulative distances never decrease, no empty slot
   double suma_cad = 0, t_cad = 0, suma_pul = 0, t_pul = 0;
   double hmin = 0, hmax = 0;
   const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
 
   // Second pass: distances, altitudes, flags and bounds.
   for (int i = 0; i < n; ++i) {
-    if (!Existe_Punto(i)) continue;
+    if (!Existe_Punto(i)) {
+      monotona = false;
+      continue;
+    }
     TPuntVol& p = Punto(i);
     const TPuntVol* prev = i >= 1 && Existe_Punto(i - 1) ? &Punto(i - 1) : nullptr;
     double dt = 0, paso = 0;
     if (prev && prev->Continua) {
-      dt = Segundos_Entre(prev->Hora, p.Hora);
+      dt = dif(i - 1, i);
       if (dt > 3600) p.Continua = 0;
       double d = 0;
       try {
@@ -253,7 +294,7 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
       d3 += std::sqrt(d * d + dh * dh);
       suma_intervalos += dt;
       ++pares;
-      const double vz = Vario_Punto(i);
+      const double vz = vario(i);
       if (vz < Vario_Min) Vario_Min = vz;
       if (vz > Vario_Max) Vario_Max = vz;
       if (con_cadencia) {
@@ -277,6 +318,7 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
       p.Distancia = float(d2);
     else if (p.Distancia < 0)
       p.Distancia = i == 0 || !prev ? 0.f : float(prev->Distancia + paso);
+    if (i > 0 && (!prev || p.Distancia < prev->Distancia)) monotona = false;
     if (p.Alt_GPS > 0) Hay_Alt_GPS = true;
     if (p.Alt_Baro > 0) Hay_Alt_Baro = true;
     if (p.Alt_Suelo >= 1) Hay_Alt_Suelo = true;
@@ -294,16 +336,28 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
     if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
   }
 
-  // Third pass: speeds, stopped and climbing time, slopes.
+  // Third pass: speeds, stopped and climbing time, slopes. With cumulative
+  // distances that never decrease the slope windows only move forward.
+  int bb = 0, cc = 0;
   const double parado = 1.0;  // metres per second
   for (int i = 1; i < n; ++i) {
     if (!Existe_Punto(i) || !Existe_Punto(i - 1) || !Punto(i - 1).Continua) continue;
-    const double dt = Segundos_Entre(Punto(i - 1).Hora, Punto(i).Hora);
-    const double v = Velocidad_Punto(i);
+    const double dt = dif(i - 1, i);
+    const double v = velocidad(i);
     if (v > Velocidad_Max) Velocidad_Max = v;
     if (parado > v) Tiempo_Parado.Seg += dt;
-    if (Vario_Punto(i) > 0.01) Tiempo_Ascenso.Seg += dt;
-    const double s = Pendiente_Punto(i);
+    if (vario(i) > 0.01) Tiempo_Ascenso.Seg += dt;
+    double s = 0;
+    if (!monotona) {
+      s = Pendiente_Punto(i);
+    } else if (i < n - 1) {
+      const double di = Punto(i).Distancia;
+      while (bb + 1 < i && di - double(Punto(bb + 1).Distancia) >= 100) ++bb;
+      const int b = di - double(Punto(bb).Distancia) >= 100 ? bb : 0;
+      if (cc < i + 1) cc = i + 1;
+      while (cc < n - 1 && double(Punto(cc).Distancia) - di < 100) ++cc;
+      s = Pendiente_Entre(b, i, cc);
+    }
     if (s > Pendiente_Max) Pendiente_Max = s;
     if (s < Pendiente_Min) Pendiente_Min = s;
   }
@@ -328,7 +382,8 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
   }
   if (con_cadencia) RPM_Media = t_cad > 1 ? float(suma_cad / t_cad) : 0.f;
   if (con_pulso) Pulso_Medio = t_pul > 1 ? float(suma_pul / t_pul) : 0.f;
-  Calcula_Limites();
+  // The bounds of all points are the rectangle just built (Calcula_Limites).
+  if (Se_Mueve) Limites = rect;
 }
 
 double TVolGPS::Pendiente_Punto(int i) const {
@@ -347,7 +402,12 @@ double TVolGPS::Pendiente_Punto(int i) const {
     ++c;
     delante = Punto(c).Distancia - di;
   }
-  const double h = atras + delante;
+  return Pendiente_Entre(b, i, c);
+}
+
+double TVolGPS::Pendiente_Entre(int b, int i, int c) const {
+  const double di = Punto(i).Distancia;
+  const double h = (di - Punto(b).Distancia) + (Punto(c).Distancia - di);
   if (h < 0.001) return 0;
   const double s = (double(Punto(c).Altitud()) - Punto(b).Altitud()) / h;
   return std::clamp(s, -2.0, 2.0);

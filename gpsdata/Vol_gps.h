@@ -232,4 +232,6 @@ class TVolGPS : public TElementoGPS {
 
  private:
   void Recalcula_Trabajo(bool completa);
+  // Slope at i over the window from b to c.
+  double Pendiente_Entre(int b, int i, int c) const;
 };

@@ -376,3 +376,37 @@ TEST(Interpolation, TurnsTakeTheShortWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The totals of a winding, climbing track agree with the per-point operations.
+TEST(Recalculate, TotalsMatchPerPointOperations) {
+  TVolGPS v(nullptr);
+  uint32_t semilla = 7;
+  auto azar = [&semilla] {
+    semilla = semilla * 1103515245u + 12345u;
+    return double((semilla >> 8) & 0xFFFF) / 65535.0 - 0.5;
+  };
+  double lon = 3.0, lat = 41.0;
+  float alt = 500;
+  for (int i = 0; i < 3000; i++) {
+    lon += azar() * 2e-4;
+    lat += azar() * 2e-4;
+    alt += float(azar() * 20);
+    Punto(v, lon, lat, alt, i * 2);
+  }
+  v.Recalculate(true);
+  double pmax = 0, pmin = 0, vmax = 0;
+  for (int i = 1; i < v.Num_Puntos(); i++) {
+    pmax = std::max(pmax, v.Pendiente_Punto(i));
+    pmin = std::min(pmin, v.Pendiente_Punto(i));
+    vmax = std::max(vmax, v.Velocidad_Punto(i));
+  }
+  EXPECT_DOUBLE_EQ(v.Pendiente_Max, pmax);
+  EXPECT_DOUBLE_EQ(v.Pendiente_Min, pmin);
+  EXPECT_DOUBLE_EQ(v.Velocidad_Max, vmax);
+  EXPECT_GT(pmax, 0.05);
+  EXPECT_LT(pmin, -0.05);
+}
+
+}  // namespace
