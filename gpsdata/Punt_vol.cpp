@@ -8,7 +8,7 @@
 #include "Punt_utm.h"
 #include "Rect_coord.h"
 
-TDatosTramoTrack::~TDatosTramoTrack() = default;
+TDatosTramoTrack::~TDatosTramoTrack() { delete Adjuntos; }
 
 void TDatosTramoTrack::Copia(const TDatosTramoTrack& o) {
   Color = o.Color;
@@ -31,7 +31,21 @@ TPuntVol& TPuntVol::operator=(const TPuntVol& o) {
   return *this;
 }
 
-TPuntVol::~TPuntVol() { delete Datos_Tramo; }
+TPuntVol::~TPuntVol() {
+  delete Adjuntos;
+  delete Datos_Tramo;
+}
+
+// Makes dst a copy of src (null when src is null or empty).
+static void Copia_Contenedor(TContenedor*& dst, const TContenedor* src, TElementoGPS* propietario) {
+  if (!src || src->Num_Elems() == 0) {
+    delete dst;
+    dst = nullptr;
+    return;
+  }
+  if (!dst) dst = new TContenedor(propietario);
+  dst->Copia(*src);
+}
 
 void TPuntVol::Copia(const TPuntVol& o) {
   if (&o == this) return;
@@ -60,10 +74,12 @@ void TPuntVol::Copia(const TPuntVol& o) {
   if (o.Datos_Tramo) {
     if (!Datos_Tramo) Datos_Tramo = new TDatosTramoTrack;
     Datos_Tramo->Copia(*o.Datos_Tramo);
+    Copia_Contenedor(Datos_Tramo->Adjuntos, o.Datos_Tramo->Adjuntos, this);
   } else {
     delete Datos_Tramo;
     Datos_Tramo = nullptr;
   }
+  Copia_Contenedor(Adjuntos, o.Adjuntos, this);
 }
 
 static int Modo_Altitud() { return config ? config->Altitude_Mode_Baro_GPS.Valor() : 0; }
@@ -164,6 +180,13 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       v.Pon_Valor(Pulso);
       v.Texto.Formatea("%d", int(Pulso));
       return true;
+    case 97:
+      if (Adjuntos) v.Texto = Adjuntos->Texto_Descripcion();
+      return true;
+    case 717:
+      if (Adjuntos) v.Texto = Adjuntos->Texto_Nombres();
+      v.Data = Adjuntos;
+      return true;
     case 94:
       v.Pon_Valor(RPM);
       if (RPM < -0.5f) {
@@ -248,14 +271,79 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
     case 51: Aceleracion.y = v.Valor(); return true;
     case 52: Aceleracion.z = v.Valor(); return true;
     case 94: RPM = f; return true;
+    case 97:
+      if (Adjuntos && Adjuntos->Existe(0)) Adjuntos->Elem(0).Descripcion = v.Texto;
+      return true;
+    case 717:
+      Adjuntos = static_cast<TContenedor*>(v.Data);
+      return true;
     case 12: case 14: case 15: case 24: case 34: return true;
     default: return false;  // extra field values are not kept yet
   }
 }
 
 void TPuntVol::Icono(int& indice, DString& fichero) {
+  if (TFitxCont* f = Adjuntos ? Adjuntos->Busca_Tipo(ADJUNTO_SIMBOLO) : nullptr) {
+    f->Icono(indice, fichero);
+    return;
+  }
   indice = 19;
   fichero = "";
+}
+
+void TPuntVol::Nombre(DString& texto) {
+  TFitxCont* f = Adjuntos ? Adjuntos->Busca_Tipo(ADJUNTO_SIMBOLO) : nullptr;
+  if (f && !f->Descripcion.Es_Vacia())
+    texto = f->Descripcion;
+  else
+    texto = "Track point";
+}
+
+void TPuntVol::Lista_Hijos(VectorP<TElementoGPS>& lista) {
+  if (!Adjuntos) return;
+  for (int i = 0; i < Adjuntos->Num_Elems(); ++i)
+    if (Adjuntos->Existe(i) && Adjuntos->Elem(i).Tipo_Fichero != ADJUNTO_SIMBOLO) lista.Inserta(&Adjuntos->Elem(i));
+}
+
+int TPuntVol::Num_Hijos() {
+  if (!Adjuntos) return 0;
+  int n = Adjuntos->Num_Elems();
+  for (int i = 0; i < Adjuntos->Num_Elems(); ++i)
+    if (Adjuntos->Existe(i) && Adjuntos->Elem(i).Tipo_Fichero == ADJUNTO_SIMBOLO) return n - 1;
+  return n;
+}
+
+void TPuntVol::Anyade_Adjunto(const char* linea, TElementoGPS* propietario, bool tramo) {
+  TContenedor** c = &Adjuntos;
+  if (tramo) {
+    if (!Datos_Tramo) return;
+    c = &Datos_Tramo->Adjuntos;
+  }
+  if (!*c) *c = new TContenedor(propietario);
+  if (!(*c)->Lee_Linea_Track(linea) || (*c)->Num_Elems() == 0) {
+    if ((*c)->Num_Elems() == 0) {
+      delete *c;
+      *c = nullptr;
+    }
+  }
+}
+
+void TPuntVol::Pon_Icono(const char* fichero, const char* texto) {
+  const bool vacio = (!fichero || !*fichero) && (!texto || !*texto);
+  TFitxCont* f = Adjuntos ? Adjuntos->Busca_Tipo(ADJUNTO_SIMBOLO) : nullptr;
+  if (f && f->Tipo_Fichero != ADJUNTO_SIMBOLO) f = nullptr;
+  if (vacio) {
+    if (f) Adjuntos->Quita(f);
+    if (Adjuntos && Adjuntos->Num_Elems() == 0) {
+      delete Adjuntos;
+      Adjuntos = nullptr;
+    }
+    return;
+  }
+  if (!Adjuntos) Adjuntos = new TContenedor(this);
+  if (!f) f = Adjuntos->Anyade_Fichero("", nullptr, ADJUNTO_SIMBOLO);
+  f->Fichero.Asigna(fichero ? fichero : "");
+  f->Descripcion = texto ? texto : "";
 }
 
 // ---- TCamposPuntVol ----

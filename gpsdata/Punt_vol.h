@@ -6,6 +6,7 @@
 // the data tree and the field dialogs can use it.
 #include <cstdint>
 
+#include "Contenedor.h"
 #include "Elemento_gps.h"
 #include "Punt_coords.h"
 #include "Temps.h"
@@ -29,7 +30,7 @@ class TDatosTramoTrack {
   int16_t Ancho = -1;        // line width in pixels
   float Ancho_Metros = -1.f;
   int16_t Estilo = -1;
-  TContenedor* Adjuntos = nullptr;  // owned; not built yet, always null
+  TContenedor* Adjuntos = nullptr;  // owned
 };
 
 // Bits of TPuntVol::Estado.
@@ -83,6 +84,16 @@ class TPuntVol : public TElementoGPS {
   int Admite_Arrastre() override { return 3; }
   TPuntoCoord* Coordenada() override { return &Coord; }
   void Icono(int& indice, DString& fichero) override;
+  void Nombre(DString& texto) override;
+  TContenedor* Contenedor() override { return Adjuntos; }
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override;
+
+  // One attachment line of a track file (or IGC L record) into the point's
+  // attachments, or those of its section data with tramo.
+  void Anyade_Adjunto(const char* linea, TElementoGPS* propietario, bool tramo);
+  // Sets (or with an empty file and text removes) the point's icon attachment.
+  void Pon_Icono(const char* fichero, const char* texto);
 
   TPuntoCoord Coord;
   TTempsUTC Hora;
@@ -95,7 +106,7 @@ class TPuntVol : public TElementoGPS {
   int16_t Pulso = 0;
   float RPM = -1.f;
   TDatosExtraCampos* Datos_Extra = nullptr;  // not built yet, always null
-  TContenedor* Adjuntos = nullptr;           // not built yet, always null
+  TContenedor* Adjuntos = nullptr;           // owned
   uint8_t Estado = 0xFF;
   char Validez = 0;
   float Velocidad = 0.f;
