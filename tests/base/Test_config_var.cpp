@@ -89,6 +89,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Vision_Nocturna=0\n"
             "\n[Tracks]\n"
             "Use_Flight_for_Track=1\n"
+            "Altitude_Mode_Baro_GPS=0\n"
             "\n[AutoOpen]\n"
             "Simple_File_Mode=0\n"
             "\n[Registro]\n"
@@ -124,7 +125,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 35);
+  EXPECT_EQ(c.Num_Variables(), 36);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
