@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench_datums.h"
 #include "Datums.h"
 #include "Elipsoide.h"
 #include "Plat_folders.h"
@@ -21,34 +22,6 @@ namespace {
 
 constexpr int Num_Puntos = 1000000;
 
-// The reference datum alone, written to a scratch program folder and read.
-void Carga_WGS84() {
-  if (Lista_Datums.Num_Datums() > 0) return;
-  std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
-  if (!::mkdtemp(carpeta.data())) std::abort();
-  std::string b;
-  auto i32 = [&](int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-  auto f64 = [&](double v) { b.append(reinterpret_cast<const char*>(&v), 8); };
-  auto txt = [&](const char* s) {
-    uint16_t n = static_cast<uint16_t>(std::char_traits<char>::length(s));
-    b.append(reinterpret_cast<const char*>(&n), 2);
-    b.append(s, n + 1);
-  };
-  i32(2);
-  i32(1);
-  txt("WGS 84");
-  i32(-1);
-  for (double v : {298.257223563, 6378137.0, 0.0, 0.0, 0.0}) f64(v);
-  txt("");
-  txt("");
-  std::FILE* f = std::fopen((carpeta + "/datumsb.dat").c_str(), "wb");
-  std::fwrite(b.data(), 1, b.size(), f);
-  std::fclose(f);
-  plat::Set_Program_Folder(carpeta);
-  DString error;
-  if (!Lista_Datums.Lee_Ficheros(error)) std::abort();
-  std::filesystem::remove_all(carpeta);
-}
 
 const std::vector<TPuntoGrados>& Puntos() {
   static std::vector<TPuntoGrados> p = [] {
