@@ -124,6 +124,14 @@ class TVolGPS : public TElementoGPS {
   int Fin_Tramo(int i) const;
   TPuntVol& Ultimo_Punto() { return Puntos.Elem(Num_Puntos() - 1); }
 
+  // ---- files (the format is chosen by the extension) ----
+  // opciones bit 0: read only what the bounds need, where the format allows.
+  bool Abre(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  bool Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor, int opciones) override;
+  bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  bool Guarda_IGC_Seguro(DString& error, bool completo, TMonitorProc* monitor);
+  bool Lee_IGC_IGZ(const char* nombre, DString& error, TMonitorProc* monitor, bool solo_limites);
+
   // ---- element operations ----
   bool Anyade_Limites(TRectCoord& rect) override;
   bool Anyade_Limites_Rango(TRectCoord& rect, int desde, int hasta);

@@ -1,0 +1,199 @@
+// Opening and saving a track by the extension of the file name.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Nom_fitx.h"
+#include "Registra.h"
+#include "Temporales.h"
+#include "Vol_gps.h"
+#include "Vol_gps_formatos.h"
+#include "Zip_qor.h"
+
+namespace {
+
+constexpr const char* kDesconocidoAbrir = "Unknown file format opening track: ";
+constexpr const char* kDesconocidoGrabar = "Unknown file format saving tracks: ";
+constexpr const char* kNoDisponible = "Track file format not available yet: ";
+
+// The extensions whose readers live above this library; until one is
+// registered, opening such a file says so instead of calling it unknown.
+constexpr const char* kLectoresExternos[] = {"IGC", "GPX", "TXT", "HRM", "CSV", "APRS", "NMEA", "LOG"};
+constexpr const char* kEscritoresExternos[] = {"IGC", "GPX", "LOG", "E00", "SHP", "DGN", "DXF", "DWG"};
+constexpr const char* kExportaciones[] = {"E00", "SHP", "DGN", "DXF", "DWG"};
+
+template <size_t N>
+bool En_Lista(const TStringNomFitx& nombre, const char* const (&lista)[N]) {
+  for (const char* e : lista)
+    if (nombre.Es_Extension(e)) return true;
+  return false;
+}
+
+bool Renombra(const char* viejo, const char* nuevo) { return std::rename(viejo, nuevo) == 0; }
+
+}  // namespace
+
+bool TVolGPS::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {
+  return Abre_Ex(nombre, error, monitor, 0);
+}
+
+bool TVolGPS::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor, int opciones) {
+  const bool solo_limites = (opciones & 1) != 0;
+  Fichero.Asigna(nombre ? nombre : "");
+  Recalculo_Pendiente = true;
+
+  if (Es_de_Libro_Vuelo()) {
+    const TLectorTrack libro = Lector_Libro_Vuelos();
+    if (!libro) {
+      error = DString(kNoDisponible).Anade(Fichero.Cadena);
+      return false;
+    }
+    return libro(*this, Fichero.Cadena, error, solo_limites);
+  }
+
+  const TStringNomFitx fichero(Fichero);
+  bool ok = false;
+  if (fichero.Es_Extension("IGC") || fichero.Es_Extension("IGZ")) {
+    ok = Lee_IGC_IGZ(fichero.Texto(), error, monitor, solo_limites);
+  } else if (fichero.Es_Extension("FugawiKK")) {
+    return false;
+  } else if (const TLectorTrack lector = Lector_Track(fichero.Extension())) {
+    ok = lector(*this, fichero.Cadena, error, solo_limites);
+    if (ok && fichero.Es_Extension("TXT")) {
+      // A text export holds no file of its own to return to: the next save
+      // writes the program's own format.
+      Fichero.Cambia_Extension("TRK");
+      Desmarca_Modificado();
+      Pon_Flag(FLAG_ELEM_NUEVO, true);
+    }
+  } else if (En_Lista(fichero, kLectoresExternos)) {
+    error = DString(kNoDisponible).Anade(fichero.Cadena);
+    return false;
+  } else {
+    error = DString(kDesconocidoAbrir).Anade(fichero.Cadena);
+    return false;
+  }
+  if (ok) {
+    Recalculo_Pendiente = true;
+    Recalculate(true);
+  }
+  return ok;
+}
+
+bool TVolGPS::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) {
+  const DString pedido(nombre ? nombre : "");
+  if (Puntos_Descartados > 0) {
+    const TAnexaTrack anexa = Anexado_Track();
+    if (!anexa) {
+      error = DString(kNoDisponible).Anade(pedido);
+      return false;
+    }
+    return anexa(*this, pedido, error, 100000);
+  }
+  if (Es_de_Libro_Vuelo()) {
+    const TGuardaLibroTrack libro = Escritor_Libro_Vuelos();
+    if (!libro) {
+      error = DString(kNoDisponible).Anade(Fichero.Cadena);
+      return false;
+    }
+    return libro(*this, error, !Es_Track_Movil, !Es_Track_Movil);
+  }
+
+  const TStringNomFitx destino(pedido);
+  if (En_Lista(destino, kExportaciones)) {
+    const TEscritorTrack exporta = Escritor_Track(destino.Extension());
+    if (!exporta) {
+      error = DString(kNoDisponible).Anade(pedido);
+      return false;
+    }
+    return exporta(*this, pedido, error);
+  }
+
+  if (destino.Es_Extension("IGC")) {
+    Fichero.Copia(pedido);
+    return Guarda_IGC_Seguro(error, true, monitor);
+  }
+  if (const TEscritorTrack escritor = Escritor_Track(destino.Extension())) {
+    Fichero.Copia(pedido);
+    const bool ok = escritor(*this, pedido, error);
+    if (ok) Desmarca_Modificado();
+    return ok;
+  }
+  if (En_Lista(destino, kEscritoresExternos)) {
+    error = DString(kNoDisponible).Anade(pedido);
+    return false;
+  }
+  error = DString(kDesconocidoGrabar).Anade(Fichero.Cadena);
+  return false;
+}
+
+bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool completo, TMonitorProc*) {
+  Fichero.Cambia_Extension("IGC");
+  const DString final_(Fichero.Cadena);
+  const DString temporal = DString(final_).Anade(".tmp");
+
+  const TEscritorTrack escritor = Escritor_Track(completo ? "IGC" : "IGC-CUERPO");
+  if (!escritor) {
+    error = DString(kNoDisponible).Anade(final_);
+    Traza(error.Texto());
+    return false;
+  }
+  if (!escritor(*this, temporal, error)) {
+    if (error.Es_Vacia()) error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), final_.Texto());
+    std::remove(temporal.Texto());
+    Traza(error.Texto());
+    return false;
+  }
+  if (Es_Track_Movil && TStringNomFitx(final_).Existe()) {
+    // A recording track keeps its previous file as ".bak". A failure here
+    // loses nothing: the rename below still replaces the file atomically.
+    TStringNomFitx bak(final_);
+    bak.Cambia_Extension("bak");
+    std::remove(bak.Texto());
+    Renombra(final_.Texto(), bak.Texto());
+  }
+  // Renamed over the old file, never after deleting it: a failure leaves the
+  // old file in place.
+  if (!Renombra(temporal.Texto(), final_.Texto())) {
+    error = "Error renaming the tmp file to igc";
+    std::remove(temporal.Texto());
+    Traza(error.Texto());
+    return false;
+  }
+  Desmarca_Modificado();
+  return true;
+}
+
+bool TVolGPS::Lee_IGC_IGZ(const char* nombre, DString& error, TMonitorProc*, bool solo_limites) {
+  Fichero.Asigna(nombre ? nombre : "");
+  const TLectorTrack lector = Lector_Track("IGC");
+  if (!lector) {
+    error = DString(kNoDisponible).Anade(Fichero.Cadena);
+    return false;
+  }
+  if (!Fichero.Es_Extension("IGZ")) {
+    if (!Fichero.Existe()) {
+      error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), Fichero.Texto());
+      return false;
+    }
+    return lector(*this, Fichero.Cadena, error, solo_limites);
+  }
+
+  TStringNomFitx entrada(Fichero.Nombre());
+  entrada.Cambia_Extension("igc");
+  const TStringNomFitx temporal = Gestor_Temporales.Temporal_Con_Nombre(entrada.Texto());
+  if (!Extrae_Fichero_Zip(Fichero.Texto(), entrada.Texto(), temporal.Texto(), true)) {
+    Gestor_Temporales.Borra_Temporal(temporal.Texto());
+    error = "Error unziping file in IGZ";
+    return false;
+  }
+  const DString propio(Fichero.Cadena);
+  const bool ok = lector(*this, temporal.Cadena, error, solo_limites);
+  Gestor_Temporales.Borra_Temporal(temporal.Texto());
+  // The reader names the track after what it read; the track came from the archive.
+  Fichero.Copia(propio);
+  Pon_Flag(FLAG_ELEM_NUEVO, true);
+  return ok;
+}
