@@ -9,6 +9,10 @@
 
 class TPuntoCoord;
 class TPolilineaCoords;
+class TPuntVol;
+class TTemps;
+struct TDatosGPSActual;
+struct TAjustesPuertoNMEA;
 
 // The port of a device connection.
 class TPuertoDispositivo {
@@ -38,7 +42,25 @@ inline constexpr int EVENTO_ENVIO_VERTICE = 0x1638;
 
 class TComandaNMEA {
  public:
+  // A sentence being built: the address first.
   std::vector<std::string> Campos;
+
+  // A received sentence (TComandaNMEA_Rx::Analiza): the address as it came,
+  // the type (the address without its first two characters when it has four
+  // or more), everything after the '$' as received, and the fields split at
+  // every ',' with empty ones kept (field 0 is the address).
+  DString Direccion;
+  DString Tipo;
+  DString Cuerpo;
+  std::vector<std::string> Palabras;
+  bool Hay_Checksum = false;         // a well-formed "*hh" came with it
+  bool Checksum_Confirmado = false;  // ... and it matched
+  int Checksum_Calculado = 0;
+
+  int Num_Palabras() const { return int(Palabras.size()); }
+  // Field i, or "" beyond the last one.
+  const char* Palabra(int i) const { return i >= 0 && i < Num_Palabras() ? Palabras[size_t(i)].c_str() : ""; }
+
   // "$", the fields joined by ",", "*", the checksum as two upper-case
   // hexadecimal digits, CR LF.
   void Compone_Linea(DString& out) const;
@@ -46,6 +68,44 @@ class TComandaNMEA {
   static int Checksum(const char* texto, int longitud);
   // Degrees as "ddmm.mmm" (latitude) or "dddmm.mmm" and the hemisphere letter.
   static void Escribe_Angulo(double grados, std::string& numero, std::string& hemisferio, bool latitud);
+  // "ddmm.mmm" (any number of degree digits) and its hemisphere: false without
+  // a '.'; 'S' and 'W' negate.
+  static bool Lee_Angulo(const char* numero, const char* hemisferio, double& grados);
+  // Fields i..i+3 (latitude, N/S, longitude, E/W) into the coordinate, keeping
+  // its altitude, converted from the datum (-1: already the configured one).
+  bool Lee_Coordenada(TPuntoCoord& c, int i, int datum) const;
+  // Appends latitude, N/S, longitude, E/W of the coordinate, converted from the
+  // configured datum to the given one (-1: none).
+  void Escribe_Coordenada(const TPuntoCoord& c, int datum);
+  // hhmmss.ss into the time of day; a date field ddmmyy, when not empty, sets
+  // the date (year 2000 + yy). An empty time field sets the time to now.
+  static void Lee_Hora(const char* hora, TTemps& t, const char* fecha);
+  // "hhmmss" of the time, seconds truncated.
+  static void Escribe_Hora(const TTemps& t, std::string& out);
+
+  // Magellan track sentences: fields 1-10 of a "PMGNTRK" from a point
+  // (position on WGS 84), and a point from a received one. Lee_PMGNTRK throws
+  // the DString "NMEA-Mag: Error en el mensaje NMEA PMGNTRK" for too few fields
+  // and "NMEA-Mag: Position syntax Error" for an unreadable position.
+  void Pon_PMGNTRK(const TPuntVol& p);
+  void Lee_PMGNTRK(TPuntVol& p) const;
+
+  // Standard position sentences into the live record; false for too few
+  // fields or an unreadable position (the record may be partly updated).
+  bool Lee_GGA(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  bool Lee_RMC(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  bool Lee_GLL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  bool Lee_VTG(double& velocidad, double& rumbo) const;
+};
+
+// A received sentence.
+class TComandaNMEA_Rx : public TComandaNMEA {
+ public:
+  // Parses the text from its first '$': fields, and the checksum when a '*'
+  // follows. A checksum that does not match is not a parse failure (see
+  // Checksum_Confirmado). False, with a retriable error, without a '$' or with
+  // a malformed checksum part; never throws.
+  bool Analiza(const char* texto, TErrorPr& error);
 };
 
 class TComandaNMEA_Tx : public TComandaNMEA {
