@@ -42,7 +42,18 @@ TConfig::TConfig(const char* fichero)
       Unidad_Aceleracion(true, "Units", "Unidad_Aceleracion", this, -1),
       Unidad_Escala_Mapa(true, "Units", "Unidad_Escala_Mapa", this, -1),
       Unidad_Area(true, "Units", "Unidad_Area", this, -1),
-      Unidad_Energia(true, "Units", "Unidad_Energia", this, -1) {}
+      Unidad_Energia(true, "Units", "Unidad_Energia", this, -1),
+      Simbolo(true, "Balizas", "Simbolo", this, "Waypoint"),
+      Color_Balizas(true, "Balizas", "Color", this, 0x0000FF),
+      Color_Fondo(true, "Balizas", "Color_Fondo", this, 0xFFFFFF),
+      Texto_Transp(true, "Balizas", "Texto_Transp", this, true),
+      TextPos(true, "Balizas", "TextPos", this, 0),
+      PresentationMode(true, "Balizas", "PresentationMode", this, -1),
+      Fuente_Balizas(true, "Balizas", "Fuente", this),
+      Multiples_WaypointFiles(true, "Balizas", "Multiples_WaypointFiles", this, false),
+      Default_Wpt_Name(true, "Balizas", "Default_Wpt_Name", this, "wpt"),
+      Radio_Default_Balizas_Ruta(true, "Rutas", "Radio_Default_Balizas_Ruta", this, 400.0),
+      Sistema_Guardar(true, "Coordenadas", "Sistema_Guardar", this, 1) {}
 
 TConfig* TConfig::Crea(const char* nombre) {
   DStringNomIni fichero(nombre);

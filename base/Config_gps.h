@@ -60,6 +60,20 @@ class TConfig : public TConfiguracion {
   TintConfig Unidad_Escala_Mapa;
   TintConfig Unidad_Area;
   TintConfig Unidad_Energia;
+  // [Balizas]: the look of new waypoints
+  TstringConfig Simbolo;
+  TintConfig Color_Balizas;  // key "Color"
+  TintConfig Color_Fondo;
+  TboolConfig Texto_Transp;
+  TintConfig TextPos;
+  TintConfig PresentationMode;  // negative: name, description and symbol
+  TFontConfig Fuente_Balizas;   // key "Fuente"
+  TboolConfig Multiples_WaypointFiles;
+  TstringConfig Default_Wpt_Name;
+  // [Rutas]
+  TfloatConfig Radio_Default_Balizas_Ruta;
+  // [Coordenadas]: the coordinate mode of written waypoint and route files
+  TintConfig Sistema_Guardar;
 };
 
 // The program's one configuration; null until TConfig::Crea runs at start-up.

@@ -287,8 +287,9 @@ bool TContenedor::Escribe_Lineas_a(TFicheroQOR& fichero) const {
 }
 
 bool TContenedor::Lee_Ozi(const Vector<DString>& campos) {
+  // Columns count from 0, the point number being column 0.
   auto campo = [&campos](int col) -> const char* {
-    const int i = campos.Primer_Indice() + col - 1;
+    const int i = campos.Primer_Indice() + col;
     if (!campos.Existe(i) || campos.Elem_Const(i).Es_Vacia()) return nullptr;
     return campos.Elem_Const(i).Texto();
   };

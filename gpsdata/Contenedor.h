@@ -81,7 +81,7 @@ class TContenedor {
   // files and the IGC L records.
   DString Lineas_a() const;
   bool Escribe_Lineas_a(TFicheroQOR& fichero) const;
-  // The attachment columns 23, 22 and 21 (1-based) of an OziExplorer waypoint line.
+  // The attachment columns 23, 22 and 21 (counted from 0) of an OziExplorer waypoint line.
   bool Lee_Ozi(const Vector<DString>& campos);
   void Texto_Lineas(DString& texto, bool tramo) const;
   void Texto_Lineas_IGC(DString& texto, bool tramo) const;

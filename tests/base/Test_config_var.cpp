@@ -102,6 +102,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Precision_Display=0\n"
             "Proyection_Blue_Nums=3\n"
             "Default_Projection=0,UTM\xFE\xFF" "1\n"
+            "Sistema_Guardar=1\n"
             "\n[Directorios]\n"
             "Temporal=.\n"
             "num_temp=1\n"
@@ -116,6 +117,18 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Unidad_Escala_Mapa=-1\n"
             "Unidad_Area=-1\n"
             "Unidad_Energia=-1\n"
+            "\n[Balizas]\n"
+            "Simbolo=Waypoint\n"
+            "Color=255\n"
+            "Color_Fondo=16777215\n"
+            "Texto_Transp=1\n"
+            "TextPos=0\n"
+            "PresentationMode=-1\n"
+            "Fuente=\"Arial\" 13 0 0 0 0 0\xFF\n"
+            "Multiples_WaypointFiles=0\n"
+            "Default_Wpt_Name=wpt\n"
+            "\n[Rutas]\n"
+            "Radio_Default_Balizas_Ruta=400.000000\n"
             "\n[Files]\n"
             "Recent_Datums=European 1950,,,,,,,,,\n");
   TConfig c(ini.file.c_str());
@@ -125,7 +138,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 36);
+  EXPECT_EQ(c.Num_Variables(), 47);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
