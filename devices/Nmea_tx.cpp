@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Idioma_gps.h"
 #include "Polilineas.h"
 #include "Punt_coords.h"
 
@@ -62,6 +63,6 @@ void Envia_WPL(TSumideroTransferencia* sumidero, const TPolilineaCoords& p, TPue
     if (!puerto.Escribe(linea.Texto())) throw TErrorPr{"Error writing to the port", true};
     puerto.Espera(500);
     if (sumidero) sumidero->Evento(EVENTO_ENVIO_VERTICE, 2);
-    if (cancelar && *cancelar) throw TErrorPr{"Transfer cancelled", false};
+    if (cancelar && *cancelar) throw TErrorPr{Idioma_Comunicaciones.Texto(8), false};
   }
 }

@@ -12,6 +12,7 @@ class TPolilinea3D {
   TPolilinea3D& operator=(const TPolilinea3D&) = delete;
 
   VectorP<vector3D> Puntos;
+  int Tipo = 0;  // the kind of the polyline it was made from
 
   // Deletes every point.
   void Vacia() { Puntos.Vacia(); }

@@ -6,9 +6,13 @@
 
 #include "Fichero_qor.h"
 #include "Geometria.h"
+#include "Idc_senderix.h"
+#include "Idioma_gps.h"
+#include "Polilinea3d.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
+#include "Unidades.h"
 
 namespace {
 
@@ -134,8 +138,8 @@ const char* TPolilineaCoords::Nombre_Tipo(int tipo) {
     case POLIL_NIVEL: return "POLIL__NIVEL";
     case POLIL_ARISTA: return "POLIL__ARISTA";
     case POLIL_RIO: return "POLIL__RIO";
-    case POLIL_AREA: return "Area";
-    case POLIL_PK: return "Kilometre points";
+    case POLIL_AREA: return Idioma_Mapas.Texto(127);
+    case POLIL_PK: return Idioma_Mapas.Texto(126);
     case POLIL_POLIGTRANGS: return "POLIL__POLIGTRANGS";
     case POLIL_LINEA_CERRADA: return "POLIL__LINEA_CERRADA";
     case POLIL_PUNTO: return "Point";
@@ -162,6 +166,7 @@ void TPolilineaCoords::Copia_Atributos(const TPolilineaCoords& o) {
   Con_Flecha = o.Con_Flecha;
   Fichero = o.Fichero;
   Pon_Flag(FLAG_ELEM_VISIBLE, o.Tiene_Flag(FLAG_ELEM_VISIBLE));
+  if (Datos_DBF && o.Datos_DBF) Datos_DBF->Copia_Valores(*o.Datos_DBF);
 }
 
 void TPolilineaCoords::Copia_Rango(const TPolilineaCoords& o, int primero, int ultimo) {
@@ -206,6 +211,47 @@ void TPolilineaCoords::Anade_Puntos(const TPolilineaCoords& o) {
   Puntos_Proy.clear();
   Calcula_Limites();
   Calcula_Longitud();
+}
+
+void TPolilineaCoords::Inserta_Puntos(const TPolilineaCoords& o) {
+  // Inserting source vertex i at index i, in order, puts the source's
+  // vertices in front of this polyline's own.
+  VectorQ<TPuntoCoord> nuevos(0, 0, true);
+  nuevos.Reserva(o.Num_Puntos() + Num_Puntos(), true);
+  for (int i = 0; i < o.Num_Puntos(); ++i) nuevos.Nuevo_Elem() = o.Punto(i);
+  for (int i = 0; i < Num_Puntos(); ++i) nuevos.Nuevo_Elem() = Punto(i);
+  std::swap(Puntos, nuevos);
+  Puntos_Proy.clear();
+  Calcula_Limites();
+}
+
+bool TPolilineaCoords::Puntos_De_Plano(const TPolilinea3D& plano, const TProyeccionVirtual* p) {
+  Puntos.Vacia();
+  Puntos.Reserva(plano.Num_Puntos(), true);
+  Puntos_Proy.clear();
+  if (p == nullptr) return plano.Num_Puntos() == 0;
+  bool ok = true;
+  for (int i = 0; i < plano.Num_Puntos(); ++i) {
+    const vector3D& v = plano.Puntos.Elem_Const(i);
+    TPuntoCoord c;
+    if (!p->Proyeccion_a_Coord(vector3D(v.x, v.y, 0), c, -1)) {
+      ok = false;
+      continue;
+    }
+    c.Altitud = static_cast<float>(v.z);
+    Anyade_Punto(c);
+  }
+  Calcula_Limites();
+  return ok;
+}
+
+bool TPolilineaCoords::Desplaza_UTM(const vector3D& d) {
+  bool ok = true;
+  const TPuntoGrados desplazamiento(d.x, d.y, d.z);
+  for (int i = 0; i < Num_Puntos(); ++i) ok = Punto(i).Desplaza_XYZ(desplazamiento) && ok;
+  Puntos_Proy.clear();
+  Calcula_Limites();
+  return ok;
 }
 
 // ---------------------------------------------------------------- structure
@@ -277,6 +323,22 @@ double TPolilineaCoords::Altitud_Nivel() const {
   return 0;
 }
 
+bool TPolilineaCoords::Texto_Nivel(DString& texto) const {
+  if (Tipo_Polilinea != POLIL_NIVEL) return false;
+  texto.Anade_Entero(int(std::trunc(Unidades.A_Unidad_Usuario(Altitud_Nivel(), 2))));
+  texto.Anade_Texto(" ");
+  texto.Anade_Texto(Unidades.Nombre_Unidad_Usuario(2));
+  return true;
+}
+
+void TPolilineaCoords::Asigna_Altitudes(float altitud, float superior) {
+  if (altitud > -1) {
+    for (int i = 0; i < Num_Puntos(); ++i) Punto(i).Altitud = altitud;
+    if (Atributos) Atributos->Altitud_Inferior = altitud;
+  }
+  if (Atributos) Atributos->Altitud_Superior = superior;
+}
+
 void TPolilineaCoords::Activa_PK(int modo) {
   if (modo != AUX_PK || Tipo_Dato_Aux == AUX_PK) return;
   Tipo_Dato_Aux = AUX_PK;
@@ -286,6 +348,17 @@ void TPolilineaCoords::Activa_PK(int modo) {
 // ---------------------------------------------------------------- element operations
 
 void TPolilineaCoords::Nombre(DString& texto) { texto = Fichero.Texto(); }
+
+void TPolilineaCoords::Texto_Info(DString& texto, int) {
+  texto = Fichero.Texto();
+  const double nivel = Altitud_Nivel();
+  if (nivel > -0.5) {
+    if (!texto.Es_Vacia()) texto.Anade_Texto("  ");
+    texto.Anade_Entero(int(std::trunc(Unidades.A_Unidad_Usuario(nivel, 2))));
+    texto.Anade_Texto(" ");
+    texto.Anade_Texto(Unidades.Nombre_Unidad_Usuario(2));
+  }
+}
 
 void TPolilineaCoords::Vacia() {
   Puntos.Vacia();
@@ -321,6 +394,7 @@ void TPolilineaCoords::Marca_Modificado() {
   Puntos_Proy.clear();
   Calcula_Limites();
   if (Partes && !Partes->empty()) Calcula_Partes();
+  if (Datos_DBF && proy_area_) Datos_DBF->Asigna_Area(std::fabs(Area_Con(proy_area_.get())));
   if (Padre() == nullptr || Padre()->Graba_Hijo(this) == 0) TElementoGPS::Marca_Modificado();
 }
 
@@ -357,6 +431,9 @@ bool TPolilineaCoords::Proyecta(const TProyeccionVirtual* p, bool plano) {
   for (int i = 0; i < n && ok; ++i) ok = Proyecta_Coord(p, Punto(i), Puntos_Proy[size_t(i)]);
   generacion_calculo_ = p->Generacion();
   metrico_calculo_ = p->Metrico;
+  // The table row's area is kept in this projection's units when the
+  // vertices change later, so keep a copy of it (not the caller's object).
+  if (Datos_DBF) proy_area_.reset(p->Clona());
   cache_plano_ = false;
   if (ok && !Limites.Es_Valida()) {
     Calcula_Limites();
@@ -414,6 +491,20 @@ double TPolilineaCoords::Area(const TProyeccionVirtual* p) {
   for (size_t i = 0; i < n; ++i) {
     const vector2D& pi = Puntos_Proy[i];
     const vector2D& pj = Puntos_Proy[i == 0 ? n - 1 : i - 1];
+    a += (pj.y + pi.y) / 2 * (pi.x - pj.x);
+  }
+  return a;
+}
+
+double TPolilineaCoords::Area_Con(const TProyeccionVirtual* p) const {
+  const int n = Num_Puntos();
+  std::vector<vector2D> xy(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    if (!Proyecta_Coord(p, Punto(i), xy[size_t(i)])) return 0;
+  double a = 0;
+  for (int i = 0; i < n; ++i) {
+    const vector2D& pi = xy[size_t(i)];
+    const vector2D& pj = xy[size_t(i == 0 ? n - 1 : i - 1)];
     a += (pj.y + pi.y) / 2 * (pi.x - pj.x);
   }
   return a;
@@ -557,6 +648,108 @@ double TPolilineaCoords::Distancia_Plano(const vector2D& q, const TProyeccionVir
   }
   if (pie) *pie = f_mejor;
   return mejor;
+}
+
+bool TPolilineaCoords::Proyecta_Punto(const TPuntoCoord& c, int& segmento, const TProyeccionVirtual* p,
+                                      TPuntoCoord* out) {
+  if (p == nullptr) return false;
+  vector2D q, pie;
+  if (!Proyecta_Coord(p, c, q)) return false;
+  if (Distancia_Plano(q, p, segmento, &pie) < 0) return false;
+  if (out) {
+    if (cache_plano_) {
+      *out = c;
+      out->Asigna_XY(pie);
+    } else if (!p->Proyeccion_a_Coord(vector3D(pie.x, pie.y, 0), *out, -1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TPolilineaCoords::A_Polilinea3D(TPolilinea3D& out, const TProyeccionVirtual* p, double espaciado) {
+  out.Vacia();
+  out.Tipo = Tipo_Polilinea;
+  if (!Proyecta(p)) return;
+  const size_t n = Puntos_Proy.size();
+  const double e2 = espaciado < 0 ? -1 : espaciado * espaciado;
+  size_t previo = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || Distancia2(Puntos_Proy[i], Puntos_Proy[previo]) > e2) {
+      out.Anyade_Punto(vector3D(Puntos_Proy[i].x, Puntos_Proy[i].y, Punto(int(i)).Altitud));
+      previo = i;
+    }
+  }
+  const bool cerrar = Tipo_Polilinea == POLIL_LINEA_CERRADA || Tipo_Polilinea == POLIL_AREA;
+  if (cerrar && n > 0 && Distancia2(Puntos_Proy[0], Puntos_Proy[n - 1]) > e2)
+    out.Anyade_Punto(vector3D(Puntos_Proy[0].x, Puntos_Proy[0].y, Punto(0).Altitud));
+}
+
+bool TPolilineaCoords::Busca_Vertice_Pixel(const TPointIG& q, int& a, int& b, IDCcoord& dc, int& segmento) {
+  TPuntoCoord c;
+  try {
+    if (!dc.Pixel_a_Coord(q, c)) return false;
+  } catch (...) {
+    return false;
+  }
+  if (!Limites.Contiene(c)) return false;
+  const TProyeccion* holder = dc.Get_Proyeccion();
+  const TProyeccionVirtual* p = holder ? holder->Proyeccion() : nullptr;
+  if (!Proyecta(p, dc.Coordenadas_Planas)) return false;
+  const vector2D qd(q.x, q.y);
+  for (size_t i = 0; i < Puntos_Proy.size(); ++i) {
+    TPointIG d;
+    if (!dc.Proyectado_a_Pixel(Puntos_Proy[i], d)) continue;
+    if (Distancia2(vector2D(d.x, d.y), qd) < 100) {
+      a = i == 0 ? -1 : int(i);
+      b = int(i);
+      return true;
+    }
+  }
+  if (Num_Puntos() > 1 && p) {
+    vector2D xy;
+    if (!Proyecta_Coord(p, c, xy)) return false;
+    int s = -1;
+    const double d = Distancia_Plano(xy, p, s, nullptr);
+    double fx = 1, fy = 1;
+    p->Factores_Escala(c, fx, fy);
+    if (d >= 0 && d * (fx + fy) / 2 * dc.Escala() < 4) {
+      a = b = -1;
+      segmento = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TPolilineaCoords::Busca_Vertice_Pantalla(const TPointIG& punto, IDC_Senderix& dc, int& indice) {
+  int a = -1, b = -1, s = -1;
+  if (!Busca_Vertice_Pixel(punto, a, b, dc, s)) return false;
+  indice = b;
+  return true;
+}
+
+int TPolilineaCoords::Info_PK(int vertice, double& km, double& distancia) const {
+  if (Tipo_Polilinea != POLIL_PK) return 1;
+  int c = std::min(vertice, Num_Puntos() - 1);
+  while (c >= 0 && Punto(c).Valor_Punto < -0.01f) --c;
+  km = c >= 0 ? std::trunc(std::max(double(Punto(c).Valor_Punto), 0.0) + 0.001) : 0;
+  distancia = Distancia_Entre(std::max(c, 0), vertice);
+  return 1;
+}
+
+bool TPolilineaCoords::Texto_PK(int vertice, DString& titulo, DString& texto) const {
+  if (Tipo_Dato_Aux != AUX_PK || vertice < 0 || vertice >= Num_Puntos()) return false;
+  titulo = "Pk";
+  texto = "";
+  texto.Anade_Real(Punto(vertice).Valor_Punto);
+  return true;
+}
+
+bool TPolilineaCoords::Asigna_PK(int vertice, const char* texto) {
+  if (Tipo_Dato_Aux != AUX_PK || vertice < 0 || vertice >= Num_Puntos() || texto == nullptr) return false;
+  Punto(vertice).Valor_Punto = static_cast<float>(Texto_A_Real(texto, true));
+  return true;
 }
 
 bool TPolilineaCoords::Punto_A_Distancia(double km, TPuntoCoord& out) const {

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "Attr_lineas.h"
+#include "Datos_dbf.h"
 #include "Elemento_gps.h"
 #include "Punt_coords.h"
 #include "Rect_coord.h"
 #include "Vectores.h"
 #include "Vectorq.h"
 
+class IDCcoord;
 class TFicheroQOR;
+class TPolilinea3D;
 class TProyeccionVirtual;
 
 // Kinds (Tipo_Polilinea).
@@ -72,6 +75,8 @@ class TPolilineaCoords : public TElementoGPS {
   int32_t Num_Capa = 0;
   uint8_t Subtipo = 255;
   uint8_t Con_Flecha = 0;
+  // The shapefile row this polyline came from (its table lives in the set).
+  std::unique_ptr<TRegistroAtributos> Datos_DBF;
   std::unique_ptr<std::vector<int>> Partes;  // counts of the rings; null = one part
   std::unique_ptr<TAttrFont> Fuente;
   std::unique_ptr<TAttrLines> Atributos;
@@ -94,6 +99,7 @@ class TPolilineaCoords : public TElementoGPS {
   // The generation of the projection the cache was computed with (0 none).
   uint64_t Generacion_Calculo() const { return generacion_calculo_; }
 
+  // The kind's name (areas and kilometre-point lines from the language file).
   static const char* Nombre_Tipo(int tipo);
   void Crea_Atributos();
 
@@ -103,6 +109,11 @@ class TPolilineaCoords : public TElementoGPS {
   void Copia(const TPolilineaCoords& o) { Copia_Rango(o, -1, -1); }
   void Divide(int indice, TPolilineaCoords& otra);
   void Anade_Puntos(const TPolilineaCoords& o);
+  // Copies of the other's vertices, each at the index it has there.
+  void Inserta_Puntos(const TPolilineaCoords& o);
+  // The vertices become the inverse projection of plane points (x, y; z the
+  // altitude); false when one cannot be converted (it is left out).
+  bool Puntos_De_Plano(const TPolilinea3D& plano, const TProyeccionVirtual* p);
 
   // ---- structure and bounds
   void Calcula_Partes();
@@ -111,9 +122,16 @@ class TPolilineaCoords : public TElementoGPS {
   void Calcula_Limites();
   void Invierte();
   double Altitud_Nivel() const;
+  // Contours: appends the level in the user's altitude unit and the unit.
+  bool Texto_Nivel(DString& texto) const;
+  void Asigna_Altitudes(float altitud, float superior);
   void Activa_PK(int modo);
+  // Moves every vertex by (easting, northing, altitude) metres in its own
+  // UTM zone; false when some vertex could not be moved.
+  bool Desplaza_UTM(const vector3D& desplazamiento);
 
   // ---- element operations
+  void Texto_Info(DString& texto, int indice) override;
   void Nombre(DString& texto) override;
   void Vacia() override;
   int Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) override;
@@ -123,6 +141,7 @@ class TPolilineaCoords : public TElementoGPS {
   bool Copia_En(int tipo, TElementoGPS* destino) override;
   void Marca_Modificado() override;
   int Comandas_Portapapeles() override { return 7; }
+  bool Busca_Vertice_Pantalla(const TPointIG& punto, IDC_Senderix& dc, int& indice) override;
 
   // ---- geometry and searches
   // Fills the projection cache; plain: x, y are longitude and latitude.
@@ -141,7 +160,20 @@ class TPolilineaCoords : public TElementoGPS {
   // Plane distance from q to the polyline (rings not joined), with the segment
   // or vertex index and the foot; negative when there is nothing.
   double Distancia_Plano(const vector2D& q, const TProyeccionVirtual* p, int& segmento, vector2D* pie);
+  // The foot of the nearest point of the polyline in the plane.
+  bool Proyecta_Punto(const TPuntoCoord& c, int& segmento, const TProyeccionVirtual* p, TPuntoCoord* out);
+  // The projected vertices with their altitudes, leaving out vertices within
+  // the spacing of the previous one; closed kinds end with vertex 0 again.
+  void A_Polilinea3D(TPolilinea3D& out, const TProyeccionVirtual* p, double espaciado);
+  // A vertex within 10 pixels (a = b = index, a = -1 for vertex 0) or the line
+  // within 4 pixels (a = b = -1 and the segment).
+  bool Busca_Vertice_Pixel(const TPointIG& q, int& a, int& b, IDCcoord& dc, int& segmento);
   bool Punto_A_Distancia(double km, TPuntoCoord& out) const;
+  // Kilometre-point lines: the last kilometre mark at or before the vertex
+  // and the distance from it.
+  int Info_PK(int vertice, double& km, double& distancia) const;
+  bool Texto_PK(int vertice, DString& titulo, DString& texto) const;
+  bool Asigna_PK(int vertice, const char* texto);
   double Rumbo_Extremo(bool desde_final, double longitud) const;
 
   // ---- record
@@ -155,6 +187,9 @@ class TPolilineaCoords : public TElementoGPS {
  private:
   bool Proyecta_Coord(const TProyeccionVirtual* p, const TPuntoCoord& c, vector2D& xy) const;
   bool Graba_Punto(TFicheroQOR& f, int modo_coord, const TPuntoCoord& c) const;
+  double Area_Con(const TProyeccionVirtual* p) const;
+  // A copy of the last projection, kept only while a table row wants the area.
+  std::unique_ptr<TProyeccionVirtual> proy_area_;
   uint64_t generacion_calculo_ = 0;
   uint8_t metrico_calculo_ = 1;
   bool cache_plano_ = false;
