@@ -209,6 +209,10 @@ bool Compone_Grados(bool latitud, double& angulo, const char* grados, const char
       angulo = Texto_A_Real(grados, coma) * 0.9;
       if (!latitud) angulo += Meridiano_Paris;
       break;
+    case 4:
+      // Signed degrees: the number carries its own sign.
+      angulo = Texto_A_Real(grados, coma);
+      break;
     default:
       break;
   }

@@ -132,8 +132,28 @@ TEST(Punt_Grados_Texto, ComposedBackFromComponents) {
   EXPECT_EQ(e, "DorodEDE 115");
   Pon_Texto_Idioma_Geo(nullptr);
   EXPECT_TRUE(Valida_Minutos(60, e));
-  EXPECT_TRUE(Compone_Grados(true, a, "", "", "", -1, e, false, 4));
+  // A mode that has no composition leaves the angle as it was.
+  EXPECT_TRUE(Compone_Grados(true, a, "", "", "", -1, e, false, 5));
   EXPECT_EQ(a, -5);
+}
+
+TEST(Punt_Grados_Componentes, SignedDegreesReadTheTypedNumber) {
+  struct Caso {
+    bool latitud;
+    double angulo;
+  } casos[] = {{true, 41.385064}, {true, -33.8675}, {false, 2.173403}, {false, -76.9436833}};
+  for (const Caso& c : casos) {
+    DString d, m, s;
+    Descompone_Grados(c.latitud, c.angulo, d, m, s, 4);
+    double a = 999;
+    DString e;
+    ASSERT_TRUE(Compone_Grados(c.latitud, a, d.Texto(), m.Texto(), s.Texto(), 1, e, false, 4)) << d.Texto();
+    EXPECT_NEAR(a, c.angulo, 1e-7) << d.Texto();
+  }
+  double a = 0;
+  DString e;
+  EXPECT_TRUE(Compone_Grados(true, a, "-12,5", "", "", 1, e, true, 4));
+  EXPECT_DOUBLE_EQ(a, -12.5);
 }
 
 // ---------------------------------------------------------------- parsers

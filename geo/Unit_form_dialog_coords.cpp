@@ -1,0 +1,112 @@
+#include "Unit_form_dialog_coords.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "Idioma_gps.h"
+#include "Servicios_coordenadas.h"
+#include "Unit_frame_coordenadas.h"
+#include "Unit_frame_geocodes.h"
+
+namespace {
+QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+}  // namespace
+
+TForm_Dialog_Coords::TForm_Dialog_Coords(QWidget* padre) : QDialog(padre) {
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName("Panel2");
+  LabelPunto = new QLabel(Panel2);
+  LabelPunto->setObjectName("LabelPunto");
+  LabelPunto->setWordWrap(true);
+  LabelPunto->setGeometry(4, 4, 260, 32);
+  BotGeoCodeToCoords = new QPushButton("...", Panel2);
+  BotGeoCodeToCoords->setObjectName("BotGeoCodeToCoords");
+  BotGeoCodeToCoords->setGeometry(270, 4, 40, 22);
+  LabelPk = new QLabel(Panel2);
+  LabelPk->setObjectName("LabelPk");
+  LabelPk->setGeometry(4, 42, 100, 16);
+  EditPk = new QLineEdit(Panel2);
+  EditPk->setObjectName("EditPk");
+  EditPk->setGeometry(108, 40, 200, 22);
+  Panel2->setGeometry(0, 0, 320, 66);
+  Frame_Coordenadas1 = new TFrame_Coordenadas(this);
+  Frame_Coordenadas1->setObjectName("Frame_Coordenadas1");
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  BotOk = new QPushButton(Panel1);
+  BotOk->setObjectName("BotOk");
+  BotOk->setDefault(true);
+  BotOk->setGeometry(4, 4, 78, 24);
+  BotCancel = new QPushButton(Panel1);
+  BotCancel->setObjectName("BotCancel");
+  BotCancel->setGeometry(88, 4, 78, 24);
+  PanelSize = new QWidget(this);
+  PanelSize->setObjectName("PanelSize");
+  PanelSize->hide();
+  connect(BotOk, &QPushButton::clicked, this, [this] { BotOkClick(); });
+  connect(BotCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(BotGeoCodeToCoords, &QPushButton::clicked, this, [this] { BotGeoCodeToCoordsClick(); });
+}
+
+void TForm_Dialog_Coords::Asigna_Relieves(const TRelievesAltitud* relieves) {
+  Frame_Coordenadas1->Asigna_Relieves(relieves);
+}
+
+bool TForm_Dialog_Coords::Ejecuta(TPuntoCoord& punto, const char* texto, bool foco_altura, int datum,
+                                  const char* etiqueta_extra, DString* valor_extra) {
+  punto_ = &punto;
+  texto_ = texto ? texto : "";
+  foco_altura_ = foco_altura;
+  datum_ = datum;
+  BotGeoCodeToCoords->show();
+  bool extra = etiqueta_extra && valor_extra;
+  LabelPk->setVisible(extra);
+  EditPk->setVisible(extra);
+  if (extra) {
+    LabelPk->setText(Q(etiqueta_extra));
+    EditPk->setText(Q(valor_extra->Texto()));
+  }
+  FormActivate();
+  bool ok = exec() == QDialog::Accepted;
+  if (ok && extra) *valor_extra = EditPk->text().toStdString();
+  return ok;
+}
+
+void TForm_Dialog_Coords::FormActivate() {
+  LabelPunto->setText(Q(texto_.Texto()));
+  TPuntoCoordProy p;
+  if (punto_) p.Asigna_Grados(*punto_);
+  Frame_Coordenadas1->Inicializa(p, -1, foco_altura_, datum_, 0, nullptr, 0, 0);
+  setWindowTitle(QString());
+  BotOk->setText(Q(Idioma_Windows.Texto(0)));
+  BotCancel->setText(Q(Idioma_Windows.Texto(1)));
+  // Panels stacked: prompt, coordinates, buttons; the marker at the far corner.
+  Frame_Coordenadas1->move(0, Panel2->height());
+  int ancho = std::max(Panel2->width(), Frame_Coordenadas1->width());
+  Panel1->setGeometry(0, Frame_Coordenadas1->y() + Frame_Coordenadas1->height(), ancho, 32);
+  PanelSize->setGeometry(0, 0, ancho, Panel1->y() + Panel1->height());
+  // The form grows to hold the marker, with no margin.
+  QSize s(std::max(width(), PanelSize->x() + PanelSize->width()),
+          std::max(height(), PanelSize->y() + PanelSize->height()));
+  resize(s);
+}
+
+void TForm_Dialog_Coords::BotOkClick() {
+  TPuntoCoord c;
+  if (!Frame_Coordenadas1->Lee_Coord(c, true)) return;
+  if (punto_) *punto_ = c;
+  accept();
+}
+
+void TForm_Dialog_Coords::BotGeoCodeToCoordsClick() {
+  auto* f = new TFrame_GeoCodes(Visor);
+  TGeoCode lugar;
+  bool elegido = f->Ejecuta(lugar);
+  delete f;
+  if (!elegido || !punto_) return;
+  *punto_ = lugar.Coord;
+  FormActivate();
+}
