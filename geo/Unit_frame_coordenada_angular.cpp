@@ -184,7 +184,13 @@ void TFrame_Coordenada_Angular::Muestra_Valor(bool latitud, double valor, bool v
   if (valida) {
     if (Geografico()) {
       DString d, m, s;
-      Descompone_Grados(latitud_, valor, d, m, s);
+      if (Modo_Grados_Configurado() == 3) {
+        // Grads have no hemisphere box here: the number keeps its sign.
+        double grados = latitud_ ? valor : valor - Meridiano_Paris;
+        d.Formatea("%.7f", grados * 100 * (1.0 / 90));
+      } else {
+        Descompone_Grados(latitud_, valor, d, m, s);
+      }
       EditGr2->setPlainText(Q(d.Texto()));
       EditMin->setText(Q(m.Texto()));
       EditSeg->setText(Q(s.Texto()));

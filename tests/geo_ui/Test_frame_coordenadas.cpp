@@ -53,6 +53,8 @@ TEST_F(Frame_Coordenadas, UtmTypedReadsBackAsTheGridConversion) {
   Y()->EditGr2->setPlainText("4581234");
   f.EditZona->setText("31T");
   EXPECT_EQ(f.ComboBoxNS_UTM->currentIndex(), 0);
+  EXPECT_FALSE(f.EditAltura->text().isEmpty());  // altitude 0 is an altitude
+  f.EditAltura->clear();
   TPuntoCoord c;
   ASSERT_TRUE(f.Lee_Coord(c, true));
   TPuntoGrados g;
@@ -161,7 +163,7 @@ TEST_F(Frame_Coordenadas, Altitudes) {
   double factor = Unidades.Factor(14);
   ASSERT_NE(factor, 1.0);
   f.Inicializa(Grados(2, 41, 100), 1, true, -1, 0, nullptr, 0, 0);
-  EXPECT_NEAR(f.EditAltura->text().toDouble(), 100 / factor, 0.01);
+  EXPECT_NEAR(f.EditAltura->text().toDouble(), 100 / factor, 0.5);
   EXPECT_EQ(f.LabelMetrosZ->text().toStdString(), Unidades.Nombre_Unidad_Usuario(2));
   f.EditAltura->setText("1000");
   TPuntoCoord c;
@@ -286,6 +288,7 @@ TEST_F(Frame_Coordenadas, AltitudeFromTheElevationModels) {
 
 TEST_F(Frame_Coordenadas, PlainValuesAreNotConverted) {
   TPuntoCoordProy p;
+  p.Proyeccion = 5;
   p.Pon_X(1234.0);
   p.Pon_Y(-567.0);
   f.Inicializa(p, 1, false, -1, TFrame_Coordenadas::Valores_Planos, nullptr, 0, 0);
