@@ -12,6 +12,7 @@
 #include "Contenedor.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Objetos_idc.h"
 #include "Polilineas.h"
 #include "Temps.h"
 #include "Unidades.h"
@@ -312,6 +313,18 @@ bool TBaliza::Carga_Simbolo() {
   }
   Simbolo_Fallido = 1;
   return false;
+}
+
+void TBaliza::Pinta_Fila(IDC& dc, const TPointIG& p, int columna2, int columna3) {
+  if (Carga_Simbolo()) {
+    const int w = Bitmap_Simbolo->Ancho(), h = Bitmap_Simbolo->Alto();
+    Bitmap_Simbolo->Pinta(dc, TRectIG(p.x, p.y, p.x + 4 * w, p.y + 4 * h), TRectIG(0, 0, w, h));
+  }
+  dc.Escribe_Texto(p.x + 68, p.y, Nombre_Baliza.Texto());
+  DString c;
+  Coord.Texto(c, false);
+  dc.Escribe_Texto(p.x + columna2, p.y, c.Texto());
+  dc.Escribe_Texto(p.x + columna3, p.y, Descripcion.Texto());
 }
 
 // ---------------------------------------------------------------------------

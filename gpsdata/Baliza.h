@@ -14,6 +14,7 @@
 #include "Logfont.h"
 #include "Punt_coords.h"
 
+class IDC;
 class TContenedor;
 class TDibIGyMask;
 class TItemXML;
@@ -91,6 +92,11 @@ class TBaliza : public TElementoGPS {
   // The altitude in the user's unit: a whole number above 10, else one decimal.
   void Texto_Altitud(DString& texto) const;
   bool Tiene_Altitud() const { return Coord.Altitud > kAltitud_Minima_Baliza; }
+
+  // One row of a printed table: the symbol at four times its size at p, the
+  // name at x + 68, the coordinate at x + columna2, the description at
+  // x + columna3.
+  void Pinta_Fila(IDC& dc, const TPointIG& p, int columna2, int columna3);
 
   // Makes sure the symbol picture is loaded (a failure is remembered until
   // the symbol changes).

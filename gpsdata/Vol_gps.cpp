@@ -11,6 +11,7 @@
 #include "Config_gps.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
+#include "Tramos_track.h"
 
 namespace {
 
@@ -38,13 +39,15 @@ uint32_t TVolGPS::Asigna_Color_Nuevo() {
   return Secuencia[siguiente.fetch_add(1) % (sizeof(Secuencia) / sizeof(Secuencia[0]))];
 }
 
-TVolGPS::TVolGPS(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_VUELO, padre), Color(Asigna_Color_Nuevo()) {
+TVolGPS::TVolGPS(TElementoGPS* padre)
+    : TElementoGPS(TIPO_ELEM_VUELO, padre), Color(Asigna_Color_Nuevo()), Tramos(new TListaTtramosVol) {
   Pon_Flag(FLAG_ELEM_NUEVO, false);
   if (config) Pon_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR, config->Simple_File_Mode.Valor());
 }
 
 TVolGPS::~TVolGPS() {
   if (Al_Destruir) Al_Destruir(Datos_Al_Destruir);
+  delete Tramos;
 }
 
 // ---- per-point values ----

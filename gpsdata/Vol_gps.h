@@ -11,6 +11,8 @@
 #include "Vectores.h"
 #include "Vectorq.h"
 
+class TListaTtramosVol;
+
 // IGC texts read from a file that no member takes.
 struct TDatosExtra_IGC {
   DString Registro_A;
@@ -195,6 +197,7 @@ class TVolGPS : public TElementoGPS {
   int32_t Indice_Garmin = -1;
   DString Nombre_Curso;
   TRectCoord Limites;
+  TListaTtramosVol* Tramos;  // owned: the track's sections
 
   // Statistics (Recalculate).
   double Intervalo_Medio = 0;
