@@ -20,6 +20,9 @@ struct TDatosGPSActual {
   double Rumbo = -1;
   // Text 1 is the last position sentence's body.
   DString Textos[8];
+  DString Id_Movil;     // the station or mobile that sent the position
+  DString Comentario;   // what a packet carries after its position
+  DString Texto_Crudo;  // the whole line that gave the position
   // Set by readers of recorded logs: a sentence without a date leaves the date
   // unset instead of taking today's from the clock.
   bool Sin_Reloj = false;

@@ -10,6 +10,7 @@
 #include "Idioma_gps.h"
 #include "Mapsource.h"
 #include "Nmea_tx.h"
+#include "Prot_aprs.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -239,6 +240,48 @@ bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descart
   // A fix read before any sentence gave the date.
   if (vol.Num_Puntos() > 2 && vol.Punto(0).Hora.Anyo == 0 && vol.Punto(1).Hora.Anyo >= 1990)
     vol.Puntos.Borra_Elem(0);
+  return true;
+}
+
+// ---------------------------------------------------------------- APRS log
+
+bool Lee_APRS(TVolGPS& vol, const DString& fichero, DString& error, int* descartadas) {
+  if (descartadas) *descartadas = 0;
+  TFicheroQOR f;
+  if (!Abre_Lectura(f, fichero, error)) return false;
+  Prepara_Track(vol, fichero);
+  TDatosGPSActual d;
+  int leidas = 0, malas = 0;
+  DString ultimo_error;
+  DString linea;
+  while (Siguiente_Linea(f, linea)) {
+    // Receivers print short noise lines between packets.
+    if (linea.Longitud() <= 6) continue;
+    TErrorPr e;
+    switch (Decodifica_Linea_APRS(linea.Texto(), d, e, 0)) {
+      case TResultadoAPRS::Error:
+        ++malas;
+        ultimo_error = e.Texto;
+        break;
+      case TResultadoAPRS::Posicion:
+        ++leidas;
+        if (d.Fix) {
+          TPuntVol& p = vol.Puntos.Nuevo_Elem();
+          p.Coord = d.Coord;
+          p.Alt_GPS = d.Alt_GPS;
+          p.Hora = d.Hora;
+        }
+        break;
+      case TResultadoAPRS::Sin_Posicion:
+        ++leidas;
+        break;
+    }
+  }
+  if (descartadas) *descartadas = malas;
+  if (leidas == 0 && malas > 0) {
+    error = ultimo_error;
+    return false;
+  }
   return true;
 }
 

@@ -34,6 +34,12 @@ bool Lee_CSV_Pulso(TVolGPS& vol, const DString& fichero, DString& error);
 // and none of them could be read.
 bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descartadas = nullptr);
 
+// An APRS receiver's log: every packet line with a position becomes a point
+// (at the time of reading: the packets carry none of their own), an NMEA
+// payload with its own time. Lines whose NMEA payload is damaged are skipped
+// and counted; the read fails only when none of the lines could be read.
+bool Lee_APRS(TVolGPS& vol, const DString& fichero, DString& error, int* descartadas = nullptr);
+
 // A MapSource text export read as a track (its segments and track points).
 bool Lee_TXT(TVolGPS& vol, const DString& fichero, DString& error);
 

@@ -2,10 +2,20 @@
 
 #include <mutex>
 
+#include "Formatos_track.h"
+#include "Magellan.h"
 #include "Vol_gps_formatos.h"
 
 void Registra_Formatos_GPS() {
   static std::once_flag una_vez;
   std::call_once(una_vez, [] {
+    // Track files of other instruments and programs (read whole: they keep no bounds).
+    Registra_Lector_Track("HRM", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_HRM(v, f, e); });
+    Registra_Lector_Track("CSV", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_CSV_Pulso(v, f, e); });
+    Registra_Lector_Track("APRS", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_APRS(v, f, e); });
+    Registra_Lector_Track("NMEA", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_NMEA(v, f, e); });
+    Registra_Lector_Track("TXT", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_TXT(v, f, e); });
+    Registra_Lector_Track("LOG", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_Magellan(v, f, e); });
+    Registra_Escritor_Track("LOG", Guarda_Magellan_En);
   });
 }

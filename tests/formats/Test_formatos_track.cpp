@@ -189,3 +189,34 @@ TEST(Tracks, GpsTimeCorrection) {
   Resta_Segundos_GPS(v);
   EXPECT_EQ(v.Punto(0).Hora, Utc(2005, 3, 6, 23, 59, 52));
 }
+
+// ---------------------------------------------------------------- APRS logs
+
+TEST(AprsLog, PacketsWithAPositionBecomePoints) {
+  test::Temp_Dir d;
+  const std::string f = d.File("x.aprs");
+  test::Write_File(f,
+                   "EA1ABC>APRS,WIDE2-2:!4027.55N/00342.10W>comment\r\n"
+                   "short\r\n"
+                   "EA1ABC>APRS:>status text without a position\r\n"
+                   "EA1ABC>APRS:!0000.00N/00000.00E>\r\n"
+                   "EA1ABC>APRS:$GPGGA,1*4\r\n" +
+                       std::string("EA1ABC>APRS:") +
+                       Frase("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+  TVolGPS v(nullptr);
+  DString error;
+  int malas = 0;
+  ASSERT_TRUE(Lee_APRS(v, DString(f.c_str()), error, &malas)) << error.Texto();
+  EXPECT_EQ(malas, 1);
+  ASSERT_EQ(v.Num_Puntos(), 2);
+  EXPECT_NEAR(v.Punto(0).Coord.Latitud, 40.459167, 1e-6);
+  EXPECT_NEAR(v.Punto(0).Coord.Longitud, -3.701667, 1e-6);
+  EXPECT_FALSE(v.Punto(0).Hora.Es_Nulo());
+  EXPECT_NEAR(v.Punto(1).Coord.Latitud, 48 + 7.038 / 60, 1e-7);
+  EXPECT_NEAR(v.Punto(1).Alt_GPS, 545.4, 1e-3);
+  EXPECT_TRUE(v.Es_Nuevo());
+  test::Write_File(f, "EA1ABC>APRS:$GPGGA,1*4\r\n");
+  TVolGPS w(nullptr);
+  EXPECT_FALSE(Lee_APRS(w, DString(f.c_str()), error));
+  EXPECT_EQ(std::string(error.Texto()), "Error in NMEA message in checksum section");
+}

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Formatos_util.h"
+#include "Registro_formatos.h"
+#include "Test_util.h"
+#include "Vol_gps.h"
+
+using formatos_test::Utc;
+
+// The track opens and saves these files by their extension once the formats
+// are registered.
+TEST(RegistroFormatos, TracksOpenAndSaveByExtension) {
+  Registra_Formatos_GPS();
+  test::Temp_Dir d;
+  TVolGPS v(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    TPuntVol& p = v.Puntos.Nuevo_Elem();
+    p.Coord = TPuntoCoord(2.25 + i * 0.001, 41.5, 100.f + i);
+    p.Alt_GPS = 100.f + i;
+    p.Hora = Utc(2005, 3, 7, 10, 0, i * 10);
+  }
+  DString error;
+  const std::string log = d.File("t.LOG");
+  ASSERT_TRUE(v.Gravate_Como(log.c_str(), error, nullptr)) << error.Texto();
+  TVolGPS w(nullptr);
+  ASSERT_TRUE(w.Abre(log.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(w.Num_Puntos(), 3);
+  EXPECT_EQ(w.Punto(2).Hora, Utc(2005, 3, 7, 10, 0, 20));
+
+  struct Caso {
+    const char* nombre;
+    std::string contenido;
+    int puntos;
+  };
+  const Caso casos[] = {
+      {"x.hrm", "[Params]\r\nDate=20050307\r\nStartTime=10:00:00\r\nInterval=1\r\n[HRData]\r\n100\r\n101\r\n", 2},
+      {"x.csv", "a\r\nb\r\nc\r\nDate,2005-03-07\r\nd\r\ne\r\n0,100\r\n1,101\r\n2,102\r\n", 3},
+      {"x.nmea", "$GPRMC,101112.00,A,4124.203,N,00210.442,E,10.0,90.0,070305,,\r\n", 1},
+      {"x.aprs", "EA1ABC>APRS,WIDE2-2:!4027.55N/00342.10W>comment\r\n", 1},
+      {"x.txt", "Grid\tUTM\r\nTrackpoint\t31 T 500000 4500000\r\n", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string f = d.File(c.nombre);
+    test::Write_File(f, c.contenido);
+    TVolGPS t(nullptr);
+    ASSERT_TRUE(t.Abre(f.c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(t.Num_Puntos(), c.puntos);
+    EXPECT_TRUE(t.Es_Nuevo());
+  }
+}
