@@ -4,104 +4,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "Binario_le.h"
 #include "Fichero_qor.h"
 #include "Geometria.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
+#include "Indice_segmentos.h"
 #include "Polilinea3d.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Unidades.h"
 
+using namespace binario_le;
+
 namespace {
 
 polilineas::Resolutor_Simbolo resolutor_simbolo = nullptr;
 
-// ---- explicit little-endian fields
-bool Graba_LE(TFicheroQOR& f, uint64_t v, int n) {
-  unsigned char b[8];
-  for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-  return f.Graba_Bytes(b, n);
-}
-bool Graba_U32(TFicheroQOR& f, uint32_t v) { return Graba_LE(f, v, 4); }
-bool Graba_I32(TFicheroQOR& f, int32_t v) { return Graba_LE(f, static_cast<uint32_t>(v), 4); }
-bool Graba_I16(TFicheroQOR& f, int16_t v) { return Graba_LE(f, static_cast<uint16_t>(v), 2); }
-bool Graba_U8(TFicheroQOR& f, uint8_t v) { return Graba_LE(f, v, 1); }
-bool Graba_F32(TFicheroQOR& f, float x) {
-  uint32_t v;
-  std::memcpy(&v, &x, 4);
-  return Graba_LE(f, v, 4);
-}
-bool Graba_F64(TFicheroQOR& f, double x) {
-  uint64_t v;
-  std::memcpy(&v, &x, 8);
-  return Graba_LE(f, v, 8);
-}
-bool Graba_Txt(TFicheroQOR& f, const char* s) {
-  if (!s) s = "";
-  size_t n = std::strlen(s);
-  if (n > 0xFFFF) return false;
-  return Graba_LE(f, n, 2) && f.Graba_Bytes(s, int64_t(n) + 1);
-}
-
-// A reader that fails, with the field it was reading, when the file ends.
-struct Lector {
-  TFicheroQOR& f;
-  DString& error;
-  bool ok = true;
-  bool Bytes(void* p, int64_t n, const char* campo) {
-    if (!ok) return false;
-    if (n == 0) return true;
-    if (!f.Lee_Bytes(p, n)) {
-      ok = false;
-      error = "Unexpected end of file reading the polyline's ";
-      error.Anade_Texto(campo);
-    }
-    return ok;
-  }
-  uint64_t LE(int n, const char* campo) {
-    unsigned char b[8] = {};
-    if (!Bytes(b, n, campo)) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v |= uint64_t(b[i]) << (8 * i);
-    return v;
-  }
-  uint8_t U8(const char* c) { return uint8_t(LE(1, c)); }
-  int16_t I16(const char* c) { return int16_t(uint16_t(LE(2, c))); }
-  int32_t I32(const char* c) { return int32_t(uint32_t(LE(4, c))); }
-  uint32_t U32(const char* c) { return uint32_t(LE(4, c)); }
-  float F32(const char* c) {
-    uint32_t v = U32(c);
-    float x;
-    std::memcpy(&x, &v, 4);
-    return x;
-  }
-  double F64(const char* c) {
-    uint64_t v = LE(8, c);
-    double x;
-    std::memcpy(&x, &v, 8);
-    return x;
-  }
-  // A text: its length (the file's configured width), the characters, a NUL.
-  bool Txt(DString& out, const char* campo) {
-    int ancho = f.Ancho_Longitud();
-    if (ancho != 1 && ancho != 4) ancho = 2;
-    int64_t n = int64_t(LE(ancho, campo));
-    if (!ok) return false;
-    std::string s(size_t(n) + 1, '\0');
-    if (n > Restante() || !Bytes(s.data(), n + 1, campo)) {
-      ok = false;
-      error = "Unexpected end of file reading the polyline's ";
-      error.Anade_Texto(campo);
-      return false;
-    }
-    s.resize(std::strlen(s.c_str()));
-    out = s.c_str();
-    return true;
-  }
-  int64_t Restante() { return f.Tamano64() - f.Posicion64(); }
-};
+// Below this many vertices a plain scan beats building the grid.
+constexpr size_t Min_Puntos_Indice = 512;
 
 int8_t Ancho_A_Byte(int32_t w) { return static_cast<int8_t>(std::clamp<int32_t>(w, -128, 127)); }
 
@@ -110,16 +32,21 @@ double Distancia2(const vector2D& a, const vector2D& b) {
   return dx * dx + dy * dy;
 }
 
-// Whether segment a-b and segment f-c cross inside both; an end of a-b on the
-// ray counts for one of its two segments only, so a vertex is not counted twice.
+// Whether segment a-b crosses the ray segment f-c. Each end of a-b is put on
+// one side of the ray's line by the sign of the same expression, so a vertex
+// lying on the ray (a ray aimed at a corner, rounding aside) is counted for
+// exactly one of its two segments and never for both or neither.
+double Lado(const vector2D& f, const vector2D& c, const vector2D& p) {
+  return (c.x - f.x) * (p.y - f.y) - (c.y - f.y) * (p.x - f.x);
+}
 bool Cruza(const vector2D& a, const vector2D& b, const vector2D& f, const vector2D& c) {
-  const double rx = b.x - a.x, ry = b.y - a.y, sx = c.x - f.x, sy = c.y - f.y;
-  const double den = rx * sy - ry * sx;
-  if (den == 0) return false;
-  const double qx = f.x - a.x, qy = f.y - a.y;
-  const double t = (qx * sy - qy * sx) / den;
-  const double u = (qx * ry - qy * rx) / den;
-  return t >= 0 && t < 1 && u >= 0 && u <= 1;
+  const double la = Lado(f, c, a), lb = Lado(f, c, b);
+  if ((la > 0) == (lb > 0)) return false;
+  const double t = la / (la - lb);
+  const double px = a.x + t * (b.x - a.x), py = a.y + t * (b.y - a.y);
+  const double sx = c.x - f.x, sy = c.y - f.y;
+  const double u = ((px - f.x) * sx + (py - f.y) * sy) / (sx * sx + sy * sy);
+  return u >= 0 && u <= 1;
 }
 
 }  // namespace
@@ -162,6 +89,7 @@ void TPolilineaCoords::Copia_Atributos(const TPolilineaCoords& o) {
   Limites = o.Limites;
   Longitud = o.Longitud;
   Num_Capa = o.Num_Capa;
+  Capa = o.Capa;
   Subtipo = o.Subtipo;
   Con_Flecha = o.Con_Flecha;
   Fichero = o.Fichero;
@@ -339,6 +267,11 @@ void TPolilineaCoords::Asigna_Altitudes(float altitud, float superior) {
   if (Atributos) Atributos->Altitud_Superior = superior;
 }
 
+int64_t TPolilineaCoords::Memoria() const {
+  return 28 * int64_t(Num_Puntos()) + 12 * int64_t(Puntos_Proy.size()) +
+         8 * int64_t(Distancias ? Distancias->size() : 0) + 111;
+}
+
 void TPolilineaCoords::Activa_PK(int modo) {
   if (modo != AUX_PK || Tipo_Dato_Aux == AUX_PK) return;
   Tipo_Dato_Aux = AUX_PK;
@@ -417,6 +350,7 @@ bool TPolilineaCoords::Proyecta(const TProyeccionVirtual* p, bool plano) {
     for (int i = 0; i < n; ++i) Puntos_Proy[size_t(i)] = vector2D(Punto(i).Longitud, Punto(i).Latitud);
     generacion_calculo_ = p ? p->Generacion() : 0;
     cache_plano_ = true;
+    ++version_proy_;
     return true;
   }
   if (p == nullptr) return false;
@@ -451,7 +385,19 @@ bool TPolilineaCoords::Proyecta(const TProyeccionVirtual* p, bool plano) {
   }
   Fallo_Proyeccion = ok ? 0 : 1;
   if (!ok) Puntos_Proy.clear();
+  ++version_proy_;
   return ok;
+}
+
+const TIndiceSegmentos* TPolilineaCoords::Indice() {
+  if (Puntos_Proy.size() < Min_Puntos_Indice) return nullptr;
+  if (!indice_ || version_indice_ != version_proy_ || puntos_indice_ != Puntos_Proy.size()) {
+    if (!indice_) indice_ = std::make_unique<TIndiceSegmentos>();
+    indice_->Construye(Puntos_Proy);
+    version_indice_ = version_proy_;
+    puntos_indice_ = Puntos_Proy.size();
+  }
+  return indice_->Vacio() ? nullptr : indice_.get();
 }
 
 void TPolilineaCoords::Calcula_Longitud() {
@@ -523,9 +469,16 @@ bool TPolilineaCoords::Contiene(const TPuntoCoord& coord, const TProyeccionVirtu
   const size_t n = Puntos_Proy.size();
   const bool con_partes = Partes && !Partes->empty();
   int cortes = 0;
-  for (size_t i = 1; i < n; ++i) {
-    if (con_partes && Es_Fin_Parte(int(i) - 1)) continue;
+  auto cuenta = [&](size_t i) {
+    if (con_partes && Es_Fin_Parte(int(i) - 1)) return;
     if (Cruza(Puntos_Proy[i - 1], Puntos_Proy[i], f, c)) ++cortes;
+  };
+  if (const TIndiceSegmentos* indice = Indice()) {
+    std::vector<int> segmentos;
+    indice->Segmentos_En_Recta(f, c, segmentos);
+    for (int i : segmentos) cuenta(size_t(i));
+  } else {
+    for (size_t i = 1; i < n; ++i) cuenta(i);
   }
   if (Tipo_Polilinea == POLIL_LINEA_CERRADA && n > 2 && Cruza(Puntos_Proy[n - 1], Puntos_Proy[0], f, c))
     ++cortes;
@@ -551,27 +504,46 @@ bool TPolilineaCoords::Busca_Punto_Cercano_XY(const vector2D& q, int& a, int& b,
   b = -1;
   double mejor = t2;
   const size_t n = Puntos_Proy.size();
+  // Near a long polyline only the segments of the grid cells around q can
+  // be within the tolerance; they are visited in index order, as a full
+  // scan would, so ties resolve the same way.
+  std::vector<int> segmentos;
+  const TIndiceSegmentos* indice = Indice();
+  const bool con_indice = indice && indice->Segmentos_Cerca(q, std::sqrt(t2), segmentos);
+  auto vertice = [&](size_t i) {
+    const double d2 = Distancia2(Puntos_Proy[i], q);
+    if (d2 < mejor) {
+      encontrado = true;
+      b = int(i);
+      a = i == 0 ? -1 : int(i);
+      mejor = d2;
+    }
+  };
   if (flags & BUSCA_VERTICES) {
-    for (size_t i = 0; i < n; ++i) {
-      const double d2 = Distancia2(Puntos_Proy[i], q);
-      if (d2 < mejor) {
-        encontrado = true;
-        b = int(i);
-        a = i == 0 ? -1 : int(i);
-        mejor = d2;
+    if (con_indice) {
+      std::vector<int> vertices;
+      vertices.reserve(segmentos.size() * 2);
+      for (int sg : segmentos) {
+        vertices.push_back(sg - 1);
+        vertices.push_back(sg);
       }
+      std::sort(vertices.begin(), vertices.end());
+      vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+      for (int i : vertices) vertice(size_t(i));
+    } else {
+      for (size_t i = 0; i < n; ++i) vertice(i);
     }
   }
   double r = std::sqrt(mejor);
   segmento = -1;
   vector2D pie;
   if ((flags & BUSCA_SEGMENTOS) || ((flags & BUSCA_SEGMENTOS_SI_NO_VERTICE) && !encontrado)) {
-    for (size_t i = 1; i < n; ++i) {
+    auto prueba = [&](size_t i) {
       const vector2D& u = Puntos_Proy[i - 1];
       const vector2D& v = Puntos_Proy[i];
       if (q.x < std::min(u.x, v.x) - r || q.x > std::max(u.x, v.x) + r || q.y < std::min(u.y, v.y) - r ||
           q.y > std::max(u.y, v.y) + r)
-        continue;
+        return;
       vector2D f;
       const double d = Distancia_Punto_Segmento(q, u, v, &f);
       if (d < r && d > -0.0001) {
@@ -581,6 +553,11 @@ bool TPolilineaCoords::Busca_Punto_Cercano_XY(const vector2D& q, int& a, int& b,
         pie = f;
         r = d;
       }
+    };
+    if (con_indice) {
+      for (int i : segmentos) prueba(size_t(i));
+    } else {
+      for (size_t i = 1; i < n; ++i) prueba(i);
     }
   }
   if (segmento >= 0) {
@@ -837,7 +814,7 @@ bool TPolilineaCoords::Graba_Puntos(TFicheroQOR& f, int modo) const {
 }
 
 bool TPolilineaCoords::Lee_Puntos(TFicheroQOR& f, int modo, DString& error) {
-  Lector l{f, error};
+  Lector l{f, error, "polyline's"};
   const int32_t tipo = l.I32("kind");
   const int32_t n = l.I32("vertex count");
   if (!l.ok) return false;
@@ -912,7 +889,7 @@ bool TPolilineaCoords::Graba_Cuerpo(TFicheroQOR& f, int modo, int v) const {
 }
 
 bool TPolilineaCoords::Lee_Cuerpo(TFicheroQOR& f, int modo, int v, DString& error) {
-  Lector l{f, error};
+  Lector l{f, error, "polyline's"};
   if (v < 23) {
     Crea_Atributos();
     TAttrLines& at = *Atributos;
@@ -994,7 +971,7 @@ int TPolilineaCoords::Graba_Stream(TFicheroQOR& f, const char* formato, DString&
 int TPolilineaCoords::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
   if (Es_GPX(formato)) return 0;
   f.Pasa_A_Binario();
-  Lector l{f, error};
+  Lector l{f, error, "polyline's"};
   const int32_t v = l.I32("version");
   if (!l.ok) return 0;
   if (v != 18 && v != 22) {

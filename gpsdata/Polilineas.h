@@ -19,7 +19,9 @@
 #include "Vectorq.h"
 
 class IDCcoord;
+class TCapaPolilineas;
 class TFicheroQOR;
+class TIndiceSegmentos;
 class TPolilinea3D;
 class TProyeccionVirtual;
 
@@ -73,6 +75,9 @@ class TPolilineaCoords : public TElementoGPS {
   VectorQ<TPuntoCoord> Puntos;
   int8_t Tipo_Polilinea = 0;
   int32_t Num_Capa = 0;
+  // The layer whose style fills in what the polyline's own leaves unset
+  // (not owned; linked by the set).
+  TCapaPolilineas* Capa = nullptr;
   uint8_t Subtipo = 255;
   uint8_t Con_Flecha = 0;
   // The shapefile row this polyline came from (its table lives in the set).
@@ -126,6 +131,8 @@ class TPolilineaCoords : public TElementoGPS {
   bool Texto_Nivel(DString& texto) const;
   void Asigna_Altitudes(float altitud, float superior);
   void Activa_PK(int modo);
+  // Estimated bytes held.
+  int64_t Memoria() const;
   // Moves every vertex by (easting, northing, altitude) metres in its own
   // UTM zone; false when some vertex could not be moved.
   bool Desplaza_UTM(const vector3D& desplazamiento);
@@ -190,6 +197,13 @@ class TPolilineaCoords : public TElementoGPS {
   double Area_Con(const TProyeccionVirtual* p) const;
   // A copy of the last projection, kept only while a table row wants the area.
   std::unique_ptr<TProyeccionVirtual> proy_area_;
+  // The grid over the projected segments of a long polyline, built on the
+  // first search after each projection.
+  const TIndiceSegmentos* Indice();
+  std::unique_ptr<TIndiceSegmentos> indice_;
+  uint64_t version_proy_ = 0;
+  uint64_t version_indice_ = 0;
+  size_t puntos_indice_ = 0;
   uint64_t generacion_calculo_ = 0;
   uint8_t metrico_calculo_ = 1;
   bool cache_plano_ = false;
