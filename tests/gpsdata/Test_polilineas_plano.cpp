@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Campos_util.h"
+#include "Cjto_polilineas.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Polilinea3d.h"
@@ -97,6 +98,23 @@ TEST(PolilineaPlano, PixelHitsOnVerticesAndOnTheLine) {
   // 30 pixels off the line: nothing; outside the bounds: nothing.
   EXPECT_FALSE(p.Busca_Vertice_Pixel(TPointIG(m.x - 30, m.y), a, b, dc, s));
   EXPECT_FALSE(p.Busca_Vertice_Pixel(TPointIG(v0.x - 20, v0.y), a, b, dc, s));
+}
+
+TEST(PolilineaPlano, VisibleInTheViewByProjectionAndScaleLimit) {
+  Contexto dc;
+  TCjtoPolilineasCoords s(nullptr);
+  TPolilineaCoords* p = new TPolilineaCoords(nullptr);
+  Llena(*p, {{0.002, 0.002}, {0.008, 0.002}});
+  s.Anyade_Polilinea(p);
+  EXPECT_TRUE(s.Polilinea_Visible(dc, *p, 100));
+  p->Crea_Atributos();
+  p->Atributos->Max_Metros_Pixel = 5;
+  EXPECT_TRUE(s.Polilinea_Visible(dc, *p, 5));
+  EXPECT_FALSE(s.Polilinea_Visible(dc, *p, 6));
+  TPolilineaCoords* lejos = new TPolilineaCoords(nullptr);
+  Llena(*lejos, {{1500, 0.002}});  // beyond what the view's projection takes
+  s.Anyade_Polilinea(lejos);
+  EXPECT_FALSE(s.Polilinea_Visible(dc, *lejos, 1));
 }
 
 TEST(PolilineaPlano, KilometrePoints) {

@@ -1,0 +1,117 @@
+#pragma once
+// A set of coordinate polylines in drawing order, with its layers, category
+// layers and projection: the body of vector maps, zone maps and drawings,
+// and what contour tracing and the polyline editor fill.
+#include <cstdint>
+#include <memory>
+
+#include "Capas_polilineas.h"
+#include "Datos_dbf.h"
+#include "Polilineas.h"
+#include "Proyeccion.h"
+#include "Rect_coord.h"
+#include "Vectorq.h"
+
+class IDCcoord;
+class TDibujoVectorial;
+class TMonitorProc;
+
+// A label handed to a set by a reader: it becomes a one-point polyline.
+struct TLabelCoord {
+  TPuntoCoord Posicion;
+  vector3D Posicion_Proy{0, 0, 0};
+  DString Texto;
+  int Capa = 0;
+};
+
+class TCjtoPolilineasCoords : public TElementoGPS {
+ public:
+  // The layer that marks polylines repeating earlier ones.
+  static constexpr int Capa_Repetidas = 9999;
+  static constexpr int32_t Version_Stream = 22;
+
+  explicit TCjtoPolilineasCoords(TElementoGPS* padre);
+  ~TCjtoPolilineasCoords() override;
+
+  VectorP<TPolilineaCoords> Polilineas;
+  TRectCoord Limites_Conjunto;
+  TCapasPolilineas Capas;
+  TCapasPolilineas Capas_Categoria;
+  TProyeccion Proyeccion;
+  // The attribute table of a set read from a shapefile.
+  std::unique_ptr<TTablaAtributos> Parser_DBF;
+  bool Ordenado_Por_Capas = false;
+
+  int Num_Polilineas() const { return Polilineas.Num_Elems(); }
+  TPolilineaCoords& Polilinea(int i) { return Polilineas.Elem(i); }
+
+  // ---- element operations
+  void Vacia() override;
+  // Version 22, the layers, the count, the polylines; with "layer=n" among
+  // the parameters, only the polylines of layer n. A cancel on the monitor
+  // stops it with 0.
+  int Graba_Stream_Ex(TFicheroQOR& f, const char* formato, TMonitorProc* progreso, const char* parametros);
+  int Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) override;
+  // A set is not read back from a stream: readers build sets from drawings.
+  int LeeStream(TFicheroQOR& f, const char* formato, DString& error) override { return 0; }
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  bool Anyade_Limites(TRectCoord& rect) override;
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override { return Num_Polilineas(); }
+  int Indice_Hijo(const TElementoGPS* hijo) override;
+  int Opciones_Campo(int id, VectorP<TValCampo>& opciones) override;
+  void Marca_Modificado() override;
+  // Takes a polyline, or all the polylines of another set (which is deleted).
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
+  // Takes the polyline out without deleting it.
+  bool Quita_Elemento(TElementoGPS* elem) override;
+  TElementoGPS* Elemento_Para_Copia(const char* parametro) override;
+
+  // ---- set operations
+  int Anyade_Polilinea(TPolilineaCoords* p);
+  void Anyade_Label(const TLabelCoord& label);
+  void Borra_Polilinea(int indice);
+  void Borra_Polilinea_Elemento(TPolilineaCoords* p);
+  // Links every polyline to its layer (creating "Layer-n" when missing),
+  // counts uses and rebuilds the bounds; a set stop flag ends it early.
+  void Recalcula_Capas(const bool* parar = nullptr);
+  void Refresca_Capas();
+  bool Proyecta_Todas(const TProyeccionVirtual* p);
+  // False when the polyline cannot be projected into the view's projection
+  // or its own scale limit is below the value given.
+  bool Polilinea_Visible(IDCcoord& vista, TPolilineaCoords& p, double pixels_metro);
+  // The last area holding the coordinate, -1 none.
+  int Busca_Poligono_Contiene(const TPuntoCoord& c, const TProyeccionVirtual* p);
+  void Ordena_Por_Area();
+  void Ordena_Por_Capas();
+  void Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas);
+  void Quita_Atributos_Propios();
+  void Marca_Aristas_Repetidas(double tolerancia, const TProyeccionVirtual* p);
+  bool Admite_Areas() { return Admite_Tipo(POLIL_AREA); }
+  bool Admite_Lineas() { return Admite_Tipo(POLIL_PK); }
+  bool Admite_Puntos() { return Admite_Tipo(POLIL_PUNTO); }
+  // Pixels per metre at which the mean segment is 3 pixels long.
+  double Escala_Detalle();
+  int64_t Memoria_Total() const;
+  // Moves the drawing by the plane transformation its auxiliary vectors
+  // (kind 8) fit; false, nothing changed, when there is none to fit.
+  bool Desplazar_Matriz();
+
+  // ---- vector drawings
+  // Reads a drawing in the given projection (datum < 0: no datum change)
+  // into the set, on layer `capa` when it is 0 or more; 1 when read, 0 when
+  // cancelled or on an internal error (with its text).
+  int Lee_Dibujo_Vectorial(const TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum,
+                           TMonitorProc* monitor, int capa, DString& error);
+  // Puts the set's layers and polylines into a drawing; false, with a text,
+  // at the first vertex the projection cannot take.
+  bool Escribe_Dibujo_Vectorial(TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum,
+                                TMonitorProc* monitor, DString& error);
+
+ private:
+  bool Admite_Tipo(int tipo);
+ public:
+  void Recalcula_Limites();
+ private:
+  void Toma_Polilinea(TPolilineaCoords* p);
+};

@@ -1,0 +1,273 @@
+#include "Curvas_nivel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Cjto_polilineas.h"
+#include "Dibujo_vectorial.h"
+#include "Idioma_gps.h"
+#include "Monitor_proc.h"
+
+namespace {
+
+// Chain ends match within this distance in the plane.
+constexpr double Tolerancia_Extremo = 1e-8;
+// Ends are indexed in square cells this wide; a point nearer than the
+// tolerance to a cell side is looked up in the neighbour cells too.
+constexpr double Celda = 1e-6;
+
+struct TCadena {
+  std::deque<vector3D> puntos;
+  int k = 0;          // level index
+  bool viva = true;   // merged chains leave the drawing
+  double valor = -1;
+};
+
+struct Clave {
+  int64_t x, y;
+  int32_t k;
+  bool operator==(const Clave& o) const { return x == o.x && y == o.y && k == o.k; }
+};
+struct Hash_Clave {
+  size_t operator()(const Clave& c) const {
+    uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= uint64_t(uint32_t(c.k)) * 0x165667B19E3779F9ull;
+    return size_t(h ^ (h >> 29));
+  }
+};
+
+// An end of a chain: the chain's number (its place in creation order, which
+// is the drawing's index order) and which end (0 first, 1 last).
+struct Extremo {
+  int cadena;
+  int fin;
+};
+
+// The chains in creation order and an index of their two ends, so that a
+// lookup costs a few hash probes instead of a scan of every chain while it
+// answers the same chain: the first in index order, first end before last.
+class TCadenas {
+ public:
+  std::vector<TCadena> cadenas;
+
+  bool Busca(const vector3D& x, int k, Extremo& out) const {
+    const double fx = x.x / Celda, fy = x.y / Celda;
+    const int64_t cx = int64_t(std::floor(fx)), cy = int64_t(std::floor(fy));
+    const double tol = Tolerancia_Extremo / Celda;
+    const int x0 = (fx - double(cx)) < tol ? -1 : 0, x1 = (double(cx) + 1 - fx) < tol ? 1 : 0;
+    const int y0 = (fy - double(cy)) < tol ? -1 : 0, y1 = (double(cy) + 1 - fy) < tol ? 1 : 0;
+    bool hay = false;
+    for (int dx = x0; dx <= x1; ++dx)
+      for (int dy = y0; dy <= y1; ++dy) {
+        auto it = indice_.find(Clave{cx + dx, cy + dy, k});
+        if (it == indice_.end()) continue;
+        for (const Extremo& e : it->second) {
+          if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) continue;
+          const TCadena& c = cadenas[size_t(e.cadena)];
+          if (c.puntos.size() < 2) continue;
+          const vector3D& p = e.fin == 0 ? c.puntos.front() : c.puntos.back();
+          if (std::fabs(c.puntos.front().z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
+              std::fabs(p.y - x.y) < Tolerancia_Extremo) {
+            out = e;
+            hay = true;
+          }
+        }
+      }
+    return hay;
+  }
+
+  int Nueva(const vector3D& a, const vector3D& b, int k, double valor) {
+    TCadena c;
+    c.puntos = {a, b};
+    c.k = k;
+    c.valor = valor;
+    cadenas.push_back(std::move(c));
+    const int i = int(cadenas.size()) - 1;
+    Pon(a, k, {i, 0});
+    Pon(b, k, {i, 1});
+    return i;
+  }
+
+  // Adds a point at an end of a chain, moving that end in the index.
+  void Anyade(int i, int fin, const vector3D& p) {
+    TCadena& c = cadenas[size_t(i)];
+    Quita(fin == 0 ? c.puntos.front() : c.puntos.back(), c.k, {i, fin});
+    if (fin == 0)
+      c.puntos.push_front(p);
+    else
+      c.puntos.push_back(p);
+    Pon(p, c.k, {i, fin});
+  }
+
+  // Joins chain l into chain m as the tracing rules say.
+  void Une(int m, int fin_m, int l, bool invierte_l) {
+    TCadena& cl = cadenas[size_t(l)];
+    Quita(cl.puntos.front(), cl.k, {l, 0});
+    Quita(cl.puntos.back(), cl.k, {l, 1});
+    std::deque<vector3D> puntos;
+    puntos.swap(cl.puntos);
+    cl.viva = false;
+    if (invierte_l) std::reverse(puntos.begin(), puntos.end());
+    TCadena& cm = cadenas[size_t(m)];
+    Quita(fin_m == 0 ? cm.puntos.front() : cm.puntos.back(), cm.k, {m, fin_m});
+    for (const vector3D& p : puntos) {
+      if (fin_m == 0)
+        cm.puntos.push_front(p);
+      else
+        cm.puntos.push_back(p);
+    }
+    Pon(fin_m == 0 ? cm.puntos.front() : cm.puntos.back(), cm.k, {m, fin_m});
+  }
+
+  void Cierra(int m) {
+    TCadena& c = cadenas[size_t(m)];
+    if (c.puntos.size() > 2) Anyade(m, 1, c.puntos.front());
+  }
+
+ private:
+  static Clave Clave_De(const vector3D& p, int k) {
+    return Clave{int64_t(std::floor(p.x / Celda)), int64_t(std::floor(p.y / Celda)), k};
+  }
+  void Pon(const vector3D& p, int k, Extremo e) { indice_[Clave_De(p, k)].push_back(e); }
+  void Quita(const vector3D& p, int k, Extremo e) {
+    auto it = indice_.find(Clave_De(p, k));
+    if (it == indice_.end()) return;
+    auto& v = it->second;
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i].cadena == e.cadena && v[i].fin == e.fin) {
+        v[i] = v.back();
+        v.pop_back();
+        break;
+      }
+    if (v.empty()) indice_.erase(it);
+  }
+
+  std::unordered_map<Clave, std::vector<Extremo>, Hash_Clave> indice_;
+};
+
+// Master contours (every 500 units of the exact level) are drawn wider.
+bool Es_Maestra(double nivel) {
+  const double q = nivel / 500.0;
+  return std::fabs(q - std::round(q)) < 1e-9;
+}
+
+// The crossing of a cell edge with level L, when there is one.
+bool Corte(const vector3D& p, const vector3D& q, double L, vector3D& x) {
+  const vector3D d(q.x - p.x, q.y - p.y, q.z - p.z);
+  if (std::fabs(d.z) < 0.001) return false;
+  const double dp = p.z - L, dq = q.z - L;
+  if (dp * dq > 0) return false;
+  const double t = std::fabs(dp / d.z);
+  x = vector3D(p.x + d.x * t, p.y + d.y * t, p.z + d.z * t);
+  return true;
+}
+
+}  // namespace
+
+int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& destino, double intervalo,
+                        DString& error, TMonitorProc* monitor) {
+  if (!(intervalo > 0)) {
+    error = Idioma_Relieves.Texto(140);
+    return 0;
+  }
+  const int filas = dem.Filas(), columnas = dem.Columnas();
+  TCadenas cadenas;
+  long long segmentos = 0;
+
+  // Each segment is chained as soon as its cell is cut: the segments come in
+  // the same order as a list of them all would give, so the lines are the
+  // same, without holding every segment of a large grid at once.
+  auto encadena = [&](int k, const vector3D& a, const vector3D& b) {
+    ++segmentos;
+    // No contour at level 0.
+    if (k == 0) return;
+    Extremo em{}, el{};
+    const bool hay_m = cadenas.Busca(a, k, em);
+    const bool hay_l = cadenas.Busca(b, k, el);
+    if (hay_m && hay_l && em.cadena == el.cadena) {
+      cadenas.Cierra(em.cadena);
+    } else if (!hay_m && !hay_l) {
+      cadenas.Nueva(a, b, k, Es_Maestra(k * intervalo) ? 3.0 : -1.0);
+    } else if (hay_m && !hay_l) {
+      cadenas.Anyade(em.cadena, em.fin, b);
+    } else if (!hay_m && hay_l) {
+      cadenas.Anyade(el.cadena, el.fin, a);
+    } else {
+      cadenas.Une(em.cadena, em.fin, el.cadena, el.fin == 1);
+    }
+  };
+
+  if (monitor) {
+    monitor->Pon_Texto("First Step");
+    monitor->Inicia(filas);
+    monitor->Posicion = 0;
+  }
+  std::vector<vector3D> fila_ant(size_t(std::max(columnas, 0))), fila_act(size_t(std::max(columnas, 0)));
+  std::vector<char> ok_ant(size_t(std::max(columnas, 0))), ok_act(size_t(std::max(columnas, 0)));
+  for (int c = 0; c < columnas; ++c) ok_ant[size_t(c)] = dem.Punto_Nodo(c, 0, fila_ant[size_t(c)]);
+  for (int r = 1; r < filas; ++r) {
+    for (int c = 0; c < columnas; ++c) ok_act[size_t(c)] = dem.Punto_Nodo(c, r, fila_act[size_t(c)]);
+    for (int c = 1; c < columnas; ++c) {
+      if (!ok_ant[size_t(c - 1)] || !ok_act[size_t(c - 1)] || !ok_ant[size_t(c)] || !ok_act[size_t(c)]) continue;
+      vector3D P[4] = {fila_ant[size_t(c - 1)], fila_act[size_t(c - 1)], fila_ant[size_t(c)], fila_act[size_t(c)]};
+      double mn = P[0].z, mx = P[0].z;
+      for (const vector3D& p : P) {
+        mn = std::min(mn, p.z);
+        mx = std::max(mx, p.z);
+      }
+      if (mn < 0) mn -= intervalo;
+      if (mn < -19999) mn = -19999;
+      if (mx < mn) mx = mn;
+      const long long lo = (long long)(mn / intervalo), hi = (long long)(mx / intervalo);
+      if (lo == hi) continue;
+      for (vector3D& p : P) p.z += 0.001;  // no corner exactly on a level
+      const vector3D* aristas[4][2] = {{&P[0], &P[1]}, {&P[1], &P[3]}, {&P[3], &P[2]}, {&P[2], &P[0]}};
+      for (long long k = lo + 1; k <= hi; ++k) {
+        const double L = double(k) * intervalo;
+        vector3D x[4];
+        int n = 0;
+        for (auto& e : aristas)
+          if (Corte(*e[0], *e[1], L, x[n])) ++n;
+        if (n == 2) {
+          encadena(int(k), x[0], x[1]);
+        } else if (n == 4) {
+          encadena(int(k), x[0], x[1]);
+          encadena(int(k), x[2], x[3]);
+        }
+      }
+    }
+    fila_ant.swap(fila_act);
+    ok_ant.swap(ok_act);
+    if (monitor) {
+      monitor->Avanza(1);
+      if (monitor->Cancelado()) return 0;
+    }
+  }
+  if (monitor) {
+    monitor->Pon_Texto("Second Step");
+    monitor->Inicia(int32_t(std::min<long long>(segmentos, INT32_MAX)));
+    monitor->Posicion = monitor->Total.load();
+  }
+
+  TDibujoVectorial dibujo;
+  for (TCadena& c : cadenas.cadenas) {
+    if (!c.viva) continue;
+    auto* p = new TPolilinea9;
+    p->Valor = c.valor;
+    for (const vector3D& v : c.puntos) p->Anyade_Punto(v);
+    c.puntos.clear();
+    dibujo.Polilineas.Inserta(p);
+  }
+  const int antes = destino.Num_Polilineas();
+  if (!destino.Lee_Dibujo_Vectorial(dibujo, dem.Proyeccion(), -1, nullptr, 0, error)) return 0;
+  if (destino.Capas.Busca_Capa(CAPA_CURVAS_NIVEL) == nullptr)
+    destino.Capas.Anyade_Capa(CAPA_CURVAS_NIVEL, true, 0, nullptr, nullptr, 1.0);
+  // Only the new lines: what the set held before keeps its layers.
+  for (int i = antes; i < destino.Num_Polilineas(); ++i) destino.Polilinea(i).Num_Capa = CAPA_CURVAS_NIVEL;
+  return 1;
+}
