@@ -59,6 +59,9 @@ void BM_Curvas_Nivel(benchmark::State& st) {
     DString error;
     benchmark::DoNotOptimize(Genera_Curvas_Nivel(dem, s, 10, error, nullptr));
     st.counters["lines"] = s.Num_Polilineas();
+    double puntos = 0;
+    for (int i = 0; i < s.Num_Polilineas(); ++i) puntos += s.Polilinea(i).Num_Puntos();
+    st.counters["points"] = puntos;
   }
 }
 BENCHMARK(BM_Curvas_Nivel)->Arg(1201)->Arg(3601)->Unit(benchmark::kMillisecond)->Iterations(1);

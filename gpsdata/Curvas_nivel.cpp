@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "Cjto_polilineas.h"
@@ -20,11 +20,30 @@ constexpr double Tolerancia_Extremo = 1e-8;
 // tolerance to a cell side is looked up in the neighbour cells too.
 constexpr double Celda = 1e-6;
 
+// A chain of points growing at both ends: the points added at the front are
+// kept reversed in their own vector, so both ends grow in constant time.
 struct TCadena {
-  std::deque<vector3D> puntos;
-  int k = 0;          // level index
-  bool viva = true;   // merged chains leave the drawing
+  std::vector<vector3D> frente;  // reversed: frente.back() is the first point
+  std::vector<vector3D> atras;
+  int k = 0;         // level index
+  bool viva = true;  // merged chains leave the drawing
   double valor = -1;
+
+  size_t Num() const { return frente.size() + atras.size(); }
+  const vector3D& Primero() const { return frente.empty() ? atras.front() : frente.back(); }
+  const vector3D& Ultimo() const { return atras.empty() ? frente.front() : atras.back(); }
+  const vector3D& Extremo_(int fin) const { return fin == 0 ? Primero() : Ultimo(); }
+  void Anyade(int fin, const vector3D& p) {
+    if (fin == 0)
+      frente.push_back(p);
+    else
+      atras.push_back(p);
+  }
+  // The points in order.
+  void Puntos(std::vector<vector3D>& out) const {
+    out.assign(frente.rbegin(), frente.rend());
+    out.insert(out.end(), atras.begin(), atras.end());
+  }
 };
 
 struct Clave {
@@ -32,20 +51,76 @@ struct Clave {
   int32_t k;
   bool operator==(const Clave& o) const { return x == o.x && y == o.y && k == o.k; }
 };
-struct Hash_Clave {
-  size_t operator()(const Clave& c) const {
-    uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= uint64_t(uint32_t(c.k)) * 0x165667B19E3779F9ull;
-    return size_t(h ^ (h >> 29));
-  }
-};
+uint64_t Hash(const Clave& c) {
+  uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
+  h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+  h ^= uint64_t(uint32_t(c.k)) * 0x165667B19E3779F9ull;
+  return h ^ (h >> 29);
+}
 
 // An end of a chain: the chain's number (its place in creation order, which
 // is the drawing's index order) and which end (0 first, 1 last).
 struct Extremo {
   int cadena;
   int fin;
+  bool operator==(const Extremo& o) const { return cadena == o.cadena && fin == o.fin; }
+};
+
+// Chain ends by cell: open addressing with linear probing, so that moving an
+// end (the commonest step) allocates nothing.
+class TTablaExtremos {
+ public:
+  TTablaExtremos() : tabla_(1024) {}
+  void Pon(const Clave& c, Extremo e) {
+    if ((n_ + 1) * 2 > tabla_.size()) Agranda();
+    size_t i = Hash(c) & (tabla_.size() - 1);
+    while (tabla_[i].usada) i = (i + 1) & (tabla_.size() - 1);
+    tabla_[i] = {c, e, true};
+    ++n_;
+  }
+  void Quita(const Clave& c, Extremo e) {
+    const size_t m = tabla_.size() - 1;
+    size_t i = Hash(c) & m;
+    while (tabla_[i].usada && !(tabla_[i].c == c && tabla_[i].e == e)) i = (i + 1) & m;
+    if (!tabla_[i].usada) return;
+    // Backward shift: later entries of the run move into the hole when
+    // their home slot allows it.
+    size_t j = i;
+    for (;;) {
+      j = (j + 1) & m;
+      if (!tabla_[j].usada) break;
+      const size_t k = Hash(tabla_[j].c) & m;
+      const bool mueve = i <= j ? (k <= i || k > j) : (k <= i && k > j);
+      if (mueve) {
+        tabla_[i] = tabla_[j];
+        i = j;
+      }
+    }
+    tabla_[i].usada = false;
+    --n_;
+  }
+  template <class F>
+  void Para_Cada(const Clave& c, F&& f) const {
+    const size_t m = tabla_.size() - 1;
+    for (size_t i = Hash(c) & m; tabla_[i].usada; i = (i + 1) & m)
+      if (tabla_[i].c == c) f(tabla_[i].e);
+  }
+
+ private:
+  struct Entrada {
+    Clave c;
+    Extremo e;
+    bool usada = false;
+  };
+  void Agranda() {
+    std::vector<Entrada> vieja(tabla_.size() * 2);
+    vieja.swap(tabla_);
+    n_ = 0;
+    for (const Entrada& x : vieja)
+      if (x.usada) Pon(x.c, x.e);
+  }
+  std::vector<Entrada> tabla_;
+  size_t n_ = 0;
 };
 
 // The chains in creation order and an index of their two ends, so that a
@@ -53,7 +128,7 @@ struct Extremo {
 // answers the same chain: the first in index order, first end before last.
 class TCadenas {
  public:
-  std::vector<TCadena> cadenas;
+  std::deque<TCadena> cadenas;
 
   bool Busca(const vector3D& x, int k, Extremo& out) const {
     const double fx = x.x / Celda, fy = x.y / Celda;
@@ -63,91 +138,96 @@ class TCadenas {
     const int y0 = (fy - double(cy)) < tol ? -1 : 0, y1 = (double(cy) + 1 - fy) < tol ? 1 : 0;
     bool hay = false;
     for (int dx = x0; dx <= x1; ++dx)
-      for (int dy = y0; dy <= y1; ++dy) {
-        auto it = indice_.find(Clave{cx + dx, cy + dy, k});
-        if (it == indice_.end()) continue;
-        for (const Extremo& e : it->second) {
-          if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) continue;
+      for (int dy = y0; dy <= y1; ++dy)
+        extremos_.Para_Cada(Clave{cx + dx, cy + dy, k}, [&](const Extremo& e) {
+          if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) return;
           const TCadena& c = cadenas[size_t(e.cadena)];
-          if (c.puntos.size() < 2) continue;
-          const vector3D& p = e.fin == 0 ? c.puntos.front() : c.puntos.back();
-          if (std::fabs(c.puntos.front().z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
+          if (c.Num() < 2) return;
+          const vector3D& p = c.Extremo_(e.fin);
+          if (std::fabs(c.Primero().z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
               std::fabs(p.y - x.y) < Tolerancia_Extremo) {
             out = e;
             hay = true;
           }
-        }
-      }
+        });
     return hay;
   }
 
-  int Nueva(const vector3D& a, const vector3D& b, int k, double valor) {
-    TCadena c;
-    c.puntos = {a, b};
+  void Nueva(const vector3D& a, const vector3D& b, int k, double valor) {
+    cadenas.emplace_back();
+    TCadena& c = cadenas.back();
+    c.atras.reserve(8);  // most chains grow by a few points before they merge
+    c.atras.push_back(a);
+    c.atras.push_back(b);
     c.k = k;
     c.valor = valor;
-    cadenas.push_back(std::move(c));
     const int i = int(cadenas.size()) - 1;
-    Pon(a, k, {i, 0});
-    Pon(b, k, {i, 1});
-    return i;
+    extremos_.Pon(Clave_De(a, k), {i, 0});
+    extremos_.Pon(Clave_De(b, k), {i, 1});
   }
 
   // Adds a point at an end of a chain, moving that end in the index.
   void Anyade(int i, int fin, const vector3D& p) {
     TCadena& c = cadenas[size_t(i)];
-    Quita(fin == 0 ? c.puntos.front() : c.puntos.back(), c.k, {i, fin});
-    if (fin == 0)
-      c.puntos.push_front(p);
-    else
-      c.puntos.push_back(p);
-    Pon(p, c.k, {i, fin});
+    extremos_.Quita(Clave_De(c.Extremo_(fin), c.k), {i, fin});
+    c.Anyade(fin, p);
+    extremos_.Pon(Clave_De(p, c.k), {i, fin});
   }
 
-  // Joins chain l into chain m as the tracing rules say.
+  // Joins chain l into chain m as the tracing rules say: l's points (reversed
+  // first when asked), one by one, at m's matched end. The result is built by
+  // copying the shorter of the two chains only, so long contours that meet
+  // many short pieces are not copied again and again.
   void Une(int m, int fin_m, int l, bool invierte_l) {
     TCadena& cl = cadenas[size_t(l)];
-    Quita(cl.puntos.front(), cl.k, {l, 0});
-    Quita(cl.puntos.back(), cl.k, {l, 1});
-    std::deque<vector3D> puntos;
-    puntos.swap(cl.puntos);
+    extremos_.Quita(Clave_De(cl.Primero(), cl.k), {l, 0});
+    extremos_.Quita(Clave_De(cl.Ultimo(), cl.k), {l, 1});
+    std::vector<vector3D> fl = std::move(cl.frente), al = std::move(cl.atras);
+    cl.frente.clear();
+    cl.atras.clear();
     cl.viva = false;
-    if (invierte_l) std::reverse(puntos.begin(), puntos.end());
+    if (invierte_l) fl.swap(al);  // l's points now read reverse(fl) then al
     TCadena& cm = cadenas[size_t(m)];
-    Quita(fin_m == 0 ? cm.puntos.front() : cm.puntos.back(), cm.k, {m, fin_m});
-    for (const vector3D& p : puntos) {
-      if (fin_m == 0)
-        cm.puntos.push_front(p);
-      else
-        cm.puntos.push_back(p);
+    extremos_.Quita(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
+    const bool m_corta = cm.Num() <= fl.size() + al.size();
+    if (fin_m == 1) {
+      // m's points, then l's.
+      if (m_corta) {
+        // frente = fl, then m's points reversed.
+        fl.insert(fl.end(), cm.atras.rbegin(), cm.atras.rend());
+        fl.insert(fl.end(), cm.frente.begin(), cm.frente.end());
+        cm.frente = std::move(fl);
+        cm.atras = std::move(al);
+      } else {
+        cm.atras.insert(cm.atras.end(), fl.rbegin(), fl.rend());
+        cm.atras.insert(cm.atras.end(), al.begin(), al.end());
+      }
+    } else {
+      // l's points reversed, then m's.
+      if (m_corta) {
+        // atras = fl, then m's points.
+        fl.insert(fl.end(), cm.frente.rbegin(), cm.frente.rend());
+        fl.insert(fl.end(), cm.atras.begin(), cm.atras.end());
+        cm.frente = std::move(al);
+        cm.atras = std::move(fl);
+      } else {
+        cm.frente.insert(cm.frente.end(), fl.rbegin(), fl.rend());
+        cm.frente.insert(cm.frente.end(), al.begin(), al.end());
+      }
     }
-    Pon(fin_m == 0 ? cm.puntos.front() : cm.puntos.back(), cm.k, {m, fin_m});
+    extremos_.Pon(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
   }
 
   void Cierra(int m) {
     TCadena& c = cadenas[size_t(m)];
-    if (c.puntos.size() > 2) Anyade(m, 1, c.puntos.front());
+    if (c.Num() > 2) Anyade(m, 1, c.Primero());
   }
 
  private:
   static Clave Clave_De(const vector3D& p, int k) {
     return Clave{int64_t(std::floor(p.x / Celda)), int64_t(std::floor(p.y / Celda)), k};
   }
-  void Pon(const vector3D& p, int k, Extremo e) { indice_[Clave_De(p, k)].push_back(e); }
-  void Quita(const vector3D& p, int k, Extremo e) {
-    auto it = indice_.find(Clave_De(p, k));
-    if (it == indice_.end()) return;
-    auto& v = it->second;
-    for (size_t i = 0; i < v.size(); ++i)
-      if (v[i].cadena == e.cadena && v[i].fin == e.fin) {
-        v[i] = v.back();
-        v.pop_back();
-        break;
-      }
-    if (v.empty()) indice_.erase(it);
-  }
-
-  std::unordered_map<Clave, std::vector<Extremo>, Hash_Clave> indice_;
+  TTablaExtremos extremos_;
 };
 
 // Master contours (every 500 units of the exact level) are drawn wider.
@@ -259,8 +339,9 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
     if (!c.viva) continue;
     auto* p = new TPolilinea9;
     p->Valor = c.valor;
-    for (const vector3D& v : c.puntos) p->Anyade_Punto(v);
-    c.puntos.clear();
+    c.Puntos(p->Puntos);
+    c.frente = std::vector<vector3D>();
+    c.atras = std::vector<vector3D>();
     dibujo.Polilineas.Inserta(p);
   }
   const int antes = destino.Num_Polilineas();

@@ -124,7 +124,6 @@ int TCjtoPolilineasCoords::Lee_Dibujo_Vectorial(const TDibujoVectorial& d, const
       if (!o.Nombre.Es_Vacia()) p->Fichero = o.Nombre.Texto();
       if (o.Valor > 0) p->Atributos->Ancho_Pixels = int32_t(o.Valor);
       p->Puntos.Reserva(o.Num_Puntos(), true);
-      p->Puntos_Proy.reserve(size_t(o.Num_Puntos()));
       for (int k = 0; k < o.Num_Puntos(); ++k) {
         const vector3D& v = o.Punto(k);
         // Only the plane's origin marks an empty point: vertices on the

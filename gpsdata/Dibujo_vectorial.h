@@ -5,6 +5,7 @@
 // plain x, y, z of one projection.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Dstring.h"
 #include "Vectores.h"
@@ -26,16 +27,17 @@ struct TPolilinea9 {
   uint32_t Color = 0;
   uint32_t Color2 = 0;   // fill or border colour
   uint8_t Tipo = 0;      // shape code; bit 7 carried for plug-ins
-  VectorP<vector3D> Puntos{2, 500, true};
+  // Contiguous: contour drawings carry millions of points.
+  std::vector<vector3D> Puntos;
   int32_t Capa = 0;
   double Valor = -1.0;   // a line width when positive
   DString Nombre;        // empty: none
   int32_t Atributo = 0;  // carried for plug-ins
 
   uint8_t Forma() const { return Tipo & 0x7F; }
-  void Anyade_Punto(const vector3D& p) { Puntos.Inserta(new vector3D(p)); }
-  int Num_Puntos() const { return Puntos.Num_Elems(); }
-  const vector3D& Punto(int i) const { return Puntos.Elem_Const(i); }
+  void Anyade_Punto(const vector3D& p) { Puntos.push_back(p); }
+  int Num_Puntos() const { return int(Puntos.size()); }
+  const vector3D& Punto(int i) const { return Puntos[size_t(i)]; }
 };
 
 struct TLabel9 {
