@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <algorithm>
 #include <vector>
@@ -19,31 +18,46 @@ constexpr double Tolerancia_Extremo = 1e-8;
 // Ends are indexed in square cells this wide; a point nearer than the
 // tolerance to a cell side is looked up in the neighbour cells too.
 constexpr double Celda = 1e-6;
+constexpr double Por_Celda = 1 / Celda;
 
-// A chain of points growing at both ends: the points added at the front are
-// kept reversed in their own vector, so both ends grow in constant time.
+// The points of all chains live in one pool; each point knows its (at most
+// two) neighbours without an order, so a chain is a path that can be walked
+// from either end: growing it, joining two chains and reversing one are all
+// constant-time link changes, with no copying of points.
+struct TNodo {
+  vector3D p;
+  int32_t vecino[2] = {-1, -1};
+};
+
+// The pool grows by blocks, so that its points are never moved or copied.
+class TPoolNodos {
+ public:
+  static constexpr int kBits = 16;
+  size_t size() const { return n_; }
+  TNodo& operator[](size_t i) { return bloques_[i >> kBits][i & kMascara]; }
+  const TNodo& operator[](size_t i) const { return bloques_[i >> kBits][i & kMascara]; }
+  void push_back(const TNodo& x) {
+    if ((n_ >> kBits) >= bloques_.size()) bloques_.emplace_back(new TNodo[size_t(1) << kBits]);
+    (*this)[n_++] = x;
+  }
+  void clear() {
+    bloques_.clear();
+    n_ = 0;
+  }
+
+ private:
+  static constexpr size_t kMascara = (size_t(1) << kBits) - 1;
+  std::vector<std::unique_ptr<TNodo[]>> bloques_;
+  size_t n_ = 0;
+};
+
 struct TCadena {
-  std::vector<vector3D> frente;  // reversed: frente.back() is the first point
-  std::vector<vector3D> atras;
+  int32_t primero = -1, ultimo = -1;  // end nodes
+  int32_t num = 0;
   int k = 0;         // level index
   bool viva = true;  // merged chains leave the drawing
   double valor = -1;
-
-  size_t Num() const { return frente.size() + atras.size(); }
-  const vector3D& Primero() const { return frente.empty() ? atras.front() : frente.back(); }
-  const vector3D& Ultimo() const { return atras.empty() ? frente.front() : atras.back(); }
-  const vector3D& Extremo_(int fin) const { return fin == 0 ? Primero() : Ultimo(); }
-  void Anyade(int fin, const vector3D& p) {
-    if (fin == 0)
-      frente.push_back(p);
-    else
-      atras.push_back(p);
-  }
-  // The points in order.
-  void Puntos(std::vector<vector3D>& out) const {
-    out.assign(frente.rbegin(), frente.rend());
-    out.insert(out.end(), atras.begin(), atras.end());
-  }
+  int32_t Extremo_(int fin) const { return fin == 0 ? primero : ultimo; }
 };
 
 struct Clave {
@@ -128,12 +142,15 @@ class TTablaExtremos {
 // answers the same chain: the first in index order, first end before last.
 class TCadenas {
  public:
-  std::deque<TCadena> cadenas;
+  std::vector<TCadena> cadenas;
+  TPoolNodos nodos;
+
+  const vector3D& Punto(int32_t nodo) const { return nodos[size_t(nodo)].p; }
 
   bool Busca(const vector3D& x, int k, Extremo& out) const {
-    const double fx = x.x / Celda, fy = x.y / Celda;
+    const double fx = x.x * Por_Celda, fy = x.y * Por_Celda;
     const int64_t cx = int64_t(std::floor(fx)), cy = int64_t(std::floor(fy));
-    const double tol = Tolerancia_Extremo / Celda;
+    const double tol = Tolerancia_Extremo * Por_Celda;
     const int x0 = (fx - double(cx)) < tol ? -1 : 0, x1 = (double(cx) + 1 - fx) < tol ? 1 : 0;
     const int y0 = (fy - double(cy)) < tol ? -1 : 0, y1 = (double(cy) + 1 - fy) < tol ? 1 : 0;
     bool hay = false;
@@ -142,9 +159,9 @@ class TCadenas {
         extremos_.Para_Cada(Clave{cx + dx, cy + dy, k}, [&](const Extremo& e) {
           if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) return;
           const TCadena& c = cadenas[size_t(e.cadena)];
-          if (c.Num() < 2) return;
-          const vector3D& p = c.Extremo_(e.fin);
-          if (std::fabs(c.Primero().z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
+          if (c.num < 2) return;
+          const vector3D& p = Punto(c.Extremo_(e.fin));
+          if (std::fabs(Punto(c.primero).z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
               std::fabs(p.y - x.y) < Tolerancia_Extremo) {
             out = e;
             hay = true;
@@ -154,13 +171,15 @@ class TCadenas {
   }
 
   void Nueva(const vector3D& a, const vector3D& b, int k, double valor) {
-    cadenas.emplace_back();
-    TCadena& c = cadenas.back();
-    c.atras.reserve(8);  // most chains grow by a few points before they merge
-    c.atras.push_back(a);
-    c.atras.push_back(b);
+    const int32_t na = Nodo(a), nb = Nodo(b);
+    Enlaza(na, nb);
+    TCadena c;
+    c.primero = na;
+    c.ultimo = nb;
+    c.num = 2;
     c.k = k;
     c.valor = valor;
+    cadenas.push_back(c);
     const int i = int(cadenas.size()) - 1;
     extremos_.Pon(Clave_De(a, k), {i, 0});
     extremos_.Pon(Clave_De(b, k), {i, 1});
@@ -168,64 +187,71 @@ class TCadenas {
 
   // Adds a point at an end of a chain, moving that end in the index.
   void Anyade(int i, int fin, const vector3D& p) {
+    const int32_t n = Nodo(p);
     TCadena& c = cadenas[size_t(i)];
-    extremos_.Quita(Clave_De(c.Extremo_(fin), c.k), {i, fin});
-    c.Anyade(fin, p);
+    const int32_t e = c.Extremo_(fin);
+    extremos_.Quita(Clave_De(Punto(e), c.k), {i, fin});
+    Enlaza(e, n);
+    (fin == 0 ? c.primero : c.ultimo) = n;
+    ++c.num;
     extremos_.Pon(Clave_De(p, c.k), {i, fin});
   }
 
   // Joins chain l into chain m as the tracing rules say: l's points (reversed
-  // first when asked), one by one, at m's matched end. The result is built by
-  // copying the shorter of the two chains only, so long contours that meet
-  // many short pieces are not copied again and again.
+  // first when asked), one by one, at m's matched end; that is, m's end is
+  // linked to l's first point (its last when reversed) and l's other end
+  // becomes m's end.
   void Une(int m, int fin_m, int l, bool invierte_l) {
     TCadena& cl = cadenas[size_t(l)];
-    extremos_.Quita(Clave_De(cl.Primero(), cl.k), {l, 0});
-    extremos_.Quita(Clave_De(cl.Ultimo(), cl.k), {l, 1});
-    std::vector<vector3D> fl = std::move(cl.frente), al = std::move(cl.atras);
-    cl.frente.clear();
-    cl.atras.clear();
+    extremos_.Quita(Clave_De(Punto(cl.primero), cl.k), {l, 0});
+    extremos_.Quita(Clave_De(Punto(cl.ultimo), cl.k), {l, 1});
+    const int32_t cerca = invierte_l ? cl.ultimo : cl.primero;
+    const int32_t lejos = invierte_l ? cl.primero : cl.ultimo;
+    const int32_t num_l = cl.num;
     cl.viva = false;
-    if (invierte_l) fl.swap(al);  // l's points now read reverse(fl) then al
+    cl.num = 0;
     TCadena& cm = cadenas[size_t(m)];
-    extremos_.Quita(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
-    const bool m_corta = cm.Num() <= fl.size() + al.size();
-    if (fin_m == 1) {
-      // m's points, then l's.
-      if (m_corta) {
-        // frente = fl, then m's points reversed.
-        fl.insert(fl.end(), cm.atras.rbegin(), cm.atras.rend());
-        fl.insert(fl.end(), cm.frente.begin(), cm.frente.end());
-        cm.frente = std::move(fl);
-        cm.atras = std::move(al);
-      } else {
-        cm.atras.insert(cm.atras.end(), fl.rbegin(), fl.rend());
-        cm.atras.insert(cm.atras.end(), al.begin(), al.end());
-      }
-    } else {
-      // l's points reversed, then m's.
-      if (m_corta) {
-        // atras = fl, then m's points.
-        fl.insert(fl.end(), cm.frente.rbegin(), cm.frente.rend());
-        fl.insert(fl.end(), cm.atras.begin(), cm.atras.end());
-        cm.frente = std::move(al);
-        cm.atras = std::move(fl);
-      } else {
-        cm.frente.insert(cm.frente.end(), fl.rbegin(), fl.rend());
-        cm.frente.insert(cm.frente.end(), al.begin(), al.end());
-      }
-    }
-    extremos_.Pon(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
+    const int32_t e = cm.Extremo_(fin_m);
+    extremos_.Quita(Clave_De(Punto(e), cm.k), {m, fin_m});
+    Enlaza(e, cerca);
+    (fin_m == 0 ? cm.primero : cm.ultimo) = lejos;
+    cm.num += num_l;
+    extremos_.Pon(Clave_De(Punto(lejos), cm.k), {m, fin_m});
   }
 
   void Cierra(int m) {
-    TCadena& c = cadenas[size_t(m)];
-    if (c.Num() > 2) Anyade(m, 1, c.Primero());
+    const TCadena& c = cadenas[size_t(m)];
+    if (c.num > 2) Anyade(m, 1, vector3D(Punto(c.primero)));
+  }
+
+  // The points of a chain from its first end.
+  void Puntos(const TCadena& c, std::vector<vector3D>& out) const {
+    out.clear();
+    out.reserve(size_t(c.num));
+    int32_t previo = -1, actual = c.primero;
+    for (int32_t i = 0; i < c.num && actual >= 0; ++i) {
+      const TNodo& n = nodos[size_t(actual)];
+      out.push_back(n.p);
+      const int32_t siguiente = n.vecino[0] != previo ? n.vecino[0] : n.vecino[1];
+      previo = actual;
+      actual = siguiente;
+    }
   }
 
  private:
   static Clave Clave_De(const vector3D& p, int k) {
-    return Clave{int64_t(std::floor(p.x / Celda)), int64_t(std::floor(p.y / Celda)), k};
+    return Clave{int64_t(std::floor(p.x * Por_Celda)), int64_t(std::floor(p.y * Por_Celda)), k};
+  }
+  int32_t Nodo(const vector3D& p) {
+    nodos.push_back(TNodo{p, {-1, -1}});
+    return int32_t(nodos.size()) - 1;
+  }
+  // Links two nodes; each takes the other in its first free slot.
+  void Enlaza(int32_t a, int32_t b) {
+    TNodo& na = nodos[size_t(a)];
+    (na.vecino[0] < 0 ? na.vecino[0] : na.vecino[1]) = b;
+    TNodo& nb = nodos[size_t(b)];
+    (nb.vecino[0] < 0 ? nb.vecino[0] : nb.vecino[1]) = a;
   }
   TTablaExtremos extremos_;
 };
@@ -262,8 +288,15 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   // Each segment is chained as soon as its cell is cut: the segments come in
   // the same order as a list of them all would give, so the lines are the
   // same, without holding every segment of a large grid at once.
+  bool demasiados = false;
   auto encadena = [&](int k, const vector3D& a, const vector3D& b) {
     ++segmentos;
+    // Point numbers are 32-bit: an interval so small that the lines would
+    // hold more points than that is refused rather than wrapped.
+    if (cadenas.nodos.size() > size_t(INT32_MAX) - 4) {
+      demasiados = true;
+      return;
+    }
     // No contour at level 0.
     if (k == 0) return;
     Extremo em{}, el{};
@@ -323,6 +356,10 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
     }
     fila_ant.swap(fila_act);
     ok_ant.swap(ok_act);
+    if (demasiados) {
+      error = "Too many contour points for this interval";
+      return 0;
+    }
     if (monitor) {
       monitor->Avanza(1);
       if (monitor->Cancelado()) return 0;
@@ -335,15 +372,14 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   }
 
   TDibujoVectorial dibujo;
-  for (TCadena& c : cadenas.cadenas) {
+  for (const TCadena& c : cadenas.cadenas) {
     if (!c.viva) continue;
     auto* p = new TPolilinea9;
     p->Valor = c.valor;
-    c.Puntos(p->Puntos);
-    c.frente = std::vector<vector3D>();
-    c.atras = std::vector<vector3D>();
+    cadenas.Puntos(c, p->Puntos);
     dibujo.Polilineas.Inserta(p);
   }
+  cadenas.nodos.clear();
   const int antes = destino.Num_Polilineas();
   if (!destino.Lee_Dibujo_Vectorial(dibujo, dem.Proyeccion(), -1, nullptr, 0, error)) return 0;
   if (destino.Capas.Busca_Capa(CAPA_CURVAS_NIVEL) == nullptr)
