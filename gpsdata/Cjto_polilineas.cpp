@@ -169,6 +169,10 @@ void TCjtoPolilineasCoords::Anyade_Label(const TLabelCoord& label) {
   Anyade_Polilinea(p);
 }
 
+bool TCjtoPolilineasCoords::Lee_Label(TLabelCoord& label, TFicheroQOR& f, bool grados) {
+  return label.Posicion.Lee_Binario(f, grados) && f.Lee_DString(label.Texto);
+}
+
 void TCjtoPolilineasCoords::Borra_Polilinea(int indice) {
   if (indice < 0 || indice >= Num_Polilineas()) return;
   TPolilineaCoords* p = &Polilinea(indice);

@@ -70,6 +70,9 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // ---- set operations
   int Anyade_Polilinea(TPolilineaCoords* p);
   void Anyade_Label(const TLabelCoord& label);
+  // A label stored by a reader: its position (three doubles in degrees, or a
+  // UTM point) and then its text.
+  static bool Lee_Label(TLabelCoord& label, TFicheroQOR& f, bool grados);
   void Borra_Polilinea(int indice);
   void Borra_Polilinea_Elemento(TPolilineaCoords* p);
   // Links every polyline to its layer (creating "Layer-n" when missing),

@@ -165,6 +165,30 @@ TEST(CjtoPolilineas, MissingLayersCreatedAndStreamFilteredByLayer) {
   EXPECT_EQ(s.Graba_Stream_Ex(c, nullptr, &m, nullptr), 0);
 }
 
+TEST(CjtoPolilineas, LabelsReadAndTakenAsPoints) {
+  TFicheroQORdatos f(MODO_ESCRIBIR | MODO_BINARIO, 100);
+  ASSERT_TRUE(TPuntoCoord(2.5, 41.25, 120).Graba_Binario(f, true));
+  ASSERT_TRUE(f.Graba_Texto("Summit"));
+  std::string bytes = Bytes(f);
+  TFicheroQORdatos r(MODO_LEER | MODO_BINARIO, bytes.data(), int32_t(bytes.size()));
+  TLabelCoord l;
+  ASSERT_TRUE(TCjtoPolilineasCoords::Lee_Label(l, r, true));
+  EXPECT_EQ(l.Posicion.Latitud, 41.25);
+  EXPECT_EQ(l.Texto, "Summit");
+  TLabelCoord cortado;
+  TFicheroQORdatos corto(MODO_LEER | MODO_BINARIO, bytes.data(), 30);
+  EXPECT_FALSE(TCjtoPolilineasCoords::Lee_Label(cortado, corto, true));
+
+  l.Capa = 6;
+  TCjtoPolilineasCoords s(nullptr);
+  s.Anyade_Label(l);
+  ASSERT_EQ(s.Num_Polilineas(), 1);
+  EXPECT_EQ(s.Polilinea(0).Tipo_Polilinea, POLIL_PUNTO);
+  EXPECT_EQ(s.Polilinea(0).Num_Capa, 6);
+  EXPECT_STREQ(s.Polilinea(0).Fichero.Texto(), "Summit");
+  EXPECT_EQ(s.Polilinea(0).Punto(0).Longitud, 2.5);
+}
+
 TEST(CjtoPolilineas, MembershipMovesPolylinesAndSets) {
   TCjtoPolilineasCoords s(nullptr);
   s.Anyade_Polilinea(Nueva({{1, 1}, {2, 2}}, 0, POLIL_PK, "a"));
