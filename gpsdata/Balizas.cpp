@@ -48,6 +48,7 @@ void TBalizas::Vacia() {
   Fichero.Asigna("");
   TElementoGPS::Vacia();
   Ozi = false;
+  Nombre_Base_Datos.Vacia();
   delete Base_Datos;
   Base_Datos = nullptr;
 }

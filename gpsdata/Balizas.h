@@ -6,6 +6,7 @@
 // waypoints: bounds, datum changes, modified marks, children, drag and drop,
 // data fields and the context menu.
 #include <cstdint>
+#include <functional>
 
 #include "Baliza.h"
 #include "Elemento_gps.h"
@@ -15,6 +16,26 @@
 class IDC;
 class IDC_Senderix;
 class TItemXML;
+
+namespace balizas {
+// The Magellan icon codes of the waypoint symbol table, installed by the
+// device protocols (see Registra_Tabla_Simbolos). Without them every symbol
+// is written as "ai" and a code read gives no symbol name.
+using TCodigoMagellan = std::function<bool(const char* simbolo, DString& codigo)>;
+using TSimboloMagellan = std::function<bool(const char* codigo, DString& simbolo)>;
+void Registra_Simbolos_Magellan(TCodigoMagellan codigo, TSimboloMagellan simbolo);
+DString Codigo_Magellan(const char* simbolo);
+DString Simbolo_De_Magellan(const char* codigo);
+}  // namespace balizas
+
+class TBalizas;
+namespace balizas {
+// Readers of list formats that live above this library (MapSource text,
+// KMZ, plug-ins) register here by extension (without the dot, any case);
+// opening a file of such an extension hands it to its reader.
+using TLectorBalizas = std::function<bool(TBalizas& lista, const char* fichero, DString& error)>;
+void Registra_Lector_Balizas(const char* extension, TLectorBalizas lector);
+}  // namespace balizas
 
 class TBalizas : public TTrackRutaBase {
  public:
@@ -80,6 +101,24 @@ class TBalizas : public TTrackRutaBase {
   bool Lee_Elementos_XML(const TItemXML& nodo, const char* tag, DString& error);
   bool Escribe_Elementos_XML(TItemXML& nodo, const char* tag, DString& error) const;
 
+  // ---- files ----
+  // By extension: GPX, UPT (Magellan), WPT, MRK and MMK (own format; a list
+  // read from an OziExplorer file is not saved as WPT). Every file is saved
+  // safely: a failed save leaves the old file as it was.
+  bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  // Abre_Ex, then the bounds from the waypoints read.
+  bool Abre(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  // By extension: WPT, MRK, MMK (own or OziExplorer format, by the first
+  // line), GPX, UPT, LOC, GS. Only the own format empties the list first;
+  // the others append. solo_limites: the own format stops at its bounds line.
+  bool Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor, int solo_limites) override;
+  // Format null or "WPT": the own format; "GPX": a GPX document.
+  int Graba_Stream(TFicheroQOR& fichero, const char* formato, DString& error) override;
+  int LeeStream(TFicheroQOR& fichero, const char* formato, DString& error) override;
+  // The own text format on an open file.
+  bool Lee_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites);
+  bool Escribe_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor);
+
   // ---- element operations ----
   void Vacia() override;
   void Cambia_Datum(int datum_origen, int datum_destino) override;
@@ -119,7 +158,16 @@ class TBalizas : public TTrackRutaBase {
   VectorP<TBaliza> Balizas{20, 10, true};
   DString Texto_1;
   DString Texto_2;
+  // The database named by a file's "D" line, kept so that saving writes it back.
+  DString Nombre_Base_Datos;
 
  private:
   void Recalcula_Limites();
+  bool Lee_Ozi(TFicheroQOR& f, const DString& primera, DString& error);
+  bool Lee_Magellan(const char* nombre, DString& error);
+  bool Escribe_Magellan(const char* nombre, DString& error);
+  bool Lee_GPX_Fichero(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Escribe_GPX_Fichero(const char* nombre, DString& error);
+  bool Lee_LOC(const char* nombre, DString& error);
+  bool Graba_WPT_Fichero(const char* nombre, DString& error, TMonitorProc* monitor);
 };
