@@ -22,6 +22,7 @@ TConfig::TConfig(const char* fichero)
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, false),
       Use_Flight_for_Track(true, "Tracks", "Use_Flight_for_Track", this, true),
       Altitude_Mode_Baro_GPS(true, "Tracks", "Altitude_Mode_Baro_GPS", this, 0),
+      Stopped_Points_Speed(true, "Tracks", "Stopped_Points_Speed", this, 1.0),
       Simple_File_Mode(true, "AutoOpen", "Simple_File_Mode", this, false),
       TipoPrograma(true, "Registro", "TipoPrograma", this, 0),
       Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),
@@ -53,7 +54,14 @@ TConfig::TConfig(const char* fichero)
       Multiples_WaypointFiles(true, "Balizas", "Multiples_WaypointFiles", this, false),
       Default_Wpt_Name(true, "Balizas", "Default_Wpt_Name", this, "wpt"),
       Radio_Default_Balizas_Ruta(true, "Rutas", "Radio_Default_Balizas_Ruta", this, 400.0),
-      Sistema_Guardar(true, "Coordenadas", "Sistema_Guardar", this, 1) {}
+      Sistema_Guardar(true, "Coordenadas", "Sistema_Guardar", this, 1),
+      Defecto_Nombre_Despegue(true, "_Default", "Defecto_Nombre_Despegue", this, ""),
+      Defecto_Nombre_Piloto(true, "_Default", "Defecto_Nombre_Piloto", this, ""),
+      Defecto_Glider_Type(true, "_Default", "Defecto_Glider_Type", this, ""),
+      Default_glider_id(true, "_Default", "Default_glider_id", this, ""),
+      Default_competition_id(true, "_Default", "Default_competition_id", this, ""),
+      Default_competition_class(true, "_Default", "Default_competition_class", this, ""),
+      Masa_Objeto(true, "_Default", "Masa_Objeto", this, 0.0) {}
 
 TConfig* TConfig::Crea(const char* nombre) {
   DStringNomIni fichero(nombre);

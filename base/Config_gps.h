@@ -34,6 +34,7 @@ class TConfig : public TConfiguracion {
   // [Tracks]
   TboolConfig Use_Flight_for_Track;
   TintConfig Altitude_Mode_Baro_GPS;  // 0: pressure altitude first, else GNSS
+  TfloatConfig Stopped_Points_Speed;  // m/s: slower points count as stopped
   // [AutoOpen]
   TboolConfig Simple_File_Mode;
   // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)
@@ -74,6 +75,14 @@ class TConfig : public TConfiguracion {
   TfloatConfig Radio_Default_Balizas_Ruta;
   // [Coordenadas]: the coordinate mode of written waypoint and route files
   TintConfig Sistema_Guardar;
+  // [_Default]: header texts of new tracks, mass of the power model
+  TstringConfig Defecto_Nombre_Despegue;
+  TstringConfig Defecto_Nombre_Piloto;
+  TstringConfig Defecto_Glider_Type;
+  TstringConfig Default_glider_id;
+  TstringConfig Default_competition_id;
+  TstringConfig Default_competition_class;
+  TfloatConfig Masa_Objeto;
 };
 
 // The program's one configuration; null until TConfig::Crea runs at start-up.

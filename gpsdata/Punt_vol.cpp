@@ -3,7 +3,14 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Cache_bmp.h"
+#include "Campos.h"
 #include "Config_gps.h"
+#include "Datos_extra_campos.h"
+#include "Datums.h"
+#include "Idc_senderix.h"
+#include "Idioma_gps.h"
+#include "Plat_folders.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Rect_coord.h"
@@ -33,6 +40,7 @@ TPuntVol& TPuntVol::operator=(const TPuntVol& o) {
 
 TPuntVol::~TPuntVol() {
   delete Adjuntos;
+  delete Datos_Extra;
   delete Datos_Tramo;
 }
 
@@ -71,6 +79,13 @@ void TPuntVol::Copia(const TPuntVol& o) {
   Temperatura = o.Temperatura;
   Satelites = o.Satelites;
   Rumbo = o.Rumbo;
+  if (o.Datos_Extra) {
+    if (!Datos_Extra) Datos_Extra = new TDatosExtraCampos(this);
+    Datos_Extra->Copia(*o.Datos_Extra);
+  } else {
+    delete Datos_Extra;
+    Datos_Extra = nullptr;
+  }
   if (o.Datos_Tramo) {
     if (!Datos_Tramo) Datos_Tramo = new TDatosTramoTrack;
     Datos_Tramo->Copia(*o.Datos_Tramo);
@@ -124,6 +139,57 @@ void TPuntVol::Coord_Prueba() {
   Coord.Asigna_UTM(u);
 }
 
+bool TPuntVol::Asigna_Registro(const TRegistroPosicion& r) {
+  TPuntoGrados g(r.Longitud, r.Latitud, r.Alt_GPS);
+  DString error;
+  try {
+    if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  } catch (const TXErrorVectoresDG&) {
+    return false;  // no datum list
+  }
+  Coord.Longitud = g.x;
+  Coord.Latitud = g.y;
+  Alt_GPS = r.Alt_GPS;
+  Alt_Baro = r.Alt_Baro;
+  Coord.Altitud = Altitud();
+  Hora.Pon_Segundos(r.Segundos);
+  return true;
+}
+
+void TPuntVol::Pinta(IDC_Senderix& dc, int flags, int) {
+  if (flags == 0) return;
+  TPointIG p;
+  dc.Coord_a_Pixel(Coord, p);
+  if (flags & 2) {
+    dc.Set_Pluma(TColorIG::Rojo(), 1);
+    dc.Set_Brocha(TColorIG::Rojo());
+    dc.Pinta_Circulo(p, 5);
+  }
+  if (flags & 1) {
+    // Alternate black and white rings show on any background.
+    const int u = dc.factor;
+    const struct {
+      TColorIG color;
+      int radio;
+    } anillos[] = {{TColorIG::Negro(), 10}, {TColorIG::Blanco(), 12}, {TColorIG::Negro(), 14}, {TColorIG::Blanco(), 16}};
+    for (const auto& a : anillos) {
+      dc.Set_Pluma(a.color, u);
+      dc.Pinta_Circunferencia(p, a.radio * u);
+    }
+  }
+}
+
+void TPuntVol::Retorna_Lista_Campos(TCampos& c) {
+  for (int id : {24, 34, 35, 1, 2, 3, 4, 5, 6, 43, 44, 12, 36}) c.Anyade_Campo(id);
+  const int edicion = Edicion_Programa();
+  if (edicion == 0)
+    for (int id : {8, 9, 32, 33}) c.Anyade_Campo(id);
+  for (int id : {10, 11, 13, 14, 15, 16, 38, 56, 94}) c.Anyade_Campo(id);
+  if (edicion == 1) c.Anyade_Campo(60);
+  c.Anyade_Campo(97);
+  c.Anyade_Campo(717);
+}
+
 void TPuntVol::Cambia_Datum(int datum_origen, int datum_destino) { Coord.Cambia_Datum(datum_origen, datum_destino); }
 
 bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, bool anade_unidad) {
@@ -131,7 +197,9 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
     case 4: v.Pon_Valor(Vel_Aire); break;
     case 5:
       v.Pon_Valor(Continua ? 1 : 0);
-      v.Texto = Continua ? "Yes" : "No";
+      // The message boxes' Yes and No.
+      v.Texto = Continua ? Idioma_Windows.Texto(7) : Idioma_Windows.Texto(8);
+      v.Texto.Quita_Ampersand();
       return true;
     case 6: {
       double a = Altitud();
@@ -194,7 +262,23 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
         return true;
       }
       break;
+    case 331:
+    case 332: {
+      TFitxCont* f = nullptr;
+      if (Adjuntos) {
+        f = Adjuntos->Busca_Tipo(ADJUNTO_SIMBOLO);
+        if (!f) f = Adjuntos->Busca_Tipo(8);
+      }
+      if (f) {
+        TStringNomFitx fichero = f->Fichero;
+        Adjuntos->Resuelve_Ruta(fichero);
+        v.Data = Cache_Simbolos.Busca_o_Carga(fichero.Texto());
+      }
+      break;
+    }
     default: {
+      if (Datos_Extra && Datos_Extra->Busca_Campo(id) >= 0)
+        return Datos_Extra->Retorna_Val_Campo_Global(id, v, mantiene_base, anade_unidad);
       TElementoGPS* p = Padre();
       if (!p) return false;
       const int i = p->Indice_Subelemento(this);
@@ -202,7 +286,7 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       return p->Retorna_Val_Campo_Punto(id, i, v, mantiene_base, anade_unidad);
     }
   }
-  // The number is in the base unit; the text is made by the field formatter.
+  Formatea_Valor_Campo(id, v, mantiene_base, anade_unidad);
   return true;
 }
 
@@ -278,7 +362,10 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
       Adjuntos = static_cast<TContenedor*>(v.Data);
       return true;
     case 12: case 14: case 15: case 24: case 34: return true;
-    default: return false;  // extra field values are not kept yet
+    default:
+      if (!Datos_Extra) Datos_Extra = new TDatosExtraCampos(this);
+      Datos_Extra->Asigna_Val_Campo_Texto(id, v.Texto.Texto(), v.Valor());
+      return true;
   }
 }
 
@@ -296,7 +383,7 @@ void TPuntVol::Nombre(DString& texto) {
   if (f && !f->Descripcion.Es_Vacia())
     texto = f->Descripcion;
   else
-    texto = "Track point";
+    texto = Idioma_Vuelos.Texto(301);
 }
 
 void TPuntVol::Lista_Hijos(VectorP<TElementoGPS>& lista) {
@@ -344,6 +431,16 @@ void TPuntVol::Pon_Icono(const char* fichero, const char* texto) {
   if (!f) f = Adjuntos->Anyade_Fichero("", nullptr, ADJUNTO_SIMBOLO);
   f->Fichero.Asigna(fichero ? fichero : "");
   f->Descripcion = texto ? texto : "";
+}
+
+void TPuntVol::Pon_Icono_Simbolo(const char* carpeta, const char* nombre, const char* texto) {
+  TStringNomFitx fichero;
+  DString ruta(plat::Program_Folder().c_str());
+  ruta.Anade_Texto("/symbols/").Anade_Texto(carpeta ? carpeta : "");
+  DString base(nombre ? nombre : "");
+  base.Anade_Texto(".bmp");
+  fichero.Compone(ruta.Texto(), base.Texto());
+  Pon_Icono(fichero.Texto(), texto);
 }
 
 // ---- TCamposPuntVol ----

@@ -14,6 +14,16 @@
 #include "Vectorq.h"
 
 class TDatosExtraCampos;
+class TVectorComandas;
+
+// A binary position record: WGS 84 degrees, both altitudes, seconds since 1970.
+struct TRegistroPosicion {
+  double Longitud = 0;
+  double Latitud = 0;
+  float Alt_GPS = -9000.f;
+  float Alt_Baro = -9000.f;
+  double Segundos = 0;
+};
 
 // Style and name of the section that starts at a point; owned by the point.
 class TDatosTramoTrack {
@@ -72,8 +82,14 @@ class TPuntVol : public TElementoGPS {
   bool Coord_Valida() const { return Coord.Es_Valida_Grados(); }
   // Degrees of the position; the instrument log has none.
   void Coord_Prueba();
+  // Takes position, altitudes and time from the record; false, the point
+  // unchanged, when the position cannot be brought to the configured datum.
+  bool Asigna_Registro(const TRegistroPosicion& r);
 
   // Element operations.
+  // Flags 1: selection rings; 2: a red dot (the point under the pointer).
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  void Retorna_Lista_Campos(TCampos& campos) override;
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   bool Anyade_Limites(TRectCoord& rect) override;
@@ -94,6 +110,8 @@ class TPuntVol : public TElementoGPS {
   void Anyade_Adjunto(const char* linea, TElementoGPS* propietario, bool tramo);
   // Sets (or with an empty file and text removes) the point's icon attachment.
   void Pon_Icono(const char* fichero, const char* texto);
+  // The icon NAME.bmp of the sub-folder of the program's "symbols" folder.
+  void Pon_Icono_Simbolo(const char* carpeta, const char* nombre, const char* texto);
 
   TPuntoCoord Coord;
   TTempsUTC Hora;
@@ -105,7 +123,7 @@ class TPuntVol : public TElementoGPS {
   vector3D Aceleracion{0, 0, 0};
   int16_t Pulso = 0;
   float RPM = -1.f;
-  TDatosExtraCampos* Datos_Extra = nullptr;  // not built yet, always null
+  TDatosExtraCampos* Datos_Extra = nullptr;  // owned: values of fields with no member
   TContenedor* Adjuntos = nullptr;           // owned
   uint8_t Estado = 0xFF;
   char Validez = 0;

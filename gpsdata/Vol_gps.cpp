@@ -1,14 +1,16 @@
 #include "Vol_gps.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cctype>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "Avisos.h"
+#include "Campos.h"
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Tramos_track.h"
@@ -29,25 +31,80 @@ vector2D Vector_UTM(const TPuntoCoord& a, const TPuntoCoord& b) {
   return v;
 }
 
-}  // namespace
+// The hooks of the higher layers.
+std::mutex cerrojo_ganchos;
+vol_gps::TVerificaFirma verificador_firma;
+vol_gps::TActualizaLibro actualizador_libro;
+vol_gps::TCalculaViento calculador_viento;
+TIconVuelo::TCargador cargador_iconos;
 
-uint32_t TVolGPS::Asigna_Color_Nuevo() {
-  // Strong colours that show on maps; white never comes.
-  static constexpr uint32_t Secuencia[] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF, 0x0080FF,
-                                           0x800080, 0x008080, 0x000080, 0x808000, 0x404040};
-  static std::atomic<unsigned> siguiente{0};
-  return Secuencia[siguiente.fetch_add(1) % (sizeof(Secuencia) / sizeof(Secuencia[0]))];
+template <class F>
+F Gancho(const F& f) {
+  std::lock_guard<std::mutex> g(cerrojo_ganchos);
+  return f;
 }
 
-TVolGPS::TVolGPS(TElementoGPS* padre)
-    : TElementoGPS(TIPO_ELEM_VUELO, padre), Color(Asigna_Color_Nuevo()), Tramos(new TListaTtramosVol) {
+template <class F>
+void Pon_Gancho(F& destino, F f) {
+  std::lock_guard<std::mutex> g(cerrojo_ganchos);
+  destino = std::move(f);
+}
+
+}  // namespace
+
+void vol_gps::Pon_Verificador_Firma(TVerificaFirma f) { Pon_Gancho(verificador_firma, std::move(f)); }
+void vol_gps::Pon_Actualizador_Libro(TActualizaLibro f) { Pon_Gancho(actualizador_libro, std::move(f)); }
+void vol_gps::Pon_Calculador_Viento(TCalculaViento f) { Pon_Gancho(calculador_viento, std::move(f)); }
+void TIconVuelo::Pon_Cargador(TCargador f) { Pon_Gancho(cargador_iconos, std::move(f)); }
+
+// ---- icon ----
+
+TIconVuelo::~TIconVuelo() { delete Imagen; }
+
+void TIconVuelo::Vacia() {
+  delete Imagen;
+  Imagen = nullptr;
+  Fichero.Cadena.Vacia();
+}
+
+bool TIconVuelo::Carga(const char* fichero) {
+  Vacia();
+  Fichero.Cadena = fichero ? fichero : "";
+  const TCargador carga = Gancho(cargador_iconos);
+  if (!carga || Fichero.Cadena.Es_Vacia()) return false;
+  Imagen = carga(Fichero.Texto());
+  return Imagen != nullptr;
+}
+
+// ---- construction ----
+
+TColorIG TVolGPS::Asigna_Color_Nuevo() { return TColorIG::Siguiente_Color_No_Blanco(); }
+
+TVolGPS::TVolGPS(TElementoGPS* padre) : TTrackRutaBase(TIPO_ELEM_VUELO, padre), Tramos(new TListaTtramosVol) {
+  Color = Asigna_Color_Nuevo();
   Pon_Flag(FLAG_ELEM_NUEVO, false);
-  if (config) Pon_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR, config->Simple_File_Mode.Valor());
+  if (config) {
+    Pon_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR, config->Simple_File_Mode.Valor());
+    Masa = config->Masa_Objeto.Valor();
+  }
 }
 
 TVolGPS::~TVolGPS() {
-  if (Al_Destruir) Al_Destruir(Datos_Al_Destruir);
   delete Tramos;
+  delete Polar_Cargada;
+  delete Ruta_Tarea;
+  if (Al_Destruir) Al_Destruir(Datos_Al_Destruir);
+}
+
+void TVolGPS::Valores_Defecto() {
+  if (!config) return;
+  Despegue = config->Defecto_Nombre_Despegue.Valor();
+  Nombre_Piloto = config->Defecto_Nombre_Piloto.Valor();
+  Tipo_Ala = config->Defecto_Glider_Type.Valor();
+  Id_Ala = config->Default_glider_id.Valor();
+  Id_Competicion = config->Default_competition_id.Valor();
+  Clase_Competicion = config->Default_competition_class.Valor();
+  Texto_J.Vacia();
 }
 
 // ---- per-point values ----
@@ -132,6 +189,51 @@ vector3D TVolGPS::Vector_Velocidad(int i) const {
   return v;
 }
 
+double TVolGPS::Rumbo_Calculado(int i) const {
+  const int n = Num_Puntos();
+  if (i == n - 1) --i;
+  if (i < 1 || i >= n - 1 || !Existe_Punto(i) || !Existe_Punto(i - 1) || !Existe_Punto(i + 1)) return 0;
+  return Punto(i).Coord.Calcula_Rumbo(Punto(i + 1).Coord);
+}
+
+void TVolGPS::Aceleracion_Punto(int i, double& radio, double& lateral, double& longitudinal, bool ancho,
+                                vector3D& vector) const {
+  radio = lateral = longitudinal = 0;
+  vector = vector3D{0, 0, 0};
+  const int n = Num_Puntos();
+  if (i <= 1 || i >= n) return;
+  const int w = ancho ? 4 : 3;
+  int desde = std::max(i - w, 1), hasta = std::min(i + w, n - 1);
+  if (!ancho && hasta > desde && Segundos_Entre(Punto(desde).Hora, Punto(hasta).Hora) / (hasta - desde) > 1.5) {
+    desde = std::max(i - 1, 1);
+    hasta = std::min(i + 1, n - 1);
+  }
+  int cuenta = 0;
+  vector3D suma{0, 0, 0};
+  vector3D anterior = Vector_Velocidad(desde);
+  for (int j = desde + 1; j <= hasta; ++j) {
+    const vector3D actual = Vector_Velocidad(j);
+    const double paso = Segundos_Entre(Punto(j - 1).Hora, Punto(j).Hora);
+    if (paso > 0.001) {
+      suma.x += (actual.x - anterior.x) / paso;
+      suma.y += (actual.y - anterior.y) / paso;
+      suma.z += (actual.z - anterior.z) / paso;
+      ++cuenta;
+    }
+    anterior = actual;
+  }
+  if (cuenta == 0) return;
+  vector = vector3D{suma.x / cuenta, suma.y / cuenta, suma.z / cuenta};
+  // The direction of travel counter-clockwise from east.
+  const double r = std::numbers::pi / 2 - Rumbo_Calculado(i);
+  lateral = -(vector.x * std::cos(r + std::numbers::pi / 2) + vector.y * std::sin(r + std::numbers::pi / 2));
+  longitudinal = vector.x * std::cos(r) + vector.y * std::sin(r);
+  if (std::fabs(lateral) >= 0.0001) {
+    const double v = Velocidad_Calculada(i, 1);
+    radio = v * v / lateral;
+  }
+}
+
 // ---- header and signature ----
 
 bool TVolGPS::Es_Libro_Vuelo(const char* nombre) {
@@ -174,6 +276,53 @@ void TVolGPS::Anula_IGC_Original() {
     Descarta_IGC_Original();
 }
 
+bool TVolGPS::Firma_Valida() const {
+  const vol_gps::TVerificaFirma verifica = Gancho(verificador_firma);
+  return verifica && !Registro_G.Es_Vacia() && verifica(*this, Registro_G);
+}
+
+int TVolGPS::Estado_Firma() {
+  if (!Tiene_Firma()) return 0;
+  return Firma_Propia ? 1 : 2;
+}
+
+bool TVolGPS::Anula_Firma(int tipo) {
+  if (tipo == 1) Anula_IGC_Original();
+  if (tipo == 2) Descarta_IGC_Original();
+  return true;
+}
+
+bool TVolGPS::Actualiza_Libro_Vuelo() {
+  if (!Es_de_Libro_Vuelo()) return false;
+  const vol_gps::TActualizaLibro actualiza = Gancho(actualizador_libro);
+  return actualiza && actualiza(*this, 1, Titulo);
+}
+
+// ---- drawing helpers ----
+
+int TVolGPS::Pinta_Marcas(IDC& dc, const TPointIG* puntos, int n, const uint8_t* mascara, const TColorIG* colores) {
+  if (n <= 0 || !puntos) return 0;
+  TColorIG actual = TColorIG::Ninguno();
+  for (int i = 0; i < n; ++i) {
+    if (mascara && !mascara[i]) continue;
+    const TColorIG c = colores ? colores[i] : TColorIG::Negro();
+    if (c.valor != actual.valor) {
+      dc.Set_Pluma(c, 1);
+      dc.Set_Brocha(c);
+      actual = c;
+    }
+    // The rectangle's right and bottom edges are exclusive.
+    dc.Pinta_Rectangulo(TRectIG(puntos[i].x - 3, puntos[i].y - 3, puntos[i].x + 4, puntos[i].y + 4));
+  }
+  return n;
+}
+
+const char* TVolGPS::Nombre_Punto(int i) {
+  if (!Existe_Punto(i)) return nullptr;
+  const TDatosTramoTrack* d = Punto(i).Datos_Tramo;
+  return d && !d->Nombre.Es_Vacia() ? d->Nombre.Texto() : nullptr;
+}
+
 // ---- recalculation ----
 
 void TVolGPS::Marca_Modificado() {
@@ -194,7 +343,8 @@ void TVolGPS::Recalculate(bool completa) {
   }
 }
 
-void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
+void TVolGPS::Recalcula_Trabajo(bool completa) {
+  Proyeccion.Borra_Proyeccion();
   Velocidad_Max = 0;
   Hay_Alt_Baro = Hay_Alt_GPS = Se_Mueve = Hay_Alt_Suelo = Sin_Horas = Duracion_Nula = Hay_Nombres_Punto = false;
   Alt_Min = 10000;
@@ -339,17 +489,41 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
     if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
   }
 
-  // Third pass: speeds, stopped and climbing time, slopes. With cumulative
-  // distances that never decrease the slope windows only move forward.
+  // The power model of Potencia_Punto with the seconds worked out above.
+  const bool con_potencia = Masa != 0 || K_Aire != 0;
+  auto potencia = [&](int i, double v) -> double {
+    const TPuntVol& p = Punto(i);
+    if (std::fabs(p.RPM) < 0.1f) return 0;
+    double vz = 0;
+    int sup = i + 4;
+    if (!Existe_Punto(sup)) sup = i;
+    const int inf = i - 4;
+    if (Existe_Punto(sup) && Existe_Punto(inf)) {
+      const double za = Punto(inf).Altitud(), zb = Punto(sup).Altitud();
+      const double t = dif(inf, sup);
+      if (za >= -1000 && zb >= -1000 && std::fabs(t) >= 0.001) vz = (zb - za) / t;
+    }
+    const double w = vz * Masa * 9.8 + K_Aire * v * v * v;
+    return w > 0 ? w : 0;
+  };
+
+  // Third pass: speeds, stopped and climbing time, energy, slopes. With
+  // cumulative distances that never decrease the slope windows only move
+  // forward.
   int bb = 0, cc = 0;
-  const double parado = 1.0;  // metres per second
+  const double parado = config ? config->Stopped_Points_Speed.Valor() : 1.0;
   for (int i = 1; i < n; ++i) {
     if (!Existe_Punto(i) || !Existe_Punto(i - 1) || !Punto(i - 1).Continua) continue;
     const double dt = dif(i - 1, i);
     const double v = velocidad(i);
     if (v > Velocidad_Max) Velocidad_Max = v;
     if (parado > v) Tiempo_Parado.Seg += dt;
-    if (vario(i) > 0.01) Tiempo_Ascenso.Seg += dt;
+    const double e = con_potencia ? std::max(potencia(i, v) * dt, 0.0) : 0.0;
+    Energia += e;
+    if (vario(i) > 0.01) {
+      Tiempo_Ascenso.Seg += dt;
+      Energia_Ascenso += e;
+    }
     double s = 0;
     if (!monotona) {
       s = Pendiente_Punto(i);
@@ -387,7 +561,28 @@ void TVolGPS::Recalcula_Trabajo(bool /*completa*/) {
   if (con_pulso) Pulso_Medio = t_pul > 1 ? float(suma_pul / t_pul) : 0.f;
   // The bounds of all points are the rectangle just built (Calcula_Limites).
   if (Se_Mueve) Limites = rect;
+
+  if (completa && Es_Edicion_Vuelo() && !Tiene_Firma() && Campos_Punto.Busca_Campo(8) < 0 &&
+      Campos_Punto.Busca_Campo(9) < 0)
+    Calcula_Viento();
+  if (completa) Calcula_Tramos();
+  // The speed per cadence answered by the points.
+  if (con_cadencia) Registra_Campo("TrkPnt:velcad", Idioma_Vuelos.Texto(291), 21);
 }
+
+double TVolGPS::Potencia_Punto(int i) const {
+  if (Existe_Punto(i) && std::fabs(Punto(i).RPM) < 0.1f) return 0;
+  const double v = Velocidad_Punto(i);
+  const double w = Vario_Calculado(i, 4) * Masa * 9.8 + K_Aire * v * v * v;
+  return w > 0 ? w : 0;
+}
+
+bool TVolGPS::Calcula_Viento() {
+  const vol_gps::TCalculaViento calcula = Gancho(calculador_viento);
+  return calcula && calcula(*this);
+}
+
+void TVolGPS::Calcula_Tramos() {}
 
 double TVolGPS::Pendiente_Punto(int i) const {
   const int n = Num_Puntos();
@@ -554,6 +749,34 @@ bool TVolGPS::Interpola_Tiempo(const TTemps& t, TEstadoTrack& e) {
   if (pet & ESTADO_VARIO) e.Vario = mezcla(Vario_Punto(i - 1), Vario_Punto(i));
   if (pet & ESTADO_VELOCIDAD) e.Velocidad = mezcla(Velocidad_Punto(i - 1), Velocidad_Punto(i));
   if (pet & ESTADO_PULSO) e.Pulso = mezcla(p1.Pulso, p2.Pulso);
+  if (pet & ESTADO_INCLINACION) {
+    // The bank angle that the lateral acceleration asks for (1/g).
+    auto inclinacion = [this](int k) {
+      double radio, lateral, longitudinal;
+      vector3D v;
+      Aceleracion_Punto(k, radio, lateral, longitudinal, false, v);
+      return std::atan(lateral * 0.1020408163265306);
+    };
+    e.Inclinacion = mezcla(inclinacion(i - 1), inclinacion(i));
+  }
+  if (pet & ESTADO_CAMPO) {
+    TValCampo a, b;
+    const bool ha = Retorna_Val_Campo_Punto(e.Campo, i - 1, a, true, false);
+    const bool hb = Retorna_Val_Campo_Punto(e.Campo, i, b, true, false);
+    if (ha && hb) e.Valor_Campo = mezcla(a.Valor(), b.Valor());
+  }
+  if (pet & ESTADO_ADJUNTOS) {
+    e.Tiempo_Desde_Adjuntos = TDifTemps(0);
+    e.Adjuntos = p1.Adjuntos;
+    if (!e.Adjuntos) {
+      // The attachments of the section the earlier point belongs to.
+      const int k = Punto_Con_Datos_Anterior(i - 1);
+      if (Existe_Punto(k)) {
+        if (const TDatosTramoTrack* d = Punto(k).Datos_Tramo) e.Adjuntos = d->Adjuntos;
+        e.Tiempo_Desde_Adjuntos = t.Diferencia(Punto(k).Hora);
+      }
+    }
+  }
 
   // Heading: the direction of the segment, turned towards the neighbouring
   // segment across a window centred on the segment's middle time.

@@ -3,8 +3,11 @@
 // files, its drawing style, the kept IGC texts and signature state, and the
 // statistics that recalculation derives from the points.
 #include <cstdint>
+#include <functional>
 
 #include "Elemento_gps.h"
+#include "Objetos_idc.h"
+#include "Proyeccion.h"
 #include "Punt_vol.h"
 #include "Rect_coord.h"
 #include "Temps.h"
@@ -12,6 +15,46 @@
 #include "Vectorq.h"
 
 class TListaTtramosVol;
+class TTramoTrackTerra;
+class TVolGPS;
+
+// The track's icon: the file it was loaded from and the picture, when one
+// could be read. A name without a folder is looked up in the configured icon
+// folder by whoever loads it (the flight-analysis layer installs the loader).
+class TIconVuelo {
+ public:
+  TIconVuelo() = default;
+  ~TIconVuelo();
+  TIconVuelo(const TIconVuelo&) = delete;
+  TIconVuelo& operator=(const TIconVuelo&) = delete;
+
+  // Loads the picture of the file through the installed loader; false, the
+  // icon left empty, when there is no loader or it fails.
+  bool Carga(const char* fichero);
+  void Vacia();
+  bool Cargado() const { return Imagen != nullptr; }
+
+  using TCargador = std::function<TBitmapIG*(const char* fichero)>;
+  static void Pon_Cargador(TCargador cargador);
+
+  TStringNomFitx Fichero;
+  TBitmapIG* Imagen = nullptr;  // owned
+};
+
+// Services of higher layers that the track calls through hooks installed at
+// start-up (a lower layer never includes a higher one). Each hook may be
+// empty; the track then does without it as described at the call.
+namespace vol_gps {
+// The IGC signature check of a G record text (IGC security records).
+using TVerificaFirma = std::function<bool(const TVolGPS& track, const DString& registro_g)>;
+void Pon_Verificador_Firma(TVerificaFirma f);
+// Stores a track that is a flight-logbook entry again (flag 1 and the title).
+using TActualizaLibro = std::function<bool(TVolGPS& track, int flags, const DString& titulo)>;
+void Pon_Actualizador_Libro(TActualizaLibro f);
+// Estimates the wind of a track into its points' Vel_Viento and Dir_Viento.
+using TCalculaViento = std::function<bool(TVolGPS& track)>;
+void Pon_Calculador_Viento(TCalculaViento f);
+}  // namespace vol_gps
 
 // IGC texts read from a file that no member takes.
 struct TDatosExtra_IGC {
@@ -42,9 +85,12 @@ enum : int32_t {
   ESTADO_ALT_SUELO = 0x0008,
   ESTADO_ALT_GPS = 0x0010,
   ESTADO_ALT_BARO = 0x0020,
+  ESTADO_INCLINACION = 0x0040,
   ESTADO_VARIO = 0x0100,
   ESTADO_VELOCIDAD = 0x0200,
   ESTADO_PULSO = 0x0400,
+  ESTADO_ADJUNTOS = 0x0800,
+  ESTADO_CAMPO = 0x1000,
 };
 
 // The state of a track at one instant (Interpola_Tiempo).
@@ -68,14 +114,22 @@ struct TEstadoTrack {
   TDifTemps Tiempo_Desde_Adjuntos;
 };
 
-class TVolGPS : public TElementoGPS {
+class TVolGPS : public TTrackRutaBase {
  public:
   explicit TVolGPS(TElementoGPS* padre);
   ~TVolGPS() override;
 
+  // Header texts of the "_Default" configuration, for tracks made by a device
+  // or a recording.
+  void Valores_Defecto();
+
   // ---- points ----
+  // The point questions come in pairs: a plain one for the track's own code
+  // and the final override of the element interface that forwards to it.
   int Num_Puntos() const { return Puntos.Num_Elems(); }
+  int Num_Puntos() final { return Puntos.Num_Elems(); }
   bool Existe_Punto(int i) const { return Puntos.Existe(i); }
+  bool Existe_Punto(int i) final { return Puntos.Existe(i); }
   TPuntVol& Punto(int i) { return Puntos.Elem(i); }
   const TPuntVol& Punto(int i) const { return Puntos.Elem_Const(i); }
 
@@ -87,10 +141,24 @@ class TVolGPS : public TElementoGPS {
   double Dir_Viento_Punto(int i) const;
   // From the cached projected positions (metres per second).
   vector3D Vector_Velocidad(int i) const;
+  // Azimuth (radians from north) from point i to the next; the last point
+  // takes the one before it; 0 for point 0.
+  double Rumbo_Calculado(int i) const;
+  // The mean acceleration over a window of 3 points (4 with ancho) each side:
+  // the turn radius, the lateral and longitudinal parts and the vector.
+  void Aceleracion_Punto(int i, double& radio, double& lateral, double& longitudinal, bool ancho,
+                         vector3D& vector) const;
 
   // ---- header and signature ----
   static bool Es_Libro_Vuelo(const char* nombre);
   bool Es_de_Libro_Vuelo() const { return Es_Libro_Vuelo(Fichero.Texto()); }
+  // Stores a logbook track again through the logbook; false when the track
+  // is no logbook entry or no logbook is there.
+  bool Actualiza_Libro_Vuelo();
+  // The G record checked by the IGC signature checker; false without one.
+  bool Firma_Valida() const;
+  // A G record, or a kept IGC text that was signed.
+  bool Tiene_Firma() const { return !Registro_G.Es_Vacia() || (!IGC_Original.Es_Vacia() && Firmado); }
   void Anula_IGC_Original();
   void Anula_IGC_Original_Edicion() { Anula_IGC_Original(); }
   void Descarta_IGC_Original();
@@ -104,15 +172,34 @@ class TVolGPS : public TElementoGPS {
   void Recalculate(bool completa);
   double Pendiente_Punto(int i) const;
   void Calcula_Limites();
+  // Watts at point i of the power model (Masa, K_Aire); 0 when negative or
+  // when the point's cadence is (nearly) 0.
+  double Potencia_Punto(int i) const;
+  // The wind of the points through the installed estimator (flight edition).
+  bool Calcula_Viento();
+  // Rebuilds the section list (hook: sections are rebuilt here once their
+  // detection exists).
+  void Calcula_Tramos();
   void Marca_Modificado() override;
 
   // ---- lookups ----
   int Indice_Punto_Tiempo(const TTemps& t, bool fuera) const;
+  int Indice_Punto_Tiempo(const TTemps& t, bool fuera) final { return std::as_const(*this).Indice_Punto_Tiempo(t, fuera); }
   int Indice_Punto_Distancia(double d) const;
+  int Indice_Punto_Distancia(double d) final { return std::as_const(*this).Indice_Punto_Distancia(d); }
   double Distancia_Punto(int i) const { return i < 0 ? 0.0 : Puntos.Elem_Const(i).Distancia; }
+  double Distancia_Punto(int i) final { return std::as_const(*this).Distancia_Punto(i); }
   double Distancia_Total() const { return Distancia_2D; }
+  double Distancia_Total() final { return Distancia_2D; }
   TTempsUTC Hora_UTC_Punto(int i) const;
+  TTempsUTC Hora_UTC_Punto(int i) final { return std::as_const(*this).Hora_UTC_Punto(i); }
   TTempsLocal Hora_Local_Punto(int i) const;
+  TTempsLocal Hora_Local_Punto(int i) final { return std::as_const(*this).Hora_Local_Punto(i); }
+  // More than half of the points are dated after 1990.
+  bool Tiene_Tiempos() override { return !Sin_Horas; }
+  bool Tiene_Nombres_Puntos() override { return Hay_Nombres_Punto; }
+  // The name of the section that starts at the point, or null.
+  const char* Nombre_Punto(int i) override;
   virtual TDifTemps Diferencia_Horaria() const;
   TTempsUTC Hora_Inicio_UTC() const;
   TTempsUTC Hora_Fin_UTC() const;
@@ -139,6 +226,15 @@ class TVolGPS : public TElementoGPS {
   bool Anyade_Limites_Rango(TRectCoord& rect, int desde, int hasta);
   int Indice_Subelemento(const TElementoGPS* sub) override;
   bool Esta_Vacio() override { return Num_Puntos() == 0; }
+  // 0 unsigned, 1 signed by the program, 2 a foreign signature.
+  int Estado_Firma() override;
+  // Kind 1 drops the signature the way edits do, kind 2 discards the kept IGC.
+  bool Anula_Firma(int tipo) override;
+
+  // Filled 7x7 squares at the pixels whose mask byte is not 0 (all without a
+  // mask), in the given colours or black. Returns the count.
+  static int Pinta_Marcas(IDC& dc, const TPointIG* puntos, int n, const uint8_t* mascara,
+                          const TColorIG* colores);
 
   VectorQ<TPuntVol> Puntos;
   DString Titulo;
@@ -147,7 +243,7 @@ class TVolGPS : public TElementoGPS {
   TStringNomFitx Fichero_Icono;
   TStringNomFitx Fichero_Icono_3D;
   DString Texto_Extra;
-  uint32_t Color;
+  // Color: the line colour (of TTrackRutaBase), the next of the colour sequence.
   TDifTemps Desfase_Horario;
   bool Tiene_Desfase_Horario = false;
   DString Despegue;
@@ -176,10 +272,16 @@ class TVolGPS : public TElementoGPS {
   TDifTemps Duracion_Guardada;
   DString IGC_Original;
   TDatosExtra_IGC Datos_IGC;
+  // The polar element loaded from Polar on first use; owned.
+  TElementoGPS* Polar_Cargada = nullptr;
   DString Polar;
+  // The task route read from the IGC C records (a route element); owned.
+  TTrackRutaBase* Ruta_Tarea = nullptr;
   DString Email;
   DString Id_Usuario;
   TCamposPuntVol Campos_Punto;
+  // The track's sections; owned.
+  TListaTtramosVol* Tramos = nullptr;
   DString Registro_G;
   int32_t Grosor = 2;
   double Grosor_Metros = -1.0;
@@ -196,8 +298,10 @@ class TVolGPS : public TElementoGPS {
   bool Fin_Leido = false;
   int32_t Indice_Garmin = -1;
   DString Nombre_Curso;
+  // The projection of the points' cached projected positions; recalculation
+  // empties it so that the next drawing projects them again.
+  TProyeccion Proyeccion;
   TRectCoord Limites;
-  TListaTtramosVol* Tramos;  // owned: the track's sections
 
   // Statistics (Recalculate).
   double Intervalo_Medio = 0;
@@ -235,11 +339,12 @@ class TVolGPS : public TElementoGPS {
   bool En_Descarga = false;
   TTempsUTC Hora_Ultimo_Anexado;
   int32_t Puntos_Descartados = 0;
+  TIconVuelo Icono_Vuelo;
   void (*Al_Destruir)(void* datos) = nullptr;
   void* Datos_Al_Destruir = nullptr;
 
   // The next colour of the sequence of new tracks (never white).
-  static uint32_t Asigna_Color_Nuevo();
+  static TColorIG Asigna_Color_Nuevo();
 
  private:
   void Recalcula_Trabajo(bool completa);

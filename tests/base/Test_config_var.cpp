@@ -90,6 +90,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "\n[Tracks]\n"
             "Use_Flight_for_Track=1\n"
             "Altitude_Mode_Baro_GPS=0\n"
+            "Stopped_Points_Speed=1.000000\n"
             "\n[AutoOpen]\n"
             "Simple_File_Mode=0\n"
             "\n[Registro]\n"
@@ -129,6 +130,14 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Default_Wpt_Name=wpt\n"
             "\n[Rutas]\n"
             "Radio_Default_Balizas_Ruta=400.000000\n"
+            "\n[_Default]\n"
+            "Defecto_Nombre_Despegue=\n"
+            "Defecto_Nombre_Piloto=\n"
+            "Defecto_Glider_Type=\n"
+            "Default_glider_id=\n"
+            "Default_competition_id=\n"
+            "Default_competition_class=\n"
+            "Masa_Objeto=0.000000\n"
             "\n[Files]\n"
             "Recent_Datums=European 1950,,,,,,,,,\n");
   TConfig c(ini.file.c_str());
@@ -138,7 +147,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 47);
+  EXPECT_EQ(c.Num_Variables(), 55);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {

@@ -54,7 +54,7 @@ TEST(VolGPS, NewTrackDefaults) {
   EXPECT_TRUE(v.Recalculo_Pendiente);
   EXPECT_EQ(v.Ozi_Tipo_Track, -1);
   EXPECT_EQ(v.Ozi_Estilo_Relleno, -1);
-  for (int k = 0; k < 30; k++) EXPECT_NE(TVolGPS(nullptr).Color & 0xFFFFFF, 0xFFFFFFu);
+  for (int k = 0; k < 30; k++) EXPECT_NE(TVolGPS(nullptr).Color.valor & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(VolGPS, ContiguousStorageAndFallback) {
