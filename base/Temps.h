@@ -54,7 +54,8 @@ void Pon_Desfase_Horario();
 class TTempsUTC;
 class TTempsLocal;
 
-// A date-time. All fields zero is the null value: no time known.
+// A date-time. All fields zero is the null value: no time known. A plain
+// value (no virtual table): track points hold millions of them.
 class TTemps {
  public:
   int32_t Dia = 0;      // 1..31
@@ -65,7 +66,7 @@ class TTemps {
   float Segundo = 0.f;  // 0 up to below 60, fraction = milliseconds
 
   TTemps() = default;
-  virtual ~TTemps() = default;
+  ~TTemps() = default;
   TTemps(const TTemps&) = default;
   TTemps& operator=(const TTemps&) = default;
 
@@ -88,7 +89,7 @@ class TTemps {
   void Pon_TDateTime(TDateTime dt);
 
   // Now: UTC for the UTC flavour, local time otherwise.
-  virtual void Pon_Ahora();
+  void Pon_Ahora();
   void Actualiza_Ahora() { Pon_Ahora(); }
   // Sets the computer clock, taking this value as UTC. False when the value is
   // not a valid date-time or the system refuses (no privilege).

@@ -113,32 +113,34 @@ class TPuntVol : public TElementoGPS {
   // The icon NAME.bmp of the sub-folder of the program's "symbols" folder.
   void Pon_Icono_Simbolo(const char* carpeta, const char* nombre, const char* texto);
 
+  // Members are laid out by size so that a point, of which tracks hold
+  // millions, carries no padding.
   TPuntoCoord Coord;
+  vector3D Aceleracion{0, 0, 0};
+  vector3D Pos_Proyectada{0, 0, 0};
+  TDatosExtraCampos* Datos_Extra = nullptr;  // owned: values of fields with no member
+  TContenedor* Adjuntos = nullptr;           // owned
+  TDatosTramoTrack* Datos_Tramo = nullptr;   // owned: the point starts a section
   TTempsUTC Hora;
-  uint8_t Continua = 1;
   float Alt_GPS = -9000.f;
   float Alt_Baro = -9000.f;
   float Alt_Suelo = -1.f;
   float Alt_Suelo_3D = -1.f;
-  vector3D Aceleracion{0, 0, 0};
-  int16_t Pulso = 0;
   float RPM = -1.f;
-  TDatosExtraCampos* Datos_Extra = nullptr;  // owned: values of fields with no member
-  TContenedor* Adjuntos = nullptr;           // owned
-  uint8_t Estado = 0xFF;
-  char Validez = 0;
   float Velocidad = 0.f;
   float Vel_Aire = 0.f;
   float Vel_Viento = 0.f;
   int32_t Dir_Viento = 0;
   float Vario = -1000.f;
   float Temperatura = -1.f;
-  int8_t Satelites = -1;
   float Rumbo = -1.f;
-  int32_t Pos_Pantalla[2] = {0, 0};
-  vector3D Pos_Proyectada{0, 0, 0};
-  TDatosTramoTrack* Datos_Tramo = nullptr;  // owned: the point starts a section
   float Distancia = -1.f;
+  int32_t Pos_Pantalla[2] = {0, 0};
+  int16_t Pulso = 0;
+  uint8_t Continua = 1;
+  uint8_t Estado = 0xFF;
+  char Validez = 0;
+  int8_t Satelites = -1;
 };
 
 // One optional per-point field and its columns in an IGC B record (1-based).

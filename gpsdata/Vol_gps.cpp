@@ -19,6 +19,26 @@ namespace {
 
 constexpr double Dos_Pi = 2 * std::numbers::pi;
 
+// The great-circle distance of TPuntoCoord::Distancia method 1, which
+// recalculation works out with each point's latitude terms computed once
+// instead of once per pair (a test holds the two to the same bits).
+constexpr double kRad = 3.141592653589793 * (1.0 / 180.0);
+constexpr double kRadio_Tierra = 6371000.0;
+struct TLatitud {
+  double sen = 0, cos = 0;
+  bool valida = false;  // as TPuntoCoord::Es_Valida
+};
+TLatitud Terminos_Latitud(const TPuntoCoord& c) {
+  const double f = c.Latitud * kRad;
+  return {std::sin(f), std::cos(f), std::fabs(c.Longitud) < 190 && std::fabs(c.Latitud) < 90};
+}
+// -1 when either position is not valid, as the method it stands for.
+double Distancia_Metodo_1(const TPuntoCoord& a, const TLatitud& la, const TPuntoCoord& b, const TLatitud& lb) {
+  if (!la.valida || !lb.valida) return -1;
+  const double c = la.sen * lb.sen + la.cos * lb.cos * std::cos((a.Longitud - b.Longitud) * kRad);
+  return c < 0.999999999999999 ? std::acos(c) * kRadio_Tierra : 0.0;
+}
+
 // Seconds from a to b (b - a).
 double Segundos_Entre(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
 
@@ -364,10 +384,13 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   // several times. NaN marks a missing point or a null time, which take the
   // general path.
   std::vector<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
+  // The working altitude of every point, chosen once.
+  std::vector<float> alt(size_t(n > 0 ? n : 0), -9999.f);
   int unidos = 0, marcados = 0;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) continue;
     if (!Punto(i).Hora.Es_Nulo()) seg[i] = Punto(i).Hora.Segundos();
+    alt[i] = Punto(i).Altitud();
     if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++unidos;
     if (Punto(i).Datos_Tramo) ++marcados;
   }
@@ -392,7 +415,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
     if (!Existe_Punto(sup)) sup = i;
     const int inf = i - 1;
     if (!Existe_Punto(sup) || !Existe_Punto(inf)) return 0;
-    const double za = Punto(inf).Altitud(), zb = Punto(sup).Altitud();
+    const double za = alt[inf], zb = alt[sup];
     if (za < -1000 || zb < -1000) return 0;
     const double t = dif(inf, sup);
     if (std::fabs(t) < 0.001) return 0;
@@ -412,7 +435,10 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
     return d / t;
   };
 
-  TRectCoord rect;
+  // The bounds are the extremes of the valid positions: the rectangle is
+  // built from the first of them and the four extreme ones.
+  int primero_valido = -1, i_lon_min = -1, i_lon_max = -1, i_lat_min = -1, i_lat_max = -1;
+  double lon_min = 0, lon_max = 0, lat_min = 0, lat_max = 0;
   double d2 = 0, d3 = 0, suma_intervalos = 0;
   int pares = 0, sin_fecha = 0;
   bool monotona = true;  // cumulative distances never decrease, no empty slot
@@ -421,29 +447,26 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
 
   // Second pass: distances, altitudes, flags and bounds.
+  TLatitud lat_prev;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) {
       monotona = false;
       continue;
     }
     TPuntVol& p = Punto(i);
+    const TLatitud lat_i = Terminos_Latitud(p.Coord);
     const TPuntVol* prev = i >= 1 && Existe_Punto(i - 1) ? &Punto(i - 1) : nullptr;
     double dt = 0, paso = 0;
     if (prev && prev->Continua) {
       dt = dif(i - 1, i);
       if (dt > 3600) p.Continua = 0;
-      double d = 0;
-      try {
-        d = p.Coord.Distancia(prev->Coord, 1);
-      } catch (...) {
-        d = 0;
-      }
+      double d = Distancia_Metodo_1(p.Coord, lat_i, prev->Coord, lat_prev);
       if (!(d >= 0)) d = 0;
       if (d < 100000) {
         paso = d;
         d2 += d;
       }
-      const double dh = double(p.Altitud()) - prev->Altitud();
+      const double dh = double(alt[i]) - alt[i - 1];
       d3 += std::sqrt(d * d + dh * dh);
       suma_intervalos += dt;
       ++pares;
@@ -479,14 +502,26 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
       hmin = std::min(hmin, double(p.Rumbo));
       hmax = std::max(hmax, double(p.Rumbo));
     }
-    rect.Anyade_Punto(p.Coord, 0);
-    const float a = p.Altitud();
+    if (p.Coord.Es_Valida_Grados()) {
+      const double x = p.Coord.Longitud, y = p.Coord.Latitud;
+      if (primero_valido < 0) {
+        primero_valido = i_lon_min = i_lon_max = i_lat_min = i_lat_max = i;
+        lon_min = lon_max = x;
+        lat_min = lat_max = y;
+      }
+      if (x < lon_min) lon_min = x, i_lon_min = i;
+      if (x > lon_max) lon_max = x, i_lon_max = i;
+      if (y < lat_min) lat_min = y, i_lat_min = i;
+      if (y > lat_max) lat_max = y, i_lat_max = i;
+    }
+    const float a = alt[i];
     if (a >= 0) {
       if (a > Alt_Max) Alt_Max = a;
       if (a < Alt_Min) Alt_Min = a;
     }
     if (p.Hora.Menor(limite_fechas)) ++sin_fecha;
     if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
+    lat_prev = lat_i;
   }
 
   // The power model of Potencia_Punto with the seconds worked out above.
@@ -499,7 +534,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
     if (!Existe_Punto(sup)) sup = i;
     const int inf = i - 4;
     if (Existe_Punto(sup) && Existe_Punto(inf)) {
-      const double za = Punto(inf).Altitud(), zb = Punto(sup).Altitud();
+      const double za = alt[inf], zb = alt[sup];
       const double t = dif(inf, sup);
       if (za >= -1000 && zb >= -1000 && std::fabs(t) >= 0.001) vz = (zb - za) / t;
     }
@@ -533,7 +568,8 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
       const int b = di - double(Punto(bb).Distancia) >= 100 ? bb : 0;
       if (cc < i + 1) cc = i + 1;
       while (cc < n - 1 && double(Punto(cc).Distancia) - di < 100) ++cc;
-      s = Pendiente_Entre(b, i, cc);
+      const double h = (di - Punto(b).Distancia) + (double(Punto(cc).Distancia) - di);
+      if (h >= 0.001) s = std::clamp((double(alt[cc]) - alt[b]) / h, -2.0, 2.0);
     }
     if (s > Pendiente_Max) Pendiente_Max = s;
     if (s < Pendiente_Min) Pendiente_Min = s;
@@ -545,6 +581,9 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
       if (Existe_Punto(i)) Punto(i).Rumbo = -1;
   }
 
+  TRectCoord rect;
+  if (primero_valido >= 0)
+    for (int k : {primero_valido, i_lon_min, i_lon_max, i_lat_min, i_lat_max}) rect.Anyade_Punto(Punto(k).Coord, 0);
   Se_Mueve = rect.Valido && rect.Tamanyo_Maximo() > 1;
   Distancia_2D = d2;
   Distancia_3D = d3;

@@ -448,3 +448,36 @@ TEST_F(TrackElemento, BankAngleOfACircle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recalculation works the great-circle distance out with cached latitude
+// terms: it must give exactly the distance of the coordinate's method 1.
+TEST_F(TrackElemento, RecalculatedDistancesMatchTheCoordinateMethodExactly) {
+  TVolGPS v(nullptr);
+  uint64_t x = 88172645463325252ull;
+  auto azar = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return double(x % 1000000) / 1000000.0;
+  };
+  double lon = -3.7, lat = 40.4;
+  for (int i = 0; i < 500; ++i) {
+    lon += (azar() - 0.5) * 0.01;
+    lat += (azar() - 0.5) * 0.01;
+    Punto(v, lon, lat, 600, i);
+  }
+  Punto(v, 500.0, 40.0, 600, 500);  // an invalid position: a step of 0
+  Punto(v, lon, lat, 600, 501);
+  v.Recalculate(false);
+  double suma = 0;
+  for (int i = 1; i < v.Num_Puntos(); ++i) {
+    const double d = v.Punto(i).Coord.Distancia(v.Punto(i - 1).Coord, 1);
+    if (d >= 0 && d < 100000) suma += d;
+  }
+  EXPECT_EQ(v.Distancia_2D, suma);
+  EXPECT_GT(suma, 1000.0);
+}
+
+}  // namespace
