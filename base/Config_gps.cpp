@@ -23,6 +23,7 @@ TConfig::TConfig(const char* fichero)
       Use_Flight_for_Track(true, "Tracks", "Use_Flight_for_Track", this, true),
       Altitude_Mode_Baro_GPS(true, "Tracks", "Altitude_Mode_Baro_GPS", this, 0),
       Stopped_Points_Speed(true, "Tracks", "Stopped_Points_Speed", this, 1.0),
+      Minumum_Altitude_Acumulation(true, "Tracks", "Minumum_Altitude_Acumulation", this, 5.0),
       Simple_File_Mode(true, "AutoOpen", "Simple_File_Mode", this, false),
       TipoPrograma(true, "Registro", "TipoPrograma", this, 0),
       Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),
@@ -61,7 +62,8 @@ TConfig::TConfig(const char* fichero)
       Default_glider_id(true, "_Default", "Default_glider_id", this, ""),
       Default_competition_id(true, "_Default", "Default_competition_id", this, ""),
       Default_competition_class(true, "_Default", "Default_competition_class", this, ""),
-      Masa_Objeto(true, "_Default", "Masa_Objeto", this, 0.0) {}
+      Masa_Objeto(true, "_Default", "Masa_Objeto", this, 0.0),
+      Campos_Hint_Track(true, "Campos", "Campos_Hint_Track", this, "34,35,6,15,") {}
 
 TConfig* TConfig::Crea(const char* nombre) {
   DStringNomIni fichero(nombre);

@@ -35,6 +35,7 @@ class TConfig : public TConfiguracion {
   TboolConfig Use_Flight_for_Track;
   TintConfig Altitude_Mode_Baro_GPS;  // 0: pressure altitude first, else GNSS
   TfloatConfig Stopped_Points_Speed;  // m/s: slower points count as stopped
+  TfloatConfig Minumum_Altitude_Acumulation;  // m: smaller runs do not add to the climb
   // [AutoOpen]
   TboolConfig Simple_File_Mode;
   // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)
@@ -83,6 +84,8 @@ class TConfig : public TConfiguracion {
   TstringConfig Default_competition_id;
   TstringConfig Default_competition_class;
   TfloatConfig Masa_Objeto;
+  // [Campos]: the fields of the hint over a track point
+  TstringConfig Campos_Hint_Track;
 };
 
 // The program's one configuration; null until TConfig::Crea runs at start-up.

@@ -623,6 +623,8 @@ bool TVolGPS::Calcula_Viento() {
 
 void TVolGPS::Calcula_Tramos() {}
 
+int TVolGPS::Num_Tramos() const { return 0; }
+
 double TVolGPS::Pendiente_Punto(int i) const {
   const int n = Num_Puntos();
   if (i < 1 || i >= n - 1) return 0;

@@ -54,6 +54,13 @@ void Pon_Actualizador_Libro(TActualizaLibro f);
 // Estimates the wind of a track into its points' Vel_Viento and Dir_Viento.
 using TCalculaViento = std::function<bool(TVolGPS& track)>;
 void Pon_Calculador_Viento(TCalculaViento f);
+// Opens a polar element from its file (null: the default polar number 1);
+// null when it does not read.
+using TCargaPolar = std::function<TElementoGPS*(const char* fichero)>;
+// The polar's airspeed (m/s) for a sink rate (m/s), a heading and the wind.
+using TVelocidadPolar = std::function<double(TElementoGPS& polar, double hundimiento, double rumbo,
+                                             double vel_viento, double dir_viento)>;
+void Pon_Polares(TCargaPolar carga, TVelocidadPolar velocidad);
 }  // namespace vol_gps
 
 // IGC texts read from a file that no member takes.
@@ -236,6 +243,74 @@ class TVolGPS : public TTrackRutaBase {
   static int Pinta_Marcas(IDC& dc, const TPointIG* puntos, int n, const uint8_t* mascara,
                           const TColorIG* colores);
 
+  // ---- field values (whole track and per point) ----
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  bool Retorna_Val_Campo_Punto(int id, int punto, TValCampo& valor, bool mantiene_base,
+                               bool anade_unidad) override;
+  bool Es_Campo_Editable(int id) override;
+  // Header fields, and the stored totals of a summary track; then marks and
+  // recalculates.
+  void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
+  bool Rango_Campo(int id, double& minimo, double& maximo, bool mantiene_base, int primero, int ultimo) override;
+  void Texto_Info(DString& texto, int indice) override;
+  void Nombre(DString& texto) override;
+  void Icono(int& indice, DString& fichero) override;
+  bool Tiene_Altitud();
+  double Velocidad_Media(bool incluye_paradas) const;
+  double Ascenso_Max() const;
+  double Descenso_Max() const;
+  void Alt_Max_Min(int& maxima, int& minima) const;
+  // Accumulated climb (or descent) between two points, in runs above the
+  // configured minimum.
+  double Acumulado_Altura(int a, int b, bool subida) const;
+  // Full turns left and right; fino false when points lie over 6 s apart.
+  void Cuenta_Vueltas(int a, int b, int& izquierda, int& derecha, bool& fino) const;
+  // Signed turn at a point in radians, counter-clockwise positive.
+  double Angulo_Giro(int i) const;
+  double Rumbo_Punto(int i) const;
+  double Planeo_Punto(int i) const;
+  double Planeo_Calculado(int i, int n) const;
+  // The polar of the track (its file, else the default one); null without a loader.
+  TElementoGPS* Polar_Track();
+  double Vel_Aire_Polar(int i);
+  double Variacion_Campo_30(int i);
+  // The area enclosed by the points (m², signed), 0 with fewer than 3.
+  double Area() const;
+  double Potencia_Ascenso(int a, int b) const;
+
+  // ---- editing ----
+  // Takes the point over; k < 0 appends. No recalculation.
+  int Inserta_Punto(TPuntVol* p, int k, bool marcar);
+  bool Anyade_Punto(TPuntVol* p, bool, bool recalcular);
+  int Inserta_Punto_Coord(int k, const TPuntoCoord& c, bool marcar);
+  // A live fix; -1, the point not taken, for a duplicate of an existing one.
+  int Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco);
+  bool Fusiona_Ultimo_Punto(const TPuntVol& p);
+  void Borra_Punto(int k, bool recalcular);
+  void Borra_Primeros(int n);
+  void Borra_Desde(int k);
+  void Borra_Intervalo(const TIntervaloTrack& intervalo);
+  int Inserta_Corte_Segmento(int n);
+  // This track becomes a copy of the other's header and points a..b.
+  void Copia(TVolGPS& src, int a, int b);
+  void Inserta_Track(TVolGPS& src, int a, int b, bool al_final, bool invertida);
+  bool Copia_Datos_de_Track(TVolGPS& src, bool con_altitudes);
+  void Desplaza(double dx, double dy, double dz1, double dz2, const TDifTemps& dt);
+  void Pon_Fecha(const TTemps& fecha);
+  void Pon_Desfase_Horario(const TDifTemps& s);
+  void Pon_Datos_Registrador(const char* nombre, const char* version, const char* serie, const char* piloto,
+                             const char* codigo);
+  void Crea_Resumen(const TTempsUTC& t0, const TDifTemps& d);
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  void Vacia() override;
+  TStringNomFitx Nombre_Fichero_Grabar() override;
+  void Pasa_Estilo_a_Punto0();
+  void Recoge_Estilo_de_Punto0();
+  // Reverses the points; the start time stays and the steps follow reversed.
+  void Invierte();
+  // The number of sections of the list (none before the first rebuild).
+  int Num_Tramos() const;
+
   VectorQ<TPuntVol> Puntos;
   DString Titulo;
   DString Nombre_Piloto;
@@ -348,6 +423,10 @@ class TVolGPS : public TTrackRutaBase {
 
  private:
   void Recalcula_Trabajo(bool completa);
+  // Sets Recalculo_Pendiente and recalculates fully.
+  void Recalcula_Ahora();
+  // The tail of the deletions: mark, signature, recalculation.
+  void Fin_Borrado();
   // Slope at i over the window from b to c.
   double Pendiente_Entre(int b, int i, int c) const;
 };

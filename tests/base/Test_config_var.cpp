@@ -91,6 +91,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Use_Flight_for_Track=1\n"
             "Altitude_Mode_Baro_GPS=0\n"
             "Stopped_Points_Speed=1.000000\n"
+            "Minumum_Altitude_Acumulation=5.000000\n"
             "\n[AutoOpen]\n"
             "Simple_File_Mode=0\n"
             "\n[Registro]\n"
@@ -138,6 +139,8 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Default_competition_id=\n"
             "Default_competition_class=\n"
             "Masa_Objeto=0.000000\n"
+            "\n[Campos]\n"
+            "Campos_Hint_Track=34,35,6,15,\n"
             "\n[Files]\n"
             "Recent_Datums=European 1950,,,,,,,,,\n");
   TConfig c(ini.file.c_str());
@@ -147,7 +150,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 55);
+  EXPECT_EQ(c.Num_Variables(), 57);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
