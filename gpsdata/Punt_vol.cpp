@@ -14,6 +14,7 @@
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Rect_coord.h"
+#include "Vector_comandas.h"
 
 TDatosTramoTrack::~TDatosTramoTrack() { delete Adjuntos; }
 
@@ -188,6 +189,12 @@ void TPuntVol::Retorna_Lista_Campos(TCampos& c) {
   if (edicion == 1) c.Anyade_Campo(60);
   c.Anyade_Campo(97);
   c.Anyade_Campo(717);
+}
+
+bool TPuntVol::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
+  comandas.Anyade_Comanda(151);
+  comandas.Anyade_Comanda(123);
+  return true;
 }
 
 void TPuntVol::Cambia_Datum(int datum_origen, int datum_destino) { Coord.Cambia_Datum(datum_origen, datum_destino); }

@@ -90,6 +90,8 @@ class TPuntVol : public TElementoGPS {
   // Flags 1: selection rings; 2: a red dot (the point under the pointer).
   void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
   void Retorna_Lista_Campos(TCampos& campos) override;
+  // Commands 151 and 123 of the command table.
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   bool Anyade_Limites(TRectCoord& rect) override;

@@ -14,6 +14,7 @@
 #include "Datos_extra_campos.h"
 #include "Datums.h"
 #include "Idc_senderix.h"
+#include "Vector_comandas.h"
 #include "Punt_grados.h"
 #include "Vol_gps.h"
 
@@ -162,6 +163,16 @@ TEST_F(TrackElemento, PointFieldListByEdition) {
   Usa("[Registro]\nTipoPrograma=1\n");
   EXPECT_EQ(lista(p), (std::vector<int>{24, 34, 35, 1, 2, 3, 4, 5, 6, 43, 44, 12, 36, 10, 11, 13, 14, 15, 16, 38,
                                         56, 94, 60, 97, 717}));
+}
+
+TEST_F(TrackElemento, PointContextMenu) {
+  TPuntVol p(nullptr);
+  TVectorComandas menu;
+  EXPECT_TRUE(p.Crea_Menu_Contextual(menu, 0));
+  ASSERT_EQ(menu.Num_Elems(), 2);
+  EXPECT_EQ(menu.Elem(0).Id, 151);
+  EXPECT_EQ(menu.Elem(1).Id, 123);
+  EXPECT_EQ(menu.Comanda_Defecto(), -1);
 }
 
 TEST_F(TrackElemento, PointTextsAndFormattedValues) {
