@@ -14,6 +14,7 @@
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Tramos_track.h"
+#include "Tramos_vuelo.h"
 
 namespace {
 
@@ -623,7 +624,20 @@ bool TVolGPS::Calcula_Viento() {
 
 void TVolGPS::Calcula_Tramos() {}
 
-int TVolGPS::Num_Tramos() const { return 0; }
+int TVolGPS::Num_Tramos() const { return Tramos ? Tramos->Num_Elems() : 0; }
+
+TTramoTrackTerra* TVolGPS::Tramo_Terra_Para(TListaTtramosVol* antiguos, int desde, int hasta, int numero) {
+  if (antiguos)
+    for (int i = antiguos->Primer_Indice() + antiguos->Num_Elems() - 1; i >= antiguos->Primer_Indice(); --i) {
+      if (!antiguos->Existe(i)) continue;
+      auto* t = dynamic_cast<TTramoTrackTerra*>(&antiguos->Elem(i));
+      if (!t || t->Indice_Inicio != desde) continue;
+      t->Calcula(desde, hasta, numero);
+      antiguos->Quita_Elem(i);
+      return t;
+    }
+  return new TTramoTrackTerra(this, desde, hasta, numero);
+}
 
 double TVolGPS::Pendiente_Punto(int i) const {
   const int n = Num_Puntos();

@@ -308,8 +308,11 @@ class TVolGPS : public TTrackRutaBase {
   void Recoge_Estilo_de_Punto0();
   // Reverses the points; the start time stays and the steps follow reversed.
   void Invierte();
-  // The number of sections of the list (none before the first rebuild).
   int Num_Tramos() const;
+  // For the section rebuild: the last outdoor section of the old list that
+  // starts at `desde`, recomputed for the new range and number and taken out
+  // of the list (the caller owns it), else a new one of this track.
+  TTramoTrackTerra* Tramo_Terra_Para(TListaTtramosVol* antiguos, int desde, int hasta, int numero);
 
   VectorQ<TPuntVol> Puntos;
   DString Titulo;

@@ -12,6 +12,7 @@
 #include "Idioma_gps.h"
 #include "Objetos_idc.h"
 #include "Punt_grados.h"
+#include "Tramos_track.h"
 #include "Unidades.h"
 #include "Vol_gps.h"
 
@@ -48,9 +49,14 @@ struct TResumenTermicas {
   int num = 0;
   double tiempo = 0, giro_negativo = 0, giro_positivo = 0, media_campo = 0;
 };
-TResumenTermicas Resumen_Termicas(const TListaTtramosVol* tramos) {
+TResumenTermicas Resumen_Termicas(TListaTtramosVol* tramos) {
   TResumenTermicas r;
   if (!tramos) return r;
+  r.num = tramos->Num_Termicas();
+  r.tiempo = tramos->Tiempo_Termicas().Segundos();
+  r.giro_negativo = tramos->Tiempo_Giro_Negativo_Termicas().Segundos();
+  r.giro_positivo = tramos->Tiempo_Giro_Positivo_Termicas().Segundos();
+  r.media_campo = tramos->Media_Campo_Termicas();
   return r;
 }
 
@@ -99,6 +105,7 @@ double TVolGPS::Acumulado_Altura(int a, int b, bool subida) const {
   if (n < 2) return 0;
   if (a < 0) a = 0;
   if (b < 0 || b > n - 1) b = n - 1;
+  if (a >= b) return 0;
   const double umbral = config ? config->Minumum_Altitude_Acumulation.Valor() : 5.0;
   double ref_alt = Punto(a).Altitud(), ref_dist = Punto(a).Distancia;
   TTempsUTC ref_hora = Punto(a).Hora;
