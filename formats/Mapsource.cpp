@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "Baliza.h"
+#include "Balizas.h"
+#include "Color_ig.h"
 #include "Datums.h"
 #include "Elipsoide.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
+#include "Garmin_icons.h"
 #include "Idioma_gps.h"
 #include "Punt_coords.h"
 #include "Punt_grados.h"
@@ -191,7 +197,7 @@ bool Lee_Hora_MapSource(const char* texto, TTemps& t) {
   return true;
 }
 
-bool Lee_Texto_MapSource(const DString& fichero, DString& error, TVolGPS* vol) {
+bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TVolGPS* vol) {
   TFicheroQOR f;
   if (!f.Abre(fichero.Texto(), MODO_LEER | MODO_TEXTO)) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), fichero.Texto());
@@ -221,6 +227,29 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TVolGPS* vol) {
       DString nombre(c[1].c_str());
       nombre.Quita_Blancos();
       datum = Lista_Datums.Busca_Nombre(nombre.Texto());
+    } else if (clave == "Waypoint" && balizas) {
+      if (c.size() < 7) {
+        error = "Error 1 reading Garmin TXT waypoint file";
+        correcto = false;
+        continue;
+      }
+      TPuntoCoord pos;
+      if (!Lee_Posicion_MapSource(c[4].c_str(), rejilla, datum, pos, error)) {
+        correcto = false;
+        continue;
+      }
+      auto b = std::make_unique<TBaliza>(balizas);
+      b->Nombre_Baliza = c[1].c_str();
+      b->Descripcion = c[2].c_str();
+      b->Coord = pos;
+      b->Coord.Altitud = Altitud_Campo(c, 5);
+      TBaliza::Presentacion_Texto(b->Presentacion, c.size() > 8 ? c[8].c_str() : "");
+      b->Color_Fondo = TColorIG(0xFFFFFF);
+      b->Color_Texto = TColorIG(0x000000);
+      b->Texto_Transparente = 0;
+      if (c.size() > 9 && !c[9].empty()) Color_Por_Nombre(c[9].c_str(), b->Color_Fondo);
+      if (c.size() > 10 && !c[10].empty()) b->Simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(c[10].c_str());
+      balizas->Inserta_Baliza(b.release(), -1, false);
     } else if (clave == "Track" && vol) {
       nombre_tramo = c[1];
       nuevo_tramo = true;

@@ -5,6 +5,7 @@
 // and converted to the configured datum.
 #include "Dstring.h"
 
+class TBalizas;
 class TPuntoCoord;
 class TTemps;
 class TVolGPS;
@@ -24,9 +25,11 @@ bool Lee_Posicion_MapSource(const char* texto, TRejillaMapSource rejilla, int da
 // make a valid date and time.
 bool Lee_Hora_MapSource(const char* texto, TTemps& t);
 
-// Reads the file's track segments and track points into the track (each
-// segment starts a section that carries its name). A track point whose
-// position does not read is dropped and its error text kept; the read goes
-// on. False for a file that cannot be opened or a grid that is not one of
-// the four.
-bool Lee_Texto_MapSource(const DString& fichero, DString& error, TVolGPS* vol);
+// Reads the file into the one element given: its waypoints into the list,
+// or its track segments and track points into the track (each segment starts
+// a section that carries its name). A waypoint line that does not read is
+// dropped and fails the file, the others are still added; a track point whose
+// position does not read is dropped and its error text kept, without failing
+// the file. False at once for a file that cannot be opened or a grid that is
+// not one of the four.
+bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TVolGPS* vol);

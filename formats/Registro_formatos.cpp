@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "Baliza.h"
 #include "Formatos_track.h"
+#include "Garmin_icons.h"
 #include "Magellan.h"
 #include "Vol_gps_formatos.h"
 
@@ -17,5 +19,15 @@ void Registra_Formatos_GPS() {
     Registra_Lector_Track("TXT", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_TXT(v, f, e); });
     Registra_Lector_Track("LOG", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_Magellan(v, f, e); });
     Registra_Escritor_Track("LOG", Guarda_Magellan_En);
+    // Waypoint symbols named by other programs' numbers and texts.
+    balizas::Registra_Tabla_Simbolos(
+        [](int numero, DString& simbolo) {
+          simbolo = TGarminIcons::Nombre_de_Codigo_Ozi(numero);
+          return !simbolo.Es_Vacia();
+        },
+        [](const char* texto, DString& simbolo) {
+          simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(texto);
+          return true;
+        });
   });
 }

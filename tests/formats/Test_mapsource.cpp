@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "Baliza.h"
+#include "Balizas.h"
 #include "Datums.h"
 #include "Formatos_track.h"
 #include "Formatos_util.h"
@@ -175,4 +177,44 @@ TEST(MapSource, UnknownGridFailsAndMissingFile) {
   EXPECT_EQ(v.Num_Puntos(), 0);
   EXPECT_FALSE(Lee_TXT(v, DString(d.File("none.txt").c_str()), error));
   EXPECT_EQ(std::string(error.Texto()), "Cannot open the file " + d.File("none.txt"));
+}
+
+TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
+  test::Temp_Dir d;
+  const std::string f = d.File("w.txt");
+  test::Write_File(
+      f,
+      "Grid\tLat/Lon hddd\xB0mm.mmm'\r\n"
+      "Header\tName\tDescription\tType\tPosition\tAltitude\tDepth\tProximity\tDisplay Mode\tColor\tSymbol\r\n"
+      // ';' starts a comment: the rest of the line is gone, and the waypoint with it.
+      "Waypoint\tSEMI\tcut; here\tUser Waypoint\tN41 24.203 E2 10.442\t404 ft\t\t\tSymbol\tRed\tFlag\r\n"
+      "Waypoint\tCASA\tHome\tUser Waypoint\tN41 24.203 E2 10.442\t404 ft\t\t\tSymbol & Name\tRed\tGeocache\r\n"
+      "Waypoint\tSHORT\tsix fields\tUser Waypoint\tN41 24.203 E2 10.442\t12 m\r\n"
+      "Waypoint\tBAD\t\tUser Waypoint\tN41 24.203\t12 m\t\t\t\t\tFlag\r\n"
+      // Empty fields at the end of a line are blanks the line reader drops.
+      "Waypoint\tPLAIN\t\tUser Waypoint\tS33 51.5 W151 12.5\t\t\t\t\t\tFlag, Red\r\n"
+      "Trackpoint\tN41 24.203 E2 10.442\r\n");
+  TBalizas lista(nullptr);
+  DString error;
+  EXPECT_FALSE(Lee_Texto_MapSource(DString(f.c_str()), error, &lista, nullptr));
+  EXPECT_EQ(std::string(error.Texto()), "Error 5 reading Garmin TXT file");
+  ASSERT_EQ(lista.Num_Balizas(), 2);
+  const TBaliza& a = lista.Baliza(0);
+  EXPECT_EQ(std::string(a.Nombre_Baliza.Texto()), "CASA");
+  EXPECT_EQ(std::string(a.Descripcion.Texto()), "Home");
+  EXPECT_NEAR(a.Coord.Latitud, 41.4033833, 5e-8);
+  EXPECT_NEAR(a.Coord.Longitud, 2.1740333, 5e-8);
+  EXPECT_NEAR(a.Coord.Altitud, 404 * 0.3048, 1e-3);
+  EXPECT_EQ(a.Presentacion, 5);
+  EXPECT_EQ(a.Color_Fondo.valor, 0x0000FFu);  // red, in Windows order
+  EXPECT_EQ(a.Color_Texto.valor, 0x000000u);
+  EXPECT_EQ(a.Texto_Transparente, 0);
+  EXPECT_EQ(std::string(a.Simbolo.Texto()), "Closed Box");
+  const TBaliza& b = lista.Baliza(1);
+  EXPECT_EQ(std::string(b.Nombre_Baliza.Texto()), "PLAIN");
+  EXPECT_LT(b.Coord.Latitud, 0);
+  EXPECT_LT(b.Coord.Altitud, -999.f);
+  EXPECT_EQ(b.Presentacion, 7);
+  EXPECT_EQ(b.Color_Fondo.valor, 0xFFFFFFu);
+  EXPECT_EQ(std::string(b.Simbolo.Texto()), "Red Flag");
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Baliza.h"
 #include "Formatos_util.h"
 #include "Registro_formatos.h"
 #include "Test_util.h"
@@ -51,4 +52,11 @@ TEST(RegistroFormatos, TracksOpenAndSaveByExtension) {
     EXPECT_EQ(t.Num_Puntos(), c.puntos);
     EXPECT_TRUE(t.Es_Nuevo());
   }
+}
+
+TEST(RegistroFormatos, WaypointSymbolsOfOtherPrograms) {
+  Registra_Formatos_GPS();
+  EXPECT_EQ(std::string(balizas::Simbolo_De_Ozi(70).Texto()), "Waypoint");
+  EXPECT_EQ(std::string(balizas::Simbolo_De_GPX("Geocache").Texto()), "Closed Box");
+  EXPECT_EQ(std::string(balizas::Simbolo_De_GPX("My Own").Texto()), "My Own");
 }
