@@ -522,4 +522,47 @@ TEST_F(Baliza, ContextMenu) {
   EXPECT_EQ(n.Elem(3).Submenu->Elem(1).Nombre, "b.wav");
 }
 
+TEST_F(Baliza, PlugInRecordsDisplayTextsAndDefaults) {
+  TBaliza b(nullptr);
+  Situa(b, 77);
+  TBalizaPlugIn r;
+  r.Longitud = 3.5;
+  r.Latitud = 95;  // not a position
+  r.Nombre = "P";
+  EXPECT_FALSE(b.Desde_PlugIn(r));
+  EXPECT_EQ(b.Nombre_Baliza, "");
+  EXPECT_DOUBLE_EQ(b.Coord.Longitud, 2.25);
+  r.Latitud = 40.5;
+  r.Descripcion = "d";
+  r.Simbolo = "Flag";
+  ASSERT_TRUE(b.Desde_PlugIn(r));
+  EXPECT_EQ(b.Nombre_Baliza, "P");
+  EXPECT_EQ(b.Descripcion, "d");
+  EXPECT_EQ(b.Simbolo, "Flag");
+  EXPECT_NEAR(b.Coord.Latitud, 40.5, 1e-9);
+  EXPECT_FLOAT_EQ(b.Coord.Altitud, 77);
+
+  struct {
+    const char* texto;
+    int presentacion;
+  } modos[] = {{"Symbol & Name", 5}, {"Symbol", 4}, {"Symbol & Description", 6}, {"Name", 7}};
+  for (auto m : modos) {
+    uint8_t p = 0;
+    TBaliza::Presentacion_Texto(p, m.texto);
+    EXPECT_EQ(p, m.presentacion) << m.texto;
+  }
+
+  // A waypoint's look as the defaults of new ones; a label position of 0 is not stored.
+  b.Simbolo = "Tent";
+  b.Presentacion = 3;
+  b.Color_Texto = TColorIG(0x00FF00);
+  b.Posicion_Texto = 0;
+  b.Predetermina();
+  TBaliza n(nullptr);
+  EXPECT_EQ(n.Simbolo, "Tent");
+  EXPECT_EQ(n.Presentacion, 3);
+  EXPECT_EQ(n.Color_Texto.valor, 0x00FF00u);
+  EXPECT_EQ(config->TextPos.Valor(), 0);
+}
+
 }  // namespace
