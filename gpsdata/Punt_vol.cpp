@@ -366,6 +366,8 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
       if (Adjuntos && Adjuntos->Existe(0)) Adjuntos->Elem(0).Descripcion = v.Texto;
       return true;
     case 717:
+      // The point owns its attachments: the container it gives up goes.
+      if (Adjuntos != v.Data) delete Adjuntos;
       Adjuntos = static_cast<TContenedor*>(v.Data);
       return true;
     case 12: case 14: case 15: case 24: case 34: return true;

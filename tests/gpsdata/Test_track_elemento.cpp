@@ -214,6 +214,21 @@ TEST_F(TrackElemento, ExtraFieldValuesLiveWithThePoint) {
   EXPECT_FALSE(copia.Retorna_Val_Campo_Global(40, w, true, false));
 }
 
+TEST_F(TrackElemento, NewAttachmentsReplaceTheOldOnes) {
+  // Under the leak checker: the replaced container must not be lost.
+  TPuntVol p(nullptr);
+  p.Pon_Icono("/x/icono.bmp", "cima");
+  ASSERT_NE(p.Adjuntos, nullptr);
+  auto* nuevo = new TContenedor(&p);
+  nuevo->Anyade_Fichero("/x/foto.jpg", "foto", ADJUNTO_IMAGEN);
+  TValCampo v;
+  v.Data = nuevo;
+  EXPECT_TRUE(p.Asigna_Val_Campo(717, v));
+  EXPECT_EQ(p.Adjuntos, nuevo);
+  EXPECT_TRUE(p.Asigna_Val_Campo(717, v));  // the same container again stays
+  EXPECT_EQ(p.Adjuntos->Num_Elems(), 1);
+}
+
 TEST_F(TrackElemento, PositionRecordIntoTheConfiguredDatum) {
   TRegistroPosicion r;
   r.Longitud = 2.0;
