@@ -24,6 +24,8 @@ TConfig::TConfig(const char* fichero)
       Altitude_Mode_Baro_GPS(true, "Tracks", "Altitude_Mode_Baro_GPS", this, 0),
       Stopped_Points_Speed(true, "Tracks", "Stopped_Points_Speed", this, 1.0),
       Minumum_Altitude_Acumulation(true, "Tracks", "Minumum_Altitude_Acumulation", this, 5.0),
+      Default_Naming_Track(true, "Tracks", "Default_Naming_Track", this, 3),
+      Default_Track_Format(true, "Tracks", "Default_Track_Format", this, 2),
       Simple_File_Mode(true, "AutoOpen", "Simple_File_Mode", this, false),
       TipoPrograma(true, "Registro", "TipoPrograma", this, 0),
       Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),

@@ -36,6 +36,8 @@ class TConfig : public TConfiguracion {
   TintConfig Altitude_Mode_Baro_GPS;  // 0: pressure altitude first, else GNSS
   TfloatConfig Stopped_Points_Speed;  // m/s: slower points count as stopped
   TfloatConfig Minumum_Altitude_Acumulation;  // m: smaller runs do not add to the climb
+  TintConfig Default_Naming_Track;  // downloaded tracks: 2 short IGC name, 3 long
+  TintConfig Default_Track_Format;  // 1 TRK, 2 IGC
   // [AutoOpen]
   TboolConfig Simple_File_Mode;
   // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)

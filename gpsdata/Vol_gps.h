@@ -4,6 +4,7 @@
 // statistics that recalculation derives from the points.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Elemento_gps.h"
 #include "Objetos_idc.h"
@@ -423,6 +424,23 @@ class TVolGPS : public TTrackRutaBase {
 
   // The next colour of the sequence of new tracks (never white).
   static TColorIG Asigna_Color_Nuevo();
+
+  // ---- whole-track utilities (Vol_gps_utiles.cpp) ----
+  // t becomes the part of this track inside the interval, named after it.
+  bool Crea_Subtrack(TVolGPS& t, const TIntervaloTrack& intervalo);
+  // A segment start after a pause of more than 10 minutes (not among the last two points).
+  bool Tiene_Cortes() const;
+  // Appends one new track per stretch between cuts; this track is not changed.
+  void Divide_en_Cortes(VectorP<TVolGPS>& lista);
+  bool Tiene_Extremos_Parados() { return Recorta_Extremos_Parados(true); }
+  bool Recorta_Extremos_Parados(bool solo_comprobar);
+  // The indices of points that cannot be right (ascending, no repeats).
+  void Busca_Puntos_Erroneos(std::vector<int>& lista) const;
+  void Borra_Puntos_Erroneos();
+  // Aligns the other recording of the same trip in time; false when they do not match.
+  bool Sincroniza_Con(TVolGPS& otro, bool aplicar);
+  // The file name of a track downloaded from a device; sufijo may be null.
+  void Asigna_Nombre_Automatico(int numero, const char* sufijo);
 
  private:
   void Recalcula_Trabajo(bool completa);
