@@ -363,7 +363,7 @@ bool TRuta::Escribe_Lineas_RTE(TFicheroQOR& f) {
                rect.Esquina2.Y());
     s.Anade(r);
   }
-  bool ok = f.Graba_Texto(s.Texto());
+  bool ok = f.Graba_Bloque(s.Texto(), s.Longitud());
   for (int i = 0; ok && i < Num_Balizas(); ++i) {
     const TBaliza& b = Elem(i);
     ok = b.Lineas_WPT(f, modo, -1);
@@ -375,10 +375,10 @@ bool TRuta::Escribe_Lineas_RTE(TFicheroQOR& f) {
       v.Escribe_Linea(p, " ", modo);
       r.Formatea(" %f\r\n", double(v.Altitud));
       p.Anade(r);
-      if (!(ok = f.Graba_Texto(p.Texto()))) break;
+      if (!(ok = f.Graba_Bloque(p.Texto(), p.Longitud()))) break;
     }
   }
-  if (ok) ok = f.Graba_Texto("\r\n\r\n");
+  if (ok) ok = f.Graba_Bloque("\r\n\r\n", 4);
   return ok && !f.Error_Escritura();
 }
 
@@ -541,7 +541,7 @@ bool TRuta::Escribe_Declaracion_IGC(TFicheroQOR& f, const TTemps& fecha) {
     TPuntoGrados(c.Longitud, c.Latitud).Texto_IGC(igc);
     s.Anade_Caracter('C').Anade(igc).Anade(Sin_Saltos(b.Nombre_Baliza)).Anade_Texto("\r\n");
   }
-  return f.Graba_Texto(s.Texto()) && !f.Error_Escritura();
+  return f.Graba_Bloque(s.Texto(), s.Longitud()) && !f.Error_Escritura();
 }
 
 void TRuta::Lee_Linea_Declaracion_IGC(const char* texto, bool primera) {
