@@ -10,6 +10,9 @@
 class TPuntoCoord;
 class TPolilineaCoords;
 class TPuntVol;
+class TBaliza;
+class TBalizas;
+class TRuta;
 class TTemps;
 struct TDatosGPSActual;
 struct TAjustesPuertoNMEA;
@@ -90,6 +93,13 @@ class TComandaNMEA {
   void Pon_PMGNTRK(const TPuntVol& p);
   void Lee_PMGNTRK(TPuntVol& p) const;
 
+  // Magellan route transfers: a "PMGNWPL" sentence of a waypoint (position
+  // on WGS 84, altitude in metres, name without accents in upper case,
+  // description, icon code), and the "PMGNRTE" sentence naming the route's
+  // waypoints (message count and number given).
+  void Desde_Baliza_PMGNWPL(const TBaliza& b);
+  void Desde_Ruta_PMGNRTE(TRuta& r, int total, int numero);
+
   // Standard position sentences into the live record; false for too few
   // fields or an unreadable position (the record may be partly updated).
   bool Lee_GGA(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
@@ -106,6 +116,10 @@ class TComandaNMEA_Rx : public TComandaNMEA {
   // Checksum_Confirmado). False, with a retriable error, without a '$' or with
   // a malformed checksum part; never throws.
   bool Analiza(const char* texto, TErrorPr& error);
+  // A received waypoint or route sentence (throw the DString of what is
+  // wrong). The route takes copies of the named waypoints of the list.
+  void A_Baliza_PMGNWPL(TBaliza& b) const;
+  void A_Ruta_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const;
 };
 
 class TComandaNMEA_Tx : public TComandaNMEA {

@@ -6,6 +6,8 @@
 #include "Formatos_track.h"
 #include "Garmin_icons.h"
 #include "Magellan.h"
+#include "Ruta.h"
+#include "Rutas_magellan.h"
 #include "Vol_gps_formatos.h"
 
 void Registra_Formatos_GPS() {
@@ -29,5 +31,8 @@ void Registra_Formatos_GPS() {
           simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(texto);
           return true;
         });
+    // Route files whose first line is a Magellan sentence.
+    rutas::Registra_Lector_Magellan(
+        [](TRuta& r, const DString& p, TFicheroQOR& f, DString& e) { return Lee_Magellan(r, p, f, e); });
   });
 }

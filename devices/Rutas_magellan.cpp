@@ -1,0 +1,177 @@
+#include "Rutas_magellan.h"
+
+#include <string>
+
+#include "Errores_qor.h"
+#include "Fichero_idioma.h"
+#include "Fichero_qor.h"
+#include "Garmin_icons.h"
+#include "Idioma_gps.h"
+#include "Nmea_tx.h"
+#include "Ruta.h"
+
+namespace {
+
+// Text inside a sentence field: a ',' would start a new field and a '*' or
+// '$' would cut the sentence.
+std::string Campo_Texto(const DString& t) {
+  std::string s(t.Vista());
+  for (char& c : s)
+    if (c == ',' || c == '*' || c == '$' || c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+DString Mayusculas(const DString& t) {
+  DString s(t);
+  s.Quita_Acentos();
+  s.Mayusculas();
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sentences
+
+void TComandaNMEA::Desde_Baliza_PMGNWPL(const TBaliza& b) {
+  Campos.clear();
+  Campos.push_back("PMGNWPL");
+  Escribe_Coordenada(b.Coord, 0);
+  Campos.push_back(std::to_string(b.Coord.Altitud < -200.f ? 0 : int(b.Coord.Altitud)));
+  Campos.push_back("M");
+  Campos.push_back(Campo_Texto(b.Nombre_Mayusculas()));
+  Campos.push_back(Campo_Texto(b.Descripcion));
+  Campos.push_back(TGarminIcons::Codigo_Magellan_de_Nombre(b.Simbolo.Texto()).Texto());
+}
+
+void TComandaNMEA::Desde_Ruta_PMGNRTE(TRuta& r, int total, int numero) {
+  Campos.clear();
+  Campos.push_back("PMGNRTE");
+  Campos.push_back(std::to_string(total));
+  Campos.push_back(std::to_string(numero));
+  Campos.push_back("c");
+  Campos.push_back(std::to_string(r.Num_Ruta_GPS > 0 ? r.Num_Ruta_GPS : 1));
+  Campos.push_back(Campo_Texto(Mayusculas(r.Fichero.Nombre_Sin_Extension())));
+  for (int i = 0; i < r.Num_Balizas(); ++i) {
+    Campos.push_back(Campo_Texto(r.Elem(i).Nombre_Mayusculas()));
+    Campos.push_back("a");
+  }
+}
+
+void TComandaNMEA_Rx::A_Baliza_PMGNWPL(TBaliza& b) const {
+  if (Num_Palabras() < 8) Lanza_Error_Texto(DString("NMEA-Mag: Error en el mensaje WPL"));
+  TPuntoCoord c = b.Coord;
+  if (!Lee_Coordenada(c, 1, 0)) Lanza_Error_Texto(DString("NMEA-Mag: Position syntax Error"));
+  double alt = Texto_A_Real(Palabra(5));
+  if (Palabra(6)[0] == 'F' || Palabra(6)[0] == 'f') alt *= 0.3048;
+  c.Altitud = float(alt);
+  b.Coord = c;
+  b.Nombre_Baliza = Palabra(7);
+  b.Descripcion = Palabra(8);
+  const DString simbolo = TGarminIcons::Nombre_de_Codigo_Magellan(Palabra(9));
+  if (!simbolo.Es_Vacia()) b.Simbolo = simbolo;
+}
+
+void TComandaNMEA_Rx::A_Ruta_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero,
+                                     int formato) const {
+  if (Num_Palabras() < 6) Lanza_Error_Texto(DString("NMEA-Mag: Error en el mensaje NMEA GGA"));
+  total = int(Texto_A_Real(Palabra(1)));
+  numero = int(Texto_A_Real(Palabra(2)));
+  if (DString(Palabra(3)) != "c") return;
+  r.Num_Ruta_GPS = int32_t(Texto_A_Real(Palabra(4)));
+  // A name from a device becomes a file name: no folders in it.
+  r.Fichero.Copia(rutas::Nombre_Fichero_Seguro(Palabra(formato ? 5 : 4)));
+  for (int i = formato ? 6 : 5; i < Num_Palabras(); ++i) {
+    const DString w(Palabra(i));
+    if (w.Es_Vacia() || w == "a") continue;
+    const int j = lista.Busca_Nombre(w.Texto());
+    if (j < 0) Lanza_Error_Texto(DString("NMEA-Mag: Baliza de ruta no encontrada"));
+    auto* b = new TBaliza(&r);
+    b->Copia(lista.Baliza(j));
+    r.Inserta_Baliza(b, -1, false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool Graba_Magellan(TRuta& r, const char* fichero, DString& error) {
+  TFicheroQOR f;
+  if (!f.Abre(fichero, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero);
+    return false;
+  }
+  f.Pon_Separador_Salida(0);
+  DString s(
+      "$PMGNFMT,%RTE,NUM_MSG,ID,FLAG,NUM,NAME,WPT_NAME1,ICON1,WPT_NAME2,ICON2,CHKSUM%WPL,LAT,HEMI,LON,HEMI,ALT,UNIT,"
+      "NAME,MSG,ICON,CHKSUM,%META,ASCII\r\n");
+  DString linea;
+  for (int i = 0; i < r.Num_Balizas(); ++i) {
+    TComandaNMEA c;
+    c.Desde_Baliza_PMGNWPL(r.Elem(i));
+    c.Compone_Linea(linea);
+    s.Anade(linea);
+  }
+  TComandaNMEA c;
+  c.Desde_Ruta_PMGNRTE(r, 1, 1);
+  c.Compone_Linea(linea);
+  s.Anade(linea).Anade_Texto("$PMGNCMD,END*3D\r\n");
+  bool ok = f.Graba_Bloque(s.Texto(), s.Longitud());
+  if (!ok) f.Marca_Error_Escritura();
+  ok = f.Cierra() && ok;
+  if (!ok) error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero);
+  return ok;
+}
+
+bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& error) {
+  TBalizas lista(nullptr);
+  VectorP<TRuta> leidas(10, 10, true);
+  int formato = 1;
+  DString linea(primera);
+  while (!linea.Es_Vacia()) {
+    TComandaNMEA_Rx s;
+    TErrorPr e;
+    if (!s.Analiza(linea.Texto(), e)) {
+      error = e.Texto;
+      return false;
+    }
+    try {
+      const std::string_view v = linea.Vista();
+      if (v.substr(0, 8) == "$PMGNWPL") {
+        auto* b = new TBaliza(&lista);
+        try {
+          s.A_Baliza_PMGNWPL(*b);
+        } catch (...) {
+          delete b;
+          throw;
+        }
+        lista.Inserta_Baliza(b, -1, false);
+      } else if (v.substr(0, 8) == "$PMGNFMT") {
+        formato = 1;
+      } else if (v.substr(0, 8) == "$PMGNRTE") {
+        auto* nueva = new TRuta(nullptr);
+        int total = 0, numero = 0;
+        try {
+          s.A_Ruta_PMGNRTE(*nueva, lista, total, numero, formato);
+        } catch (...) {
+          delete nueva;
+          throw;
+        }
+        if (numero == 1) {
+          leidas.Inserta(nueva, -1);
+        } else {
+          // A continuation with no route before it has nothing to extend.
+          if (leidas.Num_Elems() > 0) leidas.Elem(leidas.Num_Elems() - 1).Anyade_Copias(*nueva);
+          delete nueva;
+        }
+      }
+    } catch (const DString& t) {
+      error = t;
+      return false;
+    }
+    if (f.Fin_Fichero()) break;
+    linea.Vacia();
+    f.Lee_Linea(linea);
+  }
+  return r.Toma_Rutas_Leidas(leidas, error);
+}
