@@ -26,6 +26,7 @@ TConfig::TConfig(const char* fichero)
       Minumum_Altitude_Acumulation(true, "Tracks", "Minumum_Altitude_Acumulation", this, 5.0),
       Default_Naming_Track(true, "Tracks", "Default_Naming_Track", this, 3),
       Default_Track_Format(true, "Tracks", "Default_Track_Format", this, 2),
+      Minimum_Altitude_Thermal(true, "Tracks", "Minimum_Altitude_Thermal", this, 100.0),
       Simple_File_Mode(true, "AutoOpen", "Simple_File_Mode", this, false),
       TipoPrograma(true, "Registro", "TipoPrograma", this, 0),
       Datum_Import(true, "Coordenadas", "Datum_Import", this, 0),

@@ -38,6 +38,7 @@ class TConfig : public TConfiguracion {
   TfloatConfig Minumum_Altitude_Acumulation;  // m: smaller runs do not add to the climb
   TintConfig Default_Naming_Track;  // downloaded tracks: 2 short IGC name, 3 long
   TintConfig Default_Track_Format;  // 1 TRK, 2 IGC
+  TfloatConfig Minimum_Altitude_Thermal;  // m: smaller climbs are no thermal
   // [AutoOpen]
   TboolConfig Simple_File_Mode;
   // [Registro]: the edition (0 flight, 1 outdoor, 4 marine)

@@ -622,8 +622,6 @@ bool TVolGPS::Calcula_Viento() {
   return calcula && calcula(*this);
 }
 
-void TVolGPS::Calcula_Tramos() {}
-
 int TVolGPS::Num_Tramos() const { return Tramos ? Tramos->Num_Elems() : 0; }
 
 TTramoTrackTerra* TVolGPS::Tramo_Terra_Para(TListaTtramosVol* antiguos, int desde, int hasta, int numero) {

@@ -442,6 +442,13 @@ class TVolGPS : public TTrackRutaBase {
   // The file name of a track downloaded from a device; sufijo may be null.
   void Asigna_Nombre_Automatico(int numero, const char* sufijo);
 
+  // ---- sections (Vol_gps_tramos.cpp) ----
+  // Flight edition: thermals and the glides between them over points a..b
+  // (-1: the whole track).
+  void Detecta_Termicas(int a, int b);
+  // Deletes the points of the section that holds point i.
+  void Borra_Tramo(int i);
+
  private:
   void Recalcula_Trabajo(bool completa);
   // Sets Recalculo_Pendiente and recalculates fully.

@@ -94,6 +94,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Minumum_Altitude_Acumulation=5.000000\n"
             "Default_Naming_Track=3\n"
             "Default_Track_Format=2\n"
+            "Minimum_Altitude_Thermal=100.000000\n"
             "\n[AutoOpen]\n"
             "Simple_File_Mode=0\n"
             "\n[Registro]\n"
@@ -152,7 +153,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 59);
+  EXPECT_EQ(c.Num_Variables(), 60);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
