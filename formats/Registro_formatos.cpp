@@ -7,6 +7,8 @@
 #include "Garmin_icons.h"
 #include "Magellan.h"
 #include "Vol_gps_formatos.h"
+// Vector drawings and GIS layers (export only).
+#include "Exporta_track.h"
 
 void Registra_Formatos_GPS() {
   static std::once_flag una_vez;
@@ -30,4 +32,5 @@ void Registra_Formatos_GPS() {
           return true;
         });
   });
+  Registra_Exportaciones_Vectoriales();
 }
