@@ -19,7 +19,7 @@ namespace {
 TPolilinea9* Nueva_Polilinea(const TVolGPS& vol) {
   auto* p = new TPolilinea9;
   p->Tipo = FORMA_LINEA;
-  p->Color = vol.Color;
+  p->Color = vol.Color.valor;
   p->Valor = vol.Grosor;  // the line width
   return p;
 }

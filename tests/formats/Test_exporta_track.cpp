@@ -66,7 +66,7 @@ class ExportaTrack : public ::testing::Test {
       test::Write_File(fichero, "geometry");
       return true;
     });
-    vol.Color = 0x0000FF;
+    vol.Color = TColorIG(0x0000FF);
     vol.Grosor = 4;
     const double puntos[][3] = {{41.5, 2.25, 100}, {41.51, 2.26, 110}, {41.52, 2.27, 120}, {41.6, 2.3, 90}, {41.61, 2.31, 80}};
     for (int i = 0; i < 5; ++i) {
