@@ -9,6 +9,8 @@
 #include "Ruta.h"
 #include "Rutas_magellan.h"
 #include "Vol_gps_formatos.h"
+// Vector drawings and GIS layers (export only).
+#include "Exporta_track.h"
 
 void Registra_Formatos_GPS() {
   static std::once_flag una_vez;
@@ -35,4 +37,5 @@ void Registra_Formatos_GPS() {
     rutas::Registra_Lector_Magellan(
         [](TRuta& r, const DString& p, TFicheroQOR& f, DString& e) { return Lee_Magellan(r, p, f, e); });
   });
+  Registra_Exportaciones_Vectoriales();
 }

@@ -12,6 +12,7 @@
 #include "Plat_text.h"
 #include "Temporales.h"
 #include "Valor_campo.h"
+#include "Vector_comandas.h"
 
 namespace {
 
@@ -357,6 +358,12 @@ void TShapesDBFParser::Icono(int& indice, DString& fichero) {
 
 void TShapesDBFParser::Retorna_Lista_Campos(TCampos& campos) {
   for (int id : {2701, 2703, 2704, 2705}) campos.Anyade_Campo(id);
+}
+
+bool TShapesDBFParser::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
+  comandas.Anyade_Comanda(151);
+  comandas.Anyade_Comanda(2000);
+  return true;
 }
 
 // ------------------------------------------------------------------ row view

@@ -129,6 +129,7 @@ class TShapesDBFParser : public TElementoGPS {
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   void Icono(int& indice, DString& fichero) override;
   void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
 
   TDatosAuxDBF* Datos_Aux = nullptr;  // owned
   TCampos Campos_DBF;                 // one field id per column, in column order

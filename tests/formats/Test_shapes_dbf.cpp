@@ -11,6 +11,7 @@
 #include "Parser_dbf.h"
 #include "Shapes_dbf.h"
 #include "Test_util.h"
+#include "Vector_comandas.h"
 
 namespace {
 
@@ -153,6 +154,11 @@ TEST(ShapesDBF, LayerAnswersItsGeneralFields) {
   c.capa.Retorna_Lista_Campos(lista);
   ASSERT_EQ(lista.Num_Elems(), 4);
   EXPECT_EQ(lista.Elem(3).Id, 2705);
+  TVectorComandas menu;
+  EXPECT_TRUE(c.capa.Crea_Menu_Contextual(menu, 0));
+  ASSERT_EQ(menu.Num_Elems(), 2);
+  EXPECT_EQ(menu.Elem(0).Id, 151);
+  EXPECT_EQ(menu.Elem(1).Id, 2000);
 
   std::string ruta, bmp;
   TShapesDBFParser::Pon_Escritor_Icono([&](const char* r, const char* f) {
