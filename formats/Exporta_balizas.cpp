@@ -1,6 +1,7 @@
 #include "Exporta_balizas.h"
 
 #include "Baliza.h"
+#include "Balizas.h"
 #include "Campos.h"
 #include "Datums.h"
 #include "Dibujo_vectorial.h"
@@ -18,14 +19,6 @@ bool Es_Ext(const char* fichero, std::initializer_list<const char*> ext) {
 }
 
 }  // namespace
-
-bool Es_Formato_Exportacion_Balizas(const char* fichero) {
-  return Es_Ext(fichero, {"DGN", "DXF", "SHP", "DWG", "CSV"});
-}
-
-bool Se_Puede_Grabar_Balizas(const char* fichero_lista) {
-  return !Es_Ext(fichero_lista, {"DGN", "DXF", "SHP", "DWG"});
-}
 
 bool Exporta_Vectorial_Balizas(const std::vector<TBaliza*>& balizas, TElementoGPS* lista, const char* fichero,
                                DString& error, TMonitorProc* monitor) {
@@ -101,4 +94,26 @@ bool Enlaza_Base_Datos_Balizas(std::unique_ptr<TShapesDBFParser>& base, const st
     if (auto* v = dynamic_cast<TDatosShapeDBF*>(b->Datos_DBF)) base->Asigna_Registro(int(i), *v);
   }
   return true;
+}
+
+namespace {
+std::vector<TBaliza*> Balizas_De(TBalizas& lista) {
+  std::vector<TBaliza*> v;
+  for (int i = 0; i < lista.Num_Balizas(); ++i)
+    if (lista.Existe_Baliza(lista.Primer_Indice() + i)) v.push_back(&lista.Elem(lista.Primer_Indice() + i));
+  return v;
+}
+}  // namespace
+
+bool Exporta_Vectorial(TBalizas& lista, const char* fichero, DString& error, TMonitorProc* monitor) {
+  return Exporta_Vectorial_Balizas(Balizas_De(lista), &lista, fichero, error, monitor);
+}
+
+bool Enlaza_Base_Datos(TBalizas& lista, const char* fichero, DString& error) {
+  std::unique_ptr<TShapesDBFParser> base(dynamic_cast<TShapesDBFParser*>(lista.Base_Datos));
+  if (!base) delete lista.Base_Datos;  // not a table: replaced
+  lista.Base_Datos = nullptr;
+  const bool ok = Enlaza_Base_Datos_Balizas(base, Balizas_De(lista), fichero, error);
+  lista.Base_Datos = base.release();
+  return ok;
 }

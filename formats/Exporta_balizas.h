@@ -24,9 +24,10 @@ bool Exporta_Vectorial_Balizas(const std::vector<TBaliza*>& balizas, TElementoGP
 // says why and the parser is gone.
 bool Enlaza_Base_Datos_Balizas(std::unique_ptr<TShapesDBFParser>& base, const std::vector<TBaliza*>& balizas,
                                const char* fichero, DString& error);
-// Extensions a waypoint list is written to only through save-as.
-bool Es_Formato_Exportacion_Balizas(const char* fichero);
-bool Se_Puede_Grabar_Balizas(const char* fichero_lista);
+class TBalizas;
+// The same for a waypoint list; the list keeps the database parser.
+bool Exporta_Vectorial(TBalizas& lista, const char* fichero, DString& error, TMonitorProc* monitor);
+bool Enlaza_Base_Datos(TBalizas& lista, const char* fichero, DString& error);
 
 namespace exporta_balizas {
 inline constexpr const char* Error_Base_Datos = "Error oppening wpt database data ";

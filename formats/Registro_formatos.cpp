@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "Baliza.h"
+#include "Balizas.h"
+#include "Exporta_balizas.h"
 #include "Formatos_track.h"
 #include "Garmin_icons.h"
 #include "Magellan.h"
@@ -36,6 +38,11 @@ void Registra_Formatos_GPS() {
     // Route files whose first line is a Magellan sentence.
     rutas::Registra_Lector_Magellan(
         [](TRuta& r, const DString& p, TFicheroQOR& f, DString& e) { return Lee_Magellan(r, p, f, e); });
+    // Waypoint lists as vector drawings and their database tables.
+    balizas::Registra_Exportador_Vectorial(
+        [](TBalizas& l, const char* f, DString& e, TMonitorProc* m) { return Exporta_Vectorial(l, f, e, m); });
+    balizas::Registra_Enlazador_Base_Datos(
+        [](TBalizas& l, const char* f, DString& e) { return Enlaza_Base_Datos(l, f, e); });
   });
   Registra_Exportaciones_Vectoriales();
 }

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "Avisos.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
 #include "Datums.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
+#include "Nom_fitx.h"
 #include "Objetos_idc.h"
 #include "Plat_folders.h"
 #include "Punt_vol.h"
@@ -524,6 +526,53 @@ bool TBalizas::Crea_Menu_Contextual(TVectorComandas& m, int) {
   return true;
 }
 
-void TBalizas::Asigna_Val_Campo_Texto(int id, const char*, double valor) {
+void TBalizas::Asigna_Val_Campo_Texto(int id, const char* texto, double valor) {
   if (id == 1804) Pon_Flag(FLAG_ELEM_VISIBLE, (int64_t(valor) & 1) != 0);
+  if (id == 1805) {
+    DString error;
+    if (!balizas::Enlaza_Base_Datos(*this, texto, error)) Envia_Aviso(16001, error.Texto(), 1);
+  }
+}
+
+bool TBalizas::Se_Puede_Grabar() {
+  for (const char* e : {"DGN", "DXF", "SHP", "DWG"})
+    if (Fichero.Es_Extension(e)) return false;
+  return true;
+}
+
+bool TBalizas::Es_Formato_Exportacion(const char* nombre) {
+  const TStringNomFitx f(nombre ? nombre : "");
+  for (const char* e : {"DGN", "DXF", "SHP", "DWG", "CSV"})
+    if (f.Es_Extension(e)) return true;
+  return false;
+}
+
+namespace {
+balizas::TExportadorVectorial& Exportador() {
+  static balizas::TExportadorVectorial f;
+  return f;
+}
+balizas::TEnlazadorBaseDatos& Enlazador() {
+  static balizas::TEnlazadorBaseDatos f;
+  return f;
+}
+}  // namespace
+
+void balizas::Registra_Exportador_Vectorial(TExportadorVectorial exportador) { Exportador() = std::move(exportador); }
+void balizas::Registra_Enlazador_Base_Datos(TEnlazadorBaseDatos enlazador) { Enlazador() = std::move(enlazador); }
+
+bool balizas::Exporta_Vectorial(TBalizas& lista, const char* fichero, DString& error, TMonitorProc* monitor) {
+  if (!Exportador()) {
+    error = "Vector export is not available";
+    return false;
+  }
+  return Exportador()(lista, fichero, error, monitor);
+}
+
+bool balizas::Enlaza_Base_Datos(TBalizas& lista, const char* fichero, DString& error) {
+  if (!Enlazador()) {
+    error = "Waypoint databases are not available";
+    return false;
+  }
+  return Enlazador()(lista, fichero, error);
 }

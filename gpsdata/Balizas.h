@@ -16,6 +16,21 @@
 class IDC;
 class IDC_Senderix;
 class TItemXML;
+class TMonitorProc;
+class TBalizas;
+
+namespace balizas {
+// The vector export of a list (E00, DGN, SHP, DWG, DXF) and the link to a
+// waypoint database live with the file formats; they install themselves here.
+using TExportadorVectorial = std::function<bool(TBalizas& lista, const char* fichero, DString& error,
+                                                TMonitorProc* monitor)>;
+using TEnlazadorBaseDatos = std::function<bool(TBalizas& lista, const char* fichero, DString& error)>;
+void Registra_Exportador_Vectorial(TExportadorVectorial exportador);
+void Registra_Enlazador_Base_Datos(TEnlazadorBaseDatos enlazador);
+// False, with a text, when none is installed.
+bool Exporta_Vectorial(TBalizas& lista, const char* fichero, DString& error, TMonitorProc* monitor);
+bool Enlaza_Base_Datos(TBalizas& lista, const char* fichero, DString& error);
+}  // namespace balizas
 
 namespace balizas {
 // The Magellan icon codes of the waypoint symbol table, installed by the
@@ -148,6 +163,10 @@ class TBalizas : public TTrackRutaBase {
   int Comandas_Portapapeles() override { return 15; }
   bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
   void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
+  // A list whose own file is a drawing or a shapefile is written only
+  // through save-as.
+  bool Se_Puede_Grabar() override;
+  bool Es_Formato_Exportacion(const char* nombre) override;
 
   int32_t Variante;
   bool Ozi = false;  // read from an OziExplorer file: not saved in the own format

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Atributos_shape.h"
+#include "Avisos.h"
 #include "Baliza.h"
+#include "Balizas.h"
 #include "Cjto_polilineas.h"
 #include "Datums.h"
 #include "Dibujo_vectorial.h"
@@ -17,6 +19,7 @@
 #include "Proyeccion.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
+#include "Registro_formatos.h"
 #include "Shapes_dbf.h"
 #include "Test_util.h"
 
@@ -171,12 +174,31 @@ TEST_F(ExportaBalizas, UnprojectableWaypointFailsTheExport) {
   EXPECT_TRUE(Capturados().dibujos.empty());
 }
 
-TEST_F(ExportaBalizas, SaveAsOnlyFormats) {
-  EXPECT_FALSE(Se_Puede_Grabar_Balizas("/a/b.SHP"));
-  EXPECT_FALSE(Se_Puede_Grabar_Balizas("/a/b.dxf"));
-  EXPECT_TRUE(Se_Puede_Grabar_Balizas("/a/b.wpt"));
-  EXPECT_TRUE(Es_Formato_Exportacion_Balizas("/a/b.csv"));
-  EXPECT_FALSE(Es_Formato_Exportacion_Balizas("/a/b.e00"));
+TEST_F(ExportaBalizas, ListsExportAndLinkThroughTheirHooks) {
+  Registra_Formatos_GPS();
+  TBalizas l(nullptr);
+  l.Fichero = "/a/b.SHP";
+  EXPECT_FALSE(l.Se_Puede_Grabar());
+  l.Fichero = "/a/b.wpt";
+  EXPECT_TRUE(l.Se_Puede_Grabar());
+  EXPECT_TRUE(l.Es_Formato_Exportacion("/a/b.csv"));
+  EXPECT_FALSE(l.Es_Formato_Exportacion("/a/b.e00"));
+  for (auto& b : propias) l.Inserta_Baliza(b.release(), -1, false);
+
+  DString error;
+  ASSERT_TRUE(balizas::Exporta_Vectorial(l, dir.File("l.shp").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_STREQ(l.Fichero.Texto(), "/a/b.wpt");  // the list keeps its own name
+  EXPECT_EQ(Capturados().dibujos.back()->Polilineas.Num_Elems(), 3);
+  // Setting field 1805 links the table; a table that cannot be opened warns.
+  l.Asigna_Val_Campo_Texto(1805, dir.File("l.DBF").c_str(), 0);
+  ASSERT_NE(l.Base_Datos, nullptr);
+  EXPECT_EQ(dynamic_cast<TDatosShapeDBF*>(l.Elem(l.Primer_Indice() + 2).Datos_DBF)->Registro, 2);
+  std::vector<int> avisos;
+  TReceptorAvisos anterior = Pon_Receptor_Avisos([&](int c, const char*, int) { avisos.push_back(c); });
+  l.Asigna_Val_Campo_Texto(1805, dir.File("none.dbf").c_str(), 0);
+  Pon_Receptor_Avisos(anterior);
+  EXPECT_EQ(avisos, std::vector<int>{16001});
+  EXPECT_EQ(l.Base_Datos, nullptr);
 }
 
 TEST_F(ExportaBalizas, DatabaseLinkBindsRowsByPosition) {
