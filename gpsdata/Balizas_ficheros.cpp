@@ -484,6 +484,9 @@ bool TBalizas::Gravate_Como(const char* nombre, DString& error, TMonitorProc* mo
     return Graba_WPT_Fichero(nombre, error, monitor);
   }
   if (Es_Ext(nombre, "MRK") || Es_Ext(nombre, "MMK")) return Graba_WPT_Fichero(nombre, error, monitor);
+  // Drawings and shapefiles are exports: the list keeps its own name.
+  for (const char* e : {"E00", "DGN", "SHP", "DWG", "DXF"})
+    if (Es_Ext(nombre, e)) return balizas::Exporta_Vectorial(*this, nombre, error, monitor);
   error = kDesconocido;
   error.Anade_Texto(nombre);
   return false;

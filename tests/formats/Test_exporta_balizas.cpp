@@ -186,7 +186,7 @@ TEST_F(ExportaBalizas, ListsExportAndLinkThroughTheirHooks) {
   for (auto& b : propias) l.Inserta_Baliza(b.release(), -1, false);
 
   DString error;
-  ASSERT_TRUE(balizas::Exporta_Vectorial(l, dir.File("l.shp").c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(l.Gravate_Como(dir.File("l.shp").c_str(), error, nullptr)) << error.Texto();
   EXPECT_STREQ(l.Fichero.Texto(), "/a/b.wpt");  // the list keeps its own name
   EXPECT_EQ(Capturados().dibujos.back()->Polilineas.Num_Elems(), 3);
   // Setting field 1805 links the table; a table that cannot be opened warns.
