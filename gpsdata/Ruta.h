@@ -17,6 +17,8 @@ class TFicheroQOR;
 class TItemXML;
 class TPolilineaCoords;
 class TRuta;
+class TProyeccionVirtual;
+struct TRecta2D;
 
 // One leg of a road-routed route: what the route reads is its driven length.
 struct TPuntRutaOnRoad {
@@ -78,6 +80,20 @@ class TRuta : public TBalizas {
   double Altitud_Maxima();
   double Altitud_Minima();
   double Desnivel_Acumulado();
+
+  // ---- following the route while navigating ----
+  // Places a fix on the route. p is the route position kept by the caller
+  // (-1 before the start; whole part = the waypoint the current leg starts
+  // from, fraction = share of that leg covered) and s the distance from the
+  // start in metres (-1 before the start). z tells whether the fix was
+  // snapped onto a leg polyline (the point found goes to punto). True when
+  // the route was started, a waypoint passed, or the leg polyline in use
+  // changed. The passing rule is [Rutas] Algoritmo_Rutas (0, 1 default, 2).
+  bool Posicion_En_Ruta(double& p, double& s, const TPuntoCoord& c, bool& z, TPuntoCoord& punto,
+                        const TProyeccionVirtual* proyeccion);
+  // The passing line of waypoint n in UTM metres of its zone; false for
+  // routes of fewer than 2 waypoints or a failed conversion.
+  bool Linea_Paso(int n, TRecta2D& linea);
 
   // ---- legs ----
   // The polyline (owned from now on, or null) becomes the leg of waypoint n.
@@ -173,6 +189,8 @@ class TRuta : public TBalizas {
  private:
   bool Escribe_Lineas_RTE(TFicheroQOR& f);
   TBaliza* Nueva_Baliza(const TPuntoCoord& c);
+  bool Posicion_En_Tramos(double& p, double& s, const TPuntoCoord& c, bool& z, TPuntoCoord& punto,
+                          const TProyeccionVirtual* proyeccion);
   void Lee_Lineas_Propias(const DString& primera, TFicheroQOR& f, bool solo_limites, bool& leido_limites,
                           DString& error, bool& fallo);
 };
