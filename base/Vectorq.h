@@ -589,6 +589,17 @@ class VectorQ {
     modo_ &= ~1;
   }
 
+  // Deletes the last record; a block keeps its mode (the slot is reset).
+  void Quita_Ultimo() {
+    if (num_ <= 0) return;
+    if (Es_Contiguo()) {
+      if (bloque_ != nullptr && num_ <= capacidad_) bloque_[num_ - 1] = T();
+      --num_;
+      return;
+    }
+    Borra_Elem(num_ - 1);
+  }
+
   // Deletes the record at i and closes the gap (in pointer mode from then on).
   void Borra_Elem(int32_t i) {
     Pasa_a_Punteros();

@@ -14,6 +14,7 @@
 #include "Vectorq.h"
 
 class TDatosExtraCampos;
+class TCamposPuntVol;
 class TVectorComandas;
 
 // A binary position record: WGS 84 degrees, both altitudes, seconds since 1970.
@@ -115,6 +116,22 @@ class TPuntVol : public TElementoGPS {
   // The icon NAME.bmp of the sub-folder of the program's "symbols" folder.
   void Pon_Icono_Simbolo(const char* carpeta, const char* nombre, const char* texto);
 
+  // IGC fix records. The running date carries the date from point to point:
+  // Guarda_IGC writes an "HFDTE" record before the B record when the day
+  // changed, then the point's own L records; Lee_IGC rolls over midnight.
+  // indice: the point's place in its track, for the values the track derives.
+  bool Guarda_IGC(DString& texto, const TCamposPuntVol& campos, TTempsUTC& fecha, DString& error,
+                  int indice = -1);
+  bool Lee_IGC(const char* linea, TTempsUTC& fecha, const TCamposPuntVol& campos);
+  bool Valor_IGC(int id, int indice, TValCampo& v);
+  // The text after the prefix of a "TRX" record: break flag and section style.
+  bool Lee_Linea_Datos(const char* texto);
+  // Track file lines: the T line with its t, A and a lines (no final CR LF).
+  void Escribe_Linea_TRK(DString& texto, int sistema) const;
+  bool Lee_Linea_TRK(const char* linea, int sistema);
+  bool Lee_Linea_Tramo(const char* linea);
+  bool Lee_Linea_PLT(const char* linea, bool pies, int datum, int version);
+
   // Members are laid out by size so that a point, of which tracks hold
   // millions, carries no padding.
   TPuntoCoord Coord;
@@ -161,4 +178,17 @@ class TCamposPuntVol : public Vector<TCampoPuntVol> {
   int Busca_Campo(int id) const;
   void Quita_Campo(int indice);
   void Copia(const TCamposPuntVol& o);
+  // The "LXSX FIELD:" declarations of registered fields, then the I record
+  // (no final CR LF). A registered field's code is ">" and its number among
+  // the declared fields.
+  void Escribe_Registro_I(DString& texto) const;
+  // Rebuilds the list from an I record; catalogo holds the ids of the
+  // declared fields in declaration order. Entries that the record or the
+  // B record cannot hold are dropped.
+  void Lee_Registro_I(const char* registro, const Vector<int>* catalogo = nullptr);
+  // One extension value (base unit) into its columns of the record text.
+  void Escribe_Valor(const TCampoPuntVol& campo, double valor, DString& registro) const;
+  // One extension value in its base unit; false when the record (of that
+  // length) does not reach the field or holds no number there.
+  static bool Lee_Valor(const TCampoPuntVol& campo, const char* registro, int longitud, double& valor);
 };

@@ -228,6 +228,17 @@ class TVolGPS : public TTrackRutaBase {
   bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
   bool Guarda_IGC_Seguro(DString& error, bool completo, TMonitorProc* monitor);
   bool Lee_IGC_IGZ(const char* nombre, DString& error, TMonitorProc* monitor, bool solo_limites);
+  bool Lee_Log_Instrumento(const char* nombre, DString& error);
+  // The program's own text (TRK, PLE). Writers report any failed write.
+  bool Abre_TRK(const char* nombre, DString& error, TMonitorProc* monitor, bool solo_limites);
+  bool Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites);
+  bool Lee_TRK_Fichero(TFicheroQOR& f, DString& error, TMonitorProc* monitor);
+  bool Graba_TRK(TFicheroQOR& f, TMonitorProc* monitor);
+  bool Guarda_TRK_Fichero(DString& error, TMonitorProc* monitor);
+  // OziExplorer track files: read in versions 1.0 and 2.0, written as 2.1
+  // under the track's name with the extension PLT.
+  bool Lee_PLT(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Graba_PLT(DString& error, TMonitorProc* monitor);
 
   // ---- element operations ----
   bool Anyade_Limites(TRectCoord& rect) override;

@@ -55,8 +55,14 @@ bool TVolGPS::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor,
 
   const TStringNomFitx fichero(Fichero);
   bool ok = false;
-  if (fichero.Es_Extension("IGC") || fichero.Es_Extension("IGZ")) {
+  if (fichero.Es_Extension("TRK") || fichero.Es_Extension("PLE")) {
+    ok = Abre_TRK(fichero.Texto(), error, monitor, solo_limites);
+  } else if (fichero.Es_Extension("PLT")) {
+    ok = Lee_PLT(fichero.Texto(), error, monitor);
+  } else if (fichero.Es_Extension("IGC") || fichero.Es_Extension("IGZ")) {
     ok = Lee_IGC_IGZ(fichero.Texto(), error, monitor, solo_limites);
+  } else if (fichero.Es_Extension("CMP")) {
+    ok = Lee_Log_Instrumento(fichero.Texto(), error);
   } else if (fichero.Es_Extension("FugawiKK")) {
     return false;
   } else if (const TLectorTrack lector = Lector_Track(fichero.Extension())) {
@@ -114,6 +120,14 @@ bool TVolGPS::Gravate_Como(const char* nombre, DString& error, TMonitorProc* mon
   if (destino.Es_Extension("IGC")) {
     Fichero.Copia(pedido);
     return Guarda_IGC_Seguro(error, true, monitor);
+  }
+  if (destino.Es_Extension("TRK") || destino.Es_Extension("PLE")) {
+    Fichero.Copia(pedido);
+    return Guarda_TRK_Fichero(error, monitor);
+  }
+  if (destino.Es_Extension("PLT")) {
+    Fichero.Copia(pedido);
+    return Graba_PLT(error, monitor);
   }
   if (const TEscritorTrack escritor = Escritor_Track(destino.Extension())) {
     Fichero.Copia(pedido);
