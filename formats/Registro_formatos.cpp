@@ -10,9 +10,43 @@
 #include "Magellan.h"
 #include "Ruta.h"
 #include "Rutas_magellan.h"
+#include "Fichero_idioma.h"
+#include "Fichero_igc.h"
+#include "Fichero_qor.h"
+#include "Idioma_gps.h"
+#include "Vol_gps.h"
 #include "Vol_gps_formatos.h"
 // Vector drawings and GIS layers (export only).
 #include "Exporta_track.h"
+
+namespace {
+
+bool Lee_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool solo_limites) {
+  TFicheroQOR f;
+  if (!f.Abre(fichero.Texto(), MODO_LEER | MODO_BINARIO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), fichero.Texto());
+    return false;
+  }
+  return Lee_IGC(v, f, error, nullptr, solo_limites);
+}
+
+// Through the safe save: a failed write leaves the old file as it was.
+bool Escribe_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool completo) {
+  TFicheroQOR f;
+  if (!f.Abre(fichero.Texto(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
+    return false;
+  }
+  const bool ok = Guarda_IGC(v, f, error, completo, nullptr);
+  if (!ok) f.Marca_Error_Escritura();
+  if (!f.Cierra() && ok) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace
 
 void Registra_Formatos_GPS() {
   static std::once_flag una_vez;
@@ -43,6 +77,13 @@ void Registra_Formatos_GPS() {
         [](TBalizas& l, const char* f, DString& e, TMonitorProc* m) { return Exporta_Vectorial(l, f, e, m); });
     balizas::Registra_Enlazador_Base_Datos(
         [](TBalizas& l, const char* f, DString& e) { return Enlaza_Base_Datos(l, f, e); });
+    Registra_Lector_Track("IGC", Lee_Fichero_IGC);
+    Registra_Escritor_Track("IGC", [](TVolGPS& v, const DString& f, DString& e) {
+      return Escribe_Fichero_IGC(v, f, e, true);
+    });
+    Registra_Escritor_Track("IGC-CUERPO", [](TVolGPS& v, const DString& f, DString& e) {
+      return Escribe_Fichero_IGC(v, f, e, false);
+    });
   });
   Registra_Exportaciones_Vectoriales();
 }

@@ -70,6 +70,7 @@ struct TDatosExtra_IGC {
   DString Otros_H;  // each with its CR LF
   DString Texto_1, Texto_2, Texto_3;
   DString Registro_I;
+  DString Registros_C;  // the task's C records, kept as read
   bool B_Misma_Longitud = false;
 };
 

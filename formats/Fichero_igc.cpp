@@ -1,0 +1,588 @@
+#include "Fichero_igc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Campos.h"
+#include "Datums.h"
+#include "Fichero_qor.h"
+#include "Firma_igc.h"
+#include "Idioma_gps.h"
+#include "Monitor_proc.h"
+#include "Punt_grados.h"
+#include "Registra.h"
+#include "Vol_gps.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.0";
+constexpr const char* kSinFecha = "Record HFDTE is necesary in the file to select a date";
+constexpr const char* kErrorPuntos = "Error reading IGC points";
+constexpr const char* kErrorFirma = "Error signing the IGC file";
+constexpr const char* kModificado = "Detected modified Senderix IGC file ";
+// Fewer bytes than a B record: a point count read from a file never reserves
+// more points than the file could hold.
+constexpr int64_t kBytes_B = 35;
+
+using sv = std::string_view;
+
+bool Empieza(sv s, sv prefijo) { return s.size() >= prefijo.size() && s.compare(0, prefijo.size(), prefijo) == 0; }
+
+sv Recorta(sv s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The text after the first ':' (empty without one).
+sv Tras_Dos_Puntos(sv s) {
+  const size_t p = s.find(':');
+  return p == sv::npos ? sv() : s.substr(p + 1);
+}
+
+long long Entero(sv s, long long defecto = 0) {
+  s = Recorta(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  long long v = defecto;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() ? v : defecto;
+}
+
+double Real(sv s, double defecto = 0) {
+  s = Recorta(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = defecto;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() ? v : defecto;
+}
+
+bool Digitos(sv s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+void Anade_Linea(DString& texto, sv linea) {
+  if (!texto.Es_Vacia()) texto.Anade("\r\n");
+  texto.Anade(DString(linea));
+}
+
+// "ddmmyy" after "HFDTE", or "DATE:ddmmyy[,nn]" of newer recorders.
+bool Lee_HFDTE(sv linea, TTempsUTC& fecha) {
+  sv s = linea.substr(std::min<size_t>(5, linea.size()));
+  if (Empieza(s, "DATE:")) s.remove_prefix(5);
+  if (s.size() < 6 || !Digitos(s.substr(0, 6))) return false;
+  const int d = int(Entero(s.substr(0, 2))), m = int(Entero(s.substr(2, 2))), a = int(Entero(s.substr(4, 2)));
+  if (d < 1 || d > 31 || m < 1 || m > 12) return false;
+  TTempsUTC t;
+  t.Dia = d;
+  t.Mes = m;
+  t.Anyo = a < 50 ? 2000 + a : 1900 + a;
+  fecha = t;
+  return true;
+}
+
+void Pon_Limites(TVolGPS& v, double x1, double y1, double x2, double y2) {
+  TPuntoGrados a(x1, y1), b(x2, y2);
+  DString e;
+  Transforma_Grados_Datum(a, 0, -1, e);
+  Transforma_Grados_Datum(b, 0, -1, e);
+  v.Limites = TRectCoord(TPuntoCoord(a.x, a.y), TPuntoCoord(b.x, b.y));
+}
+
+bool Cancelado(TMonitorProc* m) { return m && m->Flag_Cancelado.load(); }
+
+}  // namespace
+
+// ================================================================ small helpers
+
+int Horas_Zona(double segundos) {
+  const double s = segundos > 0 ? segundos + 0.5 : segundos - 0.5;
+  return int(std::trunc(s / 3600.0));
+}
+
+char Digito_IGC(int valor) {
+  if (valor < 0) valor = 0;
+  return valor < 10 ? char('0' + valor) : char('A' + (valor - 10));
+}
+
+int Valor_Digito_IGC(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -1;
+}
+
+void Vacia_Textos_IGC(TVolGPS& v) {
+  v.Datos_IGC.Registro_A.Vacia();
+  v.Datos_IGC.Otros_H.Vacia();
+  v.Datos_IGC.Texto_1.Vacia();
+  v.Datos_IGC.Texto_2.Vacia();
+  v.Datos_IGC.Texto_3.Vacia();
+  v.Datos_IGC.Registro_I.Vacia();
+  v.Datos_IGC.Registros_C.Vacia();
+}
+
+// ================================================================ writing
+
+bool Cuerpo_IGC(TVolGPS& v, std::string& s, DString& error, TMonitorProc* monitor) {
+  int paso = 0;
+  int punto = -1;
+  try {
+    s.clear();
+    s.reserve(size_t(v.Num_Puntos()) * 40 + 2048);
+    auto linea = [&](const char* prefijo, sv valor) {
+      s += prefijo;
+      s += valor;
+      s += "\r\n";
+    };
+    auto si_hay = [&](const char* prefijo, const DString& valor) {
+      if (!valor.Es_Vacia()) linea(prefijo, valor.Vista());
+    };
+    paso = 1;
+    if (!v.Datos_IGC.Registro_A.Es_Vacia()) {
+      s += v.Datos_IGC.Registro_A.Vista();
+    } else {
+      std::string a = "AXSX";
+      a += v.Id_Registrador.Vista();
+      if (!v.Id_Registrador_2.Es_Vacia()) {
+        a += '|';
+        a += v.Id_Registrador_2.Vista();
+      }
+      a += "\r\n";
+      v.Datos_IGC.Registro_A = a.c_str();
+      s += a;
+    }
+    paso = 2;
+    const TTempsUTC inicio = v.Hora_Inicio_UTC();
+    char b[160];
+    std::snprintf(b, sizeof b, "HFDTE%02d%02d%02d\r\n", inicio.Dia % 100, inicio.Mes % 100, inicio.Anyo % 100);
+    s += b;
+    paso = 3;
+    linea("HFPLTPilot:", v.Nombre_Piloto.Vista());
+    std::snprintf(b, sizeof b, "HFTZOTimezone:%d\r\n", -Horas_Zona(v.Diferencia_Horaria().Segundos()));
+    s += b;
+    paso = 4;
+    linea("HFSITSite:", v.Despegue.Vista());
+    linea("HPGTYGliderType:", v.Tipo_Ala.Vista());
+    linea("HPGIDGliderID:", v.Id_Ala.Vista());
+    s += "HFDTM100DATUM:WGS-1984\r\n";
+    linea("HFCIDCOMPETITIONID:", v.Id_Competicion.Vista());
+    linea("HFCCLCOMPETITIONCLASS:", v.Clase_Competicion.Vista());
+    si_hay("HFSCMSecondCrewMember:", v.Segundo_Tripulante);
+    si_hay("HFPRSPRESSALTSENSOR:", v.Sensor_Presion);
+    s += v.Datos_IGC.Otros_H.Vista();
+    s += v.Datos_IGC.Texto_1.Vista();
+    paso = 5;
+    si_hay("LXSX     ICON:", v.Fichero_Icono.Cadena);
+    si_hay("LXSX     3DICON:", v.Fichero_Icono_3D.Cadena);
+    std::snprintf(b, sizeof b, "LXSX     COLOR:%03d%03d%03d\r\n", int(v.Color & 0xFF), int((v.Color >> 8) & 0xFF),
+                  int((v.Color >> 16) & 0xFF));
+    s += b;
+    if (v.Grosor != 2) {
+      std::snprintf(b, sizeof b, "LXSX     WIDTH:%d\r\n", int(v.Grosor));
+      s += b;
+    }
+    if (v.Grosor_Metros > 0) {
+      std::snprintf(b, sizeof b, "LXSX     WIDT_M:%.1f\r\n", v.Grosor_Metros);
+      s += b;
+    }
+    si_hay("LXSX     EMAIL:", v.Email);
+    si_hay("LXSX     USERID:", v.Id_Usuario);
+    si_hay("LXSX     POLAR:", v.Polar);
+    si_hay("LXSX     LANDING:", v.Aterrizaje);
+    si_hay("LXSX     SHORTNAME:", v.Titulo);
+    paso = 6;
+    {
+      const sv c = v.Comentarios.Vista();
+      size_t desde = 0;
+      while (desde < c.size()) {
+        size_t hasta = c.find_first_of("\r\n", desde);
+        if (hasta == sv::npos) hasta = c.size();
+        if (hasta > desde) linea("L", c.substr(desde, hasta - desde));
+        desde = hasta + 1;
+      }
+    }
+    paso = 7;
+    s += v.Datos_IGC.Registros_C.Vista();
+    std::snprintf(b, sizeof b, "LXSX POINTSCOUNT:%d\r\n", v.Num_Puntos());
+    s += b;
+    {
+      TRectCoord r;
+      for (int i = 0; i < v.Num_Puntos(); ++i)
+        if (v.Existe_Punto(i)) r.Anyade_Punto(v.Punto(i).Coord, 0);
+      if (r.Valido) {
+        TPuntoGrados a(r.Esquina1.X(), r.Esquina1.Y()), c(r.Esquina2.X(), r.Esquina2.Y());
+        DString e;
+        Transforma_Grados_Datum(a, -1, 0, e);
+        Transforma_Grados_Datum(c, -1, 0, e);
+        std::snprintf(b, sizeof b, "LXSX COORDBOX:%.6f,%.6f,%.6f,%.6f\r\n", a.x, a.y, c.x, c.y);
+        s += b;
+      }
+    }
+    paso = 8;
+    if (!v.Datos_IGC.Registro_I.Es_Vacia()) {
+      sv i = v.Datos_IGC.Registro_I.Vista();
+      i = i.substr(0, i.find('\r'));
+      i = i.substr(0, i.find('\n'));
+      linea("", i);
+    } else {
+      DString i;
+      v.Campos_Punto.Escribe_Registro_I(i);
+      linea("", i.Vista());
+    }
+    TTempsUTC fecha = inicio;
+    DString t;
+    const int n = v.Num_Puntos();
+    for (int i = 0; i < n; ++i) {
+      if (!v.Existe_Punto(i)) continue;
+      punto = i;
+      if (!v.Punto(i).Guarda_IGC(t, v.Campos_Punto, fecha, error, i)) {
+        error.Anade(" >>np=").Anade_Entero(i);
+        return false;
+      }
+      s += t.Vista();
+      if (monitor && (i & 0xFFF) == 0) {
+        monitor->Posicion = i;
+        if (Cancelado(monitor)) {
+          error = Idioma_DorodEDE.Texto(81);
+          return false;
+        }
+      }
+    }
+    punto = -1;
+    paso = -10;
+    linea("LXSX     VERSION:", kVersion);
+    return true;
+  } catch (...) {
+    error.Formatea("Undef Error in TVolGPS::Guarda_IGC_2 tr=%d", punto >= 0 ? 1000 + punto : paso);
+    return false;
+  }
+}
+
+bool Guarda_IGC_2(TVolGPS& v, TFicheroQOR& f, DString& error) {
+  std::string s;
+  if (!Cuerpo_IGC(v, s, error, nullptr)) return false;
+  return f.Graba_Bytes(s.data(), int64_t(s.size()));
+}
+
+bool Guarda_IGC(TVolGPS& v, TFicheroQOR& f, DString& error, bool completo, TMonitorProc* monitor) {
+  try {
+    f.Pon_Separador_Salida(0);
+    if (completo && !v.IGC_Original.Es_Vacia()) {
+      if (!f.Graba_Bytes(v.IGC_Original.Texto(), v.IGC_Original.Longitud())) return false;
+      v.Desmarca_Modificado();
+      return true;
+    }
+    if (!completo) return Guarda_IGC_2(v, f, error);
+    std::string cuerpo;
+    if (!Cuerpo_IGC(v, cuerpo, error, monitor)) return false;
+    DString g;
+    if (v.Firmado) {
+      if (v.Firma_Propia) {
+        // A file that should carry the program's signature and cannot is not
+        // written at all: a bare record would pass for a signed file.
+        TFirmaVetraIGC firma;
+        if (!firma.Firma(cuerpo.data(), int(cuerpo.size()), g)) {
+          error = kErrorFirma;
+          return false;
+        }
+        v.Registro_G = g;
+      } else {
+        g = v.Registro_G;
+      }
+    }
+    if (!f.Graba_Bytes(cuerpo.data(), int64_t(cuerpo.size()))) return false;
+    if (!g.Es_Vacia() && !f.Graba_Bytes(g.Texto(), g.Longitud())) return false;
+    v.Desmarca_Modificado();
+    return true;
+  } catch (...) {
+    error = "Undef error in TVolGPS::Guarda_IGC";
+    return false;
+  }
+}
+
+// ================================================================ reading
+
+bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DString& error,
+                   TMonitorProc* monitor, bool solo_limites) {
+  v.IGC_Original.Vacia();
+  Vacia_Textos_IGC(v);
+  v.Registro_G.Vacia();
+  v.Tiene_Desfase_Horario = false;
+  v.Firmado = false;
+  v.Firma_Propia = false;
+  v.Recalculo_Pendiente = true;
+  if (monitor) {
+    monitor->Total = int32_t(std::min<size_t>(datos.size(), INT32_MAX));
+    monitor->Posicion = 0;
+  }
+
+  Vector<int> catalogo;  // fields declared by FIELD lines, in order
+  TTempsUTC fecha;
+  bool hay_fecha = false;
+  bool primera_g = false;
+  size_t firmado_hasta = 0;  // bytes before the first G line
+  size_t fin_lectura = 0;
+  size_t b_min = SIZE_MAX, b_max = 0;
+  bool hay_c = false;
+  bool vacia_anterior = false;
+  int lineas = 0;
+  size_t pos = 0;
+  const size_t total = datos.size();
+  while (pos < total) {
+    // One raw line: up to CR or LF; a LF after a CR belongs to it.
+    size_t fin = pos;
+    while (fin < total && datos[fin] != '\r' && datos[fin] != '\n') ++fin;
+    size_t siguiente = fin;
+    if (siguiente < total) {
+      if (datos[siguiente] == '\r' && siguiente + 1 < total && datos[siguiente + 1] == '\n')
+        siguiente += 2;
+      else
+        ++siguiente;
+    }
+    const sv linea(datos.data() + pos, fin - pos);
+    const size_t inicio_linea = pos;
+    pos = siguiente;
+    if (linea.empty()) {
+      // One empty line is skipped; a second one ends the file.
+      if (vacia_anterior) break;
+      vacia_anterior = true;
+      fin_lectura = pos;
+      continue;
+    }
+    vacia_anterior = false;
+    ++lineas;
+    switch (linea[0]) {
+      case 'A': {
+        sv a = linea.substr(1);
+        if (Empieza(linea, "AXXX") || Empieza(linea, "AXSX")) a = linea.substr(4);
+        a = Recorta(a);
+        const size_t barra = a.find('|');
+        v.Id_Registrador = DString(Recorta(a.substr(0, barra)));
+        v.Id_Registrador_2 = barra == sv::npos ? DString() : DString(a.substr(barra + 1));
+        v.Datos_IGC.Registro_A = DString(std::string(linea) + "\r\n");
+        break;
+      }
+      case 'I':
+        v.Datos_IGC.Registro_I = DString(linea);
+        v.Campos_Punto.Lee_Registro_I(v.Datos_IGC.Registro_I.Texto(), &catalogo);
+        break;
+      case 'B': {
+        if (!hay_fecha) {
+          error = kSinFecha;
+          return false;
+        }
+        b_min = std::min(b_min, linea.size());
+        b_max = std::max(b_max, linea.size());
+        TPuntVol& p = v.Puntos.Nuevo_Elem();
+        p.Asigna_Padre(&v);
+        // The record ends at its CR, LF or the end of the text.
+        if (!p.Lee_IGC(datos.c_str() + inicio_linea, fecha, v.Campos_Punto)) {
+          // A fix without position or time has no place in the track.
+          v.Puntos.Quita_Ultimo();
+          error = kErrorPuntos;
+        }
+        break;
+      }
+      case 'G':
+        if (lineas == 1) primera_g = true;
+        if (!v.Firmado) firmado_hasta = inicio_linea;
+        v.Firmado = true;
+        v.Registro_G.Anade(DString(linea));
+        break;
+      case 'C':
+        // The task is kept as it was read and written back with the track.
+        if (!hay_c) v.Datos_IGC.Registros_C.Vacia();
+        hay_c = true;
+        v.Datos_IGC.Registros_C.Anade(DString(std::string(linea) + "\r\n"));
+        break;
+      case 'H': {
+        const sv codigo = linea.size() >= 5 ? linea.substr(2, 3) : sv();
+        const sv texto = Recorta(Tras_Dos_Puntos(linea));
+        if (codigo == "DTE") {
+          if (Lee_HFDTE(linea, fecha)) hay_fecha = true;
+        } else if (codigo == "PLT") {
+          v.Nombre_Piloto = DString(texto);
+        } else if (codigo == "SIT") {
+          v.Despegue = DString(texto);
+        } else if (codigo == "GTY") {
+          v.Tipo_Ala = DString(texto);
+        } else if (codigo == "GID") {
+          v.Id_Ala = DString(texto);
+        } else if (codigo == "CID") {
+          v.Id_Competicion = DString(texto);
+        } else if (codigo == "CCL") {
+          v.Clase_Competicion = DString(texto);
+        } else if (codigo == "SCM") {
+          v.Segundo_Tripulante = DString(texto);
+        } else if (codigo == "PRS") {
+          v.Sensor_Presion = DString(texto);
+        } else if (codigo == "TZO") {
+          v.Desfase_Horario = TDifTemps(-double(Entero(Tras_Dos_Puntos(linea))) * 3600.0);
+          v.Tiene_Desfase_Horario = true;
+        } else if (codigo != "DTM") {
+          v.Datos_IGC.Otros_H.Anade(DString(std::string(linea) + "\r\n"));
+        }
+        break;
+      }
+      case 'L': {
+        if (v.Num_Puntos() == 0) {
+          const sv valor = Tras_Dos_Puntos(linea);
+          auto es = [&](const char* viejo, const char* nuevo) {
+            return (viejo && Empieza(linea, viejo)) || Empieza(linea, nuevo);
+          };
+          if (es("LSENDERIXVERSION", "LXSX     VERSION")) {
+          } else if (es("LSENDERIXICON", "LXSX     ICON")) {
+            v.Fichero_Icono.Copia(DString(valor));
+          } else if (es("LSENDERIX3DIC", "LXSX     3DIC")) {
+            v.Fichero_Icono_3D.Copia(DString(valor));
+          } else if (es("LSENDERIXEMAIL", "LXSX     EMAIL")) {
+            v.Email = DString(valor);
+          } else if (es(nullptr, "LXSX     POLAR")) {
+            v.Polar = DString(valor);
+          } else if (es(nullptr, "LXSX     LANDING:")) {
+            v.Aterrizaje = DString(valor);
+          } else if (es(nullptr, "LXSX     SHORTNAME:")) {
+            v.Titulo = DString(valor);
+          } else if (es("LSENDERIXUSERID", "LXSX     USERID")) {
+            v.Id_Usuario = DString(valor);
+          } else if (es("LSENDERIXCOLOR", "LXSX     COLOR")) {
+            const sv c = Recorta(valor);
+            if (c.size() >= 9 && Digitos(c.substr(0, 9)))
+              v.Color = uint32_t((Entero(c.substr(0, 3)) & 0xFF) | ((Entero(c.substr(3, 3)) & 0xFF) << 8) |
+                                 ((Entero(c.substr(6, 3)) & 0xFF) << 16));
+          } else if (es("LSENDERIXWIDTH", "LXSX     WIDTH")) {
+            v.Grosor = int32_t(Entero(valor, 2));
+          } else if (es(nullptr, "LXSX     WIDT_M")) {
+            v.Grosor_Metros = Real(valor, -1);
+          } else if (es(nullptr, "LXSX FIELD")) {
+            const std::string l(linea);
+            const int id = Lee_Linea_LXSX_Campo(l.c_str());
+            if (id >= 0) catalogo.Nuevo_Elem() = id;
+          } else if (es(nullptr, "LXSX POINTSCOUNT")) {
+            const long long n = Entero(linea.substr(std::min<size_t>(17, linea.size())));
+            // A damaged count must not claim memory the file cannot fill.
+            const long long tope = int64_t(total) / kBytes_B + 1;
+            if (n > 0 && n < 10000000) v.Puntos.Reserva(int32_t(std::min(n, tope)), true);
+          } else if (es(nullptr, "LXSX COORDBOX")) {
+            if (solo_limites) {
+              std::vector<sv> p;
+              sv r = Tras_Dos_Puntos(linea);
+              for (;;) {
+                const size_t c = r.find(',');
+                p.push_back(r.substr(0, c));
+                if (c == sv::npos) break;
+                r.remove_prefix(c + 1);
+              }
+              if (p.size() == 4) {
+                Pon_Limites(v, Real(p[0]), Real(p[1]), Real(p[2]), Real(p[3]));
+                return true;
+              }
+            }
+          } else {
+            Anade_Linea(v.Comentarios, linea.substr(1));
+          }
+        } else {
+          TPuntVol& p = v.Ultimo_Punto();
+          auto es = [&](const char* viejo, const char* nuevo) {
+            return (viejo && Empieza(linea, viejo)) || Empieza(linea, nuevo);
+          };
+          const sv resto = linea.size() > 12 ? linea.substr(12) : sv();
+          const std::string l(linea);
+          if (es("LSENDERIXVERSION", "LXSX     VERSION")) {
+          } else if (es("LSENDERIXTRX", "LXSX     TRX")) {
+            p.Lee_Linea_Datos(std::string(resto).c_str());
+          } else if (es("LSENDERIXTRC", "LXSX     TRC")) {
+            if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
+            Anade_Linea(p.Datos_Tramo->Nombre, resto);
+          } else if (es("LSENDERIXTRA", "LXSX     TRA")) {
+            p.Anyade_Adjunto(l.c_str(), &p, false);
+          } else if (es(nullptr, "LXSX     TTA")) {
+            p.Anyade_Adjunto(l.c_str(), &p, true);
+          } else {
+            if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
+            Anade_Linea(p.Datos_Tramo->Nombre, linea.substr(1));
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    fin_lectura = pos;
+    if (!v.Firmado) firmado_hasta = pos;
+    if (monitor && (lineas & 0xFFF) == 0) {
+      monitor->Posicion = int32_t(std::min<size_t>(pos, INT32_MAX));
+      if (Cancelado(monitor)) {
+        error = Idioma_DorodEDE.Texto(81);
+        return false;
+      }
+    }
+  }
+
+  v.Datos_IGC.B_Misma_Longitud = b_max > 0 && b_min == b_max;
+  if (primera_g) v.Firmado = false;
+  if (v.Firmado) {
+    v.Firma_Propia = TFirmaVetraIGC::Es_Firma_Propia(v.Registro_G.Texto());
+    if (v.Firma_Propia) {
+      TFirmaVetraIGC firma;
+      if (!firma.Comprueba(datos.data(), int(firmado_hasta), v.Registro_G.Texto())) {
+        DString traza(kModificado);
+        traza.Anade(nombre ? nombre : "").Anade(" ").Anade(v.Registro_G);
+        if (Registro_Global.load()) Registro_Global.load()->Anota(traza.Texto());
+        v.Firmado = v.Firma_Propia = false;
+        v.Registro_G.Vacia();
+      }
+    } else {
+      // Another recorder's signature holds only over these exact bytes.
+      v.IGC_Original = DString(sv(datos.data(), fin_lectura));
+    }
+  }
+
+  bool gps = false, baro = false;
+  for (int i = 0; i < v.Num_Puntos(); ++i) {
+    if (!v.Existe_Punto(i)) continue;
+    gps = gps || v.Punto(i).Alt_GPS > 0.5f;
+    baro = baro || v.Punto(i).Alt_Baro > 0.5f;
+  }
+  if (!gps || !baro)
+    for (int i = 0; i < v.Num_Puntos(); ++i) {
+      if (!v.Existe_Punto(i)) continue;
+      TPuntVol& p = v.Punto(i);
+      if (!gps) p.Alt_GPS = -9999;
+      if (!baro) p.Alt_Baro = -9999;
+      p.Coord.Altitud = -9999;
+      p.Coord.Altitud = p.Altitud();
+    }
+  v.Recalculo_Pendiente = true;
+  v.Recalculate(true);
+  v.Desmarca_Modificado();
+  return true;
+}
+
+bool Lee_IGC(TVolGPS& v, TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites) {
+  DString todo;
+  f.Posiciona64(0);
+  if (!f.Lee_Todo(todo)) {
+    error = kErrorPuntos;
+    return false;
+  }
+  const std::string datos(todo.Vista());
+  return Lee_IGC_Bytes(v, datos, f.Nombre().Texto(), error, monitor, solo_limites);
+}
+
+bool Lee_IGC_Texto(TVolGPS& v, const char* texto, DString& error, TMonitorProc* monitor) {
+  const std::string datos(texto ? texto : "");
+  if (!Lee_IGC_Bytes(v, datos, "", error, monitor, false)) return false;
+  v.IGC_Original = texto ? texto : "";
+  return true;
+}
