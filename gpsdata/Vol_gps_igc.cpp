@@ -317,8 +317,12 @@ bool TPuntVol::Lee_IGC(const char* linea, TTempsUTC& fecha, const TCamposPuntVol
   const int hh = Numero(linea + 1, 2), mm = Numero(linea + 3, 2), ss = Numero(linea + 5, 2);
   const int min_lat = Numero(linea + 9, 5), min_lon = Numero(linea + 18, 5);
   if (hh > 23 || mm > 59 || ss > 59 || min_lat >= 60000 || min_lon >= 60000) return false;
+  // The position field alone: the line may be the start of a whole file.
+  char posicion[18];
+  std::memcpy(posicion, linea + 7, 17);
+  posicion[17] = 0;
   TPuntoGrados g;
-  if (!g.Lee_IGC(linea + 7)) return false;
+  if (!g.Lee_IGC(posicion)) return false;
   if (std::fabs(g.y) > 90 || std::fabs(g.x) > 180) return false;
   DString error;
   if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
