@@ -17,6 +17,7 @@
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
+#include "Plat_text.h"
 #include "Punt_grados.h"
 #include "Vol_gps.h"
 
@@ -480,6 +481,8 @@ bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, boo
   int lineas = 0;
   while (Lee_Linea_Propia(f, linea, s)) {
     const char tipo = s[0];
+    // Lines of older files are Windows-1252.
+    if (!plat::Is_Valid_UTF8(s)) s = plat::Win1252_To_UTF8(s);
     std::string_view valor = s.size() > 2 ? std::string_view(s).substr(2) : std::string_view();
     const std::string_view val_recortado = Recorta(valor);
     if (salta_del_punto && (tipo == 't' || tipo == 'a' || tipo == 'A')) continue;
@@ -734,7 +737,7 @@ bool TVolGPS::Lee_PLT(const char* nombre, DString& error, TMonitorProc* monitor)
       if (g >= 0) Grosor = int32_t(g);
     }
     if (p.size() > 2) Color = uint32_t(Entero(p[2], Color));
-    if (p.size() > 3) Comentarios = DString(Recorta(p[3]));
+    if (p.size() > 3) Comentarios = DString(plat::To_UTF8(Recorta(p[3])));
     if (p.size() > 5) Ozi_Tipo_Track = int32_t(Entero(p[5], -1));
     if (p.size() > 6) Ozi_Estilo_Relleno = int32_t(Entero(p[6], -1));
     if (p.size() > 7) Ozi_Color_Relleno = uint32_t(Entero(p[7], Ozi_Color_Relleno));
@@ -788,7 +791,8 @@ bool TVolGPS::Graba_PLT(DString& error, TMonitorProc* monitor) {
   s += "Reserved 3";
   out.Linea();
   {
-    std::string c(Comentarios.Vista());
+    // The format is defined in the Windows code page.
+    std::string c = plat::UTF8_To_Win1252(Comentarios.Vista());
     std::replace(c.begin(), c.end(), '\r', ' ');
     std::replace(c.begin(), c.end(), '\n', ' ');
     s += "0,2,";

@@ -576,3 +576,27 @@ TEST(Cmp, InstrumentLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextosTrack, OlderWindowsTextsReadAsUtf8AndPltIsWrittenInItsCodePage) {
+  test::Temp_Dir dir;
+  const std::string f = dir.File("w.trk");
+  test::Write_File(f, "U  1\r\nN  Pen\xE7" "a\r\nD  Coll de N\xC3\xA0rgo\r\nT  A 41.5\xBAN 2.25\xBA" "E 10-MAY-05 12:00:00\r\n");
+  TVolGPS v(nullptr);
+  DString error;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, nullptr));
+  EXPECT_STREQ(v.Nombre_Piloto.Texto(), "Pen\xC3\xA7" "a");
+  EXPECT_STREQ(v.Despegue.Texto(), "Coll de N\xC3\xA0rgo");
+  ASSERT_EQ(v.Num_Puntos(), 1);
+  EXPECT_NEAR(v.Punto(0).Coord.Latitud, 41.5, 1e-9);
+
+  v.Comentarios = "Pen\xC3\xA7" "a";
+  ASSERT_TRUE(v.Gravate_Como(dir.File("w.plt").c_str(), error, nullptr));
+  EXPECT_NE(test::Read_File(dir.File("w.PLT")).find(",Pen\xE7" "a,"), std::string::npos);
+  TVolGPS w(nullptr);
+  ASSERT_TRUE(w.Abre(dir.File("w.PLT").c_str(), error, nullptr));
+  EXPECT_STREQ(w.Comentarios.Texto(), "Pen\xC3\xA7" "a");
+}
+
+}  // namespace
