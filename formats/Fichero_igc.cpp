@@ -184,8 +184,8 @@ bool Cuerpo_IGC(TVolGPS& v, std::string& s, DString& error, TMonitorProc* monito
     paso = 5;
     si_hay("LXSX     ICON:", v.Fichero_Icono.Cadena);
     si_hay("LXSX     3DICON:", v.Fichero_Icono_3D.Cadena);
-    std::snprintf(b, sizeof b, "LXSX     COLOR:%03d%03d%03d\r\n", int(v.Color & 0xFF), int((v.Color >> 8) & 0xFF),
-                  int((v.Color >> 16) & 0xFF));
+    std::snprintf(b, sizeof b, "LXSX     COLOR:%03d%03d%03d\r\n", v.Color.GetR(), v.Color.GetG(),
+                  v.Color.GetB());
     s += b;
     if (v.Grosor != 2) {
       std::snprintf(b, sizeof b, "LXSX     WIDTH:%d\r\n", int(v.Grosor));
@@ -458,8 +458,8 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
           } else if (es("LSENDERIXCOLOR", "LXSX     COLOR")) {
             const sv c = Recorta(valor);
             if (c.size() >= 9 && Digitos(c.substr(0, 9)))
-              v.Color = uint32_t((Entero(c.substr(0, 3)) & 0xFF) | ((Entero(c.substr(3, 3)) & 0xFF) << 8) |
-                                 ((Entero(c.substr(6, 3)) & 0xFF) << 16));
+              v.Color = TColorIG::TColorIG_RGB(uint8_t(Entero(c.substr(0, 3))), uint8_t(Entero(c.substr(3, 3))),
+                                               uint8_t(Entero(c.substr(6, 3))));
           } else if (es("LSENDERIXWIDTH", "LXSX     WIDTH")) {
             v.Grosor = int32_t(Entero(valor, 2));
           } else if (es(nullptr, "LXSX     WIDT_M")) {

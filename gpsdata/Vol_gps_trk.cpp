@@ -356,8 +356,8 @@ bool TVolGPS::Graba_TRK(TFicheroQOR& f, TMonitorProc* monitor) {
   linea("d  ", Aterrizaje);
   {
     char b[128];
-    std::snprintf(b, sizeof b, "C  %d %d %d %d %f", int(Color & 0xFF), int((Color >> 8) & 0xFF),
-                  int((Color >> 16) & 0xFF), int(Grosor), Grosor_Metros);
+    std::snprintf(b, sizeof b, "C  %d %d %d %d %f", Color.GetR(), Color.GetG(),
+                  Color.GetB(), int(Grosor), Grosor_Metros);
     s += b;
     out.Linea();
   }
@@ -531,7 +531,7 @@ bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, boo
       case 'C': {
         const auto p = Parte(val_recortado, ' ');
         if (p.size() > 2)
-          Color = uint32_t((Entero(p[0]) & 0xFF) | ((Entero(p[1]) & 0xFF) << 8) | ((Entero(p[2]) & 0xFF) << 16));
+          Color = TColorIG::TColorIG_RGB(uint8_t(Entero(p[0])), uint8_t(Entero(p[1])), uint8_t(Entero(p[2])));
         if (p.size() > 3) Grosor = int32_t(Entero(p[3]));
         if (p.size() > 4) Grosor_Metros = Real(p[4]);
         break;
@@ -736,7 +736,7 @@ bool TVolGPS::Lee_PLT(const char* nombre, DString& error, TMonitorProc* monitor)
       const long long g = Entero(p[1], -1);
       if (g >= 0) Grosor = int32_t(g);
     }
-    if (p.size() > 2) Color = uint32_t(Entero(p[2], Color));
+    if (p.size() > 2) Color = TColorIG(uint32_t(Entero(p[2], Color.valor)));
     if (p.size() > 3) Comentarios = DString(plat::To_UTF8(Recorta(p[3])));
     if (p.size() > 5) Ozi_Tipo_Track = int32_t(Entero(p[5], -1));
     if (p.size() > 6) Ozi_Estilo_Relleno = int32_t(Entero(p[6], -1));
@@ -796,7 +796,7 @@ bool TVolGPS::Graba_PLT(DString& error, TMonitorProc* monitor) {
     std::replace(c.begin(), c.end(), '\r', ' ');
     std::replace(c.begin(), c.end(), '\n', ' ');
     s += "0,2,";
-    Anade_Int(s, Color);
+    Anade_Int(s, Color.valor);
     s += ',';
     s += c;
     s += ",1,0,0,";

@@ -55,7 +55,7 @@ void Llena(TVolGPS& v) {
   v.Desfase_Horario = TDifTemps(-7200);
   v.Fichero_Icono.Asigna("icono.bmp");
   v.Fichero_Icono_3D.Asigna("ala.3ds");
-  v.Color = 0x00336699;
+  v.Color = TColorIG(0x00336699);
   v.Grosor = 4;
   v.Grosor_Metros = 12.5;
   v.Email = "a@b.c";
@@ -119,7 +119,7 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
     EXPECT_STREQ((w.*m).Texto(), (v.*m).Texto());
   EXPECT_STREQ(w.Fichero_Icono.Texto(), "icono.bmp");
   EXPECT_STREQ(w.Fichero_Icono_3D.Texto(), "ala.3ds");
-  EXPECT_EQ(w.Color, v.Color);
+  EXPECT_EQ(w.Color.valor, v.Color.valor);
   EXPECT_EQ(w.Grosor, 4);
   EXPECT_DOUBLE_EQ(w.Grosor_Metros, 12.5);
   EXPECT_TRUE(w.Tiene_Desfase_Horario);

@@ -273,7 +273,7 @@ void Llena_Track(TVolGPS& v) {
   v.Fichero_Icono_3D.Asigna("ala.3ds");
   v.Despegue = "Organya";
   v.Aterrizaje = "Coll de Nargo";
-  v.Color = 0x00336699;
+  v.Color = TColorIG(0x00336699);
   v.Grosor = 4;
   v.Grosor_Metros = 12.5;
   v.Tiene_Desfase_Horario = true;
@@ -353,7 +353,7 @@ TEST(Trk, RoundTripOfEveryMember) {
     EXPECT_STREQ((w.*m).Texto(), (v.*m).Texto());
   EXPECT_STREQ(w.Fichero_Icono.Texto(), "icono.bmp");
   EXPECT_STREQ(w.Fichero_Icono_3D.Texto(), "ala.3ds");
-  EXPECT_EQ(w.Color, v.Color);
+  EXPECT_EQ(w.Color.valor, v.Color.valor);
   EXPECT_EQ(w.Grosor, 4);
   EXPECT_DOUBLE_EQ(w.Grosor_Metros, 12.5);
   EXPECT_TRUE(w.Tiene_Desfase_Horario);
@@ -483,7 +483,7 @@ TEST(Plt, RoundTripAtTheFormatsPrecision) {
   TVolGPS w(nullptr);
   ASSERT_TRUE(w.Abre(dir.File("o.PLT").c_str(), error, nullptr)) << error.Texto();
   EXPECT_TRUE(w.Es_Nuevo());
-  EXPECT_EQ(w.Color, v.Color);
+  EXPECT_EQ(w.Color.valor, v.Color.valor);
   EXPECT_EQ(w.Grosor, 2);
   EXPECT_STREQ(w.Comentarios.Texto(), "");
   EXPECT_EQ(w.Ozi_Tipo_Track, 0);
