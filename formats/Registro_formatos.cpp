@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Anexa_track.h"
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Exporta_balizas.h"
@@ -59,6 +60,11 @@ void Registra_Formatos_GPS() {
     Registra_Lector_Track("TXT", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_TXT(v, f, e); });
     Registra_Lector_Track("LOG", [](TVolGPS& v, const DString& f, DString& e, bool) { return Lee_Magellan(v, f, e); });
     Registra_Escritor_Track("LOG", Guarda_Magellan_En);
+    // A growing track that dropped points is saved by appending to its file.
+    Registra_Anexado_Track([](TVolGPS& v, const DString& f, DString& e, int limite) {
+      if (!f.Es_Vacia()) v.Fichero.Copia(f);
+      return GravateAppendReduciendo(v, e, limite);
+    });
     // Waypoint symbols named by other programs' numbers and texts.
     balizas::Registra_Tabla_Simbolos(
         [](int numero, DString& simbolo) {
