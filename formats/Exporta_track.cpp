@@ -99,3 +99,5 @@ bool Exporta_Vectorial(TVolGPS& vol, const char* fichero, DString& error, TMonit
   }
   return true;
 }
+
+bool Guarda_PLT(TVolGPS& vol, DString& error) { return vol.Graba_PLT(error, nullptr); }

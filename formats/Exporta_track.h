@@ -1,7 +1,7 @@
 #pragma once
-// Track exports to vector drawings and GIS layers (DXF, DWG, DGN, E00, SHP
-// with its attribute table). The drawing writers themselves are those the
-// vector drawing registry holds.
+// Track exports: the OziExplorer track file, and vector drawings and GIS
+// layers (DXF, DWG, DGN, E00, SHP with its attribute table). The drawing
+// writers themselves are those the vector drawing registry holds.
 #include "Dstring.h"
 
 class TMonitorProc;
@@ -20,3 +20,7 @@ bool Es_Extension_Vectorial(const char* extension);
 // when the track has one section per polyline (not in the flight edition),
 // else each row describes the whole track.
 bool Exporta_Vectorial(TVolGPS& vol, const char* fichero, DString& error, TMonitorProc* monitor);
+
+// Writes the track as an OziExplorer track file (version 2.1) named after
+// the track with the extension "PLT", which the track's file name takes.
+bool Guarda_PLT(TVolGPS& vol, DString& error);

@@ -244,4 +244,47 @@ TEST_F(ExportaTrack, TheFlightEditionDescribesTheWholeTrack) {
   EXPECT_EQ(t.Num_Registros(), 2);
 }
 
+// The OziExplorer track file as written for other programs.
+TEST_F(ExportaTrack, OziExplorerTrackFileLineByLine) {
+  vol.Puntos.Vacia();
+  vol.Grosor = 4;
+  vol.Color = TColorIG(255);
+  vol.Ozi_Color_Relleno = 65535;
+  vol.Comentarios = "Vol à Lérida\nsecond line";
+  const struct {
+    double lat, lon, alt;
+    int continua;
+  } puntos[] = {{41.5, 2.25, 1000, 1}, {-41.123456, -2.5, -250, 1}, {41.52, 2.27, -200, 0}};
+  for (const auto& p : puntos) {
+    TPuntVol& q = vol.Puntos.Nuevo_Elem();
+    q.Coord.Latitud = p.lat;
+    q.Coord.Longitud = p.lon;
+    q.Coord.Altitud = p.alt;
+    q.Continua = uint8_t(p.continua);
+    q.Hora = TTempsUTC::TTempsUTC_Fecha(2024, 3, 15, 12, 0, 30);
+  }
+  vol.Fichero.Asigna(dir.File("trip.trk").c_str());
+  DString error;
+  ASSERT_TRUE(Guarda_PLT(vol, error)) << error.Texto();
+  EXPECT_STREQ(vol.Fichero.Texto(), dir.File("trip.PLT").c_str());
+  const std::string lineas = test::Read_File(dir.File("trip.PLT"));
+  const std::string esperado =
+      "OziExplorer Track Point File Version 2.1\r\n"
+      "WGS 84\r\n"
+      "Altitude is in Feet\r\n"
+      "Reserved 3\r\n"
+      "0,2,255,Vol \xE0 L\xE9rida second line,1,0,0,65535,0,0,65535\r\n"
+      "3\r\n"
+      "41.500000,  2.250000,0,   3280,45366.500347, 15-MAR-24, 12:00:30\r\n"
+      "-41.123456,  -2.500000,0,   -777,45366.500347, 15-MAR-24, 12:00:30\r\n"
+      "41.520000,  2.270000,1,   -656,45366.500347, 15-MAR-24, 12:00:30\r\n";
+  EXPECT_EQ(lineas, esperado);
+
+  // The description comes back from Windows-1252.
+  TVolGPS leido(nullptr);
+  ASSERT_TRUE(leido.Abre(dir.File("trip.PLT").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_STREQ(leido.Comentarios.Texto(), "Vol à Lérida second line");
+  EXPECT_EQ(leido.Num_Puntos(), 3);
+}
+
 }  // namespace
