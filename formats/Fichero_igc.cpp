@@ -18,6 +18,7 @@
 #include "Monitor_proc.h"
 #include "Punt_grados.h"
 #include "Registra.h"
+#include "Ruta.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -399,12 +400,22 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
         v.Firmado = true;
         v.Registro_G.Anade(DString(linea));
         break;
-      case 'C':
-        // The task is kept as it was read and written back with the track.
+      case 'C': {
+        // The declaration becomes the track's task route; the records themselves
+        // are kept as read and written back with the track.
         if (!hay_c) v.Datos_IGC.Registros_C.Vacia();
+        auto* tarea = dynamic_cast<TRuta*>(v.Ruta_Tarea);
+        if (!tarea) {
+          delete v.Ruta_Tarea;
+          tarea = new TRuta(&v);
+          v.Ruta_Tarea = tarea;
+        }
+        const std::string registro(linea);
+        tarea->Lee_Linea_Declaracion_IGC(registro.c_str(), !hay_c);
         hay_c = true;
-        v.Datos_IGC.Registros_C.Anade(DString(std::string(linea) + "\r\n"));
+        v.Datos_IGC.Registros_C.Anade(DString(registro + "\r\n"));
         break;
+      }
       case 'H': {
         const sv codigo = linea.size() >= 5 ? linea.substr(2, 3) : sv();
         const sv texto = Recorta(Tras_Dos_Puntos(linea));

@@ -10,6 +10,7 @@
 #include "Md5_qor.h"
 #include "Plat_folders.h"
 #include "Registro_formatos.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Vol_gps.h"
 #include "Zip_qor.h"
@@ -220,6 +221,32 @@ TEST(Igc, ReadingRules) {
       EXPECT_NEAR(l.Limites.Esquina2.Y(), 42.0, 1e-9);
     }
   }
+}
+
+// The declaration's C records become the track's task route: the take-off and
+// landing placeholders at 0/0 are dropped, points west and south are kept.
+TEST(Igc, TaskDeclarationBecomesTheTaskRoute) {
+  test::Temp_Dir dir;
+  const std::string f = dir.File("t.igc");
+  test::Write_File(f,
+                   "AXSX\r\nHFDTE100521\r\n"
+                   "C100521120000100521000103TASK\r\n"
+                   "C0000000N00000000ETAKEOFF\r\n"
+                   "C4130000N00215000ESTART\r\n"
+                   "C4130000S00215000WSOUTHWEST\r\n"
+                   "C0000000N00000000ELANDING\r\n"
+                   "B1200004130000N00215000EA0100001010\r\n");
+  TVolGPS v(nullptr);
+  DString error;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, nullptr)) << error.Texto();
+  auto* tarea = dynamic_cast<TRuta*>(v.Ruta_Tarea);
+  ASSERT_NE(tarea, nullptr);
+  ASSERT_EQ(tarea->Num_Balizas(), 2);
+  EXPECT_STREQ(tarea->Baliza(0).Nombre_Baliza.Texto(), "START");
+  EXPECT_STREQ(tarea->Baliza(1).Nombre_Baliza.Texto(), "SOUTHWEST");
+  EXPECT_NEAR(tarea->Baliza(1).Coord.Latitud, -41.5, 1e-6);
+  EXPECT_NEAR(tarea->Baliza(1).Coord.Longitud, -2.25, 1e-6);
+  EXPECT_EQ(v.Num_Puntos(), 1);
 }
 
 TEST(Igc, OwnSignatureVerifiesAndCatchesChanges) {
