@@ -9,6 +9,7 @@
 #include "Formatos_track.h"
 #include "Garmin_icons.h"
 #include "Magellan.h"
+#include "Mapsource.h"
 #include "Ruta.h"
 #include "Rutas_magellan.h"
 #include "Fichero_idioma.h"
@@ -75,6 +76,20 @@ void Registra_Formatos_GPS() {
           simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(texto);
           return true;
         });
+    // Magellan icon codes of the same table.
+    balizas::Registra_Simbolos_Magellan(
+        [](const char* simbolo, DString& codigo) {
+          codigo = TGarminIcons::Codigo_Magellan_de_Nombre(simbolo);
+          return true;
+        },
+        [](const char* codigo, DString& simbolo) {
+          simbolo = TGarminIcons::Nombre_de_Codigo_Magellan(codigo);
+          return !simbolo.Es_Vacia();
+        });
+    // MapSource text exports open as waypoint lists too.
+    balizas::Registra_Lector_Balizas("TXT", [](TBalizas& l, const char* f, DString& e) {
+      return Lee_Texto_MapSource(DString(f), e, &l, nullptr);
+    });
     // Route files whose first line is a Magellan sentence.
     rutas::Registra_Lector_Magellan(
         [](TRuta& r, const DString& p, TFicheroQOR& f, DString& e) { return Lee_Magellan(r, p, f, e); });

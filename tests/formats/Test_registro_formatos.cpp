@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Baliza.h"
+#include "Balizas.h"
 #include "Formatos_util.h"
 #include "Registro_formatos.h"
 #include "Test_util.h"
@@ -59,4 +60,14 @@ TEST(RegistroFormatos, WaypointSymbolsOfOtherPrograms) {
   EXPECT_EQ(std::string(balizas::Simbolo_De_Ozi(70).Texto()), "Waypoint");
   EXPECT_EQ(std::string(balizas::Simbolo_De_GPX("Geocache").Texto()), "Closed Box");
   EXPECT_EQ(std::string(balizas::Simbolo_De_GPX("My Own").Texto()), "My Own");
+}
+
+// Waypoint symbols travel as Magellan icon codes once the formats are registered.
+TEST(RegistroFormatos, MagellanIconCodesComeFromTheSymbolTable) {
+  Registra_Formatos_GPS();
+  const DString nombre = balizas::Simbolo_De_Magellan("ac");
+  ASSERT_FALSE(nombre.Es_Vacia());
+  EXPECT_STREQ(balizas::Codigo_Magellan(nombre.Texto()).Texto(), "ac");
+  EXPECT_TRUE(balizas::Simbolo_De_Magellan("no such code").Es_Vacia());
+  EXPECT_STREQ(balizas::Codigo_Magellan("no such symbol").Texto(), "ai");
 }
