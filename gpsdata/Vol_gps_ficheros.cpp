@@ -144,7 +144,7 @@ bool TVolGPS::Gravate_Como(const char* nombre, DString& error, TMonitorProc* mon
 }
 
 bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool completo, TMonitorProc*) {
-  Fichero.Cambia_Extension("IGC");
+  if (!Fichero.Es_Extension("IGC")) Fichero.Cambia_Extension("IGC");
   const DString final_(Fichero.Cadena);
   const DString temporal = DString(final_).Anade(".tmp");
 

@@ -650,7 +650,9 @@ bool TVolGPS::Lee_TRK_Fichero(TFicheroQOR& f, DString& error, TMonitorProc* moni
 }
 
 bool TVolGPS::Guarda_TRK_Fichero(DString& error, TMonitorProc* monitor) {
-  if (!Fichero.Es_Extension("PLE")) Fichero.Cambia_Extension("TRK");
+  // A name that already has the extension keeps its letter case: on a
+  // case-sensitive disk "x.trk" and "x.TRK" are two files.
+  if (!Fichero.Es_Extension("PLE") && !Fichero.Es_Extension("TRK")) Fichero.Cambia_Extension("TRK");
   TFicheroQOR f;
   if (!f.Abre(Fichero, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), Fichero.Texto());
@@ -773,7 +775,7 @@ bool TVolGPS::Lee_PLT(const char* nombre, DString& error, TMonitorProc* monitor)
 }
 
 bool TVolGPS::Graba_PLT(DString& error, TMonitorProc* monitor) {
-  Fichero.Cambia_Extension("PLT");
+  if (!Fichero.Es_Extension("PLT")) Fichero.Cambia_Extension("PLT");
   TFicheroQOR f;
   if (!f.Abre(Fichero, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), Fichero.Texto());

@@ -98,7 +98,7 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
   Llena(v);
   DString error;
   ASSERT_TRUE(v.Gravate_Como(dir.File("vuelo.igc").c_str(), error, nullptr)) << error.Texto();
-  const std::string texto = test::Read_File(dir.File("vuelo.IGC"));
+  const std::string texto = test::Read_File(dir.File("vuelo.igc"));
   EXPECT_EQ(texto.substr(0, 40), "AXSXSenderix|unit 7\r\nHFDTE100521\r\nHFPLTP");
   for (const char* l : {"HFTZOTimezone:2\r\n", "HFDTM100DATUM:WGS-1984\r\n", "LXSX     COLOR:153102051\r\n",
                         "LXSX     WIDTH:4\r\n", "LXSX     WIDT_M:12.5\r\n", "Lfirst line\r\nLsecond line\r\n",
@@ -112,7 +112,7 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
   EXPECT_EQ(texto.find("\nG"), std::string::npos);  // not marked for signing
 
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("vuelo.IGC").c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(w.Abre(dir.File("vuelo.igc").c_str(), error, nullptr)) << error.Texto();
   for (auto m : {&TVolGPS::Id_Registrador, &TVolGPS::Id_Registrador_2, &TVolGPS::Nombre_Piloto, &TVolGPS::Despegue,
                  &TVolGPS::Tipo_Ala, &TVolGPS::Id_Ala, &TVolGPS::Id_Competicion, &TVolGPS::Clase_Competicion,
                  &TVolGPS::Segundo_Tripulante, &TVolGPS::Sensor_Presion, &TVolGPS::Email, &TVolGPS::Id_Usuario,
@@ -158,7 +158,7 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
     const size_t a = t.find("LXSX COORDBOX:");
     return a == std::string::npos ? t : t.erase(a, t.find('\n', a) - a);
   };
-  EXPECT_EQ(sin_caja(test::Read_File(dir.File("otra.IGC"))), sin_caja(texto));
+  EXPECT_EQ(sin_caja(test::Read_File(dir.File("otra.igc"))), sin_caja(texto));
 }
 
 TEST(Igc, RegisteredFieldsTravelWithTheirDeclarations) {
@@ -169,11 +169,11 @@ TEST(Igc, RegisteredFieldsTravelWithTheirDeclarations) {
   v.Campos_Punto.Anyade_Campo(id, 3);
   DString error;
   ASSERT_TRUE(v.Gravate_Como(dir.File("c.igc").c_str(), error, nullptr)) << error.Texto();
-  const std::string texto = test::Read_File(dir.File("c.IGC"));
+  const std::string texto = test::Read_File(dir.File("c.igc"));
   EXPECT_NE(texto.find("LXSX FIELD:TrkPnt:prueba_igc,Test value,0\r\nI033639VAR4041SIU4244>00\r\n"),
             std::string::npos);
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("c.IGC").c_str(), error, nullptr));
+  ASSERT_TRUE(w.Abre(dir.File("c.igc").c_str(), error, nullptr));
   ASSERT_EQ(w.Campos_Punto.Num_Elems(), 3);
   EXPECT_EQ(w.Campos_Punto.Elem(2).Id, id);
 }
@@ -256,7 +256,7 @@ TEST(Igc, OwnSignatureVerifiesAndCatchesChanges) {
   v.Marca_Para_Firmar_IGC();
   DString error;
   ASSERT_TRUE(v.Gravate_Como(dir.File("s.igc").c_str(), error, nullptr)) << error.Texto();
-  const std::string texto = test::Read_File(dir.File("s.IGC"));
+  const std::string texto = test::Read_File(dir.File("s.igc"));
   const size_t g = texto.find("\r\nGAA23DE95") + 2;
   ASSERT_NE(g, std::string::npos + 2);
   const std::string registro = texto.substr(g);
@@ -268,7 +268,7 @@ TEST(Igc, OwnSignatureVerifiesAndCatchesChanges) {
   EXPECT_NE(registro.back(), '\n');
 
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("s.IGC").c_str(), error, nullptr));
+  ASSERT_TRUE(w.Abre(dir.File("s.igc").c_str(), error, nullptr));
   EXPECT_TRUE(w.Firmado);
   EXPECT_TRUE(w.Firma_Propia);
   EXPECT_TRUE(w.IGC_Original.Es_Vacia());
@@ -327,7 +327,7 @@ TEST(Igc, AnotherRecordersSignedFileIsSavedBackUnchanged) {
   EXPECT_TRUE(v.Firmado);
   EXPECT_FALSE(v.Firma_Propia);
   ASSERT_TRUE(v.Gravate_Como(dir.File("g.igc").c_str(), error, nullptr));
-  EXPECT_EQ(test::Read_File(dir.File("g.IGC")), original);
+  EXPECT_EQ(test::Read_File(dir.File("g.igc")), original);
 }
 
 TEST(Igc, ZippedIgcOpens) {
@@ -336,7 +336,7 @@ TEST(Igc, ZippedIgcOpens) {
   Llena(v);
   DString error;
   ASSERT_TRUE(v.Gravate_Como(dir.File("z.igc").c_str(), error, nullptr));
-  ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("z.igz").c_str(), "other.igc", dir.File("z.IGC").c_str()));
+  ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("z.igz").c_str(), "other.igc", dir.File("z.igc").c_str()));
   TVolGPS w(nullptr);
   ASSERT_TRUE(w.Abre(dir.File("z.igz").c_str(), error, nullptr)) << error.Texto();
   EXPECT_EQ(w.Num_Puntos(), 3);

@@ -164,7 +164,7 @@ TEST_F(Formatos, IgcSaveReplacesTheFileOnlyAfterAGoodWrite) {
     return !falla;
   });
   const std::string nombre = dir.File("vuelo.igc");
-  const std::string final_ = dir.File("vuelo.IGC");
+  const std::string final_ = dir.File("vuelo.igc");
   test::Write_File(final_, "viejo");
   TVolGPS v(nullptr);
   DString error;

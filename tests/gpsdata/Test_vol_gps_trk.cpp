@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "Campos.h"
@@ -334,7 +335,7 @@ TEST(Trk, RoundTripOfEveryMember) {
   DString error;
   ASSERT_TRUE(v.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
   EXPECT_FALSE(v.Esta_Modificado());
-  const std::string texto = test::Read_File(dir.File("vuelo.TRK"));
+  const std::string texto = test::Read_File(dir.File("vuelo.trk"));
   EXPECT_NE(texto.find("T  A 41.5000000000\xC2\xBAN 2.2500000000\xC2\xBA" "E 10-MAY-05 12:00:00 s 1000.0 10.5 11.5 2.5 270 1.5 290.5 8 500.5 45.5\r\n"),
             std::string::npos);
   EXPECT_NE(texto.find(" N 1010.5 10.5 11.5 2.5 270 1.5 290.5 8 500.5 45.5 120 88.5\r\nt 255|Leg; one|3|1|7.5\r\na foto.jpg"),
@@ -345,7 +346,7 @@ TEST(Trk, RoundTripOfEveryMember) {
   EXPECT_NE(texto.find("\r\nz  2.250000,41.498000,2.252000,41.500000\r\n"), std::string::npos);
 
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("vuelo.TRK").c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(w.Abre(dir.File("vuelo.trk").c_str(), error, nullptr)) << error.Texto();
   for (auto m : {&TVolGPS::Id_Registrador, &TVolGPS::Id_Registrador_2, &TVolGPS::Nombre_Piloto, &TVolGPS::Texto_J,
                  &TVolGPS::Despegue, &TVolGPS::Aterrizaje, &TVolGPS::Comentarios, &TVolGPS::Segundo_Tripulante,
                  &TVolGPS::Polar, &TVolGPS::Titulo, &TVolGPS::Id_Competicion, &TVolGPS::Clase_Competicion,
@@ -447,7 +448,7 @@ TEST(Trk, BoundsLineOnlyForValidBoundsAndBoundsOnlyRead) {
   TVolGPS vacio(nullptr);
   DString error;
   ASSERT_TRUE(vacio.Gravate_Como(dir.File("vacio.trk").c_str(), error, nullptr));
-  EXPECT_EQ(test::Read_File(dir.File("vacio.TRK")).find("\nz "), std::string::npos);
+  EXPECT_EQ(test::Read_File(dir.File("vacio.trk")).find("\nz "), std::string::npos);
 
   TVolGPS v(nullptr);
   Llena_Track(v);
@@ -471,7 +472,9 @@ TEST(Plt, RoundTripAtTheFormatsPrecision) {
   v.Punto(2).Coord.Altitud = -300;
   DString error;
   ASSERT_TRUE(v.Gravate_Como(dir.File("o.plt").c_str(), error, nullptr));
-  const std::string texto = test::Read_File(dir.File("o.PLT"));
+  // The name keeps its letter case: no second file "o.PLT" beside it.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.PLT")));
+  const std::string texto = test::Read_File(dir.File("o.plt"));
   const std::string datum(Lista_Datums.Datum(-1).Nombre.Vista());
   EXPECT_EQ(texto.substr(0, texto.find("\r\n3\r\n") + 5),
             "OziExplorer Track Point File Version 2.1\r\n" + datum +
@@ -481,7 +484,7 @@ TEST(Plt, RoundTripAtTheFormatsPrecision) {
   EXPECT_NE(texto.find(",0,   -777,"), std::string::npos);
 
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("o.PLT").c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(w.Abre(dir.File("o.plt").c_str(), error, nullptr)) << error.Texto();
   EXPECT_TRUE(w.Es_Nuevo());
   EXPECT_EQ(w.Color.valor, v.Color.valor);
   EXPECT_EQ(w.Grosor, 2);
@@ -501,6 +504,23 @@ TEST(Plt, RoundTripAtTheFormatsPrecision) {
   EXPECT_FLOAT_EQ(w.Punto(1).Coord.Altitud, float(3315 * 0.3048));
   // -777 is "no altitude", not -236.8 m.
   EXPECT_LT(w.Punto(2).Altitud(), -999);
+}
+
+// Saving takes the format's extension only when the name lacks it, in any case.
+TEST(Trk, SavedNameKeepsTheCaseOfItsExtension) {
+  test::Temp_Dir dir;
+  TVolGPS v(nullptr);
+  Llena_Track(v);
+  DString error;
+  const struct {
+    const char *dado, *escrito, *no_escrito;
+  } casos[] = {{"a.trk", "a.trk", "a.TRK"}, {"b.Trk", "b.Trk", "b.TRK"}, {"c.txt", "c.TRK", "c.txt"}};
+  for (const auto& c : casos) {
+    v.Fichero.Asigna(dir.File(c.dado).c_str());
+    ASSERT_TRUE(v.Guarda_TRK_Fichero(error, nullptr)) << c.dado << ": " << error.Texto();
+    EXPECT_TRUE(std::filesystem::exists(dir.File(c.escrito))) << c.dado;
+    EXPECT_FALSE(std::filesystem::exists(dir.File(c.no_escrito))) << c.dado;
+  }
 }
 
 TEST(Plt, VersionsAndErrors) {
@@ -593,9 +613,9 @@ TEST(TextosTrack, OlderWindowsTextsReadAsUtf8AndPltIsWrittenInItsCodePage) {
 
   v.Comentarios = "Pen\xC3\xA7" "a";
   ASSERT_TRUE(v.Gravate_Como(dir.File("w.plt").c_str(), error, nullptr));
-  EXPECT_NE(test::Read_File(dir.File("w.PLT")).find(",Pen\xE7" "a,"), std::string::npos);
+  EXPECT_NE(test::Read_File(dir.File("w.plt")).find(",Pen\xE7" "a,"), std::string::npos);
   TVolGPS w(nullptr);
-  ASSERT_TRUE(w.Abre(dir.File("w.PLT").c_str(), error, nullptr));
+  ASSERT_TRUE(w.Abre(dir.File("w.plt").c_str(), error, nullptr));
   EXPECT_STREQ(w.Comentarios.Texto(), "Pen\xC3\xA7" "a");
 }
 
