@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../geo/Geo_util.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -36,15 +37,7 @@ class TVolPrueba : public TVolGPS {
 class ExportaTrack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (Lista_Datums.Num_Datums() > 0) return;
-    test::Temp_Dir carpeta;
-    test::Write_File(carpeta.File("datumsb.dat"),
-                     test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-    const std::string anterior = plat::Program_Folder();
-    plat::Set_Program_Folder(carpeta.Path());
-    DString error;
-    Lista_Datums.Lee_Ficheros(error);
-    plat::Set_Program_Folder(anterior);
+    geo_test::Carga_Datums();
   }
   void SetUp() override {
     Registra_Formatos_GPS();

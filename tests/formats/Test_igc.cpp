@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "../geo/Geo_util.h"
 #include "Campos.h"
 #include "Datums.h"
 #include "Fichero_igc.h"
@@ -21,15 +22,7 @@ class Entorno_IGC : public ::testing::Environment {
  public:
   void SetUp() override {
     Registra_Formatos_GPS();
-    if (Lista_Datums.Num_Datums() > 0) return;
-    test::Temp_Dir carpeta;
-    test::Write_File(carpeta.File("datumsb.dat"),
-                     test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-    const std::string anterior = plat::Program_Folder();
-    plat::Set_Program_Folder(carpeta.Path());
-    DString error;
-    Lista_Datums.Lee_Ficheros(error);
-    plat::Set_Program_Folder(anterior);
+    geo_test::Carga_Datums();
   }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno_IGC);

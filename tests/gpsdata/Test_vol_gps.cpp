@@ -4,6 +4,7 @@
 #include <numbers>
 #include <thread>
 
+#include "../geo/Geo_util.h"
 #include "Datums.h"
 #include "Plat_folders.h"
 #include "Test_util.h"
@@ -15,15 +16,7 @@ namespace {
 class Con_Datums : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (Lista_Datums.Num_Datums() > 0) return;
-    test::Temp_Dir carpeta;
-    test::Write_File(carpeta.File("datumsb.dat"),
-                     test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-    const std::string anterior = plat::Program_Folder();
-    plat::Set_Program_Folder(carpeta.Path());
-    DString error;
-    Lista_Datums.Lee_Ficheros(error);
-    plat::Set_Program_Folder(anterior);
+    geo_test::Carga_Datums();
   }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Con_Datums);
