@@ -55,6 +55,11 @@ bool TBaseLambert::Factor_T(double phi, double e, double& t) {
 
 double TBaseLambert::Radio(double t, const TConoLambert& c) const { return c.a * c.F * Mat_Pow(t, c.n); }
 
+bool TBaseLambert::Cono_Previo_Vale(const TDatum& d, double k0_, double k1, double k2) const {
+  const TConoLambert& p = Cono_Previo;
+  return p.a != 0 && p.a == d.a && p.e == d.e && p.clave[0] == k0_ && p.clave[1] == k1 && p.clave[2] == k2;
+}
+
 bool TBaseLambert::Directa(const TConoLambert& c, const TPuntoGrados& g, vector3D& xyz) const {
   double phi = Rad(g.y), lam = Rad(g.x);
   double t;
@@ -157,7 +162,16 @@ bool TProyeccionLambert_2SP::Lee_Parametros_Ozi(const Vector<DString>& campos) {
   return true;
 }
 
+bool TProyeccionLambert_2SP::Cono_Para(const TDatum& d, TConoLambert& c) const {
+  if (!Cono_Previo_Vale(d, Paralelo_1, Paralelo_2, Latitud_Origen)) return Calcula_Cono(d, c);
+  c = Cono_Previo;
+  return true;
+}
+
 bool TProyeccionLambert_2SP::Calcula_Cono(const TDatum& d, TConoLambert& c) const {
+  c.clave[0] = Paralelo_1;
+  c.clave[1] = Paralelo_2;
+  c.clave[2] = Latitud_Origen;
   c.a = d.a;
   c.e = d.e;
   c.k0 = 1;
@@ -176,6 +190,7 @@ bool TProyeccionLambert_2SP::Calcula_Cono(const TDatum& d, TConoLambert& c) cons
 }
 
 bool TProyeccionLambert_2SP::Precalcula() {
+  Cono_Previo = TConoLambert();
   const TDatum* pd = Datum_De(-1);
   if (!pd) return false;
   const TDatum& d = *pd;
@@ -193,20 +208,21 @@ bool TProyeccionLambert_2SP::Precalcula() {
   n = c.n;
   F = c.F;
   rho0 = c.rho0;
+  Cono_Previo = c;
   return true;
 }
 
 bool TProyeccionLambert_2SP::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   TConoLambert c;
   const TDatum* d = Datum_De(datum);
-  if (!d || !Calcula_Cono(*d, c)) return false;
+  if (!d || !Cono_Para(*d, c)) return false;
   return Directa(c, g, xyz);
 }
 
 bool TProyeccionLambert_2SP::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
   TConoLambert c;
   const TDatum* d = Datum_De(datum);
-  if (!d || !Calcula_Cono(*d, c)) return false;
+  if (!d || !Cono_Para(*d, c)) return false;
   if (!(std::fabs(c.n) >= 1e-5)) return false;
   double norte = xyz.y;
   Ajusta_Norte(norte);
@@ -268,7 +284,16 @@ bool TProyeccionLambert_1SP::Lee_Parametros(const Vector<DString>& campos) {
   return true;
 }
 
+bool TProyeccionLambert_1SP::Cono_Para(const TDatum& d, TConoLambert& c) const {
+  if (!Cono_Previo_Vale(d, Latitud_Origen, k0, 0)) return Calcula_Cono(d, c);
+  c = Cono_Previo;
+  return true;
+}
+
 bool TProyeccionLambert_1SP::Calcula_Cono(const TDatum& d, TConoLambert& c) const {
+  c.clave[0] = Latitud_Origen;
+  c.clave[1] = k0;
+  c.clave[2] = 0;
   c.a = d.a;
   c.e = d.e;
   c.k0 = k0;
@@ -286,6 +311,7 @@ bool TProyeccionLambert_1SP::Calcula_Cono(const TDatum& d, TConoLambert& c) cons
 }
 
 bool TProyeccionLambert_1SP::Precalcula() {
+  Cono_Previo = TConoLambert();
   const TDatum* pd = Datum_De(-1);
   if (!pd) return false;
   const TDatum& d = *pd;
@@ -298,20 +324,21 @@ bool TProyeccionLambert_1SP::Precalcula() {
   n = c.n;
   F = c.F;
   rho0 = c.rho0;
+  Cono_Previo = c;
   return true;
 }
 
 bool TProyeccionLambert_1SP::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   TConoLambert c;
   const TDatum* d = Datum_De(datum);
-  if (!d || !Calcula_Cono(*d, c)) return false;
+  if (!d || !Cono_Para(*d, c)) return false;
   return Directa(c, g, xyz);
 }
 
 bool TProyeccionLambert_1SP::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
   TConoLambert c;
   const TDatum* d = Datum_De(datum);
-  if (!d || !Calcula_Cono(*d, c)) return false;
+  if (!d || !Cono_Para(*d, c)) return false;
   return Inversa(c, xyz.x, xyz.y, 1e-6, g);
 }
 

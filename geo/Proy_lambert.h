@@ -21,6 +21,7 @@ struct TConoLambert {
   double F = 0;     // cone constant
   double rho0 = 0;  // radius at the origin latitude
   double k0 = 1;    // scale factor (1SP)
+  double clave[3] = {0, 0, 0};  // the projection parameters it was built from
 };
 
 class TBaseLambert {
@@ -46,6 +47,10 @@ class TBaseLambert {
   bool Directa(const TConoLambert& c, const TPuntoGrados& g, vector3D& xyz) const;
   // min_aF: the smallest usable |a F| (the two classes differ).
   bool Inversa(const TConoLambert& c, double x, double y, double min_aF, TPuntoGrados& g) const;
+  // The cone Precalcula built; reused while the ellipsoid and the parameters match,
+  // so a point conversion does not rebuild it.
+  TConoLambert Cono_Previo;
+  bool Cono_Previo_Vale(const TDatum& d, double k0_, double k1, double k2) const;
 };
 
 class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
@@ -80,6 +85,7 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
 
   // The cone on the datum's ellipsoid; false when the parameters give none.
   bool Calcula_Cono(const TDatum& d, TConoLambert& c) const;
+  bool Cono_Para(const TDatum& d, TConoLambert& c) const;
 
  protected:
   TProyeccionLambert_2SP(int numero);
@@ -111,6 +117,7 @@ class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
   double Radio(double t, const TConoLambert& c) const override;
 
   bool Calcula_Cono(const TDatum& d, TConoLambert& c) const;
+  bool Cono_Para(const TDatum& d, TConoLambert& c) const;
 };
 
 // ---------------------------------------------------------------- French and Alpine zones

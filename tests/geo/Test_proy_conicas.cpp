@@ -88,6 +88,19 @@ TEST_F(ProyConicas, Lambert2SPForwardAndInverseOnClarke1866) {
   EXPECT_NEAR(g.y, 28.5, 1e-7);
 }
 
+// A parameter changed after Precalcula is used at once, as by a fresh projection.
+TEST_F(ProyConicas, LambertParametersChangedAfterPrecalculaAreUsed) {
+  TProyeccionLambert_2SP p, fresca;
+  Texas(p);
+  p.Paralelo_2 = 31;
+  Texas(fresca);
+  fresca.Paralelo_2 = 31;
+  ASSERT_TRUE(fresca.Precalcula());
+  const vector3D a = Proyecta(p, -96, 28.5, -1), b = Proyecta(fresca, -96, 28.5, -1);
+  EXPECT_DOUBLE_EQ(a.x, b.x);
+  EXPECT_DOUBLE_EQ(a.y, b.y);
+}
+
 TEST_F(ProyConicas, Lambert2SPSouthernCone) {
   Configura(0);
   TProyeccionLambert_2SP p;
