@@ -288,7 +288,7 @@ bool Lee_APRS(TVolGPS& vol, const DString& fichero, DString& error, int* descart
 // ---------------------------------------------------------------- MapSource, GPS time
 
 bool Lee_TXT(TVolGPS& vol, const DString& fichero, DString& error) {
-  if (!Lee_Texto_MapSource(fichero, error, nullptr, &vol)) return false;
+  if (!Lee_Texto_MapSource(fichero, error, nullptr, nullptr, &vol)) return false;
   vol.Fichero.Copia(fichero);
   vol.Fichero.Cambia_Extension("TRK");
   vol.Desmarca_Modificado();

@@ -20,6 +20,7 @@
 #include "Punt_coords.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
+#include "Ruta.h"
 #include "Unidades.h"
 #include "Vol_gps.h"
 
@@ -197,7 +198,8 @@ bool Lee_Hora_MapSource(const char* texto, TTemps& t) {
   return true;
 }
 
-bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TVolGPS* vol) {
+bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TRuta* ruta,
+                         TVolGPS* vol) {
   TFicheroQOR f;
   if (!f.Abre(fichero.Texto(), MODO_LEER | MODO_TEXTO)) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), fichero.Texto());
@@ -208,6 +210,13 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
   bool nuevo_tramo = false;
   std::string nombre_tramo;
   bool correcto = true;
+  bool ruta_nombrada = false;
+  // A route copies its waypoints by name from the file's own waypoint lines.
+  std::unique_ptr<TBalizas> propias;
+  if (ruta && !balizas) {
+    propias = std::make_unique<TBalizas>(nullptr);
+    balizas = propias.get();
+  }
   DString linea;
   for (;;) {
     f.Lee_Linea(linea);
@@ -250,6 +259,21 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
       if (c.size() > 9 && !c[9].empty()) Color_Por_Nombre(c[9].c_str(), b->Color_Fondo);
       if (c.size() > 10 && !c[10].empty()) b->Simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(c[10].c_str());
       balizas->Inserta_Baliza(b.release(), -1, false);
+    } else if (clave == "Route" && ruta) {
+      if (ruta_nombrada) {
+        error = Idioma_Rutas.Texto(29);
+        return false;
+      }
+      ruta->Fichero.Copia(rutas::Nombre_Fichero_Seguro(c[1].c_str()));
+      ruta_nombrada = true;
+    } else if (clave == "Route Waypoint" && ruta) {
+      for (int i = balizas->Primer_Indice(); balizas->Existe_Baliza(i); ++i) {
+        if (balizas->Baliza(i).Nombre_Baliza.Vista() != c[1]) continue;
+        auto b = std::make_unique<TBaliza>(ruta);
+        b->Copia(balizas->Baliza(i));
+        ruta->Inserta_Baliza(b.release(), -1, false);
+        break;
+      }
     } else if (clave == "Track" && vol) {
       nombre_tramo = c[1];
       nuevo_tramo = true;

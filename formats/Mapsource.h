@@ -7,6 +7,7 @@
 
 class TBalizas;
 class TPuntoCoord;
+class TRuta;
 class TTemps;
 class TVolGPS;
 
@@ -26,10 +27,13 @@ bool Lee_Posicion_MapSource(const char* texto, TRejillaMapSource rejilla, int da
 bool Lee_Hora_MapSource(const char* texto, TTemps& t);
 
 // Reads the file into the one element given: its waypoints into the list,
-// or its track segments and track points into the track (each segment starts
-// a section that carries its name). A waypoint line that does not read is
-// dropped and fails the file, the others are still added; a track point whose
-// position does not read is dropped and its error text kept, without failing
-// the file. False at once for a file that cannot be opened or a grid that is
-// not one of the four.
-bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TVolGPS* vol);
+// its route into the route (named by its "Route" line, its waypoints copied
+// by name from the file's waypoints), or its track segments and track points
+// into the track (each segment starts a section that carries its name). A
+// waypoint line that does not read is dropped and fails the file, the others
+// are still added; a route waypoint naming no waypoint of the file is
+// skipped; a track point whose position does not read is dropped and its
+// error text kept, without failing the file. False at once for a file that
+// cannot be opened, a grid that is not one of the four, or a second route.
+bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* balizas, TRuta* ruta,
+                         TVolGPS* vol);

@@ -88,7 +88,11 @@ void Registra_Formatos_GPS() {
         });
     // MapSource text exports open as waypoint lists too.
     balizas::Registra_Lector_Balizas("TXT", [](TBalizas& l, const char* f, DString& e) {
-      return Lee_Texto_MapSource(DString(f), e, &l, nullptr);
+      return Lee_Texto_MapSource(DString(f), e, &l, nullptr, nullptr);
+    });
+    // ... and as routes.
+    rutas::Registra_Lector_Ruta("TXT", [](TRuta& r, const DString& f, DString& e) {
+      return Lee_Texto_MapSource(f, e, nullptr, &r, nullptr);
     });
     // Route files whose first line is a Magellan sentence.
     rutas::Registra_Lector_Magellan(

@@ -11,6 +11,7 @@
 #include "Mapsource.h"
 #include "Punt_coords.h"
 #include "Punt_utm.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Vol_gps.h"
 
@@ -196,7 +197,7 @@ TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
       "Trackpoint\tN41 24.203 E2 10.442\r\n");
   TBalizas lista(nullptr);
   DString error;
-  EXPECT_FALSE(Lee_Texto_MapSource(DString(f.c_str()), error, &lista, nullptr));
+  EXPECT_FALSE(Lee_Texto_MapSource(DString(f.c_str()), error, &lista, nullptr, nullptr));
   EXPECT_EQ(std::string(error.Texto()), "Error 5 reading Garmin TXT file");
   ASSERT_EQ(lista.Num_Balizas(), 2);
   const TBaliza& a = lista.Baliza(0);
@@ -217,4 +218,75 @@ TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
   EXPECT_EQ(b.Presentacion, 7);
   EXPECT_EQ(b.Color_Fondo.valor, 0xFFFFFFu);
   EXPECT_EQ(std::string(b.Simbolo.Texto()), "Red Flag");
+}
+
+TEST(MapSource, RouteWaypointsCopiedByNameFromTheFilesWaypoints) {
+  TRuta r(nullptr);
+  DString error;
+  ASSERT_TRUE(Lee_Texto_MapSource(DString(test::Fixture("mapsource_route.txt").c_str()), error, nullptr, &r,
+                                  nullptr))
+      << error.Texto();
+  // The name is taken as a file-name part: "Aneto/" would be a folder.
+  EXPECT_EQ(std::string(r.Fichero.Texto()), "ascent");
+  struct Esperada {
+    const char* nombre;
+    const char* descripcion;
+    double lat, lon;
+    float altitud;
+    uint8_t presentacion;
+    uint32_t fondo;
+    const char* simbolo;
+  };
+  // NOWHERE is not in the file and "cima" differs in case: both skipped.
+  const Esperada esperadas[] = {
+      {"REFUGI", "Hut", 42.64, 0.65, 7185 * 0.3048f, 4, 0xFF0000u, "Lodgind"},
+      {"FONT", "Spring", -42.635, -0.655, -9999.f, 6, 0xFFFFFFu, "Red Diamond"},
+      {"PLA", "", 42.6336111, 0.6533333, 2900.f, 7, 0xFFFFFFu, "Mystery"},
+      {"CIMA", "Top", 42.6311667, 0.658, 3404.f, 5, 0x0000FFu, "Summit"},
+  };
+  ASSERT_EQ(r.Num_Balizas(), 4);
+  int i = r.Primer_Indice();
+  for (const Esperada& e : esperadas) {
+    SCOPED_TRACE(e.nombre);
+    const TBaliza& b = r.Baliza(i++);
+    EXPECT_EQ(b.Padre(), &r);
+    EXPECT_EQ(std::string(b.Nombre_Baliza.Texto()), e.nombre);
+    EXPECT_EQ(std::string(b.Descripcion.Texto()), e.descripcion);
+    EXPECT_NEAR(b.Coord.Latitud, e.lat, 5e-8);
+    EXPECT_NEAR(b.Coord.Longitud, e.lon, 5e-8);
+    EXPECT_NEAR(b.Coord.Altitud, e.altitud, 1e-3);
+    EXPECT_EQ(b.Presentacion, e.presentacion);
+    EXPECT_EQ(b.Color_Fondo.valor, e.fondo);
+    EXPECT_EQ(b.Color_Texto.valor, 0x000000u);
+    EXPECT_EQ(b.Texto_Transparente, 0);
+    EXPECT_EQ(std::string(b.Simbolo.Texto()), e.simbolo);
+  }
+}
+
+TEST(MapSource, RouteFilesFailOnASecondRouteOrABadWaypoint) {
+  struct Caso {
+    const char* contenido;
+    const char* error;
+    int balizas;
+  };
+  const Caso casos[] = {
+      {"Grid\tUTM\r\nWaypoint\tA\t\tUser Waypoint\t31 T 500000 4500000\t\t\t\tSymbol\r\n"
+       "Route\tOne\r\nRoute Waypoint\tA\r\nRoute\tTwo\r\nRoute Waypoint\tA\r\n",
+       "This file holds more than one route: only one route can be read from it", 1},
+      {"Grid\tUTM\r\nWaypoint\tA\t\tUser Waypoint\t31 T 500000 4500000\t\t\t\tSymbol\r\n"
+       "Waypoint\tB\t\tUser Waypoint\t31 T 20000 4500000\t\t\t\tSymbol\r\n"
+       "Route\tOne\r\nRoute Waypoint\tB\r\nRoute Waypoint\tA\r\n",
+       "Error in the X Coordinate: In UTM, the x value must be between 100 000 and 900 000", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.error);
+    test::Temp_Dir d;
+    const std::string f = d.File("r.txt");
+    test::Write_File(f, c.contenido);
+    TRuta r(nullptr);
+    DString error;
+    EXPECT_FALSE(Lee_Texto_MapSource(DString(f.c_str()), error, nullptr, &r, nullptr));
+    EXPECT_EQ(std::string(error.Texto()), c.error);
+    EXPECT_EQ(r.Num_Balizas(), c.balizas);
+  }
 }

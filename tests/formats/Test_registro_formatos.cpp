@@ -7,6 +7,7 @@
 #include "Balizas.h"
 #include "Formatos_util.h"
 #include "Registro_formatos.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Vol_gps.h"
 
@@ -70,4 +71,19 @@ TEST(RegistroFormatos, MagellanIconCodesComeFromTheSymbolTable) {
   EXPECT_STREQ(balizas::Codigo_Magellan(nombre.Texto()).Texto(), "ac");
   EXPECT_TRUE(balizas::Simbolo_De_Magellan("no such code").Es_Vacia());
   EXPECT_STREQ(balizas::Codigo_Magellan("no such symbol").Texto(), "ai");
+}
+
+// A MapSource text export opens as a route whose next save asks for a name.
+TEST(RegistroFormatos, MapSourceTextOpensAsARoute) {
+  Registra_Formatos_GPS();
+  test::Temp_Dir d;
+  const std::string f = d.File("aneto.TXT");
+  test::Write_File(f, test::Read_File(test::Fixture("mapsource_route.txt")));
+  TRuta r(nullptr);
+  DString error;
+  ASSERT_TRUE(r.Abre(f.c_str(), error, nullptr)) << error.Texto();
+  EXPECT_EQ(r.Num_Balizas(), 4);
+  EXPECT_EQ(std::string(r.Fichero.Texto()), d.File("aneto.RTE"));
+  EXPECT_TRUE(r.Es_Nuevo());
+  EXPECT_FALSE(r.Esta_Modificado());
 }
