@@ -24,6 +24,7 @@ class TFicheroQOR;
 class TIndiceSegmentos;
 class TPolilinea3D;
 class TProyeccionVirtual;
+class Tgpc_polygon;
 
 // Kinds (Tipo_Polilinea).
 enum : int8_t {
@@ -182,6 +183,41 @@ class TPolilineaCoords : public TElementoGPS {
   bool Texto_PK(int vertice, DString& titulo, DString& texto) const;
   bool Asigna_PK(int vertice, const char* texto);
   double Rumbo_Extremo(bool desde_final, double longitud) const;
+
+  // ---- shape editing (Polilineas_forma.cpp). The projection given is the
+  // one the view computes with; the cache is projected with it again after.
+  using TElementoGPS::Mueve_a;
+  // The vertex takes the coordinate's position and altitude; its auxiliary
+  // value stays. False when there is no such vertex.
+  bool Mueve_a(const TPuntoCoord& c, int vertice, const TProyeccionVirtual* p);
+  // Index -2: next to the nearest segment. The coordinate goes after the
+  // index, which is given back one higher. An index outside -1 .. last
+  // vertex inserts nothing and answers false.
+  bool Inserta_Punto(const TPuntoCoord& coord, int& indice, const TProyeccion* proyeccion,
+                     DString& error) override;
+  // Refused at a ring boundary, so the ring counts stay valid.
+  bool Borra_Vertice(int indice) override;
+  // A freehand stroke (x, y pixels of the context, z altitude in metres)
+  // started at vertex a and released at the pixel: a line replaces the
+  // stretch between a and the vertex under the pixel; an area is combined
+  // with the stroke's ring (0 union, 1 difference, 2 intersection).
+  void Edita_Trazo(const std::vector<vector3D>& trazo, IDCcoord& dc, int a, const TPointIG& pixel,
+                   int operacion);
+  // One ring per part, in the plane of the projection; false when some
+  // vertex could not be projected (it is left out).
+  bool A_Poligono_GPC(Tgpc_polygon& poligono, const TProyeccionVirtual* p);
+  // The rings back as vertices (each closed), one part per ring.
+  void De_Poligono_GPC(const Tgpc_polygon& poligono, const TProyeccionVirtual* p);
+  // A helix of `vueltas` turns of `por_vuelta` points of `radio` plane units
+  // replaces the vertices between c and d.
+  void Crea_Tornillo(int vueltas, double radio, int por_vuelta, int c, int d, const TProyeccionVirtual* p);
+  // Appends an arc round the centre in 9-degree steps; bearings in degrees
+  // from north, radius in metres.
+  void Anade_Arco(const TPuntoCoord& centro, bool horario, double radio, double inicio, double fin);
+  void Anade_Arco_Tres_Puntos(const TPuntoCoord& centro, bool horario, const TPuntoCoord& desde,
+                              const TPuntoCoord& hasta);
+  // The ring of a new area: the point, 1 km north, 1 km east, the point.
+  void Crea_Triangulo(const TPuntoCoord& p);
 
   // ---- record
   bool Graba_Cuerpo(TFicheroQOR& f, int modo_coord, int version) const;
