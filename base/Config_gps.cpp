@@ -66,7 +66,10 @@ TConfig::TConfig(const char* fichero)
       Default_competition_id(true, "_Default", "Default_competition_id", this, ""),
       Default_competition_class(true, "_Default", "Default_competition_class", this, ""),
       Masa_Objeto(true, "_Default", "Masa_Objeto", this, 0.0),
-      Campos_Hint_Track(true, "Campos", "Campos_Hint_Track", this, "34,35,6,15,") {}
+      Campos_Hint_Track(true, "Campos", "Campos_Hint_Track", this, "34,35,6,15,"),
+      Tipo_Relleno_Zonas(true, "Zonas", "Tipo_Relleno", this, 0),
+      Color_Extremo_Zonas(true, "Zonas", "Color_Extremo", this, 0xC8640A),
+      Color_Relleno_Zonas(true, "Zonas", "Color_Relleno", this, 0x64C8FF) {}
 
 TConfig* TConfig::Crea(const char* nombre) {
   DStringNomIni fichero(nombre);

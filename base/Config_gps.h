@@ -89,6 +89,10 @@ class TConfig : public TConfiguracion {
   TfloatConfig Masa_Objeto;
   // [Campos]: the fields of the hint over a track point
   TstringConfig Campos_Hint_Track;
+  // [Zonas]: the style of new zones
+  TintConfig Tipo_Relleno_Zonas;  // key "Tipo_Relleno"
+  TintConfig Color_Extremo_Zonas;  // key "Color_Extremo"
+  TintConfig Color_Relleno_Zonas;  // key "Color_Relleno"
 };
 
 // The program's one configuration; null until TConfig::Crea runs at start-up.

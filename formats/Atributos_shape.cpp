@@ -20,6 +20,13 @@ void TRegistroShape::Copia_Valores(const TRegistroAtributos& otro) {
   }
 }
 
+bool TRegistroShape::Color(uint32_t& color, int cual) {
+  TColorIG c;
+  if (!Vista.Color(c, cual)) return false;
+  color = c.valor;
+  return true;
+}
+
 std::unique_ptr<TRegistroAtributos> TTablaShape::Anyade_Registro(int indice) {
   auto r = std::make_unique<TRegistroShape>(nullptr, Parser.get(), indice);
   if (Parser->Nuevo_Registro(r->Vista, indice) < 0) return nullptr;

@@ -3,7 +3,14 @@
 // that hands such rows out. The shapefile layer (formats/) implements both;
 // the element model only keeps a row with its shape, copies its values and
 // tells it the shape's area, and renumbers rows when shapes go.
+#include <cstdint>
 #include <memory>
+
+#include "Dstring.h"
+#include "Vectorq.h"
+
+class TCampos;
+class TValCampo;
 
 class TRegistroAtributos {
  public:
@@ -14,6 +21,23 @@ class TRegistroAtributos {
   virtual void Asigna_Area(double area) = 0;
   virtual int Registro() const = 0;
   virtual void Pon_Registro(int registro) = 0;
+
+  // The row's columns as data fields of its shape (none by default).
+  virtual void Retorna_Lista_Campos(TCampos& campos) {}
+  virtual bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {
+    return false;
+  }
+  virtual bool Es_Campo_Editable(int id) { return false; }
+  virtual int Opciones_Campo(int id, VectorP<TValCampo>& opciones) { return 0; }
+  virtual void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) {}
+  // What the row says of its shape's style; false when it says nothing.
+  // cual 0: the fill colour, 1: the line colour.
+  virtual bool Color(uint32_t& color, int cual) { return false; }
+  virtual bool Simbolo(DString& nombre) { return false; }
+  virtual bool Nombre(DString& nombre) { return false; }
+  virtual bool Capa(int& capa) { return false; }
+  // 0 both ways, non-zero one way, negative against the vertex order.
+  virtual bool Sentido(int& sentido) { return false; }
 };
 
 class TTablaAtributos {

@@ -151,6 +151,20 @@ class TPolilineaCoords : public TElementoGPS {
   int Comandas_Portapapeles() override { return 7; }
   bool Busca_Vertice_Pantalla(const TPointIG& punto, IDC_Senderix& dc, int& indice) override;
 
+  // ---- data fields and style defaults (Polilineas_campos.cpp)
+  // The style fields kept in the own attribute record.
+  static bool Necesita_Atributos(int id);
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  bool Es_Campo_Editable(int id) override;
+  int Opciones_Campo(int id, VectorP<TValCampo>& opciones) override;
+  void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
+  // Colours, symbol, name, layer and direction from the shapefile row.
+  void Atributos_De_DBF();
+  bool Admite_Predeterminar() override { return true; }
+  // The own fill style and colours become those of new zones.
+  void Predetermina() override;
+
   // ---- geometry and searches
   // Fills the projection cache; plain: x, y are longitude and latitude.
   bool Proyecta(const TProyeccionVirtual* p, bool plano = false);

@@ -144,6 +144,10 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Masa_Objeto=0.000000\n"
             "\n[Campos]\n"
             "Campos_Hint_Track=34,35,6,15,\n"
+            "\n[Zonas]\n"
+            "Tipo_Relleno=0\n"
+            "Color_Extremo=13132810\n"
+            "Color_Relleno=6605055\n"
             "\n[Files]\n"
             "Recent_Datums=European 1950,,,,,,,,,\n");
   TConfig c(ini.file.c_str());
@@ -153,7 +157,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 60);
+  EXPECT_EQ(c.Num_Variables(), 63);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {
