@@ -77,6 +77,8 @@ bool TVolGPS::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor,
   } else if (En_Lista(fichero, kLectoresExternos)) {
     error = DString(kNoDisponible).Anade(fichero.Cadena);
     return false;
+  } else if (const TLectorTrack plugin = Lector_Track_PlugIn(fichero.Extension())) {
+    ok = plugin(*this, fichero.Cadena, error, solo_limites);
   } else {
     error = DString(kDesconocidoAbrir).Anade(fichero.Cadena);
     return false;

@@ -72,6 +72,7 @@ struct TGanchos {
   TLectorTrack lee_libro;
   TGuardaLibroTrack guarda_libro;
   TAnexaTrack anexa;
+  TBuscaLectorPlugIn plugins;
 };
 TGanchos& Ganchos() {
   static TGanchos g;
@@ -108,4 +109,20 @@ TAnexaTrack Anexado_Track() {
   auto& g = Ganchos();
   std::lock_guard<std::mutex> l(g.cerrojo);
   return g.anexa;
+}
+
+void Registra_Lectores_PlugIn(TBuscaLectorPlugIn busca) {
+  auto& g = Ganchos();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  g.plugins = std::move(busca);
+}
+
+TLectorTrack Lector_Track_PlugIn(const DString& extension) {
+  TBuscaLectorPlugIn busca;
+  {
+    auto& g = Ganchos();
+    std::lock_guard<std::mutex> l(g.cerrojo);
+    busca = g.plugins;
+  }
+  return busca ? busca(extension) : TLectorTrack();
 }

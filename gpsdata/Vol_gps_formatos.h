@@ -25,6 +25,13 @@ void Registra_Escritor_Track(const DString& extension, TEscritorTrack escritor);
 TLectorTrack Lector_Track(const DString& extension);
 TEscritorTrack Escritor_Track(const DString& extension);
 
+// Formats that plug-ins read, asked for an extension that no reader of the
+// program serves: the plug-ins' reader when one of them reads it, else an
+// empty function.
+using TBuscaLectorPlugIn = std::function<TLectorTrack(const DString& extension)>;
+void Registra_Lectores_PlugIn(TBuscaLectorPlugIn busca);
+TLectorTrack Lector_Track_PlugIn(const DString& extension);
+
 // The flight logbook, when the application has one: the reader loads a
 // logbook reference into the track; the writer stores a logbook track (the
 // two options are those of the logbook frame).

@@ -1,0 +1,166 @@
+#pragma once
+// The map plug-ins: shared objects named VetraPlugIn_*.so in the program
+// folder that add file formats (raster images, maps, elevation models, vector
+// maps, tracks, waypoints). The list loads them at start-up, records the file
+// types each declares and its entry points, answers which plug-in serves an
+// extension, and makes the calls into them.
+#include <cstdint>
+#include <shared_mutex>
+
+#include "Dstring.h"
+#include "Elemento_gps.h"
+#include "Plat_dynlib.h"
+#include "Plugin_interfaz.h"
+#include "Vectorq.h"
+
+// One file type a plug-in declares.
+struct TTipotFitxPlugIn {
+  int32_t Tipo = 0;  // TIPO_PLUGIN_*
+  DString Descripcion;
+  DString Extension;  // without the dot
+  bool Escritura = false;
+};
+
+// The entry points a plug-in may export, in the order they are looked up.
+enum TFuncionPlugIn : int {
+  FPI_VERSION,
+  FPI_VERSION_STR,
+  FPI_VERSION_PRIV,
+  FPI_SET_TEMP_FOLDER,
+  FPI_INIT,
+  FPI_GET_TIPO_ARCHIVOS,
+  FPI_ABRE_RASTER,
+  FPI_ABRE_ZONA,
+  FPI_CIERRA_RASTER,
+  FPI_GET_LOCALIZACION,
+  FPI_GET_COORDS_LOCALIZACION,
+  FPI_CALCULA_RUTA,
+  FPI_LEE_CALIBRACION,
+  FPI_LEE_DEM,
+  FPI_READ_TRACK,
+  FPI_READ_TRACK2,
+  FPI_READ_WPTS,
+  FPI_READ_WPTS2,
+  FPI_READ_VECTOR_MAP3,
+  FPI_OPEN_VECTOR_MAP,
+  FPI_ADD_LAYER,
+  FPI_ADD_POLILINE_VECTOR_MAP,
+  FPI_DELETE_POLILINE_VECTOR_MAP,
+  FPI_CLOSE_VECTOR_MAP,
+  FPI_CONFIGURE_TASK,
+  FPI_VALIDATE_TRACK,
+  FPI_DOWNLOAD_MAP,
+  FPI_SAVE_RASTER_CREATE,
+  FPI_SAVE_RASTER_ADDLINES,
+  FPI_SAVE_RASTER_CLOSE,
+  FPI_NUM
+};
+
+// The exported name of an entry point, with its leading underscore.
+const char* Nombre_Funcion_PlugIn(TFuncionPlugIn f);
+
+// A text channel that the program hands to a plug-in and reads after the call.
+// The bytes are kept as the plug-in wrote them.
+struct TStringPlugInPriv {
+  TStringPlugInPriv();
+  TStringPlugInPriv(const TStringPlugInPriv&) = delete;
+  TStringPlugInPriv& operator=(const TStringPlugInPriv&) = delete;
+  TStringPlugIn Canal;
+  DString Texto;
+};
+
+// One loaded plug-in.
+class TFormatMapaPlugIn : public TElementoGPS {
+ public:
+  TFormatMapaPlugIn();
+  ~TFormatMapaPlugIn() override;
+
+  // Loads the library, checks its interface version, initialises it, reads
+  // its file types and looks its entry points up. False with the reason in
+  // error; the object is then to be deleted.
+  bool Carga(const char* ruta, DString& error);
+  // The entry point, also when exported without its leading underscore; null
+  // when the library does not export it.
+  void* Funcion(const char* nombre);
+  void Libera();
+  // Reads the type list text ("code|description|extension" triples).
+  void Lee_Tipos(const char* texto);
+
+  // The declared types of a kind (TIPO_PLUGIN_*; other kinds: an empty list).
+  const Vector<TTipotFitxPlugIn>& Tipos(int tipo) const;
+  void* Entrada(TFuncionPlugIn f) const { return entradas_[f]; }
+  template <class F>
+  F Entrada(TFuncionPlugIn f) const { return reinterpret_cast<F>(entradas_[f]); }
+
+  void Nombre(DString& texto) override { texto = Nombre_Fichero; }
+  void Icono(int& indice, DString& fichero) override;
+
+  DString Nombre_Fichero;  // the file-name part of the library path
+  DString Version;
+  int32_t Version_Privada = 0;
+  int32_t Dato_Init = 0;  // handed to the plug-in's initialisation
+
+ private:
+  static int Lista_De_Tipo(int tipo);
+  Vector<TTipotFitxPlugIn> tipos_[7];
+  plat::Dynamic_Library biblioteca_;
+  void* entradas_[FPI_NUM] = {};
+};
+
+// The list of loaded plug-ins: the one of the program is Lista_Mapas_PlugIn().
+// A plug-in's index identifies it in every call.
+class TListaMapasPlugIn : public TElementoGPS {
+ public:
+  TListaMapasPlugIn();
+  ~TListaMapasPlugIn() override;
+
+  // Empties the list and loads every VetraPlugIn_*.so of the program folder
+  // (in name order); each library that fails adds the line
+  // "Error reading plugin: <name> <reason>" and CR LF to the error text.
+  void Carga_PlugIns(DString& error);
+  // Index of the new plug-in, or -1 with the reason in error.
+  int Carga_PlugIn(const char* ruta, DString& error);
+  void Vacia() override;
+  int Num_PlugIns() const;
+  int Indice_PlugIn_Nombre(const char* nombre) const;
+  // Each plug-in's file-name part followed by ",\r\n".
+  DString Lista_Nombres_PlugIns() const;
+
+  // The first plug-in (in load order) that declares the file's extension in
+  // that kind, or -1. The extension is compared ignoring case.
+  int Indice_Tipo(const char* fichero, int tipo) const;
+  int Indice_Tipo_Extension(const DString& extension, int tipo) const;
+  int Indice_Track(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_TRACK); }
+  bool Es_Track(const char* fichero) const { return Indice_Track(fichero) >= 0; }
+  int Indice_Waypoints(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_WAYPOINTS); }
+  bool Es_Waypoints(const char* fichero) const { return Indice_Waypoints(fichero) >= 0; }
+  int Indice_Vectorial(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_VECTORIAL); }
+  bool Es_Vectorial(const char* fichero) const { return Indice_Vectorial(fichero) >= 0; }
+  int Indice_DEM(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_DEM); }
+  bool Es_DEM(const char* fichero) const { return Indice_DEM(fichero) >= 0; }
+  int Indice_Mapa(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_MAPA); }
+  bool Es_Mapa(const char* fichero) const { return Indice_Mapa(fichero) >= 0; }
+
+  // Reads a track file through the plug-in that serves its extension: point
+  // by point through the callback record when the plug-in can, else as the
+  // text of an IGC file into texto. False with the plug-in's error text, or
+  // "There is No plugIn for this extension", or
+  // "VetraPlugIn_Read_Track not present".
+  bool Lee_Track(const char* fichero, DString& texto, DString& error, TLecturaTrackPlugIn* lectura);
+
+  void Nombre(DString& texto) override { texto = "PlugIns"; }
+  void Icono(int& indice, DString& fichero) override;
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override { return Num_PlugIns() > 0 ? 1 : 0; }
+
+ private:
+  // Changed only while loading; every lookup and call reads it shared.
+  mutable std::shared_mutex cerrojo_;
+  VectorP<TFormatMapaPlugIn> plugins_{10, 10, true};
+};
+
+// The program's plug-in list (empty until Carga_PlugIns runs).
+TListaMapasPlugIn& Lista_Mapas_PlugIn();
+
+inline constexpr const char* Error_Sin_PlugIn = "There is No plugIn for this extension";
+inline constexpr const char* Error_Sin_Read_Track = "VetraPlugIn_Read_Track not present";
