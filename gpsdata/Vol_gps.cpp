@@ -868,6 +868,7 @@ int TVolGPS::Punto_Mas_Cercano(int desde, const TPuntoCoord& p, double distancia
   for (int i = std::max(desde, 0); i < Num_Puntos(); ++i) {
     if (!Existe_Punto(i)) continue;
     const double d = Punto(i).Coord.Distancia(p, 1);
+    if (d < 0) continue;  // a point without a position is near nothing
     if (mejor < 0 || d < dmin) {
       mejor = i;
       dmin = d;

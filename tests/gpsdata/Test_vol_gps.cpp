@@ -298,6 +298,10 @@ TEST(Lookups, TimeDistanceAndIntervals) {
   TPuntoCoord medio(2.0, 41.0045);
   EXPECT_EQ(v.Punto_Mas_Cercano(0, medio, 1000), 4);  // 4 and 5 tie: the earlier
   EXPECT_EQ(v.Punto_Mas_Cercano(0, medio, 10), -1);
+  const TPuntoCoord antes = v.Punto(2).Coord;
+  v.Punto(2).Coord = TPuntoCoord();  // no position: never the nearest
+  EXPECT_EQ(v.Punto_Mas_Cercano(0, medio, 1000), 4);
+  v.Punto(2).Coord = antes;
   EXPECT_EQ(v.Fin_Tramo(0), 10);
   v.Punto(6).Datos_Tramo = new TDatosTramoTrack;
   EXPECT_EQ(v.Fin_Tramo(2), 5);
