@@ -16,6 +16,7 @@
 #include "Fichero_igc.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Kml.h"
 #include "Vol_gps.h"
 #include "Vol_gps_formatos.h"
 // Vector drawings and GIS layers (export only).
@@ -102,6 +103,9 @@ void Registra_Formatos_GPS() {
         [](TBalizas& l, const char* f, DString& e, TMonitorProc* m) { return Exporta_Vectorial(l, f, e, m); });
     balizas::Registra_Enlazador_Base_Datos(
         [](TBalizas& l, const char* f, DString& e) { return Enlaza_Base_Datos(l, f, e); });
+    // GPX, KML and KMZ tracks and waypoint lists, and the GPX header of the
+    // waypoint and route writers.
+    Registra_Formatos_GPX_KML();
     Registra_Lector_Track("IGC", Lee_Fichero_IGC);
     Registra_Escritor_Track("IGC", [](TVolGPS& v, const DString& f, DString& e) {
       return Escribe_Fichero_IGC(v, f, e, true);

@@ -1,0 +1,84 @@
+// Loading a GPX track of a million points (parse, build, recalculation), as a
+// track of its own and as an element of a multi-element file. The file is
+// written once by the benchmark, in the style of a device's track log.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "Bench_datums.h"
+#include "Kml.h"
+#include "Registro_formatos.h"
+#include "Vol_gps.h"
+#include "Xml_qor.h"
+
+namespace {
+
+struct Fichero {
+  std::string carpeta, gpx;
+  Fichero() {
+    Carga_WGS84();
+    Registra_Formatos_GPS();
+    carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-gpx-XXXXXX").string();
+    if (!::mkdtemp(carpeta.data())) std::abort();
+    gpx = carpeta + "/grande.gpx";
+    FILE* f = std::fopen(gpx.c_str(), "wb");
+    if (!f) std::abort();
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"logger\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\">\n <trk>\n  <name>Long day</name>\n  <trkseg>\n",
+               f);
+    std::mt19937_64 r(12345);
+    std::normal_distribution<double> paso(0, 5e-5);
+    std::normal_distribution<double> sube(0, 1.0);
+    double lon = 2.17, lat = 41.38, alt = 500;
+    long t = 0;
+    for (int i = 0; i < 1000000; ++i, ++t) {
+      lon += paso(r);
+      lat += paso(r);
+      alt += sube(r);
+      std::fprintf(f,
+                   "   <trkpt lat=\"%.7f\" lon=\"%.7f\">\n    <ele>%.1f</ele>\n"
+                   "    <time>2021-06-%02ldT%02ld:%02ld:%02ldZ</time>\n   </trkpt>\n",
+                   lat, lon, alt, 1 + t / 86400, t / 3600 % 24, t / 60 % 60, t % 60);
+    }
+    std::fputs("  </trkseg>\n </trk>\n</gpx>\n", f);
+    std::fclose(f);
+  }
+  ~Fichero() { std::filesystem::remove_all(carpeta); }
+};
+
+Fichero& F() {
+  static Fichero f;
+  return f;
+}
+
+void BM_Carga_GPX_1M(benchmark::State& state) {
+  for (auto _ : state) {
+    TVolGPS v(nullptr);
+    DString error;
+    if (!v.Abre(F().gpx.c_str(), error, nullptr)) state.SkipWithError(error.Texto());
+    if (v.Num_Puntos() != 1000000) state.SkipWithError("points missing");
+    benchmark::DoNotOptimize(v.Distancia_Total());
+  }
+}
+
+void BM_Elementos_GPX_1M(benchmark::State& state) {
+  for (auto _ : state) {
+    VectorP<TElementoGPS> l(4, 4, true);
+    TEstadoXML e;
+    DString error;
+    if (!Lee_Fichero_GPX_KML(e, F().gpx.c_str(), l, error, nullptr)) state.SkipWithError(error.Texto());
+    benchmark::DoNotOptimize(l.Num_Elems());
+  }
+}
+
+BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
