@@ -76,6 +76,17 @@ void BM_Elementos_GPX_1M(benchmark::State& state) {
   }
 }
 
+// For comparison: only making the block of a million default points, which
+// every track reader of that size pays (fresh memory is slow to touch).
+void BM_Bloque_Puntos_1M(benchmark::State& state) {
+  for (auto _ : state) {
+    TVolGPS v(nullptr);
+    v.Puntos.Reserva(1000000, true);
+    benchmark::DoNotOptimize(v.Puntos.Capacidad());
+  }
+}
+
+BENCHMARK(BM_Bloque_Puntos_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 

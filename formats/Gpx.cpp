@@ -372,14 +372,7 @@ class TFlujoXML {
     std::string_view nombre;  // of a tag
   };
 
-  TFlujoXML(TFicheroQOR* f, std::string_view texto, DString& error) : f_(f), error_(error) {
-    if (f_) {
-      buf_.resize(1 << 20);
-    } else {
-      buf_.assign(texto.begin(), texto.end());
-      fin_ = buf_.size();
-    }
-  }
+  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) { buf_.resize(size_t(1) << 20); }
 
   void Pon_Monitor(TMonitorProc* m, int64_t total) {
     monitor_ = m;
@@ -447,7 +440,7 @@ class TFlujoXML {
 
   // Moves the current token to the front and reads more; false at the end.
   bool Rellena() {
-    if (!f_ || fin_f_) return false;
+    if (fin_f_) return false;
     if (p_ > 0) {
       std::memmove(buf_.data(), buf_.data() + p_, fin_ - p_);
       fin_ -= p_;
@@ -726,8 +719,11 @@ class TLectorGPX {
 
   // A trk element into the track; con_hijos tells whether it had any child
   // (attributes included).
-  bool Trk(const Token& inicio, TVolGPS& v, bool& con_hijos, bool recalcula) {
+  bool Trk(const Token& inicio, TVolGPS& v, bool& con_hijos, bool recalcula, int32_t reserva) {
     v.Recalculo_Pendiente = true;
+    // One block for all the points: a point at a time would cost an
+    // allocation each.
+    if (reserva > 0 && v.Num_Puntos() == 0) v.Puntos.Reserva(reserva, true);
     con_hijos = false;
     TConstructorTrack c(v);
     Atributos(inicio, [&](std::string_view n, std::string_view val) {
@@ -790,11 +786,56 @@ TItemXML& TDocumentoGPX::Raiz() { return d_->raiz; }
 
 namespace {
 
+// How many trkpt each trk of the root holds, in document order: the size of
+// the points' block. Empty when the text does not read.
+std::vector<int32_t> Cuenta_Puntos(TFlujoXML& x) {
+  std::vector<int32_t> r;
+  int nivel = 0;
+  bool en_trk = false;
+  Token t;
+  for (;;) {
+    if (!x.Siguiente(t)) return {};
+    switch (t.tipo) {
+      case TFlujoXML::kFin: return r;
+      case TFlujoXML::kInicio:
+        ++nivel;
+        if (nivel == 2 && Nombre_Local(t.nombre) == "trk") {
+          en_trk = true;
+          r.push_back(0);
+        } else if (en_trk && Nombre_Local(t.nombre) == "trkpt") {
+          ++r.back();
+        }
+        break;
+      case TFlujoXML::kVacio:
+        if (nivel == 1 && Nombre_Local(t.nombre) == "trk")
+          r.push_back(0);
+        else if (en_trk && Nombre_Local(t.nombre) == "trkpt")
+          ++r.back();
+        break;
+      case TFlujoXML::kCierre:
+        if (nivel == 2) en_trk = false;
+        --nivel;
+        break;
+      default: break;
+    }
+  }
+}
+
+std::vector<int32_t> Cuenta_Puntos(const char* nombre) {
+  TFicheroQOR f;
+  if (!f.Abre(nombre, MODO_LEER | MODO_BINARIO)) return {};
+  DString error;
+  TFlujoXML x(f, error);
+  return Cuenta_Puntos(x);
+}
+
 // Reads a whole document. With `solo`, the first trk with children goes into
 // that track and the reading stops there (answering true in `hallado`).
 bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVolGPS>>* tracks, TVolGPS* solo,
-                   bool& hallado, DString& error, bool recalcula = true) {
+                   bool& hallado, DString& error, bool recalcula = true,
+                   const std::vector<int32_t>& cuentas = {}) {
   hallado = false;
+  size_t num_trk = 0;
   TLectorGPX l(x, error);
   Token t;
   // Prolog: up to the root's start tag.
@@ -829,9 +870,11 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
       case TFlujoXML::kInicio:
       case TFlujoXML::kVacio:
         if (Nombre_Local(t.nombre) == "trk" && (solo || tracks)) {
+          const int32_t reserva = num_trk < cuentas.size() ? cuentas[num_trk] : 0;
+          ++num_trk;
           if (solo) {
             bool con_hijos;
-            if (!l.Trk(t, *solo, con_hijos, recalcula)) return false;
+            if (!l.Trk(t, *solo, con_hijos, recalcula, reserva)) return false;
             if (con_hijos) {
               hallado = true;
               return true;
@@ -840,7 +883,7 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
           }
           auto v = std::make_unique<TVolGPS>(nullptr);
           bool con_hijos;
-          if (!l.Trk(t, *v, con_hijos, false)) return false;
+          if (!l.Trk(t, *v, con_hijos, false, reserva)) return false;
           // An empty trk stays in the tree as a node without children.
           TItemXML* n = raiz.Nuevo_Hijo("trk");
           n->Atributo = false;
@@ -875,17 +918,10 @@ bool TDocumentoGPX::Lee_Fichero(const char* nombre, DString& error, TMonitorProc
     if (error.Es_Vacia()) error = "EOF";
     return false;
   }
-  TFlujoXML x(&f, {}, error);
+  TFlujoXML x(f, error);
   x.Pon_Monitor(monitor, f.Tamano64());
   bool hallado;
-  return Lee_Documento(x, d_->raiz, &d_->tracks, nullptr, hallado, error);
-}
-
-bool TDocumentoGPX::Lee_Texto(std::string_view texto, DString& error) {
-  error.Vacia();
-  TFlujoXML x(nullptr, texto, error);
-  bool hallado;
-  return Lee_Documento(x, d_->raiz, &d_->tracks, nullptr, hallado, error);
+  return Lee_Documento(x, d_->raiz, &d_->tracks, nullptr, hallado, error, true, Cuenta_Puntos(nombre));
 }
 
 bool TDocumentoGPX::Lee_Trk(TVolGPS& v, const TItemXML& trk, DString& error) const {
@@ -929,11 +965,11 @@ bool Lee_GPX(TVolGPS& v, const char* fichero, DString& error, TMonitorProc* moni
     e.Lee_Fichero(fichero, vacia, error);
     return false;
   }
-  TFlujoXML x(&f, {}, error);
+  TFlujoXML x(f, error);
   x.Pon_Monitor(monitor, f.Tamano64());
   TItemXML raiz;
   bool hallado = false;
-  if (!Lee_Documento(x, raiz, nullptr, &v, hallado, error, recalcula)) return false;
+  if (!Lee_Documento(x, raiz, nullptr, &v, hallado, error, recalcula, Cuenta_Puntos(fichero))) return false;
   if (!hallado) {
     error = kSin_Trk;
     return false;

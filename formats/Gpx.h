@@ -48,11 +48,11 @@ bool Guarda_GPX(TVolGPS& track, const char* fichero, DString& error);
 bool Lee_GPX(TVolGPS& track, const char* fichero, DString& error, TMonitorProc* monitor, bool recalcula = true);
 
 // ---- reading big documents ----
-// A GPX document read with the points of its track segments kept aside:
-// the tree holds everything else, and each trkseg node holds, as its value,
-// the number of its segment in `Segmentos`, whose text is parsed straight
-// into track points. This reads a file of millions of points without a node
-// per point; the tracks read are the same as from the full tree.
+// A GPX document read in one streaming pass: the tree holds everything but
+// the tracks, whose points go straight into tracks as they are read (each trk
+// node of the root holds the index of its track as its value). This reads a
+// file of millions of points without a node per point; the tracks are the
+// same as those Lee_Item_GPX reads from the whole tree.
 class TDocumentoGPX {
  public:
   TDocumentoGPX();
@@ -63,7 +63,6 @@ class TDocumentoGPX {
   // False with the error text of the XML reader (file cannot be opened,
   // malformed document, cancelled).
   bool Lee_Fichero(const char* nombre, DString& error, TMonitorProc* monitor);
-  bool Lee_Texto(std::string_view texto, DString& error);
 
   TItemXML& Raiz();
   // As Lee_Item_GPX, with the segments kept aside.

@@ -1,5 +1,9 @@
 #include "Punt_vol.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -25,6 +29,42 @@ void TDatosTramoTrack::Copia(const TDatosTramoTrack& o) {
   Ancho_Metros = o.Ancho_Metros;
   Estilo = o.Estilo;
 }
+
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Maps the whole pages inside a big block at once (a kernel without the
+// request leaves them to be mapped on first use, as usual).
+void Mapea_Bloque(void* p, size_t bytes) {
+  if (!p || bytes < (size_t(64) << 20)) return;
+  const uintptr_t pagina = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t a = (uintptr_t(p) + pagina - 1) & ~(pagina - 1);
+  const uintptr_t b = (uintptr_t(p) + bytes) & ~(pagina - 1);
+  if (b <= a) return;
+  ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+void* TPuntVol::operator new[](size_t bytes) {
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) throw std::bad_alloc();
+  Mapea_Bloque(p, bytes);
+  return p;
+}
+
+void* TPuntVol::operator new[](size_t bytes, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(bytes ? bytes : 1);
+  Mapea_Bloque(p, bytes);
+  return p;
+}
+
+void TPuntVol::operator delete[](void* p) noexcept { std::free(p); }
+void TPuntVol::operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TPuntVol::TPuntVol(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_PUNTO_VUELO, padre) {
   Coord.Altitud = -1.f;

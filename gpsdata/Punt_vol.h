@@ -5,6 +5,7 @@
 // section's style and name. It is an element of its own (type 33) so that
 // the data tree and the field dialogs can use it.
 #include <cstdint>
+#include <new>
 
 #include "Contenedor.h"
 #include "Elemento_gps.h"
@@ -62,6 +63,14 @@ class TPuntVol : public TElementoGPS {
   // Everything, Distancia and Alt_Suelo_3D included (storage moves).
   TPuntVol& operator=(const TPuntVol& o);
   ~TPuntVol() override;
+
+  // Blocks of points (tracks keep millions in one) have their memory mapped
+  // in one go: touching fresh pages one at a time costs more than reading
+  // the points.
+  static void* operator new[](size_t bytes);
+  static void* operator new[](size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete[](void* p) noexcept;
+  static void operator delete[](void* p, const std::nothrow_t&) noexcept;
 
   // Every member except Alt_Suelo_3D and Distancia; owned objects deep.
   void Copia(const TPuntVol& o);

@@ -447,6 +447,51 @@ TEST_F(GpxKml, StreamedTracksEqualTreeTracks) {
   }
 }
 
+// Tokens cut by the reader's buffer refills, a comment larger than the buffer,
+// CDATA, comments and entities inside points.
+TEST_F(GpxKml, BigFileStreamedAcrossBufferRefills) {
+  std::string texto = "<?xml version=\"1.0\"?>\n<gpx><trk><name>big</name><trkseg>\n";
+  char b[256];
+  for (int i = 0; i < 40000; ++i) {
+    if (i == 20000) texto += "<!--" + std::string(1500000, '-' + 1) + "-->\n</trkseg><trkseg>";
+    const char* ele = i % 997 == 0 ? "<ele><![CDATA[ 12.5 ]]></ele>" : (i % 1013 == 0 ? "<ele>1<!-- c -->3</ele>" : "");
+    std::snprintf(b, sizeof b,
+                  "<trkpt lat=\"%.7f\" lon=\"%s%.7f\">%s<ele>%d.5</ele><time>2021-06-01T%02d:%02d:%02d.5Z</time>%s</trkpt>\n",
+                  40 + i * 1e-5, i % 777 == 0 ? "&#49;" : "", 2 + i * 1e-5, i % 3 ? "<extensions><x a=\"1\"/></extensions>" : "",
+                  i % 3000, i / 3600 % 24, i / 60 % 60, i % 60, ele);
+    texto += b;
+  }
+  texto += "</trkseg></trk></gpx>\n";
+  const std::string f = F("big.gpx");
+  test::Write_File(f, texto);
+  Lista l;
+  DString error;
+  ASSERT_TRUE(Lee(f, l, error)) << error.Texto();
+  auto* flujo = l.Get<TVolGPS>(0);
+  ASSERT_TRUE(flujo);
+  TItemXML raiz;
+  TEstadoXML e;
+  ASSERT_TRUE(e.Lee_Fichero(f.c_str(), raiz, error));
+  TVolGPS arbol(nullptr);
+  ASSERT_TRUE(Lee_Item_GPX(arbol, *raiz.Hijo(0), error));
+  ASSERT_EQ(flujo->Num_Puntos(), 40000);
+  ASSERT_EQ(arbol.Num_Puntos(), 40000);
+  int distintos = 0;
+  for (int j = 0; j < 40000; ++j) {
+    const TPuntVol& a = arbol.Punto(j);
+    const TPuntVol& p = flujo->Punto(j);
+    distintos += a.Coord.Longitud != p.Coord.Longitud || a.Coord.Latitud != p.Coord.Latitud ||
+                 a.Altitud() != p.Altitud() || a.Hora != p.Hora || a.Continua != p.Continua;
+  }
+  EXPECT_EQ(distintos, 0);
+  EXPECT_NEAR(flujo->Punto(777).Coord.Longitud, 12.0077700, 1e-9) << "an entity in an attribute";
+  EXPECT_NEAR(flujo->Punto(997).Altitud(), 12.5f, 1e-3) << "the last ele wins, CDATA read";
+  EXPECT_NEAR(flujo->Punto(1013).Altitud(), 13.f, 1e-3) << "text around a comment joined";
+  EXPECT_NEAR(flujo->Punto(1012).Altitud(), 1012.5f, 1e-3);
+  EXPECT_EQ(flujo->Punto(20000).Continua, 0);
+  EXPECT_NEAR(flujo->Punto(39999).Hora.Segundo, 39.5, 1e-4);
+}
+
 TEST_F(GpxKml, GpxFailures) {
   struct Caso {
     const char* que;
