@@ -1,6 +1,7 @@
 #include "Kml.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,7 +38,7 @@ double Valor(std::string_view s) {
   while (!s.empty() && Es_Blanco(s.front())) s.remove_prefix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
-  if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc()) return 0;
+  if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc() || !std::isfinite(v)) return 0;
   return v;
 }
 
