@@ -65,6 +65,11 @@ void Cabecera_GPX(TItemXML& raiz, const TTempsUTC* hora, const TRectCoord* limit
 
 // The font waypoint labels take when they have none of their own.
 LOGFONT Fuente_Configurada();
+
+// The viewer's show-all switch: while on, zoom limits hide no waypoint. Not
+// stored; off at start.
+bool Ver_Todas();
+void Pon_Ver_Todas(bool si);
 }  // namespace balizas
 
 class TBaliza : public TElementoGPS {
@@ -101,6 +106,26 @@ class TBaliza : public TElementoGPS {
   // Makes sure the symbol picture is loaded (a failure is remembered until
   // the symbol changes).
   bool Carga_Simbolo();
+
+  // ---- drawing on the map (Baliza_dibujo.cpp) ----
+  using TElementoGPS::Es_Visible;
+  // The Garmin icon of Simbolo_Garmin ("iconGarminN.ico" in the icons folder
+  // of the settings, else the program folder), kept by the symbol cache.
+  bool Carga_Icono_Garmin(TDibIGyMask*& icono);
+  // Not hidden by its zoom limit and near enough to the view (its radius as
+  // margin).
+  bool Es_Visible(IDC_Senderix& dc);
+  // marcas: bit 0 selected (rings), bit 1 highlighted (red dot). Without
+  // completa only a pixel is drawn.
+  void Pinta_Baliza(IDC_Senderix& dc, bool nombre, bool descripcion, int marcas, bool completa);
+  // The symbol picture centred on p; false when there is none.
+  bool Pinta_Simbolo(IDC& dc, const TPointIG& p);
+  // Where a label of that size goes for a position code (0 the configured one).
+  static TRectIG Rect_Etiqueta(int posicion, const TPointIG& p, const TPointIG& tamanyo, int separacion);
+  void Pinta_Circulo_Proximidad(IDC_Senderix& dc);
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  // The rubber band while the waypoint is moved.
+  void Punto_Pantalla(IDC_Senderix& dc, TPointIG& punto) override;
 
   // ---- text lines ----
   // The W line, the w line when the waypoint differs from the defaults, the

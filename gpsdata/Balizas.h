@@ -110,6 +110,14 @@ class TBalizas : public TTrackRutaBase {
   // remain for a further page.
   bool Imprime_Lista(IDC& dc, const TRectIG& pagina, int& fila);
 
+  // ---- drawing (Balizas_dibujo.cpp) ----
+  // Flags 4 draw the list; other flags nothing.
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  // Bounds its own cost by counts: nothing while the view is dragged above
+  // 500 waypoints, fewer labels and plain marks for crowded views; reduced
+  // (the overview map) draws lists of at most 20 without labels.
+  void Pinta_Balizas(IDC_Senderix& dc, bool reducido);
+
   // ---- GPX and KML point elements ----
   // The children of the node with the tag become waypoints (appended);
   // "Placemark" also reads the list's name from a "name" child.

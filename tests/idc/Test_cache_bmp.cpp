@@ -180,6 +180,17 @@ TEST_F(SimbolosTest, SearchOrder) {
   EXPECT_EQ(Busca("Tent"), "");
 }
 
+// Names stored by Windows programs do not match the letter case on disk.
+TEST_F(SimbolosTest, SymbolFilesAreFoundWhateverTheirLetterCase) {
+  test::Write_File(dir_.File("combo/red flag.bmp"), "x");
+  EXPECT_EQ(Busca("Red Flag"), dir_.File("combo/red flag.bmp"));
+  EXPECT_EQ(Busca("RED FLAG.ico"), dir_.File("combo/red flag.bmp"));
+  test::Write_File(dir_.File("data/tent.bmp"), "x");
+  TStringNomFitx companero(dir_.File("data/list.wpt"));
+  EXPECT_EQ(Busca("Tent", &companero), dir_.File("data/tent.bmp"));
+  EXPECT_EQ(Busca("Tents", &companero), "");
+}
+
 TEST_F(SimbolosTest, DotMeansTheFolderUnderTheProgramFolder) {
   TstringConfig(true, "Directorios", "IconosBalizas_Tot_2", config, ".").Set_Valor(".");
   TStringNomFitx esperado;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Config_gps.h"
+#include "Plat_datafile.h"
 
 TCacheBMP Cache_Simbolos;
 
@@ -74,9 +75,17 @@ bool Busca_Fichero_Simbolo(const char* nombre, TStringNomFitx& fichero, const TS
     }
     base = n.Nombre();
   }
-  fichero.Compone(Directorio_Simbolos_Combo().Texto(), base.Texto());
-  fichero.Cambia_Extension("BMP");
-  if (fichero.Existe()) return true;
+  // Symbol files come from Windows installations, where names ignore case.
+  auto Busca_En = [&fichero](const char* carpeta, const char* nombre_fichero, const char* extension) {
+    TStringNomFitx f;
+    f.Compone(carpeta, nombre_fichero);
+    if (extension) f.Cambia_Extension(extension);
+    const std::string hallado = plat::Find_Data_File(f.Directorio().Texto(), f.Nombre().Texto());
+    if (hallado.empty()) return false;
+    fichero = TStringNomFitx(hallado.c_str());
+    return true;
+  };
+  if (Busca_En(Directorio_Simbolos_Combo().Texto(), base.Texto(), "BMP")) return true;
   DString raiz = Directorio_Simbolos_Todos();
   for (const char* ext : {".BMP", ".ICO"}) {
     DString buscado(nombre);
@@ -86,8 +95,7 @@ bool Busca_Fichero_Simbolo(const char* nombre, TStringNomFitx& fichero, const TS
   if (companero) {
     DString buscado(nombre);
     buscado.Anade_Texto(".BMP");
-    fichero.Compone(companero->Directorio().Texto(), buscado.Texto());
-    if (fichero.Existe()) return true;
+    if (Busca_En(companero->Directorio().Texto(), buscado.Texto(), nullptr)) return true;
   }
   return false;
 }
