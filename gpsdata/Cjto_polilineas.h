@@ -111,10 +111,58 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   bool Escribe_Dibujo_Vectorial(TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum,
                                 TMonitorProc* monitor, DString& error);
 
+  // ---- interactive editing (Cjto_polilineas_edicion.cpp); -1 = none
+  int Pol_Editada = -1;
+  // The selected vertex or the first of a range; -1 before the first vertex.
+  int Vertice_Desde = -1;
+  int Vertice_Hasta = -1;     // last of a range; -1 or 0 for a single vertex
+  int Vertice_Ancla = -1;     // the fixed end of a range selection
+  int Vertice_Arrastre = -1;  // the vertex a drag started from
+  TPolilineaCoords* Editada();
+  int Indice_Polilinea(const TPolilineaCoords* p);
+  // A new polyline of the kind, edited from its first vertex; its index.
+  int Nueva_Polilinea(const TPuntoCoord& posicion, bool con_punto, IDCcoord* vista, double altitud, int tipo);
+  void Fin_Edicion(IDCcoord* vista);
+  void Deselecciona_Vertices(IDCcoord* vista);
+  void Selecciona_Vertice(int pol, int vertice, IDCcoord* vista);
+  void Extiende_Seleccion(int pol, int vertice, IDCcoord* vista);
+  void Selecciona_En_Rect(const TRectIG& rect, IDCcoord& vista);
+  // The first polyline with a vertex inside the pixel rectangle, -1 none.
+  int Busca_Vertices_En_Rect(const TRectIG& rect, IDCcoord& vista, int& vertice);
+  // Moves the selected vertices with the pointer (snapping a single vertex
+  // onto the target vertex); true when something moved.
+  bool Mueve_Seleccion(const TPointIG& puntero, int pol_destino, int vertice_destino, IDCcoord& vista, bool pegar);
+  using TElementoGPS::Inserta_Punto;
+  // Inserts a vertex after Vertice_Desde, or closes the line on its own end.
+  bool Inserta_Punto(const TPuntoCoord& posicion, int pol_destino, int vertice_destino, IDCcoord* vista,
+                     bool pegar);
+  bool Inserta_En_Tramo(const TPuntoCoord& posicion, int pol, IDCcoord* vista, bool pegar);
+  // Splits at the vertex into a new polyline; its index, -1 when nothing split.
+  int Parte_Polilinea(int pol, int vertice);
+  // Joins the polyline at an end to the nearest end (5 m at most) of another;
+  // its new index (with consulta: the other's index), -1 when none.
+  int Une_Extremo(int pol, int vertice, bool consulta);
+  // False unless both exist; contours a metre or more apart are not.
+  bool Mismo_Nivel(int a, int b);
+  // The pick: the edited polyline first, then the visible ones in order, then
+  // (areas) the last area holding the coordinate. Tolerance in metres
+  // (negative: 10 x the scale in metres per pixel).
+  bool Busca_Polilinea(const TPuntoCoord& c, int& pol, int& a, int& b, int& segmento, const TProyeccionVirtual* p,
+                       double tolerancia, double escala, bool areas);
+  // The rubber band of a drag: the pointer between the selection's
+  // neighbours, or the selected range shifted with the pointer, and a square
+  // round the target vertex.
+  void Pinta_Arrastre(IDCcoord& vista, const TPointIG& puntero, bool moviendo, int pol_destino, int vertice_destino,
+                      bool rango);
+  void Invierte_Editada();
+  void Enviar_Atras() { Mueve_Editada(true); }
+  void Enviar_Delante() { Mueve_Editada(false); }
+
  private:
   bool Admite_Tipo(int tipo);
  public:
   void Recalcula_Limites();
  private:
   void Toma_Polilinea(TPolilineaCoords* p);
+  void Mueve_Editada(bool al_principio);
 };

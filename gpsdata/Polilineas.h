@@ -98,9 +98,10 @@ class TPolilineaCoords : public TElementoGPS {
   const TPuntoCoord& Punto(int i) const { return Puntos.Elem_Const(i); }
   // Appends a copy; the block grows by doubling so the vertices stay contiguous.
   void Anyade_Punto(const TPuntoCoord& c) {
+    const TPuntoCoord copia = c;  // c may be a vertex of the block about to grow
     if (Puntos.Es_Contiguo() && Puntos.Num_Elems() >= Puntos.Capacidad())
       Puntos.Reserva(Puntos.Capacidad() < 16 ? 16 : Puntos.Capacidad() * 2, true);
-    Puntos.Nuevo_Elem() = c;
+    Puntos.Nuevo_Elem() = copia;
   }
   // The generation of the projection the cache was computed with (0 none).
   uint64_t Generacion_Calculo() const { return generacion_calculo_; }

@@ -1,0 +1,258 @@
+#include "Deshacer.h"
+
+#include <atomic>
+
+#include "Baliza.h"
+#include "Cjto_polilineas.h"
+#include "Polilineas.h"
+#include "Punt_vol.h"
+#include "Ruta.h"
+
+namespace {
+
+std::atomic<int> guardas_activas{0};
+
+// The content of o, and nothing left of d's own: attributes, font and rings
+// that o lacks are dropped too, so a restored polyline is exactly as it was.
+void Copia_Exacta(TPolilineaCoords& d, const TPolilineaCoords& o) {
+  d.Copia(o);
+  if (!o.Atributos) d.Atributos.reset();
+  if (o.Fuente)
+    d.Fuente = std::make_unique<TAttrFont>(*o.Fuente);
+  else
+    d.Fuente.reset();
+  d.Tipo_Dato_Aux = o.Tipo_Dato_Aux;
+}
+
+// An empty element of a kind the history records, under the holder.
+std::unique_ptr<TElementoGPS> Elemento_Vacio(int tipo, TElementoGPS* contenedor) {
+  switch (tipo) {
+    case TIPO_ELEM_BALIZA: return std::make_unique<TBaliza>(contenedor);
+    case TIPO_ELEM_PUNTO_VUELO: return std::make_unique<TPuntVol>(contenedor);
+    case TIPO_ELEM_RUTA: return std::make_unique<TRuta>(contenedor);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+TNoReentrar::TNoReentrar() { ++guardas_activas; }
+TNoReentrar::~TNoReentrar() { --guardas_activas; }
+bool TNoReentrar::Activo() { return guardas_activas.load() > 0; }
+
+// ---------------------------------------------------------------- polylines
+
+TUnUndoEditLineas::TUnUndoEditLineas(TPolilineaCoords* polilinea, std::unique_ptr<TPolilineaCoords> copia,
+                                     bool borrada, bool creada, bool agrupada)
+    : Polilinea(nullptr), Copia(std::move(copia)), Borrada(borrada), Creada(creada), Agrupada(agrupada) {
+  Pon_Polilinea(polilinea);
+}
+
+TUnUndoEditLineas::~TUnUndoEditLineas() = default;
+
+void TUnUndoEditLineas::Pon_Polilinea(TPolilineaCoords* p) {
+  Polilinea = p;
+  Id_Polilinea = p ? p->Id_Elemento() : 0;
+}
+
+TUndoEditLineas::TUndoEditLineas() : deshacer_(100, 100, true), rehacer_(20, 20, true) {}
+
+TUndoEditLineas::~TUndoEditLineas() = default;
+
+void TUndoEditLineas::Comprueba_Propietario(TCjtoPolilineasCoords* propietario) {
+  const uint64_t id = propietario ? propietario->Id_Elemento() : 0;
+  if (id_propietario_ != 0 && id != id_propietario_) {
+    // Steps of another set must not reach this one: redo steps go too.
+    deshacer_.Vacia();
+    rehacer_.Vacia();
+  }
+  propietario_ = propietario;
+  id_propietario_ = id;
+}
+
+int TUndoEditLineas::Indice_En_Propietario(const TUnUndoEditLineas& paso) const {
+  if (propietario_ == nullptr || paso.Id_Polilinea == 0) return -1;
+  for (int i = 0; i < propietario_->Num_Polilineas(); ++i)
+    if (propietario_->Polilinea(i).Id_Elemento() == paso.Id_Polilinea) return i;
+  return -1;
+}
+
+void TUndoEditLineas::Anota_Paso(TCjtoPolilineasCoords* propietario, TPolilineaCoords* polilinea, bool borrada,
+                                 bool creada, bool agrupada) {
+  Comprueba_Propietario(propietario);
+  if (propietario == nullptr || polilinea == nullptr) return;
+  auto copia = std::make_unique<TPolilineaCoords>(propietario);
+  Copia_Exacta(*copia, *polilinea);
+  deshacer_.Inserta(new TUnUndoEditLineas(polilinea, std::move(copia), borrada, creada, agrupada));
+  while (deshacer_.Num_Elems() > Max_Pasos) deshacer_.Borra_Elem(0);
+  rehacer_.Vacia();
+}
+
+void TUndoEditLineas::Repone(TUnUndoEditLineas& paso) {
+  auto* p = new TPolilineaCoords(propietario_);
+  Copia_Exacta(*p, *paso.Copia);
+  propietario_->Anyade_Polilinea(p);
+  // The polyline is back as a new object: every step about it follows it,
+  // so earlier changes of it can still be undone.
+  const uint64_t antiguo = paso.Id_Polilinea;
+  for (VectorP<TUnUndoEditLineas>* lista : {&deshacer_, &rehacer_})
+    for (int i = 0; i < lista->Num_Elems(); ++i)
+      if (lista->Elem(i).Id_Polilinea == antiguo) lista->Elem(i).Pon_Polilinea(p);
+  paso.Pon_Polilinea(p);
+  p->Marca_Modificado();
+}
+
+void TUndoEditLineas::Retira(TUnUndoEditLineas& paso) {
+  const int i = Indice_En_Propietario(paso);
+  if (i < 0) return;
+  Copia_Exacta(*paso.Copia, propietario_->Polilinea(i));
+  propietario_->Borra_Polilinea(i);
+  paso.Polilinea = nullptr;  // gone; its id names it until it comes back
+}
+
+void TUndoEditLineas::Intercambia(TUnUndoEditLineas& paso) {
+  const int i = Indice_En_Propietario(paso);
+  if (i < 0) return;
+  TPolilineaCoords& p = propietario_->Polilinea(i);
+  TPolilineaCoords tmp(propietario_);
+  Copia_Exacta(tmp, p);
+  Copia_Exacta(p, *paso.Copia);
+  Copia_Exacta(*paso.Copia, tmp);
+  p.Marca_Modificado();
+}
+
+void TUndoEditLineas::Deshace(TCjtoPolilineasCoords* propietario) {
+  for (;;) {
+    Comprueba_Propietario(propietario);
+    if (propietario == nullptr || deshacer_.Num_Elems() == 0) return;
+    const int ultimo = deshacer_.Num_Elems() - 1;
+    TUnUndoEditLineas& paso = deshacer_.Elem(ultimo);
+    if (paso.Borrada)
+      Repone(paso);
+    else if (paso.Creada)
+      Retira(paso);
+    else
+      Intercambia(paso);
+    rehacer_.Inserta(deshacer_.Quita_Elem(ultimo));
+    if (!paso.Agrupada) return;
+  }
+}
+
+void TUndoEditLineas::Rehace(TCjtoPolilineasCoords* propietario) {
+  for (;;) {
+    Comprueba_Propietario(propietario);
+    if (propietario == nullptr || rehacer_.Num_Elems() == 0) return;
+    const int ultimo = rehacer_.Num_Elems() - 1;
+    TUnUndoEditLineas& paso = rehacer_.Elem(ultimo);
+    if (paso.Borrada)
+      Retira(paso);
+    else if (paso.Creada)
+      Repone(paso);
+    else
+      Intercambia(paso);
+    deshacer_.Inserta(rehacer_.Quita_Elem(ultimo));
+    if (rehacer_.Num_Elems() == 0 || !rehacer_.Elem(rehacer_.Num_Elems() - 1).Agrupada) return;
+  }
+}
+
+// ---------------------------------------------------------------- elements
+
+TUnUndoEditElementoGPS::TUnUndoEditElementoGPS() = default;
+TUnUndoEditElementoGPS::~TUnUndoEditElementoGPS() = default;
+
+TUndoEditElementoGPS::TUndoEditElementoGPS(TDocumentoUndo* documento) : documento_(documento), pasos_(10, 10, true) {}
+
+TUndoEditElementoGPS::~TUndoEditElementoGPS() = default;
+
+bool TUndoEditElementoGPS::Sigue_En_Documento(const TElementoGPS* e, uint64_t id) const {
+  return e != nullptr && documento_ != nullptr && e->Id_Elemento() == id && documento_->Contiene(e);
+}
+
+bool TUndoEditElementoGPS::Anota_Edicion(TElementoGPS* elemento, int tipo) {
+  if (TNoReentrar::Activo()) return false;
+  TNoReentrar guarda;
+  if (elemento == nullptr || elemento->Padre() == nullptr) return false;
+  if (tipo < UNDO_BORRADO || tipo > UNDO_CAMBIADO) return false;
+  const int clase = elemento->Tipo;
+  if (clase != TIPO_ELEM_BALIZA && clase != TIPO_ELEM_PUNTO_VUELO && clase != TIPO_ELEM_RUTA) return false;
+  auto paso = std::make_unique<TUnUndoEditElementoGPS>();
+  paso->Contenedor = elemento->Padre();
+  paso->Id_Contenedor = paso->Contenedor->Id_Elemento();
+  paso->Tipo = tipo;
+  if (tipo != UNDO_BORRADO) {
+    paso->Elemento = elemento;
+    paso->Id_Elemento = elemento->Id_Elemento();
+  }
+  paso->Guardado = Elemento_Vacio(clase, paso->Contenedor);
+  if (!paso->Guardado || !elemento->Copia_En(clase, paso->Guardado.get())) return false;
+  pasos_.Inserta(paso.release());
+  return true;
+}
+
+bool TUndoEditElementoGPS::Anota_Cambio_Campo(TElementoGPS* elemento, int id) {
+  if (TNoReentrar::Activo()) return false;
+  TNoReentrar guarda;
+  if (elemento == nullptr) return false;
+  auto paso = std::make_unique<TUnUndoEditElementoGPS>();
+  paso->Tipo = UNDO_CAMPO;
+  paso->Elemento = elemento;
+  paso->Id_Elemento = elemento->Id_Elemento();
+  paso->Contenedor = elemento->Padre();
+  paso->Id_Contenedor = paso->Contenedor ? paso->Contenedor->Id_Elemento() : 0;
+  paso->Id_Campo = id;
+  elemento->Retorna_Val_Campo_Global(id, paso->Valor_Anterior, true, false);
+  pasos_.Inserta(paso.release());
+  return true;
+}
+
+bool TUndoEditElementoGPS::Anota_Edicion_Raster(TUndoVirtual* grupo) {
+  if (TNoReentrar::Activo() || grupo == nullptr) return false;
+  TNoReentrar guarda;
+  auto* paso = new TUnUndoEditElementoGPS();
+  paso->Tipo = UNDO_RASTER;
+  paso->Grupo_Raster.reset(grupo);
+  pasos_.Inserta(paso);
+  while (pasos_.Num_Elems() > Max_Pasos_Raster) pasos_.Borra_Elem(0);
+  return true;
+}
+
+bool TUndoEditElementoGPS::Deshace() {
+  if (TNoReentrar::Activo()) return false;
+  TNoReentrar guarda;
+  if (pasos_.Num_Elems() == 0) return false;
+  // Out of the list first: whatever the undo does, the step is gone after it.
+  std::unique_ptr<TUnUndoEditElementoGPS> paso(pasos_.Quita_Elem(pasos_.Num_Elems() - 1));
+  bool hecho = false;
+  switch (paso->Tipo) {
+    case UNDO_BORRADO:
+      if (paso->Guardado && Sigue_En_Documento(paso->Contenedor, paso->Id_Contenedor)) {
+        // The holder owns the element once it takes it: the step lets go of it first.
+        TElementoGPS* e = paso->Guardado.release();
+        hecho = paso->Contenedor->Anyade_Elemento(e, 0) != 0;
+        if (!hecho) paso->Guardado.reset(e);
+      }
+      break;
+    case UNDO_ANYADIDO:
+      if (Sigue_En_Documento(paso->Elemento, paso->Id_Elemento)) {
+        documento_->Quita_Elemento(paso->Elemento);
+        paso->Elemento = nullptr;
+        paso->Guardado.reset();
+        hecho = true;
+      }
+      break;
+    case UNDO_CAMBIADO:
+      if (paso->Guardado && Sigue_En_Documento(paso->Elemento, paso->Id_Elemento))
+        hecho = paso->Guardado->Copia_En(paso->Guardado->Tipo, paso->Elemento);
+      break;
+    case UNDO_CAMPO:
+      if (Sigue_En_Documento(paso->Elemento, paso->Id_Elemento))
+        hecho = paso->Elemento->Asigna_Val_Campo(paso->Id_Campo, paso->Valor_Anterior);
+      break;
+    case UNDO_RASTER:
+      if (paso->Grupo_Raster) hecho = paso->Grupo_Raster->Deshace();
+      break;
+    default: break;
+  }
+  if (hecho && documento_) documento_->Refresca();
+  return hecho;
+}

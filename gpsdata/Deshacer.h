@@ -1,0 +1,165 @@
+#pragma once
+// Undo of edits. The viewer keeps two histories: one of polyline changes in
+// the polyline set being edited (undone and redone, alone or in groups), and
+// one of edits of single waypoints, track points and routes and of raster
+// edits (undone only). A process-wide re-entry guard keeps the changes an
+// undo makes from being recorded as new steps.
+//
+// Steps name the elements they are about by id as well as by address, so an
+// element deleted meanwhile (and its memory reused) is never taken for it.
+#include <cstdint>
+#include <memory>
+
+#include "Valor_campo.h"
+#include "Vectorq.h"
+
+class TCjtoPolilineasCoords;
+class TElementoGPS;
+class TPolilineaCoords;
+
+// An undoable step kept by another layer (a raster undo group).
+class TUndoVirtual {
+ public:
+  virtual ~TUndoVirtual() = default;
+  // True when something changed.
+  virtual bool Deshace() = 0;
+};
+
+// While any guard lives, the element history refuses every operation.
+// Guards nest: the flag clears when the outermost one ends.
+class TNoReentrar {
+ public:
+  TNoReentrar();
+  ~TNoReentrar();
+  TNoReentrar(const TNoReentrar&) = delete;
+  TNoReentrar& operator=(const TNoReentrar&) = delete;
+  static bool Activo();
+};
+
+// ---------------------------------------------------------------- polylines
+
+// One polyline step: the polyline of the owner's list it is about and a
+// separate copy holding the content to restore.
+class TUnUndoEditLineas {
+ public:
+  TUnUndoEditLineas(TPolilineaCoords* polilinea, std::unique_ptr<TPolilineaCoords> copia, bool borrada,
+                    bool creada, bool agrupada);
+  ~TUnUndoEditLineas();
+
+  void Pon_Polilinea(TPolilineaCoords* p);
+
+  TPolilineaCoords* Polilinea;  // not owned; null while it is out of the list
+  uint64_t Id_Polilinea = 0;    // what it is found by in the owner's list
+  std::unique_ptr<TPolilineaCoords> Copia;
+  bool Borrada;
+  bool Creada;
+  // Undone and redone together with the step recorded just before it.
+  bool Agrupada;
+};
+
+class TUndoEditLineas {
+ public:
+  static constexpr int Max_Pasos = 20;
+
+  TUndoEditLineas();
+  ~TUndoEditLineas();
+  TUndoEditLineas(const TUndoEditLineas&) = delete;
+  TUndoEditLineas& operator=(const TUndoEditLineas&) = delete;
+
+  // Records the polyline's current content, before it changes (or before it
+  // is deleted, or once it is created); empties the redo steps.
+  void Anota_Paso(TCjtoPolilineasCoords* propietario, TPolilineaCoords* polilinea, bool borrada, bool creada,
+                  bool agrupada);
+  // Undoes the last step and those grouped with it.
+  void Deshace(TCjtoPolilineasCoords* propietario);
+  // Redoes the last undone step and those grouped with it.
+  void Rehace(TCjtoPolilineasCoords* propietario);
+  int Num_Pasos() const { return deshacer_.Num_Elems(); }
+  int Num_Pasos_Rehacer() const { return rehacer_.Num_Elems(); }
+
+ private:
+  // Another set than the recorded one empties both lists.
+  void Comprueba_Propietario(TCjtoPolilineasCoords* propietario);
+  // The step's polyline in the owner's list; -1 when it is no longer there.
+  int Indice_En_Propietario(const TUnUndoEditLineas& paso) const;
+  // The step's copy becomes a new polyline at the end of the owner's list.
+  void Repone(TUnUndoEditLineas& paso);
+  // The step's polyline goes from the list; its content stays in the copy.
+  void Retira(TUnUndoEditLineas& paso);
+  void Intercambia(TUnUndoEditLineas& paso);
+
+  VectorP<TUnUndoEditLineas> deshacer_;
+  VectorP<TUnUndoEditLineas> rehacer_;
+  TCjtoPolilineasCoords* propietario_ = nullptr;
+  uint64_t id_propietario_ = 0;
+};
+
+// ---------------------------------------------------------------- elements
+
+// What the element history asks of the viewer's document.
+class TDocumentoUndo {
+ public:
+  virtual ~TDocumentoUndo() = default;
+  // The element is still in the document (at any depth).
+  virtual bool Contiene(const TElementoGPS* elemento) = 0;
+  // Removes the element from the document and deletes it.
+  virtual void Quita_Elemento(TElementoGPS* elemento) = 0;
+  // After a successful undo.
+  virtual void Refresca() {}
+};
+
+// Kinds of element steps.
+enum : int32_t {
+  UNDO_BORRADO = 0,
+  UNDO_ANYADIDO = 1,
+  UNDO_CAMBIADO = 2,
+  UNDO_CAMPO = 3,
+  UNDO_RASTER = 4,
+};
+
+class TUnUndoEditElementoGPS {
+ public:
+  TUnUndoEditElementoGPS();
+  ~TUnUndoEditElementoGPS();
+
+  TElementoGPS* Contenedor = nullptr;  // the parent when recorded; not owned
+  uint64_t Id_Contenedor = 0;
+  TElementoGPS* Elemento = nullptr;    // not owned; null for a deletion
+  uint64_t Id_Elemento = 0;
+  std::unique_ptr<TElementoGPS> Guardado;
+  std::unique_ptr<TUndoVirtual> Grupo_Raster;
+  int32_t Tipo = -1;
+  TValCampo Valor_Anterior;  // base units
+  int32_t Id_Campo = 0;
+};
+
+class TUndoEditElementoGPS {
+ public:
+  // Raster steps keep the history at this many steps.
+  static constexpr int Max_Pasos_Raster = 20;
+
+  explicit TUndoEditElementoGPS(TDocumentoUndo* documento);
+  ~TUndoEditElementoGPS();
+  TUndoEditElementoGPS(const TUndoEditElementoGPS&) = delete;
+  TUndoEditElementoGPS& operator=(const TUndoEditElementoGPS&) = delete;
+
+  // Records a waypoint, track point or route (one that has a parent) before
+  // it is deleted (kind 0), after it is added (1) or before it changes (2).
+  bool Anota_Edicion(TElementoGPS* elemento, int tipo);
+  // Records a field's value before it is set.
+  bool Anota_Cambio_Campo(TElementoGPS* elemento, int id);
+  // Takes the group over when it answers true (the caller keeps it on false).
+  bool Anota_Edicion_Raster(TUndoVirtual* grupo);
+  bool Anyade_Grupo_Raster(TUndoVirtual* grupo) { return Anota_Edicion_Raster(grupo); }
+  // Undoes the last step; the step goes whatever the outcome.
+  bool Deshace();
+  int Num_Pasos() const { return pasos_.Num_Elems(); }
+  // The point dialog's cancel: the step recorded before it stays.
+  void Anula_Ultimo() {}
+
+ private:
+  bool Sigue_En_Documento(const TElementoGPS* e, uint64_t id) const;
+
+  TDocumentoUndo* documento_;
+  VectorP<TUnUndoEditElementoGPS> pasos_;
+};

@@ -1,0 +1,201 @@
+#include "Editor_track.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "Campos.h"
+#include "Vol_gps.h"
+
+TEditTrack::TEditTrack() : TElementoGPS(TIPO_ELEM_OTRO, nullptr), Conjunto(this) {}
+
+TEditTrack::~TEditTrack() = default;
+
+TPuntVol* TEditTrack::Punto_De_Etiqueta(float etiqueta) const {
+  if (!(etiqueta >= 1) || etiqueta > float(puntos_.size())) return nullptr;
+  const auto k = static_cast<size_t>(etiqueta);
+  if (float(k) != etiqueta) return nullptr;
+  return puntos_[k - 1];
+}
+
+TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
+  // The previous track has all its edits already: let it go before the
+  // line is cleared, so clearing writes nothing into it.
+  Track = nullptr;
+  puntos_.clear();
+  construyendo_ = true;
+  Conjunto.Fin_Edicion(nullptr);
+  while (Conjunto.Num_Polilineas() > 1) Conjunto.Borra_Polilinea(0);
+  if (Conjunto.Num_Polilineas() == 0) Conjunto.Anyade_Polilinea(new TPolilineaCoords(&Conjunto));
+  TPolilineaCoords& linea = Conjunto.Polilinea(0);
+  linea.Vacia();
+  linea.Partes.reset();
+  construyendo_ = false;
+  if (track == nullptr || track->Num_Puntos() >= Max_Puntos) return nullptr;
+
+  Track = track;
+  {
+    TThreadBlockElem bloqueo(track, true);
+    // Points keep their addresses from now on, whatever is inserted or deleted.
+    track->Puntos.Pasa_a_Punteros();
+    linea.Crea_Atributos();
+    linea.Tipo_Polilinea = POLIL_PK;
+    linea.Tipo_Dato_Aux = 0;
+    linea.Atributos->Color_Linea = track->Color.valor;
+    linea.Atributos->Ancho_Pixels = 0;
+    linea.Puntos.Reserva(track->Num_Puntos(), true);
+    puntos_.reserve(size_t(track->Num_Puntos()));
+    for (int i = 0; i < track->Num_Puntos(); ++i) {
+      TPuntVol& p = track->Punto(i);
+      puntos_.push_back(&p);
+      TPuntoCoord c = p.Coord;
+      c.Valor_Punto = float(puntos_.size());
+      linea.Anyade_Punto(c);
+    }
+    linea.Calcula_Limites();
+    Conjunto.Recalcula_Capas();
+  }
+  return &Conjunto;
+}
+
+int TEditTrack::Aplica_Cambios() {
+  if (Track == nullptr || construyendo_ || Conjunto.Num_Polilineas() == 0) return 0;
+  TVolGPS& t = *Track;
+  TPolilineaCoords& linea = Conjunto.Polilinea(0);
+  bool cambio = false;
+
+  std::unordered_map<const TPuntVol*, int> indices;
+  auto indexa = [&] {
+    indices.clear();
+    for (int i = 0; i < t.Num_Puntos(); ++i)
+      if (t.Existe_Punto(i)) indices[&t.Punto(i)] = i;
+  };
+  indexa();
+  // The point of each vertex; a tag met a second time (a copied vertex)
+  // stands for a new point.
+  std::vector<int> punto_de(size_t(linea.Num_Puntos()), -1);
+  std::vector<char> referenciado(size_t(t.Num_Puntos()), 0);
+  for (int v = 0; v < linea.Num_Puntos(); ++v) {
+    TPuntVol* p = Punto_De_Etiqueta(linea.Punto(v).Valor_Punto);
+    auto it = p ? indices.find(p) : indices.end();
+    if (it == indices.end() || referenciado[size_t(it->second)]) {
+      linea.Punto(v).Valor_Punto = 0;
+      continue;
+    }
+    referenciado[size_t(it->second)] = 1;
+    punto_de[size_t(v)] = it->second;
+    const TPuntoCoord& c = linea.Punto(v);
+    if (p->Coord.Distancia(c, 1) > Movimiento_Minimo) cambio = true;
+    const bool otra_altitud = p->Coord.Altitud != c.Altitud;
+    p->Coord.Longitud = c.Longitud;
+    p->Coord.Latitud = c.Latitud;
+    if (otra_altitud) p->Pon_Altitudes(c.Altitud);
+  }
+
+  // Points whose vertex went.
+  for (int i = t.Num_Puntos() - 1; i >= 0; --i) {
+    if (referenciado[size_t(i)]) continue;
+    t.Puntos.Borra_Elem(i);
+    cambio = true;
+  }
+  indexa();
+
+  // New vertices become points, between the points of their neighbours.
+  int i = 0, anterior = -1;
+  for (int v = 0; v < linea.Num_Puntos(); ++v) {
+    TPuntoCoord& c = linea.Punto(v);
+    if (c.Valor_Punto != 0) {
+      auto it = indices.find(Punto_De_Etiqueta(c.Valor_Punto));
+      if (it == indices.end()) continue;
+      i = it->second;
+      if (i - anterior > 1) Interpola_Tiempos(anterior, i);
+      anterior = i;
+      continue;
+    }
+    TPuntoCoord nuevo = c;
+    nuevo.Valor_Punto = 0;
+    // Before the first point of the line it goes at i, after one at i + 1;
+    // either way the next new vertex follows it.
+    const int en = t.Inserta_Punto_Coord(anterior < 0 ? i : i + 1, nuevo, false);
+    if (en < 0 || !t.Existe_Punto(en)) continue;
+    i = anterior < 0 ? en + 1 : en;
+    puntos_.push_back(&t.Punto(en));
+    c.Valor_Punto = float(puntos_.size());
+    cambio = true;
+    indexa();
+  }
+
+  if (cambio) {
+    t.Se_Mueve = true;
+    t.Calcula_Limites();
+    t.Marca_Modificado();
+    t.Recalculo_Pendiente = true;
+    t.Recalculate(true);
+    t.Descarta_IGC_Original();
+  }
+  return 1;
+}
+
+void TEditTrack::Interpola_Tiempos(int a, int b) {
+  TVolGPS& t = *Track;
+  if (!t.Existe_Punto(a) || !t.Existe_Punto(b)) return;
+  t.Recalculo_Pendiente = true;
+  t.Recalculate(true);
+  const double da = t.Distancia_Punto(a);
+  const double d = t.Distancia_Punto(b) - da;
+  if (d < 0.01) return;
+  const TPuntVol& pa = t.Punto(a);
+  const TPuntVol& pb = t.Punto(b);
+  const double segundos = pb.Hora.Diferencia(pa.Hora).Segundos();
+  const bool vuelo = Es_Edicion_Vuelo();
+  for (int k = a + 1; k < b; ++k) {
+    if (!t.Existe_Punto(k)) continue;
+    TPuntVol& p = t.Punto(k);
+    const double f = (t.Distancia_Punto(k) - da) / d;
+    p.Hora = pa.Hora;
+    p.Hora.Suma(TDifTemps(segundos * f));
+    if (vuelo) {
+      p.Alt_GPS = static_cast<float>(pa.Alt_GPS + (pb.Alt_GPS - pa.Alt_GPS) * f);
+      p.Alt_Baro = static_cast<float>(pa.Alt_Baro + (pb.Alt_Baro - pa.Alt_Baro) * f);
+    }
+  }
+}
+
+void TEditTrack::Termina_Edicion() {
+  Aplica_Cambios();
+  Track = nullptr;
+  puntos_.clear();
+}
+
+bool TEditTrack::Termina_Si_Es(const TElementoGPS* elemento) {
+  if (Track == nullptr || elemento != Track) return false;
+  Termina_Edicion();
+  return true;
+}
+
+TCjtoPolilineasCoords* TEditTrack::Parte_Track(TVolGPS* nuevo) {
+  Aplica_Cambios();
+  if (Track == nullptr || nuevo == nullptr || Conjunto.Num_Polilineas() == 0) return nullptr;
+  TVolGPS* t = Track;
+  TPolilineaCoords& linea = Conjunto.Polilinea(0);
+  const int v = Conjunto.Vertice_Desde;
+  if (v < 0 || v >= linea.Num_Puntos()) return nullptr;
+  // The point of the selected vertex (the line and the track match after the write-back).
+  int k = v;
+  if (TPuntVol* p = Punto_De_Etiqueta(linea.Punto(v).Valor_Punto))
+    for (int i = 0; i < t->Num_Puntos(); ++i)
+      if (t->Existe_Punto(i) && &t->Punto(i) == p) k = i;
+  if (k <= 0 || k >= t->Num_Puntos()) return nullptr;
+  nuevo->Copia(*t, k, t->Num_Puntos() - 1);
+  nuevo->Marca_Modificado();
+  nuevo->Recalculo_Pendiente = true;
+  nuevo->Recalculate(true);
+  t->Borra_Desde(k);
+  return Edita_Track(t);
+}
+
+int TEditTrack::Aplica_En_Seleccion() { return Aplica_Cambios(); }
+
+void TEditTrack::Marca_Modificado() {
+  Aplica_Cambios();
+  if (Track) Track->Marca_Modificado();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The track editor: shows the edited track as one line in a polyline set of
+// its own, lets the polyline editing tools work on that line and writes every
+// change back into the track's points: moved vertices move their points,
+// deleted vertices delete them, new vertices become new points whose times
+// are spread by distance between their neighbours.
+//
+// Each vertex carries in its auxiliary value the number of the track point it
+// came from (its entry in the editor's table plus one; 0 for a vertex the user
+// added). Points are looked up by identity in the track, so a point deleted
+// elsewhere is never written to.
+#include <vector>
+
+#include "Cjto_polilineas.h"
+#include "Elemento_gps.h"
+
+class TPuntVol;
+class TVolGPS;
+
+class TEditTrack : public TElementoGPS {
+ public:
+  // Moves of this many metres or less leave the track as it was.
+  static constexpr double Movimiento_Minimo = 4.0;
+  // Vertex tags are exact up to this many points.
+  static constexpr int Max_Puntos = 1 << 24;
+
+  TEditTrack();
+  ~TEditTrack() override;
+
+  TCjtoPolilineasCoords Conjunto;
+  TVolGPS* Track = nullptr;  // not owned
+
+  // Builds the line of the track; the set to edit, or null when the track
+  // has more points than tags can name.
+  TCjtoPolilineasCoords* Edita_Track(TVolGPS* track);
+  // Writes the line back; 0 without a track or a line.
+  int Aplica_Cambios();
+  void Termina_Edicion();
+  // Ends the edit when the element is the edited track (it is being removed).
+  bool Termina_Si_Es(const TElementoGPS* elemento);
+  // Splits the track at the selected vertex: the points from there on go to
+  // the new track; editing goes on with the shortened one.
+  TCjtoPolilineasCoords* Parte_Track(TVolGPS* nuevo);
+  // Writes the whole line back (writing only the selected range would drop
+  // the points outside it).
+  int Aplica_En_Seleccion();
+
+  // Every change of the set arrives here: it is written into the track.
+  void Marca_Modificado() override;
+
+ private:
+  // The track point of a vertex tag, or null.
+  TPuntVol* Punto_De_Etiqueta(float etiqueta) const;
+  void Interpola_Tiempos(int a, int b);
+
+  std::vector<TPuntVol*> puntos_;
+  bool construyendo_ = false;
+};
