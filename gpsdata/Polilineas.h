@@ -18,8 +18,10 @@
 #include "Vectores.h"
 #include "Vectorq.h"
 
+class IDC;
 class IDCcoord;
 class TCapaPolilineas;
+class TRegionIG;
 class TFicheroQOR;
 class TIndiceSegmentos;
 class TPolilinea3D;
@@ -65,6 +67,13 @@ inline constexpr int32_t Version_Stream = 22;
 // answers false, the symbol stays unset.
 using Resolutor_Simbolo = bool (*)(const char* nombre, DString& fichero);
 void Pon_Resolutor_Simbolo(Resolutor_Simbolo f);
+// Direction arrows along a drawn line and its name where segments are long
+// enough (the vector-map renderer's service, installed by that layer). The
+// default draws arrow heads at the middle of long segments and the name along
+// the first segment over 70 pixels.
+using Pintor_Flechas_Nombre = void (*)(IDC& dc, const TPointIG* puntos, int n, int ancho, double pixeles_segmento,
+                                        TColorIG color, bool flechas, const char* nombre);
+void Pon_Pintor_Flechas_Nombre(Pintor_Flechas_Nombre f);
 }  // namespace polilineas
 
 class TPolilineaCoords : public TElementoGPS {
@@ -165,6 +174,26 @@ class TPolilineaCoords : public TElementoGPS {
   bool Admite_Predeterminar() override { return true; }
   // The own fill style and colours become those of new zones.
   void Predetermina() override;
+
+  // ---- drawing (Polilineas_dibujo.cpp)
+  // Flags bit 0: being edited, bit 1: selected; seleccionado the edited vertex.
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  // modo 0 normal, 1 edited, 2 selected, 23 edited with focus; a..b the
+  // highlighted vertices; capa null: the layer's own; comprobar false when the
+  // caller has tested the scale and projected already.
+  void Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAttrLines* capa, bool comprobar);
+  void Pinta_Relleno(IDCcoord& dc, const TAttrLines* capa, int modo);
+  static void Rellena_Poligono(IDC& dc, const TPointIG* puntos, int n, double opacidad,
+                               const std::vector<int>* partes, TColorIG color_linea, int ancho, int estilo);
+  // One vertex mark of the editor (tipo 1 small, 2 highlighted); nothing
+  // within 7 pixels of `anterior`, which becomes the vertex's point.
+  void Pinta_Vertice(IDCcoord& dc, int vertice, int tipo, bool con_altitud, TPointIG& anterior);
+  bool Es_Visible_Escala(const IDCcoord& dc) const;
+  void Region(IDCcoord& dc, TRegionIG& region);
+  // The rubber band while vertex a is dragged to the pixel.
+  using TElementoGPS::Punto_Pantalla;
+  void Punto_Pantalla(IDCcoord& dc, const TPointIG& p, int a);
+  void Vertices_En_Rect(const TRectIG& r, int& primero, int& ultimo, IDCcoord& dc);
 
   // ---- geometry and searches
   // Fills the projection cache; plain: x, y are longitude and latitude.
