@@ -15,6 +15,7 @@
 #include "Vectores.h"
 #include "Vectorq.h"
 
+class IDCcoord;
 class TListaTtramosVol;
 class TTramoTrackTerra;
 class TVolGPS;
@@ -251,6 +252,28 @@ class TVolGPS : public TTrackRutaBase {
   // Kind 1 drops the signature the way edits do, kind 2 discards the kept IGC.
   bool Anula_Firma(int tipo) override;
 
+  // ---- drawing (Vol_gps_dibujo.cpp) ----
+  // Flags 0x01 selected, 0x02 a black dot at point k, 0x04 draw the line.
+  // Tracks of 10000 points or more are left to the line painters.
+  void Pinta(IDC_Senderix& dc, int flags, int k) override;
+  // Points b..c (-1: all) with `extra` pixels more than the track's width;
+  // color null: the track's own; modo 1 selected, 2 outlined; rapido thins
+  // on screen (always above 2000 points).
+  void Pinta_Track(int extra, IDCcoord& dc, int b, int c, const TColorIG* color, bool guarda, int modo,
+                   bool rapido);
+  void Pinta_Linea_Track(int ancho, IDCcoord& dc, bool marcas, int c, int d, const TColorIG* color, bool guarda,
+                         bool extras, bool por_campo, int modo, bool rapido);
+  // Pos_Proyectada of every point in that projection, unless done already.
+  void Proyecta_Puntos(const TProyeccion* p);
+  void Pinta_Intervalo(int extra, IDCcoord& dc, const TIntervaloTrack& intervalo, const TColorIG* color);
+  void Pinta_Extremos_Intervalo(IDCcoord& dc, const TIntervaloTrack& intervalo);
+  // The moving map's own track: from point b to the end of the section that
+  // starts at a; the index after it, or -1 when it runs to the end.
+  int Pinta_Tramo_Incremental(int a, int b, int ancho, IDCcoord& dc, const TColorIG* color, bool guarda);
+  void Pinta_Adjuntos(IDCcoord& dc, int c, int d);
+  // Every point off screen (Pos_Pantalla x = -10000).
+  void Olvida_Pos_Pantalla();
+
   // Filled 7x7 squares at the pixels whose mask byte is not 0 (all without a
   // mask), in the given colours or black. Returns the count.
   static int Pinta_Marcas(IDC& dc, const TPointIG* puntos, int n, const uint8_t* mascara,
@@ -392,6 +415,7 @@ class TVolGPS : public TTrackRutaBase {
   // The projection of the points' cached projected positions; recalculation
   // empties it so that the next drawing projects them again.
   TProyeccion Proyeccion;
+  int32_t Puntos_Proyectados = 0;  // points whose Pos_Proyectada is in Proyeccion
   TRectCoord Limites;
 
   // Statistics (Recalculate).
@@ -425,7 +449,7 @@ class TVolGPS : public TTrackRutaBase {
   int32_t Ozi_Estilo_Relleno = -1;
   uint32_t Ozi_Color_Relleno = 0xFFFFFF;
   bool Es_Track_Movil = false;
-  void* Movil = nullptr;  // not owned
+  TElementoGPS* Movil = nullptr;  // the mobile element this live track follows; not owned
   int32_t Ultimo_Pintado_Movil = -1;
   bool En_Descarga = false;
   TTempsUTC Hora_Ultimo_Anexado;
@@ -462,6 +486,7 @@ class TVolGPS : public TTrackRutaBase {
   void Borra_Tramo(int i);
 
  private:
+  void Pinta_Ruta_Tarea(IDCcoord& dc);
   void Recalcula_Trabajo(bool completa);
   // Sets Recalculo_Pendiente and recalculates fully.
   void Recalcula_Ahora();
