@@ -9,7 +9,7 @@
 
 #include "Cache_bmp.h"
 #include "Capas_polilineas.h"
-#include "Config_gps.h"
+#include "Dibujo_gps.h"
 #include "Idc_senderix.h"
 #include "Polilineas.h"
 
@@ -21,14 +21,6 @@ int Trunca_Int(double v) {
   if (!(v > INT_MIN / 2.0)) return INT_MIN / 2;
   if (v > INT_MAX / 2.0) return INT_MAX / 2;
   return static_cast<int>(v);
-}
-
-int Entero_Config(const char* seccion, const char* clave, int defecto) {
-  DString s;
-  if (!config || !config->Lee_Valor(s, seccion, clave)) return defecto;
-  char* fin = nullptr;
-  const long v = std::strtol(s.Texto(), &fin, 10);
-  return fin == s.Texto() ? defecto : static_cast<int>(v);
 }
 
 // Selected polylines show in the contrasting colour; black and white, which
@@ -141,7 +133,7 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
 
   Estilo e;
   if (Tipo_Polilinea == POLIL_NIVEL)
-    e.linea = uint32_t(Entero_Config("Colores", "Color_Linea_Nivel", int(TColorIG::Marron().valor)));
+    e.linea = uint32_t(dibujo_gps::Entero_Config("Colores", "Color_Linea_Nivel", int(TColorIG::Marron().valor)));
   else if (Tipo_Polilinea == POLIL_ARISTA)
     e.linea = 0;
   else if (Tipo_Polilinea == POLIL_RIO)

@@ -13,6 +13,7 @@
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
+#include "Dibujo_gps.h"
 #include "Idc_senderix.h"
 #include "Logfont.h"
 #include "Vol_gps.h"
@@ -40,11 +41,7 @@ bool Texto_Config(const char* seccion, const char* clave, DString& s) {
   return config && config->Lee_Valor(s, seccion, clave);
 }
 int Entero(const char* seccion, const char* clave, int defecto) {
-  DString s;
-  if (!Texto_Config(seccion, clave, s)) return defecto;
-  char* fin = nullptr;
-  const long v = std::strtol(s.Texto(), &fin, 10);
-  return fin == s.Texto() ? defecto : static_cast<int>(v);
+  return dibujo_gps::Entero_Config(seccion, clave, defecto);
 }
 double Real(const char* seccion, const char* clave, double defecto) {
   DString s;
@@ -132,22 +129,9 @@ int Paso_Cuadrado(int num_puntos, int t) {
   return raiz * raiz;
 }
 
-TLogFontIG Fuente_Graficas(int factor) {
-  LOGFONT f = TFontConfig::Fuente_Defecto();
+LOGFONT Fuente_Graficas() {
   DString s;
-  if (Texto_Config("Graficas", "Fuente", s)) f = TFontConfig::Lee_Fuente(s.Texto());
-  TLogFontIG r;
-  r.alto = f.lfHeight * std::max(1, factor);
-  r.ancho = f.lfWidth;
-  r.escapamiento = f.lfEscapement;
-  r.orientacion = f.lfOrientation;
-  r.peso = f.lfWeight;
-  r.cursiva = f.lfItalic;
-  r.subrayado = f.lfUnderline;
-  r.tachado = f.lfStrikeOut;
-  std::copy(std::begin(f.lfFaceName), std::end(f.lfFaceName), std::begin(r.nombre));
-  r.nombre[31] = 0;
-  return r;
+  return Texto_Config("Graficas", "Fuente", s) ? TFontConfig::Lee_Fuente(s.Texto()) : TFontConfig::Fuente_Defecto();
 }
 
 }  // namespace
@@ -418,7 +402,7 @@ void TVolGPS::Pinta_Adjuntos(IDCcoord& dc, int c, int d) {
     }
     if (!icono || icono->Descripcion.Es_Vacia() || !(dc.Escala() > 0.2)) continue;
     if (!fuente) {
-      dc.Set_Fuente_Log(Fuente_Graficas(dc.factor));
+      dibujo_gps::Selecciona_Fuente(dc, Fuente_Graficas(), false);
       fuente = true;
     }
     dc.Set_Color_Texto(TColorIG::Negro());
