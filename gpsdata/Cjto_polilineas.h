@@ -4,6 +4,7 @@
 // and what contour tracing and the polyline editor fill.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Capas_polilineas.h"
 #include "Datos_dbf.h"
@@ -154,6 +155,9 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // round the target vertex.
   void Pinta_Arrastre(IDCcoord& vista, const TPointIG& puntero, bool moviendo, int pol_destino, int vertice_destino,
                       bool rango);
+  // A freehand stroke (pixels, altitude in z) drawn from Vertice_Desde on
+  // the edited polyline and released at the pixel.
+  void Edita_Trazo_Editada(const std::vector<vector3D>& trazo, IDCcoord& vista, const TPointIG& pixel, int modo);
   void Invierte_Editada();
   void Enviar_Atras() { Mueve_Editada(true); }
   void Enviar_Delante() { Mueve_Editada(false); }

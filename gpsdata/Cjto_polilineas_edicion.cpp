@@ -376,6 +376,11 @@ bool TCjtoPolilineasCoords::Busca_Polilinea(const TPuntoCoord& c, int& pol, int&
   return false;
 }
 
+void TCjtoPolilineasCoords::Edita_Trazo_Editada(const std::vector<vector3D>& trazo, IDCcoord& vista,
+                                                const TPointIG& pixel, int modo) {
+  if (TPolilineaCoords* p = Editada()) p->Edita_Trazo(trazo, vista, Vertice_Desde, pixel, modo);
+}
+
 void TCjtoPolilineasCoords::Invierte_Editada() {
   TPolilineaCoords* p = Editada();
   if (p == nullptr) return;

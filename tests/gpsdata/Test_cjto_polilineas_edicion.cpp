@@ -405,6 +405,30 @@ TEST_F(CjtoEdicion, RubberBandPreviewsTheDragAndIsErasedBeforeTheNext) {
   EXPECT_EQ(v.Marcados(TRectIG(0, 0, 400, 400)), 0);
 }
 
+TEST_F(CjtoEdicion, FreehandStrokeGoesToTheEditedPolylineFromTheSelectedVertex) {
+  TCjtoPolilineasCoords s(nullptr);
+  Vista v;
+  TPolilineaCoords* p =
+      Nueva(s, {{0.001, 0.002}, {0.002, 0.0021}, {0.003, 0.0022}, {0.004, 0.0023}, {0.005, 0.0024}});
+  auto px = [&](double x, double y, double z) {
+    TPointIG q;
+    EXPECT_TRUE(v.Coord_a_Pixel(TPuntoCoord(x, y), q));
+    return vector3D(q.x, q.y, z);
+  };
+  TPointIG fin;
+  ASSERT_TRUE(v.Coord_a_Pixel(p->Punto(1), fin));
+  const std::vector<vector3D> trazo{px(0.0035, 0.004, 7), px(0.0025, 0.004, 8)};
+  s.Edita_Trazo_Editada(trazo, v, fin, 0);  // nothing edited: nothing changes
+  EXPECT_EQ(p->Num_Puntos(), 5);
+  s.Selecciona_Vertice(0, 3, &v);
+  s.Edita_Trazo_Editada(trazo, v, fin, 0);
+  // Vertex 2 between 1 and 3 gives way to the stroke.
+  ASSERT_EQ(p->Num_Puntos(), 6);
+  EXPECT_FLOAT_EQ(p->Punto(2).Altitud, 8);
+  EXPECT_FLOAT_EQ(p->Punto(3).Altitud, 7);
+  EXPECT_NEAR(p->Punto(4).Longitud, 0.004, 1e-12);
+}
+
 TEST_F(CjtoEdicion, PickingTheEditedPolylineFirstThenByListThenAreas) {
   TCjtoPolilineasCoords s(nullptr);
   Proy_Test proy(true);
