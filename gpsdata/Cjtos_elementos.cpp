@@ -1,7 +1,9 @@
 #include "Cjtos_elementos.h"
 
 #include "Campos.h"
+#include "Conversiones.h"
 #include "Config_gps.h"
+#include "Polilineas.h"
 #include "Valor_campo.h"
 #include "Vector_comandas.h"
 
@@ -334,6 +336,16 @@ int TVecVuelos::Anyade_Elemento(TElementoGPS* elem, int) {
     auto* track = dynamic_cast<TVolGPS*>(elem);
     if (!track) return 0;
     Anyade_Track(track, -1);
+    return 1;
+  }
+  if (elem->Tipo == TIPO_ELEM_POLILINEA) {
+    auto* polilinea = dynamic_cast<TPolilineaCoords*>(elem);
+    if (!polilinea) return 0;
+    auto* track = new TVolGPS(this);
+    Polilinea_a_Track(*polilinea, nullptr, *track, false, true);
+    delete polilinea;
+    Anyade_Track(track, -1);
+    track->Marca_Modificado();
     return 1;
   }
   return 0;

@@ -7,10 +7,11 @@
 //
 // Ownership: an element handed to a set's Anyade_Elemento (or Anyade_Ruta,
 // Anyade_Track) belongs to the set when the answer says it was taken (the set
-// may also have converted and deleted it); when the answer is 0 or false the
-// caller still owns it. An element that is already a member is refused, so
-// nothing is ever held or deleted twice. Quita_Elemento hands a list back to
-// the caller without deleting it.
+// may also have converted and deleted it); when the answer is 0 the caller
+// still owns it. Only a track dropped on the routes is merely read: it stays
+// the caller's either way. An element that is already a member is refused,
+// so nothing is ever held or deleted twice. Quita_Elemento hands a list back
+// to the caller without deleting it.
 #include <functional>
 
 #include "Balizas.h"

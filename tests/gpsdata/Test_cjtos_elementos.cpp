@@ -9,6 +9,7 @@
 #include "Campos_util.h"
 #include "Cjtos_elementos.h"
 #include "Contenedor.h"
+#include "Polilineas.h"
 #include "Vector_comandas.h"
 
 namespace {
@@ -414,6 +415,20 @@ TEST_F(Cjtos, DropsOnTheTrackSet) {
   TVolGPS* t = Track(2);
   ASSERT_EQ(set.Anyade_Elemento(t, 0), 1);
   EXPECT_EQ(t->Padre(), &set);
+
+  // A polyline becomes a new track and is consumed.
+  auto* linea = new TPolilineaCoords(nullptr);
+  linea->Fichero.Asigna("/d/Ridge.plt");
+  for (int i = 0; i < 3; ++i) linea->Anyade_Punto(TPuntoCoord(2.0 + i * 0.001, 41.0, 500));
+  ASSERT_EQ(set.Anyade_Elemento(linea, 0), 1);
+  ASSERT_EQ(set.Num_Tracks(), 2);
+  TVolGPS& nuevo = set.Track(1);
+  EXPECT_EQ(nuevo.Padre(), &set);
+  ASSERT_EQ(nuevo.Num_Puntos(), 3);
+  EXPECT_DOUBLE_EQ(nuevo.Punto(2).Coord.Longitud, 2.002);
+  EXPECT_STREQ(nuevo.Fichero.Texto(), "/d/Ridge.plt");
+  EXPECT_TRUE(nuevo.Esta_Modificado());
+  EXPECT_GT(nuevo.Distancia_Total(), 100);  // recalculated
 }
 
 TEST_F(Cjtos, MultipleWaypointFilesSwitch) {
