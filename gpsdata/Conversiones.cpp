@@ -1,5 +1,6 @@
 #include "Conversiones.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,6 +76,43 @@ void Copia_Datos_Capa(const TCapaPolilineas& o, TCapaPolilineas& d) {
 }
 
 bool Tiene_Vertices_Validos(const TVolGPS& t) { return t.Num_Puntos() >= 2; }
+
+// Where a segment with both ends outside the rectangle runs through it
+// (entry and exit, in the plane of the projection); false when it misses.
+bool Cruza_Rectangulo(const TRectCoord& rect, const TPuntoCoord& a, const TPuntoCoord& b, const TProyeccion& proy,
+                      TPuntoCoord& entrada, TPuntoCoord& salida) {
+  TPuntoCoord esquinas[4];
+  rect.Esquinas(esquinas);
+  vector2D e1, e2, pa, pb;
+  if (!proy.Grados_a_XY(esquinas[0], e1, -1) || !proy.Grados_a_XY(esquinas[2], e2, -1) ||
+      !proy.Grados_a_XY(a, pa, -1) || !proy.Grados_a_XY(b, pb, -1))
+    return false;
+  const double x1 = std::min(e1.x, e2.x), x2 = std::max(e1.x, e2.x);
+  const double y1 = std::min(e1.y, e2.y), y2 = std::max(e1.y, e2.y);
+  const double dx = pb.x - pa.x, dy = pb.y - pa.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {pa.x - x1, x2 - pa.x, pa.y - y1, y2 - pa.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  // A touch at a corner is no stretch inside.
+  if (t1 - t0 < 1e-9) return false;
+  if (!proy.XY_a_Grados(vector2D(pa.x + t0 * dx, pa.y + t0 * dy), entrada, -1) ||
+      !proy.XY_a_Grados(vector2D(pa.x + t1 * dx, pa.y + t1 * dy), salida, -1))
+    return false;
+  entrada.Altitud = float(a.Altitud + t0 * (b.Altitud - a.Altitud));
+  salida.Altitud = float(a.Altitud + t1 * (b.Altitud - a.Altitud));
+  return true;
+}
 
 }  // namespace
 
@@ -467,6 +505,17 @@ void Recorta_Polilinea(const TPolilineaCoords& pl, const TRectCoord& rect, Vecto
       } else if (i > 0 && dentro_antes) {
         if (rect.Corte_Segmento(pl.Punto(i - 1), v, corte, geo)) actual->Anyade_Punto(corte);
         termina();
+      } else if (i > 0) {
+        // A segment that runs through without a vertex inside is a piece too.
+        TPuntoCoord entrada;
+        if (Cruza_Rectangulo(rect, pl.Punto(i - 1), v, geo, entrada, corte)) {
+          auto* pieza = new TPolilineaCoords(nullptr);
+          pieza->Copia_Atributos(pl);
+          pieza->Anyade_Punto(entrada);
+          pieza->Anyade_Punto(corte);
+          salida.Inserta(pieza);
+          piezas.push_back(pieza);
+        }
       }
       dentro_antes = dentro;
     }

@@ -663,13 +663,18 @@ void TPolilineaCoords::A_Polilinea3D(TPolilinea3D& out, const TProyeccionVirtual
 }
 
 bool TPolilineaCoords::Busca_Vertice_Pixel(const TPointIG& q, int& a, int& b, IDCcoord& dc, int& segmento) {
-  TPuntoCoord c;
+  TPuntoCoord c, alcance;
+  double margen = 0;
   try {
     if (!dc.Pixel_a_Coord(q, c)) return false;
+    // The bounds widened by the reach of a hit, so that a vertex on their
+    // edge (every vertex of a straight east-west line) can be hit too.
+    if (dc.Pixel_a_Coord(TPointIG(q.x + 10, q.y + 10), alcance))
+      margen = std::max(std::fabs(alcance.Longitud - c.Longitud), std::fabs(alcance.Latitud - c.Latitud));
   } catch (...) {
     return false;
   }
-  if (!Limites.Contiene(c)) return false;
+  if (!Limites.Contiene(c, margen)) return false;
   const TProyeccion* holder = dc.Get_Proyeccion();
   const TProyeccionVirtual* p = holder ? holder->Proyeccion() : nullptr;
   if (!Proyecta(p, dc.Coordenadas_Planas)) return false;

@@ -456,11 +456,22 @@ TEST_F(Conversion, CuttingToARectangle) {
   EXPECT_NEAR(max_lat, 42.0, 1e-9);
   EXPECT_EQ(c.Num_Puntos(), 5);
 
-  // Wholly outside: nothing.
+  // Wholly outside: nothing. Through it without a vertex inside: the
+  // stretch inside, from border to border.
   TPolilineaCoords fuera(nullptr);
-  Llena(fuera, {{5, 5}, {6, 6}});
+  Llena(fuera, {{5, 5}, {6, 6}, {1.0, 40.0}, {4.0, 43.0}});
   Recorta_Polilinea(fuera, r, salida);
-  EXPECT_EQ(salida.Num_Elems(), 4);
+  ASSERT_EQ(salida.Num_Elems(), 5);
+  const TPolilineaCoords& cruce = salida.Elem(4);
+  ASSERT_EQ(cruce.Num_Puntos(), 2);
+  EXPECT_NEAR(cruce.Punto(0).Longitud, 2.0, 1e-9);
+  EXPECT_NEAR(cruce.Punto(0).Latitud, 41.0, 1e-9);
+  EXPECT_NEAR(cruce.Punto(1).Longitud, 3.0, 1e-9);
+  EXPECT_NEAR(cruce.Punto(1).Latitud, 42.0, 1e-9);
+  TPolilineaCoords roza(nullptr);
+  Llena(roza, {{1.0, 41.0}, {3.0, 43.0}});  // touches a corner only
+  Recorta_Polilinea(roza, r, salida);
+  EXPECT_EQ(salida.Num_Elems(), 5);
   // A list that does not own its elements hands the piece to the caller.
   VectorP<TPolilineaCoords> ajena(2, 2, false);
   TPolilineaCoords ida(nullptr);

@@ -188,6 +188,16 @@ TEST_F(Forma, StrokeOnALineReplacesTheStretchBetweenItsEnds) {
   EXPECT_FLOAT_EQ(q.Punto(1).Altitud, 1);
   EXPECT_NEAR(q.Punto(2).Longitud, 0.005, 1e-12);
 
+  // A straight east-west line: its end vertex lies on the edge of its bounds
+  // and is still found, so the stroke replaces the stretch up to it.
+  TPolilineaCoords recta(nullptr);
+  Llena(recta, {{0.001, 0.005}, {0.002, 0.005}, {0.003, 0.005}, {0.004, 0.005}});
+  recta.Edita_Trazo({dc.Px(0.002, 0.006, 5), dc.Px(0.003, 0.006, 6)}, dc, 0, dc.Pixel(0.004, 0.005), 0);
+  ASSERT_EQ(recta.Num_Puntos(), 4);
+  EXPECT_FLOAT_EQ(recta.Punto(1).Altitud, 5);
+  EXPECT_FLOAT_EQ(recta.Punto(2).Altitud, 6);
+  EXPECT_NEAR(recta.Punto(3).Longitud, 0.004, 1e-12);
+
   // A new line drawn from nothing takes the whole stroke.
   TPolilineaCoords nueva(nullptr);
   nueva.Edita_Trazo({dc.Px(0.001, 0.001), dc.Px(0.002, 0.001)}, dc, -1, dc.Pixel(0.002, 0.001), 0);
