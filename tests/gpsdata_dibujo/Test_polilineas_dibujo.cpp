@@ -60,6 +60,31 @@ TEST(PolilineaDibujo, LineColourFromOwnLayerAndKind) {
   }
 }
 
+TEST(PolilineaDibujo, PartsStayApartAndClosedKindsClose) {
+  struct Caso {
+    const char* que;
+    int tipo;
+    bool partes;
+    bool union_partes;  // the line from vertex 1 to vertex 2
+    bool cierre;        // the line from the last vertex back to the first
+  } casos[] = {
+      {"one open line", POLIL_ARISTA, false, true, false},
+      {"two parts of two vertices", POLIL_ARISTA, true, false, false},
+      {"a closed line", POLIL_LINEA_CERRADA, false, true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    Lienzo dc;
+    auto p = Linea(dc, {{20, 40}, {180, 40}, {180, 160}, {20, 160}}, c.tipo);
+    if (c.partes) p->Partes = std::make_unique<std::vector<int>>(std::vector<int>{2, 2});
+    p->Pinta_Ex(dc, 0, -1, -1, nullptr, true);
+    EXPECT_EQ(dc.Pixel(100, 40), kNegro);
+    EXPECT_EQ(dc.Pixel(100, 160), kNegro);
+    EXPECT_EQ(dc.Pixel(180, 100) == kNegro, c.union_partes);
+    EXPECT_EQ(dc.Pixel(20, 100) == kNegro, c.cierre);
+  }
+}
+
 TEST(PolilineaDibujo, AreaFillOutlineOnlyOrNoneBySelection) {
   struct Caso {
     const char* que;

@@ -202,6 +202,35 @@ TEST(TrackDibujo, ColouredByAFieldThroughTheColourScale) {
   EXPECT_EQ(dc.Pixel(160, 100), kVerde);
 }
 
+TEST(TrackDibujo, SelectionIntervalAndItsEnds) {
+  Configuracion cfg;
+  Lienzo dc;
+  auto t = Track(dc, {{20, 100}, {60, 100}, {100, 100}, {140, 100}, {180, 100}});
+  const TTempsUTC t0 = TTempsUTC::TTempsUTC_Fecha(2024, 5, 1, 10, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    t->Punto(i).Hora = t0;
+    t->Punto(i).Hora.Suma(TDifTemps(10.0 * i));
+  }
+  TIntervaloTrack iv;
+  iv.Desde = t0;
+  iv.Desde.Suma(TDifTemps(10));
+  iv.Hasta = t0;
+  iv.Hasta.Suma(TDifTemps(30));
+  t->Pinta_Intervalo(0, dc, iv, nullptr);
+  EXPECT_EQ(dc.Pixel(40, 100), kBlanco);
+  EXPECT_EQ(dc.Pixel(80, 100), kRojo);
+  EXPECT_EQ(dc.Pixel(120, 100), kRojo);
+  EXPECT_EQ(dc.Pixel(160, 100), kBlanco);
+  dc.Limpia();
+  t->Pinta_Extremos_Intervalo(dc, iv);
+  // Filled circles in the track's colour with a black rim at points 1 and 3.
+  for (int x : {60, 140}) {
+    EXPECT_EQ(dc.Pixel(x, 100), kRojo);
+    EXPECT_GT(dc.Cuenta(kNegro, TRectIG(x - 7, 93, x + 8, 108)), 10);
+  }
+  EXPECT_EQ(dc.Pixel(100, 100), kBlanco);
+}
+
 TEST(TrackDibujo, OutOfViewTrackForgetsItsScreenPositions) {
   Configuracion cfg;
   Lienzo dc;
