@@ -10,12 +10,14 @@ TEditTrack::TEditTrack() : TElementoGPS(TIPO_ELEM_OTRO, nullptr), Conjunto(this)
 
 TEditTrack::~TEditTrack() = default;
 
-TPuntVol* TEditTrack::Punto_De_Etiqueta(float etiqueta) const {
+const TEditTrack::TPuntoEditado* TEditTrack::Punto_De_Etiqueta(float etiqueta) const {
   if (!(etiqueta >= 1) || etiqueta > float(puntos_.size())) return nullptr;
   const auto k = static_cast<size_t>(etiqueta);
   if (float(k) != etiqueta) return nullptr;
-  return puntos_[k - 1];
+  return &puntos_[k - 1];
 }
+
+void TEditTrack::Anota_Punto(TPuntVol& p) { puntos_.push_back({&p, p.Id_Elemento()}); }
 
 TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
   // The previous track has all its edits already: let it go before the
@@ -46,7 +48,7 @@ TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
     puntos_.reserve(size_t(track->Num_Puntos()));
     for (int i = 0; i < track->Num_Puntos(); ++i) {
       TPuntVol& p = track->Punto(i);
-      puntos_.push_back(&p);
+      Anota_Punto(p);
       TPuntoCoord c = p.Coord;
       c.Valor_Punto = float(puntos_.size());
       linea.Anyade_Punto(c);
@@ -69,20 +71,26 @@ int TEditTrack::Aplica_Cambios() {
     for (int i = 0; i < t.Num_Puntos(); ++i)
       if (t.Existe_Punto(i)) indices[&t.Punto(i)] = i;
   };
+  // The current index of a tag's point; -1 when it is no longer in the track.
+  auto indice_de = [&](float etiqueta) {
+    const TPuntoEditado* e = Punto_De_Etiqueta(etiqueta);
+    if (e == nullptr) return -1;
+    auto it = indices.find(e->Punto);
+    if (it == indices.end() || t.Punto(it->second).Id_Elemento() != e->Id) return -1;
+    return it->second;
+  };
   indexa();
   // The point of each vertex; a tag met a second time (a copied vertex)
   // stands for a new point.
-  std::vector<int> punto_de(size_t(linea.Num_Puntos()), -1);
   std::vector<char> referenciado(size_t(t.Num_Puntos()), 0);
   for (int v = 0; v < linea.Num_Puntos(); ++v) {
-    TPuntVol* p = Punto_De_Etiqueta(linea.Punto(v).Valor_Punto);
-    auto it = p ? indices.find(p) : indices.end();
-    if (it == indices.end() || referenciado[size_t(it->second)]) {
+    const int k = indice_de(linea.Punto(v).Valor_Punto);
+    if (k < 0 || referenciado[size_t(k)]) {
       linea.Punto(v).Valor_Punto = 0;
       continue;
     }
-    referenciado[size_t(it->second)] = 1;
-    punto_de[size_t(v)] = it->second;
+    referenciado[size_t(k)] = 1;
+    TPuntVol* p = &t.Punto(k);
     const TPuntoCoord& c = linea.Punto(v);
     if (p->Coord.Distancia(c, 1) > Movimiento_Minimo) cambio = true;
     const bool otra_altitud = p->Coord.Altitud != c.Altitud;
@@ -104,9 +112,9 @@ int TEditTrack::Aplica_Cambios() {
   for (int v = 0; v < linea.Num_Puntos(); ++v) {
     TPuntoCoord& c = linea.Punto(v);
     if (c.Valor_Punto != 0) {
-      auto it = indices.find(Punto_De_Etiqueta(c.Valor_Punto));
-      if (it == indices.end()) continue;
-      i = it->second;
+      const int k = indice_de(c.Valor_Punto);
+      if (k < 0) continue;
+      i = k;
       if (i - anterior > 1) Interpola_Tiempos(anterior, i);
       anterior = i;
       continue;
@@ -118,7 +126,7 @@ int TEditTrack::Aplica_Cambios() {
     const int en = t.Inserta_Punto_Coord(anterior < 0 ? i : i + 1, nuevo, false);
     if (en < 0 || !t.Existe_Punto(en)) continue;
     i = anterior < 0 ? en + 1 : en;
-    puntos_.push_back(&t.Punto(en));
+    Anota_Punto(t.Punto(en));
     c.Valor_Punto = float(puntos_.size());
     cambio = true;
     indexa();
@@ -181,9 +189,9 @@ TCjtoPolilineasCoords* TEditTrack::Parte_Track(TVolGPS* nuevo) {
   if (v < 0 || v >= linea.Num_Puntos()) return nullptr;
   // The point of the selected vertex (the line and the track match after the write-back).
   int k = v;
-  if (TPuntVol* p = Punto_De_Etiqueta(linea.Punto(v).Valor_Punto))
+  if (const TPuntoEditado* e = Punto_De_Etiqueta(linea.Punto(v).Valor_Punto))
     for (int i = 0; i < t->Num_Puntos(); ++i)
-      if (t->Existe_Punto(i) && &t->Punto(i) == p) k = i;
+      if (t->Existe_Punto(i) && &t->Punto(i) == e->Punto && t->Punto(i).Id_Elemento() == e->Id) k = i;
   if (k <= 0 || k >= t->Num_Puntos()) return nullptr;
   nuevo->Copia(*t, k, t->Num_Puntos() - 1);
   nuevo->Marca_Modificado();

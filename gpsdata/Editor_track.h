@@ -9,6 +9,7 @@
 // came from (its entry in the editor's table plus one; 0 for a vertex the user
 // added). Points are looked up by identity in the track, so a point deleted
 // elsewhere is never written to.
+#include <cstdint>
 #include <vector>
 
 #include "Cjto_polilineas.h"
@@ -49,10 +50,18 @@ class TEditTrack : public TElementoGPS {
   void Marca_Modificado() override;
 
  private:
-  // The track point of a vertex tag, or null.
-  TPuntVol* Punto_De_Etiqueta(float etiqueta) const;
+  // The points by tag, with their ids: an address freed and reused by a
+  // new point never passes for the old one.
+  struct TPuntoEditado {
+    TPuntVol* Punto;
+    uint64_t Id;
+  };
+
+  // The entry of a vertex tag, or null; its point may have been deleted.
+  const TPuntoEditado* Punto_De_Etiqueta(float etiqueta) const;
+  void Anota_Punto(TPuntVol& p);
   void Interpola_Tiempos(int a, int b);
 
-  std::vector<TPuntVol*> puntos_;
+  std::vector<TPuntoEditado> puntos_;
   bool construyendo_ = false;
 };
