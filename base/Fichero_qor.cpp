@@ -950,6 +950,44 @@ void TFicheroQOR::get_dato_texto(DString& out) {
 void TFicheroQOR::Lee_Linea_Cruda(DString& out) {
   std::string s;
   bool fin = false;
+#ifdef __GLIBC__
+  if (devueltos_.empty() && Fuente_Directa()) {
+    // Scans the stream's own buffer in place; the same line as below.
+    for (;;) {
+      char* p = stream_->_IO_read_ptr;
+      char* e = stream_->_IO_read_end;
+      char* q = p;
+      while (q < e && *q != '\r' && *q != '\n' && *q != 0) ++q;
+      s.append(p, static_cast<size_t>(q - p));
+      stream_->_IO_read_ptr = q;
+      int c;
+      if (q < e) {
+        c = static_cast<uint8_t>(*q);
+        stream_->_IO_read_ptr = q + 1;
+      } else {
+        c = getc_unlocked(stream_);
+        if (c == EOF) {
+          fin = true;
+          break;
+        }
+      }
+      if (c == '\r' || c == '\n') break;
+      if (c != 0) s.push_back(static_cast<char>(c));
+    }
+    if (!fin) {
+      // A CR LF or LF CR pair ends one line.
+      if (stream_->_IO_read_ptr < stream_->_IO_read_end) {
+        const char c = *stream_->_IO_read_ptr;
+        if (c == '\r' || c == '\n') ++stream_->_IO_read_ptr;
+      } else {
+        const int c = getc_unlocked(stream_);
+        if (c != EOF && c != '\r' && c != '\n') ungetc(c, stream_);
+      }
+    }
+    out = std::string_view(s);
+    return;
+  }
+#endif
   for (;;) {
     int c = Siguiente(fin);
     if (fin) break;

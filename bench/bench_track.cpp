@@ -57,5 +57,20 @@ void BM_Recalcula_Track(benchmark::State& state) {
 }
 BENCHMARK(BM_Recalcula_Track)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Editing takes a track out of its block: every point gets an allocation of
+// its own, then the track is freed.
+void BM_Puntos_Sueltos_Track(benchmark::State& state) {
+  Carga_WGS84();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto v = Crea_Track();
+    state.ResumeTiming();
+    v->Puntos.Pasa_a_Punteros();
+    benchmark::DoNotOptimize(v->Puntos.Elem(Num_Puntos / 2).Coord.Latitud);
+    v.reset();
+  }
+}
+BENCHMARK(BM_Puntos_Sueltos_Track)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 BENCHMARK_MAIN();

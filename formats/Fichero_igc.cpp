@@ -16,6 +16,7 @@
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
+#include "Plat_memoria.h"
 #include "Punt_grados.h"
 #include "Registra.h"
 #include "Ruta.h"
@@ -313,8 +314,11 @@ bool Guarda_IGC(TVolGPS& v, TFicheroQOR& f, DString& error, bool completo, TMoni
 
 // ================================================================ reading
 
-bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DString& error,
-                   TMonitorProc* monitor, bool solo_limites) {
+namespace {
+
+// datos is followed by a NUL: a fix record is read up to its line end.
+bool Lee_IGC_Vista(TVolGPS& v, sv datos, const char* nombre, DString& error, TMonitorProc* monitor,
+                   bool solo_limites) {
   v.IGC_Original.Vacia();
   Vacia_Textos_IGC(v);
   v.Registro_G.Vacia();
@@ -339,6 +343,15 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
   int lineas = 0;
   size_t pos = 0;
   const size_t total = datos.size();
+  if (!solo_limites && v.Num_Puntos() == 0) {
+    // Room for every fix record at once: points made one by one cost far
+    // more than a block. Files of other recorders carry no point count.
+    int64_t registros_b = !datos.empty() && datos[0] == 'B';
+    for (size_t i = 0; i + 1 < total; ++i)
+      if ((datos[i] == '\n' || datos[i] == '\r') && datos[i + 1] == 'B') ++registros_b;
+    if (registros_b > 0 && registros_b < INT32_MAX && v.Puntos.Capacidad() < registros_b)
+      v.Puntos.Reserva(int32_t(registros_b), true);
+  }
   while (pos < total) {
     // One raw line: up to CR or LF; a LF after a CR belongs to it.
     size_t fin = pos;
@@ -387,7 +400,7 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
         TPuntVol& p = v.Puntos.Nuevo_Elem();
         p.Asigna_Padre(&v);
         // The record ends at its CR, LF or the end of the text.
-        if (!p.Lee_IGC(datos.c_str() + inicio_linea, fecha, v.Campos_Punto)) {
+        if (!p.Lee_IGC(datos.data() + inicio_linea, fecha, v.Campos_Punto)) {
           // A fix without position or time has no place in the track.
           v.Puntos.Quita_Ultimo();
           error = kErrorPuntos;
@@ -483,7 +496,8 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
             const long long n = Entero(linea.substr(std::min<size_t>(17, linea.size())));
             // A damaged count must not claim memory the file cannot fill.
             const long long tope = int64_t(total) / kBytes_B + 1;
-            if (n > 0 && n < 10000000) v.Puntos.Reserva(int32_t(std::min(n, tope)), true);
+            const long long pedido = std::min(n, tope);
+            if (n > 0 && n < 10000000 && v.Puntos.Capacidad() < pedido) v.Puntos.Reserva(int32_t(pedido), true);
           } else if (es(nullptr, "LXSX COORDBOX")) {
             if (solo_limites) {
               std::vector<sv> p;
@@ -580,15 +594,28 @@ bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DSt
   return true;
 }
 
+}  // namespace
+
+bool Lee_IGC_Bytes(TVolGPS& v, const std::string& datos, const char* nombre, DString& error,
+                   TMonitorProc* monitor, bool solo_limites) {
+  return Lee_IGC_Vista(v, datos, nombre, error, monitor, solo_limites);
+}
+
 bool Lee_IGC(TVolGPS& v, TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites) {
-  DString todo;
   f.Posiciona64(0);
-  if (!f.Lee_Todo(todo)) {
+  const int64_t n = f.Tamano64() - f.Posicion64();
+  if (n < 0 || n > INT32_MAX - 16) {
     error = kErrorPuntos;
     return false;
   }
-  const std::string datos(todo.Vista());
-  return Lee_IGC_Bytes(v, datos, f.Nombre().Texto(), error, monitor, solo_limites);
+  // Read once into a buffer on huge pages: a copy of tens of megabytes on
+  // fresh small pages costs more than parsing it.
+  plat::Vector_Grande<char> datos(size_t(n) + 1);
+  if (!f.Lee_Bloque(datos.data(), n)) {
+    error = kErrorPuntos;
+    return false;
+  }
+  return Lee_IGC_Vista(v, sv(datos.data(), size_t(n)), f.Nombre().Texto(), error, monitor, solo_limites);
 }
 
 bool Lee_IGC_Texto(TVolGPS& v, const char* texto, DString& error, TMonitorProc* monitor) {

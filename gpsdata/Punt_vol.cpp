@@ -15,6 +15,7 @@
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
+#include "Plat_monton.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Rect_coord.h"
@@ -65,6 +66,36 @@ void* TPuntVol::operator new[](size_t bytes, const std::nothrow_t&) noexcept {
 
 void TPuntVol::operator delete[](void* p) noexcept { std::free(p); }
 void TPuntVol::operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+// Never destroyed: points may outlive every other static.
+plat::Monton_Fijo& Monton_Puntos() {
+  static plat::Monton_Fijo* m = new plat::Monton_Fijo(sizeof(TPuntVol));
+  return *m;
+}
+}  // namespace
+
+void* TPuntVol::operator new(size_t bytes) {
+  if (bytes != sizeof(TPuntVol)) return ::operator new(bytes);
+  return Monton_Puntos().Reserva();
+}
+
+void* TPuntVol::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(bytes);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void TPuntVol::operator delete(void* p, size_t bytes) noexcept {
+  if (bytes != sizeof(TPuntVol))
+    ::operator delete(p);
+  else
+    Monton_Puntos().Libera(p);
+}
+
+void TPuntVol::operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p, sizeof(TPuntVol)); }
 
 TPuntVol::TPuntVol(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_PUNTO_VUELO, padre) {
   Coord.Altitud = -1.f;

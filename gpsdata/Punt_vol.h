@@ -71,6 +71,12 @@ class TPuntVol : public TElementoGPS {
   static void* operator new[](size_t bytes, const std::nothrow_t&) noexcept;
   static void operator delete[](void* p) noexcept;
   static void operator delete[](void* p, const std::nothrow_t&) noexcept;
+  // Single points come from a heap of blocks of points (see Plat_monton.h);
+  // a derived class made with new (std::nothrow) needs operators of its own.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, size_t bytes) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
   // Every member except Alt_Suelo_3D and Distancia; owned objects deep.
   void Copia(const TPuntVol& o);

@@ -11,6 +11,7 @@
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
+#include "Plat_memoria.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Tramos_track.h"
@@ -384,9 +385,11 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   // Seconds of every point, worked out once: the passes read each time
   // several times. NaN marks a missing point or a null time, which take the
   // general path.
-  std::vector<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
+  // Both on huge pages: megabytes on fresh small pages cost more to touch
+  // than the passes take.
+  plat::Vector_Grande<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
   // The working altitude of every point, chosen once.
-  std::vector<float> alt(size_t(n > 0 ? n : 0), -9999.f);
+  plat::Vector_Grande<float> alt(size_t(n > 0 ? n : 0), -9999.f);
   int unidos = 0, marcados = 0;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) continue;

@@ -42,6 +42,17 @@ std::string_view Recorta(std::string_view s) {
   return s;
 }
 
+// Into r, which keeps its storage from call to call.
+void Parte_En(std::string_view s, char sep, std::vector<std::string_view>& r) {
+  r.clear();
+  for (;;) {
+    const size_t p = s.find(sep);
+    r.push_back(s.substr(0, p));
+    if (p == std::string_view::npos) break;
+    s.remove_prefix(p + 1);
+  }
+}
+
 std::vector<std::string_view> Parte(std::string_view s, char sep, size_t max = 0) {
   std::vector<std::string_view> r;
   for (;;) {
@@ -116,8 +127,12 @@ void Anade_Hora(std::string& s, const TTemps& t) {
 
 // dd-MON-yy or dd-MON-yyyy, month names in any case.
 bool Lee_Fecha_Mes(std::string_view w, TTemps& t) {
-  const auto p = Parte(w, '-');
-  if (p.size() != 3 || p[1].size() != 3) return false;
+  // Exactly three parts split at '-'.
+  const size_t a = w.find('-');
+  const size_t b = a == std::string_view::npos ? a : w.find('-', a + 1);
+  if (b == std::string_view::npos || w.find('-', b + 1) != std::string_view::npos) return false;
+  const std::string_view p[3] = {w.substr(0, a), w.substr(a + 1, b - a - 1), w.substr(b + 1)};
+  if (p[1].size() != 3) return false;
   char m[4] = {char(std::toupper((unsigned char)p[1][0])), char(std::toupper((unsigned char)p[1][1])),
                char(std::toupper((unsigned char)p[1][2])), 0};
   int mes = 0;
@@ -267,25 +282,27 @@ void TPuntVol::Escribe_Linea_TRK(DString& texto, int sistema) const {
 
 bool TPuntVol::Lee_Linea_TRK(const char* linea, int sistema) {
   if (!linea) return false;
-  std::string buf(linea);
-  std::vector<char*> w;
-  w.reserve(24);
-  for (size_t i = 0; i < buf.size() && w.size() < 100;) {
+  // Kept from line to line: a million points would otherwise each cost an allocation.
+  thread_local std::string buf;
+  buf.assign(linea);
+  char* w[100];
+  size_t n = 0;
+  for (size_t i = 0; i < buf.size() && n < 100;) {
     while (i < buf.size() && buf[i] == ' ') buf[i++] = 0;
     if (i >= buf.size()) break;
-    w.push_back(&buf[i]);
+    w[n++] = &buf[i];
     while (i < buf.size() && buf[i] != ' ') ++i;
   }
-  const size_t n = w.size();
   if (n < 6) return false;
   // Both numbers must be there: a word without digits is not a coordinate.
   for (int k = 2; k <= 3; ++k)
     if (!std::strpbrk(w[size_t(k)], "0123456789")) return false;
   struct TPalabras {
-    const std::vector<char*>& w;
-    int Num_Palabras() const { return int(w.size()); }
+    char* const* w;
+    size_t n;
+    int Num_Palabras() const { return int(n); }
     CDString Palabra(int i) const { return CDString(w[size_t(i)]); }
-  } palabras{w};
+  } palabras{w, n};
   TPuntoCoord c;
   if (!c.Lee_Palabras(palabras, 1, sistema) || !c.Es_Valida()) return false;
   Coord = c;
@@ -672,7 +689,8 @@ bool TVolGPS::Guarda_TRK_Fichero(DString& error, TMonitorProc* monitor) {
 // ================================================================ PLT
 
 bool TPuntVol::Lee_Linea_PLT(const char* linea, bool pies, int datum, int version) {
-  const auto f = Parte(std::string_view(linea ? linea : ""), ',');
+  thread_local std::vector<std::string_view> f;
+  Parte_En(std::string_view(linea ? linea : ""), ',', f);
   if (f.size() < 2) return false;
   // Both numbers must be there.
   for (int k = 0; k < 2; ++k)

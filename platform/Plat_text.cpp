@@ -33,6 +33,10 @@ size_t Sequence_Length(std::string_view s, size_t i) {
 
 bool Is_Valid_UTF8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t n = Sequence_Length(s, i);
     if (n == 0) return false;
     i += n;

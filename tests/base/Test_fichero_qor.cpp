@@ -193,6 +193,40 @@ TEST(FicheroQOR, RawLinesPushBackAndReadUntil) {
 
 // ---------------------------------------------------------------- typed values
 
+TEST(FicheroQOR, RawLinesReadTheSameFromTheStreamBufferAndCharByChar) {
+  // Lines of every length around the stream's buffer size, every line end,
+  // NULs inside, and a last line without its end.
+  const char* fines[] = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n"};
+  std::string texto;
+  int lineas = 0;
+  for (int n = 0; n < 9000; n += 97, ++lineas) {
+    for (int i = 0; i < n; ++i) texto.push_back(i % 50 == 7 ? '\0' : char('a' + (i + n) % 26));
+    texto += fines[lineas % 6];
+  }
+  texto += "ultima";
+  test::Temp_Dir d;
+  test::Write_File(d.File("t.txt"), texto);
+  TFicheroQOR directo(d.File("t.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  struct Lento : TFicheroQOR {
+    using TFicheroQOR::TFicheroQOR;
+    using TFicheroQOR::Pon_Lectura_Directa;
+  } lento(d.File("t.txt").c_str(), MODO_LEER | MODO_TEXTO);
+  lento.Pon_Lectura_Directa(false);
+  int leidas = 0;
+  DString a, b;
+  while (!lento.Fin_Fichero()) {
+    ASSERT_FALSE(directo.Fin_Fichero()) << leidas;
+    directo.Lee_Linea_Cruda(a);
+    lento.Lee_Linea_Cruda(b);
+    ASSERT_EQ(std::string(a.Vista()), std::string(b.Vista())) << leidas;
+    ++leidas;
+  }
+  EXPECT_TRUE(directo.Fin_Fichero());
+  EXPECT_EQ(std::string(a.Vista()), "ultima");
+  // A doubled end (CR CR, LF LF) counts as one: no empty lines in between.
+  EXPECT_EQ(leidas, lineas + 1);
+}
+
 TEST(FicheroQOR, TextWritesOneDecimalAndSeparators) {
   test::Temp_Dir d;
   std::string p = d.File("t.txt");

@@ -189,6 +189,8 @@ TEST(Igc, ReadingRules) {
   ASSERT_TRUE(v.Abre(f.c_str(), error, nullptr));
   EXPECT_STREQ(error.Texto(), "Error reading IGC points");
   ASSERT_EQ(v.Num_Puntos(), 3);  // the bad fix dropped; two empty lines end the file
+  // No point count in a file of another recorder: the fixes still share one block.
+  EXPECT_TRUE(v.Puntos.Es_Contiguo());
   EXPECT_EQ(v.Punto(0).Hora, Fecha(2021, 5, 10, 12, 0, 0));
   EXPECT_STREQ(v.Id_Registrador.Texto(), "FLARM unit");
   EXPECT_STREQ(v.Id_Registrador_2.Texto(), "detail | more");
