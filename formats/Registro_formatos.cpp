@@ -113,6 +113,13 @@ void Registra_Formatos_GPS() {
     Registra_Escritor_Track("IGC-CUERPO", [](TVolGPS& v, const DString& f, DString& e) {
       return Escribe_Fichero_IGC(v, f, e, false);
     });
+    // A track's stream form (clipboard copies): the IGC body without the security record.
+    Registra_Grabador_Stream_Track("IGC", [](TVolGPS& v, TFicheroQOR& f, DString& e) {
+      return Guarda_IGC(v, f, e, false, nullptr);
+    });
+    Registra_Lector_Stream_Track("IGC", [](TVolGPS& v, TFicheroQOR& f, DString& e) {
+      return Lee_IGC(v, f, e, nullptr, false);
+    });
   });
   Registra_Exportaciones_Vectoriales();
 }
