@@ -132,7 +132,11 @@ void TVolGPS::Desmarca_Modificado_Subelementos() {
 bool TVolGPS::Se_Puede_Grabar() {
   for (const char* e : {"DGN", "DXF", "SHP"})
     if (Fichero.Es_Extension(e)) return false;
-  return true;
+  // Files that only a plug-in reads cannot be written back.
+  for (const char* e : {"TRK", "PLE", "PLT", "IGC", "IGZ"})
+    if (Fichero.Es_Extension(e)) return true;
+  const DString ext = Fichero.Extension();
+  return ext.Es_Vacia() || Lector_Track(ext) || !Lector_Track_PlugIn(ext);
 }
 
 bool TVolGPS::Es_Formato_Exportacion(const char* nombre) {

@@ -17,6 +17,7 @@
 #include "Idc_senderix.h"
 #include "Vector_comandas.h"
 #include "Vol_gps.h"
+#include "Vol_gps_formatos.h"
 
 namespace {
 
@@ -151,14 +152,21 @@ TEST_F(VolElemento, WhatCanBeSavedAndExported) {
     const char* nombre;
     bool grabar;
     bool exportar;
-  } casos[] = {{"a.shp", false, true}, {"a.DXF", false, true}, {"a.dgn", false, true},
-               {"a.csv", true, true},  {"a.dwg", true, true},  {"a.igc", true, false}};
+  } casos[] = {{"a.shp", false, true}, {"a.DXF", false, true}, {"a.dgn", false, true}, {"a.csv", true, true},
+               {"a.dwg", true, true},  {"a.igc", true, false}, {"a.plg", false, false}, {"a.xyz", true, false}};
+  // A plug-in reads ".plg" (and claims ".igc" too, which the program reads itself).
+  Registra_Lectores_PlugIn([](const DString& ext) {
+    return ext.Compara_Sin_Mayusculas("plg") == 0 || ext.Compara_Sin_Mayusculas("igc") == 0
+               ? TLectorTrack([](TVolGPS&, const DString&, DString&, bool) { return true; })
+               : TLectorTrack();
+  });
   for (const Caso& c : casos) {
     TVolGPS v(nullptr);
     v.Fichero.Asigna(c.nombre);
     EXPECT_EQ(v.Se_Puede_Grabar(), c.grabar) << c.nombre;
     EXPECT_EQ(v.Es_Formato_Exportacion(c.nombre), c.exportar) << c.nombre;
   }
+  Registra_Lectores_PlugIn(nullptr);
 }
 
 TEST_F(VolElemento, ChildrenAndContainment) {
