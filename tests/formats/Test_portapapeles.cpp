@@ -104,7 +104,12 @@ TEST_F(Portapapeles, NewTrackPastesBackEqualInAnotherCopy) {
     p.Hora = Utc(2021, 6, 1, 10, 0, i * 10);
   }
   const int r = pp.Copia_Elemento(&v);
-  EXPECT_EQ(r & (COPIA_FICHEROS | COPIA_PROPIO | COPIA_PROPIO_DATOS),  COPIA_PROPIO | COPIA_PROPIO_DATOS);
+  EXPECT_EQ(r, COPIA_PROPIO | COPIA_PROPIO_DATOS | COPIA_GPX);  // no file, no name
+  const std::string gpx = sistema.datos[kFormato_Tracks];
+  EXPECT_EQ(gpx.rfind("<gpx", 0) == 0 || gpx.rfind("<?xml", 0) == 0, true) << gpx.substr(0, 40);
+  EXPECT_EQ(gpx.back(), '\0');
+  EXPECT_NE(gpx.find("<trkpt"), std::string::npos);
+  EXPECT_NE(gpx.find("xmlns="), std::string::npos);
   EXPECT_EQ(pp.Id_Ultimo_Copiado(), v.Id_Elemento());
   EXPECT_FALSE(sistema.abierto);
   EXPECT_TRUE(pp.Hay_Datos());
