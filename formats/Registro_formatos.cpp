@@ -15,10 +15,12 @@
 #include "Fichero_idioma.h"
 #include "Fichero_igc.h"
 #include "Fichero_qor.h"
+#include "Gpx.h"
 #include "Idioma_gps.h"
 #include "Kml.h"
 #include "Vol_gps.h"
 #include "Vol_gps_formatos.h"
+#include "Xml_qor.h"
 // Vector drawings and GIS layers (export only).
 #include "Exporta_track.h"
 
@@ -112,6 +114,21 @@ void Registra_Formatos_GPS() {
     });
     Registra_Escritor_Track("IGC-CUERPO", [](TVolGPS& v, const DString& f, DString& e) {
       return Escribe_Fichero_IGC(v, f, e, false);
+    });
+    // A track's stream form (clipboard copies): the IGC body without the security record.
+    Registra_Grabador_Stream_Track("IGC", [](TVolGPS& v, TFicheroQOR& f, DString& e) {
+      return Guarda_IGC(v, f, e, false, nullptr);
+    });
+    Registra_Lector_Stream_Track("IGC", [](TVolGPS& v, TFicheroQOR& f, DString& e) {
+      return Lee_IGC(v, f, e, nullptr, false);
+    });
+    // Its GPX text: the root attributes and the trk element (written only).
+    Registra_Grabador_Stream_Track("GPX", [](TVolGPS& v, TFicheroQOR& f, DString&) {
+      TItemXML raiz("gpx");
+      Atributos_Raiz_GPX(raiz);
+      Llena_Item_GPX(v, *raiz.Nuevo_Hijo("trk"));
+      const std::string doc = TEstadoXML::Texto_Documento(raiz);
+      return f.Graba_Bloque(doc.data(), int64_t(doc.size()));
     });
   });
   Registra_Exportaciones_Vectoriales();

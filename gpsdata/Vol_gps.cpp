@@ -622,7 +622,20 @@ double TVolGPS::Potencia_Punto(int i) const {
 
 bool TVolGPS::Calcula_Viento() {
   const vol_gps::TCalculaViento calcula = Gancho(calculador_viento);
-  return calcula && calcula(*this);
+  if (!calcula || !calcula(*this)) return false;
+  const int n = Num_Puntos();
+  for (int i = 0; i < n; ++i)
+    if (Existe_Punto(i) && Punto(i).Vel_Aire > 0.1f) return true;
+  // Courses and wind directions are kept in degrees.
+  constexpr double rad = std::numbers::pi / 180.0;
+  for (int i = 0; i < n; ++i) {
+    if (!Existe_Punto(i)) continue;
+    TPuntVol& p = Punto(i);
+    const vector2D suelo = vector2D::Desde_Polar(Velocidad_Punto(i), Rumbo_Punto(i) * rad);
+    const vector2D viento = vector2D::Desde_Polar(p.Vel_Viento, p.Dir_Viento * rad);
+    p.Vel_Aire = float((suelo - viento).Modulo());
+  }
+  return true;
 }
 
 int TVolGPS::Num_Tramos() const { return Tramos ? Tramos->Num_Elems() : 0; }

@@ -16,8 +16,10 @@
 #include "Vectorq.h"
 
 class IDCcoord;
+class TBalizas;
 class TListaTtramosVol;
 class TTramoTrackTerra;
+class TVectorComandas;
 class TVolGPS;
 
 // The track's icon: the file it was loaded from and the picture, when one
@@ -63,6 +65,10 @@ using TCargaPolar = std::function<TElementoGPS*(const char* fichero)>;
 using TVelocidadPolar = std::function<double(TElementoGPS& polar, double hundimiento, double rumbo,
                                              double vel_viento, double dir_viento)>;
 void Pon_Polares(TCargaPolar carga, TVelocidadPolar velocidad);
+// The take-off site nearest to a position: its name and distance in metres;
+// false when the database has none.
+using TBuscaDespegue = std::function<bool(const TPuntoCoord& posicion, DString& nombre, double& distancia)>;
+void Pon_Buscador_Despegues(TBuscaDespegue f);
 }  // namespace vol_gps
 
 // IGC texts read from a file that no member takes.
@@ -86,6 +92,10 @@ struct TIntervaloTrack {
     return Por_Distancia ? (Distancia_Desde < 0 || Distancia_Desde >= Distancia_Hasta) : !Desde.Es_Valido();
   }
 };
+
+// A by-distance interval gets its ends in order; a time interval stays.
+void Normaliza_Intervalo(TIntervaloTrack& intervalo);
+inline bool Intervalo_Vacio(const TIntervaloTrack& intervalo) { return intervalo.Vacio(); }
 
 // Bits of TEstadoTrack::Peticion.
 enum : int32_t {
@@ -185,7 +195,9 @@ class TVolGPS : public TTrackRutaBase {
   // Watts at point i of the power model (Masa, K_Aire); 0 when negative or
   // when the point's cadence is (nearly) 0.
   double Potencia_Punto(int i) const;
-  // The wind of the points through the installed estimator (flight edition).
+  // The wind of the points through the installed estimator (flight edition);
+  // then, unless some point carries a measured airspeed, every point's
+  // airspeed from its ground velocity and the wind.
   bool Calcula_Viento();
   // Rebuilds the section list (hook: sections are rebuilt here once their
   // detection exists).
@@ -303,6 +315,7 @@ class TVolGPS : public TTrackRutaBase {
   void Cuenta_Vueltas(int a, int b, int& izquierda, int& derecha, bool& fino) const;
   // Signed turn at a point in radians, counter-clockwise positive.
   double Angulo_Giro(int i) const;
+  // Degrees clockwise from north: the recorded course, else the computed one.
   double Rumbo_Punto(int i) const;
   double Planeo_Punto(int i) const;
   double Planeo_Calculado(int i, int n) const;
@@ -310,7 +323,8 @@ class TVolGPS : public TTrackRutaBase {
   TElementoGPS* Polar_Track();
   double Vel_Aire_Polar(int i);
   double Variacion_Campo_30(int i);
-  // The area enclosed by the points (m², signed), 0 with fewer than 3.
+  // The area enclosed by the points (m²), 0 with fewer than 3; negative when
+  // they go round counter-clockwise.
   double Area() const;
   double Potencia_Ascenso(int a, int b) const;
 
@@ -484,6 +498,53 @@ class TVolGPS : public TTrackRutaBase {
   void Detecta_Termicas(int a, int b);
   // Deletes the points of the section that holds point i.
   void Borra_Tramo(int i);
+
+  // ---- editing operations (Vol_gps_operaciones.cpp) ----
+  // otro takes this track's header and points from indice on, which leave this one.
+  bool Parte_en_Punto(int indice, TVolGPS& otro);
+  // One segment; with mantiene_huecos a section start 100 m or more from the
+  // point before it stays.
+  void Une_Tramos(bool mantiene_huecos);
+  void Asigna_Tiempos_Velocidad(const TTemps& inicio, double velocidad);
+  // Fills missing positions and altitudes from their neighbours; the number of points.
+  int Interpola_Huecos();
+  bool Vincula_Video_a_Track(const char* video, const TTemps& inicio, const TDifTemps& duracion, DString& error);
+  // Kilometres at point i counted from the nearest kilometre mark before it.
+  double PK_Punto(int i);
+  void Pon_PK(int i, double km);
+  void Busca_Despegue();
+  bool Primer_Punto_Valido(TPuntoCoord& coord) const;
+  void Crea_Waypoints_Termicas(TBalizas& lista);
+  // Takes the point over in time order; false, the point not taken, when the
+  // track has no times or the point's time is not valid.
+  bool Inserta_Punto_Tiempo(TPuntVol* p);
+
+  // ---- element behaviour (Vol_gps_elemento.cpp) ----
+  int Graba_Stream(TFicheroQOR& fichero, const char* formato, DString& error) override;
+  int LeeStream(TFicheroQOR& fichero, const char* formato, DString& error) override;
+  bool Copia_En(int tipo, TElementoGPS* destino) override;
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  void Lista_Subelementos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override;
+  bool Se_Puede_Grabar() override;
+  bool Es_Formato_Exportacion(const char* nombre) override;
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  int Opciones_Campo(int id, VectorP<TValCampo>& opciones) override;
+  bool Tiene_Casilla_Visible() override { return true; }
+  bool Contiene_Elemento(const TElementoGPS* elem) override;
+  void Desmarca_Modificado_Subelementos() override;
+  int Admite_Arrastre() override { return 2; }
+  bool Acepta_Elemento(TElementoGPS* elem, bool soltando) override;
+  // Takes over what it accepts (a dropped waypoint is deleted once it marks a point).
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
+  int Comandas_Portapapeles() override { return 15; }
+  // flags bit 0: in a list of several, bit 1: the element alone.
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  bool Crea_Menu_Contextual_Punto(TVectorComandas& comandas, int flags, int punto);
+  // Point marks in the view (screen positions of the last drawing).
+  int Marca_Puntos_Pantalla(int n, const int* indices, IDC& dc);
+  bool Selecciona_Puntos_Rectangulo(const TRectIG& rect, IDC& dc);
+  void Invalida_Puntos_Pantalla();
 
  private:
   void Pinta_Ruta_Tarea(IDCcoord& dc);

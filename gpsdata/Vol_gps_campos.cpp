@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 #include "Campos.h"
 #include "Config_gps.h"
@@ -181,7 +182,8 @@ void TVolGPS::Cuenta_Vueltas(int a, int b, int& izquierda, int& derecha, bool& f
 double TVolGPS::Rumbo_Punto(int i) const {
   if (!Existe_Punto(i)) return 0;
   const float r = Punto(i).Rumbo;
-  return r > -0.5f && r < 360.1f ? r : Rumbo_Calculado(i);
+  // The computed course is in radians: the answer is degrees either way.
+  return r > -0.5f && r < 360.1f ? r : Rumbo_Calculado(i) * 180.0 / std::numbers::pi;
 }
 
 double TVolGPS::Planeo_Punto(int i) const {
@@ -235,23 +237,24 @@ double TVolGPS::Variacion_Campo_30(int i) {
 double TVolGPS::Area() const {
   const int n = Num_Puntos();
   if (n < 3) return 0;
-  // Metres from point 0 in its UTM zone; the shoelace formula.
-  double doble = 0;
-  vector2D previo(0, 0), primero(0, 0);
-  bool hay = false;
+  // Metres from point 0 in its UTM zone; the trapezoids under each step,
+  // closing from the last point back to the first. Counter-clockwise gives a
+  // negative area, clockwise a positive one.
+  std::vector<vector2D> p;
+  p.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) continue;
-    vector2D p(0, 0);
-    Punto(0).Coord.Vector_Metros(Punto(i).Coord, p);
-    if (hay)
-      doble += previo.x * p.y - p.x * previo.y;
-    else
-      primero = p;
-    previo = p;
-    hay = true;
+    vector2D v(0, 0);
+    Punto(0).Coord.Vector_Metros(Punto(i).Coord, v);
+    p.push_back(v);
   }
-  doble += previo.x * primero.y - primero.x * previo.y;
-  return doble / 2;
+  if (p.size() < 3) return 0;
+  double area = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const vector2D& a = p[i == 0 ? p.size() - 1 : i - 1];
+    area += (p[i].y + a.y) / 2 * (p[i].x - a.x);
+  }
+  return area;
 }
 
 double TVolGPS::Potencia_Ascenso(int a, int b) const {

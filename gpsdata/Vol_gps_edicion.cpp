@@ -57,6 +57,11 @@ void TVolGPS::Invierte() {
   const int n = Num_Puntos();
   if (n < 2) return;
   Puntos.Pasa_a_Punteros();
+  // The first stretch becomes the last: it carries the track's colour there.
+  if (!Punto(0).Datos_Tramo) {
+    Punto(0).Datos_Tramo = new TDatosTramoTrack;
+    Punto(0).Datos_Tramo->Color = Color.valor;
+  }
   // Sections keep their data at their new start, their former end.
   std::vector<std::pair<int, TDatosTramoTrack*>> tramos;
   for (int i = 0; i < n; ++i) {

@@ -11,6 +11,8 @@ struct TRegistro {
   std::mutex cerrojo;
   std::map<std::string, TLectorTrack> lectores;
   std::map<std::string, TEscritorTrack> escritores;
+  std::map<std::string, TGrabaStreamTrack> grabadores_stream;
+  std::map<std::string, TLeeStreamTrack> lectores_stream;
 };
 
 TRegistro& Registro() {
@@ -125,4 +127,28 @@ TLectorTrack Lector_Track_PlugIn(const DString& extension) {
     busca = g.plugins;
   }
   return busca ? busca(extension) : TLectorTrack();
+}
+
+void Registra_Grabador_Stream_Track(const DString& formato, TGrabaStreamTrack graba) {
+  auto& r = Registro();
+  std::lock_guard<std::mutex> g(r.cerrojo);
+  Pon(r.grabadores_stream, formato, std::move(graba));
+}
+
+void Registra_Lector_Stream_Track(const DString& formato, TLeeStreamTrack lee) {
+  auto& r = Registro();
+  std::lock_guard<std::mutex> g(r.cerrojo);
+  Pon(r.lectores_stream, formato, std::move(lee));
+}
+
+TGrabaStreamTrack Grabador_Stream_Track(const DString& formato) {
+  auto& r = Registro();
+  std::lock_guard<std::mutex> g(r.cerrojo);
+  return Busca(r.grabadores_stream, formato);
+}
+
+TLeeStreamTrack Lector_Stream_Track(const DString& formato) {
+  auto& r = Registro();
+  std::lock_guard<std::mutex> g(r.cerrojo);
+  return Busca(r.lectores_stream, formato);
 }

@@ -6,6 +6,7 @@
 
 #include "Dstring.h"
 
+class TFicheroQOR;
 class TVolGPS;
 
 // Reads the file into the track; solo_limites asks only for the bounds.
@@ -45,3 +46,13 @@ TGuardaLibroTrack Escritor_Libro_Vuelos();
 using TAnexaTrack = std::function<bool(TVolGPS&, const DString& fichero, DString& error, int limite)>;
 void Registra_Anexado_Track(TAnexaTrack anexa);
 TAnexaTrack Anexado_Track();
+
+// Stream forms of a track that live above this library (IGC, GPX), written
+// to or read from a file that is already open (copies through memory).
+// Registered by format name in any case; an empty function removes one.
+using TGrabaStreamTrack = std::function<bool(TVolGPS&, TFicheroQOR&, DString& error)>;
+using TLeeStreamTrack = std::function<bool(TVolGPS&, TFicheroQOR&, DString& error)>;
+void Registra_Grabador_Stream_Track(const DString& formato, TGrabaStreamTrack graba);
+void Registra_Lector_Stream_Track(const DString& formato, TLeeStreamTrack lee);
+TGrabaStreamTrack Grabador_Stream_Track(const DString& formato);
+TLeeStreamTrack Lector_Stream_Track(const DString& formato);
