@@ -35,7 +35,19 @@ class TRutaOnRoad {
   int32_t Dato_2 = 0;
 };
 
+// Whatever road routing offers as alternatives to the selected route draws
+// itself through this; the routing layer, above this library, implements it.
+class TAlternativasRuta {
+ public:
+  virtual ~TAlternativasRuta() = default;
+  virtual void Pinta(IDC_Senderix& dc) = 0;
+};
+
 namespace rutas {
+// The text of an FAI leg's dimension line: the distance in the user's unit
+// and its share of the FAI distance in whole percent, truncated.
+DString Texto_Cota_FAI(double distancia, double distancia_fai);
+
 // Readers that live above this library (they need the device sentences or
 // the other programs' formats) and are installed at start-up.
 // A Magellan route file, its first line already read.
@@ -115,6 +127,23 @@ class TRuta : public TBalizas {
   bool Inserta_Baliza_En_Tramo(const TPuntoCoord& c);
   void Borra_Baliza(int n);
   void Copia(const TRuta& o);
+
+  // ---- drawing (Ruta_dibujo.cpp) ----
+  // flags: 0 plain, 1 selected, 2 under the pointer (wider legs);
+  // seleccionado: the highlighted waypoint, which gets the selection rings
+  // (-1 none).
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  // Waypoints primera..ultima (ultima < 0: to the end); con_balizas draws the
+  // waypoints too.
+  void Pinta_Ruta(IDC_Senderix& dc, int s, int h, int primera, int ultima, bool con_balizas);
+  void Pinta_Flecha_Tramo(IDC& dc, const TPointIG& p, const TPointIG& q);
+  // Rings on waypoint t and the leg that starts there marked.
+  void Pinta_Seleccion(IDC_Senderix& dc, int t, TAlternativasRuta* alternativas);
+  // The rubber band while waypoint n is moved (mueve) or a waypoint is
+  // inserted after it (inserta), towards the pointer or the waypoint snapped
+  // to; each call erases the previous one.
+  void Pinta_Edicion(IDC_Senderix& dc, int n, const TPointIG& puntero, const TBaliza* destino, bool inserta,
+                     bool mueve);
 
   // ---- files ----
   bool Abre_RTE(const char* nombre, DString& error, TMonitorProc* monitor, bool solo_limites);
