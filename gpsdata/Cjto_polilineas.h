@@ -25,6 +25,13 @@ struct TLabelCoord {
   int Capa = 0;
 };
 
+namespace polilineas {
+// The program's own layer list of default styles, whose style the edited
+// polyline takes before its set's layer (not owned; null: none).
+void Pon_Capas_Globales(TCapasPolilineas* capas);
+TCapasPolilineas* Capas_Globales();
+}  // namespace polilineas
+
 class TCjtoPolilineasCoords : public TElementoGPS {
  public:
   // The layer that marks polylines repeating earlier ones.
@@ -159,6 +166,9 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // the edited polyline and released at the pixel.
   void Edita_Trazo_Editada(const std::vector<vector3D>& trazo, IDCcoord& vista, const TPointIG& pixel, int modo);
   void Invierte_Editada();
+  // Draws the edited polyline in edit form (mode as Pinta_Ex's), its
+  // selected vertices marked; nothing when none is edited.
+  void Pinta_Edicion(IDCcoord& vista, int modo);
   void Enviar_Atras() { Mueve_Editada(true); }
   void Enviar_Delante() { Mueve_Editada(false); }
 

@@ -19,6 +19,11 @@ void Repinta(IDCcoord* vista) {
   if (vista) vista->Pide_Repintado(nullptr);
 }
 
+// Only the edited polyline is drawn again, over what the view shows.
+void Redibuja(TCjtoPolilineasCoords& s, IDCcoord* vista) {
+  if (vista) s.Pinta_Edicion(*vista, 1);
+}
+
 void Borra_Goma(IDCcoord* vista) {
   if (vista && vista->Hay_Dibujo_XOR()) vista->Borra_Dibujo_XOR();
 }
@@ -79,7 +84,7 @@ int TCjtoPolilineasCoords::Nueva_Polilinea(const TPuntoCoord& posicion, bool con
   Pol_Editada = indice;
   Vertice_Desde = 0;
   Vertice_Ancla = -1;
-  Repinta(vista);
+  Redibuja(*this, vista);
   Marca_Modificado();
   return indice;
 }
@@ -91,7 +96,7 @@ void TCjtoPolilineasCoords::Fin_Edicion(IDCcoord* vista) {
 
 void TCjtoPolilineasCoords::Deselecciona_Vertices(IDCcoord* vista) {
   Vertice_Desde = Vertice_Hasta = Vertice_Ancla = -1;
-  Repinta(vista);
+  Redibuja(*this, vista);
 }
 
 void TCjtoPolilineasCoords::Selecciona_Vertice(int pol, int vertice, IDCcoord* vista) {
@@ -100,7 +105,7 @@ void TCjtoPolilineasCoords::Selecciona_Vertice(int pol, int vertice, IDCcoord* v
   Pol_Editada = pol;
   Vertice_Desde = Vertice_Ancla = vertice;
   Vertice_Hasta = -1;
-  Repinta(vista);
+  Redibuja(*this, vista);
 }
 
 void TCjtoPolilineasCoords::Extiende_Seleccion(int pol, int vertice, IDCcoord* vista) {
@@ -110,7 +115,7 @@ void TCjtoPolilineasCoords::Extiende_Seleccion(int pol, int vertice, IDCcoord* v
   }
   Vertice_Desde = std::min(Vertice_Ancla, vertice);
   Vertice_Hasta = std::max(Vertice_Ancla, vertice);
-  Repinta(vista);
+  Redibuja(*this, vista);
 }
 
 int TCjtoPolilineasCoords::Busca_Vertices_En_Rect(const TRectIG& rect, IDCcoord& vista, int& vertice) {
@@ -141,7 +146,7 @@ void TCjtoPolilineasCoords::Selecciona_En_Rect(const TRectIG& rect, IDCcoord& vi
       Vertice_Desde = Vertice_Hasta = vertice;
     }
   }
-  Repinta(&vista);
+  Pinta_Edicion(vista, 1);
 }
 
 bool TCjtoPolilineasCoords::Mueve_Seleccion(const TPointIG& puntero, int pol_destino, int vertice_destino,
@@ -165,7 +170,7 @@ bool TCjtoPolilineasCoords::Mueve_Seleccion(const TPointIG& puntero, int pol_des
       p->Punto(k).Latitud = c.Latitud;
     }
     p->Marca_Modificado();
-    Repinta(&vista);
+    Pinta_Edicion(vista, 1);
     return true;
   }
 
@@ -191,7 +196,7 @@ bool TCjtoPolilineasCoords::Mueve_Seleccion(const TPointIG& puntero, int pol_des
     p->Punto(desde).Altitud = static_cast<float>(p->Altitud_Nivel());
   }
   p->Marca_Modificado();
-  Repinta(&vista);
+  Pinta_Edicion(vista, 1);
   return true;
 }
 
@@ -254,7 +259,7 @@ bool TCjtoPolilineasCoords::Inserta_Punto(const TPuntoCoord& posicion, int pol_d
     inserta(true);
     Repinta(vista);
   }
-  Repinta(vista);
+  Redibuja(*this, vista);
   p->Marca_Modificado();
   return true;
 }

@@ -402,7 +402,10 @@ TEST_F(CjtoEdicion, RubberBandPreviewsTheDragAndIsErasedBeforeTheNext) {
   EXPECT_GT(v.Marcados(cerca(medio_1, 1)), 0);
   s.Vertice_Arrastre = 0;
   ASSERT_TRUE(s.Mueve_Seleccion(puntero, -1, -1, v, false));
-  EXPECT_EQ(v.Marcados(TRectIG(0, 0, 400, 400)), 0);
+  // The band is gone; the moved line is drawn from the pointer on.
+  EXPECT_EQ(v.Marcados(cerca(medio_1, 1)), 0);
+  EXPECT_EQ(v.Marcados(cerca(t, 5)), 0);
+  EXPECT_GT(v.Marcados(cerca(puntero, 1)), 0);
 }
 
 TEST_F(CjtoEdicion, FreehandStrokeGoesToTheEditedPolylineFromTheSelectedVertex) {
