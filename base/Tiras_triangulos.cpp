@@ -120,19 +120,13 @@ class Salida_Tiras {
       case 4:  // external right intermediate
         if (p) {
           P = Anterior(e0, iy, px);
-          Vertice(P, ABOVE, LEFT, px, iy);
-          Vertice(e0, ABOVE, RIGHT, ix, iy);
-          e1->outp[ABOVE] = e0->outp[ABOVE];
-          e0->outp[ABOVE] = nullptr;
+          Intermedio(P, px, e0, ix, iy, e0, e1);
         }
         break;
       case 2:  // external left intermediate
         if (q) {
           N = Siguiente(e1, iy, nx);
-          Vertice(e1, ABOVE, LEFT, ix, iy);
-          Vertice(N, ABOVE, RIGHT, nx, iy);
-          e0->outp[ABOVE] = e1->outp[ABOVE];
-          e1->outp[ABOVE] = nullptr;
+          Intermedio(e1, ix, N, nx, iy, e1, e0);
         }
         break;
       case 1:  // external maximum
@@ -147,28 +141,18 @@ class Salida_Tiras {
         N = Siguiente(e1, iy, nx);
         Vertice(N, ABOVE, RIGHT, nx, iy);
         Nueva_Tira(P, px, iy);
-        e1->outp[ABOVE] = P ? P->outp[ABOVE] : nullptr;
-        Vertice(e1, ABOVE, RIGHT, ix, iy);
-        Nueva_Tira(e0, ix, iy);
-        if (N) N->outp[ABOVE] = e0->outp[ABOVE];
-        Vertice(N, ABOVE, RIGHT, nx, iy);
+        Minimo_Interno(e0, e1, P, N, ix, iy, nx);
         break;
       case 11:  // internal left intermediate
         if (p) {
-          Vertice(e0, ABOVE, LEFT, ix, iy);
           N = Siguiente(e1, iy, nx);
-          Vertice(N, ABOVE, RIGHT, nx, iy);
-          e1->outp[ABOVE] = e0->outp[ABOVE];
-          e0->outp[ABOVE] = nullptr;
+          Intermedio(e0, ix, N, nx, iy, e0, e1);
         }
         break;
       case 13:  // internal right intermediate
         if (q) {
-          Vertice(e1, ABOVE, RIGHT, ix, iy);
           P = Anterior(e0, iy, px);
-          Vertice(P, ABOVE, LEFT, px, iy);
-          e0->outp[ABOVE] = e1->outp[ABOVE];
-          e1->outp[ABOVE] = nullptr;
+          Intermedio(P, px, e1, ix, iy, e1, e0);
         }
         break;
       case 14:  // internal maximum
@@ -194,11 +178,7 @@ class Salida_Tiras {
           Nueva_Tira(P, px, iy);
           N = Siguiente(e1, iy, nx);
           Vertice(N, ABOVE, RIGHT, nx, iy);
-          e1->outp[ABOVE] = P ? P->outp[ABOVE] : nullptr;
-          Vertice(e1, ABOVE, RIGHT, ix, iy);
-          Nueva_Tira(e0, ix, iy);
-          if (N) N->outp[ABOVE] = e0->outp[ABOVE];
-          Vertice(N, ABOVE, RIGHT, nx, iy);
+          Minimo_Interno(e0, e1, P, N, ix, iy, nx);
         }
         break;
       case 9:  // external maximum and minimum
@@ -214,6 +194,27 @@ class Salida_Tiras {
   }
 
  private:
+  // An intermediate crossing: the strip of `de` gets its left vertex on `izq`
+  // and its right one on `der`, then goes on along `a`. A strip keeps its left
+  // and right vertices in two lists, so the two sides may be added in any order.
+  void Intermedio(EdgeNode* izq, double x_izq, EdgeNode* der, double x_der, double y, EdgeNode* de,
+                  EdgeNode* a) {
+    Vertice(izq, ABOVE, LEFT, x_izq, y);
+    Vertice(der, ABOVE, RIGHT, x_der, y);
+    a->outp[ABOVE] = de->outp[ABOVE];
+    de->outp[ABOVE] = nullptr;
+  }
+
+  // The end of an internal minimum once P (the edge before e0 that builds a
+  // strip) has a new strip: e1 joins P's, e0 starts one that N (after e1) shares.
+  void Minimo_Interno(EdgeNode* e0, EdgeNode* e1, EdgeNode* P, EdgeNode* N, double ix, double iy, double nx) {
+    e1->outp[ABOVE] = P ? P->outp[ABOVE] : nullptr;
+    Vertice(e1, ABOVE, RIGHT, ix, iy);
+    Nueva_Tira(e0, ix, iy);
+    if (N) N->outp[ABOVE] = e0->outp[ABOVE];
+    Vertice(N, ABOVE, RIGHT, nx, iy);
+  }
+
   // After a left edge, an internal minimum or right intermediate starts a new
   // strip on that left edge.
   void Reabre_Izquierda(double y) {

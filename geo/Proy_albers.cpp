@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Datums.h"
+#include "Proy_conicas_util.h"
 #include "Punt_grados.h"
-#include "Rect_coord.h"
 
-namespace {
-constexpr double Pi = 3.141592653589793;
-inline double Rad(double g) { return g * Pi * (1.0 / 180); }
-inline double Deg(double r) { return r * 180 * (1.0 / Pi); }
-
-const TDatum* Datum_De(int datum) {
-  try {
-    return &Lista_Datums.Datum(datum < 0 ? -1 : datum);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void Escribe(DString& texto, double v) { texto.Anade_Real(v).Anade_Caracter(','); }
-}  // namespace
+using namespace conicas;
 
 double Arcoseno_Acotado(double x) {
   if (x > 1) x = 1;
@@ -65,23 +50,10 @@ TProyeccionAlbers::TProyeccionAlbers() : TProyeccionVirtual(Numero_Proyeccion) {
   Datum = -1;
 }
 
-void TProyeccionAlbers::Escribe_Parametros(DString& texto) const {
-  Escribe(texto, Paralelo_1);
-  Escribe(texto, Paralelo_2);
-  Escribe(texto, Latitud_Origen);
-  Escribe(texto, Longitud_Origen);
-  Escribe(texto, Falso_Este);
-  Escribe(texto, Falso_Norte);
-}
+void TProyeccionAlbers::Escribe_Parametros(DString& texto) const { Escribe_Parametros_Cono(texto, *this); }
 
 bool TProyeccionAlbers::Lee_Parametros(const Vector<DString>& campos) {
-  if (campos.Num_Elems() < 7) return false;
-  Paralelo_1 = campos.Elem_Const(1).Real();
-  Paralelo_2 = campos.Elem_Const(2).Real();
-  Latitud_Origen = campos.Elem_Const(3).Real();
-  Longitud_Origen = campos.Elem_Const(4).Real();
-  Falso_Este = campos.Elem_Const(5).Real();
-  Falso_Norte = campos.Elem_Const(6).Real();
+  if (!Lee_Parametros_Cono(campos, *this)) return false;
   Precalcula();
   return true;
 }
@@ -180,28 +152,8 @@ bool TProyeccionAlbers::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g
   return true;
 }
 
-TProyeccionVirtual* TProyeccionAlbers::Clona() const {
-  auto* c = new TProyeccionAlbers;
-  c->Paralelo_1 = Paralelo_1;
-  c->Paralelo_2 = Paralelo_2;
-  c->Latitud_Origen = Latitud_Origen;
-  c->Longitud_Origen = Longitud_Origen;
-  c->Falso_Este = Falso_Este;
-  c->Falso_Norte = Falso_Norte;
-  c->Precalcula();
-  return c;
-}
+TProyeccionVirtual* TProyeccionAlbers::Clona() const { return Clona_Cono(*this); }
 
-void TProyeccionAlbers::Parametros(TParamsProy& params, uint8_t) {
-  params.Anyade_Angulo(&Paralelo_1, "Lat Standard 1", 1);
-  params.Anyade_Angulo(&Paralelo_2, "Lat Standard 2", 1);
-  params.Anyade_Angulo(&Latitud_Origen, "Origin Lat:", 1);
-  params.Anyade_Angulo(&Longitud_Origen, "Origin Lon:", 0);
-  params.Anyade_Real(&Falso_Este, "False Easting");
-  params.Anyade_Real(&Falso_Norte, "False Northing");
-}
+void TProyeccionAlbers::Parametros(TParamsProy& params, uint8_t) { Anyade_Parametros_Cono(params, *this); }
 
-void TProyeccionAlbers::Dentro_de_Rango(TRectCoord& r) const {
-  double mid = (Paralelo_1 + Paralelo_2) / 2;
-  r.Limita_Latitud(std::max(mid - 45, -90.0), std::min(mid + 45, 90.0));
-}
+void TProyeccionAlbers::Dentro_de_Rango(TRectCoord& r) const { Limita_Banda(r, Paralelo_1, Paralelo_2); }

@@ -39,14 +39,8 @@ void Empieza(const vector3D& xyz, TPuntoProyZona& out) {
 // ---------------------------------------------------------------- British grid
 
 TProyeccion_TM_BNG::TProyeccion_TM_BNG()
-    : TProyeccionTransversalMercator(Numero_Proyeccion, Param_TM(-2.0, 49.0, -100000.0, 400000.0, 0.9996013)) {
+    : TProyeccion_TM_Rejilla(Numero_Proyeccion, Param_TM(-2.0, 49.0, -100000.0, 400000.0, 0.9996013)) {
   Datum = Lista_Datums.Busca_Nombre("Ord Srvy Grt Britn");
-}
-
-TProyeccionVirtual* TProyeccion_TM_BNG::Clona() const {
-  auto* p = new TProyeccion_TM_BNG;
-  p->Param = Param;
-  return p;
 }
 
 bool TProyeccion_TM_BNG::Convierte_XY(const vector3D& xyz, TPuntoProyZona& out) const {
@@ -89,14 +83,8 @@ bool TProyeccion_TM_BNG::Convierte_XYZ(const TPuntoProyZona& p, vector3D& xyz) c
 // ---------------------------------------------------------------- Irish grid
 
 TProyeccion_TM_Irish::TProyeccion_TM_Irish()
-    : TProyeccionTransversalMercator(Numero_Proyeccion, Param_TM(-8.0, 53.5, 250000.0, 200000.0, 1.000035)) {
+    : TProyeccion_TM_Rejilla(Numero_Proyeccion, Param_TM(-8.0, 53.5, 250000.0, 200000.0, 1.000035)) {
   Datum = Lista_Datums.Busca_Nombre("Ireland 1965");
-}
-
-TProyeccionVirtual* TProyeccion_TM_Irish::Clona() const {
-  auto* p = new TProyeccion_TM_Irish;
-  p->Param = Param;
-  return p;
 }
 
 bool TProyeccion_TM_Irish::Convierte_XY(const vector3D& xyz, TPuntoProyZona& out) const {

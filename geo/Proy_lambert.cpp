@@ -3,39 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Datums.h"
 #include "Errores_qor.h"
+#include "Proy_conicas_util.h"
 #include "Punt_grados.h"
-#include "Rect_coord.h"
+
+using namespace conicas;
 
 namespace {
-constexpr double Pi = 3.141592653589793;
-inline double Rad(double g) { return g * Pi * (1.0 / 180); }
-inline double Deg(double r) { return r * 180 * (1.0 / Pi); }
 // 0.1 arc-second in radians: where the inverse latitude stops.
 constexpr double Tolerancia_Inversa = (1.0 / 36000) * Pi / 180;
 // Converges in a handful of steps for any real ellipsoid; a NaN never does.
 constexpr int Max_Iteraciones_Inversa = 50;
-
-double Campo(const Vector<DString>& campos, int i) { return campos.Elem_Const(i).Real(); }
-
-// The datum record of an index (negative = configured); null when the list
-// has none such.
-const TDatum* Datum_De(int datum) {
-  try {
-    return &Lista_Datums.Datum(datum < 0 ? -1 : datum);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void Escribe(DString& texto, double v) { texto.Anade_Real(v).Anade_Caracter(','); }
-
-// Limits a rectangle to 45 degrees either side of the mean standard parallel.
-void Limita_Banda(TRectCoord& r, double std1, double std2) {
-  double mid = (std1 + std2) / 2;
-  r.Limita_Latitud(std::max(mid - 45, -90.0), std::min(mid + 45, 90.0));
-}
 }  // namespace
 
 // ---------------------------------------------------------------- common cone
@@ -58,6 +36,26 @@ double TBaseLambert::Radio(double t, const TConoLambert& c) const { return c.a *
 bool TBaseLambert::Cono_Previo_Vale(const TDatum& d, double k0_, double k1, double k2) const {
   const TConoLambert& p = Cono_Previo;
   return p.a != 0 && p.a == d.a && p.e == d.e && p.clave[0] == k0_ && p.clave[1] == k1 && p.clave[2] == k2;
+}
+
+bool TBaseLambert::Cono_De_Datum(int datum, TConoLambert& c) const {
+  const TDatum* d = Datum_De(datum);
+  return d && Cono_Para(*d, c);
+}
+
+const TDatum* TBaseLambert::Datum_Precalculo() {
+  Cono_Previo = TConoLambert();
+  return Datum_De(-1);
+}
+
+bool TBaseLambert::Precalcula_Cono(const TDatum& d) {
+  TConoLambert c;
+  if (!Calcula_Cono(d, c)) return false;
+  n = c.n;
+  F = c.F;
+  rho0 = c.rho0;
+  Cono_Previo = c;
+  return true;
 }
 
 bool TBaseLambert::Directa(const TConoLambert& c, const TPuntoGrados& g, vector3D& xyz) const {
@@ -120,32 +118,12 @@ TProyeccionLambert_2SP::TProyeccionLambert_2SP(int numero) : TProyeccionVirtual(
   Datum = -1;
 }
 
-void TProyeccionLambert_2SP::Copia_Parametros(const TProyeccionLambert_2SP& o) {
-  Paralelo_1 = o.Paralelo_1;
-  Paralelo_2 = o.Paralelo_2;
-  Latitud_Origen = o.Latitud_Origen;
-  Longitud_Origen = o.Longitud_Origen;
-  Falso_Este = o.Falso_Este;
-  Falso_Norte = o.Falso_Norte;
-}
+void TProyeccionLambert_2SP::Copia_Parametros(const TProyeccionLambert_2SP& o) { Copia_Parametros_Cono(*this, o); }
 
-void TProyeccionLambert_2SP::Escribe_Parametros(DString& texto) const {
-  Escribe(texto, Paralelo_1);
-  Escribe(texto, Paralelo_2);
-  Escribe(texto, Latitud_Origen);
-  Escribe(texto, Longitud_Origen);
-  Escribe(texto, Falso_Este);
-  Escribe(texto, Falso_Norte);
-}
+void TProyeccionLambert_2SP::Escribe_Parametros(DString& texto) const { Escribe_Parametros_Cono(texto, *this); }
 
 bool TProyeccionLambert_2SP::Lee_Parametros(const Vector<DString>& campos) {
-  if (campos.Num_Elems() < 7) return false;
-  Paralelo_1 = Campo(campos, 1);
-  Paralelo_2 = Campo(campos, 2);
-  Latitud_Origen = Campo(campos, 3);
-  Longitud_Origen = Campo(campos, 4);
-  Falso_Este = Campo(campos, 5);
-  Falso_Norte = Campo(campos, 6);
+  if (!Lee_Parametros_Cono(campos, *this)) return false;
   Precalcula();
   return true;
 }
@@ -190,39 +168,28 @@ bool TProyeccionLambert_2SP::Calcula_Cono(const TDatum& d, TConoLambert& c) cons
 }
 
 bool TProyeccionLambert_2SP::Precalcula() {
-  Cono_Previo = TConoLambert();
-  const TDatum* pd = Datum_De(-1);
-  if (!pd) return false;
-  const TDatum& d = *pd;
+  const TDatum* d = Datum_Precalculo();
+  if (!d) return false;
   phi1 = Rad(Paralelo_1);
   phi2 = Rad(Paralelo_2);
   phi0 = Rad(Latitud_Origen);
   lam0 = Rad(Longitud_Origen);
-  m1 = Factor_M(phi1, d.e);
-  m2 = Factor_M(phi2, d.e);
-  Factor_T(phi1, d.e, t1);
-  Factor_T(phi2, d.e, t2);
-  Factor_T(phi0, d.e, t0);
-  TConoLambert c;
-  if (!Calcula_Cono(d, c)) return false;
-  n = c.n;
-  F = c.F;
-  rho0 = c.rho0;
-  Cono_Previo = c;
-  return true;
+  m1 = Factor_M(phi1, d->e);
+  m2 = Factor_M(phi2, d->e);
+  Factor_T(phi1, d->e, t1);
+  Factor_T(phi2, d->e, t2);
+  Factor_T(phi0, d->e, t0);
+  return Precalcula_Cono(*d);
 }
 
 bool TProyeccionLambert_2SP::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   TConoLambert c;
-  const TDatum* d = Datum_De(datum);
-  if (!d || !Cono_Para(*d, c)) return false;
-  return Directa(c, g, xyz);
+  return Cono_De_Datum(datum, c) && Directa(c, g, xyz);
 }
 
 bool TProyeccionLambert_2SP::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
   TConoLambert c;
-  const TDatum* d = Datum_De(datum);
-  if (!d || !Cono_Para(*d, c)) return false;
+  if (!Cono_De_Datum(datum, c)) return false;
   if (!(std::fabs(c.n) >= 1e-5)) return false;
   double norte = xyz.y;
   Ajusta_Norte(norte);
@@ -231,21 +198,9 @@ bool TProyeccionLambert_2SP::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrad
   return true;
 }
 
-TProyeccionVirtual* TProyeccionLambert_2SP::Clona() const {
-  auto* c = new TProyeccionLambert_2SP;
-  c->Copia_Parametros(*this);
-  c->Precalcula();
-  return c;
-}
+TProyeccionVirtual* TProyeccionLambert_2SP::Clona() const { return Clona_Cono(*this); }
 
-void TProyeccionLambert_2SP::Parametros(TParamsProy& params, uint8_t) {
-  params.Anyade_Angulo(&Paralelo_1, "Lat Standard 1", 1);
-  params.Anyade_Angulo(&Paralelo_2, "Lat Standard 2", 1);
-  params.Anyade_Angulo(&Latitud_Origen, "Origin Lat:", 1);
-  params.Anyade_Angulo(&Longitud_Origen, "Origin Lon:", 0);
-  params.Anyade_Real(&Falso_Este, "False Easting");
-  params.Anyade_Real(&Falso_Norte, "False Northing");
-}
+void TProyeccionLambert_2SP::Parametros(TParamsProy& params, uint8_t) { Anyade_Parametros_Cono(params, *this); }
 
 void TProyeccionLambert_2SP::Dentro_de_Rango(TRectCoord& r) const { Limita_Banda(r, Paralelo_1, Paralelo_2); }
 
@@ -311,35 +266,23 @@ bool TProyeccionLambert_1SP::Calcula_Cono(const TDatum& d, TConoLambert& c) cons
 }
 
 bool TProyeccionLambert_1SP::Precalcula() {
-  Cono_Previo = TConoLambert();
-  const TDatum* pd = Datum_De(-1);
-  if (!pd) return false;
-  const TDatum& d = *pd;
+  const TDatum* d = Datum_Precalculo();
+  if (!d) return false;
   phi0 = Rad(Latitud_Origen);
   lam0 = Rad(Longitud_Origen);
-  Factor_T(phi0, d.e, t0);
-  m0 = Factor_M(phi0, d.e);
-  TConoLambert c;
-  if (!Calcula_Cono(d, c)) return false;
-  n = c.n;
-  F = c.F;
-  rho0 = c.rho0;
-  Cono_Previo = c;
-  return true;
+  Factor_T(phi0, d->e, t0);
+  m0 = Factor_M(phi0, d->e);
+  return Precalcula_Cono(*d);
 }
 
 bool TProyeccionLambert_1SP::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   TConoLambert c;
-  const TDatum* d = Datum_De(datum);
-  if (!d || !Cono_Para(*d, c)) return false;
-  return Directa(c, g, xyz);
+  return Cono_De_Datum(datum, c) && Directa(c, g, xyz);
 }
 
 bool TProyeccionLambert_1SP::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {
   TConoLambert c;
-  const TDatum* d = Datum_De(datum);
-  if (!d || !Cono_Para(*d, c)) return false;
-  return Inversa(c, xyz.x, xyz.y, 1e-6, g);
+  return Cono_De_Datum(datum, c) && Inversa(c, xyz.x, xyz.y, 1e-6, g);
 }
 
 TProyeccionVirtual* TProyeccionLambert_1SP::Clona() const {
@@ -367,14 +310,9 @@ bool TProyeccionLambert_1SP::Es_Seleccionable(uint8_t) const { return Hay_Depura
 
 TProyeccionLambert_Zona::TProyeccionLambert_Zona(int numero, double std1, double std2, double lat0,
                                                  double lon0, double fe, double fn)
-    : TProyeccionLambert_2SP(numero) {
+    : TProyeccionFija(numero) {
   Datum = Lista_Datums.Busca_Nombre("NTF France");
-  Paralelo_1 = std1;
-  Paralelo_2 = std2;
-  Latitud_Origen = lat0;
-  Longitud_Origen = lon0;
-  Falso_Este = fe;
-  Falso_Norte = fn;
+  Pon_Parametros_Cono(*this, std1, std2, lat0, lon0, fe, fn);
   Precalcula();
 }
 

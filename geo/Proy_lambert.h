@@ -34,6 +34,7 @@ class TBaseLambert {
   double lam0 = 0;             // radians (Precalcula)
   double F = 0;                // cone constant of the configured datum (Precalcula)
   double n = 0;                // cone constant of the configured datum (Precalcula)
+  double rho0 = 0;             // radius at the origin latitude, configured datum (Precalcula)
 
   // phi in radians; e the eccentricity of the ellipsoid.
   static double Factor_M(double phi, double e);
@@ -41,6 +42,11 @@ class TBaseLambert {
   static bool Factor_T(double phi, double e, double& t);
   // a F t^n (times k0 for the one-parallel cone).
   virtual double Radio(double t, const TConoLambert& c) const;
+
+  // The cone on the datum's ellipsoid; false when the parameters give none.
+  virtual bool Calcula_Cono(const TDatum& d, TConoLambert& c) const = 0;
+  // The same, reusing the cone Precalcula kept while it still matches.
+  virtual bool Cono_Para(const TDatum& d, TConoLambert& c) const = 0;
 
  protected:
   // The common forward and inverse on a computed cone.
@@ -51,6 +57,15 @@ class TBaseLambert {
   // so a point conversion does not rebuild it.
   TConoLambert Cono_Previo;
   bool Cono_Previo_Vale(const TDatum& d, double k0_, double k1, double k2) const;
+  // The cone for a conversion's datum index (negative = configured); false when
+  // the datum does not exist or gives no cone.
+  bool Cono_De_Datum(int datum, TConoLambert& c) const;
+  // For Precalcula: drops the kept cone and returns the configured datum (null
+  // when there is none).
+  const TDatum* Datum_Precalculo();
+  // For Precalcula: builds the cone on the configured datum and keeps it in the
+  // members and for reuse.
+  bool Precalcula_Cono(const TDatum& d);
 };
 
 class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
@@ -63,7 +78,7 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
   double Paralelo_2 = 20;      // degrees
   // Derived by Precalcula (configured datum).
   double phi1 = 0, phi2 = 0, phi0 = 0;
-  double m1 = 0, m2 = 0, t1 = 0, t2 = 0, t0 = 0, rho0 = 0;
+  double m1 = 0, m2 = 0, t1 = 0, t2 = 0, t0 = 0;
 
   void Escribe_Parametros(DString& texto) const override;
   bool Lee_Parametros(const Vector<DString>& campos) override;
@@ -83,9 +98,8 @@ class TProyeccionLambert_2SP : public TProyeccionVirtual, public TBaseLambert {
   // Lambert parameters of an ECW image are not read: always false.
   bool Lee_ECW(const char* nombre, const char* tipo, const char* parametros, DString& error);
 
-  // The cone on the datum's ellipsoid; false when the parameters give none.
-  bool Calcula_Cono(const TDatum& d, TConoLambert& c) const;
-  bool Cono_Para(const TDatum& d, TConoLambert& c) const;
+  bool Calcula_Cono(const TDatum& d, TConoLambert& c) const override;
+  bool Cono_Para(const TDatum& d, TConoLambert& c) const override;
 
  protected:
   TProyeccionLambert_2SP(int numero);
@@ -101,7 +115,7 @@ class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
   double Latitud_Origen = 18;  // degrees
   double k0 = 1.0;             // scale factor
   // Derived by Precalcula (configured datum).
-  double m0 = 0, t0 = 0, rho0 = 0, phi0 = 0;
+  double m0 = 0, t0 = 0, phi0 = 0;
 
   void Escribe_Parametros(DString& texto) const override;
   bool Lee_Parametros(const Vector<DString>& campos) override;
@@ -116,22 +130,14 @@ class TProyeccionLambert_1SP : public TProyeccionVirtual, public TBaseLambert {
   bool Es_Seleccionable(uint8_t) const override;
   double Radio(double t, const TConoLambert& c) const override;
 
-  bool Calcula_Cono(const TDatum& d, TConoLambert& c) const;
-  bool Cono_Para(const TDatum& d, TConoLambert& c) const;
+  bool Calcula_Cono(const TDatum& d, TConoLambert& c) const override;
+  bool Cono_Para(const TDatum& d, TConoLambert& c) const override;
 };
 
 // ---------------------------------------------------------------- French and Alpine zones
 
 // A zone with fixed parameters, datum "NTF France".
-class TProyeccionLambert_Zona : public TProyeccionLambert_2SP {
- public:
-  void Escribe_Parametros(DString&) const override {}
-  bool Lee_Parametros(const Vector<DString>&) override { return true; }
-  bool Lee_Parametros_Ozi(const Vector<DString>&) override { return true; }
-  void Parametros(TParamsProy&, uint8_t) override {}
-  bool Es_Predefinida() const override { return true; }
-  bool Es_Seleccionable(uint8_t) const override { return true; }
-
+class TProyeccionLambert_Zona : public TProyeccionFija<TProyeccionLambert_2SP> {
  protected:
   TProyeccionLambert_Zona(int numero, double std1, double std2, double lat0, double lon0, double fe,
                           double fn);

@@ -135,6 +135,22 @@ class TProyeccionVirtual {
   uint64_t generacion_;
 };
 
+// A projection whose parameters are fixed by its definition: nothing to store,
+// read or show, and always offered.
+template <class Base>
+class TProyeccionFija : public Base {
+ public:
+  void Escribe_Parametros(DString&) const override {}
+  bool Lee_Parametros(const Vector<DString>&) override { return true; }
+  bool Lee_Parametros_Ozi(const Vector<DString>&) override { return true; }
+  void Parametros(TParamsProy&, uint8_t) override {}
+  bool Es_Predefinida() const override { return true; }
+  bool Es_Seleccionable(uint8_t) const override { return true; }
+
+ protected:
+  using Base::Base;
+};
+
 class TListaProyecciones {
  public:
   TListaProyecciones() : Prototipos(20, 20, true) {}

@@ -8,6 +8,7 @@
 
 #include "Idioma_gps.h"
 #include "Servicios_coordenadas.h"
+#include "Unit_frame_controles.h"
 #include "Unit_frame_coordenadas.h"
 #include "Unit_frame_geocodes.h"
 
@@ -18,31 +19,20 @@ QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
 TForm_Dialog_Coords::TForm_Dialog_Coords(QWidget* padre) : QDialog(padre) {
   Panel2 = new QWidget(this);
   Panel2->setObjectName("Panel2");
-  LabelPunto = new QLabel(Panel2);
-  LabelPunto->setObjectName("LabelPunto");
+  LabelPunto = Crea_Control<QLabel>(Panel2, "LabelPunto", 4, 4, 260, 32);
   LabelPunto->setWordWrap(true);
-  LabelPunto->setGeometry(4, 4, 260, 32);
-  BotGeoCodeToCoords = new QPushButton("...", Panel2);
-  BotGeoCodeToCoords->setObjectName("BotGeoCodeToCoords");
-  BotGeoCodeToCoords->setGeometry(270, 4, 40, 22);
-  LabelPk = new QLabel(Panel2);
-  LabelPk->setObjectName("LabelPk");
-  LabelPk->setGeometry(4, 42, 100, 16);
-  EditPk = new QLineEdit(Panel2);
-  EditPk->setObjectName("EditPk");
-  EditPk->setGeometry(108, 40, 200, 22);
+  BotGeoCodeToCoords = Crea_Control<QPushButton>(Panel2, "BotGeoCodeToCoords", 270, 4, 40, 22);
+  BotGeoCodeToCoords->setText("...");
+  LabelPk = Crea_Control<QLabel>(Panel2, "LabelPk", 4, 42, 100, 16);
+  EditPk = Crea_Control<QLineEdit>(Panel2, "EditPk", 108, 40, 200, 22);
   Panel2->setGeometry(0, 0, 320, 66);
   Frame_Coordenadas1 = new TFrame_Coordenadas(this);
   Frame_Coordenadas1->setObjectName("Frame_Coordenadas1");
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
-  BotOk = new QPushButton(Panel1);
-  BotOk->setObjectName("BotOk");
+  BotOk = Crea_Control<QPushButton>(Panel1, "BotOk", 4, 4, 78, 24);
   BotOk->setDefault(true);
-  BotOk->setGeometry(4, 4, 78, 24);
-  BotCancel = new QPushButton(Panel1);
-  BotCancel->setObjectName("BotCancel");
-  BotCancel->setGeometry(88, 4, 78, 24);
+  BotCancel = Crea_Control<QPushButton>(Panel1, "BotCancel", 88, 4, 78, 24);
   PanelSize = new QWidget(this);
   PanelSize->setObjectName("PanelSize");
   PanelSize->hide();

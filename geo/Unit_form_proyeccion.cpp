@@ -13,6 +13,7 @@
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Proyeccion.h"
+#include "Unit_frame_controles.h"
 #include "Unit_frame_proyecciones.h"
 
 namespace {
@@ -20,10 +21,7 @@ namespace {
 QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
 
 QPushButton* Boton(QWidget* padre, const char* nombre, int x) {
-  auto* b = new QPushButton(padre);
-  b->setObjectName(nombre);
-  b->setGeometry(x, 6, 78, 24);
-  return b;
+  return Crea_Control<QPushButton>(padre, nombre, x, 6, 78, 24);
 }
 
 }  // namespace
@@ -62,20 +60,14 @@ bool TForm_Proyeccion::Ejecuta(TProyeccion& proyeccion, int* datum) {
 TForm_Proyeccion_Datum::TForm_Proyeccion_Datum(QWidget* padre) : QDialog(padre) {
   PanelSuperior = new QWidget(this);
   PanelSuperior->setObjectName("PanelSuperior");
-  LabelInfoProyeccion = new QLabel(PanelSuperior);
-  LabelInfoProyeccion->setObjectName("LabelInfoProyeccion");
+  LabelInfoProyeccion = Crea_Control<QLabel>(PanelSuperior, "LabelInfoProyeccion", 4, 4, 400, 32);
   LabelInfoProyeccion->setWordWrap(true);
-  LabelInfoProyeccion->setGeometry(4, 4, 400, 32);
-  LabelExtension = new QLabel(PanelSuperior);
-  LabelExtension->setObjectName("LabelExtension");
-  LabelExtension->setGeometry(4, 40, 120, 16);
+  LabelExtension = Crea_Control<QLabel>(PanelSuperior, "LabelExtension", 4, 40, 120, 16);
   auto caja = new QLabel(PanelSuperior);
   caja->setGeometry(180, 84, 100, 28);
   caja->setStyleSheet("background-color: green");
   auto edit = [this](const char* nombre, int x, int y) {
-    auto* e = new QLineEdit(PanelSuperior);
-    e->setObjectName(nombre);
-    e->setGeometry(x, y, 100, 22);
+    auto* e = Crea_Control<QLineEdit>(PanelSuperior, nombre, x, y, 100, 22);
     e->setEnabled(false);
     return e;
   };
@@ -89,10 +81,7 @@ TForm_Proyeccion_Datum::TForm_Proyeccion_Datum(QWidget* padre) : QDialog(padre) 
   PanelChecks = new QWidget(this);
   PanelChecks->setObjectName("PanelChecks");
   auto check = [this](const char* nombre, int y) {
-    auto* c = new QCheckBox(PanelChecks);
-    c->setObjectName(nombre);
-    c->setGeometry(4, y, 400, 20);
-    return c;
+    return Crea_Control<QCheckBox>(PanelChecks, nombre, 4, y, 400, 20);
   };
   CheckBoxImportWholeDir = check("CheckBoxImportWholeDir", 2);
   CheckBoxAllFilesInOne = check("CheckBoxAllFilesInOne", 24);

@@ -18,6 +18,7 @@
 #include "Punt_coords.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
+#include "Unit_frame_controles.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ constexpr int Alto_Diseno = 14;
 }  // namespace
 
 TFrame_Coordenada_Angular::TFrame_Coordenada_Angular(QWidget* padre) : QWidget(padre) {
-  St = new QLabel("LAT", this);
-  St->setObjectName("St");
-  St->setGeometry(0, 2, Izquierda_Numero - 2, 16);
+  St = Crea_Control<QLabel>(this, "St", 0, 2, Izquierda_Numero - 2, 16);
+  St->setText("LAT");
   EditGr2 = new QTextEdit(this);
   EditGr2->setObjectName("EditGr2");
   EditGr2->setAcceptRichText(false);

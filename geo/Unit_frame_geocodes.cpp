@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "Idioma_gps.h"
+#include "Unit_frame_controles.h"
 
 namespace {
 
@@ -25,21 +26,14 @@ TBuscaGeoCodes TFrame_GeoCodes::Pon_Buscador(TBuscaGeoCodes buscador) {
 
 TFrame_GeoCodes::TFrame_GeoCodes(QWidget* visor) : QDialog(visor ? visor->window() : nullptr), visor_(visor) {
   setWindowTitle(Q(Idioma_DorodEDE.Texto(1)));
-  EditLugar = new QLineEdit(this);
-  EditLugar->setObjectName("EditLugar");
-  EditLugar->setGeometry(8, 8, 260, 22);
-  BotBuscar = new QPushButton("?", this);
-  BotBuscar->setObjectName("BotBuscar");
-  BotBuscar->setGeometry(272, 8, 40, 22);
-  ListaLugares = new QListWidget(this);
-  ListaLugares->setObjectName("ListaLugares");
-  ListaLugares->setGeometry(8, 36, 304, 160);
-  BotOk = new QPushButton(Q(Idioma_Windows.Texto(0)), this);
-  BotOk->setObjectName("BotOk");
-  BotOk->setGeometry(150, 204, 78, 24);
-  BotCancel = new QPushButton(Q(Idioma_Windows.Texto(1)), this);
-  BotCancel->setObjectName("BotCancel");
-  BotCancel->setGeometry(234, 204, 78, 24);
+  EditLugar = Crea_Control<QLineEdit>(this, "EditLugar", 8, 8, 260, 22);
+  BotBuscar = Crea_Control<QPushButton>(this, "BotBuscar", 272, 8, 40, 22);
+  BotBuscar->setText("?");
+  ListaLugares = Crea_Control<QListWidget>(this, "ListaLugares", 8, 36, 304, 160);
+  BotOk = Crea_Control<QPushButton>(this, "BotOk", 150, 204, 78, 24);
+  BotOk->setText(Q(Idioma_Windows.Texto(0)));
+  BotCancel = Crea_Control<QPushButton>(this, "BotCancel", 234, 204, 78, 24);
+  BotCancel->setText(Q(Idioma_Windows.Texto(1)));
   setFixedSize(320, 236);
   connect(BotBuscar, &QPushButton::clicked, this, [this] { BotBuscarClick(); });
   connect(EditLugar, &QLineEdit::returnPressed, this, [this] { BotBuscarClick(); });

@@ -29,25 +29,14 @@ constexpr int Sin_Limite = -9999;
 }  // namespace
 
 TFrame_Proyecciones::TFrame_Proyecciones(QWidget* padre) : QWidget(padre), params_(new TParamsProy) {
-  LabelProyeccion = new QLabel(this);
-  LabelProyeccion->setObjectName("LabelProyeccion");
-  LabelProyeccion->setGeometry(4, 2, 240, 16);
-  ComboBoxProyecciones = new QComboBox(this);
-  ComboBoxProyecciones->setObjectName("ComboBoxProyecciones");
-  ComboBoxProyecciones->setGeometry(4, 18, 240, 22);
-  LabelDatum = new QLabel(this);
-  LabelDatum->setObjectName("LabelDatum");
-  LabelDatum->setGeometry(4, 42, 240, 16);
-  ComboBoxDatums = new QComboBox(this);
-  ComboBoxDatums->setObjectName("ComboBoxDatums");
-  ComboBoxDatums->setGeometry(4, 58, 240, 22);
-  BotUnidades = new QPushButton(this);
-  BotUnidades->setObjectName("BotUnidades");
-  BotUnidades->setGeometry(4, 82, 150, 18);
+  LabelProyeccion = Crea_Control<QLabel>(this, "LabelProyeccion", 4, 2, 240, 16);
+  ComboBoxProyecciones = Crea_Control<QComboBox>(this, "ComboBoxProyecciones", 4, 18, 240, 22);
+  LabelDatum = Crea_Control<QLabel>(this, "LabelDatum", 4, 42, 240, 16);
+  ComboBoxDatums = Crea_Control<QComboBox>(this, "ComboBoxDatums", 4, 58, 240, 22);
+  BotUnidades = Crea_Control<QPushButton>(this, "BotUnidades", 4, 82, 150, 18);
   BotUnidades->hide();
-  BotTest = new QPushButton("Test", this);
-  BotTest->setObjectName("BotTest");
-  BotTest->setGeometry(158, 82, 86, 18);
+  BotTest = Crea_Control<QPushButton>(this, "BotTest", 158, 82, 86, 18);
+  BotTest->setText("Test");
   BotTest->hide();
   PanelOpcionesProys = new QWidget(this);
   PanelOpcionesProys->setObjectName("PanelOpcionesProys");
@@ -132,17 +121,15 @@ void TFrame_Proyecciones::Crea_Campos() {
     TParamProy& p = params_->Elem(i);
     QString indice = QString::number(i);
     auto etiqueta = [&](const char* nombre) {
-      auto* l = new QLabel(Q(p.Titulo.Texto()), PanelOpcionesProys);
-      l->setObjectName(nombre + indice);
-      l->setGeometry(2, fila + 4, 90, 16);
+      auto* l = Crea_Control<QLabel>(PanelOpcionesProys, nombre + indice, 2, fila + 4, 90, 16);
+      l->setText(Q(p.Titulo.Texto()));
       l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       p.Etiqueta = l;
       return l;
     };
     auto edit = [&](const char* nombre, const QString& texto) {
-      auto* e = new QLineEdit(texto, PanelOpcionesProys);
-      e->setObjectName(nombre + indice);
-      e->setGeometry(95, fila, 70, 18);
+      auto* e = Crea_Control<QLineEdit>(PanelOpcionesProys, nombre + indice, 95, fila, 70, 18);
+      e->setText(texto);
       p.Control = e;
       return e;
     };
@@ -168,9 +155,7 @@ void TFrame_Proyecciones::Crea_Campos() {
       }
       case TParamProy::Byte: {
         auto* l = etiqueta("LabelNS");
-        auto* c = new QComboBox(PanelOpcionesProys);
-        c->setObjectName("ComboBoxNS" + indice);
-        c->setGeometry(95, fila, 60, 18);
+        auto* c = Crea_Control<QComboBox>(PanelOpcionesProys, "ComboBoxNS" + indice, 95, fila, 60, 18);
         c->addItems({"N", "S"});
         c->setCurrentIndex(*p.Valor_Byte ? 0 : 1);
         l->setBuddy(c);
@@ -315,22 +300,13 @@ void TFrame_Proyecciones::BotTestClick() {
 
 TForm_Importar_Unidades_Offsets::TForm_Importar_Unidades_Offsets(QWidget* padre) : QDialog(padre) {
   auto etiqueta = [this](const char* nombre, int y) {
-    auto* l = new QLabel(this);
-    l->setObjectName(nombre);
-    l->setGeometry(8, y + 3, 120, 16);
-    return l;
+    return Crea_Control<QLabel>(this, nombre, 8, y + 3, 120, 16);
   };
   auto edit = [this](const char* nombre, int y) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(nombre);
-    e->setGeometry(132, y, 150, 22);
-    return e;
+    return Crea_Control<QLineEdit>(this, nombre, 132, y, 150, 22);
   };
   auto combo = [this](const char* nombre, int y) {
-    auto* c = new QComboBox(this);
-    c->setObjectName(nombre);
-    c->setGeometry(132, y, 150, 22);
-    return c;
+    return Crea_Control<QComboBox>(this, nombre, 132, y, 150, 22);
   };
   LabelUnidadesXY = etiqueta("LabelUnidadesXY", 8);
   ComboBoxUnidadesXY = combo("ComboBoxUnidadesXY", 8);
@@ -342,13 +318,9 @@ TForm_Importar_Unidades_Offsets::TForm_Importar_Unidades_Offsets(QWidget* padre)
   ComboBoxUnidadesZ = combo("ComboBoxUnidadesZ", 90);
   LabelOffsetZ = etiqueta("LabelOffsetZ", 116);
   EditOffsetZ = edit("EditOffsetZ", 116);
-  BotOk = new QPushButton(this);
-  BotOk->setObjectName("BotOk");
-  BotOk->setGeometry(120, 148, 78, 24);
+  BotOk = Crea_Control<QPushButton>(this, "BotOk", 120, 148, 78, 24);
   BotOk->setDefault(true);
-  BotCancel = new QPushButton(this);
-  BotCancel->setObjectName("BotCancel");
-  BotCancel->setGeometry(204, 148, 78, 24);
+  BotCancel = Crea_Control<QPushButton>(this, "BotCancel", 204, 148, 78, 24);
   setFixedSize(290, 180);
   connect(BotOk, &QPushButton::clicked, this, [this] { BotOkClick(); });
   connect(BotCancel, &QPushButton::clicked, this, [this] { reject(); });
