@@ -13,6 +13,7 @@
 #include "Config_gps.h"
 #include "Lienzo.h"
 #include "Plat_ini.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Vol_gps.h"
 
@@ -229,6 +230,20 @@ TEST(TrackDibujo, SelectionIntervalAndItsEnds) {
     EXPECT_GT(dc.Cuenta(kNegro, TRectIG(x - 7, 93, x + 8, 108)), 10);
   }
   EXPECT_EQ(dc.Pixel(100, 100), kBlanco);
+}
+
+TEST(TrackDibujo, TaskRouteIsDrawnWithTheTrack) {
+  Configuracion cfg;
+  Lienzo dc;
+  auto t = Track(dc, {{20, 150}, {180, 150}});
+  auto* ruta = new TRuta(nullptr);
+  ruta->Anyade_Baliza(dc.En(20, 40), "A");
+  ruta->Anyade_Baliza(dc.En(180, 40), "B");
+  ruta->Asigna_Color(kAzul);
+  t->Ruta_Tarea = ruta;  // owned by the track
+  t->Pinta_Track(0, dc, -1, -1, nullptr, true, -1, false);
+  EXPECT_EQ(dc.Pixel(100, 150), kRojo);
+  EXPECT_GT(dc.Cuenta(kAzul, TRectIG(60, 37, 140, 44)), 40);
 }
 
 TEST(TrackDibujo, OutOfViewTrackForgetsItsScreenPositions) {
