@@ -559,7 +559,10 @@ int TBalizas::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
   if (Compara_Sin_Mayusculas(formato, "GPX") == 0) {
     TItemXML raiz;
     TEstadoXML estado;
-    if (!estado.Lee_Item(f, raiz, error)) return 0;
+    // The stream form is a whole document: its declaration comes first.
+    do {
+      if (!estado.Lee_Item(f, raiz, error)) return 0;
+    } while (raiz.Instruccion);
     if (raiz.Nombre.Compara_Sin_Mayusculas("gpx") != 0) return 0;
     return Lee_Elementos_XML(raiz, "wpt", error) ? 1 : 0;
   }

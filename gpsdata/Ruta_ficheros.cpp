@@ -218,7 +218,10 @@ int TRuta::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
   if (Compara_Sin_Mayusculas(formato, "GPX") == 0) {
     TItemXML raiz;
     TEstadoXML e;
-    if (!e.Lee_Item(f, raiz, error)) return 0;
+    // The stream form is a whole document: its declaration comes first.
+    do {
+      if (!e.Lee_Item(f, raiz, error)) return 0;
+    } while (raiz.Instruccion);
     return Lee_Nodo_GPX(raiz, error) ? 1 : 0;
   }
   return 0;

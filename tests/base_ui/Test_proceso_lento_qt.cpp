@@ -31,20 +31,27 @@ QProgressDialog* Ventana_Espera() {
 struct Estado {
   std::chrono::milliseconds dura{800};
   std::atomic<bool> cancelada{false};
+  // Set once the test has seen what it waits for; on a loaded machine the
+  // wait window can take longer to show than the task's nominal length.
+  std::atomic<bool> visto{true};
 };
 
 bool Tarea(void* d, DString&, TMonitorProc* m) {
   m->Inicia(10);
   m->Avanza();
   auto hasta = std::chrono::steady_clock::now() + static_cast<Estado*>(d)->dura;
-  while (std::chrono::steady_clock::now() < hasta && !m->Cancelado())
+  const auto tope = std::chrono::steady_clock::now() + 30s;
+  auto* e = static_cast<Estado*>(d);
+  while ((std::chrono::steady_clock::now() < hasta || !e->visto) &&
+         std::chrono::steady_clock::now() < tope && !m->Cancelado())
     std::this_thread::sleep_for(10ms);
-  static_cast<Estado*>(d)->cancelada = m->Cancelado();
+  e->cancelada = m->Cancelado();
   return !m->Cancelado();
 }
 
 TEST(ProcesoLentoQt, ModalWaitKeepsTheEventLoopRunning) {
   Estado e;
+  e.visto = false;
   int disparos = 0;
   bool visible = false, modal = false;
   QString titulo;
@@ -55,6 +62,7 @@ TEST(ProcesoLentoQt, ModalWaitKeepsTheEventLoopRunning) {
       visible = true;
       modal = d->windowModality() == Qt::ApplicationModal;
       titulo = d->windowTitle();
+      if (disparos >= 2) e.visto = true;
     }
   });
   timer.start(50);

@@ -291,6 +291,23 @@ TEST_F(FicherosBalizas, Streams) {
   TBalizas m(nullptr);
   EXPECT_EQ(m.LeeStream(r, "WPT", error), 1) << error.Texto();
   EXPECT_EQ(m.Num_Balizas(), 2);
+
+  // The GPX form is a whole document, declaration first, and reads back.
+  const std::string g = F("s.gpx");
+  {
+    TFicheroQOR w;
+    ASSERT_TRUE(w.Abre(g.c_str(), MODO_ESCRIBIR | MODO_TEXTO));
+    w.Pon_Separador_Salida(0);
+    EXPECT_EQ(l.Graba_Stream(w, "GPX", error), 1);
+  }
+  EXPECT_EQ(test::Read_File(g).rfind("<?xml", 0), 0u);
+  TFicheroQOR rg;
+  ASSERT_TRUE(rg.Abre(g.c_str(), MODO_LEER | MODO_TEXTO));
+  TBalizas n(nullptr);
+  EXPECT_EQ(n.LeeStream(rg, "GPX", error), 1) << error.Texto();
+  ASSERT_EQ(n.Num_Balizas(), 2);
+  EXPECT_STREQ(n.Baliza(0).Nombre_Baliza.Texto(), l.Baliza(0).Nombre_Baliza.Texto());
+  EXPECT_STREQ(n.Baliza(1).Nombre_Baliza.Texto(), "B");
 }
 
 }  // namespace

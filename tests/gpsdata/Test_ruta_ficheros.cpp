@@ -228,6 +228,21 @@ TEST_F(RutaFicheros, StreamsByTag) {
   EXPECT_EQ(s.LeeStream(l, "rte", error), 1);
   EXPECT_EQ(s.Num_Balizas(), 2);
   EXPECT_NE(s.Elem(0).Tramo, nullptr);
+
+  // The GPX form is a whole document, declaration first, and reads back.
+  const std::string g = dir.File("s.gpx");
+  {
+    TFicheroQOR w;
+    ASSERT_TRUE(w.Abre(g.c_str(), MODO_ESCRIBIR | MODO_TEXTO));
+    EXPECT_EQ(r.Graba_Stream(w, "GPX", error), 1);
+  }
+  EXPECT_EQ(test::Read_File(g).rfind("<?xml", 0), 0u);
+  TFicheroQOR lg;
+  ASSERT_TRUE(lg.Abre(g.c_str(), MODO_LEER | MODO_TEXTO));
+  TRuta t(nullptr);
+  EXPECT_EQ(t.LeeStream(lg, "GPX", error), 1) << error.Texto();
+  ASSERT_EQ(t.Num_Balizas(), 2);
+  EXPECT_STREQ(t.Baliza(1).Nombre_Baliza.Texto(), r.Baliza(1).Nombre_Baliza.Texto());
 }
 
 TEST_F(RutaFicheros, OziExplorerRoutes) {
