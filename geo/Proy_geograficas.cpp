@@ -14,7 +14,7 @@ constexpr double Tolerancia_Latitud = 4.84813681109536e-10;
 
 // ---------------------------------------------------------------- geographic
 
-TProyeccionLatLon::TProyeccionLatLon() : TProyeccionVirtual(Numero_Proyeccion) { Metrico = 0; }
+TProyeccionLatLon::TProyeccionLatLon() : TProyeccionFija(Numero_Proyeccion) { Metrico = 0; }
 
 bool TProyeccionLatLon::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   xyz.x = g.x;
@@ -61,7 +61,7 @@ void TProyeccionLatLon::Factores_Escala(const TPuntoCoord& c, double& fx, double
 
 // ---------------------------------------------------------------- earth-centred
 
-TProyeccionECEF::TProyeccionECEF(int numero) : TProyeccionVirtual(numero), Esferica(numero == Numero_Esfera) {}
+TProyeccionECEF::TProyeccionECEF(int numero) : TProyeccionFija(numero), Esferica(numero == Numero_Esfera) {}
 
 bool TProyeccionECEF::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int) const {
   const TDatum& d = Lista_Datums.Datum(0);

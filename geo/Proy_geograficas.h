@@ -6,7 +6,7 @@
 
 #include "Proyecciones.h"
 
-class TProyeccionLatLon : public TProyeccionVirtual {
+class TProyeccionLatLon : public TProyeccionFija<TProyeccionVirtual> {
  public:
   static constexpr int Numero_Proyeccion = 1;
   // Metres per degree of latitude used for the scale factors in degrees.
@@ -20,8 +20,6 @@ class TProyeccionLatLon : public TProyeccionVirtual {
   const char* Nombre() const override;
   void Parametros(TParamsProy& params, uint8_t mostrar) override;
   void Asigna_Metrico(uint8_t metrico) override { Metrico = metrico; }
-  bool Es_Predefinida() const override { return true; }
-  bool Es_Seleccionable(uint8_t) const override { return true; }
   void Factores_Escala(const TPuntoCoord& c, double& fx, double& fy) const override;
 };
 
@@ -35,7 +33,7 @@ class TProyeccionLatLonGrados : public TProyeccionLatLon {
 
 // Not in the projection list; holders create it by number (23 ellipsoid, 24
 // sphere). Always on the reference datum's ellipsoid, whatever datum is passed.
-class TProyeccionECEF : public TProyeccionVirtual {
+class TProyeccionECEF : public TProyeccionFija<TProyeccionVirtual> {
  public:
   static constexpr int Numero_Elipsoide = 23;
   static constexpr int Numero_Esfera = 24;
@@ -48,6 +46,4 @@ class TProyeccionECEF : public TProyeccionVirtual {
   TProyeccionVirtual* Clona() const override;
   const char* Nombre_Corto() const override { return "ECEF"; }
   const char* Nombre() const override { return "Earth Centered Proyection, XYZ"; }
-  bool Es_Predefinida() const override { return true; }
-  bool Es_Seleccionable(uint8_t) const override { return true; }
 };

@@ -6,7 +6,7 @@
 
 // ---------------------------------------------------------------- Swiss grid
 
-TProyeccionSuiza::TProyeccionSuiza() : TProyeccionVirtual(Numero_Proyeccion) {
+TProyeccionSuiza::TProyeccionSuiza() : TProyeccionFija(Numero_Proyeccion) {
   Datum = Lista_Datums.Busca_Nombre("CH-1903");
 }
 
@@ -58,7 +58,7 @@ ParametrosTM Param_TM(double meridiano, double norte, double este, double escala
 }  // namespace
 
 TProyeccionSuecia::TProyeccionSuecia()
-    : TProyeccionTransversalMercator(Numero_Proyeccion, Param_TM(15.808277777778, 0.0, 1500000.0, 1.0)) {
+    : TProyeccionFija(Numero_Proyeccion, Param_TM(15.808277777778, 0.0, 1500000.0, 1.0)) {
   Datum = Lista_Datums.Busca_Nombre("RT 90");
 }
 

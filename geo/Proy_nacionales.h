@@ -5,7 +5,7 @@
 // expect positions in their own datum and do not change datums themselves.
 #include "Proy_tm.h"
 
-class TProyeccionSuiza : public TProyeccionVirtual {
+class TProyeccionSuiza : public TProyeccionFija<TProyeccionVirtual> {
  public:
   static constexpr int Numero_Proyeccion = 14;
   TProyeccionSuiza();
@@ -15,26 +15,18 @@ class TProyeccionSuiza : public TProyeccionVirtual {
   TProyeccionVirtual* Clona() const override { return new TProyeccionSuiza; }
   const char* Nombre_Corto() const override { return "Swiss Grid"; }
   const char* Nombre() const override { return "Swiss Grid"; }
-  bool Es_Predefinida() const override { return true; }
-  bool Es_Seleccionable(uint8_t) const override { return true; }
   bool Tiene_Zona() const override { return false; }
   void Dentro_de_Rango(TRectCoord& r) const override;
 };
 
-class TProyeccionSuecia : public TProyeccionTransversalMercator {
+class TProyeccionSuecia : public TProyeccionFija<TProyeccionTransversalMercator> {
  public:
   static constexpr int Numero_Proyeccion = 15;
   TProyeccionSuecia();
 
-  void Escribe_Parametros(DString&) const override {}
-  bool Lee_Parametros(const Vector<DString>&) override { return true; }
-  bool Lee_Parametros_Ozi(const Vector<DString>&) override { return true; }
   TProyeccionVirtual* Clona() const override { return new TProyeccionSuecia; }
   const char* Nombre_Corto() const override { return "Swedish Grid"; }
   const char* Nombre() const override { return "Swedish Grid"; }
-  void Parametros(TParamsProy&, uint8_t) override {}
-  bool Es_Predefinida() const override { return true; }
-  bool Es_Seleccionable(uint8_t) const override { return true; }
   bool Tiene_Zona() const override { return false; }
 };
 
