@@ -65,7 +65,7 @@ TConfig::TConfig(const char* fichero)
       Default_glider_id(true, "_Default", "Default_glider_id", this, ""),
       Default_competition_id(true, "_Default", "Default_competition_id", this, ""),
       Default_competition_class(true, "_Default", "Default_competition_class", this, ""),
-      Masa_Objeto(true, "_Default", "Masa_Objeto", this, 0.0),
+      Masa_Objeto(true, "_Default", "Masa_Objeto", this, 80.0),
       Campos_Hint_Track(true, "Campos", "Campos_Hint_Track", this, "34,35,6,15,"),
       Tipo_Relleno_Zonas(true, "Zonas", "Tipo_Relleno", this, 0),
       Color_Extremo_Zonas(true, "Zonas", "Color_Extremo", this, 0xC8640A),

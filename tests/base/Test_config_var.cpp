@@ -141,7 +141,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
             "Default_glider_id=\n"
             "Default_competition_id=\n"
             "Default_competition_class=\n"
-            "Masa_Objeto=0.000000\n"
+            "Masa_Objeto=80.000000\n"
             "\n[Campos]\n"
             "Campos_Hint_Track=34,35,6,15,\n"
             "\n[Zonas]\n"

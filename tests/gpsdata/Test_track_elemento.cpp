@@ -357,7 +357,9 @@ TEST_F(TrackElemento, EnergyOfThePowerModel) {
   EXPECT_NEAR(v.Energia, esperada - (80 * 9.8 + 0.2 * std::pow(v.Velocidad_Punto(10), 3)), 1e-6 * esperada);
 
   TVolGPS sin_masa(nullptr);
+  EXPECT_DOUBLE_EQ(sin_masa.Masa, 80.0);  // the configured default mass
   Subida(sin_masa, 30);
+  sin_masa.Masa = 0;
   sin_masa.Recalculate(false);
   EXPECT_DOUBLE_EQ(sin_masa.Energia, 0.0);
 }
