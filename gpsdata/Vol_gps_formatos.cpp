@@ -27,45 +27,43 @@ std::string Clave(const DString& extension) {
   return k;
 }
 
+// Every table of the registry is read and changed under its one lock.
 template <class F>
-void Pon(std::map<std::string, F>& tabla, const DString& extension, F f) {
+void Pon(std::map<std::string, F> TRegistro::*tabla, const DString& extension, F f) {
+  auto& r = Registro();
   const std::string k = Clave(extension);
+  std::lock_guard<std::mutex> g(r.cerrojo);
   if (f)
-    tabla[k] = std::move(f);
+    (r.*tabla)[k] = std::move(f);
   else
-    tabla.erase(k);
+    (r.*tabla).erase(k);
 }
 
 template <class F>
-F Busca(std::map<std::string, F>& tabla, const DString& extension) {
-  const auto it = tabla.find(Clave(extension));
-  return it == tabla.end() ? F() : it->second;
+F Busca(std::map<std::string, F> TRegistro::*tabla, const DString& extension) {
+  auto& r = Registro();
+  const std::string k = Clave(extension);
+  std::lock_guard<std::mutex> g(r.cerrojo);
+  const auto it = (r.*tabla).find(k);
+  return it == (r.*tabla).end() ? F() : it->second;
 }
 
 }  // namespace
 
 void Registra_Lector_Track(const DString& extension, TLectorTrack lector) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  Pon(r.lectores, extension, std::move(lector));
+  Pon(&TRegistro::lectores, extension, std::move(lector));
 }
 
 void Registra_Escritor_Track(const DString& extension, TEscritorTrack escritor) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  Pon(r.escritores, extension, std::move(escritor));
+  Pon(&TRegistro::escritores, extension, std::move(escritor));
 }
 
 TLectorTrack Lector_Track(const DString& extension) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  return Busca(r.lectores, extension);
+  return Busca(&TRegistro::lectores, extension);
 }
 
 TEscritorTrack Escritor_Track(const DString& extension) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  return Busca(r.escritores, extension);
+  return Busca(&TRegistro::escritores, extension);
 }
 
 namespace {
@@ -80,75 +78,62 @@ TGanchos& Ganchos() {
   static TGanchos g;
   return g;
 }
+template <class F>
+void Pon_Gancho(F TGanchos::*gancho, F f) {
+  auto& g = Ganchos();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  g.*gancho = std::move(f);
+}
+template <class F>
+F Gancho(F TGanchos::*gancho) {
+  auto& g = Ganchos();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  return g.*gancho;
+}
 }  // namespace
 
 void Registra_Libro_Vuelos(TLectorTrack lector, TGuardaLibroTrack escritor) {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  g.lee_libro = std::move(lector);
-  g.guarda_libro = std::move(escritor);
+  Pon_Gancho(&TGanchos::lee_libro, std::move(lector));
+  Pon_Gancho(&TGanchos::guarda_libro, std::move(escritor));
 }
 
 TLectorTrack Lector_Libro_Vuelos() {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  return g.lee_libro;
+  return Gancho(&TGanchos::lee_libro);
 }
 
 TGuardaLibroTrack Escritor_Libro_Vuelos() {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  return g.guarda_libro;
+  return Gancho(&TGanchos::guarda_libro);
 }
 
 void Registra_Anexado_Track(TAnexaTrack anexa) {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  g.anexa = std::move(anexa);
+  Pon_Gancho(&TGanchos::anexa, std::move(anexa));
 }
 
 TAnexaTrack Anexado_Track() {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  return g.anexa;
+  return Gancho(&TGanchos::anexa);
 }
 
 void Registra_Lectores_PlugIn(TBuscaLectorPlugIn busca) {
-  auto& g = Ganchos();
-  std::lock_guard<std::mutex> l(g.cerrojo);
-  g.plugins = std::move(busca);
+  Pon_Gancho(&TGanchos::plugins, std::move(busca));
 }
 
 TLectorTrack Lector_Track_PlugIn(const DString& extension) {
-  TBuscaLectorPlugIn busca;
-  {
-    auto& g = Ganchos();
-    std::lock_guard<std::mutex> l(g.cerrojo);
-    busca = g.plugins;
-  }
+  const TBuscaLectorPlugIn busca = Gancho(&TGanchos::plugins);  // called outside the lock
   return busca ? busca(extension) : TLectorTrack();
 }
 
 void Registra_Grabador_Stream_Track(const DString& formato, TGrabaStreamTrack graba) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  Pon(r.grabadores_stream, formato, std::move(graba));
+  Pon(&TRegistro::grabadores_stream, formato, std::move(graba));
 }
 
 void Registra_Lector_Stream_Track(const DString& formato, TLeeStreamTrack lee) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  Pon(r.lectores_stream, formato, std::move(lee));
+  Pon(&TRegistro::lectores_stream, formato, std::move(lee));
 }
 
 TGrabaStreamTrack Grabador_Stream_Track(const DString& formato) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  return Busca(r.grabadores_stream, formato);
+  return Busca(&TRegistro::grabadores_stream, formato);
 }
 
 TLeeStreamTrack Lector_Stream_Track(const DString& formato) {
-  auto& r = Registro();
-  std::lock_guard<std::mutex> g(r.cerrojo);
-  return Busca(r.lectores_stream, formato);
+  return Busca(&TRegistro::lectores_stream, formato);
 }

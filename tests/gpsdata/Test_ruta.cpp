@@ -12,6 +12,7 @@
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Vector_comandas.h"
+#include "../geo/Geo_util.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ class Ruta : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    if (Lista_Datums.Num_Datums() == 0) {
-      test::Temp_Dir carpeta;
-      test::Write_File(carpeta.File("datumsb.dat"),
-                       test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-      const std::string anterior = plat::Program_Folder();
-      plat::Set_Program_Folder(carpeta.Path());
-      DString error;
-      Lista_Datums.Lee_Ficheros(error);
-      plat::Set_Program_Folder(anterior);
-    }
+    geo_test::Carga_Datums();
   }
   // A position `este` and `norte` metres from a point of zone 31 north.
   static TPuntoCoord En_Metros(double este, double norte, float altitud = 0) {

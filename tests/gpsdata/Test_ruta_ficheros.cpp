@@ -11,6 +11,7 @@
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Xml_qor.h"
+#include "../geo/Geo_util.h"
 
 namespace {
 
@@ -19,16 +20,7 @@ class RutaFicheros : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    if (Lista_Datums.Num_Datums() == 0) {
-      test::Temp_Dir carpeta;
-      test::Write_File(carpeta.File("datumsb.dat"),
-                       test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-      const std::string anterior = plat::Program_Folder();
-      plat::Set_Program_Folder(carpeta.Path());
-      DString error;
-      Lista_Datums.Lee_Ficheros(error);
-      plat::Set_Program_Folder(anterior);
-    }
+    geo_test::Carga_Datums();
   }
   static TBaliza& Anyade(TRuta& r, const char* nombre, double lon, double lat, float alt = 100) {
     auto* b = new TBaliza(&r);

@@ -10,6 +10,7 @@
 #include "Proy_utm.h"
 #include "Ruta.h"
 #include "Test_util.h"
+#include "../geo/Geo_util.h"
 
 namespace {
 
@@ -17,16 +18,7 @@ class Seguimiento : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    if (Lista_Datums.Num_Datums() == 0) {
-      test::Temp_Dir carpeta;
-      test::Write_File(carpeta.File("datumsb.dat"),
-                       test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-      const std::string anterior = plat::Program_Folder();
-      plat::Set_Program_Folder(carpeta.Path());
-      DString error;
-      Lista_Datums.Lee_Ficheros(error);
-      plat::Set_Program_Folder(anterior);
-    }
+    geo_test::Carga_Datums();
   }
   // `este` and `norte` metres from a point of zone 31 north.
   static TPuntoCoord En_Metros(double este, double norte) {
