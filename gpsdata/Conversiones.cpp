@@ -206,12 +206,7 @@ void Atributos_Polilinea_a_Track(const TPolilineaCoords& pl, TVolGPS& track) {
   if (!pl.Fichero.Es_Vacio()) track.Fichero = pl.Fichero;
 }
 
-void Asigna_PK_Punto(TVolGPS& track, int punto, double km) {
-  if (!track.Existe_Punto(punto)) return;
-  DString texto;
-  texto.Formatea("PK %.1f", km);
-  track.Punto(punto).Pon_Icono_Simbolo("internal", "pktrk", texto.Texto());
-}
+void Asigna_PK_Punto(TVolGPS& track, int punto, double km) { track.Pon_PK(punto, km); }
 
 void Polilinea_a_Track(const TPolilineaCoords& pl, const TCapaPolilineas* capa, TVolGPS& track, bool como_tramo,
                        bool recalcula) {
