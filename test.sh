@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ./tools/setup.sh
 
 BUILD=${BUILD_DIR:-build/test}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
