@@ -28,17 +28,25 @@ export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1:detect_leak
 export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# One start in the given program folder.
+# One start in the given program folder; with "exe" as second argument the
+# program is copied there and started without SENDERIX_HOME, so that it finds
+# its folder from its own path.
 run_once() {
   local home=$1
+  local mode=${2:-home}
   local runtime
   runtime=$(mktemp -d)
   chmod 700 "$runtime"
   mkdir -p "$home"
   cp -r "$ROOT/data/." "$home/"
   local err="$runtime/stderr.txt"
-  echo "smoke: starting in $home (${#home} characters)"
-  SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime "$EXE" "${FILES[@]}" >"$runtime/stdout.txt" 2>"$err" &
+  echo "smoke: starting in $home (${#home} characters, $mode)"
+  if [ "$mode" = exe ]; then
+    cp "$EXE" "$home/senderix"
+    env -u SENDERIX_HOME XDG_RUNTIME_DIR=$runtime "$home/senderix" "${FILES[@]}" >"$runtime/stdout.txt" 2>"$err" &
+  else
+    SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime "$EXE" "${FILES[@]}" >"$runtime/stdout.txt" 2>"$err" &
+  fi
   local pid=$!
   sleep "$VIVO_S"
   if ! kill -0 "$pid" 2>/dev/null; then
@@ -77,6 +85,7 @@ base=$(mktemp -d /tmp/sxXXXX)
 run_once "$base/h"
 long=$(mktemp -d /tmp/senderix-smoke-with-a-rather-long-program-folder-XXXXXX)
 run_once "$long/program-folder"
+run_once "$base/x" exe
 
 # A program folder that cannot be created: a message, never a crash.
 runtime=$(mktemp -d)
