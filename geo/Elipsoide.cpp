@@ -1,6 +1,8 @@
 #include "Elipsoide.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Datums.h"
 #include "Punt_grados.h"
@@ -44,52 +46,158 @@ double Pie(const TDatum& d, double mu) {
          (151 * n3 / 96) * s6 + (1097 * n4 / 512) * s8;
 }
 
+// The transverse Mercator of the conversions: Krüger's series in the third
+// flattening n to n⁶ (in the form of Karney, J Geod 85 (2011) 475-485), which
+// stays within a few nanometres of the exact projection to some 4000 km from
+// the central meridian. Latitudes pass through the conformal latitude exactly.
+
+// The coefficients of one ellipsoid, kept per thread for the last one used.
+struct Serie_Kruger {
+  double a = -1, e2 = -1;  // the ellipsoid they belong to
+  double e = 0;
+  double A = 0;            // radius of the rectifying sphere
+  double alfa[6] = {};     // forward, orders 2, 4 ... 12 of the angle
+  double beta[6] = {};     // inverse
+  double lat0 = std::numeric_limits<double>::quiet_NaN();
+  double xi0 = 0;          // rectifying latitude (radians) of lat0
+};
+
+Serie_Kruger& Serie(const TDatum& d) {
+  thread_local Serie_Kruger s;
+  if (s.a == d.a && s.e2 == d.e2) return s;
+  double n = d.n, n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+  s.a = d.a;
+  s.e2 = d.e2;
+  s.e = d.e;
+  s.A = d.a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+  s.alfa[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
+  s.alfa[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
+  s.alfa[2] = 61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440;
+  s.alfa[3] = 49561 * n4 / 161280 - 179 * n5 / 168 + 6601661 * n6 / 7257600;
+  s.alfa[4] = 34729 * n5 / 80640 - 3418889 * n6 / 1995840;
+  s.alfa[5] = 212378941 * n6 / 319334400;
+  s.beta[0] = n / 2 - 2 * n2 / 3 + 37 * n3 / 96 - n4 / 360 - 81 * n5 / 512 + 96199 * n6 / 604800;
+  s.beta[1] = n2 / 48 + n3 / 15 - 437 * n4 / 1440 + 46 * n5 / 105 - 1118711 * n6 / 3870720;
+  s.beta[2] = 17 * n3 / 480 - 37 * n4 / 840 - 209 * n5 / 4480 + 5569 * n6 / 90720;
+  s.beta[3] = 4397 * n4 / 161280 - 11 * n5 / 504 - 830251 * n6 / 7257600;
+  s.beta[4] = 4583 * n5 / 161280 - 108847 * n6 / 3991680;
+  s.beta[5] = 20648693 * n6 / 638668800;
+  s.lat0 = std::numeric_limits<double>::quiet_NaN();
+  return s;
+}
+
+// sinh(e·atanh(e·x)): the step between the geographic and the conformal
+// latitude. For the ellipsoids of the earth e·x is below 0.1 and short
+// power series give it to the last bit without calling a library function.
+double Sigma(double e, double x) {
+  double u = e * x;
+  double q;
+  if (std::fabs(u) < 0.1) {
+    double u2 = u * u;
+    q = e * u *
+        (1 + u2 * (1.0 / 3 + u2 * (1.0 / 5 + u2 * (1.0 / 7 + u2 * (1.0 / 9 + u2 * (1.0 / 11 +
+                                                                               u2 * (1.0 / 13 + u2 / 15)))))));
+  } else {
+    q = e * std::atanh(u);
+  }
+  if (std::fabs(q) < 0.01) {
+    double q2 = q * q;
+    return q * (1 + q2 * (1.0 / 6 + q2 * (1.0 / 120 + q2 / 5040)));
+  }
+  return std::sinh(q);
+}
+
+// Σ c[j]·sin(2(j+1)·(ξ + iη)) by Clenshaw's recurrence, given sin 2ξ, cos 2ξ,
+// sinh 2η and cosh 2η; the real and imaginary parts out.
+void Suma_Clenshaw(const double c[6], double s2x, double c2x, double sh2y, double ch2y, double& re, double& im) {
+  double ar = 2 * c2x * ch2y, ai = -2 * s2x * sh2y;
+  double y1r = 0, y1i = 0, y2r = 0, y2i = 0;
+  for (int j = 5; j >= 0; --j) {
+    double yr = c[j] + ar * y1r - ai * y1i - y2r;
+    double yi = ar * y1i + ai * y1r - y2i;
+    y2r = y1r;
+    y2i = y1i;
+    y1r = yr;
+    y1i = yi;
+  }
+  double sr = s2x * ch2y, si = c2x * sh2y;
+  re = sr * y1r - si * y1i;
+  im = sr * y1i + si * y1r;
+}
+
+// The rectifying latitude of a latitude, through the cached coefficients.
+double Xi_Origen(Serie_Kruger& k, double lat0) {
+  if (lat0 == k.lat0) return k.xi0;
+  double phi = lat0 * Rad;
+  double s = std::sin(phi), c = std::cos(phi);
+  double sg = Sigma(k.e, s);
+  double P = s * std::sqrt(1 + sg * sg) - sg, Q = c;
+  double chi = std::atan2(P, Q);
+  double r2 = P * P + Q * Q;
+  double re, im;
+  Suma_Clenshaw(k.alfa, 2 * P * Q / r2, (Q * Q - P * P) / r2, 0, 1, re, im);
+  k.lat0 = lat0;
+  k.xi0 = chi + re;
+  return k.xi0;
+}
+
 bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, const ParametrosTM& p) {
   double phi = lat * Rad;
   double dl = (lon - p.Meridiano_Central) * Rad;
   double s = std::sin(phi), c = std::cos(phi);
-  double w = 1 - d.e2 * s * s;
-  if (w < 0) return false;
-  double N = d.a / std::sqrt(w);
-  double A = c * dl, A2 = A * A;
-  double t = s / c, T = t * t;
-  double ep2 = d.ep2;
-  double C = ep2 * c * c;
-  double k0 = p.Factor_Escala;
-  x = k0 * N * A * (1 + A2 * ((1 - T + C) / 6 + A2 * (5 - 18 * T + T * T + 72 * C - 58 * ep2) / 120)) +
-      p.Falso_Este;
-  double M0 = Arco(d, p.Latitud_Origen * Rad);
-  y = k0 * (Arco(d, phi, s, c) - M0 +
-            N * t * A2 *
-                (0.5 + A2 * ((5 - T + 9 * C + 4 * C * C) / 24 +
-                             A2 * (61 - 58 * T + T * T + 600 * C - 330 * ep2) / 720))) +
-      p.Falso_Norte;
+  if (1 - d.e2 * s * s < 0) return false;
+  Serie_Kruger& k = Serie(d);
+  double sl = std::sin(dl), cl = std::cos(dl);
+  // Conformal latitude χ as tan χ = P/Q, scaled by cos φ so that the poles
+  // need no special case.
+  double sg = Sigma(k.e, s);
+  double P = s * std::sqrt(1 + sg * sg) - sg, Q = c;
+  // The spherical transverse Mercator of (χ, Δλ): ξ' and η'.
+  double Qc = Q * cl, Qs = Q * sl;
+  double r2 = P * P + Qc * Qc, h2 = P * P + Q * Q;
+  double r = std::sqrt(r2), h = std::sqrt(h2);
+  double xi = std::atan2(P, Qc);
+  double eta = std::asinh(Qs / r);
+  double re, im;
+  Suma_Clenshaw(k.alfa, 2 * P * Qc / r2, (Qc * Qc - P * P) / r2, 2 * Qs * h / r2, (h2 + Qs * Qs) / r2, re, im);
+  double kA = p.Factor_Escala * k.A;
+  x = kA * (eta + im) + p.Falso_Este;
+  y = kA * (xi + re - Xi_Origen(k, p.Latitud_Origen)) + p.Falso_Norte;
   return true;
 }
 
 bool Inversa(const TDatum& d, double x, double y, double& lon, double& lat, const ParametrosTM& p) {
-  double k0 = p.Factor_Escala;
-  double M = Arco(d, p.Latitud_Origen * Rad) + (y - p.Falso_Norte) / k0;
-  double phi1 = Pie(d, Rectificada(d, M));
-  double s = std::sin(phi1), c = std::cos(phi1);
-  double w = 1 - d.e2 * s * s;
-  if (w < 0) return false;
-  double N1 = d.a / std::sqrt(w);
-  double ep2 = d.ep2;
-  double D = (x - p.Falso_Este) / (N1 * k0), D2 = D * D;
-  double t = s / c, T1 = t * t;
-  double C1 = ep2 * c * c;
-  double R1 = N1 * (1 - d.e2) / w;
-  double lam = p.Meridiano_Central * Rad +
-               D * (1 - D2 * ((1 + 2 * T1 + C1) / 6 -
-                              D2 * (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) / 120)) /
-                   c;
-  double phi = phi1 - (N1 * t / R1) * D2 *
-                          (0.5 - D2 * ((5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) / 24 -
-                                       D2 * (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) /
-                                           720));
-  lon = lam * Grados;
-  lat = phi * Grados;
+  if (!(d.e2 < 1)) return false;
+  Serie_Kruger& k = Serie(d);
+  double kA = p.Factor_Escala * k.A;
+  double xi = (y - p.Falso_Norte) / kA + Xi_Origen(k, p.Latitud_Origen);
+  double eta = (x - p.Falso_Este) / kA;
+  double s2x = std::sin(2 * xi), c2x = std::cos(2 * xi);
+  double ex = std::exp(2 * eta), iex = 1 / ex;
+  double re, im;
+  Suma_Clenshaw(k.beta, s2x, c2x, (ex - iex) / 2, (ex + iex) / 2, re, im);
+  double xi1 = xi - re, eta1 = eta - im;
+  double e1 = std::exp(eta1);
+  double sh = (e1 - 1 / e1) / 2;
+  double sx = std::sin(xi1), cx = std::cos(xi1);
+  // tan of the conformal latitude, then the geographic one by Newton's method
+  // on τ = tan φ (two steps reach the last bit).
+  double taup = sx / std::sqrt(sh * sh + cx * cx);
+  double e2m = 1 - d.e2;
+  double tau = taup / e2m;
+  double tol = 1.5e-9 * std::max(1.0, std::fabs(taup));
+  if (std::fabs(tau) < 1.3e8) {
+    for (int i = 0; i < 5; ++i) {
+      double t1 = std::sqrt(1 + tau * tau);
+      double sg = Sigma(k.e, tau / t1);
+      double taupa = std::sqrt(1 + sg * sg) * tau - sg * t1;
+      double dtau = (taup - taupa) * (1 + e2m * tau * tau) / (e2m * t1 * std::sqrt(1 + taupa * taupa));
+      tau += dtau;
+      if (!(std::fabs(dtau) >= tol)) break;
+    }
+  }
+  lon = p.Meridiano_Central + std::atan2(sh, cx) * Grados;
+  lat = std::atan(tau) * Grados;
   return true;
 }
 
