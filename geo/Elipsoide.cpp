@@ -49,18 +49,59 @@ double Pie(const TDatum& d, double mu) {
 // The transverse Mercator of the conversions: Krüger's series in the third
 // flattening n to n⁶ (in the form of Karney, J Geod 85 (2011) 475-485), which
 // stays within a few nanometres of the exact projection to some 4000 km from
-// the central meridian. Latitudes pass through the conformal latitude exactly.
+// the central meridian. Geographic and conformal latitudes pass into each
+// other by their series in n to n⁶ as well (to 1e-17 radians).
+//
+// Speed matters (tracks and map grids convert millions of points): the
+// series in sin 2φ are turned into polynomials in sin²φ, the few angles that
+// are needed are reached as small corrections to angles already known, and
+// the library's transcendental functions are called only where no short
+// series does as well.
 
 // The coefficients of one ellipsoid, kept per thread for the last one used.
 struct Serie_Kruger {
   double a = -1, e2 = -1;  // the ellipsoid they belong to
-  double e = 0;
   double A = 0;            // radius of the rectifying sphere
-  double alfa[6] = {};     // forward, orders 2, 4 ... 12 of the angle
-  double beta[6] = {};     // inverse
+  // Conformal to rectifying (forward) and back (inverse): Σ α_j·sin 2jζ as
+  // sin 2ζ·P(cos 2ζ), the coefficients of P.
+  double alfa[6] = {};
+  double beta[6] = {};
+  double conforme[6] = {};    // χ − φ = sin 2φ·P(sin²φ), the coefficients of P
+  double geografica[6] = {};  // φ − χ = sin 2χ·P(sin²χ)
   double lat0 = std::numeric_limits<double>::quiet_NaN();
   double xi0 = 0;          // rectifying latitude (radians) of lat0
+  double k0 = 0, ikA = 0;  // a scale factor and 1/(k0·A)
 };
+
+// Σ c[j]·sin(2(j+1)x) = sin 2x · P(sin²x): the coefficients of P, through the
+// Chebyshev polynomials U of the second kind in cos 2x = 1 − 2·sin²x.
+void A_Polinomio(const double c[6], double p[6]) {
+  double u[6][6] = {};
+  u[0][0] = 1;
+  u[1][0] = 2;
+  u[1][1] = -4;
+  for (int k = 1; k < 5; ++k)
+    for (int i = 0; i < 6; ++i)
+      u[k + 1][i] = 2 * u[k][i] - (i > 0 ? 4 * u[k][i - 1] : 0) - u[k - 1][i];
+  for (int i = 0; i < 6; ++i) {
+    p[i] = 0;
+    for (int j = 5; j >= 0; --j) p[i] += c[j] * u[j][i];
+  }
+}
+
+// Σ c[j]·sin(2(j+1)z) = sin 2z · P(cos 2z), for complex z as well: the
+// coefficients of P.
+void A_Polinomio_Coseno(const double c[6], double p[6]) {
+  double u[6][6] = {};
+  u[0][0] = 1;
+  u[1][1] = 2;
+  for (int k = 1; k < 5; ++k)
+    for (int i = 0; i < 6; ++i) u[k + 1][i] = (i > 0 ? 2 * u[k][i - 1] : 0) - u[k - 1][i];
+  for (int i = 0; i < 6; ++i) {
+    p[i] = 0;
+    for (int j = 5; j >= 0; --j) p[i] += c[j] * u[j][i];
+  }
+}
 
 Serie_Kruger& Serie(const TDatum& d) {
   thread_local Serie_Kruger s;
@@ -68,7 +109,6 @@ Serie_Kruger& Serie(const TDatum& d) {
   double n = d.n, n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
   s.a = d.a;
   s.e2 = d.e2;
-  s.e = d.e;
   s.A = d.a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
   s.alfa[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
   s.alfa[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
@@ -82,84 +122,230 @@ Serie_Kruger& Serie(const TDatum& d) {
   s.beta[3] = 4397 * n4 / 161280 - 11 * n5 / 504 - 830251 * n6 / 7257600;
   s.beta[4] = 4583 * n5 / 161280 - 108847 * n6 / 3991680;
   s.beta[5] = 20648693 * n6 / 638668800;
+  double c[6];
+  std::copy(s.alfa, s.alfa + 6, c);
+  A_Polinomio_Coseno(c, s.alfa);
+  std::copy(s.beta, s.beta + 6, c);
+  A_Polinomio_Coseno(c, s.beta);
+  c[0] = -2 * n + 2 * n2 / 3 + 4 * n3 / 3 - 82 * n4 / 45 + 32 * n5 / 45 + 4642 * n6 / 4725;
+  c[1] = 5 * n2 / 3 - 16 * n3 / 15 - 13 * n4 / 9 + 904 * n5 / 315 - 1522 * n6 / 945;
+  c[2] = -26 * n3 / 15 + 34 * n4 / 21 + 8 * n5 / 5 - 12686 * n6 / 2835;
+  c[3] = 1237 * n4 / 630 - 12 * n5 / 5 - 24832 * n6 / 14175;
+  c[4] = -734 * n5 / 315 + 109598 * n6 / 31185;
+  c[5] = 444337 * n6 / 155925;
+  A_Polinomio(c, s.conforme);
+  c[0] = 2 * n - 2 * n2 / 3 - 2 * n3 + 116 * n4 / 45 + 26 * n5 / 45 - 2854 * n6 / 675;
+  c[1] = 7 * n2 / 3 - 8 * n3 / 5 - 227 * n4 / 45 + 2704 * n5 / 315 + 2323 * n6 / 945;
+  c[2] = 56 * n3 / 15 - 136 * n4 / 35 - 1262 * n5 / 105 + 73814 * n6 / 2835;
+  c[3] = 4279 * n4 / 630 - 332 * n5 / 35 - 399572 * n6 / 14175;
+  c[4] = 4174 * n5 / 315 - 144838 * n6 / 6237;
+  c[5] = 601676 * n6 / 22275;
+  A_Polinomio(c, s.geografica);
   s.lat0 = std::numeric_limits<double>::quiet_NaN();
+  s.k0 = 0;
   return s;
 }
 
-// sinh(e·atanh(e·x)): the step between the geographic and the conformal
-// latitude. For the ellipsoids of the earth e·x is below 0.1 and short
-// power series give it to the last bit without calling a library function.
-double Sigma(double e, double x) {
-  double u = e * x;
-  double q;
-  if (std::fabs(u) < 0.1) {
-    double u2 = u * u;
-    q = e * u *
-        (1 + u2 * (1.0 / 3 + u2 * (1.0 / 5 + u2 * (1.0 / 7 + u2 * (1.0 / 9 + u2 * (1.0 / 11 +
-                                                                               u2 * (1.0 / 13 + u2 / 15)))))));
+// p[0] + p[1]·z + ... + p[5]·z⁵, in pairs so that the steps overlap.
+[[gnu::always_inline]] inline double Polinomio(const double p[6], double z) {
+  double z2 = z * z;
+  return (p[0] + p[1] * z) + z2 * ((p[2] + p[3] * z) + z2 * (p[4] + p[5] * z));
+}
+
+// atan and atanh of small arguments by their power series, terms in pairs
+// (below 0.1 the terms kept are exact to 1e-18); larger ones go to the
+// library.
+[[gnu::always_inline]] inline double Atan_Pequeno(double t) {
+  if (!(std::fabs(t) < 0.1)) return std::atan(t);
+  constexpr double c3 = 1.0 / 3, c5 = 1.0 / 5, c7 = 1.0 / 7, c9 = 1.0 / 9, c11 = 1.0 / 11, c13 = 1.0 / 13,
+                   c15 = 1.0 / 15, c17 = 1.0 / 17;
+  double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  return t * (((1 - c3 * t2) + t4 * (c5 - c7 * t2)) + t8 * ((c9 - c11 * t2) + t4 * (c13 - c15 * t2)) +
+              t8 * t8 * c17);
+}
+
+[[gnu::always_inline]] inline double Atanh(double u) {
+  if (!(std::fabs(u) < 0.1)) return 0.5 * std::log1p(2 * u / (1 - u));
+  constexpr double c3 = 1.0 / 3, c5 = 1.0 / 5, c7 = 1.0 / 7, c9 = 1.0 / 9, c11 = 1.0 / 11, c13 = 1.0 / 13,
+                   c15 = 1.0 / 15, c17 = 1.0 / 17;
+  double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+  return u * (((1 + c3 * u2) + u4 * (c5 + c7 * u2)) + u8 * ((c9 + c11 * u2) + u4 * (c13 + c15 * u2)) +
+              u8 * u8 * c17);
+}
+
+// atan2 for x > 0 (every angle of the conversions within 90 degrees of the
+// central meridian): the ratio of the smaller to the larger side, the nearest
+// sixteenth, whose arc tangent is tabled, and the series of what is left
+// (below 1/32); no branch that depends on the point. Anything else goes to
+// the library.
+constexpr double Atan_16[17] = {
+    0.0,
+    0.06241880999595735,
+    0.12435499454676144,
+    0.18534794999569476,
+    0.24497866312686414,
+    0.3028848683749714,
+    0.35877067027057225,
+    0.4124104415973873,
+    0.4636476090008061,
+    0.5123894603107377,
+    0.5585993153435624,
+    0.6022873461349642,
+    0.6435011087932844,
+    0.6823165548747481,
+    0.7188299996216245,
+    0.7531512809621944,
+    0.7853981633974483,
+};
+constexpr double Pi_2 = 1.5707963267948966;
+
+[[gnu::always_inline]] inline double Atan2(double y, double x) {
+  if (!(x > 0) || !(std::fabs(y) < HUGE_VAL)) return std::atan2(y, x);
+  double ay = std::fabs(y);
+  bool inversa = ay > x;
+  double num = inversa ? x : ay, den = inversa ? ay : x;
+  int k = static_cast<int>(num / den * 16 + 0.5);
+  double c = k * 0.0625;
+  double u = (num - c * den) / (den + c * num), u2 = u * u;
+  constexpr double c3 = 1.0 / 3, c5 = 1.0 / 5, c7 = 1.0 / 7, c9 = 1.0 / 9, c11 = 1.0 / 11;
+  double r = Atan_16[k] + u * ((1 - c3 * u2) + u2 * u2 * ((c5 - c7 * u2) + u2 * u2 * (c9 - c11 * u2)));
+  r = inversa ? Pi_2 - r : r;
+  return std::copysign(r, y);
+}
+
+// sin and cos of an angle within 1.6 radians of zero (latitudes, and the
+// rectifying latitude of the inverse): the nearest sixteenth of π, whose sine
+// is tabled, and the series of what is left (below π/32); anything else goes
+// to the library.
+constexpr double Seno_16[9] = {
+    0.0,
+    0.19509032201612828,
+    0.3826834323650898,
+    0.5555702330196022,
+    0.7071067811865476,
+    0.8314696123025452,
+    0.9238795325112867,
+    0.9807852804032304,
+    1.0,
+};
+
+[[gnu::always_inline]] inline void Seno_Coseno(double x, double& s, double& c) {
+  if (!(std::fabs(x) <= 1.6)) {
+    s = std::sin(x);
+    c = std::cos(x);
+    return;
+  }
+  // π/16 in two parts, the first with its last bits clear, so that k times it
+  // is exact.
+  constexpr double Pi16_1 = 0.1963495408493614, Pi16_2 = 6.737878572697649e-16;
+  double ax = std::fabs(x);
+  int k = static_cast<int>(ax * 5.092958178940651 + 0.5);
+  double r = (ax - k * Pi16_1) - k * Pi16_2, r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  double sr = r * (((1 - r2 * (1.0 / 6)) + r4 * ((1.0 / 120) - r2 * (1.0 / 5040))) +
+                   r8 * ((1.0 / 362880) - r2 * (1.0 / 39916800)));
+  double cr = ((1 - r2 * 0.5) + r4 * ((1.0 / 24) - r2 * (1.0 / 720))) +
+              r8 * (((1.0 / 40320) - r2 * (1.0 / 3628800)) + r4 * (1.0 / 479001600));
+  double sk = Seno_16[k], ck = Seno_16[8 - k];
+  s = std::copysign(sk * cr + ck * sr, x);
+  c = ck * cr - sk * sr;
+}
+
+// sin and cos, or exp, of a small correction to an angle already known.
+[[gnu::always_inline]] inline void Seno_Coseno_Pequeno(double d, double& s, double& c) {
+  if (std::fabs(d) < 0.01) {
+    double d2 = d * d;
+    s = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));
+    c = 1 - d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720 - d2 * (1.0 / 40320))));
   } else {
-    q = e * std::atanh(u);
+    s = std::sin(d);
+    c = std::cos(d);
   }
-  if (std::fabs(q) < 0.01) {
-    double q2 = q * q;
-    return q * (1 + q2 * (1.0 / 6 + q2 * (1.0 / 120 + q2 / 5040)));
-  }
-  return std::sinh(q);
 }
 
-// Σ c[j]·sin(2(j+1)·(ξ + iη)) by Clenshaw's recurrence, given sin 2ξ, cos 2ξ,
-// sinh 2η and cosh 2η; the real and imaginary parts out.
-void Suma_Clenshaw(const double c[6], double s2x, double c2x, double sh2y, double ch2y, double& re, double& im) {
-  double ar = 2 * c2x * ch2y, ai = -2 * s2x * sh2y;
-  double y1r = 0, y1i = 0, y2r = 0, y2i = 0;
-  for (int j = 5; j >= 0; --j) {
-    double yr = c[j] + ar * y1r - ai * y1i - y2r;
-    double yi = ar * y1i + ai * y1r - y2i;
-    y2r = y1r;
-    y2i = y1i;
-    y1r = yr;
-    y1i = yi;
-  }
-  double sr = s2x * ch2y, si = c2x * sh2y;
-  re = sr * y1r - si * y1i;
-  im = sr * y1i + si * y1r;
+[[gnu::always_inline]] inline double Exp_Pequeno(double d) {
+  if (std::fabs(d) < 0.01)
+    return 1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120 + d * (1.0 / 720))))));
+  return std::exp(d);
 }
 
-// The rectifying latitude of a latitude, through the cached coefficients.
+// Σ c_j·sin(2j·(ξ + iη)) as sin 2ζ·P(cos 2ζ) with P's coefficients p, given
+// sin 2ξ, cos 2ξ, sinh 2η and cosh 2η; the real and imaginary parts out. The
+// complex polynomial goes in pairs of terms, which keeps its chain short.
+[[gnu::always_inline]] inline void Suma_Serie(const double p[6], double s2x, double c2x, double sh2y, double ch2y,
+                                              double& re, double& im) {
+  double wr = c2x * ch2y, wi = -s2x * sh2y;              // cos 2ζ
+  double w2r = wr * wr - wi * wi, w2i = 2 * wr * wi;     // its square
+  double ar = p[0] + p[1] * wr, ai = p[1] * wi;
+  double br = p[2] + p[3] * wr, bi = p[3] * wi;
+  double cr = p[4] + p[5] * wr, ci = p[5] * wi;
+  double tr = br + (w2r * cr - w2i * ci), ti = bi + (w2r * ci + w2i * cr);
+  double pr = ar + (w2r * tr - w2i * ti), pi = ai + (w2r * ti + w2i * tr);
+  double sr = s2x * ch2y, si = c2x * sh2y;               // sin 2ζ
+  re = sr * pr - si * pi;
+  im = sr * pi + si * pr;
+}
+
+// The conformal latitude χ of φ: its sine and cosine, and χ itself.
+[[gnu::always_inline]] inline double Conforme(const Serie_Kruger& k, double phi, double s, double c, double& sx, double& cx) {
+  double d = 2 * s * c * Polinomio(k.conforme, s * s);
+  double sd, cd;
+  Seno_Coseno_Pequeno(d, sd, cd);
+  sx = s * cd + c * sd;
+  cx = c * cd - s * sd;
+  return phi + d;
+}
+
+// The rectifying latitude of a latitude of origin (ξ at the central meridian).
 double Xi_Origen(Serie_Kruger& k, double lat0) {
   if (lat0 == k.lat0) return k.xi0;
   double phi = lat0 * Rad;
-  double s = std::sin(phi), c = std::cos(phi);
-  double sg = Sigma(k.e, s);
-  double P = s * std::sqrt(1 + sg * sg) - sg, Q = c;
-  double chi = std::atan2(P, Q);
-  double r2 = P * P + Q * Q;
+  double sx, cx;
+  double chi = Conforme(k, phi, std::sin(phi), std::cos(phi), sx, cx);
   double re, im;
-  Suma_Clenshaw(k.alfa, 2 * P * Q / r2, (Q * Q - P * P) / r2, 0, 1, re, im);
+  Suma_Serie(k.alfa, 2 * sx * cx, cx * cx - sx * sx, 0, 1, re, im);
   k.lat0 = lat0;
   k.xi0 = chi + re;
   return k.xi0;
 }
 
+// 1/(k0·A), kept for the last scale factor.
+double Inverso_kA(Serie_Kruger& k, double k0) {
+  if (k0 != k.k0) {
+    k.k0 = k0;
+    k.ikA = 1 / (k0 * k.A);
+  }
+  return k.ikA;
+}
+
 bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, const ParametrosTM& p) {
   double phi = lat * Rad;
   double dl = (lon - p.Meridiano_Central) * Rad;
-  double s = std::sin(phi), c = std::cos(phi);
+  double s, c, sl, cl;
+  Seno_Coseno(phi, s, c);
   if (1 - d.e2 * s * s < 0) return false;
   Serie_Kruger& k = Serie(d);
-  double sl = std::sin(dl), cl = std::cos(dl);
-  // Conformal latitude χ as tan χ = P/Q, scaled by cos φ so that the poles
-  // need no special case.
-  double sg = Sigma(k.e, s);
-  double P = s * std::sqrt(1 + sg * sg) - sg, Q = c;
-  // The spherical transverse Mercator of (χ, Δλ): ξ' and η'.
-  double Qc = Q * cl, Qs = Q * sl;
-  double r2 = P * P + Qc * Qc, h2 = P * P + Q * Q;
-  double r = std::sqrt(r2), h = std::sqrt(h2);
-  double xi = std::atan2(P, Qc);
-  double eta = std::asinh(Qs / r);
+  Seno_Coseno(dl, sl, cl);
+  double sx, cx;
+  double chi = Conforme(k, phi, s, c, sx, cx);
+  // The spherical transverse Mercator of (χ, Δλ): ξ' = χ + δ with
+  // tan δ = sin χ·cos χ·(1 − cos Δλ)/(cos²χ·cos Δλ + sin²χ), a small angle,
+  // and tanh η' = cos χ·sin Δλ.
+  double Qc = cx * cl, Qs = cx * sl;
+  double r2 = sx * sx + Qc * Qc, xi, ir2;
+  if (cl > 0) {
+    double den = (1 + cl) * (sx * sx + cx * Qc);
+    double q = 1 / (den * r2);  // one division for two quotients
+    ir2 = den * q;
+    xi = chi + Atan_Pequeno(sx * cx * sl * sl * r2 * q);
+  } else {
+    // Beyond 90 degrees from the central meridian.
+    ir2 = 1 / r2;
+    xi = std::atan2(sx, Qc);
+  }
+  double eta = Atanh(Qs);
   double re, im;
-  Suma_Clenshaw(k.alfa, 2 * P * Qc / r2, (Qc * Qc - P * P) / r2, 2 * Qs * h / r2, (h2 + Qs * Qs) / r2, re, im);
+  Suma_Serie(k.alfa, 2 * sx * Qc * ir2, (Qc * Qc - sx * sx) * ir2, 2 * Qs * ir2, (1 + Qs * Qs) * ir2, re,
+                im);
   double kA = p.Factor_Escala * k.A;
   x = kA * (eta + im) + p.Falso_Este;
   y = kA * (xi + re - Xi_Origen(k, p.Latitud_Origen)) + p.Falso_Norte;
@@ -169,35 +355,34 @@ bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, cons
 bool Inversa(const TDatum& d, double x, double y, double& lon, double& lat, const ParametrosTM& p) {
   if (!(d.e2 < 1)) return false;
   Serie_Kruger& k = Serie(d);
-  double kA = p.Factor_Escala * k.A;
-  double xi = (y - p.Falso_Norte) / kA + Xi_Origen(k, p.Latitud_Origen);
-  double eta = (x - p.Falso_Este) / kA;
-  double s2x = std::sin(2 * xi), c2x = std::cos(2 * xi);
-  double ex = std::exp(2 * eta), iex = 1 / ex;
+  double ikA = Inverso_kA(k, p.Factor_Escala);
+  double xi = (y - p.Falso_Norte) * ikA + Xi_Origen(k, p.Latitud_Origen);
+  double eta = (x - p.Falso_Este) * ikA;
+  double sx, cx;
+  Seno_Coseno(xi, sx, cx);
+  double E = std::exp(eta), iE = 1 / E;
+  double sh = (E - iE) * 0.5, ch = (E + iE) * 0.5;
   double re, im;
-  Suma_Clenshaw(k.beta, s2x, c2x, (ex - iex) / 2, (ex + iex) / 2, re, im);
-  double xi1 = xi - re, eta1 = eta - im;
-  double e1 = std::exp(eta1);
-  double sh = (e1 - 1 / e1) / 2;
-  double sx = std::sin(xi1), cx = std::cos(xi1);
-  // tan of the conformal latitude, then the geographic one by Newton's method
-  // on τ = tan φ (two steps reach the last bit).
-  double taup = sx / std::sqrt(sh * sh + cx * cx);
-  double e2m = 1 - d.e2;
-  double tau = taup / e2m;
-  double tol = 1.5e-9 * std::max(1.0, std::fabs(taup));
-  if (std::fabs(tau) < 1.3e8) {
-    for (int i = 0; i < 5; ++i) {
-      double t1 = std::sqrt(1 + tau * tau);
-      double sg = Sigma(k.e, tau / t1);
-      double taupa = std::sqrt(1 + sg * sg) * tau - sg * t1;
-      double dtau = (taup - taupa) * (1 + e2m * tau * tau) / (e2m * t1 * std::sqrt(1 + taupa * taupa));
-      tau += dtau;
-      if (!(std::fabs(dtau) >= tol)) break;
-    }
-  }
-  lon = p.Meridiano_Central + std::atan2(sh, cx) * Grados;
-  lat = std::atan(tau) * Grados;
+  Suma_Serie(k.beta, 2 * sx * cx, cx * cx - sx * sx, 2 * sh * ch, ch * ch + sh * sh, re, im);
+  // ξ' = ξ − re and η' = η − im: their sines and exponentials from those of
+  // ξ and η, the corrections being small.
+  double sr, cr;
+  Seno_Coseno_Pequeno(re, sr, cr);
+  double sx1 = sx * cr - cx * sr, cx1 = cx * cr + sx * sr;
+  double E1 = E * Exp_Pequeno(-im), iE1 = iE * Exp_Pequeno(im);
+  double sh1 = (E1 - iE1) * 0.5, ch1 = (E1 + iE1) * 0.5;
+  // The conformal latitude χ: sin χ = sin ξ'/cosh η', cos χ = D/cosh η' with
+  // D² = sinh²η' + cos²ξ'; it is ξ' + ε with
+  // tan ε = −sin ξ'·sinh²η'/((cos ξ' + D)(D·cos ξ' + sin²ξ')), a small angle.
+  double D = std::sqrt(sh1 * sh1 + cx1 * cx1);
+  double chi = cx1 > 0 ? xi - re + Atan_Pequeno(-sx1 * sh1 * sh1 / ((cx1 + D) * (D * cx1 + sx1 * sx1)))
+                       : std::atan2(sx1, D);
+  double ich = 1 / ch1;
+  double sc = sx1 * ich, cc = D * ich;
+  double phi = chi + 2 * sc * cc * Polinomio(k.geografica, sc * sc);
+  double lam = std::fabs(sh1) < 0.1 * cx1 ? Atan_Pequeno(sh1 / cx1) : Atan2(sh1, cx1);
+  lon = p.Meridiano_Central + lam * Grados;
+  lat = phi * Grados;
   return true;
 }
 
