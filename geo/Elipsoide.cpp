@@ -153,9 +153,13 @@ Serie_Kruger& Serie(const TDatum& d) {
 }
 
 // atan and atanh of small arguments by their power series, terms in pairs
-// (below 0.1 the terms kept are exact to 1e-18); larger ones go to the
-// library.
+// (below 0.002 three terms, below 0.1 nine, exact to 1e-18); larger ones go
+// to the library.
 [[gnu::always_inline]] inline double Atan_Pequeno(double t) {
+  if (std::fabs(t) < 0.002) {
+    double t2 = t * t;
+    return t * ((1 - t2 * (1.0 / 3)) + t2 * t2 * (1.0 / 5));
+  }
   if (!(std::fabs(t) < 0.1)) return std::atan(t);
   constexpr double c3 = 1.0 / 3, c5 = 1.0 / 5, c7 = 1.0 / 7, c9 = 1.0 / 9, c11 = 1.0 / 11, c13 = 1.0 / 13,
                    c15 = 1.0 / 15, c17 = 1.0 / 17;
@@ -230,6 +234,13 @@ constexpr double Seno_16[9] = {
 };
 
 [[gnu::always_inline]] inline void Seno_Coseno(double x, double& s, double& c) {
+  if (std::fabs(x) < 0.1) {
+    // Longitudes near the central meridian: the series alone (exact to 1e-19).
+    double x2 = x * x, x4 = x2 * x2;
+    s = x * ((1 - x2 * (1.0 / 6)) + x4 * (((1.0 / 120) - x2 * (1.0 / 5040)) + x4 * (1.0 / 362880)));
+    c = (1 - x2 * 0.5) + x4 * (((1.0 / 24) - x2 * (1.0 / 720)) + x4 * ((1.0 / 40320) - x2 * (1.0 / 3628800)));
+    return;
+  }
   if (!(std::fabs(x) <= 1.6)) {
     s = std::sin(x);
     c = std::cos(x);
@@ -250,22 +261,45 @@ constexpr double Seno_16[9] = {
   c = ck * cr - sk * sr;
 }
 
-// sin and cos, or exp, of a small correction to an angle already known.
+// sin and cos, or sinh and cosh, of a small correction to an angle already
+// known.
 [[gnu::always_inline]] inline void Seno_Coseno_Pequeno(double d, double& s, double& c) {
-  if (std::fabs(d) < 0.01) {
+  if (std::fabs(d) < 0.005) {
+    // Exact to 1e-20.
     double d2 = d * d;
-    s = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));
-    c = 1 - d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720 - d2 * (1.0 / 40320))));
+    s = d * (1 - d2 * ((1.0 / 6) - d2 * (1.0 / 120)));
+    c = (1 - d2 * 0.5) + d2 * d2 * ((1.0 / 24) - d2 * (1.0 / 720));
   } else {
     s = std::sin(d);
     c = std::cos(d);
   }
 }
 
-[[gnu::always_inline]] inline double Exp_Pequeno(double d) {
-  if (std::fabs(d) < 0.01)
-    return 1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120 + d * (1.0 / 720))))));
-  return std::exp(d);
+// sinh and cosh, by their series below 0.1 (exact to 1e-20).
+[[gnu::always_inline]] inline void Senh_Cosh(double x, double& sh, double& ch) {
+  if (std::fabs(x) < 0.1) {
+    double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    sh = x * (((1 + x2 * (1.0 / 6)) + x4 * ((1.0 / 120) + x2 * (1.0 / 5040))) +
+              x8 * ((1.0 / 362880) + x2 * (1.0 / 39916800)));
+    ch = ((1 + x2 * 0.5) + x4 * ((1.0 / 24) + x2 * (1.0 / 720))) +
+         x8 * (((1.0 / 40320) + x2 * (1.0 / 3628800)) + x4 * (1.0 / 479001600));
+  } else {
+    double e = std::exp(x), ie = 1 / e;
+    sh = (e - ie) * 0.5;
+    ch = (e + ie) * 0.5;
+  }
+}
+
+[[gnu::always_inline]] inline void Senh_Cosh_Pequeno(double d, double& sh, double& ch) {
+  if (std::fabs(d) < 0.005) {
+    // Exact to 1e-20.
+    double d2 = d * d;
+    sh = d * (1 + d2 * ((1.0 / 6) + d2 * (1.0 / 120)));
+    ch = (1 + d2 * 0.5) + d2 * d2 * ((1.0 / 24) + d2 * (1.0 / 720));
+  } else {
+    sh = std::sinh(d);
+    ch = std::cosh(d);
+  }
 }
 
 // Σ c_j·sin(2j·(ξ + iη)) as sin 2ζ·P(cos 2ζ) with P's coefficients p, given
@@ -360,27 +394,36 @@ bool Inversa(const TDatum& d, double x, double y, double& lon, double& lat, cons
   double eta = (x - p.Falso_Este) * ikA;
   double sx, cx;
   Seno_Coseno(xi, sx, cx);
-  double E = std::exp(eta), iE = 1 / E;
-  double sh = (E - iE) * 0.5, ch = (E + iE) * 0.5;
+  double sh, ch;
+  Senh_Cosh(eta, sh, ch);
   double re, im;
   Suma_Serie(k.beta, 2 * sx * cx, cx * cx - sx * sx, 2 * sh * ch, ch * ch + sh * sh, re, im);
-  // ξ' = ξ − re and η' = η − im: their sines and exponentials from those of
-  // ξ and η, the corrections being small.
+  // ξ' = ξ − re and η' = η − im: their sines and hyperbolic sines from those
+  // of ξ and η, the corrections being small.
   double sr, cr;
   Seno_Coseno_Pequeno(re, sr, cr);
   double sx1 = sx * cr - cx * sr, cx1 = cx * cr + sx * sr;
-  double E1 = E * Exp_Pequeno(-im), iE1 = iE * Exp_Pequeno(im);
-  double sh1 = (E1 - iE1) * 0.5, ch1 = (E1 + iE1) * 0.5;
+  double si, ci;
+  Senh_Cosh_Pequeno(im, si, ci);
+  double sh1 = sh * ci - ch * si, ch1 = ch * ci - sh * si;
   // The conformal latitude χ: sin χ = sin ξ'/cosh η', cos χ = D/cosh η' with
   // D² = sinh²η' + cos²ξ'; it is ξ' + ε with
   // tan ε = −sin ξ'·sinh²η'/((cos ξ' + D)(D·cos ξ' + sin²ξ')), a small angle.
   double D = std::sqrt(sh1 * sh1 + cx1 * cx1);
-  double chi = cx1 > 0 ? xi - re + Atan_Pequeno(-sx1 * sh1 * sh1 / ((cx1 + D) * (D * cx1 + sx1 * sx1)))
-                       : std::atan2(sx1, D);
-  double ich = 1 / ch1;
+  double chi, lam, ich;
+  if (cx1 > 0) {
+    // One division for the three quotients.
+    double a = (cx1 + D) * (D * cx1 + sx1 * sx1), q = 1 / (a * ch1 * cx1);
+    ich = a * cx1 * q;
+    chi = xi - re + Atan_Pequeno(-sx1 * sh1 * sh1 * ch1 * cx1 * q);
+    lam = std::fabs(sh1) < 0.1 * cx1 ? Atan_Pequeno(sh1 * a * ch1 * q) : Atan2(sh1, cx1);
+  } else {
+    ich = 1 / ch1;
+    chi = std::atan2(sx1, D);
+    lam = std::atan2(sh1, cx1);
+  }
   double sc = sx1 * ich, cc = D * ich;
   double phi = chi + 2 * sc * cc * Polinomio(k.geografica, sc * sc);
-  double lam = std::fabs(sh1) < 0.1 * cx1 ? Atan_Pequeno(sh1 / cx1) : Atan2(sh1, cx1);
   lon = p.Meridiano_Central + lam * Grados;
   lat = phi * Grados;
   return true;

@@ -5,6 +5,7 @@
 // them); the defining documents' own worked examples are among the points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Proy_britanica.h"
@@ -88,6 +89,46 @@ TEST_F(ProyReferencia, UtmFarFromTheCentralMeridian) {
   TProyeccionUTM s33(0, true);
   ASSERT_TRUE(s33.Lee_Parametros(Campos("UTM,33,S")));
   Comprueba(s33, 0, sur);
+}
+
+TEST_F(ProyReferencia, TransverseMercatorThousandsOfKilometresOut) {
+  // Out to 40 degrees from the meridian and next to the poles, on both sides
+  // of the equator: the series hold to the millimetre there too.
+  static const Caso casos[] = {
+      {30, 0, 4003410.9361, 0.0000},
+      {30, 45, 2859847.3600, 5440824.0922},
+      {40, 70, 1929140.1024, 8259246.2986},
+      {60, 89.9, 509669.1155, 9992382.4737},
+      {25, -60, 1871284.8912, -6916800.6947},
+      {20, 1e-06, 2772454.3792, 0.1177},
+      {1, 89.99, 500019.4855, 9996848.6200},
+      {-15, -89.5, 485551.6797, -9944042.3930},
+      {12, 0.5, 1845185.5771, 56508.2304},
+      {-35, 20, -3345527.4199, 2652698.6742},
+      {0.01, 45, 500788.1530, 4982950.4489},
+      {50, 10, 6775767.2511, 1703168.9524},
+  };
+  TProyeccionTransversalMercator tm;
+  tm.Param.Meridiano_Central = 0;
+  Comprueba(tm, 0, casos);
+}
+
+TEST_F(ProyReferencia, TransverseMercatorRoundTripEverywhere) {
+  // Forward and inverse are separate series: each undoes the other to a
+  // tenth of a millimetre over the whole band of 50 degrees each side of the
+  // meridian, pole to pole (every branch of both in use).
+  TProyeccionTransversalMercator tm;
+  tm.Param.Meridiano_Central = 10;
+  double peor = 0;
+  for (double lat = -89.95; lat < 90; lat += 1.85)
+    for (double dl = -50; dl <= 50; dl += 0.73) {
+      vector3D xyz;
+      ASSERT_TRUE(tm.Grados_a_Proyeccion(TPuntoGrados(10 + dl, lat), xyz, 0));
+      TPuntoGrados g;
+      ASSERT_TRUE(tm.Proyeccion_a_Grados(xyz, g, 0));
+      peor = std::max(peor, Metros(g.x, g.y, 10 + dl, lat));
+    }
+  EXPECT_LT(peor, 1e-4);
 }
 
 TEST_F(ProyReferencia, BritishNationalGrid) {
