@@ -10,6 +10,14 @@
 
 namespace {
 
+// Where the processor has fused multiply-add the conversions use it (a
+// third shorter chains of arithmetic); elsewhere the plain version runs.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define SENDERIX_FMA [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define SENDERIX_FMA
+#endif
+
 constexpr double Rad = 3.141592653589793 * (1.0 / 180.0);
 constexpr double Grados = 57.29577951308232;
 
@@ -351,7 +359,7 @@ double Inverso_kA(Serie_Kruger& k, double k0) {
   return k.ikA;
 }
 
-bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, const ParametrosTM& p) {
+SENDERIX_FMA bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, const ParametrosTM& p) {
   double phi = lat * Rad;
   double dl = (lon - p.Meridiano_Central) * Rad;
   double s, c, sl, cl;
@@ -386,7 +394,7 @@ bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, cons
   return true;
 }
 
-bool Inversa(const TDatum& d, double x, double y, double& lon, double& lat, const ParametrosTM& p) {
+SENDERIX_FMA bool Inversa(const TDatum& d, double x, double y, double& lon, double& lat, const ParametrosTM& p) {
   if (!(d.e2 < 1)) return false;
   Serie_Kruger& k = Serie(d);
   double ikA = Inverso_kA(k, p.Factor_Escala);
