@@ -10,8 +10,8 @@
 
 namespace {
 
-// Where the processor has fused multiply-add the conversions use it (a
-// third shorter chains of arithmetic); elsewhere the plain version runs.
+// Where the processor has fused multiply-add the conversions use it (shorter
+// chains of arithmetic); elsewhere the plain version runs.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 #define SENDERIX_FMA [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
