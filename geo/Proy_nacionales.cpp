@@ -131,6 +131,7 @@ bool TProyeccionHolanda::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xy
   double f = 2 * k.R * Factor_Escala / B;
   xyz.x = Falso_Este + f * cx * std::sin(dl);
   xyz.y = Falso_Norte + f * (sx * k.c0 - cx * k.s0 * cl);
+  xyz.z = g.Altitud;
   return true;
 }
 
@@ -161,6 +162,7 @@ bool TProyeccionHolanda::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& 
   }
   g.x = Longitud_Origen + dl / k.n / Rad;
   g.y = phi / Rad;
+  g.Altitud = xyz.z;
   return true;
 }
 

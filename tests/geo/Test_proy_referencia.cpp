@@ -54,6 +54,7 @@ void Comprueba(const TProyeccionVirtual& p, int datum, const Caso (&casos)[N], d
 TEST_F(ProyReferencia, UtmFarFromTheCentralMeridian) {
   // Zone 33 (central meridian 15), out to 6, 8 and 10 degrees from it and to
   // the ends of the grid in latitude.
+  // PROJ 9.1.1 cct: +proj=tmerc +lon_0=15 +k=0.9996 +x_0=500000 on WGS 84.
   static const Caso norte[] = {
       {15, 0, 500000.0000, 0.0000},
       {18, 0, 833978.5569, 0.0000},
@@ -68,6 +69,7 @@ TEST_F(ProyReferencia, UtmFarFromTheCentralMeridian) {
       {15, 80.5, 500000.0000, 8937394.2825},
       {22.5, 62, 892200.5214, 6896891.7226},
   };
+  // PROJ 9.1.1 cct: the same with +y_0=10000000.
   static const Caso sur[] = {
       {15, -30, 500000.0000, 6681214.6474},
       {12, -0.5, 166034.0983, 9944658.6118},
@@ -94,6 +96,7 @@ TEST_F(ProyReferencia, UtmFarFromTheCentralMeridian) {
 TEST_F(ProyReferencia, TransverseMercatorThousandsOfKilometresOut) {
   // Out to 40 degrees from the meridian and next to the poles, on both sides
   // of the equator: the series hold to the millimetre there too.
+  // PROJ 9.1.1 cct: +proj=tmerc +lon_0=0 +k=0.9996 +x_0=500000 on WGS 84.
   static const Caso casos[] = {
       {30, 0, 4003410.9361, 0.0000},
       {30, 45, 2859847.3600, 5440824.0922},
@@ -135,6 +138,7 @@ TEST_F(ProyReferencia, BritishNationalGrid) {
   // The first point is the worked example of the Ordnance Survey's guide to
   // coordinate systems (651409.903, 313177.270); the corners are those of the
   // grid's area.
+  // PROJ 9.1.1 cct: +proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000, Airy 1830.
   static const Caso casos[] = {
       {1.7179215833333334, 52.65757030555555, 651409.9029, 313177.2703},
       {-1.2, 60.3, 444212.4790, 1157523.3071},
@@ -155,6 +159,7 @@ TEST_F(ProyReferencia, BritishNationalGrid) {
 }
 
 TEST_F(ProyReferencia, IrishGrid) {
+  // PROJ 9.1.1 cct: +proj=tmerc +lat_0=53.5 +lon_0=-8 +k=1.000035 +x_0=200000 +y_0=250000, modified Airy.
   static const Caso casos[] = {
       {-10.56, 51.39, 21835.0667, 18340.0565},
       {-5.34, 51.39, 385123.4174, 18587.9207},
@@ -176,6 +181,7 @@ TEST_F(ProyReferencia, IrishGrid) {
 TEST_F(ProyReferencia, SwedishGridToTheFinnishBorder) {
   // Eight degrees of longitude across: the eastern points lie 8.4 degrees from
   // the central meridian.
+  // PROJ 9.1.1 cct: +proj=tmerc +lon_0=15.808277777778 +k=1 +x_0=1500000, Bessel 1841.
   static const Caso casos[] = {
       {10.93, 55.28, 1190166.3157, 6138618.8606},
       {24.17, 55.28, 2030636.0953, 6159686.3271},
@@ -197,6 +203,7 @@ TEST_F(ProyReferencia, SwedishGridToTheFinnishBorder) {
 TEST_F(ProyReferencia, DutchGridIsTheObliqueStereographic) {
   // The origin at Amersfoort, then the example of the oblique stereographic in
   // the IOGP's guidance note 7-2 (53 N, 6 E: 196105.283, 557057.739).
+  // PROJ 9.1.1 cct: +proj=sterea with the grid's definition, Bessel 1841.
   static const Caso casos[] = {
       {5.387638888888889, 52.15616055555555, 155000.0000, 463000.0000},
       {6.0, 53.0, 196105.2830, 557057.7394},
@@ -213,12 +220,16 @@ TEST_F(ProyReferencia, DutchGridIsTheObliqueStereographic) {
   };
   TProyeccionHolanda holanda;
   Comprueba(holanda, holanda.Datum, casos);
+  // Altitudes pass through, as in every grid of the transverse Mercator family.
+  EXPECT_EQ(Proyecta(holanda, 6, 53, holanda.Datum, 42.5).z, 42.5);
+  EXPECT_EQ(Inversa(holanda, 196105.283, 557057.739, holanda.Datum, -7).Altitud, -7);
 }
 
 TEST_F(ProyReferencia, SwissPolynomialAgainstTheConformalProjection) {
   // The rigorous Swiss projection (oblique conformal cylinder of the Bessel
   // ellipsoid): the federal survey's polynomials follow it to about a
   // centimetre over the whole country, forward much closer.
+  // PROJ 9.1.1 cct: +proj=somerc at Bern (46.9524056 N, 7.4395833 E), Bessel 1841.
   static const Caso casos[] = {
       {7.439583333333333, 46.95240555555556, 600000.0000, 200000.0000},
       {8.5, 47.3, 680187.8055, 239181.4198},
