@@ -1,9 +1,10 @@
 #pragma once
-// Transverse Mercator on a datum's ellipsoid: meridian arc, radii, the forward
-// and inverse series (to e⁶ in the arc, n⁴ in the footpoint latitude and the
-// sixth power of the longitude term; about a millimetre inside a UTM zone),
-// and the UTM conversions built on them. Datums are indices into the global
-// list; -1 means the configured datum.
+// Transverse Mercator on a datum's ellipsoid and the UTM conversions built on
+// it. The meridian arc, radii and footpoint latitude are the classic series
+// (e⁶ in the arc, n⁴ in the footpoint latitude); the forward and inverse
+// conversions use Krüger's series in n to n⁶, exact to the millimetre
+// thousands of kilometres from the central meridian. Datums are indices into
+// the global list; -1 means the configured datum.
 #include "Dstring.h"
 
 class TPuntoGrados;

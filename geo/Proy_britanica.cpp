@@ -39,7 +39,7 @@ void Empieza(const vector3D& xyz, TPuntoProyZona& out) {
 // ---------------------------------------------------------------- British grid
 
 TProyeccion_TM_BNG::TProyeccion_TM_BNG()
-    : TProyeccion_TM_Rejilla(Numero_Proyeccion, Param_TM(-2.0, 49.0, -100000.0, 400000.0, 0.9996013)) {
+    : TProyeccion_TM_Rejilla(Numero_Proyeccion, Param_TM(-2.0, 49.0, -100000.0, 400000.0, 0.9996012717)) {
   Datum = Lista_Datums.Busca_Nombre("Ord Srvy Grt Britn");
 }
 

@@ -11,7 +11,8 @@ TProyeccionUTM::TProyeccionUTM(int zona, bool norte)
     : TProyeccionVirtual(Numero_Proyeccion),
       Numero_Zona(static_cast<uint8_t>(zona)),
       Letra_Zona(norte ? 'T' : 'D'),
-      Norte(norte ? 1 : 0) {}
+      Norte(norte ? 1 : 0),
+      norte_letra_(Norte) {}
 
 void TProyeccionUTM::Escribe_Parametros(DString& texto) const {
   texto.Anade_Entero(Numero_Zona).Anade_Caracter(',');
@@ -27,6 +28,7 @@ bool TProyeccionUTM::Lee_Parametros(const Vector<DString>& campos) {
   if (campos.Num_Elems() > 2) {
     char h = campos.Elem_Const(2).Caracter(0);
     Norte = (h != 'S' && h != 's') ? 1 : 0;
+    Letra_Al_Hemisferio();
   }
   Precalcula();
   return true;
@@ -98,9 +100,21 @@ bool TProyeccionUTM::Proyeccion_a_Coord(const vector3D& xyz, TPuntoCoord& c, int
   return true;
 }
 
+bool TProyeccionUTM::Precalcula() {
+  if (Norte != norte_letra_) Letra_Al_Hemisferio();
+  return true;
+}
+
+void TProyeccionUTM::Letra_Al_Hemisferio() {
+  if (Letra_Zona && TZonaUTM(Numero_Zona, static_cast<char>(Letra_Zona)).Es_Sur() != (Norte == 0))
+    Letra_Zona = Norte ? 'T' : 'D';
+  norte_letra_ = Norte;
+}
+
 void TProyeccionUTM::Asigna_Zona(const TZonaUTM& zona) {
   Numero_Zona = static_cast<uint8_t>(zona.Numero);
   Letra_Zona = static_cast<uint8_t>(zona.Letra);
+  norte_letra_ = Norte;
 }
 
 void TProyeccionUTM::Zona(TZonaUTM& zona) const {

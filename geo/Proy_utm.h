@@ -26,7 +26,9 @@ class TProyeccionUTM : public TProyeccionVirtual {
   void Parametros(TParamsProy& params, uint8_t mostrar) override;
   bool Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& xyz, int datum) const override;
   bool Proyeccion_a_Coord(const vector3D& xyz, TPuntoCoord& c, int datum) const override;
-  bool Precalcula() override { return true; }
+  // After an edit of the hemisphere flag (the parameter frame writes it and
+  // then calls this), the zone letter follows it.
+  bool Precalcula() override;
   void Asigna_Zona(const TZonaUTM& zona) override;
   void Zona(TZonaUTM& zona) const override;
   bool Es_Predefinida() const override { return true; }
@@ -34,6 +36,12 @@ class TProyeccionUTM : public TProyeccionVirtual {
   bool Tiene_Zona() const override { return true; }
   bool Es_UTM() const override { return true; }
   void Dentro_de_Rango(TRectCoord& r) const override;
+
+ private:
+  // The zone letter decides the false northing, so a letter of the other
+  // hemisphere must not outlive a change of the flag.
+  void Letra_Al_Hemisferio();
+  uint8_t norte_letra_;  // the flag when the letter was last set or brought in line
 };
 
 class TProyeccionDefault : public TProyeccionUTM {

@@ -24,14 +24,15 @@ TEST_F(ProySuiza, PolynomialBothWays) {
   } casos[] = {{8.5, 47.3, 680187.8055, 239181.4198, 0.01},
                {7.439583333, 46.952405556, 600000.0000, 200000.0000, 0.01},
                {6.1432, 46.2044, 499956.5364, 117683.8607, 0.01},
-               {9.8, 46.5, 781147.7938, 152440.1592, 0.1}};
+               {9.8, 46.5, 781147.7938, 152440.1592, 0.01},
+               {10.49, 46.55, 833861.1574, 159820.4071, 0.01}};
   for (const Caso& c : casos) {
     vector3D xyz = Proyecta(s, c.lon, c.lat, s.Datum, 500);
     EXPECT_NEAR(xyz.x, c.x, 1e-4);
     EXPECT_NEAR(xyz.y, c.y, 1e-4);
     EXPECT_EQ(xyz.z, -12345);  // untouched
-    // The inverse polynomial lands within a centimetre of where it started
-    // near Bern, within decimetres at the edges of the country.
+    // The inverse polynomial lands within a centimetre of where it started,
+    // out to the eastern end of the country.
     TPuntoGrados g = Inversa(s, xyz.x, xyz.y, s.Datum);
     vector3D otra = Proyecta(s, g.x, g.y, s.Datum);
     EXPECT_NEAR(otra.x, xyz.x, c.vuelta);

@@ -27,6 +27,15 @@ void Espera_Parametros(const ParametrosTM& p, double cm, double lat0, double fn,
   EXPECT_EQ(p.Factor_Escala, k0);
 }
 
+// The Dutch grid's definition: origin 52°09'22.178" N, 5°23'15.500" E.
+void Espera_Holanda(const TProyeccionHolanda& h) {
+  EXPECT_DOUBLE_EQ(h.Latitud_Origen, 52 + 9 / 60.0 + 22.178 / 3600);
+  EXPECT_DOUBLE_EQ(h.Longitud_Origen, 5 + 23 / 60.0 + 15.5 / 3600);
+  EXPECT_EQ(h.Factor_Escala, 0.9999079);
+  EXPECT_EQ(h.Falso_Este, 155000.0);
+  EXPECT_EQ(h.Falso_Norte, 463000.0);
+}
+
 // A user file in a fresh folder, read.
 struct Fichero_TM {
   test::Temp_Dir dir;
@@ -43,8 +52,8 @@ struct Fichero_TM {
 }  // namespace
 
 TEST_F(ProyTM, FamilyConvertsAsTheExactTransverseMercator) {
-  // Exact values (tools/projections/proj_reference.py); the series hold about
-  // a millimetre within a few degrees of the central meridian.
+  // Exact values (tools/projections/proj_reference.py); Krüger's series hold
+  // them to far below a millimetre.
   TProyeccionTransversalMercator libre;
   libre.Param.Meridiano_Central = -71.5;
   libre.Param.Latitud_Origen = 40.0;
@@ -55,21 +64,18 @@ TEST_F(ProyTM, FamilyConvertsAsTheExactTransverseMercator) {
   TProyeccion_TM_BNG bng;
   TProyeccion_TM_Irish irish;
   TProyeccionSuecia suecia;
-  TProyeccionHolanda holanda;
   struct Caso {
     const TProyeccionTransversalMercator* p;
     int datum;
     double lon, lat, x, y;
   } casos[] = {
-      {&bng, bng.Datum, 1.717921581, 52.6575703, 651409.9099, 313177.2814},
-      {&bng, bng.Datum, -3.2, 55.95, 325071.3249, 673641.7075},
-      {&bng, bng.Datum, -0.1275, 51.5072, 529937.2146, 180412.2963},
+      {&bng, bng.Datum, 1.717921581, 52.6575703, 651409.9028, 313177.2697},
+      {&bng, bng.Datum, -3.2, 55.95, 325071.3271, 673641.6856},
+      {&bng, bng.Datum, -0.1275, 51.5072, 529937.2110, 180412.2884},
       {&irish, irish.Datum, -6.2603, 53.3498, 315836.0480, 234696.1893},
       {&irish, irish.Datum, -8.4756, 51.8985, 167266.1905, 71906.8615},
       {&suecia, suecia.Datum, 18.0686, 59.3293, 1628638.2247, 6580847.4567},
       {&suecia, suecia.Datum, 11.9746, 57.7089, 1271568.2485, 6404658.8953},
-      {&holanda, holanda.Datum, 4.9041, 52.3676, 122071.9718, 486632.6654},
-      {&holanda, holanda.Datum, 5.38763, 52.15517, 155000.0000, 462889.9395},
       {&defecto, 0, 2.173403, 41.385064, 430887.7770, 4581833.8543},
       {&libre, 0, -73.9857, 40.7484, 90072.5606, 111072.9447},
   };
@@ -77,8 +83,8 @@ TEST_F(ProyTM, FamilyConvertsAsTheExactTransverseMercator) {
     SCOPED_TRACE(c.p->Nombre());
     ASSERT_GE(c.datum, 0);
     vector3D xyz = Proyecta(*c.p, c.lon, c.lat, c.datum, 42.5);
-    EXPECT_NEAR(xyz.x, c.x, 0.003);
-    EXPECT_NEAR(xyz.y, c.y, 0.003);
+    EXPECT_NEAR(xyz.x, c.x, 0.001);
+    EXPECT_NEAR(xyz.y, c.y, 0.001);
     EXPECT_EQ(xyz.z, 42.5);
     TPuntoGrados g = Inversa(*c.p, c.x, c.y, c.datum, -7.0);
     EXPECT_NEAR(g.x, c.lon, 5e-8);
@@ -211,10 +217,10 @@ TEST_F(ProyTM, FixedGridsKeepTheirValues) {
   TProyeccion_TM_Irish irish;
   TProyeccionSuecia suecia;
   TProyeccionHolanda holanda;
-  Espera_Parametros(bng.Param, -2.0, 49.0, -100000.0, 400000.0, 0.9996013);
+  Espera_Parametros(bng.Param, -2.0, 49.0, -100000.0, 400000.0, 0.9996012717);
   Espera_Parametros(irish.Param, -8.0, 53.5, 250000.0, 200000.0, 1.000035);
   Espera_Parametros(suecia.Param, 15.808277777778, 0.0, 0.0, 1500000.0, 1.0);
-  Espera_Parametros(holanda.Param, 5.38763, 0.0, -5316592.0, 155000.0, 0.9999079);
+  Espera_Holanda(holanda);
   struct Caso {
     const TProyeccionVirtual* p;
     int numero;
@@ -253,11 +259,25 @@ TEST_F(ProyTM, FixedGridsKeepTheirValues) {
   // has the grid's own values.
   TParamsProy params;
   holanda.Parametros(params, 1);
+  const char* titulos[] = {"Lon Origin", "Lat Origin", "False Northing", "False Easting", "Scale Factor"};
+  double* valores[] = {&holanda.Longitud_Origen, &holanda.Latitud_Origen, &holanda.Falso_Norte,
+                       &holanda.Falso_Este, &holanda.Factor_Escala};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(params.Elem(i).Titulo.Texto(), titulos[i]);
+    EXPECT_EQ(params.Elem(i).Valor_Real, valores[i]);
+    EXPECT_EQ(params.Elem(i).Tipo, i < 2 ? TParamProy::Angulo : TParamProy::Real);
+  }
+  // Edited values are what it converts with: a false easting 1 km larger moves
+  // every point 1 km east.
+  vector3D antes = Proyecta(holanda, 6.0, 53.0, holanda.Datum);
+  *params.Elem(3).Valor_Real += 1000.0;
+  vector3D despues = Proyecta(holanda, 6.0, 53.0, holanda.Datum);
+  EXPECT_NEAR(despues.x - antes.x, 1000.0, 1e-6);
+  EXPECT_NEAR(despues.y, antes.y, 1e-6);
   *params.Elem(0).Valor_Real = 7.0;
   *params.Elem(4).Valor_Real = 1.0;
   auto clon = Clon(holanda);
-  Espera_Parametros(static_cast<TProyeccionTransversalMercator*>(clon.get())->Param, 5.38763, 0.0, -5316592.0,
-                    155000.0, 0.9999079);
+  Espera_Holanda(*static_cast<TProyeccionHolanda*>(clon.get()));
   // The British grid's clone keeps what its owner set.
   bng.Param.Falso_Este = 400001.0;
   auto b = Clon(bng);

@@ -87,6 +87,47 @@ TEST_F(ProyUTM, TakesUtmPointsDirectlyOrThroughTheirZone) {
   EXPECT_EQ(xyz.z, 30.0);
 }
 
+TEST_F(ProyUTM, ZoneLetterFollowsTheHemisphereReadOrEdited) {
+  // PROJ: 15 E 30 S is 500000.0000, 6681214.6474 in zone 33 south.
+  auto norte = [](const TProyeccionUTM& p, double lat) { return Proyecta(p, 15, lat, 0).y; };
+  auto vuelta = [](const TProyeccionUTM& p, double y) { return Inversa(p, 500000, y, 0).y; };
+  // Read from a text into the list's prototype (north, letter T).
+  TProyeccionUTM p(0, true);
+  ASSERT_TRUE(p.Lee_Parametros(Campos("UTM,33,S")));
+  EXPECT_EQ(p.Letra_Zona, 'D');
+  EXPECT_NEAR(norte(p, -30), 6681214.6474, 0.0005);
+  EXPECT_NEAR(vuelta(p, 6681214.6474), -30, 1e-9);
+  // Edited through the frame's parameter rows, which then call Precalcula.
+  TProyeccionUTM q(33, true);
+  TParamsProy params;
+  q.Parametros(params, 1);
+  *params.Elem(1).Valor_Byte = 0;
+  ASSERT_TRUE(q.Precalcula());
+  TZonaUTM z;
+  q.Zona(z);
+  EXPECT_TRUE(z.Es_Sur());
+  EXPECT_NEAR(norte(q, -30), 6681214.6474, 0.0005);
+  EXPECT_NEAR(vuelta(q, 6681214.6474), -30, 1e-9);
+  *params.Elem(1).Valor_Byte = 1;
+  ASSERT_TRUE(q.Precalcula());
+  EXPECT_EQ(q.Letra_Zona, 'T');
+  EXPECT_NEAR(norte(q, 30), 10000000 - 6681214.6474, 0.0005);
+  EXPECT_NEAR(vuelta(q, 10000000 - 6681214.6474), 30, 1e-9);
+  // A band letter of the flag's own hemisphere is kept; a letter set through
+  // Asigna_Zona stays while the flag is not touched.
+  ASSERT_TRUE(p.Lee_Parametros(Campos("UTM,33,S")));
+  p.Asigna_Zona(TZonaUTM(33, 'H'));
+  ASSERT_TRUE(p.Lee_Parametros(Campos("UTM,33,S")));
+  EXPECT_EQ(p.Letra_Zona, 'H');
+  q.Asigna_Zona(TZonaUTM(33, 'C'));
+  ASSERT_TRUE(q.Precalcula());
+  EXPECT_EQ(q.Letra_Zona, 'C');
+  // Read as north, the southern letter goes.
+  ASSERT_TRUE(q.Lee_Parametros(Campos("UTM,33,N")));
+  EXPECT_EQ(q.Letra_Zona, 'T');
+  EXPECT_NEAR(norte(q, 30), 10000000 - 6681214.6474, 0.0005);
+}
+
 TEST_F(ProyUTM, ParametersAsTextAndInTheFrame) {
   TProyeccionUTM p(12, true);
   EXPECT_TRUE(p.Lee_Parametros(Campos("UTM,31,S")));

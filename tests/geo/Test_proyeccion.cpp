@@ -290,6 +290,37 @@ TEST_F(ProyeccionHolder, ReadingProjectionTexts) {
   EXPECT_STREQ(error.Texto(), "Error reading IMP file: Lambert 2SP");
 }
 
+TEST_F(ProyeccionHolder, SouthernUtmFromItsTextConvertsBothWays) {
+  // The text's hemisphere decides the false northing both ways, as a map
+  // calibrated through such a holder needs (PROJ: 500000.000, 6681214.647).
+  ASSERT_TRUE(h.Lee_Texto("0,UTM,33,S,", error));
+  TZonaUTM z;
+  h.Zona(z);
+  EXPECT_EQ(z.Numero, 33);
+  EXPECT_TRUE(z.Es_Sur());
+  vector3D xyz;
+  ASSERT_TRUE(h.Grados_a_Proyeccion(TPuntoCoord(15, -30), xyz, 0));
+  EXPECT_NEAR(xyz.x, 500000.000, 0.0005);
+  EXPECT_NEAR(xyz.y, 6681214.647, 0.0005);
+  TPuntoCoord c;
+  ASSERT_TRUE(h.Proyeccion_a_Grados(xyz, c, 0));
+  EXPECT_NEAR(c.Longitud, 15, 1e-9);
+  EXPECT_NEAR(c.Latitud, -30, 1e-9);
+  TPuntoGrados g;
+  ASSERT_TRUE(h.Proyeccion()->Proyeccion_a_Grados(xyz, g, 0));
+  EXPECT_NEAR(g.x, 15, 1e-9);
+  EXPECT_NEAR(g.y, -30, 1e-9);
+  DString t;
+  h.Escribe_Texto(t);
+  EXPECT_STREQ(t.Texto(), "0,UTM,33,S,");
+  // And back to the north from a text.
+  ASSERT_TRUE(h.Lee_Texto("0,UTM,33,N,", error));
+  ASSERT_TRUE(h.Grados_a_Proyeccion(TPuntoCoord(15, 30), xyz, 0));
+  EXPECT_NEAR(xyz.y, 10000000 - 6681214.647, 0.0005);
+  ASSERT_TRUE(h.Proyeccion_a_Grados(xyz, c, 0));
+  EXPECT_NEAR(c.Latitud, 30, 1e-9);
+}
+
 TEST_F(ProyeccionHolder, OziExplorerLines) {
   ASSERT_TRUE(h.Lee_Ozi("Map Projection,Lambert Conformal Conic,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No",
                         "Projection Setup,,-100,,500000,100000,40,50,,,", error));

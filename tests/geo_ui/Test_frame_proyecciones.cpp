@@ -96,6 +96,16 @@ TEST_F(Frame_Proyecciones, UtmZoneLimitsAndApply) {
   auto* utm = static_cast<TProyeccionUTM*>(h.Proyeccion());
   EXPECT_EQ(utm->Numero_Zona, 31);
   EXPECT_EQ(utm->Norte, 0);
+  // The edited projection follows the hemisphere in its zone letter, so it
+  // converts with the southern false northing too.
+  for (const TProyeccion* p : {&h, &f.Proyeccion_Editada()}) {
+    TZonaUTM z;
+    p->Zona(z);
+    EXPECT_TRUE(z.Es_Sur());
+    vector3D xyz;
+    ASSERT_TRUE(p->Grados_a_Proyeccion(TPuntoCoord(3, -30), xyz, 0));
+    EXPECT_NEAR(xyz.y, 6681214.647, 0.0005);
+  }
   DString texto;
   h.Escribe_Texto(texto);
   EXPECT_EQ(std::string(Config().Default_Projection.Valor()), texto.Texto());
