@@ -60,9 +60,9 @@ void Envia_WPL(TSumideroTransferencia* sumidero, const TPolilineaCoords& p, TPue
     s.Desde_Coord_WPL(p.Punto(i), i == 0);
     DString linea;
     s.Compone_Linea(linea);
-    if (!puerto.Escribe(linea.Texto())) throw TErrorPr{"Error writing to the port", true};
+    if (!puerto.Escribe(linea.Texto())) Lanza_ErrorPr(true, "Error writing to the port", "");
     puerto.Espera(500);
     if (sumidero) sumidero->Evento(EVENTO_ENVIO_VERTICE, 2);
-    if (cancelar && *cancelar) throw TErrorPr{Idioma_Comunicaciones.Texto(8), false};
+    if (cancelar && *cancelar) Lanza_ErrorPr(false, Idioma_Comunicaciones.Texto(8), "");
   }
 }

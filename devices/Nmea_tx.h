@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dstring.h"
+#include "Error_prot.h"
 
 class TPuntoCoord;
 class TPolilineaCoords;
@@ -32,12 +33,6 @@ class TSumideroTransferencia {
  public:
   virtual ~TSumideroTransferencia() = default;
   virtual void Evento(int codigo, int argumento) = 0;
-};
-
-// The error a device protocol raises.
-struct TErrorPr {
-  DString Texto;
-  bool Reintentable = false;
 };
 
 // The code of the progress event raised per polyline vertex sent.

@@ -132,7 +132,7 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
     TComandaNMEA_Rx s;
     TErrorPr e;
     if (!s.Analiza(linea.Texto(), e)) {
-      error = e.Texto;
+      error = e.Mensaje;
       return false;
     }
     try {
