@@ -1,6 +1,7 @@
 #include "Enum_serial.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Config_gps.h"
+#include "Plat_ini.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,20 @@ std::string Lee_Entrada(int indice) {
   }
   auto it = g_memoria.find(indice);
   return it == g_memoria.end() ? std::string() : it->second;
+}
+
+// The whole map, reading only the keys that are there.
+std::map<int, std::string> Carga_Mapa() {
+  if (!config) return g_memoria;
+  std::map<int, std::string> m;
+  for (const std::string& k : plat::Ini_Keys(config->Fichero().Texto(), "Com")) {
+    if (k.size() <= 10 || k.compare(0, 10, "Device_COM") != 0) continue;
+    const int n = std::atoi(k.c_str() + 10);
+    if (n < 1 || n > kMax_COM) continue;
+    const std::string r = Lee_Entrada(n - 1);
+    if (!r.empty()) m[n - 1] = r;
+  }
+  return m;
 }
 
 void Graba_Entrada(int indice, const std::string& ruta) {
@@ -116,14 +132,15 @@ DString Ruta(int indice) {
 int Indice(const char* ruta) {
   if (!ruta || !*ruta) return -1;
   std::lock_guard<std::recursive_mutex> l(g_mapa);
-  int libre = -1;
-  for (int i = 0; i < kMax_COM; ++i) {
-    const std::string r = Lee_Entrada(i);
+  const std::map<int, std::string> m = Carga_Mapa();
+  for (const auto& [i, r] : m)
     if (r == ruta) return i;
-    if (r.empty() && libre < 0) libre = i;
-  }
-  if (libre >= 0) Graba_Entrada(libre, ruta);
-  return libre;
+  for (int i = 0; i < kMax_COM; ++i)
+    if (!m.count(i)) {
+      Graba_Entrada(i, ruta);
+      return i;
+    }
+  return -1;
 }
 
 void Asigna(int indice, const char* ruta) {
