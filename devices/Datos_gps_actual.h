@@ -103,9 +103,14 @@ class TVecDatosGPSActual : public VectorP<TDatosGPSActual> {
   static void Marca_Ultimos(TVecDatosGPSActual& lista);
 };
 
-// What the position readers take from the port configuration.
+// What the position readers take from the port configuration, and the live
+// reading settings of [TiempoReal].
 struct TAjustesPuertoNMEA {
   int Datum = 0;               // of the sentences' positions (0 = WGS 84, -1 = configured)
   double Offset_Altitud = 0;   // metres added to GGA altitudes
   bool Corrige_Geoide = false; // subtract the geoid height from GGA altitudes
+  // "Comanda_NMEA_MovingMap": the one position sentence accepted ("GGA",
+  // "RMC", "GLL"), empty for any.
+  char Comanda_MovingMap[8] = "";
+  bool Usa_Checksum = true;    // "Use_Checksum_NMEA": unconfirmed sentences are ignored
 };

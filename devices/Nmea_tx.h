@@ -101,6 +101,36 @@ class TComandaNMEA {
   bool Lee_RMC(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
   bool Lee_GLL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
   bool Lee_VTG(double& velocidad, double& rumbo) const;
+
+  // The program's own GGA of a mobile: GGA, then speed (knots), course
+  // (degrees), mobile identifier, text, time (days since 1899-12-30) and flag
+  // in fields 15-20. False for fewer than 13 fields or, when the settings ask
+  // for checksums, an unconfirmed one.
+  bool Lee_GGAM(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  // Instrument sentences; false for too few fields. VWR and VWT: angle in
+  // radians 0..2 pi, positive to starboard.
+  bool Lee_Viento(double& velocidad, double& angulo) const;
+  bool Lee_MTW(double& temperatura) const;
+  bool Lee_VHW(double& velocidad) const;
+  bool Lee_DBT(double& profundidad) const;
+  bool Lee_HDT(double& rumbo) const;
+  bool Lee_Instrumento_D(TDatosGPSActual& d) const;
+  bool Lee_Instrumento_d(TDatosGPSActual& d) const;
+  bool Lee_VABD(TDatosGPSActual& d) const;
+  // A WPL sentence as the position of the mobile it names.
+  void Lee_Posicion_WPL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  // GSV sentences are joined into the satellites-in-view text (restarted when
+  // the previous sentence was no GSV); a GSA replaces the active-satellites text.
+  void Anota_Satelites(TDatosGPSActual& d, const char* tipo_anterior) const;
+  // GGA, RMC (as the moving-map setting allows) and GGAM into the record; GSV
+  // and GSA into its satellite texts. True when a position was read.
+  bool Analiza_Posicion(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes, const char* tipo_anterior) const;
+  // Metres of a pressure in hPa, clamped to -300..9999.
+  static double Altitud_Presion(double hpa);
+
+  // A GGA (or with "GGAM" the program's own GGAM) sentence of a live record,
+  // position in the configured datum.
+  void Escribe_GGA(const char* tipo, const TDatosGPSActual& d);
 };
 
 // A received sentence.
@@ -123,6 +153,9 @@ class TComandaNMEA_Tx : public TComandaNMEA {
   // A WPL sentence carrying one polyline vertex: position, then the name
   // "EEEEEEF" + "C" for the first vertex or "A" for the others.
   void Desde_Coord_WPL(const TPuntoCoord& c, bool primero);
+  // A WPL sentence of a waypoint: position in the configured datum and the
+  // name in plain upper case.
+  void Escribe_WPL(const TBaliza& b);
 };
 
 // Sends the vertices of a polyline as WPL sentences, one every 500 ms, with a
