@@ -11,6 +11,7 @@
 #include "Nmea_tx.h"
 #include "Puerto_com.h"
 #include "Registra.h"
+#include "Rscombase.h"
 
 std::atomic<bool> Log_Sentencias_NMEA{false};
 
@@ -192,8 +193,17 @@ int TProtocolo_Terminal::Lee_Linea_NMEA(TRscombase& puerto, DString& linea, bool
   while ((e == std::string::npos || d == std::string::npos) && esperado < presupuesto) {
     const int64_t t0 = Ahora_Ms();
     DString b;
-    int r = puerto.Lee(timeout, b, 100, false, Caracter_Fin);
-    if (r < 0) r = 0;
+    int r = 0;
+    try {
+      r = puerto.Lee(timeout, b, 100, true, Caracter_Fin);
+    } catch (const TXErrorRScom& x) {
+      // A port that went away answers at once: waiting on it would only spin.
+      Pon_Pendientes(puerto, l);
+      DString t;
+      x.Texto(t);
+      error = TErrorPr(false, t.Texto(), "");
+      return -1;
+    }
     const int dt = int(Ahora_Ms() - t0);
     esperado += dt > timeout ? dt : timeout;
     transcurrido += dt + 10000 * (puerto.Llamadas_Lectura() - 1);
@@ -305,8 +315,9 @@ bool TProtocolo_Terminal::Procesa_NMEA(const char* linea, TDatosGPSActual& d, in
   }
   if (t == "GSV") {
     s.Anota_Satelites(d, tipo_anterior.Texto());
-    // A receiver that only reports satellites ends the query without a fix.
-    if (saltadas > 10) {
+    // A receiver that only reports satellites ends the query without a fix:
+    // the eleventh sentence without a position ends it.
+    if (saltadas >= 10) {
       d.Fix = false;
       d.Estado_Enlace = ENLACE_DATOS;
       return true;
