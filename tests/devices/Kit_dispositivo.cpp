@@ -231,9 +231,7 @@ void TDispositivoSimulado::Corre() {
   }
 }
 
-bool TDispositivoSimulado::Termina(int timeout_ms) {
-  const int64_t limite = Ahora_Us() + int64_t(timeout_ms) * 1000;
-  (void)limite;
+bool TDispositivoSimulado::Termina() {
   if (hilo_.joinable()) hilo_.join();
   return !fallo_;
 }

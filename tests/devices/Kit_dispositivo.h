@@ -74,8 +74,9 @@ class TDispositivoSimulado {
   TDispositivoSimulado& Cuelga();
 
   void Arranca();
-  // Waits for the script to end; false when a step timed out.
-  bool Termina(int timeout_ms = 10000);
+  // Waits for the script to end (every waiting step has its own time-out);
+  // false when a step timed out.
+  bool Termina();
   // Everything the device received so far.
   std::string Recibido();
   // Writes at once from the script thread (for Paso).

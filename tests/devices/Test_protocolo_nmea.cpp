@@ -482,3 +482,52 @@ TEST(ProtocoloNMEA, Answers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream that GPSBabel 1.8 wrote from a GPX track of three fixes (two
+// GPS fixes and one differential, the last in the southern and western
+// hemispheres), with the waypoint it wrote first.
+TEST_F(Receptor, AStreamWrittenByAnotherProgram) {
+  const std::string flujo = test::Read_File(test::Fixture("gpsbabel_stream.nmea"));
+  ASSERT_FALSE(flujo.empty());
+  d_->Envia(flujo);
+  d_->Arranca();
+  // Each query ends at the first position: RMC and GGA of each fix in turn.
+  struct Caso {
+    double lat, lon;
+    bool diferencial;
+  } casos[] = {
+      {41.383333, 2.175, false}, {41.383333, 2.175, false}, {41.3835, 2.1753, false},
+      {41.3835, 2.1753, true},   {-33.85, -70.65, true},    {-33.85, -70.65, false},
+  };
+  TVecDatosGPSActual v;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lat);
+    TErrorPr e;
+    ASSERT_TRUE(nmea_.Pregunta_Datos_Actual(v, &p_, nullptr, false, e, nullptr)) << e.Mensaje.Texto();
+    const TDatosGPSActual& d = v.Ultimo();
+    EXPECT_TRUE(d.Fix);
+    EXPECT_NEAR(d.Coord.Latitud, c.lat, 1e-6);
+    EXPECT_NEAR(d.Coord.Longitud, c.lon, 1e-6);
+    EXPECT_EQ(d.Diferencial, c.diferencial);
+    EXPECT_EQ(d.Hora.Anyo, 2021);
+  }
+  EXPECT_FLOAT_EQ(v.Ultimo().Coord.Altitud, 540.5f);
+  EXPECT_EQ(v.Ultimo().Satelites, 6);
+  EXPECT_TRUE(d_->Termina());
+
+  // Our waypoint sentence is the one GPSBabel writes.
+  TBaliza b(nullptr);
+  b.Nombre_Baliza = "Pica";
+  b.Coord = TPuntoCoord(1.4042, 42.6667);
+  TComandaNMEA_Tx w("WPL");
+  w.Escribe_WPL(b);
+  DString t;
+  w.Compone_Linea(t);
+  // It ends its lines with LF alone.
+  const std::string nuestra = t.Texto();
+  EXPECT_EQ(nuestra.substr(0, nuestra.size() - 2), flujo.substr(0, flujo.find('\n')));
+}
+
+}  // namespace
