@@ -47,8 +47,21 @@ class TRegistra : public TFicheroQOR {
 class TRegistraGPS : public TRegistra {
  public:
   static constexpr const char* kNombre = "senderix.log";
+  // Calls of Anota_COMM after which nothing more is written in a run.
+  static constexpr int kMax_Lineas_COMM = 19;
   // Installs itself in Registro_Global.
   TRegistraGPS();
+
+  // A device error: "COMM Error: " + mensaje + " " + detalle. Every call is
+  // counted; from the twentieth on nothing is written, and a line equal to the
+  // previous one is dropped, so a device that fails in a loop cannot fill the log.
+  void Anota_COMM(const char* mensaje, const char* detalle);
+  int Llamadas_COMM() const { return llamadas_comm_.load(); }
+
+ private:
+  std::atomic<int> llamadas_comm_{0};
+  std::recursive_mutex seccion_comm_;
+  DString ultima_comm_;
 };
 
 // The program's log, or null before the shell installs it.
@@ -56,3 +69,7 @@ extern std::atomic<TRegistra*> Registro_Global;
 
 // One line without time stamp in the program's log; nothing when there is none.
 void Traza(const char* texto);
+
+// The COMM line of the program's log (TRegistraGPS::Anota_COMM); nothing when
+// the installed log is none or not the program's own.
+void Traza_COMM(const char* mensaje, const char* detalle);

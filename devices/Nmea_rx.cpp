@@ -46,7 +46,7 @@ bool TComandaNMEA_Rx::Analiza(const char* texto, TErrorPr& error) {
   Checksum_Calculado = 0;
   const char* dolar = texto ? std::strchr(texto, '$') : nullptr;
   if (!dolar) {
-    error = TErrorPr{"Wrong NMEA message. ($ symbol not found)", true};
+    error = TErrorPr(true, "Wrong NMEA message. ($ symbol not found)", "");
     return false;
   }
   Cuerpo = dolar + 1;
@@ -76,7 +76,7 @@ bool TComandaNMEA_Rx::Analiza(const char* texto, TErrorPr& error) {
     Checksum_Confirmado = Checksum_Calculado == int(std::strtol(suma.c_str(), nullptr, 16));
     return true;
   }
-  error = TErrorPr{"Error in NMEA message in checksum section", true};
+  error = TErrorPr(true, "Error in NMEA message in checksum section", "");
   return false;
 }
 

@@ -42,7 +42,7 @@ void TComandaNMEA::Escribe_Angulo(double grados, std::string& numero, std::strin
   numero = b;
 }
 
-void TComandaNMEA_Tx::Desde_Coord_WPL(const TPuntoCoord& c, bool primero) {
+void TComandaNMEA_Tx::Escribe_Posicion_MLR(const TPuntoCoord& c, bool primero) {
   std::string n, h;
   Escribe_Angulo(c.Latitud, n, h, true);
   Campos.push_back(n);
@@ -57,12 +57,12 @@ void Envia_WPL(TSumideroTransferencia* sumidero, const TPolilineaCoords& p, TPue
                const volatile bool* cancelar) {
   for (int i = 0; i < p.Num_Puntos(); ++i) {
     TComandaNMEA_Tx s("WPL");
-    s.Desde_Coord_WPL(p.Punto(i), i == 0);
+    s.Escribe_Posicion_MLR(p.Punto(i), i == 0);
     DString linea;
     s.Compone_Linea(linea);
-    if (!puerto.Escribe(linea.Texto())) throw TErrorPr{"Error writing to the port", true};
+    if (!puerto.Escribe(linea.Texto())) Lanza_ErrorPr(true, "Error writing to the port", "");
     puerto.Espera(500);
     if (sumidero) sumidero->Evento(EVENTO_ENVIO_VERTICE, 2);
-    if (cancelar && *cancelar) throw TErrorPr{Idioma_Comunicaciones.Texto(8), false};
+    if (cancelar && *cancelar) Lanza_ErrorPr(false, Idioma_Comunicaciones.Texto(8), "");
   }
 }

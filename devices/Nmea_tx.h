@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dstring.h"
+#include "Error_prot.h"
 
 class TPuntoCoord;
 class TPolilineaCoords;
@@ -32,12 +33,6 @@ class TSumideroTransferencia {
  public:
   virtual ~TSumideroTransferencia() = default;
   virtual void Evento(int codigo, int argumento) = 0;
-};
-
-// The error a device protocol raises.
-struct TErrorPr {
-  DString Texto;
-  bool Reintentable = false;
 };
 
 // The code of the progress event raised per polyline vertex sent.
@@ -96,9 +91,24 @@ class TComandaNMEA {
   // Magellan route transfers: a "PMGNWPL" sentence of a waypoint (position
   // on WGS 84, altitude in metres, name without accents in upper case,
   // description, icon code), and the "PMGNRTE" sentence naming the route's
-  // waypoints (message count and number given).
-  void Desde_Baliza_PMGNWPL(const TBaliza& b);
+  // waypoints (message count and number given): the route-file form with
+  // the route name and "a" icon fields, and the device form with the names only.
+  void Escribe_PMGNWPL(const TBaliza& b);
   void Desde_Ruta_PMGNRTE(TRuta& r, int total, int numero);
+  void Escribe_PMGNRTE(const TRuta& r, int total, int numero);
+
+  // MLR sentences (positions in the configured datum): a GPWPL waypoint whose
+  // last field packs the name (6 characters), the symbol letter and the
+  // description; a GPRTE sentence of up to five waypoint names (sentence
+  // index i carries waypoints 5i to 5i + 4).
+  void Escribe_WPL_MLR(const TBaliza& b);
+  void Escribe_RTE_MLR(const TRuta& r, int total, int indice);
+  // Galileo instruments: PBRWPR with the name to send (17 characters) and the
+  // altitude "%04d".
+  void Escribe_PBRWPR(const TBaliza& b);
+  // The name sent for a waypoint by [Balizas] "Mode_Sending_Names": 1 the
+  // name, 2 the description, else both.
+  static DString Nombre_Envio(const TBaliza& b);
 
   // Standard position sentences into the live record; false for too few
   // fields or an unreadable position (the record may be partly updated).
@@ -106,6 +116,36 @@ class TComandaNMEA {
   bool Lee_RMC(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
   bool Lee_GLL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
   bool Lee_VTG(double& velocidad, double& rumbo) const;
+
+  // The program's own GGA of a mobile: GGA, then speed (knots), course
+  // (degrees), mobile identifier, text, time (days since 1899-12-30) and flag
+  // in fields 15-20. False for fewer than 13 fields or, when the settings ask
+  // for checksums, an unconfirmed one.
+  bool Lee_GGAM(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  // Instrument sentences; false for too few fields. VWR and VWT: angle in
+  // radians 0..2 pi, positive to starboard.
+  bool Lee_Viento(double& velocidad, double& angulo) const;
+  bool Lee_MTW(double& temperatura) const;
+  bool Lee_VHW(double& velocidad) const;
+  bool Lee_DBT(double& profundidad) const;
+  bool Lee_HDT(double& rumbo) const;
+  bool Lee_Instrumento_D(TDatosGPSActual& d) const;
+  bool Lee_Instrumento_d(TDatosGPSActual& d) const;
+  bool Lee_VABD(TDatosGPSActual& d) const;
+  // A WPL sentence as the position of the mobile it names.
+  void Lee_Posicion_WPL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const;
+  // GSV sentences are joined into the satellites-in-view text (restarted when
+  // the previous sentence was no GSV); a GSA replaces the active-satellites text.
+  void Anota_Satelites(TDatosGPSActual& d, const char* tipo_anterior) const;
+  // GGA, RMC (as the moving-map setting allows) and GGAM into the record; GSV
+  // and GSA into its satellite texts. True when a position was read.
+  bool Analiza_Posicion(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes, const char* tipo_anterior) const;
+  // Metres of a pressure in hPa, clamped to -300..9999.
+  static double Altitud_Presion(double hpa);
+
+  // A GGA (or with "GGAM" the program's own GGAM) sentence of a live record,
+  // position in the configured datum.
+  void Escribe_GGA(const char* tipo, const TDatosGPSActual& d);
 };
 
 // A received sentence.
@@ -116,10 +156,22 @@ class TComandaNMEA_Rx : public TComandaNMEA {
   // Checksum_Confirmado). False, with a retriable error, without a '$' or with
   // a malformed checksum part; never throws.
   bool Analiza(const char* texto, TErrorPr& error);
-  // A received waypoint or route sentence (throw the DString of what is
-  // wrong). The route takes copies of the named waypoints of the list.
-  void A_Baliza_PMGNWPL(TBaliza& b) const;
-  void A_Ruta_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const;
+  // Received waypoint, route and track point sentences. They throw TErrorPr:
+  // retriable with the sentence body as detail for too few fields or an
+  // unreadable position; not retriable when a route names a waypoint that is
+  // not in the list. A route takes copies of the named waypoints.
+  void Lee_PMGNWPL(TBaliza& b) const;
+  void Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const;
+  void Lee_WPL_MLR(TBaliza& b) const;
+  void Lee_Punto_Track_MLR(TPuntVol& p, int& numero) const;
+  void Lee_RTE_MLR(TRuta& r, const TBalizas& lista, int& total, int& numero) const;
+  void Lee_PBRWPS(TBaliza& b) const;
+};
+
+// A sentence to the Galileo family of instruments: address "PBR" + type.
+class TComandaNMEA_Tx_Galileo : public TComandaNMEA {
+ public:
+  explicit TComandaNMEA_Tx_Galileo(const char* tipo) { Campos.push_back(std::string("PBR") + tipo); }
 };
 
 class TComandaNMEA_Tx : public TComandaNMEA {
@@ -127,7 +179,10 @@ class TComandaNMEA_Tx : public TComandaNMEA {
   explicit TComandaNMEA_Tx(const char* tipo) { Campos.push_back(std::string("GP") + tipo); }
   // A WPL sentence carrying one polyline vertex: position, then the name
   // "EEEEEEF" + "C" for the first vertex or "A" for the others.
-  void Desde_Coord_WPL(const TPuntoCoord& c, bool primero);
+  void Escribe_Posicion_MLR(const TPuntoCoord& c, bool primero);
+  // A WPL sentence of a waypoint: position in the configured datum and the
+  // name in plain upper case.
+  void Escribe_WPL(const TBaliza& b);
 };
 
 // Sends the vertices of a polyline as WPL sentences, one every 500 ms, with a

@@ -118,7 +118,7 @@ TResultadoAPRS Decodifica_Linea_APRS(const char* linea, TDatosGPSActual& d, TErr
       TComandaNMEA_Rx s;
       if (!s.Analiza(l.c_str(), error)) return TResultadoAPRS::Error;
       if (s.Hay_Checksum && !s.Checksum_Confirmado) {
-        error = TErrorPr{"Wrong NMEA checksum", true};
+        error = TErrorPr(true, "Wrong NMEA checksum", "");
         return TResultadoAPRS::Error;
       }
       TAjustesPuertoNMEA ajustes;

@@ -33,7 +33,7 @@ DString Mayusculas(const DString& t) {
 // ---------------------------------------------------------------------------
 // Sentences
 
-void TComandaNMEA::Desde_Baliza_PMGNWPL(const TBaliza& b) {
+void TComandaNMEA::Escribe_PMGNWPL(const TBaliza& b) {
   Campos.clear();
   Campos.push_back("PMGNWPL");
   Escribe_Coordenada(b.Coord, 0);
@@ -58,10 +58,10 @@ void TComandaNMEA::Desde_Ruta_PMGNRTE(TRuta& r, int total, int numero) {
   }
 }
 
-void TComandaNMEA_Rx::A_Baliza_PMGNWPL(TBaliza& b) const {
-  if (Num_Palabras() < 8) Lanza_Error_Texto(DString("NMEA-Mag: Error en el mensaje WPL"));
+void TComandaNMEA_Rx::Lee_PMGNWPL(TBaliza& b) const {
+  if (Num_Palabras() < 8) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje WPL", Cuerpo.Texto());
   TPuntoCoord c = b.Coord;
-  if (!Lee_Coordenada(c, 1, 0)) Lanza_Error_Texto(DString("NMEA-Mag: Position syntax Error"));
+  if (!Lee_Coordenada(c, 1, 0)) Lanza_ErrorPr(true, "NMEA-Mag: Position syntax Error", Cuerpo.Texto());
   double alt = Texto_A_Real(Palabra(5));
   if (Palabra(6)[0] == 'F' || Palabra(6)[0] == 'f') alt *= 0.3048;
   c.Altitud = float(alt);
@@ -72,9 +72,8 @@ void TComandaNMEA_Rx::A_Baliza_PMGNWPL(TBaliza& b) const {
   if (!simbolo.Es_Vacia()) b.Simbolo = simbolo;
 }
 
-void TComandaNMEA_Rx::A_Ruta_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero,
-                                     int formato) const {
-  if (Num_Palabras() < 6) Lanza_Error_Texto(DString("NMEA-Mag: Error en el mensaje NMEA GGA"));
+void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const {
+  if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA GGA", Cuerpo.Texto());
   total = int(Texto_A_Real(Palabra(1)));
   numero = int(Texto_A_Real(Palabra(2)));
   if (DString(Palabra(3)) != "c") return;
@@ -85,7 +84,7 @@ void TComandaNMEA_Rx::A_Ruta_PMGNRTE(TRuta& r, const TBalizas& lista, int& total
     const DString w(Palabra(i));
     if (w.Es_Vacia() || w == "a") continue;
     const int j = lista.Busca_Nombre(w.Texto());
-    if (j < 0) Lanza_Error_Texto(DString("NMEA-Mag: Baliza de ruta no encontrada"));
+    if (j < 0) Lanza_ErrorPr(false, "NMEA-Mag: Baliza de ruta no encontrada", "");
     auto* b = new TBaliza(&r);
     b->Copia(lista.Baliza(j));
     r.Inserta_Baliza(b, -1, false);
@@ -108,7 +107,7 @@ bool Graba_Magellan(TRuta& r, const char* fichero, DString& error) {
   DString linea;
   for (int i = 0; i < r.Num_Balizas(); ++i) {
     TComandaNMEA c;
-    c.Desde_Baliza_PMGNWPL(r.Elem(i));
+    c.Escribe_PMGNWPL(r.Elem(i));
     c.Compone_Linea(linea);
     s.Anade(linea);
   }
@@ -132,7 +131,7 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
     TComandaNMEA_Rx s;
     TErrorPr e;
     if (!s.Analiza(linea.Texto(), e)) {
-      error = e.Texto;
+      error = e.Mensaje;
       return false;
     }
     try {
@@ -140,7 +139,7 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
       if (v.substr(0, 8) == "$PMGNWPL") {
         auto* b = new TBaliza(&lista);
         try {
-          s.A_Baliza_PMGNWPL(*b);
+          s.Lee_PMGNWPL(*b);
         } catch (...) {
           delete b;
           throw;
@@ -152,7 +151,7 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
         auto* nueva = new TRuta(nullptr);
         int total = 0, numero = 0;
         try {
-          s.A_Ruta_PMGNRTE(*nueva, lista, total, numero, formato);
+          s.Lee_PMGNRTE(*nueva, lista, total, numero, formato);
         } catch (...) {
           delete nueva;
           throw;
@@ -165,8 +164,8 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
           delete nueva;
         }
       }
-    } catch (const DString& t) {
-      error = t;
+    } catch (const TErrorPr& t) {
+      error = t.Mensaje;
       return false;
     }
     if (f.Fin_Fichero()) break;

@@ -181,7 +181,7 @@ bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descart
     TErrorPr e;
     if (!s.Analiza(linea.Texto(), e)) {
       ++malas;
-      ultimo_error = e.Texto;
+      ultimo_error = e.Mensaje;
       continue;
     }
     if (s.Hay_Checksum && !s.Checksum_Confirmado) {
@@ -261,7 +261,7 @@ bool Lee_APRS(TVolGPS& vol, const DString& fichero, DString& error, int* descart
     switch (Decodifica_Linea_APRS(linea.Texto(), d, e, 0)) {
       case TResultadoAPRS::Error:
         ++malas;
-        ultimo_error = e.Texto;
+        ultimo_error = e.Mensaje;
         break;
       case TResultadoAPRS::Posicion:
         ++leidas;

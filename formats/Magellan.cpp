@@ -51,7 +51,7 @@ bool Lee_Magellan(TVolGPS& vol, const DString& fichero, DString& error) {
     TComandaNMEA_Rx s;
     TErrorPr e;
     if (!s.Analiza(linea.Texto(), e)) {
-      error = e.Texto;
+      error = e.Mensaje;
       return false;
     }
     if (s.Hay_Checksum && !s.Checksum_Confirmado) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -14,6 +16,7 @@ struct Folder_State {
   std::mutex mutex;
   std::string folder;
   bool known = false;
+  std::string runtime;
 };
 
 Folder_State& State() {
@@ -69,6 +72,31 @@ bool Prepare_Program_Folder(std::string& error) {
     return false;
   }
   return true;
+}
+
+std::string Runtime_Folder() {
+  Folder_State& estado = State();
+  std::lock_guard<std::mutex> lock(estado.mutex);
+  if (!estado.runtime.empty()) return estado.runtime;
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (xdg && *xdg && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return Strip_Trailing_Separator(xdg);
+  // A folder of that name that another user made (or a link) is not ours:
+  // sockets go to a fresh private folder then.
+  std::string f = "/tmp/senderix-" + std::to_string(::getuid());
+  ::mkdir(f.c_str(), 0700);
+  if (::lstat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
+    std::string plantilla = f + "-XXXXXX";
+    if (::mkdtemp(plantilla.data())) f = plantilla;
+  }
+  estado.runtime = f;
+  return f;
+}
+
+void Set_Runtime_Folder(const std::string& folder) {
+  Folder_State& estado = State();
+  std::lock_guard<std::mutex> lock(estado.mutex);
+  estado.runtime = Strip_Trailing_Separator(folder);
 }
 
 }  // namespace plat

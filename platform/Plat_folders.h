@@ -19,4 +19,10 @@ bool Prepare_Program_Folder(std::string& error);
 // The folder of the running executable, from /proc/self/exe.
 std::string Executable_Folder();
 
+// The user's runtime folder for local sockets: XDG_RUNTIME_DIR when set, else
+// /tmp/senderix-<uid>, created with mode 0700. Without a separator at the end.
+std::string Runtime_Folder();
+// Overrides it (tests use a fresh temporary folder).
+void Set_Runtime_Folder(const std::string& folder);
+
 }  // namespace plat

@@ -33,7 +33,7 @@ TEST(NmeaRx, ParsesFieldsTypeAndChecksum) {
     ASSERT_EQ(s.Analiza(c.texto, e), c.analiza);
     if (!c.analiza) {
       EXPECT_TRUE(e.Reintentable);
-      EXPECT_FALSE(e.Texto.Es_Vacia());
+      EXPECT_FALSE(e.Mensaje.Es_Vacia());
       continue;
     }
     EXPECT_EQ(std::string(s.Tipo.Texto()), c.tipo);

@@ -56,7 +56,7 @@ TEST(Aprs, NmeaPayloads) {
   EXPECT_NEAR(d.Alt_GPS, 545.4, 1e-3);
   EXPECT_EQ(d.Hora.Hora, 12);
   EXPECT_EQ(Decodifica_Linea_APRS("EA1ABC>APRS:$GPGGA,1*4", d, e, -1), TResultadoAPRS::Error);
-  EXPECT_EQ(std::string(e.Texto.Texto()), "Error in NMEA message in checksum section");
+  EXPECT_EQ(std::string(e.Mensaje.Texto()), "Error in NMEA message in checksum section");
   EXPECT_EQ(Decodifica_Linea_APRS("EA1ABC>APRS:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00",
                                    d, e, -1),
             TResultadoAPRS::Error);

@@ -1,0 +1,27 @@
+#include "Error_prot.h"
+
+#include "Idioma_gps.h"
+#include "Registra.h"
+
+TErrorPr::TErrorPr(bool reintentable, const char* mensaje, const char* detalle, const char* extra)
+    : Mensaje(mensaje ? mensaje : ""), Detalle(detalle ? detalle : ""), Reintentable(reintentable) {
+  if (extra) {
+    Detalle.Anade_Texto(" ");
+    Detalle.Anade_Texto(extra);
+  }
+  try {
+    Traza_COMM(Mensaje.Texto(), Detalle.Texto());
+  } catch (...) {
+    Mensaje.Anade_Texto("(...)");
+  }
+}
+
+TErrorPrNoResponde::TErrorPrNoResponde() : TErrorPr(true, Idioma_Comunicaciones.Texto(1), "No contesta") {
+  No_Responde = true;
+}
+
+void Lanza_ErrorPr(bool reintentable, const char* mensaje, const char* detalle, const char* extra) {
+  throw TErrorPr(reintentable, mensaje, detalle, extra);
+}
+
+void Relanza_ErrorPr(const TErrorPr& error) { throw TErrorPr(error); }

@@ -1,0 +1,19 @@
+#pragma once
+// The port of one device connection: a serial port or the mailslot with the
+// settings of its configured slot that the readers use, and the auxiliary
+// IN and OUT ports that live NMEA copies lines from and to.
+#include <atomic>
+#include <memory>
+
+#include "Datos_gps_actual.h"
+#include "Rscombase.h"
+
+class TPuertoCom : public TRscombase {
+ public:
+  TAjustesPuertoNMEA Ajustes;
+  std::unique_ptr<TRscombase> Aux_In;   // null: none
+  std::unique_ptr<TRscombase> Aux_Out;  // null: none
+  // The live state shown for the port (1 data, 0 no position); null when
+  // nothing shows it.
+  std::atomic<int>* Celda_Estado = nullptr;
+};
