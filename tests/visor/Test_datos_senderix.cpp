@@ -3,6 +3,7 @@
 // lies under a pixel.
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "Idioma_gps.h"
 #include "Gpx.h"
@@ -331,6 +332,30 @@ TEST_F(Documento, ReferenceMapOfARectangle) {
   EXPECT_FALSE(visor.Charts.Anyade_Limites(extension));
   visor.Charts.Cierra_Todos();
   EXPECT_EQ(visor.Charts.Num_Mapas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The document's fast search finds the waypoint the list's own search does,
+// ties (the first of equal distances) and waypoints without a position included.
+TEST_F(Documento, NearestWaypointAsTheListFindsIt) {
+  std::mt19937_64 r(11);
+  std::uniform_real_distribution<double> u(-3000, 3000);
+  TBalizas l(nullptr, 0);
+  for (int i = 0; i < 3000; ++i) {
+    auto* b = new TBaliza(nullptr);
+    b->Coord = i % 7 == 3 ? TPuntoCoord() : En_Metros(std::round(u(r) / 50) * 50, std::round(u(r) / 50) * 50);
+    l.Inserta_Baliza(b, -1, false);
+  }
+  for (int k = 0; k < 300; ++k) {
+    const TPuntoCoord c = k % 3 == 0 ? l.Baliza(k).Coord : En_Metros(u(r) * 2, u(r) * 2);
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Baliza_Mas_Cercana_Lista(l, c), l.Mas_Cercana(c));
+  }
+  TBalizas vacia(nullptr, 0);
+  EXPECT_EQ(Baliza_Mas_Cercana_Lista(vacia, En_Metros(0, 0)), -1);
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ class TEventoDatos;
 class TMonitorProc;
 class TVectorComandas;
 
+// The list's nearest waypoint to the coordinate, the one
+// TBalizas::Mas_Cercana gives (great-circle distance, the first of equal
+// distances), found without measuring most of a long list; -1 when none.
+int Baliza_Mas_Cercana_Lista(const TBalizas& lista, const TPuntoCoord& c);
+
 class TDatos_Senderix {
  public:
   // Pick tolerance of the hit tests, pixels.

@@ -40,9 +40,49 @@ const TProyeccionVirtual* Proyeccion_Vista(IDC_Senderix& dc) {
 
 }  // namespace
 
+int Baliza_Mas_Cercana_Lista(const TBalizas& lista, const TPuntoCoord& c) {
+  if (!c.Es_Valida()) return -1;
+  const VectorP<TBaliza>& v = lista.Balizas;
+  const int primera = v.Primer_Indice(), fin = primera + v.Num_Elems();
+  // A first guess, the nearest on a flat map, gives a bound early.
+  const double cos_lat = std::cos(c.Latitud * M_PI / 180);
+  int mejor = -1;
+  double plano = 0;
+  for (int i = primera; i < fin; ++i) {
+    if (!v.Existe(i)) continue;
+    const TPuntoCoord& p = v.Elem_Const(i).Coord;
+    if (!p.Es_Valida()) continue;
+    const double dx = (p.Longitud - c.Longitud) * cos_lat, dy = p.Latitud - c.Latitud;
+    const double d2 = dx * dx + dy * dy;
+    if (mejor < 0 || d2 < plano) {
+      mejor = i;
+      plano = d2;
+    }
+  }
+  if (mejor < 0) return lista.Mas_Cercana(c);
+  double d_mejor = v.Elem_Const(mejor).Coord.Distancia(c, 1);
+  if (d_mejor < 0) return lista.Mas_Cercana(c);
+  // The great circle is never shorter than the latitude difference: a
+  // waypoint farther than the best in latitude alone is not measured (1 m
+  // of slack for the rounding of the measure near 0).
+  constexpr double metros_grado = M_PI / 180 * 6371000.0;
+  for (int i = primera; i < fin; ++i) {
+    if (i == mejor || !v.Existe(i)) continue;
+    const TPuntoCoord& p = v.Elem_Const(i).Coord;
+    if (std::fabs(p.Latitud - c.Latitud) * metros_grado > d_mejor + 1.0) continue;
+    const double d = p.Distancia(c, 1);
+    if (d < 0) continue;
+    if (d < d_mejor || (d == d_mejor && i < mejor)) {
+      mejor = i;
+      d_mejor = d;
+    }
+  }
+  return mejor;
+}
+
 int TDatos_Senderix::Baliza_Mas_Cercana(TBalizas& lista, const TPuntoCoord& c, double& mejor,
                                         const TPointIG& pixel, IDC_Senderix& dc) {
-  const int i = lista.Mas_Cercana(c);
+  const int i = Baliza_Mas_Cercana_Lista(lista, c);
   if (i < 0) return -1;
   TPointIG p;
   if (!dc.Coord_a_Pixel(lista.Baliza(i).Coord, p)) return -1;

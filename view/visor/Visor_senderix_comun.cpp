@@ -7,10 +7,6 @@
 #include "Geometria.h"
 #include "Visor_senderix.h"
 
-namespace {
-double Manhattan(const TPointIG& a, int x, int y) { return std::abs(a.x - x) + std::abs(a.y - y); }
-}  // namespace
-
 int Invierte_Bits(int v, int bits) { return (v & bits) ? (v & ~bits) : (v | bits); }
 
 TVisor_Senderix_Comun::TVisor_Senderix_Comun(IDC_Senderix* dc)
@@ -182,16 +178,29 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
     TVolGPS& t = vuelos.Elem(k);
     if (!t.Es_Visible()) continue;
     TThreadBlockElem bloqueo(&t, false);
-    const int p0 = t.Puntos.Primer_Indice(), n = t.Num_Puntos();
-    for (int i = p0; i < p0 + n; ++i) {
-      if (!t.Existe_Punto(i)) continue;
-      const TPuntVol& p = t.Punto(i);
-      const double d = Manhattan(pixel, p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
-      if (d < distancia || distancia < 0) {
-        distancia = d;
-        track = k;
-        punto = i;
+    // Integer distances: this pass runs over every point on every mouse move.
+    int64_t mejor = distancia < 0 ? -1 : int64_t(distancia);
+    int indice = -1;
+    const int n = t.Num_Puntos();
+    auto mide = [&](const TPuntVol& p, int i) {
+      const int64_t d =
+          std::abs(int64_t(pixel.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(pixel.y) - p.Pos_Pantalla[1]);
+      if (d < mejor || mejor < 0) {
+        mejor = d;
+        indice = i;
       }
+    };
+    if (t.Puntos.Es_Contiguo() && n > 0) {
+      const TPuntVol* bloque = &t.Punto(0);
+      for (int i = 0; i < n; ++i) mide(bloque[i], i);
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (t.Existe_Punto(i)) mide(t.Punto(i), i);
+    }
+    if (indice >= 0) {
+      distancia = double(mejor);
+      track = k;
+      punto = indice;
     }
   }
   if (distancia <= Distancia_Segmentos) return;
