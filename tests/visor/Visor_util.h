@@ -18,12 +18,11 @@ class Visor_Prueba : public TVisor_Senderix {
   explicit Visor_Prueba(IDC_Senderix* dc) : TVisor_Senderix(dc) {}
   void Pide_Repintado(const TOpcionesRepintado*) override { ++repintados; }
   void Actualiza_Estado_Comandas() override { ++estados; }
-  void Pinta_Vista() override { ++pintados; }
   TElementoGPS* Busca_Objeto_Pantalla(const TPointIG&, int& indice) override {
     indice = 0;
     return nullptr;
   }
-  int repintados = 0, estados = 0, pintados = 0;
+  int repintados = 0, estados = 0;
 };
 
 class Entorno : public mapa_test::Entorno {

@@ -21,6 +21,7 @@ class TConfigVisor {
   TboolConfig Pintar_RecuadrosMapas;
   TboolConfig Pintar_mapas_halftone;
   TboolConfig Dems_as_Maps;
+  TboolConfig Pintar_en_BitmapBase;
   // [Directorios]: only the frames of the maps in this folder (empty: all)
   TstringConfig Dir_Mapas_Marcos;
   // [Colores]
@@ -29,6 +30,13 @@ class TConfigVisor {
   TboolConfig Pintar_Grid_Todo__DEM;
   // [Windows]
   TboolConfig Ver_Hints_Mapa;
+  // [Vistas]
+  TboolConfig Ver_Mapa_Miniatura;
+  TboolConfig Ver_Vista_Lupa;
+  TboolConfig Use_Cursor_Arrows;
+  TboolConfig View_Scrolls;
+  // [Campos]: the field tracks are coloured by (-1 none)
+  TintConfig Colorear;
   // [TiempoReal]
   TintConfig CambioMapa_MovingMap;
   TboolConfig Mostrar_Vectores_Vel_Accel;

@@ -11,6 +11,7 @@
 // Edit modes: 0 normal, 1-4 map calibration, 5 and 6 measuring a distance,
 // 7-9 deleting track points, 14 3D lines of the DEM, 15 route, 17 track as a
 // polyline, 18 zone polygon, 19 vector map, 21 waypoints by clicking.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +24,15 @@
 #include "Visor_senderix_comun.h"
 
 class TAlternativasRuta;
+class TMonitorProc;
 class TPortapapeles;
 class TVisor_Senderix;
+
+// The step the view's painting has reached (11-23 the view, 31-43 the base
+// image, 50-66 the layers), for the report of a failed paint; and the count
+// of failed layer paints.
+extern std::atomic<int32_t> Paso_Pintura;
+extern std::atomic<int32_t> Fallos_Pintura;
 
 // The document's event sink: device events reach the viewer through it.
 class TEventoDatos {
@@ -78,6 +86,40 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
 
   // The memory held by the loaded maps and DEMs (the memory budget's callback).
   int64_t Memoria_Usada();
+
+  // ---- painting (Visor_senderix_pintura.cpp)
+  // The whole view on the screen context: the base image (rebuilt when
+  // stale), then the overlays. Nothing while painting is suspended.
+  void Pinta_Vista() override;
+  void Pinta_Base();
+  // Every layer on any context; tracks option 1 for the screen view, 0 for
+  // the miniature and pictures; secundario marks the miniature.
+  void Pinta_En_Contexto(TMonitorProc* monitor, IDC_Senderix& dc, int opcion_tracks, bool secundario,
+                         bool decoraciones);
+  // The view painted into the picture, sized to the rectangle.
+  void Pinta_en_Imagen(TImagenIG& imagen, const TRectIG& rect, IDC_Senderix& dc, int opcion_tracks);
+  void Pinta_Banner_Modo(IDC_Senderix& dc);
+  // The text of the mode banner (empty in modes without one).
+  DString Texto_Banner_Modo();
+  // Every visible track with its own line painter.
+  void Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks);
+  // Every route, the pointed and the active one highlighted.
+  void Pinta_Rutas(IDC_Senderix& dc);
+  void Actualiza_Leyenda() override;
+
+  // ---- user interface (the window binding answers)
+  // Show or hide the colour legend of the track colouring.
+  virtual void Muestra_Leyenda(bool visible) {}
+  // The view or the miniature changed.
+  virtual void Vista_Desplazada() {}
+  // The recording state the painting marks on the view.
+  virtual bool Grabando() { return false; }
+
+  // ---- mouse (the editing operations come with mouse editing; until then
+  // the drag of the zoom and scroll interaction: box zoom, pan)
+  virtual void Raton_Pulsado(const TPointIG& p);
+  virtual void Raton_Movido(const TPointIG& p, bool arrastrando, bool ctrl);
+  virtual void Raton_Soltado(const TPointIG& p);
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.
