@@ -4,6 +4,10 @@
 // the last paint stored them).
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
+#include <cstdlib>
+
 #include <memory>
 #include <random>
 
@@ -20,14 +24,17 @@ class Visor_Bench : public TVisor_Senderix {
   using TVisor_Senderix::TVisor_Senderix;
   void Pide_Repintado(const TOpcionesRepintado*) override {}
   void Actualiza_Estado_Comandas() override {}
-  void Pinta_Vista() override {}
 };
 
-// A 1000 x 800 view over UTM zone 31 at 20 m per pixel.
+// A view over UTM zone 31 at 20 m per pixel (1000 x 800 unless told),
+// drawing into a picture.
 class Vista : public IDC_Senderix {
  public:
-  Vista() {
-    Pon_Rect(TRectIG(0, 0, 1000, 800));
+  explicit Vista(int ancho = 1000, int alto = 800) {
+    imagen_.Crea(ancho, alto);
+    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
+    Set_Canvas(canvas_.get());
+    Pon_Rect(TRectIG(0, 0, ancho, alto));
     W.m[4] = -1;
     TProyeccion p;
     p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
@@ -40,6 +47,10 @@ class Vista : public IDC_Senderix {
     c.Asigna_UTM(TPuntoUTM(430000 + este, 4600000 + norte, TZonaUTM(31, 'T'), 0));
     return c;
   }
+
+ private:
+  TImagenIG imagen_;
+  std::unique_ptr<TCanvasIG> canvas_;
 };
 
 void BM_Baliza_En_Pixel(benchmark::State& state) {
@@ -87,6 +98,52 @@ void BM_Busca_Punto_Track_Cercano(benchmark::State& state) {
 }
 BENCHMARK(BM_Busca_Punto_Track_Cercano)->Unit(benchmark::kMillisecond);
 
+// A full-HD view painted again with nothing changed: the base image is
+// copied and the overlays drawn.
+void BM_Pinta_Vista_Sin_Cambios(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc(1920, 1080);
+  Visor_Bench visor(&dc);
+  visor.Pinta_Vista();
+  for (auto _ : state) visor.Pinta_Vista();
+}
+BENCHMARK(BM_Pinta_Vista_Sin_Cambios)->Unit(benchmark::kMillisecond);
+
+// A full repaint of a view holding a track of a million points (compare with
+// the track painter's own benchmark, bench_track_dibujo).
+void BM_Pinta_Vista_Track_Millon(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc(1920, 1080);
+  Visor_Bench visor(&dc);
+  auto* t = new TVolGPS(nullptr);
+  t->Puntos.Reserva(1000000, true);
+  std::mt19937_64 r(12345);
+  std::normal_distribution<double> paso(0, 5e-5);
+  TPuntoCoord c(2.17, 41.38, 500);
+  for (int i = 0; i < 1000000; ++i) {
+    c.Longitud += paso(r);
+    c.Latitud += paso(r);
+    t->Puntos.Nuevo_Elem().Coord = c;
+  }
+  t->Recalculate(true);
+  t->Color = TColorIG::Rojo();
+  visor.Vuelos.Anyade_Track(t, -1);
+  dc.Zoom_Rect_Coord(t->Limites, true);
+  visor.Pinta_Vista();
+  for (auto _ : state) {
+    dc.Redibujado_Total = true;
+    visor.Pinta_Vista();
+  }
+}
+BENCHMARK(BM_Pinta_Vista_Track_Millon)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
