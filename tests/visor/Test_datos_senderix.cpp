@@ -359,3 +359,28 @@ TEST_F(Documento, NearestWaypointAsTheListFindsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Modified elements are saved in order; the first that cannot be saved stops
+// the rest and its reason comes back.
+TEST_F(Documento, SavingTheModifiedElements) {
+  TBalizas* a = Lista({En_Metros(0, 0)}, dir.File("a.wpt").c_str());
+  TBalizas* b = Lista({En_Metros(10, 0)}, (dir.Path() + "/no/such/folder/b.wpt").c_str());
+  TBalizas* c = Lista({En_Metros(20, 0)}, dir.File("c.wpt").c_str());
+  config->Multiples_WaypointFiles.Set_Valor(true);
+  for (TBalizas* l : {a, b, c}) {
+    ASSERT_TRUE(visor.Anyade_Balizas(l));
+    l->Marca_Modificado();
+  }
+  VectorP<TElementoGPS> lista(10, 10, false);
+  visor.Lista_Modificados(lista);
+  ASSERT_EQ(lista.Num_Elems(), 3);
+  DString error;
+  EXPECT_FALSE(visor.Guarda_Lista(lista, error));
+  EXPECT_FALSE(error.Es_Vacia());
+  EXPECT_FALSE(test::Read_File(dir.File("a.wpt")).empty());
+  EXPECT_TRUE(test::Read_File(dir.File("c.wpt")).empty());
+}
+
+}  // namespace

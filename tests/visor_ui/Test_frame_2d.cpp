@@ -186,6 +186,44 @@ TEST_F(Frame, ModeBanner) {
   EXPECT_GT(Pintados(TRectIG(10, 10, 60, 25)), 20);
 }
 
+// The layers go down in order: the mode banner covers the tracks under it,
+// and the active element is drawn over the base image.
+TEST_F(Frame, LayersInOrder) {
+  auto* t = new TVolGPS(nullptr);
+  t->Color = TColorIG::Rojo();
+  for (int x : {0, 380}) {
+    auto* p = new TPuntVol();
+    ASSERT_TRUE(visor.Contexto.Pixel_a_Coord(TPointIG(x, 18), p->Coord));
+    t->Inserta_Punto(p, -1, false);
+  }
+  t->Calcula_Limites();
+  visor.Vuelos.Anyade_Track(t, -1);
+  Pinta();
+  const TRectIG banner(14, 14, 40, 24);
+  auto rojos = [&] {
+    int n = 0;
+    for (int x = banner.left; x < banner.right; ++x)
+      for (int y = banner.top; y < banner.bottom; ++y) n += Pixel(x, y) == TColorIG::Rojo();
+    return n;
+  };
+  EXPECT_GT(rojos(), 10);
+  visor.Modo_Edicion = 6;
+  Pinta();
+  EXPECT_EQ(rojos(), 0);
+  EXPECT_EQ(Pixel(300, 18), TColorIG::Rojo());
+  visor.Modo_Edicion = 0;
+
+  // Selected, the track is drawn again over the kept base image, wider.
+  visor.Contexto.Redibujado_Total = false;
+  Pinta();
+  const int fino = Pintados(TRectIG(100, 10, 200, 30));
+  visor.Set_Polilinea_Editada(t);
+  visor.Contexto.Redibujado_Total = false;
+  frame->Pide_Repintado(nullptr);
+  plat::Pump_Messages();
+  EXPECT_GT(Pintados(TRectIG(100, 10, 200, 30)), fino);
+}
+
 TEST_F(Frame, ActiveElementRemovedIsClearedByThePaint) {
   TVolGPS* t = Track();
   visor.Set_Polilinea_Editada(t);
