@@ -6,6 +6,8 @@
 
 #include "Plat_messages.h"
 
+class TDatos_DorodEDEwin;
+class TFrame_2D;
 class TWindowQOR;
 
 class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
@@ -16,6 +18,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The main window's entry in the program window list: code without windows
   // (device links among others) posts its notifications through it.
   TWindowQOR* Ventana_QOR() const { return ventana_qor_.get(); }
+  // The map viewer and its frame.
+  TDatos_DorodEDEwin* Visor() const { return visor_.get(); }
+  TFrame_2D* Frame_2D() const { return frame_2d_; }
 
   void Receive(plat::Message& m) override;
 
@@ -26,4 +31,6 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
  private:
   plat::Handle handle_ = 0;
   std::unique_ptr<TWindowQOR> ventana_qor_;
+  std::unique_ptr<TDatos_DorodEDEwin> visor_;
+  TFrame_2D* frame_2d_ = nullptr;  // owned by its panel
 };

@@ -1,0 +1,149 @@
+// The viewer's searches that run on every mouse move: the waypoint under
+// the pointer over 100,000 waypoints of one visible list, and the nearest
+// track point over a visible track of 1,000,000 points (screen positions as
+// the last paint stored them).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+#include <memory>
+#include <random>
+
+#include "Bench_datums.h"
+#include "Idc_senderix.h"
+#include "Proy_utm.h"
+#include "Punt_utm.h"
+#include "Visor_senderix.h"
+
+namespace {
+
+class Visor_Bench : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+};
+
+// A view over UTM zone 31 at 20 m per pixel (1000 x 800 unless told),
+// drawing into a picture.
+class Vista : public IDC_Senderix {
+ public:
+  explicit Vista(int ancho = 1000, int alto = 800) {
+    imagen_.Crea(ancho, alto);
+    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
+    Set_Canvas(canvas_.get());
+    Pon_Rect(TRectIG(0, 0, ancho, alto));
+    W.m[4] = -1;
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    Zoom_Escala_Centro(Punto(0, 0), 1.0 / 20);
+  }
+  static TPuntoCoord Punto(double este, double norte) {
+    TPuntoCoord c;
+    c.Asigna_UTM(TPuntoUTM(430000 + este, 4600000 + norte, TZonaUTM(31, 'T'), 0));
+    return c;
+  }
+
+ private:
+  TImagenIG imagen_;
+  std::unique_ptr<TCanvasIG> canvas_;
+};
+
+void BM_Baliza_En_Pixel(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc;
+  Visor_Bench visor(&dc);
+  auto* l = new TBalizas(nullptr, 0);
+  std::mt19937_64 r(3);
+  std::uniform_real_distribution<double> u(-10000, 10000);
+  for (int i = 0; i < 100000; ++i) {
+    auto* b = new TBaliza(nullptr);
+    b->Coord = Vista::Punto(u(r), u(r));
+    l->Inserta_Baliza(b, -1, false);
+  }
+  l->Fichero.Asigna("/bench/lista.wpt");
+  visor.Anyade_Balizas(l);
+  const TPointIG p(503, 397);
+  TPuntoCoord c;
+  dc.Pixel_a_Coord(p, c);
+  for (auto _ : state) {
+    double mejor = 0;
+    benchmark::DoNotOptimize(visor.Baliza_En_Pixel(p, c, mejor, dc));
+  }
+}
+BENCHMARK(BM_Baliza_En_Pixel)->Unit(benchmark::kMillisecond);
+
+void BM_Busca_Punto_Track_Cercano(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc;
+  Visor_Bench visor(&dc);
+  auto* t = new TVolGPS(nullptr);
+  t->Puntos.Reserva(1000000, true);  // as the track readers keep points
+  for (int i = 0; i < 1000000; ++i) {
+    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    p.Pos_Pantalla[0] = i % 1000;
+    p.Pos_Pantalla[1] = (i / 1000) % 800;
+  }
+  visor.Vuelos.Anyade_Track(t, -1);
+  for (auto _ : state) {
+    double d = 0;
+    int track = 0, punto = 0;
+    visor.Busca_Punto_Track_Cercano(TPointIG(2000, 2000), d, track, punto);
+    benchmark::DoNotOptimize(punto);
+  }
+}
+BENCHMARK(BM_Busca_Punto_Track_Cercano)->Unit(benchmark::kMillisecond);
+
+// A full-HD view painted again with nothing changed: the base image is
+// copied and the overlays drawn.
+void BM_Pinta_Vista_Sin_Cambios(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc(1920, 1080);
+  Visor_Bench visor(&dc);
+  visor.Pinta_Vista();
+  for (auto _ : state) visor.Pinta_Vista();
+}
+BENCHMARK(BM_Pinta_Vista_Sin_Cambios)->Unit(benchmark::kMillisecond);
+
+// A full repaint of a view holding a track of a million points (compare with
+// the track painter's own benchmark, bench_track_dibujo).
+void BM_Pinta_Vista_Track_Millon(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc(1920, 1080);
+  Visor_Bench visor(&dc);
+  auto* t = new TVolGPS(nullptr);
+  t->Puntos.Reserva(1000000, true);
+  std::mt19937_64 r(12345);
+  std::normal_distribution<double> paso(0, 5e-5);
+  TPuntoCoord c(2.17, 41.38, 500);
+  for (int i = 0; i < 1000000; ++i) {
+    c.Longitud += paso(r);
+    c.Latitud += paso(r);
+    t->Puntos.Nuevo_Elem().Coord = c;
+  }
+  t->Recalculate(true);
+  t->Color = TColorIG::Rojo();
+  visor.Vuelos.Anyade_Track(t, -1);
+  dc.Zoom_Rect_Coord(t->Limites, true);
+  visor.Pinta_Vista();
+  for (auto _ : state) {
+    dc.Redibujado_Total = true;
+    visor.Pinta_Vista();
+  }
+}
+BENCHMARK(BM_Pinta_Vista_Track_Millon)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Shared by the viewer tests: a configuration with the viewer's keys, a
+// viewer that records the user-interface calls it makes, and a view over
+// UTM zone 31 (Andorra and Catalonia, where the fixtures lie).
+#include <gtest/gtest.h>
+
+#include "../gpsdata_dibujo/Mapa_prueba.h"
+#include <filesystem>
+
+#include "Config_visor.h"
+#include "Idioma_gps.h"
+#include "Visor_senderix.h"
+
+namespace visor_test {
+
+class Visor_Prueba : public TVisor_Senderix {
+ public:
+  explicit Visor_Prueba(IDC_Senderix* dc) : TVisor_Senderix(dc) {}
+  void Pide_Repintado(const TOpcionesRepintado*) override { ++repintados; }
+  void Actualiza_Estado_Comandas() override { ++estados; }
+  TElementoGPS* Busca_Objeto_Pantalla(const TPointIG&, int& indice) override {
+    indice = 0;
+    return nullptr;
+  }
+  int repintados = 0, estados = 0;
+};
+
+class Entorno : public mapa_test::Entorno {
+ protected:
+  // The shipped language file, in English, once per run.
+  static void SetUpTestSuite() {
+    mapa_test::Entorno::SetUpTestSuite();
+    static bool cargado = false;
+    if (cargado) return;
+    static test::Temp_Dir carpeta;
+    std::filesystem::copy_file(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def",
+                               carpeta.File("idioma.def"));
+    const std::string anterior = plat::Program_Folder();
+    plat::Set_Program_Folder(carpeta.Path());
+    DString error;
+    cargado = Idioma_Def_GPS.Pon_Idioma(0, error);
+    plat::Set_Program_Folder(anterior);
+  }
+  void SetUp() override {
+    TConfigVisor::Crea(config);
+    config->Multiples_WaypointFiles.Set_Valor(false);
+    config_visor->Centrar_Tracks.Set_Valor(true);
+    config_visor->Centrar_Waypoints.Set_Valor(true);
+    config_visor->Centrar_Mapas.Set_Valor(true);
+    config_visor->Pintar_RecuadrosMapas.Set_Valor(true);
+    config_visor->Dir_Mapas_Marcos.Set_Valor("");
+  }
+  void TearDown() override { TConfigVisor::Crea(nullptr); }
+};
+
+}  // namespace visor_test

@@ -1,0 +1,170 @@
+#pragma once
+// The document of the map viewer: the one object that owns every set of
+// loaded things (maps, tracks, waypoint lists, routes, reliefs, live mobiles,
+// photos) and the map index, and answers questions about the document as a
+// whole: its extent, whether an element belongs to it, where an element
+// lives, the active waypoint list, the modified elements, document-level data
+// fields and the polyline editor's context menu. The hit tests and the map
+// layers it paints are in Datos_senderix_pixel.cpp.
+//
+// It is the first base of the viewer (Visor_senderix.h), which answers its
+// pure operations. Everything runs on the main thread. Lookups and
+// membership never fail: an element that belongs to nothing gives null or
+// false.
+#include <memory>
+
+#include "Balizas.h"
+#include "Charts.h"
+#include "Cjto_fotos.h"
+#include "Cjtos_elementos.h"
+#include "Control_flota.h"
+#include "Indice_mapas.h"
+#include "Punt_coords.h"
+#include "Relieve.h"
+#include "Zoom_scrolls.h"
+
+class IDC_Senderix;
+class TCjtoPolilineasCoords;
+class TEventoDatos;
+class TMonitorProc;
+class TVectorComandas;
+
+// The list's nearest waypoint to the coordinate, the one
+// TBalizas::Mas_Cercana gives (great-circle distance, the first of equal
+// distances), found without measuring most of a long list; -1 when none.
+int Baliza_Mas_Cercana_Lista(const TBalizas& lista, const TPuntoCoord& c);
+
+class TDatos_Senderix {
+ public:
+  // Pick tolerance of the hit tests, pixels.
+  static constexpr int Tolerancia_Defecto = 10;
+  // A document extent smaller than this (metres, both sides) is enlarged.
+  static constexpr double Extension_Minima = 3.0;
+  static constexpr double Margen_Extension_Minima = 5000.0;
+  // Elevations written for the cursor fields must lie above this.
+  static constexpr double Altura_Minima_Campo = -1000.0;
+
+  // padre: the viewer's element part, parent of the chart set.
+  explicit TDatos_Senderix(TElementoGPS* padre);
+  virtual ~TDatos_Senderix();
+  TDatos_Senderix(const TDatos_Senderix&) = delete;
+  TDatos_Senderix& operator=(const TDatos_Senderix&) = delete;
+
+  // ---- virtual operations
+  // A message box with the Windows flags (16 error, 64 information, 4 or 36
+  // Yes/No, 20 Yes/No with the error icon, 35 Yes/No/Cancel); the button
+  // pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+  virtual int Mensaje(const char* texto, const char* titulo, unsigned flags);
+  // Fits the view to all data.
+  virtual void Zoom_Todo(bool forzar, TElementoGPS* elemento) = 0;
+  // An asynchronous repaint request of the map view.
+  virtual void Pide_Repintado(const TOpcionesRepintado* opciones) = 0;
+  virtual void Repinta(const TOpcionesRepintado* opciones) = 0;
+  virtual double Escala_Porcentaje() { return 1.0; }
+  virtual double Escala_Metros_Pixel() { return 1.0; }
+  virtual bool Contiene_Elemento(const TElementoGPS* elem);
+  // The commands of the polyline editor's context menu; cjto is the edited
+  // set (null when none), seleccion whether it has a current polyline or a
+  // selected vertex.
+  virtual void Llena_Menu_Contextual(TVectorComandas& comandas, bool seleccion, TCjtoPolilineasCoords* cjto);
+  void Llena_Menu_Contextual(TVectorComandas& comandas, bool seleccion) {
+    Llena_Menu_Contextual(comandas, seleccion, nullptr);
+  }
+
+  // ---- elements
+  // A new empty element of the class the kind names: 0 track, 1 route, 2
+  // waypoint, 3 waypoint list, 6 relief, 7 polyline, 8 map, 18 polyline
+  // layer, 31 layer set, 33 track point, 35 photo folder, 36 photo; null for
+  // any other kind. Uses no document state.
+  static TElementoGPS* Crea_Elemento(int tipo, TElementoGPS* padre);
+
+  // Adds the document's extent to the rectangle. Filtered: only the kinds
+  // [Vistas] Centrar_* name, falling back to everything when that gives
+  // nothing. An extent under 3 m both ways grows by 5000 m on every side.
+  void Anyade_Limites_Documento(TRectCoord& rect, bool filtrado);
+  void Cambia_Datum_Documento(int datum_origen, int datum_destino);
+  // Appends (not owned) every modified element: waypoint lists, tracks,
+  // routes, maps, reliefs, then photo folders.
+  void Lista_Modificados(VectorP<TElementoGPS>& lista);
+  // Saves each in order; false at the first failure (its text in error),
+  // the ones before it stay saved.
+  bool Guarda_Lista(VectorP<TElementoGPS>& lista, DString& error);
+
+  // The active waypoint list: the first visible one, else the first; an
+  // empty list is created when there is none.
+  TBalizas& Balizas_Activas();
+  // Takes the list (owned when the answer is true): with [Balizas]
+  // Multiples_WaypointFiles off the set is emptied first; an empty first
+  // list gives way; a list whose file name is loaded already (ignoring
+  // case) is refused.
+  bool Anyade_Balizas(TBalizas* lista);
+  // Puts an element read from a file into its set by its kind (track,
+  // route, waypoint list); owned when the answer is true.
+  bool Anyade_Elemento_Cargado(TElementoGPS* elem);
+
+  // ---- lookups by address (null when nothing matches)
+  TVolGPS* Busca_Track(const void* p);
+  TDatosMovilMovingMap* Busca_Movil(const void* p);
+  TBaliza* Busca_Baliza(const void* p);
+  TBalizas* Busca_Balizas(const void* p);
+  TRuta* Busca_Ruta(const void* p);
+  TRelieve* Busca_Relieve(const void* p);
+  TMapa* Busca_Mapa(const void* p);
+
+  // Nothing worth keeping is loaded.
+  bool Esta_Vacio_Documento();
+  // A document-level data field (80 free memory, 824/838 map caches, 1502,
+  // 1503 the scale, cursor position and elevation ...).
+  bool Valor_Campo(int id, TValCampo& valor, int flags);
+  // The address of a coordinate through the chart set; a failure of the
+  // geocoder is warning 12001 and false.
+  bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion);
+  bool Busca_Geocode(const char* region, const char* calle, const char* numero, TPuntoCoord& c);
+  // The ground elevation from the reliefs; the default where none covers it.
+  double Get_Altura(const TPuntoCoord& c, double defecto);
+  bool Anyade_a_Indice_Mapas(const char* fichero);
+
+  // ---- hit tests (Datos_senderix_pixel.cpp); distances in pixels, the
+  // best starting at -1.0 (nothing found)
+  // The list's waypoint nearest to the coordinate when its pixel distance
+  // beats the best (which it then becomes); -1 otherwise.
+  int Baliza_Mas_Cercana(TBalizas& lista, const TPuntoCoord& c, double& mejor, const TPointIG& pixel,
+                         IDC_Senderix& dc);
+  // The waypoint (of a visible route, a visible list, a mobile's home or a
+  // visible map's list) within the tolerance of the pixel, or null.
+  TBaliza* Baliza_En_Pixel(const TPointIG& pixel, const TPuntoCoord& c, double& mejor, IDC_Senderix& dc);
+  // The route waypoint within the tolerance, else the nearest route leg.
+  void Tramo_Ruta_En_Pixel(const TPuntoCoord& c, double& mejor, int& ruta, int& baliza, const TPointIG& pixel,
+                           int& tramo, IDC_Senderix& dc);
+  // The map-index frame nearest to the pixel.
+  void Marco_Mapa_En_Pixel(const TPointIG& pixel, double& mejor, int& entrada, IDC_Senderix& dc);
+  // The relief of the active list that covers the coordinate, -1 when none.
+  int Relieve_En(const TPuntoCoord& c, int& indice, bool incluye_ocultos);
+
+  // ---- map layers, in the order the view paints them
+  void Pinta_Mapas(IDC_Senderix& dc, bool flag, TMonitorProc* monitor);
+  void Pinta_Grid_Relieves(IDC_Senderix& dc, const TRectIG* recorte);
+  void Pinta_Contorno_Relieves(IDC_Senderix& dc);
+  void Pinta_Marcos_Indice(IDC_Senderix& dc);
+
+  // ---- the sets, in construction order (destroyed in reverse)
+  TCjtoCharts Charts;
+  TVecVuelos Vuelos;
+  TVecBalizas Balizas;
+  TVecRutas Rutas;
+  TEventoDatos* Evento_Datos = nullptr;  // owned by the viewer
+  TRelieves Relieves;
+  TControlFlota Flota;
+  std::unique_ptr<TCjtoFotos> Fotos;
+  std::unique_ptr<TIndiceMapas> Indice_Mapas;
+  // A waypoint a dialog edits outside every list: part of the document
+  // while the dialog runs.
+  TBaliza* Baliza_En_Edicion = nullptr;
+  TPuntoCoord Coord_Cursor;
+  int32_t Tolerancia_Seleccion = Tolerancia_Defecto;
+
+ private:
+  bool Limites_Conjuntos(TRectCoord& rect, bool filtrado);
+  // The map-index entries whose frames are drawn and searched.
+  bool Marco_Incluido(TEntradaIndiceMapas& e) const;
+};

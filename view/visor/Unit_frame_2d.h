@@ -1,0 +1,232 @@
+#pragma once
+// The 2D map frame of the main window and the window binding of the viewer.
+//
+// TFrame_2D shows the map view: a paint box that copies the screen picture
+// the viewer paints, two scroll bars, the view tool bar, the polyline-edit
+// tool bar, the colour-legend panel and two status-bar panels. Every repaint
+// request ends in Pide_Repintado, which posts message 0x4535 to the frame
+// only when none is queued; its handler has the viewer paint the whole view
+// into the screen picture and then asks Qt to show it (the paint event only
+// copies the picture). Mouse input becomes the viewer's mouse operations.
+// The main window fills the frame's closures; an empty closure gives the
+// stated default.
+//
+// TInterfaceGraficoGPSwin is the viewer's drawing context bound to the frame
+// (view size, repaints, scroll bars); TDatos_DorodEDEwin is the concrete
+// viewer, answering its user-interface operations through the frame's
+// closures or by posting messages to the main window (0x1452, 0x4533,
+// 0x4534, 0x4552). Main thread only, except the live-data relay, which any
+// thread may call.
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+#include "Objetos_idc.h"
+#include "Plat_messages.h"
+#include "Visor_senderix.h"
+
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QToolBar;
+class TDatos_DorodEDEwin;
+class TFrame_2D;
+
+// Message numbers of the frame and of the main window.
+enum : uint32_t {
+  WM_REPINTAR_FRAME = 0x4535,
+  WM_MENU_SELECCION_CERRADO = 0x4551,
+  WM_DATOS_TIEMPO_REAL = 0x1452,
+  WM_AVISO_VISOR = 0x4533,
+  WM_FICHERO_VISOR = 0x4534,
+  WM_LUPA_LISTA = 0x4552,
+};
+
+// The program's cursors by number; the negative ones are the system's.
+enum : int {
+  crArrow = -2,
+  crCross = -3,
+  crAppStart = -19,
+  crHandPoint = -21,
+  CURSOR_MANO = 5,
+  CURSOR_MANO_CERRADA = 6,
+  CURSOR_ZOOM2 = 7,
+  CURSOR_EDITLINEA = 8,
+  CURSOR_SELECT = 9,
+  CURSOR_DRAGPLUS = 10,
+  CURSOR_UP = 11,
+  CURSOR_DOWN = 12,
+  CURSOR_LEFT = 13,
+  CURSOR_RIGHT = 14,
+  CURSOR_PINCELCIRC = 15,
+};
+// Loads the program's cursors (pictures "cursors/<name>.png" of the program
+// folder with their hot spots; Qt's nearest shape where a picture is missing).
+void Carga_Cursores();
+
+class TInterfaceGraficoGPSwin : public IDC_Senderix {
+ public:
+  TFrame_2D* Frame = nullptr;
+
+  void Tamanyo(int& ancho, int& alto) const override;
+  void Pide_Repintado(const TOpcionesRepintado* peticion) override;
+  void Pide_Repintado_Externo(const TOpcionesRepintado* peticion) override;
+  void Pon_Escala(double escala) override;
+  // Page fraction below 0 or above 1 hides the bar.
+  void Pon_Scroll_Vertical(double posicion, double pagina) override;
+  void Pon_Scroll_Horizontal(double posicion, double pagina) override;
+  void Rectangulo_Zoom_Cambia(const TRectIG& caja, bool grande) override;
+};
+
+class TDatos_DorodEDEwin : public TVisor_Senderix {
+ public:
+  // ventana: the main window's receiver of the posted messages.
+  explicit TDatos_DorodEDEwin(plat::Handle ventana);
+  ~TDatos_DorodEDEwin() override;
+
+  int Mensaje(const char* texto, const char* titulo, unsigned flags) override;
+  void Pide_Repintado(const TOpcionesRepintado* opciones) override;
+  void Actualiza_Estado_Comandas() override;
+  void Datos_Cambiados(TElementoGPS* elem) override;
+  void Restablece_Herramienta() override;
+  void Muestra_Leyenda(bool visible) override;
+  void Vista_Desplazada() override;
+  bool Grabando() override;
+  void Actualiza_Titulo() override;
+
+  // A live-data event of a live-position thread (any thread): 5202 goes to
+  // the main window, 5598 asks for a repaint, 5599 sets the playback time;
+  // any other id does nothing.
+  void Relevo_Tiempo_Real(uint32_t id, uint64_t wparam, int64_t lparam);
+  // Status-bar panels 0 and 1.
+  void Texto_Estado(TColorIG color, const char* texto);
+  void Texto_Estado_2(const char* texto);
+  // Notices to the main window: without data, with a file name (owned by
+  // the message), the magnifier picture is ready.
+  void Aviso();
+  void Aviso_Fichero(const char* fichero);
+  void Lupa_Lista();
+  // Places a waypoint interactively: the waypoint dialog is not built yet.
+  bool Coloca_Baliza(TBaliza* baliza, bool flag) { return false; }
+  // Shows the route alternatives: no alternatives form is built yet.
+  bool Muestra_Alternativas(int seleccionada) { return false; }
+
+  TInterfaceGraficoGPSwin Contexto;
+  TFrame_2D* Frame = nullptr;
+
+ private:
+  plat::Handle ventana_;
+};
+
+class TFrame_2D : public QWidget, public plat::Receiver {
+ public:
+  explicit TFrame_2D(QWidget* parent = nullptr);
+  ~TFrame_2D() override;
+
+  // Binds the frame and the viewer (and the viewer's context) to each other.
+  void Asigna_Visor(TDatos_DorodEDEwin* visor);
+  TDatos_DorodEDEwin* Visor() const { return visor_; }
+  // The frame's receiver of posted messages.
+  plat::Handle Handle() const { return handle_; }
+  // The two panels of the main window's status bar.
+  void Asigna_Barra_Estado(QStatusBar* barra);
+
+  // Asks for a repaint: one 0x4535 at most is queued; the full-redraw
+  // option is recorded whether or not one is pending.
+  void Pide_Repintado(const TOpcionesRepintado* opciones);
+  bool Repintado_Pendiente() const { return pendiente_; }
+  // The handler of 0x4535: the viewer paints the whole view.
+  void Repinta_Ahora();
+  void Receive(plat::Message& m) override;
+
+  // The cursor of the current mode (pan: the drag is panning).
+  void Actualiza_Cursor(bool pan);
+  // The edge band's arrow at the point, or the mode cursor outside them.
+  void Cursor_Bordes(int x, int y);
+  int Cursor_Actual() const { return cursor_; }
+  void Pon_Cursor(int numero);
+  // Back to select mode.
+  void Modo_Seleccion();
+  // Night vision and the scroll-bar setting on the controls.
+  void Aplica_Colores();
+
+  // The scroll bars as the drawing interface sets them.
+  void Pon_Scroll(bool vertical, double posicion, double pagina);
+
+  // The picture shown (the screen context paints into it).
+  TImagenIG& Imagen_Pantalla() { return imagen_; }
+  int Ancho_Vista = 10, Alto_Vista = 10;
+
+  // Mouse input from the paint box.
+  void Raton_Pulsado(const TPointIG& p, Qt::MouseButton boton, Qt::KeyboardModifiers teclas);
+  void Raton_Movido(const TPointIG& p, Qt::MouseButtons botones, Qt::KeyboardModifiers teclas);
+  void Raton_Soltado(const TPointIG& p, Qt::MouseButton boton, Qt::KeyboardModifiers teclas);
+  void Doble_Clic(const TPointIG& p);
+  void Menu_Contextual(const TPointIG& p);
+  void Redimensiona();
+
+  // ---- controls
+  QWidget* PaintBoxGPS = nullptr;
+  QScrollBar* ScrollBarVertical = nullptr;
+  QScrollBar* ScrollBarHorizontal = nullptr;
+  QWidget* Panel_ColorV = nullptr;
+  QWidget* PaintBoxLeyenda = nullptr;
+  QToolBar* ToolBarVistas = nullptr;
+  QToolBar* ToolBarEditPolilineas2 = nullptr;
+  QLabel* LabelEditPolilineas = nullptr;
+  QMenu* PopupMenuNew = nullptr;
+  QLabel* Panel_Estado[2] = {nullptr, nullptr};
+  // Whether the tool bars size themselves (frames wider than 250 pixels).
+  bool Barras_Auto_Tamanyo = false;
+
+  // ---- closures the main window fills
+  std::function<void()> OnActualizaTitulo;
+  std::function<void(const TOpcionesRepintado*)> OnPideRepintado;
+  std::function<void()> OnActualizaComandos;
+  std::function<void()> OnActualizaEstado;
+  std::function<void(int)> OnRefrescaCampos;
+  std::function<void()> OnPreparaMenuContextual;
+  std::function<void()> OnFinEdicion;
+  std::function<void(double)> OnCambioEscala;
+  std::function<void(bool)> OnMuestraLeyenda;
+  std::function<void(TElementoGPS*)> OnDatosCambiados;
+  std::function<void()> OnMedicionTerminada;
+  std::function<void()> OnVistaDesplazada;
+  std::function<void()> OnCambioSubtrack;
+  std::function<int(const char*, const char*, unsigned)> OnMensaje;
+  std::function<bool()> OnPuedeContinuar;
+  std::function<void()> OnCambioSeleccion;
+  std::function<void()> OnCambioObjetoSenyalado;
+  // (frame, command id or -1 to stop, parameter, repeated)
+  std::function<void(TFrame_2D*, int, int, bool)> OnComandoPulsado;
+  std::function<void()> OnDespuesPintar;
+  std::function<void()> OnDespuesSoltar;
+  std::function<bool()> OnEstadoGrabacion;
+  std::function<void()> OnMenuContextual;
+
+  // Painting failures other than the class library's, and log lines written.
+  static std::atomic<int32_t> Fallos_Pintado;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Empieza_Comando(int id);
+  bool Cursor_Es_Flecha() const;
+  void Pinta_Leyenda();
+
+  TDatos_DorodEDEwin* visor_ = nullptr;
+  TInterfaceGraficoGPSwin* dc_ = nullptr;
+  plat::Handle handle_ = 0;
+  bool pendiente_ = false;
+  bool doble_clic_ = false;
+  bool repite_comando_ = false;
+  bool pulsado_izq_ = false;
+  bool primer_repintado_ = true;
+  bool poniendo_scroll_ = false;
+  int cursor_ = crArrow;
+  TImagenIG imagen_;
+  TCanvasIG* canvas_ = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "Visor_senderix.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "Nom_fitx.h"
+#include "Portapapeles.h"
+#include "Plat_folders.h"
+#include "Ruta.h"
+#include "Temporales.h"
+#include "Temps.h"
+#include "Vector_comandas.h"
+
+namespace {
+
+int64_t Memoria_Visor(void* propietario) {
+  return propietario ? static_cast<TVisor_Senderix*>(propietario)->Memoria_Usada() : 0;
+}
+
+}  // namespace
+
+void TEventoDatos::Evento(int, int64_t, int64_t) {
+  // The device events reach the viewer with the live link.
+}
+
+TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
+    : TDatos_Senderix(static_cast<TElementoGPS*>(this)),
+      TVisor_Senderix_Comun(dc),
+      TElementoGPS(TIPO_ELEM_VISOR, nullptr),
+      Undo_Elementos(&Documento) {
+  Evento_Datos = new TEventoDatos(*this);
+  Visor = this;
+  Cjto_Editado = nullptr;
+  Modo_Edicion = 0;
+  // The whole current folder: a cut path would name another folder.
+  std::string cwd(PATH_MAX, '\0');
+  if (getcwd(cwd.data(), cwd.size())) Directorio_Trabajo.Asigna_Texto(cwd.c_str());
+  Pinta_Rejilla = 1;
+  Pon_Senyalado(nullptr);
+  Pon_Activo(nullptr);
+  Pon_Desfase_Horario();
+  Pintado_Lento = 0;
+  Vista_Ajustada = 0;
+  Lupa_Caducada = 1;
+  Factor_Lupa = Factor_Lupa_Defecto;
+  Gestion_Ram.Inicia(Memoria_Visor, this);
+  TStringNomFitx ultimos;
+  ultimos.Compone(plat::Program_Folder().c_str(), "default.cjt");
+  Fichero_Ultimos = ultimos;
+  Punto_Arrastrado = -1;
+  Imagen_Base_Propia = std::make_unique<TImagenIG>();
+  Imagen_Base = Imagen_Base_Propia.get();
+  Imagen_Base_Anterior = Imagen_Base;
+  Fuerza_Regeneracion = 1;
+}
+
+TVisor_Senderix::~TVisor_Senderix() {
+  // The memory budget must not call a viewer that is gone.
+  if (Gestion_Ram.Propietario.load() == this) Gestion_Ram.Inicia(nullptr, nullptr);
+  Alternativas.reset();
+  delete Evento_Datos;
+  Evento_Datos = nullptr;
+  Imagen_Base = nullptr;
+  Imagen_Base_Anterior = nullptr;
+  Imagen_Base_Propia.reset();
+  Portapapeles.reset();
+  Tabla_Proximidad.reset();
+}
+
+int64_t TVisor_Senderix::Memoria_Usada() { return Charts.Memoria() + Relieves.Memoria(); }
+
+bool TVisor_Senderix::Contiene_Elemento(const TElementoGPS* elem) {
+  return elem && (elem == static_cast<const TElementoGPS*>(this) || TDatos_Senderix::Contiene_Elemento(elem));
+}
+
+bool TVisor_Senderix::Calcula_Extension(TRectCoord& rect) {
+  rect.Vacia();
+  Anyade_Limites_Documento(rect, true);
+  return rect.Valido;
+}
+
+void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
+  TRectCoord r;
+  if (Calcula_Extension(r) && Dc->Get_Proyeccion()) {
+    Dc->Redibujado_Total = true;
+    Dc->Zoom_Rect_Coord(r, true);
+    Vista_Ajustada = 1;
+  }
+  Datos_Cambiados(elemento);
+}
+
+void TVisor_Senderix::Selecciona_Elemento(TElementoGPS* elem) {
+  Pon_Senyalado(elem);
+  Repinta(nullptr);
+}
+
+void TVisor_Senderix::Set_Polilinea_Editada(TElementoGPS* elem) { Pon_Activo(elem); }
+
+void TVisor_Senderix::Borra_Elemento(TElementoGPS* elem) {
+  if (!elem || elem == static_cast<TElementoGPS*>(this)) return;
+  if (TVolGPS* t = Busca_Track(elem); t && t == elem) {
+    Vuelos.Vuelos.Borra_Elem(Vuelos.Vuelos.Busca(t));
+  } else if (TRuta* r = Busca_Ruta(elem)) {
+    Rutas.Rutas.Borra_Elem(Rutas.Rutas.Busca(r));
+  } else if (TBalizas* l = Busca_Balizas(elem)) {
+    Balizas.Listas.Borra_Elem(Balizas.Listas.Busca(l));
+  } else if (TBaliza* b = Busca_Baliza(elem)) {
+    if (auto* lista = dynamic_cast<TBalizas*>(b->Padre())) lista->Borra_Elem(lista->Indice_Baliza(b));
+  }
+}
+
+void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {
+  lista.Inserta(&Charts);
+  lista.Inserta(&Relieves);
+  lista.Inserta(&Vuelos);
+  lista.Inserta(&Balizas);
+  lista.Inserta(&Rutas);
+  lista.Inserta(&Flota);
+}
+
+bool TVisor_Senderix::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
+  for (int id : {151, 501, 502, 503}) comandas.Anyade_Comanda(id);
+  return true;
+}
+
+void TVisor_Senderix::Cambia_Datum(int de, int a) {
+  Cambia_Datum_Documento(de, a);
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+}
+
+int TVisor_Senderix::Anyade_Elemento(TElementoGPS* elem, int opciones) {
+  if (!elem) return 0;
+  switch (elem->Tipo) {
+    case TIPO_ELEM_BALIZAS: return Balizas.Anyade_Elemento(elem, opciones);
+    case TIPO_ELEM_VUELO:
+    case TIPO_ELEM_POLILINEA: return Vuelos.Anyade_Elemento(elem, opciones);
+    case TIPO_ELEM_RUTA: return Rutas.Anyade_Elemento(elem, opciones);
+    default: return 0;
+  }
+}

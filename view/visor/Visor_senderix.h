@@ -1,0 +1,185 @@
+#pragma once
+// The map viewer: the one document-and-view object of the program. It joins
+// the document (TDatos_Senderix), the platform-common view core
+// (TVisor_Senderix_Comun) and an element part of type 24, so that the viewer
+// itself is the root of the data tree. It carries the whole state of the 2D
+// view (edit mode, selection, editing, undo, magnifier and miniature). The
+// class is abstract: its user-interface operations are answered by the
+// window binding of the map frame (and, in tests, by a viewer that records
+// the calls). One per program; main thread only.
+//
+// Edit modes: 0 normal, 1-4 map calibration, 5 and 6 measuring a distance,
+// 7-9 deleting track points, 14 3D lines of the DEM, 15 route, 17 track as a
+// polyline, 18 zone polygon, 19 vector map, 21 waypoints by clicking.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Color_variable.h"
+#include "Datos_senderix.h"
+#include "Deshacer.h"
+#include "Editor_track.h"
+#include "Tabla_proximidad_wpts_tracks.h"
+#include "Visor_senderix_comun.h"
+
+class TAlternativasRuta;
+class TMonitorProc;
+class TPortapapeles;
+class TVisor_Senderix;
+
+// The step the view's painting has reached (11-23 the view, 31-43 the base
+// image, 50-66 the layers), for the report of a failed paint; and the count
+// of failed layer paints.
+extern std::atomic<int32_t> Paso_Pintura;
+extern std::atomic<int32_t> Fallos_Pintura;
+
+// The document's event sink: device events reach the viewer through it.
+class TEventoDatos {
+ public:
+  explicit TEventoDatos(TVisor_Senderix& visor) : visor_(visor) {}
+  virtual ~TEventoDatos() = default;
+  void Evento(int tipo, int64_t a, int64_t b);
+
+ private:
+  TVisor_Senderix& visor_;
+};
+
+// The selected stretch of tracks: two times (-1.0 unset) or two distances.
+struct TIntervaloTracks {
+  double Inicio = -1.0;
+  double Fin = -1.0;
+  bool Por_Distancia = false;
+};
+
+class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, public TElementoGPS {
+ public:
+  static constexpr double Factor_Lupa_Defecto = 2.0;
+  static constexpr double Elevacion_Pincel_Sin_Valor = -33000.0;
+
+  explicit TVisor_Senderix(IDC_Senderix* dc);
+  ~TVisor_Senderix() override;
+
+  // ---- document operations the viewer answers
+  // Fits the view to all data.
+  void Zoom_Todo(bool forzar, TElementoGPS* elemento) override;
+  void Repinta(const TOpcionesRepintado* opciones) override { TVisor_Senderix_Comun::Repinta(opciones); }
+  // The document's elements, the viewer's own element part.
+  bool Contiene_Elemento(const TElementoGPS* elem) override;
+  // The document's extent as the view fits it (filtered by [Vistas]).
+  bool Calcula_Extension(TRectCoord& rect);
+
+  // ---- common-core operations
+  void Selecciona_Elemento(TElementoGPS* elem) override;
+  void Set_Polilinea_Editada(TElementoGPS* elem) override;
+  void Borra_Elemento(TElementoGPS* elem) override;
+  int Abre_Libro_Vuelos(const char*) override { return 0; }
+
+  // ---- element part
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override { return 1; }
+  // The edit-command mask.
+  int Comandas_Edicion() { return 4; }
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
+
+  // The memory held by the loaded maps and DEMs (the memory budget's callback).
+  int64_t Memoria_Usada();
+
+  // ---- painting (Visor_senderix_pintura.cpp)
+  // The whole view on the screen context: the base image (rebuilt when
+  // stale), then the overlays. Nothing while painting is suspended.
+  void Pinta_Vista() override;
+  void Pinta_Base();
+  // Every layer on any context; tracks option 1 for the screen view, 0 for
+  // the miniature and pictures; secundario marks the miniature.
+  void Pinta_En_Contexto(TMonitorProc* monitor, IDC_Senderix& dc, int opcion_tracks, bool secundario,
+                         bool decoraciones);
+  // The view painted into the picture, sized to the rectangle.
+  void Pinta_en_Imagen(TImagenIG& imagen, const TRectIG& rect, IDC_Senderix& dc, int opcion_tracks);
+  void Pinta_Banner_Modo(IDC_Senderix& dc);
+  // The text of the mode banner (empty in modes without one).
+  DString Texto_Banner_Modo();
+  // Every visible track with its own line painter.
+  void Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks);
+  // Every route, the pointed and the active one highlighted.
+  void Pinta_Rutas(IDC_Senderix& dc);
+  void Actualiza_Leyenda() override;
+
+  // ---- user interface (the window binding answers)
+  // Show or hide the colour legend of the track colouring.
+  virtual void Muestra_Leyenda(bool visible) {}
+  // The view or the miniature changed.
+  virtual void Vista_Desplazada() {}
+  // The recording state the painting marks on the view.
+  virtual bool Grabando() { return false; }
+
+  // ---- mouse (the editing operations come with mouse editing; until then
+  // the drag of the zoom and scroll interaction: box zoom, pan)
+  virtual void Raton_Pulsado(const TPointIG& p);
+  virtual void Raton_Movido(const TPointIG& p, bool arrastrando, bool ctrl);
+  virtual void Raton_Soltado(const TPointIG& p);
+
+  // ---- members
+  // What the undo lists and the proximity table ask of the document.
+  class TDocumento : public TDocumentoUndo, public TFuenteProximidad {
+   public:
+    explicit TDocumento(TVisor_Senderix& v) : v_(v) {}
+    bool Contiene(const TElementoGPS* e) override { return v_.Contiene_Elemento(e); }
+    void Quita_Elemento(TElementoGPS* e) override { v_.Borra_Elemento(e); }
+    TVecVuelos* Vec_Vuelos() override { return &v_.Vuelos; }
+    TVecBalizas* Vec_Balizas() override { return &v_.Balizas; }
+
+   private:
+    TVisor_Senderix& v_;
+  };
+  TDocumento Documento{*this};
+  TPointIG Punto_Pulsado_Raton{0, 0};
+  TPointIG Punto_Movido{0, 0};
+  VectorP<TElementoGPS> Multiseleccion{10, 10, false};
+  TIntervaloTracks Intervalo;
+  int32_t Modo_Edicion = 0;
+  uint8_t Pinta_Rejilla = 1;
+  TVolGPS* Track_Grabacion = nullptr;
+  int32_t Indice_Grabacion = 0;
+  DString Texto_Titulo;
+  TBrujulaEscala Brujula;
+  int32_t Pixel_Cursor[2] = {0, 0};
+  TPuntoCoord Coord_Lectura;
+  uint8_t Cursor_En_Punto = 0;
+  int32_t Track_Cursor = -1, Punto_Cursor = -1;
+  TRectIG Rect_Miniatura{0, 0, 0, 0};
+  uint8_t Arrastre_Modificado = 0;
+  TEditTrack Editor_Track;
+  uint8_t Trazo_Activo = 0;
+  VectorP<vector3D> Trazo{100, 100, true};
+  TColorVariableParams Rampa_Colores;
+  std::unique_ptr<TAlternativasRuta> Alternativas;  // none until road routing exists
+  TRuta* Ruta_Editada = nullptr;
+  TUndoEditLineas Undo_Lineas;
+  TUndoEditElementoGPS Undo_Elementos;
+  std::unique_ptr<TPortapapeles> Portapapeles;  // the window binding creates it
+  double Elevacion_Pincel = Elevacion_Pincel_Sin_Valor;
+  TRectCoord Zona_Marcada;
+  std::unique_ptr<TTablaProximidades> Tabla_Proximidad;
+  // Set by the main window: the view follows a coordinate in steps.
+  std::function<void(const TPuntoCoord&, int)> Gancho_Seguimiento;
+  TImagenIG Imagen_Miniatura;
+  TRectIG Ventana_Miniatura{0, 0, 0, 0};
+  uint8_t Arrastre_Vertice = 0;
+  std::unique_ptr<TImagenIG> Imagen_Base_Propia;
+  TImagenIG* Imagen_Base_Anterior = nullptr;
+  TImagenIG Imagen_Lupa;
+  double Factor_Lupa = Factor_Lupa_Defecto;
+  uint8_t Lupa_Pendiente = 0;
+  TRectIG Rect_Lupa{0, 0, 0, 0};
+  uint8_t Lupa_Caducada = 1;
+  int32_t Iman_Polilinea = -1;
+  int32_t Iman_Vertice = -1;
+  uint8_t Pintado_Suspendido = 0;
+  uint8_t Arrastre_Pendiente = 0;
+  // The working folder of the file dialogs: the current folder at start, whole.
+  DString Directorio_Trabajo;
+
+};
