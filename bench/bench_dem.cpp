@@ -186,5 +186,26 @@ void BM_Curvas_Nivel_Tile(benchmark::State& st) {
 }
 BENCHMARK(BM_Curvas_Nivel_Tile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Hole filling of the tile: arg 0 a 300 x 200 void block and a void every 997
+// cells, arg 1 a 1000 x 1000 void block.
+void BM_Arregla_Agujeros(benchmark::State& st) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto d = Tile();
+    if (st.range(0) == 0) {
+      for (int r = 1500; r < 1700; ++r)
+        for (int c = 1000; c < 1300; ++c) d->Asigna_Altura(c, r, -32768);
+      for (int64_t i = 0; i < int64_t(N) * N; i += 997) d->Asigna_Altura(int(i % N), int(i / N), -32768);
+    } else {
+      for (int r = 1000; r < 2000; ++r)
+        for (int c = 1000; c < 2000; ++c) d->Asigna_Altura(c, r, -32768);
+    }
+    st.ResumeTiming();
+    DString error;
+    benchmark::DoNotOptimize(d->Arregla_Agujeros(nullptr, -9998, error, nullptr));
+  }
+}
+BENCHMARK(BM_Arregla_Agujeros)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 BENCHMARK_MAIN();

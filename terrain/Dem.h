@@ -102,6 +102,13 @@ class Tdem : public TElementoGPS {
   // The sample as it is, in the machine's order; false outside the buffer.
   bool Asigna_Muestra(int columna, int fila, int16_t muestra);
 
+  // Fills the cells below the threshold (holes) from the nearest valid cells
+  // of their row and column, by inverse distance; with a rectangle only its
+  // cells. False with "This dem cannot bee fixed." for a grid without samples
+  // in memory or of another sample width, false when cancelled (the cells
+  // filled so far stay) or when the rectangle cannot be projected.
+  bool Arregla_Agujeros(TMonitorProc* monitor, double umbral, DString& error, const TRectCoord* rect);
+
   // ------------------------------------------------------------ datum
   // Rect_Coord from the file's corners, moved from the file's datum to the configured one.
   void Aplica_Datum();
