@@ -132,6 +132,21 @@ class Tdem : public TElementoGPS {
   // header must describe exactly that image.
   bool Interpreta_Texto_Zdem(const char* texto, int ancho, int alto, DString& error);
 
+  // The DEM import: a BIL grid whose projection file may be missing, or an
+  // Arc/Info ASCII grid. Without a projection of its own and without one given
+  // (with its datum), only the header is read and necesita_proyeccion is set:
+  // the caller asks for one and calls again.
+  bool Importa(const char* nombre, bool& necesita_proyeccion, DString& error, const TProyeccion* proyeccion,
+               int datum, TMonitorProc* monitor);
+  bool Lee_Grid_Ascii(const char* nombre, bool& necesita_proyeccion, DString& error, const TProyeccion* proyeccion,
+                      int datum, TMonitorProc* monitor);
+  // The numbered point list into the grid's own file, in the export projection and datum.
+  bool Graba_Txt(DString& error, TMonitorProc* monitor);
+  // The grid's record in the map index: sizes, cell sizes, corners, projection
+  // and datum; reading it gives a grid header without samples.
+  bool Graba_Cabecera_Binaria(TFicheroQOR& f);
+  bool Lee_Cabecera_Binaria(TFicheroQOR& f);
+
   // ------------------------------------------------------------ contours
   // Contour lines every intervalo metres into the set (see Curvas_nivel.h).
   int Genera_Curvas_Nivel(TCjtoPolilineasCoords& destino, double intervalo, DString& error,
@@ -187,6 +202,8 @@ class Tdem : public TElementoGPS {
   bool Descomprime_Tar_Gz(DString& error);
   bool Lee_Hgt(DString& error, bool con_muestras, TMonitorProc* monitor);
   bool Lee_Zdem(DString& error, bool con_muestras, TMonitorProc* monitor);
+  bool Lee_Dat(DString& error);
+  bool Lee_Usgs(DString& error);
   // The corners of the header into Esquina_Inf_Der and Rect_Coord_Fichero.
   void Deriva_Cabecera(double ulx, double uly);
   bool Esquina_XY(const TPuntoCoordProy& esquina, vector2D& xy) const;

@@ -91,6 +91,8 @@ bool Tdem::Lee2(const char* nombre, DString& error, bool con_muestras, TMonitorP
   try {
     if (Fichero.Es_Extension("GZ") && !Descomprime_Tar_Gz(error)) return false;
     if (!Fichero.Es_Extension("HDR")) {
+      if (Fichero.Es_Extension("DAT")) return Lee_Dat(error);
+      if (Fichero.Es_Extension("USGS")) return Lee_Usgs(error);
       if (Fichero.Es_Extension("HGT")) return Lee_Hgt(error, con_muestras, monitor);
       if (Fichero.Es_Extension("ZDEM")) return Lee_Zdem(error, con_muestras, monitor);
       error = Tipo_Desconocido(nombre);
@@ -559,6 +561,10 @@ bool Tdem::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monito
   if (nuevo.Es_Extension("zdem")) {
     Fichero = nuevo;
     return Graba_Zdem(error, monitor);
+  }
+  if (nuevo.Es_Extension("txt")) {
+    Fichero = nuevo;
+    return Graba_Txt(error, monitor);
   }
   error = "Unknown dem format for saving: ";
   error.Anade(Fichero.Texto());

@@ -242,7 +242,7 @@ TEST_F(DemFicheros, BrokenHeadersSidesAndSampleFilesAreRefusedWithTheirTexts) {
   EXPECT_EQ(d.Num_Columnas, 3);
   EXPECT_FALSE(d.Lee2(Ruta("cabecera.hdr").c_str(), error, true, nullptr));
   // Names the dispatcher does not know, and the refusal of a missing header.
-  for (const char* n : {"x.xyz", "x.tif", "x.DAT", "x.usgs"}) {
+  for (const char* n : {"x.xyz", "x.tif", "x.TIFF", "x.zdem"}) {
     EXPECT_FALSE(d.Lee2(Ruta(n).c_str(), error, true, nullptr));
     EXPECT_EQ(std::string(error.Texto()), std::string(Idioma_Mapas.Texto(24)) + " " + Ruta(n));
   }
