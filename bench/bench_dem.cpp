@@ -207,5 +207,42 @@ void BM_Arregla_Agujeros(benchmark::State& st) {
 }
 BENCHMARK(BM_Arregla_Agujeros)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Reading the tile as an Arc/Info ASCII grid written as gdal_translate writes
+// it (58 MB of text), beside gdalinfo -stats of the same file.
+void BM_Lee_Grid_Ascii(benchmark::State& st) {
+  const std::string nombre = Datos().carpeta + "/tile.asc";
+  if (!std::filesystem::exists(nombre)) {
+    std::string t = "ncols        3601\nnrows        3601\nxllcorner    1.999861111111\nyllcorner    40.999861111111\n"
+                    "cellsize     0.000277777778\n";
+    t.reserve(size_t(N) * N * 5);
+    char b[16];
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        const int n = std::snprintf(b, sizeof b, " %d", int(Colina(c, r)));
+        t.append(b, size_t(n));
+      }
+      t += "\n";
+    }
+    std::FILE* f = std::fopen(nombre.c_str(), "wb");
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::fclose(f);
+  }
+  TProyeccion geo;
+  geo.Asigna_Nombre("GEOGRAPHIC");
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tdem d(nullptr, nullptr);
+    bool necesita = false;
+    DString error;
+    if (!d.Lee_Grid_Ascii(nombre.c_str(), necesita, error, &geo, 0, nullptr)) st.SkipWithError(error.Texto());
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double gdal = Cronometra("gdalinfo", "gdalinfo -stats " + nombre);
+  std::filesystem::remove(nombre + ".aux.xml");
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Lee_Grid_Ascii)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 BENCHMARK_MAIN();
