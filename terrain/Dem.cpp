@@ -12,6 +12,19 @@
 #include "Proy_utm.h"
 #include "Valor_campo.h"
 
+namespace {
+
+// A count or index from a double: truncated toward zero, saturated to the int
+// range (NaN gives 0), so that damaged sizes never make an undefined conversion.
+int Entero_Saturado(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
 Tdem::Tdem(TElementoGPS* padre, TElementoGPS* relieve) : TElementoGPS(TIPO_ELEM_DEM, padre), Relieve(relieve) {
   Reinicia();
 }
@@ -76,8 +89,8 @@ bool Tdem::Crea_Vacia(const TProyeccion& proyeccion, double x_izq, double y_inf,
   Proyeccion.Copia(&proyeccion);
   Dx = dx;
   Dy = dy;
-  Num_Filas = static_cast<int32_t>((y_sup - y_inf) / Dy);
-  Num_Columnas = static_cast<int32_t>((x_der - x_izq) / Dx);
+  Num_Filas = Entero_Saturado((y_sup - y_inf) / Dy);
+  Num_Columnas = Entero_Saturado((x_der - x_izq) / Dx);
   Bytes_Muestra = 2;
   Bytes_Fila = 2 * int64_t(Num_Columnas);
   Tam_Datos = Tamano_Datos();
@@ -137,11 +150,7 @@ bool Tdem::Rango_Celdas(const TRectCoord& rect, bool limita, int& col_min, int& 
   double ca, fa, cb, fb;
   XY_a_Celda(a, ca, fa);
   XY_a_Celda(b, cb, fb);
-  auto trunca = [](double v) {
-    if (!(v > -2e9)) return -2000000000;
-    if (v > 2e9) return 2000000000;
-    return static_cast<int>(v);
-  };
+  auto trunca = [](double v) { return Entero_Saturado(v); };
   col_min = trunca(std::min(ca, cb));
   col_max = trunca(std::max(ca, cb) + 1);
   fila_min = trunca(std::min(fa, fb));
@@ -167,8 +176,8 @@ bool Tdem::Contiene_Coord(const TPuntoCoord& c, bool margen, bool rechaza_sin_da
   if (rechaza_sin_datos) {
     double fx, fy;
     XY_a_Celda(p, fx, fy);
-    const double h = Altura_Celda(static_cast<int>(fx), static_cast<int>(fy), 1);
-    if (static_cast<int64_t>(h) == Sin_Datos) return false;
+    const double h = Altura_Celda(Entero_Saturado(fx), Entero_Saturado(fy), 1);
+    if (Entero_Saturado(h) == Sin_Datos) return false;
   }
   return true;
 }
@@ -245,7 +254,7 @@ double Tdem::Altura_XY(const vector2D& p, int modo, double defecto, int nivel) c
   if (fy < 0) fy = 0;
   if (fx >= Num_Columnas) fx = Num_Columnas - 1;
   if (fy >= Num_Filas) fy = Num_Filas - 1;
-  if (nivel > 1) return Altura_Celda(static_cast<int>(fx), static_cast<int>(fy), nivel);
+  if (nivel > 1) return Altura_Celda(Entero_Saturado(fx), Entero_Saturado(fy), nivel);
   const int c0 = static_cast<int>(fx), c1 = static_cast<int>(fx + 1);
   const int r0 = static_cast<int>(fy), r1 = static_cast<int>(fy + 1);
   double h0 = Altura_Celda(c0, r0, 1), h1 = Altura_Celda(c1, r0, 1);
@@ -285,8 +294,8 @@ double Tdem::Altura_Coord(const TPuntoCoord& c, int modo, double defecto) const 
 
 vector3D Tdem::Normal_Celda(int columna, int fila, const TProyeccion* proyeccion, double espaciado_x,
                             double espaciado_y, int plantilla, int paso) const {
-  int sx = std::max(1, static_cast<int>(espaciado_x / Dx));
-  int sy = std::max(1, static_cast<int>(espaciado_y / Dy));
+  int sx = std::max(1, Entero_Saturado(espaciado_x / Dx));
+  int sy = std::max(1, Entero_Saturado(espaciado_y / Dy));
   int nivel = std::min(sx, sy);
   if (paso > 0) sx = sy = nivel = paso;
   const int c = columna, r = fila;
@@ -344,8 +353,8 @@ bool Tdem::Altura_y_Normal(const TPuntoCoord& c, const TProyeccion* proyeccion, 
   if (!Proyeccion.Grados_a_Proyeccion(c, p, -1)) return defecto != 0;
   double fx = 1, fy = 1;
   Proyeccion.Factores_Escala(c, fx, fy);
-  const int sx = std::max(1, static_cast<int>(espaciado_x / (Dx * fx)));
-  const int sy = std::max(1, static_cast<int>(espaciado_y / (Dy * fy)));
+  const int sx = std::max(1, Entero_Saturado(espaciado_x / (Dx * fx)));
+  const int sy = std::max(1, Entero_Saturado(espaciado_y / (Dy * fy)));
   const int nivel = std::min(sx, sy);
   const vector2D xy(p.x, p.y);
   altura = Altura_XY(xy, modo, defecto, nivel);
@@ -353,7 +362,7 @@ bool Tdem::Altura_y_Normal(const TPuntoCoord& c, const TProyeccion* proyeccion, 
     double cx, cy;
     XY_a_Celda(xy, cx, cy);
     // Nearest whole cell; an exact half goes down.
-    const int ix = static_cast<int>(std::ceil(cx - 0.5)), iy = static_cast<int>(std::ceil(cy - 0.5));
+    const int ix = Entero_Saturado(std::ceil(cx - 0.5)), iy = Entero_Saturado(std::ceil(cy - 0.5));
     normal = Normal_Celda(ix, iy, proyeccion, espaciado_x, espaciado_y, 3, nivel);
     return true;
   }

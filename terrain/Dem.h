@@ -24,6 +24,7 @@
 class TCjtoPolilineasCoords;
 class TFicheroQOR;
 class TMonitorProc;
+class TPolilineaCoords;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
 // full image, layer n halved n times). The zdem container stands behind it.
@@ -108,6 +109,25 @@ class Tdem : public TElementoGPS {
   // in memory or of another sample width, false when cancelled (the cells
   // filled so far stay) or when the rectangle cannot be projected.
   bool Arregla_Agujeros(TMonitorProc* monitor, double umbral, DString& error, const TRectCoord* rect);
+
+  // ------------------------------------------------------------ profiles and edits
+  // The profile from A towards B (B itself left out) appended to the polyline:
+  // a point every step (the cell size at least), those without data dropped;
+  // with sobre_linea no point lies below the straight line between the two
+  // altitudes. Perfil_Coords takes coordinates, Perfil_XY projected points.
+  void Perfil_Coords(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& polilinea, double paso_minimo,
+                     bool sobre_linea);
+  void Perfil_XY(const vector3D& a, const vector3D& b, TPolilineaCoords& polilinea, bool a_grados,
+                 double paso_minimo, bool sobre_linea);
+  // Every point's altitude from the grid (-1 where it has none).
+  void Asigna_Alturas_Polilinea(TPolilineaCoords& polilinea, int modo);
+  // The cells of a rectangle into a 16-bit grid, every n-th cell when there
+  // are more than maximo (when positive).
+  bool Extrae_Zona(const TRectCoord& rect, Tdem& destino, int64_t maximo, TMonitorProc* monitor, DString& error);
+  // Moves the grid by metres east and north.
+  void Desplaza(const vector2D& desplazamiento);
+  // Every cell inside the ellipse inscribed in the rectangle takes the elevation.
+  void Modifica_Elipse(const TRectCoord& rect, double altura);
 
   // ------------------------------------------------------------ datum
   // Rect_Coord from the file's corners, moved from the file's datum to the configured one.
