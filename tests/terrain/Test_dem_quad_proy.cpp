@@ -6,7 +6,7 @@
 
 #include "Dem.h"
 #include "Dem_util.h"
-#include "Quad_proy.h"
+#include "Dem_quad_proy.h"
 
 namespace {
 

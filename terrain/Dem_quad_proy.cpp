@@ -1,4 +1,4 @@
-#include "Quad_proy.h"
+#include "Dem_quad_proy.h"
 
 #include <algorithm>
 #include <cmath>
