@@ -1,0 +1,248 @@
+// Elevation grids over a full one-arc-second tile (3601 x 3601): reading it as
+// an SRTM .hgt and as HDR/BIL, bilinear lookups on a geographic and on a UTM
+// grid, elevation with normal, and contour tracing every 10 m through the
+// grid's adapter. Where GDAL's tools are installed, the same work by them is
+// timed in the same run and reported beside ours (gdal_s, ratio).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Bench_datums.h"
+#include "Cjto_polilineas.h"
+#include "Dem.h"
+#include "Proy_utm.h"
+
+namespace {
+
+constexpr int N = 3601;
+
+double Colina(int c, int r) {
+  const double x = 30.0 * c, y = 30.0 * r;
+  return 1000 + 550 * std::sin(x / 3100) * std::cos(y / 2700) + 150 * std::sin(x / 730 + y / 910);
+}
+
+// The tile and its HDR/BIL copy, written once into a scratch folder.
+struct Ficheros {
+  std::string carpeta, hgt, hdr;
+  Ficheros() {
+    Carga_WGS84();
+    carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-dem-XXXXXX").string();
+    if (!::mkdtemp(carpeta.data())) std::abort();
+    hgt = carpeta + "/N41E002.hgt";
+    std::vector<uint8_t> b(size_t(N) * N * 2);
+    for (int r = 0; r < N; ++r)
+      for (int c = 0; c < N; ++c) {
+        const int16_t v = static_cast<int16_t>(Colina(c, r));
+        b[(size_t(r) * N + c) * 2] = uint8_t(uint16_t(v) >> 8);
+        b[(size_t(r) * N + c) * 2 + 1] = uint8_t(v & 0xFF);
+      }
+    std::FILE* f = std::fopen(hgt.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    Tdem d(nullptr, nullptr);
+    DString error;
+    hdr = carpeta + "/copia.hdr";
+    if (!d.Abre(hgt.c_str(), error, nullptr) || !d.Gravate_Como(hdr.c_str(), error, nullptr)) std::abort();
+  }
+  ~Ficheros() { std::filesystem::remove_all(carpeta); }
+};
+
+Ficheros& Datos() {
+  static Ficheros f;
+  return f;
+}
+
+bool Hay(const char* herramienta) {
+  return std::system((std::string("command -v ") + herramienta + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Seconds a shell command takes, or 0 when the tool is missing.
+double Cronometra(const char* herramienta, const std::string& orden) {
+  if (!Hay(herramienta)) return 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (std::system((orden + " >/dev/null 2>&1").c_str()) != 0) return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Compara_Con_Gdal(benchmark::State& st, double gdal_s, double nuestro_s) {
+  if (gdal_s <= 0) return;
+  st.counters["gdal_s"] = gdal_s;
+  st.counters["ratio"] = nuestro_s / gdal_s;
+}
+
+void Lectura(benchmark::State& st, const std::string& nombre, const std::string& muestras) {
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tdem d(nullptr, nullptr);
+    DString error;
+    if (!d.Abre(nombre.c_str(), error, nullptr)) st.SkipWithError(error.Texto());
+    benchmark::DoNotOptimize(d.Datos);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  // gdalinfo -stats reads every sample: the reference for a whole read.
+  const std::string aux = muestras + ".aux.xml";
+  const double gdal = Cronometra("gdalinfo", "gdalinfo -stats " + muestras);
+  std::filesystem::remove(aux);
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+
+void BM_Lee_Hgt(benchmark::State& st) { Lectura(st, Datos().hgt, Datos().hgt); }
+BENCHMARK(BM_Lee_Hgt)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Lee_Hdr_Bil(benchmark::State& st) { Lectura(st, Datos().hdr, Datos().carpeta + "/copia.DEM"); }
+BENCHMARK(BM_Lee_Hdr_Bil)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::unique_ptr<Tdem> Tile() {
+  auto d = std::make_unique<Tdem>(nullptr, nullptr);
+  DString error;
+  if (!d->Abre(Datos().hgt.c_str(), error, nullptr)) std::abort();
+  return d;
+}
+
+std::unique_ptr<Tdem> Rejilla_Utm() {
+  auto d = std::make_unique<Tdem>(nullptr, nullptr);
+  TProyeccion p;
+  p.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+  p.Asigna_Zona(TZonaUTM(31, 'T'));
+  if (!d->Crea_Vacia(p, 400000, 4600000 - N * 30.0 + 15, 400000 + N * 30.0 - 15, 4600000, 30, 30)) std::abort();
+  for (int r = 0; r < d->Num_Filas; ++r)
+    for (int c = 0; c < d->Num_Columnas; ++c) d->Asigna_Altura(c, r, Colina(c, r));
+  return d;
+}
+
+std::vector<TPuntoCoord> Puntos(const Tdem& d, int n) {
+  std::mt19937 g(7);
+  std::uniform_real_distribution<double> u(0.001, 0.999);
+  std::vector<TPuntoCoord> v;
+  for (int i = 0; i < n; ++i) {
+    TPuntoCoord p;
+    d.Celda_a_Grados(int(u(g) * (d.Num_Columnas - 1)), int(u(g) * (d.Num_Filas - 1)), p);
+    p.Longitud += u(g) * 1e-4;
+    p.Latitud -= u(g) * 1e-4;
+    v.push_back(p);
+  }
+  return v;
+}
+
+void Consultas(benchmark::State& st, const Tdem& d) {
+  const auto puntos = Puntos(d, 1 << 16);
+  size_t i = 0;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(d.Altura_Coord(puntos[i], 0, -1));
+    i = (i + 1) & (puntos.size() - 1);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+void BM_Altura_Coord_Geografica(benchmark::State& st) {
+  static auto d = Tile();
+  Consultas(st, *d);
+}
+BENCHMARK(BM_Altura_Coord_Geografica);
+
+void BM_Altura_Coord_UTM(benchmark::State& st) {
+  static auto d = Rejilla_Utm();
+  Consultas(st, *d);
+}
+BENCHMARK(BM_Altura_Coord_UTM);
+
+void BM_Altura_y_Normal(benchmark::State& st) {
+  static auto d = Tile();
+  const auto puntos = Puntos(*d, 1 << 16);
+  size_t i = 0;
+  for (auto _ : st) {
+    vector3D n;
+    double h;
+    benchmark::DoNotOptimize(d->Altura_y_Normal(puntos[i], &d->Proyeccion, n, h, 3, 30, 30, -1));
+    i = (i + 1) & (puntos.size() - 1);
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Altura_y_Normal);
+
+void BM_Curvas_Nivel_Tile(benchmark::State& st) {
+  static auto d = Tile();
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    TCjtoPolilineasCoords s(nullptr);
+    DString error;
+    benchmark::DoNotOptimize(d->Genera_Curvas_Nivel(s, 10, error, nullptr));
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    st.counters["lines"] = s.Num_Polilineas();
+  }
+  const double gdal = Cronometra("gdal_contour", "GDAL_NUM_THREADS=1 gdal_contour -q -f Memory -i 10 " + Datos().hgt + " mem");
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Curvas_Nivel_Tile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Hole filling of the tile: arg 0 a 300 x 200 void block and a void every 997
+// cells, arg 1 a 1000 x 1000 void block.
+void BM_Arregla_Agujeros(benchmark::State& st) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto d = Tile();
+    if (st.range(0) == 0) {
+      for (int r = 1500; r < 1700; ++r)
+        for (int c = 1000; c < 1300; ++c) d->Asigna_Altura(c, r, -32768);
+      for (int64_t i = 0; i < int64_t(N) * N; i += 997) d->Asigna_Altura(int(i % N), int(i / N), -32768);
+    } else {
+      for (int r = 1000; r < 2000; ++r)
+        for (int c = 1000; c < 2000; ++c) d->Asigna_Altura(c, r, -32768);
+    }
+    st.ResumeTiming();
+    DString error;
+    benchmark::DoNotOptimize(d->Arregla_Agujeros(nullptr, -9998, error, nullptr));
+  }
+}
+BENCHMARK(BM_Arregla_Agujeros)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the tile as an Arc/Info ASCII grid written as gdal_translate writes
+// it (58 MB of text), beside gdalinfo -stats of the same file.
+void BM_Lee_Grid_Ascii(benchmark::State& st) {
+  const std::string nombre = Datos().carpeta + "/tile.asc";
+  if (!std::filesystem::exists(nombre)) {
+    std::string t = "ncols        3601\nnrows        3601\nxllcorner    1.999861111111\nyllcorner    40.999861111111\n"
+                    "cellsize     0.000277777778\n";
+    t.reserve(size_t(N) * N * 5);
+    char b[16];
+    for (int r = 0; r < N; ++r) {
+      for (int c = 0; c < N; ++c) {
+        const int n = std::snprintf(b, sizeof b, " %d", int(Colina(c, r)));
+        t.append(b, size_t(n));
+      }
+      t += "\n";
+    }
+    std::FILE* f = std::fopen(nombre.c_str(), "wb");
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::fclose(f);
+  }
+  TProyeccion geo;
+  geo.Asigna_Nombre("GEOGRAPHIC");
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tdem d(nullptr, nullptr);
+    bool necesita = false;
+    DString error;
+    if (!d.Lee_Grid_Ascii(nombre.c_str(), necesita, error, &geo, 0, nullptr)) st.SkipWithError(error.Texto());
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double gdal = Cronometra("gdalinfo", "gdalinfo -stats " + nombre);
+  std::filesystem::remove(nombre + ".aux.xml");
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Lee_Grid_Ascii)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+BENCHMARK_MAIN();

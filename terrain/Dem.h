@@ -1,0 +1,240 @@
+#pragma once
+// Tdem: the program's elevation grid, a regular raster of elevations in metres
+// georeferenced in a map projection and held as a GPS element (type 23). The
+// samples are 16-bit signed integers or 32-bit floats, row after row, either in
+// one buffer in memory or paged from a zdem file through its tiled container.
+//
+// Cell (c, r) lies at x = Rect_XY.left + c·Dx, y = R − r·Dy (R the top when Dy > 0,
+// the bottom otherwise): positions are those of the samples themselves, no half
+// cell anywhere. Lookups by coordinate take the configured datum; the no-data
+// elevation is Sin_Datos (-9999 unless a file says otherwise).
+//
+// The grid takes no lock of its own: callers hold the element lock while a grid
+// is read or edited from more than one thread.
+#include <cstdint>
+#include <memory>
+
+#include "Dstring.h"
+#include "Elemento_gps.h"
+#include "Proyeccion.h"
+#include "Rect_coord.h"
+#include "Rectangulo2d.h"
+#include "Vectores.h"
+
+class TCjtoPolilineasCoords;
+class TFicheroQOR;
+class TMonitorProc;
+class TPolilineaCoords;
+
+// The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
+// full image, layer n halved n times). The zdem container stands behind it.
+class TFuentePaginadaDem {
+ public:
+  virtual ~TFuentePaginadaDem() = default;
+  virtual int Ancho() const = 0;
+  virtual int Alto() const = 0;
+  virtual int Num_Capas() const = 0;
+  // The pixel of a layer as stored (in the grid's byte order); the indices are
+  // within that layer's own size.
+  virtual uint16_t Pixel(int capa, int columna, int fila) = 0;
+};
+
+class Tdem : public TElementoGPS {
+ public:
+  Tdem(TElementoGPS* padre, TElementoGPS* relieve);
+  ~Tdem() override;
+
+  // ------------------------------------------------------------ storage
+  // Frees the samples and the paged source; sizes 0, one band, Motorola order,
+  // elevation range -9999, cell size 5000 m, file datum and grid offsets reset.
+  // Sin_Datos is kept.
+  void Reinicia();
+  // Tam_Datos bytes for Datos; false with "Out of menory creating the DEM
+  // memory buffer" when the system refuses.
+  bool Reserva_Datos(DString& error);
+  int64_t Tamano_Datos() const { return int64_t(Num_Filas) * Bytes_Fila; }
+  // An empty 16-bit grid (Intel order) over a projected rectangle; the samples
+  // are left for the caller to write.
+  bool Crea_Vacia(const TProyeccion& proyeccion, double x_izq, double y_inf, double x_der, double y_sup,
+                  double dx, double dy);
+  TRectangulo2D Rectangulo_XY() const { return Rect_XY; }
+  bool Es_Paginado() const { return Visor_Paginado != nullptr; }
+  // Makes the grid paged over the source (owned); the sample buffer goes.
+  void Asigna_Paginado(std::unique_ptr<TFuentePaginadaDem> fuente);
+
+  // ------------------------------------------------------------ cell geometry
+  vector2D Celda_a_XY(double columna, double fila) const;
+  // Fractional column and row; nothing clamped.
+  void XY_a_Celda(const vector2D& p, double& columna, double& fila) const;
+  bool Celda_a_Grados(int columna, int fila, TPuntoCoord& c) const;
+  // With the cell's elevation at the level as altitude (-1 for a negative level).
+  bool Coord_Celda(int columna, int fila, int nivel, TPuntoCoord& c) const;
+  bool Celda_a_XYZ(int columna, int fila, vector3D& p) const;
+  bool Rango_Celdas(const TRectCoord& rect, bool limita, int& col_min, int& col_max, int& fila_min,
+                    int& fila_max) const;
+  bool Contiene_Coord(const TPuntoCoord& c, bool margen, bool rechaza_sin_datos) const;
+  // Rect_XY and Tam_Celda_Metros from Rect_Coord.
+  void Calcula_Rectangulo_XY();
+  double Pixeles_por_Metro() const { return Tam_Celda_Metros > 0.0001 ? 1.0 / Tam_Celda_Metros : 0; }
+
+  // ------------------------------------------------------------ elevations
+  // In memory the indices take the grid offsets and are clamped to the grid; a
+  // sample outside the buffer or of another width gives -1, no samples 0.
+  double Altura_Celda(int columna, int fila, int nivel) const;
+  // Mode 0 bilinear, 1 to 3 on the cell's triangles; the default more than one
+  // cell outside the grid and for corners without data.
+  double Altura_XY(const vector2D& p, int modo, double defecto, int nivel) const;
+  double Altura_Coord(const TPuntoCoord& c, int modo, double defecto) const;
+  // The unit normal (x east, y north, z up) from stencil 0 (four neighbours),
+  // 1 (six) or 3 (eight).
+  vector3D Normal_Celda(int columna, int fila, const TProyeccion* proyeccion, double espaciado_x,
+                        double espaciado_y, int plantilla, int paso) const;
+  bool Altura_y_Normal(const TPuntoCoord& c, const TProyeccion* proyeccion, vector3D& normal, double& altura,
+                       int modo, double espaciado_x, double espaciado_y, double defecto) const;
+  // Range of the elevations from -499 to 9999, once (while Altura_Max is not positive).
+  void Calcula_Max_Min();
+  // The reduced layer a level reads: how often the level halves while at least 2.
+  static int Capa_De_Nivel(int nivel);
+
+  // ------------------------------------------------------------ writing cells
+  // Truncated toward zero and saturated to 16 bits, in the grid's byte order;
+  // ignored outside the buffer or on a grid that is not 16-bit.
+  void Asigna_Altura(int columna, int fila, double altura);
+  // The sample as it is, in the machine's order; false outside the buffer.
+  bool Asigna_Muestra(int columna, int fila, int16_t muestra);
+
+  // Fills the cells below the threshold (holes) from the nearest valid cells
+  // of their row and column, by inverse distance; with a rectangle only its
+  // cells. False with "This dem cannot bee fixed." for a grid without samples
+  // in memory or of another sample width, false when cancelled (the cells
+  // filled so far stay) or when the rectangle cannot be projected.
+  bool Arregla_Agujeros(TMonitorProc* monitor, double umbral, DString& error, const TRectCoord* rect);
+
+  // ------------------------------------------------------------ profiles and edits
+  // The profile from A towards B (B itself left out) appended to the polyline:
+  // a point every step (the cell size at least), those without data dropped;
+  // with sobre_linea no point lies below the straight line between the two
+  // altitudes. Perfil_Coords takes coordinates, Perfil_XY projected points.
+  void Perfil_Coords(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& polilinea, double paso_minimo,
+                     bool sobre_linea);
+  void Perfil_XY(const vector3D& a, const vector3D& b, TPolilineaCoords& polilinea, bool a_grados,
+                 double paso_minimo, bool sobre_linea);
+  // Every point's altitude from the grid (-1 where it has none).
+  void Asigna_Alturas_Polilinea(TPolilineaCoords& polilinea, int modo);
+  // The cells of a rectangle into a 16-bit grid, every n-th cell when there
+  // are more than maximo (when positive).
+  bool Extrae_Zona(const TRectCoord& rect, Tdem& destino, int64_t maximo, TMonitorProc* monitor, DString& error);
+  // Moves the grid by metres east and north.
+  void Desplaza(const vector2D& desplazamiento);
+  // Every cell inside the ellipse inscribed in the rectangle takes the elevation.
+  void Modifica_Elipse(const TRectCoord& rect, double altura);
+
+  // ------------------------------------------------------------ datum
+  // Rect_Coord from the file's corners, moved from the file's datum to the configured one.
+  void Aplica_Datum();
+
+  // ------------------------------------------------------------ files
+  // The read dispatcher: BIL with its HDR (and .tar.gz of it), SRTM .hgt tiles
+  // and zdem files; without samples only the header, projection and corners.
+  bool Lee2(const char* nombre, DString& error, bool con_muestras, TMonitorProc* monitor);
+  bool Lee_Cabecera(const char* nombre, DString& error) { return Lee2(nombre, error, false, nullptr); }
+  bool Interpreta_Hdr(TFicheroQOR& f, DString& error);
+  bool Interpreta_Prj(TFicheroQOR& f, DString& error);
+  bool Escribe_Hdr(TFicheroQOR& f, DString& error);
+  bool Graba_Hdr(DString& error);
+  bool Graba_Prj(DString& error);
+  // Into the grid's own file when it is a .BIL or .HGT, else <name>.DEM.
+  bool Graba_Bil(DString& error, TMonitorProc* monitor);
+  bool Graba_Zdem(DString& error, TMonitorProc* monitor);
+  // The extra-data text of a zdem: header, "\r\n|\r\n", projection text.
+  bool Texto_Zdem(DString& texto, DString& error);
+  // Reads a zdem's extra-data text for an image of ancho × alto pixels: the
+  // header must describe exactly that image.
+  bool Interpreta_Texto_Zdem(const char* texto, int ancho, int alto, DString& error);
+
+  // The DEM import: a BIL grid whose projection file may be missing, or an
+  // Arc/Info ASCII grid. Without a projection of its own and without one given
+  // (with its datum), only the header is read and necesita_proyeccion is set:
+  // the caller asks for one and calls again.
+  bool Importa(const char* nombre, bool& necesita_proyeccion, DString& error, const TProyeccion* proyeccion,
+               int datum, TMonitorProc* monitor);
+  bool Lee_Grid_Ascii(const char* nombre, bool& necesita_proyeccion, DString& error, const TProyeccion* proyeccion,
+                      int datum, TMonitorProc* monitor);
+  // The numbered point list into the grid's own file, in the export projection and datum.
+  bool Graba_Txt(DString& error, TMonitorProc* monitor);
+  // The grid's record in the map index: sizes, cell sizes, corners, projection
+  // and datum; reading it gives a grid header without samples.
+  bool Graba_Cabecera_Binaria(TFicheroQOR& f);
+  bool Lee_Cabecera_Binaria(TFicheroQOR& f);
+
+  // ------------------------------------------------------------ contours
+  // Contour lines every intervalo metres into the set (see Curvas_nivel.h).
+  int Genera_Curvas_Nivel(TCjtoPolilineasCoords& destino, double intervalo, DString& error,
+                          TMonitorProc* monitor) const;
+
+  static bool Menor_Nombre(const Tdem* a, const Tdem* b);
+  static bool Igual_Nombre(const Tdem* a, const Tdem* b);
+
+  // ------------------------------------------------------------ element slots
+  bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  bool Abre(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  bool Anyade_Limites(TRectCoord& rect) override;
+  bool Anyade_Limites_Proyeccion(TLimitesProyeccion& limites) override;
+
+  // ------------------------------------------------------------ fields
+  int64_t Tam_Datos = 0;    // bytes of the sample buffer; 0 for a paged grid
+  int32_t Bytes_Muestra = 0;
+  int32_t Num_Filas = 0;
+  int32_t Num_Columnas = 0;
+  int64_t Bytes_Fila = 0;
+  TProyeccion Proyeccion;
+  vector2D Esquina_Sup_Izq{0, 0};
+  vector2D Esquina_Inf_Der{0, 0};
+  TRectCoord Rect_Coord;          // configured datum, normalised
+  TRectCoord Rect_Coord_Fichero;  // the file's datum, in the grid projection
+  TRectangulo2D Rect_XY{0, 0, 0, 0};
+  double Dx = 1;
+  double Dy = 1;
+  int32_t Num_Bandas = 1;
+  uint8_t Orden_Intel = 0;  // 1 least significant byte first
+  int32_t Altura_Max = -9999;
+  int32_t Altura_Min = -9999;
+  double Tam_Celda_Metros = 5000.0;
+  int32_t Indice_Datum = -1;
+  int32_t Sin_Datos = -9999;
+  int32_t Offset_Grid_X = 0;
+  int32_t Offset_Grid_Y = 0;
+  TElementoGPS* Relieve = nullptr;  // not owned
+  uint8_t* Datos = nullptr;
+  std::unique_ptr<TFuentePaginadaDem> Visor_Paginado;
+
+ private:
+  void Libera_Datos();
+  double Altura_Paginada(int columna, int fila, int nivel) const;
+  bool Lee_Hdr(DString& error);
+  bool Lee_Blw();
+  bool Lee_Prj(DString& error);
+  bool Valida_Esquinas(DString& error);
+  void Lee_Ext();
+  bool Lee_Datos_Bil(DString& error, TMonitorProc* monitor);
+  bool Descomprime_Tar_Gz(DString& error);
+  bool Lee_Hgt(DString& error, bool con_muestras, TMonitorProc* monitor);
+  bool Lee_Zdem(DString& error, bool con_muestras, TMonitorProc* monitor);
+  bool Lee_Dat(DString& error);
+  bool Lee_Usgs(DString& error);
+  // The corners of the header into Esquina_Inf_Der and Rect_Coord_Fichero.
+  void Deriva_Cabecera(double ulx, double uly);
+  bool Esquina_XY(const TPuntoCoordProy& esquina, vector2D& xy) const;
+
+  int64_t reservado_ = 0;  // bytes behind Datos
+};
+
+// Swaps the two bytes of a 16-bit value in place.
+inline void Invierte_Bytes_16(void* p) {
+  uint8_t* b = static_cast<uint8_t*>(p);
+  uint8_t t = b[0];
+  b[0] = b[1];
+  b[1] = t;
+}
