@@ -6,7 +6,7 @@
 
 namespace plat {
 namespace {
-std::mutex g_mutex;
+std::mutex g_folder_mutex;
 std::string g_folder;
 bool g_known = false;
 
@@ -24,7 +24,7 @@ std::string Executable_Folder() {
 }
 
 const std::string& Program_Folder() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
   if (!g_known) {
     const char* home = std::getenv("SENDERIX_HOME");
     g_folder = Strip_Trailing_Separator(home && *home ? std::string(home) : Executable_Folder());
@@ -34,7 +34,7 @@ const std::string& Program_Folder() {
 }
 
 void Set_Program_Folder(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
   g_folder = Strip_Trailing_Separator(folder);
   g_known = true;
 }
