@@ -6,6 +6,7 @@ TConfig* config = nullptr;
 
 TConfig::TConfig(const char* fichero)
     : TConfiguracion(fichero),
+      lote_creacion_(std::make_unique<plat::Ini_Batch>(Fichero().Texto())),
       Recent_Datums(true, "Recent_Datums", this),
       Escala_Rejilla_UTM(true, "Mapa", "Escala_Rejilla_UTM", this, 0.0),
       Escala_Rejilla_Grados(true, "Mapa", "Escala_Rejilla_Grados", this, 0.0),
@@ -69,11 +70,12 @@ TConfig::TConfig(const char* fichero)
       Campos_Hint_Track(true, "Campos", "Campos_Hint_Track", this, "34,35,6,15,"),
       Tipo_Relleno_Zonas(true, "Zonas", "Tipo_Relleno", this, 0),
       Color_Extremo_Zonas(true, "Zonas", "Color_Extremo", this, 0xC8640A),
-      Color_Relleno_Zonas(true, "Zonas", "Color_Relleno", this, 0x64C8FF) {}
+      Color_Relleno_Zonas(true, "Zonas", "Color_Relleno", this, 0x64C8FF) {
+  lote_creacion_.reset();  // later changes are written through at once
+}
 
 TConfig* TConfig::Crea(const char* nombre) {
   DStringNomIni fichero(nombre);
-  plat::Ini_Batch lote(fichero.Texto());
   config = new TConfig(fichero.Texto());
   return config;
 }

@@ -2,14 +2,21 @@
 // The program's configuration: gps.ini in the program folder, one typed
 // variable per key. Members are named after their keys and declared section by
 // section in the order the file lists them.
+#include <memory>
+
 #include "Config_var.h"
+#include "Plat_ini.h"
 
 class TConfig : public TConfiguracion {
+  // Declared before the variables, so that it is open while they are built: the
+  // defaults of a first run go to disk in one safe save when the constructor
+  // ends, not in one save (and fsync) per key.
+  std::unique_ptr<plat::Ini_Batch> lote_creacion_;
+
  public:
   explicit TConfig(const char* fichero);
 
-  // Builds the configuration over the named file of the program folder, with the
-  // first-run defaults written in one go, and makes it the program's one
+  // Builds the configuration over the named file of the program folder and makes it the program's one
   // configuration (`config`). Never deleted.
   static TConfig* Crea(const char* nombre = "gps.ini");
 

@@ -20,9 +20,11 @@ function(senderix_folder_sources dir out_core out_ui)
   set(${out_ui} ${_ui} PARENT_SCOPE)
 endfunction()
 
-# senderix_core_library(name [DEPS libs...] [UI_DEPS libs...]) for the current folder.
+# senderix_core_library(name [DEPS libs...] [UI_DEPS libs...] [NO_UNITY files...]) for
+# the current folder. NO_UNITY names the files (by file name) that cannot share a unity
+# unit with others.
 function(senderix_core_library name)
-  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;NO_UNITY" ${ARGN})
   senderix_folder_sources(${CMAKE_CURRENT_SOURCE_DIR} core ui)
   list(FILTER core INCLUDE REGEX "\\.cpp$")
   if(core)
@@ -30,6 +32,7 @@ function(senderix_core_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    senderix_no_unity(${name} ${A_NO_UNITY})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -38,30 +41,47 @@ function(senderix_core_library name)
   if(ui)
     add_library(${name}_ui STATIC ${ui})
     target_link_libraries(${name}_ui PUBLIC ${name} Qt6::Widgets ${A_UI_DEPS})
+    senderix_no_unity(${name}_ui ${A_NO_UNITY})
   endif()
 endfunction()
 
-# senderix_test(folder [QT] LIBS libs...) builds tests/<folder>/*.cpp into test_<folder>.
+# senderix_test(folder [QT] LIBS libs... [NO_UNITY files...]) builds tests/<folder>/*.cpp
+# into test_<folder>.
 # QT: the test main creates a QApplication (offscreen unless QT_QPA_PLATFORM is set).
+# The test executables share the precompiled standard, GoogleTest (and Qt) headers of
+# their main library, and in the sanitizer build are compiled without optimisation:
+# their units are mostly expanded test macros, costly to optimise and cheap to run,
+# while the libraries that they exercise keep -O1.
 function(senderix_test folder)
-  cmake_parse_arguments(A "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT _src)
     return()
   endif()
   add_executable(test_${folder} ${_src})
   if(A_QT)
-    target_link_libraries(test_${folder} PRIVATE test_main_qt)
+    set(_main test_main_qt)
   else()
-    target_link_libraries(test_${folder} PRIVATE test_main)
+    set(_main test_main)
   endif()
+  target_link_libraries(test_${folder} PRIVATE ${_main})
+  target_precompile_headers(test_${folder} REUSE_FROM ${_main})
+  senderix_test_options(test_${folder})
+  senderix_no_unity(test_${folder} ${A_NO_UNITY})
   target_link_libraries(test_${folder} PRIVATE ${A_LIBS})
   target_compile_definitions(test_${folder} PRIVATE
     SENDERIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SENDERIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(test_${folder}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS ${folder})
+  # One CTest test per suite (cmake/Gtest_suites.cmake), listed after each link.
+  set(_suites "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_suites.cmake")
+  add_custom_command(TARGET test_${folder} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${folder}> -D OUT=${_suites}
+      -D FOLDER=${folder} -D TIMEOUT=600 -P ${PROJECT_SOURCE_DIR}/cmake/Gtest_suites.cmake
+    BYPRODUCTS ${_suites} VERBATIM)
+  set(_incluye "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_include.cmake")
+  file(WRITE ${_incluye} "if(EXISTS [==[${_suites}]==])\n  include([==[${_suites}]==])\n"
+    "else()\n  add_test(test_${folder}_NOT_BUILT test_${folder}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_incluye})
 endfunction()
 
 # senderix_bench(name sources... LIBS libs...) a Google Benchmark executable.
@@ -70,4 +90,97 @@ function(senderix_bench name)
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Options of everything compiled into the test executables (their own units and their
+# main libraries, which must match for the shared precompiled headers).
+function(senderix_test_options target)
+  if(SENDERIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # GoogleTest's macros come from the precompiled header, where GCC no longer sees
+  # them as a system header's ("if (c) EXPECT_EQ(...)" would warn), and a test
+  # file's fixture in an anonymous namespace is no fault when a unit includes it.
+  target_compile_options(${target} PRIVATE -Wno-dangling-else -Wno-subobject-linkage)
+endfunction()
+
+# Files of a target (by file name) that are compiled on their own in a unity build.
+function(senderix_no_unity target)
+  set_property(TARGET ${target} APPEND PROPERTY SENDERIX_NO_UNITY ${ARGN})
+endfunction()
+
+# Unity (jumbo) build of one target: its C++ sources are compiled in units of about
+# SENDERIX_UNITY_BATCH files. A file's unit is chosen by a hash of its name among a
+# power-of-two number of units, so that the units stay stable while others add files:
+# a new file joins one unit, and when the folder outgrows its units each unit splits
+# in two. Two files that never shared a unit therefore never come to share one by a
+# merge, and a name clash can only arise with a new file, in the branch that adds it.
+# Files named in SENDERIX_NO_UNITY, generated files and C files are compiled alone, and
+# a unit whose files clash all the same (a merge brought in a file with a helper of a
+# neighbour's name) is compiled file by file by tools/unity_cc.sh, with a warning.
+function(senderix_unity target)
+  get_target_property(_type ${target} TYPE)
+  if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_fuera ${target} SENDERIX_NO_UNITY)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_unir "")
+  set(_n 0)  # every C++ file counts, so that naming a file in NO_UNITY moves no other
+  foreach(f ${_srcs})
+    get_filename_component(n ${f} NAME)
+    if(NOT n MATCHES "\\.cpp$" OR f MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${f}")
+      set(f "${_dir}/${f}")
+    endif()
+    math(EXPR _n "${_n} + 1")
+    get_source_file_property(_gen ${f} TARGET_DIRECTORY ${target} GENERATED)
+    if(_gen OR (_fuera AND n IN_LIST _fuera))
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      list(APPEND _unir ${f})
+    endif()
+  endforeach()
+  list(LENGTH _unir _juntos)
+  if(_juntos LESS 2)
+    return()
+  endif()
+  set(_grupos 1)
+  math(EXPR _cabe "${_grupos} * ${SENDERIX_UNITY_BATCH}")
+  while(_cabe LESS _n)
+    math(EXPR _grupos "${_grupos} * 2")
+    math(EXPR _cabe "${_grupos} * ${SENDERIX_UNITY_BATCH}")
+  endwhile()
+  foreach(f ${_unir})
+    get_filename_component(n ${f} NAME)
+    string(MD5 _h "${n}")
+    string(SUBSTRING "${_h}" 0 6 _h)
+    math(EXPR _g "0x${_h} % ${_grupos}")
+    set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "u${_g}")
+  endforeach()
+  # A unit whose files clash is compiled file by file rather than failing the build.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/unity_cc.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/unity_cc.sh")
+  endif()
+endfunction()
+
+# Applies senderix_unity to every target of a folder and the folders below it; called
+# once after all folders are added, so new folders and hand-written targets need
+# nothing of their own.
+function(senderix_unity_all dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${_targets})
+    senderix_unity(${t})
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_subdirs})
+    senderix_unity_all(${d})
+  endforeach()
 endfunction()

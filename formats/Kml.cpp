@@ -29,13 +29,13 @@ namespace {
 constexpr const char* kError_Unzip = "Error unziping file doc.kml";
 constexpr const char* kError_Coordenadas = "Error in <coordinates> tag";
 constexpr const char* kNada_Leido = "Senderix could not read any usefull data from ";
-constexpr float kAltitud_Desconocida = -9999.f;
+constexpr float kAltitud_Kml_Desconocida = -9999.f;
 
-bool Es_Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool Es_Blanco_Kml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A number of a coordinate tuple; an empty or bad value reads as 0.
 double Valor(std::string_view s) {
-  while (!s.empty() && Es_Blanco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Es_Blanco_Kml(s.front())) s.remove_prefix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
   if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc() || !std::isfinite(v)) return 0;
@@ -52,9 +52,9 @@ bool Lee_Coordenadas_KML(std::string_view texto, std::vector<TTupla>& puntos, DS
   if (puntos.capacity() == 0) puntos.reserve(1000);
   size_t i = 0;
   while (i < texto.size()) {
-    while (i < texto.size() && Es_Blanco(texto[i])) ++i;
+    while (i < texto.size() && Es_Blanco_Kml(texto[i])) ++i;
     const size_t a = i;
-    while (i < texto.size() && !Es_Blanco(texto[i])) ++i;
+    while (i < texto.size() && !Es_Blanco_Kml(texto[i])) ++i;
     if (i == a) break;
     const std::string_view tupla = texto.substr(a, i - a);
     std::string_view v[3];
@@ -264,7 +264,7 @@ bool Lee_Placemark_KML(const TItemXML& nodo, TElementoGPS*& resultado, DString& 
           const TItemXML* c = ls->Hijo(k);
           if (!c || c->Nombre != "color") continue;
           std::string_view t = c->Valor.Vista();
-          while (!t.empty() && Es_Blanco(t.front())) t.remove_prefix(1);
+          while (!t.empty() && Es_Blanco_Kml(t.front())) t.remove_prefix(1);
           if (!t.empty() && t.front() == '#') t.remove_prefix(1);
           uint32_t v = 0;
           const auto r = std::from_chars(t.data(), t.data() + t.size(), v, 16);
@@ -294,7 +294,7 @@ bool Lee_Placemark_KML(const TItemXML& nodo, TElementoGPS*& resultado, DString& 
             p.Coord.Altitud = float(t.Alt);
             p.Alt_GPS = float(t.Alt);
           } else {
-            p.Pon_Altitudes(kAltitud_Desconocida);
+            p.Pon_Altitudes(kAltitud_Kml_Desconocida);
           }
         }
       }

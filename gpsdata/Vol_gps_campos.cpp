@@ -24,7 +24,7 @@ std::mutex cerrojo_polares;
 vol_gps::TCargaPolar carga_polar;
 vol_gps::TVelocidadPolar velocidad_polar;
 
-double Segundos_Entre(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
+double Segundos_Entre_Puntos(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
 
 int Redondea_Entero(double v) { return int(std::lround(v)); }
 
@@ -113,7 +113,7 @@ double TVolGPS::Acumulado_Altura(int a, int b, bool subida) const {
   double total = 0, racha = 0, perdida = 0;
   for (int i = a + 1; i <= b; ++i) {
     const TPuntVol& p = Punto(i);
-    if (!(Segundos_Entre(ref_hora, p.Hora) > 10 || p.Distancia - ref_dist > 50 || i == b)) continue;
+    if (!(Segundos_Entre_Puntos(ref_hora, p.Hora) > 10 || p.Distancia - ref_dist > 50 || i == b)) continue;
     double paso = p.Altitud() - ref_alt;
     if (!subida) paso = -paso;
     if (paso > -umbral) {
@@ -172,7 +172,7 @@ void TVolGPS::Cuenta_Vueltas(int a, int b, int& izquierda, int& derecha, bool& f
       acumulado += cuarto;
       ++derecha;
     }
-    if (Segundos_Entre(Punto(i - 1).Hora, Punto(i).Hora) > 6) fino = false;
+    if (Segundos_Entre_Puntos(Punto(i - 1).Hora, Punto(i).Hora) > 6) fino = false;
   }
   // Quarter turns to whole turns, rounded.
   izquierda = (izquierda + 2) / 4;
@@ -230,7 +230,7 @@ double TVolGPS::Variacion_Campo_30(int i) {
   TValCampo a, b;
   Punto(i - 1).Retorna_Val_Campo_Global(30, a, true, false);
   Punto(i).Retorna_Val_Campo_Global(30, b, true, false);
-  const double t = Segundos_Entre(Punto(i - 1).Hora, Punto(i).Hora);
+  const double t = Segundos_Entre_Puntos(Punto(i - 1).Hora, Punto(i).Hora);
   return std::fabs(t) < 0.001 ? 0.0 : (b.Valor() - a.Valor()) / t;
 }
 
@@ -259,7 +259,7 @@ double TVolGPS::Area() const {
 
 double TVolGPS::Potencia_Ascenso(int a, int b) const {
   if (!Existe_Punto(a) || !Existe_Punto(b)) return 0;
-  const double t = Segundos_Entre(Punto(a).Hora, Punto(b).Hora);
+  const double t = Segundos_Entre_Puntos(Punto(a).Hora, Punto(b).Hora);
   if (t < 0.5) return 0;
   return Masa * (double(Punto(b).Altitud()) - Punto(a).Altitud()) * 9.81 / t;
 }

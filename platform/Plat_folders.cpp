@@ -19,7 +19,7 @@ struct Folder_State {
   std::string runtime;
 };
 
-Folder_State& State() {
+Folder_State& Folders() {
   static Folder_State state;
   return state;
 }
@@ -38,7 +38,7 @@ std::string Executable_Folder() {
 }
 
 const std::string& Program_Folder() {
-  Folder_State& st = State();
+  Folder_State& st = Folders();
   std::lock_guard<std::mutex> lock(st.mutex);
   if (!st.known) {
     const char* home = std::getenv("SENDERIX_HOME");
@@ -49,7 +49,7 @@ const std::string& Program_Folder() {
 }
 
 void Set_Program_Folder(const std::string& folder) {
-  Folder_State& st = State();
+  Folder_State& st = Folders();
   std::lock_guard<std::mutex> lock(st.mutex);
   st.folder = Strip_Trailing_Separator(folder);
   st.known = true;
@@ -75,7 +75,7 @@ bool Prepare_Program_Folder(std::string& error) {
 }
 
 std::string Runtime_Folder() {
-  Folder_State& estado = State();
+  Folder_State& estado = Folders();
   std::lock_guard<std::mutex> lock(estado.mutex);
   if (!estado.runtime.empty()) return estado.runtime;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
@@ -94,7 +94,7 @@ std::string Runtime_Folder() {
 }
 
 void Set_Runtime_Folder(const std::string& folder) {
-  Folder_State& estado = State();
+  Folder_State& estado = Folders();
   std::lock_guard<std::mutex> lock(estado.mutex);
   estado.runtime = Strip_Trailing_Separator(folder);
 }

@@ -67,7 +67,7 @@ struct Ini_State {
   bool dirty = false;
 };
 
-std::mutex g_mutex;
+std::mutex g_ini_mutex;
 std::map<std::string, std::unique_ptr<Ini_State>> g_files;
 
 std::string Unquote(std::string_view v) {
@@ -170,7 +170,7 @@ void Load(const std::string& file, Ini_State& st) {
   }
 }
 
-// The state of a file, loaded or reloaded as needed. Caller holds g_mutex.
+// The state of a file, loaded or reloaded as needed. Caller holds g_ini_mutex.
 Ini_State& State_Of(const std::string& file) {
   auto& slot = g_files[file];
   if (!slot) slot = std::make_unique<Ini_State>();
@@ -307,14 +307,19 @@ bool Save(const std::string& file, Ini_State& st, const std::vector<Line>& lines
   return true;
 }
 
-// Applies a change: at once, or kept in memory while a batch is open.
-bool Commit(const std::string& file, Ini_State& st, std::vector<Line> next) {
+// Applies an edit of the lines (which tells whether it changed anything). While
+// a batch is open the lines are edited in place and kept in memory, so building
+// a file of many keys costs no copy per key; otherwise a copy is edited and
+// replaces the lines only once it is safely on disk.
+template <class Edit>
+bool Commit(const std::string& file, Ini_State& st, Edit&& edit) {
   if (!st.readable) return false;
   if (st.batches > 0) {
-    st.lines = std::move(next);
-    st.dirty = true;
+    if (edit(st.lines)) st.dirty = true;
     return true;
   }
+  std::vector<Line> next = st.lines;
+  if (!edit(next)) return true;
   if (!Save(file, st, next)) return false;
   st.lines = std::move(next);
   st.dirty = false;
@@ -332,7 +337,7 @@ bool Flush_Locked(const std::string& file, Ini_State& st) {
 
 std::optional<std::string> Ini_Read(const std::string& file, std::string_view section,
                                     std::string_view key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
   long i = Find_Key(st.lines, section, key);
   if (i < 0) return std::nullopt;
@@ -342,17 +347,17 @@ std::optional<std::string> Ini_Read(const std::string& file, std::string_view se
 bool Ini_Write(const std::string& file, std::string_view section, std::string_view key,
                std::string_view value) {
   if (!Valid_Section(section) || !Valid_Key(key) || Has_Line_Breaks(value)) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
-  if (!st.readable) return false;
-  std::vector<Line> next = st.lines;
-  long i = Find_Key(next, section, key);
-  if (i >= 0) {
-    Line& l = next[size_t(i)];
-    if (l.value == value) return true;  // nothing to change on disk
-    l.text = l.name + "=" + Stored_Form(value);
-    l.value = std::string(value);
-  } else {
+  return Commit(file, st, [&](std::vector<Line>& next) {
+    long i = Find_Key(next, section, key);
+    if (i >= 0) {
+      Line& l = next[size_t(i)];
+      if (l.value == value) return false;  // nothing to change on disk
+      l.text = l.name + "=" + Stored_Form(value);
+      l.value = std::string(value);
+      return true;
+    }
     Line kl;
     kl.kind = Line::Key;
     kl.name = std::string(key);
@@ -375,31 +380,30 @@ bool Ini_Write(const std::string& file, std::string_view section, std::string_vi
       while (at > size_t(h) + 1 && Trim(next[at - 1].text).empty()) --at;
       next.insert(next.begin() + long(at), std::move(kl));
     }
-  }
-  return Commit(file, st, std::move(next));
+    return true;
+  });
 }
 
 bool Ini_Delete_Key(const std::string& file, std::string_view section, std::string_view key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
   long h = Find_Section(st.lines, section);
   if (h < 0) return true;
-  if (!st.readable) return false;
-  std::vector<Line> next = st.lines;
-  size_t end = Section_End(next, size_t(h));
-  bool changed = false;
-  for (size_t i = end; i-- > size_t(h) + 1;) {
-    if (next[i].kind == Line::Key && Same_Name(next[i].name, key)) {
-      next.erase(next.begin() + long(i));
-      changed = true;
+  return Commit(file, st, [&](std::vector<Line>& next) {
+    size_t end = Section_End(next, size_t(h));
+    bool changed = false;
+    for (size_t i = end; i-- > size_t(h) + 1;) {
+      if (next[i].kind == Line::Key && Same_Name(next[i].name, key)) {
+        next.erase(next.begin() + long(i));
+        changed = true;
+      }
     }
-  }
-  if (!changed) return true;
-  return Commit(file, st, std::move(next));
+    return changed;
+  });
 }
 
 std::vector<std::string> Ini_Keys(const std::string& file, std::string_view section) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
   std::vector<std::string> keys;
   long h = Find_Section(st.lines, section);
@@ -417,14 +421,14 @@ std::vector<std::string> Ini_Keys(const std::string& file, std::string_view sect
 }
 
 bool Ini_Flush(const std::string& file) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   auto it = g_files.find(file);
   if (it == g_files.end()) return true;
   return Flush_Locked(file, *it->second);
 }
 
 void Ini_Forget(const std::string& file) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   auto it = g_files.find(file);
   if (it == g_files.end()) return;
   Flush_Locked(file, *it->second);
@@ -432,12 +436,12 @@ void Ini_Forget(const std::string& file) {
 }
 
 Ini_Batch::Ini_Batch(std::string file) : file_(std::move(file)) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   State_Of(file_).batches++;
 }
 
 Ini_Batch::~Ini_Batch() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ini_mutex);
   auto it = g_files.find(file_);
   if (it == g_files.end()) return;
   Ini_State& st = *it->second;

@@ -15,7 +15,7 @@ namespace {
 // A plug-in's count is only a hint: more room than this is made as points come.
 constexpr int32_t kMaximo_Reserva = 1 << 20;
 
-DString Texto_Usuario(const char* texto) { return DString(plat::To_UTF8(texto ? texto : "").c_str()); }
+DString Texto_Plugin(const char* texto) { return DString(plat::To_UTF8(texto ? texto : "").c_str()); }
 
 float Altitud(double a) { return std::isfinite(a) && a > -999.0 && a < 1e6 ? float(a) : -9000.f; }
 
@@ -28,9 +28,9 @@ extern "C" uint8_t Recibe_Punto_PlugIn(TLecturaTrackPlugIn* lectura, const TCabe
   try {
     if (v.Num_Puntos() == 0 && cabecera && cabecera->Tamanyo >= int32_t(sizeof(TCabeceraTrackPlugIn))) {
       if (cabecera->Num_Puntos > 0) v.Puntos.Reserva(std::min(cabecera->Num_Puntos, kMaximo_Reserva), false);
-      v.Titulo = Texto_Usuario(cabecera->Nombre_Corto);
-      v.Comentarios = Texto_Usuario(cabecera->Comentario);
-      v.Despegue = Texto_Usuario(cabecera->Sitio);
+      v.Titulo = Texto_Plugin(cabecera->Nombre_Corto);
+      v.Comentarios = Texto_Plugin(cabecera->Comentario);
+      v.Despegue = Texto_Plugin(cabecera->Sitio);
     }
     if (!std::isfinite(punto->Hora)) return 0;
     TRegistroPosicion r;

@@ -7,6 +7,7 @@
 #include "Plat_ini.h"
 #include "Test_util.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -469,6 +470,43 @@ TEST(ConfigVar, RecentListsShowTheirEntriesInMenus) {
   EXPECT_TRUE(m2.visibles[2]);
   for (int i = 0; i < 8; ++i) r.Anade(("f" + std::to_string(i)).c_str());
   EXPECT_EQ(m1.textos[11], "&10 x.trk");  // the last item of the menu
+}
+
+// Each safe save ends in a rename onto the file: counting the renames counts
+// the saves (and their fsyncs).
+TEST(ConfigVar, FirstRunDefaultsGoToDiskInOneSaveAndLaterChangesAtOnce) {
+  Ini ini;
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, ini.dir.Path().c_str(), IN_MOVED_TO), 0);
+  auto Guardados = [&] {
+    int n = 0;
+    alignas(inotify_event) char buf[16384];
+    for (ssize_t len; (len = read(fd, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + len;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->len && std::strcmp(e->name, "gps.ini") == 0) ++n;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return n;
+  };
+  {
+    TConfig c(ini.file.c_str());  // no batch of the caller's
+    EXPECT_EQ(Guardados(), 1);
+    // Complete on disk as soon as the object exists, as another process reads it.
+    std::string texto = ini.Text();
+    EXPECT_NE(texto.find("[Mapa]\nEscala_Rejilla_UTM=0.000000\n"), std::string::npos);
+    EXPECT_NE(texto.find("Color_Relleno=6605055\n"), std::string::npos);
+    c.Masa_Objeto.Set_Valor(72.5);
+    EXPECT_EQ(Guardados(), 1);
+    EXPECT_NE(ini.Text().find("Masa_Objeto=72.500000\n"), std::string::npos);
+  }
+  // A complete file is only read.
+  plat::Ini_Forget(ini.file);
+  TConfig relee(ini.file.c_str());
+  EXPECT_EQ(Guardados(), 0);
+  EXPECT_DOUBLE_EQ(relee.Masa_Objeto.Valor(), 72.5);
+  close(fd);
 }
 
 TEST(ConfigVar, IniNameIsInTheProgramFolder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Config_gps.h"
+#include "Config_util.h"
 #include "Temporales.h"
 #include "Test_util.h"
 
@@ -19,7 +20,7 @@ class Temporales : public ::testing::Test {
  protected:
   void SetUp() override {
     anterior = config;
-    cfg = std::make_unique<TConfig>(dir.File("gps.ini").c_str());
+    cfg = test::Config_Nueva(dir.File("gps.ini"));
     config = cfg.get();
     std::filesystem::create_directory(dir.File("tmp"));
     config->Temporal.Set_Valor(dir.File("tmp").c_str());

@@ -1,16 +1,27 @@
 #include "Test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#ifdef SENDERIX_TEST_QT
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-#endif
+#include "Plat_folders.h"
+#include "Plat_messages.h"
 
 namespace test {
+
+int Main(int argc, char** argv, const std::function<int(int&, char**)>& ejecuta) {
+  // Nothing a test writes may land next to the test executable: the program
+  // folder is a fresh folder of this process unless the caller chose one.
+  Temp_Dir home;
+  if (!std::getenv("SENDERIX_HOME")) plat::Set_Program_Folder(home.Path());
+  plat::Set_Main_Thread();
+  ::testing::InitGoogleTest(&argc, argv);
+  return ejecuta(argc, argv);
+}
 
 Temp_Dir::Temp_Dir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "senderix-test-XXXXXX").string();

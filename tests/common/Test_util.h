@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the tests.
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -10,6 +11,10 @@ void PrintTo(const QString& s, std::ostream* os);
 #endif
 
 namespace test {
+
+// The body of the test mains: gives the process a fresh program folder, reads
+// GoogleTest's arguments and returns what ejecuta (which runs the tests) returns.
+int Main(int argc, char** argv, const std::function<int(int&, char**)>& ejecuta);
 
 // A fresh folder under the system's temporary folder, removed with its contents
 // when the object goes.

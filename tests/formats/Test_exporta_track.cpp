@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -37,7 +37,7 @@ class TVolPrueba : public TVolGPS {
 class ExportaTrack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
   void SetUp() override {
     Registra_Formatos_GPS();

@@ -8,6 +8,7 @@
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Config_gps.h"
+#include "Config_util.h"
 #include "Datums.h"
 #include "Formatos_util.h"
 #include "Gpx.h"
@@ -32,7 +33,7 @@ class GpxKml : public ::testing::Test {
   void SetUp() override {
     Registra_Formatos_GPS();
     anterior_ = config;
-    cfg_ = std::make_unique<TConfig>(dir_.File("gps.ini").c_str());
+    cfg_ = test::Config_Nueva(dir_.File("gps.ini"));
     config = cfg_.get();
     config->TipoPrograma.Set_Valor(1);
     std::filesystem::create_directory(dir_.File("tmp"));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos.h"
 #include "Datums.h"
 #include "Fichero_igc.h"
@@ -22,10 +22,10 @@ class Entorno_IGC : public ::testing::Environment {
  public:
   void SetUp() override {
     Registra_Formatos_GPS();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
-const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno_IGC);
+const auto* const entorno_igc = ::testing::AddGlobalTestEnvironment(new Entorno_IGC);
 
 TTempsUTC Fecha(int a, int m, int d, int h, int mi, float s) {
   TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(a, m, d, h, mi, 0);

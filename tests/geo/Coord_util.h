@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Config_gps.h"
+#include "Config_util.h"
 #include "Geo_util.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -17,7 +17,7 @@ namespace geo_test {
 class Config_Prueba {
  public:
   explicit Config_Prueba(int sistema = 1, int datum = 0)
-      : cfg_(std::make_unique<TConfig>(dir_.File("gps.ini").c_str())) {
+      : cfg_(test::Config_Nueva(dir_.File("gps.ini"))) {
     cfg_->Sistema.Set_Valor(sistema);
     cfg_->Datum.Set_Valor(datum);
     anterior_ = config;

@@ -1,35 +1,18 @@
 #pragma once
-// Helpers of the coordinate tests: the shipped datum list loaded once, and the
-// bytes of datum files built by hand.
+// Helpers of the coordinate tests: the bytes of datum files built by hand (the
+// shipped datum list is loaded by tests/common/Datums_util.h).
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "Datums.h"
-#include "Plat_folders.h"
-#include "Test_util.h"
+#include "Datums_util.h"
 
 namespace geo_test {
 
-// Loads the shipped datumsb.dat into the global list (once) from a copy in a
-// temporary program folder; the index of a datum by exact name.
-inline void Carga_Datums() {
-  if (Lista_Datums.Num_Datums() > 0) return;
-  test::Temp_Dir carpeta;
-  test::Write_File(carpeta.File("datumsb.dat"),
-                   test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/datumsb.dat"));
-  std::string anterior = plat::Program_Folder();
-  plat::Set_Program_Folder(carpeta.Path());
-  DString error;
-  Lista_Datums.Lee_Ficheros(error);
-  plat::Set_Program_Folder(anterior);
-}
-
-inline int Indice(const char* nombre) {
-  for (int i = 0; i < Lista_Datums.Num_Datums(); ++i)
-    if (Lista_Datums.Datum(i).Nombre == nombre) return i;
-  return -1;
-}
+// The datum loader moved to tests/common; these names stay for tests that still
+// use them.
+using test::Carga_Datums;
+using test::Indice;
 
 // Little-endian pieces of a datum file.
 inline std::string I32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }

@@ -208,7 +208,7 @@ TEST_F(Frame_Coordenadas, SwitchingSystemCarriesTheTypedPosition) {
 
 TEST_F(Frame_Coordenadas, DisplayDatumChangesTheShownNumbersNotThePosition) {
   Config().Modo_Grados_Min_Seg.Set_Valor(0);
-  int ed50 = geo_test::Indice("European 1950");
+  int ed50 = test::Indice("European 1950");
   ASSERT_GT(ed50, 0);
   f.Inicializa(Grados(2.173403, 41.385064), 1, false, 0, 0, nullptr, 0, 0);
   std::string antes = Texto(X());

@@ -277,7 +277,7 @@ TEST_F(Form_Proyeccion, CancelLeavesHolderAndDatumAsTheyWere) {
 using Form_Proyeccion_Datum = Entorno;
 
 TEST_F(Form_Proyeccion_Datum, RemembersTheDatumAndReturnsTheBoxes) {
-  int ed50 = geo_test::Indice("European 1950");
+  int ed50 = test::Indice("European 1950");
   ASSERT_GT(ed50, 0);
   Config().Datum_Import.Set_Valor(ed50);
   TProyeccion h;

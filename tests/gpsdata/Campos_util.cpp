@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Config_util.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Plat_ini.h"
@@ -12,9 +13,13 @@ void Entorno::Usa(const std::string& ini) {
   const std::string fichero = dir.File("gps.ini");
   config = anterior_;
   cfg_.reset();
-  plat::Ini_Forget(fichero);
-  test::Write_File(fichero, ini);
-  cfg_ = std::make_unique<TConfig>(fichero.c_str());
+  if (ini.empty()) {
+    cfg_ = test::Config_Nueva(fichero);
+  } else {
+    plat::Ini_Forget(fichero);
+    test::Write_File(fichero, ini);
+    cfg_ = std::make_unique<TConfig>(fichero.c_str());
+  }
   config = cfg_.get();
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Cjto_polilineas.h"
 #include "Idc_senderix.h"
@@ -18,7 +18,7 @@ class CjtoEdicion : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Campos_util.h"
@@ -26,7 +26,7 @@ class Conversion : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Editor_track.h"
 #include "Vol_gps.h"
@@ -17,7 +17,7 @@ class EditorTrack : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

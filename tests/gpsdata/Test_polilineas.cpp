@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Fichero_qor_datos.h"
 #include "Polilineas.h"
 #include "Proyecciones.h"
@@ -136,7 +136,7 @@ TEST(Polilinea, InsideTestAndArea) {
 }
 
 TEST(Polilinea, NearestVertexSegmentAndPointAtDistance) {
-  geo_test::Carga_Datums();
+  test::Carga_Datums();
   Proy_Test m(true);
   TPolilineaCoords p(nullptr);
   Llena(p, {{0, 0}, {1, 0}, {2, 0}});

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Idc_senderix.h"
 #include "Poligonos_clip.h"
@@ -18,7 +18,7 @@ class Forma : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Datums.h"
 #include "Plat_folders.h"
 #include "Polilineas.h"
@@ -20,7 +20,7 @@ namespace {
 class Datums_Reductor : public ::testing::Environment {
  public:
   void SetUp() override {
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Datums_Reductor);

@@ -12,7 +12,7 @@
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Vector_comandas.h"
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class Ruta : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
   // A position `este` and `norte` metres from a point of zone 31 north.
   static TPuntoCoord En_Metros(double este, double norte, float altitud = 0) {

@@ -11,7 +11,7 @@
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Xml_qor.h"
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class RutaFicheros : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
   static TBaliza& Anyade(TRuta& r, const char* nombre, double lon, double lat, float alt = 100) {
     auto* b = new TBaliza(&r);

@@ -10,7 +10,7 @@
 #include "Proy_utm.h"
 #include "Ruta.h"
 #include "Test_util.h"
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class Seguimiento : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
   // `este` and `norte` metres from a point of zone 31 north.
   static TPuntoCoord En_Metros(double este, double norte) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Cjtos_elementos.h"
 #include "Tabla_proximidad_wpts_tracks.h"
@@ -29,7 +29,7 @@ class Proximidad : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
     tabla.Visor = &visor;
   }
   // A zigzag going north: point i at longitude 2.00 (even) or 2.01 (odd),

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos.h"
 #include "Campos_util.h"
 #include "Datos_extra_campos.h"
@@ -80,7 +80,7 @@ class TrackElemento : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 
@@ -243,7 +243,7 @@ TEST_F(TrackElemento, PositionRecordIntoTheConfiguredDatum) {
   EXPECT_FLOAT_EQ(p.Coord.Altitud, 800);  // the pressure altitude comes first
   EXPECT_EQ(p.Hora, TTempsUTC::TTempsUTC_Fecha(2022, 3, 4, 5, 6, 7));
 
-  const int ed50 = geo_test::Indice("European 1950");
+  const int ed50 = test::Indice("European 1950");
   ASSERT_GE(ed50, 0);
   const int antes = Indice_Datum_Configurado();
   Pon_Indice_Datum_Configurado(ed50);

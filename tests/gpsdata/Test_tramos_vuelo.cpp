@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Tramos_vuelo.h"
 #include "Vector_comandas.h"
@@ -19,7 +19,7 @@ class TramosVuelo : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

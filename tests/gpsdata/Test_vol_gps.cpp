@@ -4,7 +4,7 @@
 #include <numbers>
 #include <thread>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Datums.h"
 #include "Plat_folders.h"
 #include "Test_util.h"
@@ -16,7 +16,7 @@ namespace {
 class Con_Datums : public ::testing::Environment {
  public:
   void SetUp() override {
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Con_Datums);

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos.h"
 #include "Campos_util.h"
 #include "Vol_gps.h"
@@ -18,7 +18,7 @@ class VolCampos : public campos_test::Entorno {
   void SetUp() override {
     Entorno::SetUp();
     Carga_Idioma();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
   static std::string Global(TVolGPS& v, int id, double* numero = nullptr) {
     TValCampo r;

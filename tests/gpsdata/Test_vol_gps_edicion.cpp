@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Color_ig.h"
 #include "Vol_gps.h"
@@ -16,7 +16,7 @@ class VolEdicion : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

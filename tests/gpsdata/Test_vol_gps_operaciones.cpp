@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Contenedor.h"
 #include "Vol_gps.h"
@@ -18,7 +18,7 @@ class VolOperaciones : public campos_test::Entorno {
  protected:
   void SetUp() override {
     Entorno::SetUp();
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Campos_util.h"
 #include "Datums.h"
 #include "Plat_folders.h"
@@ -18,7 +18,7 @@ namespace {
 class Datums_Utiles : public ::testing::Environment {
  public:
   void SetUp() override {
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
   }
 };
 const auto* const entorno = ::testing::AddGlobalTestEnvironment(new Datums_Utiles);

@@ -8,9 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
+#include "Config_util.h"
 #include "Lienzo.h"
 #include "Plat_ini.h"
 #include "Ruta.h"
@@ -27,9 +28,13 @@ class Configuracion {
  public:
   explicit Configuracion(const std::string& ini = "") {
     const std::string f = dir_.File("gps.ini");
-    plat::Ini_Forget(f);
-    test::Write_File(f, ini);
-    cfg_ = std::make_unique<TConfig>(f.c_str());
+    if (ini.empty()) {
+      cfg_ = test::Config_Nueva(f);
+    } else {
+      plat::Ini_Forget(f);
+      test::Write_File(f, ini);
+      cfg_ = std::make_unique<TConfig>(f.c_str());
+    }
     config = cfg_.get();
   }
   ~Configuracion() { config = anterior_; }
@@ -319,7 +324,7 @@ TEST(TrackDibujo, PointMarksOnlyWhenScreenPositionsAreStored) {
 }
 
 TEST(TrackDibujo, DirectionArrowsEverySquareStepWhenMoving) {
-  geo_test::Carga_Datums();
+  test::Carga_Datums();
   auto rojos = [](bool flechas) {
     Configuracion cfg(flechas ? "[Tracks]\nDrawTrackArrows=1\n" : "");
     Lienzo dc;

@@ -12,6 +12,7 @@
 
 #include "Brujula.h"
 #include "Config_gps.h"
+#include "Config_util.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Idc_prueba.h"
@@ -210,7 +211,7 @@ class BrujulaConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     guardada_ = config;
-    config = new TConfig(dir_.File("gps.ini").c_str());
+    config = test::Config_Nueva(dir_.File("gps.ini")).release();
     Escribe_Brujula("brujula.bmp");
   }
   void TearDown() override {

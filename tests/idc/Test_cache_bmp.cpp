@@ -12,6 +12,7 @@
 
 #include "Cache_bmp.h"
 #include "Config_gps.h"
+#include "Config_util.h"
 #include "Idc_prueba.h"
 #include "Test_util.h"
 
@@ -130,7 +131,7 @@ class SimbolosTest : public ::testing::Test {
   void SetUp() override {
     ini_ = dir_.File("gps.ini");
     guardada_ = config;
-    config = new TConfig(ini_.c_str());
+    config = test::Config_Nueva(ini_).release();
     combo_ = dir_.File("combo");
     tot_ = dir_.File("tot");
     for (const char* d : {"combo", "tot/x/y", "tot/z", "data"})

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Idc_senderix.h"
 #include "Punt_grados.h"
 
@@ -174,7 +174,7 @@ TEST(IDC_Senderix, ZoomIsLimited) {
 }
 
 TEST(IDC_Senderix, ZoomToAZoneWithMargin) {
-  geo_test::Carga_Datums();  // sizes in metres need the ellipsoid
+  test::Carga_Datums();  // sizes in metres need the ellipsoid
   Contexto dc;
   TRectCoord zona;
   zona.Anyade_Punto_UTM(TPuntoUTM(430000, 4580000, TZonaUTM(31, 'T'), 0));

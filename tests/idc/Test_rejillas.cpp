@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Idc_prueba.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -360,7 +360,7 @@ TEST(Rejillas, Imagen_De_La_Graticula_Pixel_A_Pixel) {
 
 class RejillaMetrica : public ::testing::Test {
  protected:
-  void SetUp() override { geo_test::Carga_Datums(); }
+  void SetUp() override { test::Carga_Datums(); }
 };
 
 TEST_F(RejillaMetrica, Limites_De_Diagonal_Y_Separacion) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "../geo/Geo_util.h"
+#include "Datums_util.h"
 #include "Mapas_dll.h"
 #include "Plat_folders.h"
 #include "Test_util.h"
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class PlugIns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    geo_test::Carga_Datums();
+    test::Carga_Datums();
     carpeta_ = new test::Temp_Dir;
     for (const char* n : {"VetraPlugIn_Puntos.so", "VetraPlugIn_Texto.so", "VetraPlugIn_Sin_Lectura.so",
                           "VetraPlugIn_Antiguo.so"})
