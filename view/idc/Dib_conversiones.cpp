@@ -77,8 +77,9 @@ void Extension_Rotada(int w, int h, double c, double s, double& min_x, double& m
   min_x = *std::min_element(xs, xs + 4);
   min_y = *std::min_element(ys, ys + 4);
   double max_x = *std::max_element(xs, xs + 4), max_y = *std::max_element(ys, ys + 4);
-  ancho = int(std::ceil(max_x - min_x));
-  alto = int(std::ceil(max_y - min_y));
+  // Rounding noise of the sine and cosine (cos(pi / 2) is 6e-17) must not add a column.
+  ancho = int(std::ceil(max_x - min_x - 1e-9));
+  alto = int(std::ceil(max_y - min_y - 1e-9));
 }
 
 }  // namespace
@@ -474,7 +475,6 @@ bool TDibIG::Copia_Rect_Escalado(const TRectIG& D, const TRectIG& S, const TDibI
 
 int64_t TDibIG::Tamano_Rotado(double angulo) const {
   if (Vacio()) return -1;
-  if (Alto_Con_Signo() < 0) angulo = -angulo;
   double mx, my;
   int w, h;
   Extension_Rotada(Ancho(), Alto(), std::cos(angulo), std::sin(angulo), mx, my, w, h);
@@ -488,7 +488,10 @@ bool TDibIG::Rota(TDibIG& origen, double angulo, TColorIG color_fuera, bool pint
   origen.Descomprime_RLE8();
   if (origen.Compresion() != BI_RGB && origen.Compresion() != BI_BITFIELDS) return false;
   if (!origen.bits_) return false;
-  if (origen.Alto_Con_Signo() < 0) angulo = -angulo;
+  // A top-down image is rotated in the frame of its bottom-up twin (rows
+  // mirrored on both sides), so that both give the same picture pixel for
+  // pixel; negating the angle alone samples a row apart.
+  const bool arriba_abajo = origen.Alto_Con_Signo() < 0;
   const double c = std::cos(angulo), s = std::sin(angulo);
   const int W = origen.Ancho(), H = origen.Alto();
   double min_x, min_y;
@@ -510,10 +513,12 @@ bool TDibIG::Rota(TDibIG& origen, double angulo, TColorIG color_fuera, bool pint
       if (monitor->Cancelado()) return false;
     }
     uint8_t* d = bits_ + int64_t(i) * bd;
-    const double yi = min_y + i;
+    const double yi = min_y + (arriba_abajo ? H2 - 1 - i : i);
     for (int j = 0; j < W2; ++j) {
       const double xj = min_x + j;
-      const int x = Trunc(c * xj + s * yi), y = Trunc(c * yi - s * xj);
+      const int x = Trunc(c * xj + s * yi);
+      int y = Trunc(c * yi - s * xj);
+      if (arriba_abajo && y >= 0 && y < H) y = H - 1 - y;
       if (x < 0 || x >= W || y < 0 || y >= H) {
         if (!pinta_fuera) continue;
         if (bits < 16)

@@ -30,11 +30,8 @@ inline int Canal(uint32_t v, uint32_t mascara) {
   uint32_t m = mascara >> desp;
   uint32_t c = (v & mascara) >> desp;
   int ancho = 32 - __builtin_clz(m);
-  if (ancho >= 8) return int(c >> (ancho - 8));
-  // Repeat the high bits into the low ones so that the top value is 255.
-  uint32_t r = c << (8 - ancho);
-  for (int s = ancho; s < 8; s += ancho) r |= r >> ancho;
-  return int(r & 0xFF);
+  // Narrow channels are shifted up, as the 5-5-5 rule does.
+  return ancho >= 8 ? int(c >> (ancho - 8)) : int(c << (8 - ancho));
 }
 
 inline uint32_t Pon_Canal(int valor, uint32_t mascara) {
