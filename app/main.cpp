@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "Lectores_imagen.h"
 #include "Plat_dialogs.h"
 #include "Plat_qt.h"
 #include "Registra.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Senderix");
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
+  Registra_Lectores_Imagen();
   try {
     TAForm_DorodEDE window;
     plat::Set_Dialog_Parent(&window);

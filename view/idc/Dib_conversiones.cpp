@@ -513,11 +513,14 @@ bool TDibIG::Rota(TDibIG& origen, double angulo, TColorIG color_fuera, bool pint
       if (monitor->Cancelado()) return false;
     }
     uint8_t* d = bits_ + int64_t(i) * bd;
-    const double yi = min_y + (arriba_abajo ? H2 - 1 - i : i);
+    // Pixel centres are mapped (rounded down), so that a quarter turn moves
+    // every pixel whole and none falls off an edge; at angle 0 every pixel
+    // maps onto itself.
+    const double yi = min_y + (arriba_abajo ? H2 - 1 - i : i) + 0.5;
     for (int j = 0; j < W2; ++j) {
-      const double xj = min_x + j;
-      const int x = Trunc(c * xj + s * yi);
-      int y = Trunc(c * yi - s * xj);
+      const double xj = min_x + j + 0.5;
+      const int x = int(std::floor(c * xj + s * yi));
+      int y = int(std::floor(c * yi - s * xj));
       if (arriba_abajo && y >= 0 && y < H) y = H - 1 - y;
       if (x < 0 || x >= W || y < 0 || y >= H) {
         if (!pinta_fuera) continue;
