@@ -4,10 +4,14 @@
 
 #include "Bmp_ig.h"
 #include "Gif_ig.h"
+#include "Config_gps.h"
+#include "Config_var.h"
 #include "Icono_ig.h"
+#include "Internet_qor.h"
 #include "Jpeg_png_ig.h"
 #include "Monitor_proc.h"
 #include "Ras_ig.h"
+#include "Temporales.h"
 
 namespace {
 
@@ -23,10 +27,11 @@ void Error_Nombre(DString& error, const char* texto, const char* nombre) {
 bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor) {
   Libera();
   if (!nombre) nombre = "";
-  // Downloads ("http://", exactly so) come with the Internet services.
+  // "http://" (exactly so) is downloaded first.
+  TStringNomFitx local;
   if (std::strncmp(nombre, "http://", 7) == 0) {
-    Error_Nombre(error, "Error downloading: no Internet support in this build: ", nombre);
-    return false;
+    if (!Descarga(nombre, local, error, monitor)) return false;
+    nombre = local.Texto();
   }
   const DString ext = TStringNomFitx(nombre).Extension();
   if (Es(ext, "BMP")) return Lee_BMP(*this, nombre, error, monitor);
@@ -50,6 +55,28 @@ bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor
   if (Es(ext, "PNG")) return Lee_PNG(nombre, *this, error, monitor);
   Error_Nombre(error, "Unknown bitmap file extension: ", nombre);
   return false;
+}
+
+bool TDibIGformat::Descarga(const char* url, TStringNomFitx& local, DString& error, TMonitorProc* monitor) {
+  const DString parte = Nombre_Local_URL(url);
+  if (parte.Es_Vacia()) {
+    Error_Nombre(error, "Error downloading: the address names no file: ", url);
+    return false;
+  }
+  const bool permanente = config && TboolConfig(true, "Internet", "Save_Downloads_Permanent", config, false).Valor();
+  if (permanente) {
+    DString dir(config ? TstringConfig(true, "Directorios", "dir_downloads", config, "").Valor() : "");
+    if (dir.Es_Vacia()) {
+      TStringNomFitx d;
+      d.Compone(Directorio_Programa().Texto(), "downloads");
+      dir.Asigna_Texto(d.Texto());
+    }
+    local.Compone(dir.Texto(), parte.Texto());
+    if (local.Existe()) return true;
+  } else {
+    local = Gestor_Temporales.Temporal_Con_Nombre(parte.Texto());
+  }
+  return TInternetQOR().Descarga(url, local.Texto(), error, monitor);
 }
 
 bool TDibIGformat::Lee_Icono(const char* nombre, DString& error) {

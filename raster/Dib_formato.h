@@ -5,9 +5,9 @@
 // stripes (Crea_Formato, Graba_Franja, Cierra_Formato) for the formats that
 // are written whole from memory.
 //
-// Large images served by a viewer, the tiled container, JPEG 2000, TOP50
-// maps, map plug-ins and downloads come with their own subsystems; until
-// then their names answer an error.
+// Names beginning "http://" are downloaded first. Large images served by a
+// viewer, the tiled container, JPEG 2000, TOP50 maps and map plug-ins come
+// with their own subsystems; until then their names answer an error.
 #include <cstdint>
 
 #include "Dib_ig.h"
@@ -46,6 +46,10 @@ class TDibIGformat : public TDibIG {
 
   // The readers behind Lee.
   bool Lee_Icono(const char* nombre, DString& error);
+  // Fetches an "http://" name: into [Directorios] dir_downloads (once) when
+  // [Internet] Save_Downloads_Permanent is set, else into a temporary file
+  // (every time); `local` is the file then.
+  static bool Descarga(const char* url, TStringNomFitx& local, DString& error, TMonitorProc* monitor);
 
   const TStringNomFitx& Fichero() const { return fichero_; }
 
