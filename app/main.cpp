@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Config_gps.h"
+#include "Lectores_imagen.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_qt.h"
@@ -60,6 +61,7 @@ int Ejecuta(int argc, char** argv) {
   QApplication::setApplicationName("Senderix");
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
+  Registra_Lectores_Imagen();
   try {
     return Ejecuta_Ventana(app);
   } catch (const std::exception& e) {

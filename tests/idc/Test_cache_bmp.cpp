@@ -241,3 +241,54 @@ TEST(Grabador, KeepsAndRestoresTheBackground) {
 }
 
 }  // namespace
+
+TEST(DibIGyMask, MascaraDeMagentaCopiaGiradaYLectoresInstalados) {
+  test::Temp_Dir dir;
+  std::string f = dir.File("s.MBM");
+  Escribe_Bmp(f);
+  TDibIGyMask d;
+  DString error;
+  ASSERT_TRUE(d.Lee(f.c_str(), error)) << error.Texto();
+  EXPECT_EQ(d.Color_Transparente(), TColorIG::Magenta());
+  // Transparent wherever it was magenta, and black there in the picture.
+  const TDibIG& m = d.Mascara();
+  const TDibIG& p = d.Imagen();
+  ASSERT_EQ(m.Bits_Por_Pixel(), 1);
+  int transparentes = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool t = m.Get_Indice(x, y) == 1;
+      transparentes += t;
+      if (t) {
+        EXPECT_EQ(p.Get_Pixel(x, y), TColorIG::Negro());
+      }
+    }
+  EXPECT_EQ(transparentes, 24 - 5);
+  // The rotated copy is kept for small changes and rebuilt past 0.02.
+  ASSERT_TRUE(d.Rota(0.5));
+  const TDibIG* primera = &d.Imagen_Pintar();
+  ASSERT_NE(primera, &d.Imagen());
+  ASSERT_TRUE(d.Rota(0.51));
+  EXPECT_EQ(&d.Imagen_Pintar(), primera);
+  EXPECT_EQ(d.Angulo(), 0.5);
+  ASSERT_TRUE(d.Rota(0.53));
+  EXPECT_EQ(d.Angulo(), 0.53);
+  // The rotated mask is transparent in the corners.
+  EXPECT_EQ(d.Mascara_Pintar().Get_Indice(0, 0), 1);
+  EXPECT_EQ(d.Ancho(), d.Imagen_Pintar().Ancho());
+  // Written over a background colour.
+  std::string g = dir.File("fondo.bmp");
+  ASSERT_TRUE(d.Graba_BMP_Con_Fondo(g.c_str(), TColorIG::Verde()));
+  QImage q(QString::fromStdString(g));
+  ASSERT_FALSE(q.isNull());
+  EXPECT_EQ(q.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(q.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
+
+  // Without the readers of the image formats nothing is read.
+  const TLectoresImagen* lectores = Lectores_Imagen();
+  Pon_Lectores_Imagen(nullptr);
+  TDibIGyMask sin;
+  EXPECT_FALSE(sin.Lee(f.c_str(), error));
+  EXPECT_EQ(std::string(error.Texto()), "No picture readers installed to read " + f);
+  Pon_Lectores_Imagen(lectores);
+}

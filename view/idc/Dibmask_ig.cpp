@@ -1,93 +1,89 @@
 #include "Dibmask_ig.h"
 
-#include <QImage>
-#include <QString>
-
 #include <cmath>
-
-#include "Nom_fitx.h"
+#include <cstring>
 
 namespace {
-constexpr uint32_t kNegro = 0xFF000000u;
-constexpr uint32_t kBlanco = 0xFFFFFFFFu;
+const TLectoresImagen* lectores_imagen = nullptr;
 }  // namespace
 
+void Pon_Lectores_Imagen(const TLectoresImagen* lectores) { lectores_imagen = lectores; }
+const TLectoresImagen* Lectores_Imagen() { return lectores_imagen; }
+
 TDibIGyMask::TDibIGyMask() = default;
-TDibIGyMask::~TDibIGyMask() = default;
+TDibIGyMask::~TDibIGyMask() { Libera(); }
 
 void TDibIGyMask::Libera() {
   girada_.reset();
-  imagen_.clear();
-  mascara_.clear();
-  ancho_ = alto_ = 0;
+  imagen_.Libera();
+  mascara_.Libera();
   angulo_ = 0;
 }
 
 void TDibIGyMask::Asigna_Pixeles(int ancho, int alto, const uint32_t* pixeles, TColorIG transparente) {
   Libera();
   if (ancho <= 0 || alto <= 0 || !pixeles) return;
-  ancho_ = ancho;
-  alto_ = alto;
-  const uint32_t clave = uint32_t(transparente.GetR()) << 16 | uint32_t(transparente.GetG()) << 8 |
-                         uint32_t(transparente.GetB());
-  size_t n = size_t(ancho) * size_t(alto);
-  imagen_.resize(n);
-  mascara_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = pixeles[i] & 0xFFFFFFu;
-    bool fondo = c == clave;
-    imagen_[i] = fondo ? kNegro : (kNegro | c);
-    mascara_[i] = fondo ? kBlanco : kNegro;
+  if (!imagen_.Crea(ancho, -alto, 32)) return;
+  for (int y = 0; y < alto; ++y) {
+    uint8_t* f = imagen_.Bits() + int64_t(y) * imagen_.Bytes_Fila();
+    for (int x = 0; x < ancho; ++x) {
+      const uint32_t c = pixeles[size_t(y) * size_t(ancho) + size_t(x)] & 0xFFFFFFu;
+      std::memcpy(f + 4 * x, &c, 4);  // blue, green, red as the value's bytes
+    }
   }
+  transparente_ = TColorIG(transparente.valor & 0xFFFFFFu);
+  if (!mascara_.Crea_Mascara(imagen_, transparente_)) imagen_.Libera();
 }
 
 bool TDibIGyMask::Lee(const char* fichero, DString& error) {
   Libera();
-  nombre_.Asigna_Texto(fichero);
-  TStringNomFitx f(fichero);
-  DString ext = f.Extension();
-  bool icono = Compara_Sin_Mayusculas(ext.Texto(), "ico") == 0;
-  bool bmp = Compara_Sin_Mayusculas(ext.Texto(), "bmp") == 0 || Compara_Sin_Mayusculas(ext.Texto(), "mbm") == 0;
-  if (!icono && !bmp) {
+  nombre_.Asigna(fichero ? fichero : "");
+  const DString ext = nombre_.Extension();
+  if (Compara_Sin_Mayusculas(ext.Texto(), "ico") == 0) return Lee_Icono(fichero, error);
+  if (Compara_Sin_Mayusculas(ext.Texto(), "bmp") != 0 && Compara_Sin_Mayusculas(ext.Texto(), "mbm") != 0) {
     error.Asigna_Texto("Unknown picture format: ");
-    error.Anade_Texto(fichero);
+    error.Anade_Texto(nombre_.Texto());
     return false;
   }
-  QImage img(QString::fromUtf8(fichero), icono ? "ICO" : "BMP");
-  if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
+  if (!lectores_imagen || !lectores_imagen->lee_bmp) {
+    error.Asigna_Texto("No picture readers installed to read ");
+    error.Anade_Texto(nombre_.Texto());
+    return false;
+  }
+  if (!lectores_imagen->lee_bmp(imagen_, fichero, error) || imagen_.Vacio()) {
+    imagen_.Libera();
+    return false;
+  }
+  Hace_Mascara();
+  if (mascara_.Vacio()) {
+    imagen_.Libera();
     error.Asigna_Texto("Error reading ");
-    error.Anade_Texto(fichero);
+    error.Anade_Texto(nombre_.Texto());
     return false;
   }
-  if (icono) {
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    ancho_ = img.width();
-    alto_ = img.height();
-    imagen_.resize(size_t(ancho_) * size_t(alto_));
-    mascara_.resize(imagen_.size());
-    for (int y = 0; y < alto_; ++y) {
-      const auto* fila = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-      for (int x = 0; x < ancho_; ++x) {
-        size_t i = size_t(y) * size_t(ancho_) + size_t(x);
-        bool fondo = qAlpha(fila[x]) < 128;
-        imagen_[i] = fondo ? kNegro : (kNegro | (fila[x] & 0xFFFFFFu));
-        mascara_[i] = fondo ? kBlanco : kNegro;
-      }
-    }
-    return true;
-  }
-  img = img.convertToFormat(QImage::Format_RGB32);
-  std::vector<uint32_t> px(size_t(img.width()) * size_t(img.height()));
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* fila = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x) px[size_t(y) * size_t(img.width()) + size_t(x)] = fila[x] & 0xFFFFFFu;
-  }
-  // The transparent colour is the top-right pixel.
-  uint32_t c = px[size_t(img.width() - 1)];
-  Asigna_Pixeles(img.width(), img.height(), px.data(),
-                 TColorIG::TColorIG_RGB(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
-  nombre_.Asigna_Texto(fichero);
   return true;
+}
+
+bool TDibIGyMask::Lee_Icono(const char* fichero, DString& error) {
+  Libera();
+  nombre_.Asigna(fichero ? fichero : "");
+  if (!lectores_imagen || !lectores_imagen->lee_icono) {
+    error.Asigna_Texto("No picture readers installed to read ");
+    error.Anade_Texto(nombre_.Texto());
+    return false;
+  }
+  if (!lectores_imagen->lee_icono(fichero, imagen_, mascara_, error) || imagen_.Vacio() || mascara_.Vacio()) {
+    imagen_.Libera();
+    mascara_.Libera();
+    return false;
+  }
+  return true;
+}
+
+void TDibIGyMask::Hace_Mascara() {
+  if (imagen_.Vacio()) return;
+  transparente_ = imagen_.Get_Pixel(imagen_.Ancho() - 1, imagen_.Alto() - 1);
+  mascara_.Crea_Mascara(imagen_, transparente_);
 }
 
 bool TDibIGyMask::Rota(double angulo) {
@@ -99,54 +95,29 @@ bool TDibIGyMask::Rota(double angulo) {
     return true;
   }
   angulo_ = angulo;
-  const double c = std::cos(angulo), s = std::sin(angulo);
-  int w = int(std::lround(std::fabs(ancho_ * c) + std::fabs(alto_ * s)));
-  int h = int(std::lround(std::fabs(ancho_ * s) + std::fabs(alto_ * c)));
-  w = std::max(w, 1);
-  h = std::max(h, 1);
   auto g = std::make_unique<TDibIGyMask>();
-  g->ancho_ = w;
-  g->alto_ = h;
-  g->imagen_.assign(size_t(w) * size_t(h), kNegro);
-  g->mascara_.assign(size_t(w) * size_t(h), kBlanco);
-  const double cx = w / 2.0, cy = h / 2.0, ox = ancho_ / 2.0, oy = alto_ / 2.0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      // Counter-clockwise on the screen (y down): sample the source point that
-      // lands here.
-      double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-      double sx = dx * c - dy * s + ox, sy = dx * s + dy * c + oy;
-      int ix = int(std::floor(sx)), iy = int(std::floor(sy));
-      if (ix < 0 || iy < 0 || ix >= ancho_ || iy >= alto_) continue;
-      size_t d = size_t(y) * size_t(w) + size_t(x), o = size_t(iy) * size_t(ancho_) + size_t(ix);
-      g->imagen_[d] = imagen_[o];
-      g->mascara_[d] = mascara_[o];
-    }
+  bool ok = g->imagen_.Rota(imagen_, angulo, TColorIG::Negro(), true, TColorIG::Negro(), nullptr);
+  ok = g->mascara_.Rota(mascara_, angulo, TColorIG::Blanco(), true, TColorIG::Negro(), nullptr) && ok;
+  if (!ok) return false;
+  g->angulo_ = angulo;
+  g->transparente_ = transparente_;
   girada_ = std::move(g);
   return true;
 }
 
-TDatosDib TDibIGyMask::Dib(const std::vector<uint32_t>& v, int ancho, int alto) {
-  TDatosDib d;
-  if (v.empty()) return d;
-  d.ancho = ancho;
-  d.alto = -alto;
-  d.bits_por_pixel = 32;
-  d.bits = reinterpret_cast<const uint8_t*>(v.data());
-  return d;
-}
-
-TDatosDib TDibIGyMask::Imagen_Pintar() const {
-  return girada_ ? Dib(girada_->imagen_, girada_->ancho_, girada_->alto_) : Dib(imagen_, ancho_, alto_);
-}
-
-TDatosDib TDibIGyMask::Mascara_Pintar() const {
-  return girada_ ? Dib(girada_->mascara_, girada_->ancho_, girada_->alto_) : Dib(mascara_, ancho_, alto_);
+bool TDibIGyMask::Graba_BMP_Con_Fondo(const char* fichero, TColorIG fondo) const {
+  if (Esta_Vacia() || !lectores_imagen || !lectores_imagen->graba_bmp) return false;
+  TDibIG d;
+  if (!d.Crea(imagen_.Ancho(), imagen_.Alto_Con_Signo(), 24)) return false;
+  for (int y = 0; y < d.Alto(); ++y)
+    for (int x = 0; x < d.Ancho(); ++x)
+      d.Pon_Pixel(x, y, mascara_.Get_Indice(x, y) != 0 ? fondo : imagen_.Get_Pixel(x, y));
+  return lectores_imagen->graba_bmp(d, fichero);
 }
 
 bool TDibIGyMask::Pinta(IDC& dc, const TRectIG& destino, const TRectIG& origen) const {
   if (Esta_Vacia()) return false;
-  return dc.Pinta_Dib_Mascara(destino, origen, Imagen_Pintar(), Mascara_Pintar());
+  return dc.Pinta_Dib_Mascara(destino, origen, Imagen_Pintar().Datos_Dib(), Mascara_Pintar().Datos_Dib());
 }
 
 bool TDibIGyMask::Pinta_En(IDC& dc, const TPointIG& p) const {

@@ -1,5 +1,7 @@
 #include "Objetos_idc.h"
 
+#include "Dib_ig.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -1118,8 +1120,8 @@ QRect QRect_De(const TRectIG& r) { return QRect(r.left, r.top, r.Ancho(), r.Alto
 
 // The rows `filas` (from the top of the picture) of a packed bitmap as an
 // image; null when the format is not supported. `alfa` keeps a 32-bit
-// picture's alpha.
-QImage Imagen_De_Dib(const TDatosDib& dib, int fila0, int fila1, bool alfa) {
+// picture's alpha: 1 as it is, 2 with the colours already multiplied by it.
+QImage Imagen_De_Dib(const TDatosDib& dib, int fila0, int fila1, int alfa) {
   int w = dib.ancho, h = dib.Alto();
   if (!dib.bits || w <= 0 || h <= 0 || fila0 >= fila1) return QImage();
   int64_t bpl = dib.Bytes_Fila();
@@ -1173,7 +1175,9 @@ QImage Imagen_De_Dib(const TDatosDib& dib, int fila0, int fila1, bool alfa) {
       break;
     case 32:
       if (dib.compresion == 0 || dib.compresion == 3)
-        img = QImage(base, w, nf, bpl, alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        img = QImage(base, w, nf, bpl,
+                     alfa == 2 ? QImage::Format_ARGB32_Premultiplied
+                               : (alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32));
       break;
     default:
       break;
@@ -1299,6 +1303,29 @@ bool IDC::Pinta_Dib_Opciones(const TRectIG& destino, const TRectIG& origen, cons
     q.drawImage(0, 0, img);
   }
   return Dibuja_Imagen(*dc, QRect_De(destino), mezcla, QRect(o.left, 0, o.Ancho(), o.Alto()), SRCCOPY);
+}
+
+bool IDC::Pinta_Dib(const TRectIG& destino, const TRectIG& origen, const TDibIG& dib, uint32_t operacion) {
+  return Pinta_Dib(destino, origen, dib.Datos_Dib(), operacion);
+}
+
+bool IDC::Pinta_Dib_Opciones(const TRectIG& destino, const TRectIG& origen, TDibIG& dib,
+                             const TOpcionesDib* opciones) {
+  if (!opciones || opciones->flags == 0) return Pinta_Dib(destino, origen, dib, SRCCOPY);
+  if (opciones->flags != 1) return false;
+  if (dib.Bits_Por_Pixel() < 32) return Pinta_Dib(destino, origen, dib, SRCCOPY);
+  // Over what the context holds, by the alpha byte, through the copy blended
+  // over black that the image keeps.
+  DC_O_SALE(false);
+  const TDibIG* mezcla = dib.Copia_Mezclada();
+  if (!mezcla) return false;
+  TDatosDib d = mezcla->Datos_Dib();
+  TRectIG o = origen;
+  if (!(o.Ancho() > 0 && o.Alto() > 0 && o.left >= 0 && o.top >= 0 && o.right <= d.ancho && o.bottom <= d.Alto()))
+    return false;
+  QImage img = Imagen_De_Dib(d, o.top, o.bottom, 2);
+  if (img.isNull()) return false;
+  return Dibuja_Imagen(*dc, QRect_De(destino), img, QRect(o.left, 0, o.Ancho(), o.Alto()), SRCCOPY);
 }
 
 bool IDC::Pinta_Dib_Mascara(const TRectIG& destino, const TRectIG& origen, const TDatosDib& imagen,

@@ -69,6 +69,7 @@ extern uint8_t Juego_Caracteres_Fuente;
 // device context is. Pictures own theirs; a device of the interface toolkit is
 // bound with Crea_HDC_Externo.
 struct TDispositivoIG;
+class TDibIG;
 using HDCIG = TDispositivoIG*;
 
 // Binds a paint device of the interface toolkit: `dispositivo` is its
@@ -400,6 +401,11 @@ class IDC {
                           const TOpcionesDib* opciones);
   bool Pinta_Dib_Mascara(const TRectIG& destino, const TRectIG& origen, const TDatosDib& imagen,
                          const TDatosDib& mascara);
+  // An image of the bitmap class, through its stripes when it has them. With
+  // the options' flag 1 a 32-bit image is blended over the context by its
+  // alpha byte (through the blended copy kept in the image).
+  bool Pinta_Dib(const TRectIG& destino, const TRectIG& origen, const TDibIG& dib, uint32_t operacion = SRCCOPY);
+  bool Pinta_Dib_Opciones(const TRectIG& destino, const TRectIG& origen, TDibIG& dib, const TOpcionesDib* opciones);
   // Opacity >= 0: constant alpha trunc(opacity * 255); < 0: the source's own
   // per-pixel alpha. The source context must draw on a picture.
   bool Mezcla_Alfa(const TRectIG& destino, const IDC& origen, const TRectIG& rect_origen, double opacidad);

@@ -1,0 +1,176 @@
+#include "Dib_formato.h"
+
+#include <cstring>
+
+#include "Bmp_ig.h"
+#include "Gif_ig.h"
+#include "Config_gps.h"
+#include "Config_var.h"
+#include "Icono_ig.h"
+#include "Internet_qor.h"
+#include "Jpeg_png_ig.h"
+#include "Monitor_proc.h"
+#include "Ras_ig.h"
+#include "Temporales.h"
+
+namespace {
+
+bool Es(const DString& ext, const char* e) { return Compara_Sin_Mayusculas(ext.Texto(), e) == 0; }
+
+void Error_Nombre(DString& error, const char* texto, const char* nombre) {
+  error.Asigna_Texto(texto);
+  error.Anade_Texto(nombre);
+}
+
+}  // namespace
+
+bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor) {
+  Libera();
+  if (!nombre) nombre = "";
+  // "http://" (exactly so) is downloaded first.
+  TStringNomFitx local;
+  if (std::strncmp(nombre, "http://", 7) == 0) {
+    if (!Descarga(nombre, local, error, monitor)) return false;
+    nombre = local.Texto();
+  }
+  const DString ext = TStringNomFitx(nombre).Extension();
+  if (Es(ext, "BMP")) return Lee_BMP(*this, nombre, error, monitor);
+  if (Es(ext, "ICO")) return Lee_Icono(nombre, error);
+  if (Es(ext, "ECW") || Es(ext, "JP2")) {
+    Error_Nombre(error, "Error: the ECW and JPEG 2000 library is missing: ", nombre);
+    return false;
+  }
+  if (Es(ext, "RMAP") || Es(ext, "ZDEM")) {
+    Error_Nombre(error, "Error: RMAP files cannot be read in this build: ", nombre);
+    return false;
+  }
+  if (Es(ext, "GIF")) return Lee_GIF(nombre, *this, error);
+  if (Es(ext, "TOP50")) {
+    error.Asigna_Texto("Error: the TOP50 library (VetraTOP50) was not found");
+    return false;
+  }
+  if (Es(ext, "RAS") || Es(ext, "RS")) return Lee_RAS(nombre, *this, error, monitor);
+  // Where the map plug-ins would be asked: JPEG and PNG are built in.
+  if (Es(ext, "JPG") || Es(ext, "JPEG")) return Lee_JPEG(nombre, *this, error, monitor);
+  if (Es(ext, "PNG")) return Lee_PNG(nombre, *this, error, monitor);
+  Error_Nombre(error, "Unknown bitmap file extension: ", nombre);
+  return false;
+}
+
+bool TDibIGformat::Descarga(const char* url, TStringNomFitx& local, DString& error, TMonitorProc* monitor) {
+  const DString parte = Nombre_Local_URL(url);
+  if (parte.Es_Vacia()) {
+    Error_Nombre(error, "Error downloading: the address names no file: ", url);
+    return false;
+  }
+  const bool permanente = config && TboolConfig(true, "Internet", "Save_Downloads_Permanent", config, false).Valor();
+  if (permanente) {
+    DString dir(config ? TstringConfig(true, "Directorios", "dir_downloads", config, "").Valor() : "");
+    if (dir.Es_Vacia()) {
+      TStringNomFitx d;
+      d.Compone(Directorio_Programa().Texto(), "downloads");
+      dir.Asigna_Texto(d.Texto());
+    }
+    local.Compone(dir.Texto(), parte.Texto());
+    if (local.Existe()) return true;
+  } else {
+    local = Gestor_Temporales.Temporal_Con_Nombre(parte.Texto());
+  }
+  return TInternetQOR().Descarga(url, local.Texto(), error, monitor);
+}
+
+bool TDibIGformat::Lee_Icono(const char* nombre, DString& error) {
+  TIconIG icono;
+  if (!icono.Lee(nombre)) {
+    Error_Nombre(error, "Error loading ", nombre);
+    return false;
+  }
+  error.Asigna_Texto("Error extracting icon");
+  if (!icono.Extrae_Bitmaps() || !icono.Color() || !icono.Mascara()) return false;
+  if (!Reduce_a_Paleta(*icono.Color())) return false;
+  Indice_Transparente = (1 << Bits_Por_Pixel()) - 1;
+  Pon_Color_Paleta(Indice_Transparente, TColorIG::Blanco());
+  const TDibIG& m = *icono.Mascara();
+  for (int y = 0; y < Alto(); ++y)
+    for (int x = 0; x < Ancho(); ++x)
+      if (m.Get_Indice(x, y) != 0) Pon_Indice(x, y, Indice_Transparente);
+  error.Asigna_Texto("");
+  return true;
+}
+
+bool TDibIGformat::Graba(const char* nombre, DString& error, TMonitorProc* monitor) {
+  if (!nombre) nombre = "";
+  Convierte_32_a_24();
+  Convierte_16_a_24();
+  const TStringNomFitx f(nombre);
+  const DString ext = f.Extension();
+  if (Es(ext, "BMP")) {
+    if (Graba_BMP(*this, nombre, monitor)) return true;
+    error.Asigna_Texto("Error saving the BMP file");
+    return false;
+  }
+  // Where the map plug-ins would write: JPEG and PNG are built in.
+  if (Es(ext, "JPG") || Es(ext, "JPEG")) return Graba_JPEG(nombre, *this, error);
+  if (Es(ext, "PNG")) return Graba_PNG(nombre, *this, error);
+  if (Es(ext, "ECW") || Es(ext, "JP2")) {
+    Error_Nombre(error, "Error: the ECW and JPEG 2000 library is missing: ", nombre);
+    return false;
+  }
+  if (Es(ext, "RMAP")) {
+    Error_Nombre(error, "Error: RMAP files cannot be written in this build: ", nombre);
+    return false;
+  }
+  if (Es(ext, "GIF")) {
+    if (Graba_GIF(nombre, *this)) return true;
+    error.Asigna_Texto("Error saving the GIF file");
+    return false;
+  }
+  if (Es(ext, "MPR")) return false;
+  Error_Nombre(error, "Error saving image: Extension not recognized: ", f.Nombre().Texto());
+  return false;
+}
+
+bool TDibIGformat::Lee_Info(const char* nombre, int& ancho, int& alto, int& bits) {
+  if (!nombre) return false;
+  if (!Es(TStringNomFitx(nombre).Extension(), "BMP")) return false;
+  return Lee_Info_BMP(nombre, ancho, alto, bits);
+}
+
+bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
+                                TResultadosFormato& resultados, DString& error) {
+  fichero_.Asigna(nombre ? nombre : "");
+  const DString ext = fichero_.Extension();
+  if (Es(ext, "jpg") || Es(ext, "png") || Es(ext, "bmp")) {
+    if (!Crea(ancho, alto < 0 ? -alto : alto, bits, num, paleta)) {
+      error.Asigna_Texto("Error, not enough memory for the image");
+      return false;
+    }
+    resultados = TResultadosFormato();
+    return true;
+  }
+  if (Es(ext, "rmap") || Es(ext, "ecw")) {
+    Error_Nombre(error, "Error: this build cannot write the format: ", fichero_.Texto());
+    return false;
+  }
+  error.Asigna_Texto("Unknown extension");
+  return false;
+}
+
+bool TDibIGformat::Graba_Franja(TDibIG& franja, DString& error, TMonitorProc*) {
+  if (franja.Bits_Por_Pixel() != Bits_Por_Pixel()) franja.Convierte_Bits_Pixel(Bits_Por_Pixel());
+  if (!Vacio() && franja.Bits() && franja.Ancho() == Ancho() && franja.Alto_Con_Signo() == Alto_Con_Signo() &&
+      franja.Tamano_Bits() == Tamano_Bits() && franja.Bytes_Fila() == Bytes_Fila()) {
+    std::memcpy(Bits(), franja.Bits(), size_t(Tamano_Bits()));
+    return true;
+  }
+  error.Asigna_Texto("Error in stripe size");
+  return false;
+}
+
+bool TDibIGformat::Cierra_Formato(bool cancelar, DString& error, TMonitorProc* monitor) {
+  if (cancelar) {
+    error.Asigna_Texto("STOP");
+    return false;
+  }
+  return Graba(fichero_.Texto(), error, monitor);
+}
