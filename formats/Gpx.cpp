@@ -264,6 +264,12 @@ bool Lee_Tiempo_GPX(std::string_view s, TTemps& t) {
   r.Dia = dia;
   r.Hora = hora;
   r.Minuto = minuto;
+  // Only a real calendar day (no 31 February, no year 12021); 24:00 and a
+  // leap second are taken below.
+  r.Segundo = 0;
+  if (hora == 24) r.Hora = 0;
+  if (!r.Es_Valido() || (hora == 24 && (minuto != 0 || segundo != 0 || fraccion != 0))) return false;
+  r.Hora = hora;
   r.Segundo = float(segundo + fraccion);
   // A leap second or 24:00 rolls over into the next minute or day.
   if (desfase != 0 || hora == 24 || segundo == 60) {
