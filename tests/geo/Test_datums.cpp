@@ -383,7 +383,7 @@ TEST(Datums_Lista, OutOfRangeIndexRaisesVectorError) {
 TEST(Datums_Lista, StoredDatumOutsideTheListIsTheReferenceWithALogLine) {
   Carga_Datums();
   Carpeta_Programa c;
-  test::Write_File(c.File("gps.ini"), "[Coordenadas]\nDatum=9999\n");
+  test::Write_File(c.File("gps.ini"), test::Read_File(test::Fixture("gps_datum_out_of_range.ini")));
   TConfig cfg(c.File("gps.ini").c_str());
   config = &cfg;
   {
