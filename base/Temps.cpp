@@ -434,7 +434,9 @@ bool TTemps::Es_Nulo() const {
 }
 
 bool TTemps::Es_Valido() const {
-  // A real calendar day (no 31 February) of a year the encoders can write.
+  // A real calendar day (no 31 February) of a year the day-number encoders
+  // can write (1900..9999); seconds up to 60 for a leap second.
+  constexpr int kAnyo_Maximo = 9999;
   return Hora >= 0 && Hora <= 23 && Minuto >= 0 && Minuto <= 59 && Segundo >= 0 && Segundo <= 60 &&
          Mes >= 1 && Mes <= 12 && Anyo >= 1900 && Anyo <= kAnyo_Maximo && Dia >= 1 && Dia <= Dias_Mes(Mes, Anyo);
 }

@@ -117,10 +117,7 @@ class TTemps {
   bool Mayor_O_Igual(const TTemps& t) const { return !Menor(t); }
   bool Mismo_Dia(const TTemps& t) const;
   bool Es_Nulo() const;
-  // Hour 0..23, minute 0..59, seconds 0..60 (a leap second), a day that the
-  // month has, years 1900..kAnyo_Maximo.
   bool Es_Valido() const;
-  static constexpr int kAnyo_Maximo = 9999;
   bool operator==(const TTemps& t) const { return Igual(t); }
   bool operator!=(const TTemps& t) const { return !Igual(t); }
 

@@ -727,7 +727,7 @@ bool TPuntVol::Lee_Linea_PLT(const char* linea, bool pies, int datum, int versio
       Hora.Pon_TDateTime(dia);
       Hora.Pon_Segundos(std::round(Hora.Segundos()));
       // A day number past year 9999 (or too large to be one) is no real time.
-      if (Hora.Es_Nulo() || Hora.Anyo > TTemps::kAnyo_Maximo) return false;
+      if (Hora.Es_Nulo() || Hora.Anyo > 9999) return false;
     }
   }
   Continua = 1;
