@@ -409,7 +409,7 @@ TEST(XmlFichero, ItemsOfAFileReadOneByOneInLinearTime) {
       TItemXML x;
       ASSERT_TRUE(e.Lee_Item(f, x, error)) << i << " " << error.Texto();
       ASSERT_STREQ(x.Nombre.Texto(), "wpt");
-      const std::string cabeza = "@n=" + std::to_string(i) + ",desc=";
+      const std::string cabeza = "@n=" + std::to_string(i) + ",@desc=";
       ASSERT_EQ(Hijos(x).substr(0, cabeza.size()), cabeza);
       ASSERT_EQ(x.Hijo(x.Primer_Hijo() + 1)->Valor.Longitud(), i % 100 == 7 ? 5000 + i : 10);
       ASSERT_EQ(f.Posicion64(), int64_t(fines[size_t(i)]));

@@ -312,7 +312,7 @@ TEST_F(VolEdicion, PointEditsWaitForTheReaders) {
          v.Borra_Intervalo(iv);
        }},
       {"inserted point", [](TVolGPS& v) { v.Inserta_Punto_Coord(3, TPuntoCoord(2.0, 41.0025, -1), true); }},
-      {"shift", [](TVolGPS& v) { v.Desplaza(0.01, 0.01, 5, 5, TDifTemps(60)); }},
+      {"shift", [](TVolGPS& v) { v.Desplaza(100, 100, 5, 5, TDifTemps(7)); }},
       {"reversal", [](TVolGPS& v) { v.Invierte(); }},
       {"datum", [](TVolGPS& v) { v.Cambia_Datum(geo_test::Indice("European 1950"), 0); }},
       {"date", [](TVolGPS& v) { v.Pon_Fecha(TTempsUTC::TTempsUTC_Fecha(2022, 3, 4)); }},
@@ -323,7 +323,8 @@ TEST_F(VolEdicion, PointEditsWaitForTheReaders) {
     for (int i = 0; i < v.Num_Puntos(); ++i) {
       const TPuntVol& p = v.Punto(i);
       s += " " + std::to_string(p.Coord.Longitud) + "," + std::to_string(p.Coord.Latitud) + "," +
-           std::to_string(p.Altitud()) + "," + std::to_string(p.Hora.Dia) + ":" + std::to_string(p.Hora.Segundo);
+           std::to_string(p.Altitud()) + "," + std::to_string(p.Hora.Dia) + ":" + std::to_string(p.Hora.Minuto) + ":" +
+           std::to_string(p.Hora.Segundo);
     }
     return s;
   };
