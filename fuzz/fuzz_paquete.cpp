@@ -1,5 +1,8 @@
 // Fuzzing harness: packet containers: the index, and a member opened through
 // the file class as a file and as a track.
+#include <string>
+#include <vector>
+
 #include "Fichero_qor.h"
 #include "Fuzz_util.h"
 #include "Paquete_fichero.h"
@@ -14,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
       TArchivoMultipleRead lector;
       if (lector.Lee_Indice(f)) {
         int64_t posicion = 0, tamano = 0;
+        // Copies: each look-up reads the index afresh.
+        std::vector<std::string> nombres;
         for (int i = 0; i < lector.Indice().Num_Elems() && i < 8; ++i)
-          lector.Busca_Miembro(f, lector.Indice().Elem_Const(i).Nombre.Texto(), posicion, tamano);
+          nombres.emplace_back(lector.Indice().Elem_Const(i).Nombre.Texto());
+        for (const std::string& m : nombres) lector.Busca_Miembro(f, m.c_str(), posicion, tamano);
       }
     }
   }

@@ -43,6 +43,9 @@ else
   for f in fuzz/fuzz_*.cpp; do arneses+=("$(basename "$f" .cpp)"); done
 fi
 
+# The harnesses write their inputs to files and the program syncs what it
+# saves: in memory that costs nothing.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
