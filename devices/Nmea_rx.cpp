@@ -163,7 +163,7 @@ void TComandaNMEA::Pon_PMGNTRK(const TPuntVol& p) {
   // The reader takes 0 as "no altitude", so an unknown altitude goes out as 0
   // rather than as a number a receiver would show.
   const float a = p.Altitud();
-  Campos.push_back(std::to_string(a > -999.f ? int(a) : 0));
+  Campos.push_back(std::to_string(a > -999.f ? Entero_O(a, 0) : 0));
   Campos.push_back("M");
   std::string h;
   Escribe_Hora(p.Hora, h);

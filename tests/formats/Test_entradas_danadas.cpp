@@ -99,6 +99,32 @@ TEST_F(EntradasDanadas, PltWriterWritesNoneForTimesAndAltitudesItCannotEncode) {
   for (size_t i = 0; i < lineas.size(); ++i) EXPECT_EQ(lineas[i], casos[i].linea) << i;
 }
 
+// The other writers that turn an altitude into an int: one no int holds is
+// written as their "none" (0), never as what an overflowing conversion gives.
+TEST_F(EntradasDanadas, AltitudesNoIntHoldsAreWrittenAsNone) {
+  TVolGPS v(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    TPuntVol& p = v.Puntos.Nuevo_Elem();
+    p.Asigna_Padre(&v);
+    p.Coord = TPuntoCoord(2.0, 41.0 + i * 0.001, 3e38f);
+    p.Alt_GPS = p.Alt_Baro = 3e38f;
+    p.Hora = Utc(2021, 6, 1, 10, 0, i);
+  }
+  TBalizas l(nullptr);
+  auto* b = new TBaliza(&l);
+  b->Nombre_Baliza = "HIGH";
+  b->Coord = TPuntoCoord(2.0, 41.0, 3e38f);
+  l.Inserta_Baliza(b, -1, false);
+  DString error;
+  for (const char* f : {"t.log", "t.kml"}) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(v.Gravate_Como(dir.File(f).c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(test::Read_File(dir.File(f)).find("2147483"), std::string::npos);
+  }
+  ASSERT_TRUE(l.Gravate_Como(dir.File("w.upt").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_NE(test::Read_File(dir.File("w.upt")).find(",0,M,HIGH,"), std::string::npos);
+}
+
 TEST_F(EntradasDanadas, PltDayNumberPastYear9999IsABadRecord) {
   TVolGPS v(nullptr);
   DString error;
