@@ -379,7 +379,12 @@ class TFlujoXML {
     std::string_view nombre;  // of a tag
   };
 
-  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) { buf_.resize(size_t(1) << 20); }
+  // The buffer fits a small file (it grows when a token needs more): a
+  // megabyte filled for every small file opened costs more than the read.
+  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) {
+    const int64_t resto = f.Tamano64() - f.Posicion64();
+    buf_.resize(size_t(std::clamp<int64_t>(resto + 1, 4096, int64_t(1) << 20)));
+  }
 
   void Pon_Monitor(TMonitorProc* m, int64_t total) {
     monitor_ = m;

@@ -55,6 +55,8 @@ void Inicia() {
   plat::Set_Dialog_Handler(std::make_shared<Sin_Dialogos>());
   static std::unique_ptr<TConfig> cfg = std::make_unique<TConfig>((carpeta + "/gps.ini").c_str());
   config = cfg.get();
+  // Temporary files (a KMZ's document, a save in progress) stay in the folder.
+  cfg->Temporal.Set_Valor(carpeta.c_str());
   DString error;
   Lista_Datums.Lee_Ficheros(error);
   Idioma_Def_GPS.Pon_Idioma(0, error);
