@@ -179,6 +179,14 @@ TEST_F(EntradasDanadas, MagellanNumbersNoIntHoldsFailTheFile) {
   EXPECT_EQ(l.Num_Balizas(), 0);
 }
 
+// Found by fuzzing: an OziExplorer font size whose double overflows.
+TEST_F(EntradasDanadas, OziFontSizeNoFontHasIsABadLine) {
+  TBalizas l(nullptr);
+  DString error;
+  EXPECT_FALSE(l.Abre(test::Fixture("ozi_font_size_overflow.wpt").c_str(), error, nullptr));
+  EXPECT_EQ(error, "Error in OziExplorer waypoint format");
+}
+
 TEST_F(EntradasDanadas, HeartRateValuesOutOfRange) {
   TVolGPS c(nullptr);
   DString error;
