@@ -311,6 +311,8 @@ LOGFONT TFontConfig::Lee_Fuente(const char* texto) {
   f.lfHeight = Entero32_De(p);
   int32_t campos[5] = {0, 0, 0, 0, 0};
   for (int i = 0; i < 5; ++i) {
+    // A text ending at the closing quote (a script wrote it) has nothing past p.
+    if (*p == '\0') break;
     p = std::strchr(p + 1, ' ');
     if (!p) break;
     campos[i] = Entero32_De(p);

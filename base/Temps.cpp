@@ -2,6 +2,7 @@
 
 #include "Dstring.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -433,8 +434,11 @@ bool TTemps::Es_Nulo() const {
 }
 
 bool TTemps::Es_Valido() const {
+  // A real calendar day (no 31 February) of a year the day-number encoders
+  // can write (1900..9999); seconds up to 60 for a leap second.
+  constexpr int kAnyo_Maximo = 9999;
   return Hora >= 0 && Hora <= 23 && Minuto >= 0 && Minuto <= 59 && Segundo >= 0 && Segundo <= 60 &&
-         Dia >= 1 && Dia <= 31 && Mes >= 1 && Mes <= 12 && Anyo >= 1900;
+         Mes >= 1 && Mes <= 12 && Anyo >= 1900 && Anyo <= kAnyo_Maximo && Dia >= 1 && Dia <= Dias_Mes(Mes, Anyo);
 }
 
 void TTemps::Suma(const TDifTemps& d) {
@@ -640,9 +644,12 @@ bool TTemps::Lee_Hora(const char* texto) {
   }
   const auto campos = Trocea(t, ":", 3);
   if (campos.size() < 3) return false;
-  Hora = Entero_C(campos[0]) * signo;
+  // The sign applied in 64 bits and the seconds bounded to what a float
+  // holds: an hour of -2147483648 or seconds of 1e300 are refused, not
+  // undefined.
+  Hora = Acota_Int(int64_t{Entero_C(campos[0])} * signo);
   Minuto = Entero_C(campos[1]);
-  Segundo = static_cast<float>(Real_C(campos[2]));
+  Segundo = static_cast<float>(std::clamp(Real_C(campos[2]), -1e30, 1e30));
   return Hora <= 23 && Minuto < 60 && Segundo < 60.f;
 }
 

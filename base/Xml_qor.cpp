@@ -1,10 +1,12 @@
 #include "Xml_qor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "Fichero_qor.h"
+#include "Fichero_qor_datos.h"
 #include "Monitor_proc.h"
 #include "Plat_text.h"
 
@@ -777,6 +779,9 @@ bool Avisa_Monitor(void* dato, int64_t posicion) {
 }
 
 // The bytes from the current position to the end of the file.
+// The first piece a file's element is looked for in.
+constexpr int64_t kTrozo_Item = 512;
+
 bool Lee_Resto(TFicheroQOR& f, std::string& out) {
   const int64_t n = f.Tamano64() - f.Posicion64();
   if (n <= 0) {
@@ -839,15 +844,36 @@ bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString
 
 bool TEstadoXML::Lee_Item(TFicheroQOR& f, TItemXML& item, DString& error) {
   const int64_t inicio = f.Posicion64();
-  std::string texto;
-  if (!Lee_Resto(f, texto)) {
-    error = "EOF";
-    return false;
+  const int64_t resto = std::max<int64_t>(f.Tamano64() - inicio, 0);
+  // A memory stream is read where it lies.
+  if (auto* m = dynamic_cast<TFicheroQORdatos*>(&f); m != nullptr && m->Datos() != nullptr) {
+    Lector l(std::string_view(m->Datos() + inicio, size_t(resto)), error);
+    const bool ok = l.Lee_Elemento(item);
+    f.Posiciona64(inicio + l.Consumidos());
+    return ok;
   }
-  Lector l(texto, error);
-  const bool ok = l.Lee_Elemento(item);
-  f.Posiciona64(inicio + l.Consumidos());
-  return ok;
+  // A file is read in pieces that double until the element is whole in one:
+  // element after element then costs what the elements take, not the whole
+  // rest of the file each time. Only the piece that reaches the end of the
+  // file reports its error.
+  std::string texto;
+  for (int64_t trozo = kTrozo_Item;; trozo *= 2) {
+    const int64_t n = std::min(trozo, resto);
+    const int64_t ya = int64_t(texto.size());
+    texto.resize(size_t(n));
+    if (n > ya && !f.Lee_Bytes(texto.data() + ya, n - ya)) {
+      error = "EOF";
+      return false;
+    }
+    const bool ultimo = n == resto;
+    DString error_trozo;
+    Lector l(texto, ultimo ? error : error_trozo);
+    const bool ok = l.Lee_Elemento(item);
+    if (ok || ultimo) {
+      f.Posiciona64(inicio + l.Consumidos());
+      return ok;
+    }
+  }
 }
 
 bool TEstadoXML::Graba_Item(TFicheroQOR& f, const TItemXML& item, int profundidad) {

@@ -2,9 +2,14 @@
 // (the aim is 200 MB/s or more on one core).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "Fichero_qor.h"
+#include "Fichero_qor_datos.h"
 #include "Xml_qor.h"
 
 namespace {
@@ -61,6 +66,68 @@ void BM_Xml_Escribe_Gpx50MB(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Xml_Escribe_Gpx50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 waypoint elements one after another, as a stream stored inside
+// another file holds them, read element by element.
+std::string Elementos_Sucesivos(int n) {
+  std::string s;
+  char linea[256];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(linea, sizeof linea,
+                  "<wpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d</ele><name>P%06d</name></wpt>\r\n",
+                  46.0 + i * 1e-5, 7.0 + i * 1e-5, 1000 + i % 700, i);
+    s += linea;
+  }
+  return s;
+}
+
+constexpr int kElementos_Stream = 100000;
+
+int Lee_Elementos(TFicheroQOR& f) {
+  TEstadoXML e;
+  DString error;
+  int n = 0;
+  for (;;) {
+    TItemXML x;
+    if (!e.Lee_Item(f, x, error)) break;
+    ++n;
+  }
+  return n;
+}
+
+void BM_Xml_Lee_Item_Memoria_100000(benchmark::State& state) {
+  std::string texto = Elementos_Sucesivos(kElementos_Stream);
+  for (auto _ : state) {
+    TFicheroQORdatos f(MODO_LEER | MODO_TEXTO, texto.data(), int32_t(texto.size()));
+    if (Lee_Elementos(f) != kElementos_Stream) state.SkipWithError("elements lost");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kElementos_Stream);
+}
+BENCHMARK(BM_Xml_Lee_Item_Memoria_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Xml_Lee_Item_Fichero_100000(benchmark::State& state) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string nombre =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_xml_items_" + std::to_string(::getpid()) + ".xml";
+  {
+    const std::string texto = Elementos_Sucesivos(kElementos_Stream);
+    std::FILE* out = std::fopen(nombre.c_str(), "wb");
+    if (out == nullptr || std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) {
+      if (out) std::fclose(out);
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::fclose(out);
+  }
+  for (auto _ : state) {
+    TFicheroQOR f;
+    if (!f.Abre(nombre.c_str(), MODO_LEER | MODO_TEXTO) || Lee_Elementos(f) != kElementos_Stream)
+      state.SkipWithError("elements lost");
+  }
+  std::remove(nombre.c_str());
+  state.SetItemsProcessed(int64_t(state.iterations()) * kElementos_Stream);
+}
+BENCHMARK(BM_Xml_Lee_Item_Fichero_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 
 #include "Datos_gps_actual.h"
 #include "Datum_vertical.h"
+#include "Enteros.h"
 #include "Errores_qor.h"
 #include "Nmea_tx.h"
 #include "Punt_vol.h"
@@ -120,19 +121,31 @@ void TComandaNMEA::Escribe_Coordenada(const TPuntoCoord& c, int datum) {
   Campos.push_back(h);
 }
 
-void TComandaNMEA::Lee_Hora(const char* hora, TTemps& t, const char* fecha) {
+bool TComandaNMEA::Lee_Hora(const char* hora, TTemps& t, const char* fecha) {
   if (!hora || !*hora) {
     t.Pon_Ahora();
-    return;
+    return true;
   }
-  t.Hora = Digitos(hora, 0, 2);
-  t.Minuto = Digitos(hora, 2, 2);
-  t.Segundo = std::strlen(hora) > 4 ? float(Texto_A_Real(hora + 4)) : 0.f;
+  // Every field is checked before it is converted: a damaged sentence leaves
+  // the time as it was and the record is bad.
+  TTemps n = t;
+  n.Hora = Digitos(hora, 0, 2);
+  n.Minuto = Digitos(hora, 2, 2);
+  const double segundo = std::strlen(hora) > 4 ? Texto_A_Real(hora + 4) : 0.0;
+  if (!(segundo >= 0 && segundo < 60.5)) return false;
+  n.Segundo = float(segundo);
   if (fecha && *fecha) {
-    t.Dia = Digitos(fecha, 0, 2);
-    t.Mes = Digitos(fecha, 2, 2);
-    t.Anyo = std::strlen(fecha) > 4 ? int(Texto_A_Real(fecha + 4) + 2000) : 2000;
+    n.Dia = Digitos(fecha, 0, 2);
+    n.Mes = Digitos(fecha, 2, 2);
+    int anyo = 0;
+    if (std::strlen(fecha) > 4 && !Entero_En_Rango(Texto_A_Real(fecha + 4), anyo, 0, 99)) return false;
+    n.Anyo = 2000 + anyo;
+    if (!n.Es_Valido()) return false;
+  } else if (n.Hora < 0 || n.Hora > 23 || n.Minuto < 0 || n.Minuto > 59) {
+    return false;
   }
+  t = n;
+  return true;
 }
 
 void TComandaNMEA::Escribe_Hora(const TTemps& t, std::string& out) {
@@ -150,7 +163,7 @@ void TComandaNMEA::Pon_PMGNTRK(const TPuntVol& p) {
   // The reader takes 0 as "no altitude", so an unknown altitude goes out as 0
   // rather than as a number a receiver would show.
   const float a = p.Altitud();
-  Campos.push_back(std::to_string(a > -999.f ? int(a) : 0));
+  Campos.push_back(std::to_string(a > -999.f ? Entero_O(a, 0) : 0));
   Campos.push_back("M");
   std::string h;
   Escribe_Hora(p.Hora, h);
@@ -182,15 +195,20 @@ void TComandaNMEA::Lee_PMGNTRK(TPuntVol& p) const {
     TTempsUTC n = t;
     n.Hora = Digitos(hora, 0, 2);
     n.Minuto = Digitos(hora, 2, 2);
-    n.Segundo = float(Texto_A_Real(hora + 4));
-    if (n.Es_Valido()) t = n;
+    // Range first: converting a number a float cannot hold is undefined.
+    const double segundo = Texto_A_Real(hora + 4);
+    if (segundo >= 0 && segundo < 61) {
+      n.Segundo = float(segundo);
+      if (n.Es_Valido()) t = n;
+    }
   }
   const char* fecha = Palabra(10);
-  if (std::strlen(fecha) >= 6) {
+  int anyo = 0;
+  if (std::strlen(fecha) >= 6 && Entero_En_Rango(Texto_A_Real(fecha + 4), anyo, 0, 99)) {
     TTempsUTC n = t;
     n.Dia = Digitos(fecha, 0, 2);
     n.Mes = Digitos(fecha, 2, 2);
-    n.Anyo = 2000 + int(Texto_A_Real(fecha + 4));
+    n.Anyo = 2000 + anyo;
     if (n.Es_Valido()) t = n;
   }
   p.Hora = t;
@@ -203,15 +221,16 @@ namespace {
 // A new time of day on the record: with Sin_Reloj a record without a date
 // keeps none, and a time that falls well before the last one (past midnight)
 // moves the date on a day.
-void Pon_Hora_Dia(TDatosGPSActual& d, const char* hora) {
+bool Pon_Hora_Dia(TDatosGPSActual& d, const char* hora) {
   if (d.Hora.Es_Nulo() && !d.Sin_Reloj) d.Hora.Pon_Ahora();
   const TTempsUTC antes = d.Hora;
-  TComandaNMEA::Lee_Hora(hora, d.Hora, nullptr);
+  if (!TComandaNMEA::Lee_Hora(hora, d.Hora, nullptr)) return false;
   if (d.Sin_Reloj && antes.Anyo > 0 && !antes.Es_Nulo()) {
     const double t0 = antes.Hora * 3600.0 + antes.Minuto * 60.0 + antes.Segundo;
     const double t1 = d.Hora.Hora * 3600.0 + d.Hora.Minuto * 60.0 + d.Hora.Segundo;
     if (t1 < t0 - 43200.0) d.Hora.Suma(TDifTemps(86400.0));
   }
+  return true;
 }
 
 }  // namespace
@@ -219,7 +238,7 @@ void Pon_Hora_Dia(TDatosGPSActual& d, const char* hora) {
 bool TComandaNMEA::Lee_GGA(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes) const {
   if (Num_Palabras() < 7) return false;
   d.Textos[1] = Cuerpo;
-  Pon_Hora_Dia(d, Palabra(1));
+  if (!Pon_Hora_Dia(d, Palabra(1))) return false;
   d.Fix = std::strcmp(Palabra(6), "0") != 0;
   d.Diferencial = std::strcmp(Palabra(6), "2") == 0;
   if (Num_Palabras() > 7) d.Satelites = int(Entero(Palabra(7)));
@@ -257,10 +276,7 @@ bool TComandaNMEA::Lee_RMC(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes
   d.Textos[1] = Cuerpo;
   const char* fecha = Num_Palabras() > 9 ? Palabra(9) : nullptr;
   if (!fecha && !d.Sin_Reloj) d.Hora.Pon_Ahora();
-  if (fecha && *fecha)
-    Lee_Hora(Palabra(1), d.Hora, fecha);
-  else
-    Pon_Hora_Dia(d, Palabra(1));
+  if (fecha && *fecha ? !Lee_Hora(Palabra(1), d.Hora, fecha) : !Pon_Hora_Dia(d, Palabra(1))) return false;
   d.Fix = std::strcmp(Palabra(2), "A") == 0;
   if (d.Fix && std::strlen(Palabra(3)) > 2) {
     if (!Lee_Coordenada(d.Coord, 3, ajustes.Datum)) return false;
@@ -289,7 +305,7 @@ bool TComandaNMEA::Lee_GLL(TDatosGPSActual& d, const TAjustesPuertoNMEA& ajustes
   }
   d.Hora_Recibida = false;
   if (Num_Palabras() > 5 && *Palabra(5)) {
-    Pon_Hora_Dia(d, Palabra(5));
+    if (!Pon_Hora_Dia(d, Palabra(5))) return false;
     d.Hora_Recibida = true;
   } else if (!d.Sin_Reloj) {
     d.Hora.Pon_Ahora();

@@ -77,7 +77,9 @@ class TComandaNMEA {
   void Escribe_Coordenada(const TPuntoCoord& c, int datum);
   // hhmmss.ss into the time of day; a date field ddmmyy, when not empty, sets
   // the date (year 2000 + yy). An empty time field sets the time to now.
-  static void Lee_Hora(const char* hora, TTemps& t, const char* fecha);
+  // False, the time untouched, for a field out of range or a day that is no
+  // calendar day.
+  static bool Lee_Hora(const char* hora, TTemps& t, const char* fecha);
   // "hhmmss" of the time, seconds truncated.
   static void Escribe_Hora(const TTemps& t, std::string& out);
 

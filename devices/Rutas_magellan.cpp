@@ -1,7 +1,9 @@
 #include "Rutas_magellan.h"
 
+#include <cmath>
 #include <string>
 
+#include "Enteros.h"
 #include "Errores_qor.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
@@ -37,7 +39,7 @@ void TComandaNMEA::Escribe_PMGNWPL(const TBaliza& b) {
   Campos.clear();
   Campos.push_back("PMGNWPL");
   Escribe_Coordenada(b.Coord, 0);
-  Campos.push_back(std::to_string(b.Coord.Altitud < -200.f ? 0 : int(b.Coord.Altitud)));
+  Campos.push_back(std::to_string(b.Coord.Altitud < -200.f ? 0 : Entero_O(b.Coord.Altitud, 0)));
   Campos.push_back("M");
   Campos.push_back(Campo_Texto(b.Nombre_Mayusculas()));
   Campos.push_back(Campo_Texto(b.Descripcion));
@@ -64,6 +66,8 @@ void TComandaNMEA_Rx::Lee_PMGNWPL(TBaliza& b) const {
   if (!Lee_Coordenada(c, 1, 0)) Lanza_ErrorPr(true, "NMEA-Mag: Position syntax Error", Cuerpo.Texto());
   double alt = Texto_A_Real(Palabra(5));
   if (Palabra(6)[0] == 'F' || Palabra(6)[0] == 'f') alt *= 0.3048;
+  // Past what a float holds the field is damaged.
+  if (!(std::fabs(alt) <= 1e7)) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje WPL", Cuerpo.Texto());
   c.Altitud = float(alt);
   b.Coord = c;
   b.Nombre_Baliza = Palabra(7);
@@ -74,10 +78,13 @@ void TComandaNMEA_Rx::Lee_PMGNWPL(TBaliza& b) const {
 
 void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const {
   if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA GGA", Cuerpo.Texto());
-  total = int(Texto_A_Real(Palabra(1)));
-  numero = int(Texto_A_Real(Palabra(2)));
+  // Counts and numbers out of an int's range are a damaged sentence.
+  int ruta = 0;
+  if (!Entero_En_Rango(Texto_A_Real(Palabra(1)), total) || !Entero_En_Rango(Texto_A_Real(Palabra(2)), numero) ||
+      (DString(Palabra(3)) == "c" && !Entero_En_Rango(Texto_A_Real(Palabra(4)), ruta)))
+    Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA GGA", Cuerpo.Texto());
   if (DString(Palabra(3)) != "c") return;
-  r.Num_Ruta_GPS = int32_t(Texto_A_Real(Palabra(4)));
+  r.Num_Ruta_GPS = ruta;
   // A name from a device becomes a file name: no folders in it.
   r.Fichero.Copia(rutas::Nombre_Fichero_Seguro(Palabra(formato ? 5 : 4)));
   for (int i = formato ? 6 : 5; i < Num_Palabras(); ++i) {

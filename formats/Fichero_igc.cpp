@@ -88,6 +88,7 @@ bool Lee_HFDTE(sv linea, TTempsUTC& fecha) {
   t.Dia = d;
   t.Mes = m;
   t.Anyo = a < 50 ? 2000 + a : 1900 + a;
+  if (!t.Es_Valido()) return false;  // 31 February
   fecha = t;
   return true;
 }

@@ -1,10 +1,12 @@
 #include "Formatos_track.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Datos_gps_actual.h"
+#include "Enteros.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
@@ -108,7 +110,8 @@ bool Lee_HRM(TVolGPS& vol, const DString& fichero, DString& error) {
   TTempsUTC hora;
   inicio.A_UTC(hora, Desfase_Horario);
   while (datos && Siguiente_Linea(f, linea)) {
-    Anyade_Pulso(vol, hora, std::atoi(linea.Texto()));
+    // Samples whose time runs past any calendar (a damaged interval) are dropped.
+    if (hora.Es_Valido()) Anyade_Pulso(vol, hora, Entero_O(std::atof(linea.Texto()), 0));
     hora.Suma(TDifTemps(intervalo));
   }
   vol.Campos_Punto.Anyade_Campo(CAMPO_PULSO, 3);
@@ -143,9 +146,13 @@ bool Lee_CSV_Pulso(TVolGPS& vol, const DString& fichero, DString& error) {
     const size_t c2 = l.find(',', c1 + 1);
     const double segundos = std::atof(l.substr(0, c1).c_str());
     const double pulso = std::atof(l.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1).c_str());
+    // A pulse no int holds, or a time past any calendar, makes the line bad.
+    int valor = 0;
+    if (!Entero_En_Rango(pulso, valor) || !std::isfinite(segundos)) continue;
     TTempsUTC t = inicio;
     t.Suma(TDifTemps(segundos));
-    Anyade_Pulso(vol, t, int(pulso));
+    if (!t.Es_Valido()) continue;
+    Anyade_Pulso(vol, t, valor);
   }
   vol.Campos_Punto.Anyade_Campo(CAMPO_PULSO, 3);
   return true;

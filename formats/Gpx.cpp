@@ -264,6 +264,12 @@ bool Lee_Tiempo_GPX(std::string_view s, TTemps& t) {
   r.Dia = dia;
   r.Hora = hora;
   r.Minuto = minuto;
+  // Only a real calendar day (no 31 February, no year 12021); 24:00 and a
+  // leap second are taken below.
+  r.Segundo = 0;
+  if (hora == 24) r.Hora = 0;
+  if (!r.Es_Valido() || (hora == 24 && (minuto != 0 || segundo != 0 || fraccion != 0))) return false;
+  r.Hora = hora;
   r.Segundo = float(segundo + fraccion);
   // A leap second or 24:00 rolls over into the next minute or day.
   if (desfase != 0 || hora == 24 || segundo == 60) {
@@ -373,7 +379,12 @@ class TFlujoXML {
     std::string_view nombre;  // of a tag
   };
 
-  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) { buf_.resize(size_t(1) << 20); }
+  // The buffer fits a small file (it grows when a token needs more): a
+  // megabyte filled for every small file opened costs more than the read.
+  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) {
+    const int64_t resto = f.Tamano64() - f.Posicion64();
+    buf_.resize(size_t(std::clamp<int64_t>(resto + 1, 4096, int64_t(1) << 20)));
+  }
 
   void Pon_Monitor(TMonitorProc* m, int64_t total) {
     monitor_ = m;

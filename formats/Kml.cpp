@@ -13,6 +13,7 @@
 #include "Balizas.h"
 #include "Color_ig.h"
 #include "Datums.h"
+#include "Enteros.h"
 #include "Fichero_idioma.h"
 #include "Gpx.h"
 #include "Idioma_gps.h"
@@ -85,7 +86,7 @@ bool Lee_Coordenadas_KML(std::string_view texto, std::vector<TTupla>& puntos, DS
 std::string Tupla(const TPuntoCoord& c, bool con_altitud, float altitud) {
   char b[128];
   if (con_altitud)
-    std::snprintf(b, sizeof b, "%.15f,%.15f,%d", c.Longitud, c.Latitud, int(altitud));
+    std::snprintf(b, sizeof b, "%.15f,%.15f,%d", c.Longitud, c.Latitud, Entero_O(altitud, 0));
   else
     std::snprintf(b, sizeof b, "%.15f,%.15f", c.Longitud, c.Latitud);
   return b;

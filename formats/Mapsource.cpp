@@ -178,7 +178,10 @@ bool Lee_Hora_MapSource(const char* texto, TTemps& t) {
   r.Anyo = Anyo_MapSource(std::atoi(f[2].c_str()), f[2].size());
   r.Hora = std::atoi(h[0].c_str());
   r.Minuto = std::atoi(h[1].c_str());
-  r.Segundo = h.size() > 2 ? float(Numero(h[2])) : 0.f;
+  // Range first: seconds no float holds are no time, not undefined.
+  const double segundo = h.size() > 2 ? Numero(h[2]) : 0.0;
+  if (!(segundo >= 0 && segundo < 61)) return false;
+  r.Segundo = float(segundo);
   if (p.size() > 2) {
     // A 12-hour clock: 12 AM is midnight, 12 PM noon.
     const std::string m = p[2];

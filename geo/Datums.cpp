@@ -10,6 +10,7 @@
 #include "Plat_datafile.h"
 #include "Plat_folders.h"
 #include "Punt_grados.h"
+#include "Registra.h"
 
 #include "Config_gps.h"
 
@@ -18,8 +19,20 @@ TListaDatums Lista_Datums;
 // ---------------------------------------------------------------- settings
 
 int Indice_Datum_Configurado() {
-  if (config) return config->Datum.Valor();
-  return 0;
+  if (!config) return 0;
+  const int indice = config->Datum.Valor();
+  // A stored index the loaded list lacks (a gps.ini edited by hand, or one
+  // from a program with more datums) is the reference datum, as an invalid
+  // stored unit is its default; said once, since the setting is put right.
+  if (Lista_Datums.Num_Datums() > 0 && !Lista_Datums.Es_Indice(indice)) {
+    DString aviso("Datum ");
+    aviso.Anade_Entero(indice);
+    aviso.Anade_Texto(" of the settings is not in the datum list: WGS 84 is used");
+    Traza(aviso.Texto());
+    config->Datum.Set_Valor(0);
+    return 0;
+  }
+  return indice;
 }
 
 void Pon_Indice_Datum_Configurado(int indice) {
@@ -272,7 +285,12 @@ void TListaDatums::Copia_Nombre(int indice, DString& out) const { out = Datum(in
 
 DString TListaDatums::Nombre_Corto(const TDatum& d) const {
   if (!d.Nombre_Corto.Es_Vacia()) return d.Nombre_Corto;
-  return d.Nombre.Subcadena_Longitud(0, 15);
+  // At most 15 bytes, cut where a character starts, never inside one.
+  const char* t = d.Nombre.Texto();
+  int n = 15;
+  if (d.Nombre.Longitud() <= n) return d.Nombre;
+  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  return d.Nombre.Subcadena_Longitud(0, n);
 }
 
 int TListaDatums::Busca_Nombre(const char* texto) const {

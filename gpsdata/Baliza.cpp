@@ -579,6 +579,11 @@ bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error) {
   if (Hay_Campo(c, 15) && Hay_Campo(c, 16)) {
     const long tam = Campo(c, 15).Entero();
     const long estilo = Campo(c, 16).Entero();
+    // A font size no font has (its double overflowing) makes the line bad.
+    if (tam < -100000 || tam > 100000) {
+      error = "Error in OziExplorer waypoint format";
+      return false;
+    }
     if (!(tam == 6 && estilo == 0)) {
       if (!Fuente) Fuente = new LOGFONT;
       *Fuente = balizas::Fuente_Configurada();

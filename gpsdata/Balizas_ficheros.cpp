@@ -13,6 +13,7 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Enteros.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
@@ -86,10 +87,14 @@ std::string Campo_NMEA(const DString& t) {
   return s;
 }
 
+// Metres; a larger altitude is a damaged field (and past what a float holds).
+constexpr double kAltitud_Maxima_Magellan = 1e7;
+
 bool Lee_Grados_Minutos(const DString& t, const DString& hemisferio, double& out) {
   char* fin = nullptr;
   const double v = std::strtod(t.Texto(), &fin);
-  if (t.Es_Vacia() || *fin != 0 || !std::isfinite(v)) return false;
+  // dddmm.mmm of a place on the globe: 180 degrees at most.
+  if (t.Es_Vacia() || *fin != 0 || !(std::fabs(v) <= 18000)) return false;
   const int grados = int(v / 100);
   out = grados + (v - grados * 100) / 60.0;
   const char h = hemisferio.Caracter(0);
@@ -237,8 +242,9 @@ bool TBalizas::Lee_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bo
     }
   }
   Desmarca_Modificado();
-  // The database link is kept by name and written back with the list.
+  // The name is kept even when the link fails, so saving writes it back.
   Nombre_Base_Datos = base_datos;
+  if (!base_datos.Es_Vacia() && !balizas::Enlaza_Base_Datos(*this, base_datos.Texto(), error)) return false;
   if (!todo_bien && error.Es_Vacia()) error = "Error in WPT file";
   return todo_bien;
 }
@@ -293,7 +299,7 @@ bool TBalizas::Escribe_Magellan(const char* nombre, DString& error) {
     const TBaliza& b = Balizas.Elem_Const(i);
     TPuntoCoord c = b.Coord;
     c.Cambia_Datum(-1, 0);
-    const int alt = b.Coord.Altitud < -200 ? 0 : int(b.Coord.Altitud);
+    const int alt = b.Coord.Altitud < -200 ? 0 : Entero_O(b.Coord.Altitud, 0);
     std::string cuerpo = "PMGNWPL," + Grados_Minutos(c.Latitud, 2) + (c.Latitud < 0 ? ",S," : ",N,") +
                          Grados_Minutos(c.Longitud, 3) + (c.Longitud < 0 ? ",W," : ",E,") +
                          std::to_string(alt) + ",M," + Campo_NMEA(b.Nombre_Mayusculas()) + "," +
@@ -342,14 +348,16 @@ bool TBalizas::Lee_Magellan(const char* nombre, DString& error) {
     cuerpo.Trocea(",", c, -1, true);
     auto* b = new TBaliza(this);
     double lat = 0, lon = 0;
+    double alt = c.Num_Elems() > 5 ? c.Elem(5).Real() : 0.0;
+    if (c.Num_Elems() > 6 && (c.Elem(6) == "F" || c.Elem(6) == "f")) alt *= 0.3048;
     if (c.Num_Elems() < 8 || !Lee_Grados_Minutos(c.Elem(1), c.Elem(2), lat) ||
-        !Lee_Grados_Minutos(c.Elem(3), c.Elem(4), lon)) {
+        !Lee_Grados_Minutos(c.Elem(3), c.Elem(4), lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180 ||
+        !(std::fabs(alt) <= kAltitud_Maxima_Magellan)) {
       delete b;
       error = "Error reading Magellan wpts file.";
       return false;
     }
-    b->Coord = TPuntoCoord(lon, lat, float(c.Elem(5).Real()));
-    if (c.Num_Elems() > 6 && (c.Elem(6) == "F" || c.Elem(6) == "f")) b->Coord.Altitud *= 0.3048f;
+    b->Coord = TPuntoCoord(lon, lat, float(alt));
     b->Coord.Cambia_Datum(0, -1);
     b->Nombre_Baliza = c.Elem(7);
     b->Descripcion = c.Num_Elems() > 8 ? c.Elem(8) : DString();
@@ -373,9 +381,11 @@ bool TBalizas::Escribe_GPX_Fichero(const char* nombre, DString& error) {
   raiz.Atributo = false;
   TTempsUTC ahora;
   ahora.Pon_Ahora();
+  // The points are written in WGS 84: so are their bounds.
   TRectCoord r;
-  Anyade_Limites(r);
-  balizas::Cabecera_GPX(raiz, &ahora, &r);
+  const bool hay = Anyade_Limites(r) && r.Valido;
+  if (hay) r.Cambia_Datum(-1, 0);
+  balizas::Cabecera_GPX(raiz, &ahora, hay ? &r : nullptr);
   if (!Escribe_Elementos_XML(raiz, "wpt", error)) return false;
   TEstadoXML estado;
   return estado.Graba_Fichero(nombre, raiz, error);

@@ -165,7 +165,9 @@ TUndoEditElementoGPS::TUndoEditElementoGPS(TDocumentoUndo* documento) : document
 TUndoEditElementoGPS::~TUndoEditElementoGPS() = default;
 
 bool TUndoEditElementoGPS::Sigue_En_Documento(const TElementoGPS* e, uint64_t id) const {
-  return e != nullptr && documento_ != nullptr && e->Id_Elemento() == id && documento_->Contiene(e);
+  // The document is asked first: an element deleted meanwhile must not be
+  // read, and its id only tells a reused address from the element.
+  return e != nullptr && documento_ != nullptr && documento_->Contiene(e) && e->Id_Elemento() == id;
 }
 
 bool TUndoEditElementoGPS::Anota_Edicion(TElementoGPS* elemento, int tipo) {

@@ -100,7 +100,8 @@ class TUndoEditLineas {
 class TDocumentoUndo {
  public:
   virtual ~TDocumentoUndo() = default;
-  // The element is still in the document (at any depth).
+  // The element is still in the document (at any depth). Found by address
+  // only: the element may have been deleted, so it must not be read.
   virtual bool Contiene(const TElementoGPS* elemento) = 0;
   // Removes the element from the document and deletes it.
   virtual void Quita_Elemento(TElementoGPS* elemento) = 0;

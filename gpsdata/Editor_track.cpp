@@ -79,31 +79,36 @@ int TEditTrack::Aplica_Cambios() {
     if (it == indices.end() || t.Punto(it->second).Id_Elemento() != e->Id) return -1;
     return it->second;
   };
-  indexa();
-  // The point of each vertex; a tag met a second time (a copied vertex)
-  // stands for a new point.
-  std::vector<char> referenciado(size_t(t.Num_Puntos()), 0);
-  for (int v = 0; v < linea.Num_Puntos(); ++v) {
-    const int k = indice_de(linea.Punto(v).Valor_Punto);
-    if (k < 0 || referenciado[size_t(k)]) {
-      linea.Punto(v).Valor_Punto = 0;
-      continue;
+  {
+    // Moves and deletions under the writer lock: drawing reads the points
+    // from other threads. Insertions below lock point by point.
+    TThreadBlockElem bloqueo(&t, true);
+    indexa();
+    // The point of each vertex; a tag met a second time (a copied vertex)
+    // stands for a new point.
+    std::vector<char> referenciado(size_t(t.Num_Puntos()), 0);
+    for (int v = 0; v < linea.Num_Puntos(); ++v) {
+      const int k = indice_de(linea.Punto(v).Valor_Punto);
+      if (k < 0 || referenciado[size_t(k)]) {
+        linea.Punto(v).Valor_Punto = 0;
+        continue;
+      }
+      referenciado[size_t(k)] = 1;
+      TPuntVol* p = &t.Punto(k);
+      const TPuntoCoord& c = linea.Punto(v);
+      if (p->Coord.Distancia(c, 1) > Movimiento_Minimo) cambio = true;
+      const bool otra_altitud = p->Coord.Altitud != c.Altitud;
+      p->Coord.Longitud = c.Longitud;
+      p->Coord.Latitud = c.Latitud;
+      if (otra_altitud) p->Pon_Altitudes(c.Altitud);
     }
-    referenciado[size_t(k)] = 1;
-    TPuntVol* p = &t.Punto(k);
-    const TPuntoCoord& c = linea.Punto(v);
-    if (p->Coord.Distancia(c, 1) > Movimiento_Minimo) cambio = true;
-    const bool otra_altitud = p->Coord.Altitud != c.Altitud;
-    p->Coord.Longitud = c.Longitud;
-    p->Coord.Latitud = c.Latitud;
-    if (otra_altitud) p->Pon_Altitudes(c.Altitud);
-  }
 
-  // Points whose vertex went.
-  for (int i = t.Num_Puntos() - 1; i >= 0; --i) {
-    if (referenciado[size_t(i)]) continue;
-    t.Puntos.Borra_Elem(i);
-    cambio = true;
+    // Points whose vertex went.
+    for (int i = t.Num_Puntos() - 1; i >= 0; --i) {
+      if (referenciado[size_t(i)]) continue;
+      t.Puntos.Borra_Elem(i);
+      cambio = true;
+    }
   }
   indexa();
 
@@ -155,6 +160,7 @@ void TEditTrack::Interpola_Tiempos(int a, int b) {
   const TPuntVol& pb = t.Punto(b);
   const double segundos = pb.Hora.Diferencia(pa.Hora).Segundos();
   const bool vuelo = Es_Edicion_Vuelo();
+  TThreadBlockElem bloqueo(&t, true);
   for (int k = a + 1; k < b; ++k) {
     if (!t.Existe_Punto(k)) continue;
     TPuntVol& p = t.Punto(k);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Binario_le.h"
+#include "Enteros.h"
 #include "Fichero_qor.h"
 #include "Geometria.h"
 #include "Idc_senderix.h"
@@ -253,7 +254,7 @@ double TPolilineaCoords::Altitud_Nivel() const {
 
 bool TPolilineaCoords::Texto_Nivel(DString& texto) const {
   if (Tipo_Polilinea != POLIL_NIVEL) return false;
-  texto.Anade_Entero(int(std::trunc(Unidades.A_Unidad_Usuario(Altitud_Nivel(), 2))));
+  texto.Anade_Entero(Entero_O(Unidades.A_Unidad_Usuario(Altitud_Nivel(), 2), 0));
   texto.Anade_Texto(" ");
   texto.Anade_Texto(Unidades.Nombre_Unidad_Usuario(2));
   return true;

@@ -22,11 +22,15 @@ const TPuntoCoord& TOrigenPuntos::Coord(int i) const {
   return Polilinea->Punto(i);
 }
 
+// A track's points are changed under its writer lock: drawing and the
+// proximity table read them from other threads.
 void TOrigenPuntos::Borra_Punto(int i) {
-  if (Track)
+  if (Track) {
+    TThreadBlockElem bloqueo(Track, true);
     Track->Puntos.Borra_Elem(i);
-  else if (Polilinea)
+  } else if (Polilinea) {
     Polilinea->Puntos.Borra_Elem(i);
+  }
 }
 
 namespace {
@@ -56,10 +60,12 @@ void Conserva(VectorQ<T>& v, const std::vector<int32_t>& conservar) {
 }  // namespace
 
 void TOrigenPuntos::Conserva_Puntos(const std::vector<int32_t>& conservar) {
-  if (Track)
+  if (Track) {
+    TThreadBlockElem bloqueo(Track, true);
     Conserva(Track->Puntos, conservar);
-  else if (Polilinea)
+  } else if (Polilinea) {
     Conserva(Polilinea->Puntos, conservar);
+  }
 }
 
 void TOrigenPuntos::Marca_Modificado() {

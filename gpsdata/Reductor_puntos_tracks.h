@@ -24,9 +24,11 @@ struct TOrigenPuntos {
 
   int Num_Puntos() const;
   const TPuntoCoord& Coord(int i) const;
-  // Deletes point i; the later points move down one place.
+  // Deletes point i; the later points move down one place. A track's points
+  // change under its writer lock, which the caller must not hold.
   void Borra_Punto(int i);
-  // Keeps only the points whose indices are listed (ascending), in one sweep.
+  // Keeps only the points whose indices are listed (ascending), in one sweep;
+  // locked as Borra_Punto.
   void Conserva_Puntos(const std::vector<int32_t>& conservar);
   void Marca_Modificado();
 };

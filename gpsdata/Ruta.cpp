@@ -7,6 +7,7 @@
 
 #include "Campos.h"
 #include "Config_gps.h"
+#include "Enteros.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Polilineas.h"
@@ -364,7 +365,8 @@ bool TRuta::Retorna_Val_Campo_Baliza(int n, int id, TValCampo& v, bool mantiene_
       case 1307: {
         double r = 0;
         if (n > 0) {
-          const double d = double(int(b.Coord.Altitud)) - double(int(Elem(n - 1).Coord.Altitud));
+          const double d =
+              double(Entero_O(b.Coord.Altitud, 0)) - double(Entero_O(Elem(n - 1).Coord.Altitud, 0));
           if (std::fabs(d) > 1) r = Distancia_Tramo(n - 1, n) / d;
         }
         v.Pon_Valor(r);

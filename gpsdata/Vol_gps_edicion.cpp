@@ -3,6 +3,10 @@
 // re-datum the points, build a summary track and clear the track. Each
 // operation leaves the track marked, its signature dropped or renewed and,
 // where said, recalculated.
+//
+// Points are changed under the track's writer lock, which drawing, the
+// proximity table and the live position wait for; the lock is let go before
+// a recalculation, which takes it itself (it does not nest).
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,6 +34,7 @@ void TVolGPS::Recalcula_Ahora() {
 // ---- style of point 0 ----
 
 void TVolGPS::Pasa_Estilo_a_Punto0() {
+  TThreadBlockElem bloqueo(this, true);
   if (!Existe_Punto(0) || Punto(0).Datos_Tramo) return;
   auto* d = new TDatosTramoTrack;
   d->Color = Color.valor;
@@ -40,6 +45,7 @@ void TVolGPS::Pasa_Estilo_a_Punto0() {
 }
 
 void TVolGPS::Recoge_Estilo_de_Punto0() {
+  TThreadBlockElem bloqueo(this, true);
   if (!Existe_Punto(0) || !Punto(0).Datos_Tramo) return;
   if (Num_Tramos() > 1) return;
   for (int i = 1; i < Num_Puntos(); ++i)
@@ -54,6 +60,7 @@ void TVolGPS::Recoge_Estilo_de_Punto0() {
 }
 
 void TVolGPS::Invierte() {
+  TThreadBlockElem bloqueo(this, true);
   const int n = Num_Puntos();
   if (n < 2) return;
   Puntos.Pasa_a_Punteros();
@@ -96,11 +103,15 @@ void TVolGPS::Invierte() {
 // ---- points ----
 
 int TVolGPS::Inserta_Punto(TPuntVol* p, int k, bool marcar) {
-  const int r = Puntos.Inserta(p, k);
-  p->Asigna_Padre(this);
-  if (!Proyeccion.Esta_Vacia()) {
-    vector3D xyz{0, 0, 0};
-    if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) p->Pos_Proyectada = xyz;
+  int r;
+  {
+    TThreadBlockElem bloqueo(this, true);
+    r = Puntos.Inserta(p, k);
+    p->Asigna_Padre(this);
+    if (!Proyeccion.Esta_Vacia()) {
+      vector3D xyz{0, 0, 0};
+      if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) p->Pos_Proyectada = xyz;
+    }
   }
   Se_Mueve = true;
   if (marcar) {
@@ -170,6 +181,7 @@ int TVolGPS::Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco) {
   }
   const bool al_final = k < 0;
   const int r = Inserta_Punto(p, k, true);
+  TThreadBlockElem bloqueo(this, true);
   if (k < 0) k = Num_Puntos() - 1;
   // Cumulative distances from the last one that is known.
   int j = k;
@@ -204,6 +216,7 @@ int TVolGPS::Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco) {
 }
 
 bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
+  TThreadBlockElem bloqueo(this, true);
   if (Num_Puntos() == 0 || p.Hora.Es_Nulo()) return false;
   TPuntVol& u = Ultimo_Punto();
   if (!p.Hora.Igual(u.Hora)) {
@@ -219,7 +232,10 @@ bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
 }
 
 void TVolGPS::Borra_Punto(int k, bool recalcular) {
-  Puntos.Borra_Elem(k);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    Puntos.Borra_Elem(k);
+  }
   Marca_Modificado();
   Anula_IGC_Original_Edicion();
   if (recalcular) Recalcula_Ahora();
@@ -232,28 +248,37 @@ void TVolGPS::Fin_Borrado() {
 }
 
 void TVolGPS::Borra_Primeros(int n) {
-  for (int i = 0; i < n && Num_Puntos() > 0; ++i) Puntos.Borra_Elem(0);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = 0; i < n && Num_Puntos() > 0; ++i) Puntos.Borra_Elem(0);
+  }
   Fin_Borrado();
 }
 
 void TVolGPS::Borra_Desde(int k) {
   if (k < 0) k = 0;
-  for (int i = Num_Puntos() - 1; i >= k; --i) Puntos.Borra_Elem(i);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = Num_Puntos() - 1; i >= k; --i) Puntos.Borra_Elem(i);
+  }
   Fin_Borrado();
 }
 
 void TVolGPS::Borra_Intervalo(const TIntervaloTrack& iv) {
-  for (int i = Num_Puntos() - 1; i >= 0; --i) {
-    if (!Existe_Punto(i)) continue;
-    bool dentro;
-    if (iv.Por_Distancia) {
-      const double d = Distancia_Punto(i);
-      dentro = iv.Distancia_Desde <= d && d <= iv.Distancia_Hasta;
-    } else {
-      const TTempsUTC& t = Punto(i).Hora;
-      dentro = !t.Menor(iv.Desde) && !t.Mayor(iv.Hasta);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = Num_Puntos() - 1; i >= 0; --i) {
+      if (!Existe_Punto(i)) continue;
+      bool dentro;
+      if (iv.Por_Distancia) {
+        const double d = Distancia_Punto(i);
+        dentro = iv.Distancia_Desde <= d && d <= iv.Distancia_Hasta;
+      } else {
+        const TTempsUTC& t = Punto(i).Hora;
+        dentro = !t.Menor(iv.Desde) && !t.Mayor(iv.Hasta);
+      }
+      if (dentro) Puntos.Borra_Elem(i);
     }
-    if (dentro) Puntos.Borra_Elem(i);
   }
   Fin_Borrado();
 }
@@ -264,16 +289,19 @@ int TVolGPS::Inserta_Corte_Segmento(int n) {
   copia->Continua = 0;
   if (!copia->Datos_Tramo) copia->Datos_Tramo = new TDatosTramoTrack;
   Inserta_Punto(copia, n + 1, false);
-  // A colour that neither neighbouring section has.
-  std::vector<uint32_t> usados;
-  const int antes = Punto_Con_Datos_Anterior(n);
-  if (Existe_Punto(antes) && Punto(antes).Datos_Tramo) usados.push_back(Punto(antes).Datos_Tramo->Color);
-  const int despues = Fin_Tramo(n + 1) + 1;
-  if (Existe_Punto(despues) && Punto(despues).Datos_Tramo) usados.push_back(Punto(despues).Datos_Tramo->Color);
-  TColorIG c = TColorIG::Siguiente_Color_No_Blanco();
-  for (int i = 1; i < kIntentos_Color && std::find(usados.begin(), usados.end(), c.valor) != usados.end(); ++i)
-    c = TColorIG::Siguiente_Color_No_Blanco();
-  copia->Datos_Tramo->Color = c.valor;
+  {
+    TThreadBlockElem bloqueo(this, true);
+    // A colour that neither neighbouring section has.
+    std::vector<uint32_t> usados;
+    const int antes = Punto_Con_Datos_Anterior(n);
+    if (Existe_Punto(antes) && Punto(antes).Datos_Tramo) usados.push_back(Punto(antes).Datos_Tramo->Color);
+    const int despues = Fin_Tramo(n + 1) + 1;
+    if (Existe_Punto(despues) && Punto(despues).Datos_Tramo) usados.push_back(Punto(despues).Datos_Tramo->Color);
+    TColorIG c = TColorIG::Siguiente_Color_No_Blanco();
+    for (int i = 1; i < kIntentos_Color && std::find(usados.begin(), usados.end(), c.valor) != usados.end(); ++i)
+      c = TColorIG::Siguiente_Color_No_Blanco();
+    copia->Datos_Tramo->Color = c.valor;
+  }
   Recalculo_Pendiente = true;
   Pasa_Estilo_a_Punto0();
   Recalculate(true);
@@ -284,58 +312,61 @@ int TVolGPS::Inserta_Corte_Segmento(int n) {
 // ---- copies and joins ----
 
 void TVolGPS::Copia(TVolGPS& src, int a, int b) {
-  Puntos.Vacia();
-  Fichero = src.Fichero;
-  Nombre_Piloto = src.Nombre_Piloto;
-  Texto_J = src.Texto_J;
-  Fichero_Icono = src.Fichero_Icono;
-  Fichero_Icono_3D = src.Fichero_Icono_3D;
-  Texto_Extra = src.Texto_Extra;
-  Color = src.Color;
-  Desfase_Horario = src.Desfase_Horario;
-  Tiene_Desfase_Horario = src.Tiene_Desfase_Horario;
-  Despegue = src.Despegue;
-  Aterrizaje = src.Aterrizaje;
-  Email = src.Email;
-  Id_Usuario = src.Id_Usuario;
-  Id_Registrador = src.Id_Registrador;
-  Codigo_Aparato = src.Codigo_Aparato;
-  Id_Registrador_2 = src.Id_Registrador_2;
-  Sensor_Presion = src.Sensor_Presion;
-  Comentarios = src.Comentarios;
-  Firmado = src.Firmado;
-  Firma_Propia = src.Firma_Propia;
-  IGC_Original = src.IGC_Original;
-  Tipo_Ala = src.Tipo_Ala;
-  Id_Ala = src.Id_Ala;
-  Id_Competicion = src.Id_Competicion;
-  Clase_Competicion = src.Clase_Competicion;
-  Sin_Horas = src.Sin_Horas;
-  Duracion_Nula = src.Duracion_Nula;
-  Marca_Hora = src.Marca_Hora;
-  Nombre_Curso = src.Nombre_Curso;
-  Hora_Guardada = src.Hora_Guardada;
-  Duracion_Guardada = src.Duracion_Guardada;
-  Hay_Alt_Baro = src.Hay_Alt_Baro;
-  Hay_Alt_GPS = src.Hay_Alt_GPS;
-  Se_Mueve = src.Se_Mueve;
-  Hay_Alt_Suelo = src.Hay_Alt_Suelo;
-  Numero_Vuelo_Aparato = src.Numero_Vuelo_Aparato;
-  Ascenso_Max_Guardado = src.Ascenso_Max_Guardado;
-  Descenso_Max_Guardado = src.Descenso_Max_Guardado;
-  Alt_Max_Guardada = src.Alt_Max_Guardada;
-  Alt_Min_Guardada = src.Alt_Min_Guardada;
-  Valor_Guardado_V4 = src.Valor_Guardado_V4;
-  Distancia_Guardada = src.Distancia_Guardada;
-  Energia_Guardada = src.Energia_Guardada;
-  Distancias_Fijas = src.Distancias_Fijas;
-  Campos_Punto.Copia(src.Campos_Punto);
-  Polar = src.Polar;
-  const int c = src.Num_Puntos() - 1;
-  a = std::max(std::min(a, c), 0);
-  b = std::min(std::max(b, 0), c);
-  for (int i = a; i <= b; ++i)
-    if (src.Existe_Punto(i)) Puntos.Inserta(new TPuntVol(this, src.Punto(i)), -1);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    Puntos.Vacia();
+    Fichero = src.Fichero;
+    Nombre_Piloto = src.Nombre_Piloto;
+    Texto_J = src.Texto_J;
+    Fichero_Icono = src.Fichero_Icono;
+    Fichero_Icono_3D = src.Fichero_Icono_3D;
+    Texto_Extra = src.Texto_Extra;
+    Color = src.Color;
+    Desfase_Horario = src.Desfase_Horario;
+    Tiene_Desfase_Horario = src.Tiene_Desfase_Horario;
+    Despegue = src.Despegue;
+    Aterrizaje = src.Aterrizaje;
+    Email = src.Email;
+    Id_Usuario = src.Id_Usuario;
+    Id_Registrador = src.Id_Registrador;
+    Codigo_Aparato = src.Codigo_Aparato;
+    Id_Registrador_2 = src.Id_Registrador_2;
+    Sensor_Presion = src.Sensor_Presion;
+    Comentarios = src.Comentarios;
+    Firmado = src.Firmado;
+    Firma_Propia = src.Firma_Propia;
+    IGC_Original = src.IGC_Original;
+    Tipo_Ala = src.Tipo_Ala;
+    Id_Ala = src.Id_Ala;
+    Id_Competicion = src.Id_Competicion;
+    Clase_Competicion = src.Clase_Competicion;
+    Sin_Horas = src.Sin_Horas;
+    Duracion_Nula = src.Duracion_Nula;
+    Marca_Hora = src.Marca_Hora;
+    Nombre_Curso = src.Nombre_Curso;
+    Hora_Guardada = src.Hora_Guardada;
+    Duracion_Guardada = src.Duracion_Guardada;
+    Hay_Alt_Baro = src.Hay_Alt_Baro;
+    Hay_Alt_GPS = src.Hay_Alt_GPS;
+    Se_Mueve = src.Se_Mueve;
+    Hay_Alt_Suelo = src.Hay_Alt_Suelo;
+    Numero_Vuelo_Aparato = src.Numero_Vuelo_Aparato;
+    Ascenso_Max_Guardado = src.Ascenso_Max_Guardado;
+    Descenso_Max_Guardado = src.Descenso_Max_Guardado;
+    Alt_Max_Guardada = src.Alt_Max_Guardada;
+    Alt_Min_Guardada = src.Alt_Min_Guardada;
+    Valor_Guardado_V4 = src.Valor_Guardado_V4;
+    Distancia_Guardada = src.Distancia_Guardada;
+    Energia_Guardada = src.Energia_Guardada;
+    Distancias_Fijas = src.Distancias_Fijas;
+    Campos_Punto.Copia(src.Campos_Punto);
+    Polar = src.Polar;
+    const int c = src.Num_Puntos() - 1;
+    a = std::max(std::min(a, c), 0);
+    b = std::min(std::max(b, 0), c);
+    for (int i = a; i <= b; ++i)
+      if (src.Existe_Punto(i)) Puntos.Inserta(new TPuntVol(this, src.Punto(i)), -1);
+  }
   Anula_Firma(2);
   Marca_Modificado();
   Recalcula_Ahora();
@@ -351,20 +382,23 @@ void TVolGPS::Inserta_Track(TVolGPS& src, int a, int b, bool al_final, bool inve
   t.Copia(src, 0, 0xFFFFFF);
   if (invertida) t.Invierte();
   t.Pasa_Estilo_a_Punto0();
-  if (al_final) {
-    bool primero = true;
-    for (int i = a; i <= b; ++i) {
-      if (!t.Existe_Punto(i)) continue;
-      auto* p = new TPuntVol(this, t.Punto(i));
-      if (primero) p->Continua = 0;
-      primero = false;
-      Puntos.Inserta(p, -1);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    if (al_final) {
+      bool primero = true;
+      for (int i = a; i <= b; ++i) {
+        if (!t.Existe_Punto(i)) continue;
+        auto* p = new TPuntVol(this, t.Punto(i));
+        if (primero) p->Continua = 0;
+        primero = false;
+        Puntos.Inserta(p, -1);
+      }
+    } else {
+      if (Existe_Punto(0)) Punto(0).Continua = 0;
+      int k = 0;
+      for (int i = a; i <= b; ++i)
+        if (t.Existe_Punto(i)) Puntos.Inserta(new TPuntVol(this, t.Punto(i)), k++);
     }
-  } else {
-    if (Existe_Punto(0)) Punto(0).Continua = 0;
-    int k = 0;
-    for (int i = a; i <= b; ++i)
-      if (t.Existe_Punto(i)) Puntos.Inserta(new TPuntVol(this, t.Punto(i)), k++);
   }
   Anula_Firma(2);
   Recoge_Estilo_de_Punto0();
@@ -373,20 +407,28 @@ void TVolGPS::Inserta_Track(TVolGPS& src, int a, int b, bool al_final, bool inve
 }
 
 bool TVolGPS::Copia_Datos_de_Track(TVolGPS& src, bool con_altitudes) {
-  double pulso_max = 0;
+  // The other track's values first, under its own lock; then written here
+  // under this one's (the two locks are never held together).
+  std::vector<std::pair<int, TEstadoTrack>> valores;
   for (int i = 0; i < Num_Puntos(); ++i) {
     if (!Existe_Punto(i)) continue;
-    TPuntVol& p = Punto(i);
     TEstadoTrack e;
     e.Peticion = ESTADO_VEL_AIRE | ESTADO_ALT_GPS | ESTADO_ALT_BARO | ESTADO_PULSO;
-    if (!src.Interpola_Tiempo(p.Hora, e)) continue;
-    if (con_altitudes) {
-      p.Alt_GPS = float(e.Alt_GPS);
-      p.Alt_Baro = float(e.Alt_Baro);
+    if (src.Interpola_Tiempo(Punto(i).Hora, e)) valores.emplace_back(i, e);
+  }
+  double pulso_max = 0;
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (const auto& [i, e] : valores) {
+      TPuntVol& p = Punto(i);
+      if (con_altitudes) {
+        p.Alt_GPS = float(e.Alt_GPS);
+        p.Alt_Baro = float(e.Alt_Baro);
+      }
+      p.Vel_Aire = float(e.Vel_Aire);
+      if (p.Pulso < 1) p.Pulso = int16_t(std::lround(e.Pulso));
+      pulso_max = std::max(pulso_max, double(p.Pulso));
     }
-    p.Vel_Aire = float(e.Vel_Aire);
-    if (p.Pulso < 1) p.Pulso = int16_t(std::lround(e.Pulso));
-    pulso_max = std::max(pulso_max, double(p.Pulso));
   }
   Marca_Modificado();
   Anula_IGC_Original();
@@ -398,8 +440,11 @@ bool TVolGPS::Copia_Datos_de_Track(TVolGPS& src, bool con_altitudes) {
 // ---- whole-track changes ----
 
 void TVolGPS::Desplaza(double dx, double dy, double dz1, double dz2, const TDifTemps& dt) {
-  for (int i = 0; i < Num_Puntos(); ++i)
-    if (Existe_Punto(i)) Punto(i).Desplaza(dx, dy, dz1, Hay_Alt_Baro ? dz2 : 0.0, dt);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = 0; i < Num_Puntos(); ++i)
+      if (Existe_Punto(i)) Punto(i).Desplaza(dx, dy, dz1, Hay_Alt_Baro ? dz2 : 0.0, dt);
+  }
   Marca_Hora = false;
   Proyeccion.Borra_Proyeccion();
   Marca_Modificado();
@@ -415,15 +460,18 @@ void TVolGPS::Pon_Fecha(const TTemps& f) {
   // dates it carried) goes on into the next day.
   auto del_dia = [](const TTemps& t) { return t.Hora * 3600.0 + t.Minuto * 60.0 + t.Segundo; };
   double anterior = -1;
-  for (int i = 0; i < Num_Puntos(); ++i) {
-    if (!Existe_Punto(i)) continue;
-    TPuntVol& p = Punto(i);
-    const double ahora = del_dia(p.Hora);
-    if (anterior >= 0 && ahora < anterior) dia.Suma(TDifTemps(86400));
-    p.Hora.Anyo = dia.Anyo;
-    p.Hora.Mes = dia.Mes;
-    p.Hora.Dia = dia.Dia;
-    anterior = ahora;
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = 0; i < Num_Puntos(); ++i) {
+      if (!Existe_Punto(i)) continue;
+      TPuntVol& p = Punto(i);
+      const double ahora = del_dia(p.Hora);
+      if (anterior >= 0 && ahora < anterior) dia.Suma(TDifTemps(86400));
+      p.Hora.Anyo = dia.Anyo;
+      p.Hora.Mes = dia.Mes;
+      p.Hora.Dia = dia.Dia;
+      anterior = ahora;
+    }
   }
   Sin_Horas = false;
   Marca_Hora = false;
@@ -447,12 +495,15 @@ void TVolGPS::Pon_Datos_Registrador(const char* nombre, const char* version, con
 }
 
 void TVolGPS::Crea_Resumen(const TTempsUTC& t0, const TDifTemps& d) {
-  for (int k = 0; k < 2; ++k) {
-    auto* p = new TPuntVol(this);
-    p->Coord_Prueba();
-    p->Hora = t0;
-    if (k == 1) p->Hora.Suma(d);
-    Puntos.Inserta(p, -1);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int k = 0; k < 2; ++k) {
+      auto* p = new TPuntVol(this);
+      p->Coord_Prueba();
+      p->Hora = t0;
+      if (k == 1) p->Hora.Suma(d);
+      Puntos.Inserta(p, -1);
+    }
   }
   Solo_Resumen = true;
   Marca_Modificado();
@@ -461,8 +512,11 @@ void TVolGPS::Crea_Resumen(const TTempsUTC& t0, const TDifTemps& d) {
 }
 
 void TVolGPS::Cambia_Datum(int a, int b) {
-  for (int i = 0; i < Num_Puntos(); ++i)
-    if (Existe_Punto(i)) Punto(i).Cambia_Datum(a, b);
+  {
+    TThreadBlockElem bloqueo(this, true);
+    for (int i = 0; i < Num_Puntos(); ++i)
+      if (Existe_Punto(i)) Punto(i).Cambia_Datum(a, b);
+  }
   Marca_Modificado();
   Recalcula_Ahora();
 }

@@ -12,6 +12,7 @@
 
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Enteros.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
@@ -27,6 +28,13 @@ constexpr const char* kAberrantes = "There are some aberrant points in this trac
 constexpr const char* kErrorCoordenadas = "Error reading coordinates";
 constexpr const char* kCabeceraPLT = "OziExplorer Track Point File Version ";
 constexpr double kPiesPorMetro = 3.280839895013123;
+
+// A point's PLT day number; 0, the format's "no time", for a point without
+// one or with one that is no calendar time. A leap second is the next minute.
+double Dia_PLT(const TTemps& t) {
+  if (t.Anyo <= 1900 || !t.Es_Valido()) return 0.0;
+  return t.Segundo < 60 ? double(t.A_TDateTime()) : double(t.A_TDateTime_Exacto());
+}
 // Fewer bytes than this cannot hold a point line of either format: a count
 // read from a file never reserves more points than the file could hold.
 constexpr int64_t kBytes_Minimos_Punto = 16;
@@ -718,6 +726,8 @@ bool TPuntVol::Lee_Linea_PLT(const char* linea, bool pies, int datum, int versio
       // Six decimals of a day: the time is whole seconds.
       Hora.Pon_TDateTime(dia);
       Hora.Pon_Segundos(std::round(Hora.Segundos()));
+      // A day number past year 9999 (or too large to be one) is no real time.
+      if (Hora.Es_Nulo() || Hora.Anyo > 9999) return false;
     }
   }
   Continua = 1;
@@ -833,13 +843,17 @@ bool TVolGPS::Graba_PLT(DString& error, TMonitorProc* monitor) {
     if (!Existe_Punto(i)) continue;
     const TPuntVol& p = Punto(i);
     TPuntoGrados g(p.Coord.Longitud, p.Coord.Latitud);
-    const int pies = p.Coord.Altitud >= -200 ? int(p.Coord.Altitud * kPiesPorMetro) : -777;
-    const double dia = p.Hora.Anyo <= 1900 ? 0.0 : double(p.Hora.A_TDateTime());
+    // An altitude the column cannot hold, like a time the day number cannot,
+    // is written as the format's "none".
+    const int pies = p.Coord.Altitud >= -200 ? Entero_O(double(p.Coord.Altitud) * kPiesPorMetro, -777) : -777;
+    const double dia = Dia_PLT(p.Hora);
     std::snprintf(b, sizeof b, "%.6f,  %.6f,%d,   %d,%.6f, ", g.y, g.x, p.Continua ? 0 : 1, pies, dia);
     s += b;
-    Anade_Fecha(s, p.Hora);
+    // The texts of a time that is no calendar time say none either.
+    const TTemps hora = p.Hora.Es_Valido() || p.Hora.Es_Nulo() ? TTemps(p.Hora) : TTemps();
+    Anade_Fecha(s, hora);
     s += ", ";
-    Anade_Hora(s, p.Hora);
+    Anade_Hora(s, hora);
     out.Linea();
     if (monitor && (i & 0xFFF) == 0) monitor->Posicion = i;
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "Config_gps.h"
 #include "Config_var.h"
 #include "Controles_qor.h"
@@ -321,6 +324,34 @@ TEST(ConfigVar, FontDefaultTextFormAndParsing) {
   EXPECT_NE(text.find("absent=\"Arial\" 13 0 0 0 0 0\xFF\n"), std::string::npos);
   EXPECT_NE(text.find("at=\"Arial\" 13 0 0 0 0 0\xFF\n"), std::string::npos);
   EXPECT_NE(text.find("long=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\" 11"), std::string::npos);
+}
+
+// Texts that end right after a field, read from buffers of exactly their
+// length: the reader must not look past the terminator.
+TEST(ConfigVar, FontTextEndingAtAnyFieldIsReadInBounds) {
+  struct Caso {
+    const char* texto;
+    const char* cara;
+    int32_t alto, peso;
+  };
+  const Caso casos[] = {
+      {"\"Verdana\"", "Verdana", 0, 0},
+      {"\"Verdana\" 12", "Verdana", 12, 0},
+      {"\"Verdana\" 12 700", "Verdana", 12, 700},
+      {"\"Verdana\" 12 700 ", "Verdana", 12, 700},
+      {"\"", "", 0, 0},
+      {"\"Ver", "Ver", 0, 0},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.texto);
+    const size_t n = std::strlen(k.texto) + 1;
+    std::unique_ptr<char[]> exacto(new char[n]);
+    std::memcpy(exacto.get(), k.texto, n);
+    const LOGFONT f = TFontConfig::Lee_Fuente(exacto.get());
+    EXPECT_STREQ(f.lfFaceName, k.cara);
+    EXPECT_EQ(f.lfHeight, k.alto);
+    EXPECT_EQ(f.lfWeight, k.peso);
+  }
 }
 
 TEST(ConfigVar, FontSettersWriteWithoutComparingAndTextSetsOnlyTheText) {

@@ -226,6 +226,15 @@ TEST(TempsComparacion, Validity) {
   EXPECT_FALSE(F(2006, 3, 5, 24).Es_Valido());
   EXPECT_FALSE(F(2006, 3, 5, 0, 60).Es_Valido());
   EXPECT_FALSE(TTemps().Es_Valido());
+  // The day against its month, and years the encoders can write.
+  EXPECT_TRUE(F(2024, 2, 29).Es_Valido());
+  EXPECT_FALSE(F(2023, 2, 29).Es_Valido());
+  EXPECT_FALSE(F(2021, 2, 31).Es_Valido());
+  EXPECT_FALSE(F(2021, 4, 31).Es_Valido());
+  EXPECT_TRUE(F(2021, 12, 31).Es_Valido());
+  EXPECT_TRUE(F(9999, 12, 31, 23, 59, 59.f).Es_Valido());
+  EXPECT_FALSE(F(10000, 1, 1).Es_Valido());
+  EXPECT_FALSE(F(12021, 6, 1).Es_Valido());
 }
 
 TEST(TempsConversion, TDateTime) {

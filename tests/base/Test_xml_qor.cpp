@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
@@ -367,6 +368,58 @@ TEST(XmlFichero, ItemsInAnOpenFile) {
   EXPECT_EQ(Hijos(y), "@name=dos");
   EXPECT_FALSE(e.Lee_Item(g, z, error));
   EXPECT_STREQ(error.Texto(), "EOF");
+}
+
+// A file that counts the bytes its readers take.
+class FicheroContado : public TFicheroQOR {
+ public:
+  FicheroContado() { Pon_Lectura_Directa(false); }
+  bool Lee_Bloque(void* bytes, int64_t n, TMonitorProc* monitor, int32_t trozo) override {
+    leidos += n;
+    return TFicheroQOR::Lee_Bloque(bytes, n, monitor, trozo);
+  }
+  int64_t leidos = 0;
+};
+
+// Element after element from a file: each lands whole, whatever its size
+// against the pieces the file is read in, the file is left just after it,
+// and the bytes read grow with the file, not with its square.
+TEST(XmlFichero, ItemsOfAFileReadOneByOneInLinearTime) {
+  test::Temp_Dir dir;
+  const std::string nombre = dir.File("items.xml");
+  std::string texto = "<!-- many -->\n";
+  std::vector<size_t> fines;
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) {
+    // Every hundredth element is long: it spans several pieces.
+    const size_t largo = i % 100 == 7 ? 5000 + size_t(i) : 10;
+    texto += "<wpt n=\"" + std::to_string(i) + "\"><desc>" + std::string(largo, char('a' + i % 26)) +
+             "</desc></wpt>\n";
+    fines.push_back(texto.size() - 1);
+  }
+  texto += "<wpt>";
+  test::Write_File(nombre, texto);
+  for (uint32_t modo : {MODO_LEER | MODO_TEXTO, MODO_LEER | MODO_TEXTO | MODO_HANDLE}) {
+    SCOPED_TRACE(modo);
+    FicheroContado f;
+    ASSERT_TRUE(f.Abre(nombre.c_str(), modo));
+    TEstadoXML e;
+    DString error;
+    for (int i = 0; i < n; ++i) {
+      TItemXML x;
+      ASSERT_TRUE(e.Lee_Item(f, x, error)) << i << " " << error.Texto();
+      ASSERT_STREQ(x.Nombre.Texto(), "wpt");
+      const std::string cabeza = "@n=" + std::to_string(i) + ",@desc=";
+      ASSERT_EQ(Hijos(x).substr(0, cabeza.size()), cabeza);
+      ASSERT_EQ(x.Hijo(x.Primer_Hijo() + 1)->Valor.Longitud(), i % 100 == 7 ? 5000 + i : 10);
+      ASSERT_EQ(f.Posicion64(), int64_t(fines[size_t(i)]));
+    }
+    TItemXML z;
+    EXPECT_FALSE(e.Lee_Item(f, z, error));
+    EXPECT_STREQ(error.Texto(), "EOF");
+    // At most a first piece per element and the doubling beyond it.
+    EXPECT_LT(f.leidos, 3 * int64_t(texto.size()) + n * 1024);
+  }
 }
 
 TEST(XmlFichero, BigTreeWrittenInPiecesMatchesTheText) {

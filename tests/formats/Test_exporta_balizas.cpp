@@ -201,6 +201,47 @@ TEST_F(ExportaBalizas, ListsExportAndLinkThroughTheirHooks) {
   EXPECT_EQ(l.Base_Datos, nullptr);
 }
 
+// A waypoint file's "D" line links its database on opening; a database
+// that cannot be linked fails the open, and the line is written back.
+TEST_F(ExportaBalizas, WaypointFileLinksItsDatabaseOnOpening) {
+  Registra_Formatos_GPS();
+  DString error;
+  ASSERT_TRUE(Exporta_Vectorial_Balizas(lista, nullptr, dir.File("db.shp").c_str(), error, nullptr));
+  // The waypoints as the list writes them, with a "D" line put after its header.
+  TBalizas original(nullptr);
+  for (auto& b : propias) original.Inserta_Baliza(b.release(), -1, false);
+  ASSERT_TRUE(original.Gravate_Como(dir.File("plain.wpt").c_str(), error, nullptr)) << error.Texto();
+  const std::string texto = test::Read_File(dir.File("plain.wpt"));
+  ASSERT_EQ(texto.find("D  "), std::string::npos);
+  const size_t tras_cabecera = texto.find("\r\n") + 2;
+  auto con_linea_d = [&](const std::string& base) {
+    return texto.substr(0, tras_cabecera) + "D  " + base + "\r\n" + texto.substr(tras_cabecera);
+  };
+  const std::string con_base = dir.File("con.wpt"), sin_base = dir.File("sin.wpt");
+  test::Write_File(con_base, con_linea_d(dir.File("db.DBF")));
+  test::Write_File(sin_base, con_linea_d(dir.File("none.dbf")));
+
+  TBalizas l(nullptr);
+  ASSERT_TRUE(l.Abre(con_base.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(l.Num_Balizas(), 3);
+  ASSERT_NE(l.Base_Datos, nullptr);
+  auto* v = dynamic_cast<TDatosShapeDBF*>(l.Elem(l.Primer_Indice() + 1).Datos_DBF);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Parser, l.Base_Datos);
+  EXPECT_EQ(v->Registro, 1);
+  ASSERT_TRUE(l.Gravate_Como(dir.File("again.wpt").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_NE(test::Read_File(dir.File("again.wpt")).find("D  " + dir.File("db.DBF") + "\r\n"), std::string::npos);
+
+  TBalizas m(nullptr);
+  error.Vacia();
+  EXPECT_FALSE(m.Abre(sin_base.c_str(), error, nullptr));
+  EXPECT_EQ(std::string(error.Texto()).rfind(exporta_balizas::Error_Base_Datos, 0), 0u) << error.Texto();
+  EXPECT_EQ(m.Base_Datos, nullptr);
+  EXPECT_EQ(m.Num_Balizas(), 3);  // the waypoints read stay
+  ASSERT_TRUE(m.Gravate_Como(dir.File("kept.wpt").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_NE(test::Read_File(dir.File("kept.wpt")).find("D  " + dir.File("none.dbf") + "\r\n"), std::string::npos);
+}
+
 TEST_F(ExportaBalizas, DatabaseLinkBindsRowsByPosition) {
   std::unique_ptr<TShapesDBFParser> base;
   DString error;

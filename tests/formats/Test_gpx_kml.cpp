@@ -344,6 +344,38 @@ TEST_F(GpxKml, CoordinatesConvertedBetweenDatums) {
   EXPECT_NEAR(t->Punto(0).Coord.Latitud, 41.0, 2e-6);
 }
 
+// A waypoint list's bounds are written in WGS 84 like its points: with one
+// point they are that point, whatever the configured datum.
+TEST_F(GpxKml, WaypointListBoundsInTheDatumOfItsPoints) {
+  const int otro = Lista_Datums.Busca_Nombre("European 1950");
+  ASSERT_GT(otro, 0);
+  const int antes = Indice_Datum_Configurado();
+  Pon_Indice_Datum_Configurado(otro);
+  TBalizas l(nullptr);
+  auto* b = new TBaliza(&l);
+  b->Nombre_Baliza = "ONE";
+  b->Coord = TPuntoCoord(2.0, 41.0, 100);
+  l.Inserta_Baliza(b, -1, false);
+  const std::string f = F("w.gpx");
+  DString error;
+  const bool grabado = l.Gravate_Como(f.c_str(), error, nullptr);
+  Pon_Indice_Datum_Configurado(antes);
+  ASSERT_TRUE(grabado) << error.Texto();
+  TPuntoCoord wgs(2.0, 41.0);
+  wgs.Cambia_Datum(otro, 0);
+  ASSERT_GT(std::fabs(wgs.Longitud - 2.0), 1e-4);
+  const std::string texto = test::Read_File(f);
+  char esperado[80];
+  std::snprintf(esperado, sizeof esperado, "lat=\"%.6f\" lon=\"%.6f\"", wgs.Latitud, wgs.Longitud);
+  EXPECT_NE(texto.find(esperado), std::string::npos) << esperado;
+  for (const char* lado : {"min", "max"}) {
+    std::snprintf(esperado, sizeof esperado, "%slat=\"%.6f\"", lado, wgs.Latitud);
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    std::snprintf(esperado, sizeof esperado, "%slon=\"%.6f\"", lado, wgs.Longitud);
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado;
+  }
+}
+
 TEST_F(GpxKml, DeviceLogReadFully) {
   Lista l;
   DString error;

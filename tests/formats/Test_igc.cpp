@@ -154,6 +154,57 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
   EXPECT_EQ(sin_caja(test::Read_File(dir.File("otra.igc"))), sin_caja(texto));
 }
 
+// The HFDTE year of two digits: below 50 this century, from 50 the last;
+// a day the month does not have is no date.
+TEST(Igc, TwoDigitYearPivotAndImpossibleDates) {
+  test::Temp_Dir dir;
+  const std::string f = dir.File("y.igc");
+  struct Caso {
+    const char* fecha;
+    int anyo;  // 0: no date
+  };
+  const Caso casos[] = {{"100500", 2000}, {"100549", 2049}, {"100550", 1950}, {"100599", 1999}, {"310221", 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fecha);
+    test::Write_File(f, std::string("AXSX\r\nHFDTE") + c.fecha + "\r\nB1200004130000N00215000EA0100001010\r\n");
+    TVolGPS v(nullptr);
+    DString error;
+    const bool ok = v.Abre(f.c_str(), error, nullptr);
+    if (c.anyo == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_STREQ(error.Texto(), "Record HFDTE is necesary in the file to select a date");
+      continue;
+    }
+    ASSERT_TRUE(ok) << error.Texto();
+    ASSERT_EQ(v.Num_Puntos(), 1);
+    EXPECT_EQ(v.Punto(0).Hora.Anyo, c.anyo);
+  }
+}
+
+// Only a width other than the default 2 is written as a WIDTH record.
+TEST(Igc, DefaultWidthWritesNoWidthRecord) {
+  test::Temp_Dir dir;
+  for (int grosor : {1, 2, 3}) {
+    SCOPED_TRACE(grosor);
+    TVolGPS v(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      TPuntVol& p = v.Puntos.Nuevo_Elem();
+      p.Asigna_Padre(&v);
+      p.Coord = TPuntoCoord(2.25, 41.5 + i * 0.001, 100);
+      p.Hora = Fecha(2021, 5, 10, 12, 0, float(i));
+    }
+    v.Grosor = grosor;
+    v.Recalculate(false);
+    DString error;
+    const std::string f = dir.File("w" + std::to_string(grosor) + ".igc");
+    ASSERT_TRUE(v.Gravate_Como(f.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto = test::Read_File(f);
+    const std::string registro = "LXSX     WIDTH:" + std::to_string(grosor) + "\r\n";
+    EXPECT_EQ(texto.find("WIDTH:") != std::string::npos, grosor != 2);
+    if (grosor != 2) EXPECT_NE(texto.find(registro), std::string::npos);
+  }
+}
+
 TEST(Igc, RegisteredFieldsTravelWithTheirDeclarations) {
   const int id = Registra_Campo("TrkPnt:prueba_igc", "Test value", MAGNITUD_NINGUNA);
   test::Temp_Dir dir;

@@ -14,7 +14,10 @@
 #include "Fichero_qor.h"
 #include "Geo_util.h"
 #include "Plat_folders.h"
+#include "Punt_coords.h"
 #include "Punt_grados.h"
+#include "Punt_utm.h"
+#include "Registra.h"
 #include "Test_util.h"
 
 #include "Config_gps.h"
@@ -164,6 +167,11 @@ TEST(Datums_Busca, ShortNamesOnlyAfterEveryNameAndAlias) {
   EXPECT_EQ(l.Nombre_Corto(l.Datum(0)), "XX");
   l.Anyade_Datum("A name longer than fifteen");
   EXPECT_EQ(l.Nombre_Corto(2), "A name longer t");
+  // Byte 15 falls inside "Í": the cut goes before it, never through it.
+  l.Anyade_Datum("Hj\xC3\xB6rsey 1955 \xC3\x8Dsland");
+  EXPECT_EQ(l.Nombre_Corto(3), "Hj\xC3\xB6rsey 1955 ");
+  l.Anyade_Datum("Hj\xC3\xB6rsey 19555\xC3\x8Dsland");
+  EXPECT_EQ(l.Nombre_Corto(4), "Hj\xC3\xB6rsey 19555");
   // The new datum takes datum 0's numbers, not its other names.
   EXPECT_EQ(l.Datum(2).a, 6378137.0);
   EXPECT_EQ(l.Busca_Nombre("xx"), 1);
@@ -369,6 +377,34 @@ TEST(Datums_Lista, OutOfRangeIndexRaisesVectorError) {
 }
 
 // ---------------------------------------------------------------- combo
+
+// A gps.ini naming a datum the list lacks: the reference datum is used, the
+// setting is put right and the log says so once.
+TEST(Datums_Lista, StoredDatumOutsideTheListIsTheReferenceWithALogLine) {
+  Carga_Datums();
+  Carpeta_Programa c;
+  test::Write_File(c.File("gps.ini"), test::Read_File(test::Fixture("gps_datum_out_of_range.ini")));
+  TConfig cfg(c.File("gps.ini").c_str());
+  config = &cfg;
+  {
+    TRegistraGPS registro;
+    ASSERT_EQ(cfg.Datum.Valor(), 9999);
+    TPuntoUTM u;
+    bool ok = false;
+    EXPECT_NO_THROW(ok = TPuntoCoord(2.173403, 41.385064).A_UTM(u));
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(u.x, 430888, 1);
+    EXPECT_EQ(&Lista_Datums.Datum_Configurado(), &Lista_Datums.Datum(0));
+    EXPECT_EQ(cfg.Datum.Valor(), 0);
+    EXPECT_EQ(Indice_Datum_Configurado(), 0);
+  }
+  config = nullptr;
+  const std::string log = test::Read_File(c.File(TRegistraGPS::kNombre));
+  const std::string linea = "Datum 9999 of the settings is not in the datum list: WGS 84 is used";
+  const size_t en = log.find(linea);
+  EXPECT_NE(en, std::string::npos) << log;
+  EXPECT_EQ(log.find(linea, en + 1), std::string::npos);
+}
 
 TEST(Datums_Combo, SortedNamesAndSelection) {
   Carpeta_Programa c;

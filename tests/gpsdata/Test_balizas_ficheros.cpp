@@ -87,6 +87,47 @@ TEST_F(FicherosBalizas, OwnFormatRoundTrip) {
   EXPECT_TRUE(r.Limites.Valido);
 }
 
+// Only a "z" line of exactly four numbers (empty fields dropped) ends a
+// bounds-only read; another count leaves the line ignored and the
+// waypoints are read.
+TEST_F(FicherosBalizas, BoundsOnlyNeedsExactlyFourNumbers) {
+  struct Caso {
+    const char* z;
+    int balizas;
+  };
+  const Caso casos[] = {
+      {"1.0,40.0,3.0,42.0", 0},
+      {"1.0,,40.0,3.0,42.0", 0},
+      {"1.0,40.0,3.0", 1},
+      {"1.0,40.0,3.0,42.0,5.0", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.z);
+    const std::string f = F("z4.wpt");
+    test::Write_File(f, std::string("G  WGS 84\r\nU  1\r\nz  ") + c.z +
+                            "\r\nW  A_____ A 41.0ºN 2.0ºE 27-MAR-62 00:00:00 10.000000 x\r\n");
+    TBalizas l(nullptr);
+    DString error;
+    ASSERT_TRUE(l.Abre_Ex(f.c_str(), error, nullptr, 1)) << error.Texto();
+    EXPECT_EQ(l.Num_Balizas(), c.balizas);
+  }
+}
+
+// Magellan altitudes in feet become metres with exactly 0.3048.
+TEST_F(FicherosBalizas, MagellanFeetAreExactlyPointThreeZeroFourEightMetres) {
+  const std::string f = F("feet.upt");
+  test::Write_File(f, "$PMGNWPL,4124.000,N,00210.000,E,10000,F,FEET,,a\r\n"
+                      "$PMGNWPL,4125.000,N,00210.000,E,10000,f,SMALL,,a\r\n"
+                      "$PMGNWPL,4126.000,N,00210.000,E,10000,M,METRES,,a\r\n");
+  TBalizas l(nullptr);
+  DString error;
+  ASSERT_TRUE(l.Abre(f.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(l.Num_Balizas(), 3);
+  EXPECT_EQ(l.Baliza(0).Coord.Altitud, 3048.0f);
+  EXPECT_EQ(l.Baliza(1).Coord.Altitud, 3048.0f);
+  EXPECT_EQ(l.Baliza(2).Coord.Altitud, 10000.0f);
+}
+
 TEST_F(FicherosBalizas, BoundsOnlyStopsAtTheZLine) {
   const std::string f = F("z.wpt");
   test::Write_File(f,

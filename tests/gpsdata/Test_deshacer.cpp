@@ -14,7 +14,11 @@
 #include "Cjto_polilineas.h"
 #include "Deshacer.h"
 #include "Fichero_qor_datos.h"
+#include "Cjtos_elementos.h"
 #include "Polilineas.h"
+#include "Punt_vol.h"
+#include "Ruta.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -186,13 +190,23 @@ TEST(UndoLineas, AnotherSetEmptiesBothListsAndUndoesNothing) {
 // ---------------------------------------------------------------- elements
 
 // A document holding top-level elements; what they hold counts as held.
+// It looks for the element by address from the top, as the viewer's tree
+// does: the element asked about may already be freed.
 struct Documento : TDocumentoUndo {
-  std::set<const TElementoGPS*> elementos;
+  std::set<TElementoGPS*> elementos;
   int refrescos = 0;
   std::vector<std::string> quitados;
+  static bool Dentro(TElementoGPS* t, const TElementoGPS* e) {
+    if (t == e || t->Contiene_Elemento(e)) return true;
+    VectorP<TElementoGPS> hijos(4, 4, false);
+    t->Lista_Hijos(hijos);
+    for (int i = 0; i < hijos.Num_Elems(); ++i)
+      if (hijos.Existe(i) && Dentro(&hijos.Elem(i), e)) return true;
+    return false;
+  }
   bool Contiene(const TElementoGPS* e) override {
-    for (; e; e = e->Padre())
-      if (elementos.count(e)) return true;
+    for (TElementoGPS* t : elementos)
+      if (Dentro(t, e)) return true;
     return false;
   }
   void Quita_Elemento(TElementoGPS* e) override {
@@ -361,6 +375,84 @@ TEST(UndoElementos, EditsMadeByAnUndoAreNotRecorded) {
   }
   EXPECT_FALSE(TNoReentrar::Activo());
   EXPECT_TRUE(h.Anota_Cambio_Campo(b, 701));
+}
+
+// Every kind of step about an element that is then really deleted (freed,
+// not only taken out of the document): the undo must find it gone without
+// reading it. Under the address sanitizer a read of the freed element fails.
+TEST(UndoElementos, StepsAboutADeletedElementUndoNothingAndReadNothing) {
+  enum Clase { BALIZA, PUNTO, RUTA, CAMPO_BALIZA, ANYADIDA };
+  struct Caso {
+    const char* nombre;
+    Clase clase;
+  };
+  const Caso casos[] = {{"waypoint changed", BALIZA},
+                        {"track point changed", PUNTO},
+                        {"route changed", RUTA},
+                        {"waypoint field", CAMPO_BALIZA},
+                        {"waypoint added", ANYADIDA}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Documento doc;
+    TBalizas lista(nullptr);
+    TVolGPS track(nullptr);
+    TVecRutas rutas;
+    doc.elementos = {&lista, &track, &rutas};
+    std::vector<int> deshechos, liberados;
+    TUndoEditElementoGPS h(&doc);
+    // A raster step before it: it must still be undone after the dead step.
+    ASSERT_TRUE(h.Anota_Edicion_Raster(new PasoRaster(1, &deshechos, &liberados)));
+    for (int i = 0; i < 2; ++i) {
+      auto* b = new TBaliza(&lista);
+      b->Nombre_Baliza = i ? "B" : "A";
+      lista.Inserta_Baliza(b, -1, false);
+      auto* p = new TPuntVol(nullptr);
+      p->Coord = TPuntoCoord(2.0, 41.0 + i * 0.001, 100);
+      track.Inserta_Punto(p, -1, false);
+    }
+    auto* r = new TRuta(&rutas);
+    r->Anyade_Baliza(TPuntoCoord(2, 41, 0), "R1");
+    rutas.Anyade_Ruta(r, -1);
+    switch (c.clase) {
+      case BALIZA: ASSERT_TRUE(h.Anota_Edicion(&lista.Elem(1), UNDO_CAMBIADO)); break;
+      case PUNTO: ASSERT_TRUE(h.Anota_Edicion(&track.Punto(1), UNDO_CAMBIADO)); break;
+      case RUTA: ASSERT_TRUE(h.Anota_Edicion(r, UNDO_CAMBIADO)); break;
+      case CAMPO_BALIZA: ASSERT_TRUE(h.Anota_Cambio_Campo(&lista.Elem(1), 701)); break;
+      case ANYADIDA: ASSERT_TRUE(h.Anota_Edicion(&lista.Elem(1), UNDO_ANYADIDO)); break;
+    }
+    switch (c.clase) {
+      case PUNTO: track.Borra_Punto(1, false); break;
+      case RUTA: rutas.Rutas.Borra_Elem(rutas.Primer_Indice()); break;
+      default: lista.Borra_Elem(1); break;
+    }
+    EXPECT_FALSE(h.Deshace());
+    EXPECT_EQ(doc.quitados.size(), 0u);
+    EXPECT_EQ(doc.refrescos, 0);
+    EXPECT_EQ(lista.Num_Balizas(), c.clase == PUNTO || c.clase == RUTA ? 2 : 1);
+    EXPECT_EQ(track.Num_Puntos(), c.clase == PUNTO ? 1 : 2);
+    EXPECT_TRUE(h.Deshace());
+    EXPECT_EQ(deshechos, (std::vector<int>{1}));
+    EXPECT_EQ(h.Num_Pasos(), 0);
+  }
+}
+
+// The polyline history's redo after the polyline it is about was deleted
+// for real: nothing is redone and the set keeps what it has.
+TEST(UndoLineas, RedoOfAPolylineDeletedMeanwhileDoesNothing) {
+  TCjtoPolilineasCoords s(nullptr);
+  Nueva(s, "a", {{1, 1}, {2, 2}});
+  TPolilineaCoords* b = Nueva(s, "b", {{3, 3}, {4, 4}});
+  TUndoEditLineas h;
+  h.Anota_Paso(&s, b, false, false, false);
+  b->Fichero = "b1";
+  h.Deshace(&s);
+  ASSERT_EQ(h.Num_Pasos_Rehacer(), 1);
+  s.Borra_Polilinea(1);  // freed
+  h.Rehace(&s);
+  EXPECT_EQ(Nombres(s), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(h.Num_Pasos(), 1);
+  h.Deshace(&s);
+  EXPECT_EQ(Nombres(s), (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

@@ -364,6 +364,49 @@ TEST_F(TrackElemento, EnergyOfThePowerModel) {
   EXPECT_DOUBLE_EQ(sin_masa.Energia, 0.0);
 }
 
+// A pair climbs when its end point's vertical speed is above 0.01 m/s,
+// strictly: 0.01 itself does not, the next float above it does. Climbing
+// time and climbing energy count the same pairs.
+TEST_F(TrackElemento, ClimbingTimeAndEnergyAboveOneCentimetrePerSecond) {
+  TVolGPS v(nullptr);
+  const float varios[] = {0.0f, 0.01f, 0.0100001f, 0.02f, -1.0f};
+  Punto(v, 2.0, 41.0, 100, 0);
+  for (int i = 1; i <= 5; ++i) Punto(v, 2.0, 41.0 + i * 50 / 111000.0, float(100 + 2 * i), i * 10.0).Vario = varios[i - 1];
+  v.Masa = 80;
+  v.K_Aire = 0.2;
+  v.Recalculate(false);
+  EXPECT_DOUBLE_EQ(v.Tiempo_Ascenso.Seg, 20.0);
+  const double e3 = v.Potencia_Punto(3) * 10, e4 = v.Potencia_Punto(4) * 10;
+  ASSERT_GT(e3, 0);
+  EXPECT_NEAR(v.Energia_Ascenso, e3 + e4, 1e-9 * v.Energia);
+  EXPECT_GT(v.Energia, v.Energia_Ascenso + 1);
+}
+
+// GPS and barometric altitudes are there when some point's is above 0 (0 is
+// none); ground altitudes when some point's is 1 or more.
+TEST_F(TrackElemento, AltitudeKindsPresentFromTheirThresholds) {
+  struct Caso {
+    float valor;
+    bool gps_baro, suelo;
+  };
+  const Caso casos[] = {{-20.0f, false, false}, {0.0f, false, false}, {0.001f, true, false},
+                        {0.999f, true, false},  {1.0f, true, true},   {250.0f, true, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor);
+    TVolGPS v(nullptr);
+    for (int i = 0; i < 3; ++i) {
+      TPuntVol& p = Punto(v, 2.0, 41.0 + i * 0.001, 300, i);
+      p.Alt_GPS = p.Alt_Baro = 0.0f;
+      p.Alt_Suelo = -1.0f;
+      if (i == 1) p.Alt_GPS = p.Alt_Baro = p.Alt_Suelo = c.valor;
+    }
+    v.Recalculate(false);
+    EXPECT_EQ(v.Hay_Alt_GPS, c.gps_baro);
+    EXPECT_EQ(v.Hay_Alt_Baro, c.gps_baro);
+    EXPECT_EQ(v.Hay_Alt_Suelo, c.suelo);
+  }
+}
+
 TEST_F(TrackElemento, StoppedTimeUsesTheConfiguredSpeed) {
   TVolGPS v(nullptr);
   Subida(v, 11);  // 10 joined pairs of 1 s at about 5 m/s

@@ -2,12 +2,18 @@
 // copies and joins, shifts, dates and summaries.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Datums_util.h"
 #include "Campos_util.h"
 #include "Color_ig.h"
+#include "Reductor_puntos_tracks.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -272,6 +278,78 @@ TEST_F(VolEdicion, DataFromAnotherTrack) {
   EXPECT_FLOAT_EQ(v.Punto(1).Alt_GPS, 501);
   EXPECT_EQ(v.Punto(2).Pulso, 122);
   EXPECT_GE(v.Campos_Punto.Busca_Campo(56), 0);
+}
+
+// Edits change the points under the track's writer lock: while another
+// thread holds the reader lock (drawing, the proximity table) none of them
+// may touch a point. Each runs on a second thread; the points are compared
+// while the reader still holds the track, and again once it let go.
+TEST_F(VolEdicion, PointEditsWaitForTheReaders) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(TVolGPS&)> edita;
+  };
+  const Caso casos[] = {
+      {"section deletion", [](TVolGPS& v) { v.Borra_Tramo(0); }},
+      {"point reduction",
+       [](TVolGPS& v) {
+         TOrigenPuntos o(&v);
+         TReductorPuntosTrack(&o).Reduce(5);
+       }},
+      {"repeated points",
+       [](TVolGPS& v) {
+         TOrigenPuntos o(&v);
+         o.Borra_Punto(3);
+       }},
+      {"point deletion", [](TVolGPS& v) { v.Borra_Punto(2, true); }},
+      {"first points", [](TVolGPS& v) { v.Borra_Primeros(3); }},
+      {"points from", [](TVolGPS& v) { v.Borra_Desde(8); }},
+      {"interval",
+       [](TVolGPS& v) {
+         TIntervaloTrack iv;
+         iv.Desde = Hora(0);
+         iv.Hasta = Hora(50);
+         v.Borra_Intervalo(iv);
+       }},
+      {"inserted point", [](TVolGPS& v) { v.Inserta_Punto_Coord(3, TPuntoCoord(2.0, 41.0025, -1), true); }},
+      {"shift", [](TVolGPS& v) { v.Desplaza(100, 100, 5, 5, TDifTemps(7)); }},
+      {"reversal", [](TVolGPS& v) { v.Invierte(); }},
+      {"datum", [](TVolGPS& v) { v.Cambia_Datum(geo_test::Indice("European 1950"), 0); }},
+      {"date", [](TVolGPS& v) { v.Pon_Fecha(TTempsUTC::TTempsUTC_Fecha(2022, 3, 4)); }},
+  };
+  // What a reader sees of the points.
+  auto vista = [](TVolGPS& v) {
+    std::string s = std::to_string(v.Num_Puntos());
+    for (int i = 0; i < v.Num_Puntos(); ++i) {
+      const TPuntVol& p = v.Punto(i);
+      s += " " + std::to_string(p.Coord.Longitud) + "," + std::to_string(p.Coord.Latitud) + "," +
+           std::to_string(p.Altitud()) + "," + std::to_string(p.Hora.Dia) + ":" + std::to_string(p.Hora.Minuto) + ":" +
+           std::to_string(p.Hora.Segundo);
+    }
+    return s;
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TVolGPS v(nullptr);
+    Llena(v, 12);
+    const std::string antes = vista(v);
+    std::atomic<bool> hecho{false};
+    std::thread editor;
+    {
+      TThreadBlockElem lector(&v, false);
+      editor = std::thread([&] {
+        c.edita(v);
+        hecho = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      EXPECT_FALSE(hecho.load());
+      EXPECT_EQ(vista(v), antes);
+    }
+    editor.join();
+    EXPECT_NE(vista(v), antes);
+    EXPECT_EQ(v.nblw, 0);
+    EXPECT_EQ(v.nblr, 0);
+  }
 }
 
 }  // namespace

@@ -394,6 +394,36 @@ TEST_F(RejillaMetrica, Limites_De_Diagonal_Y_Separacion) {
   }
 }
 
+// The limit is 700 km corner to corner exactly: a view half a kilometre
+// under it gets the grid, one half a kilometre over it none.
+TEST_F(RejillaMetrica, Limite_De_700_Km_Exacto) {
+  auto diagonal = [](double s) {
+    TVistaPrueba v(400, 400, 1, 45, s);
+    const TRectIG r = v.Dc.Get_Rect();
+    TPuntoCoord a, b;
+    v.Pixel_a_Coord(TPointIG(r.left, r.bottom), a);
+    v.Pixel_a_Coord(TPointIG(r.right, r.top), b);
+    return a.Distancia(b, 1);
+  };
+  // The scale (pixels a degree) at which the diagonal is `metros`.
+  auto escala = [&](double metros) {
+    double lo = 40, hi = 120;  // 10 and 3.3 degrees across
+    for (int i = 0; i < 100; ++i) {
+      const double m = (lo + hi) / 2;
+      (diagonal(m) > metros ? lo : hi) = m;
+    }
+    return hi;
+  };
+  for (double metros : {699500.0, 700500.0}) {
+    SCOPED_TRACE(metros);
+    const double s = escala(metros);
+    ASSERT_NEAR(diagonal(s), metros, 1);
+    TVistaPrueba v(400, 400, 1, 45, s);
+    Pinta_Rejillas(v, -1, Metrica(100, false));
+    EXPECT_EQ(v.trazos.empty(), metros > 700000);
+  }
+}
+
 TEST_F(RejillaMetrica, Nortes_Del_Sur_Con_Falso_Norte) {
   TAjustesRejillas a = Metrica(100, true);
   TVistaPrueba v(400, 400, 1, 1.1, 100);  // zone 31, 1.1 N .. 2.9 S

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpora of the fuzzing harnesses: one folder per
+harness under the folder given, each with a few valid files of its format
+(the test fixtures where there are some, small hand-made files otherwise)."""
+import io
+import os
+import struct
+import sys
+import zipfile
+
+RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURES = os.path.join(RAIZ, "tests", "fixtures")
+
+
+def fixture(nombre):
+    with open(os.path.join(FIXTURES, nombre), "rb") as f:
+        return f.read()
+
+
+def frase(cuerpo):
+    s = 0
+    for c in cuerpo.encode():
+        s ^= c
+    return "$%s*%02X\r\n" % (cuerpo, s)
+
+
+GPX = [fixture(n) for n in ("gpx_desktop_editor.gpx", "gpx_device_log.gpx", "gpx_web_export.gpx",
+                            "gpx_impossible_times.gpx")]
+KML = [fixture("kml_earth.kml"), fixture("kml_no_document.kml")]
+
+
+def kmz(kml):
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, "w") as z:
+        z.writestr("doc.kml", kml)
+    return b.getvalue()
+
+
+IGC = [b"AXSXSenderix\r\nHFDTE100521\r\nHFPLTPILOT:Ana\r\nLXSX     WIDTH:4\r\nI023639VAR4041SIU\r\n"
+       b"B1200004130000N00215000EA0100001010+00007\r\nB1200014130010N00215010EA0100101011+01208\r\n"
+       b"LXSX COORDBOX:2.0,41.0,3.0,42.0\r\nC100521120000000000000000000002\r\n"
+       b"C4130000N00215000ETakeoff\r\n"]
+TRK = [b"G  WGS 84\r\nU  1\r\nN  Pilot\r\nT  A 41.5\xbaN 2.25\xbaE 10-MAY-05 12:00:00 s 100\r\n"
+       b"T  A 41.6\xbaN 2.26\xbaE 10-MAY-05 12:00:10 s 110\r\n",
+       b"U  0\r\nT  31T 500000.0 4500000.0 10-may-2005 12:00:00 s 100\r\nT  31T 500010.0 4500000.0 10-MAY-05 12:00:04 N 110\r\n"]
+PLT = [fixture("plt_day_past_9999.plt"),
+       b"OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+       b"0,2,255,,0,0,2,8421376\r\n2\r\n41.5,2.25,0,1000,38482.5,,\r\n41.6,2.26,1,1010,38482.6,,\r\n"]
+WPT = [b"G  WGS 84\r\nU  1\r\nz  1.0,40.0,3.0,42.0\r\nW  A_____ A 41.0\xc2\xbaN 2.0\xc2\xbaE 27-MAR-62 00:00:00 10.000000 x\r\n"
+       b"w Flag,0,-1.0,16777215,255,1,7,,250.0,\r\n",
+       b"OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n"
+       b"1,A,41.5,2.25,38482.5,0,1,3,0,65535,desc,0,0,0,1000,6,0,17\r\n"]
+RTE = [b"G  WGS 84\r\nU  1\r\np  A 41.0N 2.0E 5\r\nR  16711680,route,2,-1\r\n"
+       b"W  uno A 41.0000000000\xc2\xbaN 2.0000000000\xc2\xbaE 27-MAR-62 00:00:00 10.0 \r\n"
+       b"W  dos A 41.1000000000\xc2\xbaN 2.1000000000\xc2\xbaE 27-MAR-62 00:00:00 20.0 desc\r\n",
+       b"OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,First,,255\r\n"
+       b"W,1,1,1,Uno,41.5,2.25,\r\nW,1,2,2,B,41.6,2.35,\r\n"]
+MAPSOURCE = [fixture("mapsource_route.txt"), fixture("mapsource_impossible_times.txt")]
+NMEA = [fixture("nmea_impossible_times.nmea"),
+        (frase("GPRMC,101112.00,A,4124.203,N,00210.442,E,10.0,90.0,070305,,") +
+         frase("GPGGA,101112.00,4124.203,N,00210.442,E,1,07,1.2,1000,F,50.0,M,,") +
+         frase("PMGNTRK,4124.500,N,00210.700,E,0,M,101116.00,A,,070305")).encode()]
+APRS = [fixture("aprs_nmea_bad_time.aprs"),
+        b"EA1ABC>APRS,WIDE2-2:!4027.55N/00342.10W>comment\r\nEA1ABC>APRS:>status\r\n"
+        b"EA1ABC>APRS:`(_fn\"Oj/]\r\n"]
+MAGELLAN = [fixture("magellan_route_counts.rte"), fixture("magellan_waypoint_far.upt"),
+            (frase("PMGNWPL,4124.000,N,00210.000,E,1000,F,A,,a") + frase("PMGNWPL,4125.000,N,00211.000,E,0,M,B,,a") +
+             frase("PMGNRTE,1,1,c,1,R1,A,a,B,a") + "$PMGNCMD,END*3D\r\n").encode(),
+            frase("PMGNTRK,4124.500,N,00210.700,E,100,M,101116.00,A,,070305").encode()]
+PULSO = [fixture("pulse_out_of_range.csv"), fixture("hrm_start_hour.hrm"),
+         b"[Params]\r\nDate=20210601\r\nStartTime=10:00:00.0\r\nInterval=5\r\n[HRData]\r\n100\r\n101\r\n102\r\n"]
+
+
+def paquete(miembros):
+    cuerpo = b"Senderix File Packet file\x00" + struct.pack("<i", 1) + struct.pack("<q", 0)
+    indice = []
+    for i, (nombre, datos) in enumerate(miembros):
+        n = nombre.encode()
+        indice.append((n, len(cuerpo) + 8, len(datos)))
+        cuerpo += struct.pack("<IiqI", 0x5244AABB, i, len(datos), len(n)) + n + datos + struct.pack("<I", 0x5254AABB)
+    posicion = len(cuerpo)
+    cuerpo += struct.pack("<Ii", 0x5234AABB, len(indice))
+    for n, p, t in indice:
+        cuerpo += struct.pack("<H", len(n)) + n + b"\x00" + struct.pack("<qq", p, t)
+    cuerpo += struct.pack("<I", 0x5264AABB)
+    return cuerpo[:30] + struct.pack("<q", posicion) + cuerpo[38:]
+
+
+def idioma():
+    with open(os.path.join(RAIZ, "data", "idioma.def"), "rb") as f:
+        d = f.read()
+    return [d[:6000] + b"\n----\n", d[:20000] + b"\n----\nxx"]
+
+
+SEMILLAS = {
+    "fuzz_xml": GPX + KML,
+    "fuzz_gpx": GPX,
+    "fuzz_kml": KML,
+    "fuzz_kmz": [kmz(k) for k in KML],
+    "fuzz_igc": IGC,
+    "fuzz_trk": TRK,
+    "fuzz_plt": PLT,
+    "fuzz_wpt": WPT,
+    "fuzz_rte": RTE,
+    "fuzz_ozi": [b"\x00" + WPT[1].split(b"\r\n", 1)[1], b"\x01" + RTE[1].split(b"\r\n", 1)[1],
+                 b"\x02" + PLT[1].split(b"\r\n", 1)[1]],
+    "fuzz_mapsource": MAPSOURCE,
+    "fuzz_magellan": MAGELLAN,
+    "fuzz_nmea": NMEA,
+    "fuzz_aprs": APRS,
+    "fuzz_pulso": PULSO,
+    "fuzz_dbf": [fixture("attributes.dbf") + b"\n----\n", fixture("attributes.dbf") + b"\n----\n[Campos]\r\nNAME=1\r\n"],
+    "fuzz_paquete": [paquete([("a.gpx", GPX[0]), ("a.trk", TRK[0])]), paquete([])],
+    "fuzz_ini": [fixture("profile.ini"), fixture("gps_datum_out_of_range.ini")],
+    "fuzz_idioma": idioma(),
+    "fuzz_formula": [b"1+2*3", b"sin(30)*cos(60)-sqrt(2)/0", b"(1,2,3)+(4,5,6)*2", b"-(3^2)%4"],
+    "fuzz_textos": [b"41.5N 2.25E", b"41 30 00 N", b"N41 24.203 E2 10.442", b"31T\n430888\n4581834",
+                    b"2021-06-01T10:00:00Z", b"10-MAY-05 12:00:00", b"31/02/2021", b"-2147483648:00:00"],
+    "fuzz_portapapeles": [b"NZCF01,3,0,0,x.trk,0,0", b"file:///tmp/x.gpx\r\nfile:///tmp/y%20z.trk\r\n"],
+    "fuzz_guarda": [bytes([0]) + GPX[1], bytes([3]) + TRK[0], bytes([5]) + WPT[0], bytes([6]) + RTE[0],
+                    bytes([2]) + IGC[0], bytes([4]) + PLT[1], bytes([10]) + NMEA[1]],
+}
+
+
+def main():
+    destino = sys.argv[1] if len(sys.argv) > 1 else "semillas"
+    for arnes, muestras in SEMILLAS.items():
+        carpeta = os.path.join(destino, arnes)
+        os.makedirs(carpeta, exist_ok=True)
+        for i, m in enumerate(muestras):
+            with open(os.path.join(carpeta, "semilla_%02d" % i), "wb") as f:
+                f.write(m)
+
+
+if __name__ == "__main__":
+    main()
