@@ -121,3 +121,18 @@ void TRegistra::Rota() {
 }
 
 TRegistraGPS::TRegistraGPS() : TRegistra(kNombre) { Registro_Global.store(this); }
+
+void TRegistraGPS::Error_Dispositivo(const char* mensaje, const char* detalle) {
+  DString linea("COMM Error: ");
+  linea.Anade_Texto(mensaje).Anade_Caracter(' ').Anade_Texto(detalle);
+  {
+    std::lock_guard<std::mutex> l(mutex_errores_);
+    if (errores_dispositivo_ >= kMax_Errores_Dispositivo) return;
+    if (++errores_dispositivo_ >= kMax_Errores_Dispositivo) return;
+    if (linea == ultimo_error_) return;
+    ultimo_error_ = linea;
+  }
+  Anota(linea.Texto());
+}
+
+TRegistraGPS* Registro_GPS() { return dynamic_cast<TRegistraGPS*>(Registro_Global.load()); }

@@ -43,13 +43,28 @@ class TRegistra : public TFicheroQOR {
   std::recursive_mutex seccion_;
 };
 
-// The program's own log.
+// The program's own log. Made by the first statement of main, so that the
+// start banner is the first line of a run.
 class TRegistraGPS : public TRegistra {
  public:
   static constexpr const char* kNombre = "senderix.log";
+  // Calls at which device errors stop being written (19 lines at most per run).
+  static constexpr int kMax_Errores_Dispositivo = 20;
   // Installs itself in Registro_Global.
   TRegistraGPS();
+
+  // "COMM Error: " with the message, a blank and the detail; a line equal to
+  // the last one written is not written again. Any thread.
+  void Error_Dispositivo(const char* mensaje, const char* detalle);
+
+ private:
+  std::mutex mutex_errores_;
+  int errores_dispositivo_ = 0;
+  DString ultimo_error_;
 };
+
+// The program's log as a TRegistraGPS, or null before it exists.
+TRegistraGPS* Registro_GPS();
 
 // The program's log, or null before the shell installs it.
 extern std::atomic<TRegistra*> Registro_Global;

@@ -133,7 +133,7 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
 
   Estilo e;
   if (Tipo_Polilinea == POLIL_NIVEL)
-    e.linea = uint32_t(dibujo_gps::Entero_Config("Colores", "Color_Linea_Nivel", int(TColorIG::Marron().valor)));
+    e.linea = config ? uint32_t(config->Color_Linea_Nivel.Valor()) : TColorIG::Marron().valor;
   else if (Tipo_Polilinea == POLIL_ARISTA)
     e.linea = 0;
   else if (Tipo_Polilinea == POLIL_RIO)
