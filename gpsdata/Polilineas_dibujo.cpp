@@ -9,6 +9,7 @@
 
 #include "Cache_bmp.h"
 #include "Capas_polilineas.h"
+#include "Config_gps.h"
 #include "Dibujo_gps.h"
 #include "Idc_senderix.h"
 #include "Polilineas.h"
