@@ -221,7 +221,7 @@ class TIdiomaDef {
   // Called with the file's macros before they are applied.
   virtual void Ajusta_Macros(TMacrosIdiomaDef& macros) {}
   // The owner's step after a load (ok: something was loaded).
-  virtual void Despues_Lectura(bool /*ok*/) {}
+  virtual void Despues_Lectura(bool ok) {}
 
   // Stores the language and loads again.
   bool Cambia_Idioma(int idioma, DString* error = nullptr);
