@@ -141,7 +141,7 @@ TBaliza* TBalizas::Baliza_Proxima(const TPuntoCoord& coord) {
 // ---- naming ----
 
 void TBalizas::Asigna_Nombre_Libre(TBaliza& baliza, const char* prefijo) {
-  DString p(prefijo ? prefijo : (config ? config->Default_Wpt_Name.Valor() : "wpt"));
+  DString p(prefijo ? DString(prefijo) : (config ? config->Default_Wpt_Name.Copia() : DString("wpt")));
   DString nombre;
   // Each try takes a new number, so at most one more try than there are waypoints.
   for (int intento = 0; intento <= Num_Balizas(); ++intento) {
