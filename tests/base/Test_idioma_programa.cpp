@@ -219,9 +219,9 @@ TEST_F(IdiomaPrograma, AfterEveryLoadTheProductCaptionReferencesAndEditionWordin
   EXPECT_EQ(Idioma_Def_GPS.Seccion(23)->Letra(), 'X');
 
   // A missing line names the section's letter.
-  EXPECT_STREQ(Idioma_Comunicaciones.Texto(30), "_???_");
+  EXPECT_STREQ(Idioma_Comunicaciones.Texto(60), "_???_");
   ASSERT_EQ(cajas->vistas.size(), 1u);
-  EXPECT_EQ(cajas->vistas[0], "Idioma: Error in IDIOMA.DEF. M30");
+  EXPECT_EQ(cajas->vistas[0], "Idioma: Error in IDIOMA.DEF. M60");
 }
 
 TEST_F(IdiomaPrograma, ABrandBeginningWithTheProgramNameRebrandsEveryText) {
