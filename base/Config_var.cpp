@@ -163,19 +163,18 @@ TintConfig::TintConfig(bool enlaza, const char* seccion, const char* clave,
   if (Lee(t)) {
     valor_ = Entero32_De(t.Texto());
   } else {
-    Graba(std::to_string(valor_).c_str());
+    Graba(std::to_string(defecto).c_str());
   }
 }
 
 void TintConfig::Set_Valor(int v) {
-  if (v == valor_) return;
-  valor_ = v;
-  Graba(std::to_string(valor_).c_str());
+  if (valor_.exchange(v) == v) return;
+  Graba(std::to_string(v).c_str());
 }
 
 void TintConfig::Set_Texto(const char* texto) { Set_Valor(Entero32_De(texto)); }
 
-void TintConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(std::to_string(valor_)); }
+void TintConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(std::to_string(Valor())); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -186,19 +185,18 @@ TfloatConfig::TfloatConfig(bool enlaza, const char* seccion, const char* clave,
   if (Lee(t)) {
     valor_ = Real_De(t.Texto());
   } else {
-    Graba(Fijo(valor_, 6).c_str());
+    Graba(Fijo(defecto, 6).c_str());
   }
 }
 
 void TfloatConfig::Set_Valor(double v) {
-  if (v == valor_) return;
-  valor_ = v;
-  Graba(Fijo(valor_, 6).c_str());
+  if (valor_.exchange(v) == v) return;
+  Graba(Fijo(v, 6).c_str());
 }
 
 void TfloatConfig::Set_Texto(const char* texto) { Set_Valor(Real_De(texto)); }
 
-void TfloatConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(Fijo(valor_, 8)); }
+void TfloatConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(Fijo(Valor(), 8)); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -209,19 +207,19 @@ TboolConfig::TboolConfig(bool enlaza, const char* seccion, const char* clave,
   if (Lee(t)) {
     valor_ = Entero_De(t.Texto()) != 0 ? 1 : 0;
   } else {
-    Graba(valor_ ? "1" : "0");
+    Graba(defecto ? "1" : "0");
   }
 }
 
 void TboolConfig::Set_Valor(bool v) {
-  if ((v ? 1 : 0) == valor_) return;
-  valor_ = v ? 1 : 0;
-  Graba(valor_ ? "1" : "0");
+  const uint8_t n = v ? 1 : 0;
+  if (valor_.exchange(n) == n) return;
+  Graba(n ? "1" : "0");
 }
 
 void TboolConfig::Set_Texto(const char* texto) { Set_Valor(Entero_De(texto) != 0); }
 
-void TboolConfig::Get_Texto(DString& out) const { out.Asigna_Texto(valor_ ? "1" : "0"); }
+void TboolConfig::Get_Texto(DString& out) const { out.Asigna_Texto(Valor() ? "1" : "0"); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -258,9 +256,32 @@ TstringConfig::TstringConfig(bool enlaza, const char* seccion, const char* clave
 }
 
 void TstringConfig::Set_Valor(const char* texto) {
-  if (valor_.Compara(Seguro(texto)) == 0) return;
-  valor_.Asigna_Texto(texto);
+  {
+    std::lock_guard<std::mutex> l(cerrojo_);
+    if (valor_.Compara(Seguro(texto)) == 0) return;
+    valor_.Asigna_Texto(texto);
+  }
   Graba_Valor();
+}
+
+DString TstringConfig::Copia() const {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  return valor_;
+}
+
+bool TstringConfig::Es_Igual(const char* texto) const {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  return valor_.Compara(Seguro(texto)) == 0;
+}
+
+void TstringConfig::Pon_Texto(const char* texto) {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  valor_.Asigna_Texto(texto);
+}
+
+bool TstringConfig::Es_Defecto() const {
+  std::lock_guard<std::mutex> l(cerrojo_);
+  return valor_.Caracter(0) == '@';
 }
 
 void TstringConfig::Set_Valor_AnsiString(std::string_view texto) {
@@ -269,7 +290,7 @@ void TstringConfig::Set_Valor_AnsiString(std::string_view texto) {
 
 void TstringConfig::Graba_Valor() {
   if (Seccion().Es_Vacia()) return;
-  Graba(Forma_Guardada(valor_.Texto()).Texto());
+  Graba(Forma_Guardada(Copia().Texto()).Texto());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -338,14 +359,24 @@ TFontConfig::TFontConfig(bool enlaza, const char* seccion, const char* clave,
 
 TFontConfig::~TFontConfig() { delete fuente_; }
 
+void TFontConfig::Get_Fuente(LOGFONT& out) const {
+  std::lock_guard<std::mutex> l(Cerrojo());
+  out = *fuente_;
+}
+
 void TFontConfig::Set_Fuente(const LOGFONT& f) {
-  *fuente_ = f;
-  Pon_Cara(*fuente_, f.lfFaceName, strnlen(f.lfFaceName, sizeof f.lfFaceName));
+  {
+    std::lock_guard<std::mutex> l(Cerrojo());
+    *fuente_ = f;
+    Pon_Cara(*fuente_, f.lfFaceName, strnlen(f.lfFaceName, sizeof f.lfFaceName));
+  }
   Graba_Fuente();
 }
 
 void TFontConfig::Graba_Fuente() {
-  Pon_Texto(Texto_Fuente(*fuente_).Texto());
+  LOGFONT f;
+  Get_Fuente(f);
+  Pon_Texto(Texto_Fuente(f).Texto());
   Graba_Valor();
 }
 
@@ -362,14 +393,22 @@ TTempsConfig::TTempsConfig(bool enlaza, const char* seccion, const char* clave,
   }
 }
 
+TTemps TTempsConfig::Get_Valor() const {
+  std::lock_guard<std::mutex> l(Cerrojo());
+  return valor_;
+}
+
 void TTempsConfig::Set_Valor(const TTemps& t) {
-  valor_ = t;
+  {
+    std::lock_guard<std::mutex> l(Cerrojo());
+    valor_ = t;
+  }
   Graba_Texto();
 }
 
 void TTempsConfig::Graba_Texto() {
   DString t;
-  valor_.Texto_Fecha_Mes_Hora(t);
+  Get_Valor().Texto_Fecha_Mes_Hora(t);
   Pon_Texto(t.Texto());
   Graba_Valor();
 }
@@ -385,14 +424,22 @@ TDifTempsConfig::TDifTempsConfig(bool enlaza, const char* seccion, const char* c
   }
 }
 
+TDifTemps TDifTempsConfig::Get_Valor() const {
+  std::lock_guard<std::mutex> l(Cerrojo());
+  return valor_;
+}
+
 void TDifTempsConfig::Set_Valor(const TDifTemps& d) {
-  valor_ = d;
+  {
+    std::lock_guard<std::mutex> l(Cerrojo());
+    valor_ = d;
+  }
   Graba_Texto();
 }
 
 void TDifTempsConfig::Graba_Texto() {
   DString t;
-  valor_.Texto(t, true, true, true);
+  Get_Valor().Texto(t, true, true, true);
   Pon_Texto(t.Texto());
   Graba_Valor();
 }

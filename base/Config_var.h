@@ -12,9 +12,15 @@
 // 0xFF; fonts, date-times and spans as their text forms, where "@" stands for
 // the default. Texts are UTF-8 (older files in Windows-1252 are decoded).
 //
-// No locking: variables are built on the start-up thread. To have the many
-// first-run defaults written in one go, build the configuration object inside a
-// plat::Ini_Batch of its file.
+// Variables are built on the start-up thread. To have the many first-run
+// defaults written in one go, build the configuration object inside a
+// plat::Ini_Batch of its file. Afterwards any thread may read a variable while
+// the main thread changes it: numbers are atomic, and texts are read with Copia
+// (or Valor_En), which copies under the variable's lock. Valor() of a text hands
+// out the variable's own buffer and is for the thread that changes it.
+#include <atomic>
+#include <mutex>
+
 #include "Dstring.h"
 #include "Logfont.h"
 #include "Temps.h"
@@ -92,55 +98,58 @@ class TintConfig : public TvarConfig {
  public:
   TintConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
              int defecto);
-  int Valor() const { return valor_; }
+  int Valor() const { return valor_.load(std::memory_order_relaxed); }
   void Set_Valor(int v);
   void Set_Texto(const char* texto) override;
   void Get_Texto(DString& out) const override;
 
  private:
-  int32_t valor_;
+  std::atomic<int32_t> valor_;
 };
 
 class TfloatConfig : public TvarConfig {
  public:
   TfloatConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                double defecto);
-  double Valor() const { return valor_; }
+  double Valor() const { return valor_.load(std::memory_order_relaxed); }
   void Set_Valor(double v);
   void Set_Texto(const char* texto) override;
   void Get_Texto(DString& out) const override;  // fixed notation, 8 decimals
 
  private:
-  double valor_;
+  std::atomic<double> valor_;
 };
 
 class TboolConfig : public TvarConfig {
  public:
   TboolConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
               bool defecto);
-  bool Valor() const { return valor_ != 0; }
+  bool Valor() const { return valor_.load(std::memory_order_relaxed) != 0; }
   void Set_Valor(bool v);
   void Set_Texto(const char* texto) override;  // a non-zero integer is true
   void Get_Texto(DString& out) const override;
 
  private:
-  uint8_t valor_;
+  std::atomic<uint8_t> valor_;
 };
 
 class TstringConfig : public TvarConfig {
  public:
   TstringConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                 const char* defecto);
+  // The variable's own buffer: only for the thread that changes the variable.
   const char* Valor() const { return valor_.Texto(); }
-  void Valor_En(DString& out) const { out.Asigna(valor_); }
-  bool Es_Igual(const char* texto) const { return valor_.Compara(texto) == 0; }
+  // Copies of the text, safe from any thread.
+  DString Copia() const;
+  void Valor_En(DString& out) const { out = Copia(); }
+  bool Es_Igual(const char* texto) const;
   void Set_Valor(const char* texto);
   void Set_Valor_DString(const DString& texto) { Set_Valor(texto.Texto()); }
   void Set_Valor_AnsiString(std::string_view texto);
   // Writes the current text in its stored form (nothing while unbound).
   void Graba_Valor();
   void Set_Texto(const char* texto) override { Set_Valor(texto); }
-  void Get_Texto(DString& out) const override { out.Asigna(valor_); }
+  void Get_Texto(DString& out) const override { Valor_En(out); }
 
   // CR and LF as the bytes 0xFE and 0xFF, and back.
   static DString Forma_Guardada(const char* texto);
@@ -148,12 +157,15 @@ class TstringConfig : public TvarConfig {
 
  protected:
   // The text without comparing or writing (the derived kinds write themselves).
-  void Pon_Texto(const char* texto) { valor_.Asigna_Texto(texto); }
+  void Pon_Texto(const char* texto);
   // True when the text stands for the kind's default ("@").
-  bool Es_Defecto() const { return valor_.Caracter(0) == '@'; }
+  bool Es_Defecto() const;
+  // Guards the text and the values of the derived kinds.
+  std::mutex& Cerrojo() const { return cerrojo_; }
 
  private:
   DString valor_;
+  mutable std::mutex cerrojo_;
 };
 
 // A font. Its text is "\"Face\" height weight italic underline strike-out
@@ -163,7 +175,7 @@ class TFontConfig : public TstringConfig {
  public:
   TFontConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario);
   ~TFontConfig() override;
-  void Get_Fuente(LOGFONT& out) const { out = *fuente_; }
+  void Get_Fuente(LOGFONT& out) const;
   void Set_Fuente(const LOGFONT& f);  // writes without comparing
   void Graba_Fuente();
 
@@ -180,7 +192,7 @@ class TTempsConfig : public TstringConfig {
  public:
   TTempsConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                const TTemps& defecto);
-  TTemps Get_Valor() const { return valor_; }
+  TTemps Get_Valor() const;
   void Set_Valor(const TTemps& t);  // writes without comparing
   void Graba_Texto();
 
@@ -193,7 +205,7 @@ class TDifTempsConfig : public TstringConfig {
  public:
   TDifTempsConfig(bool enlaza, const char* seccion, const char* clave,
                   TConfiguracion* propietario, const TDifTemps& defecto);
-  TDifTemps Get_Valor() const { return valor_; }
+  TDifTemps Get_Valor() const;
   void Set_Valor(const TDifTemps& d);  // writes without comparing
   void Graba_Texto();
 

@@ -575,6 +575,12 @@ std::string Ruta_DEF(const TStringNomFitx& nombre) {
 }  // namespace
 
 bool TIdiomaDef::Carga(DString& error, bool permite) {
+  const bool ok = Carga_Secciones(error, permite);
+  Despues_Lectura(ok);
+  return ok;
+}
+
+bool TIdiomaDef::Carga_Secciones(DString& error, bool permite) {
   const std::string def = Ruta_DEF(nombre_);
   if (Lee_Rapido(def.empty())) return true;
 

@@ -215,9 +215,13 @@ class TIdiomaDef {
   // Loads the registered sections: from IDIOMA.FST while it is in step with
   // the DEF, language and variant, else from IDIOMA.DEF (then the cache is
   // rewritten). False with a reason in `error` when nothing could be loaded.
+  // After every load, from the cache or the DEF, Despues_Lectura runs with
+  // the result.
   virtual bool Carga(DString& error, bool permite);
   // Called with the file's macros before they are applied.
   virtual void Ajusta_Macros(TMacrosIdiomaDef& macros) {}
+  // The owner's step after a load (ok: something was loaded).
+  virtual void Despues_Lectura(bool ok) {}
 
   // Stores the language and loads again.
   bool Cambia_Idioma(int idioma, DString* error = nullptr);
@@ -252,6 +256,7 @@ class TIdiomaDef {
  protected:
   void Expande_Macros();
   void Aplica_Variantes();
+  bool Carga_Secciones(DString& error, bool permite);
 
   int32_t variante_ = 0;
   int32_t idioma_ = 0;

@@ -1,5 +1,10 @@
 #include "Idioma_gps.h"
 
+#include <mutex>
+#include <string>
+
+#include "Version_programa.h"
+
 // One translation unit, so that the sections exist before the language file
 // object and go after it.
 TIdiomaWindows Idioma_Windows;
@@ -23,10 +28,32 @@ TIdiomaSeccion Idioma_Graphs("Graphs", 'S');
 TIdiomaSeccion Idioma_VetraPocketComm("VetraPocketComm", 'T');
 TIdiomaSeccion Idioma_Layers("Layers", 'U');
 TIdiomaSeccion Idioma_3D("3D", 'V');
+TIdiomaFotos Idioma_Fotos;
+TIdiomaVideo Idioma_Video;
 TIdiomaDefGPS Idioma_Def_GPS;
 
+namespace {
+std::mutex& Mutex_Caption() {
+  static std::mutex m;
+  return m;
+}
+DString& Caption_20() {
+  static DString c;
+  return c;
+}
+}  // namespace
+
+DString Caption_Linea_20() {
+  std::lock_guard<std::mutex> l(Mutex_Caption());
+  return Caption_20();
+}
+
+int TIdiomaDefGPS::Variante_Edicion(int edicion) { return edicion == 1 || edicion == 4 ? 1 : 0; }
+
 bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
-  TIdiomaDef::Pon_Idioma(idioma, error, variante);
+  (void)variante;
+  const int edicion = edicion_ >= 0 ? edicion_ : Edicion_Programa;
+  TIdiomaDef::Pon_Idioma(idioma, error, Variante_Edicion(edicion));
   Quita_Secciones();
   Registra_Seccion(Idiomas);
   Registra_Seccion(Idioma_Windows);
@@ -50,5 +77,44 @@ bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
   Registra_Seccion(Idioma_VetraPocketComm);
   Registra_Seccion(Idioma_Layers);
   Registra_Seccion(Idioma_3D);
+  Registra_Seccion(Idioma_Fotos);
+  Registra_Seccion(Idioma_Video);
   return Carga(error, true);
+}
+
+void TIdiomaDefGPS::Ajusta_Macros(TMacrosIdiomaDef& macros) {
+  if (Variante() != 1) return;
+  macros.Define("%VUELO%", "track");
+  macros.Define("%VUELOS%", "tracks");
+}
+
+void TIdiomaDefGPS::Despues_Lectura(bool ok) {
+  if (Idioma_DorodEDE.Existe(1)) Idioma_DorodEDE.Pon_Texto(1, Caption_Producto);
+  if (ok) {
+    std::lock_guard<std::mutex> l(Mutex_Caption());
+    Caption_20().Asigna_Texto(Idioma_DorodEDE.Existe(20) ? Idioma_DorodEDE.Texto(20) : "");
+  }
+  Aplica_Marca(marca_.Es_Vacia() ? Texto_Marca : marca_.Texto());
+}
+
+void TIdiomaDefGPS::Aplica_Marca(const char* marca) {
+  const std::string_view m(marca ? marca : "");
+  if (m.empty() || m.substr(0, 8) != "Senderix") return;
+  for (int i = 0; i < Num_Secciones(); ++i) {
+    TIdiomaSeccion* s = Seccion(i);
+    if (!s) continue;
+    for (int n = 0; n < s->Num_Lineas(); ++n) {
+      if (!s->Existe(n)) continue;
+      const std::string_view v(s->Texto(n));
+      if (v.find("Senderix") == std::string_view::npos) continue;
+      std::string t;
+      size_t p = 0;
+      for (size_t q; (q = v.find("Senderix", p)) != std::string_view::npos; p = q + 8) {
+        t.append(v.substr(p, q - p));
+        t.append(m);
+      }
+      t.append(v.substr(p));
+      s->Pon_Texto(n, t.c_str());
+    }
+  }
 }

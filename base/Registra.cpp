@@ -122,20 +122,17 @@ void TRegistra::Rota() {
 
 TRegistraGPS::TRegistraGPS() : TRegistra(kNombre) { Registro_Global.store(this); }
 
-void TRegistraGPS::Anota_COMM(const char* mensaje, const char* detalle) {
-  if (llamadas_comm_.fetch_add(1) >= kMax_Lineas_COMM) return;
+void TRegistraGPS::Error_Dispositivo(const char* mensaje, const char* detalle) {
   DString linea("COMM Error: ");
-  linea.Anade_Texto(mensaje ? mensaje : "");
-  linea.Anade_Texto(" ");
-  linea.Anade_Texto(detalle ? detalle : "");
+  linea.Anade_Texto(mensaje).Anade_Caracter(' ').Anade_Texto(detalle);
   {
-    std::lock_guard<std::recursive_mutex> l(seccion_comm_);
-    if (linea == ultima_comm_) return;
-    ultima_comm_ = linea;
+    std::lock_guard<std::mutex> l(mutex_errores_);
+    if (errores_dispositivo_ >= kMax_Errores_Dispositivo) return;
+    if (++errores_dispositivo_ >= kMax_Errores_Dispositivo) return;
+    if (linea == ultimo_error_) return;
+    ultimo_error_ = linea;
   }
   Anota(linea.Texto());
 }
 
-void Traza_COMM(const char* mensaje, const char* detalle) {
-  if (auto* r = dynamic_cast<TRegistraGPS*>(Registro_Global.load())) r->Anota_COMM(mensaje, detalle);
-}
+TRegistraGPS* Registro_GPS() { return dynamic_cast<TRegistraGPS*>(Registro_Global.load()); }

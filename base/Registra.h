@@ -43,33 +43,31 @@ class TRegistra : public TFicheroQOR {
   std::recursive_mutex seccion_;
 };
 
-// The program's own log.
+// The program's own log. Made by the first statement of main, so that the
+// start banner is the first line of a run.
 class TRegistraGPS : public TRegistra {
  public:
   static constexpr const char* kNombre = "senderix.log";
-  // Calls of Anota_COMM after which nothing more is written in a run.
-  static constexpr int kMax_Lineas_COMM = 19;
+  // Calls at which device errors stop being written (19 lines at most per run).
+  static constexpr int kMax_Errores_Dispositivo = 20;
   // Installs itself in Registro_Global.
   TRegistraGPS();
 
-  // A device error: "COMM Error: " + mensaje + " " + detalle. Every call is
-  // counted; from the twentieth on nothing is written, and a line equal to the
-  // previous one is dropped, so a device that fails in a loop cannot fill the log.
-  void Anota_COMM(const char* mensaje, const char* detalle);
-  int Llamadas_COMM() const { return llamadas_comm_.load(); }
+  // "COMM Error: " with the message, a blank and the detail; a line equal to
+  // the last one written is not written again. Any thread.
+  void Error_Dispositivo(const char* mensaje, const char* detalle);
 
  private:
-  std::atomic<int> llamadas_comm_{0};
-  std::recursive_mutex seccion_comm_;
-  DString ultima_comm_;
+  std::mutex mutex_errores_;
+  int errores_dispositivo_ = 0;
+  DString ultimo_error_;
 };
+
+// The program's log as a TRegistraGPS, or null before it exists.
+TRegistraGPS* Registro_GPS();
 
 // The program's log, or null before the shell installs it.
 extern std::atomic<TRegistra*> Registro_Global;
 
 // One line without time stamp in the program's log; nothing when there is none.
 void Traza(const char* texto);
-
-// The COMM line of the program's log (TRegistraGPS::Anota_COMM); nothing when
-// the installed log is none or not the program's own.
-void Traza_COMM(const char* mensaje, const char* detalle);

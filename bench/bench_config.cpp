@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Config_gps.h"
+#include "Plat_folders.h"
 #include "Plat_ini.h"
 
 namespace {
@@ -17,7 +18,9 @@ std::string Fresh_Folder() {
   return t;
 }
 
-void BM_FirstRun(benchmark::State& state, bool batched) {
+// The configuration holds its own writes back while it is built: a first run
+// writes gps.ini once.
+void BM_FirstRun(benchmark::State& state) {
   std::string dir = Fresh_Folder();
   std::string file = dir + "/gps.ini";
   for (auto _ : state) {
@@ -25,25 +28,44 @@ void BM_FirstRun(benchmark::State& state, bool batched) {
     std::filesystem::remove(file);
     plat::Ini_Forget(file);
     state.ResumeTiming();
-    if (batched) {
-      plat::Ini_Batch lote(file);
-      TConfig c(file.c_str());
-      benchmark::DoNotOptimize(c.Datum.Valor());
-    } else {
-      TConfig c(file.c_str());
-      benchmark::DoNotOptimize(c.Datum.Valor());
-    }
+    TConfig c(file.c_str());
+    benchmark::DoNotOptimize(c.Datum.Valor());
   }
   plat::Ini_Forget(file);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK_CAPTURE(BM_FirstRun, one_write_per_key, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstRun, batched, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond);
+
+// Start-up's own call, over an empty program folder and over a complete file
+// read from disk.
+void BM_Crea(benchmark::State& state, bool completo) {
+  std::string dir = Fresh_Folder();
+  std::string file = dir + "/gps.ini";
+  const std::string antes = plat::Program_Folder();
+  plat::Set_Program_Folder(dir);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!completo) std::filesystem::remove(file);
+    plat::Ini_Forget(file);
+    state.ResumeTiming();
+    TConfig* c = TConfig::Crea();
+    benchmark::DoNotOptimize(c->Datum.Valor());
+    state.PauseTiming();
+    config = nullptr;
+    delete c;
+    state.ResumeTiming();
+  }
+  plat::Set_Program_Folder(antes);
+  plat::Ini_Forget(file);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_Crea, empty_folder, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Crea, complete_file, true)->Unit(benchmark::kMillisecond);
 
 void BM_LaterRun(benchmark::State& state) {
   std::string dir = Fresh_Folder();
   std::string file = dir + "/gps.ini";
-  { plat::Ini_Batch lote(file); TConfig c(file.c_str()); }
+  { TConfig c(file.c_str()); }
   for (auto _ : state) {
     TConfig c(file.c_str());
     benchmark::DoNotOptimize(c.Datum.Valor());
@@ -57,7 +79,7 @@ void BM_OneChange(benchmark::State& state) {
   std::string dir = Fresh_Folder();
   std::string file = dir + "/gps.ini";
   TConfig* c;
-  { plat::Ini_Batch lote(file); c = new TConfig(file.c_str()); }
+  c = new TConfig(file.c_str());
   int v = 0;
   for (auto _ : state) c->num_temp.Set_Valor(++v);
   delete c;

@@ -10,7 +10,7 @@ TErrorPr::TErrorPr(bool reintentable, const char* mensaje, const char* detalle, 
     Detalle.Anade_Texto(extra);
   }
   try {
-    Traza_COMM(Mensaje.Texto(), Detalle.Texto());
+    if (TRegistraGPS* r = Registro_GPS()) r->Error_Dispositivo(Mensaje.Texto(), Detalle.Texto());
   } catch (...) {
     Mensaje.Anade_Texto("(...)");
   }

@@ -87,7 +87,7 @@ LOGFONT Fuente_Configurada() {
 
 namespace {
 
-DString Simbolo_Configurado() { return DString(config ? config->Simbolo.Valor() : "Waypoint"); }
+DString Simbolo_Configurado() { return config ? config->Simbolo.Copia() : DString("Waypoint"); }
 uint32_t Color_Fondo_Configurado() { return config ? uint32_t(config->Color_Fondo.Valor()) : 0xFFFFFFu; }
 uint32_t Color_Texto_Configurado() { return config ? uint32_t(config->Color_Balizas.Valor()) : 0x0000FFu; }
 uint8_t Transparencia_Configurada() { return config ? uint8_t(config->Texto_Transp.Valor() ? 1 : 0) : 1; }

@@ -40,8 +40,8 @@ int Margen(double r) { return r >= 1e6 ? 1000000 : int(r); }
 
 bool TBaliza::Carga_Icono_Garmin(TDibIGyMask*& icono) {
   icono = nullptr;
-  DString carpeta;
-  if (!config || !config->Lee_Valor(carpeta, "Directorios", "IconsPlay") || carpeta.Es_Vacia())
+  DString carpeta = config ? config->IconsPlay.Copia() : DString();
+  if (carpeta.Es_Vacia())
     carpeta = plat::Program_Folder().c_str();
   const std::string nombre = "iconGarmin" + std::to_string(Simbolo_Garmin) + ".ico";
   const std::string fichero = plat::Find_Data_File(carpeta.Texto(), nombre);
@@ -121,8 +121,8 @@ void TBaliza::Pinta_Circulo_Proximidad(IDC_Senderix& dc) {
     if (!c.Asigna_UTM(u) || !dc.Coord_a_Pixel(c, puntos[k])) return;
   }
   puntos[n] = puntos[0];
-  dc.Set_Pluma(TColorIG(uint32_t(dibujo_gps::Entero_Config("Balizas", "Circle_Color", 0xFF0000))),
-               dibujo_gps::Entero_Config("Balizas", "Circle_Thinkness", 1));
+  dc.Set_Pluma(TColorIG(uint32_t(config ? config->Circle_Color.Valor() : 0xFF0000)),
+               config ? config->Circle_Thinkness.Valor() : 1);
   dc.Pinta_Polilinea(puntos, n + 1);
 }
 
@@ -217,7 +217,7 @@ void TBaliza::Pinta_Baliza(IDC_Senderix& dc, bool nombre, bool descripcion, int 
     dc.Pinta_Circunferencia(p, 16 * f);
   }
 
-  if (r > 1 && dibujo_gps::Switch_Config("Balizas", "Draw_Circle", true)) Pinta_Circulo_Proximidad(dc);
+  if (r > 1 && (!config || config->Draw_Circle.Valor())) Pinta_Circulo_Proximidad(dc);
 }
 
 void TBaliza::Pinta(IDC_Senderix& dc, int flags, int) { Pinta_Baliza(dc, true, true, flags, true); }

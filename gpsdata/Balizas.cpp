@@ -141,7 +141,7 @@ TBaliza* TBalizas::Baliza_Proxima(const TPuntoCoord& coord) {
 // ---- naming ----
 
 void TBalizas::Asigna_Nombre_Libre(TBaliza& baliza, const char* prefijo) {
-  DString p(prefijo ? prefijo : (config ? config->Default_Wpt_Name.Valor() : "wpt"));
+  DString p(prefijo ? DString(prefijo) : (config ? config->Default_Wpt_Name.Copia() : DString("wpt")));
   DString nombre;
   // Each try takes a new number, so at most one more try than there are waypoints.
   for (int intento = 0; intento <= Num_Balizas(); ++intento) {
@@ -153,8 +153,8 @@ void TBalizas::Asigna_Nombre_Libre(TBaliza& baliza, const char* prefijo) {
 
 void TBalizas::Asigna_Nombre_Nuevo() {
   if (Variante == 2) return;
-  DString carpeta;
-  if (!config || !config->Lee_Valor(carpeta, "Directorios", "Balizas") || carpeta.Es_Vacia() || carpeta == ".")
+  DString carpeta = config ? config->Balizas.Copia() : DString();
+  if (carpeta.Es_Vacia() || carpeta == ".")
     carpeta = plat::Program_Folder().c_str();
   DString patron(carpeta);
   patron.Anade_Caracter('/').Anade_Texto(Idioma_Balizas.Texto(23)).Anade_Texto("%d.wpt");

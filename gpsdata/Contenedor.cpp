@@ -261,15 +261,15 @@ void TContenedor::Resuelve_Ruta(TStringNomFitx& nombre) const {
   }
   if (!config) return;
   const DString parte = nombre.Nombre();
-  DString carpeta;
+  DString carpeta = config->IconosBalizas_Tot_2.Copia();
   TStringNomFitx encontrado;
-  if (config->Lee_Valor(carpeta, "Directorios", "IconosBalizas_Tot_2") && !carpeta.Es_Vacia() &&
+  if (!carpeta.Es_Vacia() &&
       Busca_Fichero_Recursivo(carpeta.Texto(), parte.Texto(), encontrado)) {
     nombre = encontrado;
     return;
   }
   if ((nombre.Es_Extension("3di") || nombre.Es_Extension("3ds")) &&
-      config->Lee_Valor(carpeta, "Directorios", "IconosWaypoints_3D_2") && !carpeta.Es_Vacia() &&
+      !(carpeta = config->IconosWaypoints_3D_2.Copia()).Es_Vacia() &&
       Busca_Fichero_Recursivo(carpeta.Texto(), parte.Texto(), encontrado))
     nombre = encontrado;
 }

@@ -9,22 +9,6 @@
 
 namespace dibujo_gps {
 
-int Entero_Config(const char* seccion, const char* clave, int defecto) {
-  DString t;
-  if (!config || !config->Lee_Valor(t, seccion, clave) || t.Es_Vacia()) return defecto;
-  errno = 0;
-  char* fin = nullptr;
-  const long long v = std::strtoll(t.Texto(), &fin, 0);
-  if (fin == t.Texto() || errno == ERANGE) return defecto;
-  // Colours are stored as unsigned 32-bit numbers.
-  if (v < INT32_MIN || v > UINT32_MAX) return defecto;
-  return static_cast<int>(static_cast<uint32_t>(v));
-}
-
-bool Switch_Config(const char* seccion, const char* clave, bool defecto) {
-  return Entero_Config(seccion, clave, defecto ? 1 : 0) != 0;
-}
-
 void Selecciona_Fuente(IDC& dc, const LOGFONT& fuente, bool subrayado) {
   TLogFontIG f;
   f.alto = fuente.lfHeight * dc.factor;

@@ -9,6 +9,7 @@
 
 #include "Cache_bmp.h"
 #include "Capas_polilineas.h"
+#include "Config_gps.h"
 #include "Dibujo_gps.h"
 #include "Idc_senderix.h"
 #include "Polilineas.h"
@@ -133,7 +134,7 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
 
   Estilo e;
   if (Tipo_Polilinea == POLIL_NIVEL)
-    e.linea = uint32_t(dibujo_gps::Entero_Config("Colores", "Color_Linea_Nivel", int(TColorIG::Marron().valor)));
+    e.linea = config ? uint32_t(config->Color_Linea_Nivel.Valor()) : TColorIG::Marron().valor;
   else if (Tipo_Polilinea == POLIL_ARISTA)
     e.linea = 0;
   else if (Tipo_Polilinea == POLIL_RIO)

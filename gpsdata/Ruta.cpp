@@ -21,25 +21,15 @@ constexpr double kAltitud_Valida = -999.0;
 
 bool Tiene_Altitud(const TBaliza& b) { return b.Coord.Altitud > kAltitud_Valida; }
 
-DString Valor_Config(const char* seccion, const char* clave, const char* defecto) {
-  DString t;
-  if (!config || !config->Lee_Valor(t, seccion, clave)) t = defecto;
-  return t;
-}
+uint32_t Color_Configurado() { return config ? uint32_t(config->Rutas_Colores.Valor()) : 0xFF0000u; }
 
-uint32_t Color_Configurado() {
-  DString t;
-  if (!config || !config->Lee_Valor(t, "Colores", "Rutas") || t.Es_Vacia()) return 0xFF0000u;
-  return uint32_t(std::strtoul(t.Texto(), nullptr, 10));
-}
-
-DString Simbolo_Nuevas() { return Valor_Config("Rutas", "Simbolo_WP_Ruta", "Waypoint"); }
+DString Simbolo_Nuevas() { return config ? config->Simbolo_WP_Ruta.Copia() : DString("Waypoint"); }
 
 }  // namespace
 
 DString rutas::Carpeta_Rutas() {
-  DString carpeta;
-  if (!config || !config->Lee_Valor(carpeta, "Directorios", "Rutas") || carpeta.Es_Vacia() || carpeta == ".")
+  DString carpeta = config ? config->Rutas_Directorios.Copia() : DString();
+  if (carpeta.Es_Vacia() || carpeta == ".")
     carpeta = plat::Program_Folder().c_str();
   return carpeta;
 }

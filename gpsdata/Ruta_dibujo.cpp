@@ -131,7 +131,7 @@ void TRuta::Pinta_Ruta(IDC_Senderix& dc, int s, int h, int b, int e, bool con_ba
   }
 
   if (con_balizas) {
-    Pinta_Balizas(dc, dibujo_gps::Switch_Config("Vistas", "Ver_Mapa_Miniatura", false));
+    Pinta_Balizas(dc, config && config->Ver_Mapa_Miniatura.Valor());
     // The rings go on the waypoint that is highlighted (the selected one, or
     // the one under the pointer), not on the one whose index happens to equal
     // the drawing flags.

@@ -31,11 +31,7 @@ double Radio_Defecto_Configurado() {
   return r < kRadio_Minimo ? kRadio_Defecto : r;
 }
 
-int Algoritmo_Configurado() {
-  DString t;
-  if (!config || !config->Lee_Valor(t, "Rutas", "Algoritmo_Rutas") || t.Es_Vacia()) return 1;
-  return std::atoi(t.Texto());
-}
+int Algoritmo_Configurado() { return config ? config->Algoritmo_Rutas.Valor() : 1; }
 
 vector2D Perpendicular(const vector2D& v) { return {v.y, -v.x}; }
 

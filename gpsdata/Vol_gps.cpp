@@ -120,12 +120,12 @@ TVolGPS::~TVolGPS() {
 
 void TVolGPS::Valores_Defecto() {
   if (!config) return;
-  Despegue = config->Defecto_Nombre_Despegue.Valor();
-  Nombre_Piloto = config->Defecto_Nombre_Piloto.Valor();
-  Tipo_Ala = config->Defecto_Glider_Type.Valor();
-  Id_Ala = config->Default_glider_id.Valor();
-  Id_Competicion = config->Default_competition_id.Valor();
-  Clase_Competicion = config->Default_competition_class.Valor();
+  Despegue = config->Defecto_Nombre_Despegue.Copia();
+  Nombre_Piloto = config->Defecto_Nombre_Piloto.Copia();
+  Tipo_Ala = config->Defecto_Glider_Type.Copia();
+  Id_Ala = config->Default_glider_id.Copia();
+  Id_Competicion = config->Default_competition_id.Copia();
+  Clase_Competicion = config->Default_competition_class.Copia();
   Texto_J.Vacia();
 }
 

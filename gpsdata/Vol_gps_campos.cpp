@@ -763,7 +763,7 @@ void TVolGPS::Texto_Info(DString& texto, int i) {
   if (!Existe_Punto(i)) return;
   if (!texto.Es_Vacia()) texto.Anade_Texto("\r\n");
   TCampos campos;
-  campos.Lee_Texto(config ? config->Campos_Hint_Track.Valor() : "34,35,6,15,");
+  campos.Lee_Texto((config ? config->Campos_Hint_Track.Copia() : DString("34,35,6,15,")).Texto());
   bool primero = true;
   for (int k = 0; k < campos.Num_Elems(); ++k) {
     if (!campos.Existe(k)) continue;

@@ -37,35 +37,20 @@ struct Ajustes {
   static Ajustes Lee();
 };
 
-bool Texto_Config(const char* seccion, const char* clave, DString& s) {
-  return config && config->Lee_Valor(s, seccion, clave);
-}
-int Entero(const char* seccion, const char* clave, int defecto) {
-  return dibujo_gps::Entero_Config(seccion, clave, defecto);
-}
-double Real(const char* seccion, const char* clave, double defecto) {
-  DString s;
-  if (!Texto_Config(seccion, clave, s)) return defecto;
-  char* fin = nullptr;
-  const double v = std::strtod(s.Texto(), &fin);
-  return fin == s.Texto() ? defecto : v;
-}
-
 Ajustes Ajustes::Lee() {
   Ajustes a;
-  a.flechas = Entero("Tracks", "DrawTrackArrows", 0) != 0;
-  a.viento = Entero("Tracks", "ShowWindArrows", 0) != 0;
-  a.centripeta = Entero("Tracks", "Draw_Centrip_Force", 0) != 0;
-  a.fina_entre = Entero("Tracks", "Draw_ThinLine_Between", 0) != 0;
-  a.ignora_errores = Entero("Tracks", "Ignore_Error_Points2", 1) != 0;
-  a.modo_puntos = Entero("Tracks", "Modo_Pintar_Puntos_Track", 0);
-  a.colorear = Entero("Campos", "Colorear", -1);
-  a.modo_movil = Entero("TiempoReal", "Modo_Pintar_Track_MovingMap", 0);
-  a.cola_movil = Real("TiempoReal", "Tiempo_Cola_Track_Movingmap", 7200.0);
-  a.espesor_movil = Real("TiempoReal", "Espesor_m_Track_MovingMap", 2.0);
-  DString s;
-  TDifTemps d;
-  if (Texto_Config("TiempoReal", "Animacion_Retardada", s) && d.Lee_Texto(s.Texto())) a.retardo = d.Segundos();
+  if (!config) return a;
+  a.flechas = config->DrawTrackArrows.Valor();
+  a.viento = config->ShowWindArrows.Valor();
+  a.centripeta = config->Draw_Centrip_Force.Valor();
+  a.fina_entre = config->Draw_ThinLine_Between.Valor();
+  a.ignora_errores = config->Ignore_Error_Points2.Valor();
+  a.modo_puntos = config->Modo_Pintar_Puntos_Track.Valor();
+  a.colorear = config->Colorear.Valor();
+  a.modo_movil = config->Modo_Pintar_Track_MovingMap.Valor();
+  a.cola_movil = config->Tiempo_Cola_Track_Movingmap.Valor();
+  a.espesor_movil = config->Espesor_m_Track_MovingMap.Valor();
+  a.retardo = config->Animacion_Retardada.Get_Valor().Segundos();
   return a;
 }
 
@@ -130,8 +115,9 @@ int Paso_Cuadrado(int num_puntos, int t) {
 }
 
 LOGFONT Fuente_Graficas() {
-  DString s;
-  return Texto_Config("Graficas", "Fuente", s) ? TFontConfig::Lee_Fuente(s.Texto()) : TFontConfig::Fuente_Defecto();
+  LOGFONT f = TFontConfig::Fuente_Defecto();
+  if (config) config->Fuente_Graficas.Get_Fuente(f);
+  return f;
 }
 
 }  // namespace
@@ -450,7 +436,7 @@ int TVolGPS::Pinta_Tramo_Incremental(int a, int b, int ancho, IDCcoord& dc, cons
   }
   dc.Set_Pluma(col, w * std::max(1, dc.factor), estilo);
   Proyecta_Puntos(dc.Get_Proyeccion());
-  const bool marcas = Entero("Tracks", "Modo_Pintar_Puntos_Track", 0) > 0 && Paso_Medio * dc.Escala() > 7;
+  const bool marcas = config && config->Modo_Pintar_Puntos_Track.Valor() > 0 && Paso_Medio * dc.Escala() > 7;
 
   constexpr int kTrozo = 1000;
   TPointIG* buf = dc.Buffer_Puntos(kTrozo);

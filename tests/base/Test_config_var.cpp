@@ -74,86 +74,13 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ini.Text(),
-            "[Mapa]\n"
-            "Escala_Rejilla_UTM=0.000000\n"
-            "Escala_Rejilla_Grados=0.000000\n"
-            "Pinta_Labels_Rejilla_Grad=0\n"
-            "Pinta_Labels_Rejilla_Proy=0\n"
-            "Pinta_Rejilla_UTM=0\n"
-            "Pinta_Rejilla_Grados=0\n"
-            "Grid_with_Primary_Map_Datum=0\n"
-            "Maximum_MegaRAM_for_Maps=0\n"
-            "Resolucion_Pant_mmPIX=0.250000\n"
-            "\n[Colores]\n"
-            "Color_Malla_UTM=8421504\n"
-            "Color_Malla_Grados=9868950\n"
-            "Color_Malla_Minutos=4618390\n"
-            "\n[Windows]\n"
-            "Vision_Nocturna=0\n"
-            "\n[Tracks]\n"
-            "Use_Flight_for_Track=1\n"
-            "Altitude_Mode_Baro_GPS=0\n"
-            "Stopped_Points_Speed=1.000000\n"
-            "Minumum_Altitude_Acumulation=5.000000\n"
-            "Default_Naming_Track=3\n"
-            "Default_Track_Format=2\n"
-            "Minimum_Altitude_Thermal=100.000000\n"
-            "\n[AutoOpen]\n"
-            "Simple_File_Mode=0\n"
-            "\n[Registro]\n"
-            "TipoPrograma=0\n"
-            "\n[Coordenadas]\n"
-            "Datum_Import=0\n"
-            "Datum=3\n"
-            "Sistema=1\n"
-            "Modo_Grados_Min_Seg=1\n"
-            "Precision_Display=0\n"
-            "Proyection_Blue_Nums=3\n"
-            "Default_Projection=0,UTM\xFE\xFF" "1\n"
-            "Sistema_Guardar=1\n"
-            "\n[Directorios]\n"
-            "Temporal=.\n"
-            "num_temp=1\n"
-            "\n[Units]\n"
-            "Unidad_Distancia=-1\n"
-            "Unidad_Anillo=-1\n"
-            "Unidad_Velocidad=-1\n"
-            "Unidad_Alturas=-1\n"
-            "Unidad_Vario=-1\n"
-            "Unidad_Temperatura=-1\n"
-            "Unidad_Aceleracion=-1\n"
-            "Unidad_Escala_Mapa=-1\n"
-            "Unidad_Area=-1\n"
-            "Unidad_Energia=-1\n"
-            "\n[Balizas]\n"
-            "Simbolo=Waypoint\n"
-            "Color=255\n"
-            "Color_Fondo=16777215\n"
-            "Texto_Transp=1\n"
-            "TextPos=0\n"
-            "PresentationMode=-1\n"
-            "Fuente=\"Arial\" 13 0 0 0 0 0\xFF\n"
-            "Multiples_WaypointFiles=0\n"
-            "Default_Wpt_Name=wpt\n"
-            "\n[Rutas]\n"
-            "Radio_Default_Balizas_Ruta=400.000000\n"
-            "\n[_Default]\n"
-            "Defecto_Nombre_Despegue=\n"
-            "Defecto_Nombre_Piloto=\n"
-            "Defecto_Glider_Type=\n"
-            "Default_glider_id=\n"
-            "Default_competition_id=\n"
-            "Default_competition_class=\n"
-            "Masa_Objeto=80.000000\n"
-            "\n[Campos]\n"
-            "Campos_Hint_Track=34,35,6,15,\n"
-            "\n[Zonas]\n"
-            "Tipo_Relleno=0\n"
-            "Color_Extremo=13132810\n"
-            "Color_Relleno=6605055\n"
-            "\n[Files]\n"
-            "Recent_Datums=European 1950,,,,,,,,,\n");
+  // Every default is there (the whole table is checked in Test_config_gps), and
+  // the changes made in the same run with it.
+  const std::string texto = ini.Text();
+  for (const char* linea : {"\nDatum=3\n", "\nDefault_Projection=0,UTM\xFE\xFF" "1\n",
+                            "\nResolucion_Pant_mmPIX=0.250000\n", "\nColor_Malla_Minutos=4618390\n",
+                            "\nRecent_Datums=European 1950,,,,,,,,,\n", "\nFuente=\"Arial\" 13 0 0 0 0 0\xFF\n"})
+    EXPECT_NE(texto.find(linea), std::string::npos) << linea;
   TConfig c(ini.file.c_str());
   EXPECT_EQ(c.Datum.Valor(), 3);
   EXPECT_STREQ(c.Default_Projection.Valor(), "0,UTM\r\n1");
@@ -161,7 +88,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 63);
+  EXPECT_EQ(c.Num_Variables(), 456);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {

@@ -174,4 +174,73 @@ TEST_F(IdiomaPrograma, DictionaryFileThatCannotBeOpened) {
   EXPECT_EQ(d.Valor("scale "), " 25000");
 }
 
+// A copy of the shipped file whose first DorodEDE lines hold what a test needs.
+void Escribe_Def_Con(const std::string& fichero, const std::string& linea1, const std::string& linea2,
+                     const std::string& linea3) {
+  std::ifstream in(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string t = ss.str();
+  const size_t d = t.find("[DorodEDE]");
+  const std::string viejo = "Senderix=\n\"Senderix\"\n\"Senderix\"\nFINIDIOMA\n2=\nFINIDIOMA\n3=\nFINIDIOMA\n";
+  const size_t p = t.find(viejo, d);
+  ASSERT_NE(p, std::string::npos);
+  t.replace(p, viejo.size(), "Senderix=\n\"" + linea1 + "\"\nFINIDIOMA\n2=\n\"" + linea2 + "\"\nFINIDIOMA\n3=\n\"" +
+                                 linea3 + "\"\nFINIDIOMA\n");
+  test::Write_File(fichero, t);
+}
+
+TEST_F(IdiomaPrograma, AfterEveryLoadTheProductCaptionReferencesAndEditionWordingHold) {
+  Escribe_Def_Con(dir.File("idioma.def"), "Other caption", "{M25}", "Open %VUELOS%");
+  struct Caso {
+    int idioma;
+    int edicion;
+    const char* linea3;
+  } casos[] = {{0, 0, "Open %VUELOS%"}, {0, 1, "Open tracks"}, {1, 4, "Open tracks"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.edicion);
+    fs::remove(dir.File("IDIOMA.FST"));
+    Idioma_Def_GPS.Pon_Edicion(c.edicion);
+    for (int vez = 0; vez < 2; ++vez) {  // from the DEF, then from the cache
+      Carga(c.idioma);
+      EXPECT_EQ(Idioma_Def_GPS.Variante(), c.edicion == 0 ? 0 : 1);
+      EXPECT_STREQ(Idioma_DorodEDE.Texto(1), "Senderix TERRA");
+      DString referencia(Idioma_DorodEDE.Texto(2));
+      Idioma_Def_GPS.Expande_Referencia(referencia);
+      EXPECT_STREQ(referencia.Texto(), Idioma_Comunicaciones.Texto(25)) << "{M25} is line 25 of Comunicaciones";
+      EXPECT_STREQ(Idioma_DorodEDE.Texto(3), c.linea3);
+    }
+  }
+  Idioma_Def_GPS.Pon_Edicion(-1);
+  EXPECT_STREQ(Idioma_Comunicaciones.Texto(25), "%s en") << "the last load was Spanish";
+  EXPECT_EQ(std::string(Caption_Linea_20().Texto()), Idioma_DorodEDE.Texto(20));
+  EXPECT_EQ(Idioma_Def_GPS.Num_Secciones(), 24);
+  EXPECT_STREQ(Idioma_Def_GPS.Seccion(22)->Nombre(), "Fotos");
+  EXPECT_EQ(Idioma_Def_GPS.Seccion(23)->Letra(), 'X');
+
+  // A missing line names the section's letter.
+  EXPECT_STREQ(Idioma_Comunicaciones.Texto(60), "_???_");
+  ASSERT_EQ(cajas->vistas.size(), 1u);
+  EXPECT_EQ(cajas->vistas[0], "Idioma: Error in IDIOMA.DEF. M60");
+}
+
+TEST_F(IdiomaPrograma, ABrandBeginningWithTheProgramNameRebrandsEveryText) {
+  Escribe_Def_Con(dir.File("idioma.def"), "x", "About Senderix and Senderix", "Senderix");
+  struct Caso {
+    const char* marca;
+    const char* linea2;
+  } casos[] = {{"Senderix Pro", "About Senderix Pro and Senderix Pro"},
+               {"Other", "About Senderix and Senderix"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.marca);
+    Idioma_Def_GPS.Pon_Marca(c.marca);
+    Carga(0);
+    EXPECT_STREQ(Idioma_DorodEDE.Texto(2), c.linea2);
+  }
+  Idioma_Def_GPS.Pon_Marca("");
+  Carga(0);
+  EXPECT_STREQ(Idioma_DorodEDE.Texto(1), "Senderix TERRA") << "the build has no brand";
+  EXPECT_STREQ(Idioma_DorodEDE.Texto(3), "Senderix");
+}
+
 }  // namespace

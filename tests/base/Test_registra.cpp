@@ -174,3 +174,25 @@ TEST(Registra, TrazaWritesToTheProgramLogWhileItExists) {
   EXPECT_TRUE(s.ends_with("\r\n*****\r\nhello\n")) << testing::PrintToString(s);
   EXPECT_EQ(s.find("gone"), std::string::npos);
 }
+
+TEST(Registra, DeviceErrorsWriteAtMostNineteenLinesAndNoRepeatInARow) {
+  Carpeta_Programa carpeta;
+  std::string texto;
+  {
+    TRegistraGPS registro;
+    registro.Error_Dispositivo("Timeout", "COM3");
+    registro.Error_Dispositivo("Timeout", "COM3");  // the same line: not written
+    registro.Error_Dispositivo("Bad checksum", "COM3");
+    registro.Error_Dispositivo("Timeout", "COM3");  // again after another: written
+    for (int i = 0; i < 21; ++i) registro.Error_Dispositivo("Error", std::to_string(i).c_str());
+    texto = test::Read_File(carpeta.File(TRegistraGPS::kNombre));
+    EXPECT_EQ(Registro_GPS(), &registro);
+  }
+  int lineas = 0;
+  for (size_t p = texto.find("COMM Error: "); p != std::string::npos; p = texto.find("COMM Error: ", p + 1)) ++lineas;
+  // 25 calls: the 20th and later write nothing; of the first 19, one repeated.
+  EXPECT_EQ(lineas, 18);
+  EXPECT_NE(texto.find("COMM Error: Timeout COM3"), std::string::npos);
+  EXPECT_NE(texto.find("COMM Error: Error 14"), std::string::npos);
+  EXPECT_EQ(texto.find("COMM Error: Error 15"), std::string::npos);
+}

@@ -283,7 +283,6 @@ TEST(ErrorPr, ConstructionAndTheCommLogLine) {
     TErrorPr(true, "Timeout", "paso 1");
     TErrorPr(true, "Timeout", "paso 1");  // the same line again: dropped
     for (int i = 2; i <= 25; ++i) TErrorPr(true, "Timeout", ("paso " + std::to_string(i)).c_str());
-    EXPECT_EQ(log.Llamadas_COMM(), 26);
   }
   plat::Set_Program_Folder(antes);
   const std::string texto = test::Read_File(dir.File("senderix.log"));

@@ -101,7 +101,7 @@ TEST_F(Form_Dialog_Coords, PlaceNameLookupFillsThePosition) {
   TPuntoCoord p;
   Con_Modal<TForm_Dialog_Coords>([](TForm_Dialog_Coords* d) {
     Con_Modal<TFrame_GeoCodes>([](TFrame_GeoCodes* g) {
-      EXPECT_EQ(g->windowTitle(), "Senderix");
+      EXPECT_EQ(g->windowTitle(), "Senderix TERRA");  // the product caption, line 1 of DorodEDE
       g->EditLugar->setText("  bar ");
       g->BotBuscar->click();
       ASSERT_EQ(g->ListaLugares->count(), 2);

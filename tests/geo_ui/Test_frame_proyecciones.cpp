@@ -239,7 +239,7 @@ TEST_F(Form_Proyeccion, CancelLeavesHolderAndDatumAsTheyWere) {
   {
     TForm_Proyeccion d;
     Con_Modal<TForm_Proyeccion>([](TForm_Proyeccion* d) {
-      EXPECT_EQ(d->windowTitle(), "Senderix");
+      EXPECT_EQ(d->windowTitle(), "Senderix TERRA");  // the product caption, line 1 of DorodEDE
       d->findChild<QLineEdit*>("EditInt80")->setText("12");
       d->findChild<QComboBox*>("ComboBoxNS1")->setCurrentIndex(1);
       d->Frame_Proyecciones->ComboBoxDatums->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "Campos_util.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Config_util.h"
@@ -20,6 +21,11 @@ void Entorno::Usa(const std::string& ini) {
     test::Write_File(fichero, ini);
     cfg_ = std::make_unique<TConfig>(fichero.c_str());
   }
+  // The program forces its own edition at start; these tests run as the
+  // edition their file names, the flight edition when it names none.
+  int edicion = 0;
+  if (const size_t p = ini.find("TipoPrograma="); p != std::string::npos) edicion = std::atoi(ini.c_str() + p + 13);
+  cfg_->TipoPrograma.Set_Valor(edicion);
   config = cfg_.get();
 }
 

@@ -98,7 +98,7 @@ TEST(Contenedor, PathsRelativeToOwnerAndSearchedIgnoringCase) {
   TConfig cfg(dir.File("gps.ini").c_str());
   TConfig* antes = config;
   config = &cfg;
-  cfg.Graba_Valor("Directorios", "IconosBalizas_Tot_2", (dir.Path() + "/iconos").c_str());
+  cfg.IconosBalizas_Tot_2.Set_Valor((dir.Path() + "/iconos").c_str());
 
   Elem dueno;
   dueno.Fichero.Asigna((dir.Path() + "/pista.trk").c_str());

@@ -190,7 +190,7 @@ class Entorno : public ::testing::Test {
     delete carpeta_;
   }
   void Pon(const char* seccion, const char* clave, const std::string& valor) {
-    ASSERT_TRUE(config->Graba_Valor(seccion, clave, valor.c_str()));
+    ASSERT_TRUE(config->Asigna_Texto_Variable(seccion, clave, valor.c_str())) << seccion << " " << clave;
   }
 
   test::Temp_Dir dir;
