@@ -107,7 +107,7 @@ bool Carga_Cjto_Comandas(int tipo, DString& error) {
   if (!c) return false;
   if (c->Pocket) return c->Carga("", error);
   const DString sub = Carpeta_Botones();
-  return c->Carga(sub.Es_Vacia() ? Carpeta_Edicion(Edicion_Programa) : sub.Texto(), error);
+  return c->Carga(sub.Es_Vacia() ? Carpeta_Edicion(Edicion_Compilada) : sub.Texto(), error);
 }
 
 void Carga_Cjtos_Comandas_Inicio() {

@@ -727,7 +727,7 @@ int Comanda_Tabla(int i) { return i >= 0 && i < Num_Comandas_Tabla() ? kTabla[i]
 // The lists offered for each kind of command set, built from the table's blocks.
 
 namespace {
-constexpr bool kSoar = Edicion_Programa == 0;
+constexpr bool kSoar = Edicion_Compilada == 0;
 }
 
 bool TListaTodasComandas::Contiene(int id) const {

@@ -488,7 +488,7 @@ TConfig::TConfig(const char* fichero)
       GPRS_Sending_Config_Ok(true, "GPRS", "GPRS_Sending_Config_Ok", this, false),
       GPRS_Kbyte_reconnect(true, "GPRS", "GPRS_Kbyte_reconnect", this, 500),
       GPRS_Envia_por_web(true, "GPRS", "GPRS_Envia_por_web", this, 0) {
-  TipoPrograma.Set_Valor(Edicion_Programa);
+  TipoPrograma.Set_Valor(Edicion_Compilada);
   Pintar_en_BitmapBase.Set_Valor(true);
   See_3d_Tracks.Set_Valor(true);
   GPRS_Sending_Enabled.Set_Valor(false);

@@ -52,7 +52,7 @@ int TIdiomaDefGPS::Variante_Edicion(int edicion) { return edicion == 1 || edicio
 
 bool TIdiomaDefGPS::Pon_Idioma(int idioma, DString& error, int variante) {
   (void)variante;
-  const int edicion = edicion_ >= 0 ? edicion_ : Edicion_Programa;
+  const int edicion = edicion_ >= 0 ? edicion_ : Edicion_Compilada;
   TIdiomaDef::Pon_Idioma(idioma, error, Variante_Edicion(edicion));
   Quita_Secciones();
   Registra_Seccion(Idiomas);

@@ -13,7 +13,7 @@ inline constexpr int Version_Numero = 640;
 // Line 1 of the DorodEDE language section.
 inline constexpr const char* Caption_Producto = "Senderix TERRA";
 // 0 SOAR (flight), 1 TERRA (outdoor), 4 TIDE (marine).
-inline constexpr int Edicion_Programa = 1;
+inline constexpr int Edicion_Compilada = 1;
 // A brand name that replaces "Senderix" in the title and the texts; none here.
 inline constexpr const char* Texto_Marca = "";
 inline constexpr int Anyo_Publicacion = 2007, Mes_Publicacion = 2, Dia_Publicacion = 1;

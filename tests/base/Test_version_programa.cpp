@@ -17,7 +17,7 @@ TEST(VersionPrograma, RecordAndPackedVersion) {
   EXPECT_STREQ(Version_Texto, "6.4.e");
   EXPECT_EQ(Obten_Version_Programa(), 640);
   EXPECT_STREQ(Caption_Producto, "Senderix TERRA");
-  EXPECT_EQ(Edicion_Programa, 1);
+  EXPECT_EQ(Edicion_Compilada, 1);
   EXPECT_STREQ(Texto_Marca, "");
   TTemps f = Fecha_Publicacion();
   EXPECT_EQ(f.Anyo, 2007);
