@@ -314,7 +314,7 @@ TEST_F(VolEdicion, PointEditsWaitForTheReaders) {
       {"inserted point", [](TVolGPS& v) { v.Inserta_Punto_Coord(3, TPuntoCoord(2.0, 41.0025, -1), true); }},
       {"shift", [](TVolGPS& v) { v.Desplaza(100, 100, 5, 5, TDifTemps(7)); }},
       {"reversal", [](TVolGPS& v) { v.Invierte(); }},
-      {"datum", [](TVolGPS& v) { v.Cambia_Datum(geo_test::Indice("European 1950"), 0); }},
+      {"datum", [](TVolGPS& v) { v.Cambia_Datum(test::Indice("European 1950"), 0); }},
       {"date", [](TVolGPS& v) { v.Pon_Fecha(TTempsUTC::TTempsUTC_Fecha(2022, 3, 4)); }},
   };
   // What a reader sees of the points.
