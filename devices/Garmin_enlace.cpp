@@ -337,3 +337,20 @@ void TProtocoloGarmin::Recibe_Num_Registros(TEventoGPS* evento, TPuertoCom* puer
 void TProtocoloGarmin::Envia_Transfer_Complete(TPuertoCom* puerto, uint16_t orden) {
   Envia_Con_Ack(puerto, TPaqueteXferCmplt(orden));
 }
+
+void TProtocoloGarmin::Abre_USB(TEventoGPS* evento, TPuertoCom* puerto, DString& unidad) {
+  puerto->Garmin_USB.reset();
+  puerto->Bulk_Pendiente = 0;
+  puerto->Garmin_USB = Abre_Transporte_USB_Garmin();
+  if (evento) evento->Notifica(MSG_ESPERA_USB, 0, 0);
+  TPaqueteDatosGarmin inicio(PID_USB_INICIO_SESION, 0, nullptr);
+  inicio.Capa_USB = 1;
+  Envia_Paquete(puerto, inicio, true);
+  // Every read has its time-out, so a silent device ends this with an error.
+  TPaqueteRx r;
+  do Recibe_Paquete(puerto, r);
+  while (r.Id != PID_USB_SESION_INICIADA);
+  uint32_t id = 0;
+  for (int i = 0; i < 4 && i < r.Datos.Len(); ++i) id |= uint32_t(r.Datos[i]) << (8 * i);
+  unidad = DString(std::to_string(id).c_str());
+}

@@ -145,6 +145,9 @@ class TProtocoloGarmin : public TProtocolo {
   void Envia_Num_Registros(TEventoGPS* evento, TPuertoCom* puerto, int num);
   void Recibe_Num_Registros(TEventoGPS* evento, TPuertoCom* puerto, int& num);
   void Envia_Transfer_Complete(TPuertoCom* puerto, uint16_t orden);
+  // For a Garmin USB port: opens the receiver afresh, starts the session and
+  // gives the unit id of its answer.
+  void Abre_USB(TEventoGPS* evento, TPuertoCom* puerto, DString& unidad);
 
  protected:
   TProtocoloGarmin(const TProtocoloGarmin& o) = default;

@@ -12,6 +12,7 @@
 #include "Idioma_gps.h"
 #include "Kit_dispositivo.h"
 #include "Puerto_com.h"
+#include "Usb_garmin.h"
 
 namespace {
 
@@ -404,6 +405,60 @@ TEST_F(EnlaceUSB, DataAvailableNoticesBulkReadsAndTheCollector) {
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
     EXPECT_STREQ(e.Mensaje.Texto(), "Error Recibe_USB");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AbreUSB, SessionStartGivesTheUnitIdAndASilentDeviceEndsIt) {
+  USBFalso* usb = nullptr;
+  Pon_Abridor_USB_Garmin([&usb] {
+    auto f = std::make_unique<USBFalso>();
+    usb = f.get();
+    std::string sesion = Usb(6, std::string("\x39\x30\x00\x00", 4));
+    sesion[0] = 0;
+    // A data-available notice with nothing on bulk, then the session answer.
+    f->interrupcion = {Usb(2, ""), sesion};
+    return std::unique_ptr<TTransporteUSBGarmin>(std::move(f));
+  });
+  struct Ev : TEventoGPS {
+    std::vector<int> v;
+    void Notifica(int m, int, int) override { v.push_back(m); }
+  } ev;
+  Puerto_Prueba p;
+  p.Bulk_Pendiente = 1;
+  TProtocoloGarmin g;
+  DString unidad;
+  g.Abre_USB(&ev, &p, unidad);
+  EXPECT_STREQ(unidad.Texto(), "12345");
+  EXPECT_EQ(ev.v, std::vector<int>{MSG_ESPERA_USB});
+  ASSERT_NE(usb, nullptr);
+  EXPECT_EQ(usb->escrito, std::vector<std::string>{S({0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})});
+
+  // A device that never answers: the read times out and the open fails.
+  Pon_Abridor_USB_Garmin([] { return std::unique_ptr<TTransporteUSBGarmin>(new USBFalso); });
+  try {
+    g.Abre_USB(&ev, &p, unidad);
+    ADD_FAILURE();
+  } catch (const TErrorPr& e) {
+    EXPECT_TRUE(e.Reintentable);
+  }
+  Pon_Abridor_USB_Garmin(nullptr);
+}
+
+TEST(AbreUSB, NoReceiverOnTheBusesIsReported) {
+  std::vector<std::string> v{"x"};
+  if (Busca_Dispositivos_USB_Garmin(v)) GTEST_SKIP() << "a Garmin receiver is connected";
+  EXPECT_TRUE(v.empty());
+  try {
+    Abre_Transporte_USB_Garmin();
+    ADD_FAILURE();
+  } catch (const TErrorPr& e) {
+    EXPECT_TRUE(e.Reintentable);
+    if (std::string(e.Mensaje.Texto()) == Idioma_Comunicaciones.Texto(57))
+      EXPECT_STREQ(e.Detalle.Texto(), "ERROR_NO_MORE_ITEMS");
   }
 }
 
