@@ -1,7 +1,9 @@
 #include "Prot_caps_garmin.h"
 
+#include <mutex>
 #include <string>
 
+#include "Error_prot.h"
 #include "Plat_folders.h"
 
 namespace {
@@ -59,19 +61,68 @@ void TListaProtsGarmin::Lee_Fichero() {
     ok = Lee_Fichero(nombre.c_str());
   } catch (const DString& t) {
     Prots.Vacia();
-    throw;
+    Lanza_ErrorPr(false, t.Texto(), "");
   } catch (const char* t) {
     Prots.Vacia();
-    throw DString(t);
+    Lanza_ErrorPr(false, t, "");
   } catch (...) {
     Prots.Vacia();
-    throw DString("Error leyendo protocol.dat");
+    Lanza_ErrorPr(false, "Error leyendo protocol.dat", "");
   }
   if (!ok) {
     // The error box has shown what was wrong; a half-read table must not pass
     // for the whole one.
     Prots.Vacia();
-    throw DString("Error leyendo protocol.dat");
+    Lanza_ErrorPr(false, "Error leyendo protocol.dat", "");
+  }
+}
+
+void TListaProtsGarmin::Busca_Producto(int id, TProtCaps& caps) {
+  static std::mutex llenado;
+  {
+    std::lock_guard<std::mutex> l(llenado);
+    if (Prots.Num_Elems() == 0) Lee_Fichero();
+  }
+  caps.Inicializa();
+  caps.Id_Producto = id;
+  for (int i = 0; i < Prots.Num_Elems(); ++i)
+    if (Prots.Elem(i).Id_Producto == id) caps.Copia_Capacidades(Prots.Elem(i));
+}
+
+void TProtCaps::Copia_Capacidades(const TProtCaps& o) {
+  const int32_t id = Id_Producto;
+  D1XX = o.D1XX, D20X = o.D20X, D21X = o.D21X, D30X = o.D30X, D31X = o.D31X;
+  D50X = o.D50X, D60X = o.D60X, D70X = o.D70X, D80X = o.D80X, L0XX = o.L0XX;
+  A0XX = o.A0XX, A1XX = o.A1XX, A2XX = o.A2XX, A3XX = o.A3XX, A5XX = o.A5XX;
+  A6XX = o.A6XX, A7XX = o.A7XX, A8XX = o.A8XX, A9XX = o.A9XX;
+  Vueltas = o.Vueltas, Cursos = o.Cursos;
+  Id_Producto = id;
+}
+
+void TProtCaps::Actualiza(char tag, int numero) {
+  if (tag == 'A') {
+    int32_t* const grupos[10] = {&A0XX, &A1XX, &A2XX, &A3XX, nullptr, &A5XX, &A6XX, &A7XX, &A8XX, &A9XX};
+    const int g = numero / 100;
+    if (g >= 0 && g < 10 && grupos[g]) *grupos[g] = numero;
+    if (numero == 1006) Cursos = true;
+    if (numero == 906) Vueltas = true;
+  } else if (tag == 'D') {
+    switch (numero / 10) {
+      case 20: D20X = numero; break;
+      case 21: D21X = numero; break;
+      case 30: D30X = numero; break;
+      case 31: D31X = numero; break;
+      case 50: D50X = numero; break;
+      case 60: D60X = numero; break;
+      case 70: D70X = numero; break;
+      case 80:
+        if (D80X < 0) D80X = numero;
+        break;
+      default:
+        if (numero / 100 == 1) D1XX = numero;
+    }
+  } else if (tag == 'L') {
+    L0XX = numero;
   }
 }
 

@@ -21,6 +21,15 @@ class TProtCaps : public TObjetoQOR {
   void Lista_Propiedades(TVecProps& props, int flags) override;
   DString Nombre_Clase() const override { return DString("TProtCaps"); }
 
+  // One entry of a device's protocol array, in array order: a later entry of a
+  // group overwrites an earlier one, except that the first D80x stays.
+  void Actualiza(char tag, int numero);
+  bool No_Es_A302() const { return A3XX != 302; }
+  bool Admite_Cursos() const { return Cursos; }
+  bool Admite_Vueltas() const { return Vueltas; }
+  // Every capability field and flag of o; the product id stays.
+  void Copia_Capacidades(const TProtCaps& o);
+
   int32_t Id_Producto;
   int32_t D1XX, D20X, D21X, D30X, D31X, D50X, D60X, D70X, D80X;
   int32_t L0XX;
@@ -39,10 +48,15 @@ class TListaProtsGarmin : public TObjetoQOR {
   DString Nombre_Clase() const override { return DString("TListaProtsGarmin"); }
 
   using TObjetoQOR::Lee_Fichero;
-  // Reads protocol.dat from the program folder into the table. Throws a DString:
-  // the reader's own text when it threw one, "Error leyendo protocol.dat" for any
-  // other failure (the table is then left empty).
+  // Reads protocol.dat from the program folder into the table. Throws a
+  // TErrorPr that is not retriable: the reader's own text when it threw one,
+  // "Error leyendo protocol.dat" for any other failure (the table is then
+  // left empty).
   void Lee_Fichero();
+  // The capabilities of a product, the table read first when it is empty
+  // (again at every lookup while it stays so); the last entry of the product
+  // wins, a product not listed keeps the defaults. Safe from several threads.
+  void Busca_Producto(int id, TProtCaps& caps);
 };
 
 // The process-wide table, empty until it is first read.

@@ -7,6 +7,7 @@
 
 #include "Datos_gps_actual.h"
 #include "Rscombase.h"
+#include "Usb_garmin.h"
 
 class TPuertoCom : public TRscombase {
  public:
@@ -16,4 +17,8 @@ class TPuertoCom : public TRscombase {
   // The live state shown for the port (1 data, 0 no position); null when
   // nothing shows it.
   std::atomic<int>* Celda_Estado = nullptr;
+  // The Garmin USB receiver of the connection; null on a serial link.
+  std::unique_ptr<TTransporteUSBGarmin> Garmin_USB;
+  // A USB answer may have more packets waiting on the bulk endpoint.
+  uint8_t Bulk_Pendiente = 0;
 };

@@ -1,11 +1,14 @@
 // The Garmin capability table read from protocol.dat.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Error_prot.h"
 #include "Fichero_qor_datos.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
@@ -128,8 +131,9 @@ TEST_F(ProtCaps, FailuresReachTheCaller) {
   try {
     lista.Lee_Fichero();
     ADD_FAILURE() << "missing file read";
-  } catch (const DString& t) {
-    EXPECT_STREQ(t.Texto(), "Error al abrir archivo");
+  } catch (const TErrorPr& e) {
+    EXPECT_STREQ(e.Mensaje.Texto(), "Error al abrir archivo");
+    EXPECT_FALSE(e.Reintentable);
   }
 
   const char* malos[] = {
@@ -145,10 +149,78 @@ TEST_F(ProtCaps, FailuresReachTheCaller) {
     try {
       lista.Lee_Fichero();
       ADD_FAILURE() << m;
-    } catch (const DString& t) {
-      EXPECT_STREQ(t.Texto(), "Error leyendo protocol.dat") << m;
+    } catch (const TErrorPr& e) {
+      EXPECT_STREQ(e.Mensaje.Texto(), "Error leyendo protocol.dat") << m;
+      EXPECT_FALSE(e.Reintentable) << m;
     }
     EXPECT_EQ(cajas_->textos.size(), 1u) << m;
     EXPECT_EQ(lista.Prots.Num_Elems(), 0) << m;
   }
+}
+
+TEST(ProtCapsArray, TheProtocolArrayReplacesTheTable) {
+  TProtCaps c;
+  c.Inicializa();
+  const char* lista[] = {"P000", "L001", "A010", "A100", "D108", "A200", "D202", "D108", "D210", "A300", "D310",
+                         "D301", "A400", "D403", "A500", "D501", "A600", "D600", "A700", "D700", "A800", "D800",
+                         "D801", "D103"};
+  for (const char* e : lista) c.Actualiza(e[0], std::atoi(e + 1));
+  struct Caso {
+    const char* nombre;
+    int32_t valor, esperado;
+  };
+  const Caso casos[] = {{"D1XX", c.D1XX, 103},  {"D20X", c.D20X, 202}, {"D21X", c.D21X, 210}, {"D30X", c.D30X, 301},
+                        {"D31X", c.D31X, 310},  {"D50X", c.D50X, 501}, {"D60X", c.D60X, 600}, {"D70X", c.D70X, 700},
+                        {"D80X", c.D80X, 800},  {"L0XX", c.L0XX, 1},   {"A0XX", c.A0XX, 10},  {"A1XX", c.A1XX, 100},
+                        {"A2XX", c.A2XX, 200},  {"A3XX", c.A3XX, 300}, {"A5XX", c.A5XX, 500}, {"A6XX", c.A6XX, 600},
+                        {"A7XX", c.A7XX, 700},  {"A8XX", c.A8XX, 800}, {"A9XX", c.A9XX, -1}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    EXPECT_EQ(k.valor, k.esperado);
+  }
+  EXPECT_TRUE(c.No_Es_A302());
+  EXPECT_FALSE(c.Admite_Cursos());
+  EXPECT_FALSE(c.Admite_Vueltas());
+  c.Actualiza('A', 906);
+  c.Actualiza('A', 1006);
+  c.Actualiza('A', 302);
+  EXPECT_TRUE(c.Admite_Cursos());
+  EXPECT_TRUE(c.Admite_Vueltas());
+  EXPECT_EQ(c.A9XX, 906);
+  EXPECT_FALSE(c.No_Es_A302());
+}
+
+TEST_F(ProtCaps, LookupLastEntryWinsAndTheFirstFillIsSafeFromTwoThreads) {
+  Escribe_Protocol(
+      "<Tabla>\r\n<prots num=\"3\">\r\n"
+      "<TProtCaps id=\"155\" D1XX=\"103\"/>\r\n"
+      "<TProtCaps id=\"20\" D1XX=\"150\" A2XX=\"201\"/>\r\n"
+      "<TProtCaps id=\"155\" D1XX=\"104\"/>\r\n"
+      "</prots>\r\n</Tabla>\r\n");
+  TListaProtsGarmin lista;
+  TProtCaps a, b;
+  std::thread t([&] { lista.Busca_Producto(155, a); });
+  lista.Busca_Producto(20, b);
+  t.join();
+  EXPECT_EQ(lista.Prots.Num_Elems(), 3);
+  EXPECT_EQ(a.Id_Producto, 155);
+  EXPECT_EQ(a.D1XX, 104);
+  EXPECT_EQ(b.D1XX, 150);
+  EXPECT_EQ(b.A2XX, 201);
+  TProtCaps c;
+  c.Actualiza('D', 109);
+  lista.Busca_Producto(999, c);
+  EXPECT_EQ(c.Id_Producto, 999);
+  EXPECT_EQ(c.D1XX, 100);
+  EXPECT_EQ(c.D20X, 201);
+  EXPECT_EQ(c.L0XX, 1);
+  EXPECT_EQ(c.A3XX, -1);
+
+  // An absent table is read again at the next lookup.
+  TListaProtsGarmin vacia;
+  std::remove(dir_.File("protocol.dat").c_str());
+  EXPECT_THROW(vacia.Busca_Producto(155, c), TErrorPr);
+  Escribe_Protocol("<Tabla>\r\n<prots num=\"1\">\r\n<TProtCaps id=\"155\" D1XX=\"104\"/>\r\n</prots>\r\n</Tabla>\r\n");
+  vacia.Busca_Producto(155, c);
+  EXPECT_EQ(c.D1XX, 104);
 }
