@@ -4,18 +4,78 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "Config_gps.h"
 #include "Plat_dialogs.h"
+#include "Plat_folders.h"
 #include "Plat_qt.h"
+#include "Plat_senyales.h"
 #include "Registra.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_ventanas.h"
 
-// The program's log, in Registro_Global from before the entry point on.
-static TRegistraGPS registro_programa;
+namespace {
+
+bool Hay_Pantalla() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+// The folder problem is told on standard error and, since a program started
+// from a desktop has no visible standard error, in a box as well.
+int Carpeta_Inutilizable(int argc, char** argv, const std::string& error) {
+  std::fprintf(stderr, "senderix: %s\n", error.c_str());
+  QApplication app(argc, argv);
+  plat::Install_Qt_Platform(app);
+  plat::Message_Box(error, "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+  return 1;
+}
+
+// The entry's own box, then the exception's report.
+void Informa_Excepcion(const char* texto) {
+  plat::Message_Box("1catch-winmain", "2", plat::MB_OK);
+  plat::Message_Box(texto ? texto : "", "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+int Ejecuta_Ventana(QApplication& app) {
+  TAForm_DorodEDE window;
+  plat::Set_Dialog_Parent(&window);
+  // A session end cannot be refused: nobody is there to answer questions.
+  plat::Install_Termination_Handler([](int senyal) {
+    std::string linea = "End on ";
+    linea += plat::Signal_Name(senyal);
+    Traza(linea.c_str());
+    QApplication::exit(0);
+  });
+  window.show();
+  const int resultado = app.exec();
+  plat::Set_Dialog_Parent(nullptr);
+  return resultado;
+}
+
+// Every exception ends here while the application object still exists, so the
+// box can be shown.
+int Ejecuta(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Senderix");
+  plat::Install_Qt_Platform(app);
+  Instala_Ventanas_Qt();
+  try {
+    return Ejecuta_Ventana(app);
+  } catch (const std::exception& e) {
+    Informa_Excepcion(e.what());
+  } catch (const char* e) {
+    Informa_Excepcion(e);
+  } catch (...) {
+    Informa_Excepcion("Unknown exception");
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+  if (!Hay_Pantalla()) {
     std::fprintf(stderr,
                  "senderix: no display. Run it under a display server, for example\n"
                  "  xvfb-run -a ./run.sh\n"
@@ -23,19 +83,12 @@ int main(int argc, char** argv) {
                  "  QT_QPA_PLATFORM=offscreen ./run.sh\n");
     return 2;
   }
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Senderix");
-  plat::Install_Qt_Platform(app);
-  Instala_Ventanas_Qt();
-  try {
-    TAForm_DorodEDE window;
-    plat::Set_Dialog_Parent(&window);
-    window.show();
-    return app.exec();
-  } catch (const std::exception& e) {
-    plat::Message_Box(e.what(), "1catch-winmain", plat::MB_OK | plat::MB_ICONERROR);
-  } catch (const char* e) {
-    plat::Message_Box(e, "1catch-winmain", plat::MB_OK | plat::MB_ICONERROR);
-  }
-  return 1;
+  std::string error;
+  if (!plat::Prepare_Program_Folder(error)) return Carpeta_Inutilizable(argc, argv, error);
+
+  // The log comes first and outlives every window; nothing is created before
+  // main that reads another file's objects.
+  TRegistraGPS registro;
+  TConfig::Crea();
+  return Ejecuta(argc, argv);
 }

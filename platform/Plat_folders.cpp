@@ -3,12 +3,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
+#include <unistd.h>
 
 namespace plat {
 namespace {
-std::mutex g_mutex;
-std::string g_folder;
-bool g_known = false;
+// Constructed on first use: the log and other objects ask for the folder from
+// wherever they are created, possibly before this file's globals would exist.
+struct Folder_State {
+  std::mutex mutex;
+  std::string folder;
+  bool known = false;
+};
+
+Folder_State& State() {
+  static Folder_State state;
+  return state;
+}
 
 std::string Strip_Trailing_Separator(std::string s) {
   while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
@@ -24,19 +35,40 @@ std::string Executable_Folder() {
 }
 
 const std::string& Program_Folder() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_known) {
+  Folder_State& st = State();
+  std::lock_guard<std::mutex> lock(st.mutex);
+  if (!st.known) {
     const char* home = std::getenv("SENDERIX_HOME");
-    g_folder = Strip_Trailing_Separator(home && *home ? std::string(home) : Executable_Folder());
-    g_known = true;
+    st.folder = Strip_Trailing_Separator(home && *home ? std::string(home) : Executable_Folder());
+    st.known = true;
   }
-  return g_folder;
+  return st.folder;
 }
 
 void Set_Program_Folder(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_folder = Strip_Trailing_Separator(folder);
-  g_known = true;
+  Folder_State& st = State();
+  std::lock_guard<std::mutex> lock(st.mutex);
+  st.folder = Strip_Trailing_Separator(folder);
+  st.known = true;
+}
+
+bool Prepare_Program_Folder(std::string& error) {
+  const std::string folder = Program_Folder();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      error = "Cannot create the program folder " + folder + ": " + ec.message();
+      return false;
+    }
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = "The program folder " + folder +
+            " cannot be written; the program keeps its settings and log there. "
+            "Set SENDERIX_HOME to a folder you can write.";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace plat
