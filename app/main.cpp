@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "Arranque.h"
 #include "Config_gps.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
@@ -37,7 +38,7 @@ void Informa_Excepcion(const char* texto) {
   plat::Message_Box(texto ? texto : "", "Senderix", plat::MB_OK | plat::MB_ICONERROR);
 }
 
-int Ejecuta_Ventana(QApplication& app) {
+int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   TAForm_DorodEDE window;
   plat::Set_Dialog_Parent(&window);
   // A session end cannot be refused: nobody is there to answer questions.
@@ -48,6 +49,7 @@ int Ejecuta_Ventana(QApplication& app) {
     QApplication::exit(0);
   });
   window.show();
+  window.Abre_Ficheros_Inicio(Ficheros_Linea_Comandos(argc, argv));
   const int resultado = app.exec();
   plat::Set_Dialog_Parent(nullptr);
   return resultado;
@@ -61,7 +63,7 @@ int Ejecuta(int argc, char** argv) {
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
   try {
-    return Ejecuta_Ventana(app);
+    return Ejecuta_Ventana(app, argc, argv);
   } catch (const std::exception& e) {
     Informa_Excepcion(e.what());
   } catch (const char* e) {
