@@ -4,10 +4,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QStatusBar>
+#include <QTimer>
+
+#include "Arranque.h"
 
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Proceso_lento.h"
+#include "Registra.h"
 #include "Unit_frame_2d.h"
 #include "Ventanas.h"
 
@@ -16,6 +20,14 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   resize(1024, 768);
   handle_ = plat::Register_Receiver(this);
   ventana_qor_ = std::make_unique<TWindowQOR>(this, handle_);
+
+  // Once per program, before the viewer: the language, the lists and the
+  // hooks that opening and showing files rely on.
+  static const bool arrancado = [] {
+    Arranque_Programa();
+    return true;
+  }();
+  (void)arrancado;
 
   // The map view: the viewer and its frame in the map panel.
   if (config && !config_visor) TConfigVisor::Crea(config);
@@ -49,6 +61,20 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
 // The viewer's notices: 0x4533 and the file name of 0x4534 (freed with the
 // message) need nothing more yet.
 void TAForm_DorodEDE::Receive(plat::Message&) {}
+
+void TAForm_DorodEDE::Abre_Ficheros_Inicio(std::vector<std::string> ficheros) {
+  if (ficheros.empty()) return;
+  QTimer::singleShot(0, this, [this, ficheros = std::move(ficheros)] { Abre_Ficheros(ficheros); });
+}
+
+void TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros) {
+  for (const std::string& f : ficheros) {
+    std::string linea = "Open ";
+    linea += f;
+    Traza(linea.c_str());
+    visor_->Abre_Fichero_Tipo(f.c_str(), true, 0, nullptr);
+  }
+}
 
 void TAForm_DorodEDE::closeEvent(QCloseEvent* e) {
   if (Hay_Proceso_Lento()) {

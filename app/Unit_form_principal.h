@@ -3,6 +3,8 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Plat_messages.h"
 
@@ -23,6 +25,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_2D* Frame_2D() const { return frame_2d_; }
 
   void Receive(plat::Message& m) override;
+
+  // Opens the files once the event loop runs, each by its kind, the way
+  // the program opens the files named on its command line.
+  void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
+  void Abre_Ficheros(const std::vector<std::string>& ficheros);
 
  protected:
   // Refuses to close while a slow process is under way.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "Arranque.h"
 #include "Config_gps.h"
 #include "Lectores_imagen.h"
 #include "Plat_dialogs.h"
@@ -38,7 +39,7 @@ void Informa_Excepcion(const char* texto) {
   plat::Message_Box(texto ? texto : "", "Senderix", plat::MB_OK | plat::MB_ICONERROR);
 }
 
-int Ejecuta_Ventana(QApplication& app) {
+int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   TAForm_DorodEDE window;
   plat::Set_Dialog_Parent(&window);
   // A session end cannot be refused: nobody is there to answer questions.
@@ -49,6 +50,7 @@ int Ejecuta_Ventana(QApplication& app) {
     QApplication::exit(0);
   });
   window.show();
+  window.Abre_Ficheros_Inicio(Ficheros_Linea_Comandos(argc, argv));
   const int resultado = app.exec();
   plat::Set_Dialog_Parent(nullptr);
   return resultado;
@@ -63,7 +65,7 @@ int Ejecuta(int argc, char** argv) {
   Instala_Ventanas_Qt();
   Registra_Lectores_Imagen();
   try {
-    return Ejecuta_Ventana(app);
+    return Ejecuta_Ventana(app, argc, argv);
   } catch (const std::exception& e) {
     Informa_Excepcion(e.what());
   } catch (const char* e) {

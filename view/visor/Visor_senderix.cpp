@@ -82,12 +82,8 @@ bool TVisor_Senderix::Calcula_Extension(TRectCoord& rect) {
 
 void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
   TRectCoord r;
-  if (Calcula_Extension(r) && Dc->Get_Proyeccion()) {
-    Dc->Redibujado_Total = true;
-    Dc->Zoom_Rect_Coord(r, true);
-    Vista_Ajustada = 1;
-  }
-  Datos_Cambiados(elemento);
+  Calcula_Extension(r);
+  Ajusta_Vista_a_Datos(r, forzar, elemento);
 }
 
 void TVisor_Senderix::Selecciona_Elemento(TElementoGPS* elem) {

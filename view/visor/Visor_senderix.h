@@ -63,6 +63,25 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // ---- document operations the viewer answers
   // Fits the view to all data.
   void Zoom_Todo(bool forzar, TElementoGPS* elemento) override;
+
+  // ---- opening files (Visor_senderix_abrir.cpp)
+  // A file by its kind: a track file is added as a track (the track is the
+  // answer), a GPX, KML or KMZ document adds its elements (null); any other
+  // kind gives null.
+  TElementoGPS* Abre_Fichero_Tipo(const char* fichero, bool mapa, int, void* parametro);
+  // Reads the track on the slow-process runner and adds it; null when it
+  // could not be read (the reader's text shown) or is loaded already.
+  TVolGPS* Anyadir_Vuelo_GPS(const char* fichero, void* parametro);
+  // Refuses a track whose file name is loaded already (ignoring case).
+  bool Anyade_Track(TVolGPS* track);
+  bool Abre_Documento(const char* fichero, bool muestra_errores);
+  // The extent goes to the view: a document without maps gets an empty
+  // reference map over it, dropped again when the data goes.
+  void Ajusta_Vista_a_Datos(const TRectCoord& r, bool forzar, TElementoGPS* elemento);
+  bool Crea_Mapa_Referencia(const TRectCoord& r, const TProyeccion* proyeccion);
+  // The last map's projection and rotation go to the context; -1 without maps.
+  int Ajusta_Referencia_Mapa();
+  bool Get_Zona_Visible(TRectCoord& r);
   void Repinta(const TOpcionesRepintado* opciones) override { TVisor_Senderix_Comun::Repinta(opciones); }
   // The document's elements, the viewer's own element part.
   bool Contiene_Elemento(const TElementoGPS* elem) override;

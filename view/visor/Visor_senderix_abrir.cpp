@@ -1,0 +1,249 @@
+// Getting data into the document: opening a file by its kind, adding a track,
+// opening a GPX, KML or KMZ document, and the view fitting that follows every
+// change of the loaded data (with the empty reference map of a document
+// without maps). Files are read on the slow-process runner, so that a long
+// read shows its waiting window instead of freezing the program.
+#include <algorithm>
+#include <string>
+
+#include "Idioma_gps.h"
+#include "Kml.h"
+#include "Nom_fitx.h"
+#include "Proceso_lento.h"
+#include "Visor_senderix.h"
+#include "Xml_qor.h"
+
+namespace {
+
+bool Es_Documento(const TStringNomFitx& f) {
+  for (const char* e : {"gpx", "kml", "kmz", "cjt", "prf"})
+    if (f.Es_Extension(e)) return true;
+  return false;
+}
+
+struct TLecturaTrack {
+  TVolGPS* Track;
+  const char* Fichero;
+};
+
+bool Lee_Track(void* dato, DString& error, TMonitorProc* monitor) {
+  auto* l = static_cast<TLecturaTrack*>(dato);
+  return l->Track->Abre(l->Fichero, error, monitor);
+}
+
+struct TLecturaDocumento {
+  const char* Fichero;
+  VectorP<TElementoGPS> Elementos{10, 10, true};
+};
+
+bool Lee_Documento(void* dato, DString& error, TMonitorProc* monitor) {
+  auto* l = static_cast<TLecturaDocumento*>(dato);
+  TEstadoXML estado;
+  estado.Monitor = monitor;
+  return Lee_Fichero_GPX_KML(estado, l->Fichero, l->Elementos, error, monitor);
+}
+
+// The context's zoom to a zone measures the zone in ground metres, which a
+// projection that stretches away from its origin (Mercator at 45 degrees by
+// 1.4) does not keep: the zone would overflow the view. The zoom is followed
+// by a second step on the zone's projected corners.
+void Ajusta_a_Rect(IDC_Senderix& dc, const TRectCoord& r) {
+  dc.Zoom_Rect_Coord(r, true);
+  TPuntoCoord c1, c2;
+  r.Esquina_1(c1);
+  r.Esquina_2(c2);
+  const TPuntoCoord esquinas[4] = {c1, c2, TPuntoCoord(c1.Longitud, c2.Latitud), TPuntoCoord(c2.Longitud, c1.Latitud)};
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const TPuntoCoord& c : esquinas) {
+    vector2D d;
+    if (!dc.Coord_a_Vector2D(c, d)) return;
+    x0 = std::min(x0, d.x);
+    y0 = std::min(y0, d.y);
+    x1 = std::max(x1, d.x);
+    y1 = std::max(y1, d.y);
+  }
+  const double w = dc.Rect_Vista.Ancho(), h = dc.Rect_Vista.Alto();
+  const double bw = x1 - x0, bh = y1 - y0;
+  if (w < 1 || h < 1 || (bw < 1 && bh < 1)) return;
+  double factor = 0.9 * std::min(bw < 1 ? 1e300 : w / bw, bh < 1 ? 1e300 : h / bh);
+  TPuntoCoord centro;
+  if (!dc.Vector2D_a_Coord(vector2D((x0 + x1) / 2, (y0 + y1) / 2), centro)) return;
+  dc.Zoom_Escala_Centro(centro, dc.Escala_Zoom * factor);
+  dc.Pide_Repintado(nullptr);
+}
+
+}  // namespace
+
+TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool, int, void* parametro) {
+  if (!fichero || !*fichero) return nullptr;
+  const TStringNomFitx f(fichero);
+  if (Es_Documento(f)) {
+    Abre_Documento(fichero, true);
+    return nullptr;
+  }
+  return Anyadir_Vuelo_GPS(fichero, parametro);
+}
+
+TVolGPS* TVisor_Senderix::Anyadir_Vuelo_GPS(const char* fichero, void*) {
+  try {
+    auto* t = new TVolGPS(&Vuelos);
+    TLecturaTrack lectura{t, fichero};
+    DString error;
+    DString titulo(fichero);
+    if (!Ejecuta_Proceso_Lento(Lee_Track, &lectura, error, "", titulo.Texto())) {
+      delete t;
+      if (!error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
+      return nullptr;
+    }
+    if (!Anyade_Track(t)) {
+      delete t;
+      return nullptr;
+    }
+    return t;
+  } catch (...) {
+    Mensaje("Undef.Error in TVisor_Senderix_Comun::Anyadir_Vuelo_GPS", Idioma_DorodEDE.Texto(1), 16);
+    return nullptr;
+  }
+}
+
+bool TVisor_Senderix::Anyade_Track(TVolGPS* track) {
+  if (!track) return false;
+  Termina_Edicion();
+  if (Vuelos.Busca_Fichero(track->Fichero.Texto()) >= 0) return false;
+  Vuelos.Anyade_Track(track, -1);
+  Zoom_Todo(false, nullptr);
+  return true;
+}
+
+bool TVisor_Senderix::Abre_Documento(const char* fichero, bool muestra_errores) {
+  const TStringNomFitx f(fichero ? fichero : "");
+  if (!f.Es_Extension("gpx") && !f.Es_Extension("kml") && !f.Es_Extension("kmz")) {
+    // Workspaces open with the workspace commands.
+    if (muestra_errores) {
+      DString texto("Unknown file format: ");
+      texto.Anade(f.Texto());
+      Mensaje(texto.Texto(), Idioma_DorodEDE.Texto(1), 16);
+    }
+    return false;
+  }
+  TLecturaDocumento lectura{f.Texto()};
+  DString error;
+  std::string titulo = Idioma_DorodEDE.Texto(82);
+  if (const size_t p = titulo.find("%s"); p != std::string::npos) titulo.replace(p, 2, f.Texto());
+  if (!Ejecuta_Proceso_Lento(Lee_Documento, &lectura, error, "", titulo.c_str())) {
+    if (muestra_errores && !error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
+    return false;
+  }
+  const int n = lectura.Elementos.Num_Elems();
+  // Elements of a multi-element file have no file of their own: a workspace
+  // saved later leaves them out.
+  for (int i = lectura.Elementos.Primer_Indice(); lectura.Elementos.Existe(i); ++i) {
+    TElementoGPS& e = lectura.Elementos.Elem(i);
+    if (n == 1) {
+      e.Fichero = f;
+      if (auto* t = dynamic_cast<TVolGPS*>(&e)) t->Fichero = f;
+    } else {
+      e.Pon_Flag(FLAG_ELEM_NUEVO, true);
+    }
+  }
+  bool alguno = false;
+  while (lectura.Elementos.Num_Elems() > 0) {
+    const int i = lectura.Elementos.Primer_Indice();
+    TElementoGPS* e = lectura.Elementos.Quita_Elem(i);
+    if (Anyade_Elemento_Cargado(e))
+      alguno = true;
+    else
+      delete e;
+  }
+  if (alguno) Zoom_Todo(false, nullptr);
+  return true;
+}
+
+bool TVisor_Senderix::Get_Zona_Visible(TRectCoord& r) {
+  if (!Charts.Hay_Mapas()) return false;
+  const TRectIG v = Dc->Get_Rect();
+  TPuntoCoord a, b;
+  if (!Dc->Pixel_a_Coord(TPointIG(0, 0), a) || !Dc->Pixel_a_Coord(TPointIG(v.Ancho(), v.Alto()), b)) return false;
+  r = TRectCoord(a, b);
+  r.Normaliza();
+  return true;
+}
+
+int TVisor_Senderix::Ajusta_Referencia_Mapa() {
+  TMapa* m = Charts.Primer_Mapa();
+  if (!m) return -1;
+  Dc->Rotacion_Base = m->Rotacion_Base;
+  TProyeccion p;
+  if (m->Proyeccion(p)) Dc->Set_Proyeccion(p);
+  Dc->W = TMatriz3();
+  Dc->W.m[4] = -1.0;
+  Dc->Multiplicador_Escala = 1.0;
+  return Dc->Calcula_Transformacion() ? 1 : 0;
+}
+
+bool TVisor_Senderix::Crea_Mapa_Referencia(const TRectCoord& r, const TProyeccion* proyeccion) {
+  int ancho = 0, alto = 0;
+  Dc->Tamanyo(ancho, alto);
+  if (ancho <= 0 || alto <= 0) {
+    ancho = 1000;
+    alto = 1000;
+  }
+  auto* m = new TMapa(&Charts);
+  DString error;
+  if (!m->Calibra_Rectangulo(r, ancho, alto, proyeccion) || !Charts.Anyade_Mapa(m, error)) {
+    Dc->Quita_Proyeccion();
+    delete m;
+    return false;
+  }
+  Dc->Escala_Zoom = 1.0;
+  Ajusta_Referencia_Mapa();
+  return true;
+}
+
+void TVisor_Senderix::Ajusta_Vista_a_Datos(const TRectCoord& r, bool forzar, TElementoGPS* elemento) {
+  TPuntoCoord c;
+  double s = 0;
+  if (Sin_Referencia()) {
+    Dc->Desplazamiento_Arrastre = TPointIG(0, 0);
+    forzar = true;
+  } else {
+    Dc->Centro_y_Escala(c, s);
+  }
+  Dc->Redibujado_Total = true;
+  Vista_Ajustada = 1;
+  Dc->Pide_Repintado(nullptr);
+
+  // The reference projection: the first relief's, else Mercator (the
+  // reference map's default).
+  TProyeccion referencia;
+  if (Relieves.Num_Relieves() > 0) Relieves.Relieve(0).Proyeccion(referencia);
+  // A geographic relief gives Mercator, the reference map's default.
+  const bool con_referencia = !referencia.Esta_Vacia() && referencia.Tipo() != 1;
+
+  if (Charts.Hay_Mapas()) {
+    TMapa* ultimo = Charts.Primer_Mapa();
+    bool rehacer = false;
+    if (Charts.Num_Mapas() == 1 && ultimo->Virtual && con_referencia &&
+        !referencia.Es_Igual(ultimo->Proyeccion_Mapa))
+      rehacer = true;
+    TRectCoord visible;
+    if (!rehacer && (!ultimo->Virtual || !forzar) &&
+        (!forzar || (Get_Zona_Visible(visible) && visible.Interseca(r)))) {
+      Datos_Cambiados(elemento);
+      return;
+    }
+    if (ultimo->Virtual) {
+      Dc->Quita_Proyeccion();
+      Cjto_Editado = nullptr;
+      Charts.Vacia();
+    }
+  }
+  if (!Charts.Hay_Mapas() && r.Valido)
+    Crea_Mapa_Referencia(r, con_referencia ? &referencia : nullptr);
+  Datos_Cambiados(elemento);
+  if (!Dc->Get_Proyeccion()) return;
+  if (forzar)
+    Ajusta_a_Rect(*Dc, r);
+  else if (s > 0.00000001)
+    Dc->Zoom_Escala_Centro(c, s);
+}
