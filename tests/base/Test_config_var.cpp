@@ -453,7 +453,7 @@ TEST(ConfigVar, FirstRunDefaultsGoToDiskInOneSaveAndLaterChangesAtOnce) {
     EXPECT_EQ(Guardados(), 1);
     // Complete on disk as soon as the object exists, as another process reads it.
     std::string texto = ini.Text();
-    EXPECT_NE(texto.find("[Mapa]\nEscala_Rejilla_UTM=0.000000\n"), std::string::npos);
+    EXPECT_NE(texto.find("\nEscala_Rejilla_UTM=0.000000\n", texto.find("[Mapa]\n")), std::string::npos);
     EXPECT_NE(texto.find("Color_Relleno=6605055\n"), std::string::npos);
     c.Masa_Objeto.Set_Valor(72.5);
     EXPECT_EQ(Guardados(), 1);

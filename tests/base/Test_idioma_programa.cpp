@@ -181,12 +181,20 @@ void Escribe_Def_Con(const std::string& fichero, const std::string& linea1, cons
   std::stringstream ss;
   ss << in.rdbuf();
   std::string t = ss.str();
+  // Lines 1 to 3 of DorodEDE, whatever the shipped file holds in them: the
+  // entries from the key of line 1 to the FINIDIOMA that ends line 3.
   const size_t d = t.find("[DorodEDE]");
-  const std::string viejo = "Senderix=\n\"Senderix\"\n\"Senderix\"\nFINIDIOMA\n2=\nFINIDIOMA\n3=\nFINIDIOMA\n";
-  const size_t p = t.find(viejo, d);
+  ASSERT_NE(d, std::string::npos);
+  const size_t p = t.find("\nSenderix=\n", d);
   ASSERT_NE(p, std::string::npos);
-  t.replace(p, viejo.size(), "Senderix=\n\"" + linea1 + "\"\nFINIDIOMA\n2=\n\"" + linea2 + "\"\nFINIDIOMA\n3=\n\"" +
-                                 linea3 + "\"\nFINIDIOMA\n");
+  size_t fin = p;
+  for (int i = 0; i < 3; ++i) {
+    fin = t.find("FINIDIOMA\n", fin + 1);
+    ASSERT_NE(fin, std::string::npos);
+  }
+  fin += std::string("FINIDIOMA\n").size();
+  t.replace(p + 1, fin - (p + 1), "Senderix=\n\"" + linea1 + "\"\nFINIDIOMA\n2=\n\"" + linea2 +
+                                      "\"\nFINIDIOMA\n3=\n\"" + linea3 + "\"\nFINIDIOMA\n");
   test::Write_File(fichero, t);
 }
 
@@ -219,9 +227,9 @@ TEST_F(IdiomaPrograma, AfterEveryLoadTheProductCaptionReferencesAndEditionWordin
   EXPECT_EQ(Idioma_Def_GPS.Seccion(23)->Letra(), 'X');
 
   // A missing line names the section's letter.
-  EXPECT_STREQ(Idioma_Comunicaciones.Texto(60), "_???_");
+  EXPECT_STREQ(Idioma_Comunicaciones.Texto(900), "_???_");
   ASSERT_EQ(cajas->vistas.size(), 1u);
-  EXPECT_EQ(cajas->vistas[0], "Idioma: Error in IDIOMA.DEF. M60");
+  EXPECT_EQ(cajas->vistas[0], "Idioma: Error in IDIOMA.DEF. M900");
 }
 
 TEST_F(IdiomaPrograma, ABrandBeginningWithTheProgramNameRebrandsEveryText) {
