@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen with one track file, takes a
-# screenshot of the screen and checks that the track is drawn: the map view
-# starts white and grey, so coloured pixels can only be the track's. Builds
-# nothing; skipped (exit 0) without xvfb-run and ImageMagick's import.
+# screenshot of the screen and checks that the track is drawn: enough pixels
+# differ from a start without a file. Builds nothing; skipped (exit 0) without
+# xvfb-run and ImageMagick's import.
 #
 #   tools/smoke_grab.sh path/to/senderix file... [-- out_dir]
 #
@@ -29,21 +29,31 @@ fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Pixels whose channels differ by more than 80: saturated colour.
-coloured() {
-  convert "$1" -depth 8 ppm:- | python3 -c '
-import sys
-d = sys.stdin.buffer.read()
-# P6 header: magic, width, height, maximum, each followed by white space
-partes = d.split(maxsplit=4)
-w, h = int(partes[1]), int(partes[2])
-px = partes[4][: w * h * 3]
+# Pixels that differ by more than 80 in a channel from the start without a file,
+# outside the scale bar in the map's lower left corner (its text follows the scale).
+drawn() {
+  python3 - "$1" "$2" <<'PY'
+import subprocess, sys
+def pixels(f):
+    d = subprocess.run(["convert", f, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    partes = d.split(maxsplit=4)
+    w, h = int(partes[1]), int(partes[2])
+    return w, h, partes[4][: w * h * 3]
+w, h, a = pixels(sys.argv[1])
+w2, h2, b = pixels(sys.argv[2])
+if (w, h) != (w2, h2):
+    print(0)
+    sys.exit()
 n = 0
-for i in range(0, len(px), 3):
-    r, g, b = px[i], px[i + 1], px[i + 2]
-    if max(r, g, b) - min(r, g, b) > 80:
-        n += 1
-print(n)'
+for y in range(h):
+    for x in range(w):
+        if x < 320 and 660 <= y <= 740:
+            continue
+        i = (y * w + x) * 3
+        if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > 80:
+            n += 1
+print(n)
+PY
 }
 
 failures=0
@@ -69,14 +79,12 @@ shoot() {
 dir=${OUT:-$(mktemp -d)}
 mkdir -p "$dir"
 shoot "no file" "$dir/empty.png"
-vacio=$(coloured "$dir/empty.png")
-echo "smoke_grab: without a file $vacio coloured pixels"
 for f in "${FILES[@]}"; do
   b=$(basename "$f")
   shoot "$b" "$dir/$b.png" "$f"
-  n=$(coloured "$dir/$b.png")
-  echo "smoke_grab: $b: $n coloured pixels"
-  [ "$n" -gt $((vacio + 100)) ] || { echo "smoke_grab: FAIL: $b: no track drawn"; failures=$((failures + 1)); }
+  n=$(drawn "$dir/empty.png" "$dir/$b.png")
+  echo "smoke_grab: $b: $n pixels drawn over the empty view"
+  [ "$n" -gt 100 ] || { echo "smoke_grab: FAIL: $b: no track drawn"; failures=$((failures + 1)); }
 done
 [ -n "$OUT" ] || rm -rf "$dir"
 if [ $failures -ne 0 ]; then

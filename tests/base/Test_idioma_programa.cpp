@@ -181,20 +181,23 @@ void Escribe_Def_Con(const std::string& fichero, const std::string& linea1, cons
   std::stringstream ss;
   ss << in.rdbuf();
   std::string t = ss.str();
-  // Lines 1 to 3 of DorodEDE, whatever the shipped file holds in them: the
-  // entries from the key of line 1 to the FINIDIOMA that ends line 3.
+  // Lines 1 to 3 of DorodEDE get one value each; each keeps its key line (a
+  // line the program titles itself must keep its title).
   const size_t d = t.find("[DorodEDE]");
   ASSERT_NE(d, std::string::npos);
-  const size_t p = t.find("\nSenderix=\n", d);
+  size_t p = t.find("\nSenderix=\n", d);
   ASSERT_NE(p, std::string::npos);
-  size_t fin = p;
-  for (int i = 0; i < 3; ++i) {
-    fin = t.find("FINIDIOMA\n", fin + 1);
+  ++p;
+  for (const std::string* valor : {&linea1, &linea2, &linea3}) {
+    size_t clave = p;
+    while (t.compare(clave, 1, ";") == 0) clave = t.find('\n', clave) + 1;  // comment lines
+    const size_t fin_clave = t.find('\n', clave) + 1;
+    const size_t fin = t.find("FINIDIOMA\n", fin_clave);
     ASSERT_NE(fin, std::string::npos);
+    const std::string nuevo = "\"" + *valor + "\"\n";
+    t.replace(fin_clave, fin - fin_clave, nuevo);
+    p = fin_clave + nuevo.size() + std::string("FINIDIOMA\n").size();
   }
-  fin += std::string("FINIDIOMA\n").size();
-  t.replace(p + 1, fin - (p + 1), "Senderix=\n\"" + linea1 + "\"\nFINIDIOMA\n2=\n\"" + linea2 +
-                                      "\"\nFINIDIOMA\n3=\n\"" + linea3 + "\"\nFINIDIOMA\n");
   test::Write_File(fichero, t);
 }
 
