@@ -2,37 +2,37 @@
 
 TConfigVisor* config_visor = nullptr;
 
-TConfigVisor::TConfigVisor(TConfiguracion* c)
-    : Centrar_Tracks(true, "Vistas", "Centrar_Tracks", c, true),
-      Centrar_Waypoints(true, "Vistas", "Centrar_Waypoints", c, true),
-      Centrar_Mapas(true, "Vistas", "Centrar_Mapas", c, true),
-      Pintar_RecuadrosMapas(true, "Mapa", "Pintar_RecuadrosMapas", c, true),
-      Pintar_mapas_halftone(true, "Mapa", "Pintar_mapas_halftone", c, false),
-      Dems_as_Maps(true, "Mapa", "Dems_as_Maps", c, true),
-      Pintar_en_BitmapBase(true, "Mapa", "Pintar_en_BitmapBase", c, true),
-      Dir_Mapas_Marcos(true, "Directorios", "Dir_Mapas_Marcos", c, ""),
-      Color_Fondo_Mapa(true, "Colores", "Color_Fondo_Mapa", c, 0xFFFFFF),
-      Pintar_Grid_Todo__DEM(true, "DEM", "Pintar_Grid_Todo__DEM", c, true),
-      Ver_Hints_Mapa(true, "Windows", "Ver_Hints_Mapa", c, true),
-      Ver_Mapa_Miniatura(true, "Vistas", "Ver_Mapa_Miniatura", c, false),
-      Ver_Vista_Lupa(true, "Vistas", "Ver_Vista_Lupa", c, false),
-      Use_Cursor_Arrows(true, "Vistas", "Use_Cursor_Arrows", c, true),
-      View_Scrolls(true, "Vistas", "View_Scrolls", c, true),
-      Colorear(true, "Campos", "Colorear", c, -1),
-      CambioMapa_MovingMap(true, "TiempoReal", "CambioMapa_MovingMap", c, 1),
-      Mostrar_Vectores_Vel_Accel(true, "TiempoReal", "Mostrar_Vectores_Vel_Accel", c, false),
-      ModoDesplaza_MovingMap(true, "TiempoReal", "ModoDesplaza_MovingMap", c, 3),
-      Mostrar_Radio_Giro(true, "TiempoReal", "Mostrar_Radio_Giro", c, false),
-      GiraMapa_MovingMap(true, "TiempoReal", "GiraMapa_MovingMap", c, false),
-      Usar_Linea_Proa(true, "TiempoReal", "Usar_Linea_Proa", c, true),
-      Elastic_Line(true, "TiempoReal", "Elastic_Line", c, false),
-      Autozoom_MovingMap(true, "TiempoReal", "Autozoom_MovingMap", c, 0),
-      GPRS_Sending_Enabled(false, "GPRS", "GPRS_Sending_Enabled", nullptr, false),
-      Algorithm_Shortest_Route(true, "Rutas", "Algorithm_Shortest_Route", c, 1),
-      Params_Shortest_Route(true, "Rutas", "Params_Shortest_Route", c, 15) {}
+TConfigVisor::TConfigVisor(TConfig& c)
+    : Centrar_Tracks(c.Centrar_Tracks),
+      Centrar_Waypoints(c.Centrar_Waypoints),
+      Centrar_Mapas(c.Centrar_Mapas),
+      Pintar_RecuadrosMapas(c.Pintar_RecuadrosMapas),
+      Pintar_mapas_halftone(c.Pintar_mapas_halftone),
+      Dems_as_Maps(c.Dems_as_Maps),
+      Pintar_en_BitmapBase(c.Pintar_en_BitmapBase),
+      Dir_Mapas_Marcos(c.Dir_Mapas_Marcos),
+      Color_Fondo_Mapa(c.Color_Fondo_Mapa),
+      Pintar_Grid_Todo__DEM(c.Pintar_Grid_Todo__DEM),
+      Ver_Hints_Mapa(c.Ver_Hints_Mapa),
+      Ver_Mapa_Miniatura(c.Ver_Mapa_Miniatura),
+      Ver_Vista_Lupa(c.Ver_Vista_Lupa),
+      Use_Cursor_Arrows(c.Use_Cursor_Arrows),
+      View_Scrolls(c.View_Scrolls),
+      Colorear(c.Colorear),
+      CambioMapa_MovingMap(c.CambioMapa_MovingMap),
+      Mostrar_Vectores_Vel_Accel(c.Mostrar_Vectores_Vel_Accel),
+      ModoDesplaza_MovingMap(c.ModoDesplaza_MovingMap),
+      Mostrar_Radio_Giro(c.Mostrar_Radio_Giro),
+      GiraMapa_MovingMap(c.GiraMapa_MovingMap),
+      Usar_Linea_Proa(c.Usar_Linea_Proa),
+      Elastic_Line(c.Elastic_Line),
+      Autozoom_MovingMap(c.Autozoom_MovingMap),
+      GPRS_Sending_Enabled(c.GPRS_Sending_Enabled),
+      Algorithm_Shortest_Route(c.Algorithm_Shortest_Route),
+      Params_Shortest_Route(c.Params_Shortest_Route) {}
 
-TConfigVisor* TConfigVisor::Crea(TConfiguracion* cfg) {
+TConfigVisor* TConfigVisor::Crea(TConfig* cfg) {
   delete config_visor;
-  config_visor = cfg ? new TConfigVisor(cfg) : nullptr;
+  config_visor = cfg ? new TConfigVisor(*cfg) : nullptr;
   return config_visor;
 }
