@@ -156,7 +156,7 @@ void TComandaNMEA::Escribe_Hora(const TTemps& t, std::string& out) {
 
 // ---------------------------------------------------------------- Magellan track sentences
 
-void TComandaNMEA::Pon_PMGNTRK(const TPuntVol& p) {
+void TComandaNMEA::Escribe_PMGNTRK(const TPuntVol& p) {
   Campos.clear();
   Campos.push_back("PMGNTRK");
   Escribe_Coordenada(p.Coord, 0);
@@ -176,9 +176,9 @@ void TComandaNMEA::Pon_PMGNTRK(const TPuntVol& p) {
 }
 
 void TComandaNMEA::Lee_PMGNTRK(TPuntVol& p) const {
-  if (Num_Palabras() <= 6) Lanza_Error_Texto(DString("NMEA-Mag: Error en el mensaje NMEA PMGNTRK"));
+  if (Num_Palabras() <= 6) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK", Cuerpo.Texto());
   TPuntoCoord c = p.Coord;
-  if (!Lee_Coordenada(c, 1, 0)) Lanza_Error_Texto(DString("NMEA-Mag: Position syntax Error"));
+  if (!Lee_Coordenada(c, 1, 0)) Lanza_ErrorPr(true, "NMEA-Mag: Position syntax Error", Cuerpo.Texto());
   p.Coord = c;
   p.Coord.Altitud = -9999.f;
   p.Alt_GPS = -9999.f;

@@ -85,9 +85,9 @@ class TComandaNMEA {
 
   // Magellan track sentences: fields 1-10 of a "PMGNTRK" from a point
   // (position on WGS 84), and a point from a received one. Lee_PMGNTRK throws
-  // the DString "NMEA-Mag: Error en el mensaje NMEA PMGNTRK" for too few fields
-  // and "NMEA-Mag: Position syntax Error" for an unreadable position.
-  void Pon_PMGNTRK(const TPuntVol& p);
+  // the protocol error "NMEA-Mag: Error en el mensaje NMEA PMGNTRK" for too few
+  // fields and "NMEA-Mag: Position syntax Error" for an unreadable position.
+  void Escribe_PMGNTRK(const TPuntVol& p);
   void Lee_PMGNTRK(TPuntVol& p) const;
 
   // Magellan route transfers: a "PMGNWPL" sentence of a waypoint (position

@@ -201,6 +201,10 @@ bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descart
       TPuntVol p;
       try {
         s.Lee_PMGNTRK(p);
+      } catch (const TErrorPr& t) {
+        ++malas;
+        ultimo_error = t.Mensaje;
+        continue;
       } catch (const DString& t) {
         ++malas;
         ultimo_error = t;

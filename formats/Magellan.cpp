@@ -19,7 +19,7 @@ bool Guarda_Magellan_En(TVolGPS& vol, const DString& fichero, DString& error) {
   bool bien = true;
   for (int i = 0; i < vol.Num_Puntos() && bien; ++i) {
     TComandaNMEA s;
-    s.Pon_PMGNTRK(vol.Punto(i));
+    s.Escribe_PMGNTRK(vol.Punto(i));
     DString linea;
     s.Compone_Linea(linea);
     bien = f.Graba_Bloque(linea.Texto(), linea.Longitud());
@@ -62,6 +62,9 @@ bool Lee_Magellan(TVolGPS& vol, const DString& fichero, DString& error) {
     TPuntVol p;
     try {
       s.Lee_PMGNTRK(p);
+    } catch (const TErrorPr&) {
+      error = "Error reading Magellan log file.";
+      return false;
     } catch (const DString&) {
       error = "Error reading Magellan log file.";
       return false;

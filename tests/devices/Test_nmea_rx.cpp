@@ -105,7 +105,7 @@ TEST(NmeaRx, MagellanTrackSentenceRoundTrip) {
   p.Alt_GPS = 123.9f;
   p.Hora = TTempsUTC::TTempsUTC_Fecha(2005, 3, 7, 1, 2, 3);
   TComandaNMEA s;
-  s.Pon_PMGNTRK(p);
+  s.Escribe_PMGNTRK(p);
   DString linea;
   s.Compone_Linea(linea);
   TComandaNMEA_Rx r;
@@ -121,5 +121,5 @@ TEST(NmeaRx, MagellanTrackSentenceRoundTrip) {
   EXPECT_FLOAT_EQ(q.Alt_GPS, 123.f);
   EXPECT_EQ(q.Hora, p.Hora);
   ASSERT_TRUE(r.Analiza("$PMGNTRK,4807.038,N,00030.000", e));
-  EXPECT_THROW(r.Lee_PMGNTRK(q), DString);
+  EXPECT_THROW(r.Lee_PMGNTRK(q), TErrorPr);
 }
