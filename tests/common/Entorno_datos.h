@@ -15,6 +15,21 @@
 
 namespace test {
 
+// The shipped language file, loaded once per test executable (language 0).
+inline void Carga_Idioma() {
+  static bool cargado = false;
+  if (cargado) return;
+  static Temp_Dir carpeta;
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
+  const std::string anterior = plat::Program_Folder();
+  plat::Set_Program_Folder(carpeta.Path());
+  DString error;
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
+  plat::Set_Program_Folder(anterior);
+  cargado = true;
+}
+
 class Entorno_Datos : public ::testing::Environment {
  public:
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Config_util.h"
+#include "Entorno_datos.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Plat_ini.h"
@@ -29,18 +30,6 @@ void Entorno::Usa(const std::string& ini) {
   config = cfg_.get();
 }
 
-void Entorno::Carga_Idioma() {
-  static bool cargado = false;
-  if (cargado) return;
-  static test::Temp_Dir carpeta;
-  namespace fs = std::filesystem;
-  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
-  const std::string anterior = plat::Program_Folder();
-  plat::Set_Program_Folder(carpeta.Path());
-  DString error;
-  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
-  plat::Set_Program_Folder(anterior);
-  cargado = true;
-}
+void Entorno::Carga_Idioma() { test::Carga_Idioma(); }
 
 }  // namespace campos_test

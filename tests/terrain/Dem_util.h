@@ -17,23 +17,14 @@
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Proy_utm.h"
+#include "Entorno_datos.h"
 #include "Test_util.h"
 
 namespace dem_test {
 
 inline void Carga_Entorno() {
   geo_test::Carga_Datums();
-  static bool cargado = false;
-  if (cargado) return;
-  static test::Temp_Dir carpeta;
-  namespace fs = std::filesystem;
-  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
-  const std::string anterior = plat::Program_Folder();
-  plat::Set_Program_Folder(carpeta.Path());
-  DString error;
-  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
-  plat::Set_Program_Folder(anterior);
-  cargado = true;
+  test::Carga_Idioma();
 }
 
 // Big-endian and little-endian 16-bit samples.
