@@ -11,7 +11,10 @@
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
+#include "Lista_protocolos.h"
 #include "Plat_folders.h"
+#include "Protocolo_nmea.h"
+#include "Protocolo_silva.h"
 #include "Plat_ini.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -79,6 +82,11 @@ std::vector<std::string> Arranque_Programa() {
     config->Temporal.Set_Valor(temporal.lexically_normal().string().c_str());
     if (ec) Falla(fallos, "temporary folder " + temporal.string() + ": " + ec.message());
   }
+
+  // The device protocols: each class registers for its number, then the list.
+  Registra_Protocolos_NMEA();
+  Registra_Protocolo_Silva();
+  Lista_Protocolos().Rellena();
 
   Registra_Formatos_GPS();
   error.Vacia();
