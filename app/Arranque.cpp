@@ -16,6 +16,7 @@
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Plat_ini.h"
+#include "Polar.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
@@ -94,6 +95,8 @@ std::vector<std::string> Arranque_Programa() {
   if (!error.Es_Vacia()) Falla(fallos, std::string("map plug-ins: ") + error.Texto());
   Registra_PlugIns_Track();
   vol_gps::Pon_Verificador_Firma(Verifica_Firma);
+  // Tracks estimate their wind and ask polars through the moving map's services.
+  navegacion::Instala_Ganchos_Track();
   return fallos;
 }
 

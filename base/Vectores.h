@@ -586,4 +586,9 @@ class TFuncionMat {
   virtual double Valor(double x) const = 0;
 };
 
-class TFuncionMatP : public TFuncionMat {};
+// A polar's formula: also the speed to fly for a lift value and a wind
+// component.
+class TFuncionMatP : public TFuncionMat {
+ public:
+  virtual double Velocidad_Optima(double ascendencia, double viento) const = 0;
+};

@@ -626,13 +626,14 @@ bool TVolGPS::Calcula_Viento() {
   const int n = Num_Puntos();
   for (int i = 0; i < n; ++i)
     if (Existe_Punto(i) && Punto(i).Vel_Aire > 0.1f) return true;
-  // Courses and wind directions are kept in degrees.
+  // Courses and wind directions are kept in degrees; the wind direction is
+  // where it blows from, so the wind vector points the other way.
   constexpr double rad = std::numbers::pi / 180.0;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) continue;
     TPuntVol& p = Punto(i);
     const vector2D suelo = vector2D::Desde_Polar(Velocidad_Punto(i), Rumbo_Punto(i) * rad);
-    const vector2D viento = vector2D::Desde_Polar(p.Vel_Viento, p.Dir_Viento * rad);
+    const vector2D viento = vector2D::Desde_Polar(p.Vel_Viento, p.Dir_Viento * rad + std::numbers::pi);
     p.Vel_Aire = float((suelo - viento).Modulo());
   }
   return true;

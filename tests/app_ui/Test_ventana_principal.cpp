@@ -143,4 +143,21 @@ TEST_F(VentanaPrincipal, TheSameTrackFileTwiceLeavesOneTrack) {
   EXPECT_EQ(w.Visor()->Vuelos.Num_Tracks(), 1);
 }
 
+TEST_F(VentanaPrincipal, TracksOfTheProgramAskTheShippedDefaultPolarAndEstimateWind) {
+  TAForm_DorodEDE w;  // runs the start-up steps
+  TVolGPS t(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = TPuntoCoord(2.0, 41.0 + i * 0.001, 1000);
+    p->Hora = TTempsUTC::TTempsUTC_Fecha(2026, 12, 10, 12, 0, i * 10);
+    p->Velocidad = 10;
+    p->Rumbo = 0;
+    p->Vario = -1.1f;
+    t.Inserta_Punto(p, -1, false);
+  }
+  ASSERT_NE(t.Polar_Track(), nullptr);
+  EXPECT_GT(t.Vel_Aire_Polar(1), 8.0);
+  EXPECT_TRUE(t.Calcula_Viento());
+}
+
 }  // namespace

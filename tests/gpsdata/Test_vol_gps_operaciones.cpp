@@ -287,7 +287,7 @@ TEST_F(VolOperaciones, AirspeedFromGroundVelocityAndWindInDegrees) {
   struct Caso {
     float rumbo;
     double vel_aire;
-  } casos[] = {{90, 7}, {270, 13}, {0, std::sqrt(109.0)}};
+  } casos[] = {{90, 13}, {270, 7}, {0, std::sqrt(109.0)}};  // wind from the east
   for (const Caso& c : casos) {
     TVolGPS v(nullptr);
     for (int i = 0; i < 3; ++i) {
