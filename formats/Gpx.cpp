@@ -185,18 +185,24 @@ void Metadatos_GPX(TItemXML& raiz, const TTemps& hora, const TRectCoord* limites
   link->Anade_Hijo_Valor("text", kNombre_Autor, false);
   m->Anade_Hijo_Valor("time", Texto_Tiempo_GPX(hora).Texto(), false);
   if (!limites) return;
-  TItemXML* b = m->Nuevo_Hijo("bounds");
-  b->Atributo = false;
   const TPuntoCoord a = limites->Esquina1.Coord_Grados();
   const TPuntoCoord z = limites->Esquina2.Coord_Grados();
+  if (!std::isfinite(a.Latitud) || !std::isfinite(a.Longitud) || !std::isfinite(z.Latitud) ||
+      !std::isfinite(z.Longitud))
+    return;
+  // A waypoint's proximity radius widens the bounds; other readers refuse
+  // bounds beyond the world's.
+  auto limita = [](double x, double tope) { return std::clamp(x, -tope, tope); };
+  TItemXML* b = m->Nuevo_Hijo("bounds");
+  b->Atributo = false;
   char t[64];
-  std::snprintf(t, sizeof t, "%.6f", z.Latitud);
+  std::snprintf(t, sizeof t, "%.6f", limita(z.Latitud, 90));
   b->Anade_Hijo_Valor("maxlat", t, true);
-  std::snprintf(t, sizeof t, "%.6f", z.Longitud);
+  std::snprintf(t, sizeof t, "%.6f", limita(z.Longitud, 180));
   b->Anade_Hijo_Valor("maxlon", t, true);
-  std::snprintf(t, sizeof t, "%.6f", a.Latitud);
+  std::snprintf(t, sizeof t, "%.6f", limita(a.Latitud, 90));
   b->Anade_Hijo_Valor("minlat", t, true);
-  std::snprintf(t, sizeof t, "%.6f", a.Longitud);
+  std::snprintf(t, sizeof t, "%.6f", limita(a.Longitud, 180));
   b->Anade_Hijo_Valor("minlon", t, true);
 }
 

@@ -475,6 +475,8 @@ void Parametros_UTM(ParametrosTM& p, const TZonaUTM& zona) {
 }
 
 int Zona_Por_Longitud(double longitud) {
+  // Values from damaged files: no zone to find, and no conversion may overflow.
+  if (!(longitud > -1000 && longitud < 1000)) return longitud > 0 ? 60 : 1;
   int z = static_cast<int>(longitud / 6);
   if (longitud < 0) --z;
   z += 31;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -786,4 +788,27 @@ TEST_F(GpxKml, RegisteredForTracksWaypointsAndHeaders) {
             std::string::npos);
   EXPECT_NE(texto.find("<metadata>"), std::string::npos);
   EXPECT_NE(texto.find("<bounds maxlat="), std::string::npos);
+
+  // A proximity radius from a damaged file widens the bounds past the world:
+  // bounds that are written stay inside it, and the file reads back.
+  struct Caso {
+    float radio;
+    bool con_limites;
+  } casos[] = {{5e6f, true}, {2.5e9f, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.radio);
+    l.Elem(l.Balizas.Primer_Indice()).Radio = c.radio;
+    ASSERT_TRUE(l.Gravate_Como(F("radio.gpx").c_str(), error, nullptr)) << error.Texto();
+    const std::string radio = test::Read_File(F("radio.gpx"));
+    EXPECT_EQ(radio.find("<bounds ") != std::string::npos, c.con_limites) << radio;
+    for (const char* clave : {"maxlat=\"", "minlat=\"", "maxlon=\"", "minlon=\""}) {
+      const size_t i = radio.find(clave);
+      if (i == std::string::npos) continue;
+      const double x = std::atof(radio.c_str() + i + std::strlen(clave));
+      EXPECT_LE(std::fabs(x), clave[3] == 'l' && clave[4] == 'a' ? 90.0 : 180.0) << clave << x;
+    }
+    TBalizas r(nullptr);
+    ASSERT_TRUE(r.Abre(F("radio.gpx").c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(r.Num_Balizas(), 3);
+  }
 }

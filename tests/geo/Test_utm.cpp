@@ -134,6 +134,12 @@ TEST(UTM_Zona, ZoneOfALongitude) {
     EXPECT_EQ(u.Zona.Numero, c.zona) << c.lon;
     EXPECT_EQ(u.Zona.Letra, c.letra) << c.lon;
   }
+  // Damaged values give an edge zone, never an overflowing conversion.
+  struct Danyado {
+    double lon;
+    int zona;
+  } danyados[] = {{std::nan(""), 1}, {-std::nan(""), 1}, {HUGE_VAL, 60}, {-HUGE_VAL, 1}, {2.5e9, 60}, {-2.5e9, 1}};
+  for (const Danyado& d : danyados) EXPECT_EQ(Zona_Por_Longitud(d.lon), d.zona) << d.lon;
 }
 
 // ---------------------------------------------------------------- conversions
