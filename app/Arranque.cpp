@@ -13,6 +13,7 @@
 #include "Mapas_dll.h"
 #include "Lista_protocolos.h"
 #include "Plat_folders.h"
+#include "Protocolo_brauniger.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Plat_ini.h"
@@ -87,6 +88,7 @@ std::vector<std::string> Arranque_Programa() {
   // The device protocols: each class registers for its number, then the list.
   Registra_Protocolos_NMEA();
   Registra_Protocolo_Silva();
+  Registra_Protocolo_Brauniger();
   Lista_Protocolos().Rellena();
 
   Registra_Formatos_GPS();
