@@ -40,7 +40,7 @@ const Referencia Referencias[] = {
 };
 
 // Metres between two geographic positions a few millimetres apart.
-double Metros(double lat1, double lon1, double lat2, double lon2) {
+double Metros_Entre(double lat1, double lon1, double lat2, double lon2) {
   double dy = (lat1 - lat2) * 111320.0;
   double dx = (lon1 - lon2) * 111320.0 * std::cos(lat1 * M_PI / 180);
   return std::hypot(dx, dy);
@@ -178,7 +178,7 @@ TEST(UTM_Conversion, InverseAgreesAndRoundTripsWithinAMillimetre) {
     TPuntoGrados g;
     DString e;
     ASSERT_TRUE(TM_a_Grados(u, g, datum, datum, e)) << r.lat << " " << e.Texto();
-    EXPECT_LT(Metros(r.lat, r.lon, g.y, g.x), 0.001) << r.lat << " " << r.lon;
+    EXPECT_LT(Metros_Entre(r.lat, r.lon, g.y, g.x), 0.001) << r.lat << " " << r.lon;
     EXPECT_EQ(g.Altitud, 12.5);
     TPuntoUTM v;
     ASSERT_TRUE(Grados_a_UTM(g, v, datum, datum, e, &z));
@@ -196,7 +196,7 @@ TEST(UTM_Conversion, InverseAgreesAndRoundTripsWithinAMillimetre) {
       DString e;
       ASSERT_TRUE(Grados_a_UTM(g, u, 0, 0, e, &z));
       ASSERT_TRUE(TM_a_Grados(u, h, 0, 0, e)) << lat << " " << dl;
-      double m = Metros(g.y, g.x, h.y, h.x);
+      double m = Metros_Entre(g.y, g.x, h.y, h.x);
       double& p = std::fabs(dl) <= 3 ? peor : peor_borde;
       p = std::max(p, m);
     }
@@ -239,7 +239,7 @@ TEST(UTM_Conversion, DatumChangeAgreesWithIndependentValues) {
   EXPECT_EQ(w.Zona.Letra, 'T');
   TPuntoGrados g;
   ASSERT_TRUE(TM_a_Grados(w, g, ed50, 0, e));
-  EXPECT_LT(Metros(41.385064, 2.173403, g.y, g.x), 0.05);
+  EXPECT_LT(Metros_Entre(41.385064, 2.173403, g.y, g.x), 0.05);
   TPuntoUTM igual = w;
   ASSERT_TRUE(UTM_Cambia_Datum(igual, ed50, ed50, e));
   EXPECT_EQ(igual.x, w.x);

@@ -12,11 +12,11 @@
 
 namespace {
 
-TColorIG RGB(int r, int g, int b) { return TColorIG::TColorIG_RGB(uint8_t(r), uint8_t(g), uint8_t(b)); }
+TColorIG Rgb(int r, int g, int b) { return TColorIG::TColorIG_RGB(uint8_t(r), uint8_t(g), uint8_t(b)); }
 uint32_t Entrada(int r, int g, int b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; }
 
 // A colour that differs in every pixel of a small picture.
-TColorIG Patron(int x, int y) { return RGB((x * 37 + y * 11) & 0xFF, (x * 5 + y * 73) & 0xFF, (x * 101 + y * 7) & 0xFF); }
+TColorIG Patron(int x, int y) { return Rgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 73) & 0xFF, (x * 101 + y * 7) & 0xFF); }
 
 void Pinta_Patron(TDibIG& d) {
   for (int y = 0; y < d.Alto(); ++y)
@@ -87,7 +87,7 @@ TEST(DibIG, CreaConPaletaRampaGrisYSobreMemoria) {
   EXPECT_EQ(d.Paleta()[1], Entrada(17, 17, 17));
   EXPECT_EQ(d.Paleta()[15], Entrada(255, 255, 255));
   EXPECT_TRUE(d.Es_Gris());
-  d.Pon_Color_Paleta(3, RGB(1, 2, 3));
+  d.Pon_Color_Paleta(3, Rgb(1, 2, 3));
   EXPECT_FALSE(d.Es_Gris());
 
   // Rows packed closer than 32 bits: every access goes through the caller's
@@ -106,7 +106,7 @@ TEST(DibIG, CreaConPaletaRampaGrisYSobreMemoria) {
   EXPECT_EQ(s.Bytes_Fila(), 15);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(s.Get_Pixel(x, y), Patron(x, y)) << x << "," << y;
-  s.Pon_Pixel(4, 2, RGB(9, 8, 7));
+  s.Pon_Pixel(4, 2, Rgb(9, 8, 7));
   EXPECT_EQ(memoria[size_t(2 * stride + 12)], 7);
   std::vector<uint8_t> ocho(size_t(5 * 3));
   for (size_t i = 0; i < ocho.size(); ++i) ocho[i] = uint8_t(i);
@@ -140,10 +140,10 @@ TEST(DibIG, PixelesEnCadaProfundidadYFueraDeLaImagen) {
     ASSERT_TRUE(d.Crea(9, 4, bits));
     if (bits == 4 || bits == 8) d.Pon_Color_Paleta(1, TColorIG::Blanco());
     d.Rellena_Color(TColorIG::Blanco());
-    EXPECT_EQ(d.Get_Pixel(8, 3), (bits == 16 ? RGB(248, 248, 248) : TColorIG::Blanco()));
+    EXPECT_EQ(d.Get_Pixel(8, 3), (bits == 16 ? Rgb(248, 248, 248) : TColorIG::Blanco()));
     d.Pon_Pixel(3, 2, TColorIG::Negro());
     EXPECT_EQ(d.Get_Pixel(3, 2), TColorIG::Negro());
-    EXPECT_EQ(d.Get_Pixel(2, 2), (bits == 16 ? RGB(248, 248, 248) : TColorIG::Blanco()));
+    EXPECT_EQ(d.Get_Pixel(2, 2), (bits == 16 ? Rgb(248, 248, 248) : TColorIG::Blanco()));
     // Outside: black, 0, and nothing is written.
     EXPECT_EQ(d.Get_Pixel(9, 0), TColorIG::Negro());
     EXPECT_EQ(d.Get_Pixel(0, 4), TColorIG::Negro());
@@ -159,22 +159,22 @@ TEST(DibIG, PixelesEnCadaProfundidadYFueraDeLaImagen) {
   // to white sets it.
   TDibIG uno;
   ASSERT_TRUE(uno.Crea(10, 1, 1));
-  uno.Pon_Pixel(1, 0, RGB(200, 180, 190));
+  uno.Pon_Pixel(1, 0, Rgb(200, 180, 190));
   EXPECT_EQ(uno.Bits()[0], 0x40);
   // 4 bits: both nibbles of every byte filled.
   TDibIG cuatro;
   const uint32_t t16[3] = {Entrada(0, 0, 0), Entrada(255, 0, 0), Entrada(0, 0, 255)};
   ASSERT_TRUE(cuatro.Crea(5, 2, 4, 3, t16));
-  cuatro.Rellena_Color(RGB(250, 10, 10));
+  cuatro.Rellena_Color(Rgb(250, 10, 10));
   EXPECT_EQ(cuatro.Bits()[0], 0x11);
   EXPECT_EQ(cuatro.Bits()[4], 0x11);
   EXPECT_EQ(cuatro.Get_Indice(4, 1), 1);
   // 16 bits: the 5-5-5 word.
   TDibIG dieciseis;
   ASSERT_TRUE(dieciseis.Crea(2, 1, 16));
-  dieciseis.Rellena_Color(RGB(255, 128, 8));
+  dieciseis.Rellena_Color(Rgb(255, 128, 8));
   EXPECT_EQ(dieciseis.Get_Indice(1, 0), (8 >> 3) | (128 >> 3) << 5 | (255 >> 3) << 10);
-  EXPECT_EQ(dieciseis.Get_Pixel(1, 0), RGB(248, 128, 8));
+  EXPECT_EQ(dieciseis.Get_Pixel(1, 0), Rgb(248, 128, 8));
 }
 
 TEST(DibIG, IndiceColorYNegroEnLaPaleta) {
@@ -182,14 +182,14 @@ TEST(DibIG, IndiceColorYNegroEnLaPaleta) {
   const uint32_t t[3] = {Entrada(10, 10, 10), Entrada(30, 30, 30), Entrada(20, 20, 20)};
   TDibIG d;
   ASSERT_TRUE(d.Crea_Con_Paleta(2, 2, 8, 2, t, true));
-  EXPECT_EQ(d.Indice_Color(RGB(20, 20, 20), true), 0);
-  EXPECT_EQ(d.Indice_Color(RGB(20, 20, 20), false), 0);
-  EXPECT_EQ(d.Indice_Color(RGB(30, 30, 30), false), 1);
-  EXPECT_EQ(d.Indice_Color(RGB(29, 29, 29), true), 1);
+  EXPECT_EQ(d.Indice_Color(Rgb(20, 20, 20), true), 0);
+  EXPECT_EQ(d.Indice_Color(Rgb(20, 20, 20), false), 0);
+  EXPECT_EQ(d.Indice_Color(Rgb(30, 30, 30), false), 1);
+  EXPECT_EQ(d.Indice_Color(Rgb(29, 29, 29), true), 1);
   TDibIG sin_tabla;
   ASSERT_TRUE(sin_tabla.Crea(2, 2, 24));
   EXPECT_EQ(sin_tabla.Indice_Color(TColorIG::Negro(), true), 0);
-  EXPECT_EQ(sin_tabla.Indice_Color(RGB(0, 0, 1), true), 1);
+  EXPECT_EQ(sin_tabla.Indice_Color(Rgb(0, 0, 1), true), 1);
 
   // A table shorter than the depth allows grows by one black entry; the
   // pixels stay.
@@ -206,7 +206,7 @@ TEST(DibIG, IndiceColorYNegroEnLaPaleta) {
   // A full table loses its last entry to black.
   TDibIG lleno;
   ASSERT_TRUE(lleno.Crea(2, 2, 4, 3, t));
-  for (int i = 0; i < 16; ++i) lleno.Pon_Color_Paleta(i, RGB(i + 1, 1, 1));
+  for (int i = 0; i < 16; ++i) lleno.Pon_Color_Paleta(i, Rgb(i + 1, 1, 1));
   lleno.Asegura_Negro_En_Paleta();
   EXPECT_EQ(lleno.Num_Colores(), 16);
   EXPECT_EQ(lleno.Paleta()[15], 0u);
@@ -226,19 +226,19 @@ TEST(DibIG, IndiceColorYNegroEnLaPaleta) {
 TEST(DibIG, ColorTransparenteConTolerancia) {
   TDibIG d;
   ASSERT_TRUE(d.Crea(3, 1, 24));
-  d.Pon_Pixel(0, 0, RGB(100, 100, 100));
-  d.Pon_Pixel(1, 0, RGB(110, 90, 110));
-  d.Pon_Pixel(2, 0, RGB(111, 100, 100));
+  d.Pon_Pixel(0, 0, Rgb(100, 100, 100));
+  d.Pon_Pixel(1, 0, Rgb(110, 90, 110));
+  d.Pon_Pixel(2, 0, Rgb(111, 100, 100));
   TDibIG e;
   ASSERT_TRUE(e.Copia(d));
-  d.Pon_Color_Transparente(RGB(100, 100, 100), 10);
+  d.Pon_Color_Transparente(Rgb(100, 100, 100), 10);
   ASSERT_EQ(d.Bits_Por_Pixel(), 32);
   uint32_t p[3];
   std::memcpy(p, d.Bits(), 12);
   EXPECT_EQ(p[0], 0x00FFFFFFu);
   EXPECT_EQ(p[1], 0x00FFFFFFu);
   EXPECT_EQ(p[2], 0xFF646464u | 0x000B0000u);  // (111,100,100) opaque
-  e.Pon_Color_Transparente(RGB(100, 100, 100), 0);
+  e.Pon_Color_Transparente(Rgb(100, 100, 100), 0);
   std::memcpy(p, e.Bits(), 12);
   EXPECT_EQ(p[0], 0x00FFFFFFu);
   EXPECT_EQ(p[1] >> 24, 0xFFu);
@@ -257,7 +257,7 @@ TEST(DibIG, ColorTransparenteConTolerancia) {
     const uint8_t* q = f.Bits() + 3 * f.Bytes_Fila() + 8;
     EXPECT_EQ(q[3], 0);
     EXPECT_EQ(f.Bits()[3], 0xFF);
-    EXPECT_EQ(f.Get_Pixel(0, 0), bits == 16 ? RGB(248, 248, 248) : TColorIG::Blanco());
+    EXPECT_EQ(f.Get_Pixel(0, 0), bits == 16 ? Rgb(248, 248, 248) : TColorIG::Blanco());
   }
 }
 
@@ -316,7 +316,7 @@ TEST(DibIG, ConversionesDeProfundidad) {
       ASSERT_EQ(c16.Get_Indice(x, y), (p.GetB() >> 3) | (p.GetG() >> 3) << 5 | (p.GetR() >> 3) << 10);
     }
   c16.Convierte_16_a_24();
-  EXPECT_EQ(c16.Get_Pixel(4, 2), RGB(Patron(4, 2).GetR() & 0xF8, Patron(4, 2).GetG() & 0xF8, Patron(4, 2).GetB() & 0xF8));
+  EXPECT_EQ(c16.Get_Pixel(4, 2), Rgb(Patron(4, 2).GetR() & 0xF8, Patron(4, 2).GetG() & 0xF8, Patron(4, 2).GetB() & 0xF8));
   uint16_t palabras[2];
   const uint8_t bytes[6] = {0xFF, 0x00, 0x08, 1, 2, 3};
   EXPECT_EQ(TDibIG::Convierte_Fila_24_a_16(palabras, bytes, 2), 2);
@@ -332,27 +332,27 @@ TEST(DibIG, ConversionesDeProfundidad) {
     SCOPED_TRACE(testing::Message() << r.desde << " -> " << r.hacia);
     TDibIG e;
     ASSERT_TRUE(e.Crea(6, 2, r.desde));
-    if (r.desde <= 8) e.Pon_Color_Paleta(1, RGB(10, 20, 30));
+    if (r.desde <= 8) e.Pon_Color_Paleta(1, Rgb(10, 20, 30));
     e.Pon_Indice(5, 1, 1);
     e.Convierte_Bits_Pixel(r.hacia);
     EXPECT_EQ(e.Bits_Por_Pixel(), r.resultado);
     if (r.desde == 8 && r.resultado == 32) {
-      EXPECT_EQ(e.Get_Pixel(5, 1), RGB(10, 20, 30));
+      EXPECT_EQ(e.Get_Pixel(5, 1), Rgb(10, 20, 30));
       EXPECT_EQ(e.Num_Colores(), 0);
     }
     if (r.desde == 4 && r.resultado == 24) {
-      EXPECT_EQ(e.Get_Pixel(5, 1), RGB(10, 20, 30));
+      EXPECT_EQ(e.Get_Pixel(5, 1), Rgb(10, 20, 30));
     }
   }
   // Copia_Convertida leaves the source alone.
   TDibIG ocho, destino;
   ASSERT_TRUE(ocho.Crea(4, 4, 8));
-  ocho.Pon_Color_Paleta(7, RGB(1, 2, 3));
+  ocho.Pon_Color_Paleta(7, Rgb(1, 2, 3));
   ocho.Pon_Indice(0, 0, 7);
   ocho.Copia_Convertida(24, destino);
   EXPECT_EQ(ocho.Bits_Por_Pixel(), 8);
   EXPECT_EQ(destino.Bits_Por_Pixel(), 24);
-  EXPECT_EQ(destino.Get_Pixel(0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(destino.Get_Pixel(0, 0), Rgb(1, 2, 3));
   // Grey copy: (r + g + b) / 3 under a grey table.
   TDibIG gris;
   d.Convierte_a_Grises_8(gris);
@@ -387,7 +387,7 @@ TEST(DibIG, DescomprimeRLE8SinLeerFueraDeLosDatos) {
     cab.colores_usados = 2;
     TDibIG d;
     ASSERT_TRUE(d.Crea_Desde_Cabecera(cab));
-    d.Pon_Color_Paleta(1, RGB(1, 2, 3));
+    d.Pon_Color_Paleta(1, Rgb(1, 2, 3));
     std::memcpy(d.Bits(), c.datos.data(), c.datos.size());
     d.Descomprime_RLE8();
     ASSERT_EQ(d.Compresion(), BI_RGB);
@@ -404,8 +404,8 @@ TEST(DibIG, ReduceAPaletaHasta254Colores) {
     TDibIG d;
     ASSERT_TRUE(d.Crea(n, -2, 24));
     for (int x = 0; x < n; ++x) {
-      d.Pon_Pixel(x, 0, RGB(x, 255 - x, 7));
-      d.Pon_Pixel(x, 1, RGB(x, 255 - x, 7));
+      d.Pon_Pixel(x, 0, Rgb(x, 255 - x, 7));
+      d.Pon_Pixel(x, 1, Rgb(x, 255 - x, 7));
     }
     TDibIG p;
     bool ok = p.Reduce_a_Paleta(d);
@@ -416,12 +416,12 @@ TEST(DibIG, ReduceAPaletaHasta254Colores) {
     EXPECT_EQ(p.Paleta()[0], Entrada(99, 99, 99));
     EXPECT_EQ(p.Paleta()[1], Entrada(0, 255, 7));
     EXPECT_EQ(p.Paleta()[255], 0u);
-    for (int x = 0; x < n; x += 17) ASSERT_EQ(p.Get_Pixel(x, 1), RGB(x, 255 - x, 7));
+    for (int x = 0; x < n; x += 17) ASSERT_EQ(p.Get_Pixel(x, 1), Rgb(x, 255 - x, 7));
   }
   // Requantising to a 1-bit black and white table.
   TDibIG g;
   ASSERT_TRUE(g.Crea(8, 1, 24));
-  for (int x = 0; x < 8; ++x) g.Pon_Pixel(x, 0, x < 4 ? RGB(20, 20, 20) : RGB(230, 230, 230));
+  for (int x = 0; x < 8; ++x) g.Pon_Pixel(x, 0, x < 4 ? Rgb(20, 20, 20) : Rgb(230, 230, 230));
   const uint32_t bn[2] = {0, 0xFFFFFF};
   ASSERT_TRUE(g.Cambia_Paleta(1, 2, bn));
   EXPECT_EQ(g.Bits_Por_Pixel(), 1);
@@ -466,11 +466,11 @@ TEST(DibIG, CopiasYEscalados) {
   // Rectangle copy: 16 bits become 24.
   TDibIG r16, r;
   ASSERT_TRUE(r16.Crea(4, -4, 16));
-  r16.Rellena_Color(RGB(255, 0, 0));
+  r16.Rellena_Color(Rgb(255, 0, 0));
   ASSERT_TRUE(r16.Copia_Rect(r, TRectIG(1, 1, 3, 4)));
   EXPECT_EQ(r.Bits_Por_Pixel(), 24);
   EXPECT_EQ(r.Alto_Con_Signo(), -3);
-  EXPECT_EQ(r.Get_Pixel(1, 2), RGB(248, 0, 0));
+  EXPECT_EQ(r.Get_Pixel(1, 2), Rgb(248, 0, 0));
 }
 
 TEST(DibIG, RotacionYOrdenDeFilas) {
@@ -492,7 +492,7 @@ TEST(DibIG, RotacionYOrdenDeFilas) {
   ASSERT_EQ(t.Alto_Con_Signo(), -17);
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 31; ++x) ASSERT_EQ(t.Get_Pixel(x, y), d.Get_Pixel(x, 16 - y));
-  const TColorIG relleno = RGB(1, 2, 3);
+  const TColorIG relleno = Rgb(1, 2, 3);
   for (double a : {0.5236, -1.2, 2.0}) {
     SCOPED_TRACE(a);
     TDibIG ra, rb;
@@ -512,8 +512,8 @@ TEST(DibIG, RotacionYOrdenDeFilas) {
   }
   // Painting outside: the outside colour.
   TDibIG rf;
-  ASSERT_TRUE(rf.Rota(d, 0.5236, RGB(9, 9, 9), true, relleno, nullptr));
-  EXPECT_EQ(rf.Get_Pixel(0, 0), RGB(9, 9, 9));
+  ASSERT_TRUE(rf.Rota(d, 0.5236, Rgb(9, 9, 9), true, relleno, nullptr));
+  EXPECT_EQ(rf.Get_Pixel(0, 0), Rgb(9, 9, 9));
   // By 90 degrees counter-clockwise the bottom-left corner of the picture
   // goes to the bottom-right.
   TDibIG r90;
@@ -526,11 +526,11 @@ TEST(DibIG, MascaraDeUnColorYMezclaAlfa) {
   // A full 8-bit table without black: the last entry becomes black.
   TDibIG d;
   ASSERT_TRUE(d.Crea(4, 2, 8));
-  for (int i = 0; i < 256; ++i) d.Pon_Color_Paleta(i, RGB(i, 255, 0));
+  for (int i = 0; i < 256; ++i) d.Pon_Color_Paleta(i, Rgb(i, 255, 0));
   d.Pon_Indice(1, 0, 255);
   d.Pon_Indice(2, 1, 255);
   TDibIG m;
-  ASSERT_TRUE(m.Crea_Mascara(d, RGB(255, 255, 0)));
+  ASSERT_TRUE(m.Crea_Mascara(d, Rgb(255, 255, 0)));
   EXPECT_EQ(d.Paleta()[255], 0u);  // the entry of that colour was the last
   // Black was not in the table, so it replaced the colour: nothing matches.
   EXPECT_EQ(m.Get_Indice(1, 0), 0);
@@ -549,7 +549,7 @@ TEST(DibIG, MascaraDeUnColorYMezclaAlfa) {
   ASSERT_TRUE(a.Crea(3, 1, 32));
   uint8_t px[12] = {200, 100, 50, 255, 200, 100, 50, 0, 200, 100, 50, 128};
   std::memcpy(a.Bits(), px, 12);
-  a.Mezcla_Alfa_Con_Color(RGB(10, 20, 30));
+  a.Mezcla_Alfa_Con_Color(Rgb(10, 20, 30));
   const uint8_t* q = a.Bits();
   EXPECT_EQ(q[0], 200 * 255 / 256);
   EXPECT_EQ(q[4], 30 * 255 / 256);  // blue of the background
@@ -561,7 +561,7 @@ TEST(DibIG, MascaraDeUnColorYMezclaAlfa) {
 TEST(DibIG, ElContextoDibujaLaImagenSusTirasYSuAlfa) {
   TDibIG d;
   ASSERT_TRUE(d.Crea(40, 30, 8));
-  for (int i = 0; i < 256; ++i) d.Pon_Color_Paleta(i, RGB(i, 255 - i, (i * 7) & 0xFF));
+  for (int i = 0; i < 256; ++i) d.Pon_Color_Paleta(i, Rgb(i, 255 - i, (i * 7) & 0xFF));
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) d.Pon_Indice(x, y, (x * 6 + y) & 0xFF);
   IDC_Prueba dc(40, 30);
@@ -585,7 +585,7 @@ TEST(DibIG, ElContextoDibujaLaImagenSusTirasYSuAlfa) {
   TOpcionesDib o;
   o.flags = 1;
   ASSERT_TRUE(dc3.Pinta_Dib_Opciones(TRectIG(0, 0, 2, 1), TRectIG(0, 0, 2, 1), a, &o));
-  EXPECT_EQ(dc3.Pixel(0, 0), RGB(254, 0, 0));  // 255 x 255 / 256
+  EXPECT_EQ(dc3.Pixel(0, 0), Rgb(254, 0, 0));  // 255 x 255 / 256
   EXPECT_EQ(dc3.Pixel(1, 0), TColorIG::Azul());
   ASSERT_NE(a.Copia_Mezclada_Actual(), nullptr);
   EXPECT_EQ(a.Tamano_Memoria(), 16);
