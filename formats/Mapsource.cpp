@@ -269,7 +269,7 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
   }
   // What this file gave: a file of another kind reads as nothing and fails.
   int balizas_leidas = 0, puntos_leidos = 0;
-  TColumnasMapSource cw, ct;
+  TColumnasMapSource cw, ct = TColumnasMapSource::De_Cabecera({}, true);
   std::vector<std::string> cabecera;
   DString linea;
   // MapSource files have no comments: a ';' belongs to the text.
