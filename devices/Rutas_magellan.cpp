@@ -117,9 +117,10 @@ void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, i
   r.Num_Ruta_GPS = ruta;
   // A name from a device becomes a file name: no folders in it.
   r.Fichero.Copia(rutas::Nombre_Fichero_Seguro(Palabra(formato ? 5 : 4)));
-  for (int i = formato ? 6 : 5; i < Num_Palabras(); ++i) {
+  // Name and icon pairs: an icon is any letter, not only "a".
+  for (int i = formato ? 6 : 5; i < Num_Palabras(); i += 2) {
     const DString w(Palabra(i));
-    if (w.Es_Vacia() || w == "a") continue;
+    if (w.Es_Vacia()) continue;
     const int j = lista.Busca_Nombre(w.Texto());
     if (j < 0) Lanza_ErrorPr(false, "NMEA-Mag: Baliza de ruta no encontrada", "");
     auto* b = new TBaliza(&r);

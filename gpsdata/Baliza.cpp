@@ -618,7 +618,7 @@ bool TBaliza::Escribe_GPX(TItemXML& padre, const char* tag, DString& error) cons
   std::snprintf(b, sizeof b, "%.6f", c.Longitud);
   n->Anade_Hijo_Valor("lon", b, true);
   // No altitude is no <ele>: a 0 would be read back as sea level.
-  if (Coord.Altitud > -1000.f) {
+  if (Tiene_Altitud()) {
     std::snprintf(b, sizeof b, "%.1f", double(Coord.Altitud));
     n->Anade_Hijo_Valor("ele", b, false);
   }
