@@ -5,16 +5,10 @@
 // track after the file and marks it new (saving asks for a name); a file that
 // cannot be opened gives the language's "cannot open" text with its name.
 #include "Dstring.h"
+#include "Vol_gps_formatos.h"
 
 class TVolGPS;
 class TPuntVol;
-
-namespace formatos {
-// The "cannot read" of the track readers of other programs' files: a file
-// that gives no track point (another kind of file under the extension, an
-// NMEA log of void fixes) is not opened as an empty track.
-inline constexpr const char* Error_Sin_Puntos = "There are no track points in this file";
-}  // namespace formatos
 
 // The place of points that carry no position of their own (heart-rate
 // samples): UTM zone 31T, 500000 E, 4500000 N.
