@@ -501,8 +501,12 @@ TEST_F(Interoperabilidad, GPSBabelReadsOurKml) {
   l.Fichero.Asigna(F("Points.wpt").c_str());
   Nueva_Baliza(l, "CIMA", "Top", 42.631167, 0.658, 3404.f);
   Nueva_Baliza(l, "Montaña", "", -33.858333, -151.208333, 12.f);
+  TVolGPS v(nullptr);
+  v.Fichero.Asigna(F("Walk.trk").c_str());
+  Track_Medianoche(v);
   VectorP<TElementoGPS> els(4, 4, false);
   els.Inserta(&l, -1);
+  els.Inserta(&v, -1);
   const std::string f = F("out.kml");
   TEstadoXML e;
   DString error;
@@ -517,6 +521,16 @@ TEST_F(Interoperabilidad, GPSBabelReadsOurKml) {
     EXPECT_EQ(a.Valor(i, "Latitude"), Fijo(b.Coord.Latitud, 6));
     EXPECT_EQ(a.Valor(i, "Longitude"), Fijo(b.Coord.Longitud, 6));
     EXPECT_EQ(a.Valor(i, "Altitude"), Fijo(b.Coord.Altitud, 1));
+  }
+  // The track's line, whole metres.
+  const Lectura t = GPSBabel("-t", "kml", f);
+  ASSERT_EQ(t.filas.size(), 5u) << test::Read_File(f);
+  for (size_t i = 0; i < 5; ++i) {
+    const TPuntVol& p = v.Punto(int(i));
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.Valor(i, "Latitude"), Fijo(p.Coord.Latitud, 6));
+    EXPECT_EQ(t.Valor(i, "Longitude"), Fijo(p.Coord.Longitud, 6));
+    EXPECT_EQ(t.Valor(i, "Altitude"), Fijo(p.Altitud(), 1));
   }
 }
 
