@@ -1,6 +1,7 @@
 #include "Rutas_magellan.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Enteros.h"
@@ -9,6 +10,7 @@
 #include "Fichero_qor.h"
 #include "Garmin_icons.h"
 #include "Idioma_gps.h"
+#include "Lineas_texto.h"
 #include "Nmea_tx.h"
 #include "Ruta.h"
 
@@ -21,6 +23,34 @@ std::string Campo_Texto(const DString& t) {
   for (char& c : s)
     if (c == ',' || c == '*' || c == '$' || c == '\r' || c == '\n') c = ' ';
   return s;
+}
+
+// An icon field of a route sentence: empty or a Magellan icon code
+// (one or two lower-case letters).
+bool Es_Icono(const char* t) {
+  const size_t n = std::strlen(t);
+  if (n > 2) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (t[i] < 'a' || t[i] > 'z') return false;
+  return true;
+}
+
+// The layout of a $PMGNRTE sentence: 1 when field 5 names the route and the
+// waypoint names and icons pair up from field 6 (the program's own files,
+// newer devices), 0 when the pairs start at field 5 (the common layout of
+// Magellan's own files and of other programs). Told by the icon letters,
+// else by the count of fields.
+int Formato_PMGNRTE(const TComandaNMEA_Rx& s) {
+  const int n = s.Num_Palabras();
+  auto pares_desde = [&](int i) {
+    if (n < i || (n - i) % 2 != 0) return false;
+    for (int k = i + 1; k < n; k += 2)
+      if (!Es_Icono(s.Palabra(k))) return false;
+    return true;
+  };
+  if (pares_desde(6)) return 1;
+  if (pares_desde(5)) return 0;
+  return (n - 6) % 2 == 0 ? 1 : 0;
 }
 
 DString Mayusculas(const DString& t) {
@@ -87,9 +117,10 @@ void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, i
   r.Num_Ruta_GPS = ruta;
   // A name from a device becomes a file name: no folders in it.
   r.Fichero.Copia(rutas::Nombre_Fichero_Seguro(Palabra(formato ? 5 : 4)));
-  for (int i = formato ? 6 : 5; i < Num_Palabras(); ++i) {
+  // Name and icon pairs: an icon is any letter, not only "a".
+  for (int i = formato ? 6 : 5; i < Num_Palabras(); i += 2) {
     const DString w(Palabra(i));
-    if (w.Es_Vacia() || w == "a") continue;
+    if (w.Es_Vacia()) continue;
     const int j = lista.Busca_Nombre(w.Texto());
     if (j < 0) Lanza_ErrorPr(false, "NMEA-Mag: Baliza de ruta no encontrada", "");
     auto* b = new TBaliza(&r);
@@ -132,7 +163,6 @@ bool Graba_Magellan(TRuta& r, const char* fichero, DString& error) {
 bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& error) {
   TBalizas lista(nullptr);
   VectorP<TRuta> leidas(10, 10, true);
-  int formato = 1;
   DString linea(primera);
   while (!linea.Es_Vacia()) {
     TComandaNMEA_Rx s;
@@ -152,13 +182,11 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
           throw;
         }
         lista.Inserta_Baliza(b, -1, false);
-      } else if (v.substr(0, 8) == "$PMGNFMT") {
-        formato = 1;
       } else if (v.substr(0, 8) == "$PMGNRTE") {
         auto* nueva = new TRuta(nullptr);
         int total = 0, numero = 0;
         try {
-          s.Lee_PMGNRTE(*nueva, lista, total, numero, formato);
+          s.Lee_PMGNRTE(*nueva, lista, total, numero, Formato_PMGNRTE(s));
         } catch (...) {
           delete nueva;
           throw;
@@ -175,9 +203,8 @@ bool Lee_Magellan(TRuta& r, const DString& primera, TFicheroQOR& f, DString& err
       error = t.Mensaje;
       return false;
     }
-    if (f.Fin_Fichero()) break;
-    linea.Vacia();
-    f.Lee_Linea(linea);
+    // Sentences have no comments: a ';' belongs to a name.
+    if (!Lee_Linea_Entera(f, linea, false)) break;
   }
   return r.Toma_Rutas_Leidas(leidas, error);
 }

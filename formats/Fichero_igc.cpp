@@ -232,15 +232,19 @@ bool Cuerpo_IGC(TVolGPS& v, std::string& s, DString& error, TMonitorProc* monito
       }
     }
     paso = 8;
+    // Strict readers refuse an I record that declares nothing: none is written.
+    auto registro_i = [&](sv i) {
+      if (!i.empty() && !Empieza(i, "I00")) linea("", i);
+    };
     if (!v.Datos_IGC.Registro_I.Es_Vacia()) {
       sv i = v.Datos_IGC.Registro_I.Vista();
       i = i.substr(0, i.find('\r'));
       i = i.substr(0, i.find('\n'));
-      linea("", i);
+      registro_i(i);
     } else {
       DString i;
       v.Campos_Punto.Escribe_Registro_I(i);
-      linea("", i.Vista());
+      registro_i(i.Vista());
     }
     TTempsUTC fecha = inicio;
     DString t;

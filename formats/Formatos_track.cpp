@@ -177,6 +177,7 @@ bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descart
   TFicheroQOR f;
   if (!Abre_Lectura(f, fichero, error)) return false;
   Prepara_Track(vol, fichero);
+  const int antes = vol.Num_Puntos();
   TDatosGPSActual d;
   d.Sin_Reloj = true;
   const TAjustesPuertoNMEA ajustes;  // positions on WGS 84
@@ -246,6 +247,11 @@ bool Lee_NMEA(TVolGPS& vol, const DString& fichero, DString& error, int* descart
   if (descartadas) *descartadas = malas;
   if (leidas == 0 && malas > 0) {
     error = ultimo_error;
+    return false;
+  }
+  // Only void fixes, or no sentence at all: no track to open.
+  if (vol.Num_Puntos() == antes) {
+    error = formatos::Error_Sin_Puntos;
     return false;
   }
   // A fix read before any sentence gave the date.

@@ -5,6 +5,7 @@
 // track after the file and marks it new (saving asks for a name); a file that
 // cannot be opened gives the language's "cannot open" text with its name.
 #include "Dstring.h"
+#include "Vol_gps_formatos.h"
 
 class TVolGPS;
 class TPuntVol;

@@ -201,6 +201,8 @@ bool Graba_GPX(TEstadoXML& estado, const char* fichero, const VectorP<TElementoG
 bool Graba_KML(TEstadoXML& estado, const char* fichero, const VectorP<TElementoGPS>& elementos, DString& error) {
   TItemXML raiz("kml");
   raiz.Atributo = false;
+  // Without the namespace other programs do not take the file as KML.
+  raiz.Anade_Hijo_Valor("xmlns", "http://www.opengis.net/kml/2.2", true);
   TItemXML* doc = Hijo_Elemento(raiz, "Document");
   Anade_Texto(*doc, "name", TStringNomFitx(fichero).Nombre().Texto());
   Para_Cada(elementos, [&](TElementoGPS& e) {

@@ -16,7 +16,9 @@
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Garmin_icons.h"
+#include "Formatos_track.h"
 #include "Idioma_gps.h"
+#include "Lineas_texto.h"
 #include "Punt_coords.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
@@ -76,10 +78,55 @@ double Numero(const std::string& s) { return Texto_A_Real(s.c_str()); }
 bool Negativo(const std::string& parte, char a, char b) { return !parte.empty() && (parte[0] == a || parte[0] == b); }
 
 // Metres from "123 m", "404 ft"; -9999 for an empty field.
-float Altitud_Campo(const std::vector<std::string>& campos, size_t i) {
-  if (i >= campos.size() || campos[i].empty()) return -9999.f;
-  return float(Unidades.De_Unidad_Usuario(Unidades.Valor_Con_Unidad(2, campos[i].c_str()), 2));
+float Altitud_Campo(const std::vector<std::string>& campos, int i) {
+  if (i < 0 || size_t(i) >= campos.size() || campos[size_t(i)].empty()) return -9999.f;
+  return float(Unidades.De_Unidad_Usuario(Unidades.Valor_Con_Unidad(2, campos[size_t(i)].c_str()), 2));
 }
+
+// Where a record's fields stand: the file's "Header" line before the
+// records names its columns (MapSource puts Depth, Proximity and Temperature
+// before the display mode); without one, MapSource's own order.
+struct TColumnasMapSource {
+  int nombre = 1, descripcion = 2, posicion = 4, altitud = 5, presentacion = 9, color = 10, simbolo = 11;
+  int hora = 2;
+
+  // The columns of waypoint records (trackpoint records when `punto`).
+  static TColumnasMapSource De_Cabecera(const std::vector<std::string>& cabecera, bool punto) {
+    TColumnasMapSource r;
+    if (punto) {
+      r.posicion = 1;
+      r.altitud = 3;
+    }
+    auto columna = [&](const char* nombre) {
+      for (size_t i = 1; i < cabecera.size(); ++i)
+        if (cabecera[i] == nombre) return int(i);
+      return -1;
+    };
+    // A header that does not name the position is not this record's.
+    if (columna("Position") < 0) return r;
+    r.posicion = columna("Position");
+    r.altitud = columna("Altitude");
+    if (punto) {
+      r.hora = columna("Time");
+      return r;
+    }
+    r.nombre = columna("Name");
+    r.descripcion = columna("Description");
+    r.presentacion = columna("Display Mode");
+    r.color = columna("Color");
+    r.simbolo = columna("Symbol");
+    return r;
+  }
+};
+
+// Field i of the record, empty when the column is missing.
+const std::string& Campo(const std::vector<std::string>& c, int i) {
+  static const std::string vacio;
+  return i >= 0 && size_t(i) < c.size() ? c[size_t(i)] : vacio;
+}
+
+// A text field: MapSource writes the Windows code page, newer programs UTF-8.
+DString Texto(const std::string& campo) { return Texto_Campo_Ansi(DString(std::string_view(campo))); }
 
 int Anyo_MapSource(int anyo, size_t cifras) {
   if (cifras > 2) return anyo;
@@ -220,16 +267,26 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
     propias = std::make_unique<TBalizas>(nullptr);
     balizas = propias.get();
   }
+  // What this file gave: a file of another kind reads as nothing and fails.
+  int balizas_leidas = 0, puntos_leidos = 0;
+  TColumnasMapSource cw, ct = TColumnasMapSource::De_Cabecera({}, true);
+  std::vector<std::string> cabecera;
   DString linea;
-  for (;;) {
-    f.Lee_Linea(linea);
-    if (linea.Es_Vacia()) {
-      if (f.Fin_Fichero()) break;
-      continue;
-    }
+  // MapSource files have no comments: a ';' belongs to the text.
+  while (Lee_Linea_Entera(f, linea, false)) {
     const std::vector<std::string> c = Trocea(linea.Texto(), '\t', true);
     if (c.size() < 2) continue;
     const std::string& clave = c[0];
+    if (clave == "Header") {
+      cabecera = c;
+      continue;
+    }
+    // A header names the columns of the records that follow it.
+    if (!cabecera.empty()) {
+      if (clave == "Waypoint") cw = TColumnasMapSource::De_Cabecera(cabecera, false);
+      if (clave == "Trackpoint") ct = TColumnasMapSource::De_Cabecera(cabecera, true);
+      cabecera.clear();
+    }
     if (clave == "Grid") {
       if (!Lee_Rejilla(c[1], rejilla)) {
         error = "Senderix will only import UTM or Lat/Lon Garmin TXT files";
@@ -246,47 +303,51 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
         continue;
       }
       TPuntoCoord pos;
-      if (!Lee_Posicion_MapSource(c[4].c_str(), rejilla, datum, pos, error)) {
+      if (!Lee_Posicion_MapSource(Campo(c, cw.posicion).c_str(), rejilla, datum, pos, error)) {
         correcto = false;
         continue;
       }
       auto b = std::make_unique<TBaliza>(balizas);
-      b->Nombre_Baliza = c[1].c_str();
-      b->Descripcion = c[2].c_str();
+      b->Nombre_Baliza = Texto(Campo(c, cw.nombre));
+      b->Descripcion = Texto(Campo(c, cw.descripcion));
       b->Coord = pos;
-      b->Coord.Altitud = Altitud_Campo(c, 5);
-      TBaliza::Presentacion_Texto(b->Presentacion, c.size() > 8 ? c[8].c_str() : "");
+      b->Coord.Altitud = Altitud_Campo(c, cw.altitud);
+      TBaliza::Presentacion_Texto(b->Presentacion, Campo(c, cw.presentacion).c_str());
       b->Color_Fondo = TColorIG(0xFFFFFF);
       b->Color_Texto = TColorIG(0x000000);
       b->Texto_Transparente = 0;
-      if (c.size() > 9 && !c[9].empty()) Color_Por_Nombre(c[9].c_str(), b->Color_Fondo);
-      if (c.size() > 10 && !c[10].empty()) b->Simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(c[10].c_str());
+      if (!Campo(c, cw.color).empty()) Color_Por_Nombre(Campo(c, cw.color).c_str(), b->Color_Fondo);
+      if (!Campo(c, cw.simbolo).empty())
+        b->Simbolo = TGarminIcons::Nombre_de_Nombre_Alternativo(Campo(c, cw.simbolo).c_str());
       balizas->Inserta_Baliza(b.release(), -1, false);
+      ++balizas_leidas;
     } else if (clave == "Route" && ruta) {
       if (ruta_nombrada) {
         error = Idioma_Rutas.Texto(29);
         return false;
       }
-      ruta->Fichero.Copia(rutas::Nombre_Fichero_Seguro(c[1].c_str()));
+      ruta->Fichero.Copia(rutas::Nombre_Fichero_Seguro(Texto(c[1]).Texto()));
       ruta_nombrada = true;
     } else if (clave == "Route Waypoint" && ruta) {
+      const DString nombre = Texto(c[1]);
       for (int i = balizas->Primer_Indice(); balizas->Existe_Baliza(i); ++i) {
-        if (balizas->Baliza(i).Nombre_Baliza.Vista() != c[1]) continue;
+        if (balizas->Baliza(i).Nombre_Baliza != nombre) continue;
         auto b = std::make_unique<TBaliza>(ruta);
         b->Copia(balizas->Baliza(i));
         ruta->Inserta_Baliza(b.release(), -1, false);
         break;
       }
     } else if (clave == "Track" && vol) {
-      nombre_tramo = c[1];
+      nombre_tramo = Texto(c[1]).Texto();
       nuevo_tramo = true;
     } else if (clave == "Trackpoint" && vol) {
       TPuntoCoord pos;
-      if (!Lee_Posicion_MapSource(c[1].c_str(), rejilla, datum, pos, error)) continue;
+      if (!Lee_Posicion_MapSource(Campo(c, ct.posicion).c_str(), rejilla, datum, pos, error)) continue;
       TPuntVol& p = vol->Puntos.Nuevo_Elem();
+      ++puntos_leidos;
       p.Coord = pos;
-      if (c.size() > 2) Lee_Hora_MapSource(c[2].c_str(), p.Hora);
-      const float alt = Altitud_Campo(c, 3);
+      if (!Campo(c, ct.hora).empty()) Lee_Hora_MapSource(Campo(c, ct.hora).c_str(), p.Hora);
+      const float alt = Altitud_Campo(c, ct.altitud);
       p.Coord.Altitud = alt;
       p.Alt_GPS = alt;
       if (nuevo_tramo) {
@@ -296,6 +357,19 @@ bool Lee_Texto_MapSource(const DString& fichero, DString& error, TBalizas* baliz
         nuevo_tramo = false;
       }
     }
+  }
+  if (!correcto) return false;
+  if (ruta && ruta->Num_Balizas() == 0) {
+    error = rutas::Error_Sin_Rutas;
+    return false;
+  }
+  if (vol && puntos_leidos == 0) {
+    error = formatos::Error_Sin_Puntos;
+    return false;
+  }
+  if (balizas && !ruta && balizas_leidas == 0) {
+    error = balizas::Error_Sin_Balizas;
+    return false;
   }
   return correcto;
 }

@@ -25,7 +25,7 @@ def frase(cuerpo):
 
 
 GPX = [fixture(n) for n in ("gpx_desktop_editor.gpx", "gpx_device_log.gpx", "gpx_web_export.gpx",
-                            "gpx_impossible_times.gpx")]
+                            "gpx_impossible_times.gpx", "gpx_desc_no_ele.gpx")]
 KML = [fixture("kml_earth.kml"), fixture("kml_no_document.kml")]
 
 
@@ -55,7 +55,8 @@ RTE = [b"G  WGS 84\r\nU  1\r\np  A 41.0N 2.0E 5\r\nR  16711680,route,2,-1\r\n"
        b"W  dos A 41.1000000000\xc2\xbaN 2.1000000000\xc2\xbaE 27-MAR-62 00:00:00 20.0 desc\r\n",
        b"OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,First,,255\r\n"
        b"W,1,1,1,Uno,41.5,2.25,\r\nW,1,2,2,B,41.6,2.35,\r\n"]
-MAPSOURCE = [fixture("mapsource_route.txt"), fixture("mapsource_impossible_times.txt")]
+MAPSOURCE = [fixture("mapsource_route.txt"), fixture("mapsource_impossible_times.txt"),
+             fixture("mapsource_header_cp1252.txt")]
 NMEA = [fixture("nmea_impossible_times.nmea"),
         (frase("GPRMC,101112.00,A,4124.203,N,00210.442,E,10.0,90.0,070305,,") +
          frase("GPGGA,101112.00,4124.203,N,00210.442,E,1,07,1.2,1000,F,50.0,M,,") +
@@ -64,6 +65,7 @@ APRS = [fixture("aprs_nmea_bad_time.aprs"),
         b"EA1ABC>APRS,WIDE2-2:!4027.55N/00342.10W>comment\r\nEA1ABC>APRS:>status\r\n"
         b"EA1ABC>APRS:`(_fn\"Oj/]\r\n"]
 MAGELLAN = [fixture("magellan_route_counts.rte"), fixture("magellan_waypoint_far.upt"),
+            fixture("magellan_route_common.rte"),
             (frase("PMGNWPL,4124.000,N,00210.000,E,1000,F,A,,a") + frase("PMGNWPL,4125.000,N,00211.000,E,0,M,B,,a") +
              frase("PMGNRTE,1,1,c,1,R1,A,a,B,a") + "$PMGNCMD,END*3D\r\n").encode(),
             frase("PMGNTRK,4124.500,N,00210.700,E,100,M,101116.00,A,,070305").encode()]
@@ -97,13 +99,15 @@ SEMILLAS = {
     "fuzz_gpx": GPX,
     "fuzz_kml": KML,
     "fuzz_kmz": [kmz(k) for k in KML],
-    "fuzz_igc": IGC,
+    "fuzz_igc": IGC + [fixture("igc_recorder_midnight.igc")],
     "fuzz_trk": TRK,
     "fuzz_plt": PLT,
     "fuzz_wpt": WPT,
     "fuzz_rte": RTE,
     "fuzz_ozi": [b"\x00" + WPT[1].split(b"\r\n", 1)[1], b"\x01" + RTE[1].split(b"\r\n", 1)[1],
-                 b"\x02" + PLT[1].split(b"\r\n", 1)[1]],
+                 b"\x02" + PLT[1].split(b"\r\n", 1)[1],
+                 b"\x00" + fixture("ozi_semicolon_cp1252.wpt").split(b"\r\n", 1)[1],
+                 b"\x01" + fixture("ozi_route_semicolon_cp1252.rte").split(b"\r\n", 1)[1]],
     "fuzz_mapsource": MAPSOURCE,
     "fuzz_magellan": MAGELLAN,
     "fuzz_nmea": NMEA,

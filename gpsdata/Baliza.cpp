@@ -12,6 +12,7 @@
 #include "Contenedor.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Lineas_texto.h"
 #include "Objetos_idc.h"
 #include "Polilineas.h"
 #include "Temps.h"
@@ -540,8 +541,9 @@ bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error) {
   const int n = c.Num_Elems();
   auto presente = [&](int i) { return Hay_Campo(c, i) && !Campo(c, i).Es_Vacia(); };
 
-  Nombre_Baliza = Campo(c, 1);
-  Descripcion = Hay_Campo(c, 10) ? Campo(c, 10) : DString();
+  // OziExplorer writes the Windows code page; newer versions UTF-8.
+  Nombre_Baliza = Texto_Campo_Ansi(Campo(c, 1));
+  Descripcion = Hay_Campo(c, 10) ? Texto_Campo_Ansi(Campo(c, 10)) : DString();
   TPuntoCoord p(Campo(c, 3).Real(), Campo(c, 2).Real(), kSin_Altitud);
   // -777 is how OziExplorer writes "no altitude": taken as feet it would
   // become a false altitude of -236.8 m.
@@ -615,8 +617,11 @@ bool TBaliza::Escribe_GPX(TItemXML& padre, const char* tag, DString& error) cons
   n->Anade_Hijo_Valor("lat", b, true);
   std::snprintf(b, sizeof b, "%.6f", c.Longitud);
   n->Anade_Hijo_Valor("lon", b, true);
-  std::snprintf(b, sizeof b, "%.1f", double(Coord.Altitud));
-  n->Anade_Hijo_Valor("ele", b, false);
+  // No altitude is no <ele>: a 0 would be read back as sea level.
+  if (Tiene_Altitud()) {
+    std::snprintf(b, sizeof b, "%.1f", double(Coord.Altitud));
+    n->Anade_Hijo_Valor("ele", b, false);
+  }
   n->Anade_Hijo_Valor("name", Nombre_Baliza.Texto(), false);
   n->Anade_Hijo_Valor("cmt", Descripcion.Texto(), false);
   n->Anade_Hijo_Valor("sym", Simbolo.Texto(), false);
@@ -679,7 +684,7 @@ int TBaliza::Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) {
 int TBaliza::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
   if (formato && Compara_Sin_Mayusculas(formato, "WPT") != 0) return 0;
   DString linea;
-  f.Lee_Linea(linea);
+  Lee_Linea_Entera(f, linea, true);
   return Lee_Linea_W(linea.Texto(), 0, error, 1) ? 1 : 0;
 }
 

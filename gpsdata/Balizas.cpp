@@ -275,8 +275,10 @@ bool TBalizas::Lee_Elementos_XML(const TItemXML& nodo, const char* tag, DString&
     }
     if (h->Nombre != etiqueta) continue;
     auto* b = new TBaliza(this);
-    b->Coord.Altitud = 0;
-    bool hay_lat = false, hay_lon = false;
+    // A GPX point without <ele> has no altitude (as track points); a KML
+    // placemark without one sits on the ground.
+    b->Coord.Altitud = placemark ? 0.f : kSin_Altitud;
+    bool hay_lat = false, hay_lon = false, hay_cmt = false;
     double lat = 0, lon = 0;
     for (int j = 0; j < h->Num_Hijos(); ++j) {
       const TItemXML* n = h->Hijo(j);
@@ -286,6 +288,10 @@ bool TBalizas::Lee_Elementos_XML(const TItemXML& nodo, const char* tag, DString&
         b->Nombre_Baliza = n->Valor;
       } else if (nom == "cmt") {
         b->Descripcion = n->Valor;
+        hay_cmt = true;
+      } else if (nom == "desc") {
+        // Many programs write only <desc>; <cmt> wins when both come.
+        if (!hay_cmt) b->Descripcion = n->Valor;
       } else if (nom == "lat") {
         lat = n->Valor.Real();
         hay_lat = true;

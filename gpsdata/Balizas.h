@@ -50,6 +50,9 @@ namespace balizas {
 // opening a file of such an extension hands it to its reader.
 using TLectorBalizas = std::function<bool(TBalizas& lista, const char* fichero, DString& error)>;
 void Registra_Lector_Balizas(const char* extension, TLectorBalizas lector);
+// The "cannot read" of the list readers: a file that gives no waypoint and
+// no line of its format is not opened as an empty list.
+inline constexpr const char* Error_Sin_Balizas = "There are no waypoints in this file";
 }  // namespace balizas
 
 class TBalizas : public TTrackRutaBase {

@@ -16,6 +16,7 @@
 #include "Enteros.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Lineas_texto.h"
 #include "Monitor_proc.h"
 #include "Temps.h"
 #include "Xml_qor.h"
@@ -175,8 +176,10 @@ bool TBalizas::Escribe_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor
 
 bool TBalizas::Lee_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites) {
   DString linea;
-  f.Lee_Linea(linea);
-  if (linea.Compara_N("OziExplorer", 11) == 0) {
+  // Whole lines: a name or description may hold ';', which is a comment only
+  // at the start of a line.
+  bool hay = Lee_Linea_Entera(f, linea, true);
+  if (hay && linea.Compara_N("OziExplorer", 11) == 0) {
     const bool ok = Lee_Ozi(f, linea, error);
     Desmarca_Modificado();
     return ok;
@@ -189,11 +192,11 @@ bool TBalizas::Lee_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bo
   TBaliza* ultima = nullptr;
   if (monitor) monitor->Inicia(int32_t(std::min<int64_t>(f.Tamano64(), INT32_MAX)));
   int64_t leido = f.Posicion64();
-  bool primera = true;
-  while (primera || !f.Fin_Fichero()) {
-    if (!primera) f.Lee_Linea(linea);
-    primera = false;
-    if (linea.Es_Vacia()) continue;
+  // Whether any line of the format came: a file of another kind under this
+  // extension gives none and must not open as an empty list.
+  bool del_formato = false;
+  for (; hay; hay = Lee_Linea_Entera(f, linea, true)) {
+    if (linea.Caracter(0) != 0 && std::strchr("GUzmWD", linea.Caracter(0))) del_formato = true;
     DString valor = linea.Longitud() > 2 ? linea.Subcadena_Longitud(2, linea.Longitud() - 2) : DString();
     valor.Corta_En('\n');
     valor.Quita_Espacios();
@@ -246,6 +249,10 @@ bool TBalizas::Lee_WPT(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bo
   Nombre_Base_Datos = base_datos;
   if (!base_datos.Es_Vacia() && !balizas::Enlaza_Base_Datos(*this, base_datos.Texto(), error)) return false;
   if (!todo_bien && error.Es_Vacia()) error = "Error in WPT file";
+  if (todo_bien && !del_formato && Num_Balizas() == 0) {
+    error = balizas::Error_Sin_Balizas;
+    return false;
+  }
   return todo_bien;
 }
 
@@ -259,21 +266,17 @@ bool TBalizas::Lee_Ozi(TFicheroQOR& f, const DString& primera, DString& error) {
     return false;
   }
   DString linea;
-  f.Lee_Linea(linea);
-  linea.Quita_Espacios();
+  Lee_Linea_Entera(f, linea, false);
   const int datum = Lista_Datums.Busca_Nombre(linea.Texto());
   if (datum < 0) {
     error = Idioma_DorodEDE.Texto(56);
     error.Anade(linea);
     return false;
   }
-  f.Lee_Linea(linea);
-  f.Lee_Linea(linea);
-  while (!f.Fin_Fichero()) {
-    f.Lee_Linea(linea);
-    linea.Corta_En('\n');
-    linea.Corta_En('\r');
-    if (linea.Es_Vacia()) continue;
+  Lee_Linea_Entera(f, linea, false);
+  Lee_Linea_Entera(f, linea, false);
+  // OziExplorer files have no comments: a ';' belongs to the name.
+  while (Lee_Linea_Entera(f, linea, false)) {
     auto* b = new TBaliza(this);
     if (!b->Lee_Linea_Ozi(linea.Texto(), datum, error)) {
       delete b;
@@ -367,7 +370,7 @@ bool TBalizas::Lee_Magellan(const char* nombre, DString& error) {
   }
   // What counts is what this file gave, not what the list held before.
   if (leidas == 0) {
-    error = "There are no waypoints in this file";
+    error = balizas::Error_Sin_Balizas;
     return false;
   }
   return true;

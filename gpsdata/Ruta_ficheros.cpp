@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Lineas_texto.h"
 #include "Polilineas.h"
 #include "Punt_grados.h"
 #include "Ruta.h"
@@ -245,7 +247,8 @@ bool TRuta::Abre_RTE(const char* nombre, DString& error, TMonitorProc* monitor, 
 
 bool TRuta::Lee_RTE(TFicheroQOR& f, DString& error, TMonitorProc*, bool solo_limites) {
   DString primera;
-  f.Lee_Linea(primera);
+  // Whole lines: a ';' may stand in a name or a description.
+  Lee_Linea_Entera(f, primera, true);
   bool ok;
   if (primera.Vista().substr(0, 11) == "OziExplorer") {
     ok = Lee_Ozi(primera, f, error);
@@ -265,6 +268,13 @@ bool TRuta::Lee_RTE(TFicheroQOR& f, DString& error, TMonitorProc*, bool solo_lim
     bool fallo = false, limites = false;
     Lee_Lineas_Propias(primera, f, solo_limites, limites, error, fallo);
     ok = !fallo;
+    // A file of another kind under this extension starts with no line of the
+    // format and gives no waypoint: it is not an empty route.
+    const char tipo = primera.Es_Vacia() ? 0 : primera.Caracter(0);
+    if (ok && !limites && Num_Balizas() == 0 && (tipo == 0 || !std::strchr("GURzWm", tipo))) {
+      error = rutas::Error_Sin_Rutas;
+      ok = false;
+    }
   }
   Desmarca_Modificado();
   return ok;
@@ -341,10 +351,7 @@ void TRuta::Lee_Lineas_Propias(const DString& primera, TFicheroQOR& f, bool solo
       }
       default: break;
     }
-    if (f.Fin_Fichero()) break;
-    linea.Vacia();
-    f.Lee_Linea(linea);
-    if (linea.Es_Vacia()) break;
+    if (!Lee_Linea_Entera(f, linea, true)) break;
   }
   Completa_Tramos(*this);
 }
@@ -428,22 +435,18 @@ bool TRuta::Lee_Ozi(const DString& primera, TFicheroQOR& f, DString& error) {
     return false;
   }
   Formato_Ozi = true;
+  // OziExplorer files have no comments: a ';' belongs to the text.
   DString linea;
-  f.Lee_Linea(linea);
-  DString nombre_datum(linea);
-  nombre_datum.Quita_Espacios();
-  const int datum = Lista_Datums.Busca_Nombre(nombre_datum.Texto());
+  Lee_Linea_Entera(f, linea, false);
+  const int datum = Lista_Datums.Busca_Nombre(linea.Texto());
   if (datum < 0) {
     error = DString(Idioma_DorodEDE.Texto(56)).Anade(linea);
     return false;
   }
-  f.Lee_Linea(linea);
-  f.Lee_Linea(linea);
+  Lee_Linea_Entera(f, linea, false);
+  Lee_Linea_Entera(f, linea, false);
   VectorP<TRuta> leidas(10, 10, true);
-  for (;;) {
-    linea.Vacia();
-    f.Lee_Linea(linea);
-    if (linea.Es_Vacia()) break;
+  while (Lee_Linea_Entera(f, linea, false)) {
     if (linea.Caracter(0) == 'R') {
       leidas.Inserta(new TRuta(nullptr), -1);
     } else if (linea.Caracter(0) == 'W') {
@@ -454,7 +457,8 @@ bool TRuta::Lee_Ozi(const DString& primera, TFicheroQOR& f, DString& error) {
       if (c.Num_Elems() < 7) continue;
       const int b0 = c.Primer_Indice();
       auto* b = new TBaliza(nullptr);
-      b->Nombre_Baliza = c.Elem_Const(b0 + 4);
+      // OziExplorer writes the Windows code page; newer versions UTF-8.
+      b->Nombre_Baliza = Texto_Campo_Ansi(c.Elem_Const(b0 + 4));
       TPuntoCoord p(c.Elem_Const(b0 + 6).Real(), c.Elem_Const(b0 + 5).Real(), kSin_Altitud);
       p.Cambia_Datum(datum, -1);
       b->Coord = p;

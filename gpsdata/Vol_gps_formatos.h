@@ -9,6 +9,13 @@
 class TFicheroQOR;
 class TVolGPS;
 
+namespace formatos {
+// The "cannot read" of the track readers: a file that gives no track point
+// and no line of its format (another kind of file under the extension, an
+// NMEA log of void fixes) is not opened as an empty track.
+inline constexpr const char* Error_Sin_Puntos = "There are no track points in this file";
+}  // namespace formatos
+
 // Reads the file into the track; solo_limites asks only for the bounds.
 using TLectorTrack =
     std::function<bool(TVolGPS&, const DString& fichero, DString& error, bool solo_limites)>;

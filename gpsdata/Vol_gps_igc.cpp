@@ -21,6 +21,10 @@ namespace {
 // The last column a B record can address through a two-digit I record entry.
 constexpr int kUltima_Columna = 99;
 
+// A fix whose time of day lies more than this many seconds before the last
+// fix's is on the next day.
+constexpr double kDia_IGC_Inferido = 82800;
+
 bool Digitos(const char* p, int n) {
   for (int i = 0; i < n; ++i)
     if (p[i] < '0' || p[i] > '9') return false;
@@ -232,13 +236,26 @@ bool TPuntVol::Guarda_IGC(DString& texto, const TCamposPuntVol& campos, TTempsUT
   try {
     std::string s;
     paso = 2;
-    if (fecha.Es_Valido() && (Hora.Diferencia(fecha).Segundos() >= 43200 || Hora.Dia != fecha.Dia)) {
+    // The date belongs to the header: readers take a time going back as the
+    // next day, and a second HFDTE makes some of them count the day twice.
+    // One is written here only where a reader cannot infer the date (a gap
+    // of a day or more).
+    TTempsUTC inferida = fecha;
+    inferida.Hora = Hora.Hora;
+    inferida.Minuto = Hora.Minuto;
+    inferida.Segundo = float(int(Hora.Segundo));
+    if (inferida.Es_Valido() && fecha.Diferencia(inferida).Segundos() > kDia_IGC_Inferido)
+      inferida.Suma(TDifTemps(86400));
+    if (fecha.Es_Valido() &&
+        (inferida.Dia != Hora.Dia || inferida.Mes != Hora.Mes || inferida.Anyo != Hora.Anyo)) {
       char h[24];
       std::snprintf(h, sizeof h, "HFDTE%02d%02d%02d\r\n", Hora.Dia % 100, Hora.Mes % 100, Hora.Anyo % 100);
       s += h;
     }
     paso = 3;
+    // As a reader keeps it: whole seconds.
     fecha = Hora;
+    fecha.Segundo = float(int(Hora.Segundo));
     paso = 4;
     TPuntoGrados g(Coord.Longitud, Coord.Latitud);
     DString e;
@@ -343,7 +360,7 @@ bool TPuntVol::Lee_IGC(const char* linea, TTempsUTC& fecha, const TCamposPuntVol
   t.Hora = hh;
   t.Minuto = mm;
   t.Segundo = float(ss);
-  if (t.Es_Valido() && fecha.Diferencia(t).Segundos() > 82800) t.Suma(TDifTemps(86400));
+  if (t.Es_Valido() && fecha.Diferencia(t).Segundos() > kDia_IGC_Inferido) t.Suma(TDifTemps(86400));
   Hora = t;
   fecha = t;
 

@@ -21,6 +21,7 @@
 #include "Plat_text.h"
 #include "Punt_grados.h"
 #include "Vol_gps.h"
+#include "Vol_gps_formatos.h"
 
 namespace {
 
@@ -504,8 +505,11 @@ bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, boo
   std::string s;
   bool salta_del_punto = false;  // lines that belonged to a dropped point
   int lineas = 0;
+  const int antes = Num_Puntos();
+  bool del_formato = false;  // a datum, system or point line came
   while (Lee_Linea_Propia(f, linea, s)) {
     const char tipo = s[0];
+    if (tipo == 'G' || tipo == 'U' || tipo == 'T' || tipo == 't') del_formato = true;
     // Lines of older files are Windows-1252.
     if (!plat::Is_Valid_UTF8(s)) s = plat::Win1252_To_UTF8(s);
     std::string_view valor = s.size() > 2 ? std::string_view(s).substr(2) : std::string_view();
@@ -651,6 +655,11 @@ bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, boo
         return false;
       }
     }
+  }
+  // A file of another kind under this extension is not an empty track.
+  if (!del_formato && Num_Puntos() == antes) {
+    error = formatos::Error_Sin_Puntos;
+    return false;
   }
   return true;
 }

@@ -116,7 +116,7 @@ TEST(AnexaTrack, AnAppendStartsOnALineOfItsOwn) {
   EXPECT_EQ(test::Read_File(d.File("live.TRK")), cortado + "\r\n" + Linea_TRK(v.Punto(2)));
 }
 
-TEST(AnexaTrack, IgcAppendsAcrossMidnightWithADateRecord) {
+TEST(AnexaTrack, IgcAppendsAcrossMidnightWithoutASecondDateRecord) {
   test::Temp_Dir d;
   const std::string f = d.File("live.IGC");
   const std::string cabecera = "AXXX001\r\nHFDTE010621\r\nB2359580000000N00000000EA0000000000\r\n";
@@ -131,8 +131,15 @@ TEST(AnexaTrack, IgcAppendsAcrossMidnightWithADateRecord) {
   const std::string texto = test::Read_File(f);
   ASSERT_EQ(texto.rfind(cabecera, 0), 0u);
   const std::string anexo = texto.substr(cabecera.size());
-  ASSERT_EQ(anexo.rfind("HFDTE020621\r\nB000000", 0), 0u) << anexo;
+  // The time going back tells readers of the new day; a second HFDTE would
+  // make some of them count it twice.
+  ASSERT_EQ(anexo.rfind("B000000", 0), 0u) << anexo;
   EXPECT_NE(anexo.find("\r\nB000001"), std::string::npos);
+  EXPECT_EQ(anexo.find("HFDTE"), std::string::npos);
+  TVolGPS w(nullptr);
+  ASSERT_TRUE(w.Abre(f.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(w.Num_Puntos(), 3);
+  EXPECT_EQ(w.Punto(2).Hora, Utc(2021, 6, 2, 0, 0, 1));
   EXPECT_EQ(anexo.find("G"), std::string::npos);
   EXPECT_EQ(v.Hora_Ultimo_Anexado, v.Punto(2).Hora);
 }

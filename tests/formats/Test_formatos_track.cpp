@@ -161,8 +161,10 @@ TEST(NmeaLog, NothingReadableFailsWithTheLastError) {
   DString error;
   EXPECT_FALSE(Lee_NMEA(v, DString(f.c_str()), error));
   EXPECT_EQ(std::string(error.Texto()), "Wrong NMEA message. ($ symbol not found)");
+  // Nothing that is a position is no track either.
   test::Write_File(f, "; only a comment\r\n");
-  EXPECT_TRUE(Lee_NMEA(v, DString(f.c_str()), error));
+  EXPECT_FALSE(Lee_NMEA(v, DString(f.c_str()), error));
+  EXPECT_EQ(std::string(error.Texto()), "There are no track points in this file");
   EXPECT_EQ(v.Num_Puntos(), 0);
 }
 

@@ -581,7 +581,7 @@ TEST_F(GpxKml, KmlWrittenWithTuplesAndColours) {
   ASSERT_TRUE(Graba(f, {&lista, &v}, error)) << error.Texto();
   EXPECT_EQ(test::Read_File(f),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
-            "<kml>\r\n"
+            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n"
             "  <Document>\r\n"
             "    <name>out.kml</name>\r\n"
             "    <Folder>\r\n"

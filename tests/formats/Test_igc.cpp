@@ -97,12 +97,14 @@ TEST(Igc, WriteAndReadBackEveryFieldAtItsPrecision) {
                         "LXSX     WIDTH:4\r\n", "LXSX     WIDT_M:12.5\r\n", "Lfirst line\r\nLsecond line\r\n",
                         "LXSX POINTSCOUNT:3\r\n", "I023639VAR4041SIU\r\n",
                         "B2359584130000N00215074EA0100001010+00007\r\n",
-                        "HFDTE110521\r\nB0000014136072N00030000WA0100101011+01208\r\n"
+                        "B2359584130000N00215074EA0100001010+00007\r\nB0000014136072N00030000WA0100101011+01208\r\n"
                         "LXSX     TRCLeg one\r\nLXSX     TRCover the pass\r\nLXSX     TRX0,255,3,1,7.5\r\n"
                         "LXSX     TRAfoto.jpg,0\r\n",
                         "LXSX     VERSION:"})
     EXPECT_NE(texto.find(l), std::string::npos) << l;
   EXPECT_EQ(texto.find("\nG"), std::string::npos);  // not marked for signing
+  // The date once, in the header: readers take the midnight from the time.
+  EXPECT_EQ(texto.find("HFDTE"), texto.rfind("HFDTE"));
 
   TVolGPS w(nullptr);
   ASSERT_TRUE(w.Abre(dir.File("vuelo.igc").c_str(), error, nullptr)) << error.Texto();

@@ -127,7 +127,8 @@ TEST(MapSource, TrackSegmentsAndPoints) {
   EXPECT_NEAR(a.Coord.Altitud, 404 * 0.3048, 1e-3);
   EXPECT_EQ(a.Continua, 0);
   ASSERT_NE(a.Datos_Tramo, nullptr);
-  EXPECT_EQ(std::string(a.Datos_Tramo->Nombre.Texto()), "Day one");  // ';' starts a comment
+  // MapSource files have no comments: the ';' is the name's.
+  EXPECT_EQ(std::string(a.Datos_Tramo->Nombre.Texto()), "Day one; the morning");
   const TPuntVol& b = v.Punto(1);
   EXPECT_EQ(b.Continua, 1);
   EXPECT_EQ(b.Datos_Tramo, nullptr);
@@ -187,7 +188,7 @@ TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
       f,
       "Grid\tLat/Lon hddd\xB0mm.mmm'\r\n"
       "Header\tName\tDescription\tType\tPosition\tAltitude\tDepth\tProximity\tDisplay Mode\tColor\tSymbol\r\n"
-      // ';' starts a comment: the rest of the line is gone, and the waypoint with it.
+      // MapSource files have no comments: a ';' is text.
       "Waypoint\tSEMI\tcut; here\tUser Waypoint\tN41 24.203 E2 10.442\t404 ft\t\t\tSymbol\tRed\tFlag\r\n"
       "Waypoint\tCASA\tHome\tUser Waypoint\tN41 24.203 E2 10.442\t404 ft\t\t\tSymbol & Name\tRed\tGeocache\r\n"
       "Waypoint\tSHORT\tsix fields\tUser Waypoint\tN41 24.203 E2 10.442\t12 m\r\n"
@@ -199,8 +200,10 @@ TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
   DString error;
   EXPECT_FALSE(Lee_Texto_MapSource(DString(f.c_str()), error, &lista, nullptr, nullptr));
   EXPECT_EQ(std::string(error.Texto()), "Error 5 reading Garmin TXT file");
-  ASSERT_EQ(lista.Num_Balizas(), 2);
-  const TBaliza& a = lista.Baliza(0);
+  ASSERT_EQ(lista.Num_Balizas(), 3);
+  EXPECT_EQ(std::string(lista.Baliza(0).Nombre_Baliza.Texto()), "SEMI");
+  EXPECT_EQ(std::string(lista.Baliza(0).Descripcion.Texto()), "cut; here");
+  const TBaliza& a = lista.Baliza(1);
   EXPECT_EQ(std::string(a.Nombre_Baliza.Texto()), "CASA");
   EXPECT_EQ(std::string(a.Descripcion.Texto()), "Home");
   EXPECT_NEAR(a.Coord.Latitud, 41.4033833, 5e-8);
@@ -211,7 +214,7 @@ TEST(MapSource, WaypointsWithTheirLookAndSymbol) {
   EXPECT_EQ(a.Color_Texto.valor, 0x000000u);
   EXPECT_EQ(a.Texto_Transparente, 0);
   EXPECT_EQ(std::string(a.Simbolo.Texto()), "Closed Box");
-  const TBaliza& b = lista.Baliza(1);
+  const TBaliza& b = lista.Baliza(2);
   EXPECT_EQ(std::string(b.Nombre_Baliza.Texto()), "PLAIN");
   EXPECT_LT(b.Coord.Latitud, 0);
   EXPECT_LT(b.Coord.Altitud, -999.f);

@@ -148,7 +148,8 @@ TEST_F(FicherosBalizas, BoundsOnlyStopsAtTheZLine) {
   TBalizas m(nullptr);
   ASSERT_TRUE(m.Abre(f.c_str(), error, nullptr)) << error.Texto();
   ASSERT_EQ(m.Num_Balizas(), 1);
-  EXPECT_EQ(m.Baliza(0).Descripcion, "x");  // ";" starts a comment
+  // A ';' inside a line is text, not a comment.
+  EXPECT_EQ(m.Baliza(0).Descripcion, "x ; comment");
 }
 
 TEST_F(FicherosBalizas, BadLinesKeepTheGoodOnes) {

@@ -114,14 +114,30 @@ TEST(IgcPunto, DateRollsOverMidnightBothWays) {
   EXPECT_EQ(a.Hora, Fecha(2021, 5, 10, 23, 59, 58));
   EXPECT_EQ(b.Hora, Fecha(2021, 5, 11, 0, 0, 2));
 
-  // Writing: the second point starts with the new day's HFDTE record.
-  TTempsUTC w = a.Hora;
-  DString t, error;
-  ASSERT_TRUE(a.Guarda_IGC(t, campos, w, error));
-  EXPECT_EQ(t.Vista().substr(0, 1), "B");
-  ASSERT_TRUE(b.Guarda_IGC(t, campos, w, error));
-  EXPECT_EQ(t.Vista().substr(0, 13), "HFDTE110521\r\n");
-  EXPECT_EQ(w, b.Hora);
+  // Writing: a new day gets an HFDTE record only where the time going back
+  // more than 23 hours does not tell it.
+  struct Caso {
+    TTempsUTC antes, hora;
+    const char* inicio;
+  };
+  const Caso casos[] = {
+      {Fecha(2021, 5, 10, 23, 59, 58), Fecha(2021, 5, 11, 0, 0, 2), "B000002"},
+      {Fecha(2021, 5, 10, 23, 0, 1), Fecha(2021, 5, 11, 0, 0, 0), "B000000"},
+      {Fecha(2021, 5, 10, 23, 0, 0), Fecha(2021, 5, 11, 0, 0, 0), "HFDTE110521\r\nB000000"},
+      {Fecha(2021, 5, 10, 10, 0, 0), Fecha(2021, 5, 12, 9, 0, 0), "HFDTE120521\r\nB090000"},
+      {Fecha(2021, 5, 10, 10, 0, 0), Fecha(2021, 5, 10, 10, 0, 5), "B100005"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.inicio);
+    TPuntVol p;
+    p.Coord = TPuntoCoord(2.25, 41.5, 0);
+    p.Hora = c.hora;
+    TTempsUTC w = c.antes;
+    DString t, error;
+    ASSERT_TRUE(p.Guarda_IGC(t, campos, w, error));
+    EXPECT_EQ(t.Vista().substr(0, std::string_view(c.inicio).size()), c.inicio);
+    EXPECT_EQ(w, c.hora);
+  }
 }
 
 TEST(IgcPunto, IRecordWriteAndRead) {
