@@ -4,6 +4,7 @@
 // without maps). Files are read on the slow-process runner, so that a long
 // read shows its waiting window instead of freezing the program.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "Idioma_gps.h"
@@ -113,19 +114,16 @@ TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool mapa,
 
 TVolGPS* TVisor_Senderix::Anyadir_Vuelo_GPS(const char* fichero, void* parametro) {
   try {
-    auto* t = new TVolGPS(&Vuelos);
+    auto t = std::make_unique<TVolGPS>(&Vuelos);
     bool leido;
     if (parametro) {
       DString error;
       leido = t->Abre_Ex(fichero, error, nullptr, 0);
     } else {
-      leido = Abre_Fichero_Elemento(t, fichero);
+      leido = Abre_Fichero_Elemento(t.get(), fichero);
     }
-    if (!leido || !Anyade_Track(t)) {
-      delete t;
-      return nullptr;
-    }
-    return t;
+    if (!leido || !Anyade_Track(t.get())) return nullptr;
+    return t.release();
   } catch (...) {
     Mensaje("Undef.Error in TVisor_Senderix_Comun::Anyadir_Vuelo_GPS", Idioma_DorodEDE.Texto(1), 16);
     return nullptr;
@@ -278,7 +276,7 @@ void TVisor_Senderix::Zoom_a_Zona(const TRectCoord& r, double margen) {
   TRectCoord z = r;
   TPuntoCoord centro;
   if (z.Centro(centro)) z.Amplia(margen);
-  Dc->Zoom_Rect_Coord(z, true);
+  Ajusta_a_Rect(*Dc, z);
   Repinta(nullptr);
 }
 
