@@ -183,6 +183,29 @@ TEST_F(Documento_Visor, FilesOpenByKindAndTheSavedWorkspaceListsOwnFilesOnly) {
   EXPECT_EQ(tracks, visor.Vuelos.Num_Tracks());
 }
 
+// Documents that other programs wrote open as documents: their elements
+// reach the sets and the view holds them, also after everything was closed
+// (when the view reports no scale).
+TEST_F(Documento_Visor, DocumentsOfOtherProgramsOpen) {
+  for (const char* fixture : {"gpx_web_export.gpx", "gpx_desktop_editor.gpx", "kml_earth.kml", "kml_no_document.kml"}) {
+    SCOPED_TRACE(fixture);
+    ASSERT_TRUE(visor.Cierra_Todo(false));
+    const std::string f = Copia(fixture);
+    EXPECT_TRUE(visor.Abre_Documento(f.c_str(), true));
+    EXPECT_EQ(Textos(), std::vector<std::string>{});
+    int elementos = visor.Vuelos.Num_Tracks() + visor.Rutas.Num_Elems();
+    for (TBalizas* l : visor.Balizas.Listas)
+      if (l) elementos += l->Num_Balizas();
+    EXPECT_GT(elementos, 0);
+    TRectCoord datos, visible;
+    ASSERT_TRUE(visor.Calcula_Extension(datos));
+    ASSERT_TRUE(visor.Get_Zona_Visible(visible));
+    TPuntoCoord c;
+    ASSERT_TRUE(datos.Centro(c));
+    EXPECT_TRUE(visible.Contiene(c));
+  }
+}
+
 // A workspace of another machine: names with Windows separators and no
 // folder of their own open from the configured folders; a corner with zone 0
 // leaves the view alone but every file still opens; one map opens in mode

@@ -219,7 +219,10 @@ bool TVisor_Senderix::Crea_Mapa_Referencia(const TRectCoord& r, const TProyeccio
     delete m;
     return false;
   }
+  // The scale the view reports follows: after closing everything it reads
+  // -1 (no scale), and zooming starts from it.
   Dc->Escala_Zoom = 1.0;
+  Dc->Pon_Escala(1.0);
   Ajusta_Referencia_Mapa();
   return true;
 }
