@@ -97,14 +97,17 @@ Ficheros& F() {
   return f;
 }
 
-// Opening through the viewer, then one full paint; the viewer goes outside
-// the timing.
+// Opening through the viewer, then one full paint; making and deleting the
+// viewer stay outside the timing.
 template <typename Abre>
 void Abre_y_Pinta(benchmark::State& state, Abre abre) {
   F();
   for (auto _ : state) {
+    // The program's view is there before any file opens.
+    state.PauseTiming();
     auto dc = std::make_unique<Vista>();
     auto visor = std::make_unique<Visor_Bench>(dc.get());
+    state.ResumeTiming();
     if (!abre(*visor) || visor->Vuelos.Num_Tracks() != 1) state.SkipWithError("not opened");
     dc->Redibujado_Total = true;
     visor->Pinta_Vista();
@@ -159,13 +162,13 @@ void BM_Pinta_Track_Abierto_1M(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Lee_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Abre_Vuelo_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Lee_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Abre_Vuelo_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Abre_Documento_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Pinta_Track_Abierto_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Lee_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Vuelo_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Lee_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Vuelo_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Documento_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Pinta_Track_Abierto_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace
 
