@@ -158,6 +158,44 @@ TEST_F(VentanaPrincipal, TracksOfTheProgramAskTheShippedDefaultPolarAndEstimateW
   ASSERT_NE(t.Polar_Track(), nullptr);
   EXPECT_GT(t.Vel_Aire_Polar(1), 8.0);
   EXPECT_TRUE(t.Calcula_Viento());
+
+// A workspace on the command line reopens what it lists: its track is
+// drawn over the reference map, and the saved view is the view.
+TEST_F(VentanaPrincipal, AWorkspaceOnTheCommandLineShowsItsTrack) {
+  test::Temp_Dir dir;
+  const std::string track = std::string(SENDERIX_FIXTURES) + "/trk_ridge.trk";
+  const std::string cjt = dir.File("ridge.cjt");
+  test::Write_File(cjt, "VOID\r\n1\r\n" + track +
+                            "\r\n0\r\n8\r\n499000\r\n4499000\r\n31T\r\n503000\r\n4502000\r\n31T\r\n0\r\n0\r\n"
+                            "VOID\r\nVOID\r\n0\r\nVOID\r\n0\r\nVOID\r\n");
+  TAForm_DorodEDE w;
+  w.resize(800, 600);
+  w.show();
+  w.Abre_Ficheros_Inicio({cjt});
+  ASSERT_TRUE(Espera_Pintado(w, 1));
+  TDatos_DorodEDEwin& v = *w.Visor();
+  TVolGPS& t = v.Vuelos.Track(v.Vuelos.Primer_Indice());
+  EXPECT_STREQ(t.Fichero.Texto(), track.c_str());
+  const QImage imagen = w.Frame_2D()->PaintBoxGPS->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb color = qRgb(t.Color.valor & 0xFF, (t.Color.valor >> 8) & 0xFF, (t.Color.valor >> 16) & 0xFF);
+  for (int i : {0, t.Num_Puntos() - 1}) {
+    TPointIG p;
+    ASSERT_TRUE(v.Contexto.Coord_a_Pixel(t.Punto(i).Coord, p));
+    bool hay = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (imagen.rect().contains(p.x + dx, p.y + dy) && Parecido(imagen.pixel(p.x + dx, p.y + dy), color))
+          hay = true;
+    EXPECT_TRUE(hay) << i;
+  }
+  // The saved view, wider than the track, holds both of its corners.
+  TRectCoord zona;
+  ASSERT_TRUE(v.Get_Zona_Visible(zona));
+  TPuntoCoord esquina;
+  esquina.Asigna_UTM(TPuntoUTM(499500, 4499500, TZonaUTM(31, 'T'), 0));
+  EXPECT_TRUE(zona.Contiene(esquina));
+  esquina.Asigna_UTM(TPuntoUTM(502500, 4501500, TZonaUTM(31, 'T'), 0));
+  EXPECT_TRUE(zona.Contiene(esquina));
 }
 
 }  // namespace

@@ -102,6 +102,43 @@ class TDatos_Senderix {
   // route, waypoint list); owned when the answer is true.
   bool Anyade_Elemento_Cargado(TElementoGPS* elem);
 
+  // ---- reading and saving one element (Datos_senderix_ficheros.cpp)
+  // Reads the file into the element (its open operation) on the
+  // slow-process runner; an exception is a failure with its own text.
+  static bool Lee_Fichero_Elemento(TElementoGPS* elem, const char* fichero, DString& error);
+  // The same, with the reason shown in an error box.
+  bool Abre_Fichero_Elemento(TElementoGPS* elem, const char* fichero);
+  // Saves the element to its own file, or under the name the user gives
+  // when it has none; false when it was not saved (the reason shown).
+  bool Guarda_Elemento(TElementoGPS* elem);
+  // The name to save a new element under; false when the user gave none.
+  // Nobody can be asked until the window binding answers.
+  virtual bool Pide_Nombre_Guardar(TElementoGPS* elem, DString& nombre) { return false; }
+  // True when the caller may go on (close the element): not modified,
+  // saved, or the user said No. Yes/No/Cancel with tres_botones, else
+  // OK/Cancel; Cancel and a failed save give false.
+  virtual bool Pregunta_Guardar_Si_Modificado(TElementoGPS* elem, bool tres_botones);
+
+  // ---- the questions before closing, set by set; false as soon as the
+  // user cancels or a save fails (the later elements are not asked)
+  // Waypoint lists, tracks, routes, maps, then the active reliefs.
+  bool Pregunta_Guardar_Todo(bool tres_botones);
+  bool Pregunta_Guardar_Balizas(bool tres_botones);
+  bool Pregunta_Guardar_Tracks(bool tres_botones);
+  bool Pregunta_Guardar_Rutas(bool tres_botones);
+  bool Pregunta_Guardar_Mapas(bool tres_botones);
+  bool Pregunta_Guardar_Relieves(bool tres_botones);
+
+  // ---- opening into the sets
+  // A loaded route of that file, else the file read as a new route and
+  // the view fitted; null when it cannot be read (the reason shown).
+  TRuta* Abre_Ruta(const char* fichero);
+  // A photo folder read into the photo set; null with the reason shown.
+  TFotos* Abre_Fotos(const char* carpeta, DString& error);
+  // A relief of that file already loaded, else the file read as a new
+  // relief (the reason shown only con_mensajes) and the view fitted.
+  TRelieve* Carga_Relieve(const char* fichero, bool con_mensajes);
+
   // ---- lookups by address (null when nothing matches)
   TVolGPS* Busca_Track(const void* p);
   TDatosMovilMovingMap* Busca_Movil(const void* p);

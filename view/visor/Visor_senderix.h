@@ -24,6 +24,7 @@
 #include "Visor_senderix_comun.h"
 
 class TAlternativasRuta;
+class TPerfil;
 class TMonitorProc;
 class TPortapapeles;
 class TVisor_Senderix;
@@ -65,16 +66,55 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Zoom_Todo(bool forzar, TElementoGPS* elemento) override;
 
   // ---- opening files (Visor_senderix_abrir.cpp)
-  // A file by its kind: a track file is added as a track (the track is the
-  // answer), a GPX, KML or KMZ document adds its elements (null); any other
-  // kind gives null.
+  // A file by its kind (Tipo_Fichero): tracks, routes, waypoint lists,
+  // reliefs, maps (mode 2 with the map flag, else 1) and photo folders come
+  // back as the element opened; documents (GPX, KML, KMZ, workspaces) and
+  // unknown kinds give null.
   TElementoGPS* Abre_Fichero_Tipo(const char* fichero, bool mapa, int, void* parametro);
+  // The element kind a file of this extension opens as, -1 when none.
+  static int Tipo_Fichero(const char* fichero);
   // Reads the track on the slow-process runner and adds it; null when it
   // could not be read (the reader's text shown) or is loaded already.
   TVolGPS* Anyadir_Vuelo_GPS(const char* fichero, void* parametro);
   // Refuses a track whose file name is loaded already (ignoring case).
   bool Anyade_Track(TVolGPS* track);
+  // With [Balizas] Multiples_WaypointFiles a further list (null when that
+  // file is loaded); else the file replaces the one active list, after
+  // offering it for saving.
+  TBalizas* Abre_Balizas(const char* fichero);
+  // A map file into the chart set (a loaded one becomes the current map);
+  // the first map into an empty document fits the view to it, a further one
+  // keeps the visible zone and scale.
+  virtual TMapa* Abre_Mapa(const char* fichero, int modo, bool muestra_errores, void* parametro);
+  void Tras_Abrir_Mapa(bool mantiene, const TRectCoord& r, double escala);
+  // A GPX, KML or KMZ document adds its elements; a workspace (CJT, PRF)
+  // replaces the whole document.
   bool Abre_Documento(const char* fichero, bool muestra_errores);
+  // Reopens the files of the workspace and its view; always true.
+  bool Carga_Perfil(TPerfil& perfil);
+  // The document as GPX, KML or KMZ, or as a workspace; false with the
+  // reason in error (none when the visible zone cannot be computed).
+  bool Guarda_Documento(const char* fichero, DString& error);
+  // Empties every set after the save questions; with guarda_ultimos and
+  // [Windows] Cargar_Ultimos_Objetos the workspace of the last objects is
+  // written first.
+  bool Cierra_Todo(bool guarda_ultimos) override;
+  void Abre_Reciente(int n) override;
+  bool Abre_Mapa_Indice(TElementoGPS* entrada) override;
+  // The relief with the viewer's context.
+  TRelieve* Carga_Relieve(const char* fichero, bool con_mensajes) {
+    return TDatos_Senderix::Carga_Relieve(fichero, con_mensajes);
+  }
+  bool Pregunta_Guardar_Todo(bool tres_botones) override {
+    return TDatos_Senderix::Pregunta_Guardar_Todo(tres_botones);
+  }
+  // Before a signed track changes: true without a signature, or with state
+  // 1 unless forced; else the user's Yes.
+  bool Pregunta_Perder_Firma(TElementoGPS* track, bool forzado);
+  // The view on the zone enlarged by the margin (metres) on every side.
+  void Zoom_a_Zona(const TRectCoord& r, double margen);
+  // The view in another projection: a new reference map over the visible zone.
+  void Fija_Proyeccion(const TProyeccion& proyeccion);
   // The extent goes to the view: a document without maps gets an empty
   // reference map over it, dropped again when the data goes.
   void Ajusta_Vista_a_Datos(const TRectCoord& r, bool forzar, TElementoGPS* elemento);
@@ -133,6 +173,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual void Vista_Desplazada() {}
   // The recording state the painting marks on the view.
   virtual bool Grabando() { return false; }
+  // A file to open of the dialog type, starting at nombre; false when the
+  // user chose none. Nobody can be asked until the window binding answers.
+  virtual bool Pide_Fichero_Abrir(int tipo, const char* titulo, DString& nombre) { return false; }
 
   // ---- mouse (the editing operations come with mouse editing; until then
   // the drag of the zoom and scroll interaction: box zoom, pan)

@@ -4,32 +4,38 @@
 // without maps). Files are read on the slow-process runner, so that a long
 // read shows its waiting window instead of freezing the program.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "Idioma_gps.h"
 #include "Kml.h"
 #include "Nom_fitx.h"
+#include "Perfil.h"
+#include "Vol_gps_formatos.h"
 #include "Proceso_lento.h"
 #include "Visor_senderix.h"
 #include "Xml_qor.h"
 
 namespace {
 
-bool Es_Documento(const TStringNomFitx& f) {
-  for (const char* e : {"gpx", "kml", "kmz", "cjt", "prf"})
-    if (f.Es_Extension(e)) return true;
-  return false;
-}
-
-struct TLecturaTrack {
-  TVolGPS* Track;
-  const char* Fichero;
+// The element kind of each extension, in the order a first match wins.
+struct TTipoExtension {
+  int Tipo;
+  const char* Extensiones[16];
 };
-
-bool Lee_Track(void* dato, DString& error, TMonitorProc* monitor) {
-  auto* l = static_cast<TLecturaTrack*>(dato);
-  return l->Track->Abre(l->Fichero, error, monitor);
-}
+constexpr TTipoExtension kTipos_Extension[] = {
+    {8, {"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "SID", "KAP", "GEO", "DBX", "MPVF", "RMAP", "JP2", "HMAP", "GML"}},
+    {3, {"WPT", "MRK", "UPT", "LOC"}},
+    {1, {"RTE"}},
+    {19, {"PRF", "CJT", "GPX", "KMZ", "KML"}},
+    {0, {"TRK", "IGC", "PLT", "CMP", "FLG", "FPT", "HRM", "NMEA", "LOG", "IGZ", "APRS"}},
+    {10, {"ZNA"}},
+    {6, {"3DR", "HDR", "DAT", "ZDEM"}},
+    {36, {"JPG"}},
+    {37, {"AVI", "WMV", "MPG", "MPEG", "ASF", "VOB"}},
+    {35, {"FGRP"}},
+    {13, {"POL"}},
+};
 
 struct TLecturaDocumento {
   const char* Fichero;
@@ -74,32 +80,50 @@ void Ajusta_a_Rect(IDC_Senderix& dc, const TRectCoord& r) {
 
 }  // namespace
 
-TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool, int, void* parametro) {
-  if (!fichero || !*fichero) return nullptr;
-  const TStringNomFitx f(fichero);
-  if (Es_Documento(f)) {
-    Abre_Documento(fichero, true);
-    return nullptr;
-  }
-  return Anyadir_Vuelo_GPS(fichero, parametro);
+int TVisor_Senderix::Tipo_Fichero(const char* fichero) {
+  const TStringNomFitx f(fichero ? fichero : "");
+  for (const TTipoExtension& t : kTipos_Extension)
+    for (const char* e : t.Extensiones)
+      if (e && f.Es_Extension(e)) return t.Tipo;
+  // Tracks of the formats that plug-ins read.
+  const DString ext = f.Extension();
+  if (!ext.Es_Vacia() && Lector_Track_PlugIn(ext)) return TIPO_ELEM_VUELO;
+  return -1;
 }
 
-TVolGPS* TVisor_Senderix::Anyadir_Vuelo_GPS(const char* fichero, void*) {
+TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool mapa, int, void* parametro) {
+  if (!fichero || !*fichero) return nullptr;
+  switch (Tipo_Fichero(fichero)) {
+    case TIPO_ELEM_VUELO: return Anyadir_Vuelo_GPS(fichero, parametro);
+    case TIPO_ELEM_RUTA: return Abre_Ruta(fichero);
+    case TIPO_ELEM_BALIZAS: return Abre_Balizas(fichero);
+    case TIPO_ELEM_RELIEVE: {
+      TRelieve* r = Carga_Relieve(fichero, true);
+      Zoom_Todo(false, nullptr);
+      return r;
+    }
+    case TIPO_ELEM_MAPA: return Abre_Mapa(fichero, mapa ? 2 : 1, parametro == nullptr, parametro);
+    case 19: Abre_Documento(fichero, true); return nullptr;
+    case TIPO_ELEM_FOTOS: {
+      DString error;
+      return Abre_Fotos(fichero, error);
+    }
+    default: return nullptr;
+  }
+}
+
+TVolGPS* TVisor_Senderix::Anyadir_Vuelo_GPS(const char* fichero, void* parametro) {
   try {
-    auto* t = new TVolGPS(&Vuelos);
-    TLecturaTrack lectura{t, fichero};
-    DString error;
-    DString titulo(fichero);
-    if (!Ejecuta_Proceso_Lento(Lee_Track, &lectura, error, "", titulo.Texto())) {
-      delete t;
-      if (!error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
-      return nullptr;
+    auto t = std::make_unique<TVolGPS>(&Vuelos);
+    bool leido;
+    if (parametro) {
+      DString error;
+      leido = t->Abre_Ex(fichero, error, nullptr, 0);
+    } else {
+      leido = Abre_Fichero_Elemento(t.get(), fichero);
     }
-    if (!Anyade_Track(t)) {
-      delete t;
-      return nullptr;
-    }
-    return t;
+    if (!leido || !Anyade_Track(t.get())) return nullptr;
+    return t.release();
   } catch (...) {
     Mensaje("Undef.Error in TVisor_Senderix_Comun::Anyadir_Vuelo_GPS", Idioma_DorodEDE.Texto(1), 16);
     return nullptr;
@@ -118,12 +142,12 @@ bool TVisor_Senderix::Anyade_Track(TVolGPS* track) {
 bool TVisor_Senderix::Abre_Documento(const char* fichero, bool muestra_errores) {
   const TStringNomFitx f(fichero ? fichero : "");
   if (!f.Es_Extension("gpx") && !f.Es_Extension("kml") && !f.Es_Extension("kmz")) {
-    // Workspaces open with the workspace commands.
-    if (muestra_errores) {
-      DString texto("Unknown file format: ");
-      texto.Anade(f.Texto());
-      Mensaje(texto.Texto(), Idioma_DorodEDE.Texto(1), 16);
-    }
+    // A workspace replaces the whole document.
+    if (!Cierra_Todo(false)) return false;
+    TPerfil perfil;
+    DString error;
+    if (TPerfil::Lee(perfil, f.Texto(), error)) return Carga_Perfil(perfil);
+    if (muestra_errores && !error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
     return false;
   }
   TLecturaDocumento lectura{f.Texto()};
@@ -195,7 +219,10 @@ bool TVisor_Senderix::Crea_Mapa_Referencia(const TRectCoord& r, const TProyeccio
     delete m;
     return false;
   }
+  // The scale the view reports follows: after closing everything it reads
+  // -1 (no scale), and zooming starts from it.
   Dc->Escala_Zoom = 1.0;
+  Dc->Pon_Escala(1.0);
   Ajusta_Referencia_Mapa();
   return true;
 }
@@ -246,4 +273,30 @@ void TVisor_Senderix::Ajusta_Vista_a_Datos(const TRectCoord& r, bool forzar, TEl
     Ajusta_a_Rect(*Dc, r);
   else if (s > 0.00000001)
     Dc->Zoom_Escala_Centro(c, s);
+}
+
+void TVisor_Senderix::Zoom_a_Zona(const TRectCoord& r, double margen) {
+  TRectCoord z = r;
+  TPuntoCoord centro;
+  if (z.Centro(centro)) z.Amplia(margen);
+  Ajusta_a_Rect(*Dc, z);
+  Repinta(nullptr);
+}
+
+void TVisor_Senderix::Fija_Proyeccion(const TProyeccion& proyeccion) {
+  // A real map keeps its own projection.
+  TMapa* ultimo = Charts.Primer_Mapa();
+  if (ultimo && !ultimo->Virtual) return;
+  TRectCoord zona;
+  const bool hay_zona = Get_Zona_Visible(zona);
+  Dc->Set_Proyeccion(proyeccion);
+  if (!hay_zona) {
+    Zoom_Todo(true, nullptr);
+    return;
+  }
+  Cjto_Editado = nullptr;
+  Charts.Vacia();
+  if (!Crea_Mapa_Referencia(zona, &proyeccion)) return;
+  Ajusta_a_Rect(*Dc, zona);
+  Repinta(nullptr);
 }

@@ -25,6 +25,8 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto)
     case 127: Zoom_Previo(); return true;
     case 130: Conmuta_Cursor_Teclas(); return true;
     case 502: Pregunta_Guardar_Todo(true); return true;
+    case 510: case 511: case 512: case 513: case 514:
+    case 515: case 516: case 517: case 518: case 519: Abre_Reciente(id - 510 + 1); return true;
     case 129:
       if (!config) return false;
       Conmuta(config->Vision_Nocturna);
@@ -85,6 +87,7 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto)
 bool TVisor_Senderix_Comun::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
   if (!elem) return Ejecuta_Comando(id, flag, texto);
   switch (id) {
+    case 361: Abre_Mapa_Indice(elem); return true;
     case 367:
     case 375:
     case 870: return true;

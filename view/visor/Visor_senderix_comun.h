@@ -73,6 +73,12 @@ class TVisor_Senderix_Comun {
   virtual void Abre_Imagen_Adjunta(TElementoGPS* contenedor, const char* fichero, int parametro) {}
   // Asks to save every modified element; false when the user cancelled.
   virtual bool Pregunta_Guardar_Todo(bool flag) { return true; }
+  // Closes the whole document after the save questions; false when refused.
+  virtual bool Cierra_Todo(bool guarda_ultimos) { return true; }
+  // Commands 510-519: entry n - 1 of the recent-file list.
+  virtual void Abre_Reciente(int n) {}
+  // Command 361: the map of a map-index entry.
+  virtual bool Abre_Mapa_Indice(TElementoGPS* entrada) { return false; }
   virtual int Elemento_Creado(TElementoGPS* elem, int flag, int comando) { return 0; }
   virtual TVolGPS* Elige_Track_Grabacion(bool& cancelado) {
     cancelado = false;

@@ -1,0 +1,182 @@
+// Opening a million-point track into the viewer up to the first painted
+// view: a TRK and an IGC file through the viewer's track opening, and a GPX
+// holding such a track through its document opening (the reference map, the
+// view fitting and one full paint of a full-HD view included). Beside them,
+// the readers alone on the same files, and the paint alone, so that one run
+// shows what the viewer adds to a read plus a paint.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Bench_datums.h"
+#include "Kml.h"
+#include "Registro_formatos.h"
+#include "Visor_senderix.h"
+#include "Xml_qor.h"
+
+namespace {
+
+class Visor_Bench : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+};
+
+// A full-HD view drawing into a picture; the document gives it its
+// projection (the reference map).
+class Vista : public IDC_Senderix {
+ public:
+  Vista() {
+    imagen_.Crea(1920, 1080);
+    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
+    Set_Canvas(canvas_.get());
+    Pon_Rect(TRectIG(0, 0, 1920, 1080));
+  }
+
+ private:
+  TImagenIG imagen_;
+  std::unique_ptr<TCanvasIG> canvas_;
+};
+
+// One fix a second wandering around Barcelona, as the reader benchmarks use.
+std::unique_ptr<TVolGPS> Crea_Track(int n) {
+  auto v = std::make_unique<TVolGPS>(nullptr);
+  v->Puntos.Reserva(n, true);
+  std::mt19937_64 r(12345);
+  std::normal_distribution<double> paso(0, 5e-5);
+  std::normal_distribution<float> sube(0, 1.f);
+  TPuntoCoord c(2.17, 41.38, 500);
+  TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 8, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    c.Longitud += paso(r);
+    c.Latitud += paso(r);
+    c.Altitud += sube(r);
+    TPuntVol& p = v->Puntos.Nuevo_Elem();
+    p.Asigna_Padre(v.get());
+    p.Coord = c;
+    p.Alt_GPS = c.Altitud;
+    p.Alt_Baro = c.Altitud - 12;
+    p.Hora = t;
+    p.Pon_Validez('A');
+    t.Suma(TDifTemps(1.0));
+  }
+  return v;
+}
+
+struct Ficheros {
+  std::string carpeta, trk, igc, gpx;
+  Ficheros() {
+    Carga_WGS84();
+    Registra_Formatos_GPS();
+    carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-abrir-XXXXXX").string();
+    if (!::mkdtemp(carpeta.data())) std::abort();
+    DString error;
+    auto v = Crea_Track(1000000);
+    trk = carpeta + "/grande.TRK";
+    igc = carpeta + "/grande.IGC";
+    gpx = carpeta + "/grande.gpx";
+    if (!v->Gravate_Como(trk.c_str(), error, nullptr) || !v->Gravate_Como(igc.c_str(), error, nullptr) ||
+        !v->Gravate_Como(gpx.c_str(), error, nullptr))
+      std::abort();
+  }
+  ~Ficheros() { std::filesystem::remove_all(carpeta); }
+};
+
+Ficheros& F() {
+  static Ficheros f;
+  return f;
+}
+
+// Opening through the viewer, then one full paint; making and deleting the
+// viewer stay outside the timing.
+template <typename Abre>
+void Abre_y_Pinta(benchmark::State& state, Abre abre) {
+  F();
+  for (auto _ : state) {
+    // The program's view is there before any file opens.
+    state.PauseTiming();
+    auto dc = std::make_unique<Vista>();
+    auto visor = std::make_unique<Visor_Bench>(dc.get());
+    state.ResumeTiming();
+    if (!abre(*visor) || visor->Vuelos.Num_Tracks() != 1) state.SkipWithError("not opened");
+    dc->Redibujado_Total = true;
+    visor->Pinta_Vista();
+    state.PauseTiming();
+    visor.reset();
+    dc.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_Abre_Vuelo_TRK_1M(benchmark::State& state) {
+  Abre_y_Pinta(state, [](Visor_Bench& v) { return v.Anyadir_Vuelo_GPS(F().trk.c_str(), nullptr) != nullptr; });
+}
+void BM_Abre_Vuelo_IGC_1M(benchmark::State& state) {
+  Abre_y_Pinta(state, [](Visor_Bench& v) { return v.Anyadir_Vuelo_GPS(F().igc.c_str(), nullptr) != nullptr; });
+}
+void BM_Abre_Documento_GPX_1M(benchmark::State& state) {
+  Abre_y_Pinta(state, [](Visor_Bench& v) { return v.Abre_Documento(F().gpx.c_str(), true); });
+}
+
+// The yardsticks: the readers alone, and one full paint of the loaded track.
+void Lee(benchmark::State& state, const std::string& nombre) {
+  for (auto _ : state) {
+    auto v = std::make_unique<TVolGPS>(nullptr);
+    DString error;
+    if (!v->Abre(nombre.c_str(), error, nullptr)) state.SkipWithError(error.Texto());
+    state.PauseTiming();
+    v.reset();
+    state.ResumeTiming();
+  }
+}
+void BM_Lee_TRK_1M(benchmark::State& state) { Lee(state, F().trk); }
+void BM_Lee_IGC_1M(benchmark::State& state) { Lee(state, F().igc); }
+void BM_Elementos_GPX_1M(benchmark::State& state) {
+  for (auto _ : state) {
+    auto l = std::make_unique<VectorP<TElementoGPS>>(4, 4, true);
+    TEstadoXML e;
+    DString error;
+    if (!Lee_Fichero_GPX_KML(e, F().gpx.c_str(), *l, error, nullptr)) state.SkipWithError(error.Texto());
+    state.PauseTiming();
+    l.reset();
+    state.ResumeTiming();
+  }
+}
+void BM_Pinta_Track_Abierto_1M(benchmark::State& state) {
+  Vista dc;
+  Visor_Bench visor(&dc);
+  if (!visor.Anyadir_Vuelo_GPS(F().trk.c_str(), nullptr)) state.SkipWithError("not opened");
+  for (auto _ : state) {
+    dc.Redibujado_Total = true;
+    visor.Pinta_Vista();
+  }
+}
+
+BENCHMARK(BM_Lee_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Vuelo_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Lee_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Vuelo_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Abre_Documento_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Pinta_Track_Abierto_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
