@@ -158,6 +158,7 @@ TEST_F(VentanaPrincipal, TracksOfTheProgramAskTheShippedDefaultPolarAndEstimateW
   ASSERT_NE(t.Polar_Track(), nullptr);
   EXPECT_GT(t.Vel_Aire_Polar(1), 8.0);
   EXPECT_TRUE(t.Calcula_Viento());
+}
 
 // A workspace on the command line reopens what it lists: its track is
 // drawn over the reference map, and the saved view is the view.
