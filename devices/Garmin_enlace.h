@@ -29,6 +29,8 @@ class TDatosLen {
   TDatosLen(const void* datos, int n);
   // n zero bytes in place of what there was.
   void Reserva(int n) { b_.assign(n > 0 ? size_t(n) : 0, 0); }
+  // n bytes keeping the first ones (new ones zero).
+  void Reserva_Conservando(int n) { b_.resize(n > 0 ? size_t(n) : 0, 0); }
   int Len() const { return int(b_.size()); }
   uint8_t* Datos() { return b_.data(); }
   const uint8_t* Datos() const { return b_.data(); }
