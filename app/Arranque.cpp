@@ -8,6 +8,7 @@
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Garmin_enlace.h"
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
@@ -86,6 +87,7 @@ std::vector<std::string> Arranque_Programa() {
   // The device protocols: each class registers for its number, then the list.
   Registra_Protocolos_NMEA();
   Registra_Protocolo_Silva();
+  Registra_Protocolo_Garmin();
   Lista_Protocolos().Rellena();
 
   Registra_Formatos_GPS();

@@ -22,6 +22,7 @@
 #include "Test_util.h"
 #include "Vol_gps.h"
 
+namespace registros_garmin {
 namespace {
 
 std::string Bytes(const TDatosLen& d) { return std::string(reinterpret_cast<const char*>(d.Datos()), size_t(d.Len())); }
@@ -650,3 +651,4 @@ TEST(DatosGPSActual, NewRecordCopiesAndTrackPoints) {
 }
 
 }  // namespace
+}  // namespace registros_garmin
