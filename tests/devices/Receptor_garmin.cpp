@@ -7,8 +7,8 @@ namespace kit {
 
 namespace {
 
-constexpr char DLE = 0x10;
-constexpr char ETX = 0x03;
+constexpr char kDle = 0x10;
+constexpr char kEtx = 0x03;
 
 int32_t Semicirculos(double grados) { return int32_t(int64_t(grados * 11930464.711111112)); }
 
@@ -73,13 +73,13 @@ std::string TReceptorGarmin::Trama(const TPaqueteSim& p, bool corrupta) const {
   cuerpo += char(uint8_t(p.id));
   cuerpo += char(uint8_t(p.datos.size()));
   cuerpo += p.datos;
-  std::string t(1, DLE);
+  std::string t(1, kDle);
   const uint8_t suma = uint8_t(Suma(cuerpo) + (corrupta ? 1 : 0));
   for (char c : cuerpo + char(suma)) {
     t += c;
-    if (c == DLE) t += DLE;
+    if (c == kDle) t += kDle;
   }
-  return t + DLE + ETX;
+  return t + kDle + kEtx;
 }
 
 std::string TReceptorGarmin::Datos_Array() const {
@@ -174,12 +174,12 @@ std::string TReceptorGarmin::Recibe_Serie(const std::string& trozo) {
   for (;;) {
     size_t fin = std::string::npos;
     for (size_t i = 1; i + 1 < entrada_.size(); ++i) {
-      if (entrada_[i] != DLE) continue;
-      if (entrada_[i + 1] == ETX) {
+      if (entrada_[i] != kDle) continue;
+      if (entrada_[i + 1] == kEtx) {
         fin = i + 2;
         break;
       }
-      ++i;  // a doubled DLE
+      ++i;  // a doubled kDle
     }
     if (fin == std::string::npos) return salida;
     std::string t = entrada_.substr(0, fin);
@@ -188,9 +188,9 @@ std::string TReceptorGarmin::Recibe_Serie(const std::string& trozo) {
     std::string plano;
     for (size_t i = 0; i < t.size(); ++i) {
       plano += t[i];
-      if (i > 0 && i + 2 < t.size() && t[i] == DLE && t[i + 1] == DLE) ++i;
+      if (i > 0 && i + 2 < t.size() && t[i] == kDle && t[i + 1] == kDle) ++i;
     }
-    if (plano.size() < 6 || plano[0] != DLE) continue;
+    if (plano.size() < 6 || plano[0] != kDle) continue;
     const size_t n = uint8_t(plano[2]);
     if (plano.size() != n + 6) continue;
     TPaqueteSim p{uint8_t(plano[1]), plano.substr(3, n)};
