@@ -208,7 +208,7 @@ class TProtocoloGarmin : public TProtocolo {
   TProtCaps Caps;
   int32_t Id_Producto = -1;
   bool PVT_Activo = false;
-  // The cancel flag of the transfer in course, for loops whose slot has none.
+  // The cancel flag of the track download in course, for the reading loop.
   TCancela Cancela_Actual = nullptr;
   // [Com] "Comm_Timeout_Garmin", ms; 500 when not set.
   static int Timeout_Garmin();

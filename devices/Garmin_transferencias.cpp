@@ -285,6 +285,11 @@ void TProtocoloGarmin::Recibe_Cursos(TEventoGPS* evento, VectorP<TVolGPS>& curso
 
 void TProtocoloGarmin::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tracks, TPuertoCom* puerto,
                                      TCancela cancela, bool separa, int) {
+  // The flag lives as long as this call: the reading loop sees it, nothing later.
+  struct TGuarda {
+    TCancela& c;
+    ~TGuarda() { c = nullptr; }
+  } guarda{Cancela_Actual};
   Cancela_Actual = cancela;
   const bool usb = Es_USB(puerto);
   VectorP<TVolGPS> cursos(10, 10, true);

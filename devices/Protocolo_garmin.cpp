@@ -227,7 +227,7 @@ bool TProtocoloGarmin::Pregunta_Datos_Actual(TVecDatosGPSActual& datos, TPuertoC
   try {
     TDatosGPSActual& d = datos.Ultimo();
     if (Caps.A8XX >= 800)
-      Recibe_PVT(d, puerto, Cancela_Actual);
+      Recibe_PVT(d, puerto, nullptr);
     else
       Pide_Posicion_Hora(d, puerto);
   } catch (const TErrorPr& e) {
