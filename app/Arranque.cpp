@@ -8,6 +8,7 @@
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Garmin_enlace.h"
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
@@ -88,6 +89,7 @@ std::vector<std::string> Arranque_Programa() {
   // The device protocols: each class registers for its number, then the list.
   Registra_Protocolos_NMEA();
   Registra_Protocolo_Silva();
+  Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
   Lista_Protocolos().Rellena();
 

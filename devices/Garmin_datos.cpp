@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Datums.h"
+#include "Plat_text.h"
 #include "Punt_coords.h"
 #include "Punt_grados.h"
 #include "Temps.h"
@@ -37,6 +38,7 @@ bool Posicion_Garmin_a_Coord(int32_t lat, int32_t lon, TPuntoCoord& c) {
   TPuntoGrados g(Semicirculos_a_Grados(lon), Semicirculos_a_Grados(lat), 0);
   DString error;
   if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  g.Altitud = 0;  // the readers set the record's own altitude afterwards
   c.Asigna_Grados(g);
   return std::fabs(g.x) <= 180 && std::fabs(g.y) <= 90;
 }
@@ -45,25 +47,29 @@ void Str_a_Garmin_Fijo(char* campo, int ancho, const DString& texto) {
   DString t(texto);
   t.Corta_En('.');
   t.Mayusculas();
-  const int n = t.Longitud();
-  for (int i = 0; i < ancho; ++i) campo[i] = i < n ? t.Texto()[i] : ' ';
+  // The width counts the single bytes the receiver keeps.
+  const std::string b = plat::UTF8_To_Win1252(t.Vista());
+  const int n = int(b.size());
+  for (int i = 0; i < ancho; ++i) campo[i] = i < n ? b[size_t(i)] : ' ';
 }
 
 DString Garmin_Fijo_a_Str(const char* campo, int ancho) {
   int n = 0;
   while (n < ancho && campo[n]) ++n;
-  DString s;
-  s.Asigna_N(campo, n);
+  DString s(plat::To_UTF8(std::string_view(campo, size_t(n))).c_str());
   s.Quita_Espacios();
   return s;
 }
 
-int Str_a_GarminVarios(char* out, int espacio, const DString& primero, const DString& segundo) {
+int Str_a_GarminVarios(char* out, int espacio, const DString& texto1, const DString& texto2) {
   if (espacio > 0) out[0] = 0;
-  const int n1 = primero.Longitud(), n2 = segundo.Longitud();
+  // Lengths count the single bytes sent.
+  const std::string primero = plat::UTF8_To_Win1252(texto1.Vista());
+  const std::string segundo = plat::UTF8_To_Win1252(texto2.Vista());
+  const int n1 = int(primero.size()), n2 = int(segundo.size());
   if (espacio < n1 + n2 + 6) Lanza_ErrorPr(true, "Error 2 in Str_a_GarminVarios", "");
-  std::memcpy(out, primero.Texto(), size_t(n1) + 1);
-  std::memcpy(out + n1 + 1, segundo.Texto(), size_t(n2) + 1);
+  std::memcpy(out, primero.c_str(), size_t(n1) + 1);
+  std::memcpy(out + n1 + 1, segundo.c_str(), size_t(n2) + 1);
   const int usados = n1 + 1 + n2 + 1 + 2;
   out[usados - 2] = 0;
   out[usados - 1] = 0;
@@ -76,7 +82,7 @@ void GarminVarios_a_Str(const char* in, int n, DString* primero, DString* segund
   auto lee = [&](int& pos, DString& d) {
     int fin = pos;
     while (fin < n && in[fin]) ++fin;
-    d.Asigna_N(in + pos, fin > pos ? fin - pos : 0);
+    d = DString(plat::To_UTF8(std::string_view(in + pos, size_t(fin > pos ? fin - pos : 0))).c_str());
     pos = fin + 1;
   };
   int pos = 0;

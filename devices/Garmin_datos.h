@@ -12,6 +12,11 @@
 
 class TTemps;
 class TPuntoCoord;
+class TBaliza;
+class TRuta;
+class TVolGPS;
+class TPuntVol;
+struct TDatosGPSActual;
 
 inline constexpr int64_t SEGUNDOS_1970_A_GARMIN = 631065600;
 
@@ -49,4 +54,32 @@ class TObjetoGarmin {
   void Asigna_Datos(const TDatosLen& d) { Datos = d; }
   // Throws "Estructura Garmin desconocida D<tipo>" for a type not in the table.
   static void Tamanyo_Estructura(int tipo, int& fijo, int& variable);
+
+  // The record layouts (Garmin_registros.cpp). A reader given fewer bytes
+  // than its layout's fixed part throws its own unknown-structure text and
+  // reads nothing; a writer replaces the buffer. Device strings are
+  // Windows-1252 on the wire.
+  void Lee_Baliza(TBaliza& b) const;
+  void Escribe_Baliza(const TBaliza& b);
+  void Lee_Cabecera_Ruta(TRuta& r) const;
+  void Escribe_Cabecera_Ruta(const TRuta& r);
+  void Escribe_Enlace_Ruta();
+  // A received link says nothing the route needs: accepted and dropped.
+  void Lee_Enlace_Ruta() const {}
+  void Lee_Punto_Track(TPuntVol& p) const;
+  void Escribe_Punto_Track(const TPuntVol& p);
+  void Lee_Cabecera_Track(TVolGPS& v) const;
+  // Also the lap (906), course (1006) and course lap (1007) records.
+  void Escribe_Cabecera_Track(TVolGPS& v);
+  // The 24-byte course point, whatever the object's type.
+  void Escribe_Punto_Curso(uint16_t curso, const TTemps& hora, int32_t tipo_punto, const DString& nombre);
+  void Lee_Fecha(TTemps& t) const;
+  void Escribe_Fecha(const TTemps& t);
+  // Almanac records are accepted and not interpreted.
+  void Lee_Almanaque() const;
+  // 800: position, velocity and time; 800114: the satellite channels.
+  void Lee_PVT(TDatosGPSActual& d) const;
 };
+
+// The program's own type number of the satellite record (packet id 114).
+inline constexpr int32_t TIPO_SATELITES_GARMIN = 800114;

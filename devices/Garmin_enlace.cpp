@@ -101,7 +101,7 @@ void TPaqueteRx::Lee_Paquete_USB(const uint8_t* b, int k) {
   Datos = TDatosLen(b + 12, n);
 }
 
-TProtocoloGarmin::TProtocoloGarmin() : TProtocolo("Garmin", "GRM") {}
+TProtocoloGarmin::TProtocoloGarmin() : TProtocolo("Garmin", "GAR") {}
 
 int TProtocoloGarmin::Timeout_Garmin() {
   DString v;

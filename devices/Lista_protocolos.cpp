@@ -99,8 +99,8 @@ class TProtocolo_Pendiente : public TProtocolo {
   void Borra_Rutas(TPuertoCom*) override { Falla(); }
   void Programa_Intervalo(TPuertoCom*, int) override { Falla(); }
   void Envia_Mapa_Vectorial(TEventoGPS*, TPuertoCom*, TMapaVectorial*, TCancela) override { Falla(); }
-  void Envia_Almanak(TEventoGPS*, TPuertoCom*, TAlmanaque*, bool) override { Falla(); }
-  void Recibe_Almanak(TEventoGPS*, TPuertoCom*, TAlmanaque*, bool) override { Falla(); }
+  void Envia_Almanak(TEventoGPS*, TPuertoCom*, TAlmanac*, bool) override { Falla(); }
+  void Recibe_Almanak(TEventoGPS*, TPuertoCom*, TAlmanac*, bool) override { Falla(); }
   void Envia_Fecha(TPuertoCom*, const TTempsUTC&) override { Falla(); }
   bool Envia_Punto(TPuertoCom*, const TDatosGPSActual&, bool) override { Falla(); }
   void Lista_Tracks_Disp(TPuertoCom*, TVectorTracksDisp&) override { Falla(); }

@@ -28,7 +28,7 @@ class TBalizas;
 class TRuta;
 class TMovil;
 class TMapaVectorial;
-class TAlmanaque;
+class TAlmanac;
 class TMonitorProc;
 class TTempsUTC;
 
@@ -93,8 +93,8 @@ class TProtocolo {
   virtual void Borra_Rutas(TPuertoCom*) {}
   virtual void Programa_Intervalo(TPuertoCom*, int) {}
   virtual void Envia_Mapa_Vectorial(TEventoGPS*, TPuertoCom*, TMapaVectorial*, TCancela) { Lanza_NOP(); }
-  virtual void Envia_Almanak(TEventoGPS*, TPuertoCom*, TAlmanaque*, bool) { Lanza_NOP(); }
-  virtual void Recibe_Almanak(TEventoGPS*, TPuertoCom*, TAlmanaque*, bool) { Lanza_NOP(); }
+  virtual void Envia_Almanak(TEventoGPS*, TPuertoCom*, TAlmanac*, bool) { Lanza_NOP(); }
+  virtual void Recibe_Almanak(TEventoGPS*, TPuertoCom*, TAlmanac*, bool) { Lanza_NOP(); }
   virtual void Envia_Fecha(TPuertoCom*, const TTempsUTC&) { Lanza_NOP(); }
   virtual bool Envia_Punto(TPuertoCom*, const TDatosGPSActual&, bool /*opcion*/) { return false; }
   virtual void Lista_Tracks_Disp(TPuertoCom*, TVectorTracksDisp& lista) { lista.Vacia(); }

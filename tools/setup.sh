@@ -13,7 +13,7 @@ PACKAGES=(
   libegl-dev mold ccache xvfb xauth socat
   libpulse-dev  # sound output (PulseAudio simple API)
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
-  gpsbabel  # reads back the GPX, KML and IGC files written (tests skip without it)
+  gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
 )
 
 missing=()
