@@ -257,6 +257,9 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
       Log_Limitado(errores_tipo, "ErrorCreandoBMP en RMAP: tipo incorrecto");
       break;
   }
+  // Cells keep the viewer's row order, so that a cell's memory rows are the
+  // level's (a JPEG tile decodes top-down).
+  if (ok && (img.Alto_Con_Signo() < 0) != (Alto < 0)) img.Pon_Orden_Filas(Alto > 0);
   if (!ok) img.Libera();
   celda->Publica_Memoria_Imagen();
   celda->Cargada.store(ok);

@@ -206,7 +206,9 @@ bool TCapaRaster_BASE::Lee_Zona_Ex(const TDibIG* imagen, TRectIG E, const TRectI
     }
     destino_hecho = true;
   }
-  if ((imagen->Alto_Con_Signo() < 0) != (v->Alto < 0)) E = visor_gb::Espejo(E, D);
+  // Cell images are kept in the viewer's row order when they are loaded, so
+  // E needs no mirroring here (mirroring it inside D would move a cell, or
+  // the grey placeholder, to the other end of the zone).
   P.bitmap->Copia_Rect_Escalado(E, A, *imagen);
   P.estado = 1;
   return true;
