@@ -158,14 +158,14 @@ void TBlockerCelda::Libera() {
 
 std::shared_ptr<const TDibIG> Imagen_Filtrada(TCeldaRaster_BASE* celda, bool forzar) {
   TVisorSenderixFormat_BASE* v = celda->Visor;
-  if (celda->Huerfana.load() || !v || !v->Filtro) return cache_celdas::Sin_Propiedad(celda->Imagen.get());
+  if (celda->Huerfana.load() || !v || !v->Filtro_Celdas) return cache_celdas::Sin_Propiedad(celda->Imagen.get());
   std::lock_guard<std::mutex> l(celda->Seccion_Filtro);
   if (celda->Refiltrar.load() || celda->Vecina_Pendiente.load()) forzar = true;
   if (forzar && (((!celda->Filtrada || celda->Refiltrar.load()) && !celda->Imagen_Vacia()) ||
                  celda->Vecina_Pendiente.load())) {
     auto nueva = std::make_shared<TDibIG>();
     celda->Vecina_Pendiente.store(false);
-    TFiltroDib* filtro = v->Filtro;
+    TFiltroDib* filtro = v->Filtro_Celdas;
     VectorP<TDibIG> vecinas(4, 4, false);
     bool pendiente = false;
     TBlockerCelda blockers[4];
@@ -328,8 +328,7 @@ int32_t TCacheCeldas::Num_Celdas() {
 TCacheCeldas_GENERAL::TCacheCeldas_GENERAL() = default;
 
 TCacheCeldas_GENERAL::~TCacheCeldas_GENERAL() {
-  delete global_;
-  global_ = nullptr;
+  delete global_.exchange(nullptr);
   {
     TCriticalSectionQOREntra s(&Seccion);
     for (int32_t i = elems_.Num_Elems() - 1; i >= 0; --i) Para_Carga(elems_.Elem(i));
@@ -369,7 +368,8 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
   TParamsSubTDib defecto;
   TParamsSubTDib& P = params ? *params : defecto;
   if (auto* c = static_cast<TCeldaRaster_GENERAL*>(Busca(capa, fila, columna, b))) {
-    if (global_ && c->Esperando.load() && !c->Tiene_Cargador() && global_->Esperando.load()) global_->Evento.Activa();
+    TThreadCacheGlobal* g = global_.load();
+    if (g && c->Esperando.load() && !c->Tiene_Cargador() && g->Esperando.load()) g->Evento.Activa();
     TVisorSenderixFormat_BASE* v = capa->Visor;
     if (P.multithread && v->Threaded && v->Limite_Cargadores > 0 && c->Esperando.load() && !c->Tiene_Cargador()) {
       // Its loader was cancelled as stale: asked again, it gets a new one.
@@ -431,12 +431,12 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
       TCeldaRaster_GENERAL* c;
       {
         TCriticalSectionQOREntra sc(&Seccion);
-        if (!global_) {
-          global_ = new TThreadCacheGlobal(this);
-          global_->Arranca();
+        if (!global_.load()) {
+          global_.store(new TThreadCacheGlobal(this));
+          global_.load()->Arranca();
         }
         c = inserta(std::move(celda));
-        global_->Evento.Activa();
+        global_.load()->Evento.Activa();
       }
       return c;
     }
@@ -545,35 +545,32 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Siguiente_En_Espera(TBlockerCelda& b
   }
 }
 
+bool TCacheCeldas_GENERAL::Reserva_Plaza(int limite) {
+  for (int n = en_marcha_.load(); n < limite;)
+    if (en_marcha_.compare_exchange_weak(n, n + 1)) return true;
+  return false;
+}
+
 void TCacheCeldas_GENERAL::Pon_Cargador(TCeldaRaster_GENERAL* c, int limite) {
-  const int en_curso = Cargas_En_Curso();
   auto* t = new TThreadCacheCelda(this, c);
   std::lock_guard<std::recursive_mutex> l(c->Seccion_Recursiva());
   c->Cargador = t;
   // At most 10 own loaders run, whatever the viewer's own limit.
-  if (en_curso < std::min(limite, kMax_Cargas))
+  if (Reserva_Plaza(std::min(limite, kMax_Cargas))) {
+    t->Con_Plaza.store(true);
     t->Arranca();
-  else
+  } else {
     t->Arranque_Pendiente.store(true);
+  }
 }
 
-int TCacheCeldas_GENERAL::Cargas_En_Curso() {
-  TCriticalSectionQOREntra s(&Seccion);
-  int n = 0;
-  for (int32_t i = 0; i < elems_.Num_Elems(); ++i) {
-    TCeldaRaster_GENERAL* c = elems_.Elem(i).celda.get();
-    std::lock_guard<std::recursive_mutex> l(c->Seccion_Recursiva());
-    if (c->Cargador && !c->Cargador->Arranque_Pendiente.load()) ++n;
-  }
-  return n;
-}
+int TCacheCeldas_GENERAL::Cargas_En_Curso() { return en_marcha_.load(); }
 
 void TCacheCeldas_GENERAL::Arranca_Pendientes() {
-  int libres = kMax_Cargas - Cargas_En_Curso();
-  if (libres < 1) return;
+  if (Cargas_En_Curso() >= kMax_Cargas) return;
   int cancelados = 0;
   Seccion.Entra();
-  for (int32_t i = elems_.Num_Elems() - 1; i >= 0 && libres >= 1; --i) {
+  for (int32_t i = elems_.Num_Elems() - 1; i >= 0; --i) {
     if (i >= elems_.Num_Elems()) continue;
     TCeldaRaster_GENERAL* c = elems_.Elem(i).celda.get();
     if (!c->Tiene_Cargador()) continue;
@@ -584,17 +581,24 @@ void TCacheCeldas_GENERAL::Arranca_Pendientes() {
     bool parar = false;
     {
       std::lock_guard<std::recursive_mutex> l(c->Seccion_Recursiva());
-      if (c->Cargador && c->Cargador->Arranque_Pendiente.load()) {
-        if (Ticks_Ms() - uso <= 10000) {
-          --libres;
+      TThreadCacheCelda* t = c->Cargador;
+      if (t && t->Arranque_Pendiente.load()) {
+        if (Ticks_Ms() - uso > 10000) {
+          // Nobody asked for it for 10 seconds: it starts cancelled and ends
+          // at once; the sixth such one ends the walk.
+          t->Monitor.Cancela();
+          if (++cancelados == 6) {
+            parar = true;
+          } else {
+            t->Arranque_Pendiente.store(false);
+            t->Arranca();
+          }
+        } else if (Reserva_Plaza(kMax_Cargas)) {
+          t->Con_Plaza.store(true);
+          t->Arranque_Pendiente.store(false);
+          t->Arranca();
         } else {
-          // Nobody asked for it for 10 seconds: it starts cancelled and ends at once.
-          c->Cargador->Monitor.Cancela();
-          if (++cancelados == 6) parar = true;
-        }
-        if (!parar) {
-          c->Cargador->Arranque_Pendiente.store(false);
-          c->Cargador->Arranca();
+          parar = true;  // every place taken
         }
       }
     }
@@ -615,7 +619,8 @@ void TCacheCeldas_GENERAL::Para_Carga(TElem& e) {
       return;
     }
   }
-  if (global_ && c->flag_thread_ahora.load()) global_->Monitor.Cancela();
+  TThreadCacheGlobal* g = global_.load();
+  if (g && c->flag_thread_ahora.load()) g->Monitor.Cancela();
 }
 
 void TCacheCeldas_GENERAL::Para_Cargas_Capa(TCapaRaster_BASE* capa) {
@@ -797,27 +802,27 @@ void TThreadCacheCelda::Run() {
   TCacheCeldas_GENERAL* cache = cache_;
   Arranque_Pendiente.store(false);
   TBlockerCelda b(celda_);
-  if (Monitor.Cancelado()) {
+  const bool cancelado = Monitor.Cancelado();
+  if (cancelado) {
     Hecho.store(true);
     Duerme_Ms(10);
-    std::lock_guard<std::recursive_mutex> l(celda_->Seccion_Recursiva());
-    celda_->Cargador = nullptr;
   } else {
     try {
       cache->Lee_Raster_Thread(celda_, &Monitor);
     } catch (...) {
       Envia_Aviso(1005, "TThreadCacheCelda::Run() undef exception", 1);
     }
-    {
-      std::lock_guard<std::recursive_mutex> l(celda_->Seccion_Recursiva());
-      celda_->Cargador = nullptr;
-      celda_->flag_thread_ahora.store(false);
-    }
-    b.Libera();
-    cache->Arranca_Pendientes();
-    Hecho.store(true);
   }
+  {
+    std::lock_guard<std::recursive_mutex> l(celda_->Seccion_Recursiva());
+    celda_->Cargador = nullptr;
+    if (!cancelado) celda_->flag_thread_ahora.store(false);
+  }
+  // From here on the cell may go: it is no longer touched.
   b.Libera();
+  if (Con_Plaza.exchange(false)) cache->Libera_Plaza();
+  cache->Arranca_Pendientes();
+  Hecho.store(true);
   // Last: the cache may free its cells, or itself, once this is counted out.
   cache->Cargador_Acabado();
 }
@@ -830,6 +835,8 @@ TCacheCeldas& Cache_Celdas_RMAP() {
 }
 
 TCacheCeldas_GENERAL& Cache_Celdas_General() {
+  // Its loaders use the disk cache: that one is made first and so goes last.
+  Disco_Cache_Raster();
   static TCacheCeldas_GENERAL cache;
   return cache;
 }

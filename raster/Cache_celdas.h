@@ -255,7 +255,10 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   int Cargadores_Vivos() const { return vivos_.load(); }
   void Cargador_Creado() { vivos_.fetch_add(1); }
   void Cargador_Acabado() { vivos_.fetch_sub(1); }
-  TThreadCacheGlobal* Cargador_Compartido() const { return global_; }
+  // A place among the own loaders that run, while fewer than the limit do.
+  bool Reserva_Plaza(int limite);
+  void Libera_Plaza() { en_marcha_.fetch_sub(1); }
+  TThreadCacheGlobal* Cargador_Compartido() const { return global_.load(); }
 
  private:
   TElem* Busca_Elem(TCapaRaster_BASE* capa, int fila, int columna);
@@ -264,10 +267,11 @@ class TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
 
   VectorP<TElem> elems_{100, 100, true};
   std::atomic<uint32_t> sellos_{100};
-  TThreadCacheGlobal* global_ = nullptr;
+  std::atomic<TThreadCacheGlobal*> global_{nullptr};
   std::atomic<int32_t> estimacion_{4000};
   std::atomic<int64_t> ultimo_barrido_{0};
   std::atomic<int> vivos_{0};
+  std::atomic<int> en_marcha_{0};
 };
 
 // The shared loader: sleeps on its event, then loads the most recently
@@ -294,6 +298,8 @@ class TThreadCacheCelda : public TThreadQOR {
   std::atomic<bool> Arranque_Pendiente{false};
   TMonitorProc Monitor;
   std::atomic<bool> Hecho{false};
+  // Started in one of the cache's places (a cancelled loader starts without one).
+  std::atomic<bool> Con_Plaza{false};
 
   TThreadCacheCelda(TCacheCeldas_GENERAL* cache, TCeldaRaster_GENERAL* celda);
   void Run() override;

@@ -64,7 +64,7 @@ void TVisorSenderixFormat::Cierra() {
   }
   Paleta.reset();
   Num_Paleta = 0;
-  Filtro = nullptr;
+  Filtro_Celdas = nullptr;
   Flip = 0;
 }
 
@@ -189,7 +189,7 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
 }
 
 void TVisorSenderixFormat::Lee_Cabecera_Capa(TCapaRaster_BASE* capa) {
-  if (capa->Ancho > 0) return;
+  // Always under the lock: another drawing thread may be reading it.
   TCriticalSectionQOREntra s(Seccion_Fichero.get());
   if (capa->Ancho > 0) return;
   TFicheroQOR& f = Fichero;

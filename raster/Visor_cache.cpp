@@ -81,7 +81,7 @@ void TVisorSenderixFormat_Cache::Cierra() {
   Num_Paleta = 0;
   delete Visor_Envuelto;
   Visor_Envuelto = nullptr;
-  Filtro = nullptr;
+  Filtro_Celdas = nullptr;
   Listo = 0;
 }
 

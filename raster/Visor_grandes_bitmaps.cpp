@@ -197,7 +197,7 @@ bool TCapaRaster_BASE::Lee_Zona_Ex(const TDibIG* imagen, TRectIG E, const TRectI
   if (!destino_hecho) {
     int bits = v->Bits;
     if (bits < 16 && v->Num_Paleta <= 0) bits = 24;
-    if (v->Filtro && v->Filtro->Bits_Resultado() > 0) bits = v->Filtro->Bits_Resultado();
+    if (v->Filtro_Celdas && v->Filtro_Celdas->Bits_Resultado() > 0) bits = v->Filtro_Celdas->Bits_Resultado();
     const int alto = v->Alto < 0 ? -D.bottom : D.bottom;
     if (D.right <= 0 || D.bottom <= 0 || !P.bitmap->Crea(D.right, alto, bits, v->Num_Paleta, v->Paleta.get())) {
       P.error.Asigna_Texto("Error creating dib TCapaRaster_BASE::Lee_Zona_Ex, ");
@@ -220,7 +220,7 @@ bool TCapaRaster_BASE::Lee_Zona_Ex(const TDibIG* imagen, TRectIG E, const TRectI
 TVisorSenderixFormat_BASE::TVisorSenderixFormat_BASE() : Placeholder(Placeholder_Raster()) { Seccion_Blockers(); }
 
 TVisorSenderixFormat_BASE::~TVisorSenderixFormat_BASE() {
-  if (Filtro == filtro_transp_.get()) Filtro = nullptr;
+  if (Filtro_Celdas == filtro_transp_.get()) Filtro_Celdas = nullptr;
 }
 
 void TVisorSenderixFormat_BASE::Quita_Filtro() {
@@ -232,7 +232,7 @@ void TVisorSenderixFormat_BASE::Pon_Color_Transparente(TColorIG color, uint8_t t
   if (!filtro_transp_) filtro_transp_ = std::make_unique<TFiltroDibColorTransp>(color, tolerancia);
   filtro_transp_->Color = color;
   filtro_transp_->Tolerancia = tolerancia;
-  Filtro = filtro_transp_.get();
+  Filtro_Celdas = filtro_transp_.get();
 }
 
 TCeldaRaster_BASE* TVisorSenderixFormat_BASE::Lee_Tesela(TCapaRaster_BASE*, int, int, TBlockerCelda&) {

@@ -148,12 +148,16 @@ class TVisorSenderixFormat_BASE : public TVisorGrandesBitmaps {
   std::atomic<double> Valor_Origen{-1.0};
   TCacheCeldas_BASE* CacheCeldas = nullptr;
   TDibIG* Placeholder;
+  // Applied to every cell image (not owned); the interface's own filter
+  // stays unused, so the owning image does not filter a zone twice.
+  TFiltroDib* Filtro_Celdas = nullptr;
 
   TVisorSenderixFormat_BASE();
   ~TVisorSenderixFormat_BASE() override;
 
   bool Admite_Niveles() const override { return true; }
   int Bits_Por_Pixel() const override { return Bits; }
+  void Aplica_Filtro(TFiltroDib* filtro) override { Filtro_Celdas = filtro; }
   void Quita_Filtro() override;
   void Pon_Color_Transparente(TColorIG color, uint8_t tolerancia) override;
   // Edge cells are clipped to the level's extent.

@@ -430,12 +430,15 @@ TEST_F(CacheCeldas, StillLoadingCellsCountAndBorrowCoarserCells) {
   TParamsSubTDib p;
   p.bitmap = &d;
   ASSERT_TRUE(v.Lee_Zona(TRectIG(0, 0, 512, 256), TRectIG(0, 0, 512, 256), &p));
-  EXPECT_NEAR(p.completado_medio, 0.51, 0.01);
+  EXPECT_NEAR(p.completado_medio, 0.51, 0.01) << Cache_Celdas_General().Estimacion_Ms();
   // The waiting cells are drawn from the level-2 cell, a quarter of it scaled up.
   for (int y = 0; y < 256; y += 5)
     for (int x = 256; x < 512; x += 5)
       ASSERT_EQ(d.Get_Pixel(x, y).valor, Color_De(x / 4 * 4, y / 4 * 4).valor) << x << "," << y;
-  // A waiting cell asked for without loader threads is loaded at once.
+  // A waiting cell asked for without loader threads is loaded at once (the
+  // shared loader waits at the gate with another one).
+  for (int i = 0; i < 1000 && r.en_curso.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(r.en_curso.load(), 1);
   int fila = -1, columna = -1;
   for (int i = 0; i < 4 && fila < 0; ++i) {
     TBlockerCelda b;

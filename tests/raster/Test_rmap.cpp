@@ -10,6 +10,7 @@
 #include "Dib_formato.h"
 #include "Rmap.h"
 #include "Rmap_prueba.h"
+#include "Visor_cache.h"
 #include "Test_util.h"
 
 namespace {
@@ -446,4 +447,57 @@ TEST_F(Rmap, CopyAsReopensOnTheCopy) {
   EXPECT_FALSE(v.Copia_Como(dir.File("no/existe.rmap").c_str(), error, nullptr));
   EXPECT_FALSE(error.Es_Vacia());
   EXPECT_TRUE(v.Fichero.Esta_Abierto());
+}
+
+TEST_F(Rmap, ImagesByExtensionKeepLargeFilesInACachedViewer) {
+  // Every full tile repeats the first one: pixel (x, y) is the pattern's at
+  // (x mod 128, y mod 128).
+  auto periodica = [](int w, int h) {
+    TOpciones o = Opciones(8, 2, w, h);
+    o.periodica = true;
+    return o;
+  };
+  TOpciones pequena = periodica(1500, 1500);
+  const std::string fp = Escribe(pequena, "p.rmap");
+  TDibIGformat d;
+  DString error;
+  ASSERT_TRUE(d.Lee(fp.c_str(), error)) << error.Texto();
+  EXPECT_FALSE(d.Es_Imagen_Grande());
+  ASSERT_EQ(d.Ancho(), 1500);
+  EXPECT_EQ(d.Alto_Con_Signo(), 1500);
+  EXPECT_EQ(d.Cabecera()->pixeles_metro_x, 7874);
+  for (int y = 0; y < 1408; y += 37)
+    for (int x = 0; x < 1408; x += 41) ASSERT_EQ(d.Get_Pixel(x, y).valor, Esperado(x % 128, y % 128).valor);
+
+  TOpciones grande = periodica(3000, 3000);
+  const std::string fg = Escribe(grande, "G.ZDEM");
+  TDibIGformat g;
+  ASSERT_TRUE(g.Lee(fg.c_str(), error)) << error.Texto();
+  ASSERT_TRUE(g.Es_Imagen_Grande());
+  EXPECT_TRUE(g.Vacio());
+  EXPECT_EQ(g.Ancho(), 3000);
+  EXPECT_EQ(g.Alto_Con_Signo(), 3000);
+  EXPECT_EQ(g.Bits_Por_Pixel(), 24);
+  auto* cache = dynamic_cast<TVisorSenderixFormat_Cache*>(g.Visor());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->Ancho_Celda, 128);
+  EXPECT_EQ(cache->Capas.Num_Elems(), 5);
+  EXPECT_EQ(g.Get_Pixel(1000, 1001).valor, Esperado(1000 % 128, 1001 % 128).valor);
+  TDibIG zona;
+  TParamsSubTDib p;
+  p.bitmap = &zona;
+  p.multithread = 0;
+  ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, 300, 200), TRectIG(100, 150, 400, 350), &p));
+  for (int y = 0; y < 200; y += 3)
+    for (int x = 0; x < 300; x += 3)
+      ASSERT_EQ(zona.Get_Pixel(x, y).valor, Esperado((100 + x) % 128, (150 + y) % 128).valor) << x << "," << y;
+  // Zoomed out through the cached levels: level 2 comes from the file's level 2.
+  ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 1024, 1024), &p));
+  EXPECT_EQ(zona.Get_Pixel(10, 20).valor, Esperado(40, 80).valor);
+  g.Libera();
+  EXPECT_FALSE(g.Es_Imagen_Grande());
+  // Damaged: the viewer's error.
+  test::Write_File(dir.File("v3.rmap"), test::Read_File(fp).replace(19, 4, std::string("\x03\0\0\0", 4)));
+  EXPECT_FALSE(d.Lee(dir.File("v3.rmap").c_str(), error));
+  EXPECT_STREQ(error.Texto(), "Old mmap version! 3");
 }
