@@ -246,18 +246,23 @@ void TCacheCeldas::Anade(TCeldaRaster_BASE* celda, TCapaRaster_BASE* capa, int f
 
 void TCacheCeldas::Descarga_Antiguo() {
   TCriticalSectionQOREntra s(&Seccion);
-  const int32_t n = elems_.Num_Elems();
-  if (n <= 1) return;
-  const int64_t T = Memoria_Total();
-  const int64_t A = T / n;
-  if (double((T - A) >> 20) <= Presupuesto_Cache_MB() / 2.0 && n <= kMax_Celdas) return;
-  int32_t victima = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    TElem& e = elems_.Elem(i);
-    if (e.celda->blocked_use.load() > 0) continue;
-    if (victima < 0 || e.sello < elems_.Elem(victima).sello) victima = i;
+  // Until within the bounds: one cell per read would let the cache creep
+  // above them for good when small edge tiles make way for full ones.
+  for (;;) {
+    const int32_t n = elems_.Num_Elems();
+    if (n <= 1) return;
+    const int64_t T = Memoria_Total();
+    const int64_t A = T / n;
+    if (double((T - A) >> 20) <= Presupuesto_Cache_MB() / 2.0 && n <= kMax_Celdas) return;
+    int32_t victima = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      TElem& e = elems_.Elem(i);
+      if (e.celda->blocked_use.load() > 0) continue;
+      if (victima < 0 || e.sello < elems_.Elem(victima).sello) victima = i;
+    }
+    if (victima < 0) return;  // every cell held
+    elems_.Borra_Elem(victima);
   }
-  if (victima >= 0) elems_.Borra_Elem(victima);
 }
 
 void TCacheCeldas::VaciaCapa(TCapaRaster_BASE* capa) {

@@ -192,8 +192,8 @@ class TCacheCeldas : public TCacheCeldas_BASE {
   int32_t Num_Celdas() override;
   // Takes the cell (already held by the caller).
   void Anade(TCeldaRaster_BASE* celda, TCapaRaster_BASE* capa, int fila, int columna);
-  // At most one unheld cell goes, the least recently used, while the cells
-  // exceed half the budget (less one average cell) or number more than 1000.
+  // Unheld cells go, the least recently used first, while the cells exceed
+  // half the budget (less one average cell) or number more than 1000.
   void Descarga_Antiguo();
   uint32_t Sellos() const { return sellos_.load(); }
 

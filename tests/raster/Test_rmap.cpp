@@ -11,6 +11,7 @@
 #include "Rmap.h"
 #include "Rmap_prueba.h"
 #include "Visor_cache.h"
+#include "Config_util.h"
 #include "Test_util.h"
 
 namespace {
@@ -500,4 +501,83 @@ TEST_F(Rmap, ImagesByExtensionKeepLargeFilesInACachedViewer) {
   test::Write_File(dir.File("v3.rmap"), test::Read_File(fp).replace(19, 4, std::string("\x03\0\0\0", 4)));
   EXPECT_FALSE(d.Lee(dir.File("v3.rmap").c_str(), error));
   EXPECT_STREQ(error.Texto(), "Old mmap version! 3");
+}
+
+TEST_F(Rmap, APanReadsOnlyTheTilesThatCameIntoView) {
+  TOpciones o = Opciones(8, 2, 2000, 2000);
+  o.periodica = true;
+  const std::string f = Escribe(o);
+  TVisorSenderixFormat v;
+  DString error;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, true));
+  TCacheCeldas& cache = Cache_Celdas_RMAP();
+  TDibIG d;
+  const int antes = cache.Num_Celdas();
+  ASSERT_TRUE(Zona(v, TRectIG(0, 0, 512, 512), 512, 512, d));
+  EXPECT_EQ(cache.Num_Celdas() - antes, 16);  // columns and rows 0 to 3
+  ASSERT_TRUE(Zona(v, TRectIG(100, 0, 612, 512), 512, 512, d));
+  EXPECT_EQ(cache.Num_Celdas() - antes, 20);  // column 4 came into view
+  ASSERT_TRUE(Zona(v, TRectIG(100, 0, 612, 512), 512, 512, d));
+  EXPECT_EQ(cache.Num_Celdas() - antes, 20);
+}
+
+namespace {
+
+// The configuration of the running program, with a small cell budget.
+class RmapPresupuesto : public Rmap {
+ protected:
+  void SetUp() override {
+    cfg_ = test::Config_Nueva(dir.File("gps.ini"));
+    anterior_ = config;
+    config = cfg_.get();
+    config->Maximum_MegaRAM_Cache_Maps.Set_Valor(4);
+  }
+  void TearDown() override { config = anterior_; }
+
+ private:
+  std::unique_ptr<TConfig> cfg_;
+  TConfig* anterior_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RmapPresupuesto, BothCachesKeepToTheBudgetOverManyViews) {
+  TOpciones o = Opciones(8, 2, 4000, 3000);
+  o.periodica = true;
+  const std::string f = Escribe(o);
+  // 48 KB cells, 4 MB budget: before each tile read the RMAP cache brings
+  // (T - A) to 2 MB or less in whole megabytes (below 3 MB), so after the
+  // read it holds at most 3 MB and two cells.
+  {
+    TVisorSenderixFormat v;
+    DString error;
+    ASSERT_TRUE(v.Abre(f.c_str(), error, true));
+    TCacheCeldas& cache = Cache_Celdas_RMAP();
+    const int64_t cero = cache.Memoria_Total();
+    for (int i = 0; i < 40; ++i) {
+      TDibIG d;
+      ASSERT_TRUE(Zona(v, TRectIG((i * 397) % 3400, (i * 211) % 2400, (i * 397) % 3400 + 600, (i * 211) % 2400 + 600),
+                       600, 600, d));
+      EXPECT_LE(cache.Memoria_Total() - cero, (3 << 20) + 2 * 128 * 128 * 3) << i;
+    }
+    EXPECT_GT(cache.Memoria_Total() - cero, 2 << 20);
+  }
+  // The general cache: at most 108 % of the budget plus the cell just added.
+  {
+    TDibIGformat g;
+    DString error;
+    ASSERT_TRUE(g.Lee(f.c_str(), error));
+    ASSERT_TRUE(g.Es_Imagen_Grande());
+    TCacheCeldas_GENERAL& cache = Cache_Celdas_General();
+    const int64_t cero = cache.Memoria_Total();
+    for (int i = 0; i < 40; ++i) {
+      TDibIG d;
+      TParamsSubTDib p;
+      p.bitmap = &d;
+      p.multithread = 0;
+      const int x = (i * 397) % 3400, y = (i * 211) % 2400;
+      ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, 600, 600), TRectIG(x, y, x + 600, y + 600), &p));
+      EXPECT_LE(double(cache.Memoria_Total() - cero), 1.08 * (4 << 20) + 128 * 128 * 3) << i;
+    }
+  }
 }
