@@ -9,12 +9,11 @@
 //   TDibIG img;  TParamsSubTDib p;  p.bitmap = &img;
 //   v.Lee_Zona(TRectIG(x0, y0, x1, y1), TRectIG(0, 0, 1920, 1080), &p);
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "Cache_celdas.h"
 #include "Rmap.h"

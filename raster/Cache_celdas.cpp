@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Avisos.h"
 #include "Config_gps.h"
@@ -18,7 +18,9 @@ namespace cache_celdas {
 void Duerme_Ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The image of a cell for drawing without ownership.
-std::shared_ptr<const TDibIG> Sin_Propiedad(const TDibIG* d) { return std::shared_ptr<const TDibIG>(std::shared_ptr<void>(), d); }
+std::shared_ptr<const TDibIG> Sin_Propiedad(const TDibIG* d) {
+  return std::shared_ptr<const TDibIG>(std::shared_ptr<void>(), d);
+}
 
 bool Es_De(TCapaRaster_BASE* capa, int32_t identidad, int fila, int columna, TCapaRaster_BASE* c, int32_t id, int f,
            int col) {
@@ -26,8 +28,6 @@ bool Es_De(TCapaRaster_BASE* capa, int32_t identidad, int fila, int columna, TCa
 }
 
 }  // namespace cache_celdas
-
-using cache_celdas::Duerme_Ms;
 
 int Presupuesto_Cache_MB() { return config ? config->Maximum_MegaRAM_Cache_Maps.Valor() : 80; }
 
@@ -82,7 +82,7 @@ TCeldaRaster_GENERAL::~TCeldaRaster_GENERAL() {
       Cargador->Arranca();
     }
   }
-  for (int i = 0; i < 100 && Tiene_Cargador(); ++i) Duerme_Ms(100);
+  for (int i = 0; i < 100 && Tiene_Cargador(); ++i) cache_celdas::Duerme_Ms(100);
   if (Tiene_Cargador()) Envia_Aviso(1003, "~TCeldaRaster_GENERAL cannot destroy thread2", 1);
 }
 
@@ -161,8 +161,8 @@ std::shared_ptr<const TDibIG> Imagen_Filtrada(TCeldaRaster_BASE* celda, bool for
   if (celda->Huerfana.load() || !v || !v->Filtro_Celdas) return cache_celdas::Sin_Propiedad(celda->Imagen.get());
   std::lock_guard<std::mutex> l(celda->Seccion_Filtro);
   if (celda->Refiltrar.load() || celda->Vecina_Pendiente.load()) forzar = true;
-  if (forzar && (((!celda->Filtrada || celda->Refiltrar.load()) && !celda->Imagen_Vacia()) ||
-                 celda->Vecina_Pendiente.load())) {
+  if (forzar &&
+      (((!celda->Filtrada || celda->Refiltrar.load()) && !celda->Imagen_Vacia()) || celda->Vecina_Pendiente.load())) {
     auto nueva = std::make_shared<TDibIG>();
     celda->Vecina_Pendiente.store(false);
     TFiltroDib* filtro = v->Filtro_Celdas;
@@ -286,7 +286,7 @@ void TCacheCeldas::VaciaCapa(TCapaRaster_BASE* capa) {
       }
     }
     if (retenidas == 0) return;
-    Duerme_Ms(intento < 10 ? 10 : 100);
+    cache_celdas::Duerme_Ms(intento < 10 ? 10 : 100);
   }
 }
 
@@ -339,7 +339,7 @@ TCacheCeldas_GENERAL::~TCacheCeldas_GENERAL() {
     for (int32_t i = elems_.Num_Elems() - 1; i >= 0; --i) Para_Carga(elems_.Elem(i));
   }
   // Cells are freed only once no loader reads into them.
-  while (vivos_.load() > 0) Duerme_Ms(5);
+  while (vivos_.load() > 0) cache_celdas::Duerme_Ms(5);
 }
 
 TCacheCeldas_GENERAL::TElem* TCacheCeldas_GENERAL::Busca_Elem(TCapaRaster_BASE* capa, int fila, int columna) {
@@ -360,8 +360,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca(TCapaRaster_BASE* capa, int fila,
 }
 
 void TCacheCeldas_GENERAL::Anade(TCeldaRaster_GENERAL* celda, TCapaRaster_BASE* capa, int fila, int columna) {
-  auto* e =
-      new TElem{std::unique_ptr<TCeldaRaster_GENERAL>(celda), capa, capa ? capa->Identidad : 0, columna, fila, 0};
+  auto* e = new TElem{std::unique_ptr<TCeldaRaster_GENERAL>(celda), capa, capa ? capa->Identidad : 0, columna, fila, 0};
   TCriticalSectionQOREntra s(&Seccion);
   e->sello = sellos_.fetch_add(1) + 1;
   elems_.Inserta(e);
@@ -390,7 +389,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
       return c;
     }
     int i = 0;
-    for (; i < 1000 && c->flag_thread_ahora.load(); ++i) Duerme_Ms(100);
+    for (; i < 1000 && c->flag_thread_ahora.load(); ++i) cache_celdas::Duerme_Ms(100);
     if (c->flag_thread_ahora.load())
       Envia_Aviso(1072,
                   "TCacheCeldas_GENERAL::Busca_o_Crea: params.multithread=false; pero la celda esta siendo procesasa "
@@ -674,7 +673,7 @@ void TCacheCeldas_GENERAL::VaciaCapa(TCapaRaster_BASE* capa) {
     }
     // A loader still reading into a cell must end before the level goes.
     if (intento >= 100 && !cargando) return;
-    Duerme_Ms(intento < 10 ? 10 : 100);
+    cache_celdas::Duerme_Ms(intento < 10 ? 10 : 100);
   }
 }
 
@@ -720,8 +719,7 @@ void TCacheCeldas_GENERAL::Barre_Fallidas() {
   TCriticalSectionQOREntra s(&Seccion);
   for (int32_t i = elems_.Num_Elems() - 1; i >= 0; --i) {
     TCeldaRaster_GENERAL* c = elems_.Elem(i).celda.get();
-    if (c->Cargada.load() || c->blocked_use.load() > 0 || c->flag_thread_ahora.load() || c->Tiene_Cargador())
-      continue;
+    if (c->Cargada.load() || c->blocked_use.load() > 0 || c->flag_thread_ahora.load() || c->Tiene_Cargador()) continue;
     const DString e = c->Estado();
     if (!e.Es_Vacia() && std::strcmp(e.Texto(), "Overzoom") != 0) elems_.Borra_Elem(i);
   }
@@ -810,7 +808,7 @@ void TThreadCacheCelda::Run() {
   const bool cancelado = Monitor.Cancelado();
   if (cancelado) {
     Hecho.store(true);
-    Duerme_Ms(10);
+    cache_celdas::Duerme_Ms(10);
   } else {
     try {
       cache->Lee_Raster_Thread(celda_, &Monitor);

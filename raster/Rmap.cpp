@@ -18,7 +18,7 @@
 #include "Registra.h"
 #include "Zip_qor.h"
 
-namespace rmap_detalle {
+namespace rmapd {
 
 constexpr uint32_t kLectura = MODO_LEER | MODO_BINARIO | MODO_HANDLE;
 constexpr uint32_t kEscritura = MODO_LEER | MODO_ACTUALIZAR | MODO_BINARIO | MODO_HANDLE;
@@ -39,9 +39,7 @@ std::atomic<int> errores_bmp{0}, errores_tipo{0}, errores_ecw{0};
 
 bool Es_Zdem(const TStringNomFitx& n) { return n.Es_Extension("zdem"); }
 
-}  // namespace rmap_detalle
-
-using namespace rmap_detalle;
+}  // namespace rmapd
 
 void Permuta_RMAP(uint8_t* b, int64_t n) {
   for (int64_t i = 1; i < n / 2; i += 2) std::swap(b[i], b[n - 1 - i]);
@@ -71,7 +69,7 @@ void TVisorSenderixFormat::Cierra() {
 bool TVisorSenderixFormat::Abre_Fichero(bool escritura) {
   TCriticalSectionQOREntra s(Seccion_Fichero.get());
   Fichero.Cierra();
-  return Fichero.Abre(Nombre_Fichero.Texto(), escritura ? kEscritura : kLectura);
+  return Fichero.Abre(Nombre_Fichero.Texto(), escritura ? rmapd::kEscritura : rmapd::kLectura);
 }
 
 bool TVisorSenderixFormat::Abre(const char* nombre, DString& error, bool solo_lectura) {
@@ -118,7 +116,7 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
     return false;
   }
   int32_t v = 0;
-  if (!Lee32(f, v)) return malo("version");
+  if (!rmapd::Lee32(f, v)) return malo("version");
   if (v <= 3) {
     error.Asigna_Texto(("Old mmap version! " + std::to_string(v)).c_str());
     return false;
@@ -132,26 +130,26 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
     return false;
   }
   Version = v;
-  if (v >= 6 && !Lee32(f, Codificacion)) return malo("tile encoding");
+  if (v >= 6 && !rmapd::Lee32(f, Codificacion)) return malo("tile encoding");
   if (v >= 7) {
-    if (!Lee32(f, Reservado_Cabecera)) return malo("reserved word");
+    if (!rmapd::Lee32(f, Reservado_Cabecera)) return malo("reserved word");
     if (Reservado_Cabecera == 5) {
       int32_t r;
       uint16_t L;
-      if (!Lee32(f, r) || !f.Lee_Bytes(&L, 2)) return malo("reserved string");
+      if (!rmapd::Lee32(f, r) || !f.Lee_Bytes(&L, 2)) return malo("reserved string");
       if (f.Posicion64() + L + 1 > tam || !f.Salta(int64_t(L) + 1)) return malo("reserved string");
     }
   }
   int32_t w, h, bits, constante, tw, th;
   int64_t extra;
-  if (!Lee32(f, w) || !Lee32(f, h) || !Lee32(f, bits) || !Lee32(f, constante) || !Lee32(f, tw) || !Lee32(f, th) ||
-      !Lee64(f, extra))
+  if (!rmapd::Lee32(f, w) || !rmapd::Lee32(f, h) || !rmapd::Lee32(f, bits) || !rmapd::Lee32(f, constante) ||
+      !rmapd::Lee32(f, tw) || !rmapd::Lee32(f, th) || !rmapd::Lee64(f, extra))
     return malo("geometry");
   if (w <= 0 || h == 0 || h == INT32_MIN) return malo("image size");
-  if (!Bits_Validos(bits)) return malo("bits per pixel");
-  if (tw <= 0 || th <= 0 || tw > kMax_Tesela || th > kMax_Tesela) return malo("tile size");
+  if (!rmapd::Bits_Validos(bits)) return malo("bits per pixel");
+  if (tw <= 0 || th <= 0 || tw > rmapd::kMax_Tesela || th > rmapd::kMax_Tesela) return malo("tile size");
   if (extra < 0 || extra >= tam) return malo("extra-data position");
-  if (Es_Zdem(Nombre_Fichero) && h > 0 && v == 4) {
+  if (rmapd::Es_Zdem(Nombre_Fichero) && h > 0 && v == 4) {
     h = -h;
     Flip = 1;
   }
@@ -162,7 +160,7 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
   Alto_Celda = th;
   pos_extra_data = extra;
   int32_t np;
-  if (!Lee32(f, np) || np > 256 || int64_t(np) * 4 > tam - f.Posicion64()) return malo("palette");
+  if (!rmapd::Lee32(f, np) || np > 256 || int64_t(np) * 4 > tam - f.Posicion64()) return malo("palette");
   if (np > 0) {
     auto p = std::make_unique<uint32_t[]>(size_t(np));
     if (!f.Lee_Bytes(p.get(), int64_t(np) * 4)) return malo("palette");
@@ -170,11 +168,12 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
     Num_Paleta = np;
   }
   int32_t nl;
-  if (!Lee32(f, nl) || nl < 0 || nl > kMax_Niveles || int64_t(nl) * 8 > tam - f.Posicion64()) return malo("levels");
+  if (!rmapd::Lee32(f, nl) || nl < 0 || nl > rmapd::kMax_Niveles || int64_t(nl) * 8 > tam - f.Posicion64())
+    return malo("levels");
   Pos_Tabla_Niveles = f.Posicion64();
   for (int32_t i = 0; i < nl; ++i) {
     int64_t p;
-    if (!Lee64(f, p) || p < 0 || p >= tam) return malo("level table");
+    if (!rmapd::Lee64(f, p) || p < 0 || p >= tam) return malo("level table");
     if (p == 0) continue;
     auto* c = new TCapaRaster(this);
     c->Pos_Cabecera = p;
@@ -194,7 +193,9 @@ void TVisorSenderixFormat::Lee_Cabecera_Capa(TCapaRaster_BASE* capa) {
   if (capa->Ancho > 0) return;
   TFicheroQOR& f = Fichero;
   int32_t w, h, nx, ny;
-  if (!f.Posiciona64(capa->Pos_Cabecera) || !Lee32(f, w) || !Lee32(f, h) || !Lee32(f, nx) || !Lee32(f, ny)) return;
+  if (!f.Posiciona64(capa->Pos_Cabecera) || !rmapd::Lee32(f, w) || !rmapd::Lee32(f, h) || !rmapd::Lee32(f, nx) ||
+      !rmapd::Lee32(f, ny))
+    return;
   // A level no larger than the image, tiled as its size says, with its
   // whole index inside the file.
   if (w <= 0 || w > Ancho || h == 0 || h == INT32_MIN || std::abs(h) > std::abs(Alto)) return;
@@ -213,7 +214,7 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
   TDibIGformat& img = *celda->Imagen;
   const int64_t tam = f.Tamano64();
   int32_t enc;
-  if (!Lee32(f, enc)) return false;
+  if (!rmapd::Lee32(f, enc)) return false;
   bool ok = false;
   DString error;
   switch (enc) {
@@ -223,7 +224,7 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
     case 2:
     case 4: {
       int32_t w, h, n;
-      if (!Lee32(f, w) || !Lee32(f, h) || !Lee32(f, n)) break;
+      if (!rmapd::Lee32(f, w) || !rmapd::Lee32(f, h) || !rmapd::Lee32(f, n)) break;
       if (int64_t(std::abs(int64_t(h))) * w * 300 < n) break;
       if (w <= 0 || w > Ancho_Celda || h == 0 || std::abs(int64_t(h)) > Alto_Celda) break;
       if (n <= 0 || n > tam - f.Posicion64()) break;
@@ -231,7 +232,7 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
       if (!f.Lee_Bytes(z.data(), n) || !Transforma_Al_Leer(z.data(), n)) break;
       if (Alto < 0 && Flip) h = -std::abs(h);
       if (!img.Crea(w, h, Bits, Num_Paleta, Paleta.get())) {
-        Log_Limitado(errores_bmp, "ErrorCreandoBMP en RMAP");
+        rmapd::Log_Limitado(rmapd::errores_bmp, "ErrorCreandoBMP en RMAP");
         break;
       }
       const int64_t cap = std::abs(int64_t(h)) * Bytes_Fila_DIB(w, Bits);
@@ -243,18 +244,18 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
     }
     case 7: {
       int32_t n;
-      if (!Lee32(f, n) || n <= 0 || n > tam - f.Posicion64()) break;
+      if (!rmapd::Lee32(f, n) || n <= 0 || n > tam - f.Posicion64()) break;
       std::vector<uint8_t> j(static_cast<size_t>(n));
       if (!f.Lee_Bytes(j.data(), n) || !Transforma_Al_Leer(j.data(), n)) break;
-      ok = Lee_JPEG_Memoria(j.data(), size_t(n), img, error, Nombre_Fichero.Texto()) &&
-           img.Ancho() <= Ancho_Celda && img.Alto() <= Alto_Celda;
+      ok = Lee_JPEG_Memoria(j.data(), size_t(n), img, error, Nombre_Fichero.Texto()) && img.Ancho() <= Ancho_Celda &&
+           img.Alto() <= Alto_Celda;
       break;
     }
     case 8:
-      Log_Limitado(errores_ecw, "ErrorCreandoBMP en RMAP: ECW tile, and no ECW library in this build");
+      rmapd::Log_Limitado(rmapd::errores_ecw, "ErrorCreandoBMP en RMAP: ECW tile, and no ECW library in this build");
       break;
     default:
-      Log_Limitado(errores_tipo, "ErrorCreandoBMP en RMAP: tipo incorrecto");
+      rmapd::Log_Limitado(rmapd::errores_tipo, "ErrorCreandoBMP en RMAP: tipo incorrecto");
       break;
   }
   // Cells keep the viewer's row order, so that a cell's memory rows are the
@@ -266,7 +267,7 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
   return ok;
 }
 
-namespace rmap_detalle {
+namespace rmapd {
 
 // Seeks to the record of a tile: false for a tile never written or an index
 // entry outside the file.
@@ -278,7 +279,7 @@ bool Busca_Registro(TFicheroQOR& f, const TCapaRaster_BASE& capa, int fila, int 
   return f.Posiciona64(pos);
 }
 
-}  // namespace rmap_detalle
+}  // namespace rmapd
 
 TCeldaRaster_BASE* TVisorSenderixFormat::Lee_Tesela(TCapaRaster_BASE* capa, int fila, int columna,
                                                     TBlockerCelda& blocker) {
@@ -291,7 +292,7 @@ TCeldaRaster_BASE* TVisorSenderixFormat::Lee_Tesela(TCapaRaster_BASE* capa, int 
   if (TCeldaRaster_BASE* c = cache.Busca_Reciente(capa, fila, columna, blocker)) return c;
   cache.Descarga_Antiguo();
   auto celda = std::make_unique<TCeldaRaster>(this, capa, columna, fila);
-  if (!Busca_Registro(Fichero, *capa, fila, columna) || !Lee_Celda(celda.get(), Fichero)) return nullptr;
+  if (!rmapd::Busca_Registro(Fichero, *capa, fila, columna) || !Lee_Celda(celda.get(), Fichero)) return nullptr;
   TCeldaRaster_BASE* c = celda.release();
   blocker.Block(c);
   cache.Anade(c, capa, fila, columna);
@@ -325,7 +326,7 @@ bool TVisorSenderixFormat::Lee_Zona(const TRectIG& origen, const TRectIG& destin
   bool ok;
   {
     TCriticalSectionQOREntra s(Seccion_Fichero.get());
-    ok = Busca_Registro(Fichero, capa, fila, columna) && Lee_Celda(&celda, Fichero);
+    ok = rmapd::Busca_Registro(Fichero, capa, fila, columna) && Lee_Celda(&celda, Fichero);
   }
   if (ok) {
     ok = P.bitmap->Copia(*celda.Imagen);
@@ -336,7 +337,7 @@ bool TVisorSenderixFormat::Lee_Zona(const TRectIG& origen, const TRectIG& destin
 }
 
 bool TVisorSenderixFormat::Es_Pequena() const {
-  return !Es_Zdem(Nombre_Fichero) && Ancho <= 1999 && std::abs(Alto) <= 1999;
+  return !rmapd::Es_Zdem(Nombre_Fichero) && Ancho <= 1999 && std::abs(Alto) <= 1999;
 }
 
 uint32_t* TVisorSenderixFormat::Copia_Paleta(int& num) {
@@ -376,8 +377,8 @@ bool TVisorSenderixFormat::Lee_Datos_Extra(DString& texto, DString& error) {
   }
   TCriticalSectionQOREntra s(Seccion_Fichero.get());
   int32_t tipo, n;
-  if (!Fichero.Posiciona64(pos_extra_data) || !Lee32(Fichero, tipo) || tipo != 1 || !Lee32(Fichero, n) || n <= 0 ||
-      n > Fichero.Tamano64() - Fichero.Posicion64()) {
+  if (!Fichero.Posiciona64(pos_extra_data) || !rmapd::Lee32(Fichero, tipo) || tipo != 1 || !rmapd::Lee32(Fichero, n) ||
+      n <= 0 || n > Fichero.Tamano64() - Fichero.Posicion64()) {
     error.Asigna_Texto("Error in the extra data section");
     return false;
   }
@@ -437,7 +438,7 @@ bool TVisorSenderixFormat::Copia_Como(const char* nuevo, DString& error, TMonito
   bool ok;
   {
     TFicheroQOR origen, destino;
-    ok = origen.Abre(Nombre_Fichero.Texto(), kLectura) &&
+    ok = origen.Abre(Nombre_Fichero.Texto(), rmapd::kLectura) &&
          destino.Abre(nuevo, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO);
     const int64_t tam = ok ? origen.Tamano64() : 0;
     if (monitor) monitor->Inicia(int32_t(std::min<int64_t>(tam / (1 << 20) + 1, INT32_MAX)));

@@ -11,8 +11,8 @@
 #include "Jpeg_png_ig.h"
 #include "Monitor_proc.h"
 
-TVisorSenderixFormat_Cache::TVisorSenderixFormat_Cache(TVisorGrandesBitmaps* envuelto, int ancho_celda,
-                                                       int alto_celda, bool threaded, double sesgo, bool cache_disco,
+TVisorSenderixFormat_Cache::TVisorSenderixFormat_Cache(TVisorGrandesBitmaps* envuelto, int ancho_celda, int alto_celda,
+                                                       bool threaded, double sesgo, bool cache_disco,
                                                        bool barra_progreso, bool recorte, int limite_cargadores) {
   Visor_Envuelto = envuelto;
   Ancho_Celda = ancho_celda > 0 ? ancho_celda : 64;
@@ -102,8 +102,8 @@ bool TVisorSenderixFormat_Cache::Lee_Zona(const TRectIG& origen, const TRectIG& 
   const int k = Nivel_Para(origen.left, origen.right, destino.Ancho());
   if (k < 0) return false;
   const double e = std::ldexp(1.0, k);
-  return Lee_Zona_Niveles(&Capas.Elem(k), origen.left / e, origen.top / e, origen.right / e, origen.bottom / e,
-                          destino, P);
+  return Lee_Zona_Niveles(&Capas.Elem(k), origen.left / e, origen.top / e, origen.right / e, origen.bottom / e, destino,
+                          P);
 }
 
 TCapaRaster_BASE* TVisorSenderixFormat_Cache::Capa_Zoom(int zoom, int& x, int& y) {

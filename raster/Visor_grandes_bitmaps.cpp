@@ -32,8 +32,6 @@ TRectIG Espejo(const TRectIG& E, const TRectIG& D) {
 
 }  // namespace visor_gb
 
-using visor_gb::Trunca;
-
 // ---------------------------------------------------------------------------
 // The interface's defaults.
 
@@ -186,7 +184,8 @@ bool TCapaRaster_BASE::Lee_Zona_Ex(const TDibIG* imagen, TRectIG E, const TRectI
     // The context counts source rows from the top of the picture; A counts
     // memory rows, which run upwards in a bottom-up image.
     TRectIG fuente = A;
-    if (imagen->Alto_Con_Signo() > 0) fuente = TRectIG(A.left, imagen->Alto() - A.bottom, A.right, imagen->Alto() - A.top);
+    if (imagen->Alto_Con_Signo() > 0)
+      fuente = TRectIG(A.left, imagen->Alto() - A.bottom, A.right, imagen->Alto() - A.top);
     P.idc->Pinta_Dib(E, fuente, *imagen);
     P.estado = 2;
     if ((progreso < 0.99 || !texto.Es_Vacia()) && P.muestra_progreso)
@@ -262,23 +261,23 @@ TCeldaRaster_BASE* TVisorSenderixFormat_BASE::Busca_Mas_Gruesa(TCapaRaster_BASE*
   return nullptr;
 }
 
-bool TVisorSenderixFormat_BASE::Lee_Zona_Niveles(TCapaRaster_BASE* capa, double sx0, double sy0, double sx1,
-                                                 double sy1, const TRectIG& D, TParamsSubTDib& P) {
+bool TVisorSenderixFormat_BASE::Lee_Zona_Niveles(TCapaRaster_BASE* capa, double sx0, double sy0, double sx1, double sy1,
+                                                 const TRectIG& D, TParamsSubTDib& P) {
   if (!capa || !CacheCeldas) return false;
   Lee_Cabecera_Capa(capa);
   const int cw = Ancho_Celda, ch = Alto_Celda;
   if (cw <= 0 || ch <= 0) return false;
-  const TRectIG S(Trunca(sx0), Trunca(sy0), Trunca(sx1), Trunca(sy1));
-  int c0 = Trunca(double(S.left) / cw), c1 = Trunca(double(S.right) / cw + 0.0999999);
-  int r0 = Trunca(double(S.top) / ch), r1 = Trunca(double(S.bottom) / ch + 0.0999999);
+  const TRectIG S(visor_gb::Trunca(sx0), visor_gb::Trunca(sy0), visor_gb::Trunca(sx1), visor_gb::Trunca(sy1));
+  int c0 = visor_gb::Trunca(double(S.left) / cw), c1 = visor_gb::Trunca(double(S.right) / cw + 0.0999999);
+  int r0 = visor_gb::Trunca(double(S.top) / ch), r1 = visor_gb::Trunca(double(S.bottom) / ch + 0.0999999);
   if (c0 < 0) c0 = 0;
   if (r0 < 0) r0 = 0;
   if (c1 > capa->Celdas_X - 1) c1 = capa->Celdas_X - 1;
   if (r1 > capa->Celdas_Y - 1) r1 = capa->Celdas_Y - 1;
   const double fx = S.Ancho() != 0 ? double(D.Ancho()) / S.Ancho() : 0.0;
   const double fy = S.Alto() != 0 ? double(D.Alto()) / S.Alto() : 0.0;
-  auto mapa_x = [&](int x) { return Trunca(D.left + (x - S.left) * fx); };
-  auto mapa_y = [&](int y) { return Trunca(D.top + (y - S.top) * fy); };
+  auto mapa_x = [&](int x) { return visor_gb::Trunca(D.left + (x - S.left) * fx); };
+  auto mapa_y = [&](int y) { return visor_gb::Trunca(D.top + (y - S.top) * fy); };
 
   TMonitorProc local;
   TMonitorProc* monitor = P.monitor ? P.monitor : &local;
@@ -309,7 +308,7 @@ bool TVisorSenderixFormat_BASE::Lee_Zona_Niveles(TCapaRaster_BASE* capa, double 
           const double px = m.x * capa->Escala;
           double py = m.y * capa->Escala;
           if (Alto > 0) py = Alto - py;
-          P.valor_mapeo = P.mapeo(P.dato_mapeo, Trunca(px), Trunca(py)) * capa->Escala;
+          P.valor_mapeo = P.mapeo(P.dato_mapeo, visor_gb::Trunca(px), visor_gb::Trunca(py)) * capa->Escala;
         }
         TBlockerCelda blocker;
         TCeldaRaster_BASE* celda;

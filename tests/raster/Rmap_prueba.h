@@ -7,18 +7,17 @@
 //
 // Pixels come from a function of full-resolution coordinates: pixel (x, y)
 // of level k (y counting memory rows) is f(x * 2^k, y * 2^k).
+#include <jpeglib.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 #include "Zip_qor.h"
 
@@ -63,7 +62,8 @@ inline std::string Filas(const TOpciones& o, int nivel, int x0, int y0, int w, i
   const int bpp = o.bits / 8;
   for (int j = 0; j < H; ++j)
     for (int i = 0; i < w; ++i)
-      if (o.pixel) o.pixel((x0 + i) << nivel, (y0 + j) << nivel, reinterpret_cast<uint8_t*>(&b[size_t(j * fila + i * bpp)]));
+      if (o.pixel)
+        o.pixel((x0 + i) << nivel, (y0 + j) << nivel, reinterpret_cast<uint8_t*>(&b[size_t(j * fila + i * bpp)]));
   return b;
 }
 

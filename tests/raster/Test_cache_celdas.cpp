@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -74,7 +74,8 @@ class TVisorFalso : public TVisorGrandesBitmaps {
       r_.zonas.push_back(o);
     }
     auto cancelado = [&] { return p->monitor && p->monitor->Cancelado(); };
-    for (int t = 0; t < r_.retardo_ms.load() && !cancelado(); t += 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int t = 0; t < r_.retardo_ms.load() && !cancelado(); t += 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     while (r_.puerta_cerrada.load() && std::this_thread::get_id() != r_.hilo_libre && !cancelado())
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     bool ok = !cancelado();
@@ -501,7 +502,8 @@ TEST_F(CacheCeldas, ViewersDeletedWhileTheirCellsLoad) {
     EXPECT_EQ(r.en_curso.load(), 0);
     EXPECT_EQ(cache.Num_Celdas(), antes);
     EXPECT_LT(r.llamadas.load(), 64);  // the queued ones were dropped
-    for (int i = 0; i < 500 && cache.Cargadores_Vivos() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && cache.Cargadores_Vivos() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(cache.Cargadores_Vivos(), 0);
   }
 }

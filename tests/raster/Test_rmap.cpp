@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "Cache_celdas.h"
+#include "Config_util.h"
 #include "Dib_formato.h"
 #include "Rmap.h"
 #include "Rmap_prueba.h"
-#include "Visor_cache.h"
-#include "Config_util.h"
 #include "Test_util.h"
+#include "Visor_cache.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ class Rmap : public ::testing::Test {
     return f;
   }
   // Zone (x0, y0, x1, y1) of the image drawn into a bitmap w x h.
-  static bool Zona(TVisorSenderixFormat& v, const TRectIG& origen, int w, int h, TDibIG& d, TParamsSubTDib* p = nullptr) {
+  static bool Zona(TVisorSenderixFormat& v, const TRectIG& origen, int w, int h, TDibIG& d,
+                   TParamsSubTDib* p = nullptr) {
     TParamsSubTDib local;
     if (!p) p = &local;
     p->bitmap = &d;
@@ -63,8 +64,8 @@ TEST_F(Rmap, EveryVersionAndEncodingReadsBackThePixels) {
     int version, reservado, codificacion, alto, tolerancia;
   };
   const Caso casos[] = {
-      {4, 0, 2, 200, 0},  {5, 0, 2, 200, 0},  {6, 0, 2, 200, 0}, {7, 0, 2, 200, 0},
-      {7, 5, 2, 200, 0},  {8, 0, 2, -200, 0}, {8, 0, 4, 200, 0}, {8, 0, 1, 200, 0},
+      {4, 0, 2, 200, 0},  {5, 0, 2, 200, 0},  {6, 0, 2, 200, 0},   {7, 0, 2, 200, 0},
+      {7, 5, 2, 200, 0},  {8, 0, 2, -200, 0}, {8, 0, 4, 200, 0},   {8, 0, 1, 200, 0},
       {8, 0, 1, -200, 0}, {8, 0, 7, 200, 40}, {8, 0, 7, -200, 40},
   };
   for (const Caso& c : casos) {
@@ -72,7 +73,8 @@ TEST_F(Rmap, EveryVersionAndEncodingReadsBackThePixels) {
                                     << c.codificacion << " height " << c.alto);
     TOpciones o = Opciones(c.version, c.codificacion, 300, c.alto);
     o.reservado = c.reservado;
-    if (c.codificacion == 7) o.pixel = [](int X, int Y, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t((X / 64) * 40 + (Y / 64) * 20); };
+    if (c.codificacion == 7)
+      o.pixel = [](int X, int Y, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t((X / 64) * 40 + (Y / 64) * 20); };
     const std::string f = Escribe(o);
     TVisorSenderixFormat v;
     DString error;
@@ -91,7 +93,7 @@ TEST_F(Rmap, EveryVersionAndEncodingReadsBackThePixels) {
         const TColorIG e = c.codificacion == 7 ? TColorIG::TColorIG_RGB(uint8_t((x / 64) * 40 + (y / 64) * 20),
                                                                         uint8_t((x / 64) * 40 + (y / 64) * 20),
                                                                         uint8_t((x / 64) * 40 + (y / 64) * 20))
-                                                : Esperado(x, y);
+                                               : Esperado(x, y);
         peor = std::max(peor, Diferencia(d.Get_Pixel(x, y), e));
       }
     EXPECT_LE(peor, c.tolerancia);
@@ -208,7 +210,9 @@ TEST_F(Rmap, LevelChoiceAndSmallImages) {
     int ancho, alto;
     bool pequena;
   };
-  const CasoP pequenas[] = {{"a.rmap", 1999, 1999, true}, {"b.rmap", 2000, 10, false}, {"c.zdem", 100, 100, false},
+  const CasoP pequenas[] = {{"a.rmap", 1999, 1999, true},
+                            {"b.rmap", 2000, 10, false},
+                            {"c.zdem", 100, 100, false},
                             {"d.rmap", 10, -1999, true}};
   for (const CasoP& c : pequenas) {
     SCOPED_TRACE(c.nombre);
@@ -242,7 +246,8 @@ TEST_F(Rmap, ZonesAtEveryLevelAndPixelValues) {
   EXPECT_EQ(p.estado, 1);
   EXPECT_DOUBLE_EQ(p.completado_medio, 1.0);
   for (int y = 0; y < 250; y += 3)
-    for (int x = 0; x < 300; x += 3) ASSERT_EQ(d.Get_Pixel(x, y).valor, Esperado(100 + x, 50 + y).valor) << x << "," << y;
+    for (int x = 0; x < 300; x += 3)
+      ASSERT_EQ(d.Get_Pixel(x, y).valor, Esperado(100 + x, 50 + y).valor) << x << "," << y;
   EXPECT_EQ(v.Get_Pixel(999, 699, 1).valor, Esperado(999, 699).valor);
   EXPECT_EQ(v.Get_Pixel(998, 698, 2).valor, Esperado(998, 698).valor);
 }
@@ -283,11 +288,16 @@ TEST_F(Rmap, DamagedHeadersFailToOpen) {
     int bytes;
   };
   const Caso casos[] = {
-      {"negative width", 31, -5, 4},           {"zero height", 35, 0, 4},
-      {"odd depth", 39, 13, 4},                {"zero tile width", 47, 0, 4},
-      {"huge tile height", 51, 1 << 20, 4},    {"extra past the end", 55, int64_t(1) << 40, 8},
-      {"palette count", 63, 0x40000000, 4},    {"palette past the end", 63, 300, 4},
-      {"level count", 67, 0x7FFFFFFF, 4},      {"negative levels", 67, -2, 4},
+      {"negative width", 31, -5, 4},
+      {"zero height", 35, 0, 4},
+      {"odd depth", 39, 13, 4},
+      {"zero tile width", 47, 0, 4},
+      {"huge tile height", 51, 1 << 20, 4},
+      {"extra past the end", 55, int64_t(1) << 40, 8},
+      {"palette count", 63, 0x40000000, 4},
+      {"palette past the end", 63, 300, 4},
+      {"level count", 67, 0x7FFFFFFF, 4},
+      {"negative levels", 67, -2, 4},
       {"level past the end", 71, int64_t(1) << 40, 8},
   };
   for (const Caso& c : casos) {
