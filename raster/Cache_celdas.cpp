@@ -488,9 +488,16 @@ bool TCacheCeldas_GENERAL::Carga_Celda(TCeldaRaster_GENERAL* celda, TMonitorProc
     v->Valor_Origen.store(p.valor_origen);
   }
   celda->Publica_Memoria_Imagen();
-  if (ok) Imagen_Filtrada(celda, true);
+  // A viewer with loader threads filters here, off the drawing thread; its
+  // neighbours are only queued. Without threads the zone reader filters
+  // when it draws: filtering here would load and filter the neighbours,
+  // and theirs, across the whole level.
+  if (ok && v->Threaded) Imagen_Filtrada(celda, true);
   celda->Cargada.store(ok);
-  if (ok && p.guardado_cache) Disco_Cache_Raster().Registra(nombre.Texto(), monitor);
+  if (ok && p.guardado_cache) {
+    const std::string imagen = TDiskCacheRaster::Imagen_Guardada(nombre.Texto());
+    if (!imagen.empty()) Disco_Cache_Raster().Registra(imagen.c_str(), monitor);
+  }
   return ok;
 }
 

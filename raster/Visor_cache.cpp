@@ -213,6 +213,16 @@ bool TDiskCacheRaster::Busca_En_Disco(const char* mapa, int nivel, int columna, 
   return false;
 }
 
+std::string TDiskCacheRaster::Imagen_Guardada(const char* nombre_xxxx) {
+  TStringNomFitx patron(nombre_xxxx ? nombre_xxxx : "");
+  patron.Cambia_Extension("*");
+  TIteradorFitx it(patron.Texto());
+  while (it.Siguiente())
+    if (!it.Es_Directorio && !it.Nombre.Es_Extension("extt") && !it.Nombre.Es_Extension("xxxx"))
+      return it.Nombre.Texto();
+  return "";
+}
+
 void TDiskCacheRaster::Inserta_Ordenado(const TFileDateCacheRaster& f) { lista_.Inserta(f); }
 
 void TDiskCacheRaster::Escanea(TMonitorProc* monitor) {

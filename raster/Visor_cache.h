@@ -80,6 +80,9 @@ class TDiskCacheRaster {
   // the trimming to [Directorios] MaxCacheWebMaps.
   bool Registra(const char* imagen, TMonitorProc* monitor);
 
+  // The image a wrapped viewer stored for the name Busca_En_Disco gave it
+  // (that name with the image's own extension); empty when there is none.
+  static std::string Imagen_Guardada(const char* nombre_xxxx);
   // The base name of a cell (folder included, no extension).
   static std::string Nombre_Base(const char* mapa, int nivel, int columna, int fila);
   // The cache folder: [Directorios] CacheWebMaps as resolved at start.

@@ -322,7 +322,9 @@ bool TVisorSenderixFormat_BASE::Lee_Zona_Niveles(TCapaRaster_BASE* capa, double 
         double progreso = 1.0;
         bool ok;
         if (celda && celda->Cargada.load()) {
-          const auto img = Imagen_Filtrada(celda, false);
+          // Forced: a cell read synchronously (every RMAP tile) is filtered
+          // when first drawn, and never shows as missing for want of it.
+          const auto img = Imagen_Filtrada(celda, true);
           if (img)
             ok = capa->Lee_Zona_Ex(img.get(), E, D, A, P, 1.0, sin_texto, hecho, false, wc, hc);
           else
@@ -333,7 +335,7 @@ bool TVisorSenderixFormat_BASE::Lee_Zona_Niveles(TCapaRaster_BASE* capa, double 
           TBlockerCelda blocker_grueso;
           int K = 1;
           TCeldaRaster_BASE* gruesa = Busca_Mas_Gruesa(capa, r, c, P, blocker_grueso, K);
-          const auto img = gruesa ? Imagen_Filtrada(gruesa, false) : nullptr;
+          const auto img = gruesa ? Imagen_Filtrada(gruesa, true) : nullptr;
           if (img && !img->Vacio()) {
             const int ck = cw / K, hk = ch / K;
             TRectIG AK(A.left / K, A.top / K, A.right / K, A.bottom / K);

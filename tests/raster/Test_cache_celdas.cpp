@@ -23,6 +23,7 @@
 #include "Monitor_proc.h"
 #include "Objetos_idc.h"
 #include "Rmap.h"
+#include "Rmap_prueba.h"
 #include "Visor_cache.h"
 
 namespace {
@@ -63,6 +64,8 @@ class TVisorFalso : public TVisorGrandesBitmaps {
     return true;
   }
   int Tipo_Fuente() override { return 7; }
+  // Stores each tile it serves where the disk cache says, as a PNG file.
+  bool guarda = false;
   bool Lee_Zona(const TRectIG& o, const TRectIG& d, TParamsSubTDib* p) override {
     if (!p || !p->bitmap) return false;
     const int n = r_.en_curso.fetch_add(1) + 1;
@@ -91,6 +94,12 @@ class TVisorFalso : public TVisorGrandesBitmaps {
             p->bitmap->Pon_Pixel(x, y, Color_De(o.left + int(x * sx), o.top + int(y * sy)));
         }
       p->estado = 1;
+      if (ok && guarda && p->nombre_cache) {
+        TStringNomFitx png(*p->nombre_cache);
+        png.Cambia_Extension("png");
+        DString e;
+        p->guardado_cache = Graba_PNG(png.Texto(), *p->bitmap, e);
+      }
     } else {
       p->error.Asigna_Texto("Canceled");
     }
@@ -633,4 +642,130 @@ TEST_F(CacheCeldas, DiskCacheTrimsTheOldestElevenFiles) {
   EXPECT_EQ(disco.Num_Lista(), 11);  // the rescan found the side file too
   EXPECT_EQ(disco.Total_KB(), 200 * 1024);
   config->CacheWebMaps.Set_Valor(cache_dir.c_str());
+}
+
+namespace {
+
+// Marks each cell with the number of neighbours it was given (red 50 each).
+class FiltroVecinas : public TFiltroDib {
+ public:
+  bool Necesita_Vecinos() const override { return true; }
+  bool Aplica(const TDibIG& o, TDibIG& d, const VectorP<TDibIG>* v) override {
+    if (!d.Copia(o)) return false;
+    int n = 0;
+    if (v)
+      for (TDibIG* p : *v) n += p != nullptr;
+    d.Pon_Pixel(0, 0, TColorIG::TColorIG_RGB(uint8_t(50 * n), 1, 2));
+    ++aplicaciones;
+    return true;
+  }
+  int Bits_Resultado() const override { return 24; }
+  std::atomic<int> aplicaciones{0};
+};
+
+}  // namespace
+
+TEST_F(CacheCeldas, CellFiltersSeeTheirNeighboursAndAreMadeAgainOnRequest) {
+  test_rmap::TOpciones o;
+  o.ancho = o.alto = 384;
+  o.niveles = 1;
+  o.pixel = [](int X, int Y, uint8_t* p) {
+    p[0] = uint8_t(X);
+    p[1] = uint8_t(Y);
+    p[2] = 7;
+  };
+  const std::string f = dir.File("f.rmap");
+  test::Write_File(f, test_rmap::Construye(o));
+  TVisorSenderixFormat v;
+  DString error;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, true));
+  FiltroVecinas filtro;
+  v.Aplica_Filtro(&filtro);
+  TDibIG d;
+  auto dibuja = [&] {
+    TParamsSubTDib p;
+    p.bitmap = &d;
+    return v.Lee_Zona(TRectIG(0, 0, 384, 384), TRectIG(0, 0, 384, 384), &p);
+  };
+  ASSERT_TRUE(dibuja());
+  const int vecinas[3][3] = {{2, 3, 2}, {3, 4, 3}, {2, 3, 2}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(d.Get_Pixel(c * 128, r * 128).GetR(), 50 * vecinas[r][c]) << r << "," << c;
+  EXPECT_EQ(d.Get_Pixel(5, 6).valor, TColorIG::TColorIG_RGB(7, 6, 5).valor);
+  EXPECT_EQ(filtro.aplicaciones.load(), 9);
+  ASSERT_TRUE(dibuja());
+  EXPECT_EQ(filtro.aplicaciones.load(), 9);  // kept
+  v.Quita_Filtro();                          // drops the filtered images, keeps the filter
+  ASSERT_TRUE(dibuja());
+  EXPECT_EQ(filtro.aplicaciones.load(), 18);
+  // A transparent colour: 32-bit zones, that colour white without alpha.
+  v.Pon_Color_Transparente(TColorIG::TColorIG_RGB(7, 6, 5), 0);
+  ASSERT_TRUE(dibuja());
+  EXPECT_EQ(d.Bits_Por_Pixel(), 32);
+  EXPECT_EQ(d.Get_Pixel(5, 6).valor & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(d.Get_Pixel(6, 6).valor & 0xFFFFFF, TColorIG::TColorIG_RGB(7, 6, 6).valor);
+}
+
+TEST_F(CacheCeldas, TheSweepKeepsOverzoomCellsAndHeldOnes) {
+  TCacheCeldas_GENERAL& cache = Cache_Celdas_General();
+  TVisorSenderixFormat_Cache v(new TVisorFalso(r, 1000, 1000), 64, 64, false, 0, false, false, false, 0);
+  DString error;
+  ASSERT_TRUE(v.Abre("m.top50", error, true));
+  TCapaRaster_BASE* capa = &v.Capas.Elem(0);
+  TBlockerCelda b;
+  EXPECT_EQ(cache.Busca_o_Crea(capa, -1, 0, nullptr, b), nullptr);  // above the top row
+  EXPECT_EQ(cache.Busca_o_Crea(capa, 0, 16, nullptr, b), nullptr);  // past the last column
+  const char* estados[] = {"Overzoom", "Error 404", "", "Error 500"};
+  for (int i = 0; i < 4; ++i) {
+    auto* c = new TCeldaRaster_GENERAL(&v, capa, i, 0);
+    c->Pon_Estado(estados[i]);
+    cache.Anade(c, capa, 0, i);
+  }
+  TBlockerCelda retenida;
+  cache.Busca(capa, 0, 3, retenida);
+  cache.Barre_Fallidas();
+  const bool quedan[] = {true, false, true, true};
+  for (int i = 0; i < 4; ++i) {
+    TBlockerCelda h;
+    EXPECT_EQ(cache.Busca(capa, 0, i, h) != nullptr, quedan[i]) << estados[i];
+  }
+}
+
+TEST_F(CacheCeldas, CellsComeBackFromTheDiskCacheOfTheirOwnMap) {
+  config->use_cache_webmaps.Set_Valor(true);
+  auto visor = [&](const char* nombre) {
+    auto* falso = new TVisorFalso(r, 256, -192);
+    falso->guarda = true;
+    auto v = std::make_unique<TVisorSenderixFormat_Cache>(falso, 64, 64, false, 0, true, false, false, 0);
+    DString error;
+    EXPECT_TRUE(v->Abre(nombre, error, true));
+    return v;
+  };
+  auto zona = [&](TVisorSenderixFormat_Cache& v) {
+    TDibIG d;
+    TParamsSubTDib p;
+    p.bitmap = &d;
+    EXPECT_TRUE(v.Lee_Zona(TRectIG(0, 0, 256, 192), TRectIG(0, 0, 256, 192), &p));
+    for (int y = 0; y < 192; y += 7)
+      for (int x = 0; x < 256; x += 7) EXPECT_EQ(d.Get_Pixel(x, y).valor, Color_De(x, y).valor) << x << "," << y;
+  };
+  auto a = visor("/mapas/a/m.top50");
+  ASSERT_EQ(a->Cache_Disco, 1);
+  zona(*a);
+  EXPECT_EQ(r.llamadas.load(), 12);
+  int png = 0, extt = 0;
+  for (const auto& e : std::filesystem::directory_iterator(cache_dir)) {
+    png += e.path().extension() == ".png";
+    extt += e.path().extension() == ".extt";
+  }
+  EXPECT_EQ(png, 12);
+  EXPECT_EQ(extt, 12);
+  // The same map again: every cell from disk.
+  auto b = visor("/mapas/a/m.top50");
+  zona(*b);
+  EXPECT_EQ(r.llamadas.load(), 12);
+  // A map of the same file name in another folder has cells of its own.
+  auto c = visor("/mapas/b/m.top50");
+  zona(*c);
+  EXPECT_EQ(r.llamadas.load(), 24);
 }

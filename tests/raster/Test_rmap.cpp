@@ -3,8 +3,11 @@
 // extra-data section, the read-only and writable modes and copies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "Cache_celdas.h"
 #include "Config_util.h"
@@ -590,4 +593,33 @@ TEST_F(RmapPresupuesto, BothCachesKeepToTheBudgetOverManyViews) {
       EXPECT_LE(double(cache.Memoria_Total() - cero), 1.08 * (4 << 20) + 128 * 128 * 3) << i;
     }
   }
+}
+
+TEST_F(RmapPresupuesto, SeveralThreadsDrawOneFileAtOnce) {
+  // The map view and render workers draw the same file while the small
+  // budget makes the cache evict all the time.
+  TOpciones o = Opciones(8, 2, 2000, 1500);
+  const std::string f = Escribe(o);
+  TVisorSenderixFormat v;
+  DString error;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, true));
+  std::atomic<int> malos{0};
+  std::vector<std::thread> hilos;
+  for (int t = 0; t < 4; ++t)
+    hilos.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const int x = (i * 373 + t * 101) % 1500, y = (i * 241 + t * 67) % 1000;
+        const int escala = 1 + (i + t) % 3;
+        TDibIG d;
+        TParamsSubTDib p;
+        p.bitmap = &d;
+        if (!v.Lee_Zona(TRectIG(x, y, x + 400, y + 400), TRectIG(0, 0, 400 / escala, 400 / escala), &p)) {
+          ++malos;
+          continue;
+        }
+        if (escala == 1 && d.Get_Pixel(37, 53).valor != Esperado(x + 37, y + 53).valor) ++malos;
+      }
+    });
+  for (auto& h : hilos) h.join();
+  EXPECT_EQ(malos.load(), 0);
 }
