@@ -30,23 +30,30 @@ void Bandas(int X, int Y, uint8_t* p) {
   p[2] = uint8_t((X + Y) / 64);
 }
 
+// The file's name, removed at exit (a plain buffer: it outlives every
+// static object).
+char nombre_fichero[4096];
+
+void Borra_Fichero() { std::remove(nombre_fichero); }
+
 // The file, made once per run (every full tile of a level is the same tile).
-const std::string& Fichero() {
-  static const std::string nombre = [] {
+const char* Fichero() {
+  static const bool hecho = [] {
     const char* t = std::getenv("TMPDIR");
-    std::string f = std::string(t ? t : "/tmp") + "/bench_rmap_" + std::to_string(::getpid()) + ".rmap";
+    std::snprintf(nombre_fichero, sizeof nombre_fichero, "%s/bench_rmap_%d.rmap", t ? t : "/tmp", int(::getpid()));
     test_rmap::TOpciones o;
     o.ancho = o.alto = kLado;
     o.pixel = Bandas;
     o.periodica = true;
     const std::string bytes = test_rmap::Construye(o);
-    std::FILE* s = std::fopen(f.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), s);
+    std::FILE* s = std::fopen(nombre_fichero, "wb");
+    if (!s) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), s) == bytes.size();
     std::fclose(s);
-    std::atexit([] { std::remove(Fichero().c_str()); });
-    return f;
+    std::atexit(Borra_Fichero);
+    return ok;
   }();
-  return nombre;
+  return hecho ? nombre_fichero : "";
 }
 
 // The view at (x, y) of a zone `factor` times the view's size.
@@ -64,7 +71,7 @@ void BM_Rmap_Vista_Fria(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     auto v = std::make_unique<TVisorSenderixFormat>();
-    v->Abre(Fichero().c_str(), error, true);
+    v->Abre(Fichero(), error, true);
     const int x = (i * 2311) % (kLado - kVistaX * factor), y = (i * 1777) % (kLado - kVistaY * factor);
     ++i;
     st.ResumeTiming();
@@ -80,7 +87,7 @@ void BM_Rmap_Vista_Caliente(benchmark::State& st) {
   const int factor = int(st.range(0));
   DString error;
   TVisorSenderixFormat v;
-  v.Abre(Fichero().c_str(), error, true);
+  v.Abre(Fichero(), error, true);
   TDibIG img;
   Dibuja(v, img, 5000, 7000, factor);
   for (auto _ : st)
@@ -98,7 +105,7 @@ void BM_Rmap_Paneo_100(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     auto v = std::make_unique<TVisorSenderixFormat>();
-    v->Abre(Fichero().c_str(), error, true);
+    v->Abre(Fichero(), error, true);
     const int x = 128 * ((i * 13) % 100) + 60, y = 128 * ((i * 7) % 100);
     ++i;
     Dibuja(*v, img, x, y, 1);
