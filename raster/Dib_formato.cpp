@@ -11,6 +11,8 @@
 #include "Jpeg_png_ig.h"
 #include "Monitor_proc.h"
 #include "Ras_ig.h"
+#include "Rmap.h"
+#include "Visor_cache.h"
 #include "Temporales.h"
 
 namespace {
@@ -40,10 +42,7 @@ bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor
     Error_Nombre(error, "Error: the ECW and JPEG 2000 library is missing: ", nombre);
     return false;
   }
-  if (Es(ext, "RMAP") || Es(ext, "ZDEM")) {
-    Error_Nombre(error, "Error: RMAP files cannot be read in this build: ", nombre);
-    return false;
-  }
+  if (Es(ext, "RMAP") || Es(ext, "ZDEM")) return Lee_RMAP(nombre, error, monitor);
   if (Es(ext, "GIF")) return Lee_GIF(nombre, *this, error);
   if (Es(ext, "TOP50")) {
     error.Asigna_Texto("Error: the TOP50 library (VetraTOP50) was not found");
@@ -173,4 +172,113 @@ bool TDibIGformat::Cierra_Formato(bool cancelar, DString& error, TMonitorProc* m
     return false;
   }
   return Graba(fichero_.Texto(), error, monitor);
+}
+
+// ---------------------------------------------------------------------------
+// The attached viewer.
+
+TDibIGformat::~TDibIGformat() { TDibIGformat::Libera(); }
+
+int TDibIGformat::Ancho() const { return Cabecera() || !visor_ ? TDibIG::Ancho() : visor_->Ancho; }
+
+int TDibIGformat::Alto_Con_Signo() const {
+  return Cabecera() || !visor_ ? TDibIG::Alto_Con_Signo() : visor_->Alto;
+}
+
+TColorIG TDibIGformat::Get_Pixel(int x, int y) const {
+  return visor_ ? visor_->Get_Pixel(x, y, 0) : TDibIG::Get_Pixel(x, y);
+}
+
+TColorIG TDibIGformat::Get_Pixel_Param(int x, int y, TParamsSubTDib* params) const {
+  return visor_ ? visor_->Get_Pixel_Param(x, y, params) : TDibIG::Get_Pixel(x, y);
+}
+
+void TDibIGformat::Libera() {
+  delete visor_;
+  visor_ = nullptr;
+  TDibIG::Libera();
+}
+
+bool TDibIGformat::Lee_Zona(const TRectIG& destino, const TRectIG& origen, TParamsSubTDib* params) {
+  if (!visor_ || !visor_->Servido_Bajo_Demanda) return false;
+  if (origen.Ancho() < 1 || origen.Alto() < 1) return false;
+  if (!visor_->Lee_Zona(origen, destino, params)) return false;
+  if (visor_->Filtro && params && params->bitmap) {
+    TDibIG filtrada;
+    if (visor_->Filtro->Aplica(*params->bitmap, filtrada, nullptr)) params->bitmap->Intercambia(filtrada);
+  }
+  return true;
+}
+
+int TDibIGformat::Bits_Por_Pixel() const { return visor_ ? visor_->Bits_Por_Pixel() : TDibIG::Bits_Por_Pixel(); }
+
+uint32_t* TDibIGformat::Copia_Paleta(int& num) const {
+  return visor_ ? visor_->Copia_Paleta(num) : TDibIG::Copia_Paleta(num);
+}
+
+void TDibIGformat::Aplica_Filtro(TFiltroDib* filtro) {
+  if (visor_)
+    visor_->Aplica_Filtro(filtro);
+  else
+    TDibIG::Aplica_Filtro(filtro);
+}
+
+void TDibIGformat::Quita_Filtro() {
+  if (visor_) visor_->Quita_Filtro();
+}
+
+void TDibIGformat::Pon_Color_Transparente(TColorIG color, uint8_t tolerancia) {
+  if (visor_)
+    visor_->Pon_Color_Transparente(color, tolerancia);
+  else
+    TDibIG::Pon_Color_Transparente(color, tolerancia);
+}
+
+bool TDibIGformat::Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor) {
+  auto* rmap = new TVisorSenderixFormat;
+  if (!rmap->Abre(nombre, error, true)) {
+    delete rmap;
+    return false;
+  }
+  TVisorGrandesBitmaps* visor = rmap;
+  if (!rmap->Es_Pequena()) {
+    const int tw = rmap->Ancho_Celda, th = rmap->Alto_Celda;
+    rmap->Cierra();
+    // The cached viewer asks the file for one tile at a time.
+    rmap->Modo_Zona_Propia = 0;
+    visor = new TVisorSenderixFormat_Cache(rmap, tw, th, true, 0.75, true, false, false, 0);
+  } else {
+    rmap->Cierra();
+  }
+  return Abre_Grande(visor, nombre, error, monitor);
+}
+
+bool TDibIGformat::Abre_Grande(TVisorGrandesBitmaps* visor, const char* nombre, DString& error,
+                               TMonitorProc* monitor) {
+  Libera();
+  if (!visor->Abre(nombre, error, true)) {
+    delete visor;
+    return false;
+  }
+  if (!visor->Es_Pequena()) {
+    visor->Servido_Bajo_Demanda = 1;
+    visor_ = visor;
+    return true;
+  }
+  // Small: read whole (the zone's right and bottom edges exclusive, so that
+  // every pixel maps onto itself) and let the viewer go.
+  const int W = visor->Ancho, H = std::abs(visor->Alto);
+  TParamsSubTDib p;
+  p.bitmap = this;
+  p.monitor = monitor;
+  p.multithread = 0;
+  const bool ok = visor->Lee_Zona(TRectIG(0, 0, W, H), TRectIG(0, 0, W, H), &p);
+  delete visor;
+  if (!ok) {
+    error = p.error;
+    if (error.Es_Vacia()) Error_Nombre(error, "Error reading ", nombre);
+    return false;
+  }
+  if (Cabecera()) Cabecera()->pixeles_metro_x = Cabecera()->pixeles_metro_y = 7874;
+  return true;
 }

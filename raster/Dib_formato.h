@@ -5,9 +5,12 @@
 // stripes (Crea_Formato, Graba_Franja, Cierra_Formato) for the formats that
 // are written whole from memory.
 //
-// Names beginning "http://" are downloaded first. Large images served by a
-// viewer, the tiled container, JPEG 2000, TOP50 maps and map plug-ins come
-// with their own subsystems; until then their names answer an error.
+// Names beginning "http://" are downloaded first. A large image (an RMAP or
+// zdem file of 2000 pixels or more a side) stays in an attached large-image
+// viewer (Visor_grandes_bitmaps.h), to which every pixel, zone, depth,
+// palette, filter and transparency request then goes; a small one is read
+// whole. JPEG 2000, TOP50 maps and map plug-ins come with their own
+// subsystems; until then their names answer an error.
 #include <cstdint>
 
 #include "Dib_ig.h"
@@ -15,6 +18,7 @@
 #include "Nom_fitx.h"
 
 class TMonitorProc;
+class TVisorGrandesBitmaps;
 
 // The answers of Crea_Formato: whether the file keeps a georeference of its
 // own, the column and row blocks the writer wants (-1: the whole image at
@@ -30,6 +34,31 @@ class TDibIGformat : public TDibIG {
  public:
   TDibIGformat() = default;
   TDibIGformat(const TBitmapIG& bitmap, bool abajo_arriba) { Lee_Bitmap(bitmap, false, abajo_arriba); }
+  ~TDibIGformat() override;
+
+  // With an attached viewer these go to it.
+  int Ancho() const override;
+  int Alto_Con_Signo() const override;
+  TColorIG Get_Pixel(int x, int y) const override;
+  TColorIG Get_Pixel_Param(int x, int y, TParamsSubTDib* params) const override;
+  // Deletes the attached viewer too.
+  void Libera() override;
+  // False without a viewer, or while the viewer does not serve the image.
+  bool Lee_Zona(const TRectIG& destino, const TRectIG& origen, TParamsSubTDib* params) override;
+  bool Es_Imagen_Grande() const override { return visor_ != nullptr; }
+  int Bits_Por_Pixel() const override;
+  uint32_t* Copia_Paleta(int& num) const override;
+  void Aplica_Filtro(TFiltroDib* filtro) override;
+  void Quita_Filtro() override;
+  void Pon_Color_Transparente(TColorIG color, uint8_t tolerancia) override;
+  TVisorGrandesBitmaps* Visor() const { return visor_; }
+
+  // RMAP and zdem files: a small one read whole, a large one kept in a
+  // cached viewer over the file's own in single-tile mode.
+  bool Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
+  // Opens the viewer (which this image owns from now on) and keeps it, or
+  // reads a small image whole and deletes it.
+  bool Abre_Grande(TVisorGrandesBitmaps* visor, const char* nombre, DString& error, TMonitorProc* monitor);
 
   // By extension, ignoring case. False with the reader's error text, or
   // "Unknown bitmap file extension: " and the name.
@@ -55,4 +84,5 @@ class TDibIGformat : public TDibIG {
 
  private:
   TStringNomFitx fichero_;
+  TVisorGrandesBitmaps* visor_ = nullptr;
 };

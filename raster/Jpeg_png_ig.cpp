@@ -72,6 +72,12 @@ bool Lee_JPEG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* 
     Error_Con(error, "Error: File not found: ", nombre);
     return false;
   }
+  return Lee_JPEG_Memoria(datos.data(), datos.size(), imagen, error, nombre, monitor);
+}
+
+bool Lee_JPEG_Memoria(const uint8_t* datos, size_t n, TDibIG& imagen, DString& error, const char* nombre,
+                      TMonitorProc* monitor) {
+  imagen.Libera();
   jpeg_decompress_struct info;
   TErrorJpeg err;
   info.err = jpeg_std_error(&err.pub);
@@ -87,7 +93,7 @@ bool Lee_JPEG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* 
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, datos.data(), static_cast<unsigned long>(datos.size()));
+  jpeg_mem_src(&info, datos, static_cast<unsigned long>(n));
   jpeg_read_header(&info, TRUE);
   const bool gris = info.jpeg_color_space == JCS_GRAYSCALE;
   if (!gris && info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB) {

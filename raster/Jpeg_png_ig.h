@@ -26,6 +26,10 @@ class TMonitorProc;
 inline constexpr int kCalidad_JPEG = 85;
 
 bool Lee_JPEG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* monitor = nullptr);
+// A complete JPEG file in memory (the tiles of the tiled container); the
+// name only goes into the error text.
+bool Lee_JPEG_Memoria(const uint8_t* datos, size_t n, TDibIG& imagen, DString& error, const char* nombre = "",
+                      TMonitorProc* monitor = nullptr);
 bool Graba_JPEG(const char* nombre, const TDibIG& imagen, DString& error, int calidad = kCalidad_JPEG);
 bool Lee_PNG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* monitor = nullptr);
 // A PNG stream in memory (the PNG entries of icon files).
