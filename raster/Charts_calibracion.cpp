@@ -139,8 +139,20 @@ bool TMapa::Crea_Matriz_Transformacion() {
   }
   const int n = int(origen.size());
   if (n < 2) return false;
-  TMatriz3 p;
-  if (!Calcula_Transformacion(n, origen.data(), destino.data(), Ajuste_Ejes, p)) return false;
+  // Fitted about the centroids: projected coordinates of millions of metres
+  // would otherwise cost the normal equations most of their digits.
+  vector2D mo(0, 0), md(0, 0);
+  for (int i = 0; i < n; ++i) {
+    mo = mo.Suma(origen[size_t(i)].Divide(n));
+    md = md.Suma(destino[size_t(i)].Divide(n));
+  }
+  for (int i = 0; i < n; ++i) {
+    origen[size_t(i)] = origen[size_t(i)].Resta(mo);
+    destino[size_t(i)] = destino[size_t(i)].Resta(md);
+  }
+  TMatriz3 centrada;
+  if (!Calcula_Transformacion(n, origen.data(), destino.data(), Ajuste_Ejes, centrada)) return false;
+  TMatriz3 p = TMatriz3::Producto(TMatriz3::Traslacion(md), TMatriz3::Producto(centrada, TMatriz3::Traslacion(mo.Opuesto())));
   TMatriz3 q;
   if (!p.Inversa(q)) return false;
   Matriz_P = p;

@@ -257,6 +257,7 @@ bool TMapa::Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& erro
   DString linea;
   std::vector<DString> campos;
   for (;;) {
+    const int64_t inicio_linea = f.Posicion64();
     if (!Siguiente_Linea(f, linea)) {
       if (Fichero_Imagen.Es_Vacio() && Fichero_Vectorial.Es_Vacio() && Num_Submapas() == 0) {
         error = "Map does not specify a image file name.";
@@ -296,9 +297,8 @@ bool TMapa::Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& erro
         if (!Crea_Vectorial()) return false;
         if (!Mapa_Vectorial->Lee_Capas(f, error)) return false;
       } else if (linea == "<HiperMapLayers>") {
-        DString copia = linea;
-        copia.Anade_Texto("\r\n");
-        f.Devuelve_Texto(copia.Texto());
+        // The XML reader takes the element from its opening tag.
+        f.Posiciona64(inicio_linea);
         if (!Lee_Capas_Hipermapa(nombre_mapa, f, error)) return false;
       } else if (linea == "<ContextMenu>") {
         auto* menu = new TVectorComandas;
