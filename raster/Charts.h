@@ -297,6 +297,12 @@ class TMapa : public TElementoGPS {
 // The configured datum's index (0 without settings).
 int Datum_Configurado_Mapas();
 
+// The calibration a map plug-in extracts from a picture (MrSID sheets and
+// the plug-ins' own map types), as the text of an IMP definition. The
+// plug-in services install it at start-up; without it no picture has one.
+using TLectorCalibracionPlugIn = bool (*)(const char* fichero, DString& texto_imp, DString& error);
+void Pon_Lector_Calibracion_PlugIn(TLectorCalibracionPlugIn lector);
+
 class TCjtoCharts : public TElementoGPS {
  public:
   explicit TCjtoCharts(TElementoGPS* padre);

@@ -105,11 +105,12 @@ bool TMapa::Abre_Por_Extension(const char* nombre, DString& error, TMonitorProc*
 }
 
 bool TMapa::Abre_ECW_JP2(const char* nombre, DString& error) {
-  TStringNomFitx imp(nombre);
-  imp.Cambia_Extension("IMP");
+  TStringNomFitx imp, ozi;
+  const bool hay_imp = Busca_Companion(TStringNomFitx(nombre), "IMP", imp);
+  const bool hay_ozi = Busca_Companion(TStringNomFitx(nombre), "MAP", ozi);
   // A companion definition counts only when it names this picture.
   auto companion_propio = [&](const TStringNomFitx& f, bool ozi) {
-    if (!f.Existe()) return false;
+    if (!(ozi ? hay_ozi : hay_imp)) return false;
     DString e;
     const bool ok = ozi ? Lee_Ozi(f.Cadena.Texto(), e) : Lee_IMP(f.Cadena.Texto(), e);
     TStringNomFitx imagen;
@@ -124,8 +125,6 @@ bool TMapa::Abre_ECW_JP2(const char* nombre, DString& error) {
   }
   const DString error_previo = error;
   const DString imagen_previa = Fichero_Imagen.Cadena;
-  TStringNomFitx ozi(nombre);
-  ozi.Cambia_Extension("MAP");
   if (companion_propio(imp, false) || companion_propio(ozi, true)) return true;
   Fichero_Imagen.Cadena = imagen_previa;
   error = error_previo;
@@ -291,11 +290,15 @@ bool TMapa::Calibra_Vectorial() {
   vector2D m;
   const bool hay_metros = TPuntoCoord(a.Longitud, a.Latitud).Vector_Metros(TPuntoCoord(b.Longitud, b.Latitud), m);
   if (!hay_metros || std::fabs(m.x) < 50 || std::fabs(m.y) < 50) {
-    TPuntoCoord c1, c2;
-    a.Desplaza(c1, -M_PI / 4, 50 * M_SQRT2);
-    b.Desplaza(c2, 3 * M_PI / 4, 50 * M_SQRT2);
-    const TPuntoCoord esquina_1(std::min(c1.Longitud, c2.Longitud), std::min(c1.Latitud, c2.Latitud));
-    const TPuntoCoord esquina_2(std::max(c1.Longitud, c2.Longitud), std::max(c1.Latitud, c2.Latitud));
+    const TPuntoCoord sw(std::min(a.Longitud, b.Longitud), std::min(a.Latitud, b.Latitud));
+    const TPuntoCoord ne(std::max(a.Longitud, b.Longitud), std::max(a.Latitud, b.Latitud));
+    TPuntoCoord oeste, sur, este, norte;
+    sw.Desplaza(oeste, -M_PI / 2, 50);
+    sw.Desplaza(sur, M_PI, 50);
+    ne.Desplaza(este, M_PI / 2, 50);
+    ne.Desplaza(norte, 0, 50);
+    const TPuntoCoord esquina_1(oeste.Longitud, sur.Latitud);
+    const TPuntoCoord esquina_2(este.Longitud, norte.Latitud);
     r = TRectCoord(esquina_1, esquina_2);
     r.Esquina_1(a);
     r.Esquina_2(b);

@@ -53,6 +53,16 @@ DString Acortado(const TStringNomFitx& nombre, const TStringNomFitx& mapa) {
   return nombre.Cadena;
 }
 
+bool Busca_Companion(const TStringNomFitx& n, const char* ext, TStringNomFitx& w) {
+  w = n;
+  w.Cambia_Extension(ext);
+  if (w.Existe()) return true;
+  const std::string hallado = plat::Find_Data_File(w.Directorio().Texto(), w.Nombre().Texto());
+  if (hallado.empty()) return false;
+  w.Asigna(hallado.c_str());
+  return true;
+}
+
 void Texto_A_UTF8(DString& texto) {
   if (!plat::Is_Valid_UTF8(texto.Vista())) texto = plat::Win1252_To_UTF8(texto.Vista());
 }

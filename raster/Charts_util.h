@@ -21,3 +21,7 @@ void Texto_A_UTF8(DString& texto);
 // Whether every character of the UTF-8 text fits Windows-1252 (then it is
 // converted in place).
 bool UTF8_A_1252(DString& texto);
+// The companion file with that extension (the name's extension replaced),
+// found whatever its letter case: pictures copied from Windows come with
+// "PHOTO.TFW" or "photo.tfw". False when there is none.
+bool Busca_Companion(const TStringNomFitx& nombre, const char* extension, TStringNomFitx& companion);

@@ -2,6 +2,7 @@
 // GIF pictures, MrSID sheet names and plug-in calibrations; writing a world
 // file; the ECW georeference block of a map; the extent of an imported
 // calibration.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
+#include "Plat_datafile.h"
 #include "Rectangulo2d.h"
 
 namespace {
@@ -65,9 +67,8 @@ bool TMapa::Lee_Calibracion_Externa(const char* nombre, DString& error, bool& co
   completo = false;
   const TStringNomFitx n(nombre);
   auto prueba_world = [&](const char* ext, const char* imagen_ext) {
-    TStringNomFitx w(n);
-    w.Cambia_Extension(ext);
-    if (!w.Existe()) return false;
+    TStringNomFitx w;
+    if (!Busca_Companion(n, ext, w)) return false;
     DString e;
     if (!Lee_Calibracion_World(w.Cadena.Texto(), e, -1, -1)) return false;
     Fichero_Imagen = n;
@@ -87,14 +88,10 @@ bool TMapa::Lee_Calibracion_Externa(const char* nombre, DString& error, bool& co
     if (prueba_world("TFW", "tif") || prueba_world("TIFW", "tif") || prueba_world("JGW", "jpg") ||
         prueba_world("JPGW", "jpg") || prueba_world("rsw", "rs"))
       return true;
-    TStringNomFitx inf(n);
-    inf.Cambia_Extension("INF");
-    if (inf.Existe() && Lee_Calibracion_INF(inf.Cadena.Texto(), error)) return true;
-    TStringNomFitx otro(n);
-    otro.Cambia_Extension("INI");
-    if (otro.Existe()) Lee_Calibracion_INI(otro.Cadena.Texto(), error);
-    otro.Cambia_Extension("TAB");
-    if (otro.Existe()) Lee_Calibracion_TAB(otro.Cadena.Texto(), error);
+    TStringNomFitx otro;
+    if (Busca_Companion(n, "INF", otro) && Lee_Calibracion_INF(otro.Cadena.Texto(), error)) return true;
+    if (Busca_Companion(n, "INI", otro)) Lee_Calibracion_INI(otro.Cadena.Texto(), error);
+    if (Busca_Companion(n, "TAB", otro)) Lee_Calibracion_TAB(otro.Cadena.Texto(), error);
   }
   error = Idioma_Mapas.Texto(56);
   return false;
@@ -142,8 +139,11 @@ bool TMapa::Lee_Calibracion_INF(const char* nombre, DString& error) {
   f.Lee_Linea(l2, 19999);
   TPuntoCoord a, b;
   if (!Esquina_INF(l1, a) || !Esquina_INF(l2, b)) return false;
-  TStringNomFitx gif(nombre);
-  gif.Cambia_Extension("GIF");
+  TStringNomFitx gif;
+  if (!Busca_Companion(TStringNomFitx(nombre), "GIF", gif)) {
+    gif.Asigna(nombre);
+    gif.Cambia_Extension("GIF");
+  }
   Fichero_Imagen = gif;
   TDibIGformat dib;
   if (!dib.Lee(gif.Cadena.Texto(), error)) return false;
@@ -212,12 +212,22 @@ bool TMapa::Graba_Calibracion_World(const char* nombre, DString& error, TMonitor
   return true;
 }
 
+namespace {
+std::atomic<TLectorCalibracionPlugIn> lector_calibracion{nullptr};
+}
+
+void Pon_Lector_Calibracion_PlugIn(TLectorCalibracionPlugIn lector) { lector_calibracion = lector; }
+
 bool TMapa::Lee_Calibracion_PlugIn(const char* nombre, DString& error, bool& valido) {
-  // Plug-in calibration texts come with the plug-in raster services.
-  (void)nombre;
-  valido = false;
-  error = Error_Sin_PlugIn;
-  return false;
+  const TLectorCalibracionPlugIn lector = lector_calibracion;
+  DString texto;
+  texto.Reserva(2000);
+  if (!lector) {
+    error = Error_Sin_PlugIn;
+    return false;
+  }
+  if (!lector(nombre, texto, error)) return false;
+  return Lee_Calibracion_Texto(nombre, texto.Texto(), error, valido);
 }
 
 bool TMapa::Lee_Calibracion_SID(const char* nombre, DString& error) {
@@ -232,17 +242,11 @@ bool TMapa::Abre_SID(const char* nombre, DString& error) {
   const DString parte = TStringNomFitx(nombre).Nombre();
   const bool hoja = parte.Longitud() > 7 && (parte.Caracter(0) == 'N' || parte.Caracter(0) == 'S') &&
                     parte.Caracter(1) == '-' && parte.Caracter(4) == '-';
+  if (!Lee_Calibracion_SID(nombre, error)) return false;
   if (!hoja) {
-    // Whether the plug-in knows it or not, a name that is no sheet name has no zone.
-    DString e;
-    if (!Lee_Calibracion_SID(nombre, e)) {
-      error = "This MrSID file is not calibrated. Please, calirate it first, and then open the calibration file.";
-      return false;
-    }
     error = "This MrSID file is not calibrated. Please, calirate it first, and then open the calibration file.";
     return false;
   }
-  if (!Lee_Calibracion_SID(nombre, error)) return false;
   Datum = 0;
   Proyeccion_Mapa.Asigna_Tipo(0);
   TZonaUTM zona;
