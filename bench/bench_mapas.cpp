@@ -169,6 +169,24 @@ void BM_Escribe_Ozi(benchmark::State& state) {
 }
 BENCHMARK(BM_Escribe_Ozi)->Unit(benchmark::kMicrosecond);
 
+// The same on a memory file system: what the map costs without the disk's
+// fsync of the safe save.
+void BM_Escribe_Ozi_Sin_Disco(benchmark::State& state) {
+  Prepara();
+  if (!fs::exists("/dev/shm")) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  TMapa m(nullptr);
+  Mapa_UTM(m, 30);
+  const std::string f = "/dev/shm/senderix-bench-" + std::to_string(::getpid()) + ".map";
+  DString error;
+  for (auto _ : state)
+    if (!m.Escribe_Ozi(f.c_str(), error)) state.SkipWithError(error.Texto());
+  fs::remove(f);
+}
+BENCHMARK(BM_Escribe_Ozi_Sin_Disco)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

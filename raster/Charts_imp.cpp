@@ -1,6 +1,7 @@
 // The program's map definition files (IMP): the section form, read and
 // written, and the older line form, read only. The same parser reads the
 // definitions stored inside containers and handed over by plug-ins.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +117,18 @@ void Campos(const DString& valor, std::vector<DString>& campos) {
 }
 
 double Real(const DString& s) { return s.Real(); }
+
+// "x,y" of a border line: the first two fields, when there are two. Border
+// lines come by the thousand, so they are read without splitting.
+bool Dos_Campos(const DString& valor, double& x, double& y) {
+  const char* t = valor.Texto();
+  const char* coma = std::strchr(t, ',');
+  if (!coma) return false;
+  x = DString(std::string_view(t, size_t(coma - t))).Real();
+  const char* fin = std::strchr(coma + 1, ',');
+  y = fin ? DString(std::string_view(coma + 1, size_t(fin - coma - 1))).Real() : DString(coma + 1).Real();
+  return true;
+}
 
 bool Lee_Punto(TPuntoUnion& p, const DString& valor, int coordenadas) {
   std::vector<DString> c;
@@ -263,11 +276,11 @@ bool TMapa::Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& erro
   int datum = -1;
   int num_puntos = 0;
   bool poligono_coords = false;
+  const int configurado = Datum_Configurado_Mapas();
   Poligono_Pixel.clear();
   DString linea;
   std::vector<DString> campos;
   for (;;) {
-    const int64_t inicio_linea = f.Posicion64();
     if (!Siguiente_Linea(f, linea)) {
       if (Fichero_Imagen.Es_Vacio() && Fichero_Vectorial.Es_Vacio() && Num_Submapas() == 0) {
         error = "Map does not specify a image file name.";
@@ -307,9 +320,18 @@ bool TMapa::Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& erro
         if (!Crea_Vectorial()) return false;
         if (!Mapa_Vectorial->Lee_Capas(f, error)) return false;
       } else if (linea == "<HiperMapLayers>") {
-        // The XML reader takes the element from its opening tag.
-        f.Posiciona64(inicio_linea);
-        if (!Lee_Capas_Hipermapa(nombre_mapa, f, error)) return false;
+        // The XML reader takes the element from its opening tag: the tag and
+        // the rest of the text are handed over, and the file goes on after
+        // what the element took.
+        const int64_t posicion = f.Posicion64();
+        DString resto;
+        f.Lee_Todo(resto);
+        std::string texto = "<HiperMapLayers>\r\n";
+        const int64_t prefijo = int64_t(texto.size());
+        texto.append(resto.Texto(), size_t(resto.Longitud()));
+        TFicheroQORdatos xml(MODO_LEER | MODO_TEXTO, texto.data(), int32_t(texto.size()));
+        if (!Lee_Capas_Hipermapa(nombre_mapa, xml, error)) return false;
+        f.Posiciona64(posicion + std::max<int64_t>(0, xml.Posicion64() - prefijo));
       } else if (linea == "<ContextMenu>") {
         auto* menu = new TVectorComandas;
         if (!menu->Lee_XML(f, error)) {
@@ -421,24 +443,22 @@ bool TMapa::Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& erro
           if (campos.size() >= 2) Offset_Calibracion = vector2D(Real(campos[0]), Real(campos[1]));
         }
         break;
-      case 4:
-        if (clave.Caracter(0) == 'M') {
-          Campos(valor, campos);
-          if (campos.size() >= 2) Poligono_Pixel.emplace_back(Real(campos[0]), Real(campos[1]));
+      case 4: {
+        double x, y;
+        if (clave.Caracter(0) == 'M' && Dos_Campos(valor, x, y)) Poligono_Pixel.emplace_back(x, y);
+        break;
+      }
+      case 6: {
+        double x, y;
+        if (clave.Caracter(0) == 'M' && Dos_Campos(valor, x, y)) {
+          if (!poligono_coords) Poligono_Coords.Puntos.Vacia();
+          TPuntoCoord c(x, y);
+          c.Cambia_Datum(datum, configurado);
+          Poligono_Coords.Anyade_Punto(c);
+          poligono_coords = true;
         }
         break;
-      case 6:
-        if (clave.Caracter(0) == 'M') {
-          Campos(valor, campos);
-          if (campos.size() >= 2) {
-            if (!poligono_coords) Poligono_Coords.Puntos.Vacia();
-            TPuntoCoord c(Real(campos[0]), Real(campos[1]));
-            c.Cambia_Datum(datum, Datum_Configurado_Mapas());
-            Poligono_Coords.Anyade_Punto(c);
-            poligono_coords = true;
-          }
-        }
-        break;
+      }
       default: break;
     }
   }
