@@ -317,8 +317,9 @@ bool TMapa::Limites_Calibracion(TRectangulo2D& rect) {
 
 bool TMapa::Abre_TOP50(const char* nombre, DString& error) {
   (void)nombre;
-  // The installation check of the TOP50 side library answers first.
-  error = "The TOP50 library is not installed on this system";
+  // The side library's installation check: the library does not exist on
+  // this platform, so it is never found.
+  error = "The TOP50 PlugIn has not been installed correctly. Please contact Senderix for help, ";
   return false;
 }
 

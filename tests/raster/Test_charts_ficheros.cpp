@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -645,6 +646,62 @@ TEST(Ficheros, VectorMapsThroughTheHook) {
   dxf.Fichero.Asigna(dir.File("roads.dxf").c_str());
   EXPECT_STREQ(dxf.Nombre_Fichero_Grabar().Cadena.Texto(), dir.File("roads.MPV").c_str());
   Pon_Creador_Mapa_Vectorial(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The WGS 84 fixtures against GDAL's reader of OziExplorer files: the same
+// four corners (GDAL rounds them to 7 decimals).
+TEST(Ozi, CornersAgreeWithGdal) {
+  if (!mapas_test::Hay_Programa("gdalinfo")) GTEST_SKIP() << "GDAL's gdalinfo is not installed";
+  Datum_Configurado cfg("WGS 84");
+  for (const char* f : {"ozi_native.map", "ozi_download.map", "ozi_utm_south.map"}) {
+    SCOPED_TRACE(f);
+    const std::string json = mapas_test::Salida("gdalinfo -json '" + Mapa_Fixture(f) + "' 2>/dev/null");
+    const size_t i = json.find("\"wgs84Extent\"");
+    ASSERT_NE(i, std::string::npos) << json;
+    // upper left, lower left, lower right, upper right
+    double g[4][2];
+    const char* p = json.c_str() + json.find("[[[", i) + 3;
+    for (auto& par : g) {
+      char* fin;
+      par[0] = std::strtod(p, &fin);
+      par[1] = std::strtod(fin + 1, &fin);
+      p = std::strchr(fin, '[') + 1;
+    }
+    TMapa m(nullptr);
+    DString error;
+    ASSERT_TRUE(m.Abre(Mapa_Fixture(f).c_str(), error, nullptr)) << error.Texto();
+    TPuntoCoord e[4];
+    ASSERT_TRUE(m.Esquinas(e));
+    const int orden[4] = {0, 3, 2, 1};  // ours: clockwise from the top left
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(e[orden[k]].Longitud, g[k][0], 2e-7) << k;
+      EXPECT_NEAR(e[orden[k]].Latitud, g[k][1], 2e-7) << k;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A MAP file that cannot be written leaves the user's old one as it was.
+TEST(Ozi, FailedWriteKeepsTheOldFile) {
+  Datum_Configurado cfg("WGS 84");
+  test::Temp_Dir dir;
+  const std::string f = dir.File("old.map");
+  test::Write_File(f, "the user's old map");
+  TMapa m(nullptr);
+  ASSERT_TRUE(m.Proyeccion_Mapa.Asigna_Tipo(1));
+  DString error;
+  EXPECT_FALSE(m.Gravate_Como(f.c_str(), error, nullptr));
+  EXPECT_EQ(test::Read_File(f), "the user's old map");
+  TMapa top(nullptr);
+  EXPECT_FALSE(top.Abre(dir.File("Sheet 4.top50").c_str(), error, nullptr));
+  EXPECT_EQ(std::string(error.Texto()).rfind("The TOP50 PlugIn has not been installed correctly.", 0), 0u);
 }
 
 }  // namespace
