@@ -3,6 +3,7 @@
 // the other picture calibrations.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -664,13 +665,15 @@ TEST(Ozi, CornersAgreeWithGdal) {
     ASSERT_NE(i, std::string::npos) << json;
     // upper left, lower left, lower right, upper right
     double g[4][2];
-    const char* p = json.c_str() + json.find("[[[", i) + 3;
-    for (auto& par : g) {
-      char* fin;
-      par[0] = std::strtod(p, &fin);
-      par[1] = std::strtod(fin + 1, &fin);
-      p = std::strchr(fin, '[') + 1;
-    }
+    // The numbers of the polygon, in order, whatever the layout of the JSON.
+    const char* p = json.c_str() + json.find("\"coordinates\"", i);
+    for (auto& par : g)
+      for (double& v : par) {
+        while (*p && !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '-')) ++p;
+        char* fin;
+        v = std::strtod(p, &fin);
+        p = fin;
+      }
     TMapa m(nullptr);
     DString error;
     ASSERT_TRUE(m.Abre(Mapa_Fixture(f).c_str(), error, nullptr)) << error.Texto();
