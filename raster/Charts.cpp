@@ -1,81 +1,322 @@
 #include "Charts.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "Balizas.h"
 #include "Config_gps.h"
+#include "Dib_ig.h"
 #include "Idioma_gps.h"
-#include "Punt_utm.h"
+#include "Mapa_vectorial_interfaz.h"
+#include "Vector_comandas.h"
+#include "Vol_gps.h"
 
+int Datum_Configurado_Mapas() { return config ? config->Datum.Valor() : 0; }
+
+// ---------------------------------------------------------------------------
+// Creators of vector maps and layer kinds.
 namespace {
 
-constexpr int kProyeccion_Geografica = 1;
-constexpr int kProyeccion_Mercator = 2;
-// Beyond this distance from the equator (metres) Mercator stretches too much.
-constexpr double kNorte_Polar = 8000000.0;
-
-int Datum_Configurado() { return config ? config->Datum.Valor() : 0; }
-
-bool Es_Polar(const TPuntoCoord& c) {
-  TPuntoUTM u;
-  if (!c.A_UTM(u)) return false;
-  return std::fabs(Norte_Verdadero(u.y, u.Zona)) > kNorte_Polar;
+std::mutex cerrojo_creadores;
+TCreadorMapaVectorial creador_vectorial = nullptr;
+std::vector<std::pair<int, TCreadorCapa>>& Creadores_Capa() {
+  static std::vector<std::pair<int, TCreadorCapa>> lista;
+  return lista;
 }
+
+TElementoGPS* Crea_Track(TElementoGPS* padre) { return new TVolGPS(padre); }
+TElementoGPS* Crea_Balizas(TElementoGPS* padre) { return new TBalizas(padre); }
+TElementoGPS* Crea_Mapa(TElementoGPS* padre) { return new TMapa(padre); }
 
 }  // namespace
 
+void Pon_Creador_Mapa_Vectorial(TCreadorMapaVectorial creador) {
+  std::lock_guard<std::mutex> l(cerrojo_creadores);
+  creador_vectorial = creador;
+}
+
+TMapaVectorialInterfaz* Crea_Mapa_Vectorial_Fichero(const char* nombre, TElementoGPS* padre) {
+  TCreadorMapaVectorial c;
+  {
+    std::lock_guard<std::mutex> l(cerrojo_creadores);
+    c = creador_vectorial;
+  }
+  return c ? c(nombre, padre) : nullptr;
+}
+
+void Registra_Creador_Capa(int tipo, TCreadorCapa creador) {
+  std::lock_guard<std::mutex> l(cerrojo_creadores);
+  auto& lista = Creadores_Capa();
+  lista.erase(std::remove_if(lista.begin(), lista.end(), [tipo](const auto& p) { return p.first == tipo; }),
+              lista.end());
+  if (creador) lista.emplace_back(tipo, creador);
+}
+
+TElementoGPS* Crea_Capa(int tipo, TElementoGPS* padre) {
+  TCreadorCapa c = nullptr;
+  switch (tipo) {
+    case TIPO_ELEM_VUELO: c = Crea_Track; break;
+    case TIPO_ELEM_BALIZAS: c = Crea_Balizas; break;
+    case TIPO_ELEM_MAPA: c = Crea_Mapa; break;
+    default: {
+      std::lock_guard<std::mutex> l(cerrojo_creadores);
+      for (const auto& p : Creadores_Capa())
+        if (p.first == tipo) c = p.second;
+    }
+  }
+  return c ? c(padre) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
-TMapa::TMapa(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_MAPA, padre) {}
+TPuntosUnion::TPuntosUnion() : VectorP<TPuntoUnion>(2, 8, true) {
+  Nuevo();
+  Nuevo();
+}
 
-TMapa::~TMapa() = default;
+TPuntoUnion& TPuntosUnion::Nuevo() {
+  auto* p = new TPuntoUnion;
+  Inserta(p);
+  return *p;
+}
 
-bool TMapa::Calibra_Rectangulo(const TRectCoord& rect, int ancho, int alto, const TProyeccion* proyeccion) {
-  Calibrado = false;
-  Datum = Datum_Configurado();
-  TPuntoCoord c1, c2;
-  rect.Esquina_1(c1);
-  rect.Esquina_2(c2);
-  Calibracion[0].Coordenada = c1;
-  Calibracion[1].Coordenada = c2;
-  // The northing is measured from the equator: a southern UTM northing
-  // carries the false northing and would make the tropics look polar.
-  const bool polar = Es_Polar(c1) || Es_Polar(c2);
-  if (proyeccion && (proyeccion->Esta_Vacia() || (proyeccion->Tipo() == kProyeccion_Mercator && polar)))
-    proyeccion = nullptr;
-  if (proyeccion)
-    Proyeccion_Mapa.Copia(proyeccion);
-  else if (!Proyeccion_Mapa.Asigna_Tipo(polar ? kProyeccion_Geografica : kProyeccion_Mercator))
-    return false;
+// ---------------------------------------------------------------------------
+TGestorSubcharts::~TGestorSubcharts() {
+  for (Entrada& e : entradas_) delete e.submapa;
+}
 
-  for (TPuntoCalibracion& p : Calibracion) {
-    p.Pixel_X = p.Pixel_Y = 0;
-    if (!Proyeccion_Mapa.Grados_a_XY(p.Coordenada, p.Proyectado, Datum)) return false;
+TMapa* TGestorSubcharts::Submapa_Thread() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  const auto yo = std::this_thread::get_id();
+  for (const Entrada& e : entradas_)
+    if (e.hilo == yo) return e.submapa;
+  return nullptr;
+}
+
+void TGestorSubcharts::Pon_Submapa(TMapa* submapa) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  const auto yo = std::this_thread::get_id();
+  for (Entrada& e : entradas_)
+    if (e.hilo == yo) {
+      if (e.submapa != submapa) {
+        delete e.submapa;
+        e.submapa = submapa;
+      }
+      return;
+    }
+  entradas_.push_back({submapa, yo});
+}
+
+void TGestorSubcharts::Quita_Submapa(TMapa* submapa) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  const auto yo = std::this_thread::get_id();
+  for (size_t i = entradas_.size(); i-- > 0;)
+    if (entradas_[i].hilo == yo) {
+      if (entradas_[i].submapa != submapa) break;
+      delete entradas_[i].submapa;
+      entradas_.erase(entradas_.begin() + long(i));
+      return;
+    }
+  throw "GRAVE ERROR";
+}
+
+int TGestorSubcharts::Num_Entradas() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  return int(entradas_.size());
+}
+
+// ---------------------------------------------------------------------------
+TMapa::TMapa(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_MAPA, padre), Poligono_Coords(nullptr) {
+  Subcharts = std::make_unique<TGestorSubcharts>(this);
+  Poligono_Coords.Tipo_Polilinea = 6;
+  datum_trabajo_ = Datum_Configurado_Mapas();
+}
+
+TMapa::~TMapa() {
+  Libera_Imagen();
+  Guarda_Balizas_Mapa();
+  Subcharts.reset();
+  Proyeccion_Mapa.Borra_Proyeccion();
+  delete Mapa_Vectorial;
+  delete Submapas;
+  delete Balizas_Mapa;
+  delete Track_Mapa;
+  delete Menu_Contextual;
+}
+
+void TMapa::Limpia() {
+  Fichero.Cadena.Vacia();
+  Fichero_Imagen.Cadena.Vacia();
+  Fichero_Vectorial.Cadena.Vacia();
+  delete Track_Mapa;
+  Track_Mapa = nullptr;
+  Guarda_Balizas_Mapa();
+  delete Balizas_Mapa;
+  Balizas_Mapa = nullptr;
+  Libera_Imagen();
+  Punto_Seleccionado = -1;
+  delete Mapa_Vectorial;
+  Mapa_Vectorial = nullptr;
+  delete Submapas;
+  Submapas = nullptr;
+  Cargado_Visualizacion = false;
+  Offset_Calibracion = vector2D(0, 0);
+  Remoto = false;
+  Desmarca_Modificado();
+}
+
+void TMapa::Libera_Imagen_Girada() {
+  if (Imagen_Girada != Imagen) delete Imagen_Girada;
+  Imagen_Girada = nullptr;
+}
+
+void TMapa::Libera_Imagen() {
+  Libera_Imagen_Girada();
+  delete Imagen;
+  Imagen = nullptr;
+}
+
+void TMapa::Guarda_Balizas_Mapa() {
+  if (Balizas_Mapa && Balizas_Mapa->Esta_Modificado()) {
+    DString error;
+    Balizas_Mapa->Gravate(error, nullptr);
   }
-  float dx = static_cast<float>(Calibracion[0].Proyectado.x - Calibracion[1].Proyectado.x);
-  float dy = static_cast<float>(Calibracion[0].Proyectado.y - Calibracion[1].Proyectado.y);
-  if (std::fabs(dx) < 0.0001f) dx = 0.0001f;
-  if (std::fabs(dy) < 0.0001f) dy = 0.0001f;
-  const double sx = ancho / std::fabs(dx);
-  const double sy = alto / std::fabs(dy);
-  if (sy <= sx) {
-    if (sx < 1e-8) return false;
-    Calibracion[1].Pixel_X = ancho * sy / sx;
-    Calibracion[0].Pixel_Y = alto;
-    Ancho = static_cast<int32_t>(ancho * sy / sx);
-    Alto = alto;
-  } else {
-    if (sy < 1e-8) return false;
-    Calibracion[0].Pixel_Y = alto * sx / sy;
-    Calibracion[1].Pixel_X = ancho;
-    Ancho = ancho;
-    Alto = static_cast<int32_t>(alto * sx / sy);
+}
+
+TMapaVectorialInterfaz* TMapa::Crea_Vectorial() {
+  if (!Mapa_Vectorial) Mapa_Vectorial = Crea_Mapa_Vectorial_Fichero(Fichero_Vectorial.Cadena.Texto(), this);
+  return Mapa_Vectorial;
+}
+
+bool TMapa::Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor) {
+  Ultima_Carga.Pon_Ahora();
+  if (Num_Submapas() > 0) {
+    bool ok = true;
+    TRectCoord r;
+    for (TMapa* m : Submapas->Mapas) {
+      if (!m) continue;
+      bool falta = false;
+      ok = m->Carga(flags, error, falta, fondo, monitor) && ok;
+      m->Anyade_Limites(r);
+    }
+    if (!ok) {
+      falta_fichero = false;
+      return false;
+    }
+    TMapa& primero = Submapas->Mapas.Elem(Submapas->Mapas.Primer_Indice());
+    const bool hecho = Calibra_Rectangulo(r, 10000, 10000, &primero.Proyeccion_Mapa);
+    Virtual = false;
+    return hecho;
   }
-  if (Num_Submapas == 0) {
-    Virtual = true;
-    Fichero.Asigna(Idioma_Mapas.Texto(143));
-    Fichero_Imagen.Vacia();
-  }
-  Calibrado = true;
+  if (!Fichero_Imagen.Es_Vacio() && !Abre_Imagen(flags, error, fondo, falta_fichero, monitor)) return false;
+  if (!Fichero_Vectorial.Es_Vacio() && !Abre_Vectorial_Datos(flags, error, fondo, monitor)) return false;
+  if (flags & 4) Cargado_Visualizacion = true;
   return true;
+}
+
+void TMapa::Carga_Ficheros_Asociados() {
+  Guarda_Balizas_Mapa();
+  delete Balizas_Mapa;
+  Balizas_Mapa = nullptr;
+  delete Track_Mapa;
+  Track_Mapa = nullptr;
+  if (Fichero.Es_Vacio()) return;
+  TStringNomFitx mmk(Fichero);
+  mmk.Cambia_Extension("MMK");
+  DString error;
+  if (mmk.Existe()) {
+    Balizas_Mapa = new TBalizas(this);
+    if (!Balizas_Mapa->Abre(mmk.Cadena.Texto(), error, nullptr)) {
+      delete Balizas_Mapa;
+      Balizas_Mapa = nullptr;
+    }
+  }
+  TStringNomFitx ple(Fichero);
+  ple.Cambia_Extension("PLE");
+  if (ple.Existe()) {
+    Track_Mapa = new TVolGPS(this);
+    if (!Track_Mapa->Abre(ple.Cadena.Texto(), error, nullptr)) {
+      delete Track_Mapa;
+      Track_Mapa = nullptr;
+    }
+  }
+}
+
+int64_t TMapa::Memoria_Usada(bool incluye_no_cargadas) {
+  int64_t n = 772 + 143 * int64_t(Puntos.Num()) + 24 * int64_t(Poligono_Coords.Num_Puntos()) +
+              20 * int64_t(Poligono_Pixel.size());
+  if (Imagen) {
+    n += Imagen->Tamano_Bits();
+    if (Imagen_Girada && Imagen_Girada != Imagen) n += Imagen_Girada->Tamano_Bits();
+  } else if (incluye_no_cargadas) {
+    n += Memoria_Imagen();
+  }
+  if (Mapa_Vectorial) n += Mapa_Vectorial->Memoria_Vectorial();
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+void TMapa::Texto_Info(DString& texto, int indice) {
+  if (Mapa_Vectorial) {
+    Mapa_Vectorial->Texto_Info(texto, indice);
+    return;
+  }
+  texto.Vacia();
+  if (!Imagen) return;
+  texto = Fichero.Nombre();
+  if (indice >= 0) texto.Formatea("%s\r\n(%d)", Fichero.Nombre().Texto(), indice + 1);
+}
+
+void TMapa::Nombre(DString& texto) {
+  texto = Fichero.Nombre();
+  if (Num_Submapas() > 0 && texto == "mainfile.imp") {
+    TStringNomFitx carpeta(Fichero.Directorio());
+    if (carpeta.Es_Extension("hmap")) texto = carpeta.Nombre();
+  }
+}
+
+bool TMapa::Esta_Vacio() {
+  if (Virtual) return true;
+  if (Num_Submapas() > 0) return false;
+  if (Fichero.Cadena == Idioma_Mapas.Texto(143)) return true;
+  return Fichero.Es_Vacio() && Fichero_Imagen.Es_Vacio();
+}
+
+void TMapa::Cambia_Datum(int de, int a) {
+  if (Mapa_Vectorial) Mapa_Vectorial->Cambia_Datum(de, a);
+  if (Balizas_Mapa) Balizas_Mapa->Cambia_Datum(de, a);
+  if (Track_Mapa) Track_Mapa->Cambia_Datum(de, a);
+  if (Num_Submapas() > 0)
+    for (TMapa* m : Submapas->Mapas)
+      if (m) m->Cambia_Datum(de, a);
+  DString error;
+  if (Calcula_Puntos_Datum(a, error)) Crea_Matriz_Transformacion();
+  // The coordinate border follows the pixels, which do not move.
+  if (!Poligono_Pixel.empty() && Fichero_Vectorial.Es_Vacio())
+    Poligono_Pixel_a_Coords();
+  else
+    Poligono_Coords.Cambia_Datum(de, a);
+}
+
+void TMapa::Icono(int& indice, DString& fichero) {
+  fichero.Vacia();
+  if (Fichero.Es_Extension("zdem") || Fichero.Es_Extension("hdr")) {
+    indice = 1;
+    return;
+  }
+  if (Padre() && Padre()->Tipo == TIPO_ELEM_DEM && Padre()->Padre()) {
+    Padre()->Padre()->Icono(indice, fichero);
+    return;
+  }
+  const char* n = Fichero_Imagen.Cadena.Texto();
+  const bool remoto = Remoto || std::strncmp(n, "http://", 7) == 0 || std::strncmp(n, "ecwp://", 7) == 0;
+  indice = remoto ? 13 : 2;
+}
+
+TStringNomFitx TMapa::Nombre_Fichero_Grabar() {
+  if (!Mapa_Vectorial || Fichero.Es_Extension("MPV") || Fichero.Es_Extension("IMP")) return Fichero;
+  TStringNomFitx n(Fichero);
+  n.Cambia_Extension("MPV");
+  return n;
 }
 
 bool TMapa::Proyeccion(TProyeccion& proyeccion) {
@@ -84,60 +325,15 @@ bool TMapa::Proyeccion(TProyeccion& proyeccion) {
   return true;
 }
 
-bool TMapa::Pixel_a_Coord(double x, double y, TPuntoCoord& c) const {
-  const TPuntoCalibracion& a = Calibracion[0];
-  const TPuntoCalibracion& b = Calibracion[1];
-  if (!Calibrado || a.Pixel_X == b.Pixel_X || a.Pixel_Y == b.Pixel_Y) return false;
-  const vector2D xy(a.Proyectado.x + (x - a.Pixel_X) * (b.Proyectado.x - a.Proyectado.x) / (b.Pixel_X - a.Pixel_X),
-                    a.Proyectado.y + (y - a.Pixel_Y) * (b.Proyectado.y - a.Proyectado.y) / (b.Pixel_Y - a.Pixel_Y));
-  return Proyeccion_Mapa.XY_a_Grados(xy, c, Datum);
+void TMapa::Lista_Ficheros(Vector<TStringNomFitx>& ficheros) {
+  ficheros.Inserta(&Fichero);
+  if (!Fichero_Imagen.Es_Vacio()) ficheros.Inserta(&Fichero_Imagen);
+  if (!Submapas) return;
+  for (TMapa* m : Submapas->Mapas)
+    if (m) m->Lista_Ficheros(ficheros);
+  for (TElementoGPS* e : Submapas->Otros)
+    if (e) e->Lista_Ficheros(ficheros);
 }
-
-double TMapa::Metros_Pixel() const {
-  if (!Calibrado) return 0;
-  const TPuntoCalibracion& a = Calibracion[0];
-  const TPuntoCalibracion& b = Calibracion[1];
-  const double pixeles = std::hypot(a.Pixel_X - b.Pixel_X, a.Pixel_Y - b.Pixel_Y);
-  const double metros = a.Coordenada.Distancia(b.Coordenada, 0);
-  if (pixeles <= 0 || metros <= 0) return 0;
-  return metros / pixeles;
-}
-
-double TMapa::Resolucion() const {
-  const double m = Metros_Pixel();
-  return m > 0 ? 1.0 / m : 1.0;
-}
-
-bool TMapa::Esquinas(TPuntoCoord esquinas[4]) const {
-  return Pixel_a_Coord(0, 0, esquinas[0]) && Pixel_a_Coord(Ancho, 0, esquinas[1]) &&
-         Pixel_a_Coord(Ancho, Alto, esquinas[2]) && Pixel_a_Coord(0, Alto, esquinas[3]);
-}
-
-bool TMapa::Contiene(const TPuntoCoord& c) const {
-  TPuntoCoord e[4];
-  if (!Esquinas(e)) return false;
-  TRectCoord r;
-  for (const TPuntoCoord& p : e) r.Anyade_Punto(p);
-  return r.Contiene(c);
-}
-
-bool TMapa::Anyade_Limites(TRectCoord& rect) {
-  if (Esta_Vacio()) return false;
-  TPuntoCoord e[4];
-  if (!Esquinas(e)) return false;
-  for (const TPuntoCoord& p : e) rect.Anyade_Punto(p);
-  return true;
-}
-
-void TMapa::Cambia_Datum(int datum_origen, int datum_destino) {
-  for (TPuntoCalibracion& p : Calibracion) {
-    p.Coordenada.Cambia_Datum(datum_origen, datum_destino);
-    if (Calibrado) Proyeccion_Mapa.Grados_a_XY(p.Coordenada, p.Proyectado, datum_destino);
-  }
-  Datum = datum_destino;
-}
-
-void TMapa::Nombre(DString& texto) { texto.Asigna_Texto(Fichero.Nombre().Texto()); }
 
 // ---------------------------------------------------------------------------
 TCjtoCharts::TCjtoCharts(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_CJTO_CHARTS, padre) {}
@@ -151,20 +347,20 @@ TMapa* TCjtoCharts::Primer_Mapa() {
 
 double TCjtoCharts::Resolucion_Actual() {
   TMapa* m = Primer_Mapa();
-  return m ? m->Resolucion() : 1.0;
+  return m ? m->Pixeles_Metro() : 1.0;
 }
 
 double TCjtoCharts::Resolucion_Maxima() {
   double r = 0;
   for (TMapa* m : Mapas)
-    if (m && m->Resolucion() > r) r = m->Resolucion();
+    if (m && m->Pixeles_Metro() > r) r = m->Pixeles_Metro();
   return r > 0 ? r : 1.0;
 }
 
 int64_t TCjtoCharts::Memoria() const {
   int64_t n = 0;
-  for (const TMapa* m : Mapas)
-    if (m) n += m->Memoria();
+  for (TMapa* m : Mapas)
+    if (m) n += m->Memoria_Usada(false);
   return n;
 }
 
@@ -202,7 +398,7 @@ void TCjtoCharts::Cierra_Todos() {
     TMapa& m = Mapas.Elem(Mapas.Primer_Indice());
     m.Virtual = true;
     m.Fichero.Asigna(Idioma_Mapas.Texto(143));
-    m.Fichero_Imagen.Vacia();
+    m.Fichero_Imagen.Cadena.Vacia();
   }
 }
 
@@ -220,7 +416,7 @@ bool TCjtoCharts::Busca_Geocode(const char*, const char*, const char*, TPuntoCoo
 bool TCjtoCharts::Anyade_Limites(TRectCoord& rect) {
   bool hay = false;
   for (TMapa* m : Mapas)
-    if (m && m->Anyade_Limites(rect)) hay = true;
+    if (m && !m->Esta_Vacio() && m->Anyade_Limites(rect)) hay = true;
   return hay;
 }
 
@@ -237,7 +433,7 @@ bool TCjtoCharts::Contiene_Elemento(const TElementoGPS* elem) {
 
 bool TCjtoCharts::Retorna_Val_Campo_Global(int id, TValCampo& v, bool, bool) {
   if (id != 824 && id != 838) return false;
-  const double mb = (id == 824 ? Memoria() : 0) * 1e-6;
+  const double mb = double(id == 824 ? Memoria() : 0) * 1e-6;
   v.Pon_Valor(mb);
   v.Texto.Formatea("%.1f MB", mb);
   return true;

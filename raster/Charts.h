@@ -1,29 +1,114 @@
 #pragma once
-// Calibrated raster maps and the document's chart set. So far a map is only
-// its calibration: the projection and base rotation it hands to a drawing
-// context, the two calibration points and the picture size. A map without a
-// picture of its own can be calibrated on a rectangle; the empty reference
-// map of a document without maps is such a virtual map, and it counts as
-// empty. The chart set keeps the maps in load order (the last one is the
-// current map) and answers the extent, membership, resolution and memory of
-// the maps it holds. Map pictures are neither read nor drawn yet.
+// Calibrated raster maps. A map ties a picture to the earth through its
+// calibration points: each joins a pixel of the picture to a coordinate given
+// in the map's datum. From the points the map fits a pair of affine
+// transforms between pixels (y down) and projected coordinates in its
+// projection, and converts between pixels, projected coordinates and degrees
+// of the configured datum. Maps are read from and written to the program's
+// IMP definitions, OziExplorer MAP files, HMAP multi-layer containers, world
+// files and the calibrations pictures carry; they are opened and saved by the
+// extension of the file name. A map may carry a vector map and child maps
+// (a multi-layer map), companion waypoint ("MMK") and track ("PLE") files and
+// a border polygon that marks its useful area.
+//
+// The chart set keeps the maps of a document in load order (the last one is
+// the current map) and answers their extent, membership, resolution and memory.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "Elemento_gps.h"
+#include "Polilineas.h"
 #include "Proyeccion.h"
 #include "Punt_coords.h"
 #include "Rect_coord.h"
+#include "Temps.h"
+#include "Vectores.h"
 #include "Vectorq.h"
 
 class IDC_Senderix;
 class TMonitorProc;
 class TRelieves;
+class TDibIG;
+class TBalizas;
+class TVolGPS;
+class TVectorComandas;
+class TMapaVectorialInterfaz;
+class TFicheroQOR;
+class TMapa;
 
-// One calibration point: its map coordinate and its pixel on the picture.
-struct TPuntoCalibracion {
-  TPuntoCoord Coordenada;
-  double Pixel_X = 0, Pixel_Y = 0;
-  vector2D Proyectado{0, 0};  // the coordinate in the map's projection
+// One calibration point.
+class TPuntoUnion {
+ public:
+  vector2D Pixel{-1, -1};            // in the picture; below -0.5 unset
+  vector2D Pixel_Trabajo{0, 0};      // the pixel with y negated, for the fits
+  TPuntoCoordProy Coordenada;        // as given, in the map's datum
+  TPuntoCoordProy Coordenada_Trabajo;  // in the configured datum
+  vector2D Proyectado{0, 0};         // the working coordinate in the map's projection
+  vector2D Proyectado_Dado{-1, -1};  // projected coordinate as read (projected calibrations)
+  bool Activo = true;
+
+  // Used by the fits: enabled and both pixel coordinates at least -0.5.
+  bool Es_Valido() const { return Activo && Pixel.x >= -0.5 && Pixel.y >= -0.5; }
+  // An untouched new point.
+  bool Esta_Vacio() const { return Pixel.x <= -0.5 && Pixel.y <= -0.5 && !Activo; }
+};
+
+class TPuntosUnion : public VectorP<TPuntoUnion> {
+ public:
+  TPuntosUnion();
+  // Appends a new point and returns it.
+  TPuntoUnion& Nuevo();
+  TPuntoUnion& Punto(int i) { return Elem(Primer_Indice() + i); }
+  const TPuntoUnion& Punto(int i) const { return Elem_Const(Primer_Indice() + i); }
+  bool Hay(int i) const { return Existe(Primer_Indice() + i); }
+  int Num() const { return Num_Elems(); }
+};
+
+// The layers of a multi-layer map: maps, and other elements (tracks,
+// waypoints, photo folders). Owns them.
+class TVecSubMapas {
+ public:
+  VectorP<TMapa> Mapas{10, 10, true};
+  VectorP<TElementoGPS> Otros{3, 10, true};
+};
+
+// The sub-charts of a map, one per drawing thread. Several threads draw, so
+// the registry is locked.
+class TGestorSubcharts {
+ public:
+  explicit TGestorSubcharts(TMapa* mapa) : mapa_(mapa) {}
+  ~TGestorSubcharts();
+  TGestorSubcharts(const TGestorSubcharts&) = delete;
+  TGestorSubcharts& operator=(const TGestorSubcharts&) = delete;
+
+  TMapa* Submapa_Thread();
+  // Takes the sub-chart; the thread's previous one is deleted.
+  void Pon_Submapa(TMapa* submapa);
+  // Deletes the thread's sub-chart; throws "GRAVE ERROR" when it is not this one.
+  void Quita_Submapa(TMapa* submapa);
+  int Num_Entradas();
+
+ private:
+  struct Entrada {
+    TMapa* submapa;
+    std::thread::id hilo;
+  };
+  TMapa* mapa_;
+  std::recursive_mutex cerrojo_;
+  std::vector<Entrada> entradas_;
+};
+
+// The georeference block of ECW headers and of the ECW writer.
+struct TDatosCalibracionECW {
+  int32_t Unidades = 0;  // 1 projection units, 2 degrees
+  double Celda_X = 0, Celda_Y = 0;
+  double Origen_X = 0, Origen_Y = 0;
+  DString Datum;
+  DString Proyeccion;
+  int32_t Ancho = 0, Alto = 0;
 };
 
 class TMapa : public TElementoGPS {
@@ -31,48 +116,192 @@ class TMapa : public TElementoGPS {
   explicit TMapa(TElementoGPS* padre);
   ~TMapa() override;
 
-  // Calibrates the map on the rectangle for a picture of at most ancho x alto
-  // pixels that keeps the rectangle's proportions. Without a projection (or
-  // with Mercator on a polar rectangle) the map takes Mercator, or geographic
-  // when either corner lies more than 8,000,000 m from the equator. A map
-  // without sub-maps becomes virtual. False when the rectangle cannot be
-  // projected or is degenerate.
-  bool Calibra_Rectangulo(const TRectCoord& rect, int ancho, int alto, const TProyeccion* proyeccion);
+  // ---- chart base
+  TStringNomFitx Fichero_Imagen;    // "Bitmap"
+  TStringNomFitx Fichero_Vectorial;  // "VectorMap"
+  TPuntosUnion Puntos;
+  int32_t Ancho = -1, Alto = -1;     // picture size; -1 until known
+  int32_t Datum = 0;                 // index in the datum list
+  TProyeccion Proyeccion_Mapa;
+  std::unique_ptr<TProyeccion> Proyeccion_Vista_Mapa;  // "ProjectionToView"
+  TPolilineaCoords Poligono_Coords;  // border, configured datum
+  std::vector<vector2D> Poligono_Pixel;  // border in pixels
+  int32_t Bits_Pixel = 0;
+  bool Ajuste_Ejes = false;          // two points: separate axis scales, no rotation
+  bool Mapa_Activo = false;
+  bool Imagen_Plana = false;         // plain picture: x, y are the coordinates
+  vector2D Offset_Calibracion{0, 0};
+  int64_t Uso_Memoria = -1;          // "MemoryUse"; -1 estimate
+  bool Remoto = false;
+  TMatriz3 Matriz_P;                 // projected -> working pixel (y up)
+  TMatriz3 Matriz_Q;                 // its inverse
+  double Error_Calibracion = 0;
+  bool Mapa_Mundo = false;
 
-  // The map's projection for a drawing context; false when it has none.
-  bool Proyeccion(TProyeccion& proyeccion) override;
-  // Radians the picture is turned against the projection's grid.
+  // ---- map
+  TBalizas* Balizas_Mapa = nullptr;  // "MMK"
+  TVolGPS* Track_Mapa = nullptr;     // "PLE"
+  TMapaVectorialInterfaz* Mapa_Vectorial = nullptr;
+  bool Transparente = false;
+  int32_t Color_Transparente = -1;
+  uint8_t Tolerancia_Transparente = 0;
+  double Opacidad = 1.0;
+  double Periodo_Recarga = 0;        // seconds; 0 never
+  TTempsUTC Ultima_Carga;
+  TDibIG* Imagen = nullptr;
+  TDibIG* Imagen_Girada = nullptr;
+  std::unique_ptr<TGestorSubcharts> Subcharts;
+  double Angulo_Giro = 0;
+  int32_t Punto_Seleccionado = -1;
+  bool Calibracion_Proyectada = false;
+  TVectorComandas* Menu_Contextual = nullptr;
+  float Max_Zoom = -1.0f, Min_Zoom = -1.0f;
+  bool Virtual = false;
+  bool Cargado_Visualizacion = false;
+  DString Mensaje_Carga;
+  TVecSubMapas* Submapas = nullptr;
+  // The north angle of the calibration (radians), for the viewer's base rotation.
   double Rotacion_Base = 0.0;
 
-  // Metres covered by one pixel along the calibration diagonal; 0 when not
-  // calibrated.
-  double Metros_Pixel() const;
-  // Pixels per metre (the inverse); 1 when not calibrated.
-  double Resolucion() const;
-  // The four corners, clockwise from the top left; false when not calibrated.
+  // ---- model (Charts.cpp)
+  int Num_Submapas() const { return Submapas ? Submapas->Mapas.Num_Elems() : 0; }
+  void Limpia();
+  void Libera_Imagen_Girada();
+  void Libera_Imagen();
+  // flags 2 asynchronous (synchronous here until the loading thread exists),
+  // bit 4 loaded for display.
+  virtual bool Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor);
+  virtual int Gancho_1() { return 0; }
+  virtual int Gancho_2() { return 0; }
+  void Carga_Ficheros_Asociados();
+  TProyeccion& Proyeccion_Vista() { return Proyeccion_Vista_Mapa ? *Proyeccion_Vista_Mapa : Proyeccion_Mapa; }
+  int64_t Memoria_Usada(bool incluye_no_cargadas);
+  bool Tiene_Imagen() const { return Imagen != nullptr; }
+  bool Tiene_Vectorial() const { return Mapa_Vectorial != nullptr; }
+  void Guarda_Balizas_Mapa();
+  TMapaVectorialInterfaz* Crea_Vectorial();
+
+  // ---- calibration and transforms (Charts_calibracion.cpp)
+  bool Calcula_Puntos_Proyectados(DString& error);
+  bool Deriva_Coordenadas(DString& error);
+  bool Crea_Matriz_Transformacion();
+  void Reinicia_Matrices();
+  bool Coordenada_a_Proyeccion(const TPuntoCoordProy& c, vector2D& p) const;
+  bool Proyeccion_a_Coordenada(const vector2D& p, TPuntoCoordProy& c) const;
+  vector2D Proyeccion_a_Pixel(const vector2D& p) const;
+  vector3D Pixel_a_Proyeccion(const vector2D& pixel) const;
+  bool Coordenada_a_Pixel(const TPuntoCoord& c, vector2D& pixel) const;
+  bool Pixel_a_Coordenada(const vector2D& pixel, TPuntoCoord& c) const;
   bool Esquinas(TPuntoCoord esquinas[4]) const;
-  bool Contiene(const TPuntoCoord& c) const;
-  // Bytes held by the picture.
-  int64_t Memoria() const { return 0; }
+  bool Puntos_Medios(TPuntoCoord medios[4]) const;
+  bool Contiene(const TPuntoCoord& c, const TProyeccion* proyeccion = nullptr) const;
+  double Pixeles_Metro_Calibracion() const;
+  double Pixeles_Metro() const;
+  double Metros_Pixel() const;
+  bool Calcula_Error_Calibracion(DString& error);
+  void Matriz_Pantalla(TMatriz3& m, double& angulo) const;
+  int Punto_Calibracion_En(IDC_Senderix& dc, int distancia, const TPointIG& punto);
+  bool Calibra_Tres_Puntos(const TPuntoCoord c[3], const vector2D pixeles[3], const TProyeccion* proyeccion);
+  void Actualiza_Mapa_Mundo();
 
-  bool Esta_Vacio() override { return Virtual || !Calibrado; }
-  bool Anyade_Limites(TRectCoord& rect) override;
-  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  // ---- IMP definitions (Charts_imp.cpp)
+  bool Lee_IMP(const char* nombre, DString& error);
+  bool Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& error, bool& valido);
+  bool Escribe_IMP(TFicheroQOR& f, DString& error);
+  bool IMP_A_Texto(DString& texto, DString& error);
+  bool Lee_Calibracion_Texto(const char* nombre, const char* texto, DString& error, bool& valido);
+
+  // ---- information (Charts_info.cpp)
+  double Angulo_Rotacion() const;
+  int64_t Memoria_Imagen();
+  void Actualiza_Bits_Pixel();
+  uint32_t Color_Pixel(const TPuntoCoord& c) const;
+  void Tras_Cargar_Imagen();
+  void Poligono_Pixel_Defecto();
+  void Poligono_Pixel_a_Coords();
+  void Poligono_Coords_a_Pixel();
+  void Pinta_Punto_Calibracion(IDC_Senderix& dc, int indice, bool en_coordenada);
+  bool operator<(const TMapa& o) const;
+  bool operator==(const TMapa& o) const;
+
+  // ---- opening and saving (Charts_abrir.cpp)
+  bool Nombre_Imagen(TStringNomFitx& nombre) const;
+  bool Abre_Imagen(int flags, DString& error, bool fondo, bool& falta_fichero, TMonitorProc* monitor);
+  bool Calibra_ECW(const char* nombre, DString& error, bool& calibrado);
+  bool Abre_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Calibra_Vectorial();
+  bool Abre_Vectorial_Datos(int flags, DString& error, bool fondo, TMonitorProc* monitor);
+  TStringNomFitx Resuelve_Nombre(const char* nombre) const;
+  bool Graba_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Graba_Raster(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Graba_IMP(const char* nombre, DString& error);
+  bool Graba_Imagen(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Graba_ECW(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Graba_RMAP(const char* nombre, DString& error, TMonitorProc* monitor);
+
+  // ---- OziExplorer (Charts_ozi.cpp)
+  bool Lee_Ozi(const char* nombre, DString& error);
+  bool Escribe_Ozi(const char* nombre, DString& error);
+
+  // ---- multi-layer maps, rectangle calibration (Charts_hmap.cpp)
+  bool Graba_HMAP(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Lee_HMAP(const char* nombre, DString& error);
+  bool Calibra_Rectangulo(const TRectCoord& rect, int ancho, int alto, const TProyeccion* proyeccion);
+
+  // ---- world files and picture calibrations (Charts_world.cpp)
+  bool Lee_Calibracion_Externa(const char* nombre, DString& error, bool& completo);
+  bool Lee_Calibracion_World(const char* nombre, DString& error, int ancho, int alto);
+  bool Lee_Calibracion_INF(const char* nombre, DString& error);
+  bool Lee_Calibracion_INI(const char* nombre, DString& error);
+  bool Lee_Calibracion_TAB(const char* nombre, DString& error);
+  bool Graba_Calibracion_World(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Lee_Calibracion_SID(const char* nombre, DString& error);
+  bool Abre_SID(const char* nombre, DString& error);
+  bool Lee_Calibracion_PlugIn(const char* nombre, DString& error, bool& valido);
+  bool Calcula_Calibracion_ECW(TDatosCalibracionECW& datos, bool& utilizable, DString& error);
+  bool Limites_Calibracion(TRectangulo2D& rect);
+  bool Abre_TOP50(const char* nombre, DString& error);
+  bool Guarda_ECW_Calibrado(const char* nombre, double ratio, bool& con_calibracion, DString& error,
+                            TMonitorProc* monitor);
+
+  // ---- element operations
+  void Texto_Info(DString& texto, int indice) override;
   void Nombre(DString& texto) override;
-
-  bool Virtual = false;
-  bool Calibrado = false;
-  int32_t Datum = 0;
-  int32_t Ancho = 0, Alto = 0;
-  TPuntoCalibracion Calibracion[2];
-  TProyeccion Proyeccion_Mapa;
-  int32_t Num_Submapas = 0;
-  DString Fichero_Imagen;
+  bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  bool Abre(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  bool Esta_Vacio() override;
+  TStringNomFitx Nombre_Fichero_Grabar() override;
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  bool Anyade_Limites(TRectCoord& rect) override;
+  void Icono(int& indice, DString& fichero) override;
+  int Comandas_Portapapeles() override { return 15; }
+  void Lista_Ficheros(Vector<TStringNomFitx>& ficheros) override;
+  bool Proyeccion(TProyeccion& proyeccion) override;
 
  private:
-  // Projected x, y of a pixel and back, through the two calibration points.
-  bool Pixel_a_Coord(double x, double y, TPuntoCoord& c) const;
+  bool Calcula_Puntos_Datum(int datum_trabajo, DString& error);
+  bool Abre_Por_Extension(const char* nombre, DString& error, TMonitorProc* monitor);
+  bool Abre_ECW_JP2(const char* nombre, DString& error);
+  bool Abre_RMAP(const char* nombre, DString& error);
+  bool Lee_IMP_Lineas(const char* nombre, TFicheroQOR& f, const DString& primera, DString& error);
+  bool Lee_Capas_Hipermapa(const char* nombre_mapa, TFicheroQOR& f, DString& error);
+  bool Ejecuta_Ozi_Calibracion(DString& error, bool& fallo_proyectados);
+  void Escribe_Capas_Hipermapa(TFicheroQOR& f);
+
+  // The datum index the working coordinates are in (the configured one when
+  // they were computed).
+  int datum_trabajo_ = 0;
 };
+
+// The configured datum's index (0 without settings).
+int Datum_Configurado_Mapas();
+
+// The calibration a map plug-in extracts from a picture (MrSID sheets and
+// the plug-ins' own map types), as the text of an IMP definition. The
+// plug-in services install it at start-up; without it no picture has one.
+using TLectorCalibracionPlugIn = bool (*)(const char* fichero, DString& texto_imp, DString& error);
+void Pon_Lector_Calibracion_PlugIn(TLectorCalibracionPlugIn lector);
 
 class TCjtoCharts : public TElementoGPS {
  public:

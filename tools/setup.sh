@@ -14,6 +14,7 @@ PACKAGES=(
   libpulse-dev  # sound output (PulseAudio simple API)
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
+  proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
 )
 
 missing=()
