@@ -390,3 +390,45 @@ TEST_F(DemColores, ExportPictureIsLitPerCellWaterBlueAndReadsBackFromPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opening, filling holes and shifting keep the relief map in step with the grid.
+TEST_F(DemColores, OpeningFillingAndShiftingKeepTheReliefMap) {
+  auto d = dem_test::Rejilla(40, 30, 430000, 4600000, 30, 30, [](int c, int r) { return c == 5 && r == 5 ? -9999 : 700; });
+  DString error;
+  const std::string hdr = dir.File("rejilla.hdr");
+  ASSERT_TRUE(d->Gravate_Como(hdr.c_str(), error, nullptr)) << error.Texto();
+  Tdem leido(nullptr, nullptr);
+  ASSERT_TRUE(leido.Abre(hdr.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_NE(leido.Relieve, nullptr);
+  ASSERT_NE(leido.Imagen_Relieve, nullptr);
+
+  // A cancelled fill leaves the colours alone; a finished one rebuilds them.
+  Tdem a(nullptr, nullptr), b(nullptr, nullptr);
+  for (Tdem* x : {&a, &b}) ASSERT_TRUE(x->Lee2(hdr.c_str(), error, true, nullptr)) << error.Texto();
+  ASSERT_EQ(a.Relieve, nullptr);
+  Cancela_En_Fila cancela(1);
+  EXPECT_FALSE(a.Arregla_Agujeros(&cancela, -9000, error, nullptr));
+  EXPECT_EQ(a.Relieve, nullptr);
+  ASSERT_TRUE(b.Arregla_Agujeros(nullptr, -9000, error, nullptr)) << error.Texto();
+  ASSERT_NE(b.Relieve, nullptr);
+  EXPECT_EQ(b.Altura_Celda(5, 5, 1), 700);
+  ASSERT_NE(b.Imagen_Relieve, nullptr);
+  EXPECT_EQ(b.Imagen_Relieve->Get_Pixel(5, 5), b.Imagen_Relieve->Get_Pixel(20, 20));
+
+  // A shift moves the map's calibration with the grid.
+  TMapa* m = dynamic_cast<TMapa*>(b.Relieve);
+  ASSERT_NE(m, nullptr);
+  TPuntoCoord antes[4], despues[4];
+  ASSERT_TRUE(m->Esquinas(antes));
+  b.Desplaza(vector2D(300, 0));
+  ASSERT_TRUE(m->Esquinas(despues));
+  TPuntoUTM u0, u1;
+  ASSERT_TRUE(antes[0].A_UTM(u0));
+  ASSERT_TRUE(despues[0].A_UTM(u1));
+  EXPECT_NEAR(u1.x - u0.x, 300, 0.01);
+  EXPECT_NEAR(u1.y - u0.y, 0, 0.01);
+}
+
+}  // namespace
