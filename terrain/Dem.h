@@ -13,6 +13,7 @@
 // is read or edited from more than one thread.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Dstring.h"
 #include "Elemento_gps.h"
@@ -30,6 +31,7 @@ class TFiltroDibDem;
 class TMapa;
 class TMonitorProc;
 class TPolilineaCoords;
+struct TVerticeDegradado;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
 // full image, layer n halved n times). The zdem container stands behind it.
@@ -192,6 +194,10 @@ class Tdem : public TElementoGPS {
   // false when nothing would be drawn.
   bool Paso_Triangulos(IDC_Senderix& dc, int calidad, int& paso, int& col_min, int& fila_min, int& col_max,
                        int& fila_max) const;
+  // Pinta's triangles: the vertices (device pixel, lit colour) and three
+  // vertex indices per triangle; false when nothing would be drawn.
+  bool Triangulos(IDC_Senderix& dc, int calidad, std::vector<TVerticeDegradado>& vertices,
+                  std::vector<uint32_t>& mallas) const;
   void Pinta_Recuadro(IDC_Senderix& dc);
   // A lit hypsometric picture of the whole grid, one pixel a cell, in a
   // default height scale of its own; null when cancelled.

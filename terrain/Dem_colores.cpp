@@ -193,10 +193,20 @@ void Tdem::Pinta(IDC_Senderix& dc, int calidad) {
     return;
   }
   if (!dc.Carga_GradientFill()) return;
+  std::vector<TVerticeDegradado> v;
+  std::vector<uint32_t> mallas;
+  if (!Triangulos(dc, calidad, v, mallas)) return;
+  dc.Pinta_Degradado(v.data(), int(v.size()), mallas.data(), int(mallas.size() / 3), GRADIENT_FILL_TRIANGLE);
+}
+
+bool Tdem::Triangulos(IDC_Senderix& dc, int calidad, std::vector<TVerticeDegradado>& v,
+                      std::vector<uint32_t>& mallas) const {
+  v.clear();
+  mallas.clear();
   int paso, col_min, fila_min, col_max, fila_max;
-  if (!Paso_Triangulos(dc, calidad, paso, col_min, fila_min, col_max, fila_max)) return;
+  if (!Paso_Triangulos(dc, calidad, paso, col_min, fila_min, col_max, fila_max)) return false;
   const int nx = (col_max - col_min) / paso + 2, ny = (fila_max - fila_min) / paso + 2;
-  std::vector<TVerticeDegradado> v(size_t(nx) * size_t(ny));
+  v.resize(size_t(nx) * size_t(ny));
   const TLuzIG luz = Luz_Relieve();
   for (int l = 0; l < ny; ++l)
     for (int k = 0; k < nx; ++k) {
@@ -214,14 +224,13 @@ void Tdem::Pinta(IDC_Senderix& dc, int calidad) {
       x.azul = uint16_t(color.GetB() * 256);
       x.alfa = 0;
     }
-  std::vector<uint32_t> mallas;
   mallas.reserve(size_t(nx - 1) * size_t(ny - 1) * 6);
   for (int l = 1; l < ny; ++l)
     for (int k = 1; k < nx; ++k) {
       const uint32_t i = uint32_t(l * nx + k);
       mallas.insert(mallas.end(), {i, i - 1, i - nx, i - 1, i - nx, i - nx - 1});
     }
-  dc.Pinta_Degradado(v.data(), int(v.size()), mallas.data(), int(mallas.size() / 3), GRADIENT_FILL_TRIANGLE);
+  return true;
 }
 
 void Tdem::Pinta_Recuadro(IDC_Senderix& dc) {
