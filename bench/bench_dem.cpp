@@ -268,7 +268,7 @@ void BM_Crea_Imagen_Sombreada(benchmark::State& st) {
 }
 BENCHMARK(BM_Crea_Imagen_Sombreada)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A 1920 x 1080 map view in UTM 31 showing the whole tile.
+// A 1920 x 1080 map view in UTM 31 filled by the middle of the tile.
 class Vista_Tile : public IDC_Senderix {
  public:
   Vista_Tile() {
@@ -285,7 +285,7 @@ class Vista_Tile : public IDC_Senderix {
     TPuntoCoord c;
     c.Longitud = 2.5;
     c.Latitud = 41.5;
-    Zoom_Escala_Centro(c, 1080.0 / 115000.0);
+    Zoom_Escala_Centro(c, 1080.0 / 60000.0);
   }
   TImagenIG imagen;
   std::unique_ptr<TCanvasIG> canvas;

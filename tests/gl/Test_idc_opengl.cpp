@@ -7,20 +7,35 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Config_gps.h"
 #include "Config_util.h"
+#include "Datums_util.h"
 #include "Dib_ig.h"
 #include "Enlace_egl.h"
+#include "Idc_3d_coords.h"
 #include "Idc_opengl.h"
+#include "Proy_utm.h"
+#include "Proyeccion.h"
 #include "Texturas_gl.h"
 
 namespace {
 
 const TColorIG kRojo = TColorIG::Rojo(), kVerde = TColorIG::Verde(), kAzul = TColorIG::Azul(),
                kBlanco = TColorIG::Blanco();
+
+// A colour as drawn with the current colour set from it (components / 256):
+// full channels come out as 254.
+TColorIG Casi(TColorIG c) {
+  auto k = [](int v) { return uint8_t(v == 255 ? 254 : v); };
+  return TColorIG::TColorIG_RGB(k(c.GetR()), k(c.GetG()), k(c.GetB()));
+}
 
 // A binding that fails where it is told to.
 class EnlaceFallido : public TEnlaceVentanaGL {
@@ -131,7 +146,7 @@ TEST_F(ContextoGL, ClearsDrawsAndReadsThePictureBack) {
   EXPECT_EQ(Pixel(0, 0).GetR(), 254);
   EXPECT_EQ(Pixel(63, 47).GetG(), 0);
   Quad_2D(0, 0, 32, 48, kVerde);
-  EXPECT_EQ(Pixel(10, 10), kVerde);
+  EXPECT_EQ(Pixel(10, 10), Casi(kVerde));
   EXPECT_EQ(Pixel(40, 10).GetR(), 254);
   EXPECT_TRUE(gl.Intercambia_Buffers());
   // A window of height 0: minimised.
@@ -225,7 +240,7 @@ TEST_F(ContextoGL, FogListsAndBitmapText) {
   gl.Acaba_Lista(lista);
   EXPECT_EQ(Pixel(5, 5).GetR(), 254);
   gl.Pinta_Lista(lista);
-  EXPECT_EQ(Pixel(5, 5), kVerde);
+  EXPECT_EQ(Pixel(5, 5), Casi(kVerde));
 
   // Bitmap text: none when empty, in full screen or beyond the far plane;
   // none of these builds the glyph lists.
@@ -243,7 +258,7 @@ TEST_F(ContextoGL, FogListsAndBitmapText) {
   gl.Lee_Pixels(imagen);
   int azules = 0;
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) azules += imagen.Get_Pixel(x, y) == kAzul;
+    for (int x = 0; x < 64; ++x) azules += imagen.Get_Pixel(x, y) == Casi(kAzul);
   EXPECT_EQ(azules, 0);
   // UTF-8 text whose characters are in the Windows-1252 page: one glyph each.
   gl.Pinta_Texto_3D(vector3D(-0.75, 0, 0), "Pé");
@@ -252,7 +267,7 @@ TEST_F(ContextoGL, FogListsAndBitmapText) {
   int min_x = 64, max_x = -1;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
-      if (imagen.Get_Pixel(x, y) == kAzul) min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+      if (imagen.Get_Pixel(x, y) == Casi(kAzul)) min_x = std::min(min_x, x), max_x = std::max(max_x, x);
   EXPECT_EQ(min_x, 8);       // the text starts at the point (x = 8 of 64)
   EXPECT_EQ(max_x, 8 + 13);  // two boxes 6 wide, 8 apart
 }
@@ -303,10 +318,11 @@ TEST_F(ContextoGL, TexturesByTheDirectAndTheScaledPath) {
     gl.Pinta_Poligono_Textura(v, m, 4, t);
     gl.Restaura_Matrices();
     if (!k.pixeles) continue;
-    EXPECT_EQ(Pixel(8, 6), kRojo);
-    EXPECT_EQ(Pixel(56, 6), kVerde);
-    EXPECT_EQ(Pixel(8, 42), kAzul);
-    EXPECT_EQ(Pixel(56, 42), kBlanco);
+    // Modulated by the white current colour.
+    EXPECT_EQ(Pixel(8, 6), Casi(kRojo));
+    EXPECT_EQ(Pixel(56, 6), Casi(kVerde));
+    EXPECT_EQ(Pixel(8, 42), Casi(kAzul));
+    EXPECT_EQ(Pixel(56, 42), Casi(kBlanco));
   }
   // The scaled square outside the picture is dark grey.
   TDibIG d;
@@ -387,4 +403,239 @@ TEST_F(ContextoGL, FailedSixteenBitUploadSwitchesToTwentyFourBits) {
   config = anterior;
 }
 
+
+// Line tokens of what the call draws, through OpenGL's feedback mode; the
+// window positions of the vertices go into puntos.
+int Segmentos(const std::function<void()>& dibuja, std::vector<vector2D>* puntos = nullptr) {
+  std::vector<GLfloat> b(4096);
+  glFeedbackBuffer(GLsizei(b.size()), GL_3D, b.data());
+  glRenderMode(GL_FEEDBACK);
+  dibuja();
+  const int n = glRenderMode(GL_RENDER);
+  int segmentos = 0;
+  for (int i = 0; i < n;) {
+    const int token = int(b[size_t(i)]);
+    if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+      ++segmentos;
+      if (puntos) {
+        if (token == GL_LINE_RESET_TOKEN || puntos->empty()) puntos->emplace_back(b[size_t(i) + 1], b[size_t(i) + 2]);
+        puntos->emplace_back(b[size_t(i) + 4], b[size_t(i) + 5]);
+      }
+      i += 7;
+    } else if (token == GL_POLYGON_TOKEN) {
+      i += 2 + 3 * int(b[size_t(i) + 1]);
+    } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+               token == GL_COPY_PIXEL_TOKEN) {
+      i += 4;
+    } else {
+      i += 1;
+    }
+  }
+  return segmentos;
+}
+
+TEST_F(ContextoGL, PolygonsCirclesAndTimedLines) {
+  gl.Borra_Pantalla();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  // Outlines take the current colour, not the given ones.
+  const vector3D q[4] = {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}};
+  const TColorIG rojos[4] = {kAzul, kAzul, kAzul, kAzul};
+  gl.Asigna_Color(kVerde);
+  gl.Pinta_Poligono(q, 4, rojos, 3);
+  gl.Lee_Pixels(imagen);
+  int verdes = 0, azules = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const TColorIG c = imagen.Get_Pixel(x, y);
+      verdes += c.GetG() > 200 && c.GetR() < 10;
+      azules += c.GetB() > 200;
+    }
+  EXPECT_GT(verdes, 60);
+  EXPECT_EQ(azules, 0);
+  gl.Pinta_Poligono(q, 4, rojos, 0);
+  EXPECT_EQ(Pixel(32, 24).GetB(), 254);
+
+  EXPECT_EQ(Segmentos([&] { gl.Pinta_Circulo(vector3D(0, 0, 0), 0.5, 4); }), 16);
+  EXPECT_EQ(Segmentos([&] { gl.Pinta_Circulo(vector3D(0, 0, 0), 0.5, 40); }), 40);
+
+  // A timed line: x = time / 10 from -0.5 at t = -5 to 0.5 at t = 5.
+  VectorI<vector3Dex> linea;
+  for (int t = -5; t <= 5; ++t) linea.Inserta(new vector3Dex(vector3D(t / 10.0, 0, 0), kBlanco, t));
+  EXPECT_EQ(Segmentos([&] { gl.Pinta_Polilinea_Tiempo(linea, 6, 9); }), 0);
+  std::vector<vector2D> p;
+  // -2.5 (interpolated), -2, -1, 0, 1 and 1.5 (interpolated).
+  EXPECT_EQ(Segmentos([&] { gl.Pinta_Polilinea_Tiempo(linea, -2.5, 1.5); }, &p), 5);
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_NEAR(p.front().x, (-0.25 + 1) * 32, 1e-3);  // starts at the point of t0
+  EXPECT_NEAR(p[1].x, (-0.2 + 1) * 32, 1e-3);
+  EXPECT_NEAR(p.back().x, (0.15 + 1) * 32, 1e-3);    // ends at the point of t1
+  vector3Dex x;
+  linea.Elem(linea.Primer_Indice() + 1).Tiempo = -5;
+  EXPECT_FALSE(Interpola_Punto_Tiempo(linea, linea.Primer_Indice(), -5, x));
+  EXPECT_TRUE(Interpola_Punto_Tiempo(linea, linea.Primer_Indice() + 1, -3.5, x));
+  EXPECT_NEAR(x.x, -0.4 + 0.1 * 0.75, 1e-12);  // three quarters of the way from t = -5 to t = -3
+  EXPECT_EQ(x.Color.valor >> 24, 0u);
+}
+
+TEST_F(ContextoGL, CylinderSeenSideOnIsBrighterTowardsTheLight) {
+  gl.Asigna_Color_Fondo(kBlanco);
+  gl.Borra_Pantalla();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  gl.Luz.Ambiente = 0.5;
+  gl.Luz.Maximo = 0.5;
+  gl.Luz.Direccion = vector3D(1, 0, 0);
+  const TColorIG gris = TColorIG::TColorIG_RGB(200, 200, 200);
+  gl.Pinta_Cilindro(vector3D(0, -0.8, 0), vector3D(0, 0.8, 0), 0.5, 0.5, gris, 0, nullptr);
+  // The light direction comes back as it was.
+  EXPECT_EQ(gl.Luz.Direccion.x, 1);
+  EXPECT_EQ(gl.Luz.Direccion.z, 0);
+  auto f = [&](double angulo) {
+    TColorIG c = gris;
+    Luz_Normal(gl.Luz, c, vector3D(std::cos(angulo), 0, std::sin(angulo)), false);
+    return c.GetR();
+  };
+  const double kPi = 3.14159265358979323846;
+  // At x = ±0.45 of the radius 0.5 the surface turns 26 degrees from the
+  // side: between the normals of the sectors at 0 and 45 degrees.
+  const int luz = Pixel(46, 24).GetR(), sombra = Pixel(17, 24).GetR();
+  EXPECT_GE(luz, f(kPi / 4) - 2);
+  EXPECT_LE(luz, f(0) + 1);
+  EXPECT_GE(sombra, f(kPi) - 1);
+  EXPECT_LE(sombra, f(3 * kPi / 4) + 2);
+  EXPECT_GT(double(luz) / sombra, 2.0);
+  // A cone meets at its top: nothing of it is drawn above the tip.
+  gl.Borra_Pantalla();
+  gl.Pinta_Cilindro(vector3D(0, -0.8, 0), vector3D(0, 0.2, 0), 0.5, 0, gris, 0, nullptr);
+  EXPECT_EQ(Pixel(32, 15), Casi(kBlanco));  // above y = 0.2
+  EXPECT_NE(Pixel(32, 30), kBlanco);
+}
+
+TEST_F(ContextoGL, AxesWriteTheirLabelsInBlack) {
+  gl.Borra_Pantalla();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  gl.Asigna_Color(kVerde);
+  gl.Pinta_Ejes(vector3D(-0.5, -0.5, 0), 0.9);
+  GLfloat c[4];
+  glGetFloatv(GL_CURRENT_COLOR, c);
+  EXPECT_EQ(c[0] + c[1] + c[2], 0);
+  // The X label: a box from window x = 45, just above y = 24 + ...
+  gl.Lee_Pixels(imagen);
+  int negros = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) negros += imagen.Get_Pixel(x, y) == TColorIG::Negro();
+  EXPECT_GE(negros, 3 * 26);  // three boxes of 26 pixels each
+}
+
+// The camera over UTM 31, looking at a point in the zone.
+class Camara : public ContextoGL {
+ protected:
+  void SetUp() override {
+    ContextoGL::SetUp();
+    if (IsSkipped()) return;
+    test::Carga_Datums();
+    utm.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+    utm.Asigna_Zona(TZonaUTM(31, 'T'));
+  }
+  TProyeccion utm;
+};
+
+TEST(IdcCamara, InitialViewDistanceAndTurns) {
+  test::Carga_Datums();
+  IDC_3D_Coords c;
+  EXPECT_DOUBLE_EQ(c.Inclinacion, -3.14159265358979323846 / 4);
+  EXPECT_EQ(c.Rumbo, 0);
+  EXPECT_FALSE(c.Perspectiva);
+  EXPECT_EQ(c.Escala, 0.05);
+  c.Alabeo = 0.3;
+  c.Fija_Distancia(0.5);
+  EXPECT_EQ(c.Alabeo, 0.3);
+  c.Fija_Distancia(2);
+  EXPECT_EQ(c.Alabeo, 0);
+  // No journey, distance not fixed: the camera looks along the angle, the
+  // short way round.
+  const double g = 3.14159265358979323846 / 180;
+  IDC_3D_Coords d;
+  d.Rumbo = 350 * g;
+  d.Gira_Hacia(10 * g);
+  EXPECT_NEAR(d.Rumbo, 370 * g, 1e-12);
+  // Distance fixed: only with follow heading, by the angle's change.
+  d.Fija_Distancia(50);
+  d.Gira_Hacia(20 * g);
+  EXPECT_NEAR(d.Rumbo, 370 * g, 1e-12);
+  d.Sigue_Rumbo = true;
+  d.Gira_Hacia(25 * g);
+  EXPECT_NEAR(d.Rumbo, 375 * g, 1e-12);
+}
+
+TEST(IdcCamara, JourneysOfSevenSeconds) {
+  test::Carga_Datums();
+  IDC_3D_Coords c;
+  double ahora = 1000;
+  c.Reloj = [&ahora] { return ahora; };
+  c.Objetivo = TPuntoCoord(2.0, 41.0);
+  const TPuntoCoord destino(2.1, 41.0);
+  // To the same point: only the distance.
+  c.Inicia_Viaje(c.Objetivo, 300);
+  EXPECT_FALSE(c.Viajando);
+  EXPECT_EQ(c.Distancia, 300);
+  c.Distancia = 100;
+  c.Inicia_Viaje(destino, 500);
+  ASSERT_TRUE(c.Viajando);
+  const double d = TPuntoCoord(2.0, 41.0).Distancia(destino, 1);
+  EXPECT_NEAR(c.Aceleracion, 4 * d / 49, 1e-9);
+  // The camera 100 m from the target: turns leave the heading alone.
+  ahora += 1;
+  c.Gira_Hacia(1.0);
+  EXPECT_EQ(c.Rumbo, 0);
+  // One step of 3 s in the first half: the speed first, then the step at
+  // that speed.
+  ahora = 1003;
+  c.Avanza_Hacia(destino);
+  EXPECT_NEAR(c.Velocidad, c.Aceleracion * 3, 1e-9);
+  // (The step is taken in UTM, the distance measured on the ellipsoid.)
+  EXPECT_NEAR(TPuntoCoord(2.0, 41.0).Distancia(c.Objetivo, 1), c.Aceleracion * 3 * 3, 0.005 * c.Aceleracion * 9);
+  EXPECT_TRUE(c.Viajando);
+  ahora = 1008;
+  c.Avanza_Hacia(destino);
+  EXPECT_FALSE(c.Viajando);
+  EXPECT_EQ(c.Objetivo.Longitud, destino.Longitud);
+  EXPECT_EQ(c.Distancia, 500);
+  EXPECT_TRUE(c.Distancia_Fija);
+}
+
+TEST_F(Camara, ARedQuadAtTheTargetCoversTheCentre) {
+  IDC_3D_Coords c;
+  TVentanaEGL v;
+  Enlaza(c, v, 64, 48);
+  c.Proyeccion_Vista = &utm;
+  c.Proyeccion_Modelo = &utm;
+  c.Ancho_Ventana = 64;
+  c.Alto_Ventana = 48;
+  c.Objetivo = TPuntoCoord(2.1, 41.5, 0);
+  c.Asigna_Color_Fondo(kBlanco);
+  c.Vista_Inicial();
+  ASSERT_TRUE(c.Actualiza());
+  c.Borra_Pantalla();
+  vector3D p(0, 0, 0);
+  ASSERT_TRUE(c.Coord_a_3D(c.Objetivo, p));
+  const vector3D q[4] = {p + vector3D(-100, -100, 0), p + vector3D(100, -100, 0), p + vector3D(100, 100, 0),
+                         p + vector3D(-100, 100, 0)};
+  const TColorIG rojo[4] = {kRojo, kRojo, kRojo, kRojo};
+  c.Pinta_Poligono(q, 4, rojo, 0);
+  TDibIG img;
+  c.Lee_Pixels(img);
+  EXPECT_EQ(img.Get_Pixel(32, 24).GetR(), 254);
+  EXPECT_EQ(img.Get_Pixel(32, 24).GetG(), 0);
+  EXPECT_EQ(img.Get_Pixel(1, 1), Casi(kBlanco));
+  // The target projects to the window's centre.
+  vector3D w(0, 0, 0);
+  bool visible = false;
+  c.Coord_a_Ventana(c.Objetivo, w, visible, true);
+  EXPECT_NEAR(w.x, 32, 0.01);  // OpenGL keeps its matrices in single precision
+  EXPECT_NEAR(w.y, 24, 0.01);
+  // The light comes from the configured sun: azimuth -90 degrees, 45 up.
+  EXPECT_NEAR(c.Luz.Direccion.x, 0, 1e-12);
+  EXPECT_NEAR(c.Luz.Direccion.y, -std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c.Luz.Direccion.z, std::sqrt(0.5), 1e-12);
+}
 }  // namespace

@@ -327,7 +327,7 @@ void IDCOpenGL::Color_Luz(TColorIG& color, const vector3D& normal, bool dos_cara
 }
 
 void IDCOpenGL::Asigna_Color(TColorIG c) {
-  glColor4ub(GLubyte(c.GetR()), GLubyte(c.GetG()), GLubyte(c.GetB()), GLubyte(c.valor >> 24));
+  glColor4f(c.GetR() / 256.0f, c.GetG() / 256.0f, c.GetB() / 256.0f, (c.valor >> 24) / 256.0f);
 }
 
 // ---------------------------------------------------------------------------

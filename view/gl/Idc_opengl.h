@@ -16,8 +16,23 @@
 #include "Luz.h"
 #include "Rect_ig.h"
 #include "Vectores.h"
+#include "Vectorq.h"
 
 class TDibIG;
+
+// A point of a timed line: position, colour and time in seconds.
+struct vector3Dex : vector3D {
+  vector3Dex() : vector3D(0, 0, 0) {}
+  vector3Dex(const vector3D& p, TColorIG c, double t) : vector3D(p), Color(c), Tiempo(t) {}
+  TColorIG Color;
+  double Tiempo = 0;
+};
+
+// The point at time t between points i and i + 1 (colour interpolated, fourth
+// byte 0); false when the two times are less than a microsecond apart.
+bool Interpola_Punto_Tiempo(const VectorI<vector3Dex>& puntos, int i, double t, vector3Dex& salida);
+vector3D Esfericas_a_Cartesianas(double v, double u, double r);
+vector3D Esfericas_a_Elipsoide(double v, double u, double a, double b, double c);
 class TEnlaceVentanaGL;
 class TTexturaIG;
 
@@ -127,6 +142,30 @@ class IDCOpenGL {
                           int modo, const float (*colores)[3]);
   void Quad_Strip_Textura_Fst(int n, const vector3D* vertices, const vector2D* coords, TTexturaIG* textura, int modo,
                               const float (*colores)[3]);
+
+  // ------------------------------------------------------------------- shapes
+  // Immediate-mode geometry, lit by the program (Color_Luz per vertex). Mode 3
+  // draws outlines, any other mode fills.
+  void Vertice(const vector3D& v);
+  void Pinta_Linea(const vector3D& a, const vector3D& b);
+  void Pinta_Polilinea(const vector3D* puntos, int n);
+  // Outlines (mode 3) take the current colour whatever colours are given.
+  void Pinta_Poligono(const vector3D* vertices, int n, const TColorIG* colores, int modo);
+  // 16 sectors from base to top; a radius 0 makes a cone.
+  void Pinta_Cilindro(const vector3D& base, const vector3D& tope, double radio_base, double radio_tope,
+                      TColorIG color, int modo, TTexturaIG* textura);
+  void Pinta_Ejes(const vector3D& origen, double largo);
+  void Pinta_Esfera(const vector3D& centro, double radio, TColorIG color, int modo, int n);
+  // rangos: azimuth start and end, elevation end and start (radians).
+  void Pinta_Esfera_Textura(const vector3D& centro, double a, double b, double c, TColorIG color, int modo,
+                            TTexturaIG* textura, bool iluminada, int n, const double* rangos);
+  // A horizontal circle of at least 16 segments.
+  void Pinta_Circulo(const vector3D& centro, double radio, int n);
+  void Pinta_Anillo(const vector3D& centro, double radio_int, double radio_ext, TColorIG color_int,
+                    TColorIG color_ext, int n);
+  // The part of a timed line from t0 to t1, with the points interpolated at
+  // both times.
+  void Pinta_Polilinea_Tiempo(const VectorI<vector3Dex>& puntos, double t0, double t1);
 
   // ---------------------------------------------------------------- fields
   IDCdir Contexto_2D;
