@@ -65,6 +65,8 @@ class IDC_3D_Coords : public IDCOpenGL {
   TMatriz4 Matriz_Proyeccion;
   double Ancho_Ventana = 0, Alto_Ventana = 0;
   bool Sigue_Rumbo = false;
+  // The frame's mode without texts: figures draw no labels.
+  bool Sin_Textos = false;
   double Ultimo_Angulo = 0;
   TPuntoCoord Camara;
   bool Viajando = false;
