@@ -1,8 +1,10 @@
 // Elevation grids over a full one-arc-second tile (3601 x 3601): reading it as
 // an SRTM .hgt and as HDR/BIL, bilinear lookups on a geographic and on a UTM
 // grid, elevation with normal, and contour tracing every 10 m through the
-// grid's adapter. Where GDAL's tools are installed, the same work by them is
-// timed in the same run and reported beside ours (gdal_s, ratio).
+// grid's adapter, the lit hypsometric picture of the tile, and the tile drawn
+// as lit triangles into a 1920 x 1080 map view (vertex sampling and fill
+// apart). Where GDAL's tools are installed, the same work by them is timed in
+// the same run and reported beside ours (gdal_s, ratio).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +21,9 @@
 #include "Bench_datums.h"
 #include "Cjto_polilineas.h"
 #include "Dem.h"
+#include "Dib_formato.h"
+#include "Idc_senderix.h"
+#include "Objetos_idc.h"
 #include "Proy_utm.h"
 
 namespace {
@@ -243,6 +248,71 @@ void BM_Lee_Grid_Ascii(benchmark::State& st) {
   Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
 }
 BENCHMARK(BM_Lee_Grid_Ascii)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The lit hypsometric picture of the whole tile, beside gdaldem hillshade of
+// the same tile on one thread.
+void BM_Crea_Imagen_Sombreada(benchmark::State& st) {
+  static auto d = Tile();
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<TDibIGformat> img = d->Crea_Imagen_Sombreada(nullptr);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!img) st.SkipWithError("no picture");
+    benchmark::DoNotOptimize(img.get());
+  }
+  const std::string salida = Datos().carpeta + "/sombra.tif";
+  const double gdal = Cronometra("gdaldem", "GDAL_NUM_THREADS=1 gdaldem hillshade -q " + Datos().hgt + " " + salida);
+  std::filesystem::remove(salida);
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Crea_Imagen_Sombreada)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1920 x 1080 map view in UTM 31 filled by the middle of the tile.
+class Vista_Tile : public IDC_Senderix {
+ public:
+  Vista_Tile() {
+    imagen.Crea(1920, 1080);
+    canvas = std::make_unique<TCanvasIG>(imagen.Get_HDC());
+    Set_Canvas(canvas.get());
+    Pon_Rect(TRectIG(0, 0, 1920, 1080));
+    W.m[4] = -1;
+    TProyeccion p;
+    p.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+    p.Asigna_Zona(TZonaUTM(31, 'T'));
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    TPuntoCoord c;
+    c.Longitud = 2.5;
+    c.Latitud = 41.5;
+    Zoom_Escala_Centro(c, 1080.0 / 60000.0);
+  }
+  TImagenIG imagen;
+  std::unique_ptr<TCanvasIG> canvas;
+};
+
+// The tile in memory (above the relief-picture limit) drawn as lit
+// triangles: arg 0 the vertex sampling alone, arg 1 the fill alone, arg 2 the
+// whole drawing.
+void BM_Pinta_Triangulos(benchmark::State& st) {
+  static auto d = Tile();
+  Vista_Tile v;
+  std::vector<TVerticeDegradado> vertices;
+  std::vector<uint32_t> mallas;
+  if (!d->Triangulos(v, 1, vertices, mallas)) st.SkipWithError("nothing to draw");
+  for (auto _ : st) {
+    if (st.range(0) == 0) {
+      benchmark::DoNotOptimize(d->Triangulos(v, 1, vertices, mallas));
+    } else if (st.range(0) == 1) {
+      v.Pinta_Degradado(vertices.data(), int(vertices.size()), mallas.data(), int(mallas.size() / 3),
+                        GRADIENT_FILL_TRIANGLE);
+    } else {
+      d->Pinta(v, 1);
+    }
+  }
+  st.counters["triangles"] = double(mallas.size() / 3);
+}
+BENCHMARK(BM_Pinta_Triangulos)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -22,6 +22,7 @@ class IDC;
 class IDCcoord;
 class TCapaPolilineas;
 class TRegionIG;
+class IDC_3D_Coords;
 class TFicheroQOR;
 class TIndiceSegmentos;
 class TPolilinea3D;
@@ -193,6 +194,11 @@ class TPolilineaCoords : public TElementoGPS {
   // The rubber band while vertex a is dragged to the pixel.
   using TElementoGPS::Punto_Pantalla;
   void Punto_Pantalla(IDCcoord& dc, const TPointIG& p, int a);
+  // In the 3D view, only with own attributes: a line strip at the vertices'
+  // altitudes in the line colour, or, for an area with an upper altitude, its
+  // roof (any outline, filled by triangle strips) and its walls lit in the
+  // fill colour.
+  void Pinta_3D(IDC_3D_Coords& dc);
   void Vertices_En_Rect(const TRectIG& r, int& primero, int& ultimo, IDCcoord& dc);
 
   // ---- geometry and searches

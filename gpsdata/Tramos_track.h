@@ -5,11 +5,13 @@
 // thermals, navigation by time and a waypoint per thermal.
 #include <cstdint>
 
+#include "Color_ig.h"
 #include "Elemento_gps.h"
 #include "Punt_coords.h"
 #include "Temps.h"
 #include "Vectorq.h"
 
+class IDC_3D_Coords;
 class IDCOpenGL;
 class TBalizas;
 class TVolGPS;
@@ -32,6 +34,11 @@ class TTramoTrack : public TElementoGPS {
   // Outline on the map and the figure in the 3D view; nothing here.
   virtual void Pinta_Recuadro(IDC_Senderix& dc);
   virtual void Pinta_3D(IDCOpenGL& dc);
+  // With [3D] See_3d_Distances: the lines from each end down to the lower
+  // end's altitude, the level line between them and, with cuerda, the chord,
+  // labelled with the distance, the height and the glide where a segment is
+  // over 100 pixels long on the window.
+  void Pinta_Distancias_3D(IDC_3D_Coords& dc, TColorIG color_linea, TColorIG color_texto, bool cuerda);
 
   // Times of the first and last point; null times without them.
   TTempsUTC Tiempo_Inicio() const;

@@ -17,6 +17,8 @@ class TTransicion : public TTramoTrack {
   bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
   // The rectangle spanned by the two ends.
   void Pinta_Recuadro(IDC_Senderix& dc) override;
+  // Blue lines with the chord, black texts.
+  void Pinta_3D(IDCOpenGL& dc) override;
 
   // |mean speed / mean vertical speed|, 0 when not computed.
   double Planeo_Velocidades = 0;

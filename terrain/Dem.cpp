@@ -6,7 +6,10 @@
 #include <limits>
 #include <new>
 
+#include "Charts.h"
 #include "Datums.h"
+#include "Dib_ig.h"
+#include "Filtros_dib.h"
 #include "Plat_memoria.h"
 #include "Proy_geograficas.h"
 #include "Proy_utm.h"
@@ -29,7 +32,10 @@ Tdem::Tdem(TElementoGPS* padre, TElementoGPS* relieve) : TElementoGPS(TIPO_ELEM_
   Reinicia();
 }
 
-Tdem::~Tdem() { Reinicia(); }
+Tdem::~Tdem() {
+  Reinicia();
+  if (mapa_propio_ && Relieve == mapa_propio_.get()) Relieve = nullptr;
+}
 
 void Tdem::Libera_Datos() {
   if (Datos) {
@@ -324,7 +330,7 @@ vector3D Tdem::Normal_Celda(int columna, int fila, const TProyeccion* proyeccion
   vector3D d[8];
   for (int k = 0; k < n; ++k) {
     d[k] = punto(vecinos[k][0], vecinos[k][1]) - p0;
-    d[k].Normaliza();
+    if (plantilla != 0) d[k].Normaliza();
   }
   vector3D suma(0, 0, 0);
   auto anade = [&](vector3D v, bool normaliza) {
@@ -332,15 +338,27 @@ vector3D Tdem::Normal_Celda(int columna, int fila, const TProyeccion* proyeccion
     if (v.z < 0) v = v * -1.0;
     suma = suma + v;
   };
-  if (plantilla == 0) {
-    const vector3D &arriba = d[0], &abajo = d[1], &dcha = d[2], &izq = d[3];
-    anade(dcha.Producto_Vectorial(arriba), false);
-    anade(arriba.Producto_Vectorial(izq), false);
-    anade(izq.Producto_Vectorial(abajo), false);
-    anade(abajo.Producto_Vectorial(dcha), false);
-  } else {
-    for (int k = 0; k < n; ++k) anade(d[(k + 1) % n].Producto_Vectorial(d[k]), true);
-  }
+  if (plantilla == 0) return Normal_Cuatro_Vecinos(d[0], d[1], d[2], d[3]);
+  for (int k = 0; k < n; ++k) anade(d[(k + 1) % n].Producto_Vectorial(d[k]), true);
+  suma.y = -suma.y;
+  suma.Normaliza();
+  return suma;
+}
+
+vector3D Normal_Cuatro_Vecinos(vector3D arriba, vector3D abajo, vector3D dcha, vector3D izq) {
+  arriba.Normaliza();
+  abajo.Normaliza();
+  dcha.Normaliza();
+  izq.Normaliza();
+  vector3D suma(0, 0, 0);
+  auto anade = [&](vector3D v) {
+    if (v.z < 0) v = v * -1.0;
+    suma = suma + v;
+  };
+  anade(dcha.Producto_Vectorial(arriba));
+  anade(arriba.Producto_Vectorial(izq));
+  anade(izq.Producto_Vectorial(abajo));
+  anade(abajo.Producto_Vectorial(dcha));
   suma.y = -suma.y;
   suma.Normaliza();
   return suma;

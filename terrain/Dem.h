@@ -13,6 +13,7 @@
 // is read or edited from more than one thread.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Dstring.h"
 #include "Elemento_gps.h"
@@ -21,10 +22,16 @@
 #include "Rectangulo2d.h"
 #include "Vectores.h"
 
+class IDC_Senderix;
 class TCjtoPolilineasCoords;
+class TDibIG;
+class TDibIGformat;
 class TFicheroQOR;
+class TFiltroDibDem;
+class TMapa;
 class TMonitorProc;
 class TPolilineaCoords;
+struct TVerticeDegradado;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
 // full image, layer n halved n times). The zdem container stands behind it.
@@ -167,6 +174,35 @@ class Tdem : public TElementoGPS {
   bool Graba_Cabecera_Binaria(TFicheroQOR& f);
   bool Lee_Cabecera_Binaria(TFicheroQOR& f);
 
+  // ------------------------------------------------------------ colouring and 2D drawing
+  // The relief map: created (a plain map, unless the grid has a relief) and
+  // calibrated for a paged grid or an in-memory one of fewer bytes than
+  // [DEM] DEM_Max_Size_Filtering; a 16-bit grid in memory gets its picture
+  // with the DEM colour filter attached. Nothing when the grid already has a
+  // relief map, unless rehace.
+  void Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor);
+  // The map's projection, size and three calibration points on the cells at
+  // a tenth and nine tenths of the grid, in the configured datum.
+  void Calibra_Mapa(TMapa& mapa) const;
+  // The three calibration points of Calibra_Mapa (pixel and coordinate).
+  bool Puntos_Calibracion(TPuntoCoord coords[3], int pixeles[3][2]) const;
+  void Quita_Filtro();
+  // Into the map view: through the relief map when it has a picture, else as
+  // lit colour triangles of about 20 pixels (40 when calidad > 1).
+  void Pinta(IDC_Senderix& dc, int calidad);
+  // The cell step and the cell rectangle Pinta's triangles take for the view;
+  // false when nothing would be drawn.
+  bool Paso_Triangulos(IDC_Senderix& dc, int calidad, int& paso, int& col_min, int& fila_min, int& col_max,
+                       int& fila_max) const;
+  // Pinta's triangles: the vertices (device pixel, lit colour) and three
+  // vertex indices per triangle; false when nothing would be drawn.
+  bool Triangulos(IDC_Senderix& dc, int calidad, std::vector<TVerticeDegradado>& vertices,
+                  std::vector<uint32_t>& mallas) const;
+  void Pinta_Recuadro(IDC_Senderix& dc);
+  // A lit hypsometric picture of the whole grid, one pixel a cell, in a
+  // default height scale of its own; null when cancelled.
+  std::unique_ptr<TDibIGformat> Crea_Imagen_Sombreada(TMonitorProc* monitor);
+
   // ------------------------------------------------------------ contours
   // Contour lines every intervalo metres into the set (see Curvas_nivel.h).
   int Genera_Curvas_Nivel(TCjtoPolilineasCoords& destino, double intervalo, DString& error,
@@ -209,6 +245,10 @@ class Tdem : public TElementoGPS {
   TElementoGPS* Relieve = nullptr;  // not owned
   uint8_t* Datos = nullptr;
   std::unique_ptr<TFuentePaginadaDem> Visor_Paginado;
+  std::unique_ptr<TFiltroDibDem> Filtro;
+  // The relief map's picture, the 16-bit samples coloured by Filtro; kept by
+  // the grid while maps hold no picture of their own.
+  std::unique_ptr<TDibIG> Imagen_Relieve;
 
  private:
   void Libera_Datos();
@@ -229,7 +269,12 @@ class Tdem : public TElementoGPS {
   bool Esquina_XY(const TPuntoCoordProy& esquina, vector2D& xy) const;
 
   int64_t reservado_ = 0;  // bytes behind Datos
+  std::unique_ptr<TMapa> mapa_propio_;  // the relief map made here, when Relieve is it
 };
+
+// The stencil-0 normal of Tdem::Normal_Celda from the four differences to the
+// neighbours above, below, right and left (each normalised here).
+vector3D Normal_Cuatro_Vecinos(vector3D arriba, vector3D abajo, vector3D dcha, vector3D izq);
 
 // Swaps the two bytes of a 16-bit value in place.
 inline void Invierte_Bytes_16(void* p) {

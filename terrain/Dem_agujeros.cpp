@@ -168,5 +168,6 @@ bool Tdem::Arregla_Agujeros(TMonitorProc* monitor, double umbral, DString& error
       }
     }
   }
+  Crea_Colores_Hipsometricos(true, monitor);
   return true;
 }

@@ -122,7 +122,9 @@ bool Tdem::Lee2(const char* nombre, DString& error, bool con_muestras, TMonitorP
 }
 
 bool Tdem::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {
-  return Lee2(nombre, error, true, monitor);
+  if (!Lee2(nombre, error, true, monitor)) return false;
+  Crea_Colores_Hipsometricos(true, monitor);
+  return true;
 }
 
 bool Tdem::Descomprime_Tar_Gz(DString& error) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Charts.h"
 #include "Datums.h"
 #include "Dem.h"
 #include "Monitor_proc.h"
@@ -151,6 +152,7 @@ void Tdem::Desplaza(const vector2D& desplazamiento) {
   // The file's corners are in the file's datum: moved into the configured one
   // as every reader does.
   Aplica_Datum();
+  if (TMapa* mapa = dynamic_cast<TMapa*>(Relieve)) Calibra_Mapa(*mapa);
 }
 
 void Tdem::Modifica_Elipse(const TRectCoord& rect, double altura) {

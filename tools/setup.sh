@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev
   libegl-dev mold ccache xvfb xauth socat
   libpulse-dev  # sound output (PulseAudio simple API)
+  libglu1-mesa-dev  # GLU of the OpenGL drawing context
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)

@@ -262,6 +262,53 @@ TEST(IdcImagen, Gradients) {
   EXPECT_NEAR(dc.Pixeles_por_Milimetro(), 96 * 0.03937007874015748, 1e-9);
 }
 
+// Triangle gradients go straight into the picture when nothing stands
+// between; a clip of two rectangles takes the general path. Both give the
+// same pixels, for triangles of either winding, partly outside, thin or large.
+TEST(IdcImagen, GradientTrianglesDirectEqualGeneral) {
+  const int W = 160, H = 120;
+  IDC_Prueba directo(W, H), general(W, H);
+  TRegionIG todo(TRectIG(0, 0, W, H)), esquina(TRectIG(0, 0, 1, 1)), recorte;
+  ASSERT_TRUE(recorte.Combina(todo, esquina, RGN_DIFF));
+  general.Set_Region_Recorte(recorte);
+  std::vector<TVerticeDegradado> v;
+  std::vector<uint32_t> mallas;
+  uint32_t semilla = 12345;
+  auto azar = [&](int a, int b) {
+    semilla = semilla * 1103515245u + 12345u;
+    return a + int((semilla >> 8) % uint32_t(b - a + 1));
+  };
+  for (int i = 0; i < 300; ++i) {
+    TVerticeDegradado x;
+    x.x = azar(-40, W + 40);
+    x.y = azar(-40, H + 40);
+    x.rojo = uint16_t(azar(0, 65535));
+    x.verde = uint16_t(azar(0, 65535));
+    x.azul = uint16_t(azar(0, 65535));
+    v.push_back(x);
+  }
+  // A thin sliver and a vertical edge among the random ones.
+  v[0].x = 10, v[0].y = 10, v[1].x = 150, v[1].y = 11, v[2].x = 10, v[2].y = 12;
+  v[3].x = 50, v[3].y = 0, v[4].x = 50, v[4].y = 119, v[5].x = 90, v[5].y = 60;
+  for (uint32_t i = 0; i + 2 < v.size(); i += 3) mallas.insert(mallas.end(), {i, i + 1, i + 2});
+  for (int i = 0; i < 60; ++i) mallas.insert(mallas.end(), {uint32_t(azar(0, 299)), uint32_t(azar(0, 299)),
+                                                            uint32_t(azar(0, 299))});
+  const int m = int(mallas.size() / 3);
+  ASSERT_TRUE(directo.Pinta_Degradado(v.data(), int(v.size()), mallas.data(), m, GRADIENT_FILL_TRIANGLE));
+  ASSERT_TRUE(general.Pinta_Degradado(v.data(), int(v.size()), mallas.data(), m, GRADIENT_FILL_TRIANGLE));
+  int distintos = 0, pintados = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (x == 0 && y == 0) continue;
+      distintos += directo.Pixel(x, y) != general.Pixel(x, y);
+      pintados += directo.Pixel(x, y) != kBlanco;
+    }
+  EXPECT_EQ(distintos, 0);
+  EXPECT_GT(pintados, W * H / 2);
+  // The sliver's middle row is painted in a blend of its three colours.
+  EXPECT_NE(directo.Pixel(80, 11), kBlanco);
+}
+
 TEST(IdcRegion, ShapesAndCombinations) {
   TRegionIG a(TRectIG(0, 0, 10, 10)), b(TRectIG(5, 5, 15, 15)), c;
   TRectIG r;

@@ -39,6 +39,68 @@ int Tamanyo_Pixeles(const QFont& base, int alto) {
   return std::max(1, int(std::lround(double(alto) * alto / h)));
 }
 
+
+// Triangles of a gradient fill written straight into a 32-bit picture, one
+// pass per triangle row. Each pixel gets the colour, and the inside test, of
+// the general path (barycentric weights at the pixel centre, in doubles); the
+// span of a row is only narrowed beforehand to the pixels that can be inside.
+bool Degradado_Directo(const TVerticeDegradado* v, int n, const uint32_t* mallas, int m, const QRect& zona,
+                       uchar* pixeles, qsizetype bytes_fila) {
+  for (int i = 0; i < m; ++i) {
+    const uint32_t* t = mallas + 3 * i;
+    if (t[0] >= uint32_t(n) || t[1] >= uint32_t(n) || t[2] >= uint32_t(n)) return false;
+  }
+  for (int i = 0; i < m; ++i) {
+    const uint32_t* t = mallas + 3 * i;
+    const TVerticeDegradado &A = v[t[0]], &B = v[t[1]], &C = v[t[2]];
+    const double area = double(B.x - A.x) * (C.y - A.y) - double(C.x - A.x) * (B.y - A.y);
+    if (area == 0) continue;
+    QRect caja = QRect(QPoint(std::min({A.x, B.x, C.x}), std::min({A.y, B.y, C.y})),
+                       QPoint(std::max({A.x, B.x, C.x}), std::max({A.y, B.y, C.y})));
+    caja = caja.intersected(zona);
+    if (caja.isEmpty()) continue;
+    const double s = area > 0 ? 1.0 : -1.0;
+    for (int y = caja.top(); y <= caja.bottom(); ++y) {
+      const double py = y + 0.5;
+      // Each weight's numerator is k·px + c; the pixel centres px = x + 0.5
+      // with s·(k·px + c) >= 0 for all three bound the span.
+      const double k[3] = {double(B.y - C.y), double(C.y - A.y), double(A.y - B.y)};
+      const double na = double(B.x) * (C.y - py) - double(C.x) * (B.y - py);
+      const double nb = double(C.x) * (A.y - py) - double(A.x) * (C.y - py);
+      const double c[3] = {na, nb, area - na - nb};
+      double x0 = caja.left(), x1 = caja.right();
+      bool vacia = false;
+      for (int e = 0; e < 3; ++e) {
+        const double ke = s * k[e], ce = s * c[e];
+        if (ke == 0) {
+          if (ce < 0) vacia = true;
+          continue;
+        }
+        const double limite = -ce / ke - 0.5;
+        if (ke > 0)
+          x0 = std::max(x0, std::floor(limite) - 1);
+        else
+          x1 = std::min(x1, std::ceil(limite) + 1);
+      }
+      if (vacia || x0 > x1) continue;
+      QRgb* fila = reinterpret_cast<QRgb*>(pixeles + qsizetype(y) * bytes_fila);
+      for (int x = int(x0); x <= int(x1); ++x) {
+        const double px = x + 0.5;
+        double wa = (double(B.x - px) * (C.y - py) - double(C.x - px) * (B.y - py)) / area;
+        double wb = (double(C.x - px) * (A.y - py) - double(A.x - px) * (C.y - py)) / area;
+        double wc = 1.0 - wa - wb;
+        if (wa < 0 || wb < 0 || wc < 0) continue;
+        auto mezcla = [&](uint16_t a, uint16_t b, uint16_t c) {
+          return std::clamp(int((wa * a + wb * b + wc * c) / 256.0), 0, 255);
+        };
+        fila[x] = qRgb(mezcla(A.rojo, B.rojo, C.rojo), mezcla(A.verde, B.verde, C.verde),
+                       mezcla(A.azul, B.azul, C.azul));
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1379,6 +1441,11 @@ bool IDC::Pinta_Degradado(const TVerticeDegradado* v, int n, const uint32_t* mal
   }
   if (modo != GRADIENT_FILL_TRIANGLE) return false;
   QRect zona = dc->dispositivo ? QRect(0, 0, dc->dispositivo->width(), dc->dispositivo->height()) : QRect();
+  if (dc->pixeles && p.opacity() == 1.0 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      p.transform().isIdentity() && (!p.hasClipping() || p.clipRegion().rectCount() <= 1)) {
+    if (p.hasClipping()) zona = zona.intersected(p.clipRegion().boundingRect());
+    return Degradado_Directo(v, n, mallas, m, zona, dc->pixeles, dc->bytes_fila);
+  }
   for (int i = 0; i < m; ++i) {
     const uint32_t* t = mallas + 3 * i;
     if (t[0] >= uint32_t(n) || t[1] >= uint32_t(n) || t[2] >= uint32_t(n)) return false;
