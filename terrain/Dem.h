@@ -183,7 +183,8 @@ class Tdem : public TElementoGPS {
   void Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor);
   // The map's projection, size and three calibration points on the cells at
   // a tenth and nine tenths of the grid, in the configured datum.
-  void Calibra_Mapa(TMapa& mapa) const;
+  // False when the grid gives no calibration (a single row or column).
+  bool Calibra_Mapa(TMapa& mapa) const;
   // The three calibration points of Calibra_Mapa (pixel and coordinate).
   bool Puntos_Calibracion(TPuntoCoord coords[3], int pixeles[3][2]) const;
   void Quita_Filtro();

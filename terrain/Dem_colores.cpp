@@ -61,30 +61,18 @@ bool Tdem::Puntos_Calibracion(TPuntoCoord coords[3], int pixeles[3][2]) const {
   return true;
 }
 
-void Tdem::Calibra_Mapa(TMapa& mapa) const {
-  mapa.Proyeccion_Mapa.Copia(&Proyeccion);
+bool Tdem::Calibra_Mapa(TMapa& mapa) const {
+  TPuntoCoord c[3];
+  int p[3][2];
+  if (!Puntos_Calibracion(c, p)) return false;
+  vector2D pixeles[3];
+  for (int i = 0; i < 3; ++i) pixeles[i] = vector2D(p[i][0], p[i][1]);
+  // The three-point calibration names no picture; the grid is the picture.
+  const bool ok = mapa.Calibra_Tres_Puntos(c, pixeles, &Proyeccion);
   mapa.Ancho = Num_Columnas;
   mapa.Alto = Num_Filas;
   mapa.Datum = config ? config->Datum.Valor() : 0;
-  mapa.Calibrado = false;
-  TPuntoCoord c[3];
-  int p[3][2];
-  if (!Puntos_Calibracion(c, p)) return;
-  // Maps calibrate on two diagonal points so far; the grid is a rectangle of
-  // its own projection, so the first two fit it exactly (the third, on the
-  // first one's column and the second one's row, adds nothing).
-  const int usados[2] = {0, 1};
-  for (int k = 0; k < 2; ++k) {
-    TPuntoCalibracion& cal = mapa.Calibracion[k];
-    const int i = usados[k];
-    cal.Coordenada = c[i];
-    cal.Pixel_X = p[i][0];
-    cal.Pixel_Y = p[i][1];
-    if (!Proyeccion.Grados_a_XY(c[i], cal.Proyectado, -1)) return;
-  }
-  // A grid one cell wide or high has no second pixel column or row to fit.
-  mapa.Calibrado = mapa.Calibracion[0].Pixel_X != mapa.Calibracion[1].Pixel_X &&
-                   mapa.Calibracion[0].Pixel_Y != mapa.Calibracion[1].Pixel_Y;
+  return ok;
 }
 
 void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {

@@ -125,8 +125,7 @@ TEST_F(DemColores, CalibrationPointsAndTheMapUnderAnotherDatum) {
     EXPECT_FLOAT_EQ(c[i].Altitud, e.Altitud);
   }
   TMapa mapa(nullptr);
-  d->Calibra_Mapa(mapa);
-  EXPECT_TRUE(mapa.Calibrado);
+  EXPECT_TRUE(d->Calibra_Mapa(mapa));
   EXPECT_EQ(mapa.Ancho, 1000);
   EXPECT_EQ(mapa.Alto, 500);
   EXPECT_EQ(mapa.Datum, geo_test::Indice("European 1950"));
@@ -183,7 +182,7 @@ TEST_F(DemColores, WhichGridsGetAReliefMapAndAColouredPicture) {
     TMapa* m = dynamic_cast<TMapa*>(d->Relieve);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Padre(), d.get());
-    EXPECT_TRUE(m->Calibrado);
+    EXPECT_TRUE(d->Calibra_Mapa(*m));
     EXPECT_STREQ(m->Fichero_Imagen.Texto(), "/mapas/relieve.bil");
     if (!k.con_imagen) continue;
     // The filter holds the grid's byte order, 500 and the no-data value; the
