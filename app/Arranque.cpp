@@ -129,10 +129,3 @@ DString Arranque_Formatos_PlugIns() {
 void Arranque_Carpetas() {
   if (config) config->Resuelve_Carpetas();
 }
-
-std::vector<std::string> Ficheros_Linea_Comandos(int argc, const char* const* argv) {
-  std::vector<std::string> ficheros;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && *argv[i] && argv[i][0] != '/') ficheros.emplace_back(argv[i]);
-  return ficheros;
-}

@@ -5,9 +5,6 @@
 // the lower ones. The lists filled here are the process's own: a step that
 // fills one does it once per process, whatever the number of main windows a
 // test builds.
-#include <string>
-#include <vector>
-
 #include "Dstring.h"
 
 // In the entry, after the configuration: the basic colour palette of
@@ -32,6 +29,3 @@ void Arranque_Comandas();
 DString Arranque_Formatos_PlugIns();
 // Step 22: the data folders of [Directorios] (the temporary one too).
 void Arranque_Carpetas();
-
-// The files named on the command line (the program name and switches left out).
-std::vector<std::string> Ficheros_Linea_Comandos(int argc, const char* const* argv);

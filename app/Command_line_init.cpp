@@ -6,15 +6,25 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "Senderix_port.h"
 #include "Thread_senderix_api.h"
 
+bool Es_Interruptor(const char* argumento) {
+  if (!argumento || argumento[0] != '/') return false;
+  std::error_code e;
+  if (std::filesystem::exists(argumento, e)) return false;
+  const std::string_view resto(argumento + 1);
+  const size_t barra = resto.find('/');
+  return barra == std::string_view::npos || resto.find(':') < barra;
+}
+
 std::string Lista_Ficheros_Instancia(int argc, const char* const* argv, const std::string& carpeta) {
   std::string lista;
   for (int i = 1; i < argc; ++i) {
-    if (!argv[i] || !*argv[i] || argv[i][0] == '/') continue;
+    if (!argv[i] || !*argv[i] || Es_Interruptor(argv[i])) continue;
     std::filesystem::path p(argv[i]);
     if (p.is_relative() && !carpeta.empty()) p = std::filesystem::path(carpeta) / p;
     lista += p.lexically_normal().string();

@@ -5,6 +5,11 @@
 // window. Arguments that begin with '/' are switches and stay with this copy.
 #include <string>
 
+// Whether an argument is a switch ("/btn:Soar"). Switches begin with '/', as
+// absolute paths do here: an argument naming an existing file is a file, and
+// so is one with a further '/' before any ':' ("/home/ana/track.gpx").
+bool Es_Interruptor(const char* argumento);
+
 // The hand-off list: every file argument after the program path, in order,
 // made absolute against `carpeta` (the sender's working folder: the running
 // copy works in another one), each followed by ";". Empty arguments and

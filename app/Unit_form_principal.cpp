@@ -17,6 +17,7 @@
 #include "Arranque.h"
 #include "Avisos.h"
 #include "Cjtos_comandas.h"
+#include "Command_line_init.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
@@ -236,6 +237,8 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
 
 bool TAForm_DorodEDE::Splash_Activado() { return splash_activado; }
 
+void TAForm_DorodEDE::Reinicia_Activacion() { splash_activado = false; }
+
 void TAForm_DorodEDE::ActivateSplash() {
   if (splash_activado) return;
   splash_activado = true;
@@ -276,7 +279,7 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
   int nombrados = 0;
   for (size_t i = 1; i < argumentos_.size(); ++i) {
     const std::string& a = argumentos_[i];
-    if (a.empty() || a[0] == '/') continue;
+    if (a.empty() || Es_Interruptor(a.c_str())) continue;
     ++nombrados;
     Abre_Fichero(a.c_str(), true);
   }

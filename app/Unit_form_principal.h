@@ -65,6 +65,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Shows the window and posts the start continuation; once per program.
   void ActivateSplash();
   static bool Splash_Activado();
+  // Forgets the activation (tests activate more than one window).
+  static void Reinicia_Activacion();
   // The splash the entry created; the main window destroys it.
   void Pon_Splash(TForm_Splash* splash) { splash_ = splash; }
   TForm_Splash* Splash() const { return splash_; }

@@ -206,6 +206,7 @@ TShapesDBFParser::TShapesDBFParser(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM
 TShapesDBFParser::~TShapesDBFParser() { Cierra(); }
 
 void TShapesDBFParser::Pon_Escritor_Icono(TEscritorIcono escritor) { escritor_icono = std::move(escritor); }
+bool TShapesDBFParser::Hay_Escritor_Icono() { return bool(escritor_icono); }
 
 bool TShapesDBFParser::Cierra() {
   bool ok = true;

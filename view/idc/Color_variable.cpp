@@ -44,6 +44,7 @@ double Lee_F64(const unsigned char* p) {
 }  // namespace
 
 void Instala_Textos_Campo(TTextosCampo funcion) { textos_campo = funcion; }
+TTextosCampo Textos_Campo_Instalados() { return textos_campo; }
 
 TColorVariableParams::TColorVariableParams() { Pon_Colores_Defecto(); }
 
