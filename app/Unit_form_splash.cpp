@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -136,9 +137,10 @@ TForm_Splash::TForm_Splash(TAForm_DorodEDE* principal)
   LabelTitulo->hide();
   LabelNomPrograma = etiqueta("LabelNomPrograma", 20, 44, 400);
   LabelNomPrograma->hide();
-  LabelVersion = etiqueta("LabelVersion", 20, 424, 300);
-  LabelVersion2 = etiqueta("LabelVersion2", 20, 444, 300);
-  LabelVersion2->setStyleSheet("color: #b0b8c0; background: transparent;");
+  // The second version label is the first one's shadow.
+  LabelVersion2 = etiqueta("LabelVersion2", 21, 435, 300);
+  LabelVersion2->setStyleSheet("color: black; background: transparent;");
+  LabelVersion = etiqueta("LabelVersion", 20, 434, 300);
   BotCerrar = new QPushButton(this);
   BotCerrar->setObjectName("BotCerrar");
   BotCerrar->setText("&Close");
@@ -211,7 +213,7 @@ void TForm_Splash::FormActivate() {
       InvalidateBlend();
     } else if (imagen_->width() > 200 && imagen_->height() > 200) {
       setFixedSize(imagen_->width(), imagen_->height());
-      ImageFondoSenderix->setGeometry(0, 0, imagen_->width(), imagen_->height() - 1);
+      Coloca_Imagenes();
     }
   } catch (const std::exception& ex) {
     Traza((std::string("SplashForm Exception error:") + ex.what()).c_str());
@@ -248,11 +250,20 @@ bool TForm_Splash::Carga_Imagen_Splash(const char* fichero) {
     ImageFondoSenderix->setPixmap(QPixmap());
   else
     ImageFondoSenderix->setPixmap(QPixmap::fromImage(opaca));
-  ImageFondoSenderix->resize(imagen.width(), imagen.height() - 1);
+  Coloca_Imagenes();
   QPalette negro = ImageInferior->palette();
   negro.setColor(QPalette::Window, Qt::black);
   ImageInferior->setPalette(negro);
   return true;
+}
+
+// The picture at the top, one row short of its height; the lower picture
+// takes the rest of the window.
+void TForm_Splash::Coloca_Imagenes() {
+  if (imagen_->isNull()) return;
+  const int alto = imagen_->height() - 1;
+  ImageFondoSenderix->setGeometry(0, 0, width(), alto);
+  ImageInferior->setGeometry(0, alto, width(), std::max(0, height() - alto));
 }
 
 void TForm_Splash::InvalidateBlend() {

@@ -57,6 +57,7 @@ class TForm_Splash : public QWidget {
   // cannot be read (the splash stays without a background).
   bool Carga_Imagen_Splash(const char* fichero);
   void InvalidateBlend();
+  void Coloca_Imagenes();
   // The drag answer: true ("caption") over the picture.
   bool Arrastra_En(const QPoint& p) const;
 

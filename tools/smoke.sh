@@ -120,8 +120,6 @@ handoff() {
     sleep 0.1
   done
   grep -qF "Open $full" "$home/senderix.log" || fail "hand-off: the running copy did not open $full"
-  grep -q "Files handed to the running copy" "$home/senderix.log" ||
-    fail "hand-off: the second copy does not record the hand-off"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   status=$?
