@@ -130,6 +130,8 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   ventana_qor_.reset();
   plat::Unregister_Receiver(handle_);
   if (principal == this) {
+    // Nobody is left to show a warning.
+    Pon_Receptor_Avisos(nullptr);
     principal = nullptr;
     handle_principal.store(0);
   }

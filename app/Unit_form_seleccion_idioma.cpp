@@ -28,6 +28,7 @@ TForm_Seleccion_Idioma::TForm_Seleccion_Idioma(QWidget* parent) : QDialog(parent
   capa->addWidget(ListBoxIdiomas, 1);
   capa->addWidget(ButtonOk);
   Aplica_Fuente_Form(this, nullptr, 0);
+  resize(177, 145);
   connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
   connect(ListBoxIdiomas, &QListWidget::itemDoubleClicked, this, [this] { ButtonOkClick(); });
 }
