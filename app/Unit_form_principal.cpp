@@ -21,6 +21,7 @@
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
+#include "Internet_thread_ask.h"
 #include "Nom_fitx.h"
 #include "Perfil.h"
 #include "Plat_dialogs.h"
@@ -32,6 +33,7 @@
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
+#include "Temps.h"
 #include "Vectorq.h"
 #include "Version_programa.h"
 #include "Ventanas.h"
@@ -45,6 +47,10 @@ std::atomic<plat::Handle> handle_principal{0};
 std::atomic<bool> cerrando{false};
 std::atomic<bool> continuacion_hecha{true};
 int traza_inicio = -1;
+#ifndef SENDERIX_SERVIDOR_VERSION
+#define SENDERIX_SERVIDOR_VERSION ""
+#endif
+std::string servidor_version = SENDERIX_SERVIDOR_VERSION;
 bool splash_activado = false;
 
 std::string Texto_Traza() { return "  trace: " + std::to_string(traza_inicio); }
@@ -118,6 +124,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
 TAForm_DorodEDE::~TAForm_DorodEDE() {
   if (servidor_api_) servidor_api_->Stop();
   servidor_api_.reset();
+  peticion_version_.reset();
   if (splash_) {
     delete splash_;
     splash_ = nullptr;
@@ -291,6 +298,28 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
     if (!nombre.Es_Vacia()) Abre_Fichero(nombre.Texto(), true);
   }
   if (config->Cargar_Ultimos_Objetos.Valor()) Abre_Perfil_Defecto();
+  Comprueba_Version();
+}
+
+void TAForm_DorodEDE::Pon_Servidor_Version(const std::string& servidor) { servidor_version = servidor; }
+
+std::string TAForm_DorodEDE::Servidor_Version() { return servidor_version; }
+
+// At most one request per 1000 seconds, and only to a configured server.
+void TAForm_DorodEDE::Comprueba_Version() {
+  if (!config->Search_New_Version_.Valor() || servidor_version.empty()) return;
+  TTemps ahora;
+  ahora.Pon_Ahora();
+  if (ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos() <= 1000) return;
+  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
+  if (peticion_version_->Ocupado()) return;
+  const std::string url = "http://" + servidor_version + "/vetraversioninfo2.php?actver=" +
+                          std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
+                          "&lang=" + std::to_string(config->num_idioma.Valor());
+  peticion_version_->Pide(url, [](bool ok, const std::string& texto) {
+    Traza((ok ? "Version check: " + texto : std::string("Version check: no answer")).c_str());
+  });
+  config->Last_Search_New_Version.Set_Valor(ahora);
 }
 
 // The last session's workspace, read once: the file goes whether or not it reads.

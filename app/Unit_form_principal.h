@@ -19,6 +19,7 @@
 class TDatos_DorodEDEwin;
 class TForm_MessageBox_Check;
 class TForm_Splash;
+class TInternetThreadAsk;
 class TFrame_2D;
 class TThreadVetraAPI;
 class TWindowQOR;
@@ -77,6 +78,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Abre_Objetos_Inicio();
   // True except while the continuation runs.
   static bool Continuacion_Hecha();
+  // The version check's server (host and port): the build's setting unless
+  // set here; empty, no request goes out.
+  static void Pon_Servidor_Version(const std::string& servidor);
+  static std::string Servidor_Version();
+  // The version request, when the continuation started one.
+  TInternetThreadAsk* Peticion_Version() const { return peticion_version_.get(); }
   // Opens the files as the command line would: sets them as the arguments
   // and posts the continuation.
   void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
@@ -112,6 +119,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
  private:
   void Pasos_FormCreate();
   void Abre_Perfil_Defecto();
+  void Comprueba_Version();
 
   plat::Handle handle_ = 0;
   std::unique_ptr<TWindowQOR> ventana_qor_;
@@ -119,6 +127,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_2D* frame_2d_ = nullptr;  // owned by its panel
   std::unique_ptr<TThreadVetraAPI> servidor_api_;
   std::unique_ptr<TForm_MessageBox_Check> form_check_;
+  std::unique_ptr<TInternetThreadAsk> peticion_version_;
   TForm_Splash* splash_ = nullptr;
   std::vector<std::string> argumentos_;
   bool cerrado_ = false;    // FormClose has run

@@ -16,7 +16,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <mutex>
 
 #include "Arranque.h"
 #include "Avisos.h"
@@ -28,6 +34,7 @@
 #include "Config_puertos.h"
 #include "Datums.h"
 #include "Idioma_gps.h"
+#include "Internet_thread_ask.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
 #include "Perfil.h"
@@ -39,12 +46,14 @@
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Shapes_dbf.h"
+#include "Temps.h"
 #include "Test_util.h"
 #include "Thread_senderix_api.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Vectorq.h"
+#include "Version_programa.h"
 #include "Vol_gps.h"
 #include "Xml_qor.h"
 
@@ -327,6 +336,102 @@ TEST_F(Arranque, TheContinuationOpensTheCommandLineFilesElseTheAutoOpenObjectsAn
   }
   config->Tracks_AutoOpen.Set_Valor("");
   config->Cargar_Ultimos_Objetos.Set_Valor(false);
+}
+
+// A web server of one page on 127.0.0.1 that records the request lines it gets.
+class Servidor_Web {
+ public:
+  Servidor_Web() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 4);
+    socklen_t n = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    puerto_ = ntohs(a.sin_port);
+    hilo_ = std::thread([this] {
+      while (!fin_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) continue;
+        std::string peticion;
+        char b[512];
+        for (ssize_t r; peticion.find("\r\n\r\n") == std::string::npos && (r = ::recv(c, b, sizeof b, 0)) > 0;)
+          peticion.append(b, size_t(r));
+        {
+          std::lock_guard<std::mutex> l(m_);
+          lineas_.push_back(peticion.substr(0, peticion.find("\r\n")));
+        }
+        const std::string r = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n6.4.f";
+        ::send(c, r.data(), r.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~Servidor_Web() {
+    fin_ = true;
+    hilo_.join();
+    ::close(fd_);
+  }
+  std::string Direccion() const { return "127.0.0.1:" + std::to_string(puerto_); }
+  std::vector<std::string> Lineas() {
+    std::lock_guard<std::mutex> l(m_);
+    return lineas_;
+  }
+
+ private:
+  int fd_ = -1;
+  int puerto_ = 0;
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
+  std::mutex m_;
+  std::vector<std::string> lineas_;
+};
+
+// The continuation asks the maker's server for a new version at most once
+// in 1000 seconds, and not when files were named.
+TEST_F(Arranque, TheVersionCheckAsksTheServerAfterMoreThan1000Seconds) {
+  Servidor_Web web;
+  TAForm_DorodEDE::Pon_Servidor_Version(web.Direccion());
+  config->Search_New_Version_.Set_Valor(true);
+  struct Caso {
+    double hace;  // seconds since the last check
+    bool con_fichero;
+    bool pide;
+  } casos[] = {{1001, false, true}, {999, false, false}, {5000, true, false}};
+  const std::string consulta = "GET /vetraversioninfo2.php?actver=" + std::to_string(Obten_Version_Programa()) +
+                               "&prod=1&lang=" + std::to_string(config->num_idioma.Valor()) + " HTTP/1.1";
+  size_t pedidas = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.hace);
+    TTemps antes;
+    antes.Pon_Ahora();
+    antes.Resta(TDifTemps(c.hace));
+    config->Last_Search_New_Version.Set_Valor(antes);
+    TAForm_DorodEDE w;
+    std::vector<std::string> argumentos{"senderix"};
+    if (c.con_fichero) argumentos.push_back(test::Fixture("trk_ridge.trk"));
+    w.Pon_Argumentos(argumentos);
+    w.Continua_Inicio();
+    if (c.pide) {
+      ASSERT_NE(w.Peticion_Version(), nullptr);
+      w.Peticion_Version()->Espera();
+      ASSERT_EQ(web.Lineas().size(), ++pedidas);
+      EXPECT_EQ(web.Lineas().back(), consulta);
+      TTemps ahora;
+      ahora.Pon_Ahora();
+      EXPECT_LT(std::abs(ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos()), 5.0);
+    } else {
+      EXPECT_EQ(w.Peticion_Version(), nullptr);
+    }
+  }
+  Bombea(100);
+  EXPECT_EQ(web.Lineas().size(), pedidas);
+  config->Search_New_Version_.Set_Valor(false);
+  TAForm_DorodEDE::Pon_Servidor_Version("");
 }
 
 // A second copy's files: code 6 of the port interface, each name followed by ";".
