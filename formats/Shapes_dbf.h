@@ -139,7 +139,6 @@ class TShapesDBFParser : public TElementoGPS {
   // user-interface layer installs it (without one the layer has no icon file).
   using TEscritorIcono = std::function<bool(const char* ruta, const char* fichero_bmp)>;
   static void Pon_Escritor_Icono(TEscritorIcono escritor);
-  static bool Hay_Escritor_Icono();
 };
 
 // The row of one shape (its parent) in a layer's table.

@@ -1,4 +1,5 @@
 #include "Punt_grados.h"
+#include "Ganchos_geo.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -83,5 +83,3 @@ int Clasifica_Caracter(char c);
 // start-up. Without one, the built-in English text is used.
 using TTextoIdioma = DString (*)(const char* seccion, int linea);
 void Pon_Texto_Idioma_Geo(TTextoIdioma lector);
-// The installed one, or null.
-TTextoIdioma Texto_Idioma_Geo_Instalado();

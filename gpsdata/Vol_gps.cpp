@@ -1,4 +1,5 @@
 #include "Vol_gps.h"
+#include "Ganchos_gpsdata.h"
 
 #include <algorithm>
 #include <mutex>

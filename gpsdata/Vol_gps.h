@@ -52,7 +52,6 @@ namespace vol_gps {
 // The IGC signature check of a G record text (IGC security records).
 using TVerificaFirma = std::function<bool(const TVolGPS& track, const DString& registro_g)>;
 void Pon_Verificador_Firma(TVerificaFirma f);
-bool Hay_Verificador_Firma();
 // Stores a track that is a flight-logbook entry again (flag 1 and the title).
 using TActualizaLibro = std::function<bool(TVolGPS& track, int flags, const DString& titulo)>;
 void Pon_Actualizador_Libro(TActualizaLibro f);

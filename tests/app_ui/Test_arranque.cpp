@@ -45,6 +45,10 @@
 #include "Programa_prueba.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
+#include "Ganchos_formats.h"
+#include "Ganchos_gpsdata.h"
+#include "Ganchos_geo.h"
+#include "Ganchos_idc.h"
 #include "Shapes_dbf.h"
 #include "Temps.h"
 #include "Test_util.h"
@@ -159,7 +163,7 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
 
   // The formats' hooks.
   EXPECT_TRUE(vol_gps::Hay_Verificador_Firma());
-  EXPECT_TRUE(TShapesDBFParser::Hay_Escritor_Icono());
+  EXPECT_TRUE(Hay_Escritor_Icono_Shapes());
 
   // The port interface's server runs on the socket.
   ASSERT_NE(w.Servidor_API(), nullptr);

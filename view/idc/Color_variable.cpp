@@ -1,4 +1,5 @@
 #include "Color_variable.h"
+#include "Ganchos_idc.h"
 
 #include <algorithm>
 #include <cmath>

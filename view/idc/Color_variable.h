@@ -37,8 +37,6 @@ struct TColorDeg {
 // The element model installs the real one; without it both texts are empty.
 using TTextosCampo = void (*)(int campo, DString& nombre, DString& unidad);
 void Instala_Textos_Campo(TTextosCampo funcion);
-// The installed one, or null.
-TTextosCampo Textos_Campo_Instalados();
 
 class TColorVariableParams {
  public:
