@@ -1,28 +1,30 @@
 #include "Arranque.h"
 
-#include <filesystem>
 #include <string_view>
 
 #include "Campos.h"
+#include "Cjtos_comandas.h"
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
+#include "Config_puertos.h"
 #include "Datums.h"
 #include "Garmin_enlace.h"
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
-#include "Mapas_dll.h"
+#include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
-#include "Plat_folders.h"
+#include "Mapas_dll.h"
+#include "Polar.h"
 #include "Protocolo_brauniger.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
-#include "Plat_ini.h"
-#include "Polar.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
+#include "Shapes_dbf.h"
+#include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
 #include "Vol_gps_plugin.h"
 #include "Xml_qor.h"
@@ -52,61 +54,85 @@ bool Verifica_Firma(const TVolGPS& track, const DString& registro_g) {
   return firma.Comprueba(igc.data(), int(fin), registro_g.Texto());
 }
 
-void Falla(std::vector<std::string>& fallos, const std::string& texto) {
-  Traza(("Start-up: " + texto).c_str());
-  fallos.push_back(texto);
+// The protocol names as the list holds them, kept for the port records'
+// plain look-ups.
+std::vector<std::string>& Nombres_Protocolos() {
+  static std::vector<std::string> nombres;
+  return nombres;
+}
+
+int Indice_Protocolo(const char* nombre) { return Lista_Protocolos().Busca_Nombre(nombre); }
+
+const char* Nombre_Protocolo(int indice) {
+  const auto& n = Nombres_Protocolos();
+  return indice >= 0 && size_t(indice) < n.size() ? n[size_t(indice)].c_str() : nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> Arranque_Programa() {
-  std::vector<std::string> fallos;
-  DString error;
-  if (!Idioma_Def_GPS.Pon_Idioma(0, error)) Falla(fallos, std::string("language file: ") + error.Texto());
+void Arranque_Paleta() {
+  if (config) Lee_Paleta_Colores(config->Basic_Colors.Copia().Texto());
+}
+
+bool Arranque_Idioma(DString& error) {
+  const int idioma = config ? config->num_idioma.Valor() : 0;
+  const bool ok = Idioma_Def_GPS.Pon_Idioma(idioma, error);
   Pon_Texto_Idioma_Geo(Texto_Idioma);
   TEstadoXML::Pon_Textos_Error(Idioma_DorodEDE.Texto(50), Idioma_DorodEDE.Texto(51));
   Instala_Textos_Campo(Textos_Campo);
+  return ok;
+}
 
-  error.Vacia();
-  if (!Lista_Datums.Lee_Ficheros(error)) Falla(fallos, std::string("datums: ") + error.Texto());
-  Lista_Proyecciones.Llena();  // after the datums
+bool Arranque_Datums(DString& error) {
+  static bool leidos = false;
+  if (leidos) return true;
+  leidos = Lista_Datums.Lee_Ficheros(error);
+  return leidos;
+}
 
-  const std::string ini = plat::Program_Folder() + "/gps.ini";
-  if (auto paleta = plat::Ini_Read(ini, "Colores", "Basic_Colors")) Lee_Paleta_Colores(paleta->c_str());
+void Arranque_Proyecciones() {
+  static bool hecho = false;
+  if (hecho) return;
+  hecho = true;
+  Lista_Proyecciones.Llena();
   if (!Colores_Hipsometricos.Carga()) Traza("Start-up: default hypsometric colours");
+}
 
-  // The temporary folder under the program folder, created (KMZ files are
-  // unpacked there).
-  if (config) {
-    std::filesystem::path temporal(config->Temporal.Valor());
-    if (temporal.is_relative()) temporal = std::filesystem::path(plat::Program_Folder()) / temporal;
-    std::error_code ec;
-    std::filesystem::create_directories(temporal, ec);
-    config->Temporal.Set_Valor(temporal.lexically_normal().string().c_str());
-    if (ec) Falla(fallos, "temporary folder " + temporal.string() + ": " + ec.message());
-  }
-
-  // The device protocols: each class registers for its number, then the list.
+void Arranque_Protocolos() {
+  static bool hecho = false;
+  if (hecho) return;
+  hecho = true;
   Registra_Protocolos_NMEA();
   Registra_Protocolo_Silva();
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
-  Lista_Protocolos().Rellena();
+  TListaProtocolos& lista = Lista_Protocolos();
+  lista.Rellena();
+  auto& nombres = Nombres_Protocolos();
+  nombres.clear();
+  for (int i = 0; i < lista.Num_Elems(); ++i) nombres.emplace_back(lista.Elem(i).Nombre().Texto());
+  Pon_Lista_Protocolos(Indice_Protocolo, Nombre_Protocolo);
+}
 
+void Arranque_Comandas() { Carga_Cjtos_Comandas_Inicio(); }
+
+DString Arranque_Formatos_PlugIns() {
+  static bool hecho = false;
+  static DString error;
+  if (hecho) return error;
+  hecho = true;
   Registra_Formatos_GPS();
-  error.Vacia();
-  Lista_Mapas_PlugIn().Carga_PlugIns(error);
-  if (!error.Es_Vacia()) Falla(fallos, std::string("map plug-ins: ") + error.Texto());
-  Registra_PlugIns_Track();
   vol_gps::Pon_Verificador_Firma(Verifica_Firma);
   // Tracks estimate their wind and ask polars through the moving map's services.
   navegacion::Instala_Ganchos_Track();
-  return fallos;
+  TShapesDBFParser::Pon_Escritor_Icono(Guarda_Icono_Fichero);
+  Registra_Lectores_Imagen();
+  Lista_Mapas_PlugIn().Carga_PlugIns(error);
+  Registra_PlugIns_Track();
+  if (!error.Es_Vacia()) Traza((std::string("Start-up: map plug-ins: ") + error.Texto()).c_str());
+  return error;
 }
 
-std::vector<std::string> Ficheros_Linea_Comandos(int argc, char** argv) {
-  std::vector<std::string> ficheros;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && *argv[i] && argv[i][0] != '-') ficheros.emplace_back(argv[i]);
-  return ficheros;
+void Arranque_Carpetas() {
+  if (config) config->Resuelve_Carpetas();
 }

@@ -1,15 +1,31 @@
 #pragma once
-// What the program sets up once, after the configuration and before the main
-// window shows anything: the language file and the hooks that carry its
-// texts into the lower layers, the datum and projection lists, the colour
-// palette and hypsometric colours, the temporary folder, the file formats and
-// plug-ins, and the IGC signature check. Each step that fails is written to
-// the log; the program goes on without it.
-#include <string>
-#include <vector>
+// What the program sets up at start-up, in one place: the steps that the
+// entry (before the application object) and the main window's FormCreate
+// call, each installing the hooks that carry the upper layers' services into
+// the lower ones. The lists filled here are the process's own: a step that
+// fills one does it once per process, whatever the number of main windows a
+// test builds.
+#include "Dstring.h"
 
-// Runs the steps in order; the texts of the steps that failed.
-std::vector<std::string> Arranque_Programa();
+// In the entry, after the configuration: the basic colour palette of
+// [Colores] Basic_Colors.
+void Arranque_Paleta();
 
-// The files named on the command line (the program name left out).
-std::vector<std::string> Ficheros_Linea_Comandos(int argc, char** argv);
+// FormCreate step 6: the language of [General] num_idioma, then the hooks that
+// give the lower layers their language texts. False with the reader's text.
+bool Arranque_Idioma(DString& error);
+// Step 7: the datum files; false with the reader's text. Read once.
+bool Arranque_Datums(DString& error);
+// Step 8: the projections (after the datums: the national grids look theirs
+// up) and the hypsometric colours.
+void Arranque_Proyecciones();
+// Step 9: each device protocol registers for its number, then the list, which
+// the port configuration looks protocols up in.
+void Arranque_Protocolos();
+// Step 13: the command sets (from the "/btn:" sub-folder when one was named).
+void Arranque_Comandas();
+// Step 18: the file formats and their hooks, then the map plug-ins and the
+// track plug-ins; the plug-in loader's error text, empty when none.
+DString Arranque_Formatos_PlugIns();
+// Step 22: the data folders of [Directorios] (the temporary one too).
+void Arranque_Carpetas();

@@ -63,6 +63,8 @@ TForm_MessageBox_Check::TForm_MessageBox_Check(QWidget* parent) : QDialog(parent
   auto* todo = new QVBoxLayout(this);
   todo->addLayout(arriba, 1);
   todo->addWidget(panel);
+  // The box keeps its own two sizes whatever the texts' language.
+  todo->setSizeConstraint(QLayout::SetNoConstraint);
 
   // The flag follows the click at once, whichever button closes the box.
   connect(CheckBoxRepetir, &QCheckBox::clicked, this, [this](bool marcado) {

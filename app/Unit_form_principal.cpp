@@ -1,85 +1,470 @@
 #include "Unit_form_principal.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "Arranque.h"
-
+#include "Avisos.h"
+#include "Cjtos_comandas.h"
+#include "Command_line_init.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Idioma_gps.h"
+#include "Internet_thread_ask.h"
+#include "Nom_fitx.h"
+#include "Perfil.h"
+#include "Plat_dialogs.h"
+#include "Plat_folders.h"
 #include "Proceso_lento.h"
 #include "Registra.h"
+#include "Thread_senderix_api.h"
+#include "Unit_form_fuente.h"
+#include "Unit_form_messagebox_check.h"
+#include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
+#include "Temps.h"
+#include "Vectorq.h"
+#include "Version_programa.h"
 #include "Ventanas.h"
 
+namespace {
+
+// Process-wide state of the main window. The handle and the closing mark are
+// read by the warnings receiver on any thread.
+TAForm_DorodEDE* principal = nullptr;
+std::atomic<plat::Handle> handle_principal{0};
+std::atomic<bool> cerrando{false};
+std::atomic<bool> continuacion_hecha{true};
+int traza_inicio = -1;
+#ifndef SENDERIX_SERVIDOR_VERSION
+#define SENDERIX_SERVIDOR_VERSION ""
+#endif
+std::string servidor_version = SENDERIX_SERVIDOR_VERSION;
+bool splash_activado = false;
+
+std::string Texto_Traza() { return "  trace: " + std::to_string(traza_inicio); }
+
+void Caja(const std::string& texto, const char* titulo) { plat::Message_Box(texto, titulo, plat::MB_OK); }
+
+QWidget* Panel(QWidget* padre, const char* nombre) {
+  auto* p = new QWidget(padre);
+  p->setObjectName(nombre);
+  return p;
+}
+
+}  // namespace
+
+std::function<void(int)> TAForm_DorodEDE::Observador_Traza;
+
+void Recibe_Aviso(int codigo, const char* texto, int tipo) {
+  const char* t = texto ? texto : "";
+  if (!cerrando.load()) {
+    plat::Post_Message(handle_principal.load(), WM_AVISO_PROGRAMA, uint64_t(codigo), tipo,
+                       std::make_unique<plat::Value_Payload<std::string>>(t));
+    return;
+  }
+  Traza(t);
+  plat::Message_Box(t, "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
 TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("AForm_DorodEDE");
   setWindowTitle("Senderix");
   resize(1024, 768);
   handle_ = plat::Register_Receiver(this);
   ventana_qor_ = std::make_unique<TWindowQOR>(this, handle_);
-
-  // Once per program, before the viewer: the language, the lists and the
-  // hooks that opening and showing files rely on.
-  static const bool arrancado = [] {
-    Arranque_Programa();
-    return true;
-  }();
-  (void)arrancado;
-
-  // The map view: the viewer and its frame in the map panel.
   if (config && !config_visor) TConfigVisor::Crea(config);
-  Carga_Cursores();
-  auto* panel = new QWidget(this);
-  panel->setObjectName("Panel_Map");
-  panel->setMinimumSize(320, 240);
-  auto* capa = new QVBoxLayout(panel);
-  capa->setContentsMargins(0, 0, 0, 0);
-  frame_2d_ = new TFrame_2D(panel);
-  capa->addWidget(frame_2d_);
-  setCentralWidget(panel);
   visor_ = std::make_unique<TDatos_DorodEDEwin>(handle_);
-  frame_2d_->Asigna_Barra_Estado(statusBar());
-  frame_2d_->OnActualizaTitulo = [this] {
-    setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
-  };
-  frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
-  frame_2d_->Asigna_Visor(visor_.get());
+  principal = this;
+  handle_principal.store(handle_);
+  cerrando.store(false);
+
+  // The panels: the side frame panels and the bottom one around the map.
+  auto* horizontal = new QSplitter(Qt::Horizontal, this);
+  horizontal->setObjectName("Splitter2");
+  auto* izquierda = Panel(horizontal, "PanelFramesIzquierda");
+  auto* ppal = Panel(horizontal, "Panel_Ppal");
+  auto* derecha = Panel(horizontal, "PanelFramesDerecha");
+  horizontal->addWidget(izquierda);
+  horizontal->addWidget(ppal);
+  horizontal->addWidget(derecha);
+  horizontal->setStretchFactor(1, 1);
+  izquierda->hide();
+  derecha->hide();
+  auto* capa_ppal = new QVBoxLayout(ppal);
+  capa_ppal->setContentsMargins(0, 0, 0, 0);
+  auto* vertical = new QSplitter(Qt::Vertical, ppal);
+  vertical->setObjectName("Splitter1");
+  capa_ppal->addWidget(vertical);
+  auto* mapa = Panel(vertical, "Panel_Map");
+  mapa->setMinimumSize(320, 240);
+  vertical->addWidget(mapa);
+  vertical->addWidget(Panel(vertical, "PanelFramesInferiores"));
+  vertical->setStretchFactor(0, 1);
+  setCentralWidget(horizontal);
+  statusBar()->setObjectName("StatusBarGPS");
+
+  FormCreate();
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
+  if (servidor_api_) servidor_api_->Stop();
+  servidor_api_.reset();
+  peticion_version_.reset();
+  if (splash_) {
+    delete splash_;
+    splash_ = nullptr;
+  }
+  form_check_.reset();
   // The frame goes with the window's widgets; the viewer must not outlive
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
   visor_.reset();
   ventana_qor_.reset();
   plat::Unregister_Receiver(handle_);
+  if (principal == this) {
+    // Nobody is left to show a warning.
+    Pon_Receptor_Avisos(nullptr);
+    principal = nullptr;
+    handle_principal.store(0);
+  }
 }
 
-// The viewer's notices: 0x4533 and the file name of 0x4534 (freed with the
-// message) need nothing more yet.
-void TAForm_DorodEDE::Receive(plat::Message&) {}
+TAForm_DorodEDE* TAForm_DorodEDE::Principal() { return principal; }
+
+void TAForm_DorodEDE::Pon_Traza(int numero) {
+  traza_inicio = numero;
+  if (Observador_Traza) Observador_Traza(numero);
+}
+
+int TAForm_DorodEDE::Traza_Inicio() { return traza_inicio; }
+
+// ---------------------------------------------------------------------------------------
+// FormCreate
+
+void TAForm_DorodEDE::FormCreate() {
+  try {
+    Pasos_FormCreate();
+  } catch (const TXErrorVectoresDG& e) {
+    Caja("Senderix vector exception #" + std::to_string(e.Codigo) + Texto_Traza(), "");
+  } catch (const std::exception& e) {
+    Caja(std::string("FormCreate: ") + e.what() + Texto_Traza(), "");
+  } catch (const DString& e) {
+    Caja(e.Texto(), "Senderix Exception in FormCreate");
+  } catch (const char* e) {
+    Caja(e ? e : "", "Senderix Exception in FormCreate");
+  } catch (...) {
+    Caja("Senderix Undefined Exception (...) in FormCreate" + Texto_Traza(), "");
+  }
+}
+
+void TAForm_DorodEDE::Pasos_FormCreate() {
+  Aplica_Fuente_Form(this, nullptr, 0);
+  plat::Set_Main_Thread();
+  std::srand(unsigned(std::time(nullptr)));
+  Pon_Traza(0);
+
+  Pon_Traza(1);
+  DString error;
+  if (!Arranque_Idioma(error)) plat::Message_Box(error.Texto(), "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+
+  Pon_Traza(2);
+  error.Vacia();
+  if (!Arranque_Datums(error)) {
+    // Nothing works without datums: the window closes, without the close
+    // question (there is nothing to keep and No would leave a dead window).
+    plat::Message_Box(error.Texto(), "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+    QTimer::singleShot(0, this, [this] { Cierre_Forzado(); });
+    return;
+  }
+
+  Pon_Traza(4);
+  Arranque_Proyecciones();
+  Pon_Traza(8);
+  Arranque_Protocolos();
+  for (int t : {9, 10, 11, 12}) Pon_Traza(t);
+
+  // The map frame in the map panel, bound to the viewer.
+  auto* panel = findChild<QWidget*>("Panel_Map");
+  auto* capa = new QVBoxLayout(panel);
+  capa->setContentsMargins(0, 0, 0, 0);
+  frame_2d_ = new TFrame_2D(panel);
+  capa->addWidget(frame_2d_);
+  frame_2d_->Asigna_Barra_Estado(statusBar());
+  frame_2d_->OnActualizaTitulo = [this] {
+    setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
+  };
+  frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
+  frame_2d_->Asigna_Visor(visor_.get());
+
+  Pon_Receptor_Avisos(Recibe_Aviso);
+
+  Pon_Traza(13);
+  Arranque_Comandas();
+  Pon_Traza(14);
+  Pon_Traza(15);
+  Pon_Traza(16);
+  Carga_Cursores();
+  Pon_Traza(19);
+  Pon_Traza(20);
+  if (auto* inferior = findChild<QWidget*>("PanelFramesInferiores")) inferior->hide();
+
+  Pon_Traza(21);
+  servidor_api_ = std::make_unique<TThreadVetraAPI>();
+  if (!servidor_api_->Start(handle_)) Traza("Port interface: the socket is held by another copy or cannot be made");
+
+  error = Arranque_Formatos_PlugIns();
+  if (!error.Es_Vacia())
+    plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+
+  Pon_Traza(22);
+  Pon_Traza(23);
+  setWindowTitle(QString::fromUtf8(*Texto_Marca ? Texto_Marca : "Senderix"));
+  Pon_Traza(24);
+  for (int t : {25, 26, 27, 28}) Pon_Traza(t);
+  Arranque_Carpetas();
+  Pon_Traza(29);
+  setAcceptDrops(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Activation and the start continuation
+
+bool TAForm_DorodEDE::Splash_Activado() { return splash_activado; }
+
+void TAForm_DorodEDE::Reinicia_Activacion() { splash_activado = false; }
+
+void TAForm_DorodEDE::ActivateSplash() {
+  if (splash_activado) return;
+  splash_activado = true;
+  try {
+    // "/btn:" named the command files' folder: the sets are read from it.
+    if (!Carpeta_Botones().Es_Vacia()) Arranque_Comandas();
+    if (config && config->Ejecutar_PantallaCompleta.Valor())
+      showMaximized();
+    else if (config && config->Ejecutar_Maximizada.Valor())
+      showMaximized();
+    else
+      showNormal();
+    plat::Post_Message(handle_, WM_CONTINUA_INICIO);
+  } catch (...) {
+    std::fputc('\a', stderr);
+    Traza("Undef. Error in TAForm_DorodEDE::ActivateSplash()");
+  }
+}
+
+void TAForm_DorodEDE::Pide_Cerrar_Splash() { plat::Post_Message(handle_, WM_CERRAR_SPLASH); }
+
+void TAForm_DorodEDE::Cierra_Splash() {
+  if (!splash_) return;
+  splash_->hide();
+  splash_->deleteLater();
+  splash_ = nullptr;
+}
+
+bool TAForm_DorodEDE::Continuacion_Hecha() { return continuacion_hecha.load(); }
+
+void TAForm_DorodEDE::Continua_Inicio() {
+  continuacion_hecha.store(false);
+  Abre_Objetos_Inicio();
+  continuacion_hecha.store(true);
+}
+
+void TAForm_DorodEDE::Abre_Objetos_Inicio() {
+  int nombrados = 0;
+  for (size_t i = 1; i < argumentos_.size(); ++i) {
+    const std::string& a = argumentos_[i];
+    if (a.empty() || Es_Interruptor(a.c_str())) continue;
+    ++nombrados;
+    Abre_Fichero(a.c_str(), true);
+  }
+  if (nombrados > 0 || !config) return;
+  for (TstringConfig* v : {&config->Tracks_AutoOpen, &config->Marcas_AutoOpen, &config->Mapas_AutoOpen}) {
+    const DString nombre = v->Copia();
+    if (!nombre.Es_Vacia()) Abre_Fichero(nombre.Texto(), true);
+  }
+  if (config->Cargar_Ultimos_Objetos.Valor()) Abre_Perfil_Defecto();
+  Comprueba_Version();
+}
+
+void TAForm_DorodEDE::Pon_Servidor_Version(const std::string& servidor) { servidor_version = servidor; }
+
+std::string TAForm_DorodEDE::Servidor_Version() { return servidor_version; }
+
+// At most one request per 1000 seconds, and only to a configured server.
+void TAForm_DorodEDE::Comprueba_Version() {
+  if (!config->Search_New_Version_.Valor() || servidor_version.empty()) return;
+  TTemps ahora;
+  ahora.Pon_Ahora();
+  if (ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos() <= 1000) return;
+  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
+  if (peticion_version_->Ocupado()) return;
+  const std::string url = "http://" + servidor_version + "/vetraversioninfo2.php?actver=" +
+                          std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
+                          "&lang=" + std::to_string(config->num_idioma.Valor());
+  peticion_version_->Pide(url, [](bool ok, const std::string& texto) {
+    Traza((ok ? "Version check: " + texto : std::string("Version check: no answer")).c_str());
+  });
+  config->Last_Search_New_Version.Set_Valor(ahora);
+}
+
+// The last session's workspace, read once: the file goes whether or not it reads.
+void TAForm_DorodEDE::Abre_Perfil_Defecto() {
+  const std::string fichero = plat::Program_Folder() + "/default.cjt";
+  std::error_code ec;
+  if (!std::filesystem::exists(fichero, ec)) return;
+  TPerfil perfil;
+  DString error;
+  const bool leido = TPerfil::Lee(perfil, fichero.c_str(), error);
+  std::filesystem::remove(fichero, ec);
+  if (!leido) {
+    Traza(("default.cjt: " + std::string(error.Texto())).c_str());
+    return;
+  }
+  if (!perfil.Libro.Es_Vacio()) config->Logbook_Name.Set_Valor(perfil.Libro.Texto());
+  auto abre = [this](auto& lista) {
+    for (int i = 0; i < lista.Num_Elems(); ++i)
+      if (lista.Existe(i)) Abre_Fichero(lista.Elem(i).Texto(), false);
+  };
+  abre(perfil.Mapas);
+  abre(perfil.Relieves);
+  abre(perfil.Tracks);
+  abre(perfil.Balizas);
+  abre(perfil.Rutas);
+  if (!perfil.Fichero_Extra.Es_Vacio()) Abre_Fichero(perfil.Fichero_Extra.Texto(), true);
+}
 
 void TAForm_DorodEDE::Abre_Ficheros_Inicio(std::vector<std::string> ficheros) {
-  if (ficheros.empty()) return;
-  QTimer::singleShot(0, this, [this, ficheros = std::move(ficheros)] { Abre_Ficheros(ficheros); });
+  ficheros.insert(ficheros.begin(), "senderix");
+  argumentos_ = std::move(ficheros);
+  plat::Post_Message(handle_, WM_CONTINUA_INICIO);
 }
 
-void TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros) {
-  for (const std::string& f : ficheros) {
-    std::string linea = "Open ";
-    linea += f;
-    Traza(linea.c_str());
-    visor_->Abre_Fichero_Tipo(f.c_str(), true, 0, nullptr);
+bool TAForm_DorodEDE::Abre_Fichero(const char* fichero, bool muestra) {
+  if (!fichero || !*fichero) return false;
+  // A name in double quotes may carry further text behind it.
+  std::string nombre = fichero;
+  if (nombre.front() == '"') nombre = nombre.substr(1, nombre.find('"', 1) - 1);
+  if (nombre.empty()) return false;
+  Traza(("Open " + nombre).c_str());
+  visor_->Abre_Fichero_Tipo(nombre.c_str(), muestra, 0, nullptr);
+  return true;
+}
+
+int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra) {
+  int n = 0;
+  for (const std::string& f : ficheros)
+    if (Abre_Fichero(f.c_str(), muestra)) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+void TAForm_DorodEDE::Receive(plat::Message& m) {
+  switch (m.number) {
+    case WM_CONTINUA_INICIO:
+      Continua_Inicio();
+      break;
+    case WM_CERRAR_SPLASH:
+      Cierra_Splash();
+      break;
+    case WM_AVISO_PROGRAMA:
+      if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>())
+        Traza(("Warning " + std::to_string(m.wparam) + ": " + t->value).c_str());
+      break;
+    case WM_PETICION_API:
+      // Code 6: file names, each followed by ";" (a second copy's hand-off).
+      if (m.wparam == 6) {
+        if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>()) {
+          const std::string& lista = t->value;
+          for (size_t a = 0, b; a < lista.size(); a = b + 1) {
+            b = lista.find(';', a);
+            if (b == std::string::npos) b = lista.size();
+            if (b > a) Abre_Fichero(lista.substr(a, b - a).c_str(), true);
+          }
+          raise();
+          activateWindow();
+        }
+      }
+      break;
+    default:
+      break;  // the viewer's notices 0x4533 and 0x4534 need nothing more yet
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
+
+TForm_MessageBox_Check* TAForm_DorodEDE::Form_Check() {
+  if (!form_check_) form_check_ = std::make_unique<TForm_MessageBox_Check>(this);
+  return form_check_.get();
+}
+
+bool TAForm_DorodEDE::FormCloseQuery() {
+  Traza("TAForm_DorodEDE::FormCloseQuery");
+  bool puede = true;
+  if (config && config->Mostrar_Aviso_Cerrar.Valor()) {
+    bool mostrar = true;
+    const int r = Form_Check()->Show(Idioma_DorodEDE.Texto(2), Idioma_DorodEDE.Texto(1),
+                                     plat::MB_ICONQUESTION | plat::MB_YESNO, &mostrar, false);
+    config->Mostrar_Aviso_Cerrar.Set_Valor(mostrar);
+    puede = r == plat::IDYES;
+  }
+  if (!puede) {
+    Apagar = false;
+    return false;
+  }
+  if (Apagar && plat::Message_Box("¿Esta usted seguro que quiere apagar el PC?", Idioma_DorodEDE.Texto(1),
+                                  plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
+    Apagar = false;
+    return false;
+  }
+  return !Hay_Proceso_Lento();
+}
+
+void TAForm_DorodEDE::FormClose() {
+  if (cerrado_) return;
+  cerrado_ = true;
+  Cierra_Splash();
+  if (servidor_api_) servidor_api_->Stop();
+  cerrando.store(true);
+}
+
+bool TAForm_DorodEDE::Cerrando() { return cerrando.load(); }
+
+void TAForm_DorodEDE::Cierre_Forzado() {
+  forzado_ = true;
+  close();
+}
+
+bool TAForm_DorodEDE::Consulta_Fin_Sesion() {
+  const bool puede = FormCloseQuery();
+  Traza(puede ? "WM_QUERYENDSESSION ev ret 1" : "WM_QUERYENDSESSION ev ret 0");
+  if (puede) QTimer::singleShot(0, this, [this] { Cierre_Forzado(); });
+  return puede;
 }
 
 void TAForm_DorodEDE::closeEvent(QCloseEvent* e) {
-  if (Hay_Proceso_Lento()) {
+  if (!forzado_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }
+  FormClose();
   QMainWindow::closeEvent(e);
+  if (OnCerrado) OnCerrado();
 }

@@ -1,7 +1,15 @@
 #pragma once
-// The main window.
+// The main window: the program's one main form and the owner of everything
+// that is loaded. Its construction runs the start-up steps (FormCreate) and
+// leaves it hidden; the splash's timer shows it (ActivateSplash), which posts
+// the start continuation that opens the start-up files. Closing asks first
+// (FormCloseQuery), then stops what runs (FormClose).
+//
+// Start-up steps record a trace number before most steps, so that a failure
+// names the step it happened in; the numbers are not consecutive.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,13 +17,29 @@
 #include "Plat_messages.h"
 
 class TDatos_DorodEDEwin;
+class TForm_MessageBox_Check;
+class TForm_Splash;
+class TInternetThreadAsk;
 class TFrame_2D;
+class TThreadVetraAPI;
 class TWindowQOR;
+
+// The main window's private messages of the start and of the shell.
+enum : uint32_t {
+  WM_PETICION_API = 0x4522,
+  WM_CONTINUA_INICIO = 0x4553,
+  WM_AVISO_PROGRAMA = 0x4722,
+  WM_CERRAR_SPLASH = 0x4725,
+};
 
 class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
  public:
+  // Builds the window and runs FormCreate; the window stays hidden.
   explicit TAForm_DorodEDE(QWidget* parent = nullptr);
   ~TAForm_DorodEDE() override;
+
+  // The main window while one exists (the last one built), else null.
+  static TAForm_DorodEDE* Principal();
 
   // The main window's entry in the program window list: code without windows
   // (device links among others) posts its notifications through it.
@@ -23,21 +47,94 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The map viewer and its frame.
   TDatos_DorodEDEwin* Visor() const { return visor_.get(); }
   TFrame_2D* Frame_2D() const { return frame_2d_; }
+  // The port interface's server; null until FormCreate starts it.
+  TThreadVetraAPI* Servidor_API() const { return servidor_api_.get(); }
+  plat::Handle Handle() const { return handle_; }
 
   void Receive(plat::Message& m) override;
 
-  // Opens the files once the event loop runs, each by its kind, the way
-  // the program opens the files named on its command line.
+  // ---- start
+  // The start-up steps; an exception ends them with a box naming the trace.
+  void FormCreate();
+  // Records the start-up trace number; -1 before the first.
+  static void Pon_Traza(int numero);
+  static int Traza_Inicio();
+  // Sees every trace number as it is recorded (tests follow the steps).
+  static std::function<void(int)> Observador_Traza;
+  // The command line as the program got it (the continuation reads it).
+  void Pon_Argumentos(std::vector<std::string> argumentos) { argumentos_ = std::move(argumentos); }
+  // Shows the window and posts the start continuation; once per program.
+  void ActivateSplash();
+  static bool Splash_Activado();
+  // Forgets the activation (tests activate more than one window).
+  static void Reinicia_Activacion();
+  // The splash the entry created; the main window destroys it.
+  void Pon_Splash(TForm_Splash* splash) { splash_ = splash; }
+  TForm_Splash* Splash() const { return splash_; }
+  void Pide_Cerrar_Splash();
+  void Cierra_Splash();
+  // The continuation of message 0x4553, and its opening of the start-up objects.
+  void Continua_Inicio();
+  void Abre_Objetos_Inicio();
+  // True except while the continuation runs.
+  static bool Continuacion_Hecha();
+  // The version check's server (host and port): the build's setting unless
+  // set here; empty, no request goes out.
+  static void Pon_Servidor_Version(const std::string& servidor);
+  static std::string Servidor_Version();
+  // The version request, when the continuation started one.
+  TInternetThreadAsk* Peticion_Version() const { return peticion_version_.get(); }
+  // Opens the files as the command line would: sets them as the arguments
+  // and posts the continuation.
   void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
-  void Abre_Ficheros(const std::vector<std::string>& ficheros);
+
+  // ---- opening by name
+  // A file of any kind the program opens by its name; false when it opened nothing.
+  bool Abre_Fichero(const char* fichero, bool muestra);
+  // Several; the number opened.
+  int Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra = true);
+
+  // ---- closing
+  // The close question and its refusals; true when the window may close.
+  bool FormCloseQuery();
+  // Stops what runs and sets the closing mark.
+  void FormClose();
+  // A session end that cannot be refused (SIGTERM): no questions.
+  void Cierre_Forzado();
+  // The session manager asks whether the session may end (log-off): the
+  // close query decides.
+  bool Consulta_Fin_Sesion();
+  // Set once FormClose has run: warnings go to the log and a box then.
+  static bool Cerrando();
+  // The close confirmation's box, made on first use and kept.
+  TForm_MessageBox_Check* Form_Check();
+  // The exit-and-power-off command's flag.
+  bool Apagar = false;
+  // Called once the window has closed (the entry ends the event loop).
+  std::function<void()> OnCerrado;
 
  protected:
-  // Refuses to close while a slow process is under way.
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void Pasos_FormCreate();
+  void Abre_Perfil_Defecto();
+  void Comprueba_Version();
+
   plat::Handle handle_ = 0;
   std::unique_ptr<TWindowQOR> ventana_qor_;
   std::unique_ptr<TDatos_DorodEDEwin> visor_;
   TFrame_2D* frame_2d_ = nullptr;  // owned by its panel
+  std::unique_ptr<TThreadVetraAPI> servidor_api_;
+  std::unique_ptr<TForm_MessageBox_Check> form_check_;
+  std::unique_ptr<TInternetThreadAsk> peticion_version_;
+  TForm_Splash* splash_ = nullptr;
+  std::vector<std::string> argumentos_;
+  bool cerrado_ = false;    // FormClose has run
+  bool forzado_ = false;    // closing without questions
 };
+
+// The main window's warnings receiver: while the program runs each warning is
+// posted to the window (0x4722, its code and a copy of its text); once the
+// closing mark is set it is written to the log and shown in a box instead.
+void Recibe_Aviso(int codigo, const char* texto, int tipo);

@@ -1,20 +1,25 @@
 // Entry point of the program.
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "Arranque.h"
+#include "Command_line_init.h"
+#include "Dstring.h"
 #include "Config_gps.h"
-#include "Lectores_imagen.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_qt.h"
 #include "Plat_senyales.h"
 #include "Registra.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_splash.h"
+#include "Version_programa.h"
 #include "Unit_frame_ventanas.h"
 
 namespace {
@@ -41,33 +46,48 @@ void Informa_Excepcion(const char* texto) {
 
 int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   TAForm_DorodEDE window;
+  window.Pon_Argumentos(std::vector<std::string>(argv, argv + argc));
+  window.OnCerrado = [] { QCoreApplication::quit(); };
   plat::Set_Dialog_Parent(&window);
   // A session end cannot be refused: nobody is there to answer questions.
-  plat::Install_Termination_Handler([](int senyal) {
+  plat::Install_Termination_Handler([&window](int senyal) {
     std::string linea = "End on ";
     linea += plat::Signal_Name(senyal);
     Traza(linea.c_str());
+    window.Cierre_Forzado();
     QApplication::exit(0);
   });
-  window.show();
-  window.Abre_Ficheros_Inicio(Ficheros_Linea_Comandos(argc, argv));
-  const int resultado = app.exec();
+  // Log-off: the close query decides; a refusal cancels it.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& sesion) {
+    if (!window.Consulta_Fin_Sesion()) sesion.cancel();
+  });
+  // The splash shows the main window when its time has come, and is
+  // destroyed by it.
+  if (!window.Cerrando()) {
+    auto* splash = new TForm_Splash(&window);
+    window.Pon_Splash(splash);
+    splash->show();
+  }
+  app.exec();
   plat::Set_Dialog_Parent(nullptr);
-  return resultado;
+  return 0;
 }
 
 // Every exception ends here while the application object still exists, so the
 // box can be shown.
 int Ejecuta(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Senderix");
+  QApplication::setApplicationName(*Texto_Marca ? Texto_Marca : "Senderix");
+  // The main window is shown by the splash, and its closing ends the program.
+  app.setQuitOnLastWindowClosed(false);
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
-  Registra_Lectores_Imagen();
   try {
     return Ejecuta_Ventana(app, argc, argv);
   } catch (const std::exception& e) {
     Informa_Excepcion(e.what());
+  } catch (const DString& e) {
+    Informa_Excepcion(e.Texto());
   } catch (const char* e) {
     Informa_Excepcion(e);
   } catch (...) {
@@ -94,5 +114,11 @@ int main(int argc, char** argv) {
   // main that reads another file's objects.
   TRegistraGPS registro;
   TConfig::Crea();
+  Arranque_Paleta();
+  // Files for a copy that already runs go to it; this one ends.
+  if (Envia_Ficheros_Instancia(argc, argv)) {
+    Traza("Files handed to the running copy");
+    return 0;
+  }
   return Ejecuta(argc, argv);
 }

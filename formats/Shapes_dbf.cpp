@@ -1,4 +1,5 @@
 #include "Shapes_dbf.h"
+#include "Ganchos_formats.h"
 
 #include <cstdio>
 #include <ctime>
@@ -206,6 +207,7 @@ TShapesDBFParser::TShapesDBFParser(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM
 TShapesDBFParser::~TShapesDBFParser() { Cierra(); }
 
 void TShapesDBFParser::Pon_Escritor_Icono(TEscritorIcono escritor) { escritor_icono = std::move(escritor); }
+bool Hay_Escritor_Icono_Shapes() { return bool(escritor_icono); }
 
 bool TShapesDBFParser::Cierra() {
   bool ok = true;

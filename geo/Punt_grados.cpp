@@ -1,4 +1,5 @@
 #include "Punt_grados.h"
+#include "Ganchos_geo.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,7 @@ void Recorta(std::string& s) {
 }  // namespace
 
 void Pon_Texto_Idioma_Geo(TTextoIdioma lector) { lector_idioma = lector; }
+TTextoIdioma Texto_Idioma_Geo_Instalado() { return lector_idioma; }
 
 int Modo_Grados_Configurado() {
   if (config) return config->Modo_Grados_Min_Seg.Valor();

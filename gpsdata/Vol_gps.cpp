@@ -1,4 +1,5 @@
 #include "Vol_gps.h"
+#include "Ganchos_gpsdata.h"
 
 #include <algorithm>
 #include <mutex>
@@ -75,6 +76,7 @@ void Pon_Gancho(F& destino, F f) {
 }  // namespace
 
 void vol_gps::Pon_Verificador_Firma(TVerificaFirma f) { Pon_Gancho(verificador_firma, std::move(f)); }
+bool vol_gps::Hay_Verificador_Firma() { return bool(Gancho(verificador_firma)); }
 void vol_gps::Pon_Actualizador_Libro(TActualizaLibro f) { Pon_Gancho(actualizador_libro, std::move(f)); }
 void vol_gps::Pon_Calculador_Viento(TCalculaViento f) { Pon_Gancho(calculador_viento, std::move(f)); }
 void TIconVuelo::Pon_Cargador(TCargador f) { Pon_Gancho(cargador_iconos, std::move(f)); }

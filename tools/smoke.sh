@@ -13,6 +13,7 @@ set -uo pipefail
 
 EXE=${1:?usage: tools/smoke.sh path/to/senderix [file...]}
 shift
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 FILES=("$@")
 if [ ${#FILES[@]} -eq 0 ]; then FILES=("$ROOT/tests/fixtures/gpx_device_log.gpx"); fi
@@ -86,6 +87,51 @@ run_once "$base/h"
 long=$(mktemp -d /tmp/senderix-smoke-with-a-rather-long-program-folder-XXXXXX)
 run_once "$long/program-folder"
 run_once "$base/x" exe
+
+# The hand-off: a second start with a file (named relative to its own working
+# folder) gives it to the running copy and ends at once with 0; the running
+# copy opens it by its full name.
+handoff() {
+  local home=$base/hand
+  local runtime
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  mkdir -p "$home"
+  cp -r "$ROOT/data/." "$home/"
+  SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime "$EXE" >/dev/null 2>"$runtime/err1" &
+  local pid=$!
+  local waited=0
+  while [ ! -S "$runtime/senderix_api2" ] && [ $waited -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -S "$runtime/senderix_api2" ] || fail "hand-off: the first copy has no port socket"
+  local fixture
+  fixture=$(cd "$(dirname "${FILES[0]}")" && pwd)/$(basename "${FILES[0]}")
+  (cd "$(dirname "$fixture")" &&
+    SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime timeout 10 "$EXE" "./$(basename "$fixture")" \
+      >/dev/null 2>"$runtime/err2")
+  local status=$?
+  [ $status -eq 0 ] || fail "hand-off: the second copy ended with status $status (expected 0)"
+  local full
+  full=$(cd "$(dirname "$fixture")" && pwd)/$(basename "$fixture")
+  for _ in $(seq 1 50); do
+    grep -qF "Open $full" "$home/senderix.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -qF "Open $full" "$home/senderix.log" || fail "hand-off: the running copy did not open $full"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  [ $status -eq 0 ] || fail "hand-off: the first copy ended with status $status after SIGTERM"
+  [ -e "$runtime/senderix_api2" ] && fail "hand-off: the port socket outlives the program"
+  if grep -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$runtime/err1" "$runtime/err2" >/dev/null; then
+    fail "hand-off: sanitizer report on standard error"
+    sed 's/^/  | /' "$runtime/err1" "$runtime/err2" | head -60
+  fi
+  rm -rf "$runtime"
+}
+handoff
 
 # A program folder that cannot be created: a message, never a crash.
 runtime=$(mktemp -d)

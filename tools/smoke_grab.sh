@@ -20,7 +20,8 @@ while [ $# -gt 0 ]; do
   FILES+=("$1")
   shift
 done
-ESPERA_S=${SMOKE_GRAB_SECONDS:-6}
+# The splash covers the map for its first five seconds after it shows.
+ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null; then
   echo "smoke_grab: xvfb-run or import missing, skipped"

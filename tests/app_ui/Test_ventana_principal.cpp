@@ -15,6 +15,7 @@
 #include "Config_gps.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
+#include "Programa_prueba.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
@@ -29,14 +30,8 @@ bool Parecido(QRgb a, QRgb b) {
 class VentanaPrincipal : public ::testing::Test {
  protected:
   // One program folder with the shipped data for the whole run: the
-  // start-up steps run once per program.
-  static void SetUpTestSuite() {
-    static test::Temp_Dir carpeta;
-    std::filesystem::copy(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data", carpeta.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    plat::Set_Program_Folder(carpeta.Path());
-    if (!config) TConfig::Crea();
-  }
+  // start-up steps fill the process's lists once.
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
 
   // Runs the event loop and the posted messages until the frame has
   // painted the loaded data, or ten seconds.

@@ -1,4 +1,5 @@
 #include "Color_variable.h"
+#include "Ganchos_idc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ double Lee_F64(const unsigned char* p) {
 }  // namespace
 
 void Instala_Textos_Campo(TTextosCampo funcion) { textos_campo = funcion; }
+TTextosCampo Textos_Campo_Instalados() { return textos_campo; }
 
 TColorVariableParams::TColorVariableParams() { Pon_Colores_Defecto(); }
 

@@ -1,0 +1,53 @@
+#pragma once
+// What the tests of the main window share: one program folder for the whole
+// run holding the shipped data and a map plug-in (the start-up steps that fill
+// the process's lists run once), a private runtime folder for the port
+// socket, the configuration, and a message-box recorder that answers from a
+// script.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Plat_dialogs.h"
+
+namespace prueba {
+
+// Prepares the folders and the configuration once; the program folder.
+const std::string& Prepara_Programa();
+
+// Copies the shipped data into a folder.
+void Copia_Datos(const std::string& carpeta);
+
+struct Caja {
+  std::string texto, titulo;
+  unsigned flags;
+};
+
+// Records the boxes and answers from `respuestas` (then the default button);
+// the waiting window and the cursor go to the previous handler. Installed
+// while the object lives.
+class Cajas : public plat::Dialog_Handler {
+ public:
+  static std::shared_ptr<Cajas> Instala();
+  ~Cajas() override = default;
+  void Quita();
+
+  int Message_Box(const std::string& text, const std::string& caption, unsigned flags) override;
+  void Busy_Cursor(bool on) override { previo_->Busy_Cursor(on); }
+  void Wait_Show(const std::string& text, bool can_cancel) override { previo_->Wait_Show(text, can_cancel); }
+  void Wait_Update(int percent, const std::string& text) override { previo_->Wait_Update(percent, text); }
+  void Wait_Hide() override { previo_->Wait_Hide(); }
+  bool Wait_Cancelled() override { return previo_->Wait_Cancelled(); }
+  void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel, bool modal) override {
+    previo_->Wait_Open(caption, text, can_cancel, modal);
+  }
+
+  std::vector<Caja> Vistas;
+  std::deque<int> Respuestas;
+
+ private:
+  std::shared_ptr<plat::Dialog_Handler> previo_;
+};
+
+}  // namespace prueba
