@@ -88,7 +88,7 @@ void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {
   TMapa* mapa = dynamic_cast<TMapa*>(Relieve);
   if (!mapa) return;
   Calibra_Mapa(*mapa);
-  mapa->Fichero_Imagen.Asigna_Texto(Fichero.Texto());
+  mapa->Fichero_Imagen.Asigna(Fichero.Texto());
   mapa->Fichero = Fichero;
   // A paged grid's picture is the zdem container itself, coloured tile by
   // tile as the map loads it; a float grid has none and draws as triangles.

@@ -12,6 +12,7 @@
 #include "Charts.h"
 #include "Charts_util.h"
 #include "Datums.h"
+#include "Dib_ig.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial_interfaz.h"

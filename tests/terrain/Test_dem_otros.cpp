@@ -160,9 +160,9 @@ TEST_F(DemOtros, DamagedAsciiGridsAreRefusedBeforeAnythingIsAllocated) {
 }
 
 // Cancels once a number of rows has been read.
-class Cancela_En : public TMonitorProc {
+class Cancela_Lectura_En_Fila : public TMonitorProc {
  public:
-  explicit Cancela_En(int fila) : fila_(fila) {}
+  explicit Cancela_Lectura_En_Fila(int fila) : fila_(fila) {}
   void Refresca() override {
     if (Posicion >= fila_) Cancela();
   }
@@ -185,7 +185,7 @@ TEST_F(DemOtros, AsciiSamplesInFeetBecomeMetresAndACancelStopsTheRead) {
   EXPECT_EQ(d.Altura_Celda(1, 0, 1), -9999);   // voids stay voids
   EXPECT_EQ(d.Altura_Celda(0, 1, 1), 304);
 
-  Cancela_En m(2);
+  Cancela_Lectura_En_Fila m(2);
   Tdem c(nullptr, nullptr);
   EXPECT_FALSE(c.Lee_Grid_Ascii(f.c_str(), necesita, error, &utm, 0, &m));
   EXPECT_EQ(m.Total, 3);
@@ -288,7 +288,7 @@ TEST_F(DemOtros, PointListSkipsLowCellsAndNumbersWithoutGaps) {
             "2  430060.000  4581960.000  -774.000  0\r\n"
             "3  430000.000  4581930.000  -676.000  0\r\n"
             "4  430030.000  4581930.000  -675.000  0\r\n");
-  Cancela_En m(1);
+  Cancela_Lectura_En_Fila m(1);
   EXPECT_FALSE(d->Gravate_Como(dir.File("otra.txt").c_str(), error, &m));
   EXPECT_EQ(error, "Canceled!");
   EXPECT_FALSE(std::filesystem::exists(dir.File("otra.txt")));

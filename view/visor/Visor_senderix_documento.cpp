@@ -104,18 +104,25 @@ TMapa* TVisor_Senderix::Abre_Mapa(const char* fichero, int modo, bool muestra_er
       delete mapa;
       return nullptr;
     }
-    if (!mapa->Fichero_Imagen.Es_Vacia() && !TStringNomFitx(mapa->Fichero_Imagen).Existe()) {
+    if (!mapa->Fichero_Imagen.Es_Vacio() && !mapa->Fichero_Imagen.Existe()) {
       DString nombre;
       mapa->Nombre(nombre);
       const DString pregunta = Formatea_Idioma(Idioma_Mapas.Texto(118), nombre.Texto());
       if (Mensaje(pregunta.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONERROR) == plat::IDYES) {
-        DString imagen(mapa->Fichero_Imagen);
+        DString imagen(mapa->Fichero_Imagen.Texto());
         if (Pide_Fichero_Abrir(27, Idioma_Mapas.Texto(23), imagen) && !imagen.Es_Vacia()) {
-          mapa->Fichero_Imagen = imagen;
+          mapa->Fichero_Imagen.Asigna(imagen.Texto());
           mapa->Marca_Modificado();
         }
       }
     }
+  }
+  // The chart set does not load pictures yet: the map loads its own for display.
+  if (!mapa->Imagen && !mapa->Fichero_Imagen.Es_Vacio() && mapa->Fichero_Imagen.Existe()) {
+    DString error;
+    bool falta = false;
+    if (!mapa->Carga(4, error, falta, false, nullptr) && muestra_errores && !error.Es_Vacia())
+      Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   }
   (void)modo;
   (void)parametro;
