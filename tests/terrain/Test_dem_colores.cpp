@@ -182,7 +182,7 @@ TEST_F(DemColores, WhichGridsGetAReliefMapAndAColouredPicture) {
     TMapa* m = dynamic_cast<TMapa*>(d->Relieve);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Padre(), d.get());
-    EXPECT_TRUE(d->Calibra_Mapa(*m));
+    EXPECT_EQ(m->Puntos.Num(), 3);  // calibrated on the grid's three points
     EXPECT_STREQ(m->Fichero_Imagen.Texto(), "/mapas/relieve.bil");
     if (!k.con_imagen) continue;
     // The filter holds the grid's byte order, 500 and the no-data value; the
