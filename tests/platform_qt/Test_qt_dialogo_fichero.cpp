@@ -1,0 +1,116 @@
+// The real file dialog of the Qt binding, driven offscreen: what it lists
+// under a filter whatever the letter case, and which entry comes back.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+
+#include "Plat_dialogs.h"
+#include "Plat_qt.h"
+#include "Test_util.h"
+
+namespace {
+
+// Rows the dialog's list shows for its current folder, once the folder has loaded.
+QStringList Listados(QFileDialog* d) {
+  QStringList r;
+  auto* vista = d->findChild<QAbstractItemView*>("listView");
+  if (!vista || !vista->model()) return r;
+  const QModelIndex raiz = vista->rootIndex();
+  for (int i = 0; i < vista->model()->rowCount(raiz); ++i)
+    r << vista->model()->index(i, 0, raiz).data().toString();
+  r.sort();
+  return r;
+}
+
+// Runs accion on the file dialog once it shows (closing it after 10 s in any case).
+void Con_Dialogo(std::function<void(QFileDialog*)> accion) {
+  auto* reloj = new QElapsedTimer;
+  reloj->start();
+  auto* t = new QTimer;
+  QObject::connect(t, &QTimer::timeout, [t, reloj, accion] {
+    QFileDialog* d = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) d = f;
+    if (!d && reloj->elapsed() < 10000) return;
+    t->stop();
+    t->deleteLater();
+    delete reloj;
+    if (d) accion(d);
+  });
+  t->start(20);
+}
+
+TEST(QtDialogoFichero, ListsEveryCaseUnderItsFilterAndReturnsTheEntry) {
+  test::Temp_Dir carpeta;
+  for (const char* f : {"DAY1.IGC", "day2.igc", "notes.txt", "other.gpx"}) test::Write_File(carpeta.File(f), "x");
+
+  plat::File_Dialog_Request p;
+  p.mode = plat::File_Dialog_Request::Open;
+  p.title = "&Open track";
+  p.folder = carpeta.Path();
+  // Two entries that read alike, and a description with its own shorter list.
+  p.filters = {{"Tracks (*.TRK)", "*.TRK"},
+               {"Tracks (*.IGC)", "*.IGC"},
+               {"Google Earth Track Files (*.kmz)", "*.KMZ *.KML"},
+               {"Tracks (*.IGC)", "*.IGC"}};
+  p.selected_filter = 3;
+
+  QStringList listados, filtros;
+  QString titulo;
+  int combo = -1;
+  bool visto = false;
+  Con_Dialogo([&](QFileDialog* d) {
+    visto = true;
+    titulo = d->windowTitle();
+    filtros = d->nameFilters();
+    if (auto* c = d->findChild<QComboBox*>("fileTypeCombo")) combo = c->currentIndex();
+    QElapsedTimer reloj;
+    reloj.start();
+    while (Listados(d).size() < 2 && reloj.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    listados = Listados(d);
+    d->selectFile("DAY1.IGC");
+    static_cast<QDialog*>(d)->accept();
+  });
+  plat::File_Dialog_Result r;
+  ASSERT_TRUE(plat::Qt_File_Dialog(nullptr, p, r));
+  ASSERT_TRUE(visto);
+  EXPECT_EQ(titulo, "Open track");
+  EXPECT_EQ(listados, (QStringList{"DAY1.IGC", "day2.igc"}));
+  ASSERT_EQ(filtros.size(), 4);
+  EXPECT_EQ(filtros[2], "Google Earth Track Files (*.kmz) (*.KMZ *.KML)");
+  EXPECT_EQ(combo, 3);
+  EXPECT_EQ(r.filter, 3);
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], carpeta.File("DAY1.IGC"));
+}
+
+TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
+  test::Temp_Dir carpeta;
+  plat::File_Dialog_Request p;
+  p.mode = plat::File_Dialog_Request::Save;
+  p.folder = carpeta.Path();
+  p.file_name = "day1";
+  p.filters = {{"Tracks (*.IGC)", "*.IGC"}, {"GPX files (*.gpx)", "*.GPX"}};
+  p.selected_filter = 1;
+  Con_Dialogo([&](QFileDialog* d) {
+    static_cast<QDialog*>(d)->accept();
+  });
+  plat::File_Dialog_Result r;
+  ASSERT_TRUE(plat::Qt_File_Dialog(nullptr, p, r));
+  EXPECT_EQ(r.filter, 1);
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], carpeta.File("day1.GPX"));
+  // Cancel is no choice.
+  Con_Dialogo([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
+  EXPECT_FALSE(plat::Qt_File_Dialog(nullptr, p, r));
+}
+
+}  // namespace
