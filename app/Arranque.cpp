@@ -93,6 +93,7 @@ std::vector<std::string> Arranque_Programa() {
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   if (!error.Es_Vacia()) Falla(fallos, std::string("map plug-ins: ") + error.Texto());
   Registra_PlugIns_Track();
+  Instala_PlugIns_Dialogo();
   vol_gps::Pon_Verificador_Firma(Verifica_Firma);
   return fallos;
 }

@@ -10,6 +10,7 @@
 
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Instala_dialogos.h"
 #include "Proceso_lento.h"
 #include "Registra.h"
 #include "Unit_frame_2d.h"
@@ -47,9 +48,11 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
   frame_2d_->Asigna_Visor(visor_.get());
+  Instala_Dialogos_Elementos(this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
+  Instala_Dialogos_Elementos(nullptr);
   // The frame goes with the window's widgets; the viewer must not outlive
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
