@@ -1,5 +1,7 @@
 #include "Elemento_io.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,19 +86,52 @@ void Anade_Valor_CSV(std::string& linea, const DString& texto) {
   linea += '\t';
 }
 
+// "%.7f" without printf, which would cost most of a large export. printf
+// rounds the exact binary value: where the scaled value lies too near a half
+// for its own rounding error to be ruled out, or is out of range, printf
+// decides.
+void Anade_7_Decimales(std::string& linea, double v) {
+  const double e = std::fabs(v) * 1e7;
+  const double ulp = std::nextafter(e, HUGE_VAL) - e;
+  if (!(e < 9e15) || std::fabs(e - std::floor(e) - 0.5) <= 2 * ulp) {
+    char b[64];
+    const int n = std::snprintf(b, sizeof b, "%.7f", v);
+    linea.append(b, size_t(n));
+    return;
+  }
+  long long n = std::llround(v * 1e7);
+  if (n < 0 || std::signbit(v)) {
+    linea += '-';
+    n = n < 0 ? -n : n;
+  }
+  char b[32];
+  auto r = std::to_chars(b, b + sizeof b, n / 10000000);
+  linea.append(b, r.ptr);
+  linea += '.';
+  const long long f = n % 10000000;
+  char d[7];
+  long long x = f;
+  for (int i = 6; i >= 0; --i) {
+    d[i] = char('0' + x % 10);
+    x /= 10;
+  }
+  linea.append(d, 7);
+}
+
 struct TExportaXY {
   int Origen;
   int Destino;
   const TProyeccion& Proyeccion;
-  char buffer[96];
 
   void Anade(std::string& linea, const TPuntoCoord& c) {
     TPuntoCoord p = c;
     if (Origen != Destino) p.Cambia_Datum(Origen, Destino);
     vector2D xy(0, 0);
     Proyeccion.Grados_a_XY(p, xy, Destino);
-    const int n = std::snprintf(buffer, sizeof buffer, "%.7f\t%.7f\t", xy.x, xy.y);
-    linea.append(buffer, size_t(n));
+    Anade_7_Decimales(linea, xy.x);
+    linea += '\t';
+    Anade_7_Decimales(linea, xy.y);
+    linea += '\t';
   }
 };
 
@@ -267,7 +302,7 @@ bool TElementoIO::Guarda_CSV(const char* fichero, TElementoGPS& e, const TCampos
   }
   const int origen = Indice_Datum_Configurado();
   const int destino = Datum_Exportacion < 0 ? origen : Datum_Exportacion;
-  TExportaXY xy{origen, destino, Proyeccion_Exportacion, {}};
+  TExportaXY xy{origen, destino, Proyeccion_Exportacion};
   std::string bloque;
   bloque.reserve(1 << 20);
   bool ok = true;

@@ -316,6 +316,15 @@ TEST_F(ElementoIO, CsvOfOtherElementsTakesSubElementValues) {
   const std::string f = carpeta_.File("w.csv");
   ASSERT_TRUE(io().Guarda_CSV(f.c_str(), e, campos));
   EXPECT_EQ(test::Read_File(f), "1 5\t3.0000000\t40.0000000\tx\t\r\n1 5\t3.0000000\t40.0000000\tx\t\r\n");
+  // Positions are written as printf's "%.7f" would write them.
+  for (const auto& c : {TPuntoCoord(-0.00000004, -33.123456789, 0), TPuntoCoord(-179.99999995, 89.00000005, 0),
+                        TPuntoCoord(12.3456785, -0.5, 0)}) {
+    e.coord = c;
+    ASSERT_TRUE(io().Guarda_CSV(f.c_str(), e, campos));
+    char esperado[128];
+    std::snprintf(esperado, sizeof esperado, "1 5\t%.7f\t%.7f\tx\t\r\n", c.Longitud, c.Latitud);
+    EXPECT_EQ(test::Read_File(f).substr(0, std::strlen(esperado)), esperado);
+  }
   // Without a coordinate the position is a value like any other.
   e.con_coord = false;
   ASSERT_TRUE(io().Guarda_CSV(f.c_str(), e, campos));
