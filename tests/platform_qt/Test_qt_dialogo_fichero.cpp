@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -111,6 +112,28 @@ TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
   // Cancel is no choice.
   Con_Dialogo([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
   EXPECT_FALSE(plat::Qt_File_Dialog(nullptr, p, r));
+}
+
+TEST(QtDialogoFichero, TextQuestionShowsTheValueAndReturnsTheTypedOne) {
+  std::string valor = "Track 1";
+  QString mostrado;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible()) {
+        mostrado = d->textValue();
+        d->setTextValue("Ridge");
+        d->accept();
+      }
+  });
+  ASSERT_TRUE(plat::Qt_Input_Query(nullptr, "Name", "Track name:", valor));
+  EXPECT_EQ(mostrado, "Track 1");
+  EXPECT_EQ(valor, "Ridge");
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible()) d->reject();
+  });
+  EXPECT_FALSE(plat::Qt_Input_Query(nullptr, "Name", "Track name:", valor));
+  EXPECT_EQ(valor, "Ridge");
 }
 
 }  // namespace
