@@ -114,24 +114,40 @@ TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
   EXPECT_FALSE(plat::Qt_File_Dialog(nullptr, p, r));
 }
 
+// Runs accion on the text question once it shows; after 10 s it is rejected.
+void Con_Pregunta(std::function<void(QInputDialog*)> accion) {
+  auto* reloj = new QElapsedTimer;
+  reloj->start();
+  auto* t = new QTimer;
+  QObject::connect(t, &QTimer::timeout, [t, reloj, accion] {
+    QInputDialog* d = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<QInputDialog*>(w); f && f->isVisible()) d = f;
+    if (!d) {
+      if (reloj->elapsed() < 10000) return;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<QDialog*>(w)) f->reject();
+    }
+    t->stop();
+    t->deleteLater();
+    delete reloj;
+    if (d) accion(d);
+  });
+  t->start(20);
+}
+
 TEST(QtDialogoFichero, TextQuestionShowsTheValueAndReturnsTheTypedOne) {
   std::string valor = "Track 1";
   QString mostrado;
-  QTimer::singleShot(50, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible()) {
-        mostrado = d->textValue();
-        d->setTextValue("Ridge");
-        d->accept();
-      }
+  Con_Pregunta([&](QInputDialog* d) {
+    mostrado = d->textValue();
+    d->setTextValue("Ridge");
+    d->accept();
   });
   ASSERT_TRUE(plat::Qt_Input_Query(nullptr, "Name", "Track name:", valor));
   EXPECT_EQ(mostrado, "Track 1");
   EXPECT_EQ(valor, "Ridge");
-  QTimer::singleShot(50, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible()) d->reject();
-  });
+  Con_Pregunta([](QInputDialog* d) { d->reject(); });
   EXPECT_FALSE(plat::Qt_Input_Query(nullptr, "Name", "Track name:", valor));
   EXPECT_EQ(valor, "Ridge");
 }
