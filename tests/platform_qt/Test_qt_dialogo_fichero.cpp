@@ -31,8 +31,9 @@ QStringList Listados(QFileDialog* d) {
   return r;
 }
 
-// Runs accion on the file dialog once it shows (closing it after 10 s in any case).
-void Con_Dialogo(std::function<void(QFileDialog*)> accion) {
+// Calls accion on the file dialog at every tick once it shows, until it
+// answers true; after 10 s the dialog is rejected, so a test fails, never hangs.
+void Con_Dialogo(std::function<bool(QFileDialog*)> accion) {
   auto* reloj = new QElapsedTimer;
   reloj->start();
   auto* t = new QTimer;
@@ -40,11 +41,13 @@ void Con_Dialogo(std::function<void(QFileDialog*)> accion) {
     QFileDialog* d = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) d = f;
-    if (!d && reloj->elapsed() < 10000) return;
+    const bool tarde = reloj->elapsed() > 10000;
+    if (d && !tarde && !accion(d)) return;
+    if (!d && !tarde) return;
+    if (d && tarde) static_cast<QDialog*>(d)->reject();
     t->stop();
-    t->deleteLater();
     delete reloj;
-    if (d) accion(d);
+    t->deleteLater();
   });
   t->start(20);
 }
@@ -73,15 +76,16 @@ TEST(QtDialogoFichero, ListsEveryCaseUnderItsFilterAndReturnsTheEntry) {
     titulo = d->windowTitle();
     filtros = d->nameFilters();
     if (auto* c = d->findChild<QComboBox*>("fileTypeCombo")) combo = c->currentIndex();
-    QElapsedTimer reloj;
-    reloj.start();
-    while (Listados(d).size() < 2 && reloj.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
     listados = Listados(d);
+    if (listados.size() < 2) return false;  // the folder is still loading
+    // The dialog may refuse a file its model has not looked at yet: again at the next tick.
     d->selectFile("DAY1.IGC");
     static_cast<QDialog*>(d)->accept();
+    return !d->isVisible();
   });
   plat::File_Dialog_Result r;
-  ASSERT_TRUE(plat::Qt_File_Dialog(nullptr, p, r));
+  const bool ok = plat::Qt_File_Dialog(nullptr, p, r);
+  ASSERT_TRUE(ok) << "listed: " << listados.join(",").toStdString();
   ASSERT_TRUE(visto);
   EXPECT_EQ(titulo, "Open track");
   EXPECT_EQ(listados, (QStringList{"DAY1.IGC", "day2.igc"}));
@@ -103,6 +107,7 @@ TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
   p.selected_filter = 1;
   Con_Dialogo([&](QFileDialog* d) {
     static_cast<QDialog*>(d)->accept();
+    return !d->isVisible();
   });
   plat::File_Dialog_Result r;
   ASSERT_TRUE(plat::Qt_File_Dialog(nullptr, p, r));
@@ -110,7 +115,10 @@ TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
   ASSERT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files[0], carpeta.File("day1.GPX"));
   // Cancel is no choice.
-  Con_Dialogo([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
+  Con_Dialogo([](QFileDialog* d) {
+    static_cast<QDialog*>(d)->reject();
+    return true;
+  });
   EXPECT_FALSE(plat::Qt_File_Dialog(nullptr, p, r));
 }
 
@@ -129,9 +137,9 @@ void Con_Pregunta(std::function<void(QInputDialog*)> accion) {
         if (auto* f = qobject_cast<QDialog*>(w)) f->reject();
     }
     t->stop();
-    t->deleteLater();
     delete reloj;
     if (d) accion(d);
+    t->deleteLater();
   });
   t->start(20);
 }
