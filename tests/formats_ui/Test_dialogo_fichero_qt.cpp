@@ -45,6 +45,9 @@ TEST(DialogoFicheroQt, TrackOpenDialogListsAndReturnsTheIgcEntry) {
 
   QStringList filtros, listados;
   int combo = -1;
+  // At every tick once the dialog shows: wait for its folder, then confirm,
+  // again while the dialog refuses a file its model has not looked at yet;
+  // after 10 s it is rejected, so the test fails, never hangs.
   auto* t = new QTimer;
   QElapsedTimer reloj;
   reloj.start();
@@ -52,24 +55,20 @@ TEST(DialogoFicheroQt, TrackOpenDialogListsAndReturnsTheIgcEntry) {
     QFileDialog* d = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) d = f;
-    if (!d) {
-      if (reloj.elapsed() > 10000) t->stop();
+    if (!d) return;
+    if (reloj.elapsed() > 10000) {
+      static_cast<QDialog*>(d)->reject();
       return;
     }
-    t->stop();
     filtros = d->nameFilters();
     if (auto* c = d->findChild<QComboBox*>("fileTypeCombo")) combo = c->currentIndex();
     auto* vista = d->findChild<QAbstractItemView*>("listView");
-    QElapsedTimer espera;
-    espera.start();
-    while (vista && espera.elapsed() < 5000) {
-      listados.clear();
-      for (int i = 0; i < vista->model()->rowCount(vista->rootIndex()); ++i)
-        listados << vista->model()->index(i, 0, vista->rootIndex()).data().toString();
-      if (listados.size() == 2) break;
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    if (!vista) return;
+    listados.clear();
+    for (int i = 0; i < vista->model()->rowCount(vista->rootIndex()); ++i)
+      listados << vista->model()->index(i, 0, vista->rootIndex()).data().toString();
     listados.sort();
+    if (listados.size() < 2) return;
     d->selectFile("DAY1.IGC");
     static_cast<QDialog*>(d)->accept();
   });
