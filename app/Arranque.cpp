@@ -129,6 +129,7 @@ DString Arranque_Formatos_PlugIns() {
   Registra_Lectores_Imagen();
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   Registra_PlugIns_Track();
+  Instala_PlugIns_Dialogo();
   if (!error.Es_Vacia()) Traza((std::string("Start-up: map plug-ins: ") + error.Texto()).c_str());
   return error;
 }

@@ -21,6 +21,7 @@
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
+#include "Instala_dialogos.h"
 #include "Internet_thread_ask.h"
 #include "Nom_fitx.h"
 #include "Perfil.h"
@@ -119,9 +120,11 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   statusBar()->setObjectName("StatusBarGPS");
 
   FormCreate();
+  Instala_Dialogos_Elementos(this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
+  Instala_Dialogos_Elementos(nullptr);
   if (servidor_api_) servidor_api_->Stop();
   servidor_api_.reset();
   peticion_version_.reset();

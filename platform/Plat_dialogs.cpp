@@ -53,6 +53,15 @@ int Message_Box(const std::string& text, const std::string& caption, unsigned fl
   return Current_Dialog_Handler()->Message_Box(text, caption, flags);
 }
 
+bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result) {
+  result = File_Dialog_Result();
+  return Current_Dialog_Handler()->File_Dialog(request, result);
+}
+
+bool Input_Query(const std::string& caption, const std::string& prompt, std::string& value) {
+  return Current_Dialog_Handler()->Input_Query(caption, prompt, value);
+}
+
 void Wait_Show(const std::string& text, bool can_cancel) {
   Current_Dialog_Handler()->Wait_Show(text, can_cancel);
 }

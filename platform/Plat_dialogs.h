@@ -1,9 +1,12 @@
 #pragma once
-// Message boxes, the busy cursor and the waiting window, routed to an installed
-// handler: the application installs Qt dialogs, tests install a stand-in that
-// records what was asked and answers from a script. Callable from any thread.
+// Message boxes, file dialogs, text questions, the busy cursor and the waiting
+// window, routed to an installed handler: the application installs Qt dialogs,
+// tests install a stand-in that records what was asked and answers from a
+// script. Callable from any thread.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -15,6 +18,24 @@ enum : unsigned {
   MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// What a file dialog shows. Each filter is a description and its patterns
+// separated by blanks ("*.igc *.igz"); the description may carry a list of its
+// own in parentheses, which need not be the same.
+struct File_Dialog_Request {
+  enum Mode : int { Open = 0, Open_Several = 1, Save = 3, Save_Existing = 4 };
+  int mode = Open;  // Save asks before overwriting; Save_Existing takes existing files only
+  std::string title;
+  std::string folder;     // initial folder ("" = the handler's choice)
+  std::string file_name;  // initial text of the file-name field
+  std::vector<std::pair<std::string, std::string>> filters;
+  int selected_filter = 0;  // index into filters
+};
+
+struct File_Dialog_Result {
+  std::vector<std::string> files;  // absolute names; one unless Open_Several
+  int filter = -1;                 // index of the filter selected when confirmed
+};
 
 class Dialog_Handler {
  public:
@@ -36,6 +57,15 @@ class Dialog_Handler {
                          bool modal) {
     Wait_Show(text, can_cancel);
   }
+  // A file dialog; false when cancelled. Handlers that show none cancel.
+  virtual bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result) {
+    return false;
+  }
+  // Asks for one line of text, shown first with value; false when cancelled.
+  virtual bool Input_Query(const std::string& caption, const std::string& prompt,
+                           std::string& value) {
+    return false;
+  }
 };
 
 // The answer a box gives when nobody can be asked: its default button.
@@ -48,6 +78,9 @@ std::shared_ptr<Dialog_Handler> Current_Dialog_Handler();
 
 int Message_Box(const std::string& text, const std::string& caption = "Senderix",
                 unsigned flags = MB_OK);
+
+bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result);
+bool Input_Query(const std::string& caption, const std::string& prompt, std::string& value);
 
 void Wait_Show(const std::string& text, bool can_cancel);
 void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel, bool modal);

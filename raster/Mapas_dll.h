@@ -13,6 +13,8 @@
 #include "Plugin_interfaz.h"
 #include "Vectorq.h"
 
+class TVecDatosSubtipo;
+
 // One file type a plug-in declares.
 struct TTipotFitxPlugIn {
   int32_t Tipo = 0;  // TIPO_PLUGIN_*
@@ -148,6 +150,19 @@ class TListaMapasPlugIn : public TElementoGPS {
   // "VetraPlugIn_Read_Track not present".
   bool Lee_Track(const char* fichero, DString& texto, DString& error, TLecturaTrackPlugIn* lectura);
 
+  // The file-dialog entries of one kind's declared types, plug-ins in list
+  // order: "description (*.ext)|*.ext" each, with format id 20000.
+  // Filtro_Raster with solo_escritura: the writable types only.
+  void Filtro_Tipo(int tipo, TVecDatosSubtipo& subtipos, DString& filtro, bool solo_escritura = false) const;
+  void Filtro_Raster(TVecDatosSubtipo& s, DString& f, bool solo_escritura) const {
+    Filtro_Tipo(TIPO_PLUGIN_RASTER, s, f, solo_escritura);
+  }
+  void Filtro_Mapa(TVecDatosSubtipo& s, DString& f) const { Filtro_Tipo(TIPO_PLUGIN_MAPA, s, f); }
+  void Filtro_DEM(TVecDatosSubtipo& s, DString& f) const { Filtro_Tipo(TIPO_PLUGIN_DEM, s, f); }
+  void Filtro_Vectorial(TVecDatosSubtipo& s, DString& f) const { Filtro_Tipo(TIPO_PLUGIN_VECTORIAL, s, f); }
+  void Filtro_Track(TVecDatosSubtipo& s, DString& f) const { Filtro_Tipo(TIPO_PLUGIN_TRACK, s, f); }
+  void Filtro_Waypoints(TVecDatosSubtipo& s, DString& f) const { Filtro_Tipo(TIPO_PLUGIN_WAYPOINTS, s, f); }
+
   void Nombre(DString& texto) override { texto = "PlugIns"; }
   void Icono(int& indice, DString& fichero) override;
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
@@ -161,6 +176,10 @@ class TListaMapasPlugIn : public TElementoGPS {
 
 // The program's plug-in list (empty until Carga_PlugIns runs).
 TListaMapasPlugIn& Lista_Mapas_PlugIn();
+
+// Gives the file dialogs the program's plug-in list: its entries in the
+// filters and its extensions in the classification of files. Start-up.
+void Instala_PlugIns_Dialogo();
 
 inline constexpr const char* Error_Sin_PlugIn = "There is No plugIn for this extension";
 inline constexpr const char* Error_Sin_Read_Track = "VetraPlugIn_Read_Track not present";

@@ -97,6 +97,19 @@ class Qt_Dialog_Handler : public Dialog_Handler {
 
   bool Wait_Cancelled() override { return cancelled_; }
 
+  bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result) override {
+    bool ok = false;
+    Call_On_Main_Thread([&] { ok = Qt_File_Dialog(g_parent, request, result); });
+    return ok;
+  }
+
+  bool Input_Query(const std::string& caption, const std::string& prompt,
+                   std::string& value) override {
+    bool ok = false;
+    Call_On_Main_Thread([&] { ok = Qt_Input_Query(g_parent, caption, prompt, value); });
+    return ok;
+  }
+
  private:
   static int Show_Box(const std::string& text, const std::string& caption, unsigned flags) {
     using B = QMessageBox;

@@ -1,7 +1,11 @@
 #pragma once
 // Binds the platform layer to Qt: posted messages are delivered on the main
-// thread by the Qt event loop, and message boxes, the busy cursor and the waiting
-// window are Qt dialogs.
+// thread by the Qt event loop, and message boxes, file dialogs, text questions,
+// the busy cursor and the waiting window are Qt dialogs.
+#include <string>
+
+#include "Plat_dialogs.h"
+
 class QApplication;
 class QWidget;
 
@@ -12,5 +16,10 @@ void Install_Qt_Platform(QApplication& app);
 
 // The window that dialogs are shown over (nullptr: none).
 void Set_Dialog_Parent(QWidget* parent);
+
+// The dialogs the installed handler shows, on the main thread.
+bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result);
+bool Qt_Input_Query(QWidget* parent, const std::string& caption, const std::string& prompt,
+                    std::string& value);
 
 }  // namespace plat

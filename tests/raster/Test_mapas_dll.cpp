@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Datums_util.h"
+#include "Dialogo_fichero.h"
 #include "Mapas_dll.h"
 #include "Plat_folders.h"
 #include "Test_util.h"
@@ -91,6 +92,32 @@ TEST_F(PlugIns, LoadedInNameOrderWithTheirTypesAndRejectsReported) {
     SCOPED_TRACE(c.fichero);
     EXPECT_EQ(l.Indice_Tipo(c.fichero, c.tipo), c.indice);
   }
+}
+
+TEST_F(PlugIns, FileDialogEntriesAndKindsComeFromTheLoadedPlugIns) {
+  TVecDatosSubtipo s;
+  DString filtro("Tracks (*.IGC)|*.IGC");
+  Lista_Mapas_PlugIn().Filtro_Track(s, filtro);
+  EXPECT_STREQ(filtro.Texto(),
+               "Tracks (*.IGC)|*.IGC|Test points (*.pts)|*.pts|Unreadable (*.nrd)|*.nrd|Test IGC (*.igt)|*.igt|"
+               "Also points (*.pts)|*.pts");
+  ASSERT_EQ(s.Num_Elems(), 4);
+  EXPECT_EQ(s.Elem(2).Id_Formato, 20000);
+  EXPECT_STREQ(s.Elem(2).Extensiones.Elem(0).Texto(), "igt");
+  TVecDatosSubtipo w;
+  DString fw;
+  Lista_Mapas_PlugIn().Filtro_Waypoints(w, fw);
+  EXPECT_STREQ(fw.Texto(), "Test waypoints (*.pts)|*.pts");
+  TVecDatosSubtipo r;
+  DString fr;
+  Lista_Mapas_PlugIn().Filtro_Raster(r, fr, true);
+  EXPECT_EQ(r.Num_Elems(), 0);
+
+  Instala_PlugIns_Dialogo();
+  EXPECT_EQ(Tipo_Elemento_Extension("/x/flight.IGT"), 0);
+  EXPECT_EQ(Tipo_Elemento_Extension("/x/flight.pts"), 3);  // waypoints are tested before tracks
+  EXPECT_EQ(Tipo_Elemento_Extension("/x/flight.xyz"), -1);
+  Pon_PlugIns_Dialogo(nullptr, nullptr);
 }
 
 TEST(PlugInTipos, TypeListTriples) {

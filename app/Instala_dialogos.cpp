@@ -1,0 +1,39 @@
+#include "Instala_dialogos.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Elemento_io.h"
+#include "Plat_dialogs.h"
+#include "Unit_form_proyeccion.h"
+#include "Unit_form_seleccion_campos.h"
+
+namespace {
+
+QPointer<QWidget> g_principal;
+
+// The platform's box is shown over the main window (its dialog parent).
+int Mensaje_Principal(void*, const char* texto, const char* caption, unsigned flags) {
+  return plat::Message_Box(texto, caption, flags);
+}
+
+bool Edita_Proyeccion(TProyeccion& proyeccion, int& datum) {
+  TForm_Proyeccion f(g_principal);
+  return f.Ejecuta(proyeccion, &datum);
+}
+
+}  // namespace
+
+void Instala_Dialogos_Elementos(QWidget* principal) {
+  g_principal = principal;
+  TElementoIO& io = TElementoIO::Global();
+  if (!principal) {
+    io.Pon_Callback(nullptr, nullptr);
+    io.Pon_Seleccion_Campos(nullptr);
+    io.Pon_Edita_Proyeccion(nullptr);
+    return;
+  }
+  io.Pon_Callback(Mensaje_Principal, principal);
+  io.Pon_Seleccion_Campos(Selecciona_Campos);
+  io.Pon_Edita_Proyeccion(Edita_Proyeccion);
+}

@@ -1,0 +1,98 @@
+// The file dialog and the text question of the Qt binding. Qt's own file
+// dialog, not the desktop's: it matches patterns without regard to letter case
+// (a "DAY1.IGC" is listed under "*.igc") and its filter list is the one we
+// give, so the selected entry maps back to the caller's by position.
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QStringList>
+
+#include "Plat_qt.h"
+
+namespace plat {
+
+namespace {
+
+// "Desc" and "*.a *.b" -> "Desc (*.a *.b)": Qt takes the patterns from the
+// last parentheses of the text, so a description's own list stays visible
+// but has no effect.
+QString Texto_Filtro(const std::pair<std::string, std::string>& f) {
+  QString patrones = QString::fromStdString(f.second).simplified();
+  if (patrones.isEmpty()) patrones = "*";
+  return QString::fromStdString(f.first) + " (" + patrones + ")";
+}
+
+// The extension a save dialog completes a bare name with: the entry's first
+// pattern when it names one extension.
+QString Sufijo_Filtro(const std::pair<std::string, std::string>& f) {
+  const QString primero = QString::fromStdString(f.second).simplified().section(' ', 0, 0);
+  if (!primero.startsWith("*.")) return QString();
+  const QString ext = primero.mid(2);
+  if (ext.isEmpty() || ext.contains('*') || ext.contains('?') || ext.contains('[')) return QString();
+  return ext;
+}
+
+}  // namespace
+
+bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result) {
+  QFileDialog dialogo(parent, QString::fromStdString(request.title).remove(QChar('&')).trimmed());
+  dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialogo.setOption(QFileDialog::ReadOnly, false);
+  const bool guardar = request.mode == File_Dialog_Request::Save ||
+                       request.mode == File_Dialog_Request::Save_Existing;
+  dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  switch (request.mode) {
+    case File_Dialog_Request::Open_Several: dialogo.setFileMode(QFileDialog::ExistingFiles); break;
+    case File_Dialog_Request::Save: dialogo.setFileMode(QFileDialog::AnyFile); break;
+    default: dialogo.setFileMode(QFileDialog::ExistingFile); break;
+  }
+  dialogo.setOption(QFileDialog::DontConfirmOverwrite, request.mode != File_Dialog_Request::Save);
+
+  QStringList filtros;
+  for (const auto& f : request.filters) filtros << Texto_Filtro(f);
+  if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
+  QComboBox* combo = dialogo.findChild<QComboBox*>("fileTypeCombo");
+  auto aplica_sufijo = [&](int i) {
+    if (guardar && i >= 0 && i < int(request.filters.size()))
+      dialogo.setDefaultSuffix(Sufijo_Filtro(request.filters[size_t(i)]));
+  };
+  const int inicial = request.selected_filter;
+  if (inicial >= 0 && inicial < filtros.size()) {
+    // Two entries that read alike have the same patterns: the first applies
+    // them, and the combo shows the entry asked for.
+    dialogo.selectNameFilter(filtros[inicial]);
+    if (combo) combo->setCurrentIndex(inicial);
+    aplica_sufijo(inicial);
+  }
+  if (combo)
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), &dialogo, aplica_sufijo);
+
+  if (!request.folder.empty() && QFileInfo(QString::fromStdString(request.folder)).isDir())
+    dialogo.setDirectory(QString::fromStdString(request.folder));
+  if (!request.file_name.empty()) dialogo.selectFile(QString::fromStdString(request.file_name));
+
+  if (dialogo.exec() != QDialog::Accepted) return false;
+  const QStringList elegidos = dialogo.selectedFiles();
+  if (elegidos.isEmpty()) return false;
+  for (const QString& f : elegidos) result.files.push_back(QDir::cleanPath(f).toStdString());
+  int indice = combo ? combo->currentIndex() : -1;
+  if (indice < 0) indice = int(filtros.indexOf(dialogo.selectedNameFilter()));
+  result.filter = indice;
+  return true;
+}
+
+bool Qt_Input_Query(QWidget* parent, const std::string& caption, const std::string& prompt,
+                    std::string& value) {
+  bool ok = false;
+  const QString texto =
+      QInputDialog::getText(parent, QString::fromStdString(caption), QString::fromStdString(prompt),
+                            QLineEdit::Normal, QString::fromStdString(value), &ok);
+  if (!ok) return false;
+  value = texto.toStdString();
+  return true;
+}
+
+}  // namespace plat
