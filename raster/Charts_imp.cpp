@@ -18,7 +18,7 @@
 #include "Plat_datafile.h"
 #include "Punt_grados.h"
 #include "Plat_text.h"
-#include "Tipo_elemento.h"
+#include "Dialogo_fichero.h"
 #include "Vector_comandas.h"
 #include "Version_programa.h"
 #include "Xml_qor.h"
