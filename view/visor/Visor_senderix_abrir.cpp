@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Kml.h"
 #include "Nom_fitx.h"
@@ -19,24 +20,6 @@
 namespace {
 
 // The element kind of each extension, in the order a first match wins.
-struct TTipoExtension {
-  int Tipo;
-  const char* Extensiones[16];
-};
-constexpr TTipoExtension kTipos_Extension[] = {
-    {8, {"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "SID", "KAP", "GEO", "DBX", "MPVF", "RMAP", "JP2", "HMAP", "GML"}},
-    {3, {"WPT", "MRK", "UPT", "LOC"}},
-    {1, {"RTE"}},
-    {19, {"PRF", "CJT", "GPX", "KMZ", "KML"}},
-    {0, {"TRK", "IGC", "PLT", "CMP", "FLG", "FPT", "HRM", "NMEA", "LOG", "IGZ", "APRS"}},
-    {10, {"ZNA"}},
-    {6, {"3DR", "HDR", "DAT", "ZDEM"}},
-    {36, {"JPG"}},
-    {37, {"AVI", "WMV", "MPG", "MPEG", "ASF", "VOB"}},
-    {35, {"FGRP"}},
-    {13, {"POL"}},
-};
-
 struct TLecturaDocumento {
   const char* Fichero;
   VectorP<TElementoGPS> Elementos{10, 10, true};
@@ -81,12 +64,10 @@ void Ajusta_a_Rect(IDC_Senderix& dc, const TRectCoord& r) {
 }  // namespace
 
 int TVisor_Senderix::Tipo_Fichero(const char* fichero) {
-  const TStringNomFitx f(fichero ? fichero : "");
-  for (const TTipoExtension& t : kTipos_Extension)
-    for (const char* e : t.Extensiones)
-      if (e && f.Es_Extension(e)) return t.Tipo;
+  const int tipo = Tipo_Elemento_Extension(fichero);
+  if (tipo >= 0) return tipo;
   // Tracks of the formats that plug-ins read.
-  const DString ext = f.Extension();
+  const DString ext = TStringNomFitx(fichero ? fichero : "").Extension();
   if (!ext.Es_Vacia() && Lector_Track_PlugIn(ext)) return TIPO_ELEM_VUELO;
   return -1;
 }

@@ -12,24 +12,10 @@
 #include "Visor_senderix.h"
 #include "Xml_qor.h"
 
+#include "Dialogo_fichero.h"
 #include "Libro_de_vuelo.h"
 
 namespace {
-
-// A chosen file goes first in the general recent list and in the list of
-// its kind.
-void Guarda_Reciente(const char* fichero) {
-  if (!config || !fichero || !*fichero) return;
-  config->Recent_Files.Anade(fichero);
-  switch (TVisor_Senderix::Tipo_Fichero(fichero)) {
-    case TIPO_ELEM_VUELO: config->Recent_Tracks.Anade(fichero); break;
-    case TIPO_ELEM_RUTA: config->Recent_Rtes.Anade(fichero); break;
-    case TIPO_ELEM_BALIZAS: config->Recent_Wpts.Anade(fichero); break;
-    case TIPO_ELEM_RELIEVE: config->Recent_Dems.Anade(fichero); break;
-    case TIPO_ELEM_MAPA: config->Recent_Maps.Anade(fichero); break;
-    default: break;
-  }
-}
 
 // A workspace name without a folder of its own opens from the configured
 // folder of its kind; names written on Windows keep their file-name part.
@@ -150,7 +136,7 @@ bool TVisor_Senderix::Abre_Mapa_Indice(TElementoGPS* entrada) {
   if (!e || e->Fichero.Es_Vacio()) return false;
   const DString fichero(e->Fichero.Texto());
   TMapa* m = Abre_Mapa(fichero.Texto(), 2, true, nullptr);
-  Guarda_Reciente(fichero.Texto());
+  Guarda_Directorio_Reciente(fichero.Texto());
   return m != nullptr;
 }
 
@@ -160,7 +146,7 @@ void TVisor_Senderix::Abre_Reciente(int n) {
   const DString fichero(config->Recent_Files.Recent.Elem(n - 1));
   if (fichero.Es_Vacia()) return;
   Abre_Fichero_Tipo(fichero.Texto(), true, 0, nullptr);
-  Guarda_Reciente(fichero.Texto());
+  Guarda_Directorio_Reciente(fichero.Texto());
 }
 
 // ---------------------------------------------------------------------------
