@@ -420,6 +420,12 @@ bool TBaliza::Lee_Linea_W(const char* linea, int datum, DString& error, int modo
   nombre.Quita_Espacios();
   TPuntoCoord p = Coord;
   if (!p.Lee_Campos(c, c.Primer_Indice() + 2, modo)) return false;
+  // A damaged line can hold any number: only positions on the earth are read.
+  if (!std::isfinite(p.Longitud) || !std::isfinite(p.Latitud) || std::fabs(p.Latitud) > 90 ||
+      std::fabs(p.Longitud) > 360) {
+    error = "Error in WPT file";
+    return false;
+  }
   p.Altitud = float(Campo(c, 7).Real());
   DString descripcion;
   for (int i = 8; i < c.Num_Elems(); ++i) {

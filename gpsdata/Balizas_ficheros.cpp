@@ -68,6 +68,7 @@ unsigned Suma_NMEA(const char* cuerpo, size_t n) {
 // minutes goes to the degrees.
 std::string Grados_Minutos(double v, int digitos) {
   v = std::fabs(v);
+  if (!(v <= 360)) v = 0;  // no position: nothing to convert
   int grados = int(v);
   long milesimas = std::lround((v - grados) * 60000.0);
   if (milesimas >= 60000) {

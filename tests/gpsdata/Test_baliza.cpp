@@ -162,6 +162,10 @@ TEST_F(Baliza, WLineFieldCounts) {
       {"W  A 41.5ºN 2.25ºE 27-MAR-62 00:00:00 5.000000", true, "", ""},  // 7 fields: no name
       {"W  A_B__ A 41.5ºN 2.25ºE 27-MAR-62 00:00:00 5.000000", true, "A B", ""},
       {"W  A 41.5ºN 2.25ºE 27-MAR-62 00:00:00", false, "", ""},  // 6 fields
+      // Positions off the earth, as damaged files hold them.
+      {"W  A_B__ A 41.5ºN 333333333333333333333333333333333333333333333332.0ºE 27-MAR-62 00:00:00 5.0", false,
+       "", ""},
+      {"W  A_B__ A 91.0ºN 2.25ºE 27-MAR-62 00:00:00 5.0", false, "", ""},
   };
   for (const Caso& c : casos) {
     TBaliza b(nullptr);
