@@ -76,6 +76,15 @@ std::vector<int> Ids(const std::vector<TPaqueteSim>& v, bool sin_acks = true) {
   return r;
 }
 
+// The packets of an exchange without the acknowledgements: the host's last
+// ACK of the step before may reach the receiver's record after the mark.
+std::vector<TPaqueteSim> Sin_Acks(const std::vector<TPaqueteSim>& r, size_t desde) {
+  std::vector<TPaqueteSim> v;
+  for (size_t i = desde; i < r.size(); ++i)
+    if (r[i].id != 6 && r[i].id != 21) v.push_back(r[i]);
+  return v;
+}
+
 // gps.ini and a program folder with protocol.dat, for every test.
 class Con_Programa : public ::testing::Test {
  protected:
@@ -443,7 +452,7 @@ TEST_F(GarminSerie, UploadsOfWaypointsRoutesAndTracks) {
   size_t desde = rx_.Recibidos().size();
   g_.Envia_Balizas(&ev_, balizas, &p_, nullptr);
   auto r = rx_.Recibidos();
-  std::vector<TPaqueteSim> nuevos(r.begin() + long(desde), r.end());
+  std::vector<TPaqueteSim> nuevos = Sin_Acks(r, desde);
   EXPECT_EQ(Ids(nuevos), (std::vector<int>{27, 35, 35, 12}));
   EXPECT_EQ(nuevos[0].datos, kit::Entero16(2));
   EXPECT_EQ(nuevos[1].datos.substr(48, 4), std::string("UNO\0", 4));
@@ -454,7 +463,7 @@ TEST_F(GarminSerie, UploadsOfWaypointsRoutesAndTracks) {
   desde = rx_.Recibidos().size();
   g_.Envia_Ruta(&ev_, ruta, &p_, nullptr);
   r = rx_.Recibidos();
-  nuevos.assign(r.begin() + long(desde), r.end());
+  nuevos = Sin_Acks(r, desde);
   EXPECT_EQ(Ids(nuevos), (std::vector<int>{27, 29, 30, 98, 30, 98, 30, 98, 12}));
   EXPECT_EQ(nuevos[0].datos, kit::Entero16(4));
   EXPECT_EQ(nuevos[1].datos, std::string("Paseo\0\0", 7));
@@ -482,7 +491,7 @@ TEST_F(GarminSerie, UploadsOfWaypointsRoutesAndTracks) {
   desde = rx_.Recibidos().size();
   g_.Envia_Track(&ev_, tracks, &p_, nullptr);
   r = rx_.Recibidos();
-  nuevos.assign(r.begin() + long(desde), r.end());
+  nuevos = Sin_Acks(r, desde);
   EXPECT_EQ(Ids(nuevos), (std::vector<int>{27, 99, 34, 34, 34, 12, 27, 99, 34, 34, 34, 12}));
   EXPECT_EQ(preguntas, 1);
   EXPECT_EQ(flags, 3);  // A301 is not A302
@@ -508,7 +517,7 @@ TEST_F(GarminSerie, UploadsOfWaypointsRoutesAndTracks) {
   desde = rx_.Recibidos().size();
   g_.Envia_Track(&ev_, tracks, &p_, nullptr);
   r = rx_.Recibidos();
-  nuevos.assign(r.begin() + long(desde), r.end());
+  nuevos = Sin_Acks(r, desde);
   EXPECT_EQ(Ids(nuevos), (std::vector<int>{27, 34, 34, 34, 12}));
   Pon_Pregunta_Envio_Track_Garmin(nullptr);
 }
