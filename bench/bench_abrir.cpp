@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_track.h"
 #include "Kml.h"
 #include "Registro_formatos.h"
 #include "Visor_senderix.h"
@@ -48,31 +49,6 @@ class Vista : public IDC_Senderix {
   std::unique_ptr<TCanvasIG> canvas_;
 };
 
-// One fix a second wandering around Barcelona, as the reader benchmarks use.
-std::unique_ptr<TVolGPS> Crea_Track(int n) {
-  auto v = std::make_unique<TVolGPS>(nullptr);
-  v->Puntos.Reserva(n, true);
-  std::mt19937_64 r(12345);
-  std::normal_distribution<double> paso(0, 5e-5);
-  std::normal_distribution<float> sube(0, 1.f);
-  TPuntoCoord c(2.17, 41.38, 500);
-  TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 8, 0, 0);
-  for (int i = 0; i < n; ++i) {
-    c.Longitud += paso(r);
-    c.Latitud += paso(r);
-    c.Altitud += sube(r);
-    TPuntVol& p = v->Puntos.Nuevo_Elem();
-    p.Asigna_Padre(v.get());
-    p.Coord = c;
-    p.Alt_GPS = c.Altitud;
-    p.Alt_Baro = c.Altitud - 12;
-    p.Hora = t;
-    p.Pon_Validez('A');
-    t.Suma(TDifTemps(1.0));
-  }
-  return v;
-}
-
 struct Ficheros {
   std::string carpeta, trk, igc, gpx;
   Ficheros() {
@@ -81,7 +57,7 @@ struct Ficheros {
     carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-abrir-XXXXXX").string();
     if (!::mkdtemp(carpeta.data())) std::abort();
     DString error;
-    auto v = Crea_Track(1000000);
+    auto v = Crea_Track_Bench(1000000);
     trk = carpeta + "/grande.TRK";
     igc = carpeta + "/grande.IGC";
     gpx = carpeta + "/grande.gpx";

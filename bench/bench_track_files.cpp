@@ -11,35 +11,11 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_track.h"
 #include "Registro_formatos.h"
 #include "Vol_gps.h"
 
 namespace {
-
-// One fix a second wandering around Barcelona, climbing and sinking.
-std::unique_ptr<TVolGPS> Crea_Track(int n) {
-  auto v = std::make_unique<TVolGPS>(nullptr);
-  v->Puntos.Reserva(n, true);
-  std::mt19937_64 r(12345);
-  std::normal_distribution<double> paso(0, 5e-5);
-  std::normal_distribution<float> sube(0, 1.f);
-  TPuntoCoord c(2.17, 41.38, 500);
-  TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 8, 0, 0);
-  for (int i = 0; i < n; ++i) {
-    c.Longitud += paso(r);
-    c.Latitud += paso(r);
-    c.Altitud += sube(r);
-    TPuntVol& p = v->Puntos.Nuevo_Elem();
-    p.Asigna_Padre(v.get());
-    p.Coord = c;
-    p.Alt_GPS = c.Altitud;
-    p.Alt_Baro = c.Altitud - 12;
-    p.Hora = t;
-    p.Pon_Validez('A');
-    t.Suma(TDifTemps(1.0));
-  }
-  return v;
-}
 
 struct Ficheros {
   std::string carpeta;
@@ -50,14 +26,14 @@ struct Ficheros {
     carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-tracks-XXXXXX").string();
     if (!::mkdtemp(carpeta.data())) std::abort();
     DString error;
-    auto v = Crea_Track(1000000);
+    auto v = Crea_Track_Bench(1000000);
     trk = carpeta + "/grande.TRK";
     plt = carpeta + "/grande.PLT";
     igc = carpeta + "/grande.IGC";
     if (!v->Gravate_Como(trk.c_str(), error, nullptr) || !v->Gravate_Como(plt.c_str(), error, nullptr) ||
         !v->Gravate_Como(igc.c_str(), error, nullptr))
       std::abort();
-    auto c = Crea_Track(100000);
+    auto c = Crea_Track_Bench(100000);
     igc_corto = carpeta + "/corto.IGC";
     if (!c->Gravate_Como(igc_corto.c_str(), error, nullptr)) std::abort();
   }
