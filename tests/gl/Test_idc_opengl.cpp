@@ -297,14 +297,19 @@ TEST_F(ContextoGL, TexturesByTheDirectAndTheScaledPath) {
       {8, 8, 1024, 8, 1.0, false},  // never direct
       {64, 32, 1024, 64, 1.0, true},
   };
+  // At 32 bits too (the screen's bits, what map textures ask for): a 24-bit
+  // picture keeps its own layout on the way up.
+  for (int bits : {24, 32})
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.w);
+    SCOPED_TRACE(bits);
     gl.Limite_Textura = k.limite;
     TDibIG d;
     Cuartos(d, k.w, k.h);
     TTexturaIG t;
     DString error;
-    ASSERT_TRUE(gl.Crea_Textura(d, nullptr, t, 24, error, 0)) << error.Texto();
+    ASSERT_TRUE(gl.Crea_Textura(d, nullptr, t, bits, error, 0)) << error.Texto();
+    EXPECT_EQ(t.Bits, bits);
     EXPECT_EQ(t.Tamanyo, k.tamanyo);
     EXPECT_DOUBLE_EQ(t.Escala, k.escala);
     EXPECT_EQ(t.Tipo, 2);
@@ -638,4 +643,199 @@ TEST_F(Camara, ARedQuadAtTheTargetCoversTheCentre) {
   EXPECT_NEAR(c.Luz.Direccion.y, -std::sqrt(0.5), 1e-12);
   EXPECT_NEAR(c.Luz.Direccion.z, std::sqrt(0.5), 1e-12);
 }
+// Left half red, right half green: the texture's s tells the halves apart.
+void Mitades(TDibIG& d) {
+  ASSERT_TRUE(d.Crea(64, 64, 24));
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) d.Pon_Pixel(x, y, x < 32 ? kRojo : kVerde);
+}
+
+class Formas : public ContextoGL {
+ protected:
+  // The pixel of a normalised point under identity matrices.
+  TColorIG En(double x, double y) {
+    gl.Lee_Pixels(imagen);
+    return imagen.Get_Pixel(int((x + 1) * 32), imagen.Alto() - 1 - int((1 - y) * 24));
+  }
+};
+
+TEST_F(Formas, TexturedEllipsoidTakesItsAzimuthAndElevationRanges) {
+  TDibIG d;
+  Mitades(d);
+  TTexturaIG t;
+  DString error;
+  ASSERT_TRUE(gl.Crea_Textura(d, nullptr, t, 24, error, 0)) << error.Texto();
+  gl.Asigna_Color_Fondo(kAzul);
+  struct Caso {
+    const char* nombre;
+    bool con_rangos;
+    double x, y;  // normalised window point
+    TColorIG esperado;
+  };
+  // Whole ellipsoid (a 0.8, b 0.4): s runs with the azimuth from -pi, so
+  // below the centre (azimuth < 0) is the red half, above it the green one.
+  // With azimuth 0..pi and elevation 0..pi/2 only the upper half is drawn, s
+  // = azimuth / pi: red on the right (azimuth < pi/2), green on the left.
+  const Caso casos[] = {
+      {"whole, above", false, 0.1, 0.2, kVerde},
+      {"whole, below", false, 0.1, -0.2, kRojo},
+      {"whole, beyond b", false, 0.1, 0.6, Casi(kAzul)},
+      {"whole, within a", false, 0.7, 0.1, kVerde},
+      {"ranges, upper right", true, 0.4, 0.2, kRojo},
+      {"ranges, upper left", true, -0.4, 0.2, kVerde},
+      {"ranges, lower half", true, 0.4, -0.2, Casi(kAzul)},
+  };
+  const double rangos[4] = {0, 3.14159265358979323846, 3.14159265358979323846 / 2, 0};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    gl.Borra_Pantalla();
+    gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+    gl.Pinta_Esfera_Textura(vector3D(0, 0, 0), 0.8, 0.4, 0.4, kBlanco, 0, &t, false, 8,
+                            k.con_rangos ? rangos : nullptr);
+    EXPECT_EQ(En(k.x, k.y), k.esperado);
+  }
+  // Untextured and lit from the light's side: the facing side is the brighter.
+  gl.Luz.Direccion = vector3D(1, 0, 0);
+  gl.Borra_Pantalla();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  gl.Pinta_Esfera_Textura(vector3D(0, 0, 0), 0.8, 0.8, 0.8, kBlanco, 0, nullptr, true, 8, nullptr);
+  const TColorIG luz = En(0.6, 0), sombra = En(-0.6, 0);
+  EXPECT_GT(luz.GetR(), sombra.GetR() + 40);
+  EXPECT_EQ(luz.GetR(), luz.GetB());
+}
+
+TEST_F(Formas, RingFadesFromItsInnerToItsOuterColour) {
+  gl.Asigna_Color_Fondo(kBlanco);
+  gl.Borra_Pantalla();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  // 64 sectors: each one thin enough for the fade to follow the radius.
+  gl.Pinta_Anillo(vector3D(0, 0, 0), 0.4, 0.8, kRojo, kAzul, 64);
+  struct Caso {
+    double r;
+    bool dentro;
+  };
+  for (const Caso& k : {Caso{0.1, false}, Caso{0.45, true}, Caso{0.6, true}, Caso{0.75, true}, Caso{0.9, false}}) {
+    SCOPED_TRACE(k.r);
+    const TColorIG c = En(0, k.r);
+    if (!k.dentro) {
+      EXPECT_EQ(c, Casi(kBlanco));
+      continue;
+    }
+    const double f = (k.r - 0.4) / 0.4;  // 0 inside, 1 outside
+    EXPECT_NEAR(c.GetR(), 255 * (1 - f), 16);
+    EXPECT_NEAR(c.GetB(), 255 * f, 16);
+    EXPECT_EQ(c.GetG(), 0);
+  }
+  // Below 16 sectors the ring still has 16: on the diagonal at 0.7 a ring of
+  // 4 sectors (a square one) leaves a gap that 16 sectors cover.
+  gl.Borra_Pantalla();
+  gl.Pinta_Anillo(vector3D(0, 0, 0), 0.6, 0.8, kRojo, kRojo, 4);
+  EXPECT_EQ(En(0.7 * 0.7071, 0.7 * 0.7071), Casi(kRojo));
+}
+
+constexpr double kPiGl = 3.14159265358979323846;
+
+// Space mode: the view projection is earth-centred and the camera orbits the
+// globe.
+class Espacio : public Camara {
+ protected:
+  void SetUp() override {
+    Camara::SetUp();
+    if (IsSkipped()) return;
+    anterior = config;
+    cfg = test::Config_Nueva(dir.File("gps.ini"));
+    config = cfg.get();
+    ASSERT_TRUE(ecef.Asigna_Tipo(23));
+  }
+  void TearDown() override { config = anterior; }
+  test::Temp_Dir dir;
+  TConfig* anterior = nullptr;
+  std::unique_ptr<TConfig> cfg;
+  TProyeccion ecef;
+};
+
+TEST_F(Espacio, TheCameraOrbitsWhereTheFlatViewPutsIt) {
+  // The same camera over UTM and, in space mode, over the globe: on the
+  // zone's central meridian both put it at the same place within the
+  // flattening of 1 km and UTM's scale (under a metre). Off it the flat
+  // view's heading is from grid north: the two differ by the meridian
+  // convergence, (2.1 - 3) x sin 41.5 degrees.
+  struct Caso {
+    double longitud, inclinacion, rumbo;
+    double convergencia;  // degrees
+  };
+  const Caso casos[] = {{3, -45, 0, 0}, {3, -45, 30, 0}, {3, -20, 200, 0}, {3, -90, 0, 0},
+                        {2.1, -45, 30, -0.9 * 0.66262}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.rumbo);
+    IDC_3D_Coords plano, globo;
+    for (IDC_3D_Coords* c : {&plano, &globo}) {
+      c->Objetivo = TPuntoCoord(k.longitud, 41.5, 300);
+      c->Inclinacion = k.inclinacion * kPiGl / 180;
+      c->Rumbo = k.rumbo * kPiGl / 180;
+    }
+    config->Space_3D_Enabled.Set_Valor(false);
+    plano.Proyeccion_Vista = plano.Proyeccion_Modelo = &utm;
+    TPuntoCoord a, b;
+    plano.Rumbo -= k.convergencia * kPiGl / 180;
+    ASSERT_TRUE(plano.Calcula_Camara(a, 1000));
+    config->Space_3D_Enabled.Set_Valor(true);
+    globo.Proyeccion_Vista = &ecef;
+    globo.Proyeccion_Modelo = &utm;
+    ASSERT_TRUE(globo.Calcula_Camara(b, 1000));
+    vector3D pa(0, 0, 0), pb(0, 0, 0), po(0, 0, 0);
+    ASSERT_TRUE(ecef.Grados_a_Proyeccion(a, pa, -1));
+    ASSERT_TRUE(ecef.Grados_a_Proyeccion(b, pb, -1));
+    ASSERT_TRUE(ecef.Grados_a_Proyeccion(globo.Objetivo, po, -1));
+    EXPECT_NEAR((pb - po).Modulo(), 1000, 1e-4);
+    EXPECT_LT((pa - pb).Modulo(), 1.0);
+    EXPECT_NEAR(a.Altitud, b.Altitud, 0.2);
+  }
+}
+
+TEST_F(Espacio, ALocalQuadAtTheTargetCoversTheCentre) {
+  config->Space_3D_Enabled.Set_Valor(true);
+  IDC_3D_Coords c;
+  TVentanaEGL v;
+  Enlaza(c, v, 64, 48);
+  c.Proyeccion_Vista = &ecef;
+  c.Proyeccion_Modelo = &utm;
+  c.Ancho_Ventana = 64;
+  c.Alto_Ventana = 48;
+  c.Objetivo = TPuntoCoord(2.1, 41.5, 0);
+  c.Asigna_Color_Fondo(kBlanco);
+  c.Vista_Inicial();
+  ASSERT_TRUE(c.Actualiza());
+  c.Borra_Pantalla();
+  // The target projects to the window's centre.
+  vector3D w(0, 0, 0);
+  bool visible = false;
+  c.Coord_a_Ventana(c.Objetivo, w, visible, true);
+  EXPECT_NEAR(w.x, 32, 0.05);
+  EXPECT_NEAR(w.y, 24, 0.05);
+  // A quad of 100 m around the target in its local east-north-up axes: the
+  // origin becomes the target and is handed back as (0, 0, 0).
+  vector3D p(0, 0, 0);
+  ASSERT_TRUE(c.Coord_a_3D(c.Objetivo, p));
+  c.Inicia_Ejes_Locales(p);
+  EXPECT_EQ(p.x, 0);
+  const vector3D q[4] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+  const TColorIG rojo[4] = {kRojo, kRojo, kRojo, kRojo};
+  c.Pinta_Poligono(q, 4, rojo, 0);
+  // A point 150 m east of the target lies off the quad, to the window's right
+  // with the heading 0 (north up).
+  c.Acaba_Ejes_Locales();
+  TDibIG img;
+  c.Lee_Pixels(img);
+  EXPECT_EQ(img.Get_Pixel(32, 24).GetR(), 254);
+  EXPECT_EQ(img.Get_Pixel(32, 24).GetG(), 0);
+  EXPECT_EQ(img.Get_Pixel(1, 1), Casi(kBlanco));
+  TPuntoCoord este = c.Objetivo;
+  este.Longitud += 100.0 / (111320.0 * std::cos(41.5 * kPiGl / 180));  // 100 m east
+  vector3D we(0, 0, 0);
+  c.Coord_a_Ventana(este, we, visible, true);
+  EXPECT_GT(we.x, 32.5);
+  EXPECT_NEAR(we.y, 24, 0.5);
+}
+
 }  // namespace

@@ -78,12 +78,14 @@ uint32_t TTexturaIG::CreateOpenGL(TDibIG& imagen, int bits, int mipmaps) {
     GLint interno = 3;
     GLenum formato = GL_BGR_EXT, tipo = GL_UNSIGNED_BYTE;
     Bits = 24;
+    const int p = imagen.Bits_Por_Pixel();
     if (bits == 32) {
+      // The source layout is the picture's own: a 24-bit picture read as
+      // BGRA would be read a third beyond its end.
       interno = 4;
-      formato = GL_BGRA_EXT;
+      formato = p == 32 ? GL_BGRA_EXT : GL_BGR_EXT;
       Bits = 32;
     }
-    const int p = imagen.Bits_Por_Pixel();
     if (p == 16) {
       interno = GL_RGB5_A1;
       formato = GL_BGRA_EXT;
