@@ -214,7 +214,24 @@ bool TPolilinea3D::Cruza_Segmento(const vector3D& a, const vector3D& b) const {
   return false;
 }
 
-bool TPolilinea3D::Contiene(const vector3D& p) const { return Num_Cruces(vector3D(0, 0, 0), p) % 2 == 1; }
+bool TPolilinea3D::Contiene(const vector3D& p) const {
+  // Crossings are counted along the segment from the coordinate origin, which
+  // must lie outside the line: when the line's box holds it (a projection
+  // with its origin in the landscape) a point below and left of the box is
+  // taken instead, at odd offsets so that the segment rarely meets a vertex.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    const vector3D& q = Punto(i);
+    if (i == 0 || q.x < x0) x0 = q.x;
+    if (i == 0 || q.x > x1) x1 = q.x;
+    if (i == 0 || q.y < y0) y0 = q.y;
+    if (i == 0 || q.y > y1) y1 = q.y;
+  }
+  vector3D origen(0, 0, 0);
+  if (Num_Puntos() > 0 && x0 <= 0 && 0 <= x1 && y0 <= 0 && 0 <= y1)
+    origen = vector3D(x0 - 0.61803 * (x1 - x0) - 1.2345, y0 - 0.41421 * (y1 - y0) - 2.3456, 0);
+  return Num_Cruces(origen, p) % 2 == 1;
+}
 
 bool TPolilinea3D::Contiene_Punto(const vector3D& p) const { return Indice_Segmento(p) != -1 || Contiene(p); }
 

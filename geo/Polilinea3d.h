@@ -75,7 +75,8 @@ class TPolilinea3D {
   // The segment a-b crosses a segment of the line strictly inside both.
   bool Cruza_Segmento(const vector3D& a, const vector3D& b) const;
   int Num_Cruces(const vector3D& a, const vector3D& b) const;
-  // Odd crossings from the coordinate origin.
+  // Odd crossings from the coordinate origin (from a point below and left
+  // of the line when the origin lies within its box).
   bool Contiene(const vector3D& p) const;
   bool Contiene_Punto(const vector3D& p) const;
   bool Recta_Segmento(int i, TRecta2D& r) const;

@@ -147,6 +147,12 @@ TEST(Polilinea3D, ClosingConsecutiveCrossingsAndInside) {
   EXPECT_TRUE(l.Son_Consecutivos(vector3D(10, 20, 0), vector3D(10, 10, 0)));  // across the closing vertex
   EXPECT_FALSE(l.Son_Consecutivos(vector3D(10, 10.5, 0), vector3D(20, 20, 0)));
   EXPECT_FALSE(l.Son_Consecutivos(vector3D(15, 15, 0), vector3D(20, 20, 0)));
+  // A ring around the coordinate origin: counted from outside its box.
+  TPolilinea3D anillo;
+  Linea(anillo, {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {-10, -10, 0}});
+  EXPECT_TRUE(anillo.Contiene(vector3D(0, 0, 0)));
+  EXPECT_TRUE(anillo.Contiene(vector3D(3, -4, 0)));
+  EXPECT_FALSE(anillo.Contiene(vector3D(30, 4, 0)));
   TRecta2D r;
   EXPECT_TRUE(l.Recta_Segmento(3, r));
   EXPECT_FALSE(l.Recta_Segmento(4, r));
