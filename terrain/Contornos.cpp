@@ -1,10 +1,13 @@
 #include "Contornos.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <string>
 
 #include "Idc_senderix.h"
+#include "Idioma_gps.h"
+#include "Stopper_relieve.h"
 
 namespace {
 std::vector<TPointIG> Pixeles_Contorno(const TPolilinea3D& l, IDCcoord& contexto) {
@@ -118,4 +121,100 @@ void TCjtoContornos::Pinta(IDCcoord& contexto) const {
 void TCjtoContornos::Pinta_Errores(IDCcoord& contexto) const {
   for (int i : Errores)
     if (i >= 0 && i < Contornos.Num_Elems()) Contornos.Elem_Const(i).Pinta(contexto, i, TColorIG::Rojo());
+}
+
+void TCjtoContornos::Quita_Exterior() {
+  const int n = Num();
+  if (n < 3) return;
+  double suma = 0, maximo = 0;
+  int e = -1;
+  for (int i = 0; i < n; ++i) {
+    suma += Contorno(i).Area;
+    if (e < 0 || Contorno(i).Area > maximo) maximo = Contorno(i).Area, e = i;
+  }
+  bool quita = maximo / suma > 0.502;
+  if (!quita && maximo > 0.4 * suma)
+    for (int i = 0; i < n && !quita; ++i)
+      if (i != e && Contorno(i).Linea_Contorno().Num_Puntos() > 0)
+        quita = Contorno(e).Contiene(Contorno(i).Linea_Contorno().Punto(0));
+  if (quita) Contornos.Borra_Elem(e);
+}
+
+void TCjtoContornos::Comprueba_Aislados() {
+  for (int i = 0; i < Num(); ++i)
+    for (int j = 0; j < Contorno(i).Polilineas.Num_Elems(); ++j) ++Contorno(i).Polilineas.Elem(j).Usos;
+  for (int i = 0; i < Num(); ++i)
+    if (Contorno(i).Es_Aislado()) {
+      Errores.push_back(i);
+      Error = Idioma_Relieves.Texto(56);
+    }
+}
+
+// ---------------------------------------------------------------------------
+bool Elige_Salida(TCjtoIntersecciones& cruces, int n, int p, int linea, int r, int& salida) {
+  TInterseccion& x = cruces.Interseccion(n);
+  if (x.Dir_Usada[r]) return false;
+  x.Dir_Usada[r] = true;
+  vector2D u(0, 0);
+  x.Direccion(r, u);
+  double mejor = -10;
+  int elegida = -1;
+  for (int k = 0; k < 4; ++k) {
+    int sig = -1, llegada = -1, l = -1;
+    if (!cruces.Siguiente(n, k, 1, sig, llegada, l)) continue;
+    if (sig == p && l == linea) continue;
+    vector2D v(0, 0);
+    x.Direccion(k, v);
+    const double m = Medida_Angulo(u, v);
+    if (m >= mejor) mejor = m, elegida = k;
+  }
+  if (elegida < 0) return false;
+  salida = elegida;
+  return true;
+}
+
+bool Recorre_Contorno(TCjtoIntersecciones& cruces, int s, int d, TContorno& c, IDCcoord* contexto) {
+  TInterseccion& inicio = cruces.Interseccion(s);
+  c.Anyade_Punto(inicio.Punto, true);
+  c.Anyade_Interseccion(&inicio);
+  int a = s;
+  for (int paso = 1;; ++paso) {
+    if (paso > 100) return false;
+    int n = -1, r = -1, linea = -1;
+    if (!cruces.Siguiente(a, d, 1, n, r, linea)) return false;
+    TInterseccion& x = cruces.Interseccion(n);
+    if (n != s) {
+      c.Anyade_Interseccion(&x);
+      if (!Elige_Salida(cruces, n, a, linea, r, d)) return false;
+    }
+    c.Anyade_Tramo(*cruces.Interseccion(a).Polilinea_Inter(linea), cruces.Interseccion(a).Punto, x.Punto, contexto);
+    a = n;
+    c.Anyade_Punto(x.Punto, true);
+    c.Anyade_Interseccion(&x);
+    if (a == s) return true;
+  }
+}
+
+void Calcula_Contornos(TCjtoPolilineas3D& polilineas, TCjtoIntersecciones& cruces, TCjtoContornos& contornos,
+                       IDCcoord* contexto, bool limite) {
+  (void)polilineas;
+  for (int i = 0; i < cruces.Num(); ++i) {
+    TInterseccion& x = cruces.Interseccion(i);
+    if (x.Usos > 4 || (limite && !x.Limite)) continue;
+    for (int j = 0; j < 4; ++j) {
+      Stopper_Relieve.Comprueba();
+      auto c = std::make_unique<TContorno>();
+      if (!Recorre_Contorno(cruces, i, j, *c, contexto)) continue;
+      c->Cierra();
+      if (contexto) c->Pinta(*contexto, -1, TColorIG::Azul());
+      TContorno* nuevo = c.release();
+      if (contornos.Anyade_Si_Nuevo(nuevo)) {
+        for (int k = 0; k < nuevo->Intersecciones.Num_Elems(); ++k) ++nuevo->Intersecciones.Elem(k).Usos;
+        if (contexto) nuevo->Pinta(*contexto, -1, TColorIG::Amarillo());
+      } else {
+        delete nuevo;
+      }
+    }
+  }
+  contornos.Quita_Exterior();
 }

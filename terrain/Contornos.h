@@ -9,6 +9,7 @@
 
 #include "Color_ig.h"
 #include "Dstring.h"
+#include "Intersecciones.h"
 #include "Polilineas_3d.h"
 
 class IDCcoord;
@@ -22,11 +23,15 @@ double Medida_Angulo(const vector2D& u, const vector2D& v);
 
 class TContorno {
  public:
-  TContorno() : Polilineas(10, 10, false) {}
+  TContorno() : Polilineas(10, 10, false), Intersecciones(10, 10, false) {}
 
   // Appends the point unless it lies within 10 (3D) of the last one; then
   // a crossing flag passes to the last point.
   void Anyade_Punto(const vector3D& p, bool cruce);
+  // Lists the crossing unless it is listed already.
+  void Anyade_Interseccion(TInterseccion* x) {
+    if (Intersecciones.Busca(x) < 0) Intersecciones.Inserta(x);
+  }
   // The piece of the line from a to b, its points appended without the
   // crossing flag; the line is listed once.
   void Anyade_Tramo(TPolilinea3Drel& linea, const vector3D& a, const vector3D& b, IDCcoord* contexto);
@@ -48,6 +53,7 @@ class TContorno {
 
   vector2D Centro{0, 0};
   VectorP<TPolilinea3Drel> Polilineas;
+  VectorP<TInterseccion> Intersecciones;
   double Area = 0;
   TPolilinea3D Contorno;
   std::vector<bool> Cruces;
@@ -65,6 +71,11 @@ class TCjtoContornos {
   // Takes the contour unless its centre cannot be computed or lies within 2
   // of another's; false (the caller keeps it) then.
   bool Anyade_Si_Nuevo(TContorno* c);
+  // Removes the loop that encloses the others (three contours or more).
+  void Quita_Exterior();
+  // Counts the uses of the lines; contours of at most two lines that no
+  // other contour uses are faults.
+  void Comprueba_Aislados();
   // A contour whose outline crosses itself: its index is a fault and the
   // run stops at the crossing.
   void Comprueba_Cruces();
@@ -75,3 +86,15 @@ class TCjtoContornos {
   std::vector<int> Errores;
   DString Error;
 };
+
+// The exit at crossing n (arrived from p along line linea, direction r) with
+// the smallest counter-clockwise angle from the way back: the sharpest right
+// turn. False when r was used already or there is no exit.
+bool Elige_Salida(TCjtoIntersecciones& cruces, int n, int p, int linea, int r, int& salida);
+// Walks from crossing s in direction d from crossing to crossing until it is
+// back at s; false when it cannot go on or takes more than 100 steps.
+bool Recorre_Contorno(TCjtoIntersecciones& cruces, int s, int d, TContorno& c, IDCcoord* contexto);
+// The contours of the network of lines and crossings (walks start only at
+// crossings on the boundary line when there is one).
+void Calcula_Contornos(TCjtoPolilineas3D& polilineas, TCjtoIntersecciones& cruces, TCjtoContornos& contornos,
+                       IDCcoord* contexto, bool limite);

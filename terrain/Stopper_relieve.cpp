@@ -12,3 +12,12 @@ void TStopperRelieve::Comprueba() {
   plat::Process_Events(std::chrono::milliseconds(0));
   if (Parado()) throw Texto_Abortado;
 }
+
+void TStopperRelieve::Comprueba_Espaciado() {
+  const auto ahora = std::chrono::steady_clock::now();
+  if (ahora - ultimo_ >= std::chrono::milliseconds(50)) {
+    ultimo_ = ahora;
+    plat::Process_Events(std::chrono::milliseconds(0));
+  }
+  if (Parado()) throw Texto_Abortado;
+}

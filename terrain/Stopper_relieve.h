@@ -6,6 +6,8 @@
 // Abort button can be pressed and the windows repaint) and ends the work with
 // a C-string exception once Abort set the flag.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 
 class TStopperRelieve {
  public:
@@ -19,9 +21,13 @@ class TStopperRelieve {
   bool Parado() const { return parar_.load() != 0; }
   // Handles pending events, then throws Texto_Abortado when stopped.
   void Comprueba();
+  // As Comprueba for checks made very often: events are handled at most
+  // every 50 ms (the flag only changes while they are), the flag every time.
+  void Comprueba_Espaciado();
 
  private:
   std::atomic<uint8_t> parar_{0};
+  std::chrono::steady_clock::time_point ultimo_{};
 };
 
 // The process-wide stop.
