@@ -1,7 +1,8 @@
 // The landscape triangulation machinery on synthetic inputs: the crossings
 // of 200 lines of 500 vertices, the self-crossing test of a 10,000-vertex
 // line, and the advancing-front triangulation of one outline of 2,000
-// vertices (triangles per second reported).
+// vertices (triangles per second reported), and the contours of a network
+// of 10,000 crossings.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,6 +50,34 @@ void BM_Autocruce(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_Autocruce)->Unit(benchmark::kMillisecond);
+
+// A grid of 100 by 100 lines 50 apart (10,000 crossings), its crossings
+// inserted, then its contours.
+void BM_Calcula_Contornos(benchmark::State& st) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    TCjtoPolilineas3D lineas;
+    for (int k = 0; k < 200; ++k) {
+      auto* l = new TPolilinea3Drel;
+      l->Tipo = 1;
+      const double c = 1000.3 + (k % 100) * 50.0;
+      for (int i = 0; i <= 101; ++i) {
+        const double a = 975.7 + i * 50.0;
+        l->Anyade_Punto(k < 100 ? vector3D(a, c, 10) : vector3D(c, a, 10));
+      }
+      lineas.Anyade(l);
+    }
+    TCjtoIntersecciones cruces(&lineas);
+    Calcula_Intersecciones(lineas, cruces, nullptr, false, 1.1);
+    lineas.Inserta_Intersecciones(nullptr, 2.1);
+    TCjtoContornos contornos;
+    st.ResumeTiming();
+    Calcula_Contornos(lineas, cruces, contornos, nullptr, false);
+    st.counters["crossings"] = cruces.Num();
+    st.counters["contours"] = contornos.Num();
+  }
+}
+BENCHMARK(BM_Calcula_Contornos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A star-shaped outline of n vertices, counter-clockwise.
 void Estrella(TContorno& c, int n) {

@@ -198,6 +198,13 @@ bool Recorre_Contorno(TCjtoIntersecciones& cruces, int s, int d, TContorno& c, I
 void Calcula_Contornos(TCjtoPolilineas3D& polilineas, TCjtoIntersecciones& cruces, TCjtoContornos& contornos,
                        IDCcoord* contexto, bool limite) {
   (void)polilineas;
+  // Every step of a walk looks for the next crossing along a line: the
+  // crossings are ordered along each line once for the whole run.
+  cruces.Indexa_Lineas();
+  struct TQuitaIndice {
+    TCjtoIntersecciones& c;
+    ~TQuitaIndice() { c.Quita_Indice(); }
+  } quita{cruces};
   for (int i = 0; i < cruces.Num(); ++i) {
     TInterseccion& x = cruces.Interseccion(i);
     if (x.Usos > 4 || (limite && !x.Limite)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 
 #include "Errores_qor.h"
@@ -175,7 +176,42 @@ double TCjtoIntersecciones::Distancia(int a, int b, int linea) {
   return x.Polilinea_Inter(linea)->Distancia_Entre(x.Punto, Interseccion(b).Punto);
 }
 
+void TCjtoIntersecciones::Indexa_Lineas() {
+  por_linea_.clear();
+  for (int i = 0; i < Num(); ++i) {
+    TInterseccion& x = Interseccion(i);
+    for (int l : {x.Linea1, x.Linea2}) por_linea_[l].emplace_back(x.Polilinea_Inter(l)->Distancia_Origen(x.Punto), i);
+  }
+  for (auto& [l, v] : por_linea_) std::sort(v.begin(), v.end());
+}
+
 bool TCjtoIntersecciones::Siguiente(int a, int dir, int factor, int& siguiente, int& dir_llegada, int& linea) {
+  if (por_linea_.empty()) return Siguiente_Directo(a, dir, factor, siguiente, dir_llegada, linea);
+  TInterseccion& x = Interseccion(a);
+  linea = x.Num_Linea_Dir(dir);
+  const int s = x.Sentido_Linea_Dir(dir) * factor;
+  siguiente = -1;
+  auto it = por_linea_.find(linea);
+  if (it == por_linea_.end()) return false;
+  const std::vector<std::pair<double, int>>& v = it->second;
+  const double dx = x.Polilinea_Inter(linea)->Distancia_Origen(x.Punto);
+  // The nearest distance beyond x in the sense; of the crossings at that
+  // distance the first in index order, as the plain scan keeps it.
+  if (s >= 0) {
+    auto p = std::upper_bound(v.begin(), v.end(), dx, [](double d, const std::pair<double, int>& e) { return d < e.first; });
+    if (p == v.end()) return false;
+    siguiente = p->second;
+  } else {
+    auto p = std::lower_bound(v.begin(), v.end(), dx, [](const std::pair<double, int>& e, double d) { return e.first < d; });
+    if (p == v.begin()) return false;
+    const double d = std::prev(p)->first;
+    siguiente = std::lower_bound(v.begin(), v.end(), d, [](const std::pair<double, int>& e, double q) { return e.first < q; })->second;
+  }
+  dir_llegada = Interseccion(siguiente).Calcula_Dir4(linea, s);
+  return true;
+}
+
+bool TCjtoIntersecciones::Siguiente_Directo(int a, int dir, int factor, int& siguiente, int& dir_llegada, int& linea) {
   TInterseccion& x = Interseccion(a);
   linea = x.Num_Linea_Dir(dir);
   const int s = x.Sentido_Linea_Dir(dir) * factor;

@@ -59,6 +59,12 @@ class TCjtoIntersecciones {
   double Distancia(int a, int b, int linea);
   // The nearest crossing from a in the direction (the earlier on a tie).
   bool Siguiente(int a, int dir, int factor, int& siguiente, int& dir_llegada, int& linea);
+  // The same by the plain scan of every crossing.
+  bool Siguiente_Directo(int a, int dir, int factor, int& siguiente, int& dir_llegada, int& linea);
+  // Orders the crossings of every line by their distance along it, for
+  // Siguiente; valid until the lines or the crossings change (Quita_Indice).
+  void Indexa_Lineas();
+  void Quita_Indice() { por_linea_.clear(); }
   void Comprueba_Distancia_Minima(double distancia);
   void Alturas_Cruces_Rios();
   void Alturas_Cruces_Mixtos();
@@ -74,6 +80,8 @@ class TCjtoIntersecciones {
  private:
   // Crossings by cells of 2 x 2 units, for Busca_Cercana.
   std::unordered_map<int64_t, std::vector<int>> celdas_;
+  // Per line: (distance along it, crossing) in increasing order.
+  std::unordered_map<int, std::vector<std::pair<double, int>>> por_linea_;
 };
 
 // Distances along a line and altitudes, in increasing distance.

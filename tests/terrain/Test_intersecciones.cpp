@@ -218,4 +218,41 @@ TEST(Intersecciones, IndexedSearchAgreesWithThePlainScan) {
   }
 }
 
+TEST(Intersecciones, TheNextCrossingByTheIndexAgreesWithThePlainScan) {
+  std::mt19937 azar(9);
+  std::uniform_real_distribution<double> u(0, 600), paso(-80, 80);
+  for (int prueba = 0; prueba < 10; ++prueba) {
+    SCOPED_TRACE(prueba);
+    TCjtoPolilineas3D lineas;
+    for (int l = 0; l < 10; ++l) {
+      auto* p = new TPolilinea3Drel;
+      p->Tipo = 1;
+      double x = u(azar), y = u(azar);
+      for (int i = 0; i < 25; ++i) {
+        p->Anyade_Punto(vector3D(x, y, 5));
+        x += paso(azar), y += paso(azar);
+      }
+      lineas.Anyade(p);
+    }
+    TCjtoIntersecciones cruces(&lineas);
+    Calcula_Intersecciones(lineas, cruces, nullptr, false, 1.1);
+    ASSERT_GT(cruces.Num(), 5);
+    cruces.Indexa_Lineas();
+    int encontrados = 0;
+    for (int a = 0; a < cruces.Num(); ++a)
+      for (int d = 0; d < 4; ++d) {
+        int s1 = -1, l1 = -1, r1 = -1, s2 = -1, l2 = -1, r2 = -1;
+        const bool b1 = cruces.Siguiente(a, d, 1, s1, r1, l1);
+        const bool b2 = cruces.Siguiente_Directo(a, d, 1, s2, r2, l2);
+        ASSERT_EQ(b1, b2) << a << " " << d;
+        EXPECT_EQ(l1, l2);
+        if (!b1) continue;
+        ++encontrados;
+        EXPECT_EQ(s1, s2) << a << " " << d;
+        EXPECT_EQ(r1, r2) << a << " " << d;
+      }
+    EXPECT_GT(encontrados, cruces.Num());
+  }
+}
+
 }  // namespace
