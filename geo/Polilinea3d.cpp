@@ -8,7 +8,13 @@
 
 namespace {
 
-double Dist_H_P3D(const vector3D& a, const vector3D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Dist_H_P3D(const vector3D& a, const vector3D& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+// The square of the horizontal distance (compared with 1, the same test).
+double Dist2_H_P3D(const vector3D& a, const vector3D& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
 vector2D XY_P3D(const vector3D& p) { return vector2D(p.x, p.y); }
 bool Altura_Conocida_P3D(double z) { return z > -0.5; }
 bool Sin_Altura_P3D(double z) { return std::fabs(z + 1) < 0.001; }
@@ -173,8 +179,8 @@ bool TPolilinea3D::Son_Consecutivos(const vector3D& a, const vector3D& b) const 
   const int n = Num_Puntos();
   int ia = -1, ib = -1;
   for (int i = 0; i < n; ++i) {
-    if (Dist_H_P3D(Punto(i), a) < 1) ia = i;
-    if (Dist_H_P3D(Punto(i), b) < 1) ib = i;
+    if (Dist2_H_P3D(Punto(i), a) < 1) ia = i;
+    if (Dist2_H_P3D(Punto(i), b) < 1) ib = i;
   }
   if (ia < 0 || ib < 0) return false;
   if (std::abs(ia - ib) == 1) return true;
@@ -189,11 +195,22 @@ bool TPolilinea3D::Recta_Segmento(int i, TRecta2D& r) const {
   return true;
 }
 
+namespace {
+// Segments whose boxes are apart cannot cross strictly inside both: the
+// crossing test is skipped for them (the margin covers its rounding).
+bool Cajas_Apartadas_P3D(const vector3D& a, const vector3D& b, const vector3D& c, const vector3D& d) {
+  constexpr double m = 1e-3;
+  return std::max(a.x, b.x) + m < std::min(c.x, d.x) || std::max(c.x, d.x) + m < std::min(a.x, b.x) ||
+         std::max(a.y, b.y) + m < std::min(c.y, d.y) || std::max(c.y, d.y) + m < std::min(a.y, b.y);
+}
+}  // namespace
+
 int TPolilinea3D::Num_Cruces(const vector3D& a, const vector3D& b) const {
   TRecta2D s;
   Crea_Recta_Dos_Puntos(s, XY_P3D(a), XY_P3D(b));
   int cruces = 0;
   for (int i = 0; i + 1 < Num_Puntos(); ++i) {
+    if (Cajas_Apartadas_P3D(a, b, Punto(i), Punto(i + 1))) continue;
     TRecta2D r;
     Recta_Segmento(i, r);
     vector2D x(0, 0);
@@ -206,6 +223,7 @@ bool TPolilinea3D::Cruza_Segmento(const vector3D& a, const vector3D& b) const {
   TRecta2D s;
   Crea_Recta_Dos_Puntos(s, XY_P3D(a), XY_P3D(b));
   for (int i = 0; i + 1 < Num_Puntos(); ++i) {
+    if (Cajas_Apartadas_P3D(a, b, Punto(i), Punto(i + 1))) continue;
     TRecta2D r;
     Recta_Segmento(i, r);
     vector2D x(0, 0);

@@ -21,7 +21,8 @@ class TPolilinea3D {
   // The default tolerance of the segment that holds a point.
   static constexpr double Tolerancia_Segmento = 2.1;
 
-  TPolilinea3D() : Puntos(1000, 1000, true) {}
+  // Small at first: contours and pieces of lines are made by the thousand.
+  TPolilinea3D() : Puntos(16, 1000, true) {}
   virtual ~TPolilinea3D() = default;
   TPolilinea3D(const TPolilinea3D&) = delete;
   TPolilinea3D& operator=(const TPolilinea3D&) = delete;

@@ -6,7 +6,9 @@ namespace {
 double Cruz_Tr(const vector3D& o, const vector3D& a, const vector3D& q) {
   return (a.x - o.x) * (q.y - o.y) - (a.y - o.y) * (q.x - o.x);
 }
-double Dist_H_Tr(const vector3D& a, const vector3D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Dist_H_Tr(const vector3D& a, const vector3D& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
 }  // namespace
 
 bool Resuelve_Sistema_2x2(double a1, double b1, double c1, double a2, double b2, double c2, vector2D& p) {
