@@ -1,13 +1,18 @@
 // Contours and their triangulation by the advancing front: the square of
 // the worked example with its two linked triangles, a triangle, concave and
 // hand-drawn outlines covered exactly without crossings, smooth normals
-// shared within 2 units, and the regeneration stop between triangles.
+// shared within 2 units, the regeneration stop between triangles, and the
+// progress drawn on the 2D view.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "Contornos.h"
+#include "Datums_util.h"
+#include "Dem_util.h"
+#include "Idc_senderix.h"
+#include "Proyeccion.h"
 #include "Stopper_relieve.h"
 #include "Triangulacion.h"
 
@@ -194,6 +199,56 @@ TEST(Contornos, PointsClosingCentresAndFaults) {
   }
   ASSERT_EQ(cjto.Errores.size(), 1u);
   EXPECT_EQ(cjto.Errores[0], 1);
+}
+
+// The 2D view's context over UTM 31, 1 m per pixel, centred on (x, y).
+class Vista2D : public IDC_Senderix {
+ public:
+  Vista2D(int ancho, int alto, double x, double y) {
+    imagen.Crea(ancho, alto);
+    canvas = std::make_unique<TCanvasIG>(imagen.Get_HDC());
+    Set_Canvas(canvas.get());
+    Pon_Rect(TRectIG(0, 0, ancho, alto));
+    W.m[4] = -1;
+    TProyeccion p;
+    dem_test::Utm31(p);
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    TPuntoCoord c;
+    EXPECT_TRUE(p.XY_a_Grados(vector2D(x, y), c, -1));
+    Zoom_Escala_Centro(c, 1.0);
+    Set_Pluma(TColorIG::Ninguno(), 1);
+    Set_Brocha(TColorIG::Blanco());
+    Pinta_Rectangulo(TRectIG(-1, -1, ancho + 2, alto + 2));
+  }
+  TColorIG Pixel(int x, int y) const {
+    const TDatosDib d = imagen.Datos_Dib();
+    const uint8_t* p = d.bits + y * d.Bytes_Fila() + x * 4;
+    return TColorIG::TColorIG_RGB(p[2], p[1], p[0]);
+  }
+  TImagenIG imagen;
+  std::unique_ptr<TCanvasIG> canvas;
+};
+
+TEST(Triangulacion, ProgressIsDrawnOnTheViewsContext) {
+  test::Carga_Datums();
+  Vista2D vista(100, 100, 430050, 4580050);
+  TContorno contorno;
+  Contorno(contorno, {{430020, 4580020}, {430080, 4580020}, {430080, 4580080}, {430020, 4580080}});
+  TCjtoTriangulos3D t;
+  t.Triangula_Contorno(contorno, &vista);
+  ASSERT_EQ(t.Num(), 2);
+  // Both triangles were accepted: filled blue, outlined black; outside the
+  // square the picture stays white.
+  EXPECT_EQ(vista.Pixel(40, 30), TColorIG::Azul());
+  EXPECT_EQ(vista.Pixel(60, 70), TColorIG::Azul());
+  EXPECT_EQ(vista.Pixel(50, 50), TColorIG::Negro());  // the diagonal
+  EXPECT_EQ(vista.Pixel(5, 5), TColorIG::Blanco());
+  // Without a context nothing is drawn and the result is the same.
+  TCjtoTriangulos3D u;
+  u.Triangula_Contorno(contorno, nullptr);
+  ASSERT_EQ(u.Num(), 2);
+  EXPECT_EQ(u.Triangulo(1).p2.Indice, t.Triangulo(1).p2.Indice);
 }
 
 }  // namespace
