@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Avisos.h"
 #include "Config_gps.h"
 #include "Config_util.h"
 #include "Datums_util.h"
@@ -836,6 +837,46 @@ TEST_F(Espacio, ALocalQuadAtTheTargetCoversTheCentre) {
   c.Coord_a_Ventana(este, we, visible, true);
   EXPECT_GT(we.x, 32.5);
   EXPECT_NEAR(we.y, 24, 0.5);
+}
+
+// An EGL binding whose glyphs fail once armed.
+class EnlaceGlifoFallido : public TEnlaceEGL {
+ public:
+  bool armado = false;
+  bool Glifo(int codigo, TGlifoGL& g) override {
+    if (armado) throw 1;
+    return TEnlaceEGL::Glifo(codigo, g);
+  }
+};
+
+TEST(IdcOpenGL, TextExceptionsAreWarnedTheFirstThreeTimes) {
+  if (!TEnlaceEGL::Disponible()) GTEST_SKIP() << "no surfaceless EGL";
+  std::vector<std::pair<int, int>> avisos;
+  std::string texto;
+  TReceptorAvisos anterior = Pon_Receptor_Avisos([&](int codigo, const char* t, int tipo) {
+    avisos.emplace_back(codigo, tipo);
+    texto = t;
+  });
+  avisos::Reinicia_Repeticiones();
+  IDCOpenGL gl;
+  auto enlace = std::make_unique<EnlaceGlifoFallido>();
+  EnlaceGlifoFallido* e = enlace.get();
+  gl.Pon_Enlace(std::move(enlace));
+  TVentanaEGL v{64, 48};
+  int bits = 0;
+  DString error;
+  ASSERT_TRUE(gl.SetWindow(&v, bits, kBlanco, TRectIG(0, 0, 64, 48), 1024, error)) << error.Texto();
+  gl.Asigna_Matrices(TMatriz4(), TMatriz4());
+  e->armado = true;
+  for (int i = 0; i < 5; ++i) {
+    gl.Base_Fuente = -1;  // the glyphs are made again, and fail
+    gl.Pinta_Texto_3D(vector3D(0, 0, 0), "A");
+    avisos::Reinicia_Repeticiones();
+  }
+  Pon_Receptor_Avisos(anterior);
+  ASSERT_EQ(avisos.size(), 3u);
+  EXPECT_EQ(avisos[0], std::make_pair(20001, 1));
+  EXPECT_EQ(texto, "catch(...) en IDCOpenGL::Pinta_Texto_3D ");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "Avisos.h"
 #include "Dib_ig.h"
 #include "Enlace_gl.h"
 #include "Plat_text.h"
@@ -379,6 +380,6 @@ void IDCOpenGL::Pinta_Texto_3D(const vector3D& punto, const char* texto) {
     glFlush();
     glPopAttrib();
   } catch (...) {
-    if (excepciones_texto.fetch_add(1) < 3) Anota_Registro("catch(...) en IDCOpenGL::Pinta_Texto_3D ");
+    if (excepciones_texto.fetch_add(1) < 3) Envia_Aviso(20001, "catch(...) en IDCOpenGL::Pinta_Texto_3D ", 1);
   }
 }
