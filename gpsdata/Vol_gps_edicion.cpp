@@ -231,6 +231,21 @@ bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
   return true;
 }
 
+bool TVolGPS::Funde_Punto_Mismo_Tiempo(const TPuntVol& p) {
+  if (Num_Puntos() == 0 || p.Hora.Es_Nulo()) return false;
+  TPuntVol& u = Ultimo_Punto();
+  if (!p.Hora.Igual(u.Hora)) return false;
+  if (u.Velocidad <= 0 && p.Velocidad > 0) u.Velocidad = p.Velocidad;
+  if (u.Rumbo < 0 && p.Rumbo >= 0) u.Rumbo = p.Rumbo;
+  if (u.Alt_GPS < -999 && p.Alt_GPS >= -999) {
+    u.Alt_GPS = p.Alt_GPS;
+    if (u.Coord.Altitud < -999) u.Coord.Altitud = p.Coord.Altitud;
+  }
+  if (u.Alt_Baro < -999 && p.Alt_Baro >= -999) u.Alt_Baro = p.Alt_Baro;
+  if (u.Satelites < 1 && p.Satelites > 0) u.Satelites = p.Satelites;
+  return true;
+}
+
 void TVolGPS::Borra_Punto(int k, bool recalcular) {
   {
     TThreadBlockElem bloqueo(this, true);
