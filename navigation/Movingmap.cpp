@@ -594,8 +594,12 @@ int TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
   if (guarda) {
     Paso_Anyade = 17;
     TPuntVol* q = punto.release();
+    const uint8_t continua = q->Continua;
     r = Track->Anyade_Punto_Tiempo_Real(q, intervalo);
-    if (r < 0) delete q;
+    if (r < 0)
+      delete q;
+    else if (!continua)
+      q->Continua = 0;  // the gap rule never joins a segment that starts here
     Track->Recalculo_Pendiente = false;
     Paso_Anyade = 18;
     if (r >= 0) {
