@@ -115,7 +115,12 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int k, bool marcar) {
   }
   Se_Mueve = true;
   if (marcar) {
-    Calcula_Limites();
+    // A new point only widens the bounds: a live track of a day's points
+    // must not be walked whole for every fix it keeps.
+    if (Limites.Valido && Num_Puntos() > 1)
+      Limites.Anyade_Punto(p->Coord, 0);
+    else
+      Calcula_Limites();
     Marca_Modificado();
   }
   return r;

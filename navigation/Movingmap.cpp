@@ -644,6 +644,7 @@ bool TDatosMovilMovingMap::Anexa_Puntos_Fijos() {
   DString error;
   {
     TThreadBlockElem bloqueo(Track, true);
+    Track->Puntos.Pasa_a_Punteros();  // a block of points would move under the pointer
     ultimo = &Track->Punto(n - 1);
     Track->Puntos.Cierra_Hueco(n - 1);
   }
@@ -676,6 +677,7 @@ void TDatosMovilMovingMap::Guarda_Track() {
   TPuntVol* ultimo = nullptr;
   if (n >= 2) {
     TThreadBlockElem bloqueo(Track, true);
+    Track->Puntos.Pasa_a_Punteros();  // a block of points would move under the pointer
     ultimo = &Track->Punto(n - 1);
     Track->Puntos.Cierra_Hueco(n - 1);
   }
@@ -781,9 +783,10 @@ void TDatosMovilMovingMap::Envia_Puntos_GPRS(const TPuntVol& punto, int& paso) {
   int s = 0, paso_puntos = 1, k = 1;
   const int por_paquete = std::max(1, config->GPRS_Sending_PointsPerPacket.Valor());
   if (Track && Track->Num_Puntos() > 0) {
-    s = Track->Indice_Punto_Tiempo(Hora_Ultimo_Envio, true);
-    if (s < 0) s = 0;
-    if (Track->Punto(s).Hora.Menor_O_Igual(Hora_Ultimo_Envio)) ++s;
+    // The first point after the last one sent, searched from the end: the
+    // unsent points are few, the track may hold a day of them.
+    s = Track->Num_Puntos();
+    while (s > 0 && Track->Punto(s - 1).Hora.Mayor(Hora_Ultimo_Envio)) --s;
     const int m = Track->Num_Puntos() - s - 1;
     paso_puntos = std::max(1, m / por_paquete);
     k = std::max(0, std::min(m, por_paquete)) + 1;
