@@ -366,6 +366,35 @@ TEST_F(Movil, EveryKeptPointReachesTheFileAtOnceAndTheSaveIsLogged) {
   EXPECT_EQ(log.find("Starts recording MovingMap track n=3"), std::string::npos);
 }
 
+// A track read from a file keeps its points in one block: the provisional
+// point must leave it without being freed under the recorder.
+TEST_F(Movil, RecordingOntoALoadedTrackAppendsAfterItsPoints) {
+  auto t = Track("cargado.TRK");
+  t->Puntos.Reserva(5, true);
+  for (int i = 0; i < 5; ++i) {
+    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    p.Asigna_Padre(t.get());
+    p.Coord = En(kPi, 100.0 * (5 - i));
+    p.Hora = Base();
+    p.Hora.Suma(TDifTemps(-100.0 + i));
+  }
+  t->Recalculate(true);
+  ASSERT_TRUE(t->Puntos.Es_Contiguo());
+  TDatosMovilMovingMap m(nullptr);
+  m.Asigna_Track(t.get());
+  ASSERT_TRUE(m.Anexa_Puntos_Fijos());
+  EXPECT_EQ(test::Read_File(t->Fichero.Texto()).empty(), false);
+  EXPECT_EQ(t->Num_Puntos(), 5);
+  for (int i = 0; i < 8; ++i) m.Anyade(Fix(En(0, 5.0 * i), i), true);
+  EXPECT_EQ(t->Num_Puntos(), 5 + 5);  // the loaded points, then 0 2 4 6 7
+  TVolGPS leido(nullptr);
+  DString error;
+  ASSERT_TRUE(leido.Abre(t->Fichero.Texto(), error, nullptr)) << error.Texto();
+  std::vector<double> esperado = Segundos(*t);
+  esperado.pop_back();
+  EXPECT_EQ(Segundos(leido), esperado);
+}
+
 TEST_F(Movil, KilledRecorderLeavesEveryKeptPointOnDisk) {
   const std::string fichero = carpeta_.File("matado.IGC");
   constexpr int kFixes = 25;
