@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Config_util.h"
@@ -232,6 +234,28 @@ TEST_F(Movil, TailTakesRepeatedSecondsWhenForcedAndHoldsEightPoints) {
   }
 }
 
+// The main thread paints while the live thread feeds: the tail's points are
+// dropped under the readers' lock, never under a reader.
+TEST_F(Movil, ReadersOnAnotherThreadSeeWholePoints) {
+  TDatosMovilMovingMap m(nullptr);
+  std::atomic<bool> fin{false};
+  std::atomic<int> lecturas{0};
+  std::thread pintor([&] {
+    while (!fin.load()) {
+      TPuntoCoord c;
+      m.Posicion_Actual(c, false, nullptr);
+      const TPuntVol u = m.Ultimo_Punto();
+      if (u.Coord.Es_Valida_Grados()) EXPECT_LT(u.Coord.Distancia(kOrigen, 1), 3000.0);
+      lecturas.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 300; ++i) m.Anyade(Fix(En(0, 5.0 * i), i), true);
+  while (lecturas.load() < 10) std::this_thread::yield();
+  fin.store(true);
+  pintor.join();
+  EXPECT_EQ(m.Cola.Num_Puntos(), 8);
+}
+
 // ---- motion ----
 
 TEST_F(Movil, SpeedCourseAndOdometerFollowTheTail) {
@@ -435,6 +459,39 @@ TEST_F(Movil, KilledRecorderLeavesEveryKeptPointOnDisk) {
   ASSERT_TRUE(leido.Abre(fichero.c_str(), error, nullptr)) << error.Texto();
   EXPECT_EQ(Segundos(leido), esperado);
   EXPECT_EQ(esperado.size(), 12u);
+}
+
+TEST_F(Movil, SegmentCutWidthAndSecondaryTrack) {
+  auto t = Track("tramos.TRK");
+  TDatosMovilMovingMap m(nullptr);
+  m.Asigna_Track(t.get());
+  for (int i = 0; i < 6; ++i) m.Anyade(Fix(En(0, 5.0 * i), i), true);
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  m.Corta_Segmento();
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_EQ(t->Punto(4).Continua, 0);
+  struct Caso {
+    int veces;
+    int ancho;
+  } casos[] = {{1, 1}, {1, 2}, {8, 10}, {1, 1}};
+  for (const Caso& c : casos) {
+    for (int i = 0; i < c.veces; ++i) m.Cambia_Grosor_Segmento();
+    ASSERT_NE(t->Punto(4).Datos_Tramo, nullptr);
+    EXPECT_EQ(t->Punto(4).Datos_Tramo->Ancho, c.ancho);
+  }
+  EXPECT_EQ(t->Ultimo_Pintado_Movil, 4);
+
+  t->Grosor = 3;
+  EXPECT_EQ(m.Conmuta_Track_Extra(), nullptr);
+  ASSERT_NE(m.Track_Extra, nullptr);
+  EXPECT_EQ(m.Track_Extra->Grosor, 5);
+  EXPECT_EQ(m.Track_Extra->Num_Puntos(), 1);
+  m.Anyade(Fix(En(0, 30), 6), true);
+  EXPECT_EQ(m.Track_Extra->Num_Puntos(), 2);
+  std::unique_ptr<TVolGPS> extra(m.Conmuta_Track_Extra());
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(m.Track_Extra, nullptr);
+  EXPECT_EQ(extra->Num_Puntos(), 2);
 }
 
 TEST_F(Movil, TrackFileNamesKeepIdentifiersInsideTheFolder) {
