@@ -6,6 +6,8 @@
 // timed apart (the save of that track as IGC: at most 150 ms).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -108,24 +110,48 @@ void BM_Anyade(benchmark::State& state) {
   inicio.Resta(TDifTemps(86400));
   double s = 0;
   for (int i = 0; i < 50; ++i, s += 0.1) m.Anyade(Fix(inicio, s), true);
-  std::vector<double> tiempos;
+  // Wall time per call, and the thread's own CPU time, which a shared
+  // machine's preemptions do not inflate.
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+  };
+  std::vector<double> tiempos, tiempos_cpu, tiempos_minuto;
   tiempos.reserve(200000);
+  tiempos_cpu.reserve(200000);
   for (auto _ : state) {
     const TDatosGPSActual d = Fix(inicio, s);
     s += 0.1;
+    const int minuto = m.Ultimo_Minuto_Guardado;
+    const double c0 = cpu();
     const auto a = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(m.Anyade(d, true));
     const auto b = std::chrono::steady_clock::now();
+    const double c1 = cpu();
     const double seg = std::chrono::duration<double>(b - a).count();
     state.SetIterationTime(seg);
+    // The first fix of each minute also writes the last position to gps.ini
+    // (a disk write, like the minute save): timed apart.
+    if (m.Ultimo_Minuto_Guardado != minuto) {
+      tiempos_minuto.push_back(seg * 1e6);
+      continue;
+    }
     tiempos.push_back(seg * 1e6);
+    tiempos_cpu.push_back(c1 - c0);
   }
-  std::sort(tiempos.begin(), tiempos.end());
+  auto percentil = [](std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
+  };
   if (!tiempos.empty()) {
-    state.counters["mediana_us"] = tiempos[tiempos.size() / 2];
-    state.counters["p999_us"] = tiempos[std::min(tiempos.size() - 1, size_t(double(tiempos.size()) * 0.999))];
+    state.counters["mediana_us"] = percentil(tiempos, 0.5);
+    state.counters["p999_us"] = percentil(tiempos, 0.999);
     state.counters["max_us"] = tiempos.back();
+    state.counters["mediana_cpu_us"] = percentil(tiempos_cpu, 0.5);
+    state.counters["p999_cpu_us"] = percentil(tiempos_cpu, 0.999);
   }
+  if (!tiempos_minuto.empty()) state.counters["minuto_ini_us"] = percentil(tiempos_minuto, 0.5);
   state.counters["puntos_track"] = double(track->Num_Puntos());
   state.counters["bytes_movil"] = double(sizeof(TDatosMovilMovingMap) + 8 * sizeof(TPuntVol));
 }
