@@ -336,6 +336,10 @@ class TVolGPS : public TTrackRutaBase {
   // A live fix; -1, the point not taken, for a duplicate of an existing one.
   int Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco);
   bool Fusiona_Ultimo_Punto(const TPuntVol& p);
+  // True when the last point has the point's time: it then takes the speed,
+  // course, altitudes and satellites that it lacks from the point. The
+  // caller holds the writer lock.
+  bool Funde_Punto_Mismo_Tiempo(const TPuntVol& p);
   void Borra_Punto(int k, bool recalcular);
   void Borra_Primeros(int n);
   void Borra_Desde(int k);

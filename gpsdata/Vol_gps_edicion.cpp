@@ -115,7 +115,12 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int k, bool marcar) {
   }
   Se_Mueve = true;
   if (marcar) {
-    Calcula_Limites();
+    // A new point only widens the bounds: a live track of a day's points
+    // must not be walked whole for every fix it keeps.
+    if (Limites.Valido && Num_Puntos() > 1)
+      Limites.Anyade_Punto(p->Coord, 0);
+    else
+      Calcula_Limites();
     Marca_Modificado();
   }
   return r;
@@ -227,6 +232,21 @@ bool TVolGPS::Fusiona_Ultimo_Punto(const TPuntVol& p) {
   if (u.Rumbo <= 0 && p.Rumbo > 0) u.Rumbo = p.Rumbo;
   if (u.Alt_GPS < 1 && p.Alt_GPS >= 1) u.Alt_GPS = p.Alt_GPS;
   if (u.Alt_Baro < 1 && p.Alt_Baro >= 1) u.Alt_Baro = p.Alt_Baro;
+  if (u.Satelites < 1 && p.Satelites > 0) u.Satelites = p.Satelites;
+  return true;
+}
+
+bool TVolGPS::Funde_Punto_Mismo_Tiempo(const TPuntVol& p) {
+  if (Num_Puntos() == 0 || p.Hora.Es_Nulo()) return false;
+  TPuntVol& u = Ultimo_Punto();
+  if (!p.Hora.Igual(u.Hora)) return false;
+  if (u.Velocidad <= 0 && p.Velocidad > 0) u.Velocidad = p.Velocidad;
+  if (u.Rumbo < 0 && p.Rumbo >= 0) u.Rumbo = p.Rumbo;
+  if (u.Alt_GPS < -999 && p.Alt_GPS >= -999) {
+    u.Alt_GPS = p.Alt_GPS;
+    if (u.Coord.Altitud < -999) u.Coord.Altitud = p.Coord.Altitud;
+  }
+  if (u.Alt_Baro < -999 && p.Alt_Baro >= -999) u.Alt_Baro = p.Alt_Baro;
   if (u.Satelites < 1 && p.Satelites > 0) u.Satelites = p.Satelites;
   return true;
 }

@@ -1,11 +1,5 @@
 #include "Control_flota.h"
 
-TDatosMovilMovingMap::TDatosMovilMovingMap(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_MOVIL, padre) {}
-
-TDatosMovilMovingMap::~TDatosMovilMovingMap() = default;
-
-bool TDatosMovilMovingMap::Anyade_Limites(TRectCoord& rect) { return Track && Track->Anyade_Limites(rect); }
-
 // ---------------------------------------------------------------------------
 TControlFlota::TControlFlota(void* propietario)
     : TElementoGPS(TIPO_ELEM_FLOTA, nullptr), Propietario(propietario) {}

@@ -2,26 +2,16 @@
 // The fleet of the live moving map: the mobiles whose positions arrive from
 // the receivers (the user's own and any other), each with its track and home
 // waypoint. No live-position thread is built yet: the fleet starts empty and
-// inactive, and a mobile is only what the document asks of it.
+// inactive until the fleet control's threads exist.
 #include <memory>
 
 #include "Baliza.h"
+#include "Movingmap.h"
 #include "Elemento_gps.h"
 #include "Vectorq.h"
 #include "Vol_gps.h"
 
 class IDC_Senderix;
-
-class TDatosMovilMovingMap : public TElementoGPS {
- public:
-  explicit TDatosMovilMovingMap(TElementoGPS* padre);
-  ~TDatosMovilMovingMap() override;
-
-  bool Anyade_Limites(TRectCoord& rect) override;
-
-  std::unique_ptr<TVolGPS> Track;    // the mobile's own track
-  std::unique_ptr<TBaliza> Casa;     // its home waypoint, when it has one
-};
 
 class TControlFlota : public TElementoGPS {
  public:

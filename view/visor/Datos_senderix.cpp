@@ -197,7 +197,7 @@ TVolGPS* TDatos_Senderix::Busca_Track(const void* p) {
   for (TVolGPS* t : Vuelos.Vuelos)
     if (t && static_cast<const TElementoGPS*>(t) == p) return t;
   for (TDatosMovilMovingMap* m : Flota.Moviles)
-    if (m && static_cast<const TElementoGPS*>(m) == p) return m->Track.get();
+    if (m && static_cast<const TElementoGPS*>(m) == p) return m->Track;
   for (TCabeceraVol* v : Libro_Vuelos().Vuelos)
     if (v && static_cast<const TElementoGPS*>(v) == p) return v->Track.get();
   return nullptr;
@@ -207,7 +207,7 @@ TDatosMovilMovingMap* TDatos_Senderix::Busca_Movil(const void* p) {
   if (!p) return nullptr;
   for (TDatosMovilMovingMap* m : Flota.Moviles)
     if (m && (static_cast<const TElementoGPS*>(m) == p ||
-              (m->Track && static_cast<const TElementoGPS*>(m->Track.get()) == p)))
+              (m->Track && static_cast<const TElementoGPS*>(m->Track) == p)))
       return m;
   return nullptr;
 }

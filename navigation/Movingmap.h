@@ -1,0 +1,263 @@
+#pragma once
+// One mobile of the live moving map: the user's own receiver or a fleet
+// member whose fixes arrive through a port or a live-tracking service. It
+// takes every fix (Anyade), holds back aberrant jumps, keeps the last eight
+// positions as its tail, derives speed, course, turn radii, accelerations,
+// wind and odometers from them, records its path into a track of the viewer
+// (whose file grows point by point, so a crash loses at most the provisional
+// last point) and navigates to a waypoint or along a route.
+//
+// Angles are radians clockwise from north, distances metres, speeds metres
+// per second. The services of higher layers (address lookup, fleet logbook,
+// live-tracking sender, manoeuvre sounds) are reached through the small
+// interfaces and hooks below, which the program installs at start-up.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Baliza.h"
+#include "Datos_gps_actual.h"
+#include "Elemento_gps.h"
+#include "Proyeccion.h"
+#include "Punt_vol.h"
+#include "Ruta.h"
+#include "Temps.h"
+#include "Viento.h"
+#include "Vol_gps.h"
+
+// What a mobile asks of the viewer data that owns its fleet.
+class TServiciosMovil {
+ public:
+  virtual ~TServiciosMovil() = default;
+  // The address of a position; false when none is known.
+  virtual bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) = 0;
+  // The fleet logbook's track of this identifier and local date, looked up
+  // or created, loaded into track; false with the logbook's error text.
+  virtual bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
+                                 DString& error) = 0;
+};
+
+// The live-tracking position sender (one per process while sending).
+class TEnviadorPuntos {
+ public:
+  virtual ~TEnviadorPuntos() = default;
+  // It stopped after an error.
+  virtual bool En_Error() = 0;
+  // The next packet may be sent.
+  virtual bool Listo() = 0;
+  // Copies n records of kBytes_Registro_Envio bytes each.
+  virtual void Envia(const uint8_t* registros, int n) = 0;
+};
+
+inline constexpr int kBytes_Registro_Envio = 280;
+
+// The look-ahead of a flying mobile over the terrain (computed elsewhere;
+// held here as plain data).
+struct TDatosColision {
+  TRuta* Ruta_Perfil = nullptr;  // owned
+  double Paso = 100.0;
+  double Rumbo_Calculo = -1.0;
+  double Distancia_Volada = -1.0;
+  double Planeo = 100.0;
+  double Distancia_Peligro = -1.0;
+  double Distancia_Impacto = -1.0;
+  double Distancia_Aviso = -1.0;
+  bool Valido = false;
+  bool Punto_Nuevo = false;
+  bool Activo = false;
+  TPuntoCoord Punto_Impacto;
+  TTempsUTC Horas[2];
+};
+
+namespace movingmap {
+// The live-tracking sender, created on first use through this factory.
+using TCreaEnviador = std::function<std::unique_ptr<TEnviadorPuntos>()>;
+void Pon_Creador_Enviador(TCreaEnviador f);
+// Drops the sender made so far (tests, shutdown).
+void Libera_Enviador();
+
+// Road-routing sounds: the manoeuvre code of a waypoint (0 none), the sounds
+// of a manoeuvre, the sound of one code, and "after.wav" with the spoken
+// distance. Without hooks there is no manoeuvre and no spoken distance.
+struct TSonidosRuta {
+  std::function<int(TBaliza& baliza)> Codigo_Maniobra;
+  std::function<void(int codigo, std::vector<std::string>& lista)> Sonidos_Maniobra;
+  std::function<bool(int codigo, std::string& fichero)> Sonido_Maniobra;
+  std::function<void(double distancia, std::vector<std::string>& lista)> Sonidos_Distancia;
+};
+void Pon_Sonidos_Ruta(TSonidosRuta sonidos);
+
+// Where waypoint actions go: the sound list handed to the sound thread and
+// the program started; tests replace them.
+struct TAccionesBaliza {
+  std::function<void(const std::vector<std::string>& lista)> Reproduce;
+  std::function<bool(const std::string& programa)> Ejecuta;
+};
+void Pon_Acciones_Baliza(TAccionesBaliza acciones);
+TAccionesBaliza Acciones_Defecto();
+
+// The identifier as a file-name part: folder separators, ".." and control
+// characters become "_".
+DString Identificador_Seguro(const DString& identificador);
+
+// The 280-byte sender record of a point.
+void Escribe_Registro_Envio(uint8_t* registro, const TPuntVol& p);
+}  // namespace movingmap
+
+class TDatosMovilMovingMap : public TElementoGPS {
+ public:
+  static constexpr int kPuntos_Cola = 8;
+
+  explicit TDatosMovilMovingMap(TElementoGPS* padre, TServiciosMovil* datos = nullptr);
+  ~TDatosMovilMovingMap() override;
+  TDatosMovilMovingMap(const TDatosMovilMovingMap&) = delete;
+  TDatosMovilMovingMap& operator=(const TDatosMovilMovingMap&) = delete;
+
+  // ---- intake ----
+  // One fix; true when it was new (neither merged nor a repeat).
+  bool Anyade(const TDatosGPSActual& registro, bool forzado);
+  void Reinicia(int puerto, TVolGPS* track);
+  void Desconecta();
+  bool Esta_Conectado() const { return Conectado; }
+  bool Tiene_Posicion() const { return Hay_Posicion; }
+  bool Es_Propio() const { return Identificador.Es_Vacia(); }
+  bool Es_Movil() const { return true; }
+  bool Hay_Varios_Moviles() const;
+  TPuntVol Ultimo_Punto();
+  void Posicion_Actual(TPuntoCoord& c, bool con_retardo, const TTempsUTC* hora);
+  bool Estado_Retardado(TEstadoTrack& estado, const TTempsUTC* hora);
+  void Posicion_Adelantada(TPuntoCoord& c, double distancia, const TTempsUTC* hora);
+  TDifTemps Edad_Ultimo_Punto();
+  bool Tiene_Punto_Nuevo();
+  // The display heading: the instrument's when known, else the course.
+  double Rumbo_Icono() const { return Rumbo_Proa >= 0 ? Rumbo_Proa : Rumbo; }
+
+  // ---- recording ----
+  void Asigna_Track(TVolGPS* track);
+  void Conmuta_Grabacion(TVolGPS* track);
+  static bool Grabando();
+  void Nombre_Fichero_Track(TStringNomFitx& nombre);
+  void Corta_Segmento();
+  void Borra_Punto_Track(int i);
+  void Borra_Ultimo_Punto_Track();
+  void Adjunta_Fichero(const char* fichero);
+  void Cambia_Color_Segmento();
+  void Cambia_Grosor_Segmento();
+  TVolGPS* Conmuta_Track_Extra();
+  void Actualiza_Odometro();
+  void Resetea_Odometro();
+  void Envia_Puntos_GPRS(const TPuntVol& punto, int& paso);
+  // Appends to the track's file every point before its provisional last one
+  // that is not there yet; false when a write failed.
+  bool Anexa_Puntos_Fijos();
+
+  // ---- navigation ----
+  void Pon_Destino(TBaliza* baliza);
+  void Pon_Ruta(TRuta* ruta, int desde);
+  void Avanza_Ruta(int tramos);
+  void Borra_Navegacion();
+  bool Esta_Navegando() const { return Destino || Ruta; }
+  bool Ruta_Empezada() const { return Ruta && Posicion_Ruta >= 0; }
+  bool Puede_Avanzar_Ruta() const { return Ruta && Posicion_Ruta < Ruta->Num_Balizas() - 2; }
+  void Marca_Casa();
+  void Actualiza_Navegacion();
+  void Ejecuta_Accion_Baliza(TBaliza& baliza, bool forzado, double distancia);
+
+  // ---- element ----
+  bool Anyade_Limites(TRectCoord& rect) override;
+  void Lista_Hijos(VectorP<TElementoGPS>&) override {}
+  int Num_Hijos() override { return 0; }
+  void Icono(int& indice, DString& fichero) override {
+    indice = -1;
+    fichero = Fichero_Icono.Cadena;
+  }
+  bool Tiene_Casilla_Visible() override { return true; }
+  bool Acepta_Elemento(TElementoGPS*, bool) override { return false; }
+
+  // ---- members (in the order of the mobile's record) ----
+  int32_t Puerto = 0;
+  TVolGPS* Track = nullptr;        // recording track: the viewer's, not owned
+  TVolGPS* Track_Extra = nullptr;  // owned while held
+  bool Conectado = false;
+  double Velocidad = 0.0;
+  double Rumbo = 0.0;
+  double Rumbo_Proa = -1.0;
+  double Radio_Giro[3] = {0, 0, 0};  // newest first
+  int32_t Sentido_Giro = 0;
+  double Acel_Longitudinal = 0.0;
+  double Acel_Lateral = 0.0;
+  double Dir_Viento = 0.0;
+  double Vel_Viento = 0.0;
+  TPuntoCoord Coord_Referencia;
+  int32_t Pixel_Referencia[2] = {0, 0};
+  TVolGPS Cola{nullptr};
+  int32_t Pixel_Pantalla[2] = {0, 0};
+  DString Identificador;
+  DString Descripcion;
+  bool Gira_Icono = true;
+  TStringNomFitx Fichero_Icono;
+  TDatosGPSActual Ultimo_Dato;
+  DString Geocode;  // the address of the last recorded position
+  TTempsLocal Fecha_Libro;
+  TTempsUTC Hora_Ultimo_Envio;
+  DString Matricula;
+  DString Alias;
+  DString Email;
+  DString Flota;
+  DString Canal;
+  TStringNomFitx Fichero_Foto;
+  double Odometro = 0.0;
+  double Odometro_Parcial = 0.0;
+  double Alt_Max = 0.0;
+  double Vel_Max = 0.0;
+  int32_t Tiempo_Proceso = 0;
+  int32_t Ultimo_Minuto_Guardado = -1;
+
+  // Navigation.
+  TRuta* Ruta = nullptr;        // not owned
+  TBaliza* Destino = nullptr;   // not owned
+  TBaliza Punto_Ruta{nullptr};  // the projected route point
+  std::unique_ptr<TBaliza> Casa;
+  std::unique_ptr<TBaliza> Seguidor;
+  double Posicion_Ruta = -1.0;
+  double Distancia_Hecha = -1.0;
+  int32_t Fuera_Ruta = 0;
+  bool Hay_Inicio_Fuera_Ruta = false;
+  TTempsUTC Inicio_Fuera_Ruta;
+  double Distancia_Transversal = 0.0;
+  double Distancia_Siguiente = -1.0;
+  double Distancia_Destino = -1.0;
+  TDifTemps Tiempo_Siguiente{-1.0};
+  TDifTemps Tiempo_Destino{-1.0};
+  double Velocidad_Aproximacion = -1.0;
+  double Rumbo_Destino = -1.0;
+  // The route-progress value of each tail point (parallel to the tail).
+  float Progreso_Cola[kPuntos_Cola] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+  TDatosColision Colision;
+  std::unique_ptr<TCalcVientoDir> Calc_Viento;
+  bool Sospechoso_Pendiente = false;
+  TPuntVol Punto_Sospechoso;
+  bool Nuevo_Segmento = true;
+  bool Hay_Posicion = false;
+  TServiciosMovil* Datos = nullptr;
+  TTempsUTC Hora_Pintado;
+  TTempsUTC Hora_Ultimo_Guardado;
+  TProyeccion Proyeccion;
+
+  // The step reached by the last Anyade (its failure report names it).
+  int Paso_Anyade = 0;
+
+ private:
+  bool Punto_Aceptable(const TPuntVol& p);
+  static bool Es_Salto_Aberrante(const TPuntVol& a, const TPuntVol& b);
+  int Graba_Punto(TPuntVol* p);
+  void Guarda_Track();
+  void Revisa_Dia_Track(const TTempsUTC& hora);
+  void Cambia_Dia_Track(const TTempsLocal& local);
+  void Anyade_A_Cola(const TPuntVol& p);
+  double Velocidad_Aproximacion_Cola() const;
+  bool Anyade_Interno(const TDatosGPSActual& registro, bool forzado);
+};
