@@ -57,6 +57,11 @@ const std::string* Texto_Mensaje(const plat::Message& m);
 // The object of a notice (Notifica_Objeto); null when there is none.
 std::shared_ptr<void> Objeto_Mensaje(const plat::Message& m);
 
+// The parameters of a notice. A notice posted with Notifica_Sin_Repetir
+// carries the sender's latest parameters, so that a window that takes it late
+// shows the newest progress, not the first of those it never saw.
+void Parametros_Mensaje(const plat::Message& m, int& wparam, int& lparam);
+
 // What a cancel hook runs; the window calls it when the user cancels.
 using TGanchoCancela = plat::Value_Payload<std::function<void()>>;
 
@@ -64,7 +69,7 @@ using TGanchoCancela = plat::Value_Payload<std::function<void()>>;
 // wait frame) or the main window's list entry.
 class TEventoGPSVentana : public TEventoGPS {
  public:
-  explicit TEventoGPSVentana(plat::Handle destino = 0) : destino_(destino) {}
+  explicit TEventoGPSVentana(plat::Handle destino = 0);
   void Notifica(int mensaje, int wparam, int lparam) override;
   bool Notifica_Sin_Repetir(int mensaje, int wparam, int lparam) override;
   void Notifica_Texto(int mensaje, const char* texto) override;
@@ -73,8 +78,11 @@ class TEventoGPSVentana : public TEventoGPS {
   void Pon_Destino(plat::Handle destino) { destino_ = destino; }
   virtual plat::Handle Destino() const { return destino_; }
 
+  struct TUltimos;
+
  private:
   plat::Handle destino_;
+  std::shared_ptr<TUltimos> ultimos_;
 };
 
 // The main window (its entry in the program's window list).
