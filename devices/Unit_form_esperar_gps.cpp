@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 
 #include "Evento_gps.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
 #include "Garmin_enlace.h"
 #include "Protocolo.h"
 #include "Protocolos.h"
@@ -81,4 +84,14 @@ void Instala_Dialogos_Dispositivos(QWidget* principal) {
         &d);
     return hecho ? d.resultado : 0;
   });
+}
+
+bool Pregunta_Version_GPS() {
+  DString version, id1, id2, id3;
+  if (!Protocolos().Pregunta_Version(&version, &id1, &id2, &id3)) return false;
+  std::string texto;
+  for (const DString* t : {&version, &id1, &id2, &id3})
+    if (!t->Es_Vacia()) texto += std::string(texto.empty() ? "" : "\n") + t->Texto();
+  plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONINFORMATION);
+  return true;
 }

@@ -36,3 +36,8 @@ class TForm_Esperar_GPS : public QDialog {
 
 // `principal`: the window the dialogs belong to.
 void Instala_Dialogos_Dispositivos(QWidget* principal);
+
+// The main window's "GPS information" command: identifies the device behind
+// the wait dialog and shows what it answered. False when that failed (the
+// dialog has shown why).
+bool Pregunta_Version_GPS();

@@ -236,11 +236,12 @@ TEST_F(EsperarGPS, IdentifyRunsBehindTheWaitDialogAndTheDialogEnds) {
         apagar_visible = f->CheckApagar->isVisibleTo(f);
       }
   });
-  DString version, id1, id2, id3;
-  EXPECT_TRUE(Protocolos().Pregunta_Version(&version, &id1, &id2, &id3));
+  EXPECT_TRUE(Pregunta_Version_GPS());
   EXPECT_TRUE(gps.Termina());
-  EXPECT_STREQ(version.Texto(), "eTrex Legend 3.60");
-  EXPECT_TRUE(cajas_->textos.empty());  // a success without an end text shows no box
+  // A success without an end text closes the dialog without a box; the
+  // command then shows what the device answered.
+  ASSERT_EQ(cajas_->textos.size(), 1u);
+  EXPECT_EQ(cajas_->textos[0], std::string(Idioma_DorodEDE.Texto(1)) + ": eTrex Legend 3.60");
   EXPECT_EQ(comanda, "GPS information");
   EXPECT_EQ(protocolo, std::string(Formatea_Idioma(Idioma_Comunicaciones.Texto(25), "Prueba").Texto()) +
                            " COM3 9600");
