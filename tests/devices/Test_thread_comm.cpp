@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "Lista_protocolos.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Protocolo_nmea.h"
 #include "Protocolos.h"
 #include "Punt_vol.h"
 #include "Puerto_com.h"
@@ -229,6 +231,12 @@ class Transferencia : public ::testing::Test {
   TConfig* antes_ = nullptr;
   std::shared_ptr<Registro> registro_;
 };
+
+// The program's protocol list, filled once.
+void Arranca_Lista() {
+  Registra_Protocolos_NMEA();
+  Lista_Protocolos().Rellena();
+}
 
 std::string Puntos(int n) {
   std::string s = "N " + std::to_string(n) + "\r\n";
@@ -759,6 +767,110 @@ TEST_F(Transferencia, SettingTheClockReportsARefusal) {
     EXPECT_EQ(cambios, c.cambios);
     if (c.cambios) EXPECT_EQ(puesta.Hora, 10);
   }
+}
+
+// Command 14: live records until one has a fix; the satellite status of the
+// records without one goes to the window, and Cancel gives up.
+TEST_F(Transferencia, WaitingForAFixShowsTheSatellitesAndCancels) {
+  class ConPosiciones : public TProtocoloPrueba {
+   public:
+    using TProtocoloPrueba::TProtocoloPrueba;
+    TProtocolo* Clona() const override { return new ConPosiciones(*this); }
+    void Pregunta_Version(TEventoGPS*, DString& v, TPuertoCom*, int*, TCancela, bool, DString&, DString&, DString&,
+                          int) override {
+      v = "1";
+    }
+    bool Pregunta_Datos_Actual(TVecDatosGPSActual& l, TPuertoCom*, TMonitorProc* monitor, bool, TErrorPr& e,
+                               TEventoGPS*) override {
+      std::this_thread::sleep_for(20ms);
+      ++llamadas;
+      if (llamadas == 2) {  // a failed query: its message shows next
+        e = TErrorPr(true, "No NMEA sentence", "");
+        return false;
+      }
+      TDatosGPSActual& d = l.Ultimo();
+      d.Fix = fix_en > 0 && llamadas >= fix_en;
+      d.Textos[TEXTO_SATS_VISTA] = "$GPGSV,1,1,01,07,45,120,38*4A\r\n";
+      d.Textos[TEXTO_SATS_ACTIVOS] = "$GPGSA,A,1,07*2E\r\n";
+      if (cancela_en > 0 && llamadas >= cancela_en) monitor->Cancela();
+      return true;
+    }
+    int llamadas = 0, fix_en = 0, cancela_en = 0;
+  };
+  kit::TPty com3;
+  com3.Entra_Como_COM(2);
+  struct Caso {
+    const char* nombre;
+    int fix_en, cancela_en, exito;
+  };
+  for (const Caso c : {Caso{"fix at the fourth query", 4, 0, 1}, Caso{"cancelled without a fix", 0, 3, 0}}) {
+    SCOPED_TRACE(c.nombre);
+    plat::Clear_Messages();
+    auto p = std::make_unique<ConPosiciones>(registro_);
+    p->fix_en = c.fix_en;
+    p->cancela_en = c.cancela_en;
+    Ventana v;
+    TEventoGPSForm evento(v.h);
+    TThreadComm t(&evento, COM_ESPERA_POSICION, nullptr, 0, std::move(p));
+    Corre(t);
+    ASSERT_EQ(v.Cuenta(MSG_FIN_TRANSFERENCIA), 1);
+    const Nota* fin = v.Ultima(MSG_FIN_TRANSFERENCIA);
+    EXPECT_EQ(fin->wparam, c.exito);
+    if (!c.exito) EXPECT_EQ(fin->texto, Idioma_Comunicaciones.Texto(8));
+    const auto estados = v.Textos(MSG_TEXTO_ESTADO);
+    ASSERT_GE(estados.size(), 3u);
+    EXPECT_EQ(estados[0], Idioma_Comunicaciones.Texto(50));
+    EXPECT_EQ(estados[1], Idioma_Comunicaciones.Texto(50));
+    EXPECT_EQ(estados[2], "No NMEA sentence");
+    ASSERT_GE(v.Cuenta(MSG_SATELITES), 1);
+    EXPECT_EQ(v.Ultima(MSG_SATELITES)->texto, "$GPGSV,1,1,01,07,45,120,38*4A\r\n$GPGSA,A,1,07*2E\r\n");
+  }
+}
+
+// The dispatcher runs each command behind the installed wait dialog.
+TEST_F(Transferencia, DispatcherRunsCommandsBehindTheDialog) {
+  std::vector<int> comandas;
+  std::map<int, int> resultados;
+  Pon_Dialogo_Espera([&](int, void* argumento, int comanda, TEventoGPS* evento) {
+    comandas.push_back(comanda);
+    EXPECT_NE(evento, nullptr);
+    if (comanda == COM_LEE_PANEL) *static_cast<void**>(argumento) = &comandas;  // the panel that was read
+    if (comanda == COM_GUARDA_PANEL) EXPECT_EQ(*static_cast<void**>(argumento), &comandas);
+    return resultados.count(comanda) ? resultados[comanda] : 1;
+  });
+  // A protocol without a connection test needs no dialog; one with it runs 14.
+  struct Caso {
+    const char* protocolo;
+    std::vector<int> esperado;
+  };
+  Arranca_Lista();
+  for (const Caso& c : {Caso{"Vetra-Friends", {}}, Caso{"NMEA", {COM_ESPERA_POSICION}}}) {
+    SCOPED_TRACE(c.protocolo);
+    comandas.clear();
+    TConfigPuerto p;
+    p.Puerto = 2;
+    p.Nombre_Protocolo = c.protocolo;
+    config->Puertos.Pon_Puerto(0, p);
+    EXPECT_TRUE(Protocolos().Comprueba_Conexion(0));
+    EXPECT_EQ(comandas, c.esperado);
+  }
+  // The panel is saved only after it was read and the protocol's editor
+  // accepted it; the stand-ins accept nothing.
+  comandas.clear();
+  resultados[COM_LEE_PANEL] = 2;
+  EXPECT_FALSE(Protocolos().Edita_Panel_Control());
+  resultados[COM_LEE_PANEL] = 1;
+  EXPECT_FALSE(Protocolos().Edita_Panel_Control());
+  EXPECT_EQ(comandas, (std::vector<int>{COM_LEE_PANEL, COM_LEE_PANEL}));
+  // Results: 1 succeeds, 2 fails; an empty track list gets its track first.
+  resultados[COM_RECIBE_TRACKS] = 2;
+  VectorP<TVolGPS> tracks(1, 1, true);
+  EXPECT_FALSE(Protocolos().Recibe_Tracks(tracks, true));
+  EXPECT_EQ(tracks.Num_Elems(), 1);
+  EXPECT_TRUE(Protocolos().Borra_Rutas());
+  EXPECT_EQ(comandas.back(), COM_BORRA_RUTAS);
+  Pon_Dialogo_Espera(nullptr);
+  EXPECT_FALSE(Protocolos().Apaga());  // nothing to run it: no success
 }
 
 // Records the boxes asked and on which thread.

@@ -97,6 +97,7 @@ class TProtocoloPrueba : public TProtocolo {
     defecto = 9600;
   }
   bool Recibe_Balizas_Con_Vuelo() override { return false; }
+  bool Edita_Panel_Control(void* panel) override { return panel != nullptr; }
   bool Puede_Apagar(TPuertoCom*) override { return true; }
   bool Texto_Instrucciones(TPuertoCom*, int, DString& t) override {
     t = "Press the Send key on the device.";
@@ -282,6 +283,26 @@ TEST_F(EsperarGPS, GarminSendingQuestionRunsOnTheInterfaceThread) {
   EXPECT_TRUE(visto);
   EXPECT_TRUE(preseleccion);
   EXPECT_EQ(r.load(), 2);
+}
+
+TEST_F(EsperarGPS, ControlPanelIsSavedOnlyAfterAnAcceptedEdit) {
+  std::vector<int> comandas;
+  static int panel;
+  Pon_Dialogo_Espera([&](int, void* argumento, int comanda, TEventoGPS*) {
+    comandas.push_back(comanda);
+    if (comanda == COM_LEE_PANEL) *static_cast<void**>(argumento) = &panel;
+    return 1;
+  });
+  EXPECT_TRUE(Protocolos().Edita_Panel_Control());
+  EXPECT_EQ(comandas, (std::vector<int>{COM_LEE_PANEL, COM_GUARDA_PANEL}));
+  // Nothing read: the editor refuses and nothing is saved.
+  comandas.clear();
+  Pon_Dialogo_Espera([&](int, void*, int comanda, TEventoGPS*) {
+    comandas.push_back(comanda);
+    return 1;
+  });
+  EXPECT_FALSE(Protocolos().Edita_Panel_Control());
+  EXPECT_EQ(comandas, std::vector<int>{COM_LEE_PANEL});
 }
 
 // ---------------------------------------------------------------- the docked frame
