@@ -19,11 +19,14 @@
 #include "Protocolo_brauniger.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
+#include "Protocolos.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Shapes_dbf.h"
+#include "Unit_form_esperar_gps.h"
+#include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
 #include "Vol_gps_plugin.h"
@@ -112,6 +115,12 @@ void Arranque_Protocolos() {
   nombres.clear();
   for (int i = 0; i < lista.Num_Elems(); ++i) nombres.emplace_back(lista.Elem(i).Nombre().Texto());
   Pon_Lista_Protocolos(Indice_Protocolo, Nombre_Protocolo);
+}
+
+void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle) {
+  Instala_Dialogos_Dispositivos(principal);
+  Protocolos().Pon_Destino(ventana);
+  TFrame_Esperar_GPS::Pon_Ventana_Principal(handle);
 }
 
 void Arranque_Comandas() { Carga_Cjtos_Comandas_Inicio(); }

@@ -6,6 +6,10 @@
 // fills one does it once per process, whatever the number of main windows a
 // test builds.
 #include "Dstring.h"
+#include "Plat_messages.h"
+
+class QWidget;
+class TWindowQOR;
 
 // In the entry, after the configuration: the basic colour palette of
 // [Colores] Basic_Colors.
@@ -22,6 +26,11 @@ void Arranque_Proyecciones();
 // Step 9: each device protocol registers for its number, then the list, which
 // the port configuration looks protocols up in.
 void Arranque_Protocolos();
+// After step 9: device commands run behind the wait dialog over the main
+// window (null uninstalls), the Garmin track-sending question is asked there,
+// the dispatcher's notices go to the window's entry and a finished download
+// frame asks the window (its handle) to close it.
+void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle);
 // Step 13: the command sets (from the "/btn:" sub-folder when one was named).
 void Arranque_Comandas();
 // Step 18: the file formats and their hooks, then the map plug-ins and the

@@ -142,6 +142,7 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   if (principal == this) {
     // Nobody is left to show a warning.
     Pon_Receptor_Avisos(nullptr);
+    Arranque_Transferencias(nullptr, nullptr, 0);
     principal = nullptr;
     handle_principal.store(0);
   }
@@ -199,6 +200,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   Arranque_Proyecciones();
   Pon_Traza(8);
   Arranque_Protocolos();
+  Arranque_Transferencias(this, ventana_qor_.get(), handle_);
   for (int t : {9, 10, 11, 12}) Pon_Traza(t);
 
   // The map frame in the map panel, bound to the viewer.

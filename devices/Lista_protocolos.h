@@ -13,6 +13,9 @@
 #include "Protocolo.h"
 #include "Vectorq.h"
 
+class TConfigPuerto;
+class TListaPuertosCOMM;
+
 inline constexpr int NUM_PROTOCOLOS = 25;
 
 // Protocol numbers.
@@ -68,6 +71,21 @@ class TListaProtocolos : public VectorP<TProtocolo> {
   // The first protocol whose name equals the text ignoring case, or -1.
   int Busca_Nombre(const char* nombre) const;
 
+  // Opens the port for a connection; on failure the error (or the TErrorPr
+  // thrown) holds language text 5 of "Comunicaciones" with the COM number.
+  static bool Abre_Puerto(int baudios, int puerto, TPuertoCom& com, int baudios_configurados, TErrorPr& error,
+                          const TConfigPuerto& config);
+  // Connects `protocolo`, the caller's object for port slot `indice_puerto`,
+  // on the slot's port: a fixed COM port, a scan of the present COM ports
+  // (from the last one found, wrapping round; a Garmin USB receiver first for
+  // protocols that admit USB), USB or the Internet; then identifies the
+  // device (`identifica`, always on a scan). The sink may be null. False with
+  // the reason in the error. After a failure the protocol is disconnected; the
+  // port may still be open.
+  static bool Conecta(TProtocolo& protocolo, TEventoGPS* evento, DString& version, TCancela cancela, int* celda,
+                      int comanda, int indice_puerto, TPuertoCom& puerto, bool identifica, DString& id1,
+                      DString& id2, DString& id3, TErrorPr& error);
+
   // The live-tracking service protocols (both the broadcast one once filled).
   TProtocolo* Protocolo_Servicio = nullptr;
   TProtocolo* Protocolo_Broadcast = nullptr;
@@ -75,3 +93,10 @@ class TListaProtocolos : public VectorP<TProtocolo> {
 
 // The program's list.
 TListaProtocolos& Lista_Protocolos();
+
+// Whether a Garmin USB receiver is attached (Busca_Dispositivos_USB_Garmin);
+// tests install their own lister, null restores it.
+bool Hay_Garmin_USB();
+void Pon_Lista_Garmin_USB(std::function<bool()> lista);
+// How a scan lists the present COM ports; null restores the system's list.
+void Pon_Enumerador_Puertos(std::function<bool(TListaPuertosCOMM&)> enumera);

@@ -54,7 +54,7 @@ void TComandaNMEA_Tx::Escribe_Posicion_MLR(const TPuntoCoord& c, bool primero) {
 }
 
 void Envia_WPL(TSumideroTransferencia* sumidero, const TPolilineaCoords& p, TPuertoDispositivo& puerto,
-               const volatile bool* cancelar) {
+               TCancela cancelar) {
   for (int i = 0; i < p.Num_Puntos(); ++i) {
     TComandaNMEA_Tx s("WPL");
     s.Escribe_Posicion_MLR(p.Punto(i), i == 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cancela.h"
 #include "Dstring.h"
 #include "Error_prot.h"
 
@@ -191,4 +192,4 @@ class TComandaNMEA_Tx : public TComandaNMEA {
 // progress event after each; a set cancel flag raises TErrorPr and the rest
 // is not sent. A port that refuses a write raises TErrorPr too.
 void Envia_WPL(TSumideroTransferencia* sumidero, const TPolilineaCoords& polilinea, TPuertoDispositivo& puerto,
-               const volatile bool* cancelar);
+               TCancela cancelar);

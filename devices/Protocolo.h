@@ -13,9 +13,11 @@
 // a live thread, the position sender) runs its own copy made by Clona, so
 // the state of a conversation belongs to one thread; a copy writes its two
 // message texts through to its list entry under the entry's lock.
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "Cancela.h"
 #include "Datos_gps_actual.h"
 #include "Dstring.h"
 #include "Error_prot.h"
@@ -32,8 +34,6 @@ class TAlmanac;
 class TMonitorProc;
 class TTempsUTC;
 
-// The cancel flag that the user's Cancel sets; null where nobody cancels.
-using TCancela = const volatile bool*;
 
 // One track that a device offers for download.
 class TTracksDisp {
@@ -151,6 +151,12 @@ class TProtocolo {
   DString Texto_No_Tratados() const;
   void Pon_Texto_Ultimos(const char* texto);
   void Pon_Texto_No_Tratados(const char* texto);
+
+  // Runs a function on the interface thread and waits for it (a protocol that
+  // must show a window from its worker): true when it ran; false when the
+  // interface thread had not started it within 5 s, and then it never runs.
+  static bool Llamada_Sincrona(TEventoGPS* evento, void (*funcion)(void*), void* datos);
+  static constexpr int ESPERA_LLAMADA_SINCRONA_MS = 5000;
 
   // The list entry this object was copied from; itself for an entry.
   const TProtocolo& Entrada() const { return entrada_ ? *entrada_ : *this; }
