@@ -21,4 +21,7 @@ class TPuertoCom : public TRscombase {
   std::unique_ptr<TTransporteUSBGarmin> Garmin_USB;
   // A USB answer may have more packets waiting on the bulk endpoint.
   uint8_t Bulk_Pendiente = 0;
+  // The slot is configured as USB: no serial line is open, and a receiver
+  // that shows up as a disk is looked for among the mounted drives.
+  bool Puerto_USB = false;
 };
