@@ -233,9 +233,10 @@ void TProtocoloGalileo::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& trac
   if (cancelado && texto.size() < kMinimo_Cancelado) Lanza_Cancelado_Gal();
 
   Estado_Gal(evento, "Finished. Reading the IGC data...");
-  if (config && *config->Temporal.Valor()) {
+  const DString temporal = config ? config->Temporal.Copia() : DString();
+  if (!temporal.Es_Vacia()) {
     TStringNomFitx nombre;
-    nombre.Compone(config->Temporal.Valor(), "galileo.igc");
+    nombre.Compone(temporal.Texto(), "galileo.igc");
     TFicheroQOR f;
     if (f.Abre(nombre, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
       if (!f.Graba_Bloque(texto.data(), int64_t(texto.size()))) f.Marca_Error_Escritura();

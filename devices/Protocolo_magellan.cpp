@@ -495,10 +495,8 @@ void TProtocoloMagellan::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tra
   if (tracks.Num_Elems() == 0) tracks.Inserta(new TVolGPS(nullptr));
   TVolGPS& v = tracks.Elem(tracks.Primer_Indice());
   if (evento) evento->Notifica(MSG_TOTAL_ELEMENTOS, -1, 0);
-  {
-    TThreadBlockElem bloqueo(&v, true);
-    if (v.Num_Puntos() > 0) v.Borra_Desde(0);
-  }
+  // The track's edits take its write lock themselves.
+  if (v.Num_Puntos() > 0) v.Borra_Desde(0);
   Envia(puerto, {"PMGNCMD", "HANDOFF"});
   Envia(puerto, {"PMGNCMD", "TRACK", "2"});
   int otras = 0;
@@ -514,13 +512,10 @@ void TProtocoloMagellan::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tra
         delete p;
         throw;
       }
-      {
-        TThreadBlockElem bloqueo(&v, true);
-        // A gap of more than ten minutes either way is another walk.
-        if (v.Num_Puntos() > 0 && std::fabs(p->Hora.Diferencia(v.Ultimo_Punto().Hora).Segundos()) > kHueco_Segmento_s)
-          p->Continua = 0;
-        v.Anyade_Punto(p, false, false);
-      }
+      // A gap of more than ten minutes either way is another walk.
+      if (v.Num_Puntos() > 0 && std::fabs(p->Hora.Diferencia(v.Ultimo_Punto().Hora).Segundos()) > kHueco_Segmento_s)
+        p->Continua = 0;
+      v.Anyade_Punto(p, false, false);
       if (evento) evento->Notifica(MSG_ELEMENTO, 2, v.Num_Puntos());
     } else if (s.Direccion == "PMGNCMD" && std::strcmp(s.Palabra(1), "END") == 0) {
       v.Recalculate(true);

@@ -25,6 +25,9 @@
 #include <mutex>
 
 #include "Arranque.h"
+#include "Protocolo_brauniger.h"
+#include "Protocolo_galileo.h"
+#include "Protocolo_magellan.h"
 #include "Avisos.h"
 #include "Cjtos_comandas.h"
 #include "Color_ig.h"
@@ -154,6 +157,11 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_GT(Lista_Datums.Num_Datums(), 100);
   EXPECT_GT(Lista_Proyecciones.Num_Elems(), 0);
   ASSERT_EQ(Lista_Protocolos().Num_Elems(), NUM_PROTOCOLOS);
+  // The brand protocols built so far stand in the list as their own classes.
+  EXPECT_NE(dynamic_cast<TProtocoloBrauniger*>(&Lista_Protocolos().Elem(PROT_BRAUNIGER)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloMagellan*>(&Lista_Protocolos().Elem(PROT_MAGELLAN)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloGalileo*>(&Lista_Protocolos().Elem(PROT_GALILEO)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloFlytech5030*>(&Lista_Protocolos().Elem(PROT_FLYTECH)), nullptr);
   TConfigPuerto puerto;
   puerto.Indice_Protocolo = PROT_SILVA;
   EXPECT_STREQ(puerto.Nombre().Texto(), Lista_Protocolos().Elem(PROT_SILVA).Nombre().Texto());
