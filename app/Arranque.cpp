@@ -20,6 +20,7 @@
 #include "Protocolo_brauniger.h"
 #include "Protocolo_galileo.h"
 #include "Protocolo_magellan.h"
+#include "Protocolo_mlr_nmea.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Proyecciones.h"
@@ -110,6 +111,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
   Registra_Protocolo_Magellan();
+  Registra_Protocolos_MLR_Nmea();
   Registra_Protocolos_Galileo(Lee_IGC_Texto);
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();

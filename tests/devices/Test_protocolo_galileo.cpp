@@ -25,15 +25,15 @@
 
 namespace {
 
-std::string L(const std::string& cuerpo) { return kit::Linea_NMEA(cuerpo); }
+std::string LGal(const std::string& cuerpo) { return kit::Linea_NMEA(cuerpo); }
 
-class Puerto_Rapido : public TPuertoCom {
+class Puerto_Gal : public TPuertoCom {
  public:
   std::vector<int> esperas;
   void Espera(int ms) override { esperas.push_back(ms); }
 };
 
-class Pasos : public TEventoGPS {
+class Pasos_Gal : public TEventoGPS {
  public:
   void Notifica(int mensaje, int, int lparam) override {
     if (mensaje == MSG_ELEMENTO && cancelar_en > 0 && lparam >= cancelar_en) cancela = true;
@@ -47,7 +47,7 @@ class Pasos : public TEventoGPS {
 // A flight as the instrument writes it: the A record padded so that the
 // header is one 200-byte piece, then fix records of 40 bytes, so that a
 // download cut after whole pieces ends on a record's end.
-std::string Vuelo_IGC(int fijos, int corto = -1) {
+std::string Vuelo_IGC_Gal(int fijos, int corto = -1) {
   std::string a = "AXBRGALILEO";
   a.resize(200 - 13 - 2, 'X');
   std::string t = a + "\r\nHFDTE120626\r\n";
@@ -91,7 +91,7 @@ class Galileo : public ::testing::Test {
   TConfig* antes_ = nullptr;
   test::Temp_Dir dir_;
   TProtocoloGalileo gal_;
-  Puerto_Rapido p_;
+  Puerto_Gal p_;
 };
 
 TEST_F(Galileo, AFlightFromTheSimulatedInstrument) {
@@ -99,23 +99,23 @@ TEST_F(Galileo, AFlightFromTheSimulatedInstrument) {
   pty.Entra_Como_COM(5);
   std::string lista;
   for (int i = 0; i < 10; ++i)
-    lista += L("PBRTL,10," + std::to_string(i) + ",12.06.26,1" + std::to_string(i) + ":00:00,01:20:00");
+    lista += LGal("PBRTL,10," + std::to_string(i) + ",12.06.26,1" + std::to_string(i) + ":00:00,01:20:00");
   lista.insert(3, 1, '\x11');  // a stray XON inside a line
-  std::string igc = Vuelo_IGC(100);
+  std::string igc = Vuelo_IGC_Gal(100);
   const std::string enviado = igc.substr(0, 700) + '\x13' + igc.substr(700, 900) + '\x11' + igc.substr(1600);
   kit::TDispositivoSimulado ins(pty);
   ins.Baudios(57600)
-      .Espera(L("PBRSNP,"))
-      .Envia(L("PBRMEM,1") + L("PBRSNP,GALILEO,J. PILOT,DEV-2,1.14"))
-      .Espera(L("PBRTL,"))
+      .Espera(LGal("PBRSNP,"))
+      .Envia(LGal("PBRMEM,1") + LGal("PBRSNP,GALILEO,J. PILOT,DEV-2,1.14"))
+      .Espera(LGal("PBRTL,"))
       .Envia(lista)
       // Firmware 1.14 counts flights from the other end: flight 2 of 10 is 07.
-      .Espera(L("PBRTR,07"))
+      .Espera(LGal("PBRTR,07"))
       .Envia(enviado);
   ins.Arranca();
-  Puerto_Rapido p;
+  Puerto_Gal p;
   ASSERT_TRUE(p.Abre(5, 57600, true));
-  Pasos pasos;
+  Pasos_Gal pasos;
   DString version, a, b, c;
   TErrorPr e;
   ASSERT_TRUE(gal_.ConectaP(&pasos, &p, version, nullptr, nullptr, 2, a, b, c, true, e)) << e.Mensaje.Texto();
@@ -153,7 +153,7 @@ TEST_F(Galileo, WaypointsGoOutUnderFlowControl) {
   // The first sentence is held with XOFF and released with XON.
   ins.Responde([&](const std::string&) { return n++ == 0 ? std::string("\x13\x11") : std::string("\x11"); }, 5, 3000);
   ins.Arranca();
-  Puerto_Rapido p;
+  Puerto_Gal p;
   ASSERT_TRUE(p.Abre(6, 57600, true));
   TRuta ruta(nullptr);
   ruta.Fichero.Asigna("/tmp/Cross country.rte");
@@ -171,10 +171,10 @@ TEST_F(Galileo, WaypointsGoOutUnderFlowControl) {
   nueva("Col", "", -0.5, -20);
   gal_.Envia_Ruta(nullptr, ruta, &p, nullptr);
   EXPECT_TRUE(ins.Termina());
-  EXPECT_EQ(ins.Recibido(), L("PBRWPR,4130.000,N,00215.000,E,,Aeroport X       ,0120") +
-                                L("PBRWPR,0030.000,S,00215.000,E,,Col              ,0000") +
-                                L("PBRRTR,03,03,00,Cross country    ") + L("PBRRTR,03,03,01,,Aeroport X       ") +
-                                L("PBRRTR,03,03,02,,Col              "));
+  EXPECT_EQ(ins.Recibido(), LGal("PBRWPR,4130.000,N,00215.000,E,,Aeroport X       ,0120") +
+                                LGal("PBRWPR,0030.000,S,00215.000,E,,Col              ,0000") +
+                                LGal("PBRRTR,03,03,00,Cross country    ") + LGal("PBRRTR,03,03,01,,Aeroport X       ") +
+                                LGal("PBRRTR,03,03,02,,Col              "));
   // Every flow-control byte was taken: none is left for the next reply.
   DString resto;
   EXPECT_EQ(p.Lee(100, resto, 10, true), 0);
@@ -197,16 +197,16 @@ TEST_F(Galileo, TheFirmwareCorrectionOfTheFlightNumber) {
 }
 
 TEST_F(Galileo, TheWholeLogIsAskedAgainEverySecondUntilItComes) {
-  const std::string igc = Vuelo_IGC(20);
+  const std::string igc = Vuelo_IGC_Gal(20);
   auto e = Memoria({{3500, igc}});
   VectorP<TVolGPS> tracks(1, 1, true);
   gal_.Recibe_Tracks(nullptr, tracks, &p_, nullptr, false, -1);
-  EXPECT_EQ(e->escrito, L("PBRIGC,") + L("PBRIGC,") + L("PBRIGC,") + L("PBRIGC,"));
+  EXPECT_EQ(e->escrito, LGal("PBRIGC,") + LGal("PBRIGC,") + LGal("PBRIGC,") + LGal("PBRIGC,"));
   EXPECT_EQ(tracks.Elem(tracks.Primer_Indice()).Num_Puntos(), 20);
 }
 
 TEST_F(Galileo, DownloadsCutShortOrDamaged) {
-  const std::string largo = Vuelo_IGC(180);
+  const std::string largo = Vuelo_IGC_Gal(180);
   struct Caso {
     const char* nombre;
     std::string texto;
@@ -217,7 +217,7 @@ TEST_F(Galileo, DownloadsCutShortOrDamaged) {
   } casos[] = {
       {"cancelled after 6000 bytes: read", largo, 30, 145, "", false},
       {"cancelled after 4000 bytes: refused", largo, 20, -1, Idioma_Comunicaciones.Texto(8), false},
-      {"a fix record lost a character", Vuelo_IGC(30, 12), 0, -1, TEXTO_GALILEO_CARACTERES_PERDIDOS, true},
+      {"a fix record lost a character", Vuelo_IGC_Gal(30, 12), 0, -1, TEXTO_GALILEO_CARACTERES_PERDIDOS, true},
       {"almost nothing", "AXB\r", 0, -1, Idioma_Comunicaciones.Texto(9), false},
       {"nothing", "", 0, -1, Idioma_Comunicaciones.Texto(9), false},
   };
@@ -226,7 +226,7 @@ TEST_F(Galileo, DownloadsCutShortOrDamaged) {
     std::vector<std::pair<int64_t, std::string>> llegadas;
     for (size_t i = 0; i < c.texto.size(); i += 200) llegadas.push_back({int64_t(10 + i / 20), c.texto.substr(i, 200)});
     Memoria(llegadas);
-    Pasos pasos;
+    Pasos_Gal pasos;
     pasos.cancelar_en = c.cancela_en;
     VectorP<TVolGPS> tracks(1, 1, true);
     try {
@@ -243,16 +243,16 @@ TEST_F(Galileo, DownloadsCutShortOrDamaged) {
 }
 
 TEST_F(Galileo, WaypointsAndRoutesFromTheInstrument) {
-  const std::string wps = L("PBRWPS,4130.000,N,00215.000,E,TP1,  first  ,1200") +
-                          L("PBRWPS,4131.000,N,00215.000,E,TP1,,") + L("PBRWPS,4132.000,N,00215.000,E,TP2") +
-                          L("PBRWPS,4133.000,N,00215.000,E,TP2,second") + L("PBRXYZ,1");
-  const std::string rts = L("PBRRTS,1,1,1,TP1,") +  // before any header: passed over
-                          L("PBRRTS,1,1,0, Task ,") + L("PBRRTS,1,1,1,TP1,") + L("PBRRTS,1,1,2,TP2,") +
-                          L("PBRRTS,1,1,0,Empty,");
+  const std::string wps = LGal("PBRWPS,4130.000,N,00215.000,E,TP1,  first  ,1200") +
+                          LGal("PBRWPS,4131.000,N,00215.000,E,TP1,,") + LGal("PBRWPS,4132.000,N,00215.000,E,TP2") +
+                          LGal("PBRWPS,4133.000,N,00215.000,E,TP2,second") + LGal("PBRXYZ,1");
+  const std::string rts = LGal("PBRRTS,1,1,1,TP1,") +  // before any header: passed over
+                          LGal("PBRRTS,1,1,0, Task ,") + LGal("PBRRTS,1,1,1,TP1,") + LGal("PBRRTS,1,1,2,TP2,") +
+                          LGal("PBRRTS,1,1,0,Empty,");
   auto e = Memoria({{10, wps}, {1500, rts}});
   VectorP<TRuta> rutas(5, 5, true);
   gal_.Recibe_Rutas(nullptr, rutas, &p_, nullptr);
-  EXPECT_EQ(e->escrito, L("PBRWPS,") + L("PBRRTS,"));
+  EXPECT_EQ(e->escrito, LGal("PBRWPS,") + LGal("PBRRTS,"));
   ASSERT_EQ(rutas.Num_Elems(), 1);  // the route without points is gone
   const TRuta& r = rutas.Elem(rutas.Primer_Indice());
   EXPECT_STREQ(r.Fichero.Texto(), "Task");
@@ -267,7 +267,7 @@ TEST_F(Galileo, WaypointsAndRoutesFromTheInstrument) {
   // A waypoint line too short to hold a name.
   p_.Cierra();
   kit::TCanalMemoria::Desinstala();
-  Memoria({{10, L("PBRWPS,4130.000,N,00215.000,E")}});
+  Memoria({{10, LGal("PBRWPS,4130.000,N,00215.000,E")}});
   TBalizas balizas(nullptr);
   try {
     gal_.Recibe_Balizas(nullptr, balizas, &p_, nullptr);
@@ -285,8 +285,8 @@ TEST_F(Galileo, IdentificationFaults) {
     std::string error;
   } casos[] = {
       {"silence", "", Idioma_Comunicaciones.Texto(1)},
-      {"a short reply", L("PBRSNP,5030,PILOT"), "Error Galileo-2"},
-      {"a wrong checksum", kit::Corrompe_Checksum(L("PBRSNP,5030,P,D,1.0")), "Error in NMEA message in checksum section"},
+      {"a short reply", LGal("PBRSNP,5030,PILOT"), "Error Galileo-2"},
+      {"a wrong checksum", kit::Corrompe_Checksum(LGal("PBRSNP,5030,P,D,1.0")), "Error in NMEA message in checksum section"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -303,7 +303,7 @@ TEST_F(Galileo, IdentificationFaults) {
     kit::TCanalMemoria::Desinstala();
   }
   TProtocoloFlytech5030 flytech;
-  Memoria({{10, L("PBRSNP,5030,PILOT,X,2.01")}});
+  Memoria({{10, LGal("PBRSNP,5030,PILOT,X,2.01")}});
   DString v, a, b, d;
   flytech.Pregunta_Version(nullptr, v, &p_, nullptr, nullptr, false, a, b, d, 2);
   EXPECT_STREQ(v.Texto(), "Flytech 5030 2.01");

@@ -27,22 +27,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string L(const std::string& cuerpo) { return kit::Linea_NMEA(cuerpo); }
+std::string LMag(const std::string& cuerpo) { return kit::Linea_NMEA(cuerpo); }
 
 // The acknowledgement the program owes for a line: PMGNCSM with its checksum.
-std::string Acuse(const std::string& linea) {
+std::string Acuse_Mag(const std::string& linea) {
   const size_t e = linea.find('*');
-  return L("PMGNCSM," + linea.substr(e + 1, 2));
+  return LMag("PMGNCSM," + linea.substr(e + 1, 2));
 }
 
 // A port whose waits between sentences are only recorded.
-class Puerto_Rapido : public TPuertoCom {
+class Puerto_Mag : public TPuertoCom {
  public:
   std::vector<int> esperas;
   void Espera(int ms) override { esperas.push_back(ms); }
 };
 
-TBaliza* Nueva_Baliza(TBalizas& l, const char* nombre, double lat, double lon, float alt, const char* desc = "") {
+TBaliza* Nueva_Baliza_Mag(TBalizas& l, const char* nombre, double lat, double lon, float alt, const char* desc = "") {
   auto* b = new TBaliza(&l);
   b->Nombre_Baliza = nombre;
   b->Descripcion = desc;
@@ -68,33 +68,33 @@ class Magellan : public ::testing::Test {
 TEST_F(Magellan, ASessionWithTheSimulatedReceiver) {
   kit::TPty pty;
   pty.Entra_Como_COM(4);
-  const std::string ver = L("PMGNVER,1,eXplorist 210,3.12");
-  const std::string wa = L("PMGNWPL,4123.000,N,00210.500,E,1000,F,CAMP,base camp,a");
-  const std::string wb = L("PMGNWPL,4124.000,N,00211.000,E,200,M,PEAK,,");
-  const std::string wc = L("PMGNWPL,4125.000,S,00212.000,W,10,M,HUT,,");
-  const std::string fin = L("PMGNCMD,END");
-  const std::string r1 = L("PMGNRTE,2,1,c,3,CAMP,a,PEAK,a");
-  const std::string r2 = L("PMGNRTE,2,2,c,3,HUT,a");
-  const std::string t0 = L("PMGNTRK,4123.000,N,00210.500,E,00100,M,,A,,");
-  const std::string t1 = L("PMGNTRK,4123.100,N,00210.500,E,00110,M,100000.00,A,,120626");
-  const std::string t2 = L("PMGNTRK,4123.200,N,00210.500,E,00120,M,101000.00,A,,120626");
-  const std::string t3 = L("PMGNTRK,4123.300,N,00210.500,E,00130,M,102001.00,A,,120626");
+  const std::string ver = LMag("PMGNVER,1,eXplorist 210,3.12");
+  const std::string wa = LMag("PMGNWPL,4123.000,N,00210.500,E,1000,F,CAMP,base camp,a");
+  const std::string wb = LMag("PMGNWPL,4124.000,N,00211.000,E,200,M,PEAK,,");
+  const std::string wc = LMag("PMGNWPL,4125.000,S,00212.000,W,10,M,HUT,,");
+  const std::string fin = LMag("PMGNCMD,END");
+  const std::string r1 = LMag("PMGNRTE,2,1,c,3,CAMP,a,PEAK,a");
+  const std::string r2 = LMag("PMGNRTE,2,2,c,3,HUT,a");
+  const std::string t0 = LMag("PMGNTRK,4123.000,N,00210.500,E,00100,M,,A,,");
+  const std::string t1 = LMag("PMGNTRK,4123.100,N,00210.500,E,00110,M,100000.00,A,,120626");
+  const std::string t2 = LMag("PMGNTRK,4123.200,N,00210.500,E,00120,M,101000.00,A,,120626");
+  const std::string t3 = LMag("PMGNTRK,4123.300,N,00210.500,E,00130,M,102001.00,A,,120626");
   kit::TDispositivoSimulado mag(pty);
   mag.Baudios(4800)
-      .Espera(L("PMGNCMD,STOP") + L("PMGNCMD,HANDON") + L("PMGNCMD,VERSION"))
-      .Envia(L("GPGGA,101500,4123.000,N,00210.500,E,1,08,0.9,152.4,M,49.6,M,,") + ver)
-      .Espera(Acuse(ver))
+      .Espera(LMag("PMGNCMD,STOP") + LMag("PMGNCMD,HANDON") + LMag("PMGNCMD,VERSION"))
+      .Envia(LMag("GPGGA,101500,4123.000,N,00210.500,E,1,08,0.9,152.4,M,49.6,M,,") + ver)
+      .Espera(Acuse_Mag(ver))
       // Waypoints: each one acknowledged before the next goes.
-      .Espera(L("PMGNCMD,WAYPOINT")).Envia(wa).Espera(Acuse(wa)).Envia(wb).Espera(Acuse(wb)).Envia(fin)
-      .Espera(Acuse(fin))
+      .Espera(LMag("PMGNCMD,WAYPOINT")).Envia(wa).Espera(Acuse_Mag(wa)).Envia(wb).Espera(Acuse_Mag(wb)).Envia(fin)
+      .Espera(Acuse_Mag(fin))
       // Routes: the waypoints first, then two messages of one route.
-      .Espera(L("PMGNCMD,WAYPOINT")).Envia(wa).Espera(Acuse(wa)).Envia(wb).Espera(Acuse(wb)).Envia(wc)
-      .Espera(Acuse(wc)).Envia(fin).Espera(Acuse(fin))
-      .Espera(L("PMGNCMD,ROUTE")).Envia(r1).Espera(Acuse(r1)).Envia(r2).Espera(Acuse(r2)).Envia(fin)
+      .Espera(LMag("PMGNCMD,WAYPOINT")).Envia(wa).Espera(Acuse_Mag(wa)).Envia(wb).Espera(Acuse_Mag(wb)).Envia(wc)
+      .Espera(Acuse_Mag(wc)).Envia(fin).Espera(Acuse_Mag(fin))
+      .Espera(LMag("PMGNCMD,ROUTE")).Envia(r1).Espera(Acuse_Mag(r1)).Envia(r2).Espera(Acuse_Mag(r2)).Envia(fin)
       // The track log.
-      .Espera(L("PMGNCMD,HANDOFF") + L("PMGNCMD,TRACK,2")).Envia(t0 + t1 + t2 + t3 + fin);
+      .Espera(LMag("PMGNCMD,HANDOFF") + LMag("PMGNCMD,TRACK,2")).Envia(t0 + t1 + t2 + t3 + fin);
   mag.Arranca();
-  Puerto_Rapido p;
+  Puerto_Mag p;
   ASSERT_TRUE(p.Abre(4, 4800, true));
   DString version, a, b, c;
   TErrorPr e;
@@ -136,12 +136,12 @@ TEST_F(Magellan, ASessionWithTheSimulatedReceiver) {
 
 TEST_F(Magellan, UploadsAndDeletionsGoOutAsTheReceiverReadsThem) {
   auto estado = kit::TCanalMemoria::Instala();
-  Puerto_Rapido p;
+  Puerto_Mag p;
   ASSERT_TRUE(p.Abre(0, 4800, true));
   TRuta ruta(nullptr);
   ruta.Num_Ruta_GPS = 2;
-  Nueva_Baliza(ruta, "Àrea", 41.5, 2.25, -300, "start");
-  Nueva_Baliza(ruta, "top", -12.75, -70.5, 5321.6f);
+  Nueva_Baliza_Mag(ruta, "Àrea", 41.5, 2.25, -300, "start");
+  Nueva_Baliza_Mag(ruta, "top", -12.75, -70.5, 5321.6f);
   gps_.Envia_Ruta(nullptr, ruta, &p, nullptr);
   VectorP<TVolGPS> tracks(1, 1, true);
   auto* v = new TVolGPS(nullptr);
@@ -158,19 +158,19 @@ TEST_F(Magellan, UploadsAndDeletionsGoOutAsTheReceiverReadsThem) {
   gps_.Borra_Rutas(&p);
   // Altitudes below -200 go out as 0; the date of 2007 as two digits (a blank
   // in a ddmmyy field is a broken date for a receiver).
-  EXPECT_EQ(estado->escrito, L("PMGNWPL,4130.000,N,00215.000,E,0,M,AREA,start,ai") +
-                                 L("PMGNWPL,1245.000,S,07030.000,W,5321,M,TOP,,ai") + L("PMGNRTE,1,1,c,2,AREA,TOP") +
-                                 L("PMGNTRK,4130.000,N,00215.000,E,99,M,090504.00,A,,070307") +
-                                 L("PMGNCMD,DELETE,TRACK") + L("PMGNCMD,DELETE,WAYPOINT") + L("PMGNCMD,DELETE,ROUTE"));
+  EXPECT_EQ(estado->escrito, LMag("PMGNWPL,4130.000,N,00215.000,E,0,M,AREA,start,ai") +
+                                 LMag("PMGNWPL,1245.000,S,07030.000,W,5321,M,TOP,,ai") + LMag("PMGNRTE,1,1,c,2,AREA,TOP") +
+                                 LMag("PMGNTRK,4130.000,N,00215.000,E,99,M,090504.00,A,,070307") +
+                                 LMag("PMGNCMD,DELETE,TRACK") + LMag("PMGNCMD,DELETE,WAYPOINT") + LMag("PMGNCMD,DELETE,ROUTE"));
   EXPECT_EQ(p.esperas, (std::vector<int>{500, 500, 500, 100}));
 }
 
 TEST_F(Magellan, FaultsOfTheSerialLine) {
-  const std::string wpl = L("PMGNWPL,4123.000,N,00210.500,E,0,M,A,,");
+  const std::string wpl = LMag("PMGNWPL,4123.000,N,00210.500,E,0,M,A,,");
   std::string ruido;
-  for (int i = 0; i < 19; ++i) ruido += L("GPGGA,1");
+  for (int i = 0; i < 19; ++i) ruido += LMag("GPGGA,1");
   std::string ruido_trk;
-  for (int i = 0; i < 20; ++i) ruido_trk += L("GPGGA,1");
+  for (int i = 0; i < 20; ++i) ruido_trk += LMag("GPGGA,1");
   struct Caso {
     const char* nombre;
     bool track;
@@ -180,16 +180,16 @@ TEST_F(Magellan, FaultsOfTheSerialLine) {
   } casos[] = {
       {"wrong checksum", false, kit::Corrompe_Checksum(wpl), "Error in NMEA message in checksum section", true},
       {"silence", false, "", nullptr, true},
-      {"refused", false, L("PMGNCMD,UNABLE"), "PMGNCMD,UNABLE", true},
+      {"refused", false, LMag("PMGNCMD,UNABLE"), "PMGNCMD,UNABLE", true},
       {"19 other lines", false, ruido, "Error reading waypoints, there are no messages of type PMGNWPL", true},
-      {"20 other lines, then END", true, ruido_trk + L("PMGNCMD,END"), "", true},
-      {"21 other lines", true, ruido_trk + L("GPGGA,1"), "Error reading tracks, there are no PMGNTRK messages", true},
+      {"20 other lines, then END", true, ruido_trk + LMag("PMGNCMD,END"), "", true},
+      {"21 other lines", true, ruido_trk + LMag("GPGGA,1"), "Error reading tracks, there are no PMGNTRK messages", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     auto estado = kit::TCanalMemoria::Instala();
     if (!c.llegan.empty()) estado->llegadas.push_back({10, c.llegan});
-    Puerto_Rapido p;
+    Puerto_Mag p;
     ASSERT_TRUE(p.Abre(0, 4800, true));
     try {
       if (c.track) {
@@ -214,7 +214,7 @@ TEST_F(Magellan, FaultsOfTheSerialLine) {
   }
   // The user's cancel.
   auto estado = kit::TCanalMemoria::Instala();
-  Puerto_Rapido p;
+  Puerto_Mag p;
   ASSERT_TRUE(p.Abre(0, 4800, true));
   volatile bool cancela = true;
   TBalizas balizas(nullptr);
@@ -229,7 +229,7 @@ TEST_F(Magellan, FaultsOfTheSerialLine) {
 
 TEST_F(Magellan, TheLivePositionTestAsksNothing) {
   auto estado = kit::TCanalMemoria::Instala();
-  Puerto_Rapido p;
+  Puerto_Mag p;
   ASSERT_TRUE(p.Abre(0, 4800, true));
   DString version, a, b, c;
   gps_.Pregunta_Version(nullptr, version, &p, nullptr, nullptr, true, a, b, c, 14);
@@ -280,8 +280,8 @@ TEST_F(Disco_Magellan, TheReceiverAsAUsbDisk) {
 
   // Waypoints: a list without a file name is Waypoints.upt, then Waypoints1.upt.
   TBalizas lista(nullptr);
-  Nueva_Baliza(lista, "CAMP", 41.5, 2.25, 120, "base");
-  Nueva_Baliza(lista, "PEAK", 41.6, 2.35, 2400);
+  Nueva_Baliza_Mag(lista, "CAMP", 41.5, 2.25, 120, "base");
+  Nueva_Baliza_Mag(lista, "PEAK", 41.6, 2.35, 2400);
   gps_.Envia_Balizas(nullptr, lista, &p_, nullptr);
   gps_.Envia_Balizas(nullptr, lista, &p_, nullptr);
   EXPECT_TRUE(lista.Fichero.Es_Vacio());
@@ -296,8 +296,8 @@ TEST_F(Disco_Magellan, TheReceiverAsAUsbDisk) {
   // A route keeps its own name on the disk and in memory.
   TRuta ruta(nullptr);
   ruta.Fichero.Asigna("/somewhere/Ascent.rte");
-  Nueva_Baliza(ruta, "CAMP", 41.5, 2.25, 120);
-  Nueva_Baliza(ruta, "PEAK", 41.6, 2.35, 2400);
+  Nueva_Baliza_Mag(ruta, "CAMP", 41.5, 2.25, 120);
+  Nueva_Baliza_Mag(ruta, "PEAK", 41.6, 2.35, 2400);
   gps_.Envia_Ruta(nullptr, ruta, &p_, nullptr);
   EXPECT_STREQ(ruta.Fichero.Texto(), "/somewhere/Ascent.rte");
   EXPECT_TRUE(fs::exists(disco_ + "/rutas/Ascent.rte"));
