@@ -20,6 +20,7 @@
 #include "Protocolo_brauniger.h"
 #include "Protocolo_galileo.h"
 #include "Protocolo_magellan.h"
+#include "Protocolo_mlr.h"
 #include "Protocolo_mlr_nmea.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
@@ -112,6 +113,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Brauniger();
   Registra_Protocolo_Magellan();
   Registra_Protocolos_MLR_Nmea();
+  Registra_Protocolo_MLR();
   Registra_Protocolos_Galileo(Lee_IGC_Texto);
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();

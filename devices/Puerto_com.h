@@ -24,4 +24,7 @@ class TPuertoCom : public TRscombase {
   // The slot is configured as USB: no serial line is open, and a receiver
   // that shows up as a disk is looked for among the mounted drives.
   bool Puerto_USB = false;
+  // The rate configured for the slot (-1: the protocol's default); the
+  // binary modes of some loggers run at it while the line starts at 4800.
+  int Baudios_Configurados = -1;
 };
