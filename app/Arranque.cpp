@@ -10,6 +10,7 @@
 #include "Config_puertos.h"
 #include "Datums.h"
 #include "Garmin_enlace.h"
+#include "Fichero_igc.h"
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
 #include "Lectores_imagen.h"
@@ -17,6 +18,10 @@
 #include "Mapas_dll.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
+#include "Protocolo_galileo.h"
+#include "Protocolo_magellan.h"
+#include "Protocolo_mlr.h"
+#include "Protocolo_mlr_nmea.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Protocolos.h"
@@ -109,6 +114,10 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Silva();
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
+  Registra_Protocolo_Magellan();
+  Registra_Protocolos_MLR_Nmea();
+  Registra_Protocolo_MLR();
+  Registra_Protocolos_Galileo(Lee_IGC_Texto);
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();
   auto& nombres = Nombres_Protocolos();

@@ -73,7 +73,10 @@ void TComandaNMEA::Escribe_PMGNRTE(const TRuta& r, int total, int numero) {
 void TComandaNMEA::Escribe_WPL_MLR(const TBaliza& b) {
   Escribe_Coordenada(b.Coord, -1);
   std::string nombre = (Plano(b.Nombre_Baliza, true) + "        ").substr(0, 6);
-  nombre.push_back(char(TGarminIcons::Codigo_MLR_de_Nombre(b.Simbolo.Texto())));
+  // Symbols the receiver has no character for (-1 in the table) go out as its
+  // default one, never as a 0xFF byte.
+  const int simbolo = TGarminIcons::Codigo_MLR_de_Nombre(b.Simbolo.Texto());
+  nombre.push_back(simbolo < 0 ? '5' : char(simbolo));
   Campos.push_back(nombre + Plano(b.Descripcion, false));
 }
 

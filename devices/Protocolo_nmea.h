@@ -35,6 +35,8 @@ class TProtocoloNMEA : public TProtocolo_Terminal {
   void Envio_WPL(TPuertoCom* puerto, const TBaliza& b);
 
  protected:
+  // The brand protocols that speak NMEA under their own name and code.
+  TProtocoloNMEA(const char* nombre, const char* codigo) : TProtocolo_Terminal(nombre, '$', 500, codigo) {}
   TProtocoloNMEA(const TProtocoloNMEA& o) = default;
 };
 

@@ -142,11 +142,16 @@ int TProtocolo_Terminal::Lee_Paquete(TRscombase& puerto, DString& linea, bool la
     std::string nuevo;
     do {
       DString b;
-      const int r = puerto.Lee(Timeout_Respuesta, b, pedir, true);
+      const int fin = Caracter_Fin ? static_cast<unsigned char>(Caracter_Fin) : -1;
+      const int r = puerto.Lee(Timeout_Respuesta, b, pedir, true, fin);
       bien = r > 0;
       if (bien) {
         nuevo.assign(b.Texto(), size_t(r));
-        if (r < 100) {
+        if (fin >= 0 && nuevo.find(Caracter_Fin) != std::string::npos) {
+          // The line is in: what came behind it stays pending, nothing is awaited.
+          const int r2 = puerto.Lee(0, b, pedir, false);
+          if (r2 > 0) nuevo.append(b.Texto(), size_t(r2));
+        } else if (r < 100) {
           const int r2 = puerto.Lee(Timeout_Respuesta, b, pedir, true);
           if (r2 > 0) nuevo.append(b.Texto(), size_t(r2));
         }

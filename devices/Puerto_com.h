@@ -37,6 +37,8 @@ class TPuertoCom : public TRscombase {
   // cannot be opened again (with `lanza`, a TXErrorRScom is thrown instead).
   bool Cambia_Baudios(int baudios, bool lanza);
 
+  // The rate configured for the slot (-1: the protocol's default); the
+  // binary modes of some loggers run at it while the line starts at 4800.
   int Baudios_Configurados = -1;
   int Candidato_Deteccion = 0;  // the candidate an automatic detection is trying
   DString Version;              // what the device answered to the identification

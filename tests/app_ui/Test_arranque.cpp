@@ -42,6 +42,10 @@
 #include "Plat_messages.h"
 #include "Plat_qt.h"
 #include "Proceso_lento.h"
+#include "Protocolo_brauniger.h"
+#include "Protocolo_galileo.h"
+#include "Protocolo_magellan.h"
+#include "Protocolo_mlr_nmea.h"
 #include "Programa_prueba.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -154,6 +158,13 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_GT(Lista_Datums.Num_Datums(), 100);
   EXPECT_GT(Lista_Proyecciones.Num_Elems(), 0);
   ASSERT_EQ(Lista_Protocolos().Num_Elems(), NUM_PROTOCOLOS);
+  // The brand protocols built so far stand in the list as their own classes.
+  EXPECT_NE(dynamic_cast<TProtocoloBrauniger*>(&Lista_Protocolos().Elem(PROT_BRAUNIGER)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloMagellan*>(&Lista_Protocolos().Elem(PROT_MAGELLAN)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloGalileo*>(&Lista_Protocolos().Elem(PROT_GALILEO)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloFlytech5030*>(&Lista_Protocolos().Elem(PROT_FLYTECH)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocolo_MLR_Nmea*>(&Lista_Protocolos().Elem(PROT_MLR_NMEA)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocolo_Kenwood_Nmea*>(&Lista_Protocolos().Elem(PROT_KENWOOD)), nullptr);
   TConfigPuerto puerto;
   puerto.Indice_Protocolo = PROT_SILVA;
   EXPECT_STREQ(puerto.Nombre().Texto(), Lista_Protocolos().Elem(PROT_SILVA).Nombre().Texto());
