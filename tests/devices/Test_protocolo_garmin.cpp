@@ -226,6 +226,8 @@ TEST_F(GarminSerie, IdentificationOfEveryKindOfReceiver) {
     EXPECT_EQ(g.Caps.D31X, c.d31x);
     const auto r = rx_.Recibidos();
     std::vector<TPaqueteSim> nuevos(r.begin() + long(antes), r.end());
+    // The host's last ACK of the case before may reach the record after the mark.
+    while (!nuevos.empty() && nuevos.front().id == 6) nuevos.erase(nuevos.begin());
     // The request with its data byte 0x20, the ACK of the product data; the
     // serial number (packet 28, command 14) only after an array and not of product 96.
     ASSERT_FALSE(nuevos.empty());
