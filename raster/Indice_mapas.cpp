@@ -665,6 +665,8 @@ void TIndiceMapas::Actualiza(TMonitorProc* monitor, bool fuerza) {
   // A cancelled walk has not seen every file: purging then would drop
   // entries that are still there, so the index keeps what it had.
   if (Cancelado(monitor)) return;
+  // A damaged file is replaced even when the folders hold nothing new.
+  if (!leido) cambiado = true;
 
   std::vector<std::unique_ptr<TChartIndex>> mapas_fuera;
   std::vector<std::unique_ptr<TElementoGPS>> dems_fuera;
