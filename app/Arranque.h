@@ -29,3 +29,8 @@ void Arranque_Comandas();
 DString Arranque_Formatos_PlugIns();
 // Step 22: the data folders of [Directorios] (the temporary one too).
 void Arranque_Carpetas();
+
+class TIndiceMapas;
+// At activation, once the start files are open: the map index update of the
+// document, in the background with the waiting window.
+void Arranque_Indice_Mapas(TIndiceMapas& indice);

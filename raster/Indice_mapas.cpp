@@ -20,6 +20,7 @@
 #include "Mapa_vectorial_interfaz.h"
 #include "Mapas_dll.h"
 #include "Monitor_proc.h"
+#include "Proceso_lento.h"
 #include "Ruta.h"
 #include "Vector_comandas.h"
 #include "Vol_gps.h"
@@ -250,7 +251,7 @@ TIndiceMapas::TIndiceMapas() = default;
 TIndiceMapas::~TIndiceMapas() {
   std::unique_lock<std::mutex> l(estado_);
   detener_.store(true);
-  fin_.wait(l, [this] { return !en_marcha_; });
+  fin_.wait(l, [this] { return !en_marcha_ && lanzadas_ == 0; });
 }
 
 bool TIndiceMapas::Actualizando() { return g_actualizando.load(); }
@@ -593,10 +594,33 @@ bool TIndiceMapas::Cancelado(TMonitorProc* monitor) const {
 
 bool TIndiceMapas::Tarea_Actualiza(void* dato, DString&, TMonitorProc* monitor) {
   auto* indice = static_cast<TIndiceMapas*>(dato);
-  const bool fuerza = indice->Fuerza_Siguiente;
-  indice->Fuerza_Siguiente = false;
+  bool fuerza;
+  {
+    std::lock_guard l(indice->estado_);
+    fuerza = indice->fuerza_lanzada_;
+  }
   indice->Actualiza(monitor, fuerza);
+  std::lock_guard l(indice->estado_);
+  --indice->lanzadas_;
+  indice->fin_.notify_all();
   return true;
+}
+
+bool TIndiceMapas::Lanza_Actualizacion(bool fuerza, bool espera, DString& error) {
+  {
+    std::lock_guard l(estado_);
+    ++lanzadas_;
+    fuerza_lanzada_ = fuerza;
+  }
+  const bool ok = Ejecuta_Proceso_Lento(Tarea_Actualiza, this, error, Idioma_Mapas.Texto(179),
+                                        Idioma_DorodEDE.Texto(1), true, espera);
+  if (!ok && !espera) {
+    // Refused: the task never runs.
+    std::lock_guard l(estado_);
+    --lanzadas_;
+    fin_.notify_all();
+  }
+  return ok;
 }
 
 void TIndiceMapas::Actualiza(TMonitorProc* monitor, bool fuerza) {

@@ -135,10 +135,11 @@ class TIndiceMapas {
   // Reads the file, rescans when due (or forced), purges, writes when
   // something changed. Returns at once while another update runs.
   void Actualiza(TMonitorProc* monitor, bool fuerza);
-  // The update as a slow-process task (dato: the index; force from
-  // Fuerza_Siguiente).
-  static bool Tarea_Actualiza(void* dato, DString& error, TMonitorProc* monitor);
-  bool Fuerza_Siguiente = false;
+  // The update on the slow-process worker with the waiting window: at
+  // start-up without waiting (the call returns at once), from the map-folders
+  // page forced. False with the runner's text when it refuses (another
+  // background process runs). The index is not deleted before the task ends.
+  bool Lanza_Actualizacion(bool fuerza, bool espera, DString& error);
   // An update is under way somewhere in the process.
   static bool Actualizando();
   // Replaces the three lists with the file's contents; false when the file is
@@ -232,6 +233,9 @@ class TIndiceMapas {
   std::mutex estado_;
   std::condition_variable fin_;
   bool en_marcha_ = false;
+  int lanzadas_ = 0;  // tasks handed to the runner and not ended yet
+  bool fuerza_lanzada_ = false;
+  static bool Tarea_Actualiza(void* dato, DString& error, TMonitorProc* monitor);
   std::atomic<bool> detener_{false};
   // Folders already walked by the running scan (device and inode): links may loop.
   std::vector<std::pair<uint64_t, uint64_t>> visitadas_;
