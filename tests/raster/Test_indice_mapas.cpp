@@ -18,6 +18,7 @@
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
+#include "Monitor_proc.h"
 #include "Temporales.h"
 
 namespace {
@@ -557,6 +558,60 @@ TEST_F(Indice, NamesOfMovedAndRepeatedMaps) {
   VectorP<TItemElemRectRet> nada(10, 10, true);
   indice.Contenido_En_Punto(Grados_UTM(435000, 4625000), "pir", nada);
   EXPECT_EQ(nada.Num_Elems(), 0);
+}
+
+// Tracks, routes and waypoint lists of the data folders are kept with their
+// bounds; a folder named twice is walked once.
+TEST_F(Indice, DataFilesAndTheirBounds) {
+  const std::string vuelos = dir.File("vuelos");
+  fs::create_directories(vuelos);
+  fs::copy_file(test::Fixture("trk_ridge.trk"), vuelos + "/cresta.trk");
+  test::Write_File(vuelos + "/nota.txt", "not a track");
+  config->Scan_Trks_Wpts_Rtes.Set_Valor(true);
+  config->Vuelos.Set_Valor(vuelos.c_str());
+  config->Balizas.Set_Valor((vuelos + "/").c_str());
+  config->Rutas_Directorios.Set_Valor("");
+  Actualiza(true);
+  ASSERT_EQ(indice.Num_Ficheros(), 1);
+  TPuntoCoord centro;
+  {
+    const auto l = indice.Lectura();
+    const TIndexElemRect* e = indice.Busca_Fichero((vuelos + "/cresta.trk").c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Tipo, 0);
+    ASSERT_TRUE(e->Limites.Centro(centro));
+  }
+  // The bounds come back from the file (kept in degrees of the reference datum).
+  TIndiceMapas otro;
+  otro.Fichero_Indice = indice.Fichero_Indice;
+  ASSERT_TRUE(otro.Lee_Fichero());
+  VectorP<TItemElemRectRet> todo(10, 10, true);
+  otro.Contenido_En_Punto(centro, "CRES", todo);
+  ASSERT_EQ(todo.Num_Elems(), 1);
+  EXPECT_EQ(todo.Elem(0).Tipo, 0);
+  VectorP<TItemElemRectRet> nada(10, 10, true);
+  otro.Contenido_En_Punto(centro, "otro", nada);
+  EXPECT_EQ(nada.Num_Elems(), 0);
+}
+
+// A cancelled scan keeps the index, the file and the time of the last scan.
+TEST_F(Indice, ACancelledScanChangesNothing) {
+  Mapa("a.imp", 430000, 4620000, 10000, 1000);
+  Actualiza(true);
+  const std::string antes = test::Read_File(dir.File("indexmap.dat"));
+  const TTemps ultima = config->LastTime_Scan_forMaps.Get_Valor();
+  fs::remove(mapas + "/a.imp");
+  Mapa("b.imp", 440000, 4620000, 10000, 1000);
+  TMonitorProc monitor;
+  monitor.Cancela();
+  indice.Actualiza(&monitor, true);
+  EXPECT_EQ(indice.Num_Mapas(), 1);
+  {
+    const auto l = indice.Lectura();
+    EXPECT_NE(indice.Busca_Mapa((mapas + "/a.imp").c_str()), nullptr);
+  }
+  EXPECT_EQ(test::Read_File(dir.File("indexmap.dat")), antes);
+  EXPECT_TRUE(config->LastTime_Scan_forMaps.Get_Valor() == ultima);
 }
 
 // ---------------------------------------------------------------- lookups
