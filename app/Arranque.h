@@ -32,5 +32,5 @@ void Arranque_Carpetas();
 
 class TIndiceMapas;
 // At activation, once the start files are open: the map index update of the
-// document, in the background with the waiting window.
+// document, on a thread of its own (the program stays usable and closable).
 void Arranque_Indice_Mapas(TIndiceMapas& indice);

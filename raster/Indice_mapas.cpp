@@ -249,9 +249,14 @@ bool TIndexElemRect::Lee(const char* nombre) {
 TIndiceMapas::TIndiceMapas() = default;
 
 TIndiceMapas::~TIndiceMapas() {
-  std::unique_lock<std::mutex> l(estado_);
   detener_.store(true);
+  Espera_Actualizacion();
+  std::unique_lock<std::mutex> l(estado_);
   fin_.wait(l, [this] { return !en_marcha_ && lanzadas_ == 0; });
+}
+
+void TIndiceMapas::Espera_Actualizacion() {
+  if (hilo_.joinable()) hilo_.join();
 }
 
 bool TIndiceMapas::Actualizando() { return g_actualizando.load(); }
@@ -607,6 +612,19 @@ bool TIndiceMapas::Tarea_Actualiza(void* dato, DString&, TMonitorProc* monitor) 
 }
 
 bool TIndiceMapas::Lanza_Actualizacion(bool fuerza, bool espera, DString& error) {
+  if (!espera) {
+    Espera_Actualizacion();
+    {
+      std::lock_guard l(estado_);
+      ++lanzadas_;
+      fuerza_lanzada_ = fuerza;
+    }
+    hilo_ = std::thread([this] {
+      DString e;
+      Tarea_Actualiza(this, e, nullptr);
+    });
+    return true;
+  }
   {
     std::lock_guard l(estado_);
     ++lanzadas_;

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 #include "Charts.h"
@@ -135,11 +136,15 @@ class TIndiceMapas {
   // Reads the file, rescans when due (or forced), purges, writes when
   // something changed. Returns at once while another update runs.
   void Actualiza(TMonitorProc* monitor, bool fuerza);
-  // The update on the slow-process worker with the waiting window: at
-  // start-up without waiting (the call returns at once), from the map-folders
-  // page forced. False with the runner's text when it refuses (another
-  // background process runs). The index is not deleted before the task ends.
+  // The update in the background. Waiting (the map-folders page, forced):
+  // on the slow-process worker with the waiting window. Without waiting (at
+  // start-up): on a thread of the index's own, without a window, so that the
+  // program can still be closed while it scans (the index stops and waits for
+  // it when deleted); the call returns at once. False with the runner's text
+  // when it refuses.
   bool Lanza_Actualizacion(bool fuerza, bool espera, DString& error);
+  // Waits for a background update started without waiting.
+  void Espera_Actualizacion();
   // An update is under way somewhere in the process.
   static bool Actualizando();
   // Replaces the three lists with the file's contents; false when the file is
@@ -236,6 +241,7 @@ class TIndiceMapas {
   int lanzadas_ = 0;  // tasks handed to the runner and not ended yet
   bool fuerza_lanzada_ = false;
   static bool Tarea_Actualiza(void* dato, DString& error, TMonitorProc* monitor);
+  std::thread hilo_;
   std::atomic<bool> detener_{false};
   // Folders already walked by the running scan (device and inode): links may loop.
   std::vector<std::pair<uint64_t, uint64_t>> visitadas_;

@@ -20,6 +20,7 @@
 #include "Indice_mapas.h"
 #include "Monitor_proc.h"
 #include "Temporales.h"
+#include "Vector_comandas.h"
 
 namespace {
 
@@ -448,6 +449,26 @@ TEST_F(Indice, ScanWritesTheIndexAndKeepsUnchangedFiles) {
   (void)t0;
 }
 
+// The start-up form: the call returns at once, the update runs on the
+// index's own thread; deleting the index stops and waits for it.
+TEST_F(Indice, BackgroundUpdateAtStartUp) {
+  Mapa("a.imp", 430000, 4620000, 10000, 1000);
+  DString error;
+  ASSERT_TRUE(indice.Lanza_Actualizacion(false, false, error)) << error.Texto();
+  indice.Espera_Actualizacion();
+  EXPECT_EQ(indice.Num_Mapas(), 1);
+  EXPECT_TRUE(fs::exists(dir.File("indexmap.dat")));
+  for (int i = 0; i < 200; ++i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "m%03d.imp", i);
+    Mapa(n, 430000 + 10 * i, 4620000, 10000, 1000);
+  }
+  auto* otro = new TIndiceMapas;
+  otro->Fichero_Indice.Asigna(dir.File("otro.dat").c_str());
+  ASSERT_TRUE(otro->Lanza_Actualizacion(true, false, error));
+  delete otro;
+}
+
 TEST_F(Indice, WhenARescanIsDue) {
   Mapa("a.imp", 430000, 4620000, 10000, 1000);
   // A file of version 6 is not read: the default interval rescans and writes version 7.
@@ -612,6 +633,25 @@ TEST_F(Indice, ACancelledScanChangesNothing) {
   }
   EXPECT_EQ(test::Read_File(dir.File("indexmap.dat")), antes);
   EXPECT_TRUE(config->LastTime_Scan_forMaps.Get_Valor() == ultima);
+}
+
+// An entry's menu opens it by default; its info text is the file-name part.
+TEST(EntradaIndice, MenuAndText) {
+  Datum_Configurado cfg("WGS 84");
+  TChartIndex e(nullptr);
+  e.Fichero.Asigna("/mapas/norte/valle.imp");
+  EXPECT_EQ(e.Tipo, 21);
+  EXPECT_EQ(e.Gancho_2(), 1);
+  DString t;
+  e.Texto_Info(t, 3);
+  EXPECT_STREQ(t.Texto(), "valle.imp");
+  TVectorComandas menu;
+  ASSERT_TRUE(e.Crea_Menu_Contextual(menu, 0));
+  ASSERT_EQ(menu.Num_Elems(), 4);
+  const int ids[] = {361, 339, 367, 329};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(menu.Elem(i).Id, ids[i]);
+  EXPECT_EQ(menu.Comanda_Defecto(), 361);
+  EXPECT_EQ(std::string(menu.Elem(0).Nombre.Texto()), std::string(Idioma_Mapas.Texto(104)) + ": \"valle.imp\"");
 }
 
 // ---------------------------------------------------------------- lookups
