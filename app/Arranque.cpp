@@ -9,10 +9,12 @@
 #include "Config_gps.h"
 #include "Config_puertos.h"
 #include "Datums.h"
+#include "Dem_indice.h"
 #include "Garmin_enlace.h"
 #include "Fichero_igc.h"
 #include "Firma_igc.h"
 #include "Idioma_gps.h"
+#include "Indice_mapas.h"
 #include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
@@ -145,6 +147,8 @@ DString Arranque_Formatos_PlugIns() {
   navegacion::Instala_Ganchos_Track();
   TShapesDBFParser::Pon_Escritor_Icono(Guarda_Icono_Fichero);
   Registra_Lectores_Imagen();
+  // The map index keeps elevation grids through the elevation library.
+  Instala_Dems_Indice_Mapas();
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   Registra_PlugIns_Track();
   Instala_PlugIns_Dialogo();
@@ -154,4 +158,10 @@ DString Arranque_Formatos_PlugIns() {
 
 void Arranque_Carpetas() {
   if (config) config->Resuelve_Carpetas();
+}
+
+void Arranque_Indice_Mapas(TIndiceMapas& indice) {
+  DString error;
+  if (!indice.Lanza_Actualizacion(false, false, error) && !error.Es_Vacia())
+    Traza((std::string("Start-up: map index: ") + error.Texto()).c_str());
 }

@@ -38,3 +38,8 @@ void Arranque_Comandas();
 DString Arranque_Formatos_PlugIns();
 // Step 22: the data folders of [Directorios] (the temporary one too).
 void Arranque_Carpetas();
+
+class TIndiceMapas;
+// At activation, once the start files are open: the map index update of the
+// document, on a thread of its own (the program stays usable and closable).
+void Arranque_Indice_Mapas(TIndiceMapas& indice);

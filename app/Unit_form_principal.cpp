@@ -286,6 +286,7 @@ bool TAForm_DorodEDE::Continuacion_Hecha() { return continuacion_hecha.load(); }
 void TAForm_DorodEDE::Continua_Inicio() {
   continuacion_hecha.store(false);
   Abre_Objetos_Inicio();
+  Arranque_Indice_Mapas(*visor_->Indice_Mapas);
   continuacion_hecha.store(true);
 }
 

@@ -162,6 +162,8 @@ class TMapa : public TElementoGPS {
   TVecSubMapas* Submapas = nullptr;
   // The north angle of the calibration (radians), for the viewer's base rotation.
   double Rotacion_Base = 0.0;
+  // Kept out of the moving map's automatic choice (kept in the map index's record).
+  bool Excluido_Moving_Map = false;
 
   // ---- model (Charts.cpp)
   int Num_Submapas() const { return Submapas ? Submapas->Mapas.Num_Elems() : 0; }

@@ -259,9 +259,13 @@ TEST_F(Documento, WaypointUnderAPixel) {
 }
 
 TEST_F(Documento, MapFramesUnderAPixel) {
-  const TPuntoCoord esquinas[4] = {En_Metros(-500, 500), En_Metros(500, 500), En_Metros(500, -500),
-                                   En_Metros(-500, -500)};
-  visor.Indice_Mapas->Anyade_Entrada("/m/uno.map", esquinas);
+  auto* mapa = new TChartIndex(nullptr);
+  ASSERT_TRUE(mapa->Calibra_Rectangulo(TRectCoord(En_Metros(-500, -500), En_Metros(500, 500)), 1000, 1000, nullptr));
+  mapa->Fichero.Asigna("/m/uno.map");
+  visor.Indice_Mapas->Inserta_Mapa(mapa);
+  // The frame is the calibrated picture's: its corners from the top left, clockwise.
+  TPuntoCoord esquinas[4];
+  ASSERT_TRUE(mapa->Esquinas(esquinas));
   const TPointIG si = dc.Pixel_De(esquinas[0]);
   double mejor = 0;
   int entrada = -1;

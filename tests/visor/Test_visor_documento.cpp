@@ -381,8 +381,9 @@ TEST_F(Documento_Visor, RecentFilesIndexEntriesRoutesAndWaypointFiles) {
   EXPECT_TRUE(visor.Ejecuta_Comando(519, 0, nullptr));  // an empty entry opens nothing
   EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
 
-  TPuntoCoord esquinas[4];
-  TEntradaIndiceMapas& e = visor.Indice_Mapas->Anyade_Entrada(dir.File("valle.map").c_str(), esquinas);
+  auto* entrada = new TChartIndex(nullptr);
+  entrada->Fichero.Asigna(dir.File("valle.map").c_str());
+  TChartIndex& e = visor.Indice_Mapas->Inserta_Mapa(entrada);
   EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(361, &e, 0, nullptr));
   ASSERT_EQ(visor.mapas.size(), 1u);
   EXPECT_EQ(visor.mapas[0], std::make_pair(dir.File("valle.map"), 2));

@@ -186,7 +186,7 @@ bool TDatos_Senderix::Contiene_Elemento(const TElementoGPS* e) {
   for (TRelieve* r : Relieves.Activa())
     if (r && r == e) return true;
   if (Flota.Contiene_Elemento(e)) return true;
-  if (Charts.Contiene_Elemento(e) || Indice_Mapas->Contiene_Elemento(e)) return true;
+  if (Charts.Contiene_Elemento(e) || Indice_Mapas->Contiene(e)) return true;
   if (e == &Charts || e == &Balizas || e == &Relieves || e == &Rutas || e == &Vuelos) return true;
   if (Libro_Vuelos().Contiene_Elemento(e)) return true;
   return Fotos && Fotos->Contiene_Elemento(e);
@@ -319,7 +319,11 @@ bool TDatos_Senderix::Busca_Geocode(const char* region, const char* calle, const
 
 double TDatos_Senderix::Get_Altura(const TPuntoCoord& c, double defecto) { return Relieves.Altura(c, defecto); }
 
-bool TDatos_Senderix::Anyade_a_Indice_Mapas(const char* fichero) { return Indice_Mapas->Anyade_Fichero(fichero); }
+bool TDatos_Senderix::Anyade_a_Indice_Mapas(const char* fichero) {
+  Indice_Mapas->Anyade_Fichero(fichero);
+  const auto lectura = Indice_Mapas->Lectura();
+  return Indice_Mapas->Busca_Mapa(fichero) != nullptr || Indice_Mapas->Busca_Dem(fichero) != nullptr;
+}
 
 // ---------------------------------------------------------------------------
 void TDatos_Senderix::Llena_Menu_Contextual(TVectorComandas& comandas, bool seleccion, TCjtoPolilineasCoords* cjto) {

@@ -203,5 +203,5 @@ class TDatos_Senderix {
  private:
   bool Limites_Conjuntos(TRectCoord& rect, bool filtrado);
   // The map-index entries whose frames are drawn and searched.
-  bool Marco_Incluido(TEntradaIndiceMapas& e) const;
+  bool Marco_Incluido(TChartIndex& e) const;
 };

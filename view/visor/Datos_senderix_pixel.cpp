@@ -160,7 +160,7 @@ void TDatos_Senderix::Tramo_Ruta_En_Pixel(const TPuntoCoord& c, double& mejor, i
   if (ruta >= 0) mejor *= dc.Escala();
 }
 
-bool TDatos_Senderix::Marco_Incluido(TEntradaIndiceMapas& e) const {
+bool TDatos_Senderix::Marco_Incluido(TChartIndex& e) const {
   if (!config_visor || config_visor->Dir_Mapas_Marcos.Es_Igual("")) return true;
   return e.Fichero.Esta_En_Directorio(config_visor->Dir_Mapas_Marcos.Valor());
 }
@@ -170,28 +170,31 @@ void TDatos_Senderix::Marco_Mapa_En_Pixel(const TPointIG& pixel, double& mejor, 
   entrada = -1;
   if (!Recuadros_Mapas()) return;
   try {
-    VectorP<TEntradaIndiceMapas>& mapas = Indice_Mapas->Mapas;
+    // The background update may change the lists meanwhile: read them locked.
+    const auto lectura = Indice_Mapas->Lectura();
+    VectorP<TChartIndex>& mapas = Indice_Mapas->Mapas;
     const TProyeccionVirtual* proyeccion = Proyeccion_Vista(dc);
     for (int k = mapas.Primer_Indice(); k < mapas.Primer_Indice() + mapas.Num_Elems(); ++k) {
       if (!mapas.Existe(k)) continue;
-      TEntradaIndiceMapas& e = mapas.Elem(k);
+      TChartIndex& e = mapas.Elem(k);
       if (!Marco_Incluido(e)) continue;
       try {
-        if (e.Contorno) {
+        if (e.Poligono_Coords.Num_Puntos() > 1) {
           TPuntoCoord c;
           int a = -1, b = -1, s = -1;
           if (proyeccion && dc.Pixel_a_Coord(pixel, c) &&
-              e.Contorno->Busca_Punto_Cercano(c, a, b, s, 3 * dc.Escala(), nullptr, nullptr, proyeccion, 0)) {
+              e.Poligono_Coords.Busca_Punto_Cercano(c, a, b, s, 3 * dc.Escala(), nullptr, nullptr, proyeccion, 0)) {
             mejor = 0;
             entrada = k;
             return;
           }
           continue;
         }
-        if (!e.Hay_Esquinas) continue;
+        TPuntoCoord esquinas[4];
+        if (!e.Esquinas(esquinas)) continue;
         TPointIG p[4];
         bool ok = true;
-        for (int i = 0; i < 4 && ok; ++i) ok = dc.Coord_a_Pixel(e.Esquinas[i], p[i]);
+        for (int i = 0; i < 4 && ok; ++i) ok = dc.Coord_a_Pixel(esquinas[i], p[i]);
         if (!ok) continue;
         for (const TPointIG& q : p) {
           const double d = Manhattan(q, pixel);
@@ -253,7 +256,8 @@ void TDatos_Senderix::Pinta_Contorno_Relieves(IDC_Senderix& dc) {
 
 void TDatos_Senderix::Pinta_Marcos_Indice(IDC_Senderix& dc) {
   if (dc.Moviendo || !dc.Get_Proyeccion() || !Recuadros_Mapas()) return;
-  for (TEntradaIndiceMapas* e : Indice_Mapas->Mapas) {
+  const auto lectura = Indice_Mapas->Lectura();
+  for (TChartIndex* e : Indice_Mapas->Mapas) {
     if (!e || !Marco_Incluido(*e)) continue;
     try {
       e->Pinta_Marco(dc);

@@ -71,12 +71,10 @@ TMapa* TVisor_Senderix::Abre_Mapa(const char* fichero, int modo, bool muestra_er
     bool leido = Lee_Fichero_Elemento(mapa, fichero, error);
     if (!leido) {
       // The map index may know where a moved map lives now.
-      const DString nombre = TStringNomFitx(fichero).Nombre();
-      for (TEntradaIndiceMapas* e : Indice_Mapas->Mapas) {
-        if (!e || !TStringNomFitx(e->Fichero.Nombre()).Igual(nombre.Texto())) continue;
+      TStringNomFitx movido(fichero);
+      if (Indice_Mapas->Resuelve_Nombre(movido)) {
         error.Vacia();
-        leido = Lee_Fichero_Elemento(mapa, e->Fichero.Texto(), error);
-        break;
+        leido = Lee_Fichero_Elemento(mapa, movido.Texto(), error);
       }
     }
     if (!leido) {
@@ -132,9 +130,16 @@ void TVisor_Senderix::Tras_Abrir_Mapa(bool mantiene, const TRectCoord& r, double
 }
 
 bool TVisor_Senderix::Abre_Mapa_Indice(TElementoGPS* entrada) {
-  auto* e = dynamic_cast<TEntradaIndiceMapas*>(entrada);
-  if (!e || e->Fichero.Es_Vacio()) return false;
-  const DString fichero(e->Fichero.Texto());
+  auto* e = dynamic_cast<TChartIndex*>(entrada);
+  if (!e) return false;
+  // The entry is read only while the index still holds it (an update may drop it).
+  DString fichero;
+  {
+    const auto lectura = Indice_Mapas->Lectura();
+    for (const TChartIndex* m : Indice_Mapas->Mapas)
+      if (m == e) fichero = e->Fichero.Texto();
+  }
+  if (fichero.Es_Vacia()) return false;
   TMapa* m = Abre_Mapa(fichero.Texto(), 2, true, nullptr);
   Guarda_Directorio_Reciente(fichero.Texto());
   return m != nullptr;
