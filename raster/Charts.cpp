@@ -8,6 +8,7 @@
 #include "Dib_ig.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial_interfaz.h"
+#include "Thread_girar_charts_2.h"
 #include "Vector_comandas.h"
 #include "Vol_gps.h"
 
@@ -119,6 +120,12 @@ void TGestorSubcharts::Quita_Submapa(TMapa* submapa) {
   throw "GRAVE ERROR";
 }
 
+void TGestorSubcharts::Vacia() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  for (Entrada& e : entradas_) delete e.submapa;
+  entradas_.clear();
+}
+
 int TGestorSubcharts::Num_Entradas() {
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   return int(entradas_.size());
@@ -132,6 +139,8 @@ TMapa::TMapa(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_MAPA, padre), Poligon
 }
 
 TMapa::~TMapa() {
+  Para_Hilo();
+  Quita_Receptor();
   Libera_Imagen();
   Guarda_Balizas_Mapa();
   Subcharts.reset();
@@ -144,6 +153,7 @@ TMapa::~TMapa() {
 }
 
 void TMapa::Limpia() {
+  Para_Hilo();
   Fichero.Cadena.Vacia();
   Fichero_Imagen.Cadena.Vacia();
   Fichero_Vectorial.Cadena.Vacia();
@@ -165,14 +175,20 @@ void TMapa::Limpia() {
 }
 
 void TMapa::Libera_Imagen_Girada() {
+  std::lock_guard<std::recursive_mutex> l(Cerrojo_Imagenes);
   if (Imagen_Girada != Imagen) delete Imagen_Girada;
   Imagen_Girada = nullptr;
 }
 
 void TMapa::Libera_Imagen() {
+  // A rotation on the thread reads the picture without the lock.
+  Para_Hilo_Si_Rota();
+  std::lock_guard<std::recursive_mutex> l(Cerrojo_Imagenes);
   Libera_Imagen_Girada();
   delete Imagen;
   Imagen = nullptr;
+  Alfa_Premezclado = false;
+  if (Subcharts) Subcharts->Vacia();
 }
 
 void TMapa::Guarda_Balizas_Mapa() {
@@ -189,6 +205,15 @@ TMapaVectorialInterfaz* TMapa::Crea_Vectorial() {
 
 bool TMapa::Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor) {
   Ultima_Carga.Pon_Ahora();
+  if ((flags & 3) == 2 && !(Hilo && Hilo->Es_Hilo_Actual())) {
+    // On the map's own thread; the sink hears when it is done.
+    Crea_Hilo();
+    Carga_En_Fondo = true;
+    falta_fichero = false;
+    Notifica_Evento(1, nullptr);
+    Hilo->Pide_Carga();
+    return true;
+  }
   if (Num_Submapas() > 0) {
     bool ok = true;
     TRectCoord r;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "Proyeccion.h"
 #include "Punt_coords.h"
 #include "Rect_coord.h"
+#include "Rect_ig.h"
 #include "Temps.h"
 #include "Vectores.h"
 #include "Vectorq.h"
@@ -38,6 +40,19 @@ class TVectorComandas;
 class TMapaVectorialInterfaz;
 class TFicheroQOR;
 class TMapa;
+class TThreadGirarChart;
+class TRegionIG;
+struct TParamsSubTDib;
+class TVectorComandas;
+
+// Where a map reports loading and drawing (the viewer's drawing interface):
+// 1 loading started, 2 failure (dato: the text), 3 done, 4 drawing step
+// (dato: a float). Always called on the main thread.
+class TEventosMapa {
+ public:
+  virtual ~TEventosMapa() = default;
+  virtual void Evento_Mapa(TMapa* mapa, int codigo, const void* dato) = 0;
+};
 
 // One calibration point.
 class TPuntoUnion {
@@ -90,6 +105,8 @@ class TGestorSubcharts {
   // Deletes the thread's sub-chart; throws "GRAVE ERROR" when it is not this one.
   void Quita_Submapa(TMapa* submapa);
   int Num_Entradas();
+  // Deletes every thread's sub-chart (the picture they copy is gone).
+  void Vacia();
 
  private:
   struct Entrada {
@@ -163,12 +180,26 @@ class TMapa : public TElementoGPS {
   // The north angle of the calibration (radians), for the viewer's base rotation.
   double Rotacion_Base = 0.0;
 
+  // ---- painting, rotation and sub-charts (Charts_pintura.cpp)
+  TEventosMapa* Eventos = nullptr;   // not owned
+  double Seno_Giro = 0.0, Coseno_Giro = 1.0;
+  double Dx_Giro = 0.0, Dy_Giro = 0.0;  // the rotated picture's shift
+  TRectIG Rect_Subchart{0, 0, 0, 0};    // picture pixels the sub-chart copies
+  bool Refresca_Subchart = false;
+  // The two completeness fractions of the last large-picture read.
+  double Completado_1 = 1.0, Completado_2 = -1.0;
+  TThreadGirarChart* Hilo = nullptr;  // owned
+  bool Carga_En_Fondo = false;        // an asynchronous load was asked for
+  // Guards the pictures and the rotation state: the loading thread replaces
+  // them while the view draws.
+  std::recursive_mutex Cerrojo_Imagenes;
+
   // ---- model (Charts.cpp)
   int Num_Submapas() const { return Submapas ? Submapas->Mapas.Num_Elems() : 0; }
   void Limpia();
   void Libera_Imagen_Girada();
   void Libera_Imagen();
-  // flags 2 asynchronous (synchronous here until the loading thread exists),
+  // flags & 3 == 2: on the map's loading thread (the sink hears when done),
   // bit 4 loaded for display.
   virtual bool Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor);
   virtual int Gancho_1() { return 0; }
@@ -180,6 +211,57 @@ class TMapa : public TElementoGPS {
   bool Tiene_Vectorial() const { return Mapa_Vectorial != nullptr; }
   void Guarda_Balizas_Mapa();
   TMapaVectorialInterfaz* Crea_Vectorial();
+
+  // ---- painting (Charts_pintura.cpp)
+  void Pinta(IDC_Senderix& dc, int flags, int indice) override { Pinta_Con_Params(dc, flags, indice, nullptr); }
+  void Pinta_Con_Params(IDC_Senderix& dc, int flags, int indice, TParamsSubTDib* params);
+  void Pinta_Borde(IDC_Senderix& dc, int flags);
+  // kind: 0 plain (no sub-chart, no foreground rotation of a large picture),
+  // 1 and 2 as the view draws.
+  bool Pinta_Mapa(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                  TParamsSubTDib* params, int tipo);
+  bool Pinta_Imagen(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                    TParamsSubTDib* params, int tipo);
+  bool Rectangulos_Dibujo(IDC_Senderix& dc, TRectIG& origen, TRectIG& destino);
+  bool Esquinas_Pantalla(IDC_Senderix& dc, vector2D esquinas[4], int margen);
+  bool Pixel_a_Dispositivo(IDC_Senderix& dc, const vector2D& pixel, vector2D& d) const;
+  bool Dispositivo_a_Pixel(IDC_Senderix& dc, const vector2D& d, vector2D& pixel) const;
+  bool Dispositivo_a_Pixel_4(IDC_Senderix& dc, const vector2D d[4], vector2D pixel[4]) const;
+  double Angulo_Vista(IDC_Senderix& dc) const;
+  void Fin_Dibujo(float valor);
+  bool Visible_A_Escala(double escala) const;
+  // Hands an event to the sink on the main thread (posted from any other).
+  void Notifica_Evento(int codigo, const DString* texto, float valor = 0.0f);
+
+  // ---- rotation and the loading thread
+  void Geometria_Rotacion();
+  vector2D Rota_Punto(const vector2D& p) const;
+  void Rota_Puntos(vector2D p[4]) const;
+  vector2D Desrota_Punto(const vector2D& p) const;
+  void Esquinas_Rotadas(vector2D& a, vector2D& b) const;
+  bool Prepara_Rotacion(double angulo, bool asincrono, bool permite_grande);
+  void Rota_Imagen(double angulo, TMonitorProc* monitor);
+  void Crea_Hilo();
+  void Para_Hilo();
+  void Para_Hilo_Si_Rota();
+  void Notifica_Hilo(bool ok, const char* texto);
+  // The picture is served by a viewer or holds more than 8,000,000 bytes.
+  bool Es_Mapa_Grande();
+  static bool Es_Imagen_Grande_Mapa(const TDibIG* imagen);
+
+  // ---- sub-maps and sub-charts
+  bool Crea_Submapa(TMapa& nuevo, TDibIG* destino, const TPuntoCoordProy& a, const TPuntoCoordProy& b,
+                    TMonitorProc* monitor, DString& error);
+  bool Pinta_Subchart(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                      TParamsSubTDib* params);
+  bool Subchart_Valido(IDC_Senderix& dc);
+  bool Region_Pantalla(IDC_Senderix& dc, bool usa_borde, TRegionIG& region, int margen);
+
+  // ---- transparency
+  bool Aplica_Transparencia(DString& error);
+  // profundidad: the colour depth of the target device (32 for the images
+  // the drawing context paints on).
+  double Modo_Transparencia(int profundidad, bool& pasada_transparente, bool& vectorial, bool& alfa) const;
 
   // ---- calibration and transforms (Charts_calibracion.cpp)
   bool Calcula_Puntos_Proyectados(DString& error);
@@ -292,7 +374,34 @@ class TMapa : public TElementoGPS {
   // The datum index the working coordinates are in (the configured one when
   // they were computed).
   int datum_trabajo_ = 0;
+
+ public:
+  // The posted message that carries a map's events to the main thread.
+  static constexpr uint32_t Mensaje_Evento = 0x4561;
+  // Whether the picture was blended with black by its alpha (then it is
+  // drawn as premultiplied alpha).
+  bool Alfa_Premezclado = false;
+
+ private:
+  class TReceptor;
+  struct TBorraReceptor {
+    void operator()(TReceptor* r) const;
+  };
+  int32_t Handle_Eventos();
+  void Quita_Receptor();
+  bool Pinta_Premezclada(IDC_Senderix& dc, const TRectIG& destino, const TRectIG& origen, const TDibIG& fuente);
+  std::mutex cerrojo_receptor_;
+  std::unique_ptr<TReceptor, TBorraReceptor> receptor_;
+  int32_t handle_eventos_ = 0;
+  bool rotacion_pedida_ = false;
+  std::optional<double> angulo_rechazado_;
+  int64_t limite_rechazo_ = 0;
 };
+
+// The colour depth of the screen the maps are drawn for: 32 for the images
+// the drawing context paints on; tests set others.
+int Profundidad_Color_Pantalla();
+void Pon_Profundidad_Color_Pantalla(int bits);
 
 // The configured datum's index (0 without settings).
 int Datum_Configurado_Mapas();
