@@ -14,6 +14,7 @@
 // The chart set keeps the maps of a document in load order (the last one is
 // the current map) and answers their extent, membership, resolution and memory.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -190,6 +191,7 @@ class TMapa : public TElementoGPS {
   double Completado_1 = 1.0, Completado_2 = -1.0;
   TThreadGirarChart* Hilo = nullptr;  // owned
   bool Carga_En_Fondo = false;        // an asynchronous load was asked for
+  double Angulo_Giro_Vista = 0.0;     // the angle a heading-up view will ask for
   // Guards the pictures and the rotation state: the loading thread replaces
   // them while the view draws.
   std::recursive_mutex Cerrojo_Imagenes;
@@ -412,50 +414,135 @@ int Datum_Configurado_Mapas();
 using TLectorCalibracionPlugIn = bool (*)(const char* fichero, DString& texto_imp, DString& error);
 void Pon_Lector_Calibracion_PlugIn(TLectorCalibracionPlugIn lector);
 
+// What the chart set asks of the document's DEM set when reliefs are shown
+// as maps ([Mapa] Dems_as_Maps): the relief subsystem implements it.
+class TRelievesComoMapas {
+ public:
+  virtual ~TRelievesComoMapas() = default;
+  // The DEMs that come from maps: emptied, then the relief sub-maps of the
+  // display order handed over one by one, then the combined list rebuilt.
+  virtual void Vacia_Dems_De_Mapas() = 0;
+  virtual void Anyade_Dem_De_Mapa(TMapa* relieve) = 0;
+  virtual void Rehace_Lista_Combinada() = 0;
+  // The set's own reliefs (not those from maps), in order.
+  virtual void Relieves_Propios(std::vector<TMapa*>& lista) = 0;
+  // Reliefs of the set that have their DEM, for the loading progress.
+  virtual void Relieves_Con_Dem(std::vector<TMapa*>& lista) = 0;
+};
+
+// The maps open in a document: in adding order (the last is the current map)
+// and in display order (the first is drawn on top; finer maps first). It
+// keeps within [Mapa] Num_Max_Mapas and the memory budget by closing the
+// oldest maps, answers questions about the maps as a whole, and draws them
+// in one pass (Charts_cjto_pintura.cpp).
 class TCjtoCharts : public TElementoGPS {
  public:
   explicit TCjtoCharts(TElementoGPS* padre);
   ~TCjtoCharts() override;
 
   int Num_Mapas() const { return Mapas.Num_Elems(); }
+  int Num_Elems() const { return Mapas.Num_Elems(); }
   TMapa& Mapa(int i) { return Mapas.Elem(i); }
   bool Hay_Mapas() const { return Mapas.Num_Elems() > 0; }
-  // The current map (the last of the load order), or null.
+  // The current map (the last of the adding order), or null.
   TMapa* Primer_Mapa();
+  TMapa* Mapa_Actual() { return Primer_Mapa(); }
+  // The first of the display order, or null.
+  TMapa* Mapa_Superior();
   // Pixels per metre of the current map; 1 with no map.
   double Resolucion_Actual();
   // The finest resolution of the loaded maps; 1 with no map.
   double Resolucion_Maxima();
   // Bytes held by every map.
   int64_t Memoria() const;
+  int64_t Memoria_Usada() const { return Memoria(); }
   // The first map whose file name is this one ignoring case, -1 when none.
   int Busca_Fichero(const char* nombre) const;
+  TMapa* Busca_Mapa(const char* nombre);
 
-  // Takes the map (owned from now on); it replaces an empty reference map.
-  bool Anyade_Mapa(TMapa* mapa, DString& error);
-  // Removes (and deletes) the map; false when it is not in the set.
+  // Takes an opened map (owned from now on) within the limits and loads its
+  // picture: flags & 3 = 1 now, 2 on the map's thread, 0 or 3 not at all.
+  bool Anyade_Mapa(TMapa* mapa, int flags, DString& error, bool& falta_fichero, TMonitorProc* monitor);
+  bool Anyade_Mapa(TMapa* mapa, DString& error) {
+    bool falta = false;
+    return Anyade_Mapa(mapa, 0, error, falta, nullptr);
+  }
+  bool Hace_Sitio(int64_t bytes);
+  // Closes the map after the save question; false when refused.
+  bool Cierra_Mapa(TMapa* mapa);
+  int Cierra_Mapas_Fichero(const char* nombre);
+  void Deja_Mapa_Vacio();
+  void Pasa_A_Actual(TMapa* mapa);
+  // Removes (and deletes) the map without asking; false when it is not in the set.
   bool Quita_Mapa(TMapa* mapa);
   // Every map goes; the last one becomes an empty reference map named by
   // the language text of the virtual map.
   void Cierra_Todos();
 
-  // Paints the maps (no map picture is drawn yet).
-  void Pinta_Mapas(IDC_Senderix& dc, bool rellena_vacios, bool mejor_calidad, bool halftone, bool flag,
-                   TMonitorProc* monitor);
-  // The address of a coordinate; no geocoder is built yet.
+  // Display order.
+  int Poner_Delante(TMapa* mapa);
+  void Enviar_Atras(TMapa* mapa);
+  void Rota_Orden();
+  void Solo_Transparente(TMapa* mapa);
+  void Quita_Transparencias();
+  void Marca_Actual();
+  void Actualiza_Orden_Dems();
+
+  // Whole-set questions.
+  bool Sin_Mapa_Util();
+  bool Hay_Mapa_Vectorial();
+  int Num_Mapas_Vectoriales();
+  bool Hay_Imagen_Cargada();
+  TMapa* Mapa_En_Punto(const TPuntoCoord& c, const TProyeccion* proyeccion);
+  uint32_t Color_En_Punto(const TPuntoCoord& c);
+  bool Limites_Proyeccion(TRectangulo2D& rect, const TProyeccion& proyeccion);
+  void Texto_Mapa_Actual(DString& texto);
+
+  // ---- drawing (Charts_cjto_pintura.cpp)
+  void Mapas_A_Pintar(VectorP<TMapa>& lista, double escala);
+  int Sitios_Mapas();
+  void Pinta_Mapas(IDC_Senderix& dc, bool rellena, bool asincrono, TMonitorProc* monitor, bool pasada_transparente,
+                   bool halftone, bool mantiene_params, int tipo, TParamsSubTDib* params);
+  // The viewer's call: the moving map not running, half-tone, keep flag.
+  void Pinta_Mapas(IDC_Senderix& dc, bool rellena, bool mejor_calidad, bool halftone, bool flag,
+                   TMonitorProc* monitor) {
+    Pinta_Mapas(dc, rellena, mejor_calidad, monitor, true, halftone, flag, 2, nullptr);
+  }
+  bool Progreso_Carga(double& porcentaje, DString& texto, double& porcentaje_2, bool& recargable,
+                      IDC_Senderix* vista);
+  bool Gira_Mapas(double angulo, double& aplicado, bool& ocupado, double& progreso, IDC_Senderix& vista);
+  void Prepara_Giro(double angulo, IDC_Senderix& vista);
+  bool Imagenes_Grises();
+  bool Paleta_Comun(int& bits, int& num, uint32_t paleta[256]);
+  void Carga_Mapa_Globo();
+
+  // The address of a coordinate and the reverse, through the maps.
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion);
   bool Busca_Geocode(const char* region, const char* calle, const char* numero, TPuntoCoord& c);
 
+  // ---- element operations
   bool Anyade_Limites(TRectCoord& rect) override;
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   bool Contiene_Elemento(const TElementoGPS* elem) override;
-  // Fields 824 and 838: the memory of the map caches, in megabytes.
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
-  int Num_Hijos() override { return Num_Mapas(); }
+  int Num_Hijos() override { return Num_Mapas() > 0 ? 1 : 0; }
   void Nombre(DString& texto) override { texto = "Charts"; }
   void Vacia() override;
+  void Icono(int& indice, DString& fichero) override;
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Es_Campo_Editable(int id) override { return id == 829 || id == 832; }
+  bool Mueve_Hijo(TElementoGPS* hijo, int posiciones) override;
+  int Comandas_Portapapeles() override { return 4; }
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
 
-  VectorP<TMapa> Mapas{10, 10, true};
-  TRelieves* Relieves = nullptr;  // the document's relief set, not owned
+  VectorP<TMapa> Mapas{5, 5, true};
+  VectorP<TMapa> Orden{5, 5, false};
+  TRelieves* Relieves = nullptr;                   // the document's relief set, not owned
+  TRelievesComoMapas* Relieves_Mapas = nullptr;    // its side for Dems_as_Maps, not owned
+  std::unique_ptr<TMapa> Mapa_Globo;
+  // The document's save question before a modified map closes (true: go
+  // on). Without it a modified map is not closed.
+  std::function<bool(TElementoGPS*)> Pregunta_Guardar;
 };
