@@ -542,6 +542,8 @@ class TCjtoCharts : public TElementoGPS {
   TRelieves* Relieves = nullptr;                   // the document's relief set, not owned
   TRelievesComoMapas* Relieves_Mapas = nullptr;    // its side for Dems_as_Maps, not owned
   std::unique_ptr<TMapa> Mapa_Globo;
+  // Given to every map added that has no sink of its own (the viewer).
+  TEventosMapa* Eventos_Mapas = nullptr;
   // The document's save question before a modified map closes (true: go
   // on). Without it a modified map is not closed.
   std::function<bool(TElementoGPS*)> Pregunta_Guardar;

@@ -95,6 +95,7 @@ bool TCjtoCharts::Anyade_Mapa(TMapa* mapa, int flags, DString& error, bool& falt
   const int64_t necesario = mapa->Esta_Vacio() ? 0 : mapa->Memoria_Imagen();
   if (nuevo && !Hace_Sitio(necesario)) return false;
   falta_fichero = false;
+  if (!mapa->Eventos) mapa->Eventos = Eventos_Mapas;
   if (!mapa->Imagen) {
     switch (flags & 3) {
       case 1:
