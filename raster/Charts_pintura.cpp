@@ -666,7 +666,7 @@ bool TMapa::Crea_Submapa(TMapa& nuevo, TDibIG* destino, const TPuntoCoordProy& c
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, Imagen->Ancho());
-  bottom = std::min(bottom, Imagen->Alto());
+  bottom = std::min(bottom, std::abs(Imagen->Alto_Con_Signo()));
   const int w = right - left, h = bottom - top;
   // 64 bits: a large area would wrap in 32 and pass.
   if (int64_t(h) * int64_t(w) * 3 > 300000000) {
