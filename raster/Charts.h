@@ -363,6 +363,34 @@ class TMapa : public TElementoGPS {
   void Lista_Ficheros(Vector<TStringNomFitx>& ficheros) override;
   bool Proyeccion(TProyeccion& proyeccion) override;
 
+  // ---- the data tree, fields, drops and menu (Charts_elemento.cpp)
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override;
+  bool Se_Puede_Grabar() override;
+  bool Es_Formato_Exportacion(const char*) override { return false; }
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Es_Campo_Editable(int id) override;
+  bool Asigna_Val_Campo(int id, const TValCampo& valor) override;
+  bool Mueve_Hijo(TElementoGPS* hijo, int posiciones) override;
+  bool Tiene_Casilla_Visible() override { return true; }
+  bool Contiene_Elemento(const TElementoGPS* elem) override;
+  void Marca_Modificado() override;
+  bool Acepta_Elemento(TElementoGPS* elem, bool soltando) override;
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
+  bool Quita_Elemento(TElementoGPS* elem) override;
+  bool Carga_Nivel(int nivel) override;
+  // flags 1 short, 2 the second flag.
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  // 0 local, 2 remote, 3 over "http://"; a viewer's own kind.
+  int Tipo_Origen();
+  // For scripts: a projection text for the vector map.
+  bool Reproyecta(const char* texto);
+  bool Geocodifica(const TPuntoCoord& c, DString& texto);
+  int Busca_Geocodigo(const char* peticion);
+  TMapa* Busca_Submapa(const TMapa* mapa);
+  TBalizas* Crea_Balizas_Mapa();
+  TVolGPS* Crea_Track_Mapa();
+
  private:
   bool Calcula_Puntos_Datum(int datum_trabajo, DString& error);
   bool Abre_Por_Extension(const char* nombre, DString& error, TMonitorProc* monitor);
