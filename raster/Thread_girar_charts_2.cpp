@@ -108,12 +108,14 @@ void TThreadGirarChart::Run() {
         } catch (...) {
           error = "Undef error in TThreadGirarChart::Run(),loading bitmap";
         }
-        cargando_ = false;
         {
           std::lock_guard<std::mutex> l(cerrojo_textos_);
           error_ = error;
         }
+        // Posted before the flag drops, so that whoever waits for the
+        // thread to be idle finds the report queued.
         mapa_->Notifica_Hilo(ok, error.Texto());
+        cargando_ = false;
       } else if (pide_rotacion_.load()) {
         rotando_ = true;
         pide_rotacion_ = false;
@@ -123,8 +125,8 @@ void TThreadGirarChart::Run() {
             Monitor.Pon_Texto(mensaje_.Texto());
           }
           mapa_->Rota_Imagen(angulo_.load(), &Monitor);
-          rotando_ = false;
           mapa_->Notifica_Hilo(true, "");
+          rotando_ = false;
         } catch (...) {
           rotando_ = false;
         }

@@ -31,6 +31,8 @@ class TThreadGirarChart : public TThreadQOR {
   bool Cargando() const { return cargando_.load(); }
   // A rotation runs or waits to run.
   bool Rotacion_Pendiente() const { return rotando_.load() || pide_rotacion_.load(); }
+  // Anything asked and not yet done.
+  bool Trabajo_Pendiente() const { return Ocupado() || pide_carga_.load() || pide_rotacion_.load(); }
   double Angulo() const { return angulo_.load(); }
   bool Terminado_Bucle() const { return terminado_.load(); }
   bool Es_Hilo_Actual() const;

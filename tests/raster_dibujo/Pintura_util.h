@@ -101,7 +101,7 @@ class Sumidero : public TEventosMapa {
 inline void Espera_Hilo(TMapa& m) {
   for (int i = 0; i < 3000; ++i) {
     plat::Pump_Messages();
-    if (!m.Hilo || (!m.Hilo->Ocupado() && !m.Hilo->Rotacion_Pendiente() && !plat::Messages_Waiting())) break;
+    if (!m.Hilo || (!m.Hilo->Trabajo_Pendiente() && !plat::Messages_Waiting())) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   plat::Pump_Messages();
