@@ -484,7 +484,11 @@ void TMapa::Rota_Imagen(double angulo, TMonitorProc* monitor) {
   int64_t tamano = -1;
   {
     std::unique_lock<std::recursive_mutex> l(Cerrojo_Imagenes, std::defer_lock);
-    if (!Hilo || !Hilo->Toma_Cerrojo(l)) return;
+    if (Hilo && Hilo->Es_Hilo_Actual()) {
+      if (!Hilo->Toma_Cerrojo(l)) return;
+    } else {
+      l.lock();
+    }
     if (!Imagen || Es_Mapa_Grande()) {
       Angulo_Giro = angulo;
       Geometria_Rotacion();
@@ -503,7 +507,12 @@ void TMapa::Rota_Imagen(double angulo, TMonitorProc* monitor) {
   auto girada = std::make_unique<TDibIGformat>();
   if (!girada->Rota(*fuente, -angulo, TColorIG(0x777777), false, TColorIG(0x777777), monitor)) return;
   std::unique_lock<std::recursive_mutex> l(Cerrojo_Imagenes, std::defer_lock);
-  if (!Hilo->Toma_Cerrojo(l) || Imagen != fuente) return;
+  if (Hilo && Hilo->Es_Hilo_Actual()) {
+    if (!Hilo->Toma_Cerrojo(l)) return;
+  } else {
+    l.lock();
+  }
+  if (Imagen != fuente) return;
   Libera_Imagen_Girada();
   Imagen_Girada = girada.release();
   Angulo_Giro = angulo;

@@ -295,6 +295,28 @@ TEST_F(CjtoCharts, BackgroundNightVisionAndDebugText) {
   EXPECT_EQ(vista.Pixel(100, 100), TColorIG::Rojo());
 }
 
+// The globe picture: none without the 3D space; a missing picture leaves
+// the globe map null (no message); a picture found is calibrated whole.
+TEST_F(CjtoCharts, GlobePicture) {
+  Pon("3D", "Space_3D_Enabled", "1");
+  Pon("3D", "Globe_3D_Map", dir.File("nada.jpg"));
+  set.Carga_Mapa_Globo();
+  EXPECT_EQ(set.Mapa_Globo, nullptr);
+  const std::string png = dir.File("globo.png");
+  QImage(360, 180, QImage::Format_RGB32).save(QString::fromStdString(png));
+  Pon("3D", "Globe_3D_Map", png);
+  set.Carga_Mapa_Globo();
+  ASSERT_NE(set.Mapa_Globo, nullptr);
+  TPuntoCoord c;
+  ASSERT_TRUE(set.Mapa_Globo->Pixel_a_Coordenada(vector2D(180, 90), c));
+  EXPECT_NEAR(c.Longitud, 0, 1e-6);
+  EXPECT_NEAR(c.Latitud, 0, 1e-6);
+  Pon("3D", "Space_3D_Enabled", "0");
+  set.Mapa_Globo.reset();
+  set.Carga_Mapa_Globo();
+  EXPECT_EQ(set.Mapa_Globo, nullptr);
+}
+
 // A picture that counts its zone reads.
 class TDibContada : public TDibIGformat {
  public:
