@@ -131,18 +131,16 @@ void BM_Paneo(benchmark::State& st) {
 }
 BENCHMARK(BM_Paneo)->Unit(benchmark::kMillisecond);
 
-// Rotating a 4,000 x 4,000 picture as the map's thread does.
+// Rotating a 4,000 x 4,000 picture as the map's thread does (pre-filled
+// dark grey, the picture turned by the negated angle).
 void BM_Rotacion(benchmark::State& st) {
-  Prepara();
-  TMapa m(nullptr);
-  auto* d = new TDibIGformat;
-  d->Crea(4000, -4000, 24);
-  d->Rellena_Color(TColorIG(0x336699));
-  Calibra(m, 4000, 4000, 0, 0, 1.0);
-  m.Imagen = d;
+  TDibIGformat d;
+  d.Crea(4000, -4000, 24);
+  d.Rellena_Color(TColorIG(0x336699));
   double a = 0.5;
   for (auto _ : st) {
-    m.Rota_Imagen(a, nullptr);
+    TDibIGformat girada;
+    benchmark::DoNotOptimize(girada.Rota(d, -a, TColorIG(0x777777), false, TColorIG(0x777777), nullptr));
     a = a > 0.5 ? 0.5 : 0.6;
   }
 }
