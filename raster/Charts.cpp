@@ -267,6 +267,10 @@ void TMapa::Carga_Ficheros_Asociados() {
 }
 
 int64_t TMapa::Memoria_Usada(bool incluye_no_cargadas) {
+  // The loading thread may be replacing the pictures; a map whose lock is
+  // held (the thread asks while the view draws) counts its estimate.
+  std::unique_lock<std::recursive_mutex> l(Cerrojo_Imagenes, std::try_to_lock);
+  if (!l.owns_lock()) return 772 + Memoria_Imagen();
   int64_t n = 772 + 143 * int64_t(Puntos.Num()) + 24 * int64_t(Poligono_Coords.Num_Puntos()) +
               20 * int64_t(Poligono_Pixel.size());
   if (Imagen) {

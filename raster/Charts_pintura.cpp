@@ -495,13 +495,23 @@ void TMapa::Rota_Imagen(double angulo, TMonitorProc* monitor) {
       return;
     }
     tamano = Imagen->Tamano_Rotado(-angulo);
-    if (tamano < 0 || !Gestion_Ram.Cabe_Con_Uso(tamano)) {
+    fuente = Imagen;
+  }
+  // The budget asks every map for its memory: not under this map's lock.
+  const bool cabe = tamano >= 0 && Gestion_Ram.Cabe_Con_Uso(tamano);
+  {
+    std::unique_lock<std::recursive_mutex> l(Cerrojo_Imagenes, std::defer_lock);
+    if (Hilo && Hilo->Es_Hilo_Actual()) {
+      if (!Hilo->Toma_Cerrojo(l)) return;
+    } else {
+      l.lock();
+    }
+    if (!cabe) {
       angulo_rechazado_ = angulo;
       limite_rechazo_ = Gestion_Ram.Limite();
       return;
     }
     angulo_rechazado_.reset();
-    fuente = Imagen;
   }
   // The picture is read without the lock: freeing it stops this thread first.
   auto girada = std::make_unique<TDibIGformat>();
