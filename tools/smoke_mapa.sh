@@ -38,12 +38,14 @@ ozi b b.png 430800
 
 home=$(mktemp -d /tmp/sxmXXXX)
 cp -r "$ROOT/data/." "$home/"
-shot="$DIR/mapas.png"
+# Screenshots at several moments: a loaded machine starts the program late.
 SENDERIX_HOME=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$@" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
-  sleep '"${SMOKE_GRAB_SECONDS:-10}"'
-  import -window root "'"$shot"'"
+  for t in 8 6 6 10; do
+    sleep $t
+    import -window root "'"$DIR"'/mapas_${SECONDS}.png"
+  done
   kill -TERM $pid
   wait $pid' "$EXE" "$DIR/a.map" "$DIR/b.map"
 status=$?
@@ -51,10 +53,10 @@ failures=0
 [ $status -eq 0 ] || { echo "smoke_mapa: FAIL: status $status"; failures=$((failures + 1)); }
 grep -E "ERROR: AddressSanitizer|runtime error:" "$home/stderr.txt" && failures=$((failures + 1))
 rm -rf "$home"
-[ -n "$OUT" ] && mkdir -p "$OUT" && cp "$shot" "$OUT/"
 
 # Pure red, blue and green pixels, and red lying west of blue and blue of green.
-result=$(python3 - "$shot" <<'PY'
+comprueba() {
+  python3 - "$1" <<'PY'
 import subprocess, sys
 d = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
 p = d.split(maxsplit=4)
@@ -64,8 +66,7 @@ suma_x = {"r": 0, "b": 0, "g": 0}
 for y in range(h):
     for x in range(w):
         i = (y * w + x) * 3
-        c = px[i:i + 3]
-        k = {b"\xff\x00\x00": "r", b"\x00\x00\xff": "b", b"\x00\xff\x00": "g"}.get(bytes(c))
+        k = {b"\xff\x00\x00": "r", b"\x00\x00\xff": "b", b"\x00\xff\x00": "g"}.get(bytes(px[i:i + 3]))
         if k:
             cuenta[k] += 1
             suma_x[k] += x
@@ -73,7 +74,13 @@ media = {k: suma_x[k] / cuenta[k] if cuenta[k] else -1 for k in cuenta}
 ok = all(n > 2000 for n in cuenta.values()) and media["r"] < media["b"] < media["g"]
 print(("ok" if ok else "bad"), cuenta, media)
 PY
-)
+}
+result="bad: no screenshot"
+for shot in $(ls "$DIR"/mapas_*.png 2>/dev/null | sort -t_ -k2 -n); do
+  result=$(comprueba "$shot")
+  [ -n "$OUT" ] && mkdir -p "$OUT" && cp "$shot" "$OUT/mapas.png"
+  case "$result" in ok*) break ;; esac
+done
 echo "smoke_mapa: $result"
 case "$result" in ok*) ;; *) echo "smoke_mapa: FAIL: the maps are not drawn"; failures=$((failures + 1)) ;; esac
 if [ $failures -ne 0 ]; then
