@@ -8,6 +8,7 @@
 #include "Dib_ig.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial_interfaz.h"
+#include "Thread_girar_charts_2.h"
 #include "Vector_comandas.h"
 #include "Vol_gps.h"
 
@@ -119,6 +120,12 @@ void TGestorSubcharts::Quita_Submapa(TMapa* submapa) {
   throw "GRAVE ERROR";
 }
 
+void TGestorSubcharts::Vacia() {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  for (Entrada& e : entradas_) delete e.submapa;
+  entradas_.clear();
+}
+
 int TGestorSubcharts::Num_Entradas() {
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   return int(entradas_.size());
@@ -132,6 +139,8 @@ TMapa::TMapa(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_MAPA, padre), Poligon
 }
 
 TMapa::~TMapa() {
+  Para_Hilo();
+  Quita_Receptor();
   Libera_Imagen();
   Guarda_Balizas_Mapa();
   Subcharts.reset();
@@ -144,6 +153,7 @@ TMapa::~TMapa() {
 }
 
 void TMapa::Limpia() {
+  Para_Hilo();
   Fichero.Cadena.Vacia();
   Fichero_Imagen.Cadena.Vacia();
   Fichero_Vectorial.Cadena.Vacia();
@@ -165,14 +175,20 @@ void TMapa::Limpia() {
 }
 
 void TMapa::Libera_Imagen_Girada() {
+  std::lock_guard<std::recursive_mutex> l(Cerrojo_Imagenes);
   if (Imagen_Girada != Imagen) delete Imagen_Girada;
   Imagen_Girada = nullptr;
 }
 
 void TMapa::Libera_Imagen() {
+  // A rotation on the thread reads the picture without the lock.
+  Para_Hilo_Si_Rota();
+  std::lock_guard<std::recursive_mutex> l(Cerrojo_Imagenes);
   Libera_Imagen_Girada();
   delete Imagen;
   Imagen = nullptr;
+  Alfa_Premezclado = false;
+  if (Subcharts) Subcharts->Vacia();
 }
 
 void TMapa::Guarda_Balizas_Mapa() {
@@ -189,6 +205,15 @@ TMapaVectorialInterfaz* TMapa::Crea_Vectorial() {
 
 bool TMapa::Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor) {
   Ultima_Carga.Pon_Ahora();
+  if ((flags & 3) == 2 && !(Hilo && Hilo->Es_Hilo_Actual())) {
+    // On the map's own thread; the sink hears when it is done.
+    Crea_Hilo();
+    Carga_En_Fondo = true;
+    falta_fichero = false;
+    Notifica_Evento(1, nullptr);
+    Hilo->Pide_Carga();
+    return true;
+  }
   if (Num_Submapas() > 0) {
     bool ok = true;
     TRectCoord r;
@@ -242,6 +267,10 @@ void TMapa::Carga_Ficheros_Asociados() {
 }
 
 int64_t TMapa::Memoria_Usada(bool incluye_no_cargadas) {
+  // The loading thread may be replacing the pictures; a map whose lock is
+  // held (the thread asks while the view draws) counts its estimate.
+  std::unique_lock<std::recursive_mutex> l(Cerrojo_Imagenes, std::try_to_lock);
+  if (!l.owns_lock()) return 772 + Memoria_Imagen();
   int64_t n = 772 + 143 * int64_t(Puntos.Num()) + 24 * int64_t(Poligono_Coords.Num_Puntos()) +
               20 * int64_t(Poligono_Pixel.size());
   if (Imagen) {
@@ -335,111 +364,3 @@ void TMapa::Lista_Ficheros(Vector<TStringNomFitx>& ficheros) {
     if (e) e->Lista_Ficheros(ficheros);
 }
 
-// ---------------------------------------------------------------------------
-TCjtoCharts::TCjtoCharts(TElementoGPS* padre) : TElementoGPS(TIPO_ELEM_CJTO_CHARTS, padre) {}
-
-TCjtoCharts::~TCjtoCharts() = default;
-
-TMapa* TCjtoCharts::Primer_Mapa() {
-  const int n = Mapas.Primer_Indice() + Mapas.Num_Elems() - 1;
-  return Mapas.Num_Elems() > 0 && Mapas.Existe(n) ? &Mapas.Elem(n) : nullptr;
-}
-
-double TCjtoCharts::Resolucion_Actual() {
-  TMapa* m = Primer_Mapa();
-  return m ? m->Pixeles_Metro() : 1.0;
-}
-
-double TCjtoCharts::Resolucion_Maxima() {
-  double r = 0;
-  for (TMapa* m : Mapas)
-    if (m && m->Pixeles_Metro() > r) r = m->Pixeles_Metro();
-  return r > 0 ? r : 1.0;
-}
-
-int64_t TCjtoCharts::Memoria() const {
-  int64_t n = 0;
-  for (TMapa* m : Mapas)
-    if (m) n += m->Memoria_Usada(false);
-  return n;
-}
-
-int TCjtoCharts::Busca_Fichero(const char* nombre) const {
-  for (int i = Mapas.Primer_Indice(); i < Mapas.Primer_Indice() + Mapas.Num_Elems(); ++i)
-    if (Mapas.Existe(i) && Mapas.Elem_Const(i).Fichero.Igual(nombre)) return i;
-  return -1;
-}
-
-bool TCjtoCharts::Anyade_Mapa(TMapa* mapa, DString& error) {
-  if (!mapa) {
-    error = "No map";
-    return false;
-  }
-  if (Mapas.Busca(mapa) >= 0) return true;
-  // A real map takes the place of the empty reference map.
-  const int p = Mapas.Primer_Indice();
-  if (!mapa->Esta_Vacio() && Mapas.Num_Elems() == 1 && Mapas.Existe(p) && Mapas.Elem(p).Esta_Vacio())
-    Mapas.Borra_Elem(p);
-  mapa->Asigna_Padre(this);
-  Mapas.Inserta(mapa);
-  return true;
-}
-
-bool TCjtoCharts::Quita_Mapa(TMapa* mapa) {
-  const int i = Mapas.Busca(mapa);
-  if (i < 0) return false;
-  Mapas.Borra_Elem(i);
-  return true;
-}
-
-void TCjtoCharts::Cierra_Todos() {
-  while (Mapas.Num_Elems() > 1) Mapas.Borra_Elem(Mapas.Primer_Indice());
-  if (Mapas.Num_Elems() == 1 && Mapas.Existe(Mapas.Primer_Indice())) {
-    TMapa& m = Mapas.Elem(Mapas.Primer_Indice());
-    m.Virtual = true;
-    m.Fichero.Asigna(Idioma_Mapas.Texto(143));
-    m.Fichero_Imagen.Cadena.Vacia();
-  }
-}
-
-void TCjtoCharts::Vacia() { Mapas.Vacia(); }
-
-void TCjtoCharts::Pinta_Mapas(IDC_Senderix&, bool, bool, bool, bool, TMonitorProc*) {}
-
-bool TCjtoCharts::Coords_a_Geocode(const TPuntoCoord&, DString& direccion) {
-  direccion.Vacia();
-  return false;
-}
-
-bool TCjtoCharts::Busca_Geocode(const char*, const char*, const char*, TPuntoCoord&) { return false; }
-
-bool TCjtoCharts::Anyade_Limites(TRectCoord& rect) {
-  bool hay = false;
-  for (TMapa* m : Mapas)
-    if (m && !m->Esta_Vacio() && m->Anyade_Limites(rect)) hay = true;
-  return hay;
-}
-
-void TCjtoCharts::Cambia_Datum(int de, int a) {
-  for (TMapa* m : Mapas)
-    if (m) m->Cambia_Datum(de, a);
-}
-
-bool TCjtoCharts::Contiene_Elemento(const TElementoGPS* elem) {
-  for (const TMapa* m : Mapas)
-    if (m && m == elem) return true;
-  return false;
-}
-
-bool TCjtoCharts::Retorna_Val_Campo_Global(int id, TValCampo& v, bool, bool) {
-  if (id != 824 && id != 838) return false;
-  const double mb = double(id == 824 ? Memoria() : 0) * 1e-6;
-  v.Pon_Valor(mb);
-  v.Texto.Formatea("%.1f MB", mb);
-  return true;
-}
-
-void TCjtoCharts::Lista_Hijos(VectorP<TElementoGPS>& lista) {
-  for (TMapa* m : Mapas)
-    if (m) lista.Inserta(m);
-}

@@ -14,8 +14,10 @@
 // The chart set keeps the maps of a document in load order (the last one is
 // the current map) and answers their extent, membership, resolution and memory.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "Proyeccion.h"
 #include "Punt_coords.h"
 #include "Rect_coord.h"
+#include "Rect_ig.h"
 #include "Temps.h"
 #include "Vectores.h"
 #include "Vectorq.h"
@@ -38,6 +41,19 @@ class TVectorComandas;
 class TMapaVectorialInterfaz;
 class TFicheroQOR;
 class TMapa;
+class TThreadGirarChart;
+class TRegionIG;
+struct TParamsSubTDib;
+class TVectorComandas;
+
+// Where a map reports loading and drawing (the viewer's drawing interface):
+// 1 loading started, 2 failure (dato: the text), 3 done, 4 drawing step
+// (dato: a float). Always called on the main thread.
+class TEventosMapa {
+ public:
+  virtual ~TEventosMapa() = default;
+  virtual void Evento_Mapa(TMapa* mapa, int codigo, const void* dato) = 0;
+};
 
 // One calibration point.
 class TPuntoUnion {
@@ -90,6 +106,8 @@ class TGestorSubcharts {
   // Deletes the thread's sub-chart; throws "GRAVE ERROR" when it is not this one.
   void Quita_Submapa(TMapa* submapa);
   int Num_Entradas();
+  // Deletes every thread's sub-chart (the picture they copy is gone).
+  void Vacia();
 
  private:
   struct Entrada {
@@ -165,12 +183,27 @@ class TMapa : public TElementoGPS {
   // Kept out of the moving map's automatic choice (kept in the map index's record).
   bool Excluido_Moving_Map = false;
 
+  // ---- painting, rotation and sub-charts (Charts_pintura.cpp)
+  TEventosMapa* Eventos = nullptr;   // not owned
+  double Seno_Giro = 0.0, Coseno_Giro = 1.0;
+  double Dx_Giro = 0.0, Dy_Giro = 0.0;  // the rotated picture's shift
+  TRectIG Rect_Subchart{0, 0, 0, 0};    // picture pixels the sub-chart copies
+  bool Refresca_Subchart = false;
+  // The two completeness fractions of the last large-picture read.
+  double Completado_1 = 1.0, Completado_2 = -1.0;
+  TThreadGirarChart* Hilo = nullptr;  // owned
+  bool Carga_En_Fondo = false;        // an asynchronous load was asked for
+  double Angulo_Giro_Vista = 0.0;     // the angle a heading-up view will ask for
+  // Guards the pictures and the rotation state: the loading thread replaces
+  // them while the view draws.
+  std::recursive_mutex Cerrojo_Imagenes;
+
   // ---- model (Charts.cpp)
   int Num_Submapas() const { return Submapas ? Submapas->Mapas.Num_Elems() : 0; }
   void Limpia();
   void Libera_Imagen_Girada();
   void Libera_Imagen();
-  // flags 2 asynchronous (synchronous here until the loading thread exists),
+  // flags & 3 == 2: on the map's loading thread (the sink hears when done),
   // bit 4 loaded for display.
   virtual bool Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor);
   virtual int Gancho_1() { return 0; }
@@ -182,6 +215,57 @@ class TMapa : public TElementoGPS {
   bool Tiene_Vectorial() const { return Mapa_Vectorial != nullptr; }
   void Guarda_Balizas_Mapa();
   TMapaVectorialInterfaz* Crea_Vectorial();
+
+  // ---- painting (Charts_pintura.cpp)
+  void Pinta(IDC_Senderix& dc, int flags, int indice) override { Pinta_Con_Params(dc, flags, indice, nullptr); }
+  void Pinta_Con_Params(IDC_Senderix& dc, int flags, int indice, TParamsSubTDib* params);
+  void Pinta_Borde(IDC_Senderix& dc, int flags);
+  // kind: 0 plain (no sub-chart, no foreground rotation of a large picture),
+  // 1 and 2 as the view draws.
+  bool Pinta_Mapa(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                  TParamsSubTDib* params, int tipo);
+  bool Pinta_Imagen(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                    TParamsSubTDib* params, int tipo);
+  bool Rectangulos_Dibujo(IDC_Senderix& dc, TRectIG& origen, TRectIG& destino);
+  bool Esquinas_Pantalla(IDC_Senderix& dc, vector2D esquinas[4], int margen);
+  bool Pixel_a_Dispositivo(IDC_Senderix& dc, const vector2D& pixel, vector2D& d) const;
+  bool Dispositivo_a_Pixel(IDC_Senderix& dc, const vector2D& d, vector2D& pixel) const;
+  bool Dispositivo_a_Pixel_4(IDC_Senderix& dc, const vector2D d[4], vector2D pixel[4]) const;
+  double Angulo_Vista(IDC_Senderix& dc) const;
+  void Fin_Dibujo(float valor);
+  bool Visible_A_Escala(double escala) const;
+  // Hands an event to the sink on the main thread (posted from any other).
+  void Notifica_Evento(int codigo, const DString* texto, float valor = 0.0f);
+
+  // ---- rotation and the loading thread
+  void Geometria_Rotacion();
+  vector2D Rota_Punto(const vector2D& p) const;
+  void Rota_Puntos(vector2D p[4]) const;
+  vector2D Desrota_Punto(const vector2D& p) const;
+  void Esquinas_Rotadas(vector2D& a, vector2D& b) const;
+  bool Prepara_Rotacion(double angulo, bool asincrono, bool permite_grande);
+  void Rota_Imagen(double angulo, TMonitorProc* monitor);
+  void Crea_Hilo();
+  void Para_Hilo();
+  void Para_Hilo_Si_Rota();
+  void Notifica_Hilo(bool ok, const char* texto);
+  // The picture is served by a viewer or holds more than 8,000,000 bytes.
+  bool Es_Mapa_Grande();
+  static bool Es_Imagen_Grande_Mapa(const TDibIG* imagen);
+
+  // ---- sub-maps and sub-charts
+  bool Crea_Submapa(TMapa& nuevo, TDibIG* destino, const TPuntoCoordProy& a, const TPuntoCoordProy& b,
+                    TMonitorProc* monitor, DString& error);
+  bool Pinta_Subchart(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                      TParamsSubTDib* params);
+  bool Subchart_Valido(IDC_Senderix& dc);
+  bool Region_Pantalla(IDC_Senderix& dc, bool usa_borde, TRegionIG& region, int margen);
+
+  // ---- transparency
+  bool Aplica_Transparencia(DString& error);
+  // profundidad: the colour depth of the target device (32 for the images
+  // the drawing context paints on).
+  double Modo_Transparencia(int profundidad, bool& pasada_transparente, bool& vectorial, bool& alfa) const;
 
   // ---- calibration and transforms (Charts_calibracion.cpp)
   bool Calcula_Puntos_Proyectados(DString& error);
@@ -281,6 +365,34 @@ class TMapa : public TElementoGPS {
   void Lista_Ficheros(Vector<TStringNomFitx>& ficheros) override;
   bool Proyeccion(TProyeccion& proyeccion) override;
 
+  // ---- the data tree, fields, drops and menu (Charts_elemento.cpp)
+  void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
+  int Num_Hijos() override;
+  bool Se_Puede_Grabar() override;
+  bool Es_Formato_Exportacion(const char*) override { return false; }
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Es_Campo_Editable(int id) override;
+  bool Asigna_Val_Campo(int id, const TValCampo& valor) override;
+  bool Mueve_Hijo(TElementoGPS* hijo, int posiciones) override;
+  bool Tiene_Casilla_Visible() override { return true; }
+  bool Contiene_Elemento(const TElementoGPS* elem) override;
+  void Marca_Modificado() override;
+  bool Acepta_Elemento(TElementoGPS* elem, bool soltando) override;
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
+  bool Quita_Elemento(TElementoGPS* elem) override;
+  bool Carga_Nivel(int nivel) override;
+  // flags 1 short, 2 the second flag.
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  // 0 local, 2 remote, 3 over "http://"; a viewer's own kind.
+  int Tipo_Origen();
+  // For scripts: a projection text for the vector map.
+  bool Reproyecta(const char* texto);
+  bool Geocodifica(const TPuntoCoord& c, DString& texto);
+  int Busca_Geocodigo(const char* peticion);
+  TMapa* Busca_Submapa(const TMapa* mapa);
+  TBalizas* Crea_Balizas_Mapa();
+  TVolGPS* Crea_Track_Mapa();
+
  private:
   bool Calcula_Puntos_Datum(int datum_trabajo, DString& error);
   bool Abre_Por_Extension(const char* nombre, DString& error, TMonitorProc* monitor);
@@ -294,7 +406,34 @@ class TMapa : public TElementoGPS {
   // The datum index the working coordinates are in (the configured one when
   // they were computed).
   int datum_trabajo_ = 0;
+
+ public:
+  // The posted message that carries a map's events to the main thread.
+  static constexpr uint32_t Mensaje_Evento = 0x4561;
+  // Whether the picture was blended with black by its alpha (then it is
+  // drawn as premultiplied alpha).
+  bool Alfa_Premezclado = false;
+
+ private:
+  class TReceptor;
+  struct TBorraReceptor {
+    void operator()(TReceptor* r) const;
+  };
+  int32_t Handle_Eventos();
+  void Quita_Receptor();
+  bool Pinta_Premezclada(IDC_Senderix& dc, const TRectIG& destino, const TRectIG& origen, const TDibIG& fuente);
+  std::mutex cerrojo_receptor_;
+  std::unique_ptr<TReceptor, TBorraReceptor> receptor_;
+  int32_t handle_eventos_ = 0;
+  bool rotacion_pedida_ = false;
+  std::optional<double> angulo_rechazado_;
+  int64_t limite_rechazo_ = 0;
 };
+
+// The colour depth of the screen the maps are drawn for: 32 for the images
+// the drawing context paints on; tests set others.
+int Profundidad_Color_Pantalla();
+void Pon_Profundidad_Color_Pantalla(int bits);
 
 // The configured datum's index (0 without settings).
 int Datum_Configurado_Mapas();
@@ -305,50 +444,137 @@ int Datum_Configurado_Mapas();
 using TLectorCalibracionPlugIn = bool (*)(const char* fichero, DString& texto_imp, DString& error);
 void Pon_Lector_Calibracion_PlugIn(TLectorCalibracionPlugIn lector);
 
+// What the chart set asks of the document's DEM set when reliefs are shown
+// as maps ([Mapa] Dems_as_Maps): the relief subsystem implements it.
+class TRelievesComoMapas {
+ public:
+  virtual ~TRelievesComoMapas() = default;
+  // The DEMs that come from maps: emptied, then the relief sub-maps of the
+  // display order handed over one by one, then the combined list rebuilt.
+  virtual void Vacia_Dems_De_Mapas() = 0;
+  virtual void Anyade_Dem_De_Mapa(TMapa* relieve) = 0;
+  virtual void Rehace_Lista_Combinada() = 0;
+  // The set's own reliefs (not those from maps), in order.
+  virtual void Relieves_Propios(std::vector<TMapa*>& lista) = 0;
+  // Reliefs of the set that have their DEM, for the loading progress.
+  virtual void Relieves_Con_Dem(std::vector<TMapa*>& lista) = 0;
+};
+
+// The maps open in a document: in adding order (the last is the current map)
+// and in display order (the first is drawn on top; finer maps first). It
+// keeps within [Mapa] Num_Max_Mapas and the memory budget by closing the
+// oldest maps, answers questions about the maps as a whole, and draws them
+// in one pass (Charts_cjto_pintura.cpp).
 class TCjtoCharts : public TElementoGPS {
  public:
   explicit TCjtoCharts(TElementoGPS* padre);
   ~TCjtoCharts() override;
 
   int Num_Mapas() const { return Mapas.Num_Elems(); }
+  int Num_Elems() const { return Mapas.Num_Elems(); }
   TMapa& Mapa(int i) { return Mapas.Elem(i); }
   bool Hay_Mapas() const { return Mapas.Num_Elems() > 0; }
-  // The current map (the last of the load order), or null.
+  // The current map (the last of the adding order), or null.
   TMapa* Primer_Mapa();
+  TMapa* Mapa_Actual() { return Primer_Mapa(); }
+  // The first of the display order, or null.
+  TMapa* Mapa_Superior();
   // Pixels per metre of the current map; 1 with no map.
   double Resolucion_Actual();
   // The finest resolution of the loaded maps; 1 with no map.
   double Resolucion_Maxima();
   // Bytes held by every map.
   int64_t Memoria() const;
+  int64_t Memoria_Usada() const { return Memoria(); }
   // The first map whose file name is this one ignoring case, -1 when none.
   int Busca_Fichero(const char* nombre) const;
+  TMapa* Busca_Mapa(const char* nombre);
 
-  // Takes the map (owned from now on); it replaces an empty reference map.
-  bool Anyade_Mapa(TMapa* mapa, DString& error);
-  // Removes (and deletes) the map; false when it is not in the set.
+  // Takes an opened map (owned from now on) within the limits and loads its
+  // picture: flags & 3 = 1 now, 2 on the map's thread, 0 or 3 not at all.
+  bool Anyade_Mapa(TMapa* mapa, int flags, DString& error, bool& falta_fichero, TMonitorProc* monitor);
+  bool Anyade_Mapa(TMapa* mapa, DString& error) {
+    bool falta = false;
+    return Anyade_Mapa(mapa, 0, error, falta, nullptr);
+  }
+  bool Hace_Sitio(int64_t bytes);
+  // Closes the map after the save question; false when refused.
+  bool Cierra_Mapa(TMapa* mapa);
+  int Cierra_Mapas_Fichero(const char* nombre);
+  void Deja_Mapa_Vacio();
+  void Pasa_A_Actual(TMapa* mapa);
+  // Removes (and deletes) the map without asking; false when it is not in the set.
   bool Quita_Mapa(TMapa* mapa);
   // Every map goes; the last one becomes an empty reference map named by
   // the language text of the virtual map.
   void Cierra_Todos();
 
-  // Paints the maps (no map picture is drawn yet).
-  void Pinta_Mapas(IDC_Senderix& dc, bool rellena_vacios, bool mejor_calidad, bool halftone, bool flag,
-                   TMonitorProc* monitor);
-  // The address of a coordinate; no geocoder is built yet.
+  // Display order.
+  int Poner_Delante(TMapa* mapa);
+  void Enviar_Atras(TMapa* mapa);
+  void Rota_Orden();
+  void Solo_Transparente(TMapa* mapa);
+  void Quita_Transparencias();
+  void Marca_Actual();
+  void Actualiza_Orden_Dems();
+
+  // Whole-set questions.
+  bool Sin_Mapa_Util();
+  bool Hay_Mapa_Vectorial();
+  int Num_Mapas_Vectoriales();
+  bool Hay_Imagen_Cargada();
+  TMapa* Mapa_En_Punto(const TPuntoCoord& c, const TProyeccion* proyeccion);
+  uint32_t Color_En_Punto(const TPuntoCoord& c);
+  bool Limites_Proyeccion(TRectangulo2D& rect, const TProyeccion& proyeccion);
+  void Texto_Mapa_Actual(DString& texto);
+
+  // ---- drawing (Charts_cjto_pintura.cpp)
+  void Mapas_A_Pintar(VectorP<TMapa>& lista, double escala);
+  int Sitios_Mapas();
+  void Pinta_Mapas(IDC_Senderix& dc, bool rellena, bool asincrono, TMonitorProc* monitor, bool pasada_transparente,
+                   bool halftone, bool mantiene_params, int tipo, TParamsSubTDib* params);
+  // The viewer's call: the moving map not running, half-tone, keep flag.
+  void Pinta_Mapas(IDC_Senderix& dc, bool rellena, bool mejor_calidad, bool halftone, bool flag,
+                   TMonitorProc* monitor) {
+    Pinta_Mapas(dc, rellena, mejor_calidad, monitor, true, halftone, flag, 2, nullptr);
+  }
+  bool Progreso_Carga(double& porcentaje, DString& texto, double& porcentaje_2, bool& recargable,
+                      IDC_Senderix* vista);
+  bool Gira_Mapas(double angulo, double& aplicado, bool& ocupado, double& progreso, IDC_Senderix& vista);
+  void Prepara_Giro(double angulo, IDC_Senderix& vista);
+  bool Imagenes_Grises();
+  bool Paleta_Comun(int& bits, int& num, uint32_t paleta[256]);
+  void Carga_Mapa_Globo();
+
+  // The address of a coordinate and the reverse, through the maps.
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion);
   bool Busca_Geocode(const char* region, const char* calle, const char* numero, TPuntoCoord& c);
 
+  // ---- element operations
   bool Anyade_Limites(TRectCoord& rect) override;
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   bool Contiene_Elemento(const TElementoGPS* elem) override;
-  // Fields 824 and 838: the memory of the map caches, in megabytes.
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
-  int Num_Hijos() override { return Num_Mapas(); }
+  int Num_Hijos() override { return Num_Mapas() > 0 ? 1 : 0; }
   void Nombre(DString& texto) override { texto = "Charts"; }
   void Vacia() override;
+  void Icono(int& indice, DString& fichero) override;
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Es_Campo_Editable(int id) override { return id == 829 || id == 832; }
+  bool Mueve_Hijo(TElementoGPS* hijo, int posiciones) override;
+  int Comandas_Portapapeles() override { return 4; }
+  bool Crea_Menu_Contextual(TVectorComandas& comandas, int flags) override;
+  void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
 
-  VectorP<TMapa> Mapas{10, 10, true};
-  TRelieves* Relieves = nullptr;  // the document's relief set, not owned
+  VectorP<TMapa> Mapas{5, 5, true};
+  VectorP<TMapa> Orden{5, 5, false};
+  TRelieves* Relieves = nullptr;                   // the document's relief set, not owned
+  TRelievesComoMapas* Relieves_Mapas = nullptr;    // its side for Dems_as_Maps, not owned
+  std::unique_ptr<TMapa> Mapa_Globo;
+  // Given to every map added that has no sink of its own (the viewer).
+  TEventosMapa* Eventos_Mapas = nullptr;
+  // The document's save question before a modified map closes (true: go
+  // on). Without it a modified map is not closed.
+  std::function<bool(TElementoGPS*)> Pregunta_Guardar;
 };

@@ -227,10 +227,17 @@ bool TMapa::Abre_Imagen(int flags, DString& error, bool fondo, bool& falta_fiche
     error = "Undefined error opening the image file";
     return false;
   }
-  if (Color_Transparente != -1) dib->Pon_Color_Transparente(TColorIG(uint32_t(Color_Transparente)), Tolerancia_Transparente);
-  Imagen = dib;
-  Imagen_Girada = dib;
-  Tras_Cargar_Imagen();
+  {
+    std::lock_guard<std::recursive_mutex> l(Cerrojo_Imagenes);
+    Imagen = dib;
+    Imagen_Girada = dib;
+    Angulo_Giro = 0;
+    Geometria_Rotacion();
+    Tras_Cargar_Imagen();
+    // A transparent colour that cannot be applied leaves the picture as it is.
+    DString e;
+    Aplica_Transparencia(e);
+  }
   return true;
 }
 

@@ -15,6 +15,8 @@ class TMonitorProc;
 class TPolilineaCoords;
 class TProyeccion;
 class TFicheroQOR;
+class IDC_Senderix;
+struct TParamsSubTDib;
 
 class TMapaVectorialInterfaz : public TElementoGPS {
  public:
@@ -39,6 +41,18 @@ class TMapaVectorialInterfaz : public TElementoGPS {
   virtual void Prepara_Grabar(TMonitorProc* monitor) {}
   virtual bool Contiene_Coord(const TPuntoCoord& c) { return false; }
   virtual bool Acepta_Cualquier_Datum() const { return false; }
+  // Takes the map's projection (after the user or a script changed it).
+  virtual void Pon_Proyeccion(const TProyeccion& proyeccion) {}
+  // The place name at a coordinate; false when it has none.
+  virtual bool Geocodifica(const TPuntoCoord& c, DString& texto) { return false; }
+  // A place-name search; 0 when nothing is found.
+  virtual int Busca_Geocodigo(const char* peticion) { return 0; }
+  // Draws the map's vector data into the view (the map's own drawing passes
+  // its arguments on); true when something was drawn.
+  virtual bool Pinta_Vectorial(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
+                               TParamsSubTDib* params, int tipo) {
+    return false;
+  }
   // The "<Layers>" section: read from the line after the tag up to
   // "</Layers>", and written whole.
   virtual bool Lee_Capas(TFicheroQOR& f, DString& error) = 0;

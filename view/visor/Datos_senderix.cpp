@@ -27,6 +27,16 @@ TDatos_Senderix::TDatos_Senderix(TElementoGPS* padre)
       Fotos(std::make_unique<TCjtoFotos>(nullptr)),
       Indice_Mapas(std::make_unique<TIndiceMapas>()) {
   Charts.Relieves = &Relieves;
+  Charts.Eventos_Mapas = this;
+  Charts.Pregunta_Guardar = [this](TElementoGPS* e) { return Pregunta_Guardar_Si_Modificado(e, true); };
+}
+
+void TDatos_Senderix::Evento_Mapa(TMapa*, int codigo, const void* dato) {
+  if (codigo == 2 && dato) {
+    const auto* texto = static_cast<const DString*>(dato);
+    if (!texto->Es_Vacia()) Mensaje(texto->Texto(), Idioma_DorodEDE.Texto(1), 16);
+  }
+  if (codigo == 3 || codigo == 4) Pide_Repintado(&Repintado_Normal);
 }
 
 // The members go in reverse order: map index, photos, fleet, reliefs,

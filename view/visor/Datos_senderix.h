@@ -34,7 +34,7 @@ class TVectorComandas;
 // distances), found without measuring most of a long list; -1 when none.
 int Baliza_Mas_Cercana_Lista(const TBalizas& lista, const TPuntoCoord& c);
 
-class TDatos_Senderix {
+class TDatos_Senderix : public TEventosMapa {
  public:
   // Pick tolerance of the hit tests, pixels.
   static constexpr int Tolerancia_Defecto = 10;
@@ -46,7 +46,7 @@ class TDatos_Senderix {
 
   // padre: the viewer's element part, parent of the chart set.
   explicit TDatos_Senderix(TElementoGPS* padre);
-  virtual ~TDatos_Senderix();
+  ~TDatos_Senderix() override;
   TDatos_Senderix(const TDatos_Senderix&) = delete;
   TDatos_Senderix& operator=(const TDatos_Senderix&) = delete;
 
@@ -57,6 +57,9 @@ class TDatos_Senderix {
   virtual int Mensaje(const char* texto, const char* titulo, unsigned flags);
   // Fits the view to all data.
   virtual void Zoom_Todo(bool forzar, TElementoGPS* elemento) = 0;
+  // A map's loading or drawing step: a loaded picture or a finished step is
+  // drawn, a failed load shown.
+  void Evento_Mapa(TMapa* mapa, int codigo, const void* dato) override;
   // An asynchronous repaint request of the map view.
   virtual void Pide_Repintado(const TOpcionesRepintado* opciones) = 0;
   virtual void Repinta(const TOpcionesRepintado* opciones) = 0;
