@@ -119,6 +119,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(horizontal);
   statusBar()->setObjectName("StatusBarGPS");
 
+  Instala_Comandas();
   FormCreate();
   Instala_Dialogos_Elementos(this);
 }
@@ -368,46 +369,19 @@ bool TAForm_DorodEDE::Abre_Fichero(const char* fichero, bool muestra) {
   return true;
 }
 
+int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra) {
+  if (punto) {
+    visor_->Ultima_Posicion = TPointIG{punto->x(), punto->y()};
+    visor_->Posicion_Menu = visor_->Ultima_Posicion;
+  }
+  return Abre_Ficheros(ficheros, muestra);
+}
+
 int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra) {
   int n = 0;
   for (const std::string& f : ficheros)
     if (Abre_Fichero(f.c_str(), muestra)) ++n;
   return n;
-}
-
-// ---------------------------------------------------------------------------------------
-// Messages
-
-void TAForm_DorodEDE::Receive(plat::Message& m) {
-  switch (m.number) {
-    case WM_CONTINUA_INICIO:
-      Continua_Inicio();
-      break;
-    case WM_CERRAR_SPLASH:
-      Cierra_Splash();
-      break;
-    case WM_AVISO_PROGRAMA:
-      if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>())
-        Traza(("Warning " + std::to_string(m.wparam) + ": " + t->value).c_str());
-      break;
-    case WM_PETICION_API:
-      // Code 6: file names, each followed by ";" (a second copy's hand-off).
-      if (m.wparam == 6) {
-        if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>()) {
-          const std::string& lista = t->value;
-          for (size_t a = 0, b; a < lista.size(); a = b + 1) {
-            b = lista.find(';', a);
-            if (b == std::string::npos) b = lista.size();
-            if (b > a) Abre_Fichero(lista.substr(a, b - a).c_str(), true);
-          }
-          raise();
-          activateWindow();
-        }
-      }
-      break;
-    default:
-      break;  // the viewer's notices 0x4533 and 0x4534 need nothing more yet
-  }
 }
 
 // ---------------------------------------------------------------------------------------

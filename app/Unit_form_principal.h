@@ -14,9 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "Ejecutor_comandas.h"
 #include "Plat_messages.h"
 
+class QDragEnterEvent;
+class QDropEvent;
+class QPoint;
 class TDatos_DorodEDEwin;
+class TElementoGPS;
+class TFrame_Warnings;
 class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
@@ -30,7 +36,21 @@ enum : uint32_t {
   WM_CONTINUA_INICIO = 0x4553,
   WM_AVISO_PROGRAMA = 0x4722,
   WM_CERRAR_SPLASH = 0x4725,
+  WM_COMANDA = 0x4542,
+  WM_MENSAJE_ERROR = 0x4550,
+  WM_AVISO_INMEDIATO = 0x4723,
+  WM_ABRIR_FICHERO = 0x4724,
+  WM_CIERRA_MINIATURA = 0x4544,
+  WM_CIERRA_LUPA = 0x4546,
+  WM_CIERRA_3D = 0x4547,
+  WM_VISTA_CADUCADA = 0x5560,
+  WM_COLORES_VENTANA = 0x5567,
 };
+// The high word of 0x4542's first parameter from a context-menu entry that
+// acts at the map position under the pointer.
+inline constexpr uint32_t Marca_Comanda_Cursor = 0x7FFE;
+// The answer to a refused suspend query.
+inline constexpr int BROADCAST_QUERY_DENY = 0x424D5144;
 
 class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
  public:
@@ -94,6 +114,55 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Several; the number opened.
   int Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra = true);
 
+  // Several at a point of the map frame (a drop): the pointer position is
+  // the point, so that what places itself at the pointer does so there.
+  int Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra);
+
+  // ---- commands (Unit_form_principal_comandas.cpp)
+  // Runs a command by id: the main window's handler, or the viewer.
+  TElementoGPS* Ejecutar_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  TEjecutorComandas& Ejecutor() { return ejecutor_; }
+  // Posts the command as a menu entry does, the text copied into the message.
+  void Envia_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  // Refreshes every button and menu entry from the command states; the
+  // menus and toolbars hang their refresh here.
+  void Actu_Checks_Global();
+  int Refrescos_Estado() const { return refrescos_estado_; }
+  std::function<void()> OnActuChecks;
+  // Ends the map action: the edit sub-mode goes (unless it is 4, map
+  // editing) and the map frame returns to its normal mode.
+  void Cancela_Accion_Mapa();
+  void Cancela_Edicion();
+  // The open and save commands.
+  void Abre_Tracks();
+  void Abre_Mapas();
+  void Abre_Waypoints();
+  void Abre_Ruta();
+  void Abre_Relieves();
+  void Abre_Workspace();
+  void Guarda_Workspace();
+  void Guarda_Elemento();
+  void Guarda_Waypoints(bool como);
+  void Guarda_Track();
+  void Cierra_Objetos();
+  // Entry n (1-10) of the recent list the text's first letter names (when
+  // at least two characters long), else of the general list.
+  void Abre_Reciente(int n, const char* texto);
+  void Conmuta_Vision_Nocturna();
+
+  // ---- messages (Unit_form_principal_mensajes.cpp)
+  // A port-interface request (0x4522): its code, its text and its number.
+  void Peticion_API(uint64_t codigo, const std::string* texto, int64_t numero);
+  // A warning for the warnings frame (0x4722) or shown at once (0x4723).
+  void Aviso_Programa(int codigo, const std::string& texto, bool inmediato);
+  TFrame_Warnings* Frame_Warnings() const { return frame_warnings_; }
+  // A power event (the suspend query 0, suspend 4, critical resume 6,
+  // resume 7); the answer 1, or BROADCAST_QUERY_DENY to refuse a suspend.
+  int Evento_Energia(int evento);
+  // Whether the live links let the machine suspend (the fleet answers once
+  // it runs live links).
+  std::function<bool()> Permite_Suspender;
+
   // ---- closing
   // The close question and its refusals; true when the window may close.
   bool FormCloseQuery();
@@ -115,6 +184,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void Pasos_FormCreate();
@@ -130,6 +201,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TInternetThreadAsk> peticion_version_;
   TForm_Splash* splash_ = nullptr;
   std::vector<std::string> argumentos_;
+  void Instala_Comandas();
+  void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
+
+  TEjecutorComandas ejecutor_;
+  int refrescos_estado_ = 0;
+  TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   bool cerrado_ = false;    // FormClose has run
   bool forzado_ = false;    // closing without questions
 };
