@@ -213,6 +213,8 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
+  frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
+  frame_2d_->OnActualizaComandos = [this] { Actu_Checks_Global(); };
   frame_2d_->Asigna_Visor(visor_.get());
 
   Pon_Receptor_Avisos(Recibe_Aviso);

@@ -19,6 +19,8 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QMenu;
+class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
 class TElementoGPS;
@@ -149,6 +151,10 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // at least two characters long), else of the general list.
   void Abre_Reciente(int n, const char* texto);
   void Conmuta_Vision_Nocturna();
+  // The map frame's context menu, from the viewer's command set; its
+  // entries post 0x4542 with the pointer flag.
+  void Menu_Contextual_Mapa();
+  void Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas);
 
   // ---- messages (Unit_form_principal_mensajes.cpp)
   // A port-interface request (0x4522): its code, its text and its number.

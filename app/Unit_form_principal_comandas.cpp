@@ -3,12 +3,14 @@
 // the command message, the state refresh, and the handlers that open and save
 // the basic data through the program's file dialog and element file layer.
 #include <QApplication>
+#include <QMenu>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Baliza.h"
+#include "Comandas.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
@@ -17,6 +19,7 @@
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Registra.h"
+#include "Vector_comandas.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 
@@ -30,6 +33,42 @@ std::string Sin_Ampersand(const char* texto) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The map's context menu
+
+void TAForm_DorodEDE::Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas) {
+  for (int i = 0; i < comandas.Num_Elems(); ++i) {
+    if (!comandas.Existe(i)) continue;
+    const TItemComanda& item = comandas.Elem_Const(i);
+    const DString texto = item.Texto([](int id, DString& t) { Texto_Comanda(id, t); });
+    if (item.Id == kComanda_Separador) {
+      menu->addSeparator();
+    } else if (item.Submenu) {
+      Llena_Menu_Comandas(menu->addMenu(QString::fromUtf8(texto.Texto())), *item.Submenu);
+    } else {
+      const int id = item.Id;
+      const std::string parametro = item.Parametro.Texto();
+      QAction* a = menu->addAction(QString::fromUtf8(texto.Texto()), this, [this, id, parametro] {
+        Envia_Comanda(id, parametro.empty() ? nullptr : parametro.c_str(), true);
+      });
+      a->setData(id);
+      if (item.Defecto) {
+        QFont f = a->font();
+        f.setBold(true);
+        a->setFont(f);
+      }
+    }
+  }
+}
+
+void TAForm_DorodEDE::Menu_Contextual_Mapa() {
+  if (!frame_2d_) return;
+  TVectorComandas comandas;
+  visor_->Crea_Menu_Moviles(comandas, false, false, nullptr);
+  frame_2d_->PopupMenuNew->clear();
+  if (comandas.Num_Elems() > 0) Llena_Menu_Comandas(frame_2d_->PopupMenuNew, comandas);
+}
 
 // ---------------------------------------------------------------------------------------
 // The executor

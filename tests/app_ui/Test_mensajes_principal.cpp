@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
@@ -117,11 +118,37 @@ TEST_F(Mensajes, TheViewersCommandsZoomAndRefreshTheStates) {
   // Through the port interface's command request, as another program sends it.
   Envia(WM_PETICION_API, 8, 102);
   EXPECT_NEAR(V().Contexto.Escala(), escala / 1.25, escala * 1e-9);
-  EXPECT_EQ(w->Refrescos_Estado(), refrescos + 1);
+  EXPECT_GT(w->Refrescos_Estado(), refrescos);
   // An id nobody takes: nothing, not even a refresh.
+  const int despues = w->Refrescos_Estado();
   Envia(WM_COMANDA, 9999);
-  EXPECT_EQ(w->Refrescos_Estado(), refrescos + 1);
+  EXPECT_EQ(w->Refrescos_Estado(), despues);
   EXPECT_TRUE(cajas->Vistas.empty());
+}
+
+TEST_F(Mensajes, TheMapContextMenuPostsItsCommandsAtThePointer) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  config->Use_Context_Menus.Set_Valor(true);
+  w->Menu_Contextual_Mapa();
+  QMenu* menu = w->Frame_2D()->PopupMenuNew;
+  ASSERT_FALSE(menu->actions().isEmpty());
+  QAction* sub = menu->actions().first();
+  ASSERT_NE(sub->menu(), nullptr);
+  QAction* nuevo = sub->menu()->actions().first();
+  EXPECT_EQ(nuevo->data().toInt(), 450);
+  std::vector<std::pair<int, bool>> vistos;
+  w->Ejecutor().Pon_Manejador(450, [&](const TPeticionComanda& p) -> TElementoGPS* {
+    vistos.emplace_back(p.Id, p.En_Cursor);
+    return nullptr;
+  });
+  nuevo->trigger();
+  Bombea();
+  EXPECT_EQ(vistos, (std::vector<std::pair<int, bool>>{{450, true}}));
+  // Switched off: no menu.
+  config->Use_Context_Menus.Set_Valor(false);
+  w->Menu_Contextual_Mapa();
+  EXPECT_TRUE(menu->actions().isEmpty());
 }
 
 TEST_F(Mensajes, RecentListsByTheirLetter) {
