@@ -20,6 +20,7 @@
 #include "Command_line_init.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Energia_logind.h"
 #include "Idioma_gps.h"
 #include "Instala_dialogos.h"
 #include "Internet_thread_ask.h"
@@ -245,6 +246,11 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   Arranque_Carpetas();
   Pon_Traza(29);
   setAcceptDrops(true);
+  auto* energia = new TEnergiaLogind([this](int evento) { return Evento_Energia(evento); }, this);
+  if (energia->Enlazado())
+    energia_ = energia;
+  else
+    delete energia;
 }
 
 // ---------------------------------------------------------------------------------------

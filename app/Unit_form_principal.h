@@ -24,6 +24,7 @@ class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
 class TElementoGPS;
+class TEnergiaLogind;
 class TFrame_Warnings;
 class TForm_MessageBox_Check;
 class TForm_Splash;
@@ -168,6 +169,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Whether the live links let the machine suspend (the fleet answers once
   // it runs live links).
   std::function<bool()> Permite_Suspender;
+  // The logind binding; null when the program runs without a system bus.
+  TEnergiaLogind* Energia() const { return energia_; }
 
   // ---- closing
   // The close question and its refusals; true when the window may close.
@@ -213,6 +216,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TEjecutorComandas ejecutor_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool cerrado_ = false;    // FormClose has run
   bool forzado_ = false;    // closing without questions
 };

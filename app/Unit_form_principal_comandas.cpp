@@ -15,6 +15,7 @@
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Elemento_io.h"
+#include "Energia_logind.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
@@ -183,6 +184,8 @@ void TAForm_DorodEDE::Envia_Comanda(int id, const char* texto, bool en_cursor) {
 
 void TAForm_DorodEDE::Actu_Checks_Global() {
   ++refrescos_estado_;
+  // A suspend is refused by holding logind's inhibitor while it may not happen.
+  if (energia_) energia_->Inhibe(Permite_Suspender && !Permite_Suspender());
   if (OnActuChecks) OnActuChecks();
 }
 

@@ -18,6 +18,7 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Energia_logind.h"
 #include "Plat_audio.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
@@ -273,6 +274,17 @@ TEST_F(Mensajes, PowerEvents) {
   w->Permite_Suspender = [] { return false; };
   EXPECT_EQ(w->Evento_Energia(0), BROADCAST_QUERY_DENY);
   for (int e : {4, 6, 7, 9}) EXPECT_EQ(w->Evento_Energia(e), 1);
+
+  // logind's PrepareForSleep(bool) reaches the slot bound by its name.
+  std::vector<int> eventos;
+  TEnergiaLogind logind([&](int e) {
+    eventos.push_back(e);
+    return 1;
+  });
+  ASSERT_TRUE(QMetaObject::invokeMethod(&logind, "Preparando_Suspension", Q_ARG(bool, true)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(&logind, "Preparando_Suspension", Q_ARG(bool, false)));
+  EXPECT_EQ(eventos, (std::vector<int>{4, 7}));
+  EXPECT_FALSE(logind.Inhibiendo());
 }
 
 TEST_F(Mensajes, DroppedFilesOpenInDropOrder) {
