@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSplitter>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -210,6 +211,12 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   frame_2d_ = new TFrame_2D(panel);
   capa->addWidget(frame_2d_);
   frame_2d_->Asigna_Barra_Estado(statusBar());
+  Panel_Carga = new QLabel(statusBar());
+  Panel_Carga->setObjectName("Panel_Estado_2");
+  statusBar()->addWidget(Panel_Carga);
+  TimerMonitorProcesosCharts = new QTimer(this);
+  TimerMonitorProcesosCharts->setInterval(300);
+  connect(TimerMonitorProcesosCharts, &QTimer::timeout, this, [this] { Refresca_Carga_Mapas(false); });
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };

@@ -20,6 +20,8 @@
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
+class QLabel;
+class QTimer;
 class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
@@ -48,6 +50,9 @@ enum : uint32_t {
   WM_CIERRA_3D = 0x4547,
   WM_VISTA_CADUCADA = 0x5560,
   WM_COLORES_VENTANA = 0x5567,
+  WM_PROGRESO_MAPAS = 4,
+  WM_AJUSTA_VISTA_MAPAS = 0x4554,
+  WM_INICIO_CARGA_MAPAS = 0x4555,
 };
 // The high word of 0x4542's first parameter from a context-menu entry that
 // acts at the map position under the pointer.
@@ -172,6 +177,16 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The logind binding; null when the program runs without a system bus.
   TEnergiaLogind* Energia() const { return energia_; }
 
+  // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
+  // The chart set's loading state: true while maps load, with the
+  // percentage, a text and whether work is pending. The map painting
+  // installs it; without it nothing is loading.
+  std::function<bool(int& porcentaje, std::string& texto, bool& pendiente)> Estado_Carga_Mapas;
+  void Refresca_Carga_Mapas(bool forzar);
+  QTimer* TimerMonitorProcesosCharts = nullptr;
+  // Status-bar panel 2: the loading text.
+  QLabel* Panel_Carga = nullptr;
+
   // ---- closing
   // The close question and its refusals; true when the window may close.
   bool FormCloseQuery();
@@ -217,6 +232,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
+  bool refrescando_carga_ = false;
   bool cerrado_ = false;    // FormClose has run
   bool forzado_ = false;    // closing without questions
 };

@@ -3,6 +3,8 @@
 // power events. Texts travel as owned copies in the message payload.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,6 +84,15 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       if (auto* inferior = findChild<QWidget*>("PanelFramesInferiores")) inferior->resize(inferior->width(), 28);
       visor_->Contexto.Redibujado_Total = true;
       break;
+    case WM_PROGRESO_MAPAS: Refresca_Carga_Mapas(false); break;
+    case WM_AJUSTA_VISTA_MAPAS:
+      visor_->Vista_Ajustada = 0;
+      Refresca_Carga_Mapas(true);
+      break;
+    case WM_INICIO_CARGA_MAPAS:
+      if (TimerMonitorProcesosCharts) TimerMonitorProcesosCharts->start(300);
+      Refresca_Carga_Mapas(true);
+      break;
     case WM_COLORES_VENTANA:
       if (frame_2d_) frame_2d_->Aplica_Colores();
       visor_->Repinta(&Repintado_Normal);
@@ -91,6 +102,26 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       // need nothing; the payload goes with the message.
       break;
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Map loading
+
+void TAForm_DorodEDE::Refresca_Carga_Mapas(bool forzar) {
+  if (refrescando_carga_ || !TimerMonitorProcesosCharts) return;
+  refrescando_carga_ = true;
+  TimerMonitorProcesosCharts->stop();
+  int porcentaje = 0;
+  std::string texto;
+  bool pendiente = false;
+  const bool cargando = Estado_Carga_Mapas && Estado_Carga_Mapas(porcentaje, texto, pendiente);
+  if (cargando)
+    Panel_Carga->setText(QString::fromUtf8((texto + " " + std::to_string(porcentaje) + "%").c_str()));
+  else
+    Panel_Carga->clear();
+  if (cargando || forzar) visor_->Repinta(&Repintado_Normal);
+  if (cargando || pendiente) TimerMonitorProcesosCharts->start(300);
+  refrescando_carga_ = false;
 }
 
 // ---------------------------------------------------------------------------------------

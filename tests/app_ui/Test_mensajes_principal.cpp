@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QUrl>
 
@@ -267,6 +269,30 @@ TEST_F(Mensajes, WarningsAndErrorBoxes) {
   w->Frame_Warnings()->Ignora(0);
   EXPECT_TRUE(Aviso_Ignorado(1004));
   avisos::Vacia_Listas();
+}
+
+TEST_F(Mensajes, MapLoadingProgress) {
+  bool cargando = true, pendiente = false;
+  w->Estado_Carga_Mapas = [&](int& p, std::string& t, bool& pend) {
+    p = 40;
+    t = "Loading ridge.ecw";
+    pend = pendiente;
+    return cargando;
+  };
+  Envia(WM_INICIO_CARGA_MAPAS, 0);
+  EXPECT_EQ(w->Panel_Carga->text(), "Loading ridge.ecw 40%");
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_EQ(w->TimerMonitorProcesosCharts->interval(), 300);
+  // Done, work still pending: the panel empties, the timer goes on.
+  cargando = false;
+  pendiente = true;
+  Envia(WM_PROGRESO_MAPAS, 0);
+  EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  pendiente = false;
+  Envia(WM_AJUSTA_VISTA_MAPAS, 0);
+  EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_EQ(w->Visor()->Vista_Ajustada, 0);
 }
 
 TEST_F(Mensajes, PowerEvents) {
