@@ -122,11 +122,14 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   statusBar()->setObjectName("StatusBarGPS");
 
   Instala_Comandas();
+  // Keys and the wheel reach the window before the focused control.
+  qApp->installEventFilter(this);
   FormCreate();
   Instala_Dialogos_Elementos(this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
+  qApp->removeEventFilter(this);
   Instala_Dialogos_Elementos(nullptr);
   if (servidor_api_) servidor_api_->Stop();
   servidor_api_.reset();
@@ -217,6 +220,13 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   TimerMonitorProcesosCharts = new QTimer(this);
   TimerMonitorProcesosCharts->setInterval(300);
   connect(TimerMonitorProcesosCharts, &QTimer::timeout, this, [this] { Refresca_Carga_Mapas(false); });
+  TimerComandaPulsada = new QTimer(this);
+  TimerComandaPulsada->setInterval(35);
+  connect(TimerComandaPulsada, &QTimer::timeout, this,
+          [this] { Paso_Comanda_Pulsada(QApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)); });
+  frame_2d_->OnComandoPulsado = [this](TFrame_2D*, int id, int, bool repetida) {
+    Comanda_Desde_Frame(id, nullptr, repetida);
+  };
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };

@@ -8,6 +8,7 @@
 // Start-up steps record a trace number before most steps, so that a failure
 // names the step it happened in; the numbers are not consecutive.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -177,6 +178,30 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The logind binding; null when the program runs without a system bus.
   TEnergiaLogind* Energia() const { return energia_; }
 
+  // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)
+  // The virtual-key number of a Qt key (0 for keys the program does not use).
+  static int Tecla_Virtual(int tecla_qt, bool teclado_numerico);
+  // The handlers with the 16-bit key code.
+  void FormKeyDown(int codigo);
+  void FormKeyUp(int codigo);
+  // The wheel with the delta negated as the handler takes it (0 or less
+  // zooms out) at a screen point; true when handled.
+  bool FormMouseWheel(int delta, const QPoint& pantalla);
+  // Mode buttons: the mode again goes back to the default mode.
+  void Modo_Mapa(int modo, int cursor);
+  // The command hook of the map frame: held, the command repeats every 35 ms
+  // while a mouse button stays down (-1 ends it).
+  void Comanda_Desde_Frame(int id, const char* texto, bool pulsada);
+  int Comanda_Pulsada() const { return comanda_pulsada_; }
+  // One repeat step; botones: a mouse button is down.
+  void Paso_Comanda_Pulsada(bool botones);
+  QTimer* TimerComandaPulsada = nullptr;
+  // An item of the main menu, at any depth, carries the id (its shortcut
+  // runs it); asked only while the main menu's set holds items. The menu
+  // answers through OnTeclaEnMenu; without a menu, no.
+  bool Tecla_En_Menu(int id) const;
+  std::function<bool(int)> OnTeclaEnMenu;
+
   // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
   // The chart set's loading state: true while maps load, with the
   // percentage, a text and whether work is pending. The map painting
@@ -210,6 +235,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
 
  private:
   void Pasos_FormCreate();
@@ -233,6 +259,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
+  // The mode and edit sub-mode saved while Space pans (2 and 0: none).
+  int modo_guardado_ = 2;
+  uint32_t submodo_guardado_ = 0;
+  int comanda_pulsada_ = -1;
+  // The last key or wheel event seen and where (its propagation is skipped).
+  const QEvent* ultimo_evento_ = nullptr;
+  QPointer<QWidget> ultimo_receptor_;
   bool cerrado_ = false;    // FormClose has run
   bool forzado_ = false;    // closing without questions
 };

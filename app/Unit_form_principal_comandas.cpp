@@ -88,6 +88,16 @@ void TAForm_DorodEDE::Instala_Comandas() {
       return nullptr;
     };
   };
+  auto modo = [this](int m, int cursor) {
+    return [this, m, cursor](P) -> TElementoGPS* {
+      Modo_Mapa(m, cursor);
+      return nullptr;
+    };
+  };
+  ejecutor_.Pon_Manejador(104, modo(TZoomScrolls::Modo_Zoom, CURSOR_ZOOM2));
+  ejecutor_.Pon_Manejador(105, modo(TZoomScrolls::Modo_Mover, CURSOR_MANO));
+  ejecutor_.Pon_Manejador(142, modo(TZoomScrolls::Modo_Rotar, CURSOR_MANO));
+  ejecutor_.Pon_Manejador(144, modo(TZoomScrolls::Modo_Inclinar, CURSOR_MANO));
   ejecutor_.Pon_Manejador(301, accion(&TAForm_DorodEDE::Abre_Mapas));
   ejecutor_.Pon_Manejador(374, accion(&TAForm_DorodEDE::Guarda_Elemento));
   ejecutor_.Pon_Manejador(402, accion(&TAForm_DorodEDE::Abre_Waypoints));

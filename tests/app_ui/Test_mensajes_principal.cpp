@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QTimer>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,8 @@
 
 #include "Avisos.h"
 #include "Balizas.h"
+#include "Cjtos_comandas.h"
+#include "Vector_comandas.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Energia_logind.h"
@@ -368,6 +372,95 @@ TEST_F(Mensajes, OpenAndSaveThroughTheFileDialogs) {
   ASSERT_NE(Baliza("Cima"), nullptr);
   EXPECT_NEAR(Baliza("Cima")->Coord.Latitud, 42.5, 1e-6);
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas[0].texto;
+}
+
+// Keys are seen by the window before the focused control, as codes with the
+// modifier bits; they run their key-set command, else [FKeys].
+TEST_F(Mensajes, KeysBecomeCommands) {
+  TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);
+  const int n = teclas->Num_Elems();
+  teclas->Elem(teclas->Anyade_Comanda(1606)).Tecla = 0x2041;
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0xC074;
+  std::vector<int> vistos;
+  auto registra = [&](const TPeticionComanda& p) -> TElementoGPS* {
+    vistos.push_back(p.Id);
+    EXPECT_FALSE(p.En_Cursor);
+    return nullptr;
+  };
+  w->Ejecutor().Pon_Manejador({1606, 1605, 201}, registra);
+  QWidget* foco = w->Frame_2D()->PaintBoxGPS;
+  auto pulsa = [&](int tecla, Qt::KeyboardModifiers m) {
+    QKeyEvent abajo(QEvent::KeyPress, tecla, m);
+    QKeyEvent arriba(QEvent::KeyRelease, tecla, m);
+    QCoreApplication::sendEvent(foco, &abajo);
+    QCoreApplication::sendEvent(foco, &arriba);
+    Bombea();
+  };
+  pulsa(Qt::Key_A, Qt::ShiftModifier);
+  pulsa(Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
+  pulsa(Qt::Key_F3, Qt::NoModifier);
+  pulsa(Qt::Key_F1, Qt::NoModifier);
+  EXPECT_EQ(vistos, (std::vector<int>{1606, 1605, 201}));
+  // A command in the main menu: Ctrl+letter is the menu's, a bare letter the key handler's.
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0x4042;
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0x0042;
+  TVectorComandas* menu = Cjto_Comandas(Cjto_Principal);
+  const int n_menu = menu->Num_Elems();
+  menu->Anyade_Comanda(1605);
+  w->OnTeclaEnMenu = [](int id) { return id == 1605; };
+  vistos.clear();
+  pulsa(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(vistos.empty());
+  pulsa(Qt::Key_B, Qt::NoModifier);
+  EXPECT_EQ(vistos, (std::vector<int>{1605}));
+  while (menu->Num_Elems() > n_menu) menu->Borra(menu->Num_Elems() - 1);
+  while (teclas->Num_Elems() > n) teclas->Borra(teclas->Num_Elems() - 1);
+
+  // Space pans while held, then the mode before comes back.
+  w->Ejecutar_Comanda(104);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Zoom);
+  QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(foco, &abajo);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Mover);
+  QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(foco, &arriba);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Zoom);
+  // The mode button again: the default mode.
+  w->Ejecutar_Comanda(104);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Normal);
+}
+
+TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  IDC_Senderix& dc = V().Contexto;
+  QWidget* caja = w->Frame_2D()->PaintBoxGPS;
+  const QPoint p(100, 80);
+  TPuntoCoord antes;
+  ASSERT_TRUE(dc.Pixel_a_Coord(TPointIG{p.x(), p.y()}, antes));
+  const double escala = dc.Escala();
+  // Turned away from the user: zoom out, the point stays under the pointer.
+  QWheelEvent rueda(QPointF(p), QPointF(caja->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(caja, &rueda);
+  Bombea();
+  // Off the centre the Mercator scale moves a little with the latitude.
+  EXPECT_NEAR(dc.Escala(), escala / 1.25, escala * 1e-3);
+  TPuntoCoord despues;
+  ASSERT_TRUE(dc.Pixel_a_Coord(TPointIG{p.x(), p.y()}, despues));
+  EXPECT_NEAR(despues.Longitud, antes.Longitud, 1e-4);
+  EXPECT_NEAR(despues.Latitud, antes.Latitud, 1e-4);
+
+  // A held zoom button: a step of 0.95 while a button is down, none after.
+  w->Comanda_Desde_Frame(101, nullptr, true);
+  EXPECT_TRUE(w->TimerComandaPulsada->isActive());
+  const double s0 = dc.Escala();
+  w->Paso_Comanda_Pulsada(true);
+  EXPECT_NEAR(dc.Escala(), s0 / 0.95, s0 * 1e-9);
+  w->Paso_Comanda_Pulsada(false);
+  EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+  w->Comanda_Desde_Frame(-1, nullptr, true);
+  EXPECT_EQ(w->Comanda_Pulsada(), -1);
 }
 
 }  // namespace
