@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QSplitter>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +37,8 @@
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_warnings.h"
 #include "Temps.h"
 #include "Vectorq.h"
 #include "Version_programa.h"
@@ -119,6 +122,35 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   vertical->addWidget(Panel(vertical, "PanelFramesInferiores"));
   vertical->setStretchFactor(0, 1);
   setCentralWidget(horizontal);
+  TFrame_Cjto_Frames::Peticiones peticiones;
+  peticiones.Cierra = [this](QWidget* f) {
+    // The set's close: the frame goes (queued, the set's button is on the stack).
+    QTimer::singleShot(0, this, [this, f = QPointer<QWidget>(f)] {
+      if (!f) return;
+      Retira_Frame(f);
+      if (f.data() == static_cast<QWidget*>(frame_warnings_)) frame_warnings_ = nullptr;
+      delete f.data();
+    });
+  };
+  peticiones.Distribuye = [this](TFrame_Cjto_Frames*, int) { Distribuye_Paneles(); };
+  peticiones.Acopla = [this](QWidget* f, int lado) {
+    TDatosFrame d;
+    if (!gestor_->Quita_Frame(f, &d)) return;
+    gestor_->Muestra_Frame(f, d.Caption, lado, false);
+    Distribuye_Paneles();
+  };
+  peticiones.Flota = [this](QWidget* f, const QPoint* punto) {
+    TDatosFrame d;
+    if (!gestor_->Quita_Frame(f, &d)) return;
+    if (punto) {
+      d.Izquierda = punto->x();
+      d.Arriba = punto->y();
+    }
+    gestor_->Flota_Frame(f, d);
+    Distribuye_Paneles();
+  };
+  gestor_ = std::make_unique<TGestorFormsPpal>(this, findChild<QWidget*>("PanelFramesInferiores"), izquierda,
+                                               derecha, peticiones);
   statusBar()->setObjectName("StatusBarGPS");
 
   Instala_Comandas();
@@ -143,6 +175,7 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
   visor_.reset();
+  gestor_.reset();
   ventana_qor_.reset();
   plat::Unregister_Receiver(handle_);
   if (principal == this) {

@@ -29,6 +29,8 @@ class TDatos_DorodEDEwin;
 class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Warnings;
+class TGestorFormsPpal;
+struct TDatosFrame;
 class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
@@ -178,6 +180,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The logind binding; null when the program runs without a system bus.
   TEnergiaLogind* Energia() const { return energia_; }
 
+  // ---- side frames
+  // Every side frame is placed and removed only through these. lado: 0
+  // bottom, 1 left, 2 right; guardada: at its saved place.
+  void Coloca_Frame(QWidget* frame, const std::string& caption, int lado, bool guardada);
+  bool Retira_Frame(QWidget* frame, TDatosFrame* datos = nullptr);
+  // Shows the panels that hold frames (only the maximised one when a set is).
+  void Distribuye_Paneles();
+  TGestorFormsPpal* Gestor_Frames() const { return gestor_.get(); }
+
   // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)
   // The virtual-key number of a Qt key (0 for keys the program does not use).
   static int Tecla_Virtual(int tecla_qt, bool teclado_numerico);
@@ -255,6 +266,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;
+  std::unique_ptr<TGestorFormsPpal> gestor_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TEnergiaLogind* energia_ = nullptr;           // owned by the window

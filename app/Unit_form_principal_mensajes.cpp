@@ -23,6 +23,7 @@
 #include "Registra.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_warnings.h"
 
 namespace {
@@ -228,19 +229,46 @@ void TAForm_DorodEDE::Aviso_Programa(int codigo, const std::string& texto, bool 
   }
   plat::Audio().Default_Beep();
   if (!frame_warnings_) {
-    auto* inferior = findChild<QWidget*>("PanelFramesInferiores");
-    if (!inferior) return;
-    if (!inferior->layout()) {
-      auto* capa = new QVBoxLayout(inferior);
-      capa->setContentsMargins(0, 0, 0, 0);
-    }
-    frame_warnings_ = new TFrame_Warnings(inferior);
-    frame_warnings_->setWindowTitle("Warnings...");
-    inferior->layout()->addWidget(frame_warnings_);
-    inferior->show();
-    visor_->Contexto.Redibujado_Total = true;
+    frame_warnings_ = new TFrame_Warnings();
+    Coloca_Frame(frame_warnings_, "Warnings...", 0, true);
   }
   frame_warnings_->Anyade(codigo, QString::fromUtf8(texto.c_str()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Side frames
+
+void TAForm_DorodEDE::Coloca_Frame(QWidget* frame, const std::string& caption, int lado, bool guardada) {
+  visor_->Contexto.Redibujado_Total = true;
+  if (!frame || gestor_->Contiene_Frame(frame)) return;
+  gestor_->Muestra_Frame(frame, caption, lado, guardada);
+  Distribuye_Paneles();
+}
+
+bool TAForm_DorodEDE::Retira_Frame(QWidget* frame, TDatosFrame* datos) {
+  if (!frame) return false;
+  visor_->Contexto.Redibujado_Total = true;
+  if (!gestor_->Quita_Frame(frame, datos)) return false;
+  Distribuye_Paneles();
+  return true;
+}
+
+void TAForm_DorodEDE::Distribuye_Paneles() {
+  QWidget* paneles[3] = {findChild<QWidget*>("PanelFramesInferiores"), findChild<QWidget*>("PanelFramesIzquierda"),
+                         findChild<QWidget*>("PanelFramesDerecha")};
+  QWidget* mapa = findChild<QWidget*>("Panel_Map");
+  QWidget* maximizado = gestor_->Panel_Maximizado();
+  if (maximizado) {
+    for (QWidget* p : paneles) p->setVisible(p == maximizado);
+    mapa->hide();
+    return;
+  }
+  mapa->show();
+  bool izquierda = false, derecha = false, inferior = false;
+  gestor_->Lados_Ocupados(izquierda, derecha, inferior);
+  paneles[0]->setVisible(inferior);
+  paneles[1]->setVisible(izquierda);
+  paneles[2]->setVisible(derecha);
 }
 
 // ---------------------------------------------------------------------------------------

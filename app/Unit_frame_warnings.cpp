@@ -9,6 +9,7 @@
 
 TFrame_Warnings::TFrame_Warnings(QWidget* parent) : QWidget(parent) {
   setObjectName("Frame_Warnings");
+  setProperty("clase_frame", "TFrame_Warnings");
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
   Lista = new QTreeWidget(this);
