@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSplitter>
+#include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 #include "Command_line_init.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Energia_logind.h"
 #include "Idioma_gps.h"
 #include "Instala_dialogos.h"
 #include "Internet_thread_ask.h"
@@ -34,6 +37,8 @@
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_warnings.h"
 #include "Temps.h"
 #include "Vectorq.h"
 #include "Version_programa.h"
@@ -117,13 +122,46 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   vertical->addWidget(Panel(vertical, "PanelFramesInferiores"));
   vertical->setStretchFactor(0, 1);
   setCentralWidget(horizontal);
+  TFrame_Cjto_Frames::Peticiones peticiones;
+  peticiones.Cierra = [this](QWidget* f) {
+    // The set's close: the frame goes (queued, the set's button is on the stack).
+    QTimer::singleShot(0, this, [this, f = QPointer<QWidget>(f)] {
+      if (!f) return;
+      Retira_Frame(f);
+      if (f.data() == static_cast<QWidget*>(frame_warnings_)) frame_warnings_ = nullptr;
+      delete f.data();
+    });
+  };
+  peticiones.Distribuye = [this](TFrame_Cjto_Frames*, int) { Distribuye_Paneles(); };
+  peticiones.Acopla = [this](QWidget* f, int lado) {
+    TDatosFrame d;
+    if (!gestor_->Quita_Frame(f, &d)) return;
+    gestor_->Muestra_Frame(f, d.Caption, lado, false);
+    Distribuye_Paneles();
+  };
+  peticiones.Flota = [this](QWidget* f, const QPoint* punto) {
+    TDatosFrame d;
+    if (!gestor_->Quita_Frame(f, &d)) return;
+    if (punto) {
+      d.Izquierda = punto->x();
+      d.Arriba = punto->y();
+    }
+    gestor_->Flota_Frame(f, d);
+    Distribuye_Paneles();
+  };
+  gestor_ = std::make_unique<TGestorFormsPpal>(this, findChild<QWidget*>("PanelFramesInferiores"), izquierda,
+                                               derecha, peticiones);
   statusBar()->setObjectName("StatusBarGPS");
 
+  Instala_Comandas();
+  // Keys and the wheel reach the window before the focused control.
+  qApp->installEventFilter(this);
   FormCreate();
   Instala_Dialogos_Elementos(this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
+  qApp->removeEventFilter(this);
   Instala_Dialogos_Elementos(nullptr);
   if (servidor_api_) servidor_api_->Stop();
   servidor_api_.reset();
@@ -137,6 +175,7 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
   visor_.reset();
+  gestor_.reset();
   ventana_qor_.reset();
   plat::Unregister_Receiver(handle_);
   if (principal == this) {
@@ -210,10 +249,25 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   frame_2d_ = new TFrame_2D(panel);
   capa->addWidget(frame_2d_);
   frame_2d_->Asigna_Barra_Estado(statusBar());
+  Panel_Carga = new QLabel(statusBar());
+  Panel_Carga->setObjectName("Panel_Estado_2");
+  statusBar()->addWidget(Panel_Carga);
+  TimerMonitorProcesosCharts = new QTimer(this);
+  TimerMonitorProcesosCharts->setInterval(300);
+  connect(TimerMonitorProcesosCharts, &QTimer::timeout, this, [this] { Refresca_Carga_Mapas(false); });
+  TimerComandaPulsada = new QTimer(this);
+  TimerComandaPulsada->setInterval(35);
+  connect(TimerComandaPulsada, &QTimer::timeout, this,
+          [this] { Paso_Comanda_Pulsada(QApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)); });
+  frame_2d_->OnComandoPulsado = [this](TFrame_2D*, int id, int, bool repetida) {
+    Comanda_Desde_Frame(id, nullptr, repetida);
+  };
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
+  frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
+  frame_2d_->OnActualizaComandos = [this] { Actu_Checks_Global(); };
   frame_2d_->Asigna_Visor(visor_.get());
 
   Pon_Receptor_Avisos(Recibe_Aviso);
@@ -244,6 +298,11 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   Arranque_Carpetas();
   Pon_Traza(29);
   setAcceptDrops(true);
+  auto* energia = new TEnergiaLogind([this](int evento) { return Evento_Energia(evento); }, this);
+  if (energia->Enlazado())
+    energia_ = energia;
+  else
+    delete energia;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -371,46 +430,19 @@ bool TAForm_DorodEDE::Abre_Fichero(const char* fichero, bool muestra) {
   return true;
 }
 
+int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra) {
+  if (punto) {
+    visor_->Ultima_Posicion = TPointIG{punto->x(), punto->y()};
+    visor_->Posicion_Menu = visor_->Ultima_Posicion;
+  }
+  return Abre_Ficheros(ficheros, muestra);
+}
+
 int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra) {
   int n = 0;
   for (const std::string& f : ficheros)
     if (Abre_Fichero(f.c_str(), muestra)) ++n;
   return n;
-}
-
-// ---------------------------------------------------------------------------------------
-// Messages
-
-void TAForm_DorodEDE::Receive(plat::Message& m) {
-  switch (m.number) {
-    case WM_CONTINUA_INICIO:
-      Continua_Inicio();
-      break;
-    case WM_CERRAR_SPLASH:
-      Cierra_Splash();
-      break;
-    case WM_AVISO_PROGRAMA:
-      if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>())
-        Traza(("Warning " + std::to_string(m.wparam) + ": " + t->value).c_str());
-      break;
-    case WM_PETICION_API:
-      // Code 6: file names, each followed by ";" (a second copy's hand-off).
-      if (m.wparam == 6) {
-        if (auto* t = m.Payload_As<plat::Value_Payload<std::string>>()) {
-          const std::string& lista = t->value;
-          for (size_t a = 0, b; a < lista.size(); a = b + 1) {
-            b = lista.find(';', a);
-            if (b == std::string::npos) b = lista.size();
-            if (b > a) Abre_Fichero(lista.substr(a, b - a).c_str(), true);
-          }
-          raise();
-          activateWindow();
-        }
-      }
-      break;
-    default:
-      break;  // the viewer's notices 0x4533 and 0x4534 need nothing more yet
-  }
 }
 
 // ---------------------------------------------------------------------------------------

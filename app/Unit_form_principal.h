@@ -8,15 +8,29 @@
 // Start-up steps record a trace number before most steps, so that a failure
 // names the step it happened in; the numbers are not consecutive.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Ejecutor_comandas.h"
 #include "Plat_messages.h"
 
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
+class QLabel;
+class QTimer;
+class TVectorComandas;
+class QPoint;
 class TDatos_DorodEDEwin;
+class TElementoGPS;
+class TEnergiaLogind;
+class TFrame_Warnings;
+class TGestorFormsPpal;
+struct TDatosFrame;
 class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
@@ -30,7 +44,24 @@ enum : uint32_t {
   WM_CONTINUA_INICIO = 0x4553,
   WM_AVISO_PROGRAMA = 0x4722,
   WM_CERRAR_SPLASH = 0x4725,
+  WM_COMANDA = 0x4542,
+  WM_MENSAJE_ERROR = 0x4550,
+  WM_AVISO_INMEDIATO = 0x4723,
+  WM_ABRIR_FICHERO = 0x4724,
+  WM_CIERRA_MINIATURA = 0x4544,
+  WM_CIERRA_LUPA = 0x4546,
+  WM_CIERRA_3D = 0x4547,
+  WM_VISTA_CADUCADA = 0x5560,
+  WM_COLORES_VENTANA = 0x5567,
+  WM_PROGRESO_MAPAS = 4,
+  WM_AJUSTA_VISTA_MAPAS = 0x4554,
+  WM_INICIO_CARGA_MAPAS = 0x4555,
 };
+// The high word of 0x4542's first parameter from a context-menu entry that
+// acts at the map position under the pointer.
+inline constexpr uint32_t Marca_Comanda_Cursor = 0x7FFE;
+// The answer to a refused suspend query.
+inline constexpr int BROADCAST_QUERY_DENY = 0x424D5144;
 
 class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
  public:
@@ -94,6 +125,104 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Several; the number opened.
   int Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra = true);
 
+  // Several at a point of the map frame (a drop): the pointer position is
+  // the point, so that what places itself at the pointer does so there.
+  int Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra);
+
+  // ---- commands (Unit_form_principal_comandas.cpp)
+  // Runs a command by id: the main window's handler, or the viewer.
+  TElementoGPS* Ejecutar_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  TEjecutorComandas& Ejecutor() { return ejecutor_; }
+  // Posts the command as a menu entry does, the text copied into the message.
+  void Envia_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  // Refreshes every button and menu entry from the command states; the
+  // menus and toolbars hang their refresh here.
+  void Actu_Checks_Global();
+  int Refrescos_Estado() const { return refrescos_estado_; }
+  std::function<void()> OnActuChecks;
+  // Ends the map action: the edit sub-mode goes (unless it is 4, map
+  // editing) and the map frame returns to its normal mode.
+  void Cancela_Accion_Mapa();
+  void Cancela_Edicion();
+  // The open and save commands.
+  void Abre_Tracks();
+  void Abre_Mapas();
+  void Abre_Waypoints();
+  void Abre_Ruta();
+  void Abre_Relieves();
+  void Abre_Workspace();
+  void Guarda_Workspace();
+  void Guarda_Elemento();
+  void Guarda_Waypoints(bool como);
+  void Guarda_Track();
+  void Cierra_Objetos();
+  // Entry n (1-10) of the recent list the text's first letter names (when
+  // at least two characters long), else of the general list.
+  void Abre_Reciente(int n, const char* texto);
+  void Conmuta_Vision_Nocturna();
+  // The map frame's context menu, from the viewer's command set; its
+  // entries post 0x4542 with the pointer flag.
+  void Menu_Contextual_Mapa();
+  void Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas);
+
+  // ---- messages (Unit_form_principal_mensajes.cpp)
+  // A port-interface request (0x4522): its code, its text and its number.
+  void Peticion_API(uint64_t codigo, const std::string* texto, int64_t numero);
+  // A warning for the warnings frame (0x4722) or shown at once (0x4723).
+  void Aviso_Programa(int codigo, const std::string& texto, bool inmediato);
+  TFrame_Warnings* Frame_Warnings() const { return frame_warnings_; }
+  // A power event (the suspend query 0, suspend 4, critical resume 6,
+  // resume 7); the answer 1, or BROADCAST_QUERY_DENY to refuse a suspend.
+  int Evento_Energia(int evento);
+  // Whether the live links let the machine suspend (the fleet answers once
+  // it runs live links).
+  std::function<bool()> Permite_Suspender;
+  // The logind binding; null when the program runs without a system bus.
+  TEnergiaLogind* Energia() const { return energia_; }
+
+  // ---- side frames
+  // Every side frame is placed and removed only through these. lado: 0
+  // bottom, 1 left, 2 right; guardada: at its saved place.
+  void Coloca_Frame(QWidget* frame, const std::string& caption, int lado, bool guardada);
+  bool Retira_Frame(QWidget* frame, TDatosFrame* datos = nullptr);
+  // Shows the panels that hold frames (only the maximised one when a set is).
+  void Distribuye_Paneles();
+  TGestorFormsPpal* Gestor_Frames() const { return gestor_.get(); }
+
+  // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)
+  // The virtual-key number of a Qt key (0 for keys the program does not use).
+  static int Tecla_Virtual(int tecla_qt, bool teclado_numerico);
+  // The handlers with the 16-bit key code.
+  void FormKeyDown(int codigo);
+  void FormKeyUp(int codigo);
+  // The wheel with the delta negated as the handler takes it (0 or less
+  // zooms out) at a screen point; true when handled.
+  bool FormMouseWheel(int delta, const QPoint& pantalla);
+  // Mode buttons: the mode again goes back to the default mode.
+  void Modo_Mapa(int modo, int cursor);
+  // The command hook of the map frame: held, the command repeats every 35 ms
+  // while a mouse button stays down (-1 ends it).
+  void Comanda_Desde_Frame(int id, const char* texto, bool pulsada);
+  int Comanda_Pulsada() const { return comanda_pulsada_; }
+  // One repeat step; botones: a mouse button is down.
+  void Paso_Comanda_Pulsada(bool botones);
+  QTimer* TimerComandaPulsada = nullptr;
+  // An item of the main menu, at any depth, carries the id (its shortcut
+  // runs it); asked only while the main menu's set holds items. The menu
+  // answers through OnTeclaEnMenu; without a menu, no.
+  bool Tecla_En_Menu(int id) const;
+  std::function<bool(int)> OnTeclaEnMenu;
+
+  // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
+  // The chart set's loading state: true while maps load, with the
+  // percentage, a text and whether work is pending. The map painting
+  // installs it; without it nothing is loading.
+  std::function<bool(int& porcentaje, std::string& texto, bool& pendiente)> Estado_Carga_Mapas;
+  void Refresca_Carga_Mapas(bool forzar);
+  QTimer* TimerMonitorProcesosCharts = nullptr;
+  // Status-bar panel 2: the loading text.
+  QLabel* Panel_Carga = nullptr;
+
   // ---- closing
   // The close question and its refusals; true when the window may close.
   bool FormCloseQuery();
@@ -115,6 +244,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
 
  private:
   void Pasos_FormCreate();
@@ -130,6 +262,22 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TInternetThreadAsk> peticion_version_;
   TForm_Splash* splash_ = nullptr;
   std::vector<std::string> argumentos_;
+  void Instala_Comandas();
+  void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
+
+  TEjecutorComandas ejecutor_;
+  std::unique_ptr<TGestorFormsPpal> gestor_;
+  int refrescos_estado_ = 0;
+  TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  TEnergiaLogind* energia_ = nullptr;           // owned by the window
+  bool refrescando_carga_ = false;
+  // The mode and edit sub-mode saved while Space pans (2 and 0: none).
+  int modo_guardado_ = 2;
+  uint32_t submodo_guardado_ = 0;
+  int comanda_pulsada_ = -1;
+  // The last key or wheel event seen and where (its propagation is skipped).
+  const QEvent* ultimo_evento_ = nullptr;
+  QPointer<QWidget> ultimo_receptor_;
   bool cerrado_ = false;    // FormClose has run
   bool forzado_ = false;    // closing without questions
 };

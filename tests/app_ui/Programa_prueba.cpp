@@ -49,4 +49,12 @@ int Cajas::Message_Box(const std::string& text, const std::string& caption, unsi
   return r;
 }
 
+bool Cajas::File_Dialog(const plat::File_Dialog_Request& request, plat::File_Dialog_Result& result) {
+  Dialogos.push_back(request);
+  if (Ficheros.empty()) return false;
+  result.files = Ficheros.front();
+  Ficheros.pop_front();
+  return !result.files.empty();
+}
+
 }  // namespace prueba

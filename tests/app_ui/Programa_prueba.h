@@ -43,8 +43,14 @@ class Cajas : public plat::Dialog_Handler {
     previo_->Wait_Open(caption, text, can_cancel, modal);
   }
 
+  // File dialogs answer the next entry of `Ficheros` (cancel when none) and
+  // are recorded.
+  bool File_Dialog(const plat::File_Dialog_Request& request, plat::File_Dialog_Result& result) override;
+
   std::vector<Caja> Vistas;
   std::deque<int> Respuestas;
+  std::deque<std::vector<std::string>> Ficheros;
+  std::vector<plat::File_Dialog_Request> Dialogos;
 
  private:
   std::shared_ptr<plat::Dialog_Handler> previo_;

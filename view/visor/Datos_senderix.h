@@ -105,22 +105,20 @@ class TDatos_Senderix : public TEventosMapa {
   // route, waypoint list); owned when the answer is true.
   bool Anyade_Elemento_Cargado(TElementoGPS* elem);
 
-  // ---- reading and saving one element (Datos_senderix_ficheros.cpp)
-  // Reads the file into the element (its open operation) on the
-  // slow-process runner; an exception is a failure with its own text.
+  // ---- reading and saving one element (Datos_senderix_ficheros.cpp), through
+  // the element file layer
+  // Reads the file into the element on the slow-process runner; false with
+  // the reason in error.
   static bool Lee_Fichero_Elemento(TElementoGPS* elem, const char* fichero, DString& error);
   // The same, with the reason shown in an error box.
   bool Abre_Fichero_Elemento(TElementoGPS* elem, const char* fichero);
-  // Saves the element to its own file, or under the name the user gives
-  // when it has none; false when it was not saved (the reason shown).
+  // Saves the element to its own file, or under the name the user gives in
+  // the save dialog when it has none; false when it was not saved.
   bool Guarda_Elemento(TElementoGPS* elem);
-  // The name to save a new element under; false when the user gave none.
-  // Nobody can be asked until the window binding answers.
-  virtual bool Pide_Nombre_Guardar(TElementoGPS* elem, DString& nombre) { return false; }
   // True when the caller may go on (close the element): not modified,
   // saved, or the user said No. Yes/No/Cancel with tres_botones, else
   // OK/Cancel; Cancel and a failed save give false.
-  virtual bool Pregunta_Guardar_Si_Modificado(TElementoGPS* elem, bool tres_botones);
+  bool Pregunta_Guardar_Si_Modificado(TElementoGPS* elem, bool tres_botones);
 
   // ---- the questions before closing, set by set; false as soon as the
   // user cancels or a save fails (the later elements are not asked)

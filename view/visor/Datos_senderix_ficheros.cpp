@@ -1,97 +1,31 @@
 // Reading and saving single elements of the document, the questions that
 // offer every modified element for saving before the document closes, and
-// opening routes, photo folders and reliefs into their sets. Reads run on
-// the slow-process runner, so a long read shows its waiting window; an
-// element's own open and save operations do the work, so that a kind whose
-// reader is not built yet answers with its own "cannot open" text.
+// opening routes, photo folders and reliefs into their sets. One element's
+// read, save and save question are the program's element file layer
+// (TElementoIO): its slow-task runner, its dialogs and its message callback.
 #include "Datos_senderix.h"
 
+#include "Elemento_io.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Proceso_lento.h"
 #include "Ruta.h"
 
-namespace {
-
-struct TLecturaElemento {
-  TElementoGPS* Elemento;
-  const char* Fichero;
-};
-
-bool Tarea_Leer(void* dato, DString& error, TMonitorProc* monitor) {
-  auto* l = static_cast<TLecturaElemento*>(dato);
-  try {
-    return l->Elemento->Abre(l->Fichero, error, monitor);
-  } catch (...) {
-    error = "Undefined Exception reading ";
-    error.Anade(l->Fichero);
-    return false;
-  }
-}
-
-struct TGrabacionElemento {
-  TElementoGPS* Elemento;
-  const char* Fichero;
-};
-
-bool Tarea_Grabar(void* dato, DString& error, TMonitorProc* monitor) {
-  auto* g = static_cast<TGrabacionElemento*>(dato);
-  try {
-    return g->Elemento->Gravate_Como(g->Fichero, error, monitor);
-  } catch (...) {
-    error = "Undefined Exception writing ";
-    error.Anade(g->Fichero);
-    return false;
-  }
-}
-
-}  // namespace
-
 bool TDatos_Senderix::Lee_Fichero_Elemento(TElementoGPS* elem, const char* fichero, DString& error) {
   if (!elem || !fichero) return false;
-  TLecturaElemento lectura{elem, fichero};
-  const DString titulo = Formatea_Idioma(Idioma_DorodEDE.Texto(82), fichero);
-  return Ejecuta_Proceso_Lento(Tarea_Leer, &lectura, error, titulo.Texto(), Idioma_DorodEDE.Texto(1));
+  return TElementoIO::Global().Lee_Fichero(*elem, fichero, error);
 }
 
 bool TDatos_Senderix::Abre_Fichero_Elemento(TElementoGPS* elem, const char* fichero) {
-  DString error;
-  if (Lee_Fichero_Elemento(elem, fichero, error)) return true;
-  if (!error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
-  return false;
+  if (!elem || !fichero) return false;
+  return TElementoIO::Global().Abre_Fichero(*elem, fichero);
 }
 
-bool TDatos_Senderix::Guarda_Elemento(TElementoGPS* elem) {
-  if (!elem) return false;
-  if (elem->Esta_Vacio()) return true;
-  DString nombre(elem->Fichero.Texto());
-  if (nombre.Es_Vacia() || elem->Tiene_Flag(FLAG_ELEM_NUEVO)) {
-    if (!Pide_Nombre_Guardar(elem, nombre) || nombre.Es_Vacia()) return false;
-  }
-  TGrabacionElemento g{elem, nombre.Texto()};
-  DString error;
-  const DString titulo = Formatea_Idioma(Idioma_DorodEDE.Texto(122), nombre.Texto());
-  if (!Ejecuta_Proceso_Lento(Tarea_Grabar, &g, error, titulo.Texto(), Idioma_DorodEDE.Texto(1))) {
-    if (!error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
-    return false;
-  }
-  elem->Desmarca_Modificado();
-  return true;
-}
+bool TDatos_Senderix::Guarda_Elemento(TElementoGPS* elem) { return elem && TElementoIO::Global().Guarda(*elem); }
 
 bool TDatos_Senderix::Pregunta_Guardar_Si_Modificado(TElementoGPS* elem, bool tres_botones) {
-  if (!elem || !elem->Esta_Modificado()) return true;
-  if (elem->Tiene_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR) && !elem->Tiene_Flag(FLAG_ELEM_NUEVO))
-    return Guarda_Elemento(elem);
-  DString texto = Formatea_Idioma(Idioma_DorodEDE.Texto(52), elem->Fichero.Texto());
-  texto.Anade(" ");
-  texto.Anade(Idioma_DorodEDE.Texto(8));
-  const unsigned botones = tres_botones ? plat::MB_YESNOCANCEL : plat::MB_OKCANCEL;
-  const int r = Mensaje(texto.Texto(), Idioma_DorodEDE.Texto(1), botones | plat::MB_ICONQUESTION);
-  if (r == plat::IDCANCEL) return false;
-  if (r == plat::IDNO) return true;
-  return Guarda_Elemento(elem);
+  return !elem || TElementoIO::Global().Pregunta_Guardar_Si_Modificado(*elem, tres_botones);
 }
 
 // ---------------------------------------------------------------------------

@@ -213,6 +213,14 @@ void TDatos_DorodEDEwin::Restablece_Herramienta() {
   if (Frame) Frame->Modo_Seleccion();
 }
 
+void TDatos_DorodEDEwin::Pon_Cursor_Mapa(int cursor) {
+  if (Frame) Frame->Pon_Cursor(cursor);
+}
+
+void TDatos_DorodEDEwin::Notifica_Estado_Herramienta() {
+  if (Frame && Frame->OnActualizaEstado) Frame->OnActualizaEstado();
+}
+
 void TDatos_DorodEDEwin::Muestra_Leyenda(bool visible) {
   if (Frame && Frame->OnMuestraLeyenda) Frame->OnMuestraLeyenda(visible);
 }

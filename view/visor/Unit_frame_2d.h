@@ -91,6 +91,8 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   void Actualiza_Estado_Comandas() override;
   void Datos_Cambiados(TElementoGPS* elem) override;
   void Restablece_Herramienta() override;
+  void Pon_Cursor_Mapa(int cursor) override;
+  void Notifica_Estado_Herramienta() override;
   void Muestra_Leyenda(bool visible) override;
   void Vista_Desplazada() override;
   bool Grabando() override;

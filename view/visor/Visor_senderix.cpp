@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "Mapas_dll.h"
 #include "Nom_fitx.h"
 #include "Portapapeles.h"
 #include "Plat_folders.h"
@@ -107,12 +108,14 @@ void TVisor_Senderix::Borra_Elemento(TElementoGPS* elem) {
 }
 
 void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {
+  if (Fotos) lista.Inserta(Fotos.get());
   lista.Inserta(&Charts);
   lista.Inserta(&Relieves);
   lista.Inserta(&Vuelos);
   lista.Inserta(&Balizas);
   lista.Inserta(&Rutas);
   lista.Inserta(&Flota);
+  lista.Inserta(&Lista_Mapas_PlugIn());
 }
 
 bool TVisor_Senderix::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
@@ -130,8 +133,12 @@ int TVisor_Senderix::Anyade_Elemento(TElementoGPS* elem, int opciones) {
   if (!elem) return 0;
   switch (elem->Tipo) {
     case TIPO_ELEM_BALIZAS: return Balizas.Anyade_Elemento(elem, opciones);
-    case TIPO_ELEM_VUELO:
-    case TIPO_ELEM_POLILINEA: return Vuelos.Anyade_Elemento(elem, opciones);
+    case TIPO_ELEM_POLILINEA:
+      // Drawn on the only map when that is a vector map; else it becomes a track.
+      if (Charts.Num_Mapas() == 1 && Charts.Primer_Mapa()->Tiene_Vectorial())
+        return Charts.Primer_Mapa()->Anyade_Elemento(elem, opciones);
+      return Vuelos.Anyade_Elemento(elem, opciones);
+    case TIPO_ELEM_VUELO: return Vuelos.Anyade_Elemento(elem, opciones);
     case TIPO_ELEM_RUTA: return Rutas.Anyade_Elemento(elem, opciones);
     default: return 0;
   }

@@ -143,6 +143,32 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
 
+  // ---- commands (Visor_senderix_ordenes.cpp)
+  static constexpr int Separador_Menu = 10;
+  static constexpr int Cursor_Zoom = 7;
+  // View commands; ids it does not take go to the common core's.
+  bool Ejecuta_Comando(int id, int flag, const char* texto) override;
+  // Commands on one element (the handlers check its type).
+  bool Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) override;
+  // Commands on the multiple selection; false for an id it does not take.
+  bool Ejecuta_Comando_Seleccion(int id);
+  // Command 353: with one map every map goes; else the selected map, or the
+  // topmost visible map under the last cursor position. False when none
+  // closed (or its save was refused).
+  bool Cierra_Mapa_Cursor();
+  // The map's context menu (a: built for a frame's menu, b: only the
+  // element's own entries); empty with [General] Use_Context_Menus off.
+  void Crea_Menu_Moviles(TVectorComandas& comandas, bool a, bool b, TElementoGPS* movil);
+  // The common part: the new-element submenu, the fixed entries and the
+  // element's own.
+  void Menu_Moviles_Comun(TVectorComandas& comandas, bool a, bool b, TElementoGPS* elem);
+  // The document's fields: 831, 2201, 2203, 2204, then the document data's.
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  // The map cursor of a tool, and the tool state changed (the window binding answers).
+  virtual void Pon_Cursor_Mapa(int cursor) {}
+  virtual void Notifica_Estado_Herramienta() {}
+
   // The memory held by the loaded maps and DEMs (the memory budget's callback).
   int64_t Memoria_Usada();
 

@@ -1,0 +1,353 @@
+// The main window's commands: the executor's wiring (the handlers built so
+// far bound to their ids, the viewer's element dispatcher behind the rest),
+// the command message, the state refresh, and the handlers that open and save
+// the basic data through the program's file dialog and element file layer.
+#include <QApplication>
+#include <QMenu>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Baliza.h"
+#include "Comandas.h"
+#include "Balizas.h"
+#include "Config_gps.h"
+#include "Dialogo_fichero.h"
+#include "Elemento_io.h"
+#include "Energia_logind.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
+#include "Registra.h"
+#include "Vector_comandas.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+
+namespace {
+
+// The texts of the file dialogs' titles.
+std::string Sin_Ampersand(const char* texto) {
+  std::string t = texto ? texto : "";
+  if (const size_t p = t.find('&'); p != std::string::npos && t.find("&&") == std::string::npos) t.erase(p, 1);
+  return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The map's context menu
+
+void TAForm_DorodEDE::Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas) {
+  for (int i = 0; i < comandas.Num_Elems(); ++i) {
+    if (!comandas.Existe(i)) continue;
+    const TItemComanda& item = comandas.Elem_Const(i);
+    const DString texto = item.Texto([](int id, DString& t) { Texto_Comanda(id, t); });
+    if (item.Id == kComanda_Separador) {
+      menu->addSeparator();
+    } else if (item.Submenu) {
+      Llena_Menu_Comandas(menu->addMenu(QString::fromUtf8(texto.Texto())), *item.Submenu);
+    } else {
+      const int id = item.Id;
+      const std::string parametro = item.Parametro.Texto();
+      QAction* a = menu->addAction(QString::fromUtf8(texto.Texto()), this, [this, id, parametro] {
+        Envia_Comanda(id, parametro.empty() ? nullptr : parametro.c_str(), true);
+      });
+      a->setData(id);
+      if (item.Defecto) {
+        QFont f = a->font();
+        f.setBold(true);
+        a->setFont(f);
+      }
+    }
+  }
+}
+
+void TAForm_DorodEDE::Menu_Contextual_Mapa() {
+  if (!frame_2d_) return;
+  TVectorComandas comandas;
+  visor_->Crea_Menu_Moviles(comandas, false, false, nullptr);
+  frame_2d_->PopupMenuNew->clear();
+  if (comandas.Num_Elems() > 0) Llena_Menu_Comandas(frame_2d_->PopupMenuNew, comandas);
+}
+
+// ---------------------------------------------------------------------------------------
+// The executor
+
+void TAForm_DorodEDE::Instala_Comandas() {
+  ejecutor_.Visor = [this](const TPeticionComanda& p) {
+    return visor_ && visor_->Ejecuta_Comando_Elemento(p.Id, visor_->Activo(), p.En_Cursor ? 1 : 0, p.Texto);
+  };
+  ejecutor_.Refresca_Estados = [this] { Actu_Checks_Global(); };
+  using P = const TPeticionComanda&;
+  auto accion = [this](void (TAForm_DorodEDE::*f)()) {
+    return [this, f](P) -> TElementoGPS* {
+      Cancela_Accion_Mapa();
+      (this->*f)();
+      Actu_Checks_Global();
+      return nullptr;
+    };
+  };
+  auto modo = [this](int m, int cursor) {
+    return [this, m, cursor](P) -> TElementoGPS* {
+      Modo_Mapa(m, cursor);
+      return nullptr;
+    };
+  };
+  ejecutor_.Pon_Manejador(104, modo(TZoomScrolls::Modo_Zoom, CURSOR_ZOOM2));
+  ejecutor_.Pon_Manejador(105, modo(TZoomScrolls::Modo_Mover, CURSOR_MANO));
+  ejecutor_.Pon_Manejador(142, modo(TZoomScrolls::Modo_Rotar, CURSOR_MANO));
+  ejecutor_.Pon_Manejador(144, modo(TZoomScrolls::Modo_Inclinar, CURSOR_MANO));
+  ejecutor_.Pon_Manejador(301, accion(&TAForm_DorodEDE::Abre_Mapas));
+  ejecutor_.Pon_Manejador(374, accion(&TAForm_DorodEDE::Guarda_Elemento));
+  ejecutor_.Pon_Manejador(402, accion(&TAForm_DorodEDE::Abre_Waypoints));
+  ejecutor_.Pon_Manejador({406, 407}, [this](P p) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    Guarda_Waypoints(p.Id == 407);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(503, accion(&TAForm_DorodEDE::Cierra_Objetos));
+  ejecutor_.Pon_Manejador(506, [this](P) -> TElementoGPS* {
+    close();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(507, [this](P) -> TElementoGPS* {
+    Apagar = true;
+    close();
+    return nullptr;
+  });
+  for (int id = 510; id <= 519; ++id)
+    ejecutor_.Pon_Manejador(id, [this](P p) -> TElementoGPS* {
+      Cancela_Accion_Mapa();
+      Abre_Reciente(p.Id - 509, p.Texto);
+      Actu_Checks_Global();
+      return nullptr;
+    });
+  ejecutor_.Pon_Manejador(552, [this](P) -> TElementoGPS* {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(601, accion(&TAForm_DorodEDE::Abre_Relieves));
+  ejecutor_.Pon_Manejador(701, accion(&TAForm_DorodEDE::Abre_Tracks));
+  ejecutor_.Pon_Manejador(765, accion(&TAForm_DorodEDE::Guarda_Track));
+  ejecutor_.Pon_Manejador(801, accion(&TAForm_DorodEDE::Abre_Ruta));
+  ejecutor_.Pon_Manejador(901, accion(&TAForm_DorodEDE::Abre_Workspace));
+  ejecutor_.Pon_Manejador(902, accion(&TAForm_DorodEDE::Guarda_Workspace));
+  ejecutor_.Pon_Manejador(129, accion(&TAForm_DorodEDE::Conmuta_Vision_Nocturna));
+  ejecutor_.Pon_Manejador(1601, [this](P) -> TElementoGPS* {
+    Cancela_Edicion();
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador({1101, 1801, 1802, 1806, 1808}, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    return nullptr;
+  });
+  // A switch kept in memory only, off at start.
+  ejecutor_.Pon_Manejador(401, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    balizas::Pon_Ver_Todas(!balizas::Ver_Todas());
+    visor_->Repinta(&Repintado_Normal);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1614, [this](P) -> TElementoGPS* {
+    if (config) config->Magnet_EditPoliline.Set_Valor(!config->Magnet_EditPoliline.Valor());
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  // "Move and insert vertices" (sub-mode 2) on and off.
+  ejecutor_.Pon_Manejador(1629, [this](P) -> TElementoGPS* {
+    visor_->Submodo_Polilinea = visor_->Submodo_Polilinea == 2 ? 0 : 2;
+    visor_->Repinta(nullptr);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
+    if (visor_->Submodo_Polilinea == 4) {
+      visor_->Submodo_Polilinea = 0;
+    } else if (!visor_->Charts.Hay_Mapas() || visor_->Charts.Primer_Mapa()->Virtual) {
+      plat::Message_Box(Idioma_Mapas.Texto(199), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+    } else {
+      Cancela_Accion_Mapa();
+      visor_->Submodo_Polilinea = 4;
+    }
+    visor_->Repinta(nullptr);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+}
+
+TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {
+  return ejecutor_.Ejecutar(id, texto, en_cursor);
+}
+
+void TAForm_DorodEDE::Envia_Comanda(int id, const char* texto, bool en_cursor) {
+  const uint64_t w = (uint64_t(en_cursor ? Marca_Comanda_Cursor : 0) << 16) | (uint32_t(id) & 0xFFFF);
+  std::unique_ptr<plat::Payload> carga;
+  if (texto) carga = std::make_unique<plat::Value_Payload<std::string>>(texto);
+  plat::Post_Message(handle_, WM_COMANDA, w, 0, std::move(carga));
+}
+
+void TAForm_DorodEDE::Actu_Checks_Global() {
+  ++refrescos_estado_;
+  // A suspend is refused by holding logind's inhibitor while it may not happen.
+  if (energia_) energia_->Inhibe(Permite_Suspender && !Permite_Suspender());
+  if (OnActuChecks) OnActuChecks();
+}
+
+void TAForm_DorodEDE::Cancela_Accion_Mapa() {
+  if (frame_2d_) frame_2d_->Modo_Seleccion();
+}
+
+void TAForm_DorodEDE::Cancela_Edicion() {
+  Cancela_Accion_Mapa();
+  visor_->Borra_Intervalo();
+  if (isFullScreen()) showNormal();
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void TAForm_DorodEDE::Abre_Varios_O_Uno(const std::vector<std::string>& ficheros,
+                                         const std::function<void(const char*)>& uno) {
+  if (ficheros.size() == 1)
+    uno(ficheros[0].c_str());
+  else if (ficheros.size() > 1)
+    Abre_Ficheros(ficheros, nullptr, true);
+}
+
+namespace {
+
+// The chosen files of a several-files dialog; empty when cancelled.
+std::vector<std::string> Pide_Ficheros(int tipo, const std::string& titulo) {
+  TStringNomFitx nombre;
+  Vector<TStringNomFitx> nombres(5, 5);
+  std::vector<std::string> r;
+  if (!Dialogo_Fichero(tipo, nombre, DIALOGO_ABRIR_VARIOS, titulo.c_str(), &nombres)) return r;
+  for (int i = 0; i < nombres.Num_Elems(); ++i)
+    if (nombres.Existe(i) && !nombres.Elem(i).Es_Vacio()) r.emplace_back(nombres.Elem(i).Texto());
+  if (r.empty() && !nombre.Es_Vacio()) r.emplace_back(nombre.Texto());
+  return r;
+}
+
+std::string Pide_Fichero(int tipo, const std::string& titulo, int modo = DIALOGO_ABRIR) {
+  TStringNomFitx nombre;
+  if (!Dialogo_Fichero(tipo, nombre, modo, titulo.c_str())) return std::string();
+  return nombre.Texto();
+}
+
+}  // namespace
+
+void TAForm_DorodEDE::Abre_Tracks() {
+  Abre_Varios_O_Uno(Pide_Ficheros(0, Sin_Ampersand(Idioma_Menu.Texto(6))),
+                    [this](const char* f) { visor_->Anyadir_Vuelo_GPS(f, nullptr); });
+}
+
+void TAForm_DorodEDE::Abre_Mapas() {
+  const std::vector<std::string> f = Pide_Ficheros(2, Sin_Ampersand(Idioma_Menu.Texto(3)));
+  Abre_Varios_O_Uno(f, [this](const char* f) { visor_->Abre_Mapa(f, 2, true, nullptr); });
+}
+
+void TAForm_DorodEDE::Abre_Waypoints() {
+  TElementoIO& io = TElementoIO::Global();
+  bool zoom = false;
+  if (config && config->Multiples_WaypointFiles.Valor()) {
+    auto* lista = new TBalizas(&visor_->Balizas);
+    if (!io.Abre_Con_Dialogo(*lista, &zoom) || !visor_->Anyade_Balizas(lista)) {
+      delete lista;
+      return;
+    }
+    visor_->Zoom_Todo(zoom, lista);
+  } else {
+    TBalizas& activa = visor_->Balizas_Activas();
+    if (!io.Pregunta_Guardar_Si_Modificado(activa, true)) return;
+    if (!io.Abre_Con_Dialogo(activa, &zoom) && activa.Num_Balizas() == 0) return;
+    visor_->Zoom_Todo(zoom, &activa);
+  }
+  visor_->Repinta(&Repintado_Normal);
+}
+
+void TAForm_DorodEDE::Abre_Ruta() {
+  const std::string f = Pide_Fichero(5, Sin_Ampersand(Idioma_Menu.Texto(18)));
+  if (!f.empty()) visor_->Abre_Ruta(f.c_str());
+}
+
+void TAForm_DorodEDE::Abre_Relieves() {
+  for (const std::string& f : Pide_Ficheros(16, Titulo_Abrir(6).Texto())) visor_->Carga_Relieve(f.c_str(), true);
+}
+
+void TAForm_DorodEDE::Abre_Workspace() {
+  const std::string f = Pide_Fichero(13, Sin_Ampersand(Idioma_Menu.Texto(25)));
+  if (!f.empty()) visor_->Abre_Documento(f.c_str(), true);
+}
+
+void TAForm_DorodEDE::Abre_Reciente(int n, const char* texto) {
+  if (!config || n < 1) return;
+  TConfigRecent* lista = &config->Recent_Files.Recent;
+  if (texto && std::strlen(texto) >= 2) {
+    switch (texto[0]) {
+      case 'D': lista = &config->Recent_Dems; break;
+      case 'M': lista = &config->Recent_Maps; break;
+      case 'R': lista = &config->Recent_Rtes; break;
+      case 'T': lista = &config->Recent_Tracks; break;
+      case 'W': lista = &config->Recent_Wpts; break;
+      default: break;
+    }
+  }
+  if (!lista->Tiene_Entrada(n - 1)) return;
+  // The list changes while the file opens.
+  const std::string fichero = lista->Elem(n - 1).Texto();
+  if (!fichero.empty()) Abre_Fichero(fichero.c_str(), true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving and closing
+
+void TAForm_DorodEDE::Guarda_Workspace() {
+  const std::string f = Pide_Fichero(13, Sin_Ampersand(Idioma_Menu.Texto(25)), DIALOGO_GUARDAR);
+  if (f.empty()) return;
+  DString error;
+  if (!visor_->Guarda_Documento(f.c_str(), error) && !error.Es_Vacia())
+    plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void TAForm_DorodEDE::Guarda_Elemento() {
+  if (TElementoGPS* e = visor_->Activo()) TElementoIO::Global().Guarda(*e);
+  visor_->Repinta(&Repintado_Normal);
+}
+
+void TAForm_DorodEDE::Guarda_Waypoints(bool como) {
+  TElementoIO& io = TElementoIO::Global();
+  TBalizas* lista = visor_->Busca_Balizas(visor_->Activo());
+  if (!lista) {
+    // Without lists there is nothing to save (the active list would be a new empty one).
+    if (visor_->Balizas.Listas.Num_Elems() == 0) return;
+    lista = &visor_->Balizas_Activas();
+  }
+  if (como)
+    io.Guarda_Como(*lista);
+  else
+    io.Guarda(*lista);
+}
+
+void TAForm_DorodEDE::Guarda_Track() {
+  if (TVolGPS* t = visor_->Busca_Track(visor_->Activo())) TElementoIO::Global().Guarda(*t);
+}
+
+void TAForm_DorodEDE::Cierra_Objetos() {
+  plat::Busy_Cursor_Guard reloj;
+  if (!visor_->Cierra_Todo(false)) return;
+  visor_->Contexto.Redibujado_Total = true;
+  visor_->Repinta(&Repintado_Normal);
+}
+
+void TAForm_DorodEDE::Conmuta_Vision_Nocturna() {
+  if (!config) return;
+  config->Vision_Nocturna.Set_Valor(!config->Vision_Nocturna.Valor());
+  if (frame_2d_) frame_2d_->Aplica_Colores();
+  visor_->Repinta(&Repintado_Normal);
+}

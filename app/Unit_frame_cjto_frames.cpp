@@ -1,0 +1,506 @@
+#include "Unit_frame_cjto_frames.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Config_gps.h"
+#include "Config_visor.h"
+
+namespace {
+
+constexpr const char* kSeccion = "FramePos";
+
+TFrameLateral* Lateral(QWidget* w) { return dynamic_cast<TFrameLateral*>(w); }
+
+void Reorganiza(QWidget* w) {
+  if (TFrameLateral* l = Lateral(w)) l->Reorganiza();
+}
+
+// A panel's width (left and right) or height (bottom), through its splitter when it has one.
+void Pon_Tamanyo_Panel(QWidget* panel, int lado, int valor) {
+  if (auto* s = qobject_cast<QSplitter*>(panel->parentWidget())) {
+    QList<int> t = s->sizes();
+    const int i = s->indexOf(panel);
+    if (i >= 0 && i < t.size()) {
+      t[i] = valor;
+      s->setSizes(t);
+    }
+  }
+  if (lado == 0)
+    panel->resize(panel->width(), valor);
+  else
+    panel->resize(valor, panel->height());
+}
+
+int Tamanyo_Panel(QWidget* panel, int lado) { return lado == 0 ? panel->height() : panel->width(); }
+
+// Neither wholly left, right, above nor below: edges touching count.
+bool Solapa(const QRect& a, const QRect& b) {
+  return !(a.x() + a.width() < b.x() || b.x() + b.width() < a.x() || a.y() + a.height() < b.y() ||
+           b.y() + b.height() < a.y());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Saved places
+
+bool Lee_Posicion_Frame(const std::string& clase, TDatosFrame& d) {
+  if (clase.empty()) return false;
+  DString valor;
+  if (config) config->Lee_Valor(valor, kSeccion, clase.c_str());
+  std::string v = valor.Texto();
+  if (v.empty() && clase == "TFrame_3D") v = "3,100,100,500,460";
+  if (v.empty()) return false;
+  std::vector<int> n;
+  for (size_t a = 0;;) {
+    const size_t b = v.find(',', a);
+    n.push_back(std::atoi(v.substr(a, b == std::string::npos ? std::string::npos : b - a).c_str()));
+    if (b == std::string::npos) break;
+    a = b + 1;
+  }
+  if (n.size() < 5) return false;
+  d.Lado = n[0];
+  d.Izquierda = n[1];
+  d.Arriba = n[2];
+  d.Ancho = n[3];
+  d.Alto = n[4];
+  d.Translucido = n.size() > 5 && n[5] != 0;
+  return true;
+}
+
+void Graba_Posicion_Frame(const std::string& clase, const TDatosFrame& d) {
+  if (clase.empty() || !config) return;
+  const std::string v = std::to_string(d.Lado) + "," + std::to_string(d.Izquierda) + "," + std::to_string(d.Arriba) +
+                        "," + std::to_string(d.Ancho) + "," + std::to_string(d.Alto) + "," +
+                        (d.Translucido ? "1" : "0");
+  config->Graba_Valor(kSeccion, clase.c_str(), v.c_str());
+}
+
+std::string Clase_Frame(QWidget* frame) {
+  if (!frame) return std::string();
+  const QVariant c = frame->property("clase_frame");
+  if (c.isValid()) return c.toString().toStdString();
+  return frame->metaObject()->className();
+}
+
+// ---------------------------------------------------------------------------------------
+// Floating windows
+
+TFormFlotante::TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& d, bool ventana)
+    : QWidget(owner, ventana ? Qt::Window : (Qt::Tool | Qt::WindowStaysOnTopHint)), frame_(frame) {
+  setObjectName("FormFlotante");
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  Caption = d.Caption;
+  Lado_Acoplado = d.Lado;
+  Ventana = ventana;
+  setWindowTitle(QString::fromUtf8(d.Caption.c_str()));
+  auto* capa = new QVBoxLayout(this);
+  capa->setContentsMargins(0, 0, 0, 0);
+  frame->setParent(this);
+  capa->addWidget(frame);
+  frame->show();
+  setGeometry(d.Izquierda, d.Arriba, d.Ancho, d.Alto);
+  if (d.Translucido && !ventana) setWindowOpacity(178.0 / 255.0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame sets
+
+TFrame_Cjto_Frames::TFrame_Cjto_Frames(QWidget* panel, int lado, Peticiones peticiones)
+    : QWidget(panel), lado_(lado), peticiones_(std::move(peticiones)) {
+  setObjectName(lado == 1 ? "Frame_Cjto_Izquierda" : lado == 2 ? "Frame_Cjto_Derecha" : "Frame_Cjto_Inferior");
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("PageControlFrames");
+  tabs_->hide();
+  botones_ = new QWidget(this);
+  botones_->setObjectName("PanelBot");
+  botones_->resize(39, 13);
+  const char* nombres[] = {"BotMinimizar", "BotMaximizar", "BotCerrar"};
+  const char* textos[] = {"_", "+", "x"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QPushButton(textos[i], botones_);
+    b->setObjectName(nombres[i]);
+    b->setGeometry(1 + 13 * i, 1, 11, 11);
+    b->setFlat(true);
+    b->setStyleSheet("font-size: 8px; padding: 0px;");
+  }
+  connect(botones_->findChild<QPushButton*>("BotMinimizar"), &QPushButton::clicked, this, [this] { Minimiza(); });
+  connect(botones_->findChild<QPushButton*>("BotMaximizar"), &QPushButton::clicked, this, [this] { Maximiza(); });
+  connect(botones_->findChild<QPushButton*>("BotCerrar"), &QPushButton::clicked, this, [this] {
+    if (QWidget* f = Frame_Actual(); f && peticiones_.Cierra) peticiones_.Cierra(f);
+  });
+}
+
+std::vector<QWidget*> TFrame_Cjto_Frames::Frames() const {
+  std::vector<QWidget*> r;
+  if (solo_) r.push_back(solo_);
+  for (int i = 0; i < tabs_->count(); ++i) r.push_back(tabs_->widget(i));
+  if (split_)
+    for (int i = 0; i < split_->count(); ++i) r.push_back(split_->widget(i));
+  return r;
+}
+
+int TFrame_Cjto_Frames::Num_Frames() const { return int(Frames().size()); }
+
+bool TFrame_Cjto_Frames::Contiene(QWidget* frame) const {
+  const std::vector<QWidget*> f = Frames();
+  return std::find(f.begin(), f.end(), frame) != f.end();
+}
+
+QWidget* TFrame_Cjto_Frames::Frame_Actual() const {
+  if (solo_) return solo_;
+  if (tabs_->count() > 0) return tabs_->currentWidget();
+  return nullptr;
+}
+
+QString TFrame_Cjto_Frames::Texto_Pestanya(int i) const { return tabs_->tabText(i); }
+
+void TFrame_Cjto_Frames::Coloca() {
+  const int w = width(), h = height();
+  botones_->move(std::max(0, w - 39), 1);
+  botones_->raise();
+  const QRect cliente(0, Alto_Cabecera, w, std::max(0, h - Alto_Cabecera));
+  if (solo_) solo_->setGeometry(cliente);
+  tabs_->setGeometry(cliente);
+  if (split_) split_->setGeometry(0, Alto_Cabecera + 1, w, std::max(0, h - Alto_Cabecera - 1));
+}
+
+void TFrame_Cjto_Frames::resizeEvent(QResizeEvent*) {
+  if (height() <= 0) return;
+  Coloca();
+  // Every frame's place follows the set's size.
+  for (QWidget* f : Frames()) Graba_Posicion_Frame(Clase_Frame(f), TDatosFrame{"", lado_, 0, 0, width(), height(), false});
+}
+
+void TFrame_Cjto_Frames::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect cabecera(0, 0, width(), Alto_Cabecera);
+  if (config && config->Vision_Nocturna.Valor()) {
+    p.fillRect(cabecera, Qt::black);
+    return;
+  }
+  QLinearGradient g(0, 0, 0, Alto_Cabecera);
+  g.setColorAt(0, QColor(218, 214, 182));
+  g.setColorAt(1, Qt::white);
+  p.fillRect(cabecera, g);
+  p.setPen(Qt::black);
+  p.drawText(cabecera.adjusted(4, 0, -42, 0), Qt::AlignVCenter | Qt::AlignLeft,
+             QString::fromUtf8(caption_solo_.c_str()));
+}
+
+void TFrame_Cjto_Frames::Pestanya(QWidget* frame, const std::string& caption) {
+  QString texto = QString::fromUtf8(caption.c_str());
+  texto.replace(" & ", " && ");
+  tabs_->show();
+  tabs_->addTab(frame, texto);
+  frame->show();
+  Reorganiza(frame);
+}
+
+void TFrame_Cjto_Frames::Anyade_Frame(QWidget* frame, const std::string& caption, int& ancho, int& alto) {
+  if (split_) Pestanyas_De_Nuevo();
+  if (Num_Frames() > 0) {
+    if (solo_) {
+      QWidget* f = solo_;
+      solo_ = nullptr;
+      Pestanya(f, caption_solo_);
+      caption_solo_.clear();
+    }
+    Pestanya(frame, caption);
+  } else {
+    tabs_->hide();
+    solo_ = frame;
+    caption_solo_ = caption;
+    frame->setParent(this);
+    frame->show();
+    Coloca();
+    Reorganiza(frame);
+  }
+  if (TFrameLateral* l = Lateral(frame)) {
+    if (ancho < 1) ancho = l->Ancho_Preferido();
+    if (alto < 1) alto = l->Alto_Preferido();
+  }
+  if (ancho < 1) ancho = frame->width();
+  if (alto < 1) alto = frame->height();
+  update();
+}
+
+bool TFrame_Cjto_Frames::Quita_Frame(QWidget* frame, TDatosFrame* d) {
+  if (d) {
+    const QPoint o = mapToGlobal(QPoint(0, 0));
+    d->Izquierda = o.x();
+    d->Arriba = o.y();
+    d->Ancho = width();
+    d->Alto = height();
+  }
+  if (solo_) {
+    if (frame != solo_) return false;
+    frame->hide();
+    frame->setParent(nullptr);
+    solo_ = nullptr;
+    if (d) d->Caption = caption_solo_;
+    caption_solo_.clear();
+    if (Maximizado) Maximiza();
+    Minimizado = false;
+    update();
+    return true;
+  }
+  QWidget* queda = nullptr;
+  std::string caption_queda;
+  if (const int i = tabs_->indexOf(frame); i >= 0) {
+    if (d) d->Caption = tabs_->tabText(i).replace(" && ", " & ").toStdString();
+    tabs_->removeTab(i);
+    frame->hide();
+    frame->setParent(nullptr);
+    if (tabs_->count() == 1) {
+      caption_queda = tabs_->tabText(0).replace(" && ", " & ").toStdString();
+      queda = tabs_->widget(0);
+      tabs_->removeTab(0);
+    }
+  } else if (split_ && split_->indexOf(frame) >= 0) {
+    const int j = split_->indexOf(frame);
+    if (d && j < int(captions_split_.size())) d->Caption = captions_split_[j];
+    if (j < int(captions_split_.size())) captions_split_.erase(captions_split_.begin() + j);
+    frame->hide();
+    frame->setParent(nullptr);
+    if (split_->count() == 1) {
+      queda = split_->widget(0);
+      caption_queda = captions_split_.empty() ? std::string() : captions_split_[0];
+    }
+  } else {
+    return false;
+  }
+  if (queda) {
+    // One frame left: it stands alone again, and the emptied tabs go.
+    tabs_->hide();
+    solo_ = queda;
+    caption_solo_ = caption_queda;
+    queda->setParent(this);
+    queda->show();
+    if (split_) {
+      delete split_;
+      split_ = nullptr;
+      captions_split_.clear();
+    }
+    Coloca();
+    Reorganiza(queda);
+  }
+  update();
+  return true;
+}
+
+void TFrame_Cjto_Frames::Divide() {
+  if (tabs_->count() < 2) return;
+  std::vector<QWidget*> frames;
+  captions_split_.clear();
+  while (tabs_->count() > 0) {
+    frames.push_back(tabs_->widget(0));
+    captions_split_.push_back(tabs_->tabText(0).replace(" && ", " & ").toStdString());
+    tabs_->removeTab(0);
+  }
+  tabs_->hide();
+  split_ = new QSplitter(Qt::Vertical, this);
+  split_->setObjectName("SplitFrames");
+  split_->setHandleWidth(7);
+  split_->setChildrenCollapsible(false);
+  for (QWidget* f : frames) {
+    split_->addWidget(f);
+    f->show();
+  }
+  Coloca();
+  split_->show();
+  const int n = int(frames.size());
+  const int cada = (height() - Alto_Cabecera) / n;
+  QList<int> tamanyos;
+  int usado = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    tamanyos.push_back(cada);
+    usado += cada + split_->handleWidth();
+  }
+  // The last takes what is left.
+  tamanyos.push_back(std::max(1, split_->height() - usado));
+  split_->setSizes(tamanyos);
+  for (QWidget* f : frames) Reorganiza(f);
+}
+
+void TFrame_Cjto_Frames::Pestanyas_De_Nuevo() {
+  if (!split_) return;
+  std::vector<QWidget*> frames;
+  for (int i = 0; i < split_->count(); ++i) frames.push_back(split_->widget(i));
+  const std::vector<std::string> captions = captions_split_;
+  for (QWidget* f : frames) f->setParent(nullptr);
+  delete split_;
+  split_ = nullptr;
+  captions_split_.clear();
+  for (size_t i = 0; i < frames.size(); ++i) Pestanya(frames[i], i < captions.size() ? captions[i] : "");
+}
+
+void TFrame_Cjto_Frames::Maximiza() {
+  if (!parentWidget()) return;
+  Maximizado = !Maximizado;
+  if (peticiones_.Distribuye) peticiones_.Distribuye(this, Maximizado ? 1 : 0);
+}
+
+void TFrame_Cjto_Frames::Minimiza() {
+  QWidget* panel = parentWidget();
+  if (!panel || (config && !config->Can_Close_Web_Frame.Valor())) return;
+  if (Maximizado) {
+    Maximiza();
+    return;
+  }
+  if (!Minimizado) {
+    ancho_guardado_ = panel->width();
+    alto_guardado_ = panel->height();
+  }
+  Minimizado = !Minimizado;
+  if (Minimizado) {
+    Pon_Tamanyo_Panel(panel, lado_, 15);
+    if (peticiones_.Distribuye) peticiones_.Distribuye(this, 2);
+  } else {
+    Pon_Tamanyo_Panel(panel, lado_, std::max(50, lado_ == 0 ? alto_guardado_ : ancho_guardado_));
+    if (peticiones_.Distribuye) peticiones_.Distribuye(this, 0);
+    ancho_guardado_ = alto_guardado_ = -1;
+  }
+}
+
+void TFrame_Cjto_Frames::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && e->position().y() < Alto_Cabecera) inicio_arrastre_ = e->position().toPoint();
+}
+
+void TFrame_Cjto_Frames::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && inicio_arrastre_.y() < Alto_Cabecera)
+    Fin_Arrastre(inicio_arrastre_, e->position().toPoint());
+}
+
+bool TFrame_Cjto_Frames::Fin_Arrastre(const QPoint& inicio, const QPoint& fin) {
+  const QPoint d = fin - inicio;
+  QWidget* f = Frame_Actual();
+  if (Maximizado || Minimizado || std::abs(d.x()) + std::abs(d.y()) <= 10 || !f) return false;
+  // The point travels by value: the next drag cannot overwrite it.
+  const QPoint pantalla = mapToGlobal(d);
+  if (peticiones_.Flota) peticiones_.Flota(f, &pantalla);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The manager
+
+TGestorFormsPpal::TGestorFormsPpal(QWidget* owner, QWidget* inferior, QWidget* izquierda, QWidget* derecha,
+                                   TFrame_Cjto_Frames::Peticiones peticiones)
+    : owner_(owner), paneles_{inferior, izquierda, derecha}, peticiones_(std::move(peticiones)) {}
+
+TGestorFormsPpal::~TGestorFormsPpal() {
+  for (TFormFlotante* f : flotantes_) delete f;
+}
+
+void TGestorFormsPpal::Muestra_Frame(QWidget* frame, const std::string& caption, int lado, bool guardada) {
+  int ancho = -1, alto = -1;
+  const std::string clase = Clase_Frame(frame);
+  if (guardada) {
+    TDatosFrame d;
+    if (Lee_Posicion_Frame(clase, d)) {
+      if (d.Lado == 3) {
+        d.Caption = caption;
+        d.Lado = lado;
+        Flota_Frame(frame, d);
+        return;
+      }
+      if (d.Lado >= 0 && d.Lado <= 2) lado = d.Lado;
+      ancho = d.Ancho;
+      alto = d.Alto;
+    }
+  } else {
+    Graba_Posicion_Frame(clase, TDatosFrame{"", lado, 0, 0, 300, 300, false});
+  }
+  if (lado < 0 || lado > 2) lado = 0;
+  QWidget* panel = paneles_[lado];
+  if (!cjtos_[lado]) {
+    cjtos_[lado] = new TFrame_Cjto_Frames(panel, lado, peticiones_);
+    if (!panel->layout()) {
+      auto* capa = new QVBoxLayout(panel);
+      capa->setContentsMargins(0, 0, 0, 0);
+    }
+    panel->layout()->addWidget(cjtos_[lado]);
+    cjtos_[lado]->show();
+  }
+  cjtos_[lado]->Anyade_Frame(frame, caption, ancho, alto);
+  // A panel grows to the preferred size, never shrinks here.
+  if (lado == 0 ? panel->height() < alto : panel->width() < ancho) Pon_Tamanyo_Panel(panel, lado, lado == 0 ? alto : ancho);
+  Reorganiza(frame);
+}
+
+TFormFlotante* TGestorFormsPpal::Flota_Frame(QWidget* frame, const TDatosFrame& datos) {
+  TFrameLateral* l = Lateral(frame);
+  const bool ventana = l && l->Flota_Como_Ventana();
+  TDatosFrame d = datos;
+  const QRect r(d.Izquierda, d.Arriba, d.Ancho, d.Alto);
+  bool visible = false;
+  for (QScreen* s : QGuiApplication::screens()) visible = visible || Solapa(r, s->geometry());
+  if (!visible) d.Izquierda = d.Arriba = 0;
+  auto* f = new TFormFlotante(owner_, frame, d, ventana);
+  f->show();
+  flotantes_.push_back(f);
+  Reorganiza(frame);
+  return f;
+}
+
+bool TGestorFormsPpal::Quita_Frame(QWidget* frame, TDatosFrame* d) {
+  for (int lado : {1, 0, 2}) {
+    if (cjtos_[lado] && cjtos_[lado]->Quita_Frame(frame, d)) {
+      if (d) d->Lado = lado;
+      return true;
+    }
+  }
+  for (size_t i = 0; i < flotantes_.size(); ++i) {
+    TFormFlotante* f = flotantes_[i];
+    if (f->Frame() != frame) continue;
+    frame->hide();
+    frame->setParent(nullptr);
+    if (d) {
+      d->Caption = f->Caption;
+      d->Lado = f->Lado_Acoplado;
+    }
+    flotantes_.erase(flotantes_.begin() + long(i));
+    delete f;
+    return true;
+  }
+  return false;
+}
+
+bool TGestorFormsPpal::Contiene_Frame(QWidget* frame) const {
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c && c->Contiene(frame)) return true;
+  for (TFormFlotante* f : flotantes_)
+    if (f->Frame() == frame) return true;
+  return false;
+}
+
+int TGestorFormsPpal::Num_Frames() const {
+  int n = int(flotantes_.size());
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c) n += c->Num_Frames();
+  return n;
+}
+
+void TGestorFormsPpal::Lados_Ocupados(bool& izquierda, bool& derecha, bool& inferior) const {
+  inferior = cjtos_[0] && cjtos_[0]->Num_Frames() > 0;
+  izquierda = cjtos_[1] && cjtos_[1]->Num_Frames() > 0;
+  derecha = cjtos_[2] && cjtos_[2]->Num_Frames() > 0;
+}
+
+QWidget* TGestorFormsPpal::Panel_Maximizado() const {
+  for (int lado : {0, 1, 2})
+    if (cjtos_[lado] && cjtos_[lado]->Maximizado && cjtos_[lado]->Num_Frames() > 0) return paneles_[lado];
+  return nullptr;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Side frames of the main window: the frame manager (TGestorFormsPpal), the
+// frame sets that hold them in the bottom, left and right panels
+// (TFrame_Cjto_Frames: one frame alone, several as tabs or split one above
+// the other, under a header strip with minimise, maximise and close), and
+// the floating tool windows (TFormFlotante). Frames are plain widgets; those
+// that want a preferred size or to float as a plain window implement
+// TFrameLateral. Each frame's place is kept in gps.ini [FramePos] under its
+// class name: side (0 bottom, 1 left, 2 right, 3 floating), left, top,
+// width, height, translucent.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class TFrame_Cjto_Frames;
+
+// What a frame may answer the manager.
+class TFrameLateral {
+ public:
+  virtual ~TFrameLateral() = default;
+  // Preferred width and height; below 1: none.
+  virtual int Ancho_Preferido() { return -1; }
+  virtual int Alto_Preferido() { return -1; }
+  // Floats as a plain sizeable window (with maximise).
+  virtual bool Flota_Como_Ventana() { return false; }
+  // The frame was placed or re-parented: lay itself out again.
+  virtual void Reorganiza() {}
+};
+
+struct TDatosFrame {
+  std::string Caption;
+  int Lado = 0;  // 0 bottom, 1 left, 2 right, 3 floating
+  int Izquierda = 0, Arriba = 0, Ancho = 0, Alto = 0;
+  bool Translucido = false;
+};
+
+// [FramePos]: the key is the frame's class name. False when there is none
+// (TFrame_3D's default is "3,100,100,500,460"); a value needs five fields.
+bool Lee_Posicion_Frame(const std::string& clase, TDatosFrame& d);
+void Graba_Posicion_Frame(const std::string& clase, const TDatosFrame& d);
+// The class name a frame is saved under (its object's class, or the
+// "clase_frame" property when set).
+std::string Clase_Frame(QWidget* frame);
+
+class TFormFlotante : public QWidget {
+ public:
+  TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& d, bool ventana);
+  QWidget* Frame() const { return frame_; }
+  std::string Caption;
+  int Lado_Acoplado = 0;
+  bool Ventana = false;
+
+ private:
+  QWidget* frame_;
+};
+
+class TFrame_Cjto_Frames : public QWidget {
+ public:
+  static constexpr int Alto_Cabecera = 15;
+  // The main window's handlers of the set's requests.
+  struct Peticiones {
+    std::function<void(QWidget*)> Cierra;
+    std::function<void(TFrame_Cjto_Frames*, int)> Distribuye;  // 0 restored, 1 maximised, 2 minimised
+    std::function<void(QWidget*, int)> Acopla;
+    std::function<void(QWidget*, const QPoint*)> Flota;
+  };
+
+  TFrame_Cjto_Frames(QWidget* panel, int lado, Peticiones peticiones);
+
+  int Lado() const { return lado_; }
+  void Anyade_Frame(QWidget* frame, const std::string& caption, int& ancho, int& alto);
+  // Takes the frame out (unparented); the place gets its caption, side and
+  // the set's screen rectangle.
+  bool Quita_Frame(QWidget* frame, TDatosFrame* d);
+  bool Contiene(QWidget* frame) const;
+  int Num_Frames() const;
+  // The lone frame, or the active page's frame.
+  QWidget* Frame_Actual() const;
+  bool Modo_Solo() const { return solo_ != nullptr; }
+  QTabWidget* Pestanyas() const { return tabs_; }
+  QSplitter* Division() const { return split_; }
+  QString Texto_Pestanya(int i) const;
+  void Divide();
+  void Pestanyas_De_Nuevo();
+  bool Maximizado = false, Minimizado = false;
+  void Maximiza();
+  void Minimiza();
+  // The end of a header drag: the frame floats when it moved more than 10
+  // pixels (|dx| + |dy|); true when it asked.
+  bool Fin_Arrastre(const QPoint& inicio, const QPoint& fin);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void Coloca();
+  void Pestanya(QWidget* frame, const std::string& caption);
+  std::vector<QWidget*> Frames() const;
+
+  int lado_;
+  Peticiones peticiones_;
+  QWidget* solo_ = nullptr;
+  std::string caption_solo_;
+  QTabWidget* tabs_ = nullptr;
+  QSplitter* split_ = nullptr;
+  std::vector<std::string> captions_split_;
+  QWidget* botones_ = nullptr;
+  QPoint inicio_arrastre_;
+  int ancho_guardado_ = -1, alto_guardado_ = -1;
+};
+
+class TGestorFormsPpal {
+ public:
+  TGestorFormsPpal(QWidget* owner, QWidget* inferior, QWidget* izquierda, QWidget* derecha,
+                   TFrame_Cjto_Frames::Peticiones peticiones);
+  ~TGestorFormsPpal();
+
+  void Muestra_Frame(QWidget* frame, const std::string& caption, int lado, bool posicion_guardada);
+  TFormFlotante* Flota_Frame(QWidget* frame, const TDatosFrame& d);
+  bool Quita_Frame(QWidget* frame, TDatosFrame* d);
+  bool Contiene_Frame(QWidget* frame) const;
+  int Num_Frames() const;
+  TFrame_Cjto_Frames* Cjto(int lado) const { return cjtos_[lado]; }
+  const std::vector<TFormFlotante*>& Flotantes() const { return flotantes_; }
+  void Lados_Ocupados(bool& izquierda, bool& derecha, bool& inferior) const;
+  // The panel of the first maximised set that holds frames (bottom, left, right).
+  QWidget* Panel_Maximizado() const;
+
+ private:
+  QWidget* owner_;
+  QWidget* paneles_[3];
+  TFrame_Cjto_Frames* cjtos_[3] = {nullptr, nullptr, nullptr};
+  std::vector<TFormFlotante*> flotantes_;
+  TFrame_Cjto_Frames::Peticiones peticiones_;
+};

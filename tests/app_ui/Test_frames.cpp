@@ -1,0 +1,195 @@
+// The frame manager: frames docked in sets (alone, as tabs, split), floating
+// in tool windows, moved and minimised, and their places in [FramePos].
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include <memory>
+#include <string>
+
+#include "Config_gps.h"
+#include "Programa_prueba.h"
+#include "Unit_frame_cjto_frames.h"
+
+namespace {
+
+class Frame_Prueba : public QWidget, public TFrameLateral {
+ public:
+  explicit Frame_Prueba(const char* clase, int ancho = -1, int alto = -1) : ancho_(ancho), alto_(alto) {
+    setProperty("clase_frame", clase);
+  }
+  int Ancho_Preferido() override { return ancho_; }
+  int Alto_Preferido() override { return alto_; }
+  void Reorganiza() override { ++reorganizaciones; }
+  int reorganizaciones = 0;
+
+ private:
+  int ancho_, alto_;
+};
+
+class Frames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+  void SetUp() override {
+    raiz.resize(900, 700);
+    for (int i = 0; i < 3; ++i) paneles[i] = new QWidget(&raiz);
+    paneles[0]->setGeometry(0, 400, 900, 300);
+    paneles[1]->setGeometry(0, 0, 200, 400);
+    paneles[2]->setGeometry(700, 0, 200, 400);
+    TFrame_Cjto_Frames::Peticiones p;
+    p.Flota = [this](QWidget* f, const QPoint* punto) {
+      TDatosFrame d;
+      ASSERT_TRUE(gestor->Quita_Frame(f, &d));
+      if (punto) {
+        d.Izquierda = punto->x();
+        d.Arriba = punto->y();
+      }
+      gestor->Flota_Frame(f, d);
+    };
+    p.Distribuye = [this](TFrame_Cjto_Frames*, int estado) { distribuciones.push_back(estado); };
+    gestor = std::make_unique<TGestorFormsPpal>(&raiz, paneles[0], paneles[1], paneles[2], p);
+    raiz.show();
+  }
+  void TearDown() override {
+    gestor.reset();
+    for (const char* c : {"TFrame_3D", "TFrame_A", "TFrame_B", "TFrame_C"}) config->Graba_Valor("FramePos", c, "");
+  }
+  static std::string Posicion(const char* clase) {
+    DString v;
+    config->Lee_Valor(v, "FramePos", clase);
+    return v.Texto();
+  }
+
+  QWidget raiz;
+  QWidget* paneles[3] = {};
+  std::unique_ptr<TGestorFormsPpal> gestor;
+  std::vector<int> distribuciones;
+};
+
+TEST_F(Frames, SavedPlaces) {
+  // The 3D frame without a key floats at its default place.
+  auto* tres_d = new Frame_Prueba("TFrame_3D");
+  config->Graba_Valor("FramePos", "TFrame_3D", "");
+  gestor->Muestra_Frame(tres_d, "3D", 1, true);
+  ASSERT_EQ(gestor->Flotantes().size(), 1u);
+  EXPECT_EQ(gestor->Flotantes()[0]->geometry(), QRect(100, 100, 500, 460));
+  EXPECT_EQ(gestor->Flotantes()[0]->Lado_Acoplado, 1);
+  EXPECT_TRUE(gestor->Flotantes()[0]->isVisible());
+
+  // Moved to another side: the place is written at once.
+  TDatosFrame d;
+  ASSERT_TRUE(gestor->Quita_Frame(tres_d, &d));
+  EXPECT_TRUE(gestor->Flotantes().empty());
+  gestor->Muestra_Frame(tres_d, d.Caption, 2, false);
+  EXPECT_EQ(Posicion("TFrame_3D"), "2,0,0,300,300,0");
+  EXPECT_TRUE(gestor->Cjto(2)->Contiene(tres_d));
+  EXPECT_GT(tres_d->reorganizaciones, 0);
+
+  // A saved side wins over the asked one; a short value is no place.
+  config->Graba_Valor("FramePos", "TFrame_A", "1,5,6,240,200,1");
+  TDatosFrame leida;
+  ASSERT_TRUE(Lee_Posicion_Frame("TFrame_A", leida));
+  EXPECT_EQ(leida.Lado, 1);
+  EXPECT_EQ(leida.Ancho, 240);
+  EXPECT_TRUE(leida.Translucido);
+  auto* a = new Frame_Prueba("TFrame_A");
+  gestor->Muestra_Frame(a, "A", 0, true);
+  EXPECT_TRUE(gestor->Cjto(1)->Contiene(a));
+  // The panel grows to the saved width.
+  EXPECT_EQ(paneles[1]->width(), 240);
+  config->Graba_Valor("FramePos", "TFrame_B", "1,5,6,240");
+  EXPECT_FALSE(Lee_Posicion_Frame("TFrame_B", leida));
+}
+
+TEST_F(Frames, TabsFoldBackToALoneFrame) {
+  auto* a = new Frame_Prueba("TFrame_A");
+  auto* b = new Frame_Prueba("TFrame_B");
+  gestor->Muestra_Frame(a, "Tracks & Routes", 0, false);
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(0);
+  EXPECT_TRUE(cjto->Modo_Solo());
+  EXPECT_FALSE(cjto->Pestanyas()->isVisible());
+  gestor->Muestra_Frame(b, "B", 0, false);
+  EXPECT_FALSE(cjto->Modo_Solo());
+  ASSERT_EQ(cjto->Pestanyas()->count(), 2);
+  EXPECT_EQ(cjto->Texto_Pestanya(0), "Tracks && Routes");
+  EXPECT_TRUE(cjto->Pestanyas()->isVisible());
+  bool izq = true, der = true, inf = false;
+  gestor->Lados_Ocupados(izq, der, inf);
+  EXPECT_TRUE(inf);
+  EXPECT_FALSE(izq || der);
+
+  TDatosFrame d;
+  ASSERT_TRUE(gestor->Quita_Frame(b, &d));
+  EXPECT_EQ(d.Caption, "B");
+  EXPECT_EQ(d.Lado, 0);
+  delete b;
+  EXPECT_TRUE(cjto->Modo_Solo());
+  EXPECT_EQ(cjto->Frame_Actual(), a);
+  EXPECT_FALSE(cjto->Pestanyas()->isVisible());
+  EXPECT_EQ(a->parentWidget(), cjto);
+  ASSERT_TRUE(gestor->Quita_Frame(a, &d));
+  EXPECT_EQ(d.Caption, "Tracks & Routes");
+  delete a;
+  gestor->Lados_Ocupados(izq, der, inf);
+  EXPECT_FALSE(inf);
+}
+
+TEST_F(Frames, SplitFramesOneAboveTheOther) {
+  Frame_Prueba* f[3];
+  for (int i = 0; i < 3; ++i) {
+    f[i] = new Frame_Prueba("TFrame_C");
+    gestor->Muestra_Frame(f[i], "C" + std::to_string(i), 0, false);
+  }
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(0);
+  paneles[0]->resize(900, 315);
+  cjto->resize(900, 315);
+  QApplication::processEvents();
+  cjto->Divide();
+  ASSERT_NE(cjto->Division(), nullptr);
+  EXPECT_FALSE(cjto->Pestanyas()->isVisible());
+  const int arriba[] = {16, 123, 230};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f[i]->mapTo(cjto, QPoint(0, 0)).y(), arriba[i]);
+    // The last one takes what is left.
+    EXPECT_EQ(f[i]->height(), i < 2 ? 100 : 315 - 230);
+  }
+  // Back to tabs with their captions.
+  cjto->Pestanyas_De_Nuevo();
+  ASSERT_EQ(cjto->Pestanyas()->count(), 3);
+  EXPECT_EQ(cjto->Texto_Pestanya(2), "C2");
+}
+
+TEST_F(Frames, DraggingOutMinimisingAndMaximising) {
+  auto* a = new Frame_Prueba("TFrame_A");
+  gestor->Muestra_Frame(a, "A", 1, false);
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(1);
+  // 10 pixels (|dx| + |dy|) is no drag; 11 floats the frame.
+  EXPECT_FALSE(cjto->Fin_Arrastre(QPoint(20, 5), QPoint(24, 11)));
+  EXPECT_TRUE(gestor->Flotantes().empty());
+  EXPECT_TRUE(cjto->Fin_Arrastre(QPoint(20, 5), QPoint(25, 11)));
+  ASSERT_EQ(gestor->Flotantes().size(), 1u);
+  EXPECT_EQ(gestor->Flotantes()[0]->Frame(), a);
+  EXPECT_EQ(gestor->Flotantes()[0]->Lado_Acoplado, 1);
+
+  auto* b = new Frame_Prueba("TFrame_B");
+  gestor->Muestra_Frame(b, "B", 1, false);
+  paneles[1]->resize(30, 400);
+  cjto->Minimiza();
+  EXPECT_TRUE(cjto->Minimizado);
+  EXPECT_EQ(paneles[1]->width(), 15);
+  cjto->Minimiza();
+  EXPECT_FALSE(cjto->Minimizado);
+  EXPECT_EQ(paneles[1]->width(), 50);
+  EXPECT_EQ(distribuciones, (std::vector<int>{2, 0}));
+
+  cjto->Maximiza();
+  EXPECT_EQ(gestor->Panel_Maximizado(), paneles[1]);
+  cjto->Maximiza();
+  EXPECT_EQ(gestor->Panel_Maximizado(), nullptr);
+  EXPECT_EQ(gestor->Num_Frames(), 2);
+}
+
+}  // namespace

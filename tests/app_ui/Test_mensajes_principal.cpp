@@ -1,0 +1,466 @@
+// The main window's message map and its commands, driven as the running
+// program drives them: messages posted to the window and pumped, the port
+// interface's requests, warnings, dropped files, power events, and the open
+// and save commands answering file dialogs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Avisos.h"
+#include "Balizas.h"
+#include "Cjtos_comandas.h"
+#include "Vector_comandas.h"
+#include "Config_gps.h"
+#include "Datums.h"
+#include "Energia_logind.h"
+#include "Plat_audio.h"
+#include "Plat_folders.h"
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Registra.h"
+#include "Test_util.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_warnings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Mensajes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+
+  void SetUp() override {
+    cajas = prueba::Cajas::Instala();
+    plat::Set_Audio(&audio);
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(800, 600);
+    w->show();
+    Bombea();
+    cajas->Vistas.clear();
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    plat::Set_Audio(nullptr);
+    cajas->Quita();
+  }
+
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+  void Envia(uint32_t numero, uint64_t w1, int64_t l = 0, const char* texto = nullptr) {
+    std::unique_ptr<plat::Payload> carga;
+    if (texto) carga = std::make_unique<plat::Value_Payload<std::string>>(texto);
+    plat::Post_Message(w->Handle(), numero, w1, l, std::move(carga));
+    Bombea();
+  }
+  std::string Fixture(const char* nombre) {
+    const std::string destino = dir.File(nombre);
+    fs::copy_file(test::Fixture(nombre), destino, fs::copy_options::overwrite_existing);
+    return destino;
+  }
+  TDatos_DorodEDEwin& V() { return *w->Visor(); }
+  TBaliza* Baliza(const char* nombre) {
+    if (V().Balizas.Listas.Num_Elems() == 0) return nullptr;
+    TBalizas& l = V().Balizas_Activas();
+    const int i = l.Busca_Nombre(nombre);
+    return i < 0 ? nullptr : &l.Elem(i);
+  }
+
+  test::Temp_Dir dir;
+  std::shared_ptr<prueba::Cajas> cajas;
+  plat::Silent_Audio audio;
+  std::unique_ptr<TAForm_DorodEDE> w;
+};
+
+TEST_F(Mensajes, TheCommandMessageReachesItsHandlerWithThePointerFlag) {
+  std::vector<std::pair<int, bool>> vistos;
+  auto registra = [&](const TPeticionComanda& p) -> TElementoGPS* {
+    vistos.emplace_back(p.Id, p.En_Cursor);
+    return nullptr;
+  };
+  ASSERT_TRUE(w->Ejecutor().Pon_Manejador({1606, 1605}, registra));
+  Envia(WM_COMANDA, 0x7FFE0000u + 1606);
+  Envia(WM_COMANDA, 1605);
+  EXPECT_EQ(vistos, (std::vector<std::pair<int, bool>>{{1606, true}, {1605, false}}));
+
+  // The text travels as the message's own copy.
+  std::string texto;
+  w->Ejecutor().Pon_Manejador(510, [&](const TPeticionComanda& p) -> TElementoGPS* {
+    texto = p.Parametro();
+    return nullptr;
+  });
+  {
+    std::string efimero = "Track list";
+    w->Envia_Comanda(510, efimero.c_str());
+    efimero.assign(40, 'x');
+  }
+  Bombea();
+  EXPECT_EQ(texto, "Track list");
+}
+
+TEST_F(Mensajes, TheViewersCommandsZoomAndRefreshTheStates) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  const double escala = V().Contexto.Escala();
+  const int refrescos = w->Refrescos_Estado();
+  // Through the port interface's command request, as another program sends it.
+  Envia(WM_PETICION_API, 8, 102);
+  EXPECT_NEAR(V().Contexto.Escala(), escala / 1.25, escala * 1e-9);
+  EXPECT_GT(w->Refrescos_Estado(), refrescos);
+  // An id nobody takes: nothing, not even a refresh.
+  const int despues = w->Refrescos_Estado();
+  Envia(WM_COMANDA, 9999);
+  EXPECT_EQ(w->Refrescos_Estado(), despues);
+  EXPECT_TRUE(cajas->Vistas.empty());
+}
+
+TEST_F(Mensajes, TheMapContextMenuPostsItsCommandsAtThePointer) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  config->Use_Context_Menus.Set_Valor(true);
+  w->Menu_Contextual_Mapa();
+  QMenu* menu = w->Frame_2D()->PopupMenuNew;
+  ASSERT_FALSE(menu->actions().isEmpty());
+  QAction* sub = menu->actions().first();
+  ASSERT_NE(sub->menu(), nullptr);
+  QAction* nuevo = sub->menu()->actions().first();
+  EXPECT_EQ(nuevo->data().toInt(), 450);
+  std::vector<std::pair<int, bool>> vistos;
+  w->Ejecutor().Pon_Manejador(450, [&](const TPeticionComanda& p) -> TElementoGPS* {
+    vistos.emplace_back(p.Id, p.En_Cursor);
+    return nullptr;
+  });
+  nuevo->trigger();
+  Bombea();
+  EXPECT_EQ(vistos, (std::vector<std::pair<int, bool>>{{450, true}}));
+  // Switched off: no menu.
+  config->Use_Context_Menus.Set_Valor(false);
+  w->Menu_Contextual_Mapa();
+  EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST_F(Mensajes, RecentListsByTheirLetter) {
+  const std::string general = Fixture("trk_ridge.trk"), track = Fixture("igc_flight.igc");
+  config->Recent_Files.Recent.Anade(general.c_str());
+  config->Recent_Tracks.Anade(track.c_str());
+  // One character is no list name: the general list.
+  w->Ejecutar_Comanda(510, "T");
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  EXPECT_STREQ(V().Vuelos.Track(V().Vuelos.Primer_Indice()).Fichero.Texto(), general.c_str());
+  w->Ejecutar_Comanda(510, "Tracks");
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
+  config->Recent_Files.Recent.Quita(general.c_str());
+  config->Recent_Tracks.Quita(track.c_str());
+}
+
+TEST_F(Mensajes, PortRequests) {
+  // 6: the empty name between two is skipped.
+  const std::string a = Fixture("trk_ridge.trk"), b = Fixture("igc_flight.igc");
+  Envia(WM_PETICION_API, 6, 0, (a + ";;" + b + ";").c_str());
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
+
+  // 10: the paint box gets the size.
+  Envia(WM_PETICION_API, 10, 480 * 65536 + 640);
+  EXPECT_EQ(w->Frame_2D()->PaintBoxGPS->width(), 640);
+  EXPECT_EQ(w->Frame_2D()->PaintBoxGPS->height(), 480);
+
+  // 12: four fields make nothing; an empty description keeps the fields in place.
+  Envia(WM_PETICION_API, 12, 0, "Uno,desc,1.5,42.5");
+  EXPECT_EQ(Baliza("Uno"), nullptr);
+  Envia(WM_PETICION_API, 12, 0, "Uno,,1.5,42.5,1200");
+  TBaliza* uno = Baliza("Uno");
+  ASSERT_NE(uno, nullptr);
+  EXPECT_TRUE(uno->Descripcion.Es_Vacia());
+  EXPECT_DOUBLE_EQ(uno->Coord.Longitud, 1.5);
+  EXPECT_DOUBLE_EQ(uno->Coord.Latitud, 42.5);
+  EXPECT_FLOAT_EQ(uno->Coord.Altitud, 1200.f);
+  // No symbol: a new waypoint's own.
+  const DString defecto = TBaliza(nullptr).Simbolo;
+  EXPECT_STREQ(uno->Simbolo.Texto(), defecto.Texto());
+  // As the client library sends it: six fields, the last one empty, or a symbol.
+  Envia(WM_PETICION_API, 12, 0, "Dos,casa,1.6,42.6,900.000000,");
+  ASSERT_NE(Baliza("Dos"), nullptr);
+  EXPECT_STREQ(Baliza("Dos")->Simbolo.Texto(), defecto.Texto());
+  Envia(WM_PETICION_API, 12, 0, "Tres,,1.7,42.7,0,Summit");
+  ASSERT_NE(Baliza("Tres"), nullptr);
+  EXPECT_STREQ(Baliza("Tres")->Simbolo.Texto(), "Summit");
+  EXPECT_TRUE(V().Balizas_Activas().Esta_Modificado());
+
+  // 16 moves by exact name, 13 deletes by exact name.
+  Envia(WM_PETICION_API, 16, 0, "uno,2,43,10");
+  EXPECT_DOUBLE_EQ(Baliza("Uno")->Coord.Longitud, 1.5);
+  Envia(WM_PETICION_API, 16, 0, "Uno,2,43,10");
+  EXPECT_DOUBLE_EQ(Baliza("Uno")->Coord.Longitud, 2.0);
+  EXPECT_DOUBLE_EQ(Baliza("Uno")->Coord.Latitud, 43.0);
+  Envia(WM_PETICION_API, 13, 0, "Dos");
+  EXPECT_EQ(Baliza("Dos"), nullptr);
+
+  // 11 with a name that no waypoint has: the view stays.
+  const double escala = V().Contexto.Escala();
+  Envia(WM_PETICION_API, 11, 0, "Nadie,0.5");
+  EXPECT_EQ(V().Contexto.Escala(), escala);
+  // 14 with the wrong number of fields: nothing.
+  Envia(WM_PETICION_API, 14, 0, "1.5,42.5");
+  EXPECT_EQ(V().Contexto.Escala(), escala);
+  EXPECT_TRUE(cajas->Vistas.empty());
+}
+
+TEST_F(Mensajes, PortPositionsAreInDatumZero) {
+  // Under a datum other than WGS 84 the stored position is converted.
+  const int antes = Indice_Datum_Configurado();
+  int otro = -1;
+  for (int i = 1; i < Lista_Datums.Num_Datums() && otro < 0; ++i)
+    if (Lista_Datums.Nombre_Datum(i).Busca_Texto("European 1950") >= 0) otro = i;
+  ASSERT_GT(otro, 0);
+  Pon_Indice_Datum_Configurado(otro);
+  Envia(WM_PETICION_API, 12, 0, "ED,,2,41,0");
+  Pon_Indice_Datum_Configurado(antes);
+  ASSERT_NE(Baliza("ED"), nullptr);
+  TPuntoCoord esperado(2, 41, 0);
+  esperado.Cambia_Datum(0, otro);
+  EXPECT_NEAR(Baliza("ED")->Coord.Longitud, esperado.Longitud, 1e-9);
+  EXPECT_NEAR(Baliza("ED")->Coord.Latitud, esperado.Latitud, 1e-9);
+  EXPECT_GT(std::abs(Baliza("ED")->Coord.Longitud - 2.0), 1e-5);
+}
+
+TEST_F(Mensajes, WarningsAndErrorBoxes) {
+  TRegistra registro("prueba_avisos.log");
+  TRegistra* previo = Registro_Global.exchange(&registro);
+  Envia(WM_AVISO_INMEDIATO, 12, 0, "Disk full");
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "Disk full");
+  EXPECT_EQ(audio.Count("beep"), 0u);
+  EXPECT_EQ(w->Frame_Warnings(), nullptr);
+
+  Envia(WM_AVISO_PROGRAMA, 1004, 1, "Cache cell lost");
+  EXPECT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(audio.Count("beep"), 1u);
+  ASSERT_NE(w->Frame_Warnings(), nullptr);
+  ASSERT_EQ(w->Frame_Warnings()->Num_Avisos(), 1);
+  EXPECT_EQ(w->Frame_Warnings()->Codigo(0), 1004);
+  EXPECT_EQ(w->Frame_Warnings()->Texto(0), "Cache cell lost");
+  EXPECT_TRUE(w->Frame_Warnings()->isVisibleTo(w.get()));
+  Registro_Global.store(previo);
+  const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
+  auto cuenta = [&](const std::string& t) {
+    int n = 0;
+    for (size_t p = log.find(t); p != std::string::npos; p = log.find(t, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(cuenta("Disk full"), 1);
+  EXPECT_EQ(cuenta("Cache cell lost"), 1);
+
+  // "Ignorar" drops the code from now on.
+  w->Frame_Warnings()->Ignora(0);
+  EXPECT_TRUE(Aviso_Ignorado(1004));
+  avisos::Vacia_Listas();
+}
+
+TEST_F(Mensajes, MapLoadingProgress) {
+  bool cargando = true, pendiente = false;
+  w->Estado_Carga_Mapas = [&](int& p, std::string& t, bool& pend) {
+    p = 40;
+    t = "Loading ridge.ecw";
+    pend = pendiente;
+    return cargando;
+  };
+  Envia(WM_INICIO_CARGA_MAPAS, 0);
+  EXPECT_EQ(w->Panel_Carga->text(), "Loading ridge.ecw 40%");
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_EQ(w->TimerMonitorProcesosCharts->interval(), 300);
+  // Done, work still pending: the panel empties, the timer goes on.
+  cargando = false;
+  pendiente = true;
+  Envia(WM_PROGRESO_MAPAS, 0);
+  EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  pendiente = false;
+  Envia(WM_AJUSTA_VISTA_MAPAS, 0);
+  EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_EQ(w->Visor()->Vista_Ajustada, 0);
+}
+
+TEST_F(Mensajes, PowerEvents) {
+  EXPECT_EQ(w->Evento_Energia(0), 1);
+  w->Permite_Suspender = [] { return false; };
+  EXPECT_EQ(w->Evento_Energia(0), BROADCAST_QUERY_DENY);
+  for (int e : {4, 6, 7, 9}) EXPECT_EQ(w->Evento_Energia(e), 1);
+
+  // logind's PrepareForSleep(bool) reaches the slot bound by its name.
+  std::vector<int> eventos;
+  TEnergiaLogind logind([&](int e) {
+    eventos.push_back(e);
+    return 1;
+  });
+  ASSERT_TRUE(QMetaObject::invokeMethod(&logind, "Preparando_Suspension", Q_ARG(bool, true)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(&logind, "Preparando_Suspension", Q_ARG(bool, false)));
+  EXPECT_EQ(eventos, (std::vector<int>{4, 7}));
+  EXPECT_FALSE(logind.Inhibiendo());
+}
+
+TEST_F(Mensajes, DroppedFilesOpenInDropOrder) {
+  const std::string a = Fixture("trk_ridge.trk"), b = Fixture("gpx_device_log.gpx");
+  QMimeData datos;
+  datos.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
+  const QPoint punto = w->Frame_2D()->PaintBoxGPS->mapTo(w.get(), QPoint(30, 40));
+  QDragEnterEvent entra(punto, Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.get(), &entra);
+  EXPECT_TRUE(entra.isAccepted());
+  QDropEvent drop(QPointF(punto), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.get(), &drop);
+  Bombea();
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 2);
+  EXPECT_STREQ(V().Vuelos.Track(V().Vuelos.Primer_Indice()).Fichero.Texto(), a.c_str());
+  EXPECT_EQ(V().Ultima_Posicion.x, 30);
+  EXPECT_EQ(V().Ultima_Posicion.y, 40);
+}
+
+TEST_F(Mensajes, OpenAndSaveThroughTheFileDialogs) {
+  const std::string a = Fixture("trk_ridge.trk"), b = Fixture("igc_flight.igc");
+  // Tracks: one file goes to the viewer.
+  cajas->Ficheros = {{a}};
+  w->Ejecutar_Comanda(701);
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].mode, plat::File_Dialog_Request::Open_Several);
+  // A cancelled dialog changes nothing.
+  w->Ejecutar_Comanda(701);
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 1);
+
+  // The workspace is saved, everything closed, and the workspace read back.
+  const std::string cjt = dir.File("trabajo.cjt");
+  cajas->Ficheros = {{cjt}};
+  w->Ejecutar_Comanda(902);
+  ASSERT_TRUE(fs::exists(cjt));
+  w->Ejecutar_Comanda(503);
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 0);
+  cajas->Ficheros = {{cjt}};
+  w->Ejecutar_Comanda(901);
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  EXPECT_STREQ(V().Vuelos.Track(V().Vuelos.Primer_Indice()).Fichero.Texto(), a.c_str());
+
+  // Waypoints into the active list, then saved under a new name.
+  config->Multiples_WaypointFiles.Set_Valor(false);
+  Envia(WM_PETICION_API, 12, 0, "Cima,,1.5,42.5,100");
+  const std::string wpt = dir.File("cimas.wpt");
+  cajas->Ficheros = {{wpt}};
+  w->Ejecutar_Comanda(407);
+  ASSERT_TRUE(fs::exists(wpt));
+  EXPECT_FALSE(V().Balizas_Activas().Esta_Modificado());
+  w->Ejecutar_Comanda(503);
+  cajas->Ficheros = {{wpt}};
+  w->Ejecutar_Comanda(402);
+  ASSERT_NE(Baliza("Cima"), nullptr);
+  EXPECT_NEAR(Baliza("Cima")->Coord.Latitud, 42.5, 1e-6);
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas[0].texto;
+}
+
+// Keys are seen by the window before the focused control, as codes with the
+// modifier bits; they run their key-set command, else [FKeys].
+TEST_F(Mensajes, KeysBecomeCommands) {
+  TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);
+  const int n = teclas->Num_Elems();
+  teclas->Elem(teclas->Anyade_Comanda(1606)).Tecla = 0x2041;
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0xC074;
+  std::vector<int> vistos;
+  auto registra = [&](const TPeticionComanda& p) -> TElementoGPS* {
+    vistos.push_back(p.Id);
+    EXPECT_FALSE(p.En_Cursor);
+    return nullptr;
+  };
+  w->Ejecutor().Pon_Manejador({1606, 1605, 201}, registra);
+  QWidget* foco = w->Frame_2D()->PaintBoxGPS;
+  auto pulsa = [&](int tecla, Qt::KeyboardModifiers m) {
+    QKeyEvent abajo(QEvent::KeyPress, tecla, m);
+    QKeyEvent arriba(QEvent::KeyRelease, tecla, m);
+    QCoreApplication::sendEvent(foco, &abajo);
+    QCoreApplication::sendEvent(foco, &arriba);
+    Bombea();
+  };
+  pulsa(Qt::Key_A, Qt::ShiftModifier);
+  pulsa(Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
+  pulsa(Qt::Key_F3, Qt::NoModifier);
+  pulsa(Qt::Key_F1, Qt::NoModifier);
+  EXPECT_EQ(vistos, (std::vector<int>{1606, 1605, 201}));
+  // A command in the main menu: Ctrl+letter is the menu's, a bare letter the key handler's.
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0x4042;
+  teclas->Elem(teclas->Anyade_Comanda(1605)).Tecla = 0x0042;
+  TVectorComandas* menu = Cjto_Comandas(Cjto_Principal);
+  const int n_menu = menu->Num_Elems();
+  menu->Anyade_Comanda(1605);
+  w->OnTeclaEnMenu = [](int id) { return id == 1605; };
+  vistos.clear();
+  pulsa(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(vistos.empty());
+  pulsa(Qt::Key_B, Qt::NoModifier);
+  EXPECT_EQ(vistos, (std::vector<int>{1605}));
+  while (menu->Num_Elems() > n_menu) menu->Borra(menu->Num_Elems() - 1);
+  while (teclas->Num_Elems() > n) teclas->Borra(teclas->Num_Elems() - 1);
+
+  // Space pans while held, then the mode before comes back.
+  w->Ejecutar_Comanda(104);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Zoom);
+  QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(foco, &abajo);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Mover);
+  QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(foco, &arriba);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Zoom);
+  // The mode button again: the default mode.
+  w->Ejecutar_Comanda(104);
+  EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Normal);
+}
+
+TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  IDC_Senderix& dc = V().Contexto;
+  QWidget* caja = w->Frame_2D()->PaintBoxGPS;
+  const QPoint p(100, 80);
+  TPuntoCoord antes;
+  ASSERT_TRUE(dc.Pixel_a_Coord(TPointIG{p.x(), p.y()}, antes));
+  const double escala = dc.Escala();
+  // Turned away from the user: zoom out, the point stays under the pointer.
+  QWheelEvent rueda(QPointF(p), QPointF(caja->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(caja, &rueda);
+  Bombea();
+  // Off the centre the Mercator scale moves a little with the latitude.
+  EXPECT_NEAR(dc.Escala(), escala / 1.25, escala * 1e-3);
+  TPuntoCoord despues;
+  ASSERT_TRUE(dc.Pixel_a_Coord(TPointIG{p.x(), p.y()}, despues));
+  EXPECT_NEAR(despues.Longitud, antes.Longitud, 1e-4);
+  EXPECT_NEAR(despues.Latitud, antes.Latitud, 1e-4);
+
+  // A held zoom button: a step of 0.95 while a button is down, none after.
+  w->Comanda_Desde_Frame(101, nullptr, true);
+  EXPECT_TRUE(w->TimerComandaPulsada->isActive());
+  const double s0 = dc.Escala();
+  w->Paso_Comanda_Pulsada(true);
+  EXPECT_NEAR(dc.Escala(), s0 / 0.95, s0 * 1e-9);
+  w->Paso_Comanda_Pulsada(false);
+  EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+  w->Comanda_Desde_Frame(-1, nullptr, true);
+  EXPECT_EQ(w->Comanda_Pulsada(), -1);
+}
+
+}  // namespace
