@@ -17,6 +17,7 @@
 #include "Mapas_dll.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
+#include "Protocolo_graviter.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Proyecciones.h"
@@ -106,6 +107,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Silva();
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
+  Registra_Protocolo_Graviter();
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();
   auto& nombres = Nombres_Protocolos();
