@@ -17,7 +17,10 @@
 #include "Mapas_dll.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
+#include "Panel_digifly.h"
+#include "Panel_graviter.h"
 #include "Protocolo_graviter.h"
+#include "Unit_form_controlpanel_difigly.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Proyecciones.h"
@@ -108,6 +111,9 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
   Registra_Protocolo_Graviter();
+  // The Digifly panel's parameters and dialog live above the protocols.
+  Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
+  Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();
   auto& nombres = Nombres_Protocolos();

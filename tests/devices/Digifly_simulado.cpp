@@ -74,6 +74,42 @@ std::string Memoria_Digifly(int escritura, const std::string& imagen) {
   return s + imagen + '*' + char(x) + "\r\n";
 }
 
+std::string Imagen_Digifly(int escritura, int n, const std::vector<std::string>& vuelos, char relleno) {
+  std::string img(size_t(n), relleno);
+  auto pon = [&](int u, int c) { img[size_t((u - 1700) % n)] = char(c); };
+  auto dir = [&](int u) { return 1700 + (u - 1700) % n; };
+  int u = escritura;
+  for (const std::string& v : vuelos) {
+    const int siguiente = u + 3 + int(v.size());
+    const int a = dir(siguiente);
+    pon(u, a >> 16);
+    pon(u + 1, a >> 8);
+    pon(u + 2, a);
+    for (size_t i = 0; i < v.size(); ++i) pon(u + 3 + int(i), uint8_t(v[i]));
+    u = siguiente;
+  }
+  for (int k = 0; k < 3; ++k) pon(u + k, 0xFF);
+  return img;
+}
+
+std::string Vuelo_Digifly(int hora, int registros) {
+  TCodificadorDigifly c(3);
+  for (int i = 0; i < registros; ++i) {
+    TMuestraDigifly m;
+    m.Altitud = 800 + 2 * i;
+    m.Vario = 10 + i % 5;
+    m.Vel_Aire = 30;
+    m.Rumbo = 5;
+    m.Hora = hora + 2 * i;
+    m.Fix = true;
+    m.Velocidad = 35;
+    m.Latitud = float(0.72 + i * 10e-7);
+    m.Longitud = float(0.03 + i * 10e-7);
+    c.Anyade(m);
+  }
+  return c.Vuelo(12, 6, 2026, hora / 3600 % 24, hora % 3600 / 60);
+}
+
 // ---------------------------------------------------------------- the encoder
 
 namespace {

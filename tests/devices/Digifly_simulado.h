@@ -47,6 +47,10 @@ std::string Identificacion_Digifly(const std::string& nombre, const std::string&
 // Pointer (3 bytes), image, "*", XOR checksum of both and two padding bytes.
 std::string Memoria_Digifly(int escritura, const std::string& imagen);
 
+// A ring of n bytes holding a chain of flight blocks from address
+// `escritura` on (wrapping at 1700 + n), closed by a pointer of 0xFFFFFF.
+std::string Imagen_Digifly(int escritura, int n, const std::vector<std::string>& vuelos, char relleno = '\xEE');
+
 // One sample of a flight.
 struct TMuestraDigifly {
   int Altitud = 0, Vario = 0, Vel_Aire = 0, Rumbo = 0;  // m, tenths of m/s, km/h, as recorded
@@ -75,5 +79,9 @@ class TCodificadorDigifly {
   std::string bytes_;
   TMuestraDigifly previo_;
 };
+
+// A format-3 flight of fixes climbing north-east from `hora` on, every
+// field changing, most of them as deltas.
+std::string Vuelo_Digifly(int hora, int registros);
 
 }  // namespace kit

@@ -66,44 +66,8 @@ std::string Error_De(const std::function<void()>& f, TErrorPr* copia = nullptr) 
   return "";
 }
 
-// A chain of flight blocks laid in a ring of n bytes from address p on,
-// closed by a pointer of 0xFFFFFF.
-std::string Imagen(int p, int n, const std::vector<std::string>& vuelos, char relleno = '\xEE') {
-  std::string img(size_t(n), relleno);
-  auto pon = [&](int u, int c) { img[size_t((u - 1700) % n)] = char(c); };
-  auto dir = [&](int u) { return 1700 + (u - 1700) % n; };
-  int u = p;
-  for (const std::string& v : vuelos) {
-    const int siguiente = u + 3 + int(v.size());
-    const int a = dir(siguiente);
-    pon(u, a >> 16);
-    pon(u + 1, a >> 8);
-    pon(u + 2, a);
-    for (size_t i = 0; i < v.size(); ++i) pon(u + 3 + int(i), uint8_t(v[i]));
-    u = siguiente;
-  }
-  for (int k = 0; k < 3; ++k) pon(u + k, 0xFF);
-  return img;
-}
-
-// Three fixes climbing north-east, every field changing.
-std::string Vuelo_Corto(int hora, int registros = 3) {
-  kit::TCodificadorDigifly c(3);
-  for (int i = 0; i < registros; ++i) {
-    kit::TMuestraDigifly m;
-    m.Altitud = 800 + 2 * i;
-    m.Vario = 10 + i;
-    m.Vel_Aire = 30;
-    m.Rumbo = 5;
-    m.Hora = hora + 2 * i;
-    m.Fix = true;
-    m.Velocidad = 35;
-    m.Latitud = float(0.72 + i * 10e-7);
-    m.Longitud = float(0.03 + i * 10e-7);
-    c.Anyade(m);
-  }
-  return c.Vuelo(12, 6, 2026, hora / 3600, hora % 3600 / 60);
-}
+std::string Imagen(int p, int n, const std::vector<std::string>& vuelos) { return kit::Imagen_Digifly(p, n, vuelos); }
+std::string Vuelo_Corto(int hora, int registros = 3) { return kit::Vuelo_Digifly(hora, registros); }
 
 class Graviter : public ::testing::Test {
  protected:
