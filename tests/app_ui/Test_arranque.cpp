@@ -37,12 +37,14 @@
 #include "Internet_thread_ask.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
+#include "Panel_graviter.h"
 #include "Perfil.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Plat_qt.h"
 #include "Proceso_lento.h"
 #include "Programa_prueba.h"
+#include "Protocolo_graviter.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Ganchos_formats.h"
@@ -157,6 +159,10 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   TConfigPuerto puerto;
   puerto.Indice_Protocolo = PROT_SILVA;
   EXPECT_STREQ(puerto.Nombre().Texto(), Lista_Protocolos().Elem(PROT_SILVA).Nombre().Texto());
+  // Digifly, with its control panel's parameters installed from above.
+  EXPECT_NE(dynamic_cast<TProtocoloGraviter*>(&Lista_Protocolos().Elem(PROT_GRAVITER)), nullptr);
+  Datos_Panel_Graviter().Rellena(1);
+  EXPECT_EQ(Datos_Panel_Graviter().Num_Parametros(), 44);
   EXPECT_GT(Cjto_Comandas(Cjto_Botones)->Num_Elems(), 0);
   EXPECT_GT(Cjto_Comandas(Cjto_Teclas)->Num_Elems(), 0);
   EXPECT_EQ(Lista_Mapas_PlugIn().Num_PlugIns(), 1);
