@@ -19,6 +19,7 @@
 #include "Protocolo_brauniger.h"
 #include "Panel_digifly.h"
 #include "Panel_graviter.h"
+#include "Protocolo_global.h"
 #include "Protocolo_graviter.h"
 #include "Unit_form_controlpanel_difigly.h"
 #include "Protocolo_nmea.h"
@@ -111,6 +112,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Garmin();
   Registra_Protocolo_Brauniger();
   Registra_Protocolo_Graviter();
+  Registra_Protocolo_Global();
   // The Digifly panel's parameters and dialog live above the protocols.
   Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
   Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);

@@ -7,6 +7,7 @@
 #include "Datums.h"
 #include "Evento_gps.h"
 #include "Protocolo_graviter.h"
+#include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Puerto_com.h"
 #include "Vol_gps.h"

@@ -21,4 +21,6 @@ class TPuertoCom : public TRscombase {
   std::unique_ptr<TTransporteUSBGarmin> Garmin_USB;
   // A USB answer may have more packets waiting on the bulk endpoint.
   uint8_t Bulk_Pendiente = 0;
+  // The automatic detection's candidate that this port uses.
+  int Candidato = 0;
 };
