@@ -24,6 +24,7 @@
 #include "Unit_form_controlpanel_difigly.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
+#include "Protocolo_top.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
@@ -113,6 +114,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Brauniger();
   Registra_Protocolo_Graviter();
   Registra_Protocolo_Global();
+  Registra_Protocolos_Aircotec();
   // The Digifly panel's parameters and dialog live above the protocols.
   Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
   Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);

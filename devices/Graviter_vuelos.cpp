@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kVentana = 19;  // the longest record: 145 bits
 constexpr double kGrados_Radian = 57.295779;  // the instrument's own factor
-constexpr double kKmh_Ms = 0.2777777777777778;
+constexpr double kKmh_Ms_Digifly = 0.2777777777777778;
 constexpr const char* kRegistro_I = "I043639VAR4042IAS4345HDM4648GSP\r\n";
 
 // Where a flight's bytes come from.
@@ -149,8 +149,8 @@ void Emite_Punto(const TEstadoRegistroDigifly& e, TTempsUTC& hora, TVolGPS& trac
 
   q->Coord.Altitud = e.Altitud;
   q->Alt_Baro = e.Altitud;
-  q->Velocidad = float(e.Velocidad * kKmh_Ms);
-  q->Vel_Aire = float(e.Vel_Aire * kKmh_Ms);
+  q->Velocidad = float(e.Velocidad * kKmh_Ms_Digifly);
+  q->Vel_Aire = float(e.Vel_Aire * kKmh_Ms_Digifly);
   q->Rumbo = e.Rumbo;
   q->Vario = float(e.Vario * 0.1);
   track.Anyade_Punto(q, false, false);

@@ -24,17 +24,17 @@ constexpr int kTimeout_Eco_ms = 500;
 // makes it a garbled reply. At 38400 baud a character takes 0.26 ms.
 constexpr int kCola_Respuesta_ms = 5;
 
-void Paso(TEventoGPS* evento, const char* texto) {
+void Paso_Digifly(TEventoGPS* evento, const char* texto) {
   if (evento) evento->Notifica_Texto(MSG_TEXTO_PASO, texto);
 }
 
-[[noreturn]] void Cancelado() { Lanza_ErrorPr(false, Idioma_Comunicaciones.Texto(8), ""); }
+[[noreturn]] void Cancelado_Digifly() { Lanza_ErrorPr(false, Idioma_Comunicaciones.Texto(8), ""); }
 
-int Direccion_24(const std::string& b, size_t i) {
+int Direccion_Digifly(const std::string& b, size_t i) {
   return int(uint8_t(b[i])) << 16 | int(uint8_t(b[i + 1])) << 8 | int(uint8_t(b[i + 2]));
 }
 
-std::string Texto_Direccion(int direccion) { return std::to_string(direccion); }
+std::string Texto_Direccion_Digifly(int direccion) { return std::to_string(direccion); }
 
 }  // namespace
 
@@ -137,7 +137,7 @@ void TProtocoloGraviter::Recibe_Memoria(TEventoGPS* evento, VectorP<TVolGPS>& tr
   n = puerto.Lee(Timeout_Lectura, leido, 3, true);
   if (n < 3) Lanza_ErrorPr(true, "Error Graviter 7", leido.Texto());
   const std::string p(leido.Texto(), 3);
-  const int escritura = Direccion_24(p, 0);
+  const int escritura = Direccion_Digifly(p, 0);
   uint8_t suma = uint8_t(p[0] ^ p[1] ^ p[2]);
 
   const int m = Modelo == 1 ? Memoria_Runner : Memoria_Graviter;
@@ -153,7 +153,7 @@ void TProtocoloGraviter::Recibe_Memoria(TEventoGPS* evento, VectorP<TVolGPS>& tr
     recibido.append(leido.Texto(), size_t(n));
     if (evento) evento->Notifica(MSG_ELEMENTO, recibido.size() > 4000 ? 3 : 2, int(recibido.size()));
   }
-  if (cancela && *cancela) Cancelado();
+  if (cancela && *cancela) Cancelado_Digifly();
 
   const int l = int(recibido.size());
   if (l < 4 || recibido[size_t(l - 4)] != '*') {
@@ -176,14 +176,14 @@ void TProtocoloGraviter::Recibe_Memoria(TEventoGPS* evento, VectorP<TVolGPS>& tr
     Lanza_ErrorPr(true, t.c_str(), "");
   }
   // The ring's start may not lie before the first received address.
-  if (escritura < Inicio_Memoria) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion(escritura).c_str());
+  if (escritura < Inicio_Memoria) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion_Digifly(escritura).c_str());
 
   recibido.resize(size_t(imagen_n));
-  Paso(evento, "pas1");
+  Paso_Digifly(evento, "pas1");
   // Addresses 1700 to P-1 once more after the image: the memory reads in
   // write order from P on.
   if (escritura != Inicio_Memoria) recibido.append(recibido, 0, size_t(escritura - Inicio_Memoria));
-  Paso(evento, "pas2");
+  Paso_Digifly(evento, "pas2");
   Decodifica_Memoria(evento, tracks, recibido, escritura, imagen_n, cancela, un_track_por_vuelo);
 }
 
@@ -193,23 +193,23 @@ void TProtocoloGraviter::Decodifica_Memoria(TEventoGPS* evento, VectorP<TVolGPS>
   const int fin = escritura + n;
   if (int(imagen.size()) < fin - Inicio_Memoria) Lanza_ErrorPr(true, "Error Graviter 15", "");
   auto siguiente = [&](int actual) {
-    if (actual < escritura || actual + 3 > fin) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion(actual).c_str());
-    return Direccion_24(imagen, size_t(actual - Inicio_Memoria));
+    if (actual < escritura || actual + 3 > fin) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion_Digifly(actual).c_str());
+    return Direccion_Digifly(imagen, size_t(actual - Inicio_Memoria));
   };
   auto desenrolla = [&](int direccion) { return direccion < escritura ? direccion + n : direccion; };
 
   int actual = escritura;
   int proxima = siguiente(actual);
-  Paso(evento, "pas3");
+  Paso_Digifly(evento, "pas3");
   int k = 0;
   while (proxima < Fin_Cadena && !(cancela && *cancela)) {
     const int destino = desenrolla(proxima);
     const int largo = destino - actual - 3;
     // A block must end inside the image, after its own pointer; addresses
     // outside 1700..1700+N are not in the memory at all.
-    if (largo < 0 || destino > fin || proxima < Inicio_Memoria || proxima >= Inicio_Memoria + n) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion(proxima).c_str());
-    Paso(evento, "pas4");
-    Paso(evento, "pas5");
+    if (largo < 0 || destino > fin || proxima < Inicio_Memoria || proxima >= Inicio_Memoria + n) Lanza_ErrorPr(true, "Error Graviter 15", Texto_Direccion_Digifly(proxima).c_str());
+    Paso_Digifly(evento, "pas4");
+    Paso_Digifly(evento, "pas5");
     if (tracks.Num_Elems() == 0) tracks.Inserta(new TVolGPS(nullptr));
     if (k >= tracks.Num_Elems()) {
       auto* nuevo = new TVolGPS(nullptr);
@@ -218,7 +218,7 @@ void TProtocoloGraviter::Decodifica_Memoria(TEventoGPS* evento, VectorP<TVolGPS>
     }
     TVolGPS& track = tracks.Elem(tracks.Primer_Indice() + k);
     track.Valores_Defecto();
-    Paso(evento, "pas6");
+    Paso_Digifly(evento, "pas6");
     Decodifica_Vuelo(evento, reinterpret_cast<const uint8_t*>(imagen.data()) + (actual + 3 - Inicio_Memoria), largo,
                      track, cancela);
     actual = destino;
@@ -350,7 +350,7 @@ void TProtocoloGraviter::Recibe_Libro(TEventoGPS* evento, VectorP<TVolGPS>& trac
     if (evento) evento->Notifica(MSG_ELEMENTO, 3, i);
     if (cancela && *cancela) {
       tracks.Vacia();
-      Cancelado();
+      Cancelado_Digifly();
     }
   }
 }
