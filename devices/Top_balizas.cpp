@@ -158,6 +158,8 @@ bool TProtocoloTOP::Recibe_Mensaje(TPuertoCom& puerto, TBaliza& b, TCancela canc
   const int alt = uint8_t(m[5]) << 8 | uint8_t(m[6]);
   std::string nombre = m.substr(7, 11);
   nombre = nombre.substr(0, nombre.find('\0'));
+  // The blanks that pad the field are not part of the name.
+  nombre.erase(nombre.find_last_not_of(' ') + 1);
   const double lat = Lee_24_TOP(m, 22) * 0.01 / 60, lon = Lee_24_TOP(m, 25) * 0.01 / 60;
   const size_t x = nombre.find('X');
   if (lat > 100 || (x != std::string::npos && x > 0))
@@ -208,6 +210,8 @@ void TProtocoloTOP::Recibe_Rutas(TEventoGPS* evento, VectorP<TRuta>& rutas, TPue
     if (n <= 0) break;
     l.append(b.Texto(), size_t(n));
   }
+  // A header cut short reads as the line the instrument sent: up to its line feed.
+  if (l.size() < 8 && l.find('\n') != std::string::npos) l.resize(l.find('\n'));
   if (l.size() <= 4) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), ("Short route message" + l).c_str());
   if (l.compare(0, 4, "@@RT") != 0)
     Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), ("Wrong route message, not starting with @@WP" + l).c_str());
