@@ -172,7 +172,10 @@ void TProtocoloGraviter::Recibe_Memoria(TEventoGPS* evento, VectorP<TVolGPS>& tr
   }
   if (imagen_n + Inicio_Memoria < escritura) {
     std::string t = "Error Graviter 18 " + std::to_string(escritura);
-    for (int k = 0; k < 6 && k < imagen_n; ++k) t += "," + std::to_string(int(int8_t(recibido[size_t(k)])));
+    for (int k = 0; k < 6 && k < imagen_n; ++k) {
+      t += ',';
+      t += std::to_string(int(int8_t(recibido[size_t(k)])));
+    }
     Lanza_ErrorPr(true, t.c_str(), "");
   }
   // The ring's start may not lie before the first received address.

@@ -18,44 +18,19 @@
 #include "Protocolo_top.h"
 #include "Puerto_com.h"
 #include "Ruta.h"
+#include "Top_simulado.h"
 #include "Vol_gps.h"
 
 namespace prueba_top {
 
-std::string Hex(long v, int cifras) {
-  const long m = 1L << (4 * cifras);
-  v = ((v % m) + m) % m;
-  char b[16];
-  std::snprintf(b, sizeof b, "%0*lX", cifras, v);
-  return b;
-}
-
-std::string Dec(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
-}
-
-// Header: instrument 0x1234, version "V7", flight 0x1A5, 2026-06-12 10:00 to 11:30 local.
+std::string Hex(long v, int cifras) { return kit::Hex_TOP(v, cifras); }
 std::string Cabecera(int datum_codigo, const std::string& despegue = "LA MOLINA.0X", int largo = 78) {
-  std::string h = "HDR00" + Hex(0x1234, 4) + "V7" + "..";
-  h += Hex(0x1A5, 2) + "26" + "06" + "12" + "1000" + "1130" + Hex(datum_codigo, 2);
-  std::string d = despegue;
-  d.resize(12, ' ');
-  h += d + std::string(11, '.') + Hex(2750, 4) + std::string(8, '.') + Hex(45, 2) + Hex(62, 2);
-  h.resize(size_t(largo), '.');
-  return h + "\n";
+  return kit::Cabecera_TOP(datum_codigo, despegue, largo);
 }
-
 std::string Posicion(double lat, double lon, int alt, int vs, bool sube, int aire, int suelo, int rumbo) {
-  std::string l = Hex(std::lround(lat * 6000), 6) + Hex(std::lround(lon * 6000), 6) + Hex(alt, 4) + Hex(vs, 2) +
-                  Hex(aire, 2) + Hex(suelo, 2) + "00" + Hex(rumbo, 3) + "00" + (sube ? "2" : "0") + "0";
-  return l + "\n";
+  return kit::Posicion_TOP(lat, lon, alt, vs, sube, aire, suelo, rumbo);
 }
-
-std::string Hora_Viento(int h, int m, int s, int viento, int dir) {
-  return Dec(h) + Dec(m) + Dec(s) + Hex(viento, 2) + Hex(dir, 2) + "....." + "\n";
-}
+std::string Hora_Viento(int h, int m, int s, int viento, int dir) { return kit::Hora_Viento_TOP(h, m, s, viento, dir); }
 
 const std::string kFin = "99999\n";
 
