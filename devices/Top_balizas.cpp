@@ -34,9 +34,13 @@ int Lee_24_TOP(const std::string& m, size_t i) {
   return v & 0x800000 ? v - 0x1000000 : v;
 }
 
-// Empties the port and what the line reader kept pending.
+// Drops what has arrived and what the line reader kept pending. Only the
+// input: emptying the output queue right after the acknowledgement was
+// written would throw it away before it reached the instrument.
 void Descarta_TOP(TPuertoCom& puerto) {
-  puerto.Purga(false);
+  DString b;
+  while (puerto.Lee(0, b, -1, false) > 0) {
+  }
   puerto.Pendiente = "";
   puerto.Num_Pendiente = 0;
 }

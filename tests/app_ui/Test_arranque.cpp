@@ -44,7 +44,9 @@
 #include "Plat_qt.h"
 #include "Proceso_lento.h"
 #include "Programa_prueba.h"
+#include "Protocolo_global.h"
 #include "Protocolo_graviter.h"
+#include "Protocolo_top.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Ganchos_formats.h"
@@ -163,6 +165,10 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_NE(dynamic_cast<TProtocoloGraviter*>(&Lista_Protocolos().Elem(PROT_GRAVITER)), nullptr);
   Datos_Panel_Graviter().Rellena(1);
   EXPECT_EQ(Datos_Panel_Graviter().Num_Parametros(), 44);
+  // Entry 0 detects the protocol; the Aircotec instruments.
+  EXPECT_NE(dynamic_cast<TProtocoloGlobal*>(&Lista_Protocolos().Elem(PROT_AUTO)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloTOP*>(&Lista_Protocolos().Elem(PROT_TOP)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloAircotec_XC_MXP*>(&Lista_Protocolos().Elem(PROT_AIRCOTEC_XC)), nullptr);
   EXPECT_GT(Cjto_Comandas(Cjto_Botones)->Num_Elems(), 0);
   EXPECT_GT(Cjto_Comandas(Cjto_Teclas)->Num_Elems(), 0);
   EXPECT_EQ(Lista_Mapas_PlugIn().Num_PlugIns(), 1);

@@ -517,7 +517,7 @@ TEST_F(Aircotec, RoutesReceived) {
     kit::TDispositivoSimulado d(pty);
     // The instrument sends the waypoints a moment after the acknowledgement.
     d.Baudios(9600).Envia(TProtocoloTOP::Mensaje_Ruta(c.anunciadas)).Espera(TProtocoloTOP::Confirmacion(), 3000);
-    d.Silencio(300);
+    d.Silencio(1000);
     for (size_t k = 0; k < c.nombres.size(); ++k)
       d.Envia(Mensaje(c.nombres[k], 45 + 0.1 * double(k), 6, 500)).Espera(TProtocoloTOP::Confirmacion(), 3000);
     d.Arranca();
