@@ -20,18 +20,24 @@
 #include "Mapas_dll.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
+#include "Panel_digifly.h"
+#include "Panel_graviter.h"
 #include "Protocolo_galileo.h"
+#include "Protocolo_global.h"
+#include "Protocolo_graviter.h"
 #include "Protocolo_magellan.h"
 #include "Protocolo_mlr.h"
 #include "Protocolo_mlr_nmea.h"
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
+#include "Protocolo_top.h"
 #include "Protocolos.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Shapes_dbf.h"
+#include "Unit_form_controlpanel_difigly.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_ventanas.h"
@@ -120,6 +126,12 @@ void Arranque_Protocolos() {
   Registra_Protocolos_MLR_Nmea();
   Registra_Protocolo_MLR();
   Registra_Protocolos_Galileo(Lee_IGC_Texto);
+  Registra_Protocolo_Graviter();
+  Registra_Protocolo_Global();
+  Registra_Protocolos_Aircotec();
+  // The Digifly panel's parameters and dialog live above the protocols.
+  Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
+  Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);
   TListaProtocolos& lista = Lista_Protocolos();
   lista.Rellena();
   auto& nombres = Nombres_Protocolos();

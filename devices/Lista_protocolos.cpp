@@ -200,6 +200,16 @@ void Registra_Protocolo(int numero, TFabricaProtocolo fabrica) {
   Registro()[numero] = std::move(fabrica);
 }
 
+TProtocolo* Crea_Protocolo_Registrado(int numero) {
+  TFabricaProtocolo f;
+  {
+    std::lock_guard<std::mutex> l(g_registro_mutex);
+    auto it = Registro().find(numero);
+    if (it != Registro().end()) f = it->second;
+  }
+  return f ? f() : nullptr;
+}
+
 void Pon_Lector_Protocolo_Puerto(TLeeProtocoloPuerto lector) {
   std::lock_guard<std::mutex> l(g_lector_mutex);
   g_lector = std::move(lector);

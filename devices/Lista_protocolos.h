@@ -50,6 +50,8 @@ enum : int {
 // Makes the list's object of a protocol number. Registering again replaces.
 using TFabricaProtocolo = std::function<TProtocolo*()>;
 void Registra_Protocolo(int numero, TFabricaProtocolo fabrica);
+// A new object of the class registered for a number; null when none is.
+TProtocolo* Crea_Protocolo_Registrado(int numero);
 
 // The protocol number and name stored for a configured port slot: false when
 // the configuration has no such slot. The default reads [Com] "config<n>" of

@@ -40,7 +40,6 @@ class TPuertoCom : public TRscombase {
   // The rate configured for the slot (-1: the protocol's default); the
   // binary modes of some loggers run at it while the line starts at 4800.
   int Baudios_Configurados = -1;
-  int Candidato_Deteccion = 0;  // the candidate an automatic detection is trying
   DString Version;              // what the device answered to the identification
   int Puerto_En_Uso = 0;
   TConfigPuerto Config;         // the slot the port was opened for
@@ -55,6 +54,8 @@ class TPuertoCom : public TRscombase {
   std::unique_ptr<TTransporteUSBGarmin> Garmin_USB;
   // A USB answer may have more packets waiting on the bulk endpoint.
   uint8_t Bulk_Pendiente = 0;
+  // The automatic detection's candidate that this port uses.
+  int Candidato = 0;
 };
 
 // How long a move to 4800 baud waits before the line opens again (ms).

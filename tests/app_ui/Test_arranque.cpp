@@ -37,6 +37,7 @@
 #include "Internet_thread_ask.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
+#include "Panel_graviter.h"
 #include "Perfil.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
@@ -47,6 +48,9 @@
 #include "Protocolo_magellan.h"
 #include "Protocolo_mlr_nmea.h"
 #include "Programa_prueba.h"
+#include "Protocolo_global.h"
+#include "Protocolo_graviter.h"
+#include "Protocolo_top.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Ganchos_formats.h"
@@ -168,6 +172,14 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   TConfigPuerto puerto;
   puerto.Indice_Protocolo = PROT_SILVA;
   EXPECT_STREQ(puerto.Nombre().Texto(), Lista_Protocolos().Elem(PROT_SILVA).Nombre().Texto());
+  // Digifly, with its control panel's parameters installed from above.
+  EXPECT_NE(dynamic_cast<TProtocoloGraviter*>(&Lista_Protocolos().Elem(PROT_GRAVITER)), nullptr);
+  Datos_Panel_Graviter().Rellena(1);
+  EXPECT_EQ(Datos_Panel_Graviter().Num_Parametros(), 44);
+  // Entry 0 detects the protocol; the Aircotec instruments.
+  EXPECT_NE(dynamic_cast<TProtocoloGlobal*>(&Lista_Protocolos().Elem(PROT_AUTO)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloTOP*>(&Lista_Protocolos().Elem(PROT_TOP)), nullptr);
+  EXPECT_NE(dynamic_cast<TProtocoloAircotec_XC_MXP*>(&Lista_Protocolos().Elem(PROT_AIRCOTEC_XC)), nullptr);
   EXPECT_GT(Cjto_Comandas(Cjto_Botones)->Num_Elems(), 0);
   EXPECT_GT(Cjto_Comandas(Cjto_Teclas)->Num_Elems(), 0);
   EXPECT_EQ(Lista_Mapas_PlugIn().Num_PlugIns(), 1);
