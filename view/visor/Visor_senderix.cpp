@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "Evento_gps.h"
 #include "Mapas_dll.h"
 #include "Nom_fitx.h"
 #include "Portapapeles.h"
@@ -21,16 +22,13 @@ int64_t Memoria_Visor(void* propietario) {
 
 }  // namespace
 
-void TEventoDatos::Evento(int, int64_t, int64_t) {
-  // The device events reach the viewer with the live link.
-}
-
 TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
     : TDatos_Senderix(static_cast<TElementoGPS*>(this)),
       TVisor_Senderix_Comun(dc),
       TElementoGPS(TIPO_ELEM_VISOR, nullptr),
       Undo_Elementos(&Documento) {
-  Evento_Datos = new TEventoDatos(*this);
+  // Device events have no viewer target until the live links post them here.
+  Evento_Datos = new TEventoDatos(nullptr);
   Visor = this;
   Cjto_Editado = nullptr;
   Modo_Edicion = 0;

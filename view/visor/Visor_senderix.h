@@ -35,16 +35,6 @@ class TVisor_Senderix;
 extern std::atomic<int32_t> Paso_Pintura;
 extern std::atomic<int32_t> Fallos_Pintura;
 
-// The document's event sink: device events reach the viewer through it.
-class TEventoDatos {
- public:
-  explicit TEventoDatos(TVisor_Senderix& visor) : visor_(visor) {}
-  virtual ~TEventoDatos() = default;
-  void Evento(int tipo, int64_t a, int64_t b);
-
- private:
-  TVisor_Senderix& visor_;
-};
 
 // The selected stretch of tracks: two times (-1.0 unset) or two distances.
 struct TIntervaloTracks {

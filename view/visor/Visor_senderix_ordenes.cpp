@@ -273,8 +273,7 @@ bool TVisor_Senderix::Retorna_Val_Campo_Global(int id, TValCampo& v, bool base, 
   v.Pon_Valor(0);
   switch (id) {
     case 831: {
-      const double mb =
-          Indice_Mapas ? double(Indice_Mapas->Num_Mapas()) * double(sizeof(TEntradaIndiceMapas)) / 1e6 : 0.0;
+      const double mb = Indice_Mapas ? double(Indice_Mapas->Memoria_Usada()) / 1e6 : 0.0;
       v.Pon_Valor(mb);
       v.Texto.Formatea("%.1f MB", mb);
       return true;
