@@ -4,8 +4,11 @@
 // that do not fit) refused whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Fichero_qor.h"
 #include "Lector_3ds.h"
@@ -242,4 +245,28 @@ TEST(Lector3DS, ModeloGrandeIgualDesdeFicheroYMemoria) {
   // Every third face is grass, the others rock.
   EXPECT_EQ(mem.m->Mallas[2].Caras[0].Color, 40 | 160 << 8 | 40 << 16);
   EXPECT_EQ(mem.m->Mallas[2].Caras[1].Color, 120 | 110 << 8 | 100 << 16);
+}
+
+// Each read has its own reader: reads on several threads at once, half of
+// them of damaged bytes, give each thread the model its bytes hold.
+TEST(Lector3DS, LecturasSimultaneasEnVariosHilos) {
+  const std::string b = Grande(2, 40);
+  const std::string mal = b.substr(0, b.size() / 2);
+  TModelo ref{Lee_Memoria(b)};
+  ASSERT_NE(ref.m, nullptr);
+  std::atomic<int> fallos{0};
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < 4; ++h)
+    hilos.emplace_back([&, h] {
+      for (int i = 0; i < 20; ++i) {
+        TModelo r{Lee_Memoria(h % 2 ? mal : b)};
+        const bool bien = h % 2 ? r.m == nullptr
+                                : r.m && r.m->Num_Mallas == 2 && r.m->Mallas[1].Num_Caras == ref.m->Mallas[1].Num_Caras &&
+                                      std::memcmp(r.m->Mallas[1].Caras, ref.m->Mallas[1].Caras,
+                                                  sizeof(T3DSCara) * size_t(r.m->Mallas[1].Num_Caras)) == 0;
+        if (!bien) ++fallos;
+      }
+    });
+  for (auto& t : hilos) t.join();
+  EXPECT_EQ(fallos.load(), 0);
 }
