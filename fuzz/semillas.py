@@ -126,6 +126,26 @@ SEMILLAS = {
 }
 
 
+def chunk(ident, cuerpo):
+    return struct.pack("<HI", ident, 6 + len(cuerpo)) + cuerpo
+
+
+def modelo_3ds():
+    """A box face with a red material, as modellers write it."""
+    material = chunk(0xAFFF, chunk(0xA000, b"Rojo\0") + chunk(0xA020, chunk(0x0011, b"\xc8\x00\x00")) +
+                     chunk(0xA040, chunk(0x0030, struct.pack("<H", 50))))
+    vertices = chunk(0x4110, struct.pack("<H", 4) + struct.pack("<12f", 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0))
+    tex = chunk(0x4140, struct.pack("<H", 4) + struct.pack("<8f", 0, 0, 1, 0, 1, 1, 0, 1))
+    grupo = chunk(0x4130, b"Rojo\0" + struct.pack("<HH", 1, 0))
+    caras = chunk(0x4120, struct.pack("<H4H4H", 2, 0, 1, 2, 7, 0, 2, 3, 7) + grupo + chunk(0x4150, b"\x01" * 8))
+    matriz = chunk(0x4160, struct.pack("<12f", 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0))
+    objeto = chunk(0x4000, b"Caja\0" + chunk(0x4100, vertices + tex + caras + matriz))
+    return chunk(0x4D4D, chunk(0x0002, struct.pack("<I", 3)) + chunk(0x3D3D, material + objeto))
+
+
+SEMILLAS["fuzz_3ds"] = [modelo_3ds(), chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, b"Nombre_de_veinte_car\0")))]
+
+
 def main():
     destino = sys.argv[1] if len(sys.argv) > 1 else "semillas"
     for arnes, muestras in SEMILLAS.items():
