@@ -255,6 +255,16 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   TimerMonitorProcesosCharts = new QTimer(this);
   TimerMonitorProcesosCharts->setInterval(300);
   connect(TimerMonitorProcesosCharts, &QTimer::timeout, this, [this] { Refresca_Carga_Mapas(false); });
+  // The timer polls the chart set's loading progress (the second percentage
+  // and the view are not shown here).
+  Estado_Carga_Mapas = [this](int& porcentaje, std::string& texto, bool& pendiente) {
+    double p = 0.0, p2 = -1.0;
+    DString t;
+    const bool cargando = visor_->Charts.Progreso_Carga(p, t, p2, pendiente, nullptr);
+    porcentaje = int(p);
+    texto = t.Texto();
+    return cargando;
+  };
   TimerComandaPulsada = new QTimer(this);
   TimerComandaPulsada->setInterval(35);
   connect(TimerComandaPulsada, &QTimer::timeout, this,
