@@ -640,7 +640,7 @@ bool Parece(bool (*f)(const uint8_t*, int), const std::string& s) {
   return f(reinterpret_cast<const uint8_t*>(s.data()), int(s.size()));
 }
 
-TEST(Deteccion, StreamTests) {
+TEST(DeteccionFlujo, StreamTests) {
   std::string nmea;
   while (nmea.size() < 60) nmea += kit::Linea_NMEA("GPGSA,A,3");
   EXPECT_FALSE(Parece(Parece_NMEA, nmea.substr(0, 39)));
