@@ -485,4 +485,45 @@ TEST_F(Flota, LiveThreadsFeedWhileTheMainThreadReadsAndDeletes) {
   EXPECT_FALSE(f.Hilo_Activo(-1));
 }
 
+// The user deletes the own mobile while a live thread is inside its Anyade
+// (held there by a sender that is slow to answer): the list drops it at once,
+// the mobile itself lives until the thread lets it go (ASan sees a use after
+// free, LSan a mobile never freed).
+class Enviador_Lento : public TEnviadorPuntos {
+ public:
+  Enviador_Lento(std::atomic<bool>& dentro, std::atomic<bool>& suelta) : dentro_(dentro), suelta_(suelta) {}
+  bool En_Error() override { return false; }
+  bool Listo() override {
+    dentro_ = true;
+    while (!suelta_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  }
+  void Envia(const uint8_t*, int) override {}
+
+ private:
+  std::atomic<bool>& dentro_;
+  std::atomic<bool>& suelta_;
+};
+
+TEST_F(Flota, AMobileDeletedWhileALiveThreadFeedsItLivesUntilTheFixEnds) {
+  std::atomic<bool> dentro{false}, suelta{false};
+  TControlFlota f(nullptr);
+  ASSERT_TRUE(f.Anyade_Dato_Movil(0, Fix("", 0)));
+  config->GPRS_Sending_Enabled.Set_Valor(true);
+  movingmap::Pon_Creador_Enviador([&] { return std::make_unique<Enviador_Lento>(dentro, suelta); });
+  std::thread vivo([&] { f.Anyade_Dato_Movil(0, Fix("", 1)); });
+  while (!dentro) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  f.Borra_Movil(f.Movil_Propio());
+  EXPECT_EQ(f.Num_Moviles(), 0);
+  EXPECT_EQ(f.Movil_Actual(), nullptr);
+  std::string r;
+  f.Consulta_Puerto("2", r);
+  EXPECT_EQ(r, "0");
+  suelta = true;
+  vivo.join();
+  movingmap::Pon_Creador_Enviador(nullptr);
+  movingmap::Libera_Enviador();
+  EXPECT_EQ(f.Num_Moviles(), 0);
+}
+
 }  // namespace prueba_flota
