@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Config_gps.h"
+#include "Plat_folders.h"
 
 namespace {
 
@@ -484,6 +485,98 @@ bool TControlFlota::Ejecuta_Comando(int id) {
     case 246: Resetea_Velocidad_Max(); return true;
     default: return false;
   }
+}
+
+// ---- navigation targets and home ----
+
+// The user's own receiver, else the current mobile.
+TDatosMovilMovingMap* TControlFlota::Movil_Navegacion() {
+  TDatosMovilMovingMap* m = Movil_Propio();
+  return m ? m : Movil_Actual();
+}
+
+void TControlFlota::Navega_a_Baliza(TBaliza* baliza) {
+  std::lock_guard l(Cerrojo_Flota);
+  TDatosMovilMovingMap* m = Movil_Navegacion();
+  if (!m) return;
+  m->Pon_Destino(baliza);
+  if (baliza) Anyade_Historico(baliza->Coord, baliza->Nombre_Baliza.Texto());
+}
+
+void TControlFlota::Activa_Ruta(TRuta* ruta, int desde) {
+  std::lock_guard l(Cerrojo_Flota);
+  if (TDatosMovilMovingMap* m = Movil_Navegacion()) m->Pon_Ruta(ruta, desde);
+}
+
+TBalizas& TControlFlota::Lista_Fichero(std::unique_ptr<TBalizas>& lista, const char* fichero) {
+  if (!lista) {
+    lista = std::make_unique<TBalizas>(nullptr);
+    const std::string ruta = (std::filesystem::path(plat::Program_Folder()) / fichero).string();
+    lista->Fichero = TStringNomFitx(ruta.c_str());
+    std::error_code ec;
+    if (std::filesystem::exists(ruta, ec)) {
+      DString error;
+      lista->Abre(ruta.c_str(), error, nullptr);  // an unreadable file leaves the list empty
+    }
+  }
+  return *lista;
+}
+
+// Saving errors are ignored: the lists are a convenience.
+void TControlFlota::Guarda_Lista(TBalizas& lista) {
+  DString error;
+  lista.Gravate_Como(lista.Fichero.Cadena.Texto(), error, nullptr);
+}
+
+TBalizas* TControlFlota::Historicos() {
+  std::lock_guard l(Cerrojo_Flota);
+  return &Lista_Fichero(Lista_Historicos, "historics.wpt");
+}
+
+void TControlFlota::Anyade_Historico(const TPuntoCoord& c, const char* nombre) {
+  std::lock_guard l(Cerrojo_Flota);
+  TBalizas& h = *Historicos();
+  int cerca = -1;
+  for (int i = 0; i < h.Num_Balizas(); ++i) {
+    if (!h.Existe_Baliza(i)) continue;
+    const double d = h.Elem(i).Coord.Distancia(c, 0);
+    if (d >= 0 && d < 50) cerca = i;
+  }
+  if (cerca < 0) {
+    auto b = std::make_unique<TBaliza>(&h);
+    b->Coord = c;
+    b->Nombre_Baliza = nombre ? nombre : "";
+    h.Inserta_Baliza(b.release(), -1, false);
+    if (h.Num_Balizas() > 10) h.Borra_Elem(0);
+  } else {
+    TBaliza* b = h.Balizas.Quita_Elem(cerca);
+    b->Nombre_Baliza = nombre ? nombre : "";
+    h.Inserta_Baliza(b, -1, false);
+  }
+  Guarda_Lista(h);
+}
+
+TBaliza* TControlFlota::Ultimo_Historico() {
+  std::lock_guard l(Cerrojo_Flota);
+  TBalizas& h = *Historicos();
+  const int n = h.Num_Balizas();
+  return n > 0 && h.Existe_Baliza(n - 1) ? &h.Elem(n - 1) : nullptr;
+}
+
+TBaliza* TControlFlota::Home() {
+  std::lock_guard l(Cerrojo_Flota);
+  TBalizas& h = Lista_Fichero(Lista_Home, "Home.wpt");
+  return h.Num_Balizas() > 0 && h.Existe_Baliza(0) ? &h.Elem(0) : nullptr;
+}
+
+void TControlFlota::Pon_Home(const TPuntoCoord& c, const char* nombre) {
+  std::lock_guard l(Cerrojo_Flota);
+  TBalizas& h = Lista_Fichero(Lista_Home, "Home.wpt");
+  if (h.Num_Balizas() == 0) h.Inserta_Baliza(new TBaliza(&h), -1, false);
+  TBaliza& b = h.Elem(0);
+  b.Coord = c;
+  b.Nombre_Baliza = nombre ? nombre : "";
+  Guarda_Lista(h);
 }
 
 // ---- queries ----

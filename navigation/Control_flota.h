@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Balizas.h"
+#include "Ruta.h"
 #include "Datos_gps_actual.h"
 #include "Elemento_gps.h"
 #include "Movingmap.h"
@@ -140,6 +142,15 @@ class TControlFlota : public TElementoGPS {
   // not one of them.
   bool Ejecuta_Comando(int id);
 
+  // ---- navigation targets and home ----
+  void Navega_a_Baliza(TBaliza* baliza);
+  void Activa_Ruta(TRuta* ruta, int desde);
+  TBalizas* Historicos();
+  void Anyade_Historico(const TPuntoCoord& c, const char* nombre);
+  TBaliza* Ultimo_Historico();
+  TBaliza* Home();
+  void Pon_Home(const TPuntoCoord& c, const char* nombre);
+
   // ---- queries ----
   void Consulta_Puerto(const std::string& consulta, std::string& respuesta);
   bool Estadisticas_Movil(TDatosMovilMovingMap*, DString& texto) {
@@ -174,6 +185,9 @@ class TControlFlota : public TElementoGPS {
   void Suelta_Movil(TDatosMovilMovingMap* m);
   TVolGPS* Track_Para(const TStringNomFitx& fichero);
   bool Track_Conocido(const TVolGPS* track);
+  TBalizas& Lista_Fichero(std::unique_ptr<TBalizas>& lista, const char* fichero);
+  static void Guarda_Lista(TBalizas& lista);
+  TDatosMovilMovingMap* Movil_Navegacion();
 
   std::recursive_mutex Cerrojo_Flota;
   TServiciosFlota* Servicios = nullptr;
@@ -192,6 +206,8 @@ class TControlFlota : public TElementoGPS {
   // taken out of the list while held waits in Retirados.
   std::unordered_map<TDatosMovilMovingMap*, int> En_Uso;
   std::vector<TDatosMovilMovingMap*> Retirados;
+  std::unique_ptr<TBalizas> Lista_Historicos;
+  std::unique_ptr<TBalizas> Lista_Home;
   // Tracks kept here when no viewer services were given.
   VectorP<TVolGPS> Tracks_Propios{4, 4, true};
 };

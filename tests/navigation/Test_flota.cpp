@@ -119,6 +119,12 @@ class Flota : public ::testing::Test {
   std::function<void(const std::atomic<bool>&)> alimenta_;
 };
 
+TPuntoCoord En_Este(double metros) {
+  TPuntoCoord c;
+  kOrigen.Desplaza(c, std::numbers::pi / 2, metros);
+  return c;
+}
+
 std::string Consulta(TControlFlota& f, const char* q) {
   std::string r;
   f.Consulta_Puerto(q, r);
@@ -310,6 +316,66 @@ TEST_F(Flota, CommandsReachTheCurrentMobile) {
   }
   EXPECT_FALSE(f.Ejecuta_Comando(215));
   EXPECT_FALSE(f.Ejecuta_Comando(1));
+}
+
+// ---- navigation targets and home ----
+
+TEST_F(Flota, TargetHistoryRenamesNearbyKeepsTenAndIsSaved) {
+  const std::string fichero = carpeta_.File("historics.wpt");
+  {
+    TControlFlota f(nullptr);
+    EXPECT_EQ(f.Ultimo_Historico(), nullptr);
+    TPuntoCoord cerca;
+    kOrigen.Desplaza(cerca, 0, 30);
+    f.Anyade_Historico(kOrigen, "Uno");
+    f.Anyade_Historico(En_Este(1000), "Dos");
+    // 30 m from the first: renamed and moved to the end, position kept.
+    f.Anyade_Historico(cerca, "Cerca");
+    TBalizas& h = *f.Historicos();
+    ASSERT_EQ(h.Num_Balizas(), 2);
+    EXPECT_EQ(h.Elem(0).Nombre_Baliza, "Dos");
+    EXPECT_EQ(h.Elem(1).Nombre_Baliza, "Cerca");
+    EXPECT_NEAR(h.Elem(1).Coord.Latitud, kOrigen.Latitud, 1e-9);
+    // 60 m from it: a new one. Ten kept, the oldest goes.
+    TPuntoCoord lejos;
+    kOrigen.Desplaza(lejos, 0, 60);
+    f.Anyade_Historico(lejos, "Lejos");
+    EXPECT_EQ(h.Num_Balizas(), 3);
+    for (int i = 2; i <= 8; ++i) f.Anyade_Historico(En_Este(1000.0 * i), ("P" + std::to_string(i)).c_str());
+    ASSERT_EQ(h.Num_Balizas(), 10);
+    EXPECT_EQ(h.Elem(0).Nombre_Baliza, "Dos");
+    f.Anyade_Historico(En_Este(20000), "Once");
+    ASSERT_EQ(h.Num_Balizas(), 10);
+    EXPECT_EQ(h.Elem(0).Nombre_Baliza, "Cerca");
+    EXPECT_EQ(f.Ultimo_Historico()->Nombre_Baliza, "Once");
+    f.Pon_Home(kOrigen, "Casa");
+    f.Pon_Home(lejos, "Casa nueva");
+  }
+  // A new fleet reads both files back.
+  TControlFlota f(nullptr);
+  ASSERT_EQ(f.Historicos()->Num_Balizas(), 10);
+  EXPECT_EQ(f.Historicos()->Elem(9).Nombre_Baliza, "Once");
+  ASSERT_NE(f.Home(), nullptr);
+  EXPECT_EQ(f.Home()->Nombre_Baliza, "Casa nueva");
+}
+
+TEST_F(Flota, NavigatingToAWaypointRecordsItForTheOwnMobile) {
+  TControlFlota f(nullptr);
+  TBaliza b(nullptr);
+  b.Coord = En_Este(500);
+  b.Nombre_Baliza = "Meta";
+  f.Navega_a_Baliza(&b);  // no mobile: nothing
+  EXPECT_EQ(f.Ultimo_Historico(), nullptr);
+  f.Anyade_Dato_Movil(0, Fix("Otro", 0, 50));
+  f.Anyade_Dato_Movil(0, Fix("", 0));
+  f.Selecciona_Indice(0);
+  f.Navega_a_Baliza(&b);
+  EXPECT_EQ(f.Movil_Propio()->Destino, &b);
+  EXPECT_EQ(f.Movil(0).Destino, nullptr);
+  ASSERT_NE(f.Ultimo_Historico(), nullptr);
+  EXPECT_EQ(f.Ultimo_Historico()->Nombre_Baliza, "Meta");
+  f.Elemento_Borrado(&b);
+  EXPECT_EQ(f.Movil_Propio()->Destino, nullptr);
 }
 
 // ---- live links, link state, suspension ----
