@@ -675,6 +675,13 @@ bool TControlFlota::Anyade_Limites(TRectCoord& rect) {
   bool hay = false;
   for (TDatosMovilMovingMap* m : Moviles)
     if (m && m->Anyade_Limites(rect)) hay = true;
+  // A margin round the mobiles; an empty fleet leaves the other elements'
+  // extent as it was.
+  if (hay && rect.Valido) {
+    const TPuntoCoord a = rect.Esquina1.Coord_Grados(), b = rect.Esquina2.Coord_Grados();
+    rect.Anyade_Punto(a, 500.0);
+    rect.Anyade_Punto(b, 500.0);
+  }
   return hay;
 }
 

@@ -318,6 +318,24 @@ TEST_F(Flota, CommandsReachTheCurrentMobile) {
   EXPECT_FALSE(f.Ejecuta_Comando(1));
 }
 
+TEST_F(Flota, ExtentOfTheMobilesWithAMargin) {
+  TControlFlota f(nullptr);
+  TRectCoord vacio;
+  EXPECT_FALSE(f.Anyade_Limites(vacio));
+  EXPECT_FALSE(vacio.Valido);
+  f.Anyade_Dato_Movil(0, Fix("A", 0));
+  f.Anyade_Dato_Movil(0, Fix("A", 1));
+  TRectCoord r;
+  ASSERT_TRUE(f.Anyade_Limites(r));
+  ASSERT_TRUE(r.Valido);
+  // 500 m beyond the points on every side (10 m of track north-south).
+  const TPuntoCoord sw = r.Esquina1.Coord_Grados(), ne = r.Esquina2.Coord_Grados();
+  TPuntoCoord oeste(sw.Longitud, kOrigen.Latitud, 0), este(ne.Longitud, kOrigen.Latitud, 0);
+  EXPECT_NEAR(oeste.Distancia(este, 1), 1000.0, 20.0);
+  TPuntoCoord sur(kOrigen.Longitud, sw.Latitud, 0), norte(kOrigen.Longitud, ne.Latitud, 0);
+  EXPECT_NEAR(sur.Distancia(norte, 1), 1010.0, 20.0);
+}
+
 // ---- navigation targets and home ----
 
 TEST_F(Flota, TargetHistoryRenamesNearbyKeepsTenAndIsSaved) {
