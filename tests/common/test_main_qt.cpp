@@ -46,6 +46,11 @@ class Test_Dialog_Handler : public plat::Dialog_Handler {
 int main(int argc, char** argv) {
   return test::Main(argc, argv, [](int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt keeps its own settings (the file dialog's history) in the user's
+    // config folder: each test process gets a fresh one, so runs side by side
+    // neither share that state nor wait on its lock.
+    test::Temp_Dir qt_config;
+    setenv("XDG_CONFIG_HOME", qt_config.Path().c_str(), 1);
     QApplication app(argc, argv);
     plat::Install_Qt_Platform(app);
     plat::Set_Dialog_Handler(std::make_shared<Test_Dialog_Handler>(plat::Current_Dialog_Handler()));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "Dialogo_fichero.h"
@@ -69,7 +70,11 @@ TEST(DialogoFicheroQt, TrackOpenDialogListsAndReturnsTheIgcEntry) {
       listados << vista->model()->index(i, 0, vista->rootIndex()).data().toString();
     listados.sort();
     if (listados.size() < 2) return;
-    d->selectFile("DAY1.IGC");
+    // Chosen as a user types it: selectFile() leaves the name box alone while
+    // it has the focus, which it has when the dialog opens without stored state.
+    auto* nombre_edit = d->findChild<QLineEdit*>("fileNameEdit");
+    if (!nombre_edit) return;
+    nombre_edit->setText("DAY1.IGC");
     static_cast<QDialog*>(d)->accept();
   });
   t->start(20);

@@ -79,7 +79,11 @@ TEST(QtDialogoFichero, ListsEveryCaseUnderItsFilterAndReturnsTheEntry) {
     listados = Listados(d);
     if (listados.size() < 2) return false;  // the folder is still loading
     // The dialog may refuse a file its model has not looked at yet: again at the next tick.
-    d->selectFile("DAY1.IGC");
+    // Chosen as a user types it: selectFile() leaves the name box alone while
+    // it has the focus, which it has when the dialog opens without stored state.
+    auto* nombre_edit = d->findChild<QLineEdit*>("fileNameEdit");
+    if (!nombre_edit) return false;
+    nombre_edit->setText("DAY1.IGC");
     static_cast<QDialog*>(d)->accept();
     return !d->isVisible();
   });
