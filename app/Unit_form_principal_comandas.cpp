@@ -21,6 +21,7 @@
 #include "Plat_dialogs.h"
 #include "Registra.h"
 #include "Vector_comandas.h"
+#include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 
@@ -137,6 +138,12 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(901, accion(&TAForm_DorodEDE::Abre_Workspace));
   ejecutor_.Pon_Manejador(902, accion(&TAForm_DorodEDE::Guarda_Workspace));
   ejecutor_.Pon_Manejador(129, accion(&TAForm_DorodEDE::Conmuta_Vision_Nocturna));
+  // Identify the GPS: the transfer runs behind the wait dialog, the answer shows in a box.
+  ejecutor_.Pon_Manejador(1010, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    Pregunta_Version_GPS();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(1601, [this](P) -> TElementoGPS* {
     Cancela_Edicion();
     Actu_Checks_Global();
