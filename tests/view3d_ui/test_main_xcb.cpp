@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     // suppressions of their own leaks.
     for (const char* biblioteca : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
       dlopen(biblioteca, RTLD_NOW | RTLD_NODELETE);
+    // Qt's own settings go to a fresh folder, never the user's.
+    test::Temp_Dir qt_config;
+    setenv("XDG_CONFIG_HOME", qt_config.Path().c_str(), 1);
     QApplication app(argc, argv);
     plat::Install_Qt_Platform(app);
     return RUN_ALL_TESTS();
