@@ -25,6 +25,7 @@
 #include "Protocolo_galileo.h"
 #include "Protocolo_global.h"
 #include "Protocolo_graviter.h"
+#include "Protocolo_log_it.h"
 #include "Protocolo_magellan.h"
 #include "Protocolo_mlr.h"
 #include "Protocolo_mlr_nmea.h"
@@ -125,6 +126,7 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Magellan();
   Registra_Protocolos_MLR_Nmea();
   Registra_Protocolo_MLR();
+  Registra_Protocolos_Log_It();
   Registra_Protocolos_Galileo(Lee_IGC_Texto);
   Registra_Protocolo_Graviter();
   Registra_Protocolo_Global();

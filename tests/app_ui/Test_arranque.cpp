@@ -45,6 +45,9 @@
 #include "Proceso_lento.h"
 #include "Protocolo_brauniger.h"
 #include "Protocolo_galileo.h"
+#include "Protocolo_log_it.h"
+
+#include <typeinfo>
 #include "Protocolo_magellan.h"
 #include "Protocolo_mlr_nmea.h"
 #include "Programa_prueba.h"
@@ -169,6 +172,12 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_NE(dynamic_cast<TProtocoloFlytech5030*>(&Lista_Protocolos().Elem(PROT_FLYTECH)), nullptr);
   EXPECT_NE(dynamic_cast<TProtocolo_MLR_Nmea*>(&Lista_Protocolos().Elem(PROT_MLR_NMEA)), nullptr);
   EXPECT_NE(dynamic_cast<TProtocolo_Kenwood_Nmea*>(&Lista_Protocolos().Elem(PROT_KENWOOD)), nullptr);
+  // The MLR loggers: exact classes, since three of them share a base.
+  EXPECT_TRUE(typeid(Lista_Protocolos().Elem(PROT_MLR)) == typeid(TProtocoloMLR));
+  EXPECT_TRUE(typeid(Lista_Protocolos().Elem(PROT_LOG_IT)) == typeid(TProtocolo_Log_It));
+  EXPECT_TRUE(typeid(Lista_Protocolos().Elem(PROT_TRACKLOGGER)) == typeid(TProtocolo_Tracklogger));
+  EXPECT_TRUE(typeid(Lista_Protocolos().Elem(PROT_MUZZY)) == typeid(TProtocolo_MuzzyLogger));
+  EXPECT_TRUE(typeid(Lista_Protocolos().Elem(PROT_RENSCHLER)) == typeid(TProtocolo_Renschler));
   TConfigPuerto puerto;
   puerto.Indice_Protocolo = PROT_SILVA;
   EXPECT_STREQ(puerto.Nombre().Texto(), Lista_Protocolos().Elem(PROT_SILVA).Nombre().Texto());
