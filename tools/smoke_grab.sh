@@ -64,7 +64,9 @@ shoot() {
   local home
   home=$(mktemp -d /tmp/sxgXXXX)
   cp -r "$ROOT/data/." "$home/"
-  SENDERIX_HOME=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+  # A runtime folder of its own: copies started side by side would otherwise
+  # hand their files to one another through the port socket and end.
+  SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     "$0" "$@" >/dev/null 2>"'"$home"'/stderr.txt" &
     pid=$!
     sleep '"$ESPERA_S"'

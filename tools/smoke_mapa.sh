@@ -39,7 +39,9 @@ ozi b b.png 430800
 home=$(mktemp -d /tmp/sxmXXXX)
 cp -r "$ROOT/data/." "$home/"
 # Screenshots at several moments: a loaded machine starts the program late.
-SENDERIX_HOME=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+# A runtime folder of its own: copies started side by side would otherwise
+# hand their files to one another through the port socket and end.
+SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$@" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   for t in 8 6 6 10; do
