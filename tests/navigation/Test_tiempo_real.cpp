@@ -90,6 +90,8 @@ class Protocolo_Guion : public TProtocolo {
   int Baudios_Defecto(TPuertoCom*, int) override { return -1; }
   bool Recibe_Balizas_Con_Vuelo() override { return false; }
   bool Puede_Tiempo_Real() override { return true; }
+  bool Tiempo_Real_Continuo() override { return continuo; }
+  bool continuo = true;  // false: a network service
   bool Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom*, TMonitorProc* monitor, bool, TErrorPr& error,
                              TEventoGPS*) override {
     char c = 0;
@@ -320,6 +322,29 @@ TEST_F(TiempoReal, RetriesVoiceAndDefaultProtocol) {
     EXPECT_EQ(pitidos_.load(), c.pitidos);
     hilo.Parate();
     EXPECT_TRUE(hilo.Acabado());
+  }
+
+  // A network service waits 2000 ms between attempts (on the injected
+  // clock) and gives up after 200.
+  {
+    std::vector<int> pausas;
+    tiempo_real::Pon_Pausa([&](int ms, const std::atomic<bool>&) { pausas.push_back(ms); });
+    pitidos_ = 0;
+    auto e = std::make_shared<Protocolo_Guion::Estado>();
+    for (int i = 0; i < 201; ++i) e->guion.push_back(i < 200 ? 'r' : 'F');
+    auto p = std::make_unique<Protocolo_Guion>(e);
+    p->continuo = false;
+    Evento_Grabador evento;
+    TControlFlota flota(nullptr);
+    TThreadTiempoReal hilo(0, &flota, std::move(p));
+    ASSERT_TRUE(hilo.Inicia(&evento));
+    ASSERT_TRUE(Espera([&] { return hilo.Acabado(); }));
+    hilo.Parate();
+    tiempo_real::Pon_Pausa(nullptr);
+    ASSERT_EQ(evento.Cuenta(1), 1);
+    EXPECT_EQ(evento.Notas().back().texto, "fallo 200");
+    EXPECT_EQ(pausas, std::vector<int>(200, 2000));
+    EXPECT_EQ(pitidos_.load(), 198);
   }
 
   // A protocol without live data connects, then sends code 1 with an empty
