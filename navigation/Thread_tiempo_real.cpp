@@ -98,7 +98,6 @@ void TThreadTiempoReal::Parate() {
   if (!Arrancado()) return;
   Traza("Orden MovingMap thread Parate");
   Monitor.Flag_Cancelado = true;
-  Parada_Pausa = true;
   while (!Fin.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Monitor.Flag_Cancelado = true;
@@ -289,7 +288,8 @@ bool TThreadTiempoReal::Lee_Datos(TVecDatosGPSActual& lista) {
       DString t("Exception in TThreadTiempoReal::Run ");
       t.Anade_Texto(e.what());
       Avisa_Error(t.Texto());
-      continue;  // not counted
+      if (Parar()) return false;  // a protocol that keeps throwing must not hold a stop
+      continue;                   // not counted
     } catch (...) {
       Avisa_Error("Undefined error 1 in TThreadTiempoReal::Run tr=5");
       return false;
