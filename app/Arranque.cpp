@@ -38,6 +38,7 @@
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Shapes_dbf.h"
+#include "Thread_tiempo_real.h"
 #include "Unit_form_controlpanel_difigly.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_frame_esperar_gps.h"
@@ -140,6 +141,8 @@ void Arranque_Protocolos() {
   nombres.clear();
   for (int i = 0; i < lista.Num_Elems(); ++i) nombres.emplace_back(lista.Elem(i).Nombre().Texto());
   Pon_Lista_Protocolos(Indice_Protocolo, Nombre_Protocolo);
+  // The fleet's live links read each slot's protocol on a thread of their own.
+  Instala_Enlace_Tiempo_Real();
 }
 
 void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle) {

@@ -206,8 +206,12 @@ TVolGPS* TDatos_Senderix::Busca_Track(const void* p) {
   if (!p) return nullptr;
   for (TVolGPS* t : Vuelos.Vuelos)
     if (t && static_cast<const TElementoGPS*>(t) == p) return t;
-  for (TDatosMovilMovingMap* m : Flota.Moviles)
-    if (m && static_cast<const TElementoGPS*>(m) == p) return m->Track;
+  {
+    // The live threads add and remove mobiles meanwhile.
+    std::lock_guard l(Flota.Cerrojo());
+    for (TDatosMovilMovingMap* m : Flota.Moviles)
+      if (m && static_cast<const TElementoGPS*>(m) == p) return m->Track;
+  }
   for (TCabeceraVol* v : Libro_Vuelos().Vuelos)
     if (v && static_cast<const TElementoGPS*>(v) == p) return v->Track.get();
   return nullptr;
@@ -215,6 +219,7 @@ TVolGPS* TDatos_Senderix::Busca_Track(const void* p) {
 
 TDatosMovilMovingMap* TDatos_Senderix::Busca_Movil(const void* p) {
   if (!p) return nullptr;
+  std::lock_guard l(Flota.Cerrojo());
   for (TDatosMovilMovingMap* m : Flota.Moviles)
     if (m && (static_cast<const TElementoGPS*>(m) == p ||
               (m->Track && static_cast<const TElementoGPS*>(m->Track) == p)))

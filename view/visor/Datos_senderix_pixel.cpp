@@ -105,6 +105,7 @@ TBaliza* TDatos_Senderix::Baliza_En_Pixel(const TPointIG& pixel, const TPuntoCoo
     const int i = Baliza_Mas_Cercana(*l, c, mejor, pixel, dc);
     if (i >= 0 && mejor < Tolerancia_Seleccion) return &l->Elem(i);
   }
+  std::lock_guard l(Flota.Cerrojo());  // the live threads change the fleet meanwhile
   for (TDatosMovilMovingMap* m : Flota.Moviles) {
     if (!m || !m->Casa) continue;
     TPointIG p;

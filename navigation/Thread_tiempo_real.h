@@ -1,0 +1,105 @@
+#pragma once
+// The live-position thread of one port slot (0-2): it connects its own copy
+// of the slot's protocol, asks the device for the current data again and
+// again, hands every fixed record to the fleet, keeps the newest record for
+// the displays and tells the viewer through notice 0x1452 when the data
+// changed (code 4) or the link failed (code 1, the last thing it sends). It
+// plays a voice message when the link or the fix comes or goes.
+//
+// The fleet makes one per live slot through flota::Pon_Creador_Enlace
+// (Instala_Enlace_Tiempo_Real) and reaches it only as a TEnlaceTiempoReal.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "Control_flota.h"
+#include "Datos_gps_actual.h"
+#include "Dstring.h"
+#include "Error_prot.h"
+#include "Monitor_proc.h"
+#include "Protocolo.h"
+#include "Puerto_com.h"
+#include "Temps.h"
+#include "Thread_qor.h"
+
+class TEventoGPS;
+
+// What an error notice (0x1452 code 1) carries: an owned copy per message,
+// so that a later notice never changes the text the receiver reads.
+struct TMensajePosicion {
+  int Codigo = 1;
+  int Puerto = 0;
+  DString Texto;
+};
+
+namespace tiempo_real {
+// The voice messages (1 position found, 2 GPS connected, 3 GPS disconnected,
+// 4 position lost); by default the beep thread's. Null restores it.
+void Pon_Voz(std::function<void(int codigo)> voz);
+// The simple beep of a failed retry; by default the platform's. Null restores it.
+void Pon_Pitido(std::function<void()> pitido);
+// The pause between retries of a network service, in milliseconds, cut
+// short by the stop flag; tests install a clock of their own. Null restores it.
+void Pon_Pausa(std::function<void(int ms, const std::atomic<bool>& parar)> pausa);
+}  // namespace tiempo_real
+
+class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
+ public:
+  static constexpr int kIntentos_Puerto = 20;
+  static constexpr int kIntentos_Servicio = 200;
+  static constexpr int kPausa_Servicio_ms = 2000;
+  static constexpr int kPausa_Excepcion_ms = 1000;
+  static constexpr double kSegundos_Barra = 20.0;
+
+  // Created suspended. `protocolo` null takes a copy of the slot's protocol
+  // from the program's list.
+  TThreadTiempoReal(int puerto, TControlFlota* flota, std::unique_ptr<TProtocolo> protocolo = nullptr);
+  ~TThreadTiempoReal() override;
+
+  bool Inicia(TEventoGPS* evento);
+  // Stops and waits for the end; returns at once for a thread never started.
+  void Parate();
+  void Estado(bool& mostrar, int& maximo, int& posicion, DString& texto);
+  // A copy of the newest record, taken under the record's lock.
+  TDatosGPSActual Actual();
+  bool Acabado() const { return Fin.load(); }
+  int Indice_Puerto() const { return Puerto_Slot; }
+
+  void Run() override;
+
+  // ---- the fleet's view
+  bool Arranca(TEventoGPS* evento) override { return Inicia(evento); }
+  void Para() override { Parate(); }
+  TDatosGPSActual Registro() override { return Actual(); }
+
+  TPuertoCom Puerto;
+  TMonitorProc Monitor;  // its cancel flag is the stop request
+
+ private:
+  bool Lee_Datos(TVecDatosGPSActual& lista);
+  void Entrega_Datos(TVecDatosGPSActual& lista);
+  void Pon_Actual(const TDatosGPSActual& d);
+  void Avisa(int codigo);
+  void Avisa_Error(const char* texto);
+  bool Parar() const { return Monitor.Flag_Cancelado.load(); }
+  void Pausa(int ms);
+  void Marca_Inicio();
+
+  int Puerto_Slot;
+  TControlFlota* Flota;
+  std::unique_ptr<TProtocolo> Protocolo;
+  TEventoGPS* Evento = nullptr;
+  std::atomic<int> Estado_Hilo{0};  // 0 idle, 1 handing over, 2 waiting for the device
+  std::atomic<bool> Fin{false};
+  std::atomic<bool> Parada_Pausa{false};
+  std::atomic<int> Celda_Enlace{ENLACE_CONECTANDO};
+  std::mutex Cerrojo_Actual;  // the current record, the last error and the poll start
+  TDatosGPSActual Registro_Actual;
+  DString Ultimo_Error;
+  std::atomic<int64_t> Inicio_Consulta_ms{0};  // steady clock
+};
+
+// Installs the fleet's maker of live links: one TThreadTiempoReal per slot.
+void Instala_Enlace_Tiempo_Real();
