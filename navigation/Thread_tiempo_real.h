@@ -93,7 +93,6 @@ class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
   TEventoGPS* Evento = nullptr;
   std::atomic<int> Estado_Hilo{0};  // 0 idle, 1 handing over, 2 waiting for the device
   std::atomic<bool> Fin{false};
-  std::atomic<bool> Parada_Pausa{false};
   std::atomic<int> Celda_Enlace{ENLACE_CONECTANDO};
   std::mutex Cerrojo_Actual;  // the current record, the last error and the poll start
   TDatosGPSActual Registro_Actual;
