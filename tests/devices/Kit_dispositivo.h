@@ -102,6 +102,27 @@ class TDispositivoSimulado {
 
 // "$" + cuerpo + "*" + checksum + CR LF.
 std::string Linea_NMEA(const std::string& cuerpo);
+
+// The reading side of a scripted test protocol: one line of what came
+// (without its end), kept apart from what followed it in the same read.
+class TLectorLineas {
+ public:
+  bool Linea(TRscombase& puerto, int timeout_ms, std::string& l) {
+    while (resto_.find('\n') == std::string::npos) {
+      DString trozo;
+      if (puerto.Lee(timeout_ms, trozo, -1, true, '\n') == 0) return false;
+      resto_.append(trozo.Texto(), size_t(trozo.Longitud()));
+    }
+    const size_t fin = resto_.find('\n');
+    l = resto_.substr(0, fin);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    resto_.erase(0, fin + 1);
+    return true;
+  }
+
+ private:
+  std::string resto_;
+};
 // The same line with a wrong checksum.
 std::string Corrompe_Checksum(const std::string& linea);
 // n bytes without '$', CR or LF.

@@ -110,23 +110,11 @@ class TProtocoloPrueba : public TProtocolo {
   TProtocoloPrueba(const TProtocoloPrueba& o) : TProtocolo(o), ofrece(o.ofrece), baudios(o.baudios), usb(o.usb),
       continuo(o.continuo), r_(o.r_) {}
 
-  // One line of what came (without its end), kept apart from what followed it.
-  bool Linea(TPuertoCom& puerto, int timeout_ms, std::string& l) {
-    while (resto_.find('\n') == std::string::npos) {
-      DString trozo;
-      if (puerto.Lee(timeout_ms, trozo, -1, true, '\n') == 0) return false;
-      resto_.append(trozo.Texto(), size_t(trozo.Longitud()));
-    }
-    const size_t fin = resto_.find('\n');
-    l = resto_.substr(0, fin);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    resto_.erase(0, fin + 1);
-    return true;
-  }
+  bool Linea(TPuertoCom& puerto, int timeout_ms, std::string& l) { return lector_.Linea(puerto, timeout_ms, l); }
 
  private:
   std::shared_ptr<Registro> r_;
-  std::string resto_;
+  kit::TLectorLineas lector_;
 };
 
 struct Nota {

@@ -107,19 +107,8 @@ class TProtocoloPrueba : public TProtocolo {
 
  private:
   TProtocoloPrueba(const TProtocoloPrueba& o) : TProtocolo(o) {}
-  bool Linea(TPuertoCom& puerto, int timeout_ms, std::string& l) {
-    while (resto_.find('\n') == std::string::npos) {
-      DString trozo;
-      if (puerto.Lee(timeout_ms, trozo, -1, true, '\n') == 0) return false;
-      resto_.append(trozo.Texto(), size_t(trozo.Longitud()));
-    }
-    const size_t fin = resto_.find('\n');
-    l = resto_.substr(0, fin);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    resto_.erase(0, fin + 1);
-    return true;
-  }
-  std::string resto_;
+  bool Linea(TPuertoCom& puerto, int timeout_ms, std::string& l) { return lector_.Linea(puerto, timeout_ms, l); }
+  kit::TLectorLineas lector_;
 };
 
 // Records the boxes asked and answers them.
