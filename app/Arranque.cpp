@@ -32,6 +32,9 @@
 #include "Protocolo_nmea.h"
 #include "Protocolo_silva.h"
 #include "Protocolo_top.h"
+#include "Protocolo_sirf.h"
+#include "Protocolo_suunto.h"
+#include "Protocolo_aprs.h"
 #include "Protocolos.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -132,6 +135,9 @@ void Arranque_Protocolos() {
   Registra_Protocolo_Graviter();
   Registra_Protocolo_Global();
   Registra_Protocolos_Aircotec();
+  Registra_Protocolos_Sirf();
+  Registra_Protocolos_Suunto();
+  Registra_Protocolos_APRS();
   // The Digifly panel's parameters and dialog live above the protocols.
   Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
   Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);
