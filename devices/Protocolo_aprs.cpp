@@ -66,6 +66,10 @@ bool TProtocolo_APRS::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCo
       if (!monitor) return false;
       continue;
     }
+    // Monitors end their lines with CR LF: the CR belongs to the end, not to the comment.
+    std::string l(linea.Texto(), size_t(linea.Longitud()));
+    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    linea = l.c_str();
     if (linea.Longitud() < LONGITUD_MINIMA) continue;
     Pon_Texto_Ultimos(linea.Texto());
     error = TErrorPr();
