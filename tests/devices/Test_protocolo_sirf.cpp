@@ -17,6 +17,7 @@
 #include "Plat_audio.h"
 #include "Protocolo_sirf.h"
 #include "Puerto_com.h"
+#include "Punt_grados.h"
 #include "Test_util.h"
 
 namespace {
