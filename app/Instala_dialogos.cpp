@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Comm_pda.h"
 #include "Elemento_io.h"
 #include "Plat_dialogs.h"
+#include "Unit_form_preguntar_lista.h"
 #include "Unit_form_proyeccion.h"
 #include "Unit_form_seleccion_campos.h"
 
@@ -15,6 +17,11 @@ QPointer<QWidget> g_principal;
 // The platform's box is shown over the main window (its dialog parent).
 int Mensaje_Principal(void*, const char* texto, const char* caption, unsigned flags) {
   return plat::Message_Box(texto, caption, flags);
+}
+
+int Pregunta_Lista(const Vector<DString>& items, const char* pregunta, int indice, const char* titulo) {
+  TForm_Preguntar_Lista f(g_principal);
+  return f.Pregunta(items, pregunta, indice, titulo);
 }
 
 bool Edita_Proyeccion(TProyeccion& proyeccion, int& datum) {
@@ -31,9 +38,11 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
     io.Pon_Callback(nullptr, nullptr);
     io.Pon_Seleccion_Campos(nullptr);
     io.Pon_Edita_Proyeccion(nullptr);
+    TCommPDA::Pon_Pregunta_Lista(nullptr);
     return;
   }
   io.Pon_Callback(Mensaje_Principal, principal);
   io.Pon_Seleccion_Campos(Selecciona_Campos);
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
+  TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
 }

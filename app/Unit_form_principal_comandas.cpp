@@ -11,6 +11,7 @@
 
 #include "Baliza.h"
 #include "Comandas.h"
+#include "Comm_pda.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
@@ -21,6 +22,7 @@
 #include "Plat_dialogs.h"
 #include "Registra.h"
 #include "Vector_comandas.h"
+#include "Unit_form_descargar_pda.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
@@ -142,6 +144,13 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(1010, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     Pregunta_Version_GPS();
+    return nullptr;
+  });
+  // The files VetraPocket recorded on the handheld, fetched into the viewer.
+  ejecutor_.Pon_Manejador(1019, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    TForm_Descargar_PDA f(this, Comm_PDA());
+    f.Ejecuta([this](const char* fichero) { return visor_->Abre_Fichero_Tipo(fichero, false, 0, nullptr); });
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1601, [this](P) -> TElementoGPS* {
