@@ -2,6 +2,7 @@
 // GIF pictures, MrSID sheet names and plug-in calibrations; writing a world
 // file; the ECW georeference block of a map; the extent of an imported
 // calibration.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "Mapas_dll.h"
 #include "Plat_datafile.h"
 #include "Rectangulo2d.h"
+#include "Top50.h"
 
 namespace {
 
@@ -316,11 +318,35 @@ bool TMapa::Limites_Calibracion(TRectangulo2D& rect) {
 }
 
 bool TMapa::Abre_TOP50(const char* nombre, DString& error) {
-  (void)nombre;
-  // The side library's installation check: the library does not exist on
-  // this platform, so it is never found.
-  error = "The TOP50 PlugIn has not been installed correctly. Please contact Senderix for help, ";
-  return false;
+  if (!Comprueba_Top50(error)) return false;
+  std::string hoja = nombre;
+  const size_t p = hoja.find(".top50");
+  if (p != std::string::npos) hoja.resize(p);
+  TDatosCalibracionTOP50 d{};
+  if (!Lee_Calibracion_Top50(hoja.c_str(), d, error)) return false;
+  Ancho = d.Ancho;
+  Alto = d.Alto;
+  const std::string nombre_datum(d.Datum, strnlen(d.Datum, sizeof d.Datum));
+  const int datum = Lista_Datums.Busca_Nombre(nombre_datum.c_str());
+  if (datum < 0) {
+    error = Idioma_DorodEDE.Texto(56);
+    error.Anade_Texto(nombre_datum.c_str());
+    return false;
+  }
+  Datum = datum;
+  Proyeccion_Mapa.Asigna_Tipo(19);
+  Puntos.Vacia();
+  const int n = std::clamp(int(d.Num_Puntos), 0, 10);
+  for (int i = 0; i < n; ++i) {
+    TPuntoUnion& q = Puntos.Nuevo();
+    q.Pixel = vector2D(d.Puntos[i].X, d.Puntos[i].Y);
+    q.Coordenada.Asigna_Grados(TPuntoCoord(d.Puntos[i].Longitud, d.Puntos[i].Latitud));
+  }
+  if (std::strcmp(nombre, "Top. Karte 1:50000 Bayern (Süd).top50") == 0) Offset_Calibracion = vector2D(-50, 0);
+  Calibracion_Proyectada = false;
+  Fichero_Imagen.Asigna(nombre);
+  Fichero.Asigna(nombre);
+  return Calcula_Puntos_Proyectados(error);
 }
 
 bool TMapa::Guarda_ECW_Calibrado(const char* nombre, double, bool& con_calibracion, DString& error,

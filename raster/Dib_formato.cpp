@@ -14,6 +14,7 @@
 #include "Rmap.h"
 #include "Visor_cache.h"
 #include "Temporales.h"
+#include "Top50.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor
   }
   if (Es(ext, "RMAP") || Es(ext, "ZDEM")) return Lee_RMAP(nombre, error, monitor);
   if (Es(ext, "GIF")) return Lee_GIF(nombre, *this, error);
-  if (Es(ext, "TOP50")) {
-    error.Asigna_Texto("Error: the TOP50 library (VetraTOP50) was not found");
-    return false;
-  }
+  if (Es(ext, "TOP50")) return Lee_TOP50(nombre, error, monitor);
   if (Es(ext, "RAS") || Es(ext, "RS")) return Lee_RAS(nombre, *this, error, monitor);
   // Where the map plug-ins would be asked: JPEG and PNG are built in.
   if (Es(ext, "JPG") || Es(ext, "JPEG")) return Lee_JPEG(nombre, *this, error, monitor);
@@ -250,6 +248,14 @@ bool TDibIGformat::Lee_RMAP(const char* nombre, DString& error, TMonitorProc* mo
   } else {
     rmap->Cierra();
   }
+  return Abre_Grande(visor, nombre, error, monitor);
+}
+
+bool TDibIGformat::Lee_TOP50(const char* nombre, DString& error, TMonitorProc* monitor) {
+  if (!Comprueba_Top50(error)) return false;
+  TVisorGrandesBitmaps* visor = new TVisorTOP50;
+  // Cells of 512 pixels loaded one at a time: the library draws through one window.
+  if (!config || config->Cache_ECW.Valor()) visor = new TVisorSenderixFormat_Cache(visor, 512, 512, true, 0.75, true, false, true, 0);
   return Abre_Grande(visor, nombre, error, monitor);
 }
 

@@ -56,6 +56,8 @@ class TDibIGformat : public TDibIG {
   // RMAP and zdem files: a small one read whole, a large one kept in a
   // cached viewer over the file's own in single-tile mode.
   bool Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
+  // A TOP50 sheet through its side library (after the installation check).
+  bool Lee_TOP50(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
   // Opens the viewer (which this image owns from now on) and keeps it, or
   // reads a small image whole and deletes it.
   bool Abre_Grande(TVisorGrandesBitmaps* visor, const char* nombre, DString& error, TMonitorProc* monitor);
