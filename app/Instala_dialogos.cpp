@@ -9,6 +9,7 @@
 #include "Unit_form_preguntar_lista.h"
 #include "Unit_form_proyeccion.h"
 #include "Unit_form_seleccion_campos.h"
+#include "Unit_form_top50.h"
 
 namespace {
 
@@ -39,10 +40,13 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
     io.Pon_Seleccion_Campos(nullptr);
     io.Pon_Edita_Proyeccion(nullptr);
     TCommPDA::Pon_Pregunta_Lista(nullptr);
+    Instala_Paint_TOP50(nullptr);
     return;
   }
   io.Pon_Callback(Mensaje_Principal, principal);
   io.Pon_Seleccion_Campos(Selecciona_Campos);
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
   TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
+  // The hidden window the TOP50 library draws through, made on first use.
+  Instala_Paint_TOP50(principal);
 }

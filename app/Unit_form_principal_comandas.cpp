@@ -25,6 +25,7 @@
 #include "Unit_form_descargar_pda.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_top50.h"
 #include "Unit_frame_2d.h"
 
 namespace {
@@ -144,6 +145,14 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(1010, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     Pregunta_Version_GPS();
+    return nullptr;
+  });
+  // A TOP50 sheet chosen from those the side library finds.
+  ejecutor_.Pon_Manejador(325, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    TForm_TOP50_Lista f(this);
+    DString hoja;
+    if (f.Elige_Mapa(hoja)) visor_->Abre_Mapa(hoja.Texto(), 2, true, nullptr);
     return nullptr;
   });
   // The files VetraPocket recorded on the handheld, fetched into the viewer.

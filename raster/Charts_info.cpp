@@ -3,11 +3,13 @@
 // set-up after a picture loads, the two forms of the border polygon, the marks
 // of the calibration points and the order of maps by file name.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "Balizas.h"
+
 #include "Charts.h"
 #include "Datums.h"
 #include "Dib_formato.h"
@@ -72,14 +74,16 @@ uint32_t TMapa::Color_Pixel(const TPuntoCoord& c) const {
   vector2D p;
   if (!Imagen || !Coordenada_a_Pixel(c, p)) return 0xFFFFFF;
   const int x = int(p.x), y = int(p.y);
-  if (x < 0 || y < 0 || x >= Imagen->Ancho() || y >= Imagen->Alto()) return 0xFFFFFF;
+  if (x < 0 || y < 0 || x >= Imagen->Ancho() || y >= std::abs(Imagen->Alto_Con_Signo())) return 0xFFFFFF;
   return Imagen->Get_Pixel(x, y).valor;
 }
 
 void TMapa::Tras_Cargar_Imagen() {
   if (!Imagen) return;
   Ancho = Imagen->Ancho();
-  Alto = Imagen->Alto();
+  // A picture served by a large-image viewer has no header of its own: its
+  // height is the viewer's (Alto() would read 0).
+  Alto = std::abs(Imagen->Alto_Con_Signo());
   // Painting in bands helped old systems only; this platform draws pictures whole.
 }
 

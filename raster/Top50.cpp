@@ -17,8 +17,7 @@ constexpr const char* NO_INSTALADO = "The TOP50 PlugIn has not been installed co
 constexpr const char* CONTACTO = "Please contact Senderix for help, support@senderix.org";
 
 std::mutex g_mutex;
-std::function<TFormaPaintTOP50*()> g_creador;
-std::unique_ptr<TFormaPaintTOP50> g_forma;
+TFormaPaintTOP50* g_forma = nullptr;
 std::unique_ptr<plat::Dynamic_Library> g_biblioteca;
 top50::TFunciones g_funciones;
 bool g_ligada = false;
@@ -38,16 +37,14 @@ DString Texto_Buffer(const char* b, size_t n) { return DString(std::string(b, st
 
 }  // namespace
 
-void Pon_Creador_Paint_TOP50(std::function<TFormaPaintTOP50*()> crea) {
+void Pon_Forma_Paint_TOP50(TFormaPaintTOP50* forma) {
   std::lock_guard<std::mutex> l(g_mutex);
-  g_creador = std::move(crea);
-  g_forma.reset();
+  g_forma = forma;
 }
 
 TFormaPaintTOP50* Forma_Paint_TOP50() {
   std::lock_guard<std::mutex> l(g_mutex);
-  if (!g_forma && g_creador) g_forma.reset(g_creador());
-  return g_forma.get();
+  return g_forma;
 }
 
 namespace top50 {
@@ -80,7 +77,6 @@ void Olvida() {
   g_biblioteca.reset();
   g_ligada = false;
   g_iniciada = false;
-  g_forma.reset();
 }
 
 }  // namespace top50

@@ -62,9 +62,8 @@ using TLee_Calibracion_TOP50 = bool (*)(const char* nombre, TDatosCalibracionTOP
                                         int32_t tamano);
 }
 
-// The hidden window the library draws through (a form of the interface; the
-// program installs its maker at start-up). Its client size may be set from
-// any thread.
+// The hidden window the library draws through (a form of the interface that
+// the program makes at start-up). Its client size may be set from any thread.
 class TFormaPaintTOP50 {
  public:
   virtual ~TFormaPaintTOP50() = default;
@@ -72,8 +71,8 @@ class TFormaPaintTOP50 {
   virtual void Pon_Cliente(int ancho, int alto) = 0;
   virtual TRectIG Cliente() = 0;
 };
-void Pon_Creador_Paint_TOP50(std::function<TFormaPaintTOP50*()> crea);
-// The form, made on first use; null without a maker.
+// Not owned; null removes it.
+void Pon_Forma_Paint_TOP50(TFormaPaintTOP50* forma);
 TFormaPaintTOP50* Forma_Paint_TOP50();
 
 namespace top50 {

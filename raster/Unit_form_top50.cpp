@@ -46,19 +46,16 @@ void TForm_Paint_TOP50::Pon_Cliente(int ancho, int alto) {
 TRectIG TForm_Paint_TOP50::Cliente() { return TRectIG(0, 0, ancho_, alto_); }
 
 void Instala_Paint_TOP50(QWidget* principal) {
-  if (!principal) {
-    Pon_Creador_Paint_TOP50(nullptr);
-    return;
-  }
-  QPointer<QWidget> p(principal);
-  Pon_Creador_Paint_TOP50([p]() -> TFormaPaintTOP50* {
-    auto* f = new TForm_Paint_TOP50(p);
-    // Shown and hidden at once, so that it has a window.
-    f->setAttribute(Qt::WA_DontShowOnScreen);
-    f->show();
-    f->hide();
-    return f;
-  });
+  static QPointer<TForm_Paint_TOP50> forma;
+  Pon_Forma_Paint_TOP50(nullptr);
+  delete forma;
+  if (!principal) return;
+  forma = new TForm_Paint_TOP50(principal);
+  // Shown and hidden at once, so that it has a window.
+  forma->setAttribute(Qt::WA_DontShowOnScreen);
+  forma->show();
+  forma->hide();
+  Pon_Forma_Paint_TOP50(forma);
 }
 
 // ---------------------------------------------------------------- folders

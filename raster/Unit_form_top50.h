@@ -28,7 +28,7 @@ class TForm_Paint_TOP50 : public QWidget, public TFormaPaintTOP50 {
  private:
   std::atomic<int> ancho_{517}, alto_{408};
 };
-// Installs the paint window's maker (start-up), owned by `principal`.
+// Makes the paint window (start-up), owned by `principal`; null removes it.
 void Instala_Paint_TOP50(QWidget* principal);
 
 class TForm_TOP50_Folders : public QDialog {

@@ -42,11 +42,12 @@ class Top50 : public ::testing::Test {
     anterior_ = plat::Program_Folder();
     plat::Set_Program_Folder(dir_.Path());
     top50::Olvida();
-    Pon_Creador_Paint_TOP50([this] { return forma_ = new Forma_Prueba; });
+    forma_ = std::make_unique<Forma_Prueba>();
+    Pon_Forma_Paint_TOP50(forma_.get());
   }
   void TearDown() override {
     top50::Olvida();
-    Pon_Creador_Paint_TOP50(nullptr);
+    Pon_Forma_Paint_TOP50(nullptr);
     if (lib_) dlclose(lib_);
     plat::Set_Program_Folder(anterior_);
   }
@@ -60,7 +61,7 @@ class Top50 : public ::testing::Test {
   }
   std::string anterior_;
   test::Temp_Dir dir_;
-  Forma_Prueba* forma_ = nullptr;  // owned by the module once made
+  std::unique_ptr<Forma_Prueba> forma_;
   void* lib_ = nullptr;
   top50prueba::TEstado* e_ = nullptr;
 };
@@ -106,7 +107,7 @@ TEST_F(Top50, TheViewerOpensASheetAndDrawsZonesByTheRules) {
   EXPECT_EQ(v.Alto, -2000);
   EXPECT_EQ(v.Bits_Por_Pixel(), 4);
   EXPECT_EQ(e_->inicios, 1);
-  EXPECT_EQ(e_->ventana, forma_);
+  EXPECT_EQ(e_->ventana, forma_.get());
 
   struct Caso {
     const char* nombre;

@@ -75,8 +75,9 @@ EXPORTA bool Lee_Calibracion_TOP50(const char* nombre, TDatosCalibracionTOP50* c
   if (E().datum.size() < sizeof c->Datum) c->Datum[E().datum.size()] = 0;
   c->Ancho = 3000;
   c->Alto = 2000;
+  const auto& e = E();
   const TPuntoCalibracionTOP50 p[] = {
-      {0, 0, 48.5, 11.0}, {3000, 0, 48.5, 11.5}, {3000, 2000, 48.3, 11.5}, {0, 2000, 48.3, 11.0}};
+      {0, 0, e.norte, e.oeste}, {3000, 0, e.norte, e.este}, {3000, 2000, e.sur, e.este}, {0, 2000, e.sur, e.oeste}};
   for (int i = 0; i < 4; ++i) c->Puntos[i] = p[i];
   // More points announced than the record holds: only ten may be read.
   c->Num_Puntos = E().puntos;

@@ -23,6 +23,7 @@ struct TEstado {
   int inicios = 0;
   void* ventana = nullptr;
   int cerradas = 0;
+  double norte = 48.5, sur = 48.3, oeste = 11.0, este = 11.5;  // the sheet's corners
   int32_t puntos = 4;  // announced in the calibration (only four are filled)
 };
 
