@@ -12,7 +12,7 @@
 #include "Modelo_3d_comun.h"
 #include "Monitor_proc.h"
 #include "Proyeccion.h"
-#include "Quads_capas.h"
+#include "Capas_3d.h"
 #include "Relieve.h"
 #include "Visor_senderix.h"
 

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "Avisos.h"
-#include "Quads_capas.h"
+#include "Capas_3d.h"
 #include "Ventanas.h"
 
 namespace {

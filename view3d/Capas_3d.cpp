@@ -1,4 +1,4 @@
-#include "Quads_capas.h"
+#include "Capas_3d.h"
 
 #include <GL/gl.h>
 
