@@ -1,7 +1,7 @@
 #pragma once
 // The ground of the 3D view. TModeloVisor3D holds two kinds of terrain and
 // draws whichever is built: the level-of-detail layers (TQuadsCapaTotal,
-// Quads_capas.h), which follow the camera, or the classic model of a fixed
+// Capas_3d.h), which follow the camera, or the classic model of a fixed
 // area: the DEM cells of every relief cut into projected quads, the triangles
 // of landscapes without a grid, the walls and one map texture over it all.
 // TModeloVisor3D_Base is what the model and every layer share: the altitude
