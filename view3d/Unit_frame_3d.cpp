@@ -483,12 +483,22 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 12;
     dc.Asigna_Color(TColorIG::Rojo());
     traza = 13;
+    if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
     jugando_ = false;
     DString t("Undefined critical in TForm_Visor_3D::Pinta_Todo tr= ");
     t.Anade_Entero(traza);
     Envia_Aviso(3008, t.Texto(), 1);
   }
+}
+
+void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {
+  dc.Activa_Profundidad(false);
+  dc.Asigna_Color(TColorIG::Negro());
+  dc.Guarda_Matrices();
+  dc.Pinta_Texto_3D(vector3D(-0.95, 0.8, -0.9999), texto);
+  dc.Restaura_Matrices();
+  dc.Activa_Profundidad(true);
 }
 
 void TFrame_3D::Receive(plat::Message& m) {

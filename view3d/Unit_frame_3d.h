@@ -69,6 +69,8 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   // ---- drawing
   void Repintate(bool recolorea = false);
   void Pinta_Todo(IDC_3D_Coords& dc);
+  // A text in the upper left corner, over everything.
+  void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
   void PaintBox3DPaint() { Repintate(false); }
   void MsgRepintar(int codigo);
   // Live positions arrived (the main window calls it).

@@ -62,10 +62,7 @@ void TFrame_3D::Borra_Modelo() {
 
 void TFrame_3D::Enlaza_Visor() {
   if (!visor_) return;
-  if (modelo_) {
-    modelo_->Actualiza_Alturas_Tracks();
-    modelo_->Asigna_Visor(visor_);
-  }
+  if (modelo_) modelo_->Asigna_Visor(visor_);
 }
 
 void TFrame_3D::Acaba_Thread_Modelo() {
@@ -73,6 +70,7 @@ void TFrame_3D::Acaba_Thread_Modelo() {
 }
 
 void TFrame_3D::Recolorea_Modelo() {
+  if (construyendo_) return;
   if (modelo_ && modelo_->capas && modelo_->Capas_Creadas()) modelo_->capas->Calcula_Colores(dc_, true);
 }
 
@@ -101,7 +99,7 @@ void TFrame_3D::Texturas_GL_Listas() {
 }
 
 void TFrame_3D::Comprueba_Regeneracion() {
-  if (!config || !config->Regenerate_all3D__Automaticly.Valor()) return;
+  if (!config || !config->Regenerate_all3D__Automaticly.Valor() || construyendo_) return;
   if (!modelo_ || !modelo_->capas || !visor_ || !modelo_->Capas_Creadas()) return;
   modelo_->capas->Comprueba_Regeneracion(*visor_, dc_, true, nullptr, false);
 }
@@ -259,7 +257,8 @@ void TFrame_3D::Actualiza_Estado() {
   texto_modelo_.Vacia();
   TCampos campos;
   campos.Lee_Texto(config ? config->Campos__Status_3D.Valor() : "1705,1703,1704,10,3,6,");
-  if (modelo_ && modelo_->capas) modelo_->capas->Texto_Estado(texto_modelo_, porcentaje_);
+  // While the layers are built off the main thread they are not read.
+  if (modelo_ && modelo_->capas && !construyendo_) modelo_->capas->Texto_Estado(texto_modelo_, porcentaje_);
   for (int i = 0; i < campos.Num_Elems(); ++i) {
     TValCampo v;
     if (!Valor_Campo(campos.Elem(i).Id, v, 0, 0)) continue;
