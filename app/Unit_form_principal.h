@@ -272,6 +272,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_3D();
+  void Enlaza_Frame_2D_Con_3D();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;

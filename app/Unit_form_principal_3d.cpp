@@ -52,10 +52,27 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   frame->OnCaptionCambiado = [this](TFrame_3D* f, const char* texto) {
     if (f->window() != this) f->window()->setWindowTitle(QString::fromUtf8(texto));
   };
+  Enlaza_Frame_2D_Con_3D();
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
   frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
   Actu_Checks_Global();
+}
+
+// The map frame tells the 3D view when the viewer's data changed, and lets it
+// draw its ground outline over the map once the map is painted. Hooked once,
+// after whatever the frame already calls.
+void TAForm_DorodEDE::Enlaza_Frame_2D_Con_3D() {
+  if (!frame_2d_ || frame_2d_->property("enlazado_3d").toBool()) return;
+  frame_2d_->setProperty("enlazado_3d", true);
+  frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
+    if (previo) previo(e);
+    if (frame_3d_) frame_3d_->Datos_Cambiados();
+  };
+  frame_2d_->OnDespuesPintar = [this, previo = frame_2d_->OnDespuesPintar] {
+    if (previo) previo();
+    if (frame_3d_) frame_3d_->Pinta_En_2D(visor_->Contexto);
+  };
 }
 
 bool TAForm_DorodEDE::Cierra_Vista_3D() {

@@ -105,7 +105,7 @@ void TFrame_3D::Comprueba_Regeneracion() {
 }
 
 void TFrame_3D::Pinta_En_2D(IDC_Senderix& dc) {
-  if (modelo_ && modelo_->capas) modelo_->capas->Pinta_2D(dc);
+  if (modelo_ && modelo_->capas && !construyendo_) modelo_->capas->Pinta_2D(dc);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void TFrame_3D::Lista_Mapas_Visibles() {
 }
 
 void TFrame_3D::Datos_Cambiados() {
-  if (!visor_) return;
+  if (!visor_ || construyendo_) return;
   VectorP<TMapa> visibles(10, 10, false);
   TCjtoCharts& charts = visor_->Charts;
   for (int i = 0; i < charts.Num_Elems(); ++i)
