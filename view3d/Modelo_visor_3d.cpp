@@ -384,8 +384,8 @@ void TModeloVisor3D::Actualiza_Alturas_Tracks() {
     for (int i = 0; i < track.Num_Puntos(); ++i) {
       if (!track.Existe_Punto(i)) continue;
       TPuntVol& p = track.Punto(i);
-      const double a = Altura(p.Coord, 0);
-      p.Alt_Suelo_3D = a >= 0 ? float(a) : p.Coord.Altitud;
+      const double a = Altura(p.Coord, -1);  // -1: outside keeps the point's own
+      p.Alt_Suelo_3D = a >= 0 ? float(a) : p.Altitud();
     }
   }
 }
