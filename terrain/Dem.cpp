@@ -33,6 +33,7 @@ Tdem::Tdem(TElementoGPS* padre, TElementoGPS* relieve) : TElementoGPS(TIPO_ELEM_
 }
 
 Tdem::~Tdem() {
+  Desenlaza_Imagen();
   Reinicia();
   if (mapa_propio_ && Relieve == mapa_propio_.get()) Relieve = nullptr;
 }
