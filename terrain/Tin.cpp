@@ -313,6 +313,7 @@ void Ttin::Desplaza(const vector3D& d) {
 }
 
 void Ttin::Anyade_Triangulo3D(const TTriangulo3D& t, const TProyeccion& proyeccion) {
+  Invalida_Indice();
   auto* n = new TTriangulo();
   n->Asigna_Triangulo3D(t, proyeccion);
   Triangulos.Inserta(n);

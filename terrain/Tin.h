@@ -20,11 +20,24 @@
 #include "Vectorq.h"
 
 class IDC_Senderix;
+class IDCcoord;
 class TDibujoVectorial;
 class TMonitorProc;
 class TPartePared;
+class TPolilinea3D;
+class TPolilineaCoords;
 class TProyeccion;
 class TTriangulo3D;
+struct TRecta2D;
+
+// 0 when the projected triangle lies outside the closed border polygon, 1
+// inside, 2 across it.
+int Clasifica_Triangulo(const TPolilinea3D& borde, const TTriangulo3D& t);
+// Splits t along the line of the border side lado: three pieces to the work
+// queue, the part of the cut on the side itself to cortes; false when the
+// line does not cut t in two.
+bool Parte_Por_Recta(const TTriangulo3D& t, const TRecta2D& lado, VectorP<TTriangulo3D>& cola,
+                     VectorP<TPolilinea3D>& cortes);
 
 class TTriangulo {
  public:
@@ -46,6 +59,15 @@ class TTriangulo {
 
 // The colour of a triangle nobody coloured: RGB(0, 200, 75).
 TColorIG Color_Triangulo_Defecto();
+
+// The fixed parameters of a triangulation run.
+struct TParamTriangulacion {
+  double Distancia_Minima_Puntos = 20.0;
+  double Distancia_Minima_Intersecciones = 7.0;
+  double Espaciado_Simplificacion = 5.0;
+  double Tolerancia_Intersecciones = 1.1;
+  double Tolerancia_Insercion = 2.1;
+};
 
 class Ttin : public TElementoGPS {
  public:
@@ -76,6 +98,20 @@ class Ttin : public TElementoGPS {
   bool Copia_Linea_Seleccionada(Ttin& destino);
   void Desplaza(const vector3D& d);
   void Anyade_Triangulo3D(const TTriangulo3D& t, const TProyeccion& proyeccion);
+
+  // ---- the triangulation run, on the main thread, drawing its progress on
+  // the 2D view's context (whose projection it works in). Failures leave as
+  // exceptions: a C text, a DString, or the stop text of the regeneration.
+  void Triangula(IDCcoord& contexto);
+
+  // ---- the model area: the triangles cut to the rectangle (copies in
+  // triangulos) with a wall panel along every cut (in paredes)
+  void Recorta(VectorP<TTriangulo>& triangulos, const TRectCoord& rect, VectorP<TPartePared>& paredes,
+               const TProyeccion& proyeccion);
+  // One triangle cut: its pieces inside and the cuts along the border as
+  // two-point polylines; answers the number of pieces.
+  int Recorta_Triangulo(int indice, const TRectCoord& rect, VectorP<TTriangulo>& triangulos,
+                        VectorP<TPolilineaCoords>& polilineas, const TProyeccion& proyeccion);
 
 
   VectorP<TTriangulo> Triangulos{100, 1000, true};
