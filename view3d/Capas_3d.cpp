@@ -979,7 +979,9 @@ void TQuadsCapaTotal::Pinta_2D(IDC_Senderix& dc) {
   Pinta_Rects_2D(dc);
 }
 
-void TQuadsCapaTotal::Pinta_Paredes(IDC_3D_Coords& contexto) {}
+void TQuadsCapaTotal::Pinta_Paredes(IDC_3D_Coords& contexto) {
+  for (int i = 0; i < paredes.Num_Elems(); ++i) paredes.Elem(i).Pinta(contexto);
+}
 
 bool TQuadsCapaTotal::Calcula_Datos_Vista(IDC_3D_Coords& contexto, TVisor_Senderix& visor, TDatosVistaCapas& d) {
   const TRectIG& r = contexto.Rect_Ventana;
