@@ -584,7 +584,9 @@ void TQuadsCapa::Actualiza_Alturas_Tracks(TVisor_Senderix& visor) {
     for (int i = 0; i < track.Num_Puntos(); ++i) {
       if (!track.Existe_Punto(i)) continue;
       TPuntVol& p = track.Punto(i);
-      const double a = Altura(p.Coord, 0);
+      // Asked with -1, not 0: with 0 a point outside every layer would
+      // come back as ground at sea level instead of keeping its altitude.
+      const double a = Altura(p.Coord, -1);
       p.Alt_Suelo_3D = a >= 0 ? float(a) : p.Altitud();
     }
   }
@@ -596,6 +598,13 @@ bool TQuadsCapa::Punto_Terreno_Pantalla(IDC_3D_Coords& contexto, TVisor_Senderix
   vector3D cerca, lejos;
   if (!contexto.Desproyecta(vector3D(pixel.x, pixel.y, 0), cerca, true)) return false;
   if (!contexto.Desproyecta(vector3D(pixel.x, pixel.y, espacio ? 0.1 : 1.0), lejos, true)) return false;
+  // The camera's matrices mirror the altitude axis: a camera looking down
+  // sits at a negative z of the 3D space and its rays climb towards the
+  // ground. Such a ray is read mirrored, so that it descends from the eye.
+  if (!espacio && contexto.Camara.Altitud < 0 && cerca.z < 0) {
+    cerca.z = -cerca.z;
+    lejos.z = -lejos.z;
+  }
   if (rechaza_ascendentes && lejos.z > cerca.z) return false;
   if (espacio && proyeccion_espacio) {
     for (vector3D* v : {&cerca, &lejos}) {
@@ -970,7 +979,9 @@ void TQuadsCapaTotal::Pinta_2D(IDC_Senderix& dc) {
   Pinta_Rects_2D(dc);
 }
 
-void TQuadsCapaTotal::Pinta_Paredes(IDC_3D_Coords& contexto) {}
+void TQuadsCapaTotal::Pinta_Paredes(IDC_3D_Coords& contexto) {
+  for (int i = 0; i < paredes.Num_Elems(); ++i) paredes.Elem(i).Pinta(contexto);
+}
 
 bool TQuadsCapaTotal::Calcula_Datos_Vista(IDC_3D_Coords& contexto, TVisor_Senderix& visor, TDatosVistaCapas& d) {
   const TRectIG& r = contexto.Rect_Ventana;

@@ -18,6 +18,7 @@
 
 #include "Dstring.h"
 #include "Modelo_visor_3d.h"
+#include "Pared_paisaje.h"
 #include "Proyeccion.h"
 #include "Rectangulo2d.h"
 #include "Vectores.h"
@@ -213,6 +214,7 @@ class TQuadsCapaTotal : public TQuadsCapa {
 
   std::unique_ptr<TThreadModelo3D> thread;
   TDatosVistaCapas vista;
+  VectorP<TPartePared> paredes{1000, 1000, true};
 };
 
 namespace quads_capas {

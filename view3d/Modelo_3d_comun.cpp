@@ -1,7 +1,5 @@
 #include "Modelo_3d_comun.h"
 
-#include <cmath>
-
 #include "Config_gps.h"
 #include "Dem.h"
 #include "Idc_senderix.h"
@@ -47,37 +45,15 @@ void Copia_Vista(TVistaIDVare& d, const TVistaIDVare& f) {
   d.Rect_Seleccion = f.Rect_Seleccion;
 }
 
-const Tdem* Dem_Relieve(TRelieve& r) { return nullptr; }
+const Tdem* Dem_Relieve(TRelieve& r) { return r.dem; }
 
-double Resolucion_Minima(TRelieves& relieves) { return -1; }
+double Resolucion_Minima(TRelieves& relieves) { return relieves.Resolucion_Minima(); }
 
-void Ordena_Por_Resolucion(TRelieves& relieves) {}
+void Ordena_Por_Resolucion(TRelieves& relieves) { relieves.Ordena_Por_Resolucion(); }
 
 bool Interseccion_Rayo(TRelieves& relieves, const vector3D& a, const vector3D& b, const TProyeccion& proyeccion,
                        TPuntoCoord& c) {
-  vector3D d(b.x - a.x, b.y - a.y, b.z - a.z);
-  const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (n < 1e-9) return false;
-  d = vector3D(d.x / n, d.y / n, d.z / n);
-  vector3D p = a;
-  if (std::fabs(d.z) > 1e-12 && d.z < 0 && a.z > 9500) {
-    const double t = (9500 - a.z) / d.z;
-    p = vector3D(a.x + d.x * t, a.y + d.y * t, 9500);
-  }
-  double paso = 100, recorrido = 0;
-  for (;;) {
-    TPuntoCoord g;
-    double suelo = -1;
-    if (proyeccion.Proyeccion_a_Grados(p, g, -1)) suelo = relieves.Altura(g, -1);
-    if (p.z - suelo <= 5) {
-      c = g;
-      c.Altitud = float(suelo);
-      return true;
-    }
-    p = vector3D(p.x + d.x * paso, p.y + d.y * paso, p.z + d.z * paso);
-    recorrido += paso;
-    if (p.z > 9500 || recorrido > 100000) return false;
-  }
+  return relieves.Interseccion_Rayo(a, b, proyeccion, c);
 }
 
 }  // namespace modelo3d

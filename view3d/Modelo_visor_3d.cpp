@@ -196,7 +196,8 @@ void TModeloVisor3D::Regenera(IDC_3D_Coords& contexto, const TRectCoord& area, b
   Inicia_Escala_Colores();
   quads.Vacia();
   dems.Vacia();
-  num_triangulos = num_paredes = 0;
+  triangulos.Vacia();
+  paredes.Vacia();
   colores_relieves.clear();
   num_elementos = 0;
   if (!visor || !visor->Charts.Hay_Mapas()) return;
@@ -210,14 +211,20 @@ void TModeloVisor3D::Regenera(IDC_3D_Coords& contexto, const TRectCoord& area, b
     colores_relieves.push_back(color);
     Crea_Quads_Relieve(contexto, relieves.Relieve(i), color, presupuesto);
   }
-  num_elementos = num_triangulos + quads.Num_Elems() + num_paredes;
+  num_elementos = triangulos.Num_Elems() + quads.Num_Elems() + paredes.Num_Elems();
   textura.Libera();
   Crea_Textura_Zona(contexto, inmediata);
 }
 
 bool TModeloVisor3D::Crea_Quads_Relieve(IDC_3D_Coords& contexto, TRelieve& relieve, TColorIG color,
                                         int presupuesto) {
-  // Reliefs hold no grid yet: nothing to cut.
+  auto dem = std::make_unique<Tdem>(nullptr, nullptr);
+  const TProyeccion* p = contexto.Proyeccion_Vista;
+  if (p && relieve.Crea_Quads(quads, zona, paredes, *p, int(color.valor), *dem, presupuesto)) {
+    dems.Inserta(dem.release());
+    return true;
+  }
+  if (relieve.tin && p) relieve.tin->Recorta(triangulos, zona, paredes, *p);
   return false;
 }
 
@@ -276,6 +283,7 @@ void TModeloVisor3D::Pinta(IDC_3D_Coords& contexto) {
     if (modelo3d::Modo_Render() != 3 && modelo3d::Paredes()) capas->Pinta_Paredes(contexto);
     return;
   }
+  for (int i = 0; i < triangulos.Num_Elems(); ++i) Pinta_Triangulo(contexto, triangulos.Elem(i));
   for (int i = 0; i < quads.Num_Elems(); ++i) {
     try {
       Pinta_Quad(contexto, quads.Elem(i));
@@ -283,6 +291,8 @@ void TModeloVisor3D::Pinta(IDC_3D_Coords& contexto) {
     }
   }
   Pinta_Base(contexto);
+  if (modelo3d::Modo_Render() != 3 && modelo3d::Paredes())
+    for (int i = 0; i < paredes.Num_Elems(); ++i) paredes.Elem(i).Pinta(contexto);
 }
 
 void TModeloVisor3D::Pinta_Quad(IDC_3D_Coords& contexto, TQuadProy& quad) {
@@ -292,6 +302,18 @@ void TModeloVisor3D::Pinta_Quad(IDC_3D_Coords& contexto, TQuadProy& quad) {
     normales[k] = quad.Esquinas[k].Normal;
   }
   Pinta_Cara(contexto, 4, puntos, normales, quad.Normal);
+}
+
+void TModeloVisor3D::Pinta_Triangulo(IDC_3D_Coords& contexto, TTriangulo& t) {
+  vector3D puntos[3], normales[3];
+  for (int k = 0; k < 3; ++k) {
+    TPuntoCoord c;
+    if (!c.Asigna_UTM(t.Vertices[k]) || !contexto.Coord_a_3D(c, puntos[k])) return;
+    normales[k] = t.Normales[k];
+  }
+  vector3D normal(0, 0, 1);
+  t.Normal(normal);
+  Pinta_Cara(contexto, 3, puntos, normales, normal);
 }
 
 void TModeloVisor3D::Colorea_Cara(IDC_3D_Coords& contexto, int n, const vector3D* puntos, const vector3D* normales,
@@ -320,15 +342,15 @@ void TModeloVisor3D::Pinta_Cara(IDC_3D_Coords& contexto, int n, const vector3D* 
   const bool lineas = modo == 4 || modo == 5;
   if (modo == 4) modo = 2;
   if (modo == 5) modo = 0;
-  vector2D st[4];
+  // The face takes pixels of the texture's picture.
+  vector2D pixeles[4];
   const bool con_textura = modo == 0 && textura.Textura.Es_Valida() && textura.Calibracion;
   if (con_textura)
-    for (int k = 0; k < n; ++k) textura.Coord_Textura(vector2D(puntos[k].x, puntos[k].y), st[k]);
+    for (int k = 0; k < n; ++k)
+      pixeles[k] = textura.Calibracion->Proyeccion_a_Pixel(vector2D(puntos[k].x, puntos[k].y));
   const bool suave = modelo3d::Modo_Shade();
-  if (con_textura) contexto.Activa_Textura(textura.Textura);
-  contexto.Pinta_Cara(n, puntos, con_textura ? st : nullptr, textura.Textura, con_textura ? 0 : (modo == 3 ? 3 : 1),
-                      colores, suave, nullptr);
-  if (con_textura) contexto.Desactiva_Textura(textura.Textura);
+  contexto.Pinta_Cara(n, puntos, con_textura ? pixeles : nullptr, textura.Textura,
+                      con_textura ? 0 : (modo == 3 ? 3 : 1), colores, suave, nullptr);
   if (lineas) {
     vector3D alzados[4];
     for (int k = 0; k < n; ++k) alzados[k] = vector3D(puntos[k].x, puntos[k].y, puntos[k].z + 1.0);
@@ -339,7 +361,7 @@ void TModeloVisor3D::Pinta_Cara(IDC_3D_Coords& contexto, int n, const vector3D* 
 }
 
 void TModeloVisor3D::Pinta_Base(IDC_3D_Coords& contexto) {
-  if (!textura.Calibracion || quads.Num_Elems() > 0 || num_triangulos > 0) return;
+  if (!textura.Calibracion || quads.Num_Elems() > 0 || triangulos.Num_Elems() > 0) return;
   const TRectCoord& r = textura.Rect_Coord;
   if (!r.Valido) return;
   TPuntoCoord a, b;
@@ -369,7 +391,7 @@ double TModeloVisor3D::Altura(const TPuntoCoord& c, double defecto) {
     if (a >= 0) return a;
   }
   if (!visor) return defecto;
-  return visor->Relieves.Altura(c, defecto);
+  return visor->Relieves.Altura_Coord(c, defecto);
 }
 
 void TModeloVisor3D::Actualiza_Alturas_Tracks() {
@@ -384,8 +406,8 @@ void TModeloVisor3D::Actualiza_Alturas_Tracks() {
     for (int i = 0; i < track.Num_Puntos(); ++i) {
       if (!track.Existe_Punto(i)) continue;
       TPuntVol& p = track.Punto(i);
-      const double a = Altura(p.Coord, 0);
-      p.Alt_Suelo_3D = a >= 0 ? float(a) : p.Coord.Altitud;
+      const double a = Altura(p.Coord, -1);  // -1: outside keeps the point's own
+      p.Alt_Suelo_3D = a >= 0 ? float(a) : p.Altitud();
     }
   }
 }

@@ -15,6 +15,8 @@
 #include "Dem.h"
 #include "Dem_quad_proy.h"
 #include "Dstring.h"
+#include "Pared_paisaje.h"
+#include "Tin.h"
 #include "Idc_senderix.h"
 #include "Rect_coord.h"
 #include "Rectangulo2d.h"
@@ -90,10 +92,10 @@ class TModeloVisor3D : public TModeloVisor3D_Base {
   TRectCoord zona;
   // Landscape triangles and walls stay empty until the landscapes can be cut
   // to an area (their classes live with the reliefs).
+  VectorP<TTriangulo> triangulos{1000, 1000, true};
+  VectorP<TPartePared> paredes{1000, 1000, true};
   VectorP<TQuadProy> quads{1000, 1000, true};
   VectorP<Tdem> dems{10, 10, true};
-  int num_triangulos = 0;
-  int num_paredes = 0;
   std::unique_ptr<TQuadsCapaTotal> capas;
   // The colour each relief of the last build took.
   std::vector<TColorIG> colores_relieves;
@@ -101,6 +103,7 @@ class TModeloVisor3D : public TModeloVisor3D_Base {
 
   // The classic model's faces.
   void Pinta_Quad(IDC_3D_Coords& contexto, TQuadProy& quad);
+  void Pinta_Triangulo(IDC_3D_Coords& contexto, TTriangulo& triangulo);
   void Pinta_Cara(IDC_3D_Coords& contexto, int n, const vector3D* puntos, const vector3D* normales,
                   const vector3D& normal_cara);
   void Colorea_Cara(IDC_3D_Coords& contexto, int n, const vector3D* puntos, const vector3D* normales,
