@@ -64,6 +64,10 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   sleep 8
   import -window root "'"$shots"'/vista3d.png"
   if command -v xdotool >/dev/null; then
+    # A loaded machine may have drawn the first frame slowly enough for the
+    # slow-driver box: it goes first.
+    xdotool key Escape
+    sleep 1
     xdotool mousemove 300 300 mousedown 3 mousemove 340 305 sleep 0.3 mousemove 380 310 sleep 0.3 mouseup 3
     sleep 2
     import -window root "'"$shots"'/girada.png"

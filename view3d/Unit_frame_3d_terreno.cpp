@@ -117,7 +117,7 @@ bool TFrame_3D::Construye_Modelo(int tipo, bool reinicia_vista, int& traza) {
   bool capas = !config || config->Use_2004__3D_System.Valor() != 0;
   if (visor_->Relieves.Num_Relieves() == 0)
     capas = true;
-  else if (!visor_->Relieves.Todos_Con_Dem())
+  else if (!visor_->Relieves.Todos_Son_DEM())
     capas = false;
   traza = 7103;
   if (!capas) {

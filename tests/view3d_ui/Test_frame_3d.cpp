@@ -22,6 +22,7 @@
 #include "../visor/Visor_util.h"
 #include "Avisos.h"
 #include "Capas_3d.h"
+#include "Dialogos_guion.h"
 #include "Modelo_visor_3d.h"
 #include "Plat_messages.h"
 #include "Unit_frame_3d.h"
@@ -139,6 +140,8 @@ class Frame3D : public visor_test::Entorno {
   std::unique_ptr<TFrame_3D> frame;
   std::vector<Aviso> avisos;
   TReceptorAvisos avisos_previos;
+  // Boxes (the slow-driver warning of a loaded machine) are answered, not shown.
+  test::Guion_Instalado dialogos;
 };
 
 TEST_F(Frame3D, ShowsTheMapDrapedOverTheGroundAndTheBackgroundAboveIt) {
