@@ -61,8 +61,11 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   sleep '"$ESPERA_S"'
   import -window root "'"$shots"'/antes.png"
   python3 "'"$DIR"'/port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
-  sleep 8
-  import -window root "'"$shots"'/vista3d.png"
+  # A loaded machine draws the map textures late: several screenshots.
+  for i in 1 2 3 4 5 6; do
+    sleep 5
+    import -window root "'"$shots"'/vista3d_$i.png"
+  done
   if command -v xdotool >/dev/null; then
     # A loaded machine may have drawn the first frame slowly enough for the
     # slow-driver box: it goes first.
@@ -104,14 +107,20 @@ for i in range(0, w * h * 3, 3):
 print(rojo, verde, otro)
 PY
 }
-read -r rojo verde otro < <(cuenta "$shots/vista3d.png")
+# The first screenshot that shows the map, else the last.
+for i in 1 2 3 4 5 6; do
+  [ -f "$shots/vista3d_$i.png" ] || continue
+  read -r rojo verde otro < <(cuenta "$shots/vista3d_$i.png")
+  cp "$shots/vista3d_$i.png" "$shots/vista3d.png"
+  [ "${rojo:-0}" -gt 2000 ] && [ "${verde:-0}" -gt 2000 ] && break
+done
 echo "smoke_3d: the 3D view shows $rojo red, $verde green and $otro other pixels"
 [ "${rojo:-0}" -gt 2000 ] || fail "the red half of the map is not drawn in 3D"
 [ "${verde:-0}" -gt 2000 ] || fail "the green half of the map is not drawn in 3D"
 [ "${otro:-0}" -gt 2000 ] || fail "no ground or background around the map"
 
 if [ -f "$shots/girada.png" ]; then
-  n=$(python3 - "$shots/vista3d.png" "$shots/girada.png" <<'PY'
+  n=$(python3 - "$shots/vista3d_6.png" "$shots/girada.png" <<'PY'
 import subprocess, sys
 def pixels(f):
     d = subprocess.run(["convert", f, "-crop", "440x390+110+130", "-depth", "8", "ppm:-"],

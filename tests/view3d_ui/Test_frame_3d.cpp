@@ -280,10 +280,10 @@ TEST_F(Frame3D, ACameraThatCannotBePlacedGivesTheClearedBackground) {
   // The window is exposed first: before that a repaint has nothing to draw on.
   Espera(300);
   frame->Contexto().Proyeccion_Vista = nullptr;
+  // Reading the picture back draws a frame, exposed or not.
   const int n = frame->Repintados();
-  frame->Repintate();
-  EXPECT_EQ(frame->Repintados(), n + 1);
   const QImage i = Imagen();
+  EXPECT_EQ(frame->Repintados(), n + 1);
   const TColorIG fondo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
   for (QPoint p : {QPoint(1, 1), QPoint(i.width() / 2, i.height() / 2), QPoint(i.width() - 2, i.height() - 2)}) {
     EXPECT_NEAR(qRed(i.pixel(p)), fondo.GetR(), 2);
