@@ -37,6 +37,7 @@
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_3d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_warnings.h"
 #include "Temps.h"
@@ -127,6 +128,10 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
     // The set's close: the frame goes (queued, the set's button is on the stack).
     QTimer::singleShot(0, this, [this, f = QPointer<QWidget>(f)] {
       if (!f) return;
+      if (f.data() == static_cast<QWidget*>(frame_3d_.data())) {
+        Cierra_Vista_3D();
+        return;
+      }
       Retira_Frame(f);
       if (f.data() == static_cast<QWidget*>(frame_warnings_)) frame_warnings_ = nullptr;
       delete f.data();
@@ -171,6 +176,8 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
     splash_ = nullptr;
   }
   form_check_.reset();
+  // The 3D frame lets its model and context go while the viewer exists.
+  Cierra_Vista_3D();
   // The frame goes with the window's widgets; the viewer must not outlive
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);

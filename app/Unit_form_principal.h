@@ -35,6 +35,7 @@ class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
 class TFrame_2D;
+class TFrame_3D;
 class TThreadVetraAPI;
 class TWindowQOR;
 
@@ -189,6 +190,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Distribuye_Paneles();
   TGestorFormsPpal* Gestor_Frames() const { return gestor_.get(); }
 
+  // ---- the 3D view (Unit_form_principal_3d.cpp)
+  // Command 112: opens the 3D frame on the visible zone, or closes it.
+  void Conmuta_Vista_3D();
+  // Closes the 3D frame when it agrees; true when it is gone (or was not open).
+  bool Cierra_Vista_3D();
+  TFrame_3D* Frame_3D() const;
+
   // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)
   // The virtual-key number of a Qt key (0 for keys the program does not use).
   static int Tecla_Virtual(int tecla_qt, bool teclado_numerico);
@@ -263,12 +271,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TForm_Splash* splash_ = nullptr;
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
+  void Instala_Comandas_3D();
+  void Enlaza_Frame_2D_Con_3D();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;
   std::unique_ptr<TGestorFormsPpal> gestor_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  QPointer<TFrame_3D> frame_3d_;
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).
@@ -286,3 +297,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
 // posted to the window (0x4722, its code and a copy of its text); once the
 // closing mark is set it is written to the log and shown in a box instead.
 void Recibe_Aviso(int codigo, const char* texto, int tipo);
+
+// The initial camera distance of the 3D view for the 2D view's scale: 3000 m,
+// or in space mode 1000 / scale when that is larger.
+double Distancia_Vista_3D(double escala, bool espacio);

@@ -204,6 +204,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
     Actu_Checks_Global();
     return nullptr;
   });
+  Instala_Comandas_3D();
 }
 
 TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {

@@ -716,7 +716,7 @@ int Tipo_Elemento_Extension(const char* fichero) {
   if (es({"TRK", "IGC", "PLT", "CMP", "FLG", "FPT", "HRM", "NMEA", "LOG", "IGZ", "APRS"}) || plugin(8))
     return TIPO_ELEM_VUELO;
   if (es({"ZNA"})) return TIPO_ELEM_ZONA_MAPA;
-  if (es({"3DR", "HDR", "DAT", "ZDEM"}) || plugin(3)) return TIPO_ELEM_RELIEVE;
+  if (es({"3DR", "HDR", "DAT", "ZDEM", "HGT"}) || plugin(3)) return TIPO_ELEM_RELIEVE;
   if (es({"JPG"})) return TIPO_ELEM_FOTO;
   if (es({"AVI", "WMV", "MPG", "MPEG", "ASF", "VOB"})) return 37;
   if (es({"FGRP"})) return TIPO_ELEM_FOTOS;

@@ -79,7 +79,9 @@ void TCjtoCharts::Pinta_Mapas(IDC_Senderix& dc, bool rellena, bool asincrono, TM
                               TParamsSubTDib* params) {
   const TRectIG vista = dc.Get_Rect();
   const TColorIG fondo = Fondo_Mapas();
-  if (Mapas.Num_Elems() == 0) {
+  // Reliefs shown as maps stand in the display order without being maps of
+  // the set.
+  if (Mapas.Num_Elems() == 0 && Orden.Num_Elems() == 0) {
     if (rellena) {
       dc.Set_Pluma(fondo, 1, PS_SOLID);
       dc.Set_Brocha(fondo);

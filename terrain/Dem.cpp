@@ -33,6 +33,7 @@ Tdem::Tdem(TElementoGPS* padre, TElementoGPS* relieve) : TElementoGPS(TIPO_ELEM_
 }
 
 Tdem::~Tdem() {
+  Desenlaza_Imagen();
   Reinicia();
   if (mapa_propio_ && Relieve == mapa_propio_.get()) Relieve = nullptr;
 }
@@ -436,7 +437,12 @@ void Tdem::Aplica_Datum() {
 void Tdem::Cambia_Datum(int datum_origen, int datum_destino) {
   Rect_Coord.Cambia_Datum(datum_origen, datum_destino);
   Calcula_Rectangulo_XY();
-  if (Relieve) Relieve->Cambia_Datum(datum_origen, datum_destino);
+  // Only the map part of the relief: the relief's own change forwards to
+  // its grid, which is this one.
+  if (auto* mapa = dynamic_cast<TMapa*>(Relieve))
+    mapa->TMapa::Cambia_Datum(datum_origen, datum_destino);
+  else if (Relieve)
+    Relieve->Cambia_Datum(datum_origen, datum_destino);
 }
 
 bool Tdem::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {

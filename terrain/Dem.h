@@ -21,6 +21,7 @@
 #include "Rect_coord.h"
 #include "Rectangulo2d.h"
 #include "Vectores.h"
+#include "Vectorq.h"
 
 class IDC_Senderix;
 class TCjtoPolilineasCoords;
@@ -30,7 +31,9 @@ class TFicheroQOR;
 class TFiltroDibDem;
 class TMapa;
 class TMonitorProc;
+class TPartePared;
 class TPolilineaCoords;
+class TQuadProy;
 struct TVerticeDegradado;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
@@ -188,6 +191,9 @@ class Tdem : public TElementoGPS {
   // The three calibration points of Calibra_Mapa (pixel and coordinate).
   bool Puntos_Calibracion(TPuntoCoord coords[3], int pixeles[3][2]) const;
   void Quita_Filtro();
+  // The relief map's picture pointer drops the grid's picture (the map part
+  // draws it but never owns it).
+  void Desenlaza_Imagen();
   // Into the map view: through the relief map when it has a picture, else as
   // lit colour triangles of about 20 pixels (40 when calidad > 1).
   void Pinta(IDC_Senderix& dc, int calidad);
@@ -203,6 +209,19 @@ class Tdem : public TElementoGPS {
   // A lit hypsometric picture of the whole grid, one pixel a cell, in a
   // default height scale of its own; null when cancelled.
   std::unique_ptr<TDibIGformat> Crea_Imagen_Sombreada(TMonitorProc* monitor);
+
+  // ------------------------------------------------------------ 3D blocks
+  // The cells inside the rectangle as projected quads (into quads, which
+  // owns them) closed by wall panels along the area's outer border (into
+  // paredes). One block a cell, or with subdivide blocks of several cells
+  // near num_bloques of them. False when the rectangle gives no cells or the
+  // memory runs out; what was appended stays.
+  bool Crea_Quads(VectorP<TQuadProy>& quads, const TRectCoord& rect, VectorP<TPartePared>& paredes,
+                  const TProyeccion& proyeccion, int valor, bool subdivide, int num_bloques);
+  // One wall for each border side of the quad (first row: corners 2-3, last
+  // row 0-1, first column 1-2, last column 0-3).
+  void Crea_Paredes_Quad(const TQuadProy& quad, bool primera_fila, bool ultima_fila, bool primera_columna,
+                         bool ultima_columna, VectorP<TPartePared>& paredes);
 
   // ------------------------------------------------------------ contours
   // Contour lines every intervalo metres into the set (see Curvas_nivel.h).
@@ -247,8 +266,8 @@ class Tdem : public TElementoGPS {
   uint8_t* Datos = nullptr;
   std::unique_ptr<TFuentePaginadaDem> Visor_Paginado;
   std::unique_ptr<TFiltroDibDem> Filtro;
-  // The relief map's picture, the 16-bit samples coloured by Filtro; kept by
-  // the grid while maps hold no picture of their own.
+  // The relief map's picture, the 16-bit samples coloured by Filtro; the
+  // grid keeps it and lends it to its relief map's picture pointer.
   std::unique_ptr<TDibIG> Imagen_Relieve;
 
  private:

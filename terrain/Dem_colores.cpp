@@ -93,6 +93,7 @@ void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {
   // A paged grid's picture is the zdem container itself, coloured tile by
   // tile as the map loads it; a float grid has none and draws as triangles.
   if (Es_Paginado() || Bytes_Muestra != 2) {
+    Desenlaza_Imagen();
     Imagen_Relieve.reset();
     return;
   }
@@ -106,7 +107,23 @@ void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {
   }
   if (!Filtro) Filtro = std::make_unique<TFiltroDibDem>(Orden_Intel != 0, kDivisor_Sombra, Sin_Datos);
   imagen->Aplica_Filtro(Filtro.get());
+  Desenlaza_Imagen();
   Imagen_Relieve = std::move(imagen);
+  std::lock_guard<std::recursive_mutex> l(mapa->Cerrojo_Imagenes);
+  mapa->Imagen = Imagen_Relieve.get();
+  mapa->Bits_Pixel = 16;
+}
+
+void Tdem::Desenlaza_Imagen() {
+  TMapa* mapa = dynamic_cast<TMapa*>(Relieve);
+  if (!mapa || !Imagen_Relieve) return;
+  std::lock_guard<std::recursive_mutex> l(mapa->Cerrojo_Imagenes);
+  if (mapa->Imagen != Imagen_Relieve.get()) return;
+  // The rotated copy may be the picture itself or made from it.
+  if (mapa->Imagen_Girada != mapa->Imagen) delete mapa->Imagen_Girada;
+  mapa->Imagen_Girada = nullptr;
+  if (mapa->Subcharts) mapa->Subcharts->Vacia();
+  mapa->Imagen = nullptr;
 }
 
 void Tdem::Quita_Filtro() {

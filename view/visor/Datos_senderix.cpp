@@ -27,6 +27,7 @@ TDatos_Senderix::TDatos_Senderix(TElementoGPS* padre)
       Fotos(std::make_unique<TCjtoFotos>(nullptr)),
       Indice_Mapas(std::make_unique<TIndiceMapas>()) {
   Charts.Relieves = &Relieves;
+  Charts.Relieves_Mapas = &Relieves;
   Charts.Eventos_Mapas = this;
   Charts.Pregunta_Guardar = [this](TElementoGPS* e) { return Pregunta_Guardar_Si_Modificado(e, true); };
 }
@@ -332,7 +333,7 @@ bool TDatos_Senderix::Busca_Geocode(const char* region, const char* calle, const
   return Charts.Busca_Geocode(region, calle, numero, c);
 }
 
-double TDatos_Senderix::Get_Altura(const TPuntoCoord& c, double defecto) { return Relieves.Altura(c, defecto); }
+double TDatos_Senderix::Get_Altura(const TPuntoCoord& c, double defecto) { return Relieves.Altura_Coord(c, defecto); }
 
 bool TDatos_Senderix::Anyade_a_Indice_Mapas(const char* fichero) {
   Indice_Mapas->Anyade_Fichero(fichero);

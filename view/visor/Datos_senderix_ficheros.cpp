@@ -97,8 +97,7 @@ TFotos* TDatos_Senderix::Abre_Fotos(const char* carpeta, DString& error) {
 
 TRelieve* TDatos_Senderix::Carga_Relieve(const char* fichero, bool con_mensajes) {
   if (!fichero || !*fichero) return nullptr;
-  const int ya = Relieves.Busca_Fichero(fichero);
-  if (ya >= 0) return &Relieves.Relieve(ya);
+  if (TRelieve* ya = Relieves.Busca_Relieve(fichero)) return ya;
   plat::Busy_Cursor_Guard reloj;
   auto* r = new TRelieve(&Relieves);
   DString error;
@@ -107,7 +106,9 @@ TRelieve* TDatos_Senderix::Carga_Relieve(const char* fichero, bool con_mensajes)
     delete r;
     return nullptr;
   }
-  Relieves.Anyade(r, -1);
+  Relieves.Anyade_Relieve(r, -1);
+  // With the DEMs shown as maps the new relief joins the maps drawn.
+  Charts.Actualiza_Orden_Dems();
   Zoom_Todo(false, nullptr);
   return r;
 }

@@ -222,7 +222,7 @@ void TDatos_Senderix::Marco_Mapa_En_Pixel(const TPointIG& pixel, double& mejor, 
 }
 
 int TDatos_Senderix::Relieve_En(const TPuntoCoord& c, int& indice, bool incluye_ocultos) {
-  indice = Relieves.Relieve_En(c, incluye_ocultos);
+  indice = Relieves.Indice_Relieve_Coord(c, incluye_ocultos);
   return indice;
 }
 
@@ -232,7 +232,7 @@ void TDatos_Senderix::Pinta_Mapas(IDC_Senderix& dc, bool flag, TMonitorProc* mon
   dc.Set_Pluma(fondo, 1);
   dc.Set_Brocha(fondo);
   const bool grid_dem = !config_visor || config_visor->Pintar_Grid_Todo__DEM.Valor();
-  const bool rellena = !(grid_dem && Relieves.Num_Relieves() > 0 && Relieves.Todos_Con_Dem());
+  const bool rellena = !(grid_dem && Relieves.Num_Relieves() > 0 && Relieves.Todos_Son_DEM());
   const bool halftone = config_visor && config_visor->Pintar_mapas_halftone.Valor() && !dc.Moviendo;
   Charts.Pinta_Mapas(dc, rellena, !Flota.Esta_Activo(), halftone, flag, monitor);
 }
@@ -246,13 +246,13 @@ void TDatos_Senderix::Pinta_Grid_Relieves(IDC_Senderix& dc, const TRectIG* recor
   VectorP<TRelieve>& l = Relieves.Activa();
   const int n = l.Num_Elems();
   for (int i = l.Primer_Indice() + n - 1; i >= l.Primer_Indice(); --i)
-    if (l.Existe(i) && l.Elem(i).Es_Visible()) l.Elem(i).Pinta_Rejilla(dc, n, recorte);
+    if (l.Existe(i)) l.Elem(i).Pinta_DEM(dc, 1);
 }
 
 void TDatos_Senderix::Pinta_Contorno_Relieves(IDC_Senderix& dc) {
   dc.Set_Pluma(TColorIG::Negro(), 1);
   for (TRelieve* r : Relieves.Activa())
-    if (r && r->Es_Visible()) r->Pinta_Contorno(dc);
+    if (r) r->Pinta_Lineas(dc);
 }
 
 void TDatos_Senderix::Pinta_Marcos_Indice(IDC_Senderix& dc) {

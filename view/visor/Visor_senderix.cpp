@@ -67,7 +67,7 @@ TVisor_Senderix::~TVisor_Senderix() {
   Tabla_Proximidad.reset();
 }
 
-int64_t TVisor_Senderix::Memoria_Usada() { return Charts.Memoria() + Relieves.Memoria(); }
+int64_t TVisor_Senderix::Memoria_Usada() { return Charts.Memoria() + Relieves.Tamano_Datos(); }
 
 bool TVisor_Senderix::Contiene_Elemento(const TElementoGPS* elem) {
   return elem && (elem == static_cast<const TElementoGPS*>(this) || TDatos_Senderix::Contiene_Elemento(elem));

@@ -1,0 +1,89 @@
+// The main window's side of the 3D view: the 3D view command (112) opens the
+// 3D frame on the viewer's visible zone or closes it, and the frame is closed
+// through its own close before it is deleted.
+#include <QPointer>
+
+#include <algorithm>
+
+#include "Config_gps.h"
+#include "Idc_senderix.h"
+#include "Idioma_gps.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_3d.h"
+#include "Visor_senderix.h"
+#include "Unit_frame_2d.h"
+#include "Plat_messages.h"
+
+double Distancia_Vista_3D(double escala, bool espacio) {
+  double d = 3000.0;
+  if (espacio && escala > 0.00001) d = std::max(d, 1000.0 / escala);
+  return d;
+}
+
+void TAForm_DorodEDE::Instala_Comandas_3D() {
+  ejecutor_.Pon_Manejador(112, [this](const TPeticionComanda&) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    Conmuta_Vista_3D();
+    return nullptr;
+  });
+}
+
+void TAForm_DorodEDE::Conmuta_Vista_3D() {
+  if (frame_3d_) {
+    Cierra_Vista_3D();
+    Actu_Checks_Global();
+    return;
+  }
+  visor_->Contexto.Rotacion_Usuario = 0;
+  visor_->Contexto.Calcula_Transformacion();
+  TRectCoord area;
+  if (!visor_->Get_Zona_Visible(area) || !area.Valido) {
+    Actu_Checks_Global();
+    return;
+  }
+  auto* frame = new TFrame_3D(this);
+  frame_3d_ = frame;
+  DString caption;
+  for (const char* p = Idioma_Relieves.Texto(4); *p; ++p)
+    if (*p != '&') caption.Anade_Caracter(*p);
+  Coloca_Frame(frame, caption.Texto(), 1, true);
+  const double distancia =
+      Distancia_Vista_3D(visor_->Contexto.Escala(), config && config->Space_3D_Enabled.Valor());
+  frame->OnCaptionCambiado = [this](TFrame_3D* f, const char* texto) {
+    if (f->window() != this) f->window()->setWindowTitle(QString::fromUtf8(texto));
+  };
+  Enlaza_Frame_2D_Con_3D();
+  frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
+  frame->Inicia_3D(4, true);
+  frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
+  Actu_Checks_Global();
+}
+
+// The map frame tells the 3D view when the viewer's data changed, and lets it
+// draw its ground outline over the map once the map is painted. Hooked once,
+// after whatever the frame already calls.
+void TAForm_DorodEDE::Enlaza_Frame_2D_Con_3D() {
+  if (!frame_2d_ || frame_2d_->property("enlazado_3d").toBool()) return;
+  frame_2d_->setProperty("enlazado_3d", true);
+  frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
+    if (previo) previo(e);
+    if (frame_3d_) frame_3d_->Datos_Cambiados();
+  };
+  frame_2d_->OnDespuesPintar = [this, previo = frame_2d_->OnDespuesPintar] {
+    if (previo) previo();
+    if (frame_3d_) frame_3d_->Pinta_En_2D(visor_->Contexto);
+  };
+}
+
+bool TAForm_DorodEDE::Cierra_Vista_3D() {
+  if (!frame_3d_) return true;
+  if (!frame_3d_->Cierra_3D()) return false;
+  TFrame_3D* frame = frame_3d_;
+  frame_3d_ = nullptr;
+  Retira_Frame(frame);
+  delete frame;
+  plat::Post_Message(handle_, WM_CIERRA_3D);
+  return true;
+}
+
+TFrame_3D* TAForm_DorodEDE::Frame_3D() const { return frame_3d_; }

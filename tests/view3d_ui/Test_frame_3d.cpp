@@ -1,0 +1,309 @@
+// The 3D frame on a virtual X screen: it starts OpenGL on its widget, builds
+// the terrain of a viewer holding one calibrated map of one colour and shows
+// that colour (lit) under the target and the background above the horizon;
+// the mouse and the wheel move the camera, the exaggeration bar follows
+// [3D] Proporcion_Z, the status bar shows the data fields, a map hidden in
+// the viewer rebuilds the textures once, and the failures of the start and
+// of the repaint are the warnings they should be.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../visor/Visor_util.h"
+#include "Avisos.h"
+#include "Capas_3d.h"
+#include "Dialogos_guion.h"
+#include "Modelo_visor_3d.h"
+#include "Plat_messages.h"
+#include "Unit_frame_3d.h"
+#include "Unit_frame_gl.h"
+
+namespace {
+
+bool Pantalla_X() { return QGuiApplication::platformName() == "xcb"; }
+
+void Espera(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct Aviso {
+  int codigo;
+  std::string texto;
+  int tipo;
+};
+
+// A viewer over UTM 31 with one map of one colour, 4 km by 3 km, and the
+// frame on it; warnings recorded.
+class Frame3D : public visor_test::Entorno {
+ protected:
+  static constexpr uint32_t Verde = 0x00C000;  // 0xRRGGBB of the map's picture
+
+  void SetUp() override {
+    if (!Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    visor_test::Entorno::SetUp();
+    config->Proporcion_Z.Set_Valor(1.0);
+    config->Use_3D_Fog.Set_Valor(false);
+    config->Minimum_Altitide_MovingMap.Set_Valor(5.0);
+    avisos_previos = Pon_Receptor_Avisos(
+        [this](int c, const char* t, int k) { avisos.push_back({c, t ? t : "", k}); });
+    avisos::Reinicia_Repeticiones();
+    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
+    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
+    frame = std::make_unique<TFrame_3D>();
+    frame->resize(420, 340);
+  }
+  void TearDown() override {
+    if (frame) frame->Cierra_3D();
+    frame.reset();
+    visor.reset();
+    contexto.reset();
+    if (Pantalla_X()) {
+      Pon_Receptor_Avisos(avisos_previos);
+      visor_test::Entorno::TearDown();
+    }
+  }
+
+  bool Abre_Mapa() {
+    QImage imagen(400, 300, QImage::Format_RGB32);
+    imagen.fill(QColor::fromRgb(Verde));
+    if (!imagen.save(QString::fromStdString(dir.File("verde.png")), "PNG")) return false;
+    std::string m = "OziExplorer Map Data File Version 2.2\r\nverde\r\nverde.png\r\n1 ,Map Code,\r\n";
+    m += "WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n";
+    m += "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
+    m += "Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4601500,N\r\n";
+    m += "Point02,xy,  400,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     432000,    4601500,N\r\n";
+    m += "Point03,xy,    0,  300,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4598500,N\r\n";
+    m += "Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,400,300\r\n";
+    test::Write_File(dir.File("verde.map"), m);
+    return visor->Abre_Mapa(dir.File("verde.map").c_str(), 1, true, nullptr) != nullptr;
+  }
+  // The map's area.
+  TRectCoord Area() const {
+    TRectCoord r;
+    r.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
+    r.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
+    return r;
+  }
+  // Shows the frame and waits for the widget's context.
+  void Muestra() {
+    frame->show();
+    QElapsedTimer t;
+    t.start();
+    while (!frame->PaintBox3D->isValid() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(frame->PaintBox3D->isValid());
+  }
+  void Inicia() {
+    Muestra();
+    frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
+    frame->Inicia_3D(4, true);
+    ASSERT_TRUE(frame->Iniciado()) << (avisos.empty() ? "" : avisos.back().texto);
+  }
+  // Waits until the layer textures are made (the model thread's repaint
+  // message) and the centre is drawn in the map's colour.
+  bool Espera_Mapa(int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (frame->Texturas_Pendientes()) continue;
+      if (Es_Verde(Centro())) return true;
+    }
+    return false;
+  }
+  QImage Imagen() { return frame->PaintBox3D->grabFramebuffer(); }
+  QRgb Centro() {
+    const QImage i = Imagen();
+    return i.pixel(i.width() / 2, i.height() / 2);
+  }
+  // The map's green, lit: green clearly above red and blue.
+  static bool Es_Verde(QRgb c) { return qGreen(c) > 80 && qRed(c) < qGreen(c) / 3 && qBlue(c) < qGreen(c) / 3; }
+  int Cuenta(int codigo) const {
+    int n = 0;
+    for (const Aviso& a : avisos) n += a.codigo == codigo;
+    return n;
+  }
+
+  std::unique_ptr<mapa_test::Mapa> contexto;
+  std::unique_ptr<visor_test::Visor_Prueba> visor;
+  std::unique_ptr<TFrame_3D> frame;
+  std::vector<Aviso> avisos;
+  TReceptorAvisos avisos_previos;
+  // Boxes (the slow-driver warning of a loaded machine) are answered, not shown.
+  test::Guion_Instalado dialogos;
+};
+
+TEST_F(Frame3D, ShowsTheMapDrapedOverTheGroundAndTheBackgroundAboveIt) {
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  // No DEM: the layered model, flat at altitude 0; the view starts in
+  // perspective over the area's centre.
+  EXPECT_TRUE(frame->Modelo()->Capas_Creadas());
+  EXPECT_TRUE(frame->Contexto().Perspectiva);
+  ASSERT_TRUE(Espera_Mapa()) << std::hex << Centro();
+  EXPECT_EQ(Cuenta(3002) + Cuenta(3003) + Cuenta(3005) + Cuenta(3006) + Cuenta(3007) + Cuenta(3008), 0);
+  // Looking up, the background colour ([3D] Color_Degradado_Arriba3) fills
+  // the top of the picture.
+  IDC_3D_Coords& dc = frame->Contexto();
+  dc.Inclinacion = -0.35;
+  frame->Repintate();
+  const QImage arriba = Imagen();
+  const TColorIG fondo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const QRgb p = arriba.pixel(arriba.width() / 2, 2);
+  EXPECT_NEAR(qRed(p), fondo.GetR(), 2);
+  EXPECT_NEAR(qGreen(p), fondo.GetG(), 2);
+  EXPECT_NEAR(qBlue(p), fondo.GetB(), 2);
+  // The frame time is measured and the status bar shows the fields.
+  EXPECT_GT(frame->Repintados(), 1);
+  EXPECT_NE(std::string(frame->Texto_Campos().Texto()).find("Camera altitude"), std::string::npos);
+}
+
+TEST_F(Frame3D, RightDragTurnsAndTheWheelStepsTheCamera) {
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  IDC_3D_Coords& dc = frame->Contexto();
+  const QImage antes = Imagen();
+  const double rumbo = dc.Rumbo, inclinacion = dc.Inclinacion;
+  QWidget* caja = frame->PaintBox3D;
+  const QPoint a(200, 150), b(260, 140);
+  QMouseEvent pulsa(QEvent::MouseButtonPress, a, caja->mapToGlobal(a), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(caja, &pulsa);
+  EXPECT_EQ(frame->Modo_Arrastre(), 1);
+  QMouseEvent mueve(QEvent::MouseMove, b, caja->mapToGlobal(b), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(caja, &mueve);
+  QMouseEvent suelta(QEvent::MouseButtonRelease, b, caja->mapToGlobal(b), Qt::RightButton, Qt::NoButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(caja, &suelta);
+  EXPECT_EQ(frame->Modo_Arrastre(), 0);
+  // Perspective without a fixed distance: 60 pixels right turn the heading
+  // by -0.6, 10 up raise the pitch by 0.1.
+  EXPECT_NEAR(dc.Rumbo, rumbo - 0.6, 1e-9);
+  EXPECT_NEAR(dc.Inclinacion, inclinacion + 0.1, 1e-9);
+  EXPECT_NE(Imagen(), antes);
+
+  // A wheel notch forward moves the free camera along its view by
+  // 0.002 x 120 of its height above the ground.
+  const TPuntoCoord objetivo = dc.Objetivo;
+  const double altura = objetivo.Altitud;
+  QWheelEvent rueda(QPointF(a), QPointF(caja->mapToGlobal(a)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(caja, &rueda);
+  const double paso = std::hypot(objetivo.Distancia(dc.Objetivo, 0), dc.Objetivo.Altitud - altura);
+  EXPECT_NEAR(paso, 0.24 * altura * std::hypot(std::cos(dc.Inclinacion), std::sin(dc.Inclinacion) / 3) / 1.0,
+              0.02 * altura);
+}
+
+TEST_F(Frame3D, TheExaggerationBarFollowsProporcionZ) {
+  config->Proporcion_Z.Set_Valor(1.5);
+  Muestra();
+  frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
+  QSlider* barra = frame->TrackBarExageracion;
+  EXPECT_EQ(barra->value(), barra->maximum() - 1);
+  EXPECT_EQ(frame->LabelExageracionZ->text().toStdString(), "1.5x");
+  barra->setValue(barra->maximum() - 2);
+  EXPECT_DOUBLE_EQ(config->Proporcion_Z.Valor(), 2.0);
+  EXPECT_EQ(frame->LabelExageracionZ->text().toStdString(), "2x");
+  barra->setValue(0);
+  EXPECT_DOUBLE_EQ(config->Proporcion_Z.Valor(), 10.0);
+  barra->setValue(barra->maximum());
+  EXPECT_DOUBLE_EQ(config->Proporcion_Z.Valor(), 1.0);
+  config->Proporcion_Z.Set_Valor(3.0);
+  frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
+  EXPECT_EQ(barra->value(), barra->maximum() - 3);
+}
+
+TEST_F(Frame3D, StartRaisesTheMovingMapMarginAndTheStatusShowsTheFrameRate) {
+  config->Minimum_Altitide_MovingMap.Set_Valor(2.0);
+  Inicia();
+  EXPECT_EQ(config->Minimum_Altitide_MovingMap.Valor(), 3.0);
+  config->Campos__Status_3D.Set_Valor("1705,");
+  frame->Pon_Tiempos(40, 12);
+  frame->Actualiza_Estado();
+  EXPECT_NE(std::string(frame->Texto_Campos().Texto()).find(" 25 3di:12ms "), std::string::npos)
+      << frame->Texto_Campos().Texto();
+  config->Campos__Status_3D.Set_Valor("1705,1703,1704,10,3,6,");
+}
+
+TEST_F(Frame3D, HidingAMapRebuildsTheTexturesOnce) {
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  const int n = frame->Texturas_Regeneradas();
+  frame->Datos_Cambiados();
+  EXPECT_EQ(frame->Texturas_Regeneradas(), n);
+  visor->Charts.Mapa(0).Pon_Flag(FLAG_ELEM_VISIBLE, false);
+  frame->Datos_Cambiados();
+  EXPECT_EQ(frame->Texturas_Regeneradas(), n + 1);
+  frame->Datos_Cambiados();
+  EXPECT_EQ(frame->Texturas_Regeneradas(), n + 1);
+}
+
+TEST_F(Frame3D, AContextThatCannotBeMadeWarnsOnceAndNeverDraws) {
+  // Never shown: the widget has no context.
+  frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
+  frame->Inicia_3D(4, true);
+  ASSERT_EQ(Cuenta(3002), 1);
+  EXPECT_EQ(avisos.back().tipo, 0);
+  EXPECT_EQ(avisos.back().texto.rfind("OpenGL Error: Error in wglCreateContext", 0), 0u) << avisos.back().texto;
+  EXPECT_FALSE(frame->Iniciado());
+  const size_t n = avisos.size();
+  frame->Repintate();
+  frame->MsgRepintar(0);
+  EXPECT_EQ(frame->Repintados(), 0);
+  EXPECT_EQ(avisos.size(), n);
+}
+
+TEST_F(Frame3D, RepaintMessageBeforeInicializaIsLoggedAndDrawsNothing) {
+  plat::Post_Message(frame->Handle(), TFrame_3D::WM_REPINTAR_3D, 0, 0);
+  Espera(200);
+  ASSERT_EQ(Cuenta(3012), 1);
+  EXPECT_EQ(avisos.back().texto, "Error, TFrame_3D::MsgRepintar sin FRAME3D");
+  EXPECT_EQ(avisos.back().tipo, 1);
+  EXPECT_EQ(frame->Repintados(), 0);
+}
+
+TEST_F(Frame3D, ACameraThatCannotBePlacedGivesTheClearedBackground) {
+  Inicia();
+  // The window is exposed first: before that a repaint has nothing to draw on.
+  Espera(300);
+  frame->Contexto().Proyeccion_Vista = nullptr;
+  // Reading the picture back draws a frame, exposed or not.
+  const int n = frame->Repintados();
+  const QImage i = Imagen();
+  EXPECT_EQ(frame->Repintados(), n + 1);
+  const TColorIG fondo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  for (QPoint p : {QPoint(1, 1), QPoint(i.width() / 2, i.height() / 2), QPoint(i.width() - 2, i.height() - 2)}) {
+    EXPECT_NEAR(qRed(i.pixel(p)), fondo.GetR(), 2);
+    EXPECT_NEAR(qBlue(i.pixel(p)), fondo.GetB(), 2);
+  }
+  EXPECT_TRUE(frame->Ultimo_Error().Es_Vacia());
+}
+
+TEST_F(Frame3D, ClosingReleasesTheContextAndTheModel) {
+  Inicia();
+  EXPECT_TRUE(frame->Contexto().Hay_Contexto());
+  EXPECT_TRUE(TFrame_3D::Frame_Inicializado());
+  EXPECT_TRUE(frame->Cierra_3D());
+  EXPECT_FALSE(frame->Contexto().Hay_Contexto());
+  EXPECT_EQ(frame->Modelo(), nullptr);
+  EXPECT_FALSE(TFrame_3D::Frame_Inicializado());
+  // A repaint after the close does nothing and raises nothing.
+  const size_t n = avisos.size();
+  frame->Repintate();
+  EXPECT_EQ(avisos.size(), n);
+}
+
+}  // namespace

@@ -1,0 +1,663 @@
+#include "Unit_frame_3d.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+
+#include "Avisos.h"
+#include "Unit_frame_barra_estado_3d.h"
+#include "Config_gps.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
+#include "Unit_frame_gl.h"
+#include "Proy_geograficas.h"
+#include "Ventanas.h"
+#include "Modelo_visor_3d.h"
+#include "Visor_senderix.h"
+
+namespace {
+
+// The frame-initialised flag of the process: the repaint message is taken
+// only while a frame is bound to its viewer.
+std::atomic<bool> frame_inicializado{false};
+// The frame-time ring of the unit.
+TMediaTiempos media_tiempos;
+// The slow-driver warning is shown once per run.
+bool aviso_driver_mostrado = false;
+// The fog parameters of the unit.
+TParamNiebla param_niebla;
+
+uint32_t Ticks() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The language text without its '&'.
+DString Sin_Ampersand(const char* texto) {
+  DString s;
+  for (const char* p = texto; p && *p; ++p)
+    if (*p != '&') s.Anade_Caracter(*p);
+  return s;
+}
+
+unsigned Estado_Qt(Qt::MouseButtons botones, Qt::KeyboardModifiers teclas) {
+  unsigned e = 0;
+  if (teclas & Qt::ShiftModifier) e |= Estado_Shift;
+  if (teclas & Qt::AltModifier) e |= Estado_Alt;
+  if (teclas & Qt::ControlModifier) e |= Estado_Ctrl;
+  if (botones & Qt::LeftButton) e |= Estado_Izquierdo;
+  if (botones & Qt::RightButton) e |= Estado_Derecho;
+  if (botones & Qt::MiddleButton) e |= Estado_Medio;
+  return e;
+}
+
+int Boton_Qt(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
+
+}  // namespace
+
+bool TFrame_3D::Frame_Inicializado() { return frame_inicializado; }
+
+// ---------------------------------------------------------------------------
+TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
+  setObjectName("Frame_3D");
+  setProperty("clase_frame", "TFrame_3D");
+  Construye_Interfaz();
+  handle_ = plat::Register_Receiver(this);
+  dc_.Pon_Enlace(std::make_unique<TEnlaceQt>());
+  dc_.Proyeccion_Modelo = &proyeccion_;
+  dc_.Proyeccion_Vista = &proyeccion_visor_;
+  camara_.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return Altura_Terreno(c, d); };
+  camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
+  Crea_Modelo();
+  frame_inicializado = false;
+  // The wheel over the OpenGL widget is the camera's, even where the main
+  // window's filter would take it for the map.
+  qApp->installEventFilter(this);
+}
+
+TFrame_3D::~TFrame_3D() {
+  qApp->removeEventFilter(this);
+  plat::Unregister_Receiver(handle_);
+  if (modelo_) Borra_Modelo();
+  Libera_Lista();
+  frame_inicializado = false;
+  try {
+    // A frame deleted without Cierra_3D still gives its context back.
+    dc_.Libera_Contexto();
+  } catch (...) {
+  }
+}
+
+void TFrame_3D::Construye_Interfaz() {
+  resize(449, 381);
+  auto* capa = new QVBoxLayout(this);
+  capa->setContentsMargins(0, 0, 0, 0);
+  capa->setSpacing(0);
+  ToolBarConfig = new QToolBar(this);
+  ToolBarConfig->setObjectName("ToolBarConfig");
+  capa->addWidget(ToolBarConfig);
+
+  auto* medio = new QHBoxLayout;
+  medio->setContentsMargins(0, 0, 0, 0);
+  medio->setSpacing(0);
+  capa->addLayout(medio, 1);
+  PanelCentral = new QWidget(this);
+  PanelCentral->setObjectName("PanelCentral");
+  medio->addWidget(PanelCentral, 1);
+  PanelTracksBarsVerticales = new QWidget(this);
+  PanelTracksBarsVerticales->setObjectName("PanelTracksBarsVerticales");
+  PanelTracksBarsVerticales->setFixedWidth(33);
+  PanelTracksBarsVerticales->hide();
+  medio->addWidget(PanelTracksBarsVerticales);
+
+  auto* central = new QVBoxLayout(PanelCentral);
+  central->setContentsMargins(0, 0, 0, 0);
+  central->setSpacing(0);
+  auto* fila = new QHBoxLayout;
+  fila->setContentsMargins(0, 0, 0, 0);
+  fila->setSpacing(0);
+  central->addLayout(fila, 1);
+  PanelIzquierda = new QWidget(PanelCentral);
+  PanelIzquierda->setObjectName("PanelIzquierda");
+  auto* izquierda = new QVBoxLayout(PanelIzquierda);
+  izquierda->setContentsMargins(0, 0, 0, 0);
+  PaintBox3D = new TFrame_GL(PanelIzquierda);
+  PaintBox3D->setObjectName("PaintBox3D");
+  PaintBox3D->setMouseTracking(true);
+  PaintBox3D->installEventFilter(this);
+  izquierda->addWidget(PaintBox3D);
+  fila->addWidget(PanelIzquierda, 1);
+
+  PanelDerecha = new QWidget(PanelCentral);
+  PanelDerecha->setObjectName("PanelDerecha");
+  PanelDerecha->setFixedWidth(38);
+  auto* derecha = new QVBoxLayout(PanelDerecha);
+  derecha->setContentsMargins(6, 4, 6, 4);
+  TrackBarExageracion = new QSlider(Qt::Vertical, PanelDerecha);
+  TrackBarExageracion->setObjectName("TrackBarExageracion");
+  TrackBarExageracion->setFixedSize(25, 150);
+  // The class library's default range; the top of the bar is the largest factor.
+  TrackBarExageracion->setRange(0, 10);
+  TrackBarExageracion->setInvertedAppearance(true);
+  TrackBarExageracion->setFocusPolicy(Qt::NoFocus);
+  derecha->addWidget(TrackBarExageracion);
+  LabelExageracionZ = new QLabel(PanelDerecha);
+  LabelExageracionZ->setObjectName("LabelExageracionZ");
+  derecha->addWidget(LabelExageracionZ);
+  derecha->addStretch(1);
+  fila->addWidget(PanelDerecha);
+
+  StatusBar3D = new TBarraEstado3D(PanelCentral);
+  StatusBar3D->setObjectName("StatusBar3D");
+  StatusBar3D->Al_Pintar_Panel = [this](QPainter& p, int panel, const QRect& r) { StatusBar3DDrawPanel(p, panel, r); };
+  StatusBar3D->Al_Doble_Click = [this] { StatusBar3DDblClick(); };
+  central->addWidget(StatusBar3D);
+
+  PanelSimulador = new QWidget(this);
+  PanelSimulador->setObjectName("PanelSimulador");
+  PanelSimulador->setFixedHeight(34);
+  PanelSimulador->hide();
+  capa->addWidget(PanelSimulador);
+
+  TimerPlay = new QTimer(this);
+  TimerPlay->setObjectName("TimerPlay");
+
+  PopupMenu3D = new QMenu(this);
+  for (const char* texto : {"Play Aquí", "Play Aquí (3D)"}) PopupMenu3D->addAction(QString::fromUtf8(texto));
+  PopupMenuPuntoVista = new QMenu(this);
+  MenuPuntoVistaCentral = PopupMenuPuntoVista->addAction(QString());
+  MenuPuntoVistaDialogo = PopupMenuPuntoVista->addAction(QString());
+  MenuPuntoVistaSeleccionarBaliza = PopupMenuPuntoVista->addAction(QString());
+  MenuPuntoVistaMovingMap = PopupMenuPuntoVista->addAction(QString());
+  MenuPuntoVistaMovingMapDesplazado = PopupMenuPuntoVista->addAction(QString());
+  MenuPuntoVistaSimulador = PopupMenuPuntoVista->addAction(QString());
+  PopupMenuVols = new QMenu(this);
+  PopupMenuNew = new QMenu(this);
+  PopupMenuConfigBotones = new QMenu(this);
+  MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
+
+  connect(TrackBarExageracion, &QSlider::valueChanged, this, [this] { TrackBarExageracionChange(); });
+  PaintBox3D->Al_Pintar = [this] { Pinta_Frame(); };
+  PaintBox3D->Al_Redimensionar = [this](int, int) { FrameResize(); };
+}
+
+void TFrame_3D::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FrameResize();
+}
+
+// ---------------------------------------------------------------------------
+void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidget* host,
+                           bool controles_desactivados, double distancia_inicial) {
+  controles_desactivados_ = controles_desactivados;
+  distancia_inicial_ = distancia_inicial;
+  camara_.Distancia_Inicial = distancia_inicial;
+  PanelSimulador->hide();
+  try {
+    TRelojTierra reloj;
+    host_ = host;
+    cerrando_ = false;
+    iniciado_ = false;
+    visor_ = visor;
+    area_ = area;
+    texturas_pendientes_ = false;
+    Enlaza_Visor();
+  } catch (...) {
+    Envia_Aviso(3001, "Undefined critical in TFrame_3D::Inicializa", 0);
+    return;
+  }
+  MenuPuntoVistaCentral->setText(QString::fromUtf8(Idioma_Relieves.Texto(88)));
+  MenuPuntoVistaDialogo->setText(QString::fromUtf8(Idioma_Relieves.Texto(89)));
+  MenuPuntoVistaSeleccionarBaliza->setText(QString::fromUtf8(Idioma_Relieves.Texto(90)));
+  MenuPuntoVistaMovingMap->setText(QString::fromUtf8(Idioma_Relieves.Texto(91)));
+  MenuPuntoVistaSimulador->setText(QString::fromUtf8(Idioma_3D.Texto(41)));
+  MenuPuntoVistaSimulador->setVisible(false);
+  MenuPuntoVistaMovingMapDesplazado->setVisible(false);
+  MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
+  jugando_ = false;
+  camara_.Seguido = nullptr;
+  modo_arrastre_ = 0;
+  TrackBarExageracion->setToolTip(QString::fromUtf8(Sin_Ampersand(Idioma_Relieves.Texto(7)).Texto()));
+  {
+    const QSignalBlocker bloqueo(TrackBarExageracion);
+    const double z = config ? config->Proporcion_Z.Valor() : 1.0;
+    TrackBarExageracion->setValue(Posicion_Exageracion(z, TrackBarExageracion->maximum()));
+  }
+  Texto_Exageracion();
+  Libera_Lista();
+  frame_inicializado = true;
+}
+
+bool TFrame_3D::Crea_Contexto_GL(DString& error) {
+  // Qt makes the widget's context when the widget first shows in a window:
+  // a frame just placed may still be waiting for that.
+  if (!PaintBox3D->isValid() && PaintBox3D->isVisible()) {
+    QElapsedTimer t;
+    t.start();
+    while (!PaintBox3D->isValid() && t.elapsed() < 3000)
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  int bits = 0;
+  const int tamanyo = config ? config->Tamanyo_Textura_3D.Valor() : 1024;
+  return dc_.SetWindow(PaintBox3D, bits, color_fondo_,
+                       TRectIG(0, 0, PanelIzquierda->width(), PanelIzquierda->height()), tamanyo, error);
+}
+
+void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
+  TRelojTierra reloj;
+  int traza = 0;
+  dc_.Ancho_Ventana = PanelIzquierda->width();
+  dc_.Alto_Ventana = PanelIzquierda->height();
+  try {
+    error_inicio_.Vacia();
+    hover_ = false;
+    redimensionado_ = false;
+    Libera_Lista();
+    traza = 1;
+    if (visor_) {
+      if (TProyeccion* p = visor_->Dc ? visor_->Dc->Get_Proyeccion() : nullptr) proyeccion_visor_.Copia(p);
+    }
+    proyeccion_.Copia(&proyeccion_visor_);
+    if (config && config->Space_3D_Enabled.Valor()) proyeccion_.Asigna_Tipo(TProyeccionECEF::Numero_Esfera);
+    if (config && config->Minimum_Altitide_MovingMap.Valor() < 3.0) config->Minimum_Altitide_MovingMap.Set_Valor(3.0);
+    proyeccion_.Asigna_Metrico(1);
+    proyeccion_visor_.Asigna_Metrico(1);
+    dc_.Proyeccion_Modelo = &proyeccion_;
+    dc_.Proyeccion_Vista = &proyeccion_visor_;
+    if (vista_inicial) area_.Centro(dc_.Objetivo);
+    color_fondo_ = TColorIG(uint32_t(config ? config->Color_Degradado_Arriba3.Valor() : 0));
+    // Until the sky and its textures are built, the sky and the fog take the
+    // background colour.
+    color_cielo_ = color_niebla_ = color_fondo_;
+    if (!dc_.Hay_Contexto()) {
+      traza = 2;
+      DString error;
+      if (!Crea_Contexto_GL(error)) {
+        DString texto("OpenGL Error: ");
+        texto.Anade_Texto(error.Texto());
+        Envia_Aviso(3002, texto.Texto(), 0);
+        return;
+      }
+      ventana_gl_ = handle_;
+      traza = 3;
+      traza = 4;
+    }
+    traza = 6;
+    dc_.Activa_Contexto();
+    dc_.Actualiza();
+    traza = 71;
+    const bool capas = Construye_Modelo(modo, vista_inicial, traza);
+    traza = 72;
+    traza = 73;
+    traza = 8;
+    traza = 80001;
+    traza = 9;
+    Aplica_Luces();
+    traza = 10;
+    capas_ = capas;
+  } catch (const char* e) {
+    error_inicio_ = e;
+    error_inicio_.Anade_Texto(" tr=");
+    error_inicio_.Anade_Entero(traza);
+    DString texto("OpenGL Error:");
+    texto.Anade_Texto(error_inicio_.Texto());
+    Envia_Aviso(3003, texto.Texto(), 0);
+    return;
+  } catch (const DString& e) {
+    error_inicio_ = e;
+    error_inicio_.Anade_Texto(" tr=");
+    error_inicio_.Anade_Entero(traza);
+    DString texto("OpenGL Error:");
+    texto.Anade_Texto(error_inicio_.Texto());
+    Envia_Aviso(3003, texto.Texto(), 0);
+    return;
+  } catch (const std::exception& e) {
+    DString texto("Exception TForm_Visor_3D::Inicia_3D : ");
+    texto.Anade_Texto(e.what());
+    texto.Anade_Texto(" tr=");
+    texto.Anade_Entero(traza);
+    Envia_Aviso(3004, texto.Texto(), 0);
+  } catch (...) {
+    error_inicio_ = "Undefined critical in TForm_Visor_3D::Inicia_3D tr=";
+    error_inicio_.Anade_Entero(traza);
+    Envia_Aviso(3005, error_inicio_.Texto(), 0);
+    return;
+  }
+  iniciado_ = true;
+  if (camara_.Seguido && visor_ && !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
+    camara_.Seguido = nullptr;
+  if (camara_.Seguido) {
+    dc_.Modo_Perspectiva();
+    vista_inicial = false;
+  }
+  if (vista_inicial) {
+    if (capas_)
+      Vista_Perspectiva(true);
+    else
+      Vista_Modelo();
+    FrameResize();
+  }
+}
+
+void TFrame_3D::FrameResize() {
+  StatusBar3D->Pon_Ancho_Panel0(width() - 140);
+  if (isVisible() && iniciado_) {
+    dc_.Ancho_Ventana = PanelIzquierda->width();
+    dc_.Alto_Ventana = PanelIzquierda->height();
+    if (dc_.Hay_Contexto()) dc_.Redimensiona(PanelIzquierda->width(), PanelIzquierda->height());
+  }
+  ToolBarConfig->setSizePolicy(width() > 350 ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                               QSizePolicy::Fixed);
+  redimensionado_ = true;
+}
+
+void TFrame_3D::Aplica_Luces() {
+  if (config && !config->luces_activadas.Valor()) dc_.Desactiva_Luces();
+}
+
+bool TFrame_3D::Cierra_3D() {
+  TRelojTierra reloj;
+  frame_inicializado = false;
+  iniciado_ = false;
+  Acaba_Thread_Modelo();
+  try {
+    dc_.Libera_Contexto();
+  } catch (...) {
+  }
+  Libera_Lista();
+  if (modelo_) Borra_Modelo();
+  TimerPlay->stop();
+  return true;
+}
+
+void TFrame_3D::Libera_Lista() { lista_.reset(); }
+
+// ---------------------------------------------------------------------------
+void TFrame_3D::Repintate(bool recolorea) {
+  if (opengl_roto_) return;
+  ultimo_error_.Vacia();
+  if (!iniciado_ || cerrando_) return;
+  if (recolorea) Recolorea_Modelo();
+  if (pintando_) return;
+  // paintGL draws the frame before repaint returns.
+  PaintBox3D->repaint();
+}
+
+void TFrame_3D::Pinta_Frame() {
+  if (opengl_roto_ || !iniciado_ || cerrando_ || pintando_ || construyendo_) return;
+  pintando_ = true;
+  int traza = 1;
+  const uint32_t inicio = Ticks();
+  try {
+    traza = 2;
+    traza = 3;
+    if (error_inicio_.Es_Vacia()) {
+      traza = 4;
+      dc_.Activa_Contexto();
+      traza = 5;
+      dc_.Borra_Pantalla();
+      traza = 6;
+      dc_.Asigna_Color_Fondo(color_cielo_);
+      dc_.Borra_Pantalla();
+      traza = 7;
+      camara_.Limita_Angulos();
+      const bool colocada = dc_.Actualiza();
+      traza = 8;
+      if (colocada) {
+        traza = 10;
+        Pinta_Todo(dc_);
+        traza = 11;
+      }
+      traza = 12;
+      dc_.Intercambia_Buffers();
+      traza = 16;
+    }
+    traza = 17;
+    const uint32_t fin = Ticks();
+    const uint32_t duracion = fin - inicio;
+    if (duracion > 500 && tiempos_[2] < 100 && redimensionado_ && !aviso_driver_mostrado) {
+      aviso_driver_mostrado = true;
+      // A box is not shown inside paintGL.
+      QTimer::singleShot(0, this, [] {
+        plat::Message_Box(Idioma_3D.Texto(18), Idioma_DorodEDE.Texto(1), plat::MB_OK);
+      });
+    }
+    redimensionado_ = false;
+    media_tiempos.Anade_Muestra(inicio, fin);
+    tiempos_[2] = media_tiempos.Media();
+    ++repintados_;
+  } catch (const std::exception& e) {
+    jugando_ = false;
+    ultimo_error_ = "Exception TForm_Visor_3D::Repintate : ";
+    ultimo_error_.Anade_Texto(e.what());
+    Envia_Aviso(3006, ultimo_error_.Texto(), 1);
+  } catch (...) {
+    if (traza == 4 || traza == 5) {
+      opengl_roto_ = true;
+      DString t("Senderix has detected a malfunction in the OpenGL drivers. Try updating your drivers. tr= ");
+      t.Anade_Entero(traza);
+      PanelIzquierda->setToolTip(QString::fromUtf8(t.Texto()));
+    }
+    jugando_ = false;
+    ultimo_error_ = "Undefined critical in TForm_Visor_3D::Repintate tr= ";
+    ultimo_error_.Anade_Entero(traza);
+    Envia_Aviso(3007, ultimo_error_.Texto(), 1);
+  }
+  pintando_ = false;
+  Actualiza_Estado();
+}
+
+void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
+  int traza = 2;
+  try {
+    dc.Reinicia_Textura();
+    traza = 3;
+    traza = 4;
+    const bool usar = config && config->Use_3D_Fog.Valor();
+    traza = 6;
+    const double densidad = config ? config->Density_3D_Fog.Valor() : 0.35;
+    param_niebla.Color = color_niebla_;
+    const bool niebla = Calcula_Niebla(usar, dc.Perspectiva, dc.Inclinacion, densidad, dc.Altitud_Camara(),
+                                       param_niebla);
+    dc.Activa_Niebla(niebla, param_niebla);
+    traza = 61;
+    dc.Activa_Profundidad(true);
+    traza = 62;
+    traza = 7;
+    traza = 8;
+    Pinta_Terreno(dc);
+    traza = 10;
+    traza = 12;
+    dc.Asigna_Color(TColorIG::Rojo());
+    traza = 13;
+    if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
+  } catch (...) {
+    jugando_ = false;
+    DString t("Undefined critical in TForm_Visor_3D::Pinta_Todo tr= ");
+    t.Anade_Entero(traza);
+    Envia_Aviso(3008, t.Texto(), 1);
+  }
+}
+
+void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {
+  dc.Activa_Profundidad(false);
+  dc.Asigna_Color(TColorIG::Negro());
+  dc.Guarda_Matrices();
+  dc.Pinta_Texto_3D(vector3D(-0.95, 0.8, -0.9999), texto);
+  dc.Restaura_Matrices();
+  dc.Activa_Profundidad(true);
+}
+
+void TFrame_3D::Receive(plat::Message& m) {
+  if (m.number == WM_REPINTAR_3D) MsgRepintar(int(m.wparam));
+}
+
+void TFrame_3D::MsgRepintar(int codigo) {
+  if (!frame_inicializado) {
+    Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
+    return;
+  }
+  if (codigo == 4) Texturas_GL_Listas();
+  Repintate(codigo == 1 || codigo == 2);
+  Comprueba_Regeneracion();
+  if (OnCamaraCambiada) OnCamaraCambiada(this);
+  Actualiza_Estado();
+}
+
+void TFrame_3D::Pide_Repintado(int codigo) { plat::Post_Message(handle_, WM_REPINTAR_3D, uint64_t(codigo), 0); }
+
+void TFrame_3D::Actualiza_Tiempo_Real() {
+  if (!visor_) return;
+  TDatosMovilMovingMap* movil = visor_->Flota.Movil_Actual();
+  if (!movil) return;
+  if (visor_->Flota.Esta_Activo() && config && config->Animacion_Retardada.Get_Valor().Segundos() > 0.5) return;
+  if (camara_.Seguido != movil) {
+    Repintate();
+    return;
+  }
+  TPuntoCoord p;
+  movil->Posicion_Actual(p, true, nullptr);
+  double altura = 0;
+  camara_.Eleva_Sobre_Terreno(p, config ? config->Minimum_Altitide_MovingMap.Valor() : 3.0, altura);
+  Comprueba_Regeneracion();
+  if (!dc_.Perspectiva) dc_.Modo_Perspectiva();
+  dc_.Objetivo = p;
+  camara_.Limita_Camara_Terreno();
+  if (!dc_.Distancia_Fija) dc_.Rumbo = movil->Rumbo + 3.141592653589793;
+  Repintate();
+}
+
+// ---------------------------------------------------------------------------
+bool TFrame_3D::eventFilter(QObject* objeto, QEvent* e) {
+  const auto t = e->type();
+  if (objeto == PaintBox3D) {
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) {
+      auto* r = static_cast<QMouseEvent*>(e);
+      const QPoint p = r->position().toPoint();
+      const unsigned estado = Estado_Qt(r->buttons() | r->button(), r->modifiers());
+      if (t == QEvent::MouseButtonPress)
+        FrameMouseDown(Boton_Qt(r->button()), estado, p.x(), p.y());
+      else if (t == QEvent::MouseButtonRelease)
+        FrameMouseUp(Boton_Qt(r->button()), Estado_Qt(r->buttons(), r->modifiers()), p.x(), p.y());
+      else
+        FrameMouseMove(estado, p.x(), p.y());
+      return true;
+    }
+  }
+  if (t == QEvent::Wheel && (objeto == PaintBox3D || (objeto->isWidgetType() &&
+                                                      PaintBox3D->isAncestorOf(static_cast<QWidget*>(objeto))))) {
+    auto* r = static_cast<QWheelEvent*>(e);
+    unsigned flags = 0;
+    if (r->modifiers() & Qt::ControlModifier) flags |= 8;
+    if (r->modifiers() & Qt::ShiftModifier) flags |= 4;
+    if (r->angleDelta().y() != 0) WMMouseWheel(flags, r->angleDelta().y());
+    return true;
+  }
+  return QWidget::eventFilter(objeto, e);
+}
+
+int TFrame_3D::Modo_Raton(unsigned estado) {
+  TSituacionRaton s;
+  s.Perspectiva = dc_.Perspectiva;
+  s.Sigue_Objeto = camara_.Seguido != nullptr;
+  s.Edicion_Ruta = visor_ && visor_->Modo_Edicion == 15;
+  return Modo_Raton_3D(estado, s);
+}
+
+void TFrame_3D::FrameMouseDown(int, unsigned estado, int x, int y) {
+  ultimo_raton_ = pulsacion_ = TPointIG{x, y};
+  modo_arrastre_ = Modo_Raton(estado);
+  camara_.Escala_Arrastre = 0;
+  if (modo_arrastre_ >= 4 && modo_arrastre_ <= 6) camara_.Calcula_Escala_Arrastre();
+}
+
+void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
+  if (x != pulsacion_.x || y != pulsacion_.y) pulsacion_.x = -1000;
+  const int modo = Modo_Raton(estado);
+  if (modo == 8 || modo == 9) {
+    modo_arrastre_ = modo;
+  } else {
+    if (hover_) {
+      hover_ = false;
+      Repintate();
+    }
+    if (modo_arrastre_ == 0 || modo_arrastre_ != modo) return;
+  }
+  camara_.Arrastra(modo_arrastre_, double(x - ultimo_raton_.x), double(y - ultimo_raton_.y));
+  ultimo_raton_ = TPointIG{x, y};
+  Comprueba_Regeneracion();
+  Camara_Cambiada();
+  if (OnCamaraCambiada) OnCamaraCambiada(this);
+}
+
+void TFrame_3D::FrameMouseUp(int, unsigned, int x, int y) {
+  modo_arrastre_ = 0;
+  hover_ = false;
+  // A click (release at the press point) selects: picking is not built, so
+  // it only repaints.
+  if (x == pulsacion_.x && y == pulsacion_.y) Repintate();
+}
+
+void TFrame_3D::WMMouseWheel(unsigned flags, int delta) {
+  unsigned estado = 0;
+  if (flags & 8) estado |= Estado_Ctrl;
+  if (flags & 4) estado |= Estado_Shift;
+  FrameMouseWheel(estado, delta);
+}
+
+void TFrame_3D::FrameMouseWheel(unsigned estado, int delta) {
+  // Ctrl drives the simulator's speed, only in simulator mode.
+  if (estado & Estado_Ctrl) return;
+  double a = 0;
+  const double factor = TCamara_Frame_3D::Factor_Rueda(delta, estado & Estado_Shift, a);
+  if (dc_.Perspectiva) {
+    Paso_Camara(a, true);
+    return;
+  }
+  dc_.Escala *= factor;
+  Camara_Cambiada();
+}
+
+void TFrame_3D::Paso_Camara(double s, bool limita) {
+  if (!camara_.Paso_Camara(s, limita)) return;
+  Comprueba_Regeneracion();
+  Repintate();
+  if (OnCamaraCambiada) OnCamaraCambiada(this);
+}
+
+void TFrame_3D::Camara_Cambiada() { Repintate(); }
+
+void TFrame_3D::Acerca() {
+  camara_.Acerca();
+  Repintate();
+}
+
+void TFrame_3D::Aleja() {
+  camara_.Aleja();
+  Repintate();
+}
+
+void TFrame_3D::Vista_Modelo() {
+  TPuntoCoord centro;
+  Area_Modelo().Centro(centro);
+  camara_.Vista_Modelo(centro);
+  Repintate();
+}
+
+void TFrame_3D::Vista_Perspectiva(bool desde_ortogonal) {
+  camara_.Vista_Perspectiva(desde_ortogonal);
+  Repintate();
+}

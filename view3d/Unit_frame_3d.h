@@ -1,0 +1,239 @@
+#pragma once
+// TFrame_3D: the frame of the 3D view. It shows the terrain model of the
+// viewer's area with the maps draped over it, in an OpenGL widget on its left
+// panel, with the vertical exaggeration bar on the right and a status bar of
+// data fields and the model's state below. The main window makes one, binds
+// it to the viewer and the area (Inicializa), starts OpenGL (Inicia_3D) and
+// closes it through Cierra_3D before deleting it.
+//
+// Every picture is drawn by Repintate: it repaints the OpenGL widget at once,
+// and the scene (Pinta_Todo) is drawn inside the widget's paintGL. The frame
+// receives the repaint message 0x4C23 through the platform queue, so the
+// terrain model's thread can ask for a repaint. The mouse and the wheel move
+// the camera (TCamara_Frame_3D); the camera and the OpenGL context are the
+// frame's IDC_3D_Coords.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "Camara_frame_3d.h"
+#include "Dstring.h"
+#include "Idc_3d_coords.h"
+#include "Plat_messages.h"
+#include "Proyeccion.h"
+#include "Rect_coord.h"
+#include "Vectorq.h"
+
+class IDC_Senderix;
+class QLabel;
+class QMenu;
+class QAction;
+class QSlider;
+class QTimer;
+class QToolBar;
+class TBarraEstado3D;
+class TFrame_GL;
+class TMapa;
+class TModeloVisor3D;
+class TValCampo;
+class TVisor_Senderix;
+
+class TFrame_3D : public QWidget, public plat::Receiver {
+ public:
+  // The frame's repaint message: the code in the first parameter (0 plain,
+  // 1 tracks changed, 2 background changed, 4 layer textures ready).
+  static constexpr uint32_t WM_REPINTAR_3D = 0x4C23;
+  static constexpr uint32_t WM_COMANDA_3D = 0x4542;
+
+  explicit TFrame_3D(QWidget* owner = nullptr);
+  ~TFrame_3D() override;
+
+  plat::Handle Handle() const { return handle_; }
+  void Receive(plat::Message& m) override;
+
+  // ---- life
+  // Binds the frame to the viewer and the area; before Inicia_3D.
+  void Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidget* host, bool controles_desactivados,
+                  double distancia_inicial);
+  // Makes the OpenGL context and builds what is drawn; failures are warnings
+  // 3002-3005. Mode: the terrain build kind (2, 3 or 4).
+  void Inicia_3D(int modo, bool vista_inicial);
+  // True when the view was torn down (context, model and textures released).
+  bool Cierra_3D();
+  void FrameResize();
+  void Aplica_Luces();
+  int Num_Elementos_Modelo();
+
+  // ---- drawing
+  void Repintate(bool recolorea = false);
+  void Pinta_Todo(IDC_3D_Coords& dc);
+  // A text in the upper left corner, over everything.
+  void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
+  void PaintBox3DPaint() { Repintate(false); }
+  void MsgRepintar(int codigo);
+  // Live positions arrived (the main window calls it).
+  void Actualiza_Tiempo_Real();
+  // Posts the repaint message with the code; the terrain model's request.
+  void Pide_Repintado(int codigo);
+  void Comprueba_Regeneracion();
+
+  // ---- camera by mouse and wheel (button: 0 left, 1 right, 2 middle)
+  void FrameMouseDown(int boton, unsigned estado, int x, int y);
+  void FrameMouseMove(unsigned estado, int x, int y);
+  void FrameMouseUp(int boton, unsigned estado, int x, int y);
+  void FrameMouseWheel(unsigned estado, int delta);
+  // The wheel message's key flags (MK_CONTROL 8, MK_SHIFT 4) and delta.
+  void WMMouseWheel(unsigned flags_teclas, int delta);
+  int Modo_Raton(unsigned estado);
+  void Camara_Cambiada();
+  void Paso_Camara(double s, bool limita);
+  void Gira_Camara(double dp, double dh) { camara_.Gira_Camara(dp, dh); }
+  void Limita_Angulos() { camara_.Limita_Angulos(); }
+  void Acerca();
+  void Aleja();
+  void Vista_Modelo();
+  void Vista_Perspectiva(bool desde_ortogonal);
+  void Asigna_Objetivo(const TPuntoCoord& c) { camara_.Asigna_Objetivo(c); }
+
+  // ---- terrain, exaggeration and status bar
+  // Builds the terrain model for the build kind; true when layered. traza:
+  // the step reached (7101-7115, 71051).
+  bool Construye_Modelo(int tipo, bool reinicia_vista, int& traza);
+  void Regenera_Texturas(bool sin_repintar);
+  void Lista_Mapas_Visibles();
+  // The viewer's data changed: textures again when the shown maps changed.
+  void Datos_Cambiados();
+  // The 3D view's ground outline on the 2D map.
+  void Pinta_En_2D(IDC_Senderix& dc);
+  virtual bool Valor_Campo(int id, TValCampo& valor, int a, int b);
+  void Actualiza_Estado();
+  void Muestra_Estado();
+  void TrackBarExageracionChange();
+  void Texto_Exageracion();
+  void StatusBar3DDblClick();
+  // Draws panel 1 of the status bar (the model's state and progress).
+  void StatusBar3DDrawPanel(QPainter& p, int panel, const QRect& r);
+
+  // ---- state seen from outside
+  IDC_3D_Coords& Contexto() { return dc_; }
+  TCamara_Frame_3D& Camara() { return camara_; }
+  TModeloVisor3D* Modelo() const { return modelo_.get(); }
+  TVisor_Senderix* Visor() const { return visor_; }
+  bool Iniciado() const { return iniciado_; }
+  bool OpenGL_Roto() const { return opengl_roto_; }
+  const DString& Error_Inicio() const { return error_inicio_; }
+  const DString& Ultimo_Error() const { return ultimo_error_; }
+  int32_t Tiempo_Medio() const { return tiempos_[2]; }
+  int32_t Tiempo_Objetos() const { return tiempos_[3]; }
+  int Modo_Arrastre() const { return modo_arrastre_; }
+  int Repintados() const { return repintados_; }
+  int Texturas_Regeneradas() const { return texturas_regeneradas_; }
+  bool Texturas_Pendientes() const { return texturas_pendientes_; }
+  const DString& Texto_Campos() const { return texto_campos_; }
+  const DString& Texto_Modelo() const { return texto_modelo_; }
+  double Porcentaje_Regeneracion() const { return porcentaje_; }
+  // Frames per second from a mean frame interval (tests set it).
+  void Pon_Tiempos(int32_t medio, int32_t objetos) {
+    tiempos_[2] = medio;
+    tiempos_[3] = objetos;
+  }
+  // The process-wide frame-initialised flag.
+  static bool Frame_Inicializado();
+
+  // ---- the widgets
+  QToolBar* ToolBarConfig = nullptr;
+  QWidget* PanelCentral = nullptr;
+  QWidget* PanelIzquierda = nullptr;
+  TFrame_GL* PaintBox3D = nullptr;
+  TBarraEstado3D* StatusBar3D = nullptr;
+  QWidget* PanelDerecha = nullptr;
+  QSlider* TrackBarExageracion = nullptr;
+  QLabel* LabelExageracionZ = nullptr;
+  QWidget* PanelTracksBarsVerticales = nullptr;
+  QWidget* PanelSimulador = nullptr;
+  QTimer* TimerPlay = nullptr;
+  QMenu* PopupMenu3D = nullptr;
+  QMenu* PopupMenuPuntoVista = nullptr;
+  QMenu* PopupMenuVols = nullptr;
+  QMenu* PopupMenuNew = nullptr;
+  QMenu* PopupMenuConfigBotones = nullptr;
+  QAction* MenuPuntoVistaCentral = nullptr;
+  QAction* MenuPuntoVistaDialogo = nullptr;
+  QAction* MenuPuntoVistaSeleccionarBaliza = nullptr;
+  QAction* MenuPuntoVistaMovingMap = nullptr;
+  QAction* MenuPuntoVistaMovingMapDesplazado = nullptr;
+  QAction* MenuPuntoVistaSimulador = nullptr;
+  QAction* MenuBotonesCustomize = nullptr;
+
+  // ---- the host's callbacks (called only when set)
+  std::function<void(TFrame_3D*, const char*)> OnCaptionCambiado;
+  std::function<void(TFrame_3D*)> OnCamposCambiados;
+  std::function<void(TFrame_3D*)> OnCamaraCambiada;
+  std::function<void(TFrame_3D*, int, int)> OnRedimensiona;
+  std::function<void(TFrame_3D*, int, int, bool)> OnComanda;
+  std::function<void(int)> OnPasoPlay;
+  std::function<void(TFrame_3D*)> OnPideImagen;
+  std::function<void(TFrame_3D*, double)> OnValorGrafica;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
+
+ private:
+  void Construye_Interfaz();
+  // Steps 3 to 11 of the repaint, inside the widget's paintGL.
+  void Pinta_Frame();
+  bool Crea_Contexto_GL(DString& error);
+  void Aviso_Driver_Lento();
+  double Altura_Terreno(const TPuntoCoord& c, double defecto);
+  void Libera_Lista();
+  // The calls into the terrain model (Unit_frame_3d_terreno.cpp).
+  void Crea_Modelo();
+  void Borra_Modelo();
+  void Enlaza_Visor();
+  void Acaba_Thread_Modelo();
+  void Recolorea_Modelo();
+  void Pinta_Terreno(IDC_3D_Coords& dc);
+  void Texturas_GL_Listas();
+  const TRectCoord& Area_Modelo() const;
+
+  plat::Handle handle_ = 0;
+  std::unique_ptr<TModeloVisor3D> modelo_;
+  TVisor_Senderix* visor_ = nullptr;
+  QPointer<QWidget> host_;
+  TProyeccion proyeccion_;        // working projection
+  TProyeccion proyeccion_visor_;  // copy of the viewer's
+  bool jugando_ = false, iniciado_ = false, cerrando_ = false;
+  bool texturas_pendientes_ = false;
+  bool controles_desactivados_ = false;
+  int32_t modo_arrastre_ = 0;
+  DString error_inicio_;
+  int32_t tiempos_[4] = {0, 0, 0, 0};  // globe columns, rows, smoothed frame time, 3D objects time
+  TPointIG ultimo_raton_{0, 0}, pulsacion_{0, 0};
+  TRectCoord area_;
+  bool redimensionado_ = false;
+  DString ultimo_error_;
+  bool opengl_roto_ = false;
+  VectorP<TMapa> mapas_mostrados_{10, 10, false};
+  bool hover_ = false;
+  TPuntoCoord punto_hover_;
+  std::unique_ptr<TListaIG> lista_;
+  double distancia_inicial_ = 3000.0;
+  plat::Handle ventana_gl_ = 0;
+  IDC_3D_Coords dc_;
+  TCamara_Frame_3D camara_{dc_};
+  DString texto_campos_, texto_modelo_;
+  double porcentaje_ = 0;
+  DString caption_;
+  TColorIG color_fondo_, color_cielo_, color_niebla_;
+  bool pintando_ = false;
+  bool construyendo_ = false;  // the layers are being built: nothing is drawn
+  bool capas_ = false;         // the layered model is in use
+  // The followed track's vertical speed, speed and altitude (fields 10, 3, 6).
+  double valores_seguido_[3] = {0, 0, 0};
+  bool recolorea_ = false;
+  int repintados_ = 0;
+  int texturas_regeneradas_ = 0;
+};
