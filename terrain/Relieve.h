@@ -67,6 +67,15 @@ class TRelieve : public TMapa {
   void Pinta_DEM(IDC_Senderix& dc, int calidad);
   void Pinta_Lineas(IDC_Senderix& dc);
 
+  // ---- conversions
+  // The landscape's line points become a new grid of the cell size (in the
+  // projection's units): each cell the inverse-distance mean of its three
+  // nearest points within ten cells, holes filled after. False on cancel or
+  // with fewer than two points; the relief holds the grid from the
+  // interpolation on.
+  bool Lineas_a_DEM(double celda, const TProyeccion& proyeccion, TMonitorProc* monitor, DString& error,
+                    bool conserva_ceros);
+
   // ---- edits
   // Every cell whose position lies inside the polygon takes elevation 0.
   void Aplana_Poligono(const TPolilineaCoords& poligono, TMonitorProc* monitor);

@@ -252,7 +252,7 @@ bool TRelieves::Une_DEMS(const char* nombre, DString& error, TMonitorProc* monit
   proyeccion.Copia(&referencia->Proyeccion);
   proyeccion.Asigna_Metrico(0);
   // Half a cell beyond the last sample so the counts come out whole.
-  if (!salida.Crea_Vacia(proyeccion, u.xIzq, u.ySup - (filas - 0.5) * dy, u.xIzq + (columnas - 0.5) * dx, u.ySup, dx,
+  if (!salida.Crea_Vacia(proyeccion, u.xIzq, u.ySup - (filas + 0.5) * dy, u.xIzq + (columnas + 0.5) * dx, u.ySup, dx,
                          dy)) {
     error = "Out of memory";
     return false;
