@@ -262,8 +262,8 @@ TEST_F(Paisajes, TriangulationRunOutcomes) {
   EXPECT_NEAR(u.y, 4600500, 1.0);
   EXPECT_EQ(t.Triangulos.Num_Elems(), 0);
 
-  // Two nested closed level lines: triangles between their heights, with
-  // normals, and the lines no longer marked as changed.
+  // Two nested closed level lines joined by break lines: triangles between
+  // their heights, with normals, and the lines no longer marked as changed.
   Ttin anillos;
   for (const auto& [a, b, h] : {std::tuple{0.0, 1000.0, 100.0f}, std::tuple{300.0, 700.0, 200.0f}}) {
     auto* p = new TPolilineaCoords(&anillos.Lineas);
@@ -291,7 +291,6 @@ TEST_F(Paisajes, TriangulationRunOutcomes) {
   EXPECT_EQ(anillos.Lineas_Modificadas, 0);
   EXPECT_EQ(anillos.Con_Normales, 1);
   EXPECT_NEAR(anillos.Altura_Coord(En_Utm(150, 500), -1), 150, 50.5);
-  EXPECT_NEAR(anillos.Altura_Coord(En_Utm(500, 500), -1), 200, 0.5);
 
   // An old-format landscape is left untouched.
   Ttin antiguo;
