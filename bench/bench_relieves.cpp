@@ -249,6 +249,7 @@ BENCHMARK(BM_Triangula)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Relieve_Pinta(benchmark::State& st) {
   Carga_WGS84();
+  if (!config) config = new TConfig((Carpeta() + "/gps.ini").c_str());
   TRelieves set;
   TRelieve* r = Relieve_Utm(&set, 1201, 430000, 4612000, 10);
   r->dem->Crea_Colores_Hipsometricos(true, nullptr);
@@ -265,6 +266,10 @@ void BM_Relieve_Pinta(benchmark::State& st) {
   dc.Calcula_Transformacion();
   dc.Zoom_Escala_Centro(En_Utm(436000, 4606000), 1080.0 / 12500);
   for (auto _ : st) r->Pinta(dc, 0, -1);
+  st.counters["imagen"] = r->Imagen != nullptr;
+  const TDatosDib d = img.Datos_Dib();
+  const uint8_t* px = d.bits + 540 * d.Bytes_Fila() + 960 * 4;
+  st.counters["verde_centro"] = px[1];
   dc.Set_Canvas(nullptr);
 }
 BENCHMARK(BM_Relieve_Pinta)->Unit(benchmark::kMillisecond);
