@@ -228,19 +228,26 @@ void TVisor_Senderix_Comun::Punto_Manual_Movil() {
   Actualiza_Estado_Comandas();
 }
 
+// The progress steps by whole legs and the waypoint that ends the new leg
+// becomes the target; the next fix measures the progress afresh.
+static void Paso_Objetivo(TDatosMovilMovingMap* movil, int paso) {
+  if (!movil || !movil->Ruta) return;
+  movil->Posicion_Ruta += paso;
+  if (movil->Posicion_Ruta < -1) movil->Posicion_Ruta = -1.0;
+  ++movil->Contador_Objetivos;
+  const int siguiente = int(std::floor(movil->Posicion_Ruta)) + 1;
+  if (movil->Ruta->Existe_Baliza(siguiente)) movil->Destino = &movil->Ruta->Elem(siguiente);
+}
+
 void TVisor_Senderix_Comun::Objetivo_Anterior() {
   if (!Visor) return;
-  TDatosMovilMovingMap* movil = Visor->Flota.Movil_Actual();
-  if (!movil || !movil->Ruta) return;
-  movil->Avanza_Ruta(-1);
+  Paso_Objetivo(Visor->Flota.Movil_Actual(), -1);
   Repinta(nullptr);
 }
 
 void TVisor_Senderix_Comun::Objetivo_Siguiente() {
   if (!Visor) return;
-  TDatosMovilMovingMap* movil = Visor->Flota.Movil_Actual();
-  if (!movil || !movil->Ruta) return;
-  movil->Avanza_Ruta(1);
+  Paso_Objetivo(Visor->Flota.Movil_Actual(), 1);
   Repinta(nullptr);
 }
 
