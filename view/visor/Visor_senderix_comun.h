@@ -249,8 +249,10 @@ class TVisor_Senderix_Comun {
   TImagenIG* Imagen_Base = nullptr;  // the painter's
   uint8_t Pintado_Lento = 0;
   DString NMEA_Previo;
-  // The moving map's re-entry flag and the step its handlers reached.
-  bool En_Tiempo_Real = false;
+  // The time of the current mobile's last point the view followed: a paint
+  // that ran before the live-data notice marks the point shown, and the view
+  // must still follow it.
+  TTempsUTC Hora_Ultimo_Seguido;
   // The message a mobile was asked to take (285) and could not be sent.
   DString Ultimo_Mensaje_Movil;
 

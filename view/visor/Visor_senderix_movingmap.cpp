@@ -106,6 +106,16 @@ int TVisor_Senderix_Comun::Refresca_Moving_Map() {
     Repaint_Nuevo_Punto_Moving_Map(i, true, true);
     return 1;
   }
+  // Drawn by a paint that came first, not followed yet.
+  {
+    std::lock_guard l(flota.Cerrojo());
+    const int actual = flota.Indice_Movil_Actual();
+    TDatosMovilMovingMap* movil = flota.Movil_Actual();
+    if (movil && movil->Tiene_Posicion() && movil->Ultimo_Punto().Hora.Mayor(Hora_Ultimo_Seguido)) {
+      Repaint_Nuevo_Punto_Moving_Map(actual, true, false);
+      return 1;
+    }
+  }
   if (!flota.Ultimo_Dato().Fix || Sin_Referencia()) {
     Repinta(&Repintado_Normal);
     return 1;
@@ -160,6 +170,7 @@ bool TVisor_Senderix_Comun::Repaint_Nuevo_Punto_Moving_Map(int indice, bool pint
       return true;
     }
     paso = 8;
+    Hora_Ultimo_Seguido = movil->Ultimo_Punto().Hora;
     // The mobile keeps no pixels between paints: its drawing converts afresh.
     bool cambiado = false;
     TConfigVisor* cv = config_visor;
