@@ -41,6 +41,8 @@ carpeta = sys.argv[1]
 m, s = os.openpty()
 tty.setraw(s)
 tty.setraw(m)
+# A full buffer (nobody reading yet) drops the sentence instead of blocking.
+os.set_blocking(m, False)
 with open(os.path.join(carpeta, "pty"), "w") as f:
     f.write(os.ttyname(s))
 lugares = {"1": (40.6530, 3.0050), "2": (40.6565, 3.0120)}
@@ -64,7 +66,6 @@ while not os.path.exists(os.path.join(carpeta, "fin")):
         os.write(m, gga(lat, lon))
     except OSError:
         pass
-    # Nobody reads before live mode starts: drop what waits.
     time.sleep(0.25)
 PY
 

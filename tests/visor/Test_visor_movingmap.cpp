@@ -16,6 +16,7 @@
 #include "Plat_audio.h"
 #include "Plat_dialogs.h"
 #include "Temporales.h"
+#include "Vector_comandas.h"
 #include "Visor_util.h"
 
 namespace {
@@ -472,6 +473,7 @@ TEST_F(MovingMap, MobileCommands) {
   EXPECT_EQ(dialogos_->preguntas[0], "Introduzca mensaje a enviar a ");
   ASSERT_EQ(dialogos_->cajas.size(), 1u);
   EXPECT_NE(dialogos_->cajas[0].find("could not be sent"), std::string::npos);
+  EXPECT_STREQ(visor.Ultimo_Mensaje_Movil.Texto(), "|Pick up at 5");
   dialogos_->respuesta.clear();
   ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(285, &taxi, 0, nullptr));
   EXPECT_EQ(dialogos_->cajas.size(), 1u);  // cancelled: no box
@@ -579,6 +581,45 @@ TEST_F(MovingMap, OffRoadNavigation) {
   }
   ASSERT_TRUE(visor.Ejecuta_Comando(2501, 0, nullptr));
   EXPECT_EQ(config_visor->Algorithm_Shortest_Route.Valor(), 0);
+}
+
+// The moving map's context menu: the new-element submenu leaves out 450 for
+// a waypoint and offers 868 for it always; with only the element's entries
+// (b) the fixed items are gone.
+TEST_F(MovingMap, ContextMenuOfMobilesAndWaypoints) {
+  Con_Referencia();
+  config->Use_Context_Menus.Set_Valor(true);
+  TBaliza baliza(nullptr);
+  TVolGPS track(nullptr);
+  struct Caso {
+    TElementoGPS* elem;
+    bool a;
+    std::vector<int> submenu;
+  } casos[] = {
+      {&baliza, false, {868, 2214}},
+      {&baliza, true, {868}},
+      {&track, true, {450}},
+      {&track, false, {450, 868, 2214}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.elem->Tipo << " " << c.a);
+    TVectorComandas comandas;
+    visor.Menu_Moviles_Comun(comandas, c.a, false, c.elem);
+    ASSERT_GT(comandas.Num_Elems(), 0);
+    ASSERT_NE(comandas.Elem(0).Submenu, nullptr);
+    std::vector<int> ids;
+    for (int i = 0; i < comandas.Elem(0).Submenu->Num_Elems(); ++i) ids.push_back(comandas.Elem(0).Submenu->Elem(i).Id);
+    EXPECT_EQ(ids, c.submenu);
+    bool con_651 = false;
+    for (int i = 0; i < comandas.Num_Elems(); ++i) con_651 |= comandas.Elem(i).Id == 651;
+    EXPECT_EQ(con_651, c.a);
+    TVectorComandas propias;
+    visor.Menu_Moviles_Comun(propias, c.a, true, c.elem);
+    for (int i = 0; i < propias.Num_Elems(); ++i) {
+      EXPECT_EQ(propias.Elem(i).Submenu, nullptr);
+      EXPECT_NE(propias.Elem(i).Id, 805);
+    }
+  }
 }
 
 }  // namespace

@@ -188,9 +188,11 @@ void TVisor_Senderix_Comun::Mensaje_Movil(TDatosMovilMovingMap* movil) {
   if (!Visor || !movil || movil->Identificador.Es_Vacia()) return;
   std::string texto;
   if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), "Introduzca mensaje a enviar a ", texto) || texto.empty()) return;
-  // Nothing in the program carries messages to mobiles: the user is told
-  // rather than left believing it went.
-  Ultimo_Mensaje_Movil = texto.c_str();
+  // The message as a fleet link would carry it: the sender's address (the
+  // own mobile has none), "|" and the text. Nothing in the program carries
+  // messages to mobiles: the user is told rather than left believing it went.
+  Ultimo_Mensaje_Movil = "|";
+  Ultimo_Mensaje_Movil.Anade_Texto(texto.c_str());
   std::string aviso = "The message could not be sent to ";
   aviso += movil->Identificador.Texto();
   aviso += ": no link carries messages to mobiles.";
