@@ -3,8 +3,6 @@
 // as at ten fixes a second; the repaint it asks for only posts a request.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
 
@@ -69,8 +67,6 @@ BENCHMARK(BM_Nuevo_Punto_Moving_Map)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
   if (config) config->GravarTrack_MovingMap.Set_Valor(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -602,7 +602,7 @@ TEST_F(MovingMap, ContextMenuOfMobilesAndWaypoints) {
       {&track, false, {450, 868, 2214}},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(testing::Message() << c.elem->Tipo << " " << c.a);
+    SCOPED_TRACE(testing::Message() << int(c.elem->Tipo) << " " << c.a);
     TVectorComandas comandas;
     visor.Menu_Moviles_Comun(comandas, c.a, false, c.elem);
     ASSERT_GT(comandas.Num_Elems(), 0);
@@ -616,8 +616,8 @@ TEST_F(MovingMap, ContextMenuOfMobilesAndWaypoints) {
     TVectorComandas propias;
     visor.Menu_Moviles_Comun(propias, c.a, true, c.elem);
     for (int i = 0; i < propias.Num_Elems(); ++i) {
-      EXPECT_EQ(propias.Elem(i).Submenu, nullptr);
       EXPECT_NE(propias.Elem(i).Id, 805);
+      EXPECT_NE(propias.Elem(i).Id, 351);
     }
   }
 }
