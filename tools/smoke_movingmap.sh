@@ -5,7 +5,9 @@
 # 201, as the menu does). The receiver sends fixes at one place, then at
 # another 700 m away: the mobile's mark must be drawn, stay at the same screen
 # place (the view follows it) while the track under it moves, and be gone
-# once command 201 switches live mode off again. Builds nothing; skipped
+# once command 201 switches live mode off again. Live mode without a device
+# ("B|" of the port interface) then shows the mobile of the sentences that
+# another program sends ("E|"). Builds nothing; skipped
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
 #   tools/smoke_movingmap.sh path/to/senderix track [-- out_dir]
@@ -37,14 +39,6 @@ cp -r "$ROOT/data/." "$home/"
 # the place the file "fase" names (1 or 2), until the file "fin" appears.
 cat >"$runtime/gps.py" <<'PY'
 import os, sys, time, tty, datetime
-carpeta = sys.argv[1]
-m, s = os.openpty()
-tty.setraw(s)
-tty.setraw(m)
-# A full buffer (nobody reading yet) drops the sentence instead of blocking.
-os.set_blocking(m, False)
-with open(os.path.join(carpeta, "pty"), "w") as f:
-    f.write(os.ttyname(s))
 lugares = {"1": (40.6530, 3.0050), "2": (40.6565, 3.0120)}
 def gga(lat, lon):
     t = datetime.datetime.utcnow()
@@ -55,7 +49,19 @@ def gga(lat, lon):
     c = 0
     for ch in cuerpo:
         c ^= ord(ch)
-    return ("$%s*%02X\r\n" % (cuerpo, c)).encode()
+    return "$%s*%02X" % (cuerpo, c)
+# "--una N": one sentence at place N, printed (the port interface's input).
+if sys.argv[1] == "--una":
+    print(gga(*lugares[sys.argv[2]]))
+    sys.exit(0)
+carpeta = sys.argv[1]
+m, s = os.openpty()
+tty.setraw(s)
+tty.setraw(m)
+# A full buffer (nobody reading yet) drops the sentence instead of blocking.
+os.set_blocking(m, False)
+with open(os.path.join(carpeta, "pty"), "w") as f:
+    f.write(os.ttyname(s))
 while not os.path.exists(os.path.join(carpeta, "fin")):
     try:
         fase = open(os.path.join(carpeta, "fase")).read().strip()
@@ -63,7 +69,7 @@ while not os.path.exists(os.path.join(carpeta, "fin")):
         fase = "1"
     lat, lon = lugares.get(fase, lugares["1"])
     try:
-        os.write(m, gga(lat, lon))
+        os.write(m, (gga(lat, lon) + "\r\n").encode())
     except OSError:
         pass
     time.sleep(0.25)
@@ -106,6 +112,13 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   python3 "'"$runtime"'/port.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$dir"'/parado.png"
+  python3 "'"$runtime"'/port.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
+  for s in 1 2 3; do
+    python3 "'"$runtime"'/port.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
+    sleep 0.5
+  done
+  sleep 2
+  import -window root "'"$dir"'/externo.png"
   kill -TERM $pid
   wait $pid' "$EXE" "$TRACK"
 status=$?
@@ -164,7 +177,8 @@ c0=$(cruz "$dir/antes.png")
 c1=$(cruz "$dir/lugar1.png")
 c2=$(cruz "$dir/lugar2.png")
 c3=$(cruz "$dir/parado.png")
-echo "smoke_movingmap: mark before live mode: $c0, at the first place: $c1, at the second: $c2, after: $c3"
+c4=$(cruz "$dir/externo.png")
+echo "smoke_movingmap: mark before live mode: $c0, at the first place: $c1, at the second: $c2, after: $c3, from the port interface: $c4"
 [ "$c0" = none ] || fail "a mark is drawn before live mode"
 [ "$c1" != none ] || fail "the mobile is not drawn at the first place"
 [ "$c2" != none ] || fail "the mobile is not drawn at the second place"
@@ -178,6 +192,7 @@ n=$(differ "$dir/lugar1.png" "$dir/lugar2.png")
 echo "smoke_movingmap: the view changed $n pixels between the two places"
 [ "$n" -gt 100 ] || fail "the map did not move under the mobile"
 [ "$c3" = none ] || fail "the mark stays after live mode was switched off"
+[ "$c4" != none ] || fail "the port interface's sentences do not show the mobile"
 
 [ -n "$OUT" ] || rm -rf "$dir"
 rm -rf "$home" "$runtime"
