@@ -622,4 +622,23 @@ TEST_F(MovingMap, ContextMenuOfMobilesAndWaypoints) {
   }
 }
 
+// The automatic zoom makes one pixel cover a quarter of the recent speed in
+// metres, at least one metre; with four points or fewer the speed is 0.
+TEST_F(MovingMap, AutomaticZoomFromTheRecentSpeed) {
+  Con_Referencia();
+  config_visor->Autozoom_MovingMap.Set_Valor(1);
+  config_visor->ModoDesplaza_MovingMap.Set_Valor(3);
+  const int i = Movil();
+  // 400 m every 20 s: 20 m/s.
+  for (int k = 1; k <= 4; ++k) ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(400.0 * k, 0)), true));
+  EXPECT_NEAR(dc.Escala(), 1.0, 1e-6);
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(2000, 0)), true));
+  EXPECT_NEAR(visor.Flota.Movil(i).Velocidad_Reciente(), 20.0, 0.05);
+  EXPECT_NEAR(dc.Escala(), 1.0 / 5.0, 1e-3);
+  EXPECT_NEAR(dc.Pixel_De(En_Metros(2000, 0)).x, 200, 1);
+  config_visor->Autozoom_MovingMap.Set_Valor(0);
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(2010, 0)), true));
+  EXPECT_NEAR(dc.Escala(), 1.0 / 5.0, 1e-3);
+}
+
 }  // namespace
