@@ -190,7 +190,6 @@ class TVisor_Senderix_Comun {
   void Mensaje_Movil(TDatosMovilMovingMap* movil);
 
   // ---- navigation of the current mobile
-  static constexpr const char* Nombre_Ruta_Navegacion = "NavigationRoute.rte";
   static constexpr double Segundos_Recalculo = 4.0;
   void Navegar_A(TBaliza* baliza);
   void Punto_Manual_Movil();
@@ -204,10 +203,6 @@ class TVisor_Senderix_Comun {
   void Cambia_Modo_Carretera();
   void Casa_En_Destino();
   void Opcion_Ruta(int id);
-  // The on-road route of a vector map; false (the reason in error) while no
-  // routable vector map is loaded.
-  bool Calcula_Ruta_Carretera(const TPuntoCoord& inicio, double rumbo, const TPuntoCoord& destino, TRuta* ruta,
-                              DString& error);
   void Actualiza_Ruta_Movil(TDatosMovilMovingMap* movil);
   // The moving-map commands of the view dispatcher; false for other ids.
   bool Ejecuta_Comando_Movil(int id, int flag, const char* texto);
