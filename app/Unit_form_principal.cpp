@@ -159,6 +159,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   statusBar()->setObjectName("StatusBarGPS");
 
   Instala_Comandas();
+  Instala_Moving_Map();
   // Keys and the wheel reach the window before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
@@ -363,6 +364,7 @@ void TAForm_DorodEDE::Continua_Inicio() {
   continuacion_hecha.store(false);
   Abre_Objetos_Inicio();
   Arranque_Indice_Mapas(*visor_->Indice_Mapas);
+  if (config && config->Puertos.ActivateMovingMap_at_Start.Valor()) Conmuta_Moving_Map(true);
   continuacion_hecha.store(true);
 }
 

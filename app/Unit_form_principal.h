@@ -181,6 +181,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The logind binding; null when the program runs without a system bus.
   TEnergiaLogind* Energia() const { return energia_; }
 
+  // ---- the live moving map (Unit_form_principal_movingmap.cpp)
+  // Commands 201 and 237: live mode on or off; with abre_puerto the live
+  // link reads the device of the first configured port, without it the
+  // positions come only from outside (the port interface's sentences).
+  void Conmuta_Moving_Map(bool abre_puerto);
+  // The live-data message 0x1452 of the live-position threads.
+  void Msg_Tiempo_Real(plat::Message& m);
+
   // ---- side frames
   // Every side frame is placed and removed only through these. lado: 0
   // bottom, 1 left, 2 right; guardada: at its saved place.
@@ -273,6 +281,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Instala_Comandas();
   void Instala_Comandas_3D();
   void Enlaza_Frame_2D_Con_3D();
+  void Instala_Moving_Map();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;

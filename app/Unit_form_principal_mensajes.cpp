@@ -62,6 +62,7 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       break;
     }
     case WM_PETICION_API: Peticion_API(m.wparam, texto, m.lparam); break;
+    case WM_DATOS_TIEMPO_REAL: Msg_Tiempo_Real(m); break;
     case WM_AVISO_PROGRAMA:
     case WM_AVISO_INMEDIATO:
       Aviso_Programa(int(m.wparam), texto ? *texto : std::string(), m.number == WM_AVISO_INMEDIATO);
@@ -207,9 +208,16 @@ void TAForm_DorodEDE::Peticion_API(uint64_t codigo, const std::string* texto, in
         }
         break;
       }
+      case 2:
+        if (!visor_->Flota.Esta_Activo()) Conmuta_Moving_Map(false);
+        break;
+      case 3: visor_->Entrada_NMEA(t.c_str()); break;
+      case 7:
+        visor_->Flota.Borra_Movil_Nombre(t.c_str());
+        visor_->Repinta(&Repintado_Normal);
+        break;
       default:
-        // 2 and 7 (the moving map and its mobiles), 3 (NMEA) and 9 (a picture
-        // of the view) act once the live links and the view export exist.
+        // 9 (a picture of the view) acts once the view export exists.
         break;
     }
   } catch (...) {
@@ -307,9 +315,18 @@ int TAForm_DorodEDE::Evento_Energia(int evento) {
         return BROADCAST_QUERY_DENY;
       }
       return 1;
-    case 4: Traza("PBT_APMSUSPEND"); return 1;
-    case 6: Traza("PBT_APMRESUMECRITICAL"); return 1;
-    case 7: Traza("PBT_APMRESUMESUSPEND"); return 1;
+    case 4:
+      Traza("PBT_APMSUSPEND");
+      visor_->Flota.Suspende();
+      return 1;
+    case 6:
+      Traza("PBT_APMRESUMECRITICAL");
+      visor_->Flota.Reanuda();
+      return 1;
+    case 7:
+      Traza("PBT_APMRESUMESUSPEND");
+      visor_->Flota.Reanuda();
+      return 1;
     default: Traza(("MsgPowerBroadcast " + std::to_string(evento)).c_str()); return 1;
   }
 }

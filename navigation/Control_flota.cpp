@@ -135,6 +135,22 @@ void TControlFlota::Reanuda() {
   Suspendida = false;
 }
 
+void TControlFlota::Conecta_Externo() {
+  std::lock_guard l(Cerrojo_Flota);
+  Ultimo_Puerto_Arrancado = 0;
+  const int i = Busca_o_Crea_Movil(0, "");
+  if (TDatosMovilMovingMap* m = Movil_Indice(i)) m->Conectado = true;
+  Actual = i;
+}
+
+void TControlFlota::Pinta_Flota(IDC_Senderix& dc) {
+  std::lock_guard l(Cerrojo_Flota);
+  const bool varios = Moviles.Num_Elems() > 1;
+  TDatosMovilMovingMap* actual = Movil_Indice(Actual);
+  for (TDatosMovilMovingMap* m : Moviles)
+    if (m) m->Pinta(dc, m == actual, varios);
+}
+
 // ---- data from the live threads ----
 
 bool TControlFlota::Anyade_Dato_Movil(int puerto, const TDatosGPSActual& registro) {
@@ -176,6 +192,12 @@ void TControlFlota::Nuevo_Dato(const TDatosGPSActual& registro) {
 TDatosGPSActual TControlFlota::Ultimo_Dato() {
   std::lock_guard l(Cerrojo_Flota);
   return Ultimo;
+}
+
+void TControlFlota::Marca_Hora_Ultimo_Dato() {
+  std::lock_guard l(Cerrojo_Flota);
+  Hora_Ultimo.Pon_Ahora();
+  Hay_Ultimo = true;
 }
 
 TTempsUTC TControlFlota::Hora_Ultimo_Dato() {

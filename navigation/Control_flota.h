@@ -98,6 +98,8 @@ class TControlFlota : public TElementoGPS {
   int Crea_Movil(int puerto, const char* identificador);
   TDatosGPSActual Ultimo_Dato();
   TTempsUTC Hora_Ultimo_Dato();
+  // The last fix arrived now.
+  void Marca_Hora_Ultimo_Dato();
 
   // ---- mobiles and the current mobile ----
   int Num_Moviles();
@@ -158,8 +160,12 @@ class TControlFlota : public TElementoGPS {
     return false;
   }
   void Anyade_Movil_Email(const char*, DString&) {}
-  // Draws every mobile (the mobile's drawing is not built yet).
-  void Pinta_Flota(IDC_Senderix&) {}
+  // Draws every mobile, the current one selected.
+  void Pinta_Flota(IDC_Senderix& dc);
+  // The live mode of positions that come only from outside (the port
+  // interface's sentences): the own mobile of port 0 is connected without a
+  // link; Para_Tiempo_Real(0) ends it.
+  void Conecta_Externo();
 
   // ---- element ----
   void Vacia() override;
@@ -178,6 +184,8 @@ class TControlFlota : public TElementoGPS {
 
   VectorP<TDatosMovilMovingMap> Moviles{10, 10, true};
   void* Propietario;
+  // Every mobile is drawn and none moves the view.
+  bool Vista_Fija = false;
 
  private:
   TDatosMovilMovingMap* Movil_Indice(int i);  // null when i names none

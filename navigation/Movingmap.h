@@ -106,6 +106,8 @@ DString Identificador_Seguro(const DString& identificador);
 void Escribe_Registro_Envio(uint8_t* registro, const TPuntVol& p);
 }  // namespace movingmap
 
+class IDC_Senderix;
+
 class TDatosMovilMovingMap : public TElementoGPS {
  public:
   static constexpr int kPuntos_Cola = 8;
@@ -133,6 +135,15 @@ class TDatosMovilMovingMap : public TElementoGPS {
   bool Tiene_Punto_Nuevo();
   // The display heading: the instrument's when known, else the course.
   double Rumbo_Icono() const { return Rumbo_Proa >= 0 ? Rumbo_Proa : Rumbo; }
+  // The point `distancia` metres ahead along the course.
+  void Punto_Adelantado(TPuntoCoord& c, double distancia) { Posicion_Adelantada(c, distancia, nullptr); }
+  // The mean speed of the last five points of its track (m/s); 0 with four
+  // points or fewer.
+  double Velocidad_Reciente();
+  // Draws the mobile on the context (its own track is the viewer's and is
+  // drawn with the tracks); false when nothing is drawn. The painted time
+  // becomes the time of its last point.
+  bool Pinta(IDC_Senderix& dc, bool seleccionado, bool varios);
 
   // ---- recording ----
   void Asigna_Track(TVolGPS* track);
@@ -233,6 +244,12 @@ class TDatosMovilMovingMap : public TElementoGPS {
   TDifTemps Tiempo_Destino{-1.0};
   double Velocidad_Aproximacion = -1.0;
   double Rumbo_Destino = -1.0;
+  // The viewer's navigation: navigating the route (set when a route was
+  // started), the targets reached so far, and when the on-road route was
+  // last calculated.
+  bool Navegando = false;
+  int32_t Contador_Objetivos = 0;
+  TTempsUTC Hora_Calculo_Ruta;
   // The route-progress value of each tail point (parallel to the tail).
   float Progreso_Cola[kPuntos_Cola] = {0, 0, 0, 0, 0, 0, 0, 0};
 

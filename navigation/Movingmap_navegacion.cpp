@@ -89,10 +89,13 @@ void TDatosMovilMovingMap::Borra_Navegacion() {
   Tiempo_Siguiente = Tiempo_Destino = TDifTemps(-1.0);
   Velocidad_Aproximacion = -1.0;
   Rumbo_Destino = -1.0;
+  Navegando = false;
+  Contador_Objetivos = 0;
 }
 
 void TDatosMovilMovingMap::Pon_Destino(TBaliza* baliza) {
   Destino = baliza;
+  if (baliza) ++Contador_Objetivos;
   if (!Ruta) return;
   const int i = baliza ? Ruta->Indice_Baliza(baliza) : -1;
   if (i >= 0)
@@ -109,6 +112,7 @@ void TDatosMovilMovingMap::Pon_Ruta(TRuta* ruta, int desde) {
 
 void TDatosMovilMovingMap::Avanza_Ruta(int tramos) {
   if (!Ruta) return;
+  ++Contador_Objetivos;
   Posicion_Ruta += tramos;
   if (Posicion_Ruta < -1) Posicion_Ruta = -1.0;
   Actualiza_Navegacion();

@@ -975,6 +975,19 @@ void TIndiceMapas::Anyade_Dem(const char* nombre) {
   Inserta_Dem_Sin(d.release());
 }
 
+void TIndiceMapas::Quita_Dem(const char* nombre) {
+  if (!nombre) return;
+  std::unique_ptr<TElementoGPS> viejo;
+  {
+    std::unique_lock l(cerrojo_);
+    for (int i = Dems.Num_Elems() - 1; i >= 0; --i)
+      if (Dems.Existe(i) && Dems.Elem(i).Fichero.Igual(nombre)) {
+        viejo.reset(Dems.Quita_Elem(i));
+        break;
+      }
+  }
+}
+
 void TIndiceMapas::Quita_Fichero(const char* nombre) {
   if (!nombre) return;
   std::unique_ptr<TChartIndex> viejo;

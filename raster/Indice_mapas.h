@@ -162,6 +162,8 @@ class TIndiceMapas {
   void Anyade_Fichero(const char* nombre);
   void Anyade_Dem(const char* nombre);
   void Quita_Fichero(const char* nombre);
+  // The grid entry of that file goes (an automatic opening failed).
+  void Quita_Dem(const char* nombre);
 
   // ---- lookups by name (hold Lectura())
   TChartIndex* Busca_Mapa(const char* nombre) const;

@@ -25,7 +25,7 @@
 
 class IDC_Senderix;
 class TCjtoPolilineasCoords;
-class TEventoDatos;
+class TEventoGPS;
 class TMonitorProc;
 class TVectorComandas;
 
@@ -190,7 +190,9 @@ class TDatos_Senderix : public TEventosMapa {
   TVecVuelos Vuelos;
   TVecBalizas Balizas;
   TVecRutas Rutas;
-  TEventoDatos* Evento_Datos = nullptr;  // owned by the viewer
+  // The live links' sink (owned by the viewer): the window binding's posts
+  // the notices to the main window.
+  TEventoGPS* Evento_Datos = nullptr;
   TRelieves Relieves;
   TControlFlota Flota;
   std::unique_ptr<TCjtoFotos> Fotos;

@@ -20,6 +20,7 @@
 
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Evento_gps.h"
 #include "Plat_folders.h"
 #include "Registra.h"
 
@@ -182,7 +183,11 @@ void TInterfaceGraficoGPSwin::Rectangulo_Zoom_Cambia(const TRectIG&, bool) {
 }
 
 // ---------------------------------------------------------------------------
-TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&Contexto), ventana_(ventana) {}
+TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&Contexto), ventana_(ventana) {
+  // The live threads' notices (0x1452) reach the main window through the queue.
+  delete Evento_Datos;
+  Evento_Datos = new TEventoGPSVentana(ventana);
+}
 
 TDatos_DorodEDEwin::~TDatos_DorodEDEwin() {
   if (Frame) Frame->Asigna_Visor(nullptr);

@@ -58,6 +58,8 @@ TVisor_Senderix::~TVisor_Senderix() {
   // The memory budget must not call a viewer that is gone.
   if (Gestion_Ram.Propietario.load() == this) Gestion_Ram.Inicia(nullptr, nullptr);
   Alternativas.reset();
+  // The live threads post through the sink until they end.
+  Flota.Para_Hilo(-1);
   delete Evento_Datos;
   Evento_Datos = nullptr;
   Imagen_Base = nullptr;

@@ -159,6 +159,15 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual void Pon_Cursor_Mapa(int cursor) {}
   virtual void Notifica_Estado_Herramienta() {}
 
+  // ---- the live moving map (Visor_senderix_movingmap.cpp)
+  // Live mode of the port on or off: running, it stops (true); else with
+  // abre_puerto the port's live link starts (it opens the device port and
+  // reports a failure as message 0x1452 kind 1), without it the positions
+  // come only from outside. False when the link could not start.
+  bool Conmuta_Moving_Map(bool abre_puerto, int puerto);
+  // After a device transfer: the live link of port 0 again.
+  void Reinicia_Moving_Map() override;
+
   // The memory held by the loaded maps and DEMs (the memory budget's callback).
   int64_t Memoria_Usada();
 

@@ -12,6 +12,7 @@ void Conmuta(TboolConfig& c) { c.Set_Valor(!c.Valor()); }
 }  // namespace
 
 bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto) {
+  if (Ejecuta_Comando_Movil(id, flag, texto)) return true;
   TConfigVisor* cv = config_visor;
   switch (id) {
     case 101: Zoom_Amplia(nullptr, true, -1); return true;
@@ -73,19 +74,13 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto)
     case 260: Conmuta(cv->GPRS_Sending_Enabled); return true;
     case 329: Conmuta(cv->Pintar_RecuadrosMapas); Repinta(&Repintado_Normal); return true;
     case 652: Conmuta(cv->Pintar_Grid_Todo__DEM); Repinta(&Repintado_Normal); return true;
-    // The recalculation of a road route while navigating comes with road routing.
-    case 2501: case 2502: cv->Algorithm_Shortest_Route.Set_Valor(id - 2501); return true;
-    case 2503: case 2504: case 2505: case 2506: {
-      static constexpr int bits[] = {1, 2, 16, 8};
-      cv->Params_Shortest_Route.Set_Valor(Invierte_Bits(cv->Params_Shortest_Route.Valor(), bits[id - 2503]));
-      return true;
-    }
     default: return false;
   }
 }
 
 bool TVisor_Senderix_Comun::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
   if (!elem) return Ejecuta_Comando(id, flag, texto);
+  if (Ejecuta_Comando_Elemento_Movil(id, elem)) return true;
   switch (id) {
     case 361: Abre_Mapa_Indice(elem); return true;
     case 367:

@@ -25,6 +25,9 @@
 
 class TBaliza;
 class TCjtoPolilineasCoords;
+class TDatosMovilMovingMap;
+class TRuta;
+struct TDatosGPSActual;
 class TImagenIG;
 class TVisor_Senderix;
 
@@ -146,6 +149,65 @@ class TVisor_Senderix_Comun {
   // point; false without a geographic reference.
   bool Coord_Punto_Pulsado(TPuntoCoord& c, TElementoGPS*& elem, int& punto);
 
+  // ---- the moving map (Visor_senderix_movingmap.cpp)
+  // The live-data message: kind 4 new data, kind 1 the link of the port
+  // ended or failed (texto: why). The answer of the refresh for kind 4, else 0.
+  int MsgTiempoReal(int tipo, int puerto, const char* texto);
+  // The mobile with a point it has not shown yet follows or is drawn.
+  int Refresca_Moving_Map();
+  // A fix for mobile i: added, then the view follows.
+  bool Nuevo_Punto_Moving_Map(int movil, const TDatosGPSActual& dato, bool pinta);
+  // True only when a mobile other than the current one was drawn.
+  bool Repaint_Nuevo_Punto_Moving_Map(int movil, bool pinta, bool repinta_sin_cambio);
+  // One NMEA sentence as text (the port interface's).
+  void Entrada_NMEA(const char* texto);
+  // Whether the last paint's length lets the view repaint yet.
+  bool Puede_Repintar();
+  // The mobile's attachments played (the attachment player is the element
+  // commands'; until then nothing).
+  virtual void Abre_Adjuntos(TElementoGPS* elem, int modo) {}
+  // Hands the route to the routing thread for a new calculation from the
+  // position; false while no road routing exists.
+  virtual bool Pide_Recalculo_Ruta(TRuta* ruta, const TPuntoCoord& posicion, double rumbo) { return false; }
+
+  // ---- maps and DEMs from the map index
+  bool Cambia_Mapa_Indice(const TPuntoCoord& c, int modo, int flag, DString* nombre, int seleccion);
+  bool Busca_Mapa_Rect(const TPuntoCoord& c1, const TPuntoCoord& c2, int modo);
+  bool Coord_Centro_Ventana(TPuntoCoord& c);
+  void Abre_Mapa_Indice_Pixel(const TPointIG& pixel, int modo);
+  bool Abre_Dem_Indice_Rect(const TRectCoord& zona);
+  bool Abre_Dem_Indice_Punto(const TPuntoCoord& c);
+  void Abre_Dem_Indice_Coord(const TPuntoCoord& c);
+  // Marks with '*' every chosen file that names an index map already named.
+  void Marca_Duplicados_Indice(Vector<TStringNomFitx>& ficheros);
+  void Corta_Dem_Movil();
+
+  // ---- mobiles
+  void Sigue_Movil(TDatosMovilMovingMap* movil);
+  bool Centra_En(const TPuntoCoord& c);
+  void Marca_Posicion_GPS(const char* texto);
+  void Ir_A_Movil(TDatosMovilMovingMap* movil);
+  void Mensaje_Movil(TDatosMovilMovingMap* movil);
+
+  // ---- navigation of the current mobile
+  static constexpr double Segundos_Recalculo = 4.0;
+  void Navegar_A(TBaliza* baliza);
+  void Punto_Manual_Movil();
+  void Objetivo_Anterior();
+  void Objetivo_Siguiente();
+  void Para_Navegacion();
+  void Fija_Casa();
+  void Cambia_Vista_Inclinada();
+  void Cambia_Autozoom();
+  void Ir_A_Casa();
+  void Cambia_Modo_Carretera();
+  void Casa_En_Destino();
+  void Opcion_Ruta(int id);
+  void Actualiza_Ruta_Movil(TDatosMovilMovingMap* movil);
+  // The moving-map commands of the view dispatcher; false for other ids.
+  bool Ejecuta_Comando_Movil(int id, int flag, const char* texto);
+  bool Ejecuta_Comando_Elemento_Movil(int id, TElementoGPS* elem);
+
   // ---- the named elements, null once gone from the document
   TElementoGPS* Senyalado();
   TElementoGPS* Activo();
@@ -182,6 +244,12 @@ class TVisor_Senderix_Comun {
   TImagenIG* Imagen_Base = nullptr;  // the painter's
   uint8_t Pintado_Lento = 0;
   DString NMEA_Previo;
+  // The time of the current mobile's last point the view followed: a paint
+  // that ran before the live-data notice marks the point shown, and the view
+  // must still follow it.
+  TTempsUTC Hora_Ultimo_Seguido;
+  // The message a mobile was asked to take (285) and could not be sent.
+  DString Ultimo_Mensaje_Movil;
 
  protected:
   // The element if the document still holds it under the same id.

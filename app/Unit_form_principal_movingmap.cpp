@@ -1,0 +1,50 @@
+// The main window's side of the live moving map: the switch of commands 201
+// and 237, the live-data message 0x1452 of the live-position threads, and
+// the fleet's answers to the power events.
+#include <QToolBar>
+
+#include "Config_gps.h"
+#include "Evento_gps.h"
+#include "Registra.h"
+#include "Thread_tiempo_real.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+
+void TAForm_DorodEDE::Instala_Moving_Map() {
+  ejecutor_.Pon_Manejador({201, 237}, [this](const TPeticionComanda&) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    Conmuta_Moving_Map(true);
+    return nullptr;
+  });
+  if (!Permite_Suspender) Permite_Suspender = [this] { return !visor_ || visor_->Flota.Permite_Suspender(); };
+}
+
+void TAForm_DorodEDE::Conmuta_Moving_Map(bool abre_puerto) {
+  if (visor_->Flota.Esta_Activo()) {
+    visor_->Conmuta_Moving_Map(abre_puerto, 0);
+    // The data-field frame and the mobiles list close here once they exist.
+  } else if (visor_->Conmuta_Moving_Map(abre_puerto, 0)) {
+    if (config) config->Animacion_Retardada.Set_Valor(TDifTemps(0.0));
+  }
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Msg_Tiempo_Real(plat::Message& m) {
+  try {
+    int tipo = 0, puerto = 0;
+    Parametros_Mensaje(m, tipo, puerto);
+    const std::shared_ptr<void> objeto = Objeto_Mensaje(m);
+    const char* texto = nullptr;
+    if (objeto) {
+      // Only the live threads' failure notices carry an object.
+      const auto* aviso = static_cast<const TMensajePosicion*>(objeto.get());
+      tipo = aviso->Codigo;
+      puerto = aviso->Puerto;
+      texto = aviso->Texto.Texto();
+    }
+    visor_->MsgTiempoReal(tipo, puerto, texto);
+    if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3"))
+      barra->setVisible(visor_->Flota.Esta_Activo() && !isFullScreen());
+  } catch (...) {
+  }
+}
