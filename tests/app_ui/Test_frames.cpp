@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -12,6 +14,7 @@
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Programa_prueba.h"
+#include "Unit_form_modal_frame.h"
 #include "Unit_frame_cjto_frames.h"
 
 namespace {
@@ -28,7 +31,11 @@ class Frame_Prueba : public QWidget, public TFrameLateral {
     ruedas.push_back(delta);
     return con_rueda;
   }
+  int Acepta_Modal() override { return respuestas_ok.empty() ? 0 : (respuestas_ok.erase(respuestas_ok.begin()), 1); }
+  void Salida_Modal() override { ++salidas; }
   int reorganizaciones = 0;
+  int salidas = 0;
+  std::vector<int> respuestas_ok;
   bool con_rueda = false;
   std::vector<int> ruedas;
 
@@ -332,6 +339,59 @@ TEST_F(Frames, WheelSizesAndFloatingPlaces) {
   gestor->Reinicia_Tamanyos();
   EXPECT_FALSE(izquierda->Maximizado);
   EXPECT_EQ(paneles[1]->width(), 260);
+}
+
+// Runs the host, pressing its buttons from the event loop in order ("ok",
+// "cancel", "close").
+bool Ejecuta_Pulsando(TFormModalFrame& host, QWidget* frame, bool botones, std::vector<std::string> pulsa,
+                      QWidget** padre_visto = nullptr) {
+  auto paso = std::make_shared<std::function<void()>>();
+  *paso = [&host, pulsa, padre_visto, frame, paso, i = size_t(0)]() mutable {
+    if (!host.isVisible()) {
+      QTimer::singleShot(5, *paso);
+      return;
+    }
+    if (padre_visto) *padre_visto = frame->parentWidget();
+    if (i >= pulsa.size()) return;
+    const std::string p = pulsa[i++];
+    if (p == "ok") host.BotOk->click();
+    else if (p == "cancel") host.BotCancelar->click();
+    else host.reject();
+    if (host.isVisible()) QTimer::singleShot(5, *paso);
+  };
+  QTimer::singleShot(0, *paso);
+  const bool r = host.Ejecuta(frame, botones, "Modal");
+  *paso = nullptr;
+  return r;
+}
+
+TEST_F(Frames, ModalHostAsksTheFrameOnOk) {
+  Frame_Prueba frame("TFrame_A");
+  {
+    // The first OK is refused by the frame and the window stays; the second closes it.
+    TFormModalFrame host(&raiz);
+    frame.respuestas_ok = {1};
+    QWidget* padre = nullptr;
+    EXPECT_TRUE(Ejecuta_Pulsando(host, &frame, true, {"ok", "ok"}, &padre));
+    EXPECT_EQ(padre, &host);
+    EXPECT_TRUE(frame.respuestas_ok.empty());
+    EXPECT_EQ(host.size(), QSize(400, 400));
+    EXPECT_EQ(host.BotOk->geometry(), QRect(8, 4, 100, 27));
+    EXPECT_EQ(host.BotCancelar->geometry(), QRect(120, 4, 100, 27));
+    EXPECT_EQ(frame.parentWidget(), nullptr);
+    EXPECT_EQ(frame.salidas, 1);
+  }
+  {
+    TFormModalFrame host(&raiz);
+    EXPECT_FALSE(Ejecuta_Pulsando(host, &frame, true, {"cancel"}));
+  }
+  {
+    // Without buttons the result is true however the window closed.
+    TFormModalFrame host(&raiz);
+    EXPECT_TRUE(Ejecuta_Pulsando(host, &frame, false, {"close"}));
+    EXPECT_EQ(host.BotOk, nullptr);
+  }
+  EXPECT_EQ(frame.salidas, 3);
 }
 
 }  // namespace
