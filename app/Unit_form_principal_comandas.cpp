@@ -173,6 +173,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
     Actu_Checks_Global();
     return nullptr;
   });
+  Instala_Comandas_Nucleo();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;

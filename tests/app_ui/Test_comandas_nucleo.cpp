@@ -1,0 +1,221 @@
+// The main window's core commands and its language step, driven as the
+// running program drives them: the captions step reading the command sets
+// again and filling the projection and datum submenus, the zoom track bar's
+// logarithmic scale, the element list frame opened and closed by its
+// command, playback's timer, and the commands that act at the pointer.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+
+#include "Balizas.h"
+#include "Cjtos_comandas.h"
+#include "Config_gps.h"
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Proyecciones.h"
+#include "Test_util.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_listas.h"
+#include "Vector_comandas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ComandasNucleo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+
+  void SetUp() override {
+    cajas = prueba::Cajas::Instala();
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(800, 600);
+    w->show();
+    Bombea();
+    cajas->Vistas.clear();
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    cajas->Quita();
+  }
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+  void Abre_Track() {
+    const std::string destino = dir.File("trk_ridge.trk");
+    fs::copy_file(test::Fixture("trk_ridge.trk"), destino, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(w->Abre_Fichero(destino.c_str(), true));
+    Bombea();
+  }
+  TDatos_DorodEDEwin& V() { return *w->Visor(); }
+
+  test::Temp_Dir dir;
+  std::shared_ptr<prueba::Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+};
+
+TEST_F(ComandasNucleo, CaptionsReadTheSetsAgainAndFillTheSubmenus) {
+  // A set changed in memory comes back from its file.
+  TVectorComandas* botones = Cjto_Comandas(Cjto_Botones);
+  const int n = botones->Num_Elems();
+  ASSERT_GT(n, 0);
+  botones->Anyade_Comanda(101);
+  botones->Anyade_Comanda(102);
+
+  QMenu coords, datums, seleccionar;
+  w->PopupBarraSistemaCoords = &coords;
+  w->PopupBarraDatums = &datums;
+  w->PopupBarraSeleccionar = &seleccionar;
+  auto vacia = [] {
+    for (int i = 0; i < config->Recent_Datums.Num_Elems(); ++i) config->Recent_Datums.Elem(i).Vacia();
+  };
+  vacia();
+  const DString errores = w->Traducir_Captions();
+  // Every set of the edition reads (from its shipped default); only the
+  // pocket sets, which are not shipped, may be missing.
+  EXPECT_EQ(std::string(errores.Texto()).find("buttons_Terra"), std::string::npos) << errores.Texto();
+  EXPECT_EQ(botones->Num_Elems(), n);
+
+  int predefinidas = 0;
+  for (int i = 0; i < Lista_Proyecciones.Num_Elems(); ++i) predefinidas += Lista_Proyecciones.Es_Predefinida(i);
+  ASSERT_GT(predefinidas, 0);
+  ASSERT_EQ(coords.actions().size(), predefinidas);
+  for (int i = 0, k = 0; i < Lista_Proyecciones.Num_Elems(); ++i)
+    if (Lista_Proyecciones.Es_Predefinida(i))
+      EXPECT_EQ(coords.actions()[k++]->text().toStdString(), Lista_Proyecciones.Nombre(i));
+  // An empty recent-datum list hides the datum submenu.
+  EXPECT_TRUE(datums.actions().isEmpty());
+  EXPECT_FALSE(datums.menuAction()->isVisible());
+  EXPECT_EQ(datums.title(), "Datum");
+
+  config->Recent_Datums.Anade("European 1950");
+  config->Recent_Datums.Anade("WGS 84");
+  w->Traducir_Captions();
+  ASSERT_EQ(datums.actions().size(), 2);
+  EXPECT_EQ(datums.actions()[0]->text(), "WGS 84");
+  EXPECT_TRUE(datums.menuAction()->isVisible());
+  vacia();
+  w->PopupBarraSistemaCoords = w->PopupBarraDatums = w->PopupBarraSeleccionar = nullptr;
+}
+
+TEST_F(ComandasNucleo, TheZoomTrackBarIsLogarithmic) {
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(50), 0.01, 1e-12);
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(0), 0.00001, 1e-15);
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(100), 10.0, 1e-9);
+  struct Caso {
+    double escala;
+    int posicion;
+  } casos[] = {{0.00000001, 0}, {0.0000001, -33}, {0.00001, 0}, {0.0099, 49}, {0.01, 50}, {10.0, 100}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.escala);
+    // Truncated toward zero: below the range it is negative, except under 1e-7.
+    EXPECT_EQ(TAForm_DorodEDE::Posicion_Barra_Zoom(c.escala), c.posicion);
+  }
+
+  Abre_Track();
+  QWidget barra;
+  QSlider* s = w->Crea_Barra_Zoom(&barra);
+  EXPECT_EQ(w->Crea_Barra_Zoom(&barra), s);
+  // The bar follows the view's scale without zooming.
+  IDC_Senderix& dc = V().Contexto;
+  const double antes = dc.Escala();
+  w->Cambio_Escala(antes);
+  EXPECT_EQ(s->value(), TAForm_DorodEDE::Posicion_Barra_Zoom(antes));
+  EXPECT_DOUBLE_EQ(dc.Escala(), antes);
+  // Moving the bar zooms to its scale.
+  s->setValue(60);
+  EXPECT_NEAR(dc.Escala(), TAForm_DorodEDE::Escala_Barra_Zoom(60), TAForm_DorodEDE::Escala_Barra_Zoom(60) * 1e-6);
+  // The combo's choice: that scale over the reference factor.
+  w->Zoom_Escala_Combo(0.5);
+  EXPECT_NEAR(dc.Escala(), 0.5, 1e-6);
+  w->Factor_Referencia_Zoom = 2.0;
+  w->Zoom_Escala_Combo(0.5);
+  EXPECT_NEAR(dc.Escala(), 0.25, 1e-6);
+}
+
+TEST_F(ComandasNucleo, TheListCommandOpensTheListAndClosesItTheSecondTime) {
+  Abre_Track();
+  w->Ejecutar_Comanda(702);
+  TFrame_Listas* f = w->Frame_Listas();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(w->Gestor_Frames()->Contiene_Frame(f));
+  EXPECT_EQ(f->Tipo(), TIPO_ELEM_VEC_VUELOS);
+  ASSERT_EQ(f->Lista->count(), 1);
+  // Choosing a line selects its track.
+  f->Lista->setCurrentRow(0);
+  EXPECT_EQ(V().Activo(), &V().Vuelos.Track(V().Vuelos.Primer_Indice()));
+  // The waypoint list replaces it in the same frame.
+  w->Ejecutar_Comanda(405);
+  EXPECT_EQ(w->Frame_Listas(), f);
+  EXPECT_EQ(f->Tipo(), TIPO_ELEM_BALIZAS);
+  w->Ejecutar_Comanda(702);
+  EXPECT_EQ(f->Tipo(), TIPO_ELEM_VEC_VUELOS);
+  // The same list again closes it, deleting the frame.
+  QPointer<QWidget> vivo(f);
+  w->Ejecutar_Comanda(702);
+  EXPECT_EQ(w->Frame_Listas(), nullptr);
+  EXPECT_TRUE(vivo.isNull());
+  EXPECT_EQ(w->Gestor_Frames()->Num_Frames(), 0);
+}
+
+TEST_F(ComandasNucleo, PlaybackRunsItsTimerOnlyWhileTheAnimationRuns) {
+  EXPECT_EQ(w->TimerPlay->interval(), 200);
+  EXPECT_FALSE(w->TimerPlay->isActive());
+  int abiertos = 0;
+  w->OnFramesMovingMap = [&](bool campos, bool moviles) { abiertos += campos && moviles; };
+  // A viewer with no animation to run: the timer stays off, the frames still open.
+  w->Ejecutar_Comanda(706);
+  EXPECT_FALSE(w->TimerPlay->isActive());
+  EXPECT_EQ(abiertos, 1);
+  w->TimerPlay->start();
+  w->Ejecutar_Comanda(707);
+  EXPECT_FALSE(w->TimerPlay->isActive());
+  w->TimerPlay->start();
+  w->Ejecutar_Comanda(708);
+  EXPECT_FALSE(w->TimerPlay->isActive());
+}
+
+TEST_F(ComandasNucleo, AWaypointAtThePointer) {
+  // Without a geographic reference: the box, nothing made.
+  V().Posicion_Menu = TPointIG{50, 50};
+  w->Ejecutar_Comanda(450, nullptr, true);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "Imposible to calculate the coordinates of this point");
+
+  Abre_Track();
+  const TPointIG p{120, 90};
+  TPuntoCoord esperada;
+  ASSERT_TRUE(V().Contexto.Pixel_a_Coord(p, esperada));
+  V().Posicion_Menu = p;
+  w->Ejecutar_Comanda(450, nullptr, true);
+  TBalizas& lista = V().Balizas_Activas();
+  ASSERT_EQ(lista.Num_Balizas(), 1);
+  TBaliza& b = lista.Elem(lista.Primer_Indice());
+  EXPECT_NEAR(b.Coord.Longitud, esperada.Longitud, 1e-9);
+  EXPECT_NEAR(b.Coord.Latitud, esperada.Latitud, 1e-9);
+  EXPECT_FALSE(b.Nombre_Baliza.Es_Vacia());
+  EXPECT_EQ(V().Activo(), &b);
+  // A second one gets another free name.
+  w->Ejecutar_Comanda(450, nullptr, true);
+  ASSERT_EQ(lista.Num_Balizas(), 2);
+  EXPECT_NE(lista.Elem(lista.Primer_Indice() + 1).Nombre_Baliza, b.Nombre_Baliza);
+
+  // Delete point: the pending edit operation.
+  w->Ejecutar_Comanda(773);
+  EXPECT_EQ(V().Operacion_Edicion, 7);
+}
+
+}  // namespace
