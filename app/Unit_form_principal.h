@@ -226,7 +226,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Lista_Tracks();
   void Lista_Waypoints();
   void Lista_Rutas();
-  TFrame_Listas* Frame_Listas() const { return frame_listas_; }
+  TFrame_Listas* Frame_Listas() const;
   // Playback: the viewer's track animation stepped by TimerPlay (200 ms).
   void Play();
   void Pausa();
@@ -353,7 +353,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TGestorFormsPpal> gestor_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
-  TFrame_Listas* frame_listas_ = nullptr;      // owned by the frame manager's panels
+  QPointer<TFrame_Listas> frame_listas_;  // owned by the frame manager's panels
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).

@@ -138,12 +138,14 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
 // ---------------------------------------------------------------------------------------
 // Element lists
 
+TFrame_Listas* TAForm_DorodEDE::Frame_Listas() const { return frame_listas_.data(); }
+
 void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& caption) {
   if (!cjto) return;
   if (frame_listas_) {
     if (frame_listas_->Cjto() == cjto) {
       // Shown already: the command closes it.
-      TFrame_Listas* f = frame_listas_;
+      TFrame_Listas* f = frame_listas_.data();
       frame_listas_ = nullptr;
       Retira_Frame(f);
       delete f;
@@ -155,9 +157,6 @@ void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& cap
   }
   frame_listas_ = new TFrame_Listas(nullptr, visor_.get());
   frame_listas_->Muestra(cjto);
-  connect(frame_listas_, &QObject::destroyed, this, [this, f = frame_listas_] {
-    if (frame_listas_ == f) frame_listas_ = nullptr;
-  });
   Coloca_Frame(frame_listas_, caption, 1, true);
 }
 
