@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QSlider;
 class QTimer;
+class TRectCoord;
 class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
@@ -264,6 +265,45 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Where the shell opening goes (tests record it); empty: the desktop.
   static std::function<bool(const std::string&)> Shell_Open;
 
+  // ---- view, map-index, download and small commands (Unit_form_principal_vistas.cpp)
+  // The view-all drop-down: its three entries switch what the view fits.
+  QMenu* MenuVerTodo = nullptr;
+  void Conmuta_Centrar(int cual);  // 0 tracks, 1 waypoints, 2 maps
+  void Actualiza_Checks_Centrar();
+  // The overview and magnifier switches; the windows come through these hooks.
+  void Click_Command_Vistas_Ver_MapaTotal();
+  void Click_Command_Vistas_Ver_Lupa();
+  std::function<void(bool)> OnVistaTotal;
+  std::function<void(bool)> OnLupa;
+  // The map index map ([Mapa] Index_Map): opened, or asked for first.
+  void Click_Command_Mapas_Abrir_Index();
+  void PopupMapaIndiceDefinirClick();
+  bool Abre_Mapa_Indice_Configurado();
+  // Downloads of kind 1 to 4; false when nothing was asked. The download
+  // form runs them (installed by the internet services): kind, bounds,
+  // scale, synchronous, the file written (synchronous only).
+  bool Descarga_Mapas_Internet(int tipo, bool sincrono);
+  bool Comprueba_Limites_Vista(TRectCoord& r);
+  std::function<bool(int, const TRectCoord&, double, bool, std::string&)> Formulario_Descarga;
+  // A new vector map file (command 314): the name given, or asked. The
+  // vector maps install the creation (file, start editing); false without.
+  bool Crea_Mapa_Vectorial(const char* fichero);
+  std::function<bool(const std::string&, bool)> Nuevo_Mapa_Vectorial;
+  // Almanac and date transfers to and from the receiver (1007-1009).
+  void Transferencia_Receptor(int id);
+  // The web help indexes; the address is empty when the build names no site.
+  static std::string Direccion_Ayuda_Web(bool competicion);
+  void Ayuda_Web(bool competicion);
+  // Keys left to the frames: never Esc; keys in a docked frame; Page Up
+  // and Down while a frame that pages is open.
+  bool Tecla_Para_Frames(int codigo);
+  std::function<bool()> Frame_Calibracion_Abierto;
+  std::function<bool()> Frames_Paginas_Abiertos;
+  // Hooks of frames other subsystems own: the route editor's close and the
+  // data fields' orientation (command 115).
+  std::function<void()> OnCierraEditorRutas;
+  std::function<void()> OnOrientacionCampos;
+
   // ---- captions, the zoom track bar and the scale combo (Unit_form_principal_captions.cpp)
   // Language captions of the entries the window owns, the coordinate-system
   // and datum submenus, the command sets read again and the key sets
@@ -347,6 +387,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_Nucleo();
+  void Instala_Comandas_Vistas();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;

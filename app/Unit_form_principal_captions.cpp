@@ -61,14 +61,10 @@ DString TAForm_DorodEDE::Traducir_Captions() {
     PopupBarraDatums->setTitle("Datum");
     PopupBarraDatums->menuAction()->setVisible(Llena_Menu_Datums(PopupBarraDatums) > 0);
   }
-  const std::pair<QAction*, int> ver[] = {{MenuVerTracks, 75}, {MenuVerWaypoints, 76}, {MenuVerMapas, 77}};
-  for (const auto& [a, linea] : ver)
-    if (a) a->setText(Texto(Idioma_DorodEDE.Texto(linea)));
-  if (config) {
-    if (MenuVerTracks) MenuVerTracks->setChecked(config->Centrar_Tracks.Valor());
-    if (MenuVerWaypoints) MenuVerWaypoints->setChecked(config->Centrar_Waypoints.Valor());
-    if (MenuVerMapas) MenuVerMapas->setChecked(config->Centrar_Mapas.Valor());
-  }
+  MenuVerTracks->setText(Texto(Idioma_DorodEDE.Texto(75)));
+  MenuVerWaypoints->setText(Texto(Idioma_DorodEDE.Texto(76)));
+  MenuVerMapas->setText(Texto(Idioma_DorodEDE.Texto(77)));
+  Actualiza_Checks_Centrar();
 
   // The sets again from their files (the context menus are built on demand).
   static constexpr int kOrden[] = {Cjto_Botones, Cjto_Botones2D, Cjto_Teclas, Cjto_Teclas3D, Cjto_MovingMap,

@@ -113,11 +113,6 @@ void TAForm_DorodEDE::Instala_Comandas() {
     close();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(507, [this](P) -> TElementoGPS* {
-    Apagar = true;
-    close();
-    return nullptr;
-  });
   for (int id = 510; id <= 519; ++id)
     ejecutor_.Pon_Manejador(id, [this](P p) -> TElementoGPS* {
       Cancela_Accion_Mapa();
@@ -174,6 +169,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
     return nullptr;
   });
   Instala_Comandas_Nucleo();
+  Instala_Comandas_Vistas();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;

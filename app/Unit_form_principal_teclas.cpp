@@ -85,6 +85,7 @@ bool TAForm_DorodEDE::Tecla_En_Menu(int id) const {
 }
 
 void TAForm_DorodEDE::FormKeyUp(int codigo) {
+  if (Tecla_Para_Frames(codigo)) return;
   int id = -1;
   std::string texto;
   const bool hay = Comando_Tecla(codigo, Cjto_Comandas(Cjto_Teclas), id, texto);

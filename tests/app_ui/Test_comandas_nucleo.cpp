@@ -5,6 +5,7 @@
 // command, playback's timer, and the commands that act at the pointer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "Balizas.h"
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Proyecciones.h"
@@ -216,6 +218,95 @@ TEST_F(ComandasNucleo, AWaypointAtThePointer) {
   // Delete point: the pending edit operation.
   w->Ejecutar_Comanda(773);
   EXPECT_EQ(V().Operacion_Edicion, 7);
+}
+
+TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {
+  // No index map: asked first, No does nothing.
+  config->Index_Map.Set_Valor("");
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(305);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Mapas.Texto(109));
+  EXPECT_TRUE(cajas->Dialogos.empty());
+  // Yes asks for the file (here cancelled): nothing is stored.
+  cajas->Respuestas = {plat::IDYES};
+  w->Ejecutar_Comanda(305);
+  EXPECT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_STREQ(config->Index_Map.Valor(), "");
+
+  // Downloads: elevation needs the view's bounds, kind 1 does not.
+  std::vector<int> tipos;
+  w->Formulario_Descarga = [&](int tipo, const TRectCoord&, double, bool, std::string&) {
+    tipos.push_back(tipo);
+    return true;
+  };
+  cajas->Vistas.clear();
+  w->Ejecutar_Comanda(311);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_DorodEDE.Texto(68));
+  EXPECT_TRUE(tipos.empty());
+  w->Ejecutar_Comanda(310);
+  EXPECT_EQ(tipos, std::vector<int>{1});
+  Abre_Track();
+  w->Ejecutar_Comanda(332);
+  EXPECT_EQ(tipos, (std::vector<int>{1, 3}));
+
+  // A vector map named by the parameter: no dialog and no editing.
+  std::vector<std::pair<std::string, bool>> mapas;
+  w->Nuevo_Mapa_Vectorial = [&](const std::string& f, bool edita) {
+    mapas.emplace_back(f, edita);
+    return true;
+  };
+  const size_t dialogos = cajas->Dialogos.size();
+  w->Ejecutar_Comanda(314, "/tmp/nuevo.mpv");
+  EXPECT_EQ(cajas->Dialogos.size(), dialogos);
+  ASSERT_EQ(mapas.size(), 1u);
+  EXPECT_EQ(mapas[0], std::make_pair(std::string("/tmp/nuevo.mpv"), false));
+  // From the dialog, over a view with a reference: editing starts.
+  cajas->Ficheros.push_back({dir.File("dibujo.mpv")});
+  w->Ejecutar_Comanda(314);
+  ASSERT_EQ(mapas.size(), 2u);
+  EXPECT_TRUE(mapas[1].second);
+}
+
+TEST_F(ComandasNucleo, ViewAllSwitchesHelpAndKeysLeftToFrames) {
+  const bool tracks = config->Centrar_Tracks.Valor();
+  w->MenuVerTracks->trigger();
+  EXPECT_EQ(config->Centrar_Tracks.Valor(), !tracks);
+  EXPECT_EQ(w->MenuVerTracks->isChecked(), !tracks);
+  w->MenuVerTracks->trigger();
+  EXPECT_EQ(config->Centrar_Tracks.Valor(), tracks);
+
+  bool lupa = false;
+  w->OnLupa = [&](bool on) { lupa = on; };
+  const bool antes = config->Ver_Vista_Lupa.Valor();
+  w->Ejecutar_Comanda(108);
+  EXPECT_EQ(lupa, !antes);
+  w->Ejecutar_Comanda(108);
+  EXPECT_EQ(config->Ver_Vista_Lupa.Valor(), antes);
+
+  // A key in a docked frame is the frame's; Esc never is.
+  auto* frame = new QWidget;
+  frame->setProperty("clase_frame", "TFrame_A");
+  auto* campo = new QWidget(frame);
+  campo->setFocusPolicy(Qt::StrongFocus);
+  w->Coloca_Frame(frame, "A", 0, false);
+  campo->setFocus();
+  QApplication::setActiveWindow(w.get());
+  Bombea();
+  ASSERT_EQ(QApplication::focusWidget(), campo);
+  EXPECT_TRUE(w->Tecla_Para_Frames(0x22));
+  EXPECT_FALSE(w->Tecla_Para_Frames(0x1B));
+  w->Frame_2D()->PaintBoxGPS->setFocus();
+  Bombea();
+  EXPECT_FALSE(w->Tecla_Para_Frames(0x22));
+  // Page Down while a paging frame is open.
+  w->Frames_Paginas_Abiertos = [] { return true; };
+  EXPECT_TRUE(w->Tecla_Para_Frames(0x22));
+  EXPECT_TRUE(w->Tecla_Para_Frames(0x21 | 0x4000));
+  EXPECT_FALSE(w->Tecla_Para_Frames(0x41));
+  w->Retira_Frame(frame);
+  delete frame;
 }
 
 }  // namespace
