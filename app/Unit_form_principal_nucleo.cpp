@@ -25,6 +25,7 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_listas.h"
+#include "Unit_form_yo_about.h"
 
 namespace {
 
@@ -128,6 +129,12 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1103, [](P) -> TElementoGPS* { return nullptr; });
+  ejecutor_.Pon_Manejador(1504, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    TForm_YoAbout about(this);
+    about.exec();
+    return nullptr;
+  });
 
   TimerPlay = new QTimer(this);
   TimerPlay->setObjectName("TimerPlay");
