@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include <cmath>
 #include <string>
 
 #include "Charts.h"
@@ -16,14 +15,12 @@
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Proyecciones.h"
+#include "Teclas.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
 
 namespace {
-
-constexpr double kEscala_Min_Barra = 0.00001;
-constexpr double kEscala_Max_Barra = 10.0;
 
 QString Texto(const char* t) { return QString::fromUtf8(t ? t : ""); }
 
@@ -93,16 +90,10 @@ DString TAForm_DorodEDE::Traducir_Captions() {
 // ---------------------------------------------------------------------------------------
 // Zoom track bar and scale combo
 
-int TAForm_DorodEDE::Posicion_Barra_Zoom(double s) {
-  if (s < 0.0000001) return 0;
-  return int(100.0 * (std::log(s) - std::log(kEscala_Min_Barra)) /
-             (std::log(kEscala_Max_Barra) - std::log(kEscala_Min_Barra)));
-}
+// The mapping itself is the key layer's (Teclas.h); the bar takes it truncated.
+int TAForm_DorodEDE::Posicion_Barra_Zoom(double s) { return int(::Posicion_Barra_Zoom(s)); }
 
-double TAForm_DorodEDE::Escala_Barra_Zoom(int p) {
-  return std::exp(std::log(kEscala_Min_Barra) +
-                  (std::log(kEscala_Max_Barra) - std::log(kEscala_Min_Barra)) * p * 0.01);
-}
+double TAForm_DorodEDE::Escala_Barra_Zoom(int p) { return ::Escala_Barra_Zoom(p); }
 
 QSlider* TAForm_DorodEDE::Crea_Barra_Zoom(QWidget* padre) {
   if (TrackBarZoom) {

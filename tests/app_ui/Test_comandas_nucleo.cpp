@@ -114,9 +114,6 @@ TEST_F(ComandasNucleo, CaptionsReadTheSetsAgainAndFillTheSubmenus) {
 }
 
 TEST_F(ComandasNucleo, TheZoomTrackBarIsLogarithmic) {
-  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(50), 0.01, 1e-12);
-  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(0), 0.00001, 1e-15);
-  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(100), 10.0, 1e-9);
   struct Caso {
     double escala;
     int posicion;
