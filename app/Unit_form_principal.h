@@ -254,6 +254,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // file written. Installed by the page's writer.
   std::function<bool(std::string& fichero)> Exporta_Pagina_Animacion;
   void Exporta_Pagina_Web();
+  // The map's print of the visible area (the map frame's printing installs it).
+  std::function<void()> OnImprimir;
+  // The delete-point operations: the next press on the edited line deletes
+  // the point (7, command 773) or up to it (8).
+  void PupupModifEliminarPuntoClick();
+  void PopupModifEliminarHastaClick();
   // A waypoint at the pointer (the menu's position for a context-menu entry).
   void Waypoint_En_Cursor(bool en_cursor);
   // The map index's map that covers the pointer, opened.

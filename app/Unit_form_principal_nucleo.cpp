@@ -114,8 +114,12 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(501, accion(&TAForm_DorodEDE::Opciones));
   ejecutor_.Pon_Manejador(505, accion(&TAForm_DorodEDE::Exporta_Pagina_Web));
   ejecutor_.Pon_Manejador(773, [this](P) -> TElementoGPS* {
-    visor_->Operacion_Edicion = 7;
-    visor_->Repinta(nullptr);
+    PupupModifEliminarPuntoClick();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(504, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    if (OnImprimir) OnImprimir();
     return nullptr;
   });
   ejecutor_.Pon_Manejador(450, [this](P p) -> TElementoGPS* {
@@ -315,6 +319,16 @@ void TAForm_DorodEDE::Exporta_Pagina_Web() {
 
 // ---------------------------------------------------------------------------------------
 // At the pointer
+
+void TAForm_DorodEDE::PupupModifEliminarPuntoClick() {
+  visor_->Operacion_Edicion = 7;
+  visor_->Repinta(nullptr);
+}
+
+void TAForm_DorodEDE::PopupModifEliminarHastaClick() {
+  visor_->Operacion_Edicion = 8;
+  visor_->Repinta(nullptr);
+}
 
 TPointIG TAForm_DorodEDE::Pixel_Cursor(bool en_cursor) const {
   return en_cursor ? visor_->Posicion_Menu : visor_->Punto_Pulsado_Raton;

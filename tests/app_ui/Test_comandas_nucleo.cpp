@@ -215,6 +215,8 @@ TEST_F(ComandasNucleo, AWaypointAtThePointer) {
   // Delete point: the pending edit operation.
   w->Ejecutar_Comanda(773);
   EXPECT_EQ(V().Operacion_Edicion, 7);
+  w->PopupModifEliminarHastaClick();
+  EXPECT_EQ(V().Operacion_Edicion, 8);
 }
 
 TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {
