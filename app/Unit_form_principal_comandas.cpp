@@ -24,6 +24,7 @@
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_listas.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ void TAForm_DorodEDE::Actu_Checks_Global() {
   // A suspend is refused by holding logind's inhibitor while it may not happen.
   if (energia_) energia_->Inhibe(Permite_Suspender && !Permite_Suspender());
   if (OnActuChecks) OnActuChecks();
+  // The element list follows the document.
+  if (TFrame_Listas* l = Frame_Listas()) l->Refresca();
 }
 
 void TAForm_DorodEDE::Cancela_Accion_Mapa() {

@@ -37,6 +37,9 @@ TFrame_Listas::TFrame_Listas(QWidget* parent, TVisor_Senderix* visor) : QWidget(
   });
 }
 
+// The list's signals end before the viewer may have gone.
+TFrame_Listas::~TFrame_Listas() { Lista->disconnect(this); }
+
 TElementoGPS* TFrame_Listas::Cjto() const {
   if (!cjto_ || !visor_) return nullptr;
   // The set is named by id: a list closed meanwhile is not touched.
@@ -52,6 +55,7 @@ void TFrame_Listas::Muestra(TElementoGPS* cjto) {
 
 void TFrame_Listas::Refresca() {
   const QSignalBlocker bloqueo(Lista);
+  const int fila = Lista->currentRow();
   Lista->clear();
   TElementoGPS* cjto = Cjto();
   if (!cjto) {
@@ -69,6 +73,7 @@ void TFrame_Listas::Refresca() {
     linea->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(e.Id_Elemento()));
     linea->setData(Qt::UserRole + 1, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&e)));
   }
+  if (fila >= 0 && fila < Lista->count()) Lista->setCurrentRow(fila);
 }
 
 TElementoGPS* TFrame_Listas::Elemento(int fila) const {

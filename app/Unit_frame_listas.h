@@ -17,13 +17,14 @@ class TVisor_Senderix;
 class TFrame_Listas : public QWidget, public TFrameLateral {
  public:
   TFrame_Listas(QWidget* parent, TVisor_Senderix* visor);
+  ~TFrame_Listas() override;
 
   // Shows the set's elements; the type of the set names the list.
   void Muestra(TElementoGPS* cjto);
   // The set's element type (3, 25, 26, 28, 29); -1 without a set.
   int Tipo() const { return tipo_; }
   TElementoGPS* Cjto() const;
-  // The lines again from the set.
+  // The lines again from the set, the chosen line kept.
   void Refresca();
   // The element of a line, null when it has gone.
   TElementoGPS* Elemento(int fila) const;

@@ -156,6 +156,13 @@ TEST_F(ComandasNucleo, TheListCommandOpensTheListAndClosesItTheSecondTime) {
   // Choosing a line selects its track.
   f->Lista->setCurrentRow(0);
   EXPECT_EQ(V().Activo(), &V().Vuelos.Track(V().Vuelos.Primer_Indice()));
+  // A track opened meanwhile shows at the next refresh of the states.
+  const std::string otra = dir.File("igc_flight.igc");
+  fs::copy_file(test::Fixture("igc_flight.igc"), otra, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(w->Abre_Fichero(otra.c_str(), true));
+  w->Actu_Checks_Global();
+  EXPECT_EQ(f->Lista->count(), 2);
+  EXPECT_EQ(f->Lista->currentRow(), 0);
   // The waypoint list replaces it in the same frame.
   w->Ejecutar_Comanda(405);
   EXPECT_EQ(w->Frame_Listas(), f);
