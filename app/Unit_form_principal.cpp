@@ -290,8 +290,13 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
 
   Pon_Receptor_Avisos(Recibe_Aviso);
 
+  frame_2d_->OnCambioEscala = [this](double escala) { Cambio_Escala(escala); };
+
   Pon_Traza(13);
-  Arranque_Comandas();
+  // Captions and the command sets; the sets' own faults are logged (a
+  // missing file falls back to its default).
+  if (const DString e = Traducir_Captions(); !e.Es_Vacia())
+    Traza((std::string("Start-up: command sets: ") + e.Texto()).c_str());
   Pon_Traza(14);
   Pon_Traza(15);
   Pon_Traza(16);
@@ -335,7 +340,7 @@ void TAForm_DorodEDE::ActivateSplash() {
   splash_activado = true;
   try {
     // "/btn:" named the command files' folder: the sets are read from it.
-    if (!Carpeta_Botones().Es_Vacia()) Arranque_Comandas();
+    if (!Carpeta_Botones().Es_Vacia()) Traducir_Captions();
     if (config && config->Ejecutar_PantallaCompleta.Valor())
       showMaximized();
     else if (config && config->Ejecutar_Maximizada.Valor())

@@ -15,19 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "Dstring.h"
+#include "Rect_ig.h"
 #include "Ejecutor_comandas.h"
 #include "Plat_messages.h"
 
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
+class QAction;
 class QLabel;
+class QSlider;
 class QTimer;
+class TRectCoord;
 class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
 class TElementoGPS;
 class TEnergiaLogind;
+class TFrame_Listas;
 class TFrame_Warnings;
 class TGestorFormsPpal;
 struct TDatosFrame;
@@ -229,6 +235,129 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Tecla_En_Menu(int id) const;
   std::function<bool(int)> OnTeclaEnMenu;
 
+  // ---- core commands (Unit_form_principal_nucleo.cpp)
+  // The element list frame for a set (a waypoint list, the map, track, route
+  // or relief set): opened, switched to the set, or closed when it already
+  // shows it.
+  void Lista_Elementos(TElementoGPS* cjto, const std::string& caption);
+  void Lista_Tracks();
+  void Lista_Waypoints();
+  void Lista_Rutas();
+  TFrame_Listas* Frame_Listas() const;
+  // Playback: the viewer's track animation stepped by TimerPlay (200 ms).
+  void Play();
+  void Pausa();
+  void Stop();
+  void Play_Desde_Cursor();
+  void TimerPlayTimer();
+  void EvTimerPlay3D(double paso);
+  QTimer* TimerPlay = nullptr;
+  // Opens the data-field frame and the mobile list (the moving map's own
+  // frames); installed by the moving map.
+  std::function<void(bool campos, bool moviles)> OnFramesMovingMap;
+  // GPS transfers: tracks in the docked wait frame, waypoints and routes
+  // behind the wait dialog.
+  void Recibe_Tracks_GPS();
+  void Recibe_Waypoints_GPS();
+  void Recibe_Rutas_GPS();
+  // The options dialog: true when it ran; barras tells whether the toolbars
+  // changed. Installed by the options dialog; without it command 501 does nothing.
+  std::function<bool(bool& barras)> Dialogo_Opciones;
+  // Rebuilds the toolbars after the options changed them (installed by the toolbars).
+  std::function<void()> OnCreaBarras;
+  void Opciones();
+  // The web flight-animation page: asks a file and writes it; true with the
+  // file written. Installed by the page's writer.
+  std::function<bool(std::string& fichero)> Exporta_Pagina_Animacion;
+  void Exporta_Pagina_Web();
+  // The map's print of the visible area (the map frame's printing installs it).
+  std::function<void()> OnImprimir;
+  // The delete-point operations: the next press on the edited line deletes
+  // the point (7, command 773) or up to it (8).
+  void PupupModifEliminarPuntoClick();
+  void PopupModifEliminarHastaClick();
+  // A waypoint at the pointer (the menu's position for a context-menu entry).
+  void Waypoint_En_Cursor(bool en_cursor);
+  // The map index's map that covers the pointer, opened.
+  void Abre_Mapa_Indice_Cursor(bool en_cursor);
+  // The pixel the pointer commands act at.
+  TPointIG Pixel_Cursor(bool en_cursor) const;
+  // Opens a web page or a file with the desktop's application ("open").
+  static bool Abre_Con_Shell(const std::string& destino);
+  // Where the shell opening goes (tests record it); empty: the desktop.
+  static std::function<bool(const std::string&)> Shell_Open;
+
+  // ---- view, map-index, download and small commands (Unit_form_principal_vistas.cpp)
+  // The view-all drop-down: its three entries switch what the view fits.
+  QMenu* MenuVerTodo = nullptr;
+  void Conmuta_Centrar(int cual);  // 0 tracks, 1 waypoints, 2 maps
+  void Actualiza_Checks_Centrar();
+  // The overview and magnifier switches; the windows come through these hooks.
+  void Click_Command_Vistas_Ver_MapaTotal();
+  void Click_Command_Vistas_Ver_Lupa();
+  std::function<void(bool)> OnVistaTotal;
+  std::function<void(bool)> OnLupa;
+  // The map index map ([Mapa] Index_Map): opened, or asked for first.
+  void Click_Command_Mapas_Abrir_Index();
+  void PopupMapaIndiceDefinirClick();
+  bool Abre_Mapa_Indice_Configurado();
+  // Downloads of kind 1 to 4; false when nothing was asked. The download
+  // form runs them (installed by the internet services): kind, bounds,
+  // scale, synchronous, the file written (synchronous only).
+  bool Descarga_Mapas_Internet(int tipo, bool sincrono);
+  bool Comprueba_Limites_Vista(TRectCoord& r);
+  std::function<bool(int, const TRectCoord&, double, bool, std::string&)> Formulario_Descarga;
+  // A new vector map file (command 314): the name given, or asked. The
+  // vector maps install the creation (file, start editing); false without.
+  bool Crea_Mapa_Vectorial(const char* fichero);
+  std::function<bool(const std::string&, bool)> Nuevo_Mapa_Vectorial;
+  // Almanac and date transfers to and from the receiver (1007-1009).
+  void Transferencia_Receptor(int id);
+  // The web help indexes; the address is empty when the build names no site.
+  static std::string Direccion_Ayuda_Web(bool competicion);
+  void Ayuda_Web(bool competicion);
+  // Keys left to the frames: never Esc; keys in a docked frame; Page Up
+  // and Down while a frame that pages is open.
+  bool Tecla_Para_Frames(int codigo);
+  std::function<bool()> Frame_Calibracion_Abierto;
+  std::function<bool()> Frames_Paginas_Abiertos;
+  // Hooks of frames other subsystems own: the route editor's close and the
+  // data fields' orientation (command 115).
+  std::function<void()> OnCierraEditorRutas;
+  std::function<void()> OnOrientacionCampos;
+
+  // ---- captions, the zoom track bar and the scale combo (Unit_form_principal_captions.cpp)
+  // Language captions of the entries the window owns, the coordinate-system
+  // and datum submenus, the command sets read again and the key sets
+  // checked; the load and key errors, one per line (empty when none).
+  DString Traducir_Captions();
+  // One entry per predefined projection of the projection list, in its order.
+  static void Llena_Menu_Proyecciones(QMenu* menu);
+  // One entry per non-empty recent datum ([Files] Recent_Datums); the number.
+  static int Llena_Menu_Datums(QMenu* menu);
+  // The entries the captions step fills, once the menus that hold them exist.
+  QMenu* PopupBarraSeleccionar = nullptr;
+  QMenu* PopupBarraSistemaCoords = nullptr;
+  QMenu* PopupBarraDatums = nullptr;
+  QAction* MenuVerTracks = nullptr;
+  QAction* MenuVerWaypoints = nullptr;
+  QAction* MenuVerMapas = nullptr;
+  // The track bar's logarithmic mapping: 0-100 over the scales 0.00001-10.
+  static int Posicion_Barra_Zoom(double escala);
+  static double Escala_Barra_Zoom(int posicion);
+  // The zoom track bar (made once; the toolbar that shows it places it).
+  QSlider* Crea_Barra_Zoom(QWidget* padre);
+  QSlider* TrackBarZoom = nullptr;
+  void TrackBarZoomChange(int posicion);
+  // The map frame's scale change: the combo shows it (through OnMuestraEscala,
+  // installed with the combo) and the track bar follows without zooming.
+  void Cambio_Escala(double escala);
+  std::function<void(double escala, double referencia, const std::string& mapa)> OnMuestraEscala;
+  // The scale combo's choice: the view goes to that scale over the zoom
+  // reference factor, marked out of date.
+  void Zoom_Escala_Combo(double escala);
+  double Factor_Referencia_Zoom = 1.0;
+
   // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
   // The chart set's loading state: true while maps load, with the
   // percentage, a text and whether work is pending. The map painting
@@ -282,6 +411,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Instala_Comandas_3D();
   void Enlaza_Frame_2D_Con_3D();
   void Instala_Moving_Map();
+  void Instala_Comandas_Nucleo();
+  void Instala_Comandas_Vistas();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;
@@ -289,6 +420,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   QPointer<TFrame_3D> frame_3d_;
+  QPointer<TFrame_Listas> frame_listas_;  // owned by the frame manager's panels
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).

@@ -27,6 +27,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_top50.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_listas.h"
 
 namespace {
 
@@ -116,11 +117,6 @@ void TAForm_DorodEDE::Instala_Comandas() {
     close();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(507, [this](P) -> TElementoGPS* {
-    Apagar = true;
-    close();
-    return nullptr;
-  });
   for (int id = 510; id <= 519; ++id)
     ejecutor_.Pon_Manejador(id, [this](P p) -> TElementoGPS* {
       Cancela_Accion_Mapa();
@@ -191,6 +187,8 @@ void TAForm_DorodEDE::Instala_Comandas() {
     Actu_Checks_Global();
     return nullptr;
   });
+  Instala_Comandas_Nucleo();
+  Instala_Comandas_Vistas();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;
@@ -223,6 +221,8 @@ void TAForm_DorodEDE::Actu_Checks_Global() {
   // A suspend is refused by holding logind's inhibitor while it may not happen.
   if (energia_) energia_->Inhibe(Permite_Suspender && !Permite_Suspender());
   if (OnActuChecks) OnActuChecks();
+  // The element list follows the document.
+  if (TFrame_Listas* l = Frame_Listas()) l->Refresca();
 }
 
 void TAForm_DorodEDE::Cancela_Accion_Mapa() {

@@ -11,6 +11,7 @@
 #include "Cjtos_comandas.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
 
@@ -84,6 +85,7 @@ bool TAForm_DorodEDE::Tecla_En_Menu(int id) const {
 }
 
 void TAForm_DorodEDE::FormKeyUp(int codigo) {
+  if (Tecla_Para_Frames(codigo)) return;
   int id = -1;
   std::string texto;
   const bool hay = Comando_Tecla(codigo, Cjto_Comandas(Cjto_Teclas), id, texto);
@@ -149,6 +151,7 @@ bool TAForm_DorodEDE::FormMouseWheel(int delta, const QPoint& pantalla) {
   if (!frame_2d_ || !frame_2d_->PaintBoxGPS) return true;
   QWidget* caja = frame_2d_->PaintBoxGPS;
   const QPoint p = caja->mapFromGlobal(pantalla);
+  if (gestor_ && gestor_->Rueda_Raton(delta, pantalla)) return true;
   if (QWidget* activa = QApplication::activeWindow(); activa && activa != this && activa->geometry().contains(pantalla))
     return false;
   if (p.x() >= 0 && p.y() >= 0 && p.x() <= caja->width() && p.y() <= caja->height() && isEnabled()) {

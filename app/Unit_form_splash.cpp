@@ -48,20 +48,25 @@ QString Texto_Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
 // A picture file as read by the image formats, rows top-down, as a QImage:
 // 32-bit pictures keep their alpha.
 bool Lee_Imagen(const char* fichero, QImage& imagen) {
-  TDibIGformat dib;
   DString error;
-  if (!dib.Lee(fichero, error)) {
+  if (!Lee_Imagen_Programa(fichero, imagen, error)) {
     Traza((std::string("Splash picture ") + fichero + ": " + error.Texto()).c_str());
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool Lee_Imagen_Programa(const char* fichero, QImage& imagen, DString& error) {
+  TDibIGformat dib;
+  if (!dib.Lee(fichero, error)) return false;
   dib.Pon_Orden_Filas(false);
   if (dib.Bits_Por_Pixel() != 32 && dib.Bits_Por_Pixel() != 24) dib.Convierte_Bits_Pixel(24);
   const QImage::Format formato = dib.Bits_Por_Pixel() == 32 ? QImage::Format_ARGB32 : QImage::Format_BGR888;
   imagen = QImage(dib.Bits(), dib.Ancho(), dib.Alto(), int(dib.Bytes_Fila()), formato).copy();
   return !imagen.isNull();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 

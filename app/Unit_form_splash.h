@@ -17,6 +17,12 @@ class QTimer;
 class TAForm_DorodEDE;
 class TMonitorProc;
 
+class DString;
+
+// A picture of the program read by its extension, rows top-down, 32-bit with
+// its alpha or 24-bit; false with the reader's error.
+bool Lee_Imagen_Programa(const char* fichero, QImage& imagen, DString& error);
+
 // A window shown as its 32-bit picture with per-pixel alpha.
 class TLayeredQORWin {
  public:

@@ -1,7 +1,10 @@
 #include "Unit_frame_cjto_frames.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 
 #include "Config_gps.h"
 #include "Config_visor.h"
+#include "Idioma_gps.h"
 
 namespace {
 
@@ -114,6 +118,32 @@ TFormFlotante::TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& 
   if (d.Translucido && !ventana) setWindowOpacity(178.0 / 255.0);
 }
 
+void TFormFlotante::Guarda_Lugar() {
+  if (!isVisible() || isFullScreen() || !frame_) return;
+  const QRect g = geometry();
+  Graba_Posicion_Frame(Clase_Frame(frame_), TDatosFrame{"", 3, g.x(), g.y(), g.width(), g.height(),
+                                                        windowOpacity() < 1.0});
+}
+
+void TFormFlotante::moveEvent(QMoveEvent*) { Guarda_Lugar(); }
+void TFormFlotante::resizeEvent(QResizeEvent*) { Guarda_Lugar(); }
+
+void TFormFlotante::Pantalla_Completa(int ancho, int alto, bool completa) {
+  if (completa) {
+    if (!isFullScreen()) normal_ = geometry();
+    if (ancho > 0 && alto > 0) {
+      setGeometry(0, 0, ancho, alto);
+      show();
+    } else {
+      showFullScreen();
+    }
+  } else if (isFullScreen() || normal_.isValid()) {
+    showNormal();
+    if (normal_.isValid()) setGeometry(normal_);
+    normal_ = QRect();
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Frame sets
 
@@ -140,6 +170,73 @@ TFrame_Cjto_Frames::TFrame_Cjto_Frames(QWidget* panel, int lado, Peticiones peti
   connect(botones_->findChild<QPushButton*>("BotCerrar"), &QPushButton::clicked, this, [this] {
     if (QWidget* f = Frame_Actual(); f && peticiones_.Cierra) peticiones_.Cierra(f);
   });
+
+  PopupMenuOpciones = new QMenu(this);
+  PopupMenuOpciones->setObjectName("PopupMenuOpciones");
+  auto entrada = [this](const char* nombre, const QString& texto, bool marcable) {
+    QAction* a = PopupMenuOpciones->addAction(texto);
+    a->setObjectName(nombre);
+    a->setCheckable(marcable);
+    return a;
+  };
+  auto texto = [](const char* t) { return QString::fromUtf8(t ? t : ""); };
+  MenuMaximizar = entrada("MenuMaximizar", texto(Idioma_Windows.Texto(27)), true);
+  MenuMinimizar = entrada("MenuMinimizar", texto(Idioma_Windows.Texto(28)), true);
+  PopupMenuOpciones->addSeparator();
+  PopupMenuVertical = entrada("PopupMenuVertical", texto(Idioma_DorodEDE.Texto(147)), true);
+  PopupMenuDerecha = entrada("PopupMenuDerecha", texto(Idioma_DorodEDE.Texto(149)), true);
+  PopupMenuHorizontal = entrada("PopupMenuHorizontal", texto(Idioma_DorodEDE.Texto(146)), true);
+  PopupMenuFloat = entrada("PopupMenuFloat", texto(Idioma_DorodEDE.Texto(148)), false);
+  PopupMenuOpciones->addSeparator();
+  PopupMenuTabs = entrada("PopupMenuTabs", "PopupMenuTabs", true);
+  PopupMenuSplit = entrada("PopupMenuSplit", "PopupMenuSplit", true);
+  PopupMenuOpciones->addSeparator();
+  PopupMenuCerrar = entrada("PopupMenuCerrar", texto(Idioma_Windows.Cerrar->Texto.Texto()), false);
+  connect(MenuMaximizar, &QAction::triggered, this, [this] { Maximiza(); });
+  connect(MenuMinimizar, &QAction::triggered, this, [this] { Minimiza(); });
+  connect(PopupMenuHorizontal, &QAction::triggered, this, [this] { Pide(0); });
+  connect(PopupMenuVertical, &QAction::triggered, this, [this] { Pide(1); });
+  connect(PopupMenuDerecha, &QAction::triggered, this, [this] { Pide(2); });
+  connect(PopupMenuFloat, &QAction::triggered, this, [this] { Pide(3); });
+  connect(PopupMenuCerrar, &QAction::triggered, this, [this] { Pide(-1); });
+  connect(PopupMenuTabs, &QAction::triggered, this, [this] { Pestanyas_De_Nuevo(); });
+  connect(PopupMenuSplit, &QAction::triggered, this, [this] { Divide(); });
+  connect(PopupMenuOpciones, &QMenu::aboutToShow, this, [this] { PopupMenuOpcionesPopup(); });
+  tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenuOpciones->popup(tabs_->mapToGlobal(p)); });
+}
+
+// The menu's requests on the shown frame: -1 close, 0-2 dock there, 3 float.
+void TFrame_Cjto_Frames::Pide(int lado) {
+  QWidget* f = Frame_Actual();
+  if (!f) return;
+  if (lado < 0) {
+    if (peticiones_.Cierra) peticiones_.Cierra(f);
+  } else if (lado == 3) {
+    if (peticiones_.Flota) peticiones_.Flota(f, nullptr);
+  } else if (peticiones_.Acopla) {
+    peticiones_.Acopla(f, lado);
+  }
+}
+
+void TFrame_Cjto_Frames::PopupMenuOpcionesPopup() {
+  const bool posiciones = !Maximizado && !Minimizado;
+  for (QAction* a : {PopupMenuVertical, PopupMenuDerecha, PopupMenuHorizontal, PopupMenuFloat}) a->setVisible(posiciones);
+  MenuMaximizar->setChecked(Maximizado);
+  MenuMinimizar->setChecked(Minimizado);
+  PopupMenuHorizontal->setChecked(lado_ == 0);
+  PopupMenuVertical->setChecked(lado_ == 1);
+  PopupMenuDerecha->setChecked(lado_ == 2);
+  const bool solo = Modo_Solo();
+  PopupMenuTabs->setVisible(!solo);
+  PopupMenuSplit->setVisible(!solo);
+  PopupMenuTabs->setChecked(tabs_->count() > 0);
+  PopupMenuSplit->setChecked(tabs_->count() == 0);
+}
+
+void TFrame_Cjto_Frames::contextMenuEvent(QContextMenuEvent* e) {
+  if (Rect_Cabecera().contains(e->pos())) PopupMenuOpciones->popup(e->globalPos());
 }
 
 std::vector<QWidget*> TFrame_Cjto_Frames::Frames() const {
@@ -166,18 +263,49 @@ QWidget* TFrame_Cjto_Frames::Frame_Actual() const {
 
 QString TFrame_Cjto_Frames::Texto_Pestanya(int i) const { return tabs_->tabText(i); }
 
+QRect TFrame_Cjto_Frames::Rect_Cabecera() const {
+  return cabecera_izquierda_ ? QRect(0, 0, Alto_Cabecera, height()) : QRect(0, 0, width(), Alto_Cabecera);
+}
+
 void TFrame_Cjto_Frames::Coloca() {
   const int w = width(), h = height();
-  botones_->move(std::max(0, w - 39), 1);
+  auto* mini = botones_->findChild<QPushButton*>("BotMinimizar");
+  auto* maxi = botones_->findChild<QPushButton*>("BotMaximizar");
+  auto* cerrar = botones_->findChild<QPushButton*>("BotCerrar");
+  if (cabecera_izquierda_) {
+    // Standing on the left: the buttons one below the other at the top.
+    botones_->setGeometry(1, 1, 13, 39);
+    mini->move(1, 1);
+    maxi->move(1, 14);
+    cerrar->move(1, 27);
+  } else {
+    botones_->setGeometry(std::max(0, w - 39), 1, 39, 13);
+    mini->move(1, 1);
+    maxi->move(14, 1);
+    cerrar->move(27, 1);
+  }
   botones_->raise();
-  const QRect cliente(0, Alto_Cabecera, w, std::max(0, h - Alto_Cabecera));
+  const QRect cliente = cabecera_izquierda_ ? QRect(Alto_Cabecera, 0, std::max(0, w - Alto_Cabecera), h)
+                                            : QRect(0, Alto_Cabecera, w, std::max(0, h - Alto_Cabecera));
   if (solo_) solo_->setGeometry(cliente);
   tabs_->setGeometry(cliente);
-  if (split_) split_->setGeometry(0, Alto_Cabecera + 1, w, std::max(0, h - Alto_Cabecera - 1));
+  if (split_)
+    split_->setGeometry(cabecera_izquierda_ ? QRect(Alto_Cabecera + 1, 0, std::max(0, w - Alto_Cabecera - 1), h)
+                                            : QRect(0, Alto_Cabecera + 1, w, std::max(0, h - Alto_Cabecera - 1)));
 }
 
 void TFrame_Cjto_Frames::resizeEvent(QResizeEvent*) {
   if (height() <= 0) return;
+  Minimizado = false;
+  bool izquierda = width() >= height();
+  if (width() < 16) {
+    izquierda = true;
+    Minimizado = true;
+  } else if (height() < 16) {
+    izquierda = false;
+    Minimizado = true;
+  }
+  cabecera_izquierda_ = izquierda;
   Coloca();
   // Every frame's place follows the set's size.
   for (QWidget* f : Frames()) Graba_Posicion_Frame(Clase_Frame(f), TDatosFrame{"", lado_, 0, 0, width(), height(), false});
@@ -185,15 +313,16 @@ void TFrame_Cjto_Frames::resizeEvent(QResizeEvent*) {
 
 void TFrame_Cjto_Frames::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect cabecera(0, 0, width(), Alto_Cabecera);
+  const QRect cabecera = Rect_Cabecera();
   if (config && config->Vision_Nocturna.Valor()) {
     p.fillRect(cabecera, Qt::black);
     return;
   }
-  QLinearGradient g(0, 0, 0, Alto_Cabecera);
+  QLinearGradient g(0, cabecera.top(), 0, cabecera.bottom() + 1);
   g.setColorAt(0, QColor(218, 214, 182));
   g.setColorAt(1, Qt::white);
   p.fillRect(cabecera, g);
+  if (cabecera_izquierda_) return;
   p.setPen(Qt::black);
   p.drawText(cabecera.adjusted(4, 0, -42, 0), Qt::AlignVCenter | Qt::AlignLeft,
              QString::fromUtf8(caption_solo_.c_str()));
@@ -321,7 +450,7 @@ void TFrame_Cjto_Frames::Divide() {
   Coloca();
   split_->show();
   const int n = int(frames.size());
-  const int cada = (height() - Alto_Cabecera) / n;
+  const int cada = (height() - (cabecera_izquierda_ ? 0 : Alto_Cabecera)) / n;
   QList<int> tamanyos;
   int usado = 0;
   for (int i = 0; i + 1 < n; ++i) {
@@ -375,21 +504,83 @@ void TFrame_Cjto_Frames::Minimiza() {
 }
 
 void TFrame_Cjto_Frames::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && e->position().y() < Alto_Cabecera) inicio_arrastre_ = e->position().toPoint();
+  arrastrando_ = e->button() == Qt::LeftButton && Rect_Cabecera().contains(e->position().toPoint());
+  if (arrastrando_) inicio_arrastre_ = e->position().toPoint();
+}
+
+void TFrame_Cjto_Frames::mouseMoveEvent(QMouseEvent* e) {
+  if (arrastrando_ && (e->buttons() & Qt::LeftButton)) Mueve_Arrastre(inicio_arrastre_, e->position().toPoint());
 }
 
 void TFrame_Cjto_Frames::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && inicio_arrastre_.y() < Alto_Cabecera)
-    Fin_Arrastre(inicio_arrastre_, e->position().toPoint());
+  if (e->button() == Qt::LeftButton && arrastrando_) Fin_Arrastre(inicio_arrastre_, e->position().toPoint());
+  arrastrando_ = false;
+}
+
+void TFrame_Cjto_Frames::Mueve_Arrastre(const QPoint& inicio, const QPoint& punto) {
+  if (Maximizado || Minimizado) return;
+  if (!fantasma_) {
+    // An outline of the set that follows the mouse: the set's rectangle
+    // without its inside.
+    fantasma_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    fantasma_->setObjectName("FantasmaArrastre");
+    fantasma_->setAttribute(Qt::WA_ShowWithoutActivating);
+    fantasma_->setWindowTitle(QString::fromUtf8(caption_solo_.c_str()));
+    fantasma_->setStyleSheet("background: #404040;");
+    fantasma_->resize(size());
+    QRegion contorno(0, 0, width(), height());
+    fantasma_->setMask(contorno.subtracted(QRegion(QRect(QPoint(5, 22), QPoint(width() - 5, height() - 5)))));
+    fantasma_->show();
+  }
+  fantasma_->move(mapToGlobal(punto - inicio));
 }
 
 bool TFrame_Cjto_Frames::Fin_Arrastre(const QPoint& inicio, const QPoint& fin) {
+  delete fantasma_;
+  fantasma_ = nullptr;
   const QPoint d = fin - inicio;
   QWidget* f = Frame_Actual();
   if (Maximizado || Minimizado || std::abs(d.x()) + std::abs(d.y()) <= 10 || !f) return false;
   // The point travels by value: the next drag cannot overwrite it.
   const QPoint pantalla = mapToGlobal(d);
   if (peticiones_.Flota) peticiones_.Flota(f, &pantalla);
+  return true;
+}
+
+bool TFrame_Cjto_Frames::FrameMouseWheel(int delta, const QPoint& pantalla) {
+  QWidget* f = Frame_Actual();
+  TFrameLateral* l = Lateral(f);
+  if (!l) return false;
+  const QPoint p = mapFromGlobal(pantalla);
+  if (p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height()) return false;
+  // A frame without a wheel of its own answers false and the map keeps it.
+  return l->Rueda_Raton(delta, pantalla);
+}
+
+void TFrame_Cjto_Frames::Refresca_Colores() {
+  update();
+  const bool noche = config && config->Vision_Nocturna.Valor();
+  botones_->setStyleSheet(noche ? "background: black;" : "");
+  if (solo_) Reorganiza(solo_);
+  for (int i = 0; i < tabs_->count(); ++i) Reorganiza(tabs_->widget(i));
+}
+
+void TFrame_Cjto_Frames::Reinicia_Tamanyo() {
+  Maximizado = Minimizado = false;
+  QWidget* panel = parentWidget();
+  if (!panel) return;
+  int ancho = 0, alto = 0;
+  for (QWidget* f : Frames())
+    if (TFrameLateral* l = Lateral(f)) {
+      ancho = std::max(ancho, l->Ancho_Preferido());
+      alto = std::max(alto, l->Alto_Preferido());
+    }
+  Pon_Tamanyo_Panel(panel, lado_, lado_ == 0 ? alto : ancho);
+}
+
+bool TFrame_Cjto_Frames::Activa_Frame(QWidget* frame) {
+  if (!Contiene(frame)) return false;
+  if (tabs_->indexOf(frame) >= 0) tabs_->setCurrentWidget(frame);
   return true;
 }
 
@@ -503,4 +694,70 @@ QWidget* TGestorFormsPpal::Panel_Maximizado() const {
   for (int lado : {0, 1, 2})
     if (cjtos_[lado] && cjtos_[lado]->Maximizado && cjtos_[lado]->Num_Frames() > 0) return paneles_[lado];
   return nullptr;
+}
+
+bool TGestorFormsPpal::Frame_Acoplado(const QWidget* control) const {
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c && control && c->isAncestorOf(control)) return true;
+  return false;
+}
+
+bool TGestorFormsPpal::Frame_Visible(QWidget* frame) const { return Contiene_Frame(frame) && frame->isVisible(); }
+
+TFrame_Cjto_Frames* TGestorFormsPpal::Cjto_De_Frame(QWidget* frame) const {
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c && c->Contiene(frame)) return c;
+  return nullptr;
+}
+
+void TGestorFormsPpal::Activa_Frame(QWidget* frame) {
+  if (TFrame_Cjto_Frames* c = Cjto_De_Frame(frame)) {
+    c->Activa_Frame(frame);
+    return;
+  }
+  for (TFormFlotante* f : flotantes_)
+    if (f->Frame() == frame) {
+      f->raise();
+      f->activateWindow();
+      frame->setFocus();
+    }
+}
+
+bool TGestorFormsPpal::Rueda_Raton(int delta, const QPoint& pantalla) {
+  for (TFormFlotante* f : flotantes_) {
+    TFrameLateral* l = Lateral(f->Frame());
+    if (!l) continue;
+    const QPoint p = f->mapFromGlobal(pantalla);
+    if (p.x() < 0 || p.y() < 0 || p.x() > f->width() || p.y() > f->height()) continue;
+    if (l->Rueda_Raton(delta, pantalla)) return true;
+  }
+  for (int lado : {0, 1, 2})
+    if (cjtos_[lado] && cjtos_[lado]->FrameMouseWheel(delta, pantalla)) return true;
+  return false;
+}
+
+void TGestorFormsPpal::Refresca_Colores() {
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c) c->Refresca_Colores();
+}
+
+void TGestorFormsPpal::Reinicia_Tamanyos() {
+  for (TFrame_Cjto_Frames* c : cjtos_)
+    if (c) c->Reinicia_Tamanyo();
+}
+
+void TGestorFormsPpal::Pantalla_Completa_Frame(QWidget* frame, int ancho, int alto, bool completa) {
+  for (TFormFlotante* f : flotantes_)
+    if (f->Frame() == frame) {
+      f->Pantalla_Completa(ancho, alto, completa);
+      return;
+    }
+  TDatosFrame d;
+  if (!Quita_Frame(frame, &d)) return;
+  Flota_Frame(frame, d)->Pantalla_Completa(ancho, alto, completa);
+}
+
+void TGestorFormsPpal::Anyade_Titulo_Flotante(QWidget* frame, const std::string& texto) {
+  for (TFormFlotante* f : flotantes_)
+    if (f->Frame() == frame) f->setWindowTitle(QString::fromUtf8((f->Caption + " " + texto).c_str()));
 }

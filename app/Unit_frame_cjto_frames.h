@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -31,6 +33,15 @@ class TFrameLateral {
   virtual bool Flota_Como_Ventana() { return false; }
   // The frame was placed or re-parented: lay itself out again.
   virtual void Reorganiza() {}
+  // The wheel over the frame (delta as the main window's handler takes it,
+  // a screen point); true when the frame took it. Frames without a wheel
+  // answer false and the map gets it.
+  virtual bool Rueda_Raton(int delta, const QPoint& pantalla) { return false; }
+  // OK was pressed in the modal host: 0 accepts, anything else keeps the
+  // window open (the frame has told the user why).
+  virtual int Acepta_Modal() { return 0; }
+  // The modal host has closed.
+  virtual void Salida_Modal() {}
 };
 
 struct TDatosFrame {
@@ -52,12 +63,22 @@ class TFormFlotante : public QWidget {
  public:
   TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& d, bool ventana);
   QWidget* Frame() const { return frame_; }
+  // Full screen on (the window remembers its place) or back to its place;
+  // ancho and alto, when above 0, size the full-screen window instead.
+  void Pantalla_Completa(int ancho, int alto, bool completa);
   std::string Caption;
   int Lado_Acoplado = 0;
   bool Ventana = false;
 
+ protected:
+  // Moving or sizing a floating window saves its place (side 3).
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void Guarda_Lugar();
   QWidget* frame_;
+  QRect normal_;
 };
 
 class TFrame_Cjto_Frames : public QWidget {
@@ -94,15 +115,39 @@ class TFrame_Cjto_Frames : public QWidget {
   // The end of a header drag: the frame floats when it moved more than 10
   // pixels (|dx| + |dy|); true when it asked.
   bool Fin_Arrastre(const QPoint& inicio, const QPoint& fin);
+  // A move of the held mouse during a header drag: the outline that follows it.
+  void Mueve_Arrastre(const QPoint& inicio, const QPoint& punto);
+  QWidget* Fantasma() const { return fantasma_; }
+  // The header stands on the left of a set at least as wide as high (or
+  // narrower than 16); a set narrower or lower than 16 counts as minimised.
+  bool Cabecera_Izquierda() const { return cabecera_izquierda_; }
+  QWidget* Panel_Botones() const { return botones_; }
+  // The options menu, its entries set for the set's state as it opens.
+  QMenu* PopupMenuOpciones = nullptr;
+  QAction *MenuMaximizar = nullptr, *MenuMinimizar = nullptr, *PopupMenuVertical = nullptr,
+          *PopupMenuDerecha = nullptr, *PopupMenuHorizontal = nullptr, *PopupMenuFloat = nullptr,
+          *PopupMenuTabs = nullptr, *PopupMenuSplit = nullptr, *PopupMenuCerrar = nullptr;
+  void PopupMenuOpcionesPopup();
+  // The wheel for the shown frame when the point lies inside the set.
+  bool FrameMouseWheel(int delta, const QPoint& pantalla);
+  void Refresca_Colores();
+  // Both flags cleared; the panel takes the largest preferred size of its frames.
+  void Reinicia_Tamanyo();
+  // Shows the frame's page; false when the set does not hold it.
+  bool Activa_Frame(QWidget* frame);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   void Coloca();
+  QRect Rect_Cabecera() const;
+  void Pide(int lado);
   void Pestanya(QWidget* frame, const std::string& caption);
   std::vector<QWidget*> Frames() const;
 
@@ -115,6 +160,9 @@ class TFrame_Cjto_Frames : public QWidget {
   std::vector<std::string> captions_split_;
   QWidget* botones_ = nullptr;
   QPoint inicio_arrastre_;
+  bool arrastrando_ = false;
+  QWidget* fantasma_ = nullptr;
+  bool cabecera_izquierda_ = false;
   int ancho_guardado_ = -1, alto_guardado_ = -1;
 };
 
@@ -134,6 +182,21 @@ class TGestorFormsPpal {
   void Lados_Ocupados(bool& izquierda, bool& derecha, bool& inferior) const;
   // The panel of the first maximised set that holds frames (bottom, left, right).
   QWidget* Panel_Maximizado() const;
+  // The control lies inside one of the sets.
+  bool Frame_Acoplado(const QWidget* control) const;
+  bool Frame_Visible(QWidget* frame) const;
+  TFrame_Cjto_Frames* Cjto_De_Frame(QWidget* frame) const;
+  // Selects the frame's tab; a floating frame's window gets the focus.
+  void Activa_Frame(QWidget* frame);
+  // The wheel: floating frames under the point first, then the sets
+  // bottom, left and right; true when a frame took it.
+  bool Rueda_Raton(int delta, const QPoint& pantalla);
+  void Refresca_Colores();
+  void Reinicia_Tamanyos();
+  // Full screen for the frame's floating window (the frame floats first).
+  void Pantalla_Completa_Frame(QWidget* frame, int ancho, int alto, bool completa);
+  // The frame's floating window gets the title: its caption, a blank, the text.
+  void Anyade_Titulo_Flotante(QWidget* frame, const std::string& texto);
 
  private:
   QWidget* owner_;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen with a track, then drives it
 # through the port interface's socket as another program would: command 102
-# (zoom out) must redraw the map smaller, and a new waypoint sent with an
-# empty description must be drawn where its coordinates say. Screenshots are
+# (zoom out) must redraw the map smaller, a new waypoint sent with an
+# empty description must be drawn where its coordinates say, and command 702
+# must dock the track list beside the map. Screenshots are
 # compared with the one before each request. Builds nothing; skipped (exit 0)
 # without xvfb-run and ImageMagick's import.
 #
@@ -58,6 +59,9 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   python3 "'"$runtime"'/port.py" "M|Cima,,3.0046,40.6525,500.000000," || echo "port: waypoint refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/waypoint.png"
+  python3 "'"$runtime"'/port.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
+  sleep 2
+  import -window root "'"$dir"'/lista.png"
   kill -TERM $pid
   wait $pid' "$EXE" "$TRACK"
 status=$?
@@ -93,6 +97,10 @@ echo "smoke_port: command 102 changed $n pixels"
 n=$(differ "$dir/alejado.png" "$dir/waypoint.png")
 echo "smoke_port: the new waypoint changed $n pixels"
 [ "$n" -gt 30 ] || fail "the waypoint is not drawn"
+
+n=$(differ "$dir/waypoint.png" "$dir/lista.png")
+echo "smoke_port: the track list changed $n pixels"
+[ "$n" -gt 1000 ] || fail "command 702 did not show the track list"
 
 [ -n "$OUT" ] || rm -rf "$dir"
 rm -rf "$home" "$runtime"

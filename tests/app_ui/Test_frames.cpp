@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -10,7 +12,9 @@
 #include <string>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Programa_prueba.h"
+#include "Unit_form_modal_frame.h"
 #include "Unit_frame_cjto_frames.h"
 
 namespace {
@@ -23,7 +27,17 @@ class Frame_Prueba : public QWidget, public TFrameLateral {
   int Ancho_Preferido() override { return ancho_; }
   int Alto_Preferido() override { return alto_; }
   void Reorganiza() override { ++reorganizaciones; }
+  bool Rueda_Raton(int delta, const QPoint&) override {
+    ruedas.push_back(delta);
+    return con_rueda;
+  }
+  int Acepta_Modal() override { return respuestas_ok.empty() ? 0 : (respuestas_ok.erase(respuestas_ok.begin()), 1); }
+  void Salida_Modal() override { ++salidas; }
   int reorganizaciones = 0;
+  int salidas = 0;
+  std::vector<int> respuestas_ok;
+  bool con_rueda = false;
+  std::vector<int> ruedas;
 
  private:
   int ancho_, alto_;
@@ -31,7 +45,11 @@ class Frame_Prueba : public QWidget, public TFrameLateral {
 
 class Frames : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+  static void SetUpTestSuite() {
+    prueba::Prepara_Programa();
+    DString error;
+    ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
+  }
   void SetUp() override {
     raiz.resize(900, 700);
     for (int i = 0; i < 3; ++i) paneles[i] = new QWidget(&raiz);
@@ -49,6 +67,8 @@ class Frames : public ::testing::Test {
       gestor->Flota_Frame(f, d);
     };
     p.Distribuye = [this](TFrame_Cjto_Frames*, int estado) { distribuciones.push_back(estado); };
+    p.Acopla = [this](QWidget* f, int lado) { acoples.emplace_back(f, lado); };
+    p.Cierra = [this](QWidget* f) { cierres.push_back(f); };
     gestor = std::make_unique<TGestorFormsPpal>(&raiz, paneles[0], paneles[1], paneles[2], p);
     raiz.show();
   }
@@ -66,6 +86,8 @@ class Frames : public ::testing::Test {
   QWidget* paneles[3] = {};
   std::unique_ptr<TGestorFormsPpal> gestor;
   std::vector<int> distribuciones;
+  std::vector<std::pair<QWidget*, int>> acoples;
+  std::vector<QWidget*> cierres;
 };
 
 TEST_F(Frames, SavedPlaces) {
@@ -140,11 +162,13 @@ TEST_F(Frames, SplitFramesOneAboveTheOther) {
   Frame_Prueba* f[3];
   for (int i = 0; i < 3; ++i) {
     f[i] = new Frame_Prueba("TFrame_C");
-    gestor->Muestra_Frame(f[i], "C" + std::to_string(i), 0, false);
+    gestor->Muestra_Frame(f[i], "C" + std::to_string(i), 1, false);
   }
-  TFrame_Cjto_Frames* cjto = gestor->Cjto(0);
-  paneles[0]->resize(900, 315);
-  cjto->resize(900, 315);
+  // A set higher than wide keeps its header on top.
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(1);
+  paneles[1]->resize(200, 315);
+  cjto->resize(200, 315);
+  EXPECT_FALSE(cjto->Cabecera_Izquierda());
   QApplication::processEvents();
   cjto->Divide();
   ASSERT_NE(cjto->Division(), nullptr);
@@ -190,6 +214,184 @@ TEST_F(Frames, DraggingOutMinimisingAndMaximising) {
   cjto->Maximiza();
   EXPECT_EQ(gestor->Panel_Maximizado(), nullptr);
   EXPECT_EQ(gestor->Num_Frames(), 2);
+}
+
+TEST_F(Frames, NarrowSetsHeaderAndOptionsMenu) {
+  auto* a = new Frame_Prueba("TFrame_A");
+  auto* b = new Frame_Prueba("TFrame_B");
+  gestor->Muestra_Frame(a, "A", 1, false);
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(1);
+  cjto->resize(200, 400);
+  EXPECT_FALSE(cjto->Cabecera_Izquierda());
+  EXPECT_FALSE(cjto->Minimizado);
+  // Lone mode: no tabs or split entries; the positions act on the lone frame.
+  cjto->PopupMenuOpcionesPopup();
+  EXPECT_FALSE(cjto->PopupMenuTabs->isVisible());
+  EXPECT_TRUE(cjto->PopupMenuHorizontal->isVisible());
+  EXPECT_TRUE(cjto->PopupMenuVertical->isChecked());
+  EXPECT_FALSE(cjto->PopupMenuDerecha->isChecked());
+  EXPECT_EQ(cjto->PopupMenuFloat->text(), "Floating");
+  EXPECT_EQ(cjto->MenuMinimizar->text(), "Minimize");
+  cjto->PopupMenuHorizontal->trigger();
+  cjto->PopupMenuCerrar->trigger();
+  ASSERT_EQ(acoples.size(), 1u);
+  EXPECT_EQ(acoples[0], std::make_pair(static_cast<QWidget*>(a), 0));
+  EXPECT_EQ(cierres, std::vector<QWidget*>{a});
+
+  gestor->Muestra_Frame(b, "B", 1, false);
+  cjto->PopupMenuOpcionesPopup();
+  EXPECT_TRUE(cjto->PopupMenuTabs->isVisible());
+  EXPECT_TRUE(cjto->PopupMenuTabs->isChecked());
+  EXPECT_FALSE(cjto->PopupMenuSplit->isChecked());
+  cjto->PopupMenuSplit->trigger();
+  cjto->PopupMenuOpcionesPopup();
+  EXPECT_TRUE(cjto->PopupMenuSplit->isChecked());
+  cjto->PopupMenuTabs->trigger();
+  EXPECT_EQ(cjto->Pestanyas()->count(), 2);
+
+  // Wider than high: the header goes to the left, the buttons one below the other.
+  cjto->resize(300, 200);
+  EXPECT_TRUE(cjto->Cabecera_Izquierda());
+  EXPECT_EQ(cjto->Panel_Botones()->findChild<QWidget*>("BotCerrar")->pos(), QPoint(1, 27));
+  EXPECT_EQ(cjto->Pestanyas()->geometry().left(), TFrame_Cjto_Frames::Alto_Cabecera);
+
+  // 15 wide counts as minimised: no position entries, and a drag does nothing.
+  cjto->resize(15, 400);
+  EXPECT_TRUE(cjto->Minimizado);
+  EXPECT_TRUE(cjto->Cabecera_Izquierda());
+  cjto->PopupMenuOpcionesPopup();
+  EXPECT_FALSE(cjto->PopupMenuFloat->isVisible());
+  EXPECT_TRUE(cjto->MenuMinimizar->isChecked());
+  cjto->Mueve_Arrastre(QPoint(5, 5), QPoint(5, 60));
+  EXPECT_EQ(cjto->Fantasma(), nullptr);
+  EXPECT_FALSE(cjto->Fin_Arrastre(QPoint(5, 5), QPoint(5, 60)));
+  EXPECT_TRUE(gestor->Flotantes().empty());
+  // 15 high likewise, with the header on top.
+  cjto->resize(200, 15);
+  EXPECT_TRUE(cjto->Minimizado);
+  EXPECT_FALSE(cjto->Cabecera_Izquierda());
+}
+
+TEST_F(Frames, DragGhostFollowsTheMouse) {
+  auto* a = new Frame_Prueba("TFrame_A");
+  gestor->Muestra_Frame(a, "Ghost", 2, false);
+  TFrame_Cjto_Frames* cjto = gestor->Cjto(2);
+  cjto->resize(200, 300);
+  cjto->Mueve_Arrastre(QPoint(20, 5), QPoint(60, 25));
+  QWidget* fantasma = cjto->Fantasma();
+  ASSERT_NE(fantasma, nullptr);
+  EXPECT_TRUE(fantasma->isVisible());
+  EXPECT_EQ(fantasma->size(), QSize(200, 300));
+  EXPECT_EQ(fantasma->windowTitle(), "Ghost");
+  EXPECT_EQ(fantasma->geometry().topLeft(), cjto->mapToGlobal(QPoint(40, 20)));
+  // An outline: the border is in the mask, the inside is not.
+  EXPECT_TRUE(fantasma->mask().contains(QPoint(2, 100)));
+  EXPECT_TRUE(fantasma->mask().contains(QPoint(100, 10)));
+  EXPECT_FALSE(fantasma->mask().contains(QPoint(100, 100)));
+  cjto->Mueve_Arrastre(QPoint(20, 5), QPoint(70, 45));
+  EXPECT_EQ(cjto->Fantasma(), fantasma);
+  EXPECT_EQ(fantasma->geometry().topLeft(), cjto->mapToGlobal(QPoint(50, 40)));
+  EXPECT_TRUE(cjto->Fin_Arrastre(QPoint(20, 5), QPoint(70, 45)));
+  EXPECT_EQ(cjto->Fantasma(), nullptr);
+  ASSERT_EQ(gestor->Flotantes().size(), 1u);
+  EXPECT_EQ(gestor->Flotantes()[0]->geometry().topLeft(), cjto->mapToGlobal(QPoint(50, 40)));
+}
+
+TEST_F(Frames, WheelSizesAndFloatingPlaces) {
+  auto* a = new Frame_Prueba("TFrame_A", 260, 80);
+  auto* b = new Frame_Prueba("TFrame_B", 180, 120);
+  auto* c = new Frame_Prueba("TFrame_C");
+  gestor->Muestra_Frame(a, "A", 1, false);
+  gestor->Muestra_Frame(b, "B", 1, false);
+  TFrame_Cjto_Frames* izquierda = gestor->Cjto(1);
+  izquierda->resize(260, 400);
+  QApplication::processEvents();
+  const QPoint dentro = izquierda->mapToGlobal(QPoint(100, 100));
+
+  // The shown frame takes the wheel only when it has a wheel of its own.
+  EXPECT_FALSE(gestor->Rueda_Raton(-120, dentro));
+  EXPECT_EQ(a->ruedas, std::vector<int>{-120});
+  a->con_rueda = true;
+  EXPECT_TRUE(gestor->Rueda_Raton(120, dentro));
+  EXPECT_FALSE(gestor->Rueda_Raton(120, izquierda->mapToGlobal(QPoint(400, 100))));
+  EXPECT_EQ(a->ruedas.size(), 2u);
+  EXPECT_TRUE(b->ruedas.empty());
+  gestor->Activa_Frame(b);
+  EXPECT_EQ(izquierda->Frame_Actual(), b);
+  EXPECT_TRUE(gestor->Frame_Acoplado(b));
+
+  // A floating frame under the point is asked first.
+  TDatosFrame d{"C", 3, 300, 300, 200, 150, false};
+  TFormFlotante* f = gestor->Flota_Frame(c, d);
+  c->con_rueda = true;
+  EXPECT_TRUE(gestor->Rueda_Raton(-120, f->mapToGlobal(QPoint(10, 10))));
+  EXPECT_EQ(c->ruedas, std::vector<int>{-120});
+  EXPECT_FALSE(gestor->Frame_Acoplado(c));
+  gestor->Anyade_Titulo_Flotante(c, "(2)");
+  EXPECT_EQ(f->windowTitle(), "C (2)");
+  // Moving it saves its place as floating.
+  f->setGeometry(320, 310, 200, 150);
+  QApplication::processEvents();
+  EXPECT_EQ(Posicion("TFrame_C").substr(0, 10), "3,320,310,");
+
+  // Sizes again: the largest preferred width of the set's frames.
+  izquierda->Maximizado = true;
+  gestor->Reinicia_Tamanyos();
+  EXPECT_FALSE(izquierda->Maximizado);
+  EXPECT_EQ(paneles[1]->width(), 260);
+}
+
+// Runs the host, pressing its buttons from the event loop in order ("ok",
+// "cancel", "close").
+bool Ejecuta_Pulsando(TFormModalFrame& host, QWidget* frame, bool botones, std::vector<std::string> pulsa,
+                      QWidget** padre_visto = nullptr) {
+  auto paso = std::make_shared<std::function<void()>>();
+  *paso = [&host, pulsa, padre_visto, frame, paso, i = size_t(0)]() mutable {
+    if (!host.isVisible()) {
+      QTimer::singleShot(5, *paso);
+      return;
+    }
+    if (padre_visto) *padre_visto = frame->parentWidget();
+    if (i >= pulsa.size()) return;
+    const std::string p = pulsa[i++];
+    if (p == "ok") host.BotOk->click();
+    else if (p == "cancel") host.BotCancelar->click();
+    else host.reject();
+    if (host.isVisible()) QTimer::singleShot(5, *paso);
+  };
+  QTimer::singleShot(0, *paso);
+  const bool r = host.Ejecuta(frame, botones, "Modal");
+  *paso = nullptr;
+  return r;
+}
+
+TEST_F(Frames, ModalHostAsksTheFrameOnOk) {
+  Frame_Prueba frame("TFrame_A");
+  {
+    // The first OK is refused by the frame and the window stays; the second closes it.
+    TFormModalFrame host(&raiz);
+    frame.respuestas_ok = {1};
+    QWidget* padre = nullptr;
+    EXPECT_TRUE(Ejecuta_Pulsando(host, &frame, true, {"ok", "ok"}, &padre));
+    EXPECT_EQ(padre, &host);
+    EXPECT_TRUE(frame.respuestas_ok.empty());
+    EXPECT_EQ(host.size(), QSize(400, 400));
+    EXPECT_EQ(host.BotOk->geometry(), QRect(8, 4, 100, 27));
+    EXPECT_EQ(host.BotCancelar->geometry(), QRect(120, 4, 100, 27));
+    EXPECT_EQ(frame.parentWidget(), nullptr);
+    EXPECT_EQ(frame.salidas, 1);
+  }
+  {
+    TFormModalFrame host(&raiz);
+    EXPECT_FALSE(Ejecuta_Pulsando(host, &frame, true, {"cancel"}));
+  }
+  {
+    // Without buttons the result is true however the window closed.
+    TFormModalFrame host(&raiz);
+    EXPECT_TRUE(Ejecuta_Pulsando(host, &frame, false, {"close"}));
+    EXPECT_EQ(host.BotOk, nullptr);
+  }
+  EXPECT_EQ(frame.salidas, 3);
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ class TVisor_Senderix_Comun {
   }
   virtual void Avance_Animacion() {}
   virtual bool Pon_Tiempo_Animacion(const TTemps& t, int track) { return false; }
+  // The track animation (the track animator overrides them): start, true
+  // when it runs; stop and reset; one step (-1: the default step); whether
+  // it runs.
+  virtual bool Inicia_Animacion() { return false; }
+  virtual void Reinicia_Animacion() {}
+  virtual void Paso_Animacion(double paso) {}
+  virtual bool Animacion_En_Marcha() { return false; }
   // A record of the user interface that the painter reads.
   virtual const void* Indicador_Vista() { return nullptr; }
   // The state of the follow mode (command 805).
@@ -240,6 +247,9 @@ class TVisor_Senderix_Comun {
   Vector<TVistaZoomPrevio> Zooms_Previos{10, 10};
   // 0 none, 1 add points, 2 move and insert vertices, 3 freehand, 4 along roads.
   uint32_t Submodo_Polilinea = 0;
+  // The edit operation the next press on the edited line runs: 7 delete the
+  // point, 8 delete up to the point, 0 none.
+  int32_t Operacion_Edicion = 0;
   TCjtoPolilineasCoords* Cjto_Editado = nullptr;
   TImagenIG* Imagen_Base = nullptr;  // the painter's
   uint8_t Pintado_Lento = 0;

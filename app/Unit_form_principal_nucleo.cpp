@@ -1,0 +1,367 @@
+// The main window's core commands beside opening and saving: the element
+// lists, playback with its timer, the GPS downloads, the options dialog, the
+// web animation page, the delete-point operations, a waypoint and the
+// indexed map at the pointer.
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+
+#include <string>
+
+#include "Avisos.h"
+#include "Baliza.h"
+#include "Balizas.h"
+#include "Config_gps.h"
+#include "Datums.h"
+#include "Elemento_io.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Indice_mapas.h"
+#include "Plat_dialogs.h"
+#include "Protocolos.h"
+#include "Ruta.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_esperar_gps.h"
+#include "Unit_frame_listas.h"
+#include "Unit_form_yo_about.h"
+
+namespace {
+
+std::string Sin_Ampersand(const char* texto) {
+  std::string t = texto ? texto : "";
+  if (const size_t p = t.find('&'); p != std::string::npos && t.find("&&") == std::string::npos) t.erase(p, 1);
+  return t;
+}
+
+// The docked download frame hands its tracks to the viewer.
+class TDescargaVisor : public TVisorDescarga {
+ public:
+  explicit TDescargaVisor(TDatos_DorodEDEwin* visor) : visor_(visor) {}
+  void Dibuja_Puntos_Nuevos(TVolGPS&, int& dibujados) override {
+    ++dibujados;
+    visor_->Repinta(nullptr);
+  }
+  void Anyade_Tracks_GPS(bool exito, VectorP<TVolGPS>& tracks) override {
+    if (exito) {
+      TVolGPS* ultimo = nullptr;
+      while (tracks.Num_Elems() > 0) {
+        TVolGPS* t = tracks.Quita_Elem(0);
+        if (!t) continue;
+        if (visor_->Anyade_Track(t))
+          ultimo = t;
+        else
+          delete t;
+      }
+      if (ultimo) visor_->Zoom_Todo(true, ultimo);
+    }
+    tracks.Vacia();
+    visor_->Repinta(nullptr);
+  }
+  void Pinta_Track_Descarga(TVolGPS&) override {}
+
+ private:
+  TDatos_DorodEDEwin* visor_;
+};
+
+TDescargaVisor* Descarga_Visor(TDatos_DorodEDEwin* visor) {
+  static TDescargaVisor* d = nullptr;
+  static TDatos_DorodEDEwin* de = nullptr;
+  if (de != visor) {
+    delete d;
+    d = new TDescargaVisor(visor);
+    de = visor;
+  }
+  return d;
+}
+
+}  // namespace
+
+std::function<bool(const std::string&)> TAForm_DorodEDE::Shell_Open;
+
+bool TAForm_DorodEDE::Abre_Con_Shell(const std::string& destino) {
+  if (Shell_Open) return Shell_Open(destino);
+  const QString d = QString::fromUtf8(destino.c_str());
+  const bool web = d.contains("://") || d.startsWith("mailto:");
+  return QDesktopServices::openUrl(web ? QUrl(d) : QUrl::fromLocalFile(d));
+}
+
+void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
+  using P = const TPeticionComanda&;
+  auto accion = [this](void (TAForm_DorodEDE::*f)()) {
+    return [this, f](P) -> TElementoGPS* {
+      Cancela_Accion_Mapa();
+      (this->*f)();
+      Actu_Checks_Global();
+      return nullptr;
+    };
+  };
+  ejecutor_.Pon_Manejador(405, accion(&TAForm_DorodEDE::Lista_Waypoints));
+  ejecutor_.Pon_Manejador(702, accion(&TAForm_DorodEDE::Lista_Tracks));
+  ejecutor_.Pon_Manejador(802, accion(&TAForm_DorodEDE::Lista_Rutas));
+  ejecutor_.Pon_Manejador(706, accion(&TAForm_DorodEDE::Play));
+  ejecutor_.Pon_Manejador(707, accion(&TAForm_DorodEDE::Pausa));
+  ejecutor_.Pon_Manejador(708, accion(&TAForm_DorodEDE::Stop));
+  ejecutor_.Pon_Manejador(761, [this](P) -> TElementoGPS* {
+    Play_Desde_Cursor();
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1001, accion(&TAForm_DorodEDE::Recibe_Tracks_GPS));
+  ejecutor_.Pon_Manejador(1002, accion(&TAForm_DorodEDE::Recibe_Waypoints_GPS));
+  ejecutor_.Pon_Manejador(1003, accion(&TAForm_DorodEDE::Recibe_Rutas_GPS));
+  ejecutor_.Pon_Manejador(501, accion(&TAForm_DorodEDE::Opciones));
+  ejecutor_.Pon_Manejador(505, accion(&TAForm_DorodEDE::Exporta_Pagina_Web));
+  ejecutor_.Pon_Manejador(773, [this](P) -> TElementoGPS* {
+    PupupModifEliminarPuntoClick();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(504, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    if (OnImprimir) OnImprimir();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(450, [this](P p) -> TElementoGPS* {
+    Waypoint_En_Cursor(p.En_Cursor);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(651, [this](P p) -> TElementoGPS* {
+    Abre_Mapa_Indice_Cursor(p.En_Cursor);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1103, [](P) -> TElementoGPS* { return nullptr; });
+  ejecutor_.Pon_Manejador(1504, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    TForm_YoAbout about(this);
+    about.exec();
+    return nullptr;
+  });
+
+  TimerPlay = new QTimer(this);
+  TimerPlay->setObjectName("TimerPlay");
+  TimerPlay->setInterval(200);
+  connect(TimerPlay, &QTimer::timeout, this, [this] { TimerPlayTimer(); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Element lists
+
+TFrame_Listas* TAForm_DorodEDE::Frame_Listas() const { return frame_listas_.data(); }
+
+void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& caption) {
+  if (!cjto) return;
+  if (frame_listas_) {
+    if (frame_listas_->Cjto() == cjto) {
+      // Shown already: the command closes it.
+      TFrame_Listas* f = frame_listas_.data();
+      frame_listas_ = nullptr;
+      Retira_Frame(f);
+      delete f;
+      return;
+    }
+    frame_listas_->Muestra(cjto);
+    gestor_->Activa_Frame(frame_listas_);
+    return;
+  }
+  frame_listas_ = new TFrame_Listas(nullptr, visor_.get());
+  frame_listas_->Muestra(cjto);
+  Coloca_Frame(frame_listas_, caption, 1, true);
+}
+
+void TAForm_DorodEDE::Lista_Tracks() {
+  visor_->Termina_Edicion();
+  Lista_Elementos(&visor_->Vuelos, Sin_Ampersand(Idioma_Menu.Texto(7)));
+}
+
+void TAForm_DorodEDE::Lista_Waypoints() {
+  TBalizas* lista = visor_->Busca_Balizas(visor_->Activo());
+  if (!lista) lista = &visor_->Balizas_Activas();
+  Lista_Elementos(lista, Sin_Ampersand(Idioma_Menu.Texto(14)));
+}
+
+void TAForm_DorodEDE::Lista_Rutas() { Lista_Elementos(&visor_->Rutas, Sin_Ampersand(Idioma_Menu.Texto(19))); }
+
+// ---------------------------------------------------------------------------------------
+// Playback
+
+void TAForm_DorodEDE::Play() {
+  const bool en_marcha = visor_->Inicia_Animacion();
+  Actu_Checks_Global();
+  if (en_marcha) TimerPlay->start();
+  if (OnFramesMovingMap) OnFramesMovingMap(true, true);
+}
+
+void TAForm_DorodEDE::Pausa() {
+  visor_->Avance_Animacion();
+  TimerPlay->stop();
+}
+
+void TAForm_DorodEDE::Stop() {
+  TimerPlay->stop();
+  visor_->Reinicia_Animacion();
+}
+
+void TAForm_DorodEDE::Play_Desde_Cursor() {
+  double distancia = 0;
+  int track = -1, punto = -1;
+  visor_->Busca_Punto_Track_Cercano(Pixel_Cursor(true), distancia, track, punto);
+  if (track < 0 || punto < 0 || distancia > 10.0 || !visor_->Vuelos.Existe_Track(track)) return;
+  TVolGPS& t = visor_->Vuelos.Track(track);
+  if (!t.Existe_Punto(punto)) return;
+  if (visor_->Pon_Tiempo_Animacion(t.Punto(punto).Hora, track)) TimerPlay->start();
+}
+
+void TAForm_DorodEDE::TimerPlayTimer() {
+  try {
+    visor_->Paso_Animacion(-1);
+    visor_->Repinta(nullptr);
+  } catch (...) {
+    Envia_Aviso(10, "Undef. Exception in TAForm_DorodEDE::TimerPlayTimer", 2);
+  }
+}
+
+void TAForm_DorodEDE::EvTimerPlay3D(double paso) {
+  try {
+    visor_->Paso_Animacion(paso);
+    visor_->Repinta(nullptr);
+  } catch (...) {
+    Envia_Aviso(10, "Undef. Exception in TAForm_DorodEDE::EvTimerPlay3D", 2);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// GPS transfers
+
+void TAForm_DorodEDE::Recibe_Tracks_GPS() {
+  for (QWidget* w : findChildren<TFrame_Esperar_GPS*>())
+    if (gestor_->Contiene_Frame(w)) return;
+  auto* f = new TFrame_Esperar_GPS(nullptr, false);
+  f->setProperty("clase_frame", "TFrame_Esperar_GPS");
+  Coloca_Frame(f, "GPS", 0, false);
+  f->Inicia(Descarga_Visor(visor_.get()), 0);
+}
+
+void TAForm_DorodEDE::Recibe_Waypoints_GPS() {
+  if (visor_->Modo_Edicion != 0) return;
+  const bool multiples = config && config->Multiples_WaypointFiles.Valor();
+  TBalizas* lista = nullptr;
+  std::unique_ptr<TBalizas> nueva;
+  if (multiples) {
+    nueva = std::make_unique<TBalizas>(&visor_->Balizas);
+    lista = nueva.get();
+  } else {
+    lista = &visor_->Balizas_Activas();
+    if (!TElementoIO::Global().Pregunta_Guardar_Si_Modificado(*lista, true)) return;
+    lista->Vacia();
+  }
+  bool ok = false;
+  {
+    TParaMovingMapComm pausa(visor_.get());
+    ok = Protocolos().Recibe_Balizas(*lista);
+  }
+  if (!ok) return;
+  static int contador = 1;
+  DString nombre(Idioma_Balizas.Texto(11));
+  nombre.Anade_Texto(" ").Anade_Entero(contador++);
+  lista->Fichero = nombre.Texto();
+  lista->Marca_Modificado();
+  if (nueva && !visor_->Anyade_Balizas(nueva.release())) return;
+  visor_->Zoom_Todo(true, lista);
+  visor_->Repinta(nullptr);
+}
+
+void TAForm_DorodEDE::Recibe_Rutas_GPS() {
+  if (visor_->Modo_Edicion != 0) return;
+  VectorP<TRuta> rutas(5, 5, false);
+  bool ok = false;
+  {
+    TParaMovingMapComm pausa(visor_.get());
+    ok = Protocolos().Recibe_Rutas(rutas);
+  }
+  TRuta* ultima = nullptr;
+  for (int i = 0; i < rutas.Num_Elems(); ++i) {
+    if (!rutas.Existe(i)) continue;
+    TRuta* r = &rutas.Elem(i);
+    if (ok && visor_->Anyade_Elemento(r, 0) >= 0)
+      ultima = r;
+    else
+      delete r;
+  }
+  if (ultima) visor_->Zoom_Todo(true, ultima);
+  visor_->Repinta(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Options and the web page
+
+void TAForm_DorodEDE::Opciones() {
+  if (!Dialogo_Opciones || !config) return;
+  const int datum = config->Datum.Valor();
+  bool barras = false;
+  if (!Dialogo_Opciones(barras)) return;
+  visor_->Contexto.Redibujado_Total = true;
+  if (config->Datum.Valor() != datum) visor_->Cambia_Datum(datum, config->Datum.Valor());
+  visor_->Repinta(nullptr);
+  if (barras && OnCreaBarras) OnCreaBarras();
+  if (gestor_) gestor_->Refresca_Colores();
+}
+
+void TAForm_DorodEDE::Exporta_Pagina_Web() {
+  visor_->Reinicia_Animacion();
+  std::string fichero;
+  if (!Exporta_Pagina_Animacion || !Exporta_Pagina_Animacion(fichero) || fichero.empty()) return;
+  plat::Busy_Cursor_Guard reloj;
+  Abre_Con_Shell(fichero);
+}
+
+// ---------------------------------------------------------------------------------------
+// At the pointer
+
+void TAForm_DorodEDE::PupupModifEliminarPuntoClick() {
+  visor_->Operacion_Edicion = 7;
+  visor_->Repinta(nullptr);
+}
+
+void TAForm_DorodEDE::PopupModifEliminarHastaClick() {
+  visor_->Operacion_Edicion = 8;
+  visor_->Repinta(nullptr);
+}
+
+TPointIG TAForm_DorodEDE::Pixel_Cursor(bool en_cursor) const {
+  return en_cursor ? visor_->Posicion_Menu : visor_->Punto_Pulsado_Raton;
+}
+
+void TAForm_DorodEDE::Waypoint_En_Cursor(bool en_cursor) {
+  TPuntoCoord c;
+  TElementoGPS* elem = nullptr;
+  int punto = -1;
+  visor_->Punto_Pulsado_Raton = Pixel_Cursor(en_cursor);
+  if (!visor_->Coord_Punto_Pulsado(c, elem, punto)) {
+    plat::Message_Box("Imposible to calculate the coordinates of this point", Idioma_DorodEDE.Texto(1),
+                      plat::MB_OK | plat::MB_ICONERROR);
+    return;
+  }
+  const double altura = visor_->Get_Altura(c, -1.0);
+  if (altura >= 0) c.Altitud = altura;
+  TBalizas& lista = visor_->Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Coord = c;
+  lista.Asigna_Nombre_Libre(*b, nullptr);
+  lista.Inserta_Baliza(b, -1, true);
+  visor_->Pon_Activo(b);
+  visor_->Pon_Senyalado(nullptr);
+  visor_->Repinta(nullptr);
+}
+
+void TAForm_DorodEDE::Abre_Mapa_Indice_Cursor(bool en_cursor) {
+  TPuntoCoord c;
+  if (visor_->Sin_Referencia() || !visor_->Contexto.Pixel_a_Coord(Pixel_Cursor(en_cursor), c)) return;
+  if (!visor_->Indice_Mapas) return;
+  TStringNomFitx fichero;
+  if (visor_->Indice_Mapas->Mejor_Mapa_Punto(c, false, visor_->Contexto.Escala(), 2, &fichero) < 0) return;
+  if (fichero.Es_Vacio()) return;
+  visor_->Abre_Mapa(fichero.Texto(), 2, true, nullptr);
+}
