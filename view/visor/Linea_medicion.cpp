@@ -47,8 +47,10 @@ void TLineaMedicionDistancia::Fuente_Etiqueta(IDC& dc) {
 }
 
 void TLineaMedicionDistancia::Pinta_Extremo(IDC& dc, const TPointIG& p) {
-  dc.Set_Pluma(TColorIG::Verde(), 5);
-  dc.Pinta_Segmento(p, p);
+  // A dot as wide as a pen of 5 (a line of no length draws nothing here).
+  dc.Set_Pluma(TColorIG::Verde(), 1);
+  dc.Set_Brocha(TColorIG::Verde());
+  dc.Pinta_Rectangulo(TRectIG(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
 }
 
 void TLineaMedicionDistancia::Inicia_Punto1(IDC_Senderix& dc, const TPuntoCoord& c) {
@@ -68,8 +70,11 @@ void TLineaMedicionDistancia::Texto_Medida(const TPuntoCoord& a, const TPuntoCoo
   texto.Anade_Texto(Idioma_DorodEDE.Texto(7)).Anade_Texto("= ").Anade(d).Anade_Texto("\r\n");
   DString corto;
   Nombre_Corto_Campo(20, corto);
-  const double angulo = Unidades.A_Unidad_Usuario(rumbo, 6);
+  double angulo = Unidades.A_Unidad_Usuario(rumbo, 6);
   if (!std::isfinite(angulo)) return;
+  // Due north may come back as a whole turn: it is written as 0.
+  const double vuelta = Unidades.A_Unidad_Usuario(2 * M_PI, 6);
+  if (vuelta > 0 && angulo >= vuelta) angulo -= vuelta;
   DString numero;
   numero.Formatea("%03d", int(angulo));
   texto.Anade(corto).Anade_Texto("=").Anade(numero).Anade_Texto(Idioma_DorodEDE.Texto(97));

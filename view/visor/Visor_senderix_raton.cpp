@@ -605,7 +605,10 @@ void TVisor_Senderix::Selecciona_Rectangulo(const TRectIG& rect) {
   }
   for (TVolGPS* t : Vuelos.Vuelos) {
     if (!t || !t->Es_Visible()) continue;
-    // Marks the points inside (what deleting the selected points takes).
+    // Points start with every state bit set, the selected one too: only the
+    // points inside may carry it, or deleting the selected points would take
+    // the whole track.
+    t->Desmarca_Modificado_Subelementos();
     if (t->Selecciona_Puntos_Rectangulo(r, *Dc)) Multiseleccion.Inserta(t);
   }
   auto esquinas_dentro = [&](TElementoGPS& e) {
@@ -616,10 +619,8 @@ void TVisor_Senderix::Selecciona_Rectangulo(const TRectIG& rect) {
     q.Normaliza();
     return q.left >= r.left && q.right <= r.right && q.top >= r.top && q.bottom <= r.bottom;
   };
-  for (int i = 0; i < Charts.Num_Mapas(); ++i) {
-    if (!Charts.Mapas.Existe(i)) continue;
-    TMapa& m = Charts.Mapa(i);
-    if (m.Es_Visible() && !m.Esta_Vacio() && esquinas_dentro(m)) Multiseleccion.Inserta(&m);
+  for (TMapa* m : Charts.Mapas) {
+    if (m && m->Es_Visible() && !m->Esta_Vacio() && esquinas_dentro(*m)) Multiseleccion.Inserta(m);
   }
   VectorP<TRelieve>& relieves = Relieves.Activa();
   for (int i = relieves.Primer_Indice(); i < relieves.Primer_Indice() + relieves.Num_Elems(); ++i)
