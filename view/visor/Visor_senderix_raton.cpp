@@ -573,8 +573,6 @@ void TVisor_Senderix::Selecciona_Rectangulo(const TRectIG& rect) {
     Dc->Pinta_Marco_Rect(r);
   }
   // The old selection is no longer drawn highlighted: the next paint shows it plain.
-  for (TElementoGPS* e : Multiseleccion)
-    if (e && Contiene_Elemento(e)) e->Desmarca_Modificado_Subelementos();
   Zona_Marcada.Vacia();
   Dc->Rect_a_RectCoord(r, Zona_Marcada);
   Multiseleccion.Vacia();
@@ -592,12 +590,43 @@ void TVisor_Senderix::Selecciona_Rectangulo(const TRectIG& rect) {
     TPointIG q;
     return Dc->Coord_a_Pixel(c, q) && q.x >= r.left && q.x <= r.right && q.y >= r.top && q.y <= r.bottom;
   };
+  // Long lists: a waypoint far outside the rectangle's degrees is never
+  // projected. The box takes the corners and the middles of the sides (the
+  // view may be rotated) and a quarter of its size on every side.
+  double lon0 = 1e9, lon1 = -1e9, lat0 = 1e9, lat1 = -1e9;
+  bool caja = true;
+  for (const TPointIG& q : {TPointIG(r.left, r.top), TPointIG(r.right, r.top), TPointIG(r.left, r.bottom),
+                            TPointIG(r.right, r.bottom), TPointIG((r.left + r.right) / 2, r.top),
+                            TPointIG((r.left + r.right) / 2, r.bottom), TPointIG(r.left, (r.top + r.bottom) / 2),
+                            TPointIG(r.right, (r.top + r.bottom) / 2)}) {
+    TPuntoCoord c;
+    if (!Dc->Pixel_a_Coord(q, c) || !c.Es_Valida()) {
+      caja = false;
+      break;
+    }
+    lon0 = std::min(lon0, c.Longitud);
+    lon1 = std::max(lon1, c.Longitud);
+    lat0 = std::min(lat0, c.Latitud);
+    lat1 = std::max(lat1, c.Latitud);
+  }
+  if (caja && lon1 - lon0 < 90 && lat1 - lat0 < 45) {
+    const double mx = (lon1 - lon0) * 0.25 + 1e-7, my = (lat1 - lat0) * 0.25 + 1e-7;
+    lon0 -= mx;
+    lon1 += mx;
+    lat0 -= my;
+    lat1 += my;
+  } else {
+    caja = false;
+  }
   for (TBalizas* l : Balizas.Listas) {
     if (!l || !l->Es_Visible()) continue;
     const int p0 = l->Primer_Indice();
     for (int i = p0; i < p0 + l->Num_Balizas(); ++i) {
       if (!l->Existe_Baliza(i)) continue;
       TBaliza& b = l->Elem(i);
+      if (caja && (b.Coord.Longitud < lon0 || b.Coord.Longitud > lon1 || b.Coord.Latitud < lat0 ||
+                   b.Coord.Latitud > lat1))
+        continue;
       if (!dentro(b.Coord)) continue;
       Multiseleccion.Inserta(&b);
       if (Dc->Get_Canvas()) b.Pinta(*Dc, 1, -1);
