@@ -256,6 +256,7 @@ void TDatos_DorodEDEwin::Vista_Desplazada() {
 bool TDatos_DorodEDEwin::Grabando() { return Frame && Frame->OnEstadoGrabacion && Frame->OnEstadoGrabacion(); }
 
 void TDatos_DorodEDEwin::Actualiza_Titulo() {
+  Compone_Titulo();
   if (Frame && Frame->OnActualizaTitulo) Frame->OnActualizaTitulo();
 }
 

@@ -281,6 +281,29 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Cierra_Mapa(TMapa* mapa);
   // Every relief and its DEM maps go.
   void Cierra_Mapas_y_Dems();
+  // Every map, after the save question; the edited set goes unless a track is edited.
+  void Cierra_Mapas();
+  void Cierra_Mapa_Nombre(const char* nombre);
+  // With one map, every map; else the active map, or the one under the cursor.
+  void Cierra_Mapa_Activo();
+  // The caption: the maps, the active waypoint file and the DEMs loaded.
+  void Compone_Titulo();
+  // Tracks are coloured by the field (-1 none).
+  void Pon_Campo_Color(int campo);
+  // The view on every track's stretch of the interval, 1000 m round it.
+  void Zoom_Intervalo();
+  // The viewer's track interval as one track's selection.
+  TIntervaloTrack Intervalo_Track() const;
+  // The new segments of a track being recorded, straight on the screen;
+  // ultimo becomes the point count.
+  void Pinta_Track_Vivo(TVolGPS* track, int& ultimo);
+  void Oculta_Scrolls() { Dc->Oculta_Scrolls(3); }
+  // Files opened as tracks (as their kinds); with zoom the view shows them.
+  void Abre_Tracks(const Vector<TStringNomFitx>& ficheros, bool zoom);
+  bool Abre_Ficheros(const Vector<TStringNomFitx>& ficheros, int tipo, bool zoom);
+  // The device's identity in a box; the active track or waypoint to the device.
+  void Identifica_GPS();
+  bool Envia_Activo();
 
   // ---- user interface of the mouse (the window binding answers)
   // The selection changed (repaint and refresh).

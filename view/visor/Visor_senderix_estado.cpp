@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "Campos.h"
+#include "Config_visor.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Dib_formato.h"
@@ -318,4 +319,186 @@ void TVisor_Senderix::Cierra_Mapas_y_Dems() {
   Relieves.Vacia();
   Datos_Cambiados(nullptr);
   Zoom_Todo(true, nullptr);
+}
+
+void TVisor_Senderix::Cierra_Mapas() {
+  if (!Pregunta_Guardar_Mapas(true)) return;
+  if (Modo_Edicion != 17) Cjto_Editado = nullptr;
+  Charts.Cierra_Todos();
+  Datos_Cambiados(nullptr);
+  Zoom_Todo(true, nullptr);
+}
+
+void TVisor_Senderix::Cierra_Mapa_Nombre(const char* nombre) {
+  if (!nombre || !Pregunta_Guardar_Mapas(true)) return;
+  Charts.Cierra_Mapas_Fichero(nombre);
+  Datos_Cambiados(nullptr);
+  Zoom_Todo(true, nullptr);
+}
+
+void TVisor_Senderix::Cierra_Mapa_Activo() {
+  if (Charts.Num_Mapas() == 1) {
+    Cierra_Mapas();
+    return;
+  }
+  TMapa* mapa = Busca_Mapa(Activo());
+  if (!mapa) mapa = Charts.Mapa_En_Punto(Coord_Lectura, Dc->Get_Proyeccion());
+  if (mapa) Cierra_Mapa(mapa);
+}
+
+// ---------------------------------------------------------------- caption, colours, interval
+
+void TVisor_Senderix::Compone_Titulo() {
+  Texto_Titulo.Vacia();
+  auto pieza = [this](const char* t) {
+    Texto_Titulo.Anade_Texto(" ").Anade_Texto(t ? t : "");
+  };
+  TMapa* mapa = Charts.Num_Mapas() > 0 ? Charts.Primer_Mapa() : nullptr;
+  if (Modo_Edicion == 1 && mapa) {
+    pieza(Idioma_Mapas.Texto(48));
+    pieza(mapa->Fichero.Nombre().Texto());
+  }
+  if (mapa && !mapa->Fichero.Es_Vacio() && !mapa->Esta_Vacio()) {
+    DString nombre;
+    mapa->Nombre(nombre);
+    pieza(Idioma_Mapas.Texto(10));
+    pieza(nombre.Texto());
+  }
+  // The active list as Balizas_Activas finds it, without creating one.
+  TBalizas* lista = nullptr;
+  for (TBalizas* l : Balizas.Listas)
+    if (l && l->Es_Visible()) {
+      lista = l;
+      break;
+    }
+  if (!lista)
+    for (TBalizas* l : Balizas.Listas)
+      if (l) {
+        lista = l;
+        break;
+      }
+  if (lista && lista->Num_Balizas() > 0 && !lista->Fichero.Es_Vacio()) {
+    DString t(Idioma_Competicion.Texto(11));
+    t.Anade_Texto(": ").Anade_Texto(lista->Fichero.Texto());
+    pieza(t.Texto());
+  }
+  if (Relieves.Num_Relieves() > 0) {
+    pieza(Idioma_Relieves.Texto(2));
+    pieza(Relieves.Relieve(Relieves.Activa().Primer_Indice()).Fichero.Texto());
+  }
+}
+
+void TVisor_Senderix::Pon_Campo_Color(int campo) {
+  if (config_visor) config_visor->Colorear.Set_Valor(campo);
+  Dc->Redibujado_Total = true;
+  Actualiza_Leyenda();
+  Datos_Cambiados(nullptr);
+  Pide_Repintado(&Repintado_Normal);
+}
+
+TIntervaloTrack TVisor_Senderix::Intervalo_Track() const {
+  TIntervaloTrack iv;
+  iv.Por_Distancia = Intervalo.Por_Distancia;
+  if (Intervalo.Por_Distancia) {
+    iv.Distancia_Desde = Intervalo.Inicio;
+    iv.Distancia_Hasta = Intervalo.Fin;
+  } else if (Intervalo.Inicio >= 0 && Intervalo.Fin >= 0) {
+    iv.Desde.Pon_Segundos(Intervalo.Inicio);
+    iv.Hasta.Pon_Segundos(Intervalo.Fin);
+  }
+  return iv;
+}
+
+void TVisor_Senderix::Zoom_Intervalo() {
+  const TIntervaloTrack iv = Intervalo_Track();
+  if (iv.Vacio()) return;
+  TRectCoord r;
+  r.Vacia();
+  for (TVolGPS* t : Vuelos.Vuelos) {
+    if (!t) continue;
+    TThreadBlockElem bloqueo(t, false);
+    int a = -1, b = -1;
+    if (!t->Indices_Intervalo(iv, a, b)) continue;
+    for (int i = a; i <= b; ++i)
+      if (t->Existe_Punto(i)) r.Anyade_Punto(t->Punto(i).Coord, 0);
+  }
+  if (r.Valido) Zoom_a_Zona(r, 1000.0);
+}
+
+// ---------------------------------------------------------------- live track, files, device
+
+void TVisor_Senderix::Pinta_Track_Vivo(TVolGPS* track, int& ultimo) {
+  if (!track) return;
+  if (Sin_Referencia()) {
+    TRectCoord r;
+    r.Vacia();
+    if (track->Anyade_Limites(r) && r.Valido && Dc->Get_Proyeccion()) Zoom_a_Zona(r, 3000.0);
+  }
+  TThreadBlockElem bloqueo(track, false);
+  const int n = track->Num_Puntos();
+  if (!Charts.Hay_Mapas() || n < 2 || !Dc->Get_Canvas()) {
+    ultimo = n;
+    return;
+  }
+  Dc->Set_Pluma(track->Color, 2);
+  for (int i = std::max(1, ultimo - 1); i < n; ++i) {
+    if (!track->Existe_Punto(i) || !track->Existe_Punto(i - 1)) continue;
+    TPointIG a, b;
+    if (!Dc->Coord_a_Pixel(track->Punto(i - 1).Coord, a) || !Dc->Coord_a_Pixel(track->Punto(i).Coord, b)) continue;
+    Dc->Pinta_Segmento(a, b);
+  }
+  ultimo = n;
+}
+
+void TVisor_Senderix::Abre_Tracks(const Vector<TStringNomFitx>& ficheros, bool zoom) {
+  TRectCoord r;
+  r.Vacia();
+  for (int i = 0; i < ficheros.Num_Elems(); ++i)
+    if (TVolGPS* t = Anyadir_Vuelo_GPS(ficheros.Elem_Const(i).Texto(), nullptr)) t->Anyade_Limites(r);
+  if (zoom && r.Valido) Zoom_a_Zona(r, 100.0);
+  Datos_Cambiados(nullptr);
+}
+
+bool TVisor_Senderix::Abre_Ficheros(const Vector<TStringNomFitx>& ficheros, int, bool zoom) {
+  TRectCoord r;
+  r.Vacia();
+  bool todos = true;
+  for (int i = 0; i < ficheros.Num_Elems(); ++i) {
+    const char* f = ficheros.Elem_Const(i).Texto();
+    TElementoGPS* e = Abre_Fichero_Tipo(f, false, 0, nullptr);
+    if (e)
+      e->Anyade_Limites(r);
+    else if (Tipo_Fichero(f) < 0 || !Abre_Documento(f, true))
+      todos = false;
+  }
+  if (zoom && r.Valido) Zoom_a_Zona(r, 100.0);
+  Datos_Cambiados(nullptr);
+  return todos;
+}
+
+void TVisor_Senderix::Identifica_GPS() {
+  DString identidad, segundo, serie, cuarto;
+  if (!Protocolos().Pregunta_Version(&identidad, &segundo, &serie, &cuarto)) return;
+  DString t(identidad);
+  t.Anade_Texto("\r\n SN:").Anade(serie).Anade_Texto("\r\n").Anade(segundo).Anade_Texto("\r\n").Anade(cuarto);
+  Mensaje(t.Texto(), Idioma_DorodEDE.Texto(4), 0);
+}
+
+bool TVisor_Senderix::Envia_Activo() {
+  TElementoGPS* a = Activo();
+  if (!a) return false;
+  TParaMovingMapComm pausa(this);
+  if (a->Tipo == TIPO_ELEM_VUELO) {
+    VectorP<TVolGPS> lista(1, 1, false);
+    lista.Inserta(static_cast<TVolGPS*>(a));
+    return Protocolos().Envia_Track(lista);
+  }
+  if (a->Tipo == TIPO_ELEM_BALIZA) {
+    TBalizas lista(nullptr, 0);
+    auto* copia = new TBaliza(nullptr);
+    copia->Copia(*static_cast<TBaliza*>(a));
+    lista.Inserta_Baliza(copia, -1, false);
+    return Protocolos().Envia_Balizas(lista);
+  }
+  return false;
 }
