@@ -447,6 +447,17 @@ TEST_F(Raton, RouteEditingAndRemovingTheActiveRoutesWaypoint) {
   visor.Inserta_Punto_Ruta(ruta, Pixel(En_Metros(1000, 0)), true, -1);
   ASSERT_EQ(ruta->Num_Balizas(), 3);
 
+  // A drag from a waypoint of the route moves it; one undo step puts it back.
+  Pinta();
+  const TPuntoCoord antes = ruta->Baliza(ruta->Primer_Indice() + 1).Coord;
+  const TPointIG desde = Pixel(antes);
+  const TPuntoCoord lugar = Coord(TPointIG(desde.x + 30, desde.y + 40));
+  Arrastra(desde, TPointIG(desde.x + 30, desde.y + 40));
+  ASSERT_EQ(ruta->Num_Balizas(), 3);
+  EXPECT_TRUE(Cerca(ruta->Baliza(ruta->Primer_Indice() + 1).Coord, lugar));
+  ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_NEAR(ruta->Baliza(ruta->Primer_Indice() + 1).Coord.Latitud, antes.Latitud, 1e-12);
+
   // Removing the waypoint at or before the active index moves it back by one.
   visor.Modo_Edicion = 0;
   struct Caso {

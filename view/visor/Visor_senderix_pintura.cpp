@@ -103,6 +103,11 @@ void TVisor_Senderix::Pinta_Vista() {
     }
     Apuntador.Pinta(dc);
     if (Trazo_Activo) Pinta_Trazo(false);
+    // What a drag in progress shows: the dragged element's line to the
+    // pointer, the edited vertices' rubber band.
+    if (TElementoGPS* e = Arrastrado(); e && e != &Linea_Medicion) e->Punto_Pantalla(dc, Punto_Movido);
+    if (Cjto_Editado && Arrastre_Vertice && Cjto_Editado->Editada())
+      Cjto_Editado->Pinta_Arrastre(dc, Punto_Movido, true, Iman_Polilinea, Iman_Vertice, false);
     if (Zona_Marcada.Valido) {
       TRectIG r;
       if (dc.RectCoord_a_Rect(Zona_Marcada, r)) {

@@ -192,10 +192,13 @@ void TVisor_Senderix::Raton_Pulsado(const TPointIG& p) {
     return;
   }
   if (Modo_Edicion == 15) {
-    if (Coge_Punto_Ruta(p))
+    if (Coge_Punto_Ruta(p)) {
       Arrastre_Vertice = 1;
-    else
+      // The waypoint follows the drag: one undo step for the whole drag.
+      Undo_Elementos.Anota_Edicion(Activo(), UNDO_CAMBIADO);
+    } else {
       Dc->Inicia_Arrastre(p);
+    }
     return;
   }
   if (Dc->Modo == TZoomScrolls::Modo_Normal) {
@@ -302,9 +305,12 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
   }
   if (Modo_Edicion == 15 && Activo() && !arrastre_vista) {
     auto* ruta = dynamic_cast<TRuta*>(Activo());
-    if (ruta && (arrastrando || Arrastre_Vertice) && Arrastre_Vertice && Dc->Get_Canvas()) {
-      Pinta_Vista();
-      ruta->Pinta_Edicion(*Dc, Punto_Activo, p, nullptr, false, false);
+    TPuntoCoord c;
+    if (ruta && arrastrando && Arrastre_Vertice && ruta->Existe_Baliza(Punto_Activo) && Dc->Pixel_a_Coord(p, c)) {
+      int n = Punto_Activo;
+      ruta->Edita_Baliza(Dc, n, c, nullptr, true);
+      Dc->Redibujado_Total = true;
+      Repinta(&Repintado_Normal);
     }
   }
 }
