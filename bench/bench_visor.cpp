@@ -137,6 +137,71 @@ void BM_Pinta_Vista_Track_Millon(benchmark::State& state) {
 }
 BENCHMARK(BM_Pinta_Vista_Track_Millon)->Unit(benchmark::kMillisecond);
 
+// A mouse move with the hints and the cursor readout on over a track of a
+// million points: the nearest-point pass runs in the hit test and again in
+// the readout.
+void BM_Raton_Movido_Lectura(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc;
+  Visor_Bench visor(&dc);
+  auto* m = new TMapa(nullptr);
+  m->Calibra_Rectangulo(TRectCoord(Vista::Punto(-20000, -20000), Vista::Punto(20000, 20000)), 1000, 1000,
+                        dc.Get_Proyeccion());
+  DString error;
+  visor.Charts.Anyade_Mapa(m, error);
+  auto* t = new TVolGPS(nullptr);
+  t->Puntos.Reserva(1000000, true);
+  for (int i = 0; i < 1000000; ++i) {
+    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    p.Coord = Vista::Punto((i % 1000) * 20.0 - 10000, ((i / 1000) % 800) * 20.0 - 8000);
+    p.Pos_Pantalla[0] = i % 1000;
+    p.Pos_Pantalla[1] = (i / 1000) % 800;
+  }
+  visor.Vuelos.Anyade_Track(t, -1);
+  int x = 0;
+  for (auto _ : state) {
+    x = (x + 7) % 900;
+    visor.Raton_Movido(TPointIG(50 + x, 400), false, false);
+  }
+}
+BENCHMARK(BM_Raton_Movido_Lectura)->Unit(benchmark::kMillisecond);
+
+// A selection rectangle holding 100 of 100,000 waypoints and crossing a
+// track of a million points.
+void BM_Selecciona_Rectangulo(benchmark::State& state) {
+  Carga_WGS84();
+  Vista dc;
+  Visor_Bench visor(&dc);
+  auto* l = new TBalizas(nullptr, 0);
+  std::mt19937_64 r(7);
+  std::uniform_real_distribution<double> fuera(2000, 9000), dentro(-900, 900);
+  for (int i = 0; i < 100000; ++i) {
+    auto* b = new TBaliza(nullptr);
+    b->Nombre_Baliza.Formatea("WPT%05d", i);
+    b->Descripcion.Asigna_Texto("A waypoint of the benchmark");
+    b->Coord = i < 100 ? Vista::Punto(dentro(r), dentro(r)) : Vista::Punto(fuera(r), fuera(r));
+    l->Inserta_Baliza(b, -1, false);
+  }
+  l->Fichero.Asigna("/bench/lista.wpt");
+  visor.Anyade_Balizas(l);
+  auto* t = new TVolGPS(nullptr);
+  t->Puntos.Reserva(1000000, true);
+  for (int i = 0; i < 1000000; ++i) {
+    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    p.Pos_Pantalla[0] = i % 1000;
+    p.Pos_Pantalla[1] = (i / 1000) % 800;
+  }
+  visor.Vuelos.Anyade_Track(t, -1);
+  TPointIG a, b;
+  dc.Coord_a_Pixel(Vista::Punto(-1000, 1000), a);
+  dc.Coord_a_Pixel(Vista::Punto(1000, -1000), b);
+  for (auto _ : state) {
+    visor.Selecciona_Rectangulo(TRectIG(a.x, a.y, b.x, b.y));
+    benchmark::DoNotOptimize(visor.Multiseleccion.Num_Elems());
+  }
+}
+BENCHMARK(BM_Selecciona_Rectangulo)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@ PACKAGES=(
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
+  xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)
 )
 
 missing=()

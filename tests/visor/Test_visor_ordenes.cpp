@@ -18,9 +18,9 @@ using mapa_test::Mapa;
 class Visor_Borrados : public visor_test::Visor_Prueba {
  public:
   using Visor_Prueba::Visor_Prueba;
-  void Borra_Elemento(TElementoGPS* e) override {
+  bool Borra_Elemento(TElementoGPS* e) override {
     borrados.push_back(e);
-    Visor_Prueba::Borra_Elemento(e);
+    return Visor_Prueba::Borra_Elemento(e);
   }
   void Restablece_Herramienta() override {
     ++herramienta;

@@ -2,6 +2,9 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
@@ -57,6 +60,7 @@ class TPaintBox : public QWidget {
     setObjectName("PaintBoxGPS");
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
   }
 
  protected:
@@ -85,6 +89,26 @@ class TPaintBox : public QWidget {
     if (e->button() == Qt::LeftButton) frame_->Doble_Clic(Punto(e));
   }
   void contextMenuEvent(QContextMenuEvent* e) override { frame_->Menu_Contextual(TPointIG(e->pos().x(), e->pos().y())); }
+  // Only the data tree's element records are taken.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->mimeData()->hasFormat(Mime_Elemento_Senderix)) e->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    const QPoint q = e->position().toPoint();
+    if (e->mimeData()->hasFormat(Mime_Elemento_Senderix) &&
+        frame_->Arrastre_Sobre(e->mimeData()->data(Mime_Elemento_Senderix), TPointIG(q.x(), q.y())))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dropEvent(QDropEvent* e) override {
+    const QPoint q = e->position().toPoint();
+    if (e->mimeData()->hasFormat(Mime_Elemento_Senderix) &&
+        frame_->Suelta(e->mimeData()->data(Mime_Elemento_Senderix), TPointIG(q.x(), q.y())))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
 
  private:
   static TPointIG Punto(QMouseEvent* e) {
@@ -237,6 +261,7 @@ void TDatos_DorodEDEwin::Vista_Desplazada() {
 bool TDatos_DorodEDEwin::Grabando() { return Frame && Frame->OnEstadoGrabacion && Frame->OnEstadoGrabacion(); }
 
 void TDatos_DorodEDEwin::Actualiza_Titulo() {
+  Compone_Titulo();
   if (Frame && Frame->OnActualizaTitulo) Frame->OnActualizaTitulo();
 }
 
@@ -319,6 +344,7 @@ TFrame_2D::TFrame_2D(QWidget* parent) : QWidget(parent) {
 
   PopupMenuNew = new QMenu(this);
   PopupMenuNew->setObjectName("PopupMenuNew");
+  Crea_Menu_Multiseleccion();
 
   QObject::connect(ScrollBarVertical, &QScrollBar::valueChanged, this, [this](int v) {
     if (poniendo_scroll_ || !dc_ || ScrollBarVertical->maximum() <= 0) return;
@@ -383,6 +409,7 @@ void TFrame_2D::Pide_Repintado(const TOpcionesRepintado* opciones) {
 void TFrame_2D::Receive(plat::Message& m) {
   switch (m.number) {
     case WM_REPINTAR_FRAME: Repinta_Ahora(); break;
+    case WM_MENU_SELECCION_CERRADO: WMMenuSeleccionCerrado(); break;
     case 5598: Pide_Repintado(&Repintado_Normal); break;
     case 5599:
       if (visor_) {
@@ -533,8 +560,16 @@ void TFrame_2D::Empieza_Comando(int id) {
 void TFrame_2D::Raton_Pulsado(const TPointIG& p, Qt::MouseButton boton, Qt::KeyboardModifiers teclas) {
   if (boton != Qt::LeftButton || !visor_) return;
   pulsado_izq_ = true;
-  // Ctrl, Shift and Alt act on the release or with mouse editing.
-  if (teclas & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return;
+  if (teclas & Qt::ControlModifier) {
+    visor_->Raton_Pulsado_Ctrl(p);
+    return;
+  }
+  // Shift acts on the release.
+  if (teclas & Qt::ShiftModifier) return;
+  if (teclas & Qt::AltModifier) {
+    visor_->Raton_Pulsado_Alt(p);
+    return;
+  }
   if (!config_visor || config_visor->Use_Cursor_Arrows.Valor()) {
     Cursor_Bordes(p.x, p.y);
     if (Cursor_Es_Flecha()) {
@@ -565,6 +600,7 @@ void TFrame_2D::Raton_Movido(const TPointIG& p, Qt::MouseButtons botones, Qt::Ke
     if (antes == TZoomScrolls::Modo_Normal && dc_->Modo == TZoomScrolls::Modo_Mover && visor_->Modo_Edicion != 21)
       Pon_Cursor(CURSOR_MANO_CERRADA);
     if (arrastrando) Pide_Repintado(nullptr);
+    Actualiza_Hint(p, arrastrando);
   } catch (...) {
     // A failing move is dropped: the next one tries again.
   }
@@ -583,8 +619,12 @@ void TFrame_2D::Raton_Soltado(const TPointIG& p, Qt::MouseButton boton, Qt::Keyb
     return;
   }
   if (boton != Qt::LeftButton) return;
-  // Shift and Ctrl releases act with mouse editing.
-  if (!(teclas & (Qt::ShiftModifier | Qt::ControlModifier))) visor_->Raton_Soltado(p);
+  if (teclas & Qt::ShiftModifier)
+    visor_->Raton_Soltado_Mayus(p);
+  else if (teclas & Qt::ControlModifier)
+    visor_->Raton_Soltado_Ctrl(p);
+  else
+    visor_->Raton_Soltado(p);
   if (OnDespuesSoltar) OnDespuesSoltar();
   pulsado_izq_ = false;
 }
@@ -592,6 +632,8 @@ void TFrame_2D::Raton_Soltado(const TPointIG& p, Qt::MouseButton boton, Qt::Keyb
 void TFrame_2D::Doble_Clic(const TPointIG& p) {
   if (!visor_) return;
   visor_->Punto_Pulsado_Raton = visor_->Punto_Movido;
+  visor_->Posicion_Menu = visor_->Punto_Movido;
+  visor_->Selecciona_En_Punto(visor_->Punto_Movido);
   if (OnPreparaMenuContextual) OnPreparaMenuContextual();
   doble_clic_ = true;
   for (QAction* a : PopupMenuNew->actions())
@@ -611,7 +653,11 @@ void TFrame_2D::Menu_Contextual(const TPointIG& p) {
   else if (OnPreparaMenuContextual)
     OnPreparaMenuContextual();
   if (PopupMenuNew->actions().isEmpty()) return;
+  // The pointer marks the place the menu is about while it is open.
+  visor_->Apuntador.Pon_Pixel(p, *dc_);
+  Pide_Repintado(nullptr);
   PopupMenuNew->exec(PaintBoxGPS->mapToGlobal(QPoint(p.x + 4, p.y + 4)));
+  visor_->Apuntador.Quita();
   Pide_Repintado(nullptr);
 }
 

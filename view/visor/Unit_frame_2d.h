@@ -26,6 +26,8 @@
 #include "Plat_messages.h"
 #include "Visor_senderix.h"
 
+class QAction;
+class QByteArray;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -78,7 +80,13 @@ class TInterfaceGraficoGPSwin : public IDC_Senderix {
   void Pon_Scroll_Vertical(double posicion, double pagina) override;
   void Pon_Scroll_Horizontal(double posicion, double pagina) override;
   void Rectangulo_Zoom_Cambia(const TRectIG& caja, bool grande) override;
+  void Rectangulo_Seleccion_Cambia() override;
+  void Fin_Rectangulo_Seleccion(const TRectIG& r, const TPointIG& p) override;
 };
+
+// The MIME type of an element dragged from the data tree: its process-wide
+// id as decimal text (never its address).
+inline constexpr const char* Mime_Elemento_Senderix = "application/x-senderix-elemento";
 
 class TDatos_DorodEDEwin : public TVisor_Senderix {
  public:
@@ -103,8 +111,17 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // any other id does nothing.
   void Relevo_Tiempo_Real(uint32_t id, uint64_t wparam, int64_t lparam);
   // Status-bar panels 0 and 1.
-  void Texto_Estado(TColorIG color, const char* texto);
-  void Texto_Estado_2(const char* texto);
+  void Texto_Estado(TColorIG color, const char* texto) override;
+  void Texto_Estado_2(const char* texto) override;
+  // The mouse's notices to the main window through the frame's closures.
+  void Cambio_Seleccion() override;
+  void Cambio_Objeto_Senyalado() override;
+  void Medicion_Terminada(const char* texto) override;
+  void Fin_Modo_Edicion() override;
+  void Cambio_Intervalo() override;
+  // The element of the document with that id (waypoints, routes, lists,
+  // photos, tracks, maps), null when none.
+  TElementoGPS* Busca_Elemento_Id(uint64_t id);
   // Notices to the main window: without data, with a file name (owned by
   // the message), the magnifier picture is ready.
   void Aviso();
@@ -169,6 +186,48 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   void Menu_Contextual(const TPointIG& p);
   void Redimensiona();
 
+  // ---- multi-selection menu and drops (Unit_frame_2d_seleccion.cpp)
+  // A finished rubber band: the viewer selects inside it; a band larger than
+  // 4 pixels both ways pops the multi-selection menu up at the end point.
+  void Fin_Seleccion_Rectangulo(const TRectIG& r, const TPointIG& fin);
+  // The handler of 0x4551: the selection is emptied, back to select mode.
+  void WMMenuSeleccionCerrado();
+  // The items the multi-selection shows (set by Fin_Seleccion_Rectangulo).
+  void Prepara_Menu_Multiseleccion();
+  // A drag of the data tree over the map: the element of the record when it
+  // may be dropped (a waypoint or a photo of the document), else null.
+  TElementoGPS* Elemento_Arrastrable(const QByteArray& datos, const TPointIG& p);
+  // Draws the drag line; whether the drop is accepted.
+  bool Arrastre_Sobre(const QByteArray& datos, const TPointIG& p);
+  // Moves the element there (with an undo step); whether it moved.
+  bool Suelta(const QByteArray& datos, const TPointIG& p);
+  // The hint and the hand cursor over a pointed element.
+  void Actualiza_Hint(const TPointIG& p, bool arrastrando);
+  QMenu* PopupMenuMultiSelect = nullptr;
+  QAction* PupupSelectCrearSubtrack = nullptr;
+  QAction* PupupSelectEliminarPuntos = nullptr;
+  QAction* PopupSelectCerrarTracks = nullptr;
+  QAction* PopupSelectEliminarWaypoints = nullptr;
+  QAction* PopupSelectGuardarObjetos = nullptr;
+  QAction* PopupSelectGuardarCjtoBalizas = nullptr;
+  QAction* PopupSelectEliminarPolig = nullptr;
+  QAction* PopupSelectBuscarMapaRect = nullptr;
+  QAction* PupupSelectBuscarMapaRectLista = nullptr;
+  QAction* PopupSelectCrearSubMapa = nullptr;
+  QAction* PopupSelectCreaSubDEM = nullptr;
+  QAction* PopupSelectCreaSubMapaPDA = nullptr;
+  QAction* PopupSelectCreaSubDEM_PDA = nullptr;
+  QAction* PopupSelectImprimir = nullptr;
+  QAction* PopupSelectFixDemHoles = nullptr;
+  void PupupSelectCrearSubtrackClick();
+  void PupupSelectEliminarPuntosClick();
+  void PopupSelectCerrarTracksClick();
+  void PopupSelectEliminarWaypointsClick();
+  void PopupSelectGuardarCjtoBalizasClick();
+  void PopupSelectEliminarPoligClick();
+  // Whether the menu pops up (tests answer it without a user).
+  bool Muestra_Menus = true;
+
   // ---- controls
   QWidget* PaintBoxGPS = nullptr;
   QScrollBar* ScrollBarVertical = nullptr;
@@ -216,6 +275,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
 
  private:
   void Empieza_Comando(int id);
+  void Crea_Menu_Multiseleccion();
+  void No_Disponible();
   bool Cursor_Es_Flecha() const;
   void Pinta_Leyenda();
 
@@ -229,6 +290,7 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   bool primer_repintado_ = true;
   bool poniendo_scroll_ = false;
   int cursor_ = crArrow;
+  int cursor_guardado_ = crArrow;
   TImagenIG imagen_;
   TCanvasIG* canvas_ = nullptr;
 };

@@ -72,7 +72,8 @@ TVisor_Senderix::~TVisor_Senderix() {
 int64_t TVisor_Senderix::Memoria_Usada() { return Charts.Memoria() + Relieves.Tamano_Datos(); }
 
 bool TVisor_Senderix::Contiene_Elemento(const TElementoGPS* elem) {
-  return elem && (elem == static_cast<const TElementoGPS*>(this) || TDatos_Senderix::Contiene_Elemento(elem));
+  return elem && (elem == static_cast<const TElementoGPS*>(this) || elem == &Linea_Medicion ||
+                  TDatos_Senderix::Contiene_Elemento(elem));
 }
 
 bool TVisor_Senderix::Calcula_Extension(TRectCoord& rect) {
@@ -85,29 +86,6 @@ void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
   TRectCoord r;
   Calcula_Extension(r);
   Ajusta_Vista_a_Datos(r, forzar, elemento);
-}
-
-void TVisor_Senderix::Selecciona_Elemento(TElementoGPS* elem) {
-  Pon_Senyalado(elem);
-  Repinta(nullptr);
-}
-
-void TVisor_Senderix::Set_Polilinea_Editada(TElementoGPS* elem) { Pon_Activo(elem); }
-
-void TVisor_Senderix::Borra_Elemento(TElementoGPS* elem) {
-  if (!elem || elem == static_cast<TElementoGPS*>(this)) return;
-  if (TVolGPS* t = Busca_Track(elem); t && t == elem) {
-    Vuelos.Vuelos.Borra_Elem(Vuelos.Vuelos.Busca(t));
-  } else if (TRuta* r = Busca_Ruta(elem)) {
-    Rutas.Rutas.Borra_Elem(Rutas.Rutas.Busca(r));
-  } else if (TBalizas* l = Busca_Balizas(elem)) {
-    Balizas.Listas.Borra_Elem(Balizas.Listas.Busca(l));
-  } else if (TBaliza* b = Busca_Baliza(elem)) {
-    if (auto* lista = dynamic_cast<TBalizas*>(b->Padre())) lista->Borra_Elem(lista->Indice_Baliza(b));
-  } else if (auto* relieve = dynamic_cast<TRelieve*>(elem); relieve && Relieves.Quita_Relieve(relieve)) {
-    // Out of the display order too, where it stood as a map.
-    Charts.Actualiza_Orden_Dems();
-  }
 }
 
 void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {

@@ -20,6 +20,7 @@
 #include "Datos_senderix.h"
 #include "Deshacer.h"
 #include "Editor_track.h"
+#include "Linea_medicion.h"
 #include "Tabla_proximidad_wpts_tracks.h"
 #include "Visor_senderix_comun.h"
 
@@ -121,7 +122,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // ---- common-core operations
   void Selecciona_Elemento(TElementoGPS* elem) override;
   void Set_Polilinea_Editada(TElementoGPS* elem) override;
-  void Borra_Elemento(TElementoGPS* elem) override;
+  // Removes the element from the document (undo step first); false when
+  // nothing removed it (null, locked, or not held).
+  bool Borra_Elemento(TElementoGPS* elem) override;
   int Abre_Libro_Vuelos(const char*) override { return 0; }
 
   // ---- element part
@@ -202,11 +205,131 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // user chose none. Nobody can be asked until the window binding answers.
   virtual bool Pide_Fichero_Abrir(int tipo, const char* titulo, DString& nombre) { return false; }
 
-  // ---- mouse (the editing operations come with mouse editing; until then
-  // the drag of the zoom and scroll interaction: box zoom, pan)
+  // ---- mouse interaction and selection (Visor_senderix_raton.cpp)
+  // A drag starts beyond this many pixels (|dx| + |dy|) from the press.
+  static constexpr int Umbral_Arrastre = 2;
+  // A release closer than this (|dx| + |dy|) to the press is a click.
+  static constexpr int Umbral_Clic = 5;
+  // A dragged element moves when released beyond this (|dx| or |dy|).
+  static constexpr int Umbral_Soltar_Arrastrado = 10;
+  // A freehand stroke takes a point every this many pixels (|dx| + |dy|).
+  static constexpr int Paso_Trazo = 30;
+  // Left button down, move (sin_arrastre: the zoom and scroll part keeps
+  // still), up; with the control, shift or Alt key.
   virtual void Raton_Pulsado(const TPointIG& p);
-  virtual void Raton_Movido(const TPointIG& p, bool arrastrando, bool ctrl);
+  virtual void Raton_Movido(const TPointIG& p, bool arrastrando, bool sin_arrastre);
   virtual void Raton_Soltado(const TPointIG& p);
+  virtual void Raton_Soltado_Ctrl(const TPointIG& p);
+  virtual void Raton_Soltado_Mayus(const TPointIG& p);
+  virtual void Raton_Pulsado_Ctrl(const TPointIG& p);
+  virtual void Raton_Pulsado_Alt(const TPointIG& p);
+  // The element under the pixel becomes pointed and active; false when it
+  // was both already, with the same point index.
+  bool Selecciona_En_Punto(const TPointIG& p);
+  // Validates the pointed and active elements (one gone from the document is
+  // cleared and logged); whether a pointed element remains.
+  bool Objeto_Senyalado();
+  // The element under the pixel: the distance line, route points in mode
+  // 15, waypoints, route legs, track points, map-index frames, the map or
+  // relief under the point.
+  TElementoGPS* Busca_Objeto_Pantalla(const TPointIG& pixel, int& indice) override;
+  // Picks the elements inside the pixel rectangle into the multi-selection
+  // (or the vertices of the edited polyline set).
+  void Selecciona_Rectangulo(const TRectIG& r);
+  void Aplica_Desplazamiento() override;
+  // The edited set's polyline nearest to the pixel (-1 none) with its vertex
+  // and second vertex.
+  int Busca_Vertice(const TPointIG& p, int& polilinea, int& vertice, int& segundo);
+  // The hint of the cursor position; false when there is none.
+  bool Texto_Hint(DString& texto);
+  // True when the press lies within 5 pixels of a waypoint of the active
+  // route (which becomes the active index).
+  bool Coge_Punto_Ruta(const TPointIG& p);
+  // Picks the edited set's vertex under the pixel; false when none (with
+  // sale, the edit selection is then cancelled).
+  bool Selecciona_Vertice_Edicion(const TPointIG& p, bool sale);
+  // The DEM elevation for a new point (-1 in mode 14, -1 when no relief).
+  double Altura_Nuevo_Punto(const TPuntoCoord& c);
+  // A refused edit.
+  virtual void Pitido();
+
+  // ---- editing polylines and routes (Visor_senderix_edicion.cpp)
+  void Selecciona_Vertice(int polilinea, int vertice);
+  void Extiende_Seleccion(int polilinea, int vertice);
+  void Cancela_Seleccion_Edicion();
+  void Borra_Vertices();
+  void Une_Polilineas();
+  void Parte_Polilinea();
+  void Borra_Polilinea();
+  // A waypoint into the route at the active index (after it with despues).
+  void Inserta_Punto_Ruta(TRuta* ruta, const TPointIG& p, bool despues, int alternativa);
+  void Pinta_Trazo(bool completo);
+  // A vertex drag or a click while a polyline set is edited; the release of
+  // the mouse interaction hands them over.
+  void Soltado_Edicion(const TPointIG& p, bool arrastre_vertice);
+
+  // ---- the measuring tool and the status texts (Visor_senderix_estado.cpp)
+  // The cursor readout at the pixel: the nearest track point, the coordinate.
+  void Pon_Cursor(const TPointIG& p);
+  // The status-bar texts of the cursor.
+  void Actualiza_Lectura();
+  // The field list's entries for the cursor ("caption value " each).
+  void Texto_Campos_Cursor(DString& texto, const char* lista, bool cortos);
+  void Inicio_Intervalo();
+  void Fin_Intervalo();
+  void Borra_Intervalo() override;
+  // The view as a picture file (its format by extension); false with why.
+  bool Exporta_Imagen(const char* fichero, DString& error);
+  // The animated web page of the tracks; false (said) when it cannot be written.
+  bool Exporta_Pagina_Web(const char* fichero);
+  // Waypoints, tracks and routes from the device; false when none came.
+  bool Recibe_Balizas();
+  bool Recibe_Tracks();
+  bool Recibe_Rutas();
+  // The map goes from the chart set; the view keeps its zone and scale.
+  void Cierra_Mapa(TMapa* mapa);
+  // Every relief and its DEM maps go.
+  void Cierra_Mapas_y_Dems();
+  // Every map, after the save question; the edited set goes unless a track is edited.
+  void Cierra_Mapas();
+  void Cierra_Mapa_Nombre(const char* nombre);
+  // With one map, every map; else the active map, or the one under the cursor.
+  void Cierra_Mapa_Activo();
+  // The caption: the maps, the active waypoint file and the DEMs loaded.
+  void Compone_Titulo();
+  // Tracks are coloured by the field (-1 none).
+  void Pon_Campo_Color(int campo);
+  // The view on every track's stretch of the interval, 1000 m round it.
+  void Zoom_Intervalo();
+  // The viewer's track interval as one track's selection.
+  TIntervaloTrack Intervalo_Track() const;
+  // The new segments of a track being recorded, straight on the screen;
+  // ultimo becomes the point count.
+  void Pinta_Track_Vivo(TVolGPS* track, int& ultimo);
+  void Oculta_Scrolls() { Dc->Oculta_Scrolls(3); }
+  // Files opened as tracks (as their kinds); with zoom the view shows them.
+  void Abre_Tracks(const Vector<TStringNomFitx>& ficheros, bool zoom);
+  bool Abre_Ficheros(const Vector<TStringNomFitx>& ficheros, int tipo, bool zoom);
+  // The device's identity in a box; the active track or waypoint to the device.
+  void Identifica_GPS();
+  bool Envia_Activo();
+
+  // ---- user interface of the mouse (the window binding answers)
+  // The selection changed (repaint and refresh).
+  virtual void Cambio_Seleccion() { Repinta(nullptr); }
+  virtual void Cambio_Objeto_Senyalado() {}
+  // The distance line was measured (its text, with coordinates).
+  virtual void Medicion_Terminada(const char* texto) {}
+  // A tool mode ended (the main window resets its tool buttons).
+  virtual void Fin_Modo_Edicion() {}
+  virtual void Cambio_Intervalo() {}
+  // Status-bar panels 0 and 1, and the live-data text.
+  virtual void Texto_Estado(TColorIG color, const char* texto) {}
+  virtual void Texto_Estado_2(const char* texto) {}
+  virtual void Texto_Estado_Movil(const char* texto) {}
+  // The three-choice question of a freehand stroke on a kind-3 polyline:
+  // 0-2, -1 when cancelled.
+  virtual int Pregunta_Trazo();
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.
@@ -266,6 +389,13 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   int32_t Iman_Vertice = -1;
   uint8_t Pintado_Suspendido = 0;
   uint8_t Arrastre_Pendiente = 0;
+  // The map pointer and the distance measuring line.
+  TApuntadorMapa Apuntador;
+  TLineaMedicionDistancia Linea_Medicion;
+  // The view drag was started by a drag pending: the release goes back to select.
+  uint8_t Arrastre_Temporal = 0;
+  // Hint texts that failed.
+  int32_t Fallos_Hint = 0;
   // The working folder of the file dialogs: the current folder at start, whole.
   DString Directorio_Trabajo;
 

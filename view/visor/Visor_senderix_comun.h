@@ -71,7 +71,7 @@ class TVisor_Senderix_Comun {
   // Commands on one element; a null element or an id it does not run goes
   // to Ejecuta_Comando.
   virtual bool Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto);
-  virtual void Borra_Elemento(TElementoGPS* elem) = 0;
+  virtual bool Borra_Elemento(TElementoGPS* elem) = 0;
   virtual void Muestra_Aviso(const char* texto) {}
   virtual void Abre_Imagen_Adjunta(TElementoGPS* contenedor, const char* fichero, int parametro) {}
   // Asks to save every modified element; false when the user cancelled.

@@ -69,7 +69,8 @@ void TVisor_Senderix::Pinta_Vista() {
     if (!Sin_Referencia() && !Fuerza_Regeneracion) Flota.Pinta_Flota(dc);
     if (Alternativas && ((Modo_Edicion == 15 && Ruta_Editada) || Submodo_Polilinea == 4)) Alternativas->Pinta(dc);
     Paso_Pintura = 15;
-    // The track interval and the distance line come with their own parts.
+    // The track interval comes with its own part.
+    Linea_Medicion.Pinta(dc, Senyalado() == &Linea_Medicion ? 1 : 0, -1);
     Paso_Pintura = 16;
     if (TElementoGPS* s = Senyalado()) {
       if (s->Tipo != TIPO_ELEM_POLILINEA && s != &Editor_Track && !(s->Tipo == TIPO_ELEM_MAPA && Ruta_Editada))
@@ -93,6 +94,20 @@ void TVisor_Senderix::Pinta_Vista() {
     Paso_Pintura = 19;
     Paso_Pintura = 20;
     if (dc.Dibuja_Caja) dc.Pinta_Rectangulo_Zoom(Vision_Nocturna() ? TColorIG::Blanco() : TColorIG::Negro());
+    if (dc.Modo == TZoomScrolls::Modo_Seleccion && dc.Boton_Pulsado) {
+      TRectIG r = dc.Rect_Seleccion;
+      r.Normaliza();
+      dc.Set_Brocha(TColorIG::Blanco());
+      dc.Set_Pluma(Vision_Nocturna() ? TColorIG::Blanco() : TColorIG::Negro(), 1, 1);
+      dc.Pinta_Marco_Rect(r);
+    }
+    Apuntador.Pinta(dc);
+    if (Trazo_Activo) Pinta_Trazo(false);
+    // What a drag in progress shows: the dragged element's line to the
+    // pointer, the edited vertices' rubber band.
+    if (TElementoGPS* e = Arrastrado(); e && e != &Linea_Medicion) e->Punto_Pantalla(dc, Punto_Movido);
+    if (Cjto_Editado && Arrastre_Vertice && Cjto_Editado->Editada())
+      Cjto_Editado->Pinta_Arrastre(dc, Punto_Movido, true, Iman_Polilinea, Iman_Vertice, false);
     if (Zona_Marcada.Valido) {
       TRectIG r;
       if (dc.RectCoord_a_Rect(Zona_Marcada, r)) {
@@ -294,17 +309,3 @@ void TVisor_Senderix::Pinta_Rutas(IDC_Senderix& dc) {
 void TVisor_Senderix::Actualiza_Leyenda() {
   Muestra_Leyenda(Vuelos.Num_Tracks() > 0 && config_visor && config_visor->Colorear.Valor() >= 0);
 }
-
-// ---------------------------------------------------------------------------
-void TVisor_Senderix::Raton_Pulsado(const TPointIG& p) {
-  Punto_Pulsado_Raton = p;
-  Dc->Inicia_Arrastre(p);
-}
-
-void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool) {
-  Punto_Movido = p;
-  Ultima_Posicion = p;
-  if (arrastrando) Dc->Mueve_Arrastre(p, true);
-}
-
-void TVisor_Senderix::Raton_Soltado(const TPointIG& p) { Dc->Fin_Arrastre(p); }
