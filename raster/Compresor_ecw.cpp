@@ -380,6 +380,7 @@ bool TThreadCompressorECW::Prepara(const char* nombre, int ancho, int alto, bool
   error_ = terminado_ = false;
   estado_ = 0;
   franja_ = nullptr;
+  texto_error_.Vacia();
   calibracion_.reset(calibracion ? new TDatosCalibracionECW(*calibracion) : nullptr);
   return true;
 }
@@ -395,12 +396,8 @@ bool TThreadCompressorECW::Terminado_Compresion() {
 }
 
 void TThreadCompressorECW::Run() {
-  {
-    std::lock_guard<std::mutex> g(mutex_);
-    terminado_ = error_ = false;
-    estado_ = 0;
-    texto_error_.Vacia();
-  }
+  // The flags were cleared by Prepara: a stop asked for before the thread
+  // got here must stand.
   DString error;
   bool ok = false;
   try {
