@@ -311,7 +311,8 @@ struct TBloqueFino {
 bool TVisorSenderixFormat::Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMonitorProc* monitor, int i,
                                            DString& error) {
   L.Ancho = (F.Ancho + 1) / 2;
-  L.Alto = (F.Alto + (F.Alto < 0 ? -1 : 1)) / 2;
+  // Halved toward zero with the sign kept: a top-down 1024 gives -511.
+  L.Alto = (F.Alto + 1) / 2;
   if (!Escribe_Cabecera_Capa(L, error)) return false;
   if (monitor) {
     monitor->Inicia(L.Celdas_Y);
