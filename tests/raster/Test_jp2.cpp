@@ -624,3 +624,66 @@ TEST_F(Jp2, TheStripeWriterWritesOneFileFromStripes) {
   EXPECT_EQ(bits, 24);
   // A viewer closed while its writer waits stops and waits for it.
 }
+
+TEST_F(Jp2, ALargeImageStaysInItsViewerAndIsReadZoneByZone) {
+  // 2400 x 1800 grey, four quadrants of 40, 80, 120 and 160.
+  TDibIG img;
+  ASSERT_TRUE(img.Crea(2400, -1800, 8, 256, nullptr));
+  img.Paleta_Grises();
+  for (int y = 0; y < 1800; ++y)
+    std::memset(img.Bits() + int64_t(y) * img.Bytes_Fila(), 0, 0);
+  for (int y = 0; y < 1800; ++y)
+    for (int x = 0; x < 2400; ++x) img.Bits()[int64_t(y) * img.Bytes_Fila() + x] = uint8_t(40 * (1 + (x >= 1200) + 2 * (y >= 900)));
+  const std::string f = dir.File("big.jp2");
+  DString error;
+  ASSERT_TRUE(Graba_ECW(img, f.c_str(), error, nullptr, nullptr, 1.0)) << error.Texto();
+  TDibIGformat g;
+  ASSERT_TRUE(g.Lee(f.c_str(), error)) << error.Texto();
+  ASSERT_TRUE(g.Es_Imagen_Grande());
+  EXPECT_EQ(g.Ancho(), 2400);
+  EXPECT_EQ(g.Alto_Con_Signo(), -1800);
+  EXPECT_EQ(g.Alto(), 1800);
+  EXPECT_EQ(g.Bits_Por_Pixel(), 8);
+  struct Caso {
+    TRectIG origen;
+    int w, h;
+    int esperado[4];  // top-left, top-right, bottom-left, bottom-right of the result
+  };
+  const Caso casos[] = {
+      {TRectIG(0, 0, 2400, 1800), 240, 180, {40, 80, 120, 160}},
+      {TRectIG(1100, 800, 1300, 1000), 200, 200, {40, 80, 120, 160}},
+      {TRectIG(1200, 0, 2400, 900), 300, 225, {80, 80, 80, 80}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.origen.left << "," << c.origen.top);
+    TDibIGformat d;
+    TParamsSubTDib p;
+    p.bitmap = &d;
+    p.multithread = 0;
+    ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, c.w, c.h), c.origen, &p)) << p.error.Texto();
+    ASSERT_FALSE(d.Vacio());
+    const int W = d.Ancho() - 1, H = d.Alto() - 1;
+    const int fila0 = Fila_Memoria(d, 0), filaH = Fila_Memoria(d, H);
+    // A quarter in from each corner, clear of the resampled edges.
+    const int x0 = W / 4, x1 = W - W / 4, y0 = Fila_Memoria(d, H / 4), y1 = Fila_Memoria(d, H - H / 4);
+    (void)fila0;
+    (void)filaH;
+    EXPECT_EQ(d.Get_Pixel(x0, y0).GetG(), c.esperado[0]);
+    EXPECT_EQ(d.Get_Pixel(x1, y0).GetG(), c.esperado[1]);
+    EXPECT_EQ(d.Get_Pixel(x0, y1).GetG(), c.esperado[2]);
+    EXPECT_EQ(d.Get_Pixel(x1, y1).GetG(), c.esperado[3]);
+  }
+  // Drawing with loader threads: the first read may show placeholders, and
+  // the cells arrive.
+  TDibIGformat d;
+  TParamsSubTDib p;
+  p.bitmap = &d;
+  p.multithread = 1;
+  ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, 240, 180), TRectIG(0, 0, 2399, 1799), &p)) << p.error.Texto();
+  for (int i = 0; i < 100 && p.completado_medio < 1.0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    p.completado_medio = 1.0;
+    ASSERT_TRUE(g.Lee_Zona(TRectIG(0, 0, 240, 180), TRectIG(0, 0, 2399, 1799), &p)) << p.error.Texto();
+  }
+  EXPECT_EQ(d.Get_Pixel(60, Fila_Memoria(d, 45)).GetG(), 40);
+}
