@@ -377,4 +377,18 @@ TEST_F(RmapGraba, AMapSavesItsPictureAsRmapWithItsDefinitionInside) {
   bool valido = false;
   ASSERT_TRUE(r.Lee_Calibracion_Texto(f.c_str(), texto.Texto(), error, valido)) << error.Texto();
   EXPECT_EQ(r.Puntos.Num(), 3);
+  // As JPEG 2000: the picture is written, the calibration stays for an IMP
+  // file of the same name.
+  const std::string j = dir.File("sheet.jp2");
+  ASSERT_TRUE(m.Gravate_Como(j.c_str(), error, nullptr)) << error.Texto();
+  EXPECT_STREQ(m.Fichero_Imagen.Texto(), j.c_str());
+  EXPECT_STREQ(m.Fichero.Texto(), dir.File("sheet.imp").c_str());
+  TDibIGformat k;
+  ASSERT_TRUE(k.Lee(j.c_str(), error)) << error.Texto();
+  EXPECT_EQ(k.Ancho(), 400);
+  EXPECT_EQ(k.Alto(), 300);
+  // As ECW: the library is missing, nothing is written.
+  EXPECT_FALSE(m.Gravate_Como(dir.File("sheet.ecw").c_str(), error, nullptr));
+  EXPECT_NE(std::string(error.Texto()).find("libNCSEcw"), std::string::npos) << error.Texto();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("sheet.ecw")));
 }
