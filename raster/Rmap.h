@@ -26,6 +26,7 @@
 //
 // Every seek-and-read runs under the viewer's file lock.
 #include <cstdint>
+#include <vector>
 
 #include "Visor_grandes_bitmaps.h"
 
@@ -121,6 +122,7 @@ class TVisorSenderixFormat : public TVisorSenderixFormat_BASE {
   bool Graba_Registro(TDibIG& imagen, DString& error);
   bool Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMonitorProc* monitor, int i, DString& error);
   bool escribiendo_ = false;
+  std::vector<uint8_t> registro_;
 };
 
 // A bitmap as an RMAP file (the image saver's RMAP extension).

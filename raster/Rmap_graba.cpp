@@ -15,6 +15,8 @@
 #include "Visor_ecw.h"
 #include "Zip_qor.h"
 
+#include <zlib.h>
+
 namespace rmapg {
 
 // The same image size limit as the reader's tiles.
@@ -25,6 +27,45 @@ int64_t Fila(int ancho, int bits) { return Bytes_Fila_DIB(ancho, bits); }
 // The tile rectangle (c, r) of a level of w x |h| with tw x th tiles.
 TRectIG Rect_Tesela(int c, int r, int tw, int th, int w, int h) {
   return TRectIG(c * tw, r * th, std::min((c + 1) * tw, w), std::min((r + 1) * th, h));
+}
+
+// zlib's compress at its default level, with the stream kept from tile to
+// tile: compress() builds and frees some 270 KB of state on every call,
+// which the allocator maps and unmaps each time and which then costs more
+// than the compression of a map's flat tiles. Same bytes as compress().
+class TCompresorZlib {
+ public:
+  ~TCompresorZlib() {
+    if (listo_) deflateEnd(&z_);
+  }
+  // The compressed bytes in Salida; false when zlib fails.
+  bool Comprime(const uint8_t* datos, size_t n) {
+    if (!listo_) {
+      std::memset(&z_, 0, sizeof z_);
+      if (deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+      listo_ = true;
+    } else if (deflateReset(&z_) != Z_OK) {
+      return false;
+    }
+    Salida.resize(size_t(deflateBound(&z_, uLong(n))));
+    z_.next_in = const_cast<Bytef*>(datos);
+    z_.avail_in = uInt(n);
+    z_.next_out = Salida.data();
+    z_.avail_out = uInt(Salida.size());
+    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) return false;
+    Salida.resize(Salida.size() - z_.avail_out);
+    return true;
+  }
+  std::vector<uint8_t> Salida;
+
+ private:
+  z_stream z_;
+  bool listo_ = false;
+};
+
+TCompresorZlib& Compresor() {
+  thread_local TCompresorZlib c;
+  return c;
 }
 
 }  // namespace rmapg
@@ -157,16 +198,20 @@ bool TVisorSenderixFormat::Graba_Registro(TDibIG& img, DString& error) {
     return true;
   }
   const int64_t n = img.Bytes_Fila() * img.Alto();
-  int nz = 0;
-  std::unique_ptr<uint8_t[]> z(n <= INT32_MAX ? Comprime_Bloque(img.Bits(), int(n), nz) : nullptr);
-  if (!z || nz <= 0 || !Transforma_Al_Grabar(z.get(), nz)) {
+  rmapg::TCompresorZlib& z = rmapg::Compresor();
+  if (n > INT32_MAX / 2 || !z.Comprime(img.Bits(), size_t(n)) || z.Salida.empty() ||
+      !Transforma_Al_Grabar(z.Salida.data(), int64_t(z.Salida.size()))) {
     error.Asigna_Texto("Error encoding a tile of ");
     error.Anade_Texto(Nombre_Fichero.Texto());
     return false;
   }
-  if (!f.Graba_Entero(2) || !f.Graba_Entero(img.Ancho()) || !f.Graba_Entero(img.Alto_Con_Signo()) ||
-      !f.Graba_Entero(nz) || !f.Graba_Bytes(z.get(), nz))
-    return Falla_Escritura(error);
+  // One write for the record: the file writes straight through.
+  std::vector<uint8_t>& b = registro_;
+  b.resize(16 + z.Salida.size());
+  const int32_t cab[4] = {2, img.Ancho(), img.Alto_Con_Signo(), int32_t(z.Salida.size())};
+  std::memcpy(b.data(), cab, 16);
+  std::memcpy(b.data() + 16, z.Salida.data(), z.Salida.size());
+  if (!f.Graba_Bytes(b.data(), int64_t(b.size()))) return Falla_Escritura(error);
   return true;
 }
 
@@ -358,27 +403,46 @@ bool TVisorSenderixFormat::Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMoni
         return false;
       }
       const int64_t bd = img.Bytes_Fila();
-      for (int y = 0; y < h; ++y) {
-        uint8_t* o = img.Bits() + int64_t(y) * bd;
-        for (int x = 0; x < w; ++x) {
-          if (Bits >= 24) {
-            // The average of the 2 x 2 finer pixels that exist.
-            int suma[4] = {0, 0, 0, 0}, n = 0;
-            for (int dy = 0; dy < 2; ++dy)
-              for (int dx = 0; dx < 2; ++dx) {
-                const int fx = 2 * x + dx, fy = 2 * y + dy;
-                if (fx >= fw || fy >= fh) continue;
-                if (const uint8_t* p = bloque.Pixel(fx, fy, bpp)) {
-                  for (int b = 0; b < bpp; ++b) suma[b] += p[b];
-                  ++n;
+      if (Bits >= 24) {
+        // Each finer cell fills its quarter: the average of the 2 x 2
+        // finer pixels that exist behind each pixel.
+        std::memset(img.Bits(), 0, size_t(bd) * size_t(h));
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) {
+            const TDibIG* fc = bloque.celda[dy][dx];
+            if (!fc) continue;
+            const int cw = std::min(fc->Ancho(), fw - dx * tw), ch = std::min(fc->Alto(), fh - dy * th);
+            const int64_t bf = fc->Bytes_Fila();
+            for (int yy = 0; 2 * yy < ch; ++yy) {
+              const int y = dy * (th / 2) + yy;
+              if (y >= h) break;
+              const uint8_t* f0 = fc->Bits() + int64_t(2 * yy) * bf;
+              const uint8_t* f1 = 2 * yy + 1 < ch ? f0 + bf : nullptr;
+              uint8_t* o = img.Bits() + int64_t(y) * bd;
+              for (int xx = 0; 2 * xx < cw; ++xx) {
+                const int x = dx * (tw / 2) + xx;
+                if (x >= w) break;
+                const bool derecha = 2 * xx + 1 < cw;
+                const int n = (1 + derecha) * (1 + (f1 != nullptr));
+                for (int b = 0; b < bpp; ++b) {
+                  const int i = 2 * xx * bpp + b;
+                  int suma = f0[i] + (derecha ? f0[i + bpp] : 0);
+                  if (f1) suma += f1[i] + (derecha ? f1[i + bpp] : 0);
+                  o[x * bpp + b] = uint8_t((suma + n / 2) / n);
                 }
               }
-            for (int b = 0; b < bpp; ++b) o[x * bpp + b] = uint8_t(n ? (suma[b] + n / 2) / n : 0);
-          } else if (Bits >= 8) {
-            if (const uint8_t* p = bloque.Pixel(2 * x, 2 * y, bpp)) std::memcpy(o + x * bpp, p, size_t(bpp));
-          } else {
-            const TDibIG* fc = bloque.celda[(2 * y) >= th][(2 * x) >= tw];
-            if (fc) img.Pon_Indice(x, y, fc->Get_Indice((2 * x) % tw, (2 * y) % th));
+            }
+          }
+      } else {
+        for (int y = 0; y < h; ++y) {
+          uint8_t* o = img.Bits() + int64_t(y) * bd;
+          for (int x = 0; x < w; ++x) {
+            if (Bits >= 8) {
+              if (const uint8_t* p = bloque.Pixel(2 * x, 2 * y, bpp)) std::memcpy(o + x * bpp, p, size_t(bpp));
+            } else {
+              const TDibIG* fc = bloque.celda[(2 * y) >= th][(2 * x) >= tw];
+              if (fc) img.Pon_Indice(x, y, fc->Get_Indice((2 * x) % tw, (2 * y) % th));
+            }
           }
         }
       }
