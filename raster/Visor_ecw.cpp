@@ -546,6 +546,8 @@ bool TVisorECW::Lee_Zona(const TRectIG& origen, const TRectIG& destino, TParamsS
 bool TVisorECW::Lee_Zona_Cerrada(const TRectIG& origen, const TRectIG& destino, TParamsSubTDib& P) {
   if (!vista_) return false;
   if (P.repinta) {
+    // The refresh reads them on the decoder's thread.
+    std::lock_guard<std::mutex> g(mutex_evento_);
     Repinta = P.repinta;
     Dato_Repinta = P.dato_repinta;
   }
