@@ -17,6 +17,9 @@
 #include "Mapas_dll.h"
 #include "Proceso_lento.h"
 #include "Registra.h"
+#include "Rmap.h"
+#include "Visor_ecw.h"
+#include "Visor_cache.h"
 #include "Vectorq.h"
 
 namespace {
@@ -418,18 +421,51 @@ bool TMapa::Graba_ECW(const char* nombre, DString& error, TMonitorProc* monitor)
   TDatosCalibracionECW datos;
   bool utilizable = false;
   if (!Calcula_Calibracion_ECW(datos, utilizable, error)) return false;
-  error.Formatea("Could not open view for file: %s (the ECW library is not available)", nombre);
-  return false;
+  if (!utilizable) return true;
+  return Graba_Info_ECW(nombre, datos, error);
 }
 
 bool TMapa::Graba_RMAP(const char* nombre, DString& error, TMonitorProc* monitor) {
-  (void)monitor;
   if (!Imagen) {
     error = "Error, no dib for MMAP";
     return false;
   }
-  error.Formatea("RMAP maps cannot be written yet: %s", nombre);
-  return false;
+  // A picture already read from an RMAP file: that file is copied.
+  TVisorSenderixFormat* rmap = nullptr;
+  if (auto* dib = dynamic_cast<TDibIGformat*>(Imagen)) {
+    rmap = dynamic_cast<TVisorSenderixFormat*>(dib->Visor());
+    if (auto* cache = dynamic_cast<TVisorSenderixFormat_Cache*>(dib->Visor()))
+      rmap = dynamic_cast<TVisorSenderixFormat*>(cache->Visor_Envuelto);
+  }
+  const TStringNomFitx anterior = Fichero, anterior_imagen = Fichero_Imagen;
+  auto restaura = [&] {
+    Fichero = anterior;
+    Fichero_Imagen = anterior_imagen;
+  };
+  Fichero.Asigna(nombre);
+  DString texto;
+  if (!IMP_A_Texto(texto, error)) {
+    restaura();
+    return false;
+  }
+  if (rmap) {
+    if (!rmap->Nombre_Fichero.Igual(nombre) && !rmap->Copia_Como(nombre, error, monitor)) {
+      restaura();
+      return false;
+    }
+    const bool ok = rmap->Graba_Datos_Extra(texto.Texto(), -1, error);
+    rmap->Abre_Lectura();
+    if (!ok) restaura();
+    return ok;
+  }
+  // A new file, with the definition inside it from the start.
+  TVisorSenderixFormat visor;
+  visor.Texto_Extra = texto;
+  if (!visor.Graba_Desde_Imagen(*Imagen, nombre, error, monitor, "")) {
+    restaura();
+    return false;
+  }
+  return true;
 }
 
 bool TMapa::Graba_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor) {

@@ -10,6 +10,7 @@
 
 #include "Charts.h"
 #include "Charts_util.h"
+#include "Compresor_ecw.h"
 #include "Datums.h"
 #include "Dib_formato.h"
 #include "Fichero_idioma.h"
@@ -349,12 +350,19 @@ bool TMapa::Abre_TOP50(const char* nombre, DString& error) {
   return Calcula_Puntos_Proyectados(error);
 }
 
-bool TMapa::Guarda_ECW_Calibrado(const char* nombre, double, bool& con_calibracion, DString& error,
-                                 TMonitorProc*) {
+bool TMapa::Guarda_ECW_Calibrado(const char* nombre, double ratio, bool& con_calibracion, DString& error,
+                                 TMonitorProc* monitor) {
   con_calibracion = false;
+  if (!Imagen) {
+    error = "Error, no image loaded";
+    return false;
+  }
   TDatosCalibracionECW d;
   bool utilizable = false;
-  Calcula_Calibracion_ECW(d, utilizable, error);
-  error.Formatea("Could not open view for file: %s (the ECW library is not available)", nombre);
-  return false;
+  if (!Calcula_Calibracion_ECW(d, utilizable, error)) return false;
+  if (!::Graba_ECW(*Imagen, nombre, error, utilizable ? &d : nullptr, monitor, ratio)) return false;
+  // JPEG 2000 files are written without their georeferencing boxes: the map
+  // keeps its calibration in its own definition file.
+  con_calibracion = utilizable && !TStringNomFitx(nombre).Es_Extension("jp2");
+  return true;
 }

@@ -12,6 +12,8 @@
 #include "Monitor_proc.h"
 #include "Ras_ig.h"
 #include "Rmap.h"
+#include "Compresor_ecw.h"
+#include "Visor_ecw.h"
 #include "Visor_cache.h"
 #include "Temporales.h"
 #include "Top50.h"
@@ -39,10 +41,7 @@ bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor
   const DString ext = TStringNomFitx(nombre).Extension();
   if (Es(ext, "BMP")) return Lee_BMP(*this, nombre, error, monitor);
   if (Es(ext, "ICO")) return Lee_Icono(nombre, error);
-  if (Es(ext, "ECW") || Es(ext, "JP2")) {
-    Error_Nombre(error, "Error: the ECW and JPEG 2000 library is missing: ", nombre);
-    return false;
-  }
+  if (Es(ext, "ECW") || Es(ext, "JP2")) return Lee_ECW(nombre, error, monitor);
   if (Es(ext, "RMAP") || Es(ext, "ZDEM")) return Lee_RMAP(nombre, error, monitor);
   if (Es(ext, "GIF")) return Lee_GIF(nombre, *this, error);
   if (Es(ext, "TOP50")) return Lee_TOP50(nombre, error, monitor);
@@ -109,14 +108,8 @@ bool TDibIGformat::Graba(const char* nombre, DString& error, TMonitorProc* monit
   // Where the map plug-ins would write: JPEG and PNG are built in.
   if (Es(ext, "JPG") || Es(ext, "JPEG")) return Graba_JPEG(nombre, *this, error);
   if (Es(ext, "PNG")) return Graba_PNG(nombre, *this, error);
-  if (Es(ext, "ECW") || Es(ext, "JP2")) {
-    Error_Nombre(error, "Error: the ECW and JPEG 2000 library is missing: ", nombre);
-    return false;
-  }
-  if (Es(ext, "RMAP")) {
-    Error_Nombre(error, "Error: RMAP files cannot be written in this build: ", nombre);
-    return false;
-  }
+  if (Es(ext, "ECW") || Es(ext, "JP2")) return Graba_ECW(*this, nombre, error, nullptr, nullptr, -1.0);
+  if (Es(ext, "RMAP")) return Graba_Como_RMAP(*this, nombre, error, monitor);
   if (Es(ext, "GIF")) {
     if (Graba_GIF(nombre, *this)) return true;
     error.Asigna_Texto("Error saving the GIF file");
@@ -137,6 +130,10 @@ bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bi
                                 TResultadosFormato& resultados, DString& error) {
   fichero_.Asigna(nombre ? nombre : "");
   const DString ext = fichero_.Extension();
+  if (visor_) {
+    error.Asigna_Texto("Error, bitmap should be void!");
+    return false;
+  }
   if (Es(ext, "jpg") || Es(ext, "png") || Es(ext, "bmp")) {
     if (!Crea(ancho, alto < 0 ? -alto : alto, bits, num, paleta)) {
       error.Asigna_Texto("Error, not enough memory for the image");
@@ -145,15 +142,22 @@ bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bi
     resultados = TResultadosFormato();
     return true;
   }
-  if (Es(ext, "rmap") || Es(ext, "ecw")) {
-    Error_Nombre(error, "Error: this build cannot write the format: ", fichero_.Texto());
-    return false;
+  if (Es(ext, "rmap") || Es(ext, "ecw") || Es(ext, "jp2")) {
+    TVisorGrandesBitmaps* v = Es(ext, "rmap") ? static_cast<TVisorGrandesBitmaps*>(new TVisorSenderixFormat)
+                                              : static_cast<TVisorGrandesBitmaps*>(new TVisorECW);
+    if (!v->Graba_Raster_Crea(fichero_.Texto(), ancho, alto, bits, num, paleta, -1.0, "", resultados, error)) {
+      delete v;
+      return false;
+    }
+    visor_ = v;
+    return true;
   }
   error.Asigna_Texto("Unknown extension");
   return false;
 }
 
-bool TDibIGformat::Graba_Franja(TDibIG& franja, DString& error, TMonitorProc*) {
+bool TDibIGformat::Graba_Franja(TDibIG& franja, DString& error, TMonitorProc* monitor) {
+  if (visor_) return visor_->Graba_Raster_Anade_Lineas(franja, error, monitor);
   if (franja.Bits_Por_Pixel() != Bits_Por_Pixel()) franja.Convierte_Bits_Pixel(Bits_Por_Pixel());
   if (!Vacio() && franja.Bits() && franja.Ancho() == Ancho() && franja.Alto_Con_Signo() == Alto_Con_Signo() &&
       franja.Tamano_Bits() == Tamano_Bits() && franja.Bytes_Fila() == Bytes_Fila()) {
@@ -165,6 +169,12 @@ bool TDibIGformat::Graba_Franja(TDibIG& franja, DString& error, TMonitorProc*) {
 }
 
 bool TDibIGformat::Cierra_Formato(bool cancelar, DString& error, TMonitorProc* monitor) {
+  if (visor_) {
+    const bool ok = visor_->Graba_Raster_Cierra(cancelar, error, monitor);
+    delete visor_;
+    visor_ = nullptr;
+    return ok;
+  }
   if (cancelar) {
     error.Asigna_Texto("STOP");
     return false;
@@ -230,6 +240,14 @@ void TDibIGformat::Pon_Color_Transparente(TColorIG color, uint8_t tolerancia) {
     visor_->Pon_Color_Transparente(color, tolerancia);
   else
     TDibIG::Pon_Color_Transparente(color, tolerancia);
+}
+
+bool TDibIGformat::Lee_ECW(const char* nombre, DString& error, TMonitorProc* monitor) {
+  TVisorGrandesBitmaps* visor = new TVisorECW;
+  const bool cache = config ? config->Cache_ECW.Valor() : true;
+  if (cache && std::strncmp(nombre, "ecwp://", 7) != 0)
+    visor = new TVisorSenderixFormat_Cache(visor, 512, 512, true, 0.75, true, false, true, 0);
+  return Abre_Grande(visor, nombre, error, monitor);
 }
 
 bool TDibIGformat::Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor) {

@@ -1,34 +1,26 @@
 #pragma once
 // The image that knows file formats: loads and saves by file extension (BMP,
-// ICO, GIF, Sun raster, JPEG and PNG; the others answer that they are not
-// recognised or that their library is missing), and writes large images in
-// stripes (Crea_Formato, Graba_Franja, Cierra_Formato) for the formats that
-// are written whole from memory.
+// ICO, GIF, Sun raster, JPEG, PNG, JPEG 2000 and RMAP; ECW answers that its
+// library is missing), and writes large images in stripes (Crea_Formato,
+// Graba_Franja, Cierra_Formato): RMAP and JPEG 2000 band by band through a
+// writing viewer, the others whole from memory.
 //
 // Names beginning "http://" are downloaded first. A large image (an RMAP or
 // zdem file of 2000 pixels or more a side) stays in an attached large-image
 // viewer (Visor_grandes_bitmaps.h), to which every pixel, zone, depth,
 // palette, filter and transparency request then goes; a small one is read
-// whole. JPEG 2000, TOP50 maps and map plug-ins come with their own
-// subsystems; until then their names answer an error.
+// whole. TOP50 maps and map plug-ins come with their own subsystems; until
+// then their names answer an error.
 #include <cstdint>
 
 #include "Dib_ig.h"
 #include "Dstring.h"
 #include "Nom_fitx.h"
+#include "Visor_grandes_bitmaps.h"
 
 class TMonitorProc;
 class TVisorGrandesBitmaps;
 
-// The answers of Crea_Formato: whether the file keeps a georeference of its
-// own, the column and row blocks the writer wants (-1: the whole image at
-// once) and the row order it takes (1 bottom-up).
-struct TResultadosFormato {
-  int32_t georreferencia = 0;
-  int32_t bloque_columnas = -1;
-  int32_t bloque_filas = -1;
-  int32_t orden_filas = 1;
-};
 
 class TDibIGformat : public TDibIG {
  public:
@@ -53,6 +45,9 @@ class TDibIGformat : public TDibIG {
   void Pon_Color_Transparente(TColorIG color, uint8_t tolerancia) override;
   TVisorGrandesBitmaps* Visor() const { return visor_; }
 
+  // ECW and JPEG 2000 files in their viewer, cached in cells of 512 x 512
+  // when [Bitmaps] Cache_ECW is set (image-server streams never).
+  bool Lee_ECW(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
   // RMAP and zdem files: a small one read whole, a large one kept in a
   // cached viewer over the file's own in single-tile mode.
   bool Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);

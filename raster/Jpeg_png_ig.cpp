@@ -172,7 +172,9 @@ bool Comprime_Jpeg(const TDibIG& img, bool gris, int calidad, std::vector<uint8_
 
 }  // namespace
 
-bool Graba_JPEG(const char* nombre, const TDibIG& original, DString& error, int calidad) {
+bool Graba_JPEG_Memoria(const TDibIG& original, std::vector<uint8_t>& salida, DString& error, const char* nombre,
+                        int calidad) {
+  if (!nombre) nombre = "";
   if (original.Vacio() || !original.Bits()) {
     Error_Con(error, "Error saving the JPEG file ", nombre, "empty image");
     return false;
@@ -195,12 +197,18 @@ bool Graba_JPEG(const char* nombre, const TDibIG& original, DString& error, int 
     }
     img = &convertida;
   }
-  std::vector<uint8_t> salida;
+  salida.clear();
   char mensaje[JMSG_LENGTH_MAX] = {};
   if (!Comprime_Jpeg(*img, gris, calidad, salida, mensaje)) {
     Error_Con(error, "Error saving the JPEG file ", nombre, mensaje);
     return false;
   }
+  return true;
+}
+
+bool Graba_JPEG(const char* nombre, const TDibIG& original, DString& error, int calidad) {
+  std::vector<uint8_t> salida;
+  if (!Graba_JPEG_Memoria(original, salida, error, nombre, calidad)) return false;
   if (!Graba_Fichero_Entero(nombre, salida.data(), salida.size())) {
     Error_Con(error, "Error saving the JPEG file ", nombre);
     return false;

@@ -31,6 +31,10 @@ bool Lee_JPEG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* 
 bool Lee_JPEG_Memoria(const uint8_t* datos, size_t n, TDibIG& imagen, DString& error, const char* nombre = "",
                       TMonitorProc* monitor = nullptr);
 bool Graba_JPEG(const char* nombre, const TDibIG& imagen, DString& error, int calidad = kCalidad_JPEG);
+// The same JPEG file into memory (the tiles of the tiled container); the
+// name only goes into the error text.
+bool Graba_JPEG_Memoria(const TDibIG& imagen, std::vector<uint8_t>& salida, DString& error, const char* nombre = "",
+                        int calidad = kCalidad_JPEG);
 bool Lee_PNG(const char* nombre, TDibIG& imagen, DString& error, TMonitorProc* monitor = nullptr);
 // A PNG stream in memory (the PNG entries of icon files).
 bool Lee_PNG_Memoria(const uint8_t* datos, size_t n, TDibIG& imagen, DString& error);

@@ -58,6 +58,9 @@ void TVisorSenderixFormat::Cierra() {
   Capas.Vacia();
   {
     TCriticalSectionQOREntra s(Seccion_Fichero.get());
+    // A file closed before it was finished never replaces the user's.
+    if (escribiendo_) Fichero.Marca_Error_Escritura();
+    escribiendo_ = false;
     Fichero.Cierra();
   }
   Paleta.reset();
@@ -148,7 +151,8 @@ bool TVisorSenderixFormat::Lee_Cabecera(DString& error) {
   if (w <= 0 || h == 0 || h == INT32_MIN) return malo("image size");
   if (!rmapd::Bits_Validos(bits)) return malo("bits per pixel");
   if (tw <= 0 || th <= 0 || tw > rmapd::kMax_Tesela || th > rmapd::kMax_Tesela) return malo("tile size");
-  if (extra < 0 || extra >= tam) return malo("extra-data position");
+  // A file saved without extra data points at its own end.
+  if (extra < 0 || extra > tam) return malo("extra-data position");
   if (rmapd::Es_Zdem(Nombre_Fichero) && h > 0 && v == 4) {
     h = -h;
     Flip = 1;

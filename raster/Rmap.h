@@ -12,6 +12,13 @@
 // as BMP (encoding 1), zlib rows (2), zlib rows permuted (4), JPEG (7) or ECW
 // (8, unreadable here: such tiles show the placeholder).
 //
+// Writing (Rmap_graba.cpp) cuts an image, or bands of rows, into tiles of
+// level 0 and builds every reduced level from the one above, averaging four
+// pixels into one (nearest pixel at 16 bits or fewer). The file is written
+// under a temporary name in the target folder and renamed when complete:
+// any failure of an encoding or a write stops with a text and leaves an
+// existing file of that name untouched.
+//
 // The file may be damaged or hostile: every count, size and position is
 // checked against the file's size and the image's geometry, in 64-bit
 // arithmetic, before anything is allocated or sought. A bad header fails
@@ -19,6 +26,7 @@
 //
 // Every seek-and-read runs under the viewer's file lock.
 #include <cstdint>
+#include <vector>
 
 #include "Visor_grandes_bitmaps.h"
 
@@ -74,10 +82,51 @@ class TVisorSenderixFormat : public TVisorSenderixFormat_BASE {
   // The level of a zone x0..x1 (x1 inclusive, or the width) drawn d wide.
   int Nivel_Para(int x0, int x1, int d) const;
 
+  // ---- writing
+  // A whole image: encoding and tile size by its size and depth, then the
+  // file, level 0 and the reduced levels; Texto_Extra, when set, goes into
+  // the extra-data section.
+  bool Graba_Desde_Imagen(TDibIG& bitmap, const char* nombre, DString& error, TMonitorProc* monitor,
+                          const char* opciones);
+  // The header, palette, level table and level 0's empty index. A negative
+  // encoding means 2.
+  bool Crea_Archivo(const char* nombre, int ancho, int alto, int bits, int num, const uint32_t* paleta, DString& error,
+                    int codificacion);
+  bool Graba_Capa0(TDibIG& bitmap, DString& error, TMonitorProc* monitor);
+  // The next rows of tiles of level 0 from a top-down band.
+  bool Anade_Bandas(TDibIG& filas, DString& error, TMonitorProc* cancela);
+  bool Construye_Niveles(TMonitorProc* monitor, DString& error);
+  // Writes Texto_Extra, commits the file under its name and reopens it for
+  // reading; or, cancelled, drops it.
+  bool Termina_Archivo(bool cancelar, DString& error);
+  bool Escribiendo() const { return escribiendo_; }
+  bool Graba_Raster_Crea(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
+                         double ratio, const char* texto, TResultadosFormato& resultados, DString& error) override;
+  bool Graba_Raster_Anade_Lineas(TDibIG& filas, DString& error, TMonitorProc* monitor) override;
+  bool Graba_Raster_Cierra(bool cancelar, DString& error, TMonitorProc* monitor) override;
+
+  // Levels of an image of that size: trunc(log2(max side)) - 6, at least 1.
+  static int Niveles_RMAP(int ancho, int alto);
+  // The default palette of images below 8 bits without one.
+  static const uint32_t kPaleta_Defecto[16];
+
  private:
   bool Abre_Fichero(bool escritura);
   bool Lee_Cabecera(DString& error);
+
+  // Writing.
+  bool Falla_Escritura(DString& error);
+  bool Escribe_Cabecera_Capa(TCapaRaster& capa, DString& error);
+  bool Apunta(int64_t entrada, int64_t valor);
+  bool Graba_Celda(const TDibIG& bitmap, const TRectIG& rect, DString& error);
+  bool Graba_Registro(TDibIG& imagen, DString& error);
+  bool Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMonitorProc* monitor, int i, DString& error);
+  bool escribiendo_ = false;
+  std::vector<uint8_t> registro_;
 };
+
+// A bitmap as an RMAP file (the image saver's RMAP extension).
+bool Graba_Como_RMAP(TDibIG& bitmap, const char* nombre, DString& error, TMonitorProc* monitor);
 
 // The exchange of encoding-4 tiles: bytes i and n-1-i for odd i < n/2.
 // Its own inverse.

@@ -98,7 +98,8 @@ uint32_t* TVisorGrandesBitmaps::Copia_Paleta(int& num) {
   num = 0;
   return nullptr;
 }
-bool TVisorGrandesBitmaps::Graba_Raster_Crea(const char*, int, int, int, int, const uint32_t*, const char*, DString&) {
+bool TVisorGrandesBitmaps::Graba_Raster_Crea(const char*, int, int, int&, int, const uint32_t*, double, const char*,
+                                             TResultadosFormato&, DString&) {
   return false;
 }
 bool TVisorGrandesBitmaps::Graba_Raster_Anade_Lineas(TDibIG&, DString&, TMonitorProc*) { return false; }

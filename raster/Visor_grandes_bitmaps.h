@@ -28,6 +28,17 @@
 #include "Vectorq.h"
 
 class TDibIGformat;
+
+// The answers of a writer that takes an image in bands: whether the file
+// keeps a georeference of its own (also asked for on entry), the column and
+// row blocks it wants (-1: the whole image at once) and the row order it
+// takes (1 bottom-up, -1 top-down).
+struct TResultadosFormato {
+  int32_t georreferencia = 0;
+  int32_t bloque_columnas = -1;
+  int32_t bloque_filas = -1;
+  int32_t orden_filas = 1;
+};
 class TFiltroDibColorTransp;
 class TCacheCeldas_BASE;
 class TCeldaRaster_BASE;
@@ -72,8 +83,12 @@ class TVisorGrandesBitmaps {
   virtual void Pon_Color_Transparente(TColorIG, uint8_t) {}
   // A new array (delete[]) and its count; null and 0 by default.
   virtual uint32_t* Copia_Paleta(int& num);
-  virtual bool Graba_Raster_Crea(const char* nombre, int ancho, int alto, int bits, int num, const uint32_t* paleta,
-                                 const char* opciones, DString& error);
+  // A new raster file of that geometry and palette, written band by band
+  // from the top (a height of 0 or more is refused). `bits` comes back as
+  // the depth written; `ratio` is the target compression ratio (negative:
+  // the format's default); `texto` a map definition or extra text.
+  virtual bool Graba_Raster_Crea(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
+                                 double ratio, const char* texto, TResultadosFormato& resultados, DString& error);
   virtual bool Graba_Raster_Anade_Lineas(TDibIG& filas, DString& error, TMonitorProc* monitor);
   virtual bool Graba_Raster_Cierra(bool cancelar, DString& error, TMonitorProc* monitor);
 

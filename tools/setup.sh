@@ -14,6 +14,7 @@ PACKAGES=(
   libpulse-dev  # sound output (PulseAudio simple API)
   libglu1-mesa-dev  # GLU of the OpenGL drawing context
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
+  libopenjp2-tools  # opj_compress and opj_decompress: JPEG 2000 files of another writer and reader (tests skip without them)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
   xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)

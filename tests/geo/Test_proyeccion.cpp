@@ -383,8 +383,9 @@ TEST_F(ProyeccionHolder, EcwNamesThroughTheTables) {
   EXPECT_STREQ(error.Texto(), "File project.dat not found");
   carpeta.Escribe("projections/ecw/project.dat",
                   "LONE\r\n  LM2TEST ,lamcon2,extra\r\nNUTM31,tm\r\nLM2NOLINE,lamcon2\r\nGHOST,missing\r\n"
-                  "SPACED, lamcon2\r\n");
-  carpeta.Escribe("projections/ecw/lamcon2.dat", "LM2OTHER,1,2\nLM2TEST,49,44,3,46.5,700000,6600000\n");
+                  "SPACED, lamcon2\r\nTWICE\r\nTWICE,lamcon2\r\nnutm50,tm\r\n");
+  carpeta.Escribe("projections/ecw/lamcon2.dat",
+                  "LM2OTHER,1,2\nLM2TEST,49,44,3,46.5,700000,6600000\nTWICE,45,40,2,42,600000,2200000\n");
   ASSERT_TRUE(Busca_Proyeccion_ECW("LM2TEST", error, tipo, parametros));
   EXPECT_STREQ(tipo.Texto(), "lamcon2");
   EXPECT_STREQ(parametros.Texto(), "LM2TEST,49,44,3,46.5,700000,6600000");
@@ -399,6 +400,13 @@ TEST_F(ProyeccionHolder, EcwNamesThroughTheTables) {
   // The kind is the field as it stands, blanks included.
   EXPECT_FALSE(Busca_Proyeccion_ECW("SPACED", error, tipo, parametros));
   EXPECT_EQ(error.Texto(), "File " + carpeta.File("projections/ecw/ lamcon2.dat") + " not found");
+  // A matching line without a comma is passed over for a later one.
+  ASSERT_TRUE(Busca_Proyeccion_ECW("TWICE", error, tipo, parametros)) << error.Texto();
+  EXPECT_STREQ(tipo.Texto(), "lamcon2");
+  EXPECT_STREQ(parametros.Texto(), "TWICE,45,40,2,42,600000,2200000");
+  // Names match with their letter case.
+  EXPECT_FALSE(Busca_Proyeccion_ECW("NUTM50", error, tipo, parametros));
+  EXPECT_STREQ(error.Texto(), "Projection not found in the ECW project.dat file");
 
   // The holder: the Lambert reader declines, the names known here decide.
   EXPECT_FALSE(h.Lee_ECW("LM2TEST", error));

@@ -241,7 +241,9 @@ bool TDibIG::Lee_Bitmap(const TBitmapIG& bitmap, bool, bool abajo_arriba) {
 
 int TDibIG::Ancho() const { return cab_ ? cab_->ancho : 0; }
 int TDibIG::Alto_Con_Signo() const { return cab_ ? cab_->alto : 0; }
-int TDibIG::Alto() const { return cab_ ? std::abs(cab_->alto) : 0; }
+// An image without a header of its own (one served by a large-image viewer)
+// answers its viewer's height.
+int TDibIG::Alto() const { return cab_ ? std::abs(cab_->alto) : std::abs(Alto_Con_Signo()); }
 int TDibIG::Bits_Por_Pixel() const { return cab_ ? cab_->bits_pixel : 0; }
 
 int64_t TDibIG::Tamano_Bits() const {
