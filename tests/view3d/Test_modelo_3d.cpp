@@ -196,38 +196,33 @@ TEST_F(Modelo, TwoRebuildOrdersInARowCarryOutTheSecond) {
   TQuadsCapaTotal capas(&utm);
   TParamsCapas3D p;
   p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 301;
+  p.num_layers = 2;
+  p.num_polygons = 31;
   DString error;
   ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
-  int repintados = 0;
-  capas.Evento_Repinta = [&](int codigo) { repintados += codigo == 1; };
-  Camara_Vertical(En_Metros(0, 0), 3000);
+  int reconstruidas = 0;
+  capas.Evento_Repinta = [&](int codigo) { reconstruidas += codigo == 1; };
+  capas.hija->Evento_Repinta = capas.Evento_Repinta;
   TThreadModelo3D& hilo = capas.Thread();
-  // While the worker rebuilds, two orders come in: the first waits, the
-  // second replaces it (logged once) and only the second is carried out.
-  hilo.Empieza(&capas, vector2D(430000 - 900, 4600000), &visor, &vista);
+  // While the worker rebuilds a large hija, two orders for the first layer
+  // come in: the second replaces the first (logged once) and only it is
+  // carried out.
+  capas.hija->num_puntos = 601;
+  hilo.Empieza(capas.hija.get(), vector2D(430000, 4600000), &visor, &vista);
   while (!hilo.trabajando.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  hilo.Empieza(&capas, vector2D(430000 - 300, 4600000), &visor, &vista);
+  hilo.Empieza(&capas, vector2D(430000 - 270, 4600000), &visor, &vista);
   EXPECT_EQ(Cuenta_Avisos(5005), 0);
-  hilo.Empieza(&capas, vector2D(430000 + 600, 4600000), &visor, &vista);
+  hilo.Empieza(&capas, vector2D(430000 + 540, 4600000), &visor, &vista);
   EXPECT_EQ(Cuenta_Avisos(5005), 1);
-  std::vector<double> centros;
-  for (int i = 0; i < 3000; ++i) {
-    if (capas.regen_pendiente.load()) {
-      capas.Pinta(vista);
-      centros.push_back((capas.rectCapa.xIzq + capas.rectCapa.xDer) / 2 - 430000);
-    }
-    if (!hilo.Ocupado() && !capas.regen_pendiente.load() && !capas.CapaRegen.load()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // Taken over around the first and the last centres, on the first layer's
-  // own grid; the middle order was never carried out.
-  ASSERT_EQ(centros.size(), 2u);
-  EXPECT_NEAR(centros[0], -900, 1e-6);
-  EXPECT_NEAR(centros[1], 600, 1e-6);
-  EXPECT_NEAR(capas.Vertice(150, 150).altitud, Plano(430600), 1.0);
-  EXPECT_EQ(repintados, 2);
+  for (int i = 0; i < 6000 && hilo.Ocupado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(hilo.Ocupado());
+  EXPECT_EQ(reconstruidas, 2);  // the hija and the first layer once
+  TQuadsCapa* nueva = capas.CapaRegen.load();
+  ASSERT_NE(nueva, nullptr);
+  EXPECT_NEAR((nueva->rectCapa.xIzq + nueva->rectCapa.xDer) / 2 - 430000, 540, 1e-6);
+  EXPECT_NEAR(nueva->Vertice(15, 15).altitud, Plano(430540), 1.0);
+  EXPECT_NE(capas.hija->CapaRegen.load(), nullptr);
+  EXPECT_EQ(Cuenta_Avisos(5005), 1);
 }
 
 TEST_F(Modelo, TheHijaBorderChangesOnlyAtTheTakeover) {
