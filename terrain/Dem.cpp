@@ -175,6 +175,10 @@ bool Tdem::Rango_Celdas(const TRectCoord& rect, bool limita, int& col_min, int& 
 bool Tdem::Contiene_Coord(const TPuntoCoord& c, bool margen, bool rechaza_sin_datos) const {
   vector2D p;
   if (!Proyeccion.Grados_a_XY(c, p, -1)) return false;
+  return Contiene_XY(p, margen, rechaza_sin_datos);
+}
+
+bool Tdem::Contiene_XY(const vector2D& p, bool margen, bool rechaza_sin_datos) const {
   auto dentro = [&](double mx, double my) {
     return p.x >= Rect_XY.xIzq - mx && p.x <= Rect_XY.xDer + mx && p.y >= Rect_XY.yInf - my &&
            p.y <= Rect_XY.ySup + my;

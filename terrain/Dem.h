@@ -83,6 +83,8 @@ class Tdem : public TElementoGPS {
   bool Rango_Celdas(const TRectCoord& rect, bool limita, int& col_min, int& col_max, int& fila_min,
                     int& fila_max) const;
   bool Contiene_Coord(const TPuntoCoord& c, bool margen, bool rechaza_sin_datos) const;
+  // The same for a position in the grid's projection.
+  bool Contiene_XY(const vector2D& p, bool margen, bool rechaza_sin_datos) const;
   // Rect_XY and Tam_Celda_Metros from Rect_Coord.
   void Calcula_Rectangulo_XY();
   double Pixeles_por_Metro() const { return Tam_Celda_Metros > 0.0001 ? 1.0 / Tam_Celda_Metros : 0; }

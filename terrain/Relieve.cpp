@@ -121,7 +121,9 @@ void TRelieve::Pinta_Lineas(IDC_Senderix& dc) {
 }
 
 void TRelieve::Pinta(IDC_Senderix& dc, int flags, int indice) {
-  if (dem && dem->Relieve == this) TMapa::Pinta(dc, flags, indice);
+  if (!dem || dem->Relieve != this) return;
+  DString error;
+  Pinta_Mapa(dc, error, false, false, nullptr, nullptr, 1);
 }
 
 // ---------------------------------------------------------------- edits

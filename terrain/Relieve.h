@@ -13,6 +13,8 @@
 // Dems_as_Maps, read at every access. It answers the elevation questions over
 // all reliefs at once and joins grids into one file.
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "Charts.h"
 #include "Elemento_gps.h"
@@ -66,6 +68,15 @@ class TRelieve : public TMapa {
   // ---- the 2D view (nothing while hidden)
   void Pinta_DEM(IDC_Senderix& dc, int calidad);
   void Pinta_Lineas(IDC_Senderix& dc);
+
+  // ---- conversions
+  // The landscape's line points become a new grid of the cell size (in the
+  // projection's units): each cell the inverse-distance mean of its three
+  // nearest points within ten cells, holes filled after. False on cancel or
+  // with fewer than two points; the relief holds the grid from the
+  // interpolation on.
+  bool Lineas_a_DEM(double celda, const TProyeccion& proyeccion, TMonitorProc* monitor, DString& error,
+                    bool conserva_ceros);
 
   // ---- edits
   // Every cell whose position lies inside the polygon takes elevation 0.
@@ -136,6 +147,8 @@ class TRelieves : public TElementoGPS, public TRelievesAltitud, public TRelieves
   // ---- questions about a point
   // The finest relief covering the point; -1 when none.
   int Indice_Relieve_Coord(const TPuntoCoord& c, bool incluye_ocultos);
+  // The same, with the point projected for the chosen grid.
+  int Indice_Relieve_XY(const TPuntoCoord& c, bool incluye_ocultos, vector2D& xy);
   double Altura_Coord(const TPuntoCoord& c, double defecto);
   void Perfil_Coords(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& polilinea, double paso_minimo,
                      bool sobre_linea);
@@ -171,6 +184,11 @@ class TRelieves : public TElementoGPS, public TRelievesAltitud, public TRelieves
   void Rehace_Lista_Combinada() override { Rehace_Lista_Total(); }
   void Relieves_Propios(std::vector<TMapa*>& lista) override;
   void Relieves_Con_Dem(std::vector<TMapa*>& lista) override;
+
+ private:
+  // The grids' projections by group of equal projections (rebuilt with the
+  // joined list): grids of one group share a point's projected position.
+  std::unordered_map<const TProyeccion*, int> grupos_;
 };
 
 // [Mapa] Dems_as_Maps (true without settings).

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "Campos.h"
 #include "Config_gps.h"
@@ -121,6 +123,23 @@ void TRelieves::Rehace_Lista_Total() {
   Relieves_Total.Vacia();
   Recorre(Relieves, [&](int, TRelieve& r) { Relieves_Total.Inserta(&r); });
   Recorre(Relieves_Mapas, [&](int, TRelieve& r) { Relieves_Total.Inserta(&r); });
+  grupos_.clear();
+  std::vector<const TProyeccion*> representantes;
+  Recorre(Relieves_Total, [&](int, TRelieve& r) {
+    if (!r.dem) return;
+    const TProyeccion& p = r.dem->Proyeccion;
+    int g = -1;
+    for (size_t k = 0; k < representantes.size() && g < 0; ++k) {
+      const TProyeccion& q = *representantes[k];
+      if (p.Unidad_XY == q.Unidad_XY && p.Offset.x == q.Offset.x && p.Offset.y == q.Offset.y && p.Es_Igual(q))
+        g = int(k);
+    }
+    if (g < 0) {
+      g = int(representantes.size());
+      representantes.push_back(&p);
+    }
+    grupos_[&p] = g;
+  });
 }
 
 void TRelieves::Quita_Filtros() {
@@ -131,15 +150,53 @@ void TRelieves::Quita_Filtros() {
 
 // ---------------------------------------------------------------- questions
 
+namespace {
+
+// Grids of one projection share the projected position of a point: it is
+// converted once per projection met, not once per grid. The groups of equal
+// projections are found when the lists change; a grid met later converts on
+// its own.
+struct TPosicionProyectada {
+  const std::unordered_map<const TProyeccion*, int>& grupos;
+  int grupo = -2;
+  vector2D xy{0, 0};
+  bool valida = false;
+  const vector2D* De(const Tdem& d, const TPuntoCoord& c) {
+    const auto g = grupos.find(&d.Proyeccion);
+    const int nuevo = g == grupos.end() ? -1 : g->second;
+    if (nuevo < 0 || nuevo != grupo) {
+      grupo = nuevo;
+      valida = d.Proyeccion.Grados_a_XY(c, xy, -1);
+    }
+    return valida ? &xy : nullptr;
+  }
+};
+
+}  // namespace
+
 int TRelieves::Indice_Relieve_Coord(const TPuntoCoord& c, bool incluye_ocultos) {
+  vector2D xy;
+  return Indice_Relieve_XY(c, incluye_ocultos, xy);
+}
+
+int TRelieves::Indice_Relieve_XY(const TPuntoCoord& c, bool incluye_ocultos, vector2D& xy) {
   const int n = Num_Relieves();
   const bool sin_datos = n > 1;
   int mejor = -1;
   double rango_mejor = 0;
+  TPosicionProyectada posicion{grupos_};
   Recorre(Activa(), [&](int i, TRelieve& r) {
     if (!incluye_ocultos && !r.Es_Visible()) return;
     bool solo_margen = false;
-    if (!r.Contiene_Coord(c, false, sin_datos)) {
+    const vector2D* p = nullptr;
+    if (r.dem) {
+      p = posicion.De(*r.dem, c);
+      if (!p) return;
+      if (!r.dem->Contiene_XY(*p, false, sin_datos)) {
+        if (!r.dem->Contiene_XY(*p, true, sin_datos)) return;
+        solo_margen = true;
+      }
+    } else if (!r.Contiene_Coord(c, false, sin_datos)) {
       if (!r.Contiene_Coord(c, true, sin_datos)) return;
       solo_margen = true;
     }
@@ -148,6 +205,7 @@ int TRelieves::Indice_Relieve_Coord(const TPuntoCoord& c, bool incluye_ocultos) 
     if (mejor < 0 || rango < rango_mejor) {
       mejor = i;
       rango_mejor = rango;
+      if (p) xy = *p;
     }
   });
   return mejor;
@@ -161,8 +219,12 @@ double TRelieves::Altura_Coord(const TPuntoCoord& c, double defecto) {
     Recorre(l, [&](int, TRelieve& r) { h = r.Altura_Coord(c, defecto); });
     return h;
   }
-  const int i = Indice_Relieve_Coord(c, true);
-  return i < 0 ? defecto : l.Elem(i).Altura_Coord(c, defecto);
+  vector2D xy;
+  const int i = Indice_Relieve_XY(c, true, xy);
+  if (i < 0) return defecto;
+  TRelieve& r = l.Elem(i);
+  // The grid's elevation at the position already projected for it.
+  return r.dem ? r.dem->Altura_XY(xy, 0, defecto, 1) : r.Altura_Coord(c, defecto);
 }
 
 double TRelieves::Altitud(const TPuntoCoord& c, double sin_datos) const {
@@ -252,18 +314,42 @@ bool TRelieves::Une_DEMS(const char* nombre, DString& error, TMonitorProc* monit
   proyeccion.Copia(&referencia->Proyeccion);
   proyeccion.Asigna_Metrico(0);
   // Half a cell beyond the last sample so the counts come out whole.
-  if (!salida.Crea_Vacia(proyeccion, u.xIzq, u.ySup - (filas - 0.5) * dy, u.xIzq + (columnas - 0.5) * dx, u.ySup, dx,
+  if (!salida.Crea_Vacia(proyeccion, u.xIzq, u.ySup - (filas + 0.5) * dy, u.xIzq + (columnas + 0.5) * dx, u.ySup, dx,
                          dy)) {
     error = "Out of memory";
     return false;
   }
   salida.Indice_Datum = config ? config->Datum.Valor() : 0;
+  // Every grid shares the output's projection: while the set sees only its
+  // own grids, the choice of the relief and its elevation are made on the
+  // projected position itself, as Altura_Coord makes them through degrees.
+  std::vector<const Tdem*> dems;
+  if (Activa().Num_Elems() == Relieves.Num_Elems()) Recorre(Relieves, [&](int, TRelieve& r) { dems.push_back(r.dem); });
+  auto altura_xy = [&](const vector2D& p) {
+    if (dems.size() == 1) return dems[0]->Altura_XY(p, 0, -9999.0, 1);
+    const Tdem* mejor = nullptr;
+    double rango_mejor = 0;
+    for (const Tdem* d : dems) {
+      bool solo_margen = false;
+      if (!d->Contiene_XY(p, false, true)) {
+        if (!d->Contiene_XY(p, true, true)) continue;
+        solo_margen = true;
+      }
+      const double rango = d->Tam_Celda_Metros * (solo_margen ? 2.0 : 1.0);
+      if (!mejor || rango < rango_mejor) mejor = d, rango_mejor = rango;
+    }
+    return mejor ? mejor->Altura_XY(p, 0, -9999.0, 1) : -9999.0;
+  };
   if (monitor) monitor->Inicia(filas);
   for (int v = 0; v < salida.Num_Filas; ++v) {
     for (int w = 0; w < salida.Num_Columnas; ++w) {
-      TPuntoCoord c;
       double h = -9999.0;
-      if (salida.Coord_Celda(w, v, -1, c)) h = Altura_Coord(c, -9999.0);
+      if (!dems.empty()) {
+        h = altura_xy(salida.Celda_a_XY(w, v));
+      } else {
+        TPuntoCoord c;
+        if (salida.Coord_Celda(w, v, -1, c)) h = Altura_Coord(c, -9999.0);
+      }
       salida.Asigna_Altura(w, v, h);
     }
     if (monitor) {

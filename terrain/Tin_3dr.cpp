@@ -122,6 +122,11 @@ bool Ttin::Graba_3DR(const char* nombre, DString& error) {
   }
   f.Cambia_Extension("3DR");
   TEscritor e;
+  size_t puntos = 0;
+  for (TPolilineaCoords* p : Lineas.Polilineas)
+    if (p) puntos += size_t(p->Num_Puntos());
+  e.datos.reserve(128 + size_t(Triangulos.Num_Elems()) * (3 * (kRegistro_UTM + 24) + 4) +
+                  size_t(Lineas.Num_Polilineas()) * 8 + puntos * kRegistro_UTM);
   e.Entero(kVersion_3DR);
   Datum = config ? config->Datum.Valor() : 0;
   e.Entero(Datum);

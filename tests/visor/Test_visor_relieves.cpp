@@ -77,6 +77,14 @@ TEST_F(Relieves_Visor, AnSrtmTileOpensAsAReliefAndDrawsInHypsometricColours) {
   EXPECT_NE(oeste, TColorIG::Blanco());
   const TPointIG fuera = dc.Pixel_De(TPuntoCoord(1.8, 41.5));
   if (fuera.x >= 0) EXPECT_EQ(dc.Pixel(fuera), TColorIG::Blanco());
+
+  // Closed, it leaves the set and the maps drawn: the view is blank again.
+  visor.Borra_Elemento(e);
+  EXPECT_EQ(visor.Relieves.Num_Relieves(), 0);
+  for (const TMapa* m : visor.Charts.Orden) EXPECT_NE(static_cast<const void*>(m), static_cast<const void*>(r));
+  dc.Limpia();
+  visor.Pinta_En_Contexto(nullptr, dc, 0, false, false);
+  EXPECT_EQ(dc.Pixel(dc.Pixel_De(TPuntoCoord(2.5, 41.3))), TColorIG::Blanco());
 }
 
 }  // namespace

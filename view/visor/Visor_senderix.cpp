@@ -102,6 +102,9 @@ void TVisor_Senderix::Borra_Elemento(TElementoGPS* elem) {
     Balizas.Listas.Borra_Elem(Balizas.Listas.Busca(l));
   } else if (TBaliza* b = Busca_Baliza(elem)) {
     if (auto* lista = dynamic_cast<TBalizas*>(b->Padre())) lista->Borra_Elem(lista->Indice_Baliza(b));
+  } else if (auto* relieve = dynamic_cast<TRelieve*>(elem); relieve && Relieves.Quita_Relieve(relieve)) {
+    // Out of the display order too, where it stood as a map.
+    Charts.Actualiza_Orden_Dems();
   }
 }
 

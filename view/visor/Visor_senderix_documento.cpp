@@ -249,6 +249,8 @@ bool TVisor_Senderix::Cierra_Todo(bool guarda_ultimos) {
     Rutas.Vacia();
     Vuelos.Vacia();
     Relieves.Vacia();
+    // The display order held the reliefs shown as maps.
+    Charts.Actualiza_Orden_Dems();
     if (Fotos) Fotos->Vacia();
   }
   Zoom_Todo(false, nullptr);
