@@ -713,6 +713,9 @@ void TQuadsCapa::Orden_Regeneracion_Thread(TQuadsCapa& capa, const vector2D& cen
       nueva->bloqueada = false;
     } else {
       capa.CapaRegen = nullptr;
+      // The reused texture goes back: its OpenGL part may only be released
+      // on the main thread.
+      capa.textura_anterior = std::move(nueva->textura);
       Borra_Reemplazo(nueva);
       capa.Anota_Mensaje(error.Texto());
     }

@@ -29,10 +29,11 @@ const TProyeccion& Proyeccion_Visor(TVisor_Senderix& visor, const TVistaIDVare& 
   return p ? *p : vista.Proyeccion;
 }
 
-// The smallest Ttex / 2^k not below the need (Ttex itself when need is Ttex or more).
+// The smallest Ttex / 2^k not below the need (Ttex itself when need is Ttex or
+// more): a need of exactly half a side takes that half.
 int Lado_Textura(int maximo, int necesario) {
   int lado = maximo;
-  while (lado > 1 && necesario < lado / 2) lado /= 2;
+  while (lado > 1 && necesario <= lado / 2) lado /= 2;
   return lado;
 }
 

@@ -85,6 +85,7 @@ void TThreadModelo3D::Run() {
       if (!terminar.load() && !texturas && c && v && dc) {
         try {
           monitor.Reinicia();
+          if (terminar.load()) monitor.Cancela();  // a stop that came while the order was taken
           TQuadsCapa::Orden_Regeneracion_Thread(*c, cen, *v, *dc, monitor, nullptr, true);
         } catch (...) {
           Envia_Aviso(5002, "Error en TThreadModelo3D::Execute, catch #1", 1);
@@ -93,6 +94,7 @@ void TThreadModelo3D::Run() {
       if (!terminar.load() && texturas && ct && v && dc) {
         try {
           monitor.Reinicia();
+          if (terminar.load()) monitor.Cancela();
           ct->Crea_Texturas_Capas(*v, *dc, false, false, &monitor);
           if (ct->Evento_Repinta) ct->Evento_Repinta(4);
         } catch (...) {

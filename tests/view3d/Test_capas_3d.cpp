@@ -105,6 +105,9 @@ TEST_F(Capas, TheChainOverAMapShowsItsColourUnderTheCamera) {
   EXPECT_EQ(capas.Num_Quads(), 5 * 169);
   EXPECT_EQ(modelo.Num_Elementos(), 5 * 169);
   EXPECT_STREQ(capas.Ultima_Capa()->texto.Texto(), "100.0-13");
+  // 1200 m of a 100 m map need 12 texture pixels: a layer still gets 32.
+  EXPECT_EQ(capas.Ultima_Capa()->textura->Textura.Ancho, 32);
+  EXPECT_EQ(capas.textura->Textura.Ancho, 1024);
 
   Camara_Vertical(En_Metros(0, 0), 2000);
   vista.Borra_Pantalla();
@@ -151,6 +154,10 @@ TEST_F(Capas, RenderModesFourAndFiveDrawBlackLinesOverTheSurface) {
 
 TEST_F(Capas, InterpolationInsideALayer) {
   TQuadsCapa capa(nullptr, &utm);
+  capa.Prepara_Rejilla(vector2D(1000, 2000), 30, 30, 73);
+  EXPECT_STREQ(capa.texto.Texto(), "30.0-73");
+  EXPECT_EQ(capa.rectCapa.xIzq, 1000 - 36 * 30);
+  EXPECT_EQ(capa.rectInterior.xDer, 1000 + 18 * 30);
   capa.Prepara_Rejilla(vector2D(1000, 2000), 10, 10, 3);
   // Points (990..1010, 1990..2010); altitudes 0, 10, 20 along x, + 100 per row.
   for (int f = 0; f < 3; ++f)

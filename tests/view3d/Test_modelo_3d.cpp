@@ -20,12 +20,14 @@ using terreno_test::En_Metros;
 // The ground of the tiles: a plane rising 1 m every 100 m eastwards from
 // 500 m at the centre (x 430000).
 double Plano(double x) { return 500 + (x - 430000) / 100; }
+// Hills, for borders that a coarser layer cannot follow exactly.
+double Colinas(double x, double y) { return 800 + 300 * std::sin((x - 430000) / 700.0) * std::cos((y - 4600000) / 900.0); }
 
 class Modelo : public terreno_test::Terreno {
  protected:
   // A relief over a square grid of n x n cells of `celda` metres centred on
   // En_Metros(0, 0), altitudes from Plano.
-  TRelieve* Relieve_Plano(int n, double celda) {
+  TRelieve* Relieve_Plano(int n, double celda, bool colinas = false, TRelieve** salida = nullptr) {
     auto* r = new TRelieve(&visor.Relieves);
     r->dem = new Tdem(r, r);
     TProyeccion p;
@@ -34,9 +36,13 @@ class Modelo : public terreno_test::Terreno {
     EXPECT_TRUE(r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda));
     for (int f = 0; f < r->dem->Num_Filas; ++f)
       for (int c = 0; c < r->dem->Num_Columnas; ++c)
-        r->dem->Asigna_Altura(c, f, std::lround(Plano(r->dem->Celda_a_XY(c, f).x)));
+      {
+        const vector2D xy = r->dem->Celda_a_XY(c, f);
+        r->dem->Asigna_Altura(c, f, std::lround(colinas ? Colinas(xy.x, xy.y) : Plano(xy.x)));
+      }
     r->dem->Calcula_Max_Min();
     visor.Relieves.Anyade_Relieve(r, -1);
+    if (salida) *salida = r;
     return r;
   }
 };
@@ -190,38 +196,144 @@ TEST_F(Modelo, TwoRebuildOrdersInARowCarryOutTheSecond) {
   TQuadsCapaTotal capas(&utm);
   TParamsCapas3D p;
   p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 601;
+  p.num_layers = 2;
+  p.num_polygons = 31;
   DString error;
   ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
-  int repintados = 0;
-  capas.Evento_Repinta = [&](int codigo) { repintados += codigo == 1; };
-  Camara_Vertical(En_Metros(0, 0), 3000);
+  int reconstruidas = 0;
+  capas.Evento_Repinta = [&](int codigo) { reconstruidas += codigo == 1; };
+  capas.hija->Evento_Repinta = capas.Evento_Repinta;
   TThreadModelo3D& hilo = capas.Thread();
-  // While the worker rebuilds, two orders come in: the first waits, the
-  // second replaces it (logged once) and only the second is carried out.
-  hilo.Empieza(&capas, vector2D(430000 - 900, 4600000), &visor, &vista);
+  // While the worker rebuilds a large hija, two orders for the first layer
+  // come in: the second replaces the first (logged once) and only it is
+  // carried out.
+  capas.hija->num_puntos = 601;
+  hilo.Empieza(capas.hija.get(), vector2D(430000, 4600000), &visor, &vista);
   while (!hilo.trabajando.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  hilo.Empieza(&capas, vector2D(430000 - 300, 4600000), &visor, &vista);
+  hilo.Empieza(&capas, vector2D(430000 - 270, 4600000), &visor, &vista);
   EXPECT_EQ(Cuenta_Avisos(5005), 0);
-  hilo.Empieza(&capas, vector2D(430000 + 600, 4600000), &visor, &vista);
+  hilo.Empieza(&capas, vector2D(430000 + 540, 4600000), &visor, &vista);
   EXPECT_EQ(Cuenta_Avisos(5005), 1);
-  std::vector<double> centros;
-  for (int i = 0; i < 3000; ++i) {
-    if (capas.regen_pendiente.load()) {
-      capas.Pinta(vista);
-      centros.push_back((capas.rectCapa.xIzq + capas.rectCapa.xDer) / 2 - 430000);
-    }
-    if (!hilo.Ocupado() && !capas.regen_pendiente.load() && !capas.CapaRegen.load()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 6000 && hilo.Ocupado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(hilo.Ocupado());
+  EXPECT_EQ(reconstruidas, 2);  // the hija and the first layer once
+  TQuadsCapa* nueva = capas.CapaRegen.load();
+  ASSERT_NE(nueva, nullptr);
+  EXPECT_NEAR((nueva->rectCapa.xIzq + nueva->rectCapa.xDer) / 2 - 430000, 540, 1e-6);
+  EXPECT_NEAR(nueva->Vertice(15, 15).altitud, Plano(430540), 1.0);
+  EXPECT_NE(capas.hija->CapaRegen.load(), nullptr);
+  EXPECT_EQ(Cuenta_Avisos(5005), 1);
+}
+
+TEST_F(Modelo, TheHijaBorderChangesOnlyAtTheTakeover) {
+  TRelieve* relieve = Relieve_Plano(1200, 30, true);
+  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 3;
+  p.num_polygons = 31;
+  p.exponent = 3;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  TQuadsCapa* media = capas.hija.get();
+  TQuadsCapa* fina = media->hija.get();
+  ASSERT_TRUE(fina);
+  auto borde = [&]() {
+    std::vector<float> b;
+    for (int k = 0; k < fina->num_x; ++k) b.push_back(fina->Vertice(k, 0).altitud);
+    return b;
+  };
+  const std::vector<float> antes = borde();
+  // The ground rises 100 m (an edited grid), and the middle layer moves one
+  // of its parent's cells east on the worker's path (called directly here).
+  Tdem& dem = *relieve->dem;
+  for (int f = 0; f < dem.Num_Filas; ++f)
+    for (int c = 0; c < dem.Num_Columnas; ++c) dem.Asigna_Altura(c, f, dem.Altura_Celda(c, f, 0) + 100);
+  TMonitorProc monitor;
+  TQuadsCapa::Orden_Regeneracion_Thread(*media, vector2D(430000 + 270, 4600000), visor, vista, monitor, nullptr,
+                                        false);
+  ASSERT_NE(media->CapaRegen.load(), nullptr);
+  EXPECT_EQ(borde(), antes);  // the hija, drawn meanwhile, is untouched
+  Camara_Vertical(En_Metros(0, 0), 3000);
+  capas.Pinta(vista);
+  ASSERT_EQ(media->CapaRegen.load(), nullptr);
+  // Now it lies on the moved parent's surface.
+  int distintos = 0;
+  for (int k = 0; k < fina->num_x; ++k) {
+    vector3D n;
+    const double a = media->Interpola_Altura(fina->Rejilla_a_XY(k, 0), n, -1, 0);
+    ASSERT_NE(a, -1);
+    EXPECT_NEAR(fina->Vertice(k, 0).altitud, a, 1e-3);
+    distintos += std::fabs(fina->Vertice(k, 0).altitud - antes[size_t(k)] - 100) < 2;
   }
-  // Taken over around the first and the last centres, on the first layer's
-  // own grid; the middle order was never carried out.
-  ASSERT_EQ(centros.size(), 2u);
-  EXPECT_NEAR(centros[0], -900, 1e-6);
-  EXPECT_NEAR(centros[1], 600, 1e-6);
-  EXPECT_NEAR(capas.Vertice(300, 300).altitud, Plano(430600), 1.0);
-  EXPECT_EQ(repintados, 2);
+  EXPECT_EQ(distintos, fina->num_x);
+}
+
+TEST_F(Modelo, AnIncompleteTextureIsOrderedAgainAtMostEveryFiveSeconds) {
+  Relieve_Plano(400, 30);
+  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 1;
+  p.num_polygons = 61;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  int texturas = 0;
+  capas.Evento_Repinta = [&](int codigo) { texturas += codigo == 4; };
+  Camara_Vertical(En_Metros(0, 600), 1000);
+  EXPECT_TRUE(capas.hora_reintento.Es_Nulo());
+  EXPECT_FALSE(capas.Comprueba_Regeneracion(visor, vista, true, nullptr, true));
+  // A drawing left incomplete 2 s ago asks again in 3 s: not yet when the
+  // caller waits, at once when it does not.
+  capas.hora_reintento.Pon_Ahora();
+  capas.hora_reintento.Suma(TDifTemps(3));
+  EXPECT_FALSE(capas.Comprueba_Regeneracion(visor, vista, true, nullptr, true));
+  EXPECT_FALSE(capas.thread->Ocupado());
+  EXPECT_TRUE(capas.Comprueba_Regeneracion(visor, vista, true, nullptr, false));
+  for (int i = 0; i < 500 && (capas.thread->Ocupado() || texturas == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(texturas, 1);
+  // The map drew whole this time; the picture waits for the main thread.
+  EXPECT_TRUE(capas.hora_reintento.Es_Nulo());
+  ASSERT_TRUE(capas.textura && capas.textura->Imagen);
+  ASSERT_TRUE(capas.Crea_Texturas_GL_Capas(vista, error)) << error.Texto();
+  EXPECT_FALSE(capas.textura->Imagen);
+  EXPECT_TRUE(capas.textura->Textura.Es_Valida());
+  EXPECT_FALSE(capas.Comprueba_Regeneracion(visor, vista, true, nullptr, false));
+}
+
+TEST_F(Modelo, StatusTextWhileRebuildingAndTheOutlineOnTheMap) {
+  Relieve_Plano(1000, 30);
+  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 2;
+  p.num_polygons = 31;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  DString texto("sin cambios");
+  double porcentaje = -1;
+  capas.Texto_Estado(texto, porcentaje);
+  EXPECT_STREQ(texto.Texto(), "sin cambios");
+  EXPECT_EQ(porcentaje, 0);
+  // The outline: the layers' squares in blue, their inner halves in cyan.
+  dc.Limpia();
+  capas.Pinta_2D(dc);
+  EXPECT_GT(dc.Cuenta(TColorIG::Azul()), 100);
+  EXPECT_GT(dc.Cuenta(TColorIG::Cian()), 100);
+  // A long rebuild: the text names it with the layer's cells.
+  capas.num_puntos = 801;
+  capas.Thread().Empieza(&capas, vector2D(430000, 4600000), &visor, &vista);
+  while (!capas.thread->trabajando.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  capas.Texto_Estado(texto, porcentaje);
+  EXPECT_EQ(texto.Busca_Texto("Regenerating 3D terrain..90 "), 0) << texto.Texto();
+  EXPECT_NE(texto.Busca_Texto("%"), -1);
+  EXPECT_GE(porcentaje, 0);
+  capas.Acaba_Thread();
 }
 
 }  // namespace
