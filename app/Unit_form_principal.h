@@ -34,6 +34,7 @@ struct TDatosFrame;
 class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
+class TMenusPrincipal;
 class TFrame_2D;
 class TThreadVetraAPI;
 class TWindowQOR;
@@ -213,6 +214,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Tecla_En_Menu(int id) const;
   std::function<bool(int)> OnTeclaEnMenu;
 
+  // ---- menus and command bars (Unit_form_menus_principal.cpp)
+  // Builds them empty and installs the state refresh and the menu's keys.
+  void Instala_Menus();
+  // At activation: the command strip, then every bar and the main menu.
+  void Activa_Menus();
+  TMenusPrincipal* Menus() const { return menus_.get(); }
+
   // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
   // The chart set's loading state: true while maps load, with the
   // percentage, a text and whether work is pending. The map painting
@@ -267,6 +275,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
 
   TEjecutorComandas ejecutor_;
   std::unique_ptr<TGestorFormsPpal> gestor_;
+  std::unique_ptr<TMenusPrincipal> menus_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
