@@ -252,9 +252,12 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
         }
       }
       break;
+    // The empty reference map a loaded track sits on is no reason to grey
+    // opening, nor saving or closing what else is loaded: 502 is always
+    // enabled and 503 whenever the document holds something.
     case 502: case 503:
       tipo = Comanda_Simple;
-      activo = !(c.Num_Mapas() == 1 && visor->Charts.Primer_Mapa()->Esta_Vacio());
+      activo = id == 502 || !(visor && visor->Esta_Vacio_Documento());
       visible = !c.Simple();
       break;
     case 504: case 505: case 550:

@@ -363,6 +363,8 @@ void TAForm_DorodEDE::Continua_Inicio() {
   Abre_Objetos_Inicio();
   Arranque_Indice_Mapas(*visor_->Indice_Mapas);
   continuacion_hecha.store(true);
+  // The states were not refreshed while the continuation ran.
+  Actu_Checks_Global();
 }
 
 void TAForm_DorodEDE::Abre_Objetos_Inicio() {
