@@ -1,6 +1,7 @@
 #include "Unit_form_menus_principal.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "Teclas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_recursos.h"
+#include "Unit_form_transparencia.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
 
@@ -863,6 +865,30 @@ void TAForm_DorodEDE::Instala_Menus() {
   TMenusPrincipal* m = menus_.get();
   OnActuChecks = [m] { m->Actu_Checks_Global(); };
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
+  // The map transparency window: for the chart set's first map (334), or for
+  // the selected map, else the first, near the pointer (356).
+  auto transparencia = [this](TMapa* mapa, const TPointIG& posicion) {
+    if (!mapa) return;
+    visor_->Charts.Poner_Delante(mapa);
+    visor_->Repinta(&Repintado_Normal);
+    TDatos_DorodEDEwin* v = visor_.get();
+    // One window for the whole program, not owned by one main window.
+    TForm_Transparencia::Form(nullptr)->Muestra(posicion, &v->Charts, mapa, [v] { v->Repinta(&Repintado_Normal); });
+  };
+  ejecutor_.Pon_Manejador(334, [this, transparencia](const TPeticionComanda&) -> TElementoGPS* {
+    transparencia(visor_->Charts.Primer_Mapa(), TPointIG{-100, 0});
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(356, [this, transparencia](const TPeticionComanda&) -> TElementoGPS* {
+    if (!visor_->Charts.Hay_Mapas()) return nullptr;
+    TMapa* mapa = visor_->Busca_Mapa(visor_->Activo());
+    if (!mapa) mapa = visor_->Charts.Primer_Mapa();
+    TPuntoCoord c;
+    if (!visor_->Contexto.Pixel_a_Coord(visor_->Posicion_Menu, c)) return nullptr;
+    const QPoint p = QCursor::pos();
+    transparencia(mapa, TPointIG{p.x() - 30, p.y() - 30});
+    return nullptr;
+  });
 }
 
 void TAForm_DorodEDE::Activa_Menus() {

@@ -24,6 +24,7 @@
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_recursos.h"
+#include "Unit_form_transparencia.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
 
@@ -398,6 +399,27 @@ TEST_F(Menus, ShortcutsOfTheMenuAreTheMenus) {
   EXPECT_EQ(Item_Principal(502)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
   EXPECT_TRUE(w->Tecla_En_Menu(502));
   EXPECT_FALSE(w->Tecla_En_Menu(9999));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, TheMapsMenuOpensTheTransparencyWindow) {
+  // The entry is there, greyed while fewer than two maps are loaded.
+  TMenuItemVetra* item = Item_Principal(334);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  // Its command shows the window for the chart set's first map.
+  w->Abre_Fichero(test::Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  ASSERT_TRUE(w->Visor()->Charts.Hay_Mapas());
+  w->Ejecutar_Comanda(334);
+  Bombea();
+  TForm_Transparencia* t = TForm_Transparencia::Form(nullptr);
+  EXPECT_TRUE(t->isVisible());
+  t->BotOkClick();
+  EXPECT_FALSE(t->isVisible());
 }
 
 }  // namespace
