@@ -356,17 +356,26 @@ void TMenusPrincipal::Crea_Menu_Principal() {
     a->deleteLater();
   }
   Crear_Menu_Comandas(*principal, nullptr, barra, true, false);
-  barra->setPalette(QPalette());
-  if (config && config->Vision_Nocturna.Valor()) {
-    // Night vision: dark menus in place of the owner-drawn ones.
-    QPalette p = barra->palette();
+  noche_ = !(config && config->Vision_Nocturna.Valor());
+  Aplica_Vision_Nocturna();
+}
+
+void TMenusPrincipal::Aplica_Vision_Nocturna() {
+  const bool noche = config && config->Vision_Nocturna.Valor();
+  if (noche == noche_) return;
+  noche_ = noche;
+  // Night vision: dark menus in place of the owner-drawn ones.
+  QPalette p;
+  if (noche) {
     p.setColor(QPalette::Window, QColor(0x20, 0x10, 0x10));
     p.setColor(QPalette::Base, QColor(0x20, 0x10, 0x10));
     p.setColor(QPalette::WindowText, QColor(0xC0, 0x40, 0x40));
     p.setColor(QPalette::Text, QColor(0xC0, 0x40, 0x40));
     p.setColor(QPalette::ButtonText, QColor(0xC0, 0x40, 0x40));
-    barra->setPalette(p);
   }
+  QMenuBar* barra = ventana_.menuBar();
+  barra->setPalette(p);
+  for (QMenu* m : barra->findChildren<QMenu*>()) m->setPalette(p);
 }
 
 void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* padre, QMenuBar* barra, bool top,
@@ -379,7 +388,6 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     else
       barra->addAction(a);
   };
-  const bool noche = config && config->Vision_Nocturna.Valor();
   for (int i = 0; i < cjto.Num_Elems(); ++i) {
     if (!cjto.Existe(i)) continue;
     const TItemComanda& item = cjto.Elem_Const(i);
@@ -393,8 +401,8 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     // No "Send to" folder on this platform: the entry adds nothing.
     if (item.Id == 584) continue;
     if (const char letra = Letra_Reciente(item.Id)) {
-      // Ten placeholders the recent list names and shows.
-      if (!padre) continue;
+      // Ten placeholders the recent list names and shows (the main menu's).
+      if (!padre || en_popup) continue;
       const int primero = int(padre->actions().size());
       for (int n = 0; n < 10; ++n) {
         auto* a = new TMenuItemVetra(padre);
@@ -422,6 +430,7 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     if (con_submenu && item.Submenu->Num_Elems() == 0)
       QObject::connect(a, &QAction::triggered, a, [this, a] { Click_Comanda(a); });
     a->Comanda = item.Id;
+    a->setData(item.Id);
     a->Flag = en_popup;
     a->Flag2 = top;
     a->Texto = item.Parametro.Texto();
@@ -452,7 +461,6 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     }
     if (con_submenu && item.Submenu->Num_Elems() > 0) {
       auto* sub = new QMenu(padre ? static_cast<QWidget*>(padre) : static_cast<QWidget*>(barra));
-      if (noche) sub->setPalette(barra ? barra->palette() : padre->palette());
       a->setMenu(sub);
       QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub] { Abre_Submenu_Comandas(sub); });
       Crear_Menu_Comandas(*item.Submenu, sub, nullptr, false, en_popup);
@@ -782,6 +790,7 @@ void TMenusPrincipal::Actu_Checks_Global() {
       item->setVisible(visible);
     }
     Actualiza_Botones(PanelBotonesPlotter);
+    Aplica_Vision_Nocturna();
     const bool flota = visor && visor->Flota.Esta_Activo();
     ToolBarMovingMap3->setVisible(flota && !ventana_.isFullScreen() && !ToolBarMovingMap3->actions().isEmpty());
     const bool referencia = visor && !visor->Sin_Referencia();
@@ -889,6 +898,12 @@ void TAForm_DorodEDE::Instala_Menus() {
     transparencia(mapa, TPointIG{p.x() - 30, p.y() - 30});
     return nullptr;
   });
+}
+
+bool TAForm_DorodEDE::Construye_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas) {
+  if (!menus_ || !menu) return false;
+  menus_->Crear_Menu_Comandas(comandas, menu, nullptr, false, true);
+  return true;
 }
 
 void TAForm_DorodEDE::Activa_Menus() {

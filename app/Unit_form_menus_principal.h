@@ -162,10 +162,13 @@ class TMenusPrincipal {
   void Ajusta_Zoom(int posicion);
   bool Busca_En_Menu(const QMenu* menu, int id) const;
   void Libera_Recientes();
+  // Dark menus while night vision is on.
+  void Aplica_Vision_Nocturna();
 
   TAForm_DorodEDE& ventana_;
   std::vector<std::unique_ptr<TMenuQOR>> adaptadores_;
   std::vector<void*> listas_asociadas_;
   int refrescos_ = 0;
   bool ajustando_zoom_ = false;
+  bool noche_ = false;
 };

@@ -220,6 +220,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // At activation: the command strip, then every bar and the main menu.
   void Activa_Menus();
   TMenusPrincipal* Menus() const { return menus_.get(); }
+  // Entries of a context menu from a command set; false without the builder.
+  bool Construye_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas);
 
   // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
   // The chart set's loading state: true while maps load, with the
