@@ -423,3 +423,18 @@ TEST_F(Menus, TheMapsMenuOpensTheTransparencyWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Menus, NightVisionDarkensTheMenus) {
+  const QColor dia = w->menuBar()->palette().color(QPalette::Window);
+  config->Vision_Nocturna.Set_Valor(true);
+  w->Actu_Checks_Global();
+  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), QColor(0x20, 0x10, 0x10));
+  EXPECT_TRUE(m->Estado_Comanda(129).Marcado);
+  config->Vision_Nocturna.Set_Valor(false);
+  w->Actu_Checks_Global();
+  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), dia);
+}
+
+}  // namespace
