@@ -34,6 +34,7 @@
 #include "Registra.h"
 #include "Thread_senderix_api.h"
 #include "Unit_form_fuente.h"
+#include "Unit_form_menus_principal.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_splash.h"
 #include "Unit_frame_2d.h"
@@ -163,11 +164,15 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   // Keys and the wheel reach the window before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
+  Instala_Menus();
   Instala_Dialogos_Elementos(this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
   qApp->removeEventFilter(this);
+  OnActuChecks = nullptr;
+  OnTeclaEnMenu = nullptr;
+  menus_.reset();
   Instala_Dialogos_Elementos(nullptr);
   if (servidor_api_) servidor_api_->Stop();
   servidor_api_.reset();
@@ -341,6 +346,7 @@ void TAForm_DorodEDE::ActivateSplash() {
   try {
     // "/btn:" named the command files' folder: the sets are read from it.
     if (!Carpeta_Botones().Es_Vacia()) Traducir_Captions();
+    Activa_Menus();
     if (config && config->Ejecutar_PantallaCompleta.Valor())
       showMaximized();
     else if (config && config->Ejecutar_Maximizada.Valor())
@@ -371,6 +377,8 @@ void TAForm_DorodEDE::Continua_Inicio() {
   Arranque_Indice_Mapas(*visor_->Indice_Mapas);
   if (config && config->Puertos.ActivateMovingMap_at_Start.Valor()) Conmuta_Moving_Map(true);
   continuacion_hecha.store(true);
+  // The states were not refreshed while the continuation ran.
+  Actu_Checks_Global();
 }
 
 void TAForm_DorodEDE::Abre_Objetos_Inicio() {

@@ -40,6 +40,7 @@ struct TDatosFrame;
 class TForm_MessageBox_Check;
 class TForm_Splash;
 class TInternetThreadAsk;
+class TMenusPrincipal;
 class TFrame_2D;
 class TFrame_3D;
 class TThreadVetraAPI;
@@ -358,6 +359,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Zoom_Escala_Combo(double escala);
   double Factor_Referencia_Zoom = 1.0;
 
+  // ---- menus and command bars (Unit_form_menus_principal.cpp)
+  // Builds them empty and installs the state refresh and the menu's keys.
+  void Instala_Menus();
+  // At activation: the command strip, then every bar and the main menu.
+  void Activa_Menus();
+  TMenusPrincipal* Menus() const { return menus_.get(); }
+  // Entries of a context menu from a command set; false without the builder.
+  bool Construye_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas);
+
   // ---- map loading (messages 4, 0x4554, 0x4555 and the 300 ms timer)
   // The chart set's loading state: true while maps load, with the
   // percentage, a text and whether work is pending. The map painting
@@ -417,6 +427,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
 
   TEjecutorComandas ejecutor_;
   std::unique_ptr<TGestorFormsPpal> gestor_;
+  std::unique_ptr<TMenusPrincipal> menus_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   QPointer<TFrame_3D> frame_3d_;

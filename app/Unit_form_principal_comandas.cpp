@@ -44,6 +44,8 @@ std::string Sin_Ampersand(const char* texto) {
 // The map's context menu
 
 void TAForm_DorodEDE::Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& comandas) {
+  // The command builder gives the entries their states, icons and shortcuts.
+  if (Construye_Menu_Comandas(menu, comandas)) return;
   for (int i = 0; i < comandas.Num_Elems(); ++i) {
     if (!comandas.Existe(i)) continue;
     const TItemComanda& item = comandas.Elem_Const(i);

@@ -11,6 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libopenjp2-7-dev
   libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev
   libegl-dev mold ccache xvfb xauth socat
+  xdotool  # the start-up test that works the main menu from the keyboard (skipped without it)
   libpulse-dev  # sound output (PulseAudio simple API)
   libglu1-mesa-dev  # GLU of the OpenGL drawing context
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)

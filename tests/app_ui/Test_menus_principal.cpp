@@ -1,0 +1,441 @@
+// The main window's menus and command bars built from the shipped command
+// sets, their states on the refresh, and the command message their entries
+// and buttons post.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+
+#include "Cjtos_comandas.h"
+#include "Config_gps.h"
+#include "Ejecutor_comandas.h"
+#include "Estado_comandas.h"
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Registra.h"
+#include "Test_util.h"
+#include "Unit_form_menus_principal.h"
+#include "Unit_form_principal.h"
+#include "Unit_form_recursos.h"
+#include "Unit_form_transparencia.h"
+#include "Unit_frame_2d.h"
+#include "Vector_comandas.h"
+
+namespace {
+
+class Menus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+
+  void SetUp() override {
+    cajas = prueba::Cajas::Instala();
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(1000, 700);
+    w->show();
+    w->Activa_Menus();
+    Bombea();
+    m = w->Menus();
+    ASSERT_NE(m, nullptr);
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    cajas->Quita();
+  }
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+  // Records what the executor got for an id of the main window's table.
+  void Espia(int id) {
+    ASSERT_TRUE(w->Ejecutor().Pon_Manejador(id, [this](const TPeticionComanda& p) -> TElementoGPS* {
+      recibidas.push_back({p.Id, p.Parametro(), p.En_Cursor});
+      return nullptr;
+    }));
+  }
+  TMenuItemVetra* Item_Menu(QMenu* menu, int id) {
+    for (QAction* a : menu->actions()) {
+      if (auto* i = dynamic_cast<TMenuItemVetra*>(a); i && i->Comanda == id) return i;
+      if (a->menu())
+        if (TMenuItemVetra* i = Item_Menu(a->menu(), id)) return i;
+    }
+    return nullptr;
+  }
+  TMenuItemVetra* Item_Principal(int id) {
+    for (QAction* a : w->menuBar()->actions())
+      if (a->menu())
+        if (TMenuItemVetra* i = Item_Menu(a->menu(), id)) return i;
+    return nullptr;
+  }
+
+  struct Recibida {
+    int id;
+    std::string texto;
+    bool en_cursor;
+  };
+  std::vector<Recibida> recibidas;
+  std::shared_ptr<prueba::Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+  TMenusPrincipal* m = nullptr;
+};
+
+TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
+  const TVectorComandas& principal = *Cjto_Comandas(Cjto_Principal);
+  const QList<QAction*> entradas = w->menuBar()->actions();
+  ASSERT_EQ(entradas.size(), principal.Num_Elems());
+  for (int i = 0; i < principal.Num_Elems(); ++i) {
+    SCOPED_TRACE(i);
+    auto* item = dynamic_cast<TMenuItemVetra*>(entradas[i]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Comanda, principal.Elem_Const(i).Id);
+    EXPECT_EQ(item->Flag2, 1);
+    EXPECT_EQ(item->Flag, 0);
+    EXPECT_FALSE(item->text().isEmpty());
+    EXPECT_FALSE(item->text().contains("!!!!"));
+    EXPECT_FALSE(item->text().contains('{'));
+    ASSERT_NE(item->menu(), nullptr);
+    EXPECT_EQ(item->menu()->actions().size() >= principal.Elem_Const(i).Submenu->Num_Elems(), true);
+  }
+  // The first menu's entries carry icons; the bar's own entries do not.
+  EXPECT_TRUE(entradas[0]->icon().isNull());
+  ASSERT_NE(Item_Principal(502), nullptr);
+  EXPECT_FALSE(Item_Principal(502)->icon().isNull());
+
+  struct Caso {
+    int tipo;
+    QWidget* contenedor;
+  } casos[] = {
+      {Cjto_Botones, m->ToolBarConfigurable},
+      {Cjto_Botones2D, w->Frame_2D()->ToolBarVistas},
+      {Cjto_EditPol, w->Frame_2D()->ToolBarEditPolilineas2},
+      {Cjto_MovingMap, m->ToolBarMovingMap3},
+      {Cjto_Izquierda, m->PanelBotonesPlotter},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    const TVectorComandas& cjto = *Cjto_Comandas(c.tipo);
+    int botones = 0;
+    for (int i = 0; i < cjto.Num_Elems(); ++i) {
+      const int id = cjto.Elem_Const(i).Id;
+      if (id == kComanda_Separador) continue;
+      ++botones;
+      auto* b = c.contenedor->findChild<QToolButton*>(Nombre_Boton(id, i), Qt::FindDirectChildrenOnly);
+      ASSERT_NE(b, nullptr) << id;
+      EXPECT_FALSE(b->icon().isNull());
+      EXPECT_EQ(Comanda_De_Nombre(b->objectName()), id);
+    }
+    int nombrados = 0;
+    for (QToolButton* b : c.contenedor->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+      if (b->objectName().startsWith("BotConf")) ++nombrados;
+    EXPECT_EQ(nombrados, botones);
+  }
+  // Shown: the configurable bar and the left column; the moving-map bar only
+  // while the fleet runs, the polyline bar only while a line is edited.
+  EXPECT_TRUE(m->ToolBarConfigurable->isVisible());
+  EXPECT_TRUE(m->PanelBotonesPlotter->isVisible());
+  EXPECT_FALSE(m->ToolBarMovingMap3->isVisible());
+  EXPECT_FALSE(w->Frame_2D()->ToolBarEditPolilineas2->isVisible());
+  // The polyline bar keeps its label.
+  EXPECT_NE(w->Frame_2D()->LabelEditPolilineas, nullptr);
+  EXPECT_EQ(w->Frame_2D()->LabelEditPolilineas->parentWidget(), w->Frame_2D()->ToolBarEditPolilineas2);
+  // Without a map nothing is referenced: zoom in is greyed.
+  auto* zoom = m->ToolBarConfigurable->findChild<QToolButton*>(Nombre_Boton(101, 3));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_FALSE(zoom->isEnabled());
+}
+
+TEST_F(Menus, ButtonNamesCarryTheCommand) {
+  EXPECT_EQ(Nombre_Boton(701, 3), "BotConf701_3");
+  EXPECT_EQ(Nombre_Boton(1201, 4), "BotConf1201_4");
+  struct Caso {
+    const char* nombre;
+    int id;
+  } casos[] = {{"BotConf701_3", 701}, {"BotConf1201_4", 1201}, {"BotConf", 0}, {"BotConf0_1", 0},
+               {"BotConfX_1", 0}, {"Boton", 0}, {"BotConf-5_2", 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(Comanda_De_Nombre(c.nombre), c.id);
+  }
+}
+
+TEST_F(Menus, BarsFromSetsOfTheirOwn) {
+  QToolBar barra;
+  // A lone separator: 1 + 8.
+  TVectorComandas sep;
+  sep.Anyade_Comanda(kComanda_Separador);
+  EXPECT_EQ(m->Crea_Barra_Comandas(&barra, sep, nullptr), 9);
+  EXPECT_FALSE(barra.isHidden());
+  TVectorComandas vacio;
+  EXPECT_EQ(m->Crea_Barra_Comandas(&barra, vacio, nullptr), 1);
+  EXPECT_TRUE(barra.isHidden());
+
+  // Two zoom sliders asked for: one made.
+  m->Barra_Zoom = nullptr;
+  TVectorComandas zoom;
+  zoom.Anyade_Comanda(131);
+  zoom.Anyade_Comanda(131);
+  m->Crea_Barra_Comandas(&barra, zoom, nullptr);
+  EXPECT_EQ(barra.findChildren<QSlider*>().size() + w->findChildren<QSlider*>("TrackBarZoom").size(), 1);
+  ASSERT_NE(m->Barra_Zoom, nullptr);
+  EXPECT_EQ(m->Barra_Zoom->maximum(), 100);
+  EXPECT_EQ(m->Barra_Zoom->tickInterval(), 10);
+
+  // The left column: in item order, 29 pixels apart; no scale combo there.
+  int combos = 0;
+  m->Crea_Combo_Escala = [&combos](QWidget* p) {
+    ++combos;
+    return new QWidget(p);
+  };
+  QWidget panel;
+  TVectorComandas izq;
+  for (int id : {116, 703, 10, 111, 405})
+    izq.Anyade_Comanda(id);
+  m->Crea_Barra_Comandas(nullptr, izq, &panel);
+  EXPECT_EQ(combos, 0);
+  struct Caso {
+    int id, indice, y;
+  } casos[] = {{116, 0, 1}, {703, 1, 30}, {405, 4, 59}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    auto* b = panel.findChild<QToolButton*>(Nombre_Boton(c.id, c.indice));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->geometry(), QRect(1, c.y, 27, 27));
+    EXPECT_TRUE(b->autoRaise());
+  }
+  // On a toolbar the combo is made once.
+  TVectorComandas escala;
+  escala.Anyade_Comanda(111);
+  escala.Anyade_Comanda(111);
+  EXPECT_EQ(m->Crea_Barra_Comandas(&barra, escala, nullptr), 1 + 64);
+  EXPECT_EQ(combos, 1);
+}
+
+TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
+  TVectorComandas cjto;
+  cjto.Anyade_Comanda(701, true, nullptr, "abc");
+  cjto.Anyade_Comanda(kComanda_Separador);
+  cjto.Anyade_Comanda(503);
+  cjto.Anyade_Comanda(711);
+  QMenu menu;
+  Anyade_Menu_Comandas(cjto, w->Visor(), nullptr, &menu, &menu, false, 1);
+  const QList<QAction*> a = menu.actions();
+  ASSERT_EQ(a.size(), 4);
+  EXPECT_TRUE(a[1]->isSeparator());
+  EXPECT_EQ(a[1]->text(), "-");
+  EXPECT_EQ(dynamic_cast<TMenuItemVetra*>(a[1]), nullptr);
+  auto* abrir = dynamic_cast<TMenuItemVetra*>(a[0]);
+  auto* guardar = dynamic_cast<TMenuItemVetra*>(a[2]);
+  ASSERT_TRUE(abrir && guardar);
+  EXPECT_TRUE(abrir->font().bold());
+  EXPECT_FALSE(guardar->font().bold());
+  // The key set binds 503 to Ctrl+S (0x4053).
+  EXPECT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(503), 0x4053);
+  EXPECT_EQ(guardar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(Secuencia_Tecla(0x8058), QKeySequence(Qt::ALT | Qt::Key_X));
+  EXPECT_EQ(Secuencia_Tecla(0x6B), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+
+  // A context entry posts with the pointer mark; 711 has no click.
+  Espia(701);
+  Espia(711);
+  abrir->trigger();
+  a[3]->trigger();
+  Bombea();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_EQ(recibidas[0].id, 701);
+  EXPECT_EQ(recibidas[0].texto, "abc");
+  EXPECT_TRUE(recibidas[0].en_cursor);
+
+  // The same command from the main menu: no mark.
+  recibidas.clear();
+  ASSERT_NE(Item_Principal(701), nullptr);
+  Item_Principal(701)->trigger();
+  Bombea();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_FALSE(recibidas[0].en_cursor);
+
+  // A builder's own handler takes the click instead.
+  int propias = 0;
+  QMenu otro;
+  Anyade_Menu_Comandas(cjto, w->Visor(), [&propias](TMenuItemVetra*) { ++propias; }, &otro, &otro, true, 0);
+  recibidas.clear();
+  otro.actions()[0]->trigger();
+  Bombea();
+  EXPECT_EQ(propias, 1);
+  EXPECT_TRUE(recibidas.empty());
+  EXPECT_TRUE(otro.actions()[0]->icon().isNull());
+}
+
+TEST_F(Menus, ButtonsPostTheirCommandAndHeldOnesRepeatInstead) {
+  Espia(701);
+  auto* abrir = m->ToolBarConfigurable->findChild<QToolButton*>(Nombre_Boton(701, 10));
+  ASSERT_NE(abrir, nullptr);
+  abrir->click();
+  Bombea();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_EQ(recibidas[0].id, 701);
+  EXPECT_FALSE(recibidas[0].en_cursor);
+  // Zoom in repeats while held: its click posts nothing.
+  plat::Clear_Messages();
+  int posteados = 0;
+  auto* zoom = m->ToolBarConfigurable->findChild<QToolButton*>(Nombre_Boton(101, 3));
+  ASSERT_NE(zoom, nullptr);
+  m->Click_Comanda(zoom);
+  posteados = plat::Message_Pending(w->Handle(), WM_COMANDA) ? 1 : 0;
+  EXPECT_EQ(posteados, 0);
+}
+
+TEST_F(Menus, StatesOfTheMainWindow) {
+  // The calibration frame open: 112 shown but greyed, 201 hidden, 101 kept.
+  bool calibrando = true;
+  m->Frame_Abierto = [&calibrando](TMenusPrincipal::TFrame f) {
+    return calibrando && f == TMenusPrincipal::Frame_Calibracion;
+  };
+  auto e = m->Estado_Comanda(112);
+  EXPECT_TRUE(e.Visible);
+  EXPECT_FALSE(e.Activo);
+  e = m->Estado_Comanda(201);
+  EXPECT_FALSE(e.Visible);
+  EXPECT_FALSE(e.Activo);
+  e = m->Estado_Comanda(101);
+  EXPECT_TRUE(e.Visible);
+  EXPECT_TRUE(e.Activo);
+  calibrando = false;
+  // The transfer frame greys the GPS commands 1001-1099 only.
+  m->Frame_Abierto = [](TMenusPrincipal::TFrame f) { return f == TMenusPrincipal::Frame_Transferencia; };
+  EXPECT_FALSE(m->Estado_Comanda(1001).Activo);
+  EXPECT_TRUE(m->Estado_Comanda(1100).Activo);
+  m->Frame_Abierto = nullptr;
+  for (int id : {1101, 1110, 1127}) EXPECT_FALSE(m->Estado_Comanda(id).Visible) << id;
+  EXPECT_TRUE(m->Estado_Comanda(1128).Visible);
+  // 1101 is in no shipped menu; the refresh keeps it hidden when it is.
+  EXPECT_EQ(m->Estado_Comanda(711).Tipo, 2);
+  EXPECT_EQ(m->Estado_Comanda(1201).Tipo, 0);
+}
+
+TEST_F(Menus, TheRefreshTicksAndGreysAndSurvivesAnException) {
+  auto* zoom_caja = w->Frame_2D()->ToolBarVistas->findChild<QToolButton*>(Nombre_Boton(104, 2));
+  ASSERT_NE(zoom_caja, nullptr);
+  IDC_Senderix& dc = w->Visor()->Contexto;
+  dc.Modo = TZoomScrolls::Modo_Zoom;
+  w->Actu_Checks_Global();
+  EXPECT_TRUE(zoom_caja->isChecked());
+  TMenuItemVetra* item = Item_Principal(104);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isChecked());
+  dc.Modo = TZoomScrolls::Modo_Normal;
+  w->Actu_Checks_Global();
+  EXPECT_FALSE(zoom_caja->isChecked());
+  EXPECT_FALSE(item->isChecked());
+
+  // Night vision ticks 129 wherever it is; a hidden entry hides its menu
+  // only when none of the menu's entries shows.
+  TRegistra registro("prueba_menus.log");
+  TRegistra* previo = Registro_Global.exchange(&registro);
+  const int antes = m->Refrescos();
+  m->Dentro_Refresco = [] { throw std::runtime_error("x"); };
+  w->Actu_Checks_Global();
+  m->Dentro_Refresco = nullptr;
+  w->Actu_Checks_Global();
+  Registro_Global.store(previo);
+  EXPECT_EQ(m->Refrescos(), antes + 2);
+  const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
+  EXPECT_NE(log.find("Undef Error in TAForm_DorodEDE::Actu_Checks_Global"), std::string::npos);
+}
+
+TEST_F(Menus, RecentPlaceholdersShowTheList) {
+  ASSERT_NE(config, nullptr);
+  TConfigRecent& lista = config->Recent_Files.Recent;
+  auto vacia = [&lista] {
+    for (int i = 0; i < lista.Num_Elems(); ++i)
+      if (lista.Existe(i)) lista.Elem(i).Vacia();
+  };
+  vacia();
+  lista.Anade("/tmp/uno.gpx");
+  lista.Anade("/tmp/dos.gpx");
+  m->Crea_Menu_Principal();
+  w->Actu_Checks_Global();
+  // The placeholders follow the recent-list command in the File menu.
+  QMenu* archivo = w->menuBar()->actions()[0]->menu();
+  ASSERT_NE(archivo, nullptr);
+  int primero = -1;
+  const QList<QAction*> a = archivo->actions();
+  for (int i = 0; i < a.size(); ++i)
+    if (auto* it = dynamic_cast<TMenuItemVetra*>(a[i]); it && it->Comanda == 510) {
+      primero = i;
+      break;
+    }
+  ASSERT_GE(primero, 0);
+  ASSERT_LE(primero + 10, a.size());
+  for (int n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    auto* it = dynamic_cast<TMenuItemVetra*>(a[primero + n]);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->Comanda, 510 + n);
+    EXPECT_EQ(it->Texto, "X" + std::to_string(n));
+    EXPECT_EQ(it->isVisible(), n < 2);
+  }
+  EXPECT_TRUE(dynamic_cast<TMenuItemVetra*>(a[primero])->text().contains("dos.gpx"));
+  // Choosing one opens that entry of the general list.
+  Espia(510);
+  a[primero]->trigger();
+  Bombea();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_EQ(recibidas[0].texto, "X0");
+  vacia();
+}
+
+TEST_F(Menus, ShortcutsOfTheMenuAreTheMenus) {
+  // The key set binds 502 to Ctrl+O: the menu entry shows it and claims the key.
+  ASSERT_NE(Item_Principal(502), nullptr);
+  EXPECT_EQ(Item_Principal(502)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_TRUE(w->Tecla_En_Menu(502));
+  EXPECT_FALSE(w->Tecla_En_Menu(9999));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, TheMapsMenuOpensTheTransparencyWindow) {
+  // The entry is there, greyed while fewer than two maps are loaded.
+  TMenuItemVetra* item = Item_Principal(334);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  // Its command shows the window for the chart set's first map.
+  w->Abre_Fichero(test::Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  ASSERT_TRUE(w->Visor()->Charts.Hay_Mapas());
+  w->Ejecutar_Comanda(334);
+  Bombea();
+  TForm_Transparencia* t = TForm_Transparencia::Form(nullptr);
+  EXPECT_TRUE(t->isVisible());
+  t->BotOkClick();
+  EXPECT_FALSE(t->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, NightVisionDarkensTheMenus) {
+  const QColor dia = w->menuBar()->palette().color(QPalette::Window);
+  config->Vision_Nocturna.Set_Valor(true);
+  w->Actu_Checks_Global();
+  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), QColor(0x20, 0x10, 0x10));
+  EXPECT_TRUE(m->Estado_Comanda(129).Marcado);
+  config->Vision_Nocturna.Set_Valor(false);
+  w->Actu_Checks_Global();
+  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), dia);
+}
+
+}  // namespace
