@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -559,8 +560,9 @@ int TMenusPrincipal::Crea_Barra_Comandas(QToolBar* barra, const TVectorComandas&
       }
     } else if (id == 131) {
       if (Barra_Zoom) continue;
-      auto* s = new QSlider(es_panel ? Qt::Vertical : Qt::Horizontal, &ventana_);
-      s->setObjectName("TrackBarZoom");
+      // The window's one zoom bar: it zooms, and follows the scale without zooming.
+      QSlider* s = ventana_.Crea_Barra_Zoom(&ventana_);
+      s->setOrientation(es_panel ? Qt::Vertical : Qt::Horizontal);
       s->setRange(0, 100);
       s->setTickInterval(10);
       s->setTickPosition(es_panel ? QSlider::TicksRight : QSlider::TicksBelow);
@@ -575,7 +577,6 @@ int TMenusPrincipal::Crea_Barra_Comandas(QToolBar* barra, const TVectorComandas&
         x += 200;
       }
       y += s->height() + 2;
-      QObject::connect(s, &QSlider::valueChanged, s, [this](int v) { Ajusta_Zoom(v); });
       Barra_Zoom = s;
     } else if (id == 250) {
       if (Barra_Animacion) continue;
@@ -704,17 +705,6 @@ void TMenusPrincipal::Crea_Barras_Comandas() {
   Crea_Menu_Principal();
 }
 
-void TMenusPrincipal::Ajusta_Zoom(int posicion) {
-  if (ajustando_zoom_) return;
-  TDatos_DorodEDEwin* v = ventana_.Visor();
-  if (!v || v->Sin_Referencia()) return;
-  IDC_Senderix& dc = v->Contexto;
-  TPuntoCoord c;
-  if (!dc.Pixel_a_Coord(dc.Rect_Vista.Centro(), c)) return;
-  dc.Zoom_Escala_Centro(c, Escala_Barra_Zoom(posicion));
-  v->Repinta(nullptr);
-}
-
 // ---------------------------------------------------------------------------------------
 // Refresh
 
@@ -797,9 +787,8 @@ void TMenusPrincipal::Actu_Checks_Global() {
     if (Barra_Zoom) {
       Barra_Zoom->setEnabled(referencia);
       if (referencia) {
-        ajustando_zoom_ = true;
+        const QSignalBlocker sin_zoom(Barra_Zoom);
         Barra_Zoom->setValue(int(Posicion_Barra_Zoom(visor->Contexto.Escala()) + 0.5));
-        ajustando_zoom_ = false;
       }
     }
     if (Combo_Escala) Combo_Escala->setEnabled(referencia);

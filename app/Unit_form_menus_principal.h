@@ -159,7 +159,6 @@ class TMenusPrincipal {
  private:
   void Boton_Barra(QToolBar* barra, QWidget* panel, int id, int indice, const QString& caption,
                    const std::string& parametro, const TEstado& estado, int imagen, int& x, int& y);
-  void Ajusta_Zoom(int posicion);
   bool Busca_En_Menu(const QMenu* menu, int id) const;
   void Libera_Recientes();
   // Dark menus while night vision is on.
@@ -169,6 +168,5 @@ class TMenusPrincipal {
   std::vector<std::unique_ptr<TMenuQOR>> adaptadores_;
   std::vector<void*> listas_asociadas_;
   int refrescos_ = 0;
-  bool ajustando_zoom_ = false;
   bool noche_ = false;
 };
