@@ -218,7 +218,7 @@ bool TVisorTOP50::Lee_Zona(const TRectIG& origen, const TRectIG& destino, TParam
   if (menor) {
     // The parts the window could not cover, outlined.
     const int dx = (w - cliente.Ancho()) / 2, dy = (h - cliente.Alto()) / 2;
-    for (const auto [ox, oy] : {std::pair{0, 0}, std::pair{dx, dy}})
+    for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{dx, dy}})
       for (int g = 0; g < 4; ++g) {
         for (int x = ox; x < ox + cliente.Ancho(); ++x) negro(x, oy + g), negro(x, oy + cliente.Alto() - 1 - g);
         for (int y = oy; y < oy + cliente.Alto(); ++y) negro(ox + g, y), negro(ox + cliente.Ancho() - 1 - g, y);
