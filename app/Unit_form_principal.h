@@ -422,6 +422,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Enlaza_Frame_2D_Con_3D();
   void Instala_Moving_Map();
   void Instala_Comandas_Nucleo();
+  // A command that runs a window operation after ending the map action, then refreshes the states.
+  TEjecutorComandas::TManejador Accion_Ventana(void (TAForm_DorodEDE::*f)());
   void Instala_Comandas_Vistas();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 

@@ -81,20 +81,21 @@ void TAForm_DorodEDE::Menu_Contextual_Mapa() {
 // ---------------------------------------------------------------------------------------
 // The executor
 
+TEjecutorComandas::TManejador TAForm_DorodEDE::Accion_Ventana(void (TAForm_DorodEDE::*f)()) {
+  return [this, f](const TPeticionComanda&) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    (this->*f)();
+    Actu_Checks_Global();
+    return nullptr;
+  };
+}
+
 void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Visor = [this](const TPeticionComanda& p) {
     return visor_ && visor_->Ejecuta_Comando_Elemento(p.Id, visor_->Activo(), p.En_Cursor ? 1 : 0, p.Texto);
   };
   ejecutor_.Refresca_Estados = [this] { Actu_Checks_Global(); };
   using P = const TPeticionComanda&;
-  auto accion = [this](void (TAForm_DorodEDE::*f)()) {
-    return [this, f](P) -> TElementoGPS* {
-      Cancela_Accion_Mapa();
-      (this->*f)();
-      Actu_Checks_Global();
-      return nullptr;
-    };
-  };
   auto modo = [this](int m, int cursor) {
     return [this, m, cursor](P) -> TElementoGPS* {
       Modo_Mapa(m, cursor);
@@ -105,16 +106,16 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(105, modo(TZoomScrolls::Modo_Mover, CURSOR_MANO));
   ejecutor_.Pon_Manejador(142, modo(TZoomScrolls::Modo_Rotar, CURSOR_MANO));
   ejecutor_.Pon_Manejador(144, modo(TZoomScrolls::Modo_Inclinar, CURSOR_MANO));
-  ejecutor_.Pon_Manejador(301, accion(&TAForm_DorodEDE::Abre_Mapas));
-  ejecutor_.Pon_Manejador(374, accion(&TAForm_DorodEDE::Guarda_Elemento));
-  ejecutor_.Pon_Manejador(402, accion(&TAForm_DorodEDE::Abre_Waypoints));
+  ejecutor_.Pon_Manejador(301, Accion_Ventana(&TAForm_DorodEDE::Abre_Mapas));
+  ejecutor_.Pon_Manejador(374, Accion_Ventana(&TAForm_DorodEDE::Guarda_Elemento));
+  ejecutor_.Pon_Manejador(402, Accion_Ventana(&TAForm_DorodEDE::Abre_Waypoints));
   ejecutor_.Pon_Manejador({406, 407}, [this](P p) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     Guarda_Waypoints(p.Id == 407);
     Actu_Checks_Global();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(503, accion(&TAForm_DorodEDE::Cierra_Objetos));
+  ejecutor_.Pon_Manejador(503, Accion_Ventana(&TAForm_DorodEDE::Cierra_Objetos));
   ejecutor_.Pon_Manejador(506, [this](P) -> TElementoGPS* {
     close();
     return nullptr;
@@ -132,13 +133,13 @@ void TAForm_DorodEDE::Instala_Comandas() {
     activateWindow();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(601, accion(&TAForm_DorodEDE::Abre_Relieves));
-  ejecutor_.Pon_Manejador(701, accion(&TAForm_DorodEDE::Abre_Tracks));
-  ejecutor_.Pon_Manejador(765, accion(&TAForm_DorodEDE::Guarda_Track));
-  ejecutor_.Pon_Manejador(801, accion(&TAForm_DorodEDE::Abre_Ruta));
-  ejecutor_.Pon_Manejador(901, accion(&TAForm_DorodEDE::Abre_Workspace));
-  ejecutor_.Pon_Manejador(902, accion(&TAForm_DorodEDE::Guarda_Workspace));
-  ejecutor_.Pon_Manejador(129, accion(&TAForm_DorodEDE::Conmuta_Vision_Nocturna));
+  ejecutor_.Pon_Manejador(601, Accion_Ventana(&TAForm_DorodEDE::Abre_Relieves));
+  ejecutor_.Pon_Manejador(701, Accion_Ventana(&TAForm_DorodEDE::Abre_Tracks));
+  ejecutor_.Pon_Manejador(765, Accion_Ventana(&TAForm_DorodEDE::Guarda_Track));
+  ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
+  ejecutor_.Pon_Manejador(901, Accion_Ventana(&TAForm_DorodEDE::Abre_Workspace));
+  ejecutor_.Pon_Manejador(902, Accion_Ventana(&TAForm_DorodEDE::Guarda_Workspace));
+  ejecutor_.Pon_Manejador(129, Accion_Ventana(&TAForm_DorodEDE::Conmuta_Vision_Nocturna));
   // Identify the GPS: the transfer runs behind the wait dialog, the answer shows in a box.
   ejecutor_.Pon_Manejador(1010, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();

@@ -89,30 +89,22 @@ bool TAForm_DorodEDE::Abre_Con_Shell(const std::string& destino) {
 
 void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   using P = const TPeticionComanda&;
-  auto accion = [this](void (TAForm_DorodEDE::*f)()) {
-    return [this, f](P) -> TElementoGPS* {
-      Cancela_Accion_Mapa();
-      (this->*f)();
-      Actu_Checks_Global();
-      return nullptr;
-    };
-  };
-  ejecutor_.Pon_Manejador(405, accion(&TAForm_DorodEDE::Lista_Waypoints));
-  ejecutor_.Pon_Manejador(702, accion(&TAForm_DorodEDE::Lista_Tracks));
-  ejecutor_.Pon_Manejador(802, accion(&TAForm_DorodEDE::Lista_Rutas));
-  ejecutor_.Pon_Manejador(706, accion(&TAForm_DorodEDE::Play));
-  ejecutor_.Pon_Manejador(707, accion(&TAForm_DorodEDE::Pausa));
-  ejecutor_.Pon_Manejador(708, accion(&TAForm_DorodEDE::Stop));
+  ejecutor_.Pon_Manejador(405, Accion_Ventana(&TAForm_DorodEDE::Lista_Waypoints));
+  ejecutor_.Pon_Manejador(702, Accion_Ventana(&TAForm_DorodEDE::Lista_Tracks));
+  ejecutor_.Pon_Manejador(802, Accion_Ventana(&TAForm_DorodEDE::Lista_Rutas));
+  ejecutor_.Pon_Manejador(706, Accion_Ventana(&TAForm_DorodEDE::Play));
+  ejecutor_.Pon_Manejador(707, Accion_Ventana(&TAForm_DorodEDE::Pausa));
+  ejecutor_.Pon_Manejador(708, Accion_Ventana(&TAForm_DorodEDE::Stop));
   ejecutor_.Pon_Manejador(761, [this](P) -> TElementoGPS* {
     Play_Desde_Cursor();
     Actu_Checks_Global();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(1001, accion(&TAForm_DorodEDE::Recibe_Tracks_GPS));
-  ejecutor_.Pon_Manejador(1002, accion(&TAForm_DorodEDE::Recibe_Waypoints_GPS));
-  ejecutor_.Pon_Manejador(1003, accion(&TAForm_DorodEDE::Recibe_Rutas_GPS));
-  ejecutor_.Pon_Manejador(501, accion(&TAForm_DorodEDE::Opciones));
-  ejecutor_.Pon_Manejador(505, accion(&TAForm_DorodEDE::Exporta_Pagina_Web));
+  ejecutor_.Pon_Manejador(1001, Accion_Ventana(&TAForm_DorodEDE::Recibe_Tracks_GPS));
+  ejecutor_.Pon_Manejador(1002, Accion_Ventana(&TAForm_DorodEDE::Recibe_Waypoints_GPS));
+  ejecutor_.Pon_Manejador(1003, Accion_Ventana(&TAForm_DorodEDE::Recibe_Rutas_GPS));
+  ejecutor_.Pon_Manejador(501, Accion_Ventana(&TAForm_DorodEDE::Opciones));
+  ejecutor_.Pon_Manejador(505, Accion_Ventana(&TAForm_DorodEDE::Exporta_Pagina_Web));
   ejecutor_.Pon_Manejador(773, [this](P) -> TElementoGPS* {
     PupupModifEliminarPuntoClick();
     return nullptr;

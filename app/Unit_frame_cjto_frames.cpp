@@ -627,7 +627,8 @@ void TGestorFormsPpal::Muestra_Frame(QWidget* frame, const std::string& caption,
   }
   cjtos_[lado]->Anyade_Frame(frame, caption, ancho, alto);
   // A panel grows to the preferred size, never shrinks here.
-  if (lado == 0 ? panel->height() < alto : panel->width() < ancho) Pon_Tamanyo_Panel(panel, lado, lado == 0 ? alto : ancho);
+  const int pedido = lado == 0 ? alto : ancho;
+  if (Tamanyo_Panel(panel, lado) < pedido) Pon_Tamanyo_Panel(panel, lado, pedido);
   Reorganiza(frame);
 }
 
