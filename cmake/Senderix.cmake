@@ -90,6 +90,11 @@ function(senderix_bench name)
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The test configuration builds the benchmarks only so that they never rot; they are
+  # measured in Release, so their debug sections would only fill the disk.
+  if(SENDERIX_SANITIZE)
+    target_link_options(bench_${name} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()
 
 # Options of everything compiled into the test executables (their own units and their
