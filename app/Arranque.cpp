@@ -149,6 +149,7 @@ void Arranque_Protocolos() {
   Pon_Lista_Protocolos(Indice_Protocolo, Nombre_Protocolo);
   // The fleet's live links read each slot's protocol on a thread of their own.
   Instala_Enlace_Tiempo_Real();
+  Instala_Envios_Posiciones();
 }
 
 void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle) {

@@ -31,6 +31,7 @@
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Proceso_lento.h"
+#include "Protocolos.h"
 #include "Registra.h"
 #include "Thread_senderix_api.h"
 #include "Unit_form_fuente.h"
@@ -512,6 +513,8 @@ void TAForm_DorodEDE::FormClose() {
   cerrado_ = true;
   Cierra_Splash();
   if (servidor_api_) servidor_api_->Stop();
+  // The position sender holds port 0 on a thread of its own.
+  Protocolos().Para_Envios();
   cerrando.store(true);
 }
 

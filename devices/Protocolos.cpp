@@ -33,8 +33,16 @@ TProtocolos& Protocolos() {
   return p;
 }
 
-void TProtocolos::Para_Envios() {
-  if (para_envios_) para_envios_();
+bool TProtocolos::Encola_Envio(const TVecDatosGPSActual& lista, DString& texto, bool opcion) {
+  if (!enviador_ && creador_envios_) enviador_ = creador_envios_();
+  return enviador_ && enviador_->Encola_Datos(lista, texto, opcion);
+}
+
+void TProtocolos::Para_Envios() { enviador_.reset(); }
+
+void TProtocolos::Pon_Creador_Envios(TCreaEnviadorPosiciones creador) {
+  enviador_.reset();
+  creador_envios_ = std::move(creador);
 }
 
 bool TProtocolos::Ejecuta(int comanda, void* argumento, int indice_puerto) {

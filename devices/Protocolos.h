@@ -16,6 +16,7 @@
 
 class TAlmanac;
 class TBalizas;
+class TVecDatosGPSActual;
 class TEventoGPS;
 class TRuta;
 class TTempsUTC;
@@ -27,6 +28,19 @@ class TWindowQOR;
 using TDialogoEspera =
     std::function<int(int indice_puerto, void* argumento, int comanda, TEventoGPS* evento)>;
 void Pon_Dialogo_Espera(TDialogoEspera dialogo);
+
+// The background position sender of port slot 0 (one per process): it takes
+// a batch of live records and writes them while the caller goes on.
+class TEnviadorPosiciones {
+ public:
+  virtual ~TEnviadorPosiciones() = default;
+  // False when the batch was not queued: with the reason in texto after a
+  // failure, with texto unchanged while the previous batch is being written.
+  virtual bool Encola_Datos(const TVecDatosGPSActual& lista, DString& texto, bool opcion) = 0;
+};
+// Makes and starts the sender; it lives above this library, so the program
+// installs it.
+using TCreaEnviadorPosiciones = std::function<std::unique_ptr<TEnviadorPosiciones>()>;
 
 class TProtocolos {
  public:
@@ -65,16 +79,17 @@ class TProtocolos {
   void Texto_No_Tratados(DString& out);
   void Texto_Ultimos(DString& out);
 
-  // Stops the position sending (no other thread may hold port 0 then).
-  // Position sending itself belongs to the live-position threads; until
-  // they install theirs, there is nothing to stop.
+  // Hands a batch of positions to the sender, made on first use. False
+  // when no sender can be made or it did not take the batch.
+  bool Encola_Envio(const TVecDatosGPSActual& lista, DString& texto, bool opcion);
+  // Deletes the sender, which stops it (no other thread may hold port 0 then).
   void Para_Envios();
-  using TParaEnvios = std::function<void()>;
-  void Pon_Para_Envios(TParaEnvios para) { para_envios_ = std::move(para); }
+  void Pon_Creador_Envios(TCreaEnviadorPosiciones creador);
 
  private:
   const TWindowQOR* destino_ = nullptr;
-  TParaEnvios para_envios_;
+  TCreaEnviadorPosiciones creador_envios_;
+  std::unique_ptr<TEnviadorPosiciones> enviador_;
 };
 
 // The program's dispatcher.

@@ -98,11 +98,101 @@ void TThreadTiempoReal::Parate() {
   if (!Arrancado()) return;
   Traza("Orden MovingMap thread Parate");
   Monitor.Flag_Cancelado = true;
+  Evento_Envios.Activa();  // a sender waiting for a batch wakes up to end
   while (!Fin.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Monitor.Flag_Cancelado = true;
+    Evento_Envios.Activa();
   }
   Espera_Fin();
+}
+
+bool TThreadTiempoReal::Inicia_Envios() {
+  Modo_Envios = true;
+  Monitor.Flag_Cancelado = false;
+  Fin = false;
+  Evento = nullptr;
+  {
+    std::lock_guard l(Cerrojo_Envios);
+    Ocupado = Pendiente = false;
+  }
+  return TThreadQOR::Arranca();
+}
+
+bool TThreadTiempoReal::Encola_Datos(const TVecDatosGPSActual& lista, DString& texto, bool opcion) {
+  {
+    std::lock_guard l(Cerrojo_Envios);
+    if (!Texto_Estado_Envios.Es_Vacia()) {
+      texto = Texto_Estado_Envios;
+      Texto_Estado_Envios.Vacia();
+      return false;
+    }
+    if (!Fin.load()) {
+      if (Ocupado) return false;
+      Pendiente = true;
+      Opcion_Envio = opcion;
+      Cola_Envios.clear();
+      for (int i = lista.Primer_Indice(); i < lista.Primer_Indice() + lista.Num_Elems(); ++i)
+        if (lista.Existe(i)) Cola_Envios.push_back(lista.Elem_Const(i));
+      Evento_Envios.Activa();
+      return true;
+    }
+  }
+  texto = "Thread envios acabada!";
+  Pitido();
+  return false;
+}
+
+void TThreadTiempoReal::Fin_Envios(const DString& motivo) {
+  std::lock_guard l(Cerrojo_Envios);
+  Texto_Estado_Envios = motivo;
+}
+
+void TThreadTiempoReal::Run_Envios() {
+  try {
+    DString version, id1, id2, id3;
+    TErrorPr error;
+    int celda = 0;
+    bool resultado = false;
+    try {
+      resultado = TListaProtocolos::Conecta(*Protocolo, nullptr, version, &Monitor.Flag_Cancelado, &celda, -1, 0,
+                                            Puerto, false, id1, id2, id3, error);
+    } catch (const TErrorPr& e) {
+      error = e;
+    }
+    if (!resultado) Fin_Envios(error.Mensaje);
+    std::vector<TDatosGPSActual> lote;
+    bool opcion = false;
+    while (!Parar() && resultado) {
+      Evento_Envios.Espera(TEventQOR::INFINITO);
+      {
+        std::lock_guard l(Cerrojo_Envios);
+        if (Parar() || !Pendiente) continue;
+        Ocupado = true;
+        Pendiente = false;
+        lote.swap(Cola_Envios);
+        opcion = Opcion_Envio;
+      }
+      // A failed record does not stop the batch; the last one decides.
+      for (const TDatosGPSActual& d : lote) resultado = Protocolo->Envia_Punto(&Puerto, d, opcion);
+      std::lock_guard l(Cerrojo_Envios);
+      Ocupado = false;
+      Texto_Estado_Envios = resultado ? DString() : DString("Error prot.Envia_Punto");
+    }
+  } catch (const TErrorPr& e) {
+    Fin_Envios(e.Mensaje);
+  } catch (...) {
+    Fin_Envios(DString("Udef error in TThreadTiempoReal::Run_Envios()"));
+  }
+  {
+    std::lock_guard l(Cerrojo_Envios);
+    Ocupado = false;
+  }
+  try {
+    Puerto.Cierra();
+  } catch (...) {
+  }
+  Fin = true;
 }
 
 void TThreadTiempoReal::Marca_Inicio() { Inicio_Consulta_ms = Ahora_ms(); }
@@ -179,6 +269,10 @@ void TThreadTiempoReal::Pausa(int ms) {
 
 void TThreadTiempoReal::Run() {
   // The priority above normal needs privileges here: the thread keeps the normal one.
+  if (Modo_Envios) {
+    Run_Envios();
+    return;
+  }
   try {
     Traza("MovingMap thread starts");
     TVecDatosGPSActual lista;
@@ -369,5 +463,13 @@ void TThreadTiempoReal::Entrega_Datos(TVecDatosGPSActual& lista) {
 void Instala_Enlace_Tiempo_Real() {
   flota::Pon_Creador_Enlace([](int puerto, TControlFlota& flota) -> std::unique_ptr<TEnlaceTiempoReal> {
     return std::make_unique<TThreadTiempoReal>(puerto, &flota);
+  });
+}
+
+void Instala_Envios_Posiciones() {
+  Protocolos().Pon_Creador_Envios([]() -> std::unique_ptr<TEnviadorPosiciones> {
+    auto hilo = std::make_unique<TThreadTiempoReal>(0, nullptr);
+    hilo->Inicia_Envios();
+    return hilo;
   });
 }

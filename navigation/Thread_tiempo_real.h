@@ -8,11 +8,17 @@
 //
 // The fleet makes one per live slot through flota::Pon_Creador_Enlace
 // (Instala_Enlace_Tiempo_Real) and reaches it only as a TEnlaceTiempoReal.
+//
+// Started with Inicia_Envios instead, the same thread is the background
+// position sender of port slot 0: replays hand it batches of records and go
+// on at once; it writes them with the protocol's Envia_Punto, one batch at a
+// time, and drops batches that arrive while it is still writing.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Control_flota.h"
 #include "Datos_gps_actual.h"
@@ -20,6 +26,7 @@
 #include "Error_prot.h"
 #include "Monitor_proc.h"
 #include "Protocolo.h"
+#include "Protocolos.h"
 #include "Puerto_com.h"
 #include "Temps.h"
 #include "Thread_qor.h"
@@ -45,7 +52,7 @@ void Pon_Pitido(std::function<void()> pitido);
 void Pon_Pausa(std::function<void(int ms, const std::atomic<bool>& parar)> pausa);
 }  // namespace tiempo_real
 
-class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
+class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal, public TEnviadorPosiciones {
  public:
   static constexpr int kIntentos_Puerto = 20;
   static constexpr int kIntentos_Servicio = 200;
@@ -59,6 +66,11 @@ class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
   ~TThreadTiempoReal() override;
 
   bool Inicia(TEventoGPS* evento);
+  // Starts the thread as the position sender (no fleet, no sink).
+  bool Inicia_Envios();
+  // Queues a batch; false when it was not queued, with the reason in texto
+  // when there is one (a busy sender drops the batch and leaves texto alone).
+  bool Encola_Datos(const TVecDatosGPSActual& lista, DString& texto, bool opcion) override;
   // Stops and waits for the end; returns at once for a thread never started.
   void Parate();
   void Estado(bool& mostrar, int& maximo, int& posicion, DString& texto);
@@ -86,6 +98,8 @@ class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
   bool Parar() const { return Monitor.Flag_Cancelado.load(); }
   void Pausa(int ms);
   void Marca_Inicio();
+  void Run_Envios();
+  void Fin_Envios(const DString& motivo);
 
   int Puerto_Slot;
   TControlFlota* Flota;
@@ -98,7 +112,21 @@ class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal {
   TDatosGPSActual Registro_Actual;
   DString Ultimo_Error;
   std::atomic<int64_t> Inicio_Consulta_ms{0};  // steady clock
+
+  // Sending mode. The batch changes hands under Cerrojo_Envios, which the
+  // sender also takes when it starts a batch.
+  bool Modo_Envios = false;
+  TEventQOR Evento_Envios;
+  std::mutex Cerrojo_Envios;
+  bool Ocupado = false;
+  bool Pendiente = false;
+  bool Opcion_Envio = false;
+  std::vector<TDatosGPSActual> Cola_Envios;
+  DString Texto_Estado_Envios;
 };
 
 // Installs the fleet's maker of live links: one TThreadTiempoReal per slot.
 void Instala_Enlace_Tiempo_Real();
+// Installs the maker of the background position sender behind
+// TProtocolos::Encola_Envio.
+void Instala_Envios_Posiciones();

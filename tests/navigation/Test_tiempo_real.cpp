@@ -376,3 +376,150 @@ TEST_F(TiempoReal, RetriesVoiceAndDefaultProtocol) {
 }
 
 }  // namespace prueba_tiempo_real
+
+namespace prueba_envios {
+
+using namespace std::chrono_literals;
+using prueba_tiempo_real::Espera;
+
+// A protocol that connects at once and records what it is asked to send:
+// a record at altitude -1 fails, and while `retener` is set the first record
+// of a batch waits (a slow device), so that a second batch finds it busy.
+class Protocolo_Envios : public TProtocolo {
+ public:
+  struct Estado {
+    std::mutex m;
+    std::vector<double> enviados;  // latitudes
+    std::vector<bool> opciones;
+    std::atomic<bool> retener{false};
+    std::atomic<bool> dentro{false};
+  };
+  explicit Protocolo_Envios(std::shared_ptr<Estado> e) : TProtocolo("Envios", "ENV"), e_(std::move(e)) {}
+  TProtocolo* Clona() const override { return new Protocolo_Envios(*this); }
+  int Baudios_Defecto(TPuertoCom*, int) override { return -1; }
+  bool Recibe_Balizas_Con_Vuelo() override { return false; }
+  bool Envia_Punto(TPuertoCom*, const TDatosGPSActual& d, bool opcion) override {
+    e_->dentro = true;
+    while (e_->retener) std::this_thread::sleep_for(2ms);
+    std::lock_guard l(e_->m);
+    e_->enviados.push_back(d.Coord.Latitud);
+    e_->opciones.push_back(opcion);
+    e_->dentro = false;
+    return d.Coord.Altitud != -1.f;
+  }
+  size_t Num_Enviados() {
+    std::lock_guard l(e_->m);
+    return e_->enviados.size();
+  }
+
+ private:
+  std::shared_ptr<Estado> e_;
+};
+
+TVecDatosGPSActual Lote(std::initializer_list<double> latitudes, double falla = -2.0) {
+  TVecDatosGPSActual lista;
+  bool primero = true;
+  for (double lat : latitudes) {
+    if (!primero) lista.Inserta(new TDatosGPSActual);
+    primero = false;
+    TDatosGPSActual& d = lista.Ultimo();
+    d.Coord = TPuntoCoord(2.0, lat, lat == falla ? -1.f : 100.f);
+    d.Fix = true;
+  }
+  return lista;
+}
+
+class Envios : public prueba_tiempo_real::TiempoReal {};
+
+// Batches go out in order with their option; a busy sender drops the next
+// batch without a text; a failing record in the middle of a batch is
+// forgiven when the last one succeeds; a batch whose last record fails ends
+// the sender, which then answers its reason once and "Thread envios
+// acabada!" with a beep after that.
+TEST_F(Envios, BatchesBusySenderAndFailures) {
+  kit::TPty pty;
+  pty.Entra_Como_COM(2);
+  auto e = std::make_shared<Protocolo_Envios::Estado>();
+  auto proto = std::make_unique<Protocolo_Envios>(e);
+  Protocolo_Envios* p = proto.get();
+  TThreadTiempoReal hilo(0, nullptr, std::move(proto));
+  // Queued before the sender waits for it: the auto-reset event keeps it.
+  DString texto("sin tocar");
+  ASSERT_TRUE(hilo.Inicia_Envios());
+  e->retener = true;
+  ASSERT_TRUE(hilo.Encola_Datos(Lote({41.0, 41.1}), texto, true));
+  ASSERT_TRUE(Espera([&] { return e->dentro.load(); }));
+  // Busy: dropped, text unchanged, never sent.
+  EXPECT_FALSE(hilo.Encola_Datos(Lote({50.0}), texto, false));
+  EXPECT_EQ(texto, "sin tocar");
+  e->retener = false;
+  ASSERT_TRUE(Espera([&] { return p->Num_Enviados() == 2; }));
+  // The second of three fails, the third succeeds: the sender goes on.
+  ASSERT_TRUE(Espera([&] { return hilo.Encola_Datos(Lote({42.0, 42.1, 42.2}, 42.1), texto, false); }));
+  ASSERT_TRUE(Espera([&] { return p->Num_Enviados() == 5; }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(hilo.Acabado());
+  // The last record fails: the sender ends.
+  ASSERT_TRUE(Espera([&] { return hilo.Encola_Datos(Lote({43.0, 43.1}, 43.1), texto, false); }));
+  ASSERT_TRUE(Espera([&] { return hilo.Acabado(); }));
+  pitidos_ = 0;
+  EXPECT_FALSE(hilo.Encola_Datos(Lote({44.0}), texto, false));
+  EXPECT_EQ(texto, "Error prot.Envia_Punto");
+  EXPECT_EQ(pitidos_.load(), 0);
+  EXPECT_FALSE(hilo.Encola_Datos(Lote({44.0}), texto, false));
+  EXPECT_EQ(texto, "Thread envios acabada!");
+  EXPECT_EQ(pitidos_.load(), 1);
+  std::lock_guard l(e->m);
+  EXPECT_EQ(e->enviados, (std::vector<double>{41.0, 41.1, 42.0, 42.1, 42.2, 43.0, 43.1}));
+  EXPECT_EQ(e->opciones, (std::vector<bool>{true, true, false, false, false, false, false}));
+}
+
+// A port that cannot be opened: the connection's message once, then the end.
+// Deleting a sender that waits for a batch ends it at once.
+TEST_F(Envios, ConnectionFailureAndStopWhileWaiting) {
+  {
+    auto e = std::make_shared<Protocolo_Envios::Estado>();
+    TThreadTiempoReal hilo(0, nullptr, std::make_unique<Protocolo_Envios>(e));  // no COM3 behind slot 0
+    ASSERT_TRUE(hilo.Inicia_Envios());
+    ASSERT_TRUE(Espera([&] { return hilo.Acabado(); }));
+    DString texto;
+    EXPECT_FALSE(hilo.Encola_Datos(Lote({41.0}), texto, false));
+    EXPECT_FALSE(texto.Es_Vacia());
+    EXPECT_NE(texto, "Thread envios acabada!");
+    EXPECT_FALSE(hilo.Encola_Datos(Lote({41.0}), texto, false));
+    EXPECT_EQ(texto, "Thread envios acabada!");
+  }
+  kit::TPty pty;
+  pty.Entra_Como_COM(2);
+  auto e = std::make_shared<Protocolo_Envios::Estado>();
+  auto hilo = std::make_unique<TThreadTiempoReal>(0, nullptr, std::make_unique<Protocolo_Envios>(e));
+  ASSERT_TRUE(hilo->Inicia_Envios());
+  std::this_thread::sleep_for(50ms);
+  const auto t0 = std::chrono::steady_clock::now();
+  hilo.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+}
+
+// What the program installs: the dispatcher makes the sender on the first
+// batch, from port 0's protocol (NMEA here), and the receiver on the port
+// gets the positions as GGA sentences; stopping the sending deletes it and
+// the next batch makes a new one.
+TEST_F(Envios, DispatcherSendsGgaThroughPortZero) {
+  kit::TPty pty;
+  pty.Entra_Como_COM(2);
+  kit::TDispositivoSimulado gps(pty);
+  gps.Espera("$GPGGA").Espera_Bytes(60);
+  gps.Arranca();
+  Instala_Envios_Posiciones();
+  DString texto;
+  EXPECT_TRUE(Protocolos().Encola_Envio(Lote({41.5, 41.6}), texto, false));
+  EXPECT_TRUE(gps.Termina());
+  const std::string r = gps.Recibido();
+  EXPECT_NE(r.find("$GPGGA"), std::string::npos) << r;
+  EXPECT_NE(r.find(",4130."), std::string::npos) << r;
+  Protocolos().Para_Envios();
+  Protocolos().Pon_Creador_Envios(nullptr);
+  EXPECT_FALSE(Protocolos().Encola_Envio(Lote({41.5}), texto, false));
+}
+
+}  // namespace prueba_envios
