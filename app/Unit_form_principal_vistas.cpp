@@ -1,7 +1,7 @@
 // The main window's view, map-index, download and small commands: the
 // view-all drop-down, the overview and magnifier switches, the map index
 // map, map and elevation downloads, a new vector map, the receiver's almanac
-// and date, the web help indexes, and the key pre-filter that leaves keys to
+// and date, the device link settings, the web help indexes, and the key pre-filter that leaves keys to
 // the docked frames.
 #include <QApplication>
 #include <QMenu>
@@ -21,6 +21,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_propiedades_comm.h"
 
 #ifndef SENDERIX_WEB_AYUDA
 #define SENDERIX_WEB_AYUDA ""
@@ -73,6 +74,12 @@ void TAForm_DorodEDE::Instala_Comandas_Vistas() {
   ejecutor_.Pon_Manejador({1007, 1008, 1009}, [this](P p) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     Transferencia_Receptor(p.Id);
+    return nullptr;
+  });
+  // The link settings of port slot 0 (the options dialog's page, on its own).
+  ejecutor_.Pon_Manejador(1013, [this](P) -> TElementoGPS* {
+    TForm_Propiedades_Comm dialogo(this);
+    dialogo.Ejecuta(0);
     return nullptr;
   });
   ejecutor_.Pon_Manejador({1501, 1502}, [this](P p) -> TElementoGPS* {

@@ -187,11 +187,35 @@ TEST_F(Ordenes, APolylineBecomesATrackUnlessTheOnlyMapIsAVectorMap) {
 TEST_F(Ordenes, TheDataTreeOfAnEmptyDocument) {
   VectorP<TElementoGPS> hijos(10, 10, false);
   visor.Lista_Hijos(hijos);
-  std::vector<TElementoGPS*> esperados = {visor.Fotos.get(), &visor.Charts, &visor.Relieves, &visor.Vuelos,
-                                          &visor.Balizas,    &visor.Rutas,  &visor.Flota,    &Lista_Mapas_PlugIn()};
+  std::vector<TElementoGPS*> esperados = {visor.Fotos.get(), &visor.Charts, &visor.Relieves,
+                                          &visor.Vuelos,      &visor.Balizas, &visor.Rutas,
+                                          &visor.Flota,       &visor.GPS_Conectados, &Lista_Mapas_PlugIn()};
   std::vector<TElementoGPS*> vistos;
   for (TElementoGPS* e : hijos) vistos.push_back(e);
   EXPECT_EQ(vistos, esperados);
+
+  // The "GPS" node: no icon, no children, no fields, and its menu.
+  TListaGPSConectados& gps = visor.GPS_Conectados;
+  DString nombre;
+  gps.Nombre(nombre);
+  EXPECT_STREQ(nombre.Texto(), "GPS");
+  EXPECT_EQ(gps.Tipo, TIPO_ELEM_GPS_CONECTADOS);
+  int icono = 0;
+  DString fichero("x");
+  gps.Icono(icono, fichero);
+  EXPECT_EQ(icono, -1);
+  EXPECT_TRUE(fichero.Es_Vacia());
+  VectorP<TElementoGPS> nietos(10, 10, false);
+  gps.Lista_Hijos(nietos);
+  EXPECT_EQ(nietos.Num_Elems(), 0);
+  TValCampo valor;
+  EXPECT_FALSE(gps.Retorna_Val_Campo_Global(2201, valor, false, false));
+  TVectorComandas menu;
+  EXPECT_TRUE(gps.Crea_Menu_Contextual(menu, 0));
+  ASSERT_EQ(menu.Num_Elems(), 3);
+  EXPECT_EQ(menu.Elem(0).Id, 151);
+  EXPECT_EQ(menu.Elem(1).Id, 1021);
+  EXPECT_EQ(menu.Elem(2).Id, 1013);
 
   TCampos campos;
   visor.Retorna_Lista_Campos(campos);

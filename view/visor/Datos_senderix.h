@@ -18,6 +18,7 @@
 #include "Cjto_fotos.h"
 #include "Cjtos_elementos.h"
 #include "Control_flota.h"
+#include "Gps_conectados.h"
 #include "Indice_mapas.h"
 #include "Punt_coords.h"
 #include "Relieve.h"
@@ -195,6 +196,7 @@ class TDatos_Senderix : public TEventosMapa {
   TEventoGPS* Evento_Datos = nullptr;
   TRelieves Relieves;
   TControlFlota Flota;
+  TListaGPSConectados GPS_Conectados;  // the data tree's "GPS" node
   std::unique_ptr<TCjtoFotos> Fotos;
   std::unique_ptr<TIndiceMapas> Indice_Mapas;
   // A waypoint a dialog edits outside every list: part of the document

@@ -96,6 +96,7 @@ void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {
   lista.Inserta(&Balizas);
   lista.Inserta(&Rutas);
   lista.Inserta(&Flota);
+  lista.Inserta(&GPS_Conectados);
   lista.Inserta(&Lista_Mapas_PlugIn());
 }
 
