@@ -28,6 +28,8 @@
 #include "Plat_folders.h"
 #include "Protocolo_nmea.h"
 #include "Registro_formatos.h"
+#include "Rscombase.h"
+#include "Plat_serie.h"
 #include "Test_util.h"
 #include "Thread_tiempo_real.h"
 #include "Vol_gps.h"
@@ -265,6 +267,35 @@ TEST_F(TiempoReal, HangUpEndsTheThreadWithAnError) {
   EXPECT_EQ(evento.Notas().back().codigo, 1);  // the last notice
   hilo->Parate();
   gps.Termina();
+}
+
+// Another program's GGA sentences sent as datagrams to the moving-map
+// mailslot (port -100) reach the fleet as the own receiver's positions.
+TEST_F(TiempoReal, MailslotDatagramsArriveAsPositions) {
+  plat::Set_Runtime_Folder(dir_.Path());
+  TConfigPuerto p;
+  p.Puerto = PUERTO_BUZON;
+  p.Nombre_Protocolo = "NMEA";
+  config->Puertos.Pon_Puerto(0, p);
+  Evento_Grabador evento;
+  TControlFlota flota(nullptr);
+  ASSERT_TRUE(flota.Arranca_Tiempo_Real(0, &evento));
+  std::atomic<bool> fin{false};
+  std::thread cliente([&] {
+    for (int i = 0; !fin; i = (i + 1) % 10) {
+      const std::string l = GGA(i);
+      plat::TBuzonDatagramas::Envia(NOMBRE_BUZON, l.data(), int(l.size()));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  const bool llego = Espera([&] { return flota.Ultimo_Dato().Fix && flota.Ultimo_Dato().Coord.Latitud > 41.5; });
+  fin = true;
+  cliente.join();
+  flota.Para_Hilo(0);
+  plat::Set_Runtime_Folder("");
+  ASSERT_TRUE(llego);
+  EXPECT_NEAR(flota.Ultimo_Dato().Coord.Longitud, 2.0, 1e-9);
+  EXPECT_EQ(evento.Cuenta(1), 0);
 }
 
 // Deleting a thread that was made but never started returns at once.
