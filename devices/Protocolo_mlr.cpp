@@ -275,6 +275,7 @@ void TProtocoloMLR::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tracks, 
       }
     }
     if (v.Num_Puntos() == 0) Traza("Reading Track from MLR with 0 points");
+    if (v.Id_Registrador == "MLR  SP24XC 2.70  VL1  21/01/02   VOL LIBRE") v.Resta_13_Segundos();
     Modo_NMEA(puerto);
   } catch (const TErrorPr&) {
     // The receiver is never left in binary mode.

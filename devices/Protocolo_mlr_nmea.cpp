@@ -65,7 +65,8 @@ void TProtocolo_MLR_Nmea::Envia_Texto(TPuertoCom* puerto, const std::string& tex
 void TProtocolo_MLR_Nmea::Modo_NMEA(TPuertoCom* puerto) {
   const int baudios = Baudios_Defecto(puerto, 0);
   if (baudios > 0 && puerto->Baudios() != baudios) {
-    puerto->Pon_Baudios(baudios);
+    // Reopened, as the receiver expects after a binary session.
+    puerto->Cambia_Baudios(baudios, true);
     puerto->Funcion_Escape(ESC_SETDTR);
     puerto->Espera(100);
   }

@@ -354,6 +354,8 @@ class TVolGPS : public TTrackRutaBase {
   void Pon_Desfase_Horario(const TDifTemps& s);
   void Pon_Datos_Registrador(const char* nombre, const char* version, const char* serie, const char* piloto,
                              const char* codigo);
+  // One recorder's firmware stamps its points 13 s late.
+  void Resta_13_Segundos();
   void Crea_Resumen(const TTempsUTC& t0, const TDifTemps& d);
   void Cambia_Datum(int datum_origen, int datum_destino) override;
   void Vacia() override;

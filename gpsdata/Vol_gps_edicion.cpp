@@ -514,6 +514,12 @@ void TVolGPS::Pon_Datos_Registrador(const char* nombre, const char* version, con
   if (piloto && *piloto) Nombre_Piloto = piloto;
 }
 
+void TVolGPS::Resta_13_Segundos() {
+  TThreadBlockElem bloqueo(this, true);
+  for (int i = 0; i < Num_Puntos(); ++i)
+    if (Existe_Punto(i)) Punto(i).Hora.Resta(TDifTemps(13.0));
+}
+
 void TVolGPS::Crea_Resumen(const TTempsUTC& t0, const TDifTemps& d) {
   {
     TThreadBlockElem bloqueo(this, true);

@@ -123,6 +123,42 @@ TEST_F(MLR_Binario, ATrackFromTheSimulatedReceiverAtTheAskedRate) {
   EXPECT_EQ(v.Punto(2).Satelites, 5);
 }
 
+// The one recorder whose firmware stamps its points 13 s late gets them
+// moved back; the device text is what the transfer thread sets before the
+// download, and any other firmware keeps its times.
+TEST_F(MLR_Binario, TheLateFirmwareIsCorrectedBy13Seconds) {
+  struct Caso {
+    const char* version;
+    double desfase;
+  } casos[] = {{"SP24XC 2.70  VL1  21/01/02   VOL LIBRE", -13.0}, {"SP24XC 2.71  VL1  21/01/02   VOL LIBRE", 0.0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.version);
+    kit::TPty pty;
+    pty.Entra_Como_COM(8);
+    const std::string paquetes = Inicio('T') +
+                                 Datos('T', {Punto_Bin(0, 1'000'000'000, 41.5, 2.25, BE(1234, 3), 0x50),
+                                             Punto_Bin(1, 1'000'000'004, 41.5001, 2.2501, BE(1240, 3), 0x50)}) +
+                                 Fin('T');
+    kit::TDispositivoSimulado gps(pty);
+    gps.Espera(kModo_Bin).Espera("$PMLR,24,02,0101,0399\r\n").Silencio(300).Envia(paquetes).Espera(kModo_Bin);
+    gps.Arranca();
+    TPuertoCom p;
+    ASSERT_TRUE(p.Abre(8, 4800, true));
+    p.Baudios_Configurados = 9600;
+    VectorP<TVolGPS> tracks(1, 1, true);
+    tracks.Inserta(new TVolGPS(nullptr));
+    TVolGPS& v = tracks.Elem(tracks.Primer_Indice());
+    v.Pon_Datos_Registrador("MLR", c.version, "", "", "MLR");
+    mlr_.Recibe_Tracks(nullptr, tracks, &p, nullptr, false, -1);
+    EXPECT_TRUE(gps.Termina());
+    ASSERT_EQ(v.Num_Puntos(), 2);
+    TTempsUTC t0 = TTempsUTC::TTempsUTC_Fecha(1980, 1, 6);
+    t0.Suma(TDifTemps(1e9));
+    EXPECT_EQ(v.Punto(0).Hora.Diferencia(t0).Segundos(), c.desfase);
+    EXPECT_EQ(v.Punto(1).Hora.Diferencia(t0).Segundos(), 4 + c.desfase);
+  }
+}
+
 TEST_F(MLR_Binario, RecordFields) {
   struct Caso {
     std::string bytes;
