@@ -1,11 +1,32 @@
 #include "Protocolo.h"
 
+#include <mutex>
+
 #include "Balizas.h"
 #include "Baliza.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 
 void Lanza_NOP() { throw DString("NOP"); }
+
+namespace {
+std::mutex g_polilineas_mutex;
+TPolilineasMapaVectorial g_polilineas;
+}  // namespace
+
+void Pon_Polilineas_Mapa_Vectorial(TPolilineasMapaVectorial f) {
+  std::lock_guard<std::mutex> l(g_polilineas_mutex);
+  g_polilineas = std::move(f);
+}
+
+TCjtoPolilineasCoords* Polilineas_Mapa_Vectorial(TMapaVectorial* mapa) {
+  TPolilineasMapaVectorial f;
+  {
+    std::lock_guard<std::mutex> l(g_polilineas_mutex);
+    f = g_polilineas;
+  }
+  return mapa && f ? f(mapa) : nullptr;
+}
 
 TProtocolo::TProtocolo(const char* nombre, const char* codigo)
     : nombre_(nombre ? nombre : ""), codigo_(codigo ? codigo : "XXX") {}

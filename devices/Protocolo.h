@@ -53,6 +53,14 @@ class TVectorTracksDisp : public VectorP<TTracksDisp> {
 // Throws the plain-text "NOP" of an operation that a device cannot do.
 [[noreturn]] void Lanza_NOP();
 
+// The polyline set of a vector map, for the protocols that upload one. The
+// vector maps live above the device links and install this; without it, or
+// for a null map, there is none.
+class TCjtoPolilineasCoords;
+using TPolilineasMapaVectorial = std::function<TCjtoPolilineasCoords*(TMapaVectorial*)>;
+void Pon_Polilineas_Mapa_Vectorial(TPolilineasMapaVectorial f);
+TCjtoPolilineasCoords* Polilineas_Mapa_Vectorial(TMapaVectorial* mapa);
+
 class TProtocolo {
  public:
   // A null code gives "XXX".

@@ -261,6 +261,17 @@ void TProtocolo_MLR_Nmea::Envia_Track(TEventoGPS* evento, VectorP<TVolGPS>& trac
   }
 }
 
+void TProtocolo_MLR_Nmea::Envia_Mapa_Vectorial(TEventoGPS* evento, TPuertoCom* puerto, TMapaVectorial* mapa,
+                                               TCancela cancela) {
+  TCjtoPolilineasCoords* polilineas = Polilineas_Mapa_Vectorial(mapa);
+  // Nothing to send must not end as a successful upload.
+  if (!polilineas) Lanza_ErrorPr(false, "No vector map to send", "");
+  if (evento) evento->Notifica(MSG_TOTAL_ELEMENTOS, 333, 0);
+  TSumideroEvento sumidero(evento);
+  for (int i = 0; i < polilineas->Num_Polilineas(); ++i)
+    Envia_WPL(&sumidero, polilineas->Polilinea(i), *puerto, cancela);
+}
+
 // ---------------------------------------------------------------- point counts
 
 int TProtocolo_MLR_Nmea::Numero_Puntos_Track(TPuertoCom* puerto, int track) {

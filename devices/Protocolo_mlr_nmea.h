@@ -33,6 +33,7 @@ class TProtocolo_MLR_Nmea : public TProtocoloNMEA {
   void Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuertoCom* puerto, TCancela cancela) override;
   void Envia_Ruta(TEventoGPS* evento, TRuta& ruta, TPuertoCom* puerto, TCancela cancela) override;
   void Envia_Track(TEventoGPS* evento, VectorP<TVolGPS>& tracks, TPuertoCom* puerto, TCancela cancela) override;
+  void Envia_Mapa_Vectorial(TEventoGPS* evento, TPuertoCom* puerto, TMapaVectorial* mapa, TCancela cancela) override;
   void Opciones_Puertos_Aux(bool& datum, bool& geoide) override {
     datum = true;
     geoide = false;

@@ -4,6 +4,8 @@
 // memory, and the faults of a track stream.
 #include <gtest/gtest.h>
 
+#include "Cjto_polilineas.h"
+
 #include <string>
 #include <vector>
 
@@ -155,6 +157,33 @@ TEST_F(MLR_Nmea, UploadsGoOutInTheReceiversLayout) {
   mlr_.Envia_Track(nullptr, tracks, &p_, nullptr);
   EXPECT_EQ(e->escrito, LMlr("GPWPL,4130.000,N,00215.000,E,EEEEEEFC") + LMlr("GPWPL,4130.000,N,00216.000,E,EEEEEEFA") +
                             LMlr("GPWPL,4130.000,N,00217.000,E,EEEEEEFC"));
+}
+
+// A vector map goes out polyline by polyline as WPL vertices through the
+// map's polyline set; without a set the upload fails instead of sending
+// nothing as a success.
+TEST_F(MLR_Nmea, VectorMapUpload) {
+  TCjtoPolilineasCoords cjto(nullptr);
+  for (int k = 0; k < 2; ++k) {
+    auto* pl = new TPolilineaCoords(&cjto);
+    for (int i = 0; i < 2; ++i) pl->Anyade_Punto(TPuntoCoord(2.25 + i / 60.0, 41.5 + k / 60.0, 0.f));
+    cjto.Anyade_Polilinea(pl);
+  }
+  auto* mapa = reinterpret_cast<TMapaVectorial*>(&cjto);  // only the hook reads it
+  auto e = Memoria({});
+  try {
+    mlr_.Envia_Mapa_Vectorial(nullptr, &p_, mapa, nullptr);
+    ADD_FAILURE() << "sent without a vector map";
+  } catch (const TErrorPr& error) {
+    EXPECT_EQ(error.Mensaje, "No vector map to send");
+  }
+  EXPECT_EQ(e->escrito, "");
+  Pon_Polilineas_Mapa_Vectorial([&](TMapaVectorial* m) { return reinterpret_cast<TCjtoPolilineasCoords*>(m); });
+  mlr_.Envia_Mapa_Vectorial(nullptr, &p_, mapa, nullptr);
+  Pon_Polilineas_Mapa_Vectorial(nullptr);
+  EXPECT_EQ(e->escrito, LMlr("GPWPL,4130.000,N,00215.000,E,EEEEEEFC") + LMlr("GPWPL,4130.000,N,00216.000,E,EEEEEEFA") +
+                            LMlr("GPWPL,4131.000,N,00215.000,E,EEEEEEFC") +
+                            LMlr("GPWPL,4131.000,N,00216.000,E,EEEEEEFA"));
 }
 
 TEST_F(MLR_Nmea, PointCountQueries) {
