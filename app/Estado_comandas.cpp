@@ -159,6 +159,7 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     case 140: activo = c.Referenciada(); break;
     case 152: case 247: case 316: case 366: case 369: case 1801: case 1802: case 1803: case 1804: case 1805:
       break;
+    case 721: marcado = visor && visor->Simulador.Indice_Movil >= 0; break;
     case 201: case 237:
       marcado = visor && visor->Flota.Hilo_Activo(0);
       activo = c.Tiempo_Real(0);

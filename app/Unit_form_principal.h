@@ -193,6 +193,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // link reads the device of the first configured port, without it the
   // positions come only from outside (the port interface's sentences).
   void Conmuta_Moving_Map(bool abre_puerto);
+  // Command 721: replays a track file as the moving map's mobile, or stops it.
+  void Conmuta_Simulacion();
+  bool Simulando() const { return simulando_; }
   // The live-data message 0x1452 of the live-position threads.
   void Msg_Tiempo_Real(plat::Message& m);
 
@@ -444,6 +447,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   const QEvent* ultimo_evento_ = nullptr;
   QPointer<QWidget> ultimo_receptor_;
   bool cerrado_ = false;    // FormClose has run
+  bool simulando_ = false;
   bool forzado_ = false;    // closing without questions
 };
 

@@ -1,9 +1,11 @@
 // The main window's side of the live moving map: the switch of commands 201
-// and 237, the live-data message 0x1452 of the live-position threads, and
-// the fleet's answers to the power events.
+// and 237, the simulation of command 721, the live-data message 0x1452 of
+// the live-position threads, and the fleet's answers to the power events.
+#include <QTimer>
 #include <QToolBar>
 
 #include "Config_gps.h"
+#include "Dialogo_fichero.h"
 #include "Evento_gps.h"
 #include "Registra.h"
 #include "Thread_tiempo_real.h"
@@ -16,6 +18,10 @@ void TAForm_DorodEDE::Instala_Moving_Map() {
     Conmuta_Moving_Map(true);
     return nullptr;
   });
+  ejecutor_.Pon_Manejador(721, [this](const TPeticionComanda&) -> TElementoGPS* {
+    Conmuta_Simulacion();
+    return nullptr;
+  });
   if (!Permite_Suspender) Permite_Suspender = [this] { return !visor_ || visor_->Flota.Permite_Suspender(); };
 }
 
@@ -26,6 +32,30 @@ void TAForm_DorodEDE::Conmuta_Moving_Map(bool abre_puerto) {
   } else if (visor_->Conmuta_Moving_Map(abre_puerto, 0)) {
     if (config) config->Animacion_Retardada.Set_Valor(TDifTemps(0.0));
   }
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Conmuta_Simulacion() {
+  auto* barra = findChild<QToolBar*>("ToolBarMovingMap3");
+  if (simulando_) {
+    if (OnFramesMovingMap) OnFramesMovingMap(false, false);
+    if (barra) barra->setVisible(false);
+    visor_->Para_Simulacion();
+    simulando_ = false;
+    TimerPlay->stop();
+    visor_->Pide_Repintado(nullptr);
+    Actu_Checks_Global();
+    return;
+  }
+  TStringNomFitx fichero(config ? config->Track_Default_Simulador.Valor() : "");
+  if (!Dialogo_Fichero(0, fichero, DIALOGO_ABRIR, "Seleccionar ploteo a simular:") || fichero.Es_Vacio()) return;
+  if (config) config->Track_Default_Simulador.Set_Valor(fichero.Texto());
+  visor_->Flota.Conmuta_Grabacion(nullptr);
+  if (!visor_->Simula_Track(fichero.Texto())) return;
+  simulando_ = true;
+  TimerPlay->start();
+  if (OnFramesMovingMap) OnFramesMovingMap(true, false);
+  if (barra) barra->setVisible(true);
   Actu_Checks_Global();
 }
 

@@ -208,6 +208,7 @@ void TAForm_DorodEDE::Play_Desde_Cursor() {
 
 void TAForm_DorodEDE::TimerPlayTimer() {
   try {
+    if (simulando_) visor_->Paso_Simulacion();
     visor_->Paso_Animacion(-1);
     visor_->Repinta(nullptr);
   } catch (...) {

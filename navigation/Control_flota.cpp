@@ -169,6 +169,19 @@ bool TControlFlota::Anyade_Dato_Movil(int puerto, const TDatosGPSActual& registr
   return nuevo;
 }
 
+bool TControlFlota::Anyade_Dato_Indice(int i, const TDatosGPSActual& registro) {
+  TDatosMovilMovingMap* m = nullptr;
+  {
+    std::lock_guard l(Cerrojo_Flota);
+    m = Movil_Indice(i);
+    if (!m) return false;
+    ++En_Uso[m];
+  }
+  const bool nuevo = m->Anyade(registro, false);
+  Suelta_Movil(m);
+  return nuevo;
+}
+
 void TControlFlota::Suelta_Movil(TDatosMovilMovingMap* m) {
   std::lock_guard l(Cerrojo_Flota);
   auto it = En_Uso.find(m);

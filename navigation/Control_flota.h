@@ -93,6 +93,8 @@ class TControlFlota : public TElementoGPS {
 
   // ---- data from the live threads ----
   bool Anyade_Dato_Movil(int puerto, const TDatosGPSActual& registro);
+  // A fix for mobile i itself (the simulator's); false when i names none.
+  bool Anyade_Dato_Indice(int i, const TDatosGPSActual& registro);
   void Nuevo_Dato(const TDatosGPSActual& registro);
   int Busca_o_Crea_Movil(int puerto, const char* identificador);
   int Crea_Movil(int puerto, const char* identificador);

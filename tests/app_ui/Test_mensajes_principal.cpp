@@ -23,6 +23,8 @@
 #include "Cjtos_comandas.h"
 #include "Vector_comandas.h"
 #include "Config_gps.h"
+#include "Movingmap.h"
+#include "Vol_gps.h"
 #include "Datums.h"
 #include "Energia_logind.h"
 #include "Plat_audio.h"
@@ -461,6 +463,40 @@ TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
   EXPECT_FALSE(w->TimerComandaPulsada->isActive());
   w->Comanda_Desde_Frame(-1, nullptr, true);
   EXPECT_EQ(w->Comanda_Pulsada(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The simulate command replays a track file into the fleet's simulated
+// mobile one point per playback tick, and the same command stops it.
+TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
+  config->Tipo_Simulador_Movingmap.Set_Valor(1);
+  const std::string t = Fixture("trk_ridge.trk");
+  TVolGPS esperado(nullptr);
+  DString error;
+  ASSERT_TRUE(esperado.Abre(t.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_GE(esperado.Num_Puntos(), 3);
+  cajas->Ficheros = {{t}};
+  w->Ejecutar_Comanda(721);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].title, "Seleccionar ploteo a simular:");
+  EXPECT_EQ(std::string(config->Track_Default_Simulador.Valor()), t);
+  ASSERT_TRUE(w->Simulando());
+  EXPECT_TRUE(w->TimerPlay->isActive());
+  EXPECT_TRUE(V().Flota.Es_Movil_Simulado(0));
+  for (int i = 0; i < 3; ++i) w->TimerPlayTimer();
+  TDatosMovilMovingMap& m = V().Flota.Movil(0);
+  EXPECT_NEAR(m.Ultimo_Dato.Coord.Latitud, esperado.Punto(2).Coord.Latitud, 1e-9);
+  EXPECT_NEAR(m.Ultimo_Dato.Coord.Longitud, esperado.Punto(2).Coord.Longitud, 1e-9);
+  w->Ejecutar_Comanda(721);
+  EXPECT_FALSE(w->Simulando());
+  EXPECT_FALSE(w->TimerPlay->isActive());
+  EXPECT_FALSE(V().Flota.Es_Movil_Simulado(0));
+  // A cancelled dialog starts nothing.
+  w->Ejecutar_Comanda(721);
+  EXPECT_FALSE(w->Simulando());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Cjtos_elementos.h"
 #include "Control_flota.h"
 #include "Gps_conectados.h"
+#include "Simulador_movingmap.h"
 #include "Indice_mapas.h"
 #include "Punt_coords.h"
 #include "Relieve.h"
@@ -64,6 +65,15 @@ class TDatos_Senderix : public TEventosMapa {
   // An asynchronous repaint request of the map view.
   virtual void Pide_Repintado(const TOpcionesRepintado* opciones) = 0;
   virtual void Repinta(const TOpcionesRepintado* opciones) = 0;
+
+  // ---- the moving map's simulator
+  // Replays the track file into the fleet's simulated mobile; false when it
+  // cannot be read.
+  bool Simula_Track(const char* fichero);
+  void Para_Simulacion();
+  // One tick of the playback timer: the next fix to the simulated mobile;
+  // true when one was added.
+  bool Paso_Simulacion();
   virtual double Escala_Porcentaje() { return 1.0; }
   virtual double Escala_Metros_Pixel() { return 1.0; }
   virtual bool Contiene_Elemento(const TElementoGPS* elem);
@@ -197,6 +207,8 @@ class TDatos_Senderix : public TEventosMapa {
   TRelieves Relieves;
   TControlFlota Flota;
   TListaGPSConectados GPS_Conectados;  // the data tree's "GPS" node
+  // The moving map's simulator: a track file replayed as live fixes.
+  TSimuladorMovingMap Simulador;
   std::unique_ptr<TCjtoFotos> Fotos;
   std::unique_ptr<TIndiceMapas> Indice_Mapas;
   // A waypoint a dialog edits outside every list: part of the document

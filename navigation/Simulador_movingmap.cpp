@@ -1,0 +1,73 @@
+#include "Simulador_movingmap.h"
+
+#include <cmath>
+
+#include "Config_gps.h"
+#include "Plat_dialogs.h"
+
+namespace {
+
+TTempsUTC Ahora() {
+  TTempsUTC t;
+  t.Pon_Ahora();
+  return t;
+}
+
+}  // namespace
+
+TSimuladorMovingMap::TSimuladorMovingMap() : Track(nullptr) {}
+
+bool TSimuladorMovingMap::Carga(const char* fichero) {
+  Activo_ = false;
+  Track.Vacia();
+  DString error;
+  if (!Track.Abre(fichero, error, nullptr)) {
+    plat::Message_Box(error.Texto(), "Senderix", plat::MB_ICONERROR);
+    return false;
+  }
+  if (Track.Num_Puntos() == 0 || !Track.Existe_Punto(0)) return false;
+  Activo_ = true;
+  Desfase = Ahora().Diferencia(Track.Punto(0).Hora);
+  Siguiente_Punto = 0;
+  return true;
+}
+
+void TSimuladorMovingMap::Para() {
+  Activo_ = false;
+  Indice_Movil = -1;
+}
+
+bool TSimuladorMovingMap::Siguiente_Dato(TDatosGPSActual& r) {
+  r.Fix = true;
+  r.Estado_Enlace = ENLACE_DATOS;
+  const int modo = config ? config->Tipo_Simulador_Movingmap.Valor() : 1;
+  if (modo == 0) {
+    const TTempsUTC ahora = Ahora();
+    TTempsUTC t = ahora;
+    t.Resta(Desfase);
+    TEstadoTrack e;
+    e.Peticion = ESTADO_POSICION | ESTADO_VELOCIDAD | ESTADO_RUMBO;
+    // At the first point's own instant the track answers its first point.
+    if (t.Menor(Track.Punto(0).Hora) || !Track.Interpola_Tiempo(t, e) || e.Despues_Fin) return false;
+    r.Coord = e.Posicion;
+    r.Hora = ahora;
+    // At the first point itself the track has no motion yet.
+    if (e.Valido) {
+      r.Velocidad = e.Velocidad;
+      // The track's direction counts from grid east anticlockwise; a course
+      // counts from north clockwise.
+      double rumbo = std::fmod(M_PI / 2 - e.Rumbo, 2 * M_PI);
+      if (rumbo < 0) rumbo += 2 * M_PI;
+      r.Rumbo = rumbo;
+    }
+    return true;
+  }
+  if (modo == 1) {
+    if (Siguiente_Punto >= Track.Num_Puntos()) return false;
+    if (Track.Existe_Punto(Siguiente_Punto)) r.Coord = Track.Punto(Siguiente_Punto).Coord;
+    r.Hora = Ahora();
+    ++Siguiente_Punto;
+    return true;
+  }
+  return true;
+}
