@@ -86,7 +86,16 @@ bool TVisor_Senderix::Ejecuta_Comando_Elemento_Datos(int id, TElementoGPS* elem,
     case 403: Cierra_Balizas(elem); return true;
     case 414: Cierra_Todas_Balizas(); return true;
     case 302: Cierra_Mapas(); return true;
-    case 353: Cierra_Mapa_Activo(); return true;
+    case 353: {
+      if (Charts.Num_Mapas() == 1) {
+        Cierra_Mapas();
+        return true;
+      }
+      TMapa* mapa = Busca_Mapa(elem);
+      if (!mapa && !elem) mapa = Charts.Mapa_En_Punto(Coord_Lectura, Dc->Get_Proyeccion());
+      if (mapa) Cierra_Mapa(mapa);
+      return true;
+    }
     case 752:
     case 860:
     case 581: {

@@ -54,6 +54,15 @@ void Divide_Segmentos(TVolGPS& track, VectorP<TVolGPS>& destino) {
   }
 }
 
+// Whether a track of the list before t has t's file name (ignoring case).
+bool Nombre_En_Lista(VectorP<TVolGPS>& lista, TVolGPS* t) {
+  for (TVolGPS* o : lista) {
+    if (o == t) return false;
+    if (o && o->Fichero.Igual(t->Fichero.Texto())) return true;
+  }
+  return false;
+}
+
 int Num_Segmentos(TVolGPS& track) {
   int s = 0;
   const int primero = track.Puntos.Primer_Indice();
@@ -147,7 +156,9 @@ void TVisor_Senderix::Procesa_Tracks_Descargados(bool ok, VectorP<TVolGPS>& list
     for (;;) {
       t->Fichero = original;
       t->Asigna_Nombre_Automatico(n, nullptr);
-      bool ocupado = Vuelos.Busca_Fichero(t->Fichero.Texto()) >= 0;
+      // A name given to an earlier track of this download is taken as well:
+      // two tracks of one name would overwrite each other's file.
+      bool ocupado = Vuelos.Busca_Fichero(t->Fichero.Texto()) >= 0 || Nombre_En_Lista(nuevos, t);
       if (!ocupado && !t->Fichero.Es_Absoluto()) {
         TStringNomFitx en_vuelos = t->Fichero;
         en_vuelos.Pon_Directorio_Si_Falta(vuelos.Texto());
