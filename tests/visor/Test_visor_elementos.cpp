@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "../common/Dialogos_guion.h"
+#include "Campos.h"
 #include "Contenedor.h"
+#include "Datos_extra_campos.h"
 #include "Conversiones.h"
 #include "Nombres_igc.h"
 #include "Plat_folders.h"
@@ -567,6 +569,62 @@ TEST_F(Elementos, TracksFromRoutesAndAlongThem) {
   // On a route 2207 does nothing.
   visor.Ejecuta_Comando_Elemento(2207, ruta, 0, nullptr);
   EXPECT_EQ(guion->Preguntas_Texto, 2);
+}
+
+TEST_F(Elementos, TrackToolsById) {
+  // 2205: a gap of exactly 600 s at a segment start does not split; 601 s does.
+  for (double hueco : {600.0, 601.0}) {
+    SCOPED_TRACE(hueco);
+    visor.Vuelos.Vacia();
+    guion->Cajas.clear();
+    guion->Respuestas_Caja = {plat::IDYES, plat::IDOK};
+    std::vector<std::pair<double, double>> p;
+    for (int i = 0; i < 10; ++i) p.push_back({i * 10.0, double(i)});
+    for (int i = 0; i < 10; ++i) p.push_back({200.0 + i * 10.0, 9.0 + hueco + i});
+    TVolGPS* t = Track_Puntos(p);
+    t->Punto(10).Continua = 0;
+    t->Fichero = TStringNomFitx(dir.File("huecos.trk"));
+    ASSERT_TRUE(visor.Anyade_Track(t));
+    visor.Ejecuta_Comando_Elemento(2205, t, 0, nullptr);
+    if (hueco == 600.0) {
+      ASSERT_EQ(guion->Cajas.size(), 1u);
+      EXPECT_EQ(guion->Cajas[0].Texto, Idioma_Vuelos.Texto(121));
+      EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
+    } else {
+      ASSERT_EQ(guion->Cajas.size(), 2u);
+      EXPECT_EQ(guion->Cajas[1].Texto, Idioma_Vuelos.Texto(123));
+      ASSERT_EQ(visor.Vuelos.Num_Tracks(), 3);  // the split track stays
+      EXPECT_EQ(visor.Vuelos.Track(1).Num_Puntos(), 10);
+      EXPECT_EQ(visor.Vuelos.Track(2).Num_Puntos(), 10);
+    }
+  }
+
+  // 797 keeps the section marks 100 m or more from the point before; 793 removes all.
+  visor.Vuelos.Vacia();
+  TVolGPS* t = Track(20, 10.0);
+  t->Fichero = TStringNomFitx(dir.File("tramos.trk"));
+  ASSERT_TRUE(visor.Anyade_Track(t));
+  for (int i : {5, 10}) t->Punto(i).Datos_Tramo = new TDatosTramoTrack;
+  t->Punto(10).Coord = En_Metros(250, 0);  // 160 m from point 9
+  visor.Ejecuta_Comando_Elemento(797, t, 0, nullptr);
+  EXPECT_EQ(t->Punto(5).Datos_Tramo, nullptr);
+  EXPECT_NE(t->Punto(10).Datos_Tramo, nullptr);
+  visor.Ejecuta_Comando_Elemento(793, t, 0, nullptr);
+  EXPECT_EQ(t->Punto(10).Datos_Tramo, nullptr);
+
+  // 2211: the tangential acceleration as a registered per-point field.
+  visor.Ejecuta_Comando_Elemento(2211, t, 0, nullptr);
+  const int campo = Id_Campo_Registrado("TrkPnt::normal");
+  ASSERT_GT(campo, 0);
+  EXPECT_GE(t->Campos_Punto.Busca_Campo(campo), 0);
+  ASSERT_NE(t->Punto(8).Datos_Extra, nullptr);
+  EXPECT_GE(t->Punto(8).Datos_Extra->Busca_Campo(campo), 0);
+
+  // 2215 reverses the points.
+  const TPuntoCoord primero = t->Punto(0).Coord, ultimo = t->Punto(19).Coord;
+  visor.Ejecuta_Comando_Elemento(2215, t, 0, nullptr);
+  EXPECT_DOUBLE_EQ(t->Punto(0).Coord.Longitud, ultimo.Longitud);
+  EXPECT_DOUBLE_EQ(t->Punto(19).Coord.Longitud, primero.Longitud);
 }
 
 // ---------------------------------------------------------------- stops

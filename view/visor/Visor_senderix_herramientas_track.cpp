@@ -5,11 +5,14 @@
 // checks that its element is of its class and does nothing otherwise; the
 // tools that change points ask about losing the track's signature first.
 // The track class does the point work, under its writer lock.
+#include <cmath>
 #include <mutex>
 #include <string>
 
 #include "Balizas.h"
+#include "Campos.h"
 #include "Config_gps.h"
+#include "Datos_extra_campos.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Polilineas.h"
@@ -19,6 +22,11 @@
 #include "Visor_senderix.h"
 
 namespace {
+
+// The per-point field of command 2211.
+constexpr const char* Clave_Aceleracion_Tangencial = "TrkPnt::normal";
+constexpr const char* Caption_Aceleracion_Tangencial = "Acc. Tangencial";
+constexpr int Magnitud_Aceleracion = 33;
 
 std::mutex cerrojo_optimizador;
 visor_senderix::TOptimizadorRuta optimizador;
@@ -240,6 +248,29 @@ bool TVisor_Senderix::Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int 
       t->Marca_Para_Firmar_IGC();
       for (int campo : {4, 8, 9})
         if (t->Campos_Punto.Busca_Campo(campo) < 0) t->Campos_Punto.Anyade_Campo(campo, 3);
+      t->Marca_Modificado();
+      Datos_Cambiados(t);
+      return true;
+    }
+    case 2211: {
+      TVolGPS* t = Busca_Track(elem);
+      if (!t || !Pregunta_Perder_Firma(t, false)) return true;
+      const int campo = Registra_Campo(Clave_Aceleracion_Tangencial, Caption_Aceleracion_Tangencial,
+                                       Magnitud_Aceleracion);
+      if (t->Campos_Punto.Busca_Campo(campo) < 0) t->Campos_Punto.Anyade_Campo(campo, 8);
+      {
+        TThreadBlockElem bloqueo(t, true);
+        for (int i = 0; i < t->Num_Puntos(); ++i) {
+          if (!t->Existe_Punto(i)) continue;
+          double radio = 0, lateral = 0, longitudinal = 0;
+          vector3D v{0, 0, 0};
+          t->Aceleracion_Punto(i, radio, lateral, longitudinal, true, v);
+          TPuntVol& p = t->Punto(i);
+          p.Aceleracion = v;
+          if (!p.Datos_Extra) p.Datos_Extra = new TDatosExtraCampos(&p);
+          p.Datos_Extra->Asigna_Val_Campo_Texto(campo, nullptr, std::fabs(longitudinal));
+        }
+      }
       t->Marca_Modificado();
       Datos_Cambiados(t);
       return true;
