@@ -12,6 +12,7 @@
 #include "Bench_datums.h"
 #include "Bench_track.h"
 #include "Idc_senderix.h"
+#include "Idioma_gps.h"
 #include "Nombres_igc.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
@@ -40,6 +41,17 @@ class Vista : public IDC_Senderix {
  private:
   TImagenIG imagen_;
   std::unique_ptr<TCanvasIG> canvas_;
+};
+
+// Every question is answered No, as a user keeping the download as it came.
+class Respuestas_No : public plat::Dialog_Handler {
+ public:
+  int Message_Box(const std::string&, const std::string&, unsigned) override { return plat::IDNO; }
+  void Busy_Cursor(bool) override {}
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
 };
 
 // Points move 1.5 m a second except during a stop of 300 seconds in every
@@ -75,7 +87,13 @@ void BM_Procesa_Descarga(benchmark::State& state) {
   const std::string anterior = plat::Program_Folder();
   std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
   if (!::mkdtemp(carpeta.data())) std::abort();
+  // The automatic names take a text of the language file.
+  std::filesystem::copy_file(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def",
+                             std::filesystem::path(carpeta) / "idioma.def");
   plat::Set_Program_Folder(carpeta);
+  DString error;
+  Idioma_Def_GPS.Pon_Idioma(0, error);
+  const auto anteriores = plat::Set_Dialog_Handler(std::make_shared<Respuestas_No>());
   Vista dc;
   Visor_Bench visor(&dc);
   for (auto _ : state) {
@@ -89,6 +107,7 @@ void BM_Procesa_Descarga(benchmark::State& state) {
     visor.Vuelos.Vacia();
     state.ResumeTiming();
   }
+  plat::Set_Dialog_Handler(anteriores);
   plat::Set_Program_Folder(anterior);
   std::filesystem::remove_all(carpeta);
 }

@@ -6,6 +6,7 @@
 // lookup's -1.0, but an altitude is only ever replaced by a found elevation,
 // so real or unknown altitudes never become a false -1 m.
 #include "Balizas.h"
+#include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
