@@ -4,7 +4,9 @@
 // written under a fresh folder and the IGC names the program installs.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,11 +17,14 @@
 #include "Datos_extra_campos.h"
 #include "Conversiones.h"
 #include "Nombres_igc.h"
+#include "Plat_audio.h"
 #include "Plat_folders.h"
 #include "Plat_shell.h"
 #include "Polilineas.h"
 #include "Registro_formatos.h"
 #include "Relieve.h"
+#include "Cjtos_elementos.h"
+#include "Tramos_track.h"
 #include "Ruta.h"
 #include "Vol_gps_utiles.h"
 #include "Visor_util.h"
@@ -436,6 +441,18 @@ TEST_F(Elementos, AttachmentsOpenWithoutRunningPrograms) {
   EXPECT_EQ(abiertos, (std::vector<std::string>{foto, pagina}));
   config->reproductor_defecto.Set_Valor(false);
 
+  // A sound goes to the platform's sound output.
+  plat::Silent_Audio silencio;
+  plat::Set_Audio(&silencio);
+  const std::string sonido = dir.File("aviso.wav");
+  std::ofstream(sonido) << "x";
+  b->Adjuntos->Anyade_Fichero(sonido.c_str(), nullptr, ADJUNTO_SONIDO);
+  visor.Abre_Adjuntos(b->Adjuntos, 5, 4, nullptr);
+  for (int i = 0; i < 200 && silencio.Events().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  plat::Set_Audio(nullptr);
+  ASSERT_FALSE(silencio.Events().empty());
+  EXPECT_NE(silencio.Events()[0].What.find("aviso.wav"), std::string::npos) << silencio.Events()[0].What;
+
   // A script or an executable named by an attachment is never handed over.
   abiertos.clear();
   guion->Cajas.clear();
@@ -625,6 +642,49 @@ TEST_F(Elementos, TrackToolsById) {
   visor.Ejecuta_Comando_Elemento(2215, t, 0, nullptr);
   EXPECT_DOUBLE_EQ(t->Punto(0).Coord.Longitud, ultimo.Longitud);
   EXPECT_DOUBLE_EQ(t->Punto(19).Coord.Longitud, primero.Longitud);
+}
+
+TEST_F(Elementos, SubTracksAndRoutesFromTracks) {
+  TVolGPS* t = Track(30, 10.0);
+  t->Fichero = TStringNomFitx(dir.File("fuente.trk"));
+  ASSERT_TRUE(visor.Anyade_Track(t));
+  // A section of two points more than its first is saved as its own track,
+  // named after the source, and never joins the document.
+  TTramoTrack tramo(t, TTramoTrack::kOtro);
+  tramo.Indice_Inicio = 10;
+  tramo.Indice_Fin = 11;
+  visor.Ejecuta_Comando_Elemento(788, &tramo, 0, nullptr);
+  EXPECT_TRUE(guion->Peticiones.empty());
+  tramo.Indice_Fin = 12;
+  guion->Confirma(dir.File("sub.trk"), -1);
+  visor.Ejecuta_Comando_Elemento(788, &tramo, 0, nullptr);
+  ASSERT_EQ(guion->Peticiones.size(), 1u);
+  EXPECT_NE(guion->Peticiones[0].file_name.find("fuente_subtrack"), std::string::npos)
+      << guion->Peticiones[0].file_name;
+  TVolGPS leido(nullptr);
+  DString error;
+  ASSERT_TRUE(leido.Abre(dir.File("sub.trk").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_EQ(leido.Num_Puntos(), 3);
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
+
+  // 754: the count typed (below 3 becomes 3) goes to the installed conversion.
+  int reduccion = -1;
+  vec_rutas::Pon_Conversor_Track_Ruta([&](TVolGPS&, TRuta& ruta, int, int n, TMonitorProc*) {
+    reduccion = n;
+    ruta.Anyade_Baliza(En_Metros(0, 0), "Start");
+    return true;
+  });
+  guion->Textos = {"1"};
+  visor.Ejecuta_Comando_Elemento(754, t, 0, nullptr);
+  vec_rutas::Pon_Conversor_Track_Ruta(nullptr);
+  EXPECT_EQ(reduccion, 3);
+  EXPECT_EQ(visor.Rutas.Num_Elems(), 1);
+  // Without the flight analysis the user is told.
+  guion->Cajas.clear();
+  guion->Textos = {"10"};
+  visor.Ejecuta_Comando_Elemento(754, t, 0, nullptr);
+  EXPECT_EQ(visor.Rutas.Num_Elems(), 1);
+  EXPECT_EQ(guion->Cajas.size(), 1u);
 }
 
 // ---------------------------------------------------------------- stops

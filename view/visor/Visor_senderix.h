@@ -329,8 +329,6 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Guarda_Balizas(TElementoGPS* elem);
   bool Envia_Baliza(TElementoGPS* elem);
   void Trae_Mapa_Frente(TMapa* mapa);
-  // The place under the window centre stays while the map's calibration changes.
-  bool Recalibra_Mapa(TMapa* mapa);
   // Command 150: the attachments of the active waypoint or track point; texto
   // names one of them.
   void Abre_Adjuntos_Seleccion(TElementoGPS* elem, const char* texto);

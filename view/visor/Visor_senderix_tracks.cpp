@@ -30,6 +30,7 @@ constexpr int Min_Intervalo_Subtrack = 2;
 // The route-from-track count starts here and never goes below the minimum.
 constexpr int Puntos_Ruta_Defecto = 10;
 constexpr int Min_Puntos_Ruta = 3;
+constexpr const char* Texto_Sin_Conversion = "Routes from tracks need the flight analysis, which is not available.";
 
 // A signature that trimming would break: one the program cannot renew.
 bool Firma_Ajena(TVolGPS& t) { return t.Estado_Firma() == 2; }
@@ -275,11 +276,16 @@ bool TVisor_Senderix::Ruta_Desde_Track(TElementoGPS* elem) {
   if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), Idioma_Rutas.Texto(36), valor)) return false;
   int n = std::atoi(valor.c_str());
   if (n < Min_Puntos_Ruta) n = Min_Puntos_Ruta;
+  const vec_rutas::TConversorTrackRuta conversor = vec_rutas::Conversor_Track_Ruta();
+  if (!conversor) {
+    // The conversion belongs to the flight analysis, which installs it.
+    Mensaje(Texto_Sin_Conversion, Idioma_DorodEDE.Texto(1), plat::MB_ICONINFORMATION);
+    return false;
+  }
   bool hecho = false;
   {
     plat::Busy_Cursor_Guard reloj;
-    const vec_rutas::TConversorTrackRuta conversor = vec_rutas::Conversor_Track_Ruta();
-    if (conversor) {
+    {
       auto* ruta = new TRuta(&Rutas);
       if (conversor(*t, *ruta, 0, n, nullptr)) {
         ruta->Marca_Modificado();
