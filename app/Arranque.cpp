@@ -8,6 +8,7 @@
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Config_puertos.h"
+#include "Conversiones.h"
 #include "Datums.h"
 #include "Dem_indice.h"
 #include "Garmin_enlace.h"
@@ -18,6 +19,7 @@
 #include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
+#include "Nombres_igc.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
 #include "Panel_digifly.h"
@@ -48,6 +50,7 @@
 #include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
 #include "Vol_gps_plugin.h"
+#include "Visor_senderix.h"
 #include "Xml_qor.h"
 
 namespace {
@@ -167,6 +170,8 @@ DString Arranque_Formatos_PlugIns() {
   hecho = true;
   Registra_Formatos_GPS();
   vol_gps::Pon_Verificador_Firma(Verifica_Firma);
+  // Downloaded tracks are named in the IGC convention.
+  Registra_Nombres_IGC_Formato();
   // Tracks estimate their wind and ask polars through the moving map's services.
   navegacion::Instala_Ganchos_Track();
   TShapesDBFParser::Pon_Escritor_Icono(Guarda_Icono_Fichero);
@@ -188,4 +193,12 @@ void Arranque_Indice_Mapas(TIndiceMapas& indice) {
   DString error;
   if (!indice.Lanza_Actualizacion(false, false, error) && !error.Es_Vacia())
     Traza((std::string("Start-up: map index: ") + error.Texto()).c_str());
+}
+
+void Arranque_Visor(TVisor_Senderix* visor) {
+  if (!visor) {
+    conversiones::Pon_Cierre_Elemento(nullptr);
+    return;
+  }
+  conversiones::Pon_Cierre_Elemento([visor](TElementoGPS& e) { visor->Cierra_Elemento(&e); });
 }

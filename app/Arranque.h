@@ -43,3 +43,8 @@ class TIndiceMapas;
 // At activation, once the start files are open: the map index update of the
 // document, on a thread of its own (the program stays usable and closable).
 void Arranque_Indice_Mapas(TIndiceMapas& indice);
+
+class TVisor_Senderix;
+// With the viewer: the closing of one track that the track joins use (its
+// command 750: save question, then removal); null uninstalls.
+void Arranque_Visor(TVisor_Senderix* visor);

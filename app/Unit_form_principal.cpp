@@ -98,6 +98,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   ventana_qor_ = std::make_unique<TWindowQOR>(this, handle_);
   if (config && !config_visor) TConfigVisor::Crea(config);
   visor_ = std::make_unique<TDatos_DorodEDEwin>(handle_);
+  Arranque_Visor(visor_.get());
   principal = this;
   handle_principal.store(handle_);
   cerrando.store(false);
@@ -188,6 +189,7 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   // The frame goes with the window's widgets; the viewer must not outlive
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
+  Arranque_Visor(nullptr);
   visor_.reset();
   gestor_.reset();
   ventana_qor_.reset();

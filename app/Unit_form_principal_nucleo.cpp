@@ -44,18 +44,8 @@ class TDescargaVisor : public TVisorDescarga {
     visor_->Repinta(nullptr);
   }
   void Anyade_Tracks_GPS(bool exito, VectorP<TVolGPS>& tracks) override {
-    if (exito) {
-      TVolGPS* ultimo = nullptr;
-      while (tracks.Num_Elems() > 0) {
-        TVolGPS* t = tracks.Quita_Elem(0);
-        if (!t) continue;
-        if (visor_->Anyade_Track(t))
-          ultimo = t;
-        else
-          delete t;
-      }
-      if (ultimo) visor_->Zoom_Todo(true, ultimo);
-    }
+    // Backups, segments, names and trimming, then the track set.
+    visor_->Procesa_Tracks_Descargados(exito, tracks);
     tracks.Vacia();
     visor_->Repinta(nullptr);
   }

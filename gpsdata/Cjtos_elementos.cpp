@@ -179,6 +179,7 @@ vec_rutas::TConversorTrackRuta& Conversor() {
 }  // namespace
 
 void vec_rutas::Pon_Conversor_Track_Ruta(TConversorTrackRuta conversor) { Conversor() = std::move(conversor); }
+vec_rutas::TConversorTrackRuta vec_rutas::Conversor_Track_Ruta() { return Conversor(); }
 
 TVecRutas::TVecRutas() : TElementoGPS(TIPO_ELEM_VEC_RUTAS, nullptr) { Fichero.Asigna("Rutas"); }
 

@@ -69,6 +69,8 @@ namespace vec_rutas {
 using TConversorTrackRuta =
     std::function<bool(TVolGPS& track, TRuta& ruta, int opciones, int reduccion, TMonitorProc* monitor)>;
 void Pon_Conversor_Track_Ruta(TConversorTrackRuta conversor);
+// The installed conversion; empty until the flight-analysis layer installs one.
+TConversorTrackRuta Conversor_Track_Ruta();
 }  // namespace vec_rutas
 
 class TVecRutas : public TElementoGPS {

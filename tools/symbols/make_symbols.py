@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's internal symbol pictures into data/symbols/internal:
 the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
-shortcut overlay shortcut.bmp (16x16). Magenta is the transparent colour (the
+shortcut overlay shortcut.bmp (16x16), and the marks of a track's start,
+stops, end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16). Magenta is the transparent colour (the
 top-right pixel); north is up. Run from the repository root."""
 import math
 import os
@@ -86,12 +87,45 @@ def shortcut():
     return img
 
 
+def track_mark(kind):
+    """16x16 marks of a track's start (green flag), stop (red disc), end
+    (chequered flag) and move-off (green arrow)."""
+    green, red = (0, 160, 0), (210, 0, 0)
+    img = [[MAGENTA] * 16 for _ in range(16)]
+    if kind == "stop":
+        for y in range(16):
+            for x in range(16):
+                r = math.hypot(x + 0.5 - 8, y + 0.5 - 8)
+                if r < 7.5:
+                    img[y][x] = BLACK if r > 6.3 else red
+        for x in range(4, 12):
+            img[7][x] = img[8][x] = WHITE
+        return img
+    if kind == "marcha":
+        for y in range(16):
+            for x in range(16):
+                if inside(x + 0.5, y + 0.5, (15, 8), (7, 1), (7, 15)) or (1 <= x < 8 and 5 <= y < 11):
+                    img[y][x] = green
+        return img
+    for y in range(1, 16):
+        img[y][2] = BLACK  # the pole
+    for y in range(1, 9):
+        for x in range(3, 15):
+            if kind == "start":
+                img[y][x] = green
+            else:
+                img[y][x] = BLACK if ((x - 3) // 3 + (y - 1) // 2) % 2 else WHITE
+    return img
+
+
 def main():
     out = os.path.join("data", "symbols", "internal")
     os.makedirs(out, exist_ok=True)
     write_bmp(os.path.join(out, "brujula.bmp"), compass(64))
     write_bmp(os.path.join(out, "brujula128.bmp"), compass(128))
     write_bmp(os.path.join(out, "shortcut.bmp"), shortcut())
+    for kind in ("start", "stop", "end", "marcha"):
+        write_bmp(os.path.join(out, kind + ".bmp"), track_mark(kind))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 // pure operations. Everything runs on the main thread. Lookups and
 // membership never fail: an element that belongs to nothing gives null or
 // false.
+#include <functional>
 #include <memory>
 
 #include "Balizas.h"
@@ -35,6 +36,15 @@ class TVectorComandas;
 // TBalizas::Mas_Cercana gives (great-circle distance, the first of equal
 // distances), found without measuring most of a long list; -1 when none.
 int Baliza_Mas_Cercana_Lista(const TBalizas& lista, const TPuntoCoord& c);
+
+class TRuta;
+
+// The route optimiser of the flight subsystem (installed at start-up when
+// that subsystem exists): fills the route from the track by kind and parameter.
+namespace visor_senderix {
+using TOptimizadorRuta = std::function<bool(TVolGPS& track, TRuta& ruta, int tipo, double parametro)>;
+void Pon_Optimizador_Rutas(TOptimizadorRuta f);
+}  // namespace visor_senderix
 
 class TDatos_Senderix : public TEventosMapa {
  public:
@@ -172,6 +182,39 @@ class TDatos_Senderix : public TEventosMapa {
   // The ground elevation from the reliefs; the default where none covers it.
   double Get_Altura(const TPuntoCoord& c, double defecto);
   bool Anyade_a_Indice_Mapas(const char* fichero);
+
+  // ---- ground elevations from the reliefs (Visor_senderix_relieves.cpp)
+  // Ground elevation of every point (-1.0 where no relief covers it); the
+  // altitudes only from a found elevation, when the track has none or with
+  // sobreescribe. False, with the reliefs' text, when no point was covered.
+  bool Alturas_DEM_Track(TVolGPS& track, DString& mensaje, bool marca, bool sobreescribe);
+  // Every track without ground elevations, when every relief has a DEM.
+  void Alturas_DEM_Tracks();
+  bool Alturas_DEM_Balizas(TBalizas& lista);
+  // The route's profile over the reliefs; false without reliefs.
+  bool Perfil_Ruta_DEM(TRuta& ruta);
+  // The profile marks the first point of each straight leg k with this plus k.
+  static constexpr float Marca_Perfil = 1000.f;
+
+  // ---- tracks and routes (Visor_senderix_herramientas_track.cpp)
+  static constexpr double Velocidad_Track_Ruta = 10.0;
+  static constexpr double Distancia_Tramo_Ruta = 300.0;
+  void Ruta_A_Track(TRuta& ruta, TVolGPS& track);
+  bool Tramo_Track_Ruta(TVolGPS& origen, TRuta& ruta, TVolGPS& nuevo);
+  // A route the flight subsystem's optimiser fills from the track; null without it.
+  TRuta* Ruta_Optimizada(TVolGPS& track, int tipo, double parametro);
+
+  // ---- start, stop and end icons of a track (Visor_senderix_paradas.cpp)
+  static constexpr double Velocidad_Lenta = 0.277;
+  static constexpr double Distancia_Parada = 50.0;
+  static constexpr double Duracion_Parada = 151.0;
+  static constexpr int Puntos_Icono_Fin = 10;
+  void Crea_Paradas_Track(TVolGPS& track);
+  void Marca_Parada(TVolGPS& track, int a, int b, bool ultima);
+  int Primer_Punto_Lento(TVolGPS& track, int desde);
+  int Primer_Punto_Lejano(TVolGPS& track, int indice);
+  // The duration text of a stop ("1h 2m ").
+  static DString Texto_Duracion_Parada(double segundos);
 
   // ---- hit tests (Datos_senderix_pixel.cpp); distances in pixels, the
   // best starting at -1.0 (nothing found)

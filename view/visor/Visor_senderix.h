@@ -314,6 +314,50 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Identifica_GPS();
   bool Envia_Activo();
 
+  // ---- element commands: closing, saving, sending, maps, attachments
+  // (Visor_senderix_comandos_elementos.cpp); false for an id they do not take
+  bool Ejecuta_Comando_Elemento_Datos(int id, TElementoGPS* elem, int flag, const char* texto);
+  // Command 750: the track after its save question; false when kept.
+  bool Cierra_Elemento(TElementoGPS* elem);
+  bool Cierra_Otros_Tracks(TElementoGPS* elem);
+  bool Cierra_Rutas();
+  bool Cierra_Balizas(TElementoGPS* elem);
+  bool Cierra_Todas_Balizas();
+  // Command 413: a new empty waypoint list (the lists it would replace are
+  // offered for saving first); null when cancelled.
+  TBalizas* Nueva_Lista_Balizas();
+  bool Guarda_Balizas(TElementoGPS* elem);
+  bool Envia_Baliza(TElementoGPS* elem);
+  void Trae_Mapa_Frente(TMapa* mapa);
+  // Command 150: the attachments of the active waypoint or track point; texto
+  // names one of them.
+  void Abre_Adjuntos_Seleccion(TElementoGPS* elem, const char* texto);
+  // Mode 6 leaves pictures and videos out; indice >= 0 opens that attachment.
+  void Abre_Adjuntos(TContenedor* contenedor, int modo, int indice, const TRangoTemps* rango);
+  void Abre_Adjuntos(TElementoGPS* elem, int modo) override;
+  // A document attachment through the desktop's opener; never a program.
+  bool Ejecuta_Programa(const char* fichero);
+
+  // ---- downloaded tracks and the track commands of the view (Visor_senderix_tracks.cpp)
+  // Backups, segments, names, trimming, then the track set.
+  void Procesa_Tracks_Descargados(bool ok, VectorP<TVolGPS>& lista);
+  // The folder of the IGC backups of downloads ([Directorios] Backup_Tracks), created when missing.
+  static DString Carpeta_Backup_Tracks();
+  void Corta_Track_En_Punto();
+  bool Borra_Tramo_Punto(TElementoGPS* elem, bool confirma);
+  bool Guarda_Subtrack(TElementoGPS* elem);
+  bool Ruta_Desde_Track(TElementoGPS* elem);
+
+  // ---- the track tools (Visor_senderix_herramientas_track.cpp)
+  bool Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int flag, const char* texto);
+  TVolGPS* Track_De_Ruta(TRuta* ruta);
+  bool Reduce_Puntos_Track(TVolGPS* track);
+  bool Recorta_Track(TVolGPS* track);
+  bool Limpia_Tiempos_Track(TVolGPS* track);
+  // The relief set's open dialog (several files); false when cancelled or
+  // a file did not load.
+  bool Abre_DEMs();
+
   // ---- user interface of the mouse (the window binding answers)
   // The selection changed (repaint and refresh).
   virtual void Cambio_Seleccion() { Repinta(nullptr); }

@@ -254,23 +254,8 @@ bool TVisor_Senderix::Recibe_Tracks() {
     Termina_Edicion();
     ok = Protocolos().Recibe_Tracks(recibidos, false);
   }
-  bool alguno = false;
-  for (int i = recibidos.Primer_Indice() + recibidos.Num_Elems() - 1; i >= recibidos.Primer_Indice(); --i) {
-    if (!recibidos.Existe(i)) continue;
-    TVolGPS* t = &recibidos.Elem(i);
-    if (!ok || t->Num_Puntos() == 0) continue;
-    recibidos.Quita_Elem(i);
-    t->Asigna_Padre(&Vuelos);
-    t->Pon_Flag(FLAG_ELEM_NUEVO, true);
-    if (Vuelos.Anyade_Track(t, -1) >= 0)
-      alguno = true;
-    else
-      delete t;
-  }
-  if (alguno) {
-    Datos_Cambiados(nullptr);
-    Zoom_Todo(false, nullptr);
-  }
+  const bool alguno = ok && recibidos.Num_Elems() > 0;
+  Procesa_Tracks_Descargados(ok, recibidos);
   return alguno;
 }
 

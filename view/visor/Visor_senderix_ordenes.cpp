@@ -114,6 +114,8 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
 // ---------------------------------------------------------------- element commands
 
 bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
+  if (Ejecuta_Comando_Elemento_Datos(id, elem, flag, texto) || Ejecuta_Herramienta_Track(id, elem, flag, texto))
+    return true;
   switch (id) {
     case 113:
     case 114: {
