@@ -237,5 +237,49 @@ TEST_F(Pinta3D, AFailureWhileRecordingLeavesNoListOpenAndOneBox) {
   EXPECT_GT(Pixel(32, 32).GetR(), 100);
 }
 
+// The program's own symbols read cleanly and draw.
+TEST_F(Pinta3D, TheShippedSymbolsReadAndDraw) {
+  struct Caso {
+    const char* fichero;
+    double tamanyo;  // to fill about half the window
+    int minimo;      // elements at least
+  } casos[] = {{"parapente.3di", 0.4, 11}, {"waypoint.3di", 0.5, 5}, {"helicoptero.3di", 0.6, 15},
+               {"box.3di", 1.2, 12}, {"brujula.3di", 2.2, 10}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.fichero);
+    TObjeto3D o;
+    DString error;
+    const std::string fichero = std::string(SENDERIX_SOURCE_DIR) + "/data/symbols/3D/" + k.fichero;
+    ASSERT_TRUE(o.Lee_Fichero(TStringNomFitx(fichero), error)) << error.Texto();
+    EXPECT_STREQ(error.Texto(), "");
+    EXPECT_GE(o.Num_Elementos(), k.minimo);
+    Nuevo_Cuadro();
+    // Seen from the side and a little from above.
+    glRotated(-70, 1, 0, 0);
+    glScaled(1, 1, 1);
+    o.Pinta(vector3D(0, 0, 0), gl, 0.5, k.tamanyo, 0, 1, 0);
+    TDibIG imagen;
+    gl.Lee_Pixels(imagen);
+    int pintados = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) pintados += imagen.Get_Pixel(x, y) != TColorIG::Negro();
+    if (const char* d = std::getenv("VOLCADO_3D")) {
+      TDibIGformat g;
+      g.Copia(imagen);
+      DString e;
+      g.Graba((std::string(d) + "/" + k.fichero + ".png").c_str(), e);
+    }
+    EXPECT_GT(pintados, 40);
+    EXPECT_LT(pintados, 64 * 64 * 3 / 4);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  // The pilot hangs 5.7 m below the wing's centre: the lines end there.
+  TObjeto3D o;
+  DString error;
+  ASSERT_TRUE(o.Lee_Fichero(TStringNomFitx(std::string(SENDERIX_SOURCE_DIR) + "/data/symbols/3D/parapente.3di"), error));
+  auto& linea = dynamic_cast<TElementoLinea&>(o.Elemento(2));
+  Expect_Punto(linea.Vertices[1], 0, 0, -5.7, 1e-9);
+}
+
 }  // namespace
 }  // namespace objeto3d_test
