@@ -256,19 +256,12 @@ TEST_F(Pinta3D, TheShippedSymbolsReadAndDraw) {
     Nuevo_Cuadro();
     // Seen from the side and a little from above.
     glRotated(-70, 1, 0, 0);
-    glScaled(1, 1, 1);
     o.Pinta(vector3D(0, 0, 0), gl, 0.5, k.tamanyo, 0, 1, 0);
     TDibIG imagen;
     gl.Lee_Pixels(imagen);
     int pintados = 0;
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) pintados += imagen.Get_Pixel(x, y) != TColorIG::Negro();
-    if (const char* d = std::getenv("VOLCADO_3D")) {
-      TDibIGformat g;
-      g.Copia(imagen);
-      DString e;
-      g.Graba((std::string(d) + "/" + k.fichero + ".png").c_str(), e);
-    }
     EXPECT_GT(pintados, 40);
     EXPECT_LT(pintados, 64 * 64 * 3 / 4);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
