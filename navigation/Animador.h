@@ -175,5 +175,6 @@ class TAnimador {
   int seguido_ = 0;
   TTempsUTC ultimo_envio_;
   int64_t ultimo_tick_ = 0;
+  uint8_t parpadeo_ = 0;  // drawings counted for the blinking of tracks not started
   std::set<uint64_t> sin_animar_;  // ids of tracks no longer animated
 };
