@@ -10,6 +10,7 @@
 #include "Config_util.h"
 #include "Contenedor.h"
 #include "Datos_gps_actual.h"
+#include "Datums_util.h"
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
 #include "Idc_senderix.h"
@@ -23,9 +24,9 @@
 namespace {
 
 // A map view on a picture: 1 degree = 100 km, 0.2 pixels per metre.
-class Vista : public IDC_Senderix {
+class Vista_Animador : public IDC_Senderix {
  public:
-  Vista() {
+  Vista_Animador() {
     imagen.Crea(400, 300);
     canvas = std::make_unique<TCanvasIG>(imagen.Get_HDC());
     Set_Canvas(canvas.get());
@@ -76,7 +77,7 @@ class Vista : public IDC_Senderix {
   int repintados = 0, con_fondo = 0;
 };
 
-TTempsUTC T0(double s = 0) {
+TTempsUTC Hora_Anim(double s = 0) {
   TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 12, 0, 0);
   t.Suma(TDifTemps(s));
   return t;
@@ -84,7 +85,7 @@ TTempsUTC T0(double s = 0) {
 
 // A straight track east along the equator: one point every 10 s from lon0,
 // 0.001 degrees (100 m) per point.
-TVolGPS* Track(double inicio, int puntos, double lon0, const char* piloto) {
+TVolGPS* Track_Anim(double inicio, int puntos, double lon0, const char* piloto) {
   auto* t = new TVolGPS(nullptr);
   for (int i = 0; i < puntos; ++i) {
     auto* p = new TPuntVol;
@@ -92,7 +93,7 @@ TVolGPS* Track(double inicio, int puntos, double lon0, const char* piloto) {
     p->Coord.Latitud = 0.0;
     p->Coord.Altitud = float(1000 + i);
     p->Alt_GPS = float(1000 + i);
-    p->Hora = T0(inicio + i * 10);
+    p->Hora = Hora_Anim(inicio + i * 10);
     t->Anyade_Punto(p, false, false);
   }
   t->Nombre_Piloto = piloto;
@@ -132,7 +133,7 @@ class Animador : public ::testing::Test {
   TConfig* anterior_ = nullptr;
   TVecVuelos vuelos;
   TAnimador a;
-  Vista vista;
+  Vista_Animador vista;
   // The wall clock in seconds after the fixture was made (the animator's
   // last sending is its construction).
   TTempsUTC Ahora(double s) const {
@@ -155,16 +156,16 @@ TEST_F(Animador, EmptyListDoesNotStart) {
 }
 
 TEST_F(Animador, ClockStartsAtEarliestStartAndRunsBySpeedFastAndRewind) {
-  vuelos.Anyade_Track(Track(100, 5, 0.0, "A"), -1);
-  vuelos.Anyade_Track(Track(30, 5, 0.0, "B"), -1);
+  vuelos.Anyade_Track(Track_Anim(100, 5, 0.0, "A"), -1);
+  vuelos.Anyade_Track(Track_Anim(30, 5, 0.0, "B"), -1);
   vuelos.Anyade_Track(new TVolGPS(nullptr), -1);  // no point: no start of its own
   ASSERT_TRUE(a.Inicia());
-  EXPECT_TRUE(a.Reloj() == T0(30));
+  EXPECT_TRUE(a.Reloj() == Hora_Anim(30));
   EXPECT_EQ(a.Estado(), 1);
   Paso(200);  // 0.2 s x 10
-  EXPECT_NEAR(a.Reloj().Diferencia(T0(30)).Segundos(), 2.0, 1e-6);
+  EXPECT_NEAR(a.Reloj().Diferencia(Hora_Anim(30)).Segundos(), 2.0, 1e-6);
   Paso(5000);  // a stalled timer counts 1 s at most
-  EXPECT_NEAR(a.Reloj().Diferencia(T0(30)).Segundos(), 12.0, 1e-6);
+  EXPECT_NEAR(a.Reloj().Diferencia(Hora_Anim(30)).Segundos(), 12.0, 1e-6);
 
   struct Caso {
     const char* nombre;
@@ -192,10 +193,10 @@ TEST_F(Animador, ClockStartsAtEarliestStartAndRunsBySpeedFastAndRewind) {
 }
 
 TEST_F(Animador, IconAtInterpolatedPositionAndTracksNotStartedBlink) {
-  vuelos.Anyade_Track(Track(0, 5, 0.0, "A"), -1);
-  vuelos.Anyade_Track(Track(100, 5, 0.004, "B"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 5, 0.0, "A"), -1);
+  vuelos.Anyade_Track(Track_Anim(100, 5, 0.004, "B"), -1);
   ASSERT_TRUE(a.Inicia());
-  a.Inicia_En_Tiempo(T0(15), 0);  // A halfway between its points 1 and 2
+  a.Inicia_En_Tiempo(Hora_Anim(15), 0);  // A halfway between its points 1 and 2
   const TPointIG pa = vista.Px(0.0015, 0), pb = vista.Px(0.004, 0);
   auto zona = [](TPointIG p) { return TRectIG(p.x - 12, p.y - 12, p.x + 12, p.y + 12); };
   std::vector<int> b_visible;
@@ -225,9 +226,9 @@ TEST_F(Animador, IconAtInterpolatedPositionAndTracksNotStartedBlink) {
 
 TEST_F(Animador, PilotNameBelowTheIconAndStopPaintsTheSavedAreasBack) {
   config->Draw_Pilot_Name.Set_Valor(true);
-  vuelos.Anyade_Track(Track(0, 5, 0.002, "PILOTO"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 5, 0.002, "PILOTO"), -1);
   ASSERT_TRUE(a.Inicia());
-  a.Inicia_En_Tiempo(T0(10), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(10), 0);
   const TPointIG p = vista.Px(0.003, 0);
   a.Dibuja_Iconos(vista, false);
   // The label starts at the icon's top-left corner plus (10, 35); the icon
@@ -243,12 +244,12 @@ TEST_F(Animador, PilotNameBelowTheIconAndStopPaintsTheSavedAreasBack) {
 TEST_F(Animador, RelativeModeStartsEveryTrackAtItsOwnStartAndRestartsByDurations) {
   config->Animation_Time_Mode.Set_Valor(1);
   config->Restart_when_Finish.Set_Valor(true);
-  vuelos.Anyade_Track(Track(0, 3, 0.0, "A"), -1);     // 20 s long
-  vuelos.Anyade_Track(Track(500, 5, 0.004, "B"), -1);  // 40 s long
+  vuelos.Anyade_Track(Track_Anim(0, 3, 0.0, "A"), -1);     // 20 s long
+  vuelos.Anyade_Track(Track_Anim(500, 5, 0.004, "B"), -1);  // 40 s long
   ASSERT_TRUE(a.Inicia());
   Paso(1000);  // 10 s
-  EXPECT_TRUE(a.Tiempo_Track(vuelos.Track(0)) == T0(10));
-  EXPECT_TRUE(a.Tiempo_Track(vuelos.Track(1)) == T0(510));
+  EXPECT_TRUE(a.Tiempo_Track(vuelos.Track(0)) == Hora_Anim(10));
+  EXPECT_TRUE(a.Tiempo_Track(vuelos.Track(1)) == Hora_Anim(510));
   Paso(1000);
   Paso(1000);  // 30 s: A over, B not
   EXPECT_NEAR(a.Desfase().Segundos(), 30, 1e-6);
@@ -261,34 +262,34 @@ TEST_F(Animador, RelativeModeStartsEveryTrackAtItsOwnStartAndRestartsByDurations
 
 TEST_F(Animador, AbsoluteModeRestartsWhenTheClockPassesEveryEnd) {
   config->Restart_when_Finish.Set_Valor(true);
-  vuelos.Anyade_Track(Track(0, 3, 0.0, "A"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 3, 0.0, "A"), -1);
   ASSERT_TRUE(a.Inicia());
-  a.Inicia_En_Tiempo(T0(19), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(19), 0);
   EXPECT_FALSE(a.Comprueba_Final());
   Paso(200);  // 21 s
-  EXPECT_TRUE(a.Reloj() == T0(0));
+  EXPECT_TRUE(a.Reloj() == Hora_Anim(0));
 }
 
 TEST_F(Animador, FinishedTracksCallTheEventAndShowTheGroundIcon) {
   int acabados = 0;
   a.Al_Acabar = [&] { ++acabados; };
-  vuelos.Anyade_Track(Track(0, 3, 0.0, "A"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 3, 0.0, "A"), -1);
   ASSERT_TRUE(a.Inicia());
   a.Pinta(vista);
   EXPECT_EQ(acabados, 0);
-  a.Inicia_En_Tiempo(T0(20.5), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(20.5), 0);
   a.Pinta(vista);
   EXPECT_EQ(acabados, 0) << "within 1 s of the last point";
-  a.Inicia_En_Tiempo(T0(21.5), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(21.5), 0);
   a.Pinta(vista);
   EXPECT_EQ(acabados, 1);
   EXPECT_EQ(&a.Datos_Track(0)->Icono.Imagen(), &TIconoAnimacion::Icono_Suelo_Defecto());
 }
 
 TEST_F(Animador, FollowingMovesTheViewOnlyWhenTheIconLeavesIt) {
-  vuelos.Anyade_Track(Track(0, 100, 0.0, "A"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 100, 0.0, "A"), -1);
   ASSERT_TRUE(a.Inicia());
-  a.Inicia_En_Tiempo(T0(0), 5);  // no entry for track 5: track 0 is followed
+  a.Inicia_En_Tiempo(Hora_Anim(0), 5);  // no entry for track 5: track 0 is followed
   a.Pinta(vista);
   Paso(200);
   EXPECT_EQ(a.Track_Seguido(), 0);
@@ -298,7 +299,7 @@ TEST_F(Animador, FollowingMovesTheViewOnlyWhenTheIconLeavesIt) {
   Paso(200);
   EXPECT_EQ(vista.con_fondo, 1) << "modes 2 and 3 redraw the background";
   // 300 s later the icon is 3 km east, far outside: the view centres on it.
-  a.Inicia_En_Tiempo(T0(300), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(300), 0);
   a.Pinta(vista);
   Paso(200);
   TPointIG p;
@@ -328,7 +329,7 @@ TEST_F(Animador, SendingGgaOrGgamAtMostEvery09SecondsAndFailuresSwitchOff) {
     }
     return true;
   });
-  vuelos.Anyade_Track(Track(0, 10, 0.0, "Ana"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 10, 0.001, "Ana"), -1);
   ASSERT_TRUE(a.Inicia());
   a.Pinta(vista);
   config->Enviar_Pos_AnimacionPDA.Set_Valor(1);
@@ -340,12 +341,12 @@ TEST_F(Animador, SendingGgaOrGgamAtMostEvery09SecondsAndFailuresSwitchOff) {
   ASSERT_EQ(textos.size(), 1u);
   std::string hora;
   TComandaNMEA::Escribe_Hora(Ahora(1), hora);
-  EXPECT_EQ(textos[0].rfind("$GPGGA," + hora + ",0000.000,N,00000.000,E,1,5,0,1000.0,M,0,M,0,0*", 0), 0u)
+  EXPECT_EQ(textos[0].rfind("$GPGGA," + hora + ",0000.000,N,00000.060,E,1,5,0,1000.0,M,0,M,0,0*", 0), 0u)
       << textos[0];
   EXPECT_EQ(textos[0].substr(textos[0].size() - 2), "\r\n");
 
   // Two tracks: the GGAM form with speed, course and the pilot.
-  vuelos.Anyade_Track(Track(1000, 10, 0.004, "Bea"), -1);
+  vuelos.Anyade_Track(Track_Anim(1000, 10, 0.004, "Bea"), -1);
   a.Pinta(vista);
   ahora = Ahora(2);
   Paso(200);
@@ -381,7 +382,7 @@ TEST_F(Animador, SendingGgaOrGgamAtMostEvery09SecondsAndFailuresSwitchOff) {
 
 TEST_F(Animador, PocketPcWithoutItsLinkShowsItsTextOnce) {
   test::Guion_Instalado guion;
-  vuelos.Anyade_Track(Track(0, 10, 0.0, "Ana"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 10, 0.001, "Ana"), -1);
   ASSERT_TRUE(a.Inicia());
   a.Pinta(vista);
   config->Enviar_Pos_AnimacionPDA.Set_Valor(1);
@@ -393,22 +394,24 @@ TEST_F(Animador, PocketPcWithoutItsLinkShowsItsTextOnce) {
 }
 
 TEST_F(Animador, AnAttachmentPassedOnSuccessiveDrawingsIsReportedOnce) {
-  TVolGPS* t = Track(0, 5, 0.0, "A");
+  TVolGPS* t = Track_Anim(0, 5, 0.0, "A");
   t->Punto(1).Adjuntos = new TContenedor(&t->Punto(1));
   t->Punto(1).Adjuntos->Anyade_Fichero("foto.jpg", "", 0);
   vuelos.Anyade_Track(t, -1);
   std::vector<const TContenedor*> vistos;
   a.Al_Adjunto = [&](TContenedor* c, const TDifTemps&) { vistos.push_back(c); };
   ASSERT_TRUE(a.Inicia());
-  for (double s : {5.0, 12.0, 14.0, 16.0}) {
-    a.Inicia_En_Tiempo(T0(s), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(5), 0);
+  for (int k = 0; k < 7; ++k) {  // 5 s to 17 s: point 1 (10 s) is passed at 11 s
     a.Pinta(vista);
+    Paso(200);
   }
+  EXPECT_TRUE(a.Reloj() == Hora_Anim(19));
   EXPECT_EQ(vistos, std::vector<const TContenedor*>{t->Punto(1).Adjuntos});
 }
 
 TEST_F(Animador, SectionJumpsOnlyWithOneTrack) {
-  TVolGPS* t = Track(0, 20, 0.0, "A");
+  TVolGPS* t = Track_Anim(0, 20, 0.0, "A");
   t->Tramos->Inserta(new TTransicion(t, 0, 5));   // 0 .. 50 s
   t->Tramos->Inserta(new TTransicion(t, 10, 15));  // 100 .. 150 s
   vuelos.Anyade_Track(t, -1);
@@ -420,23 +423,23 @@ TEST_F(Animador, SectionJumpsOnlyWithOneTrack) {
   } casos[] = {{20, true, 100}, {120, false, 0}, {20, false, 20}, {70, true, 70}, {120, true, 120}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.reloj);
-    a.Inicia_En_Tiempo(T0(c.reloj), 0);
+    a.Inicia_En_Tiempo(Hora_Anim(c.reloj), 0);
     EXPECT_TRUE(c.siguiente ? a.Tramo_Siguiente() : a.Tramo_Anterior());
-    EXPECT_TRUE(a.Reloj() == T0(c.espera));
+    EXPECT_TRUE(a.Reloj() == Hora_Anim(c.espera));
   }
-  vuelos.Anyade_Track(Track(0, 3, 0.0, "B"), -1);
-  a.Inicia_En_Tiempo(T0(20), 0);
+  vuelos.Anyade_Track(Track_Anim(0, 3, 0.0, "B"), -1);
+  a.Inicia_En_Tiempo(Hora_Anim(20), 0);
   EXPECT_FALSE(a.Tramo_Siguiente());
-  EXPECT_TRUE(a.Reloj() == T0(20));
+  EXPECT_TRUE(a.Reloj() == Hora_Anim(20));
 }
 
 TEST_F(Animador, FieldValuesOfTheFollowedTrack) {
-  vuelos.Anyade_Track(Track(0, 10, 0.0, "Ana"), -1);
+  vuelos.Anyade_Track(Track_Anim(0, 10, 0.0, "Ana"), -1);
   ASSERT_TRUE(a.Inicia());
   TValCampo v;
   EXPECT_TRUE(a.Valor_Campo(21, v, true, false));
   EXPECT_TRUE(v.Texto.Es_Vacia()) << "no entry yet: nothing filled";
-  a.Inicia_En_Tiempo(T0(25), 0);
+  a.Inicia_En_Tiempo(Hora_Anim(25), 0);
   a.Pinta(vista);
   struct Caso {
     int id;
