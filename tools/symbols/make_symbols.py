@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's internal symbol pictures into data/symbols/internal:
 the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
-shortcut overlay shortcut.bmp (16x16). Magenta is the transparent colour (the
+shortcut overlay shortcut.bmp (16x16) and the thermal's list picture
+thermal.bmp (16x16). Magenta is the transparent colour (the
 top-right pixel); north is up. Run from the repository root."""
 import math
 import os
@@ -86,12 +87,31 @@ def shortcut():
     return img
 
 
+def thermal():
+    """A rising spiral: three red turns narrowing upwards over a grey base."""
+    img = [[MAGENTA] * 16 for _ in range(16)]
+    for x in range(3, 13):
+        img[15][x] = GREY
+    for t in range(0, 360 * 3, 4):
+        a = math.radians(t)
+        r = 6.0 - t / 360.0 * 1.5
+        x = int(round(8 + r * math.cos(a)))
+        y = int(round(13 - t / 360.0 * 4.2 + 1.6 * math.sin(a)))
+        if 0 <= x < 16 and 0 <= y < 16:
+            img[y][x] = RED
+    for y in range(0, 3):  # the arrow at the top
+        for x in range(8 - y, 9 + y):
+            img[y][x] = BLACK
+    return img
+
+
 def main():
     out = os.path.join("data", "symbols", "internal")
     os.makedirs(out, exist_ok=True)
     write_bmp(os.path.join(out, "brujula.bmp"), compass(64))
     write_bmp(os.path.join(out, "brujula128.bmp"), compass(128))
     write_bmp(os.path.join(out, "shortcut.bmp"), shortcut())
+    write_bmp(os.path.join(out, "thermal.bmp"), thermal())
 
 
 if __name__ == "__main__":
