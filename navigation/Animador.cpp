@@ -19,15 +19,15 @@
 
 namespace {
 
-std::mutex cerrojo_envios;
+std::mutex cerrojo_envios_animacion;
 TAnimador::TEnviaPosiciones envio_posiciones;
 TAnimador::TEnviaNMEA envio_nmea;
 
-double Velocidad() { return config ? config->Velocidad.Valor() : 10.0; }
+double Velocidad_Animacion() { return config ? config->Velocidad.Valor() : 10.0; }
 
 // A default icon drawn here: a glider seen from above pointing north, or a
 // grounded wing lying across. Magenta is transparent.
-void Dibuja_Defecto(TDibIGyMask& icono, bool suelo) {
+void Dibuja_Icono_Defecto(TDibIGyMask& icono, bool suelo) {
   constexpr int n = 24;
   constexpr uint32_t fondo = 0xFF00FF;
   uint32_t pix[n * n];
@@ -52,12 +52,12 @@ void Dibuja_Defecto(TDibIGyMask& icono, bool suelo) {
 }
 
 // A configured default icon file, else the drawn one.
-void Carga_Defecto(TDibIGyMask& icono, bool suelo) {
+void Carga_Icono_Defecto(TDibIGyMask& icono, bool suelo) {
   DString fichero;
   if (config) fichero = suelo ? config->Nom_Icono_Parado.Copia() : config->Nom_Icono_Volando.Copia();
   DString error;
   if (!fichero.Es_Vacia() && TStringNomFitx(fichero).Existe() && icono.Lee(fichero.Texto(), error)) return;
-  Dibuja_Defecto(icono, suelo);
+  Dibuja_Icono_Defecto(icono, suelo);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void Carga_Defecto(TDibIGyMask& icono, bool suelo) {
 TDibIGyMask& TIconoAnimacion::Icono_Vuelo_Defecto() {
   static TDibIGyMask* icono = [] {
     auto* i = new TDibIGyMask;
-    Carga_Defecto(*i, false);
+    Carga_Icono_Defecto(*i, false);
     return i;
   }();
   return *icono;
@@ -76,7 +76,7 @@ TDibIGyMask& TIconoAnimacion::Icono_Vuelo_Defecto() {
 TDibIGyMask& TIconoAnimacion::Icono_Suelo_Defecto() {
   static TDibIGyMask* icono = [] {
     auto* i = new TDibIGyMask;
-    Carga_Defecto(*i, true);
+    Carga_Icono_Defecto(*i, true);
     return i;
   }();
   return *icono;
@@ -112,12 +112,12 @@ TDibIGyMask& TIconoAnimacion::Imagen() {
 // ---------------------------------------------------------------- construction
 
 void TAnimador::Pon_Envio_Posiciones(TEnviaPosiciones envia) {
-  std::lock_guard<std::mutex> l(cerrojo_envios);
+  std::lock_guard<std::mutex> l(cerrojo_envios_animacion);
   envio_posiciones = std::move(envia);
 }
 
 void TAnimador::Pon_Envio_NMEA(TEnviaNMEA envia) {
-  std::lock_guard<std::mutex> l(cerrojo_envios);
+  std::lock_guard<std::mutex> l(cerrojo_envios_animacion);
   envio_nmea = std::move(envia);
 }
 
@@ -251,7 +251,7 @@ int TAnimador::Estado() const {
 
 double TAnimador::Factor_Velocidad() const {
   if (!jugando_ || pausado_) return 0;
-  double f = Velocidad();
+  double f = Velocidad_Animacion();
   if (rapido_) f *= Factor_Rapido;
   if (rebobina_) f *= -Factor_Rapido;
   return f;
@@ -279,7 +279,7 @@ void TAnimador::Paso(IDC_Senderix& dc, bool avanza, int ms) {
   ultimo_tick_ = tick;
 
   if (avanza) {
-    double delta = Velocidad() * ms * 0.001;
+    double delta = Velocidad_Animacion() * ms * 0.001;
     if (rapido_ || rebobina_) delta *= Factor_Rapido;
     if (rebobina_) delta = -delta;
     if (!reloj_.Es_Nulo()) reloj_.Suma(TDifTemps(delta));
@@ -333,7 +333,7 @@ void TAnimador::Envia(const TTempsUTC& ahora) {
   TEnviaPosiciones posiciones;
   TEnviaNMEA nmea;
   {
-    std::lock_guard<std::mutex> l(cerrojo_envios);
+    std::lock_guard<std::mutex> l(cerrojo_envios_animacion);
     posiciones = envio_posiciones;
     nmea = envio_nmea;
   }

@@ -1,17 +1,16 @@
 #include "Termica.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include <algorithm>
-
 #include "Cache_bmp.h"
 #include "Campos.h"
+#include "Color_variable.h"
 #include "Config_gps.h"
 #include "Idc_3d_coords.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
-#include "Color_variable.h"
 #include "Plat_folders.h"
 #include "Punt_utm.h"
 #include "Punt_vol.h"
@@ -22,12 +21,15 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPi_Termica = std::numbers::pi;
 
 double Distancia_Termica(const TPuntoCoord& a, const TPuntoCoord& b) {
   const double d = a.Distancia(b, 0);
   return d < 0 ? 0 : d;
 }
+
+// Metres per degree of latitude on the sphere of the equatorial radius.
+constexpr double kMetros_Grado = 6378137.0 * kPi_Termica / 180;
 
 }  // namespace
 
@@ -78,20 +80,58 @@ void Instala_Termicas() {
 
 // ---------------------------------------------------------------- analysis
 
+vector2D TPlanoTermica::Metros(const TPuntoCoord& c) const {
+  double dl = c.Longitud - lon0;
+  if (dl > 180)
+    dl -= 360;
+  else if (dl < -180)
+    dl += 360;
+  return vector2D(dl * coslat * kMetros_Grado, (c.Latitud - lat0) * kMetros_Grado);
+}
+
+TPuntoCoord TPlanoTermica::Coord(const vector2D& m) const {
+  TPuntoCoord c;
+  c.Longitud = lon0 + m.x / (coslat * kMetros_Grado);
+  c.Latitud = lat0 + m.y / kMetros_Grado;
+  if (c.Longitud > 180) c.Longitud -= 360;
+  if (c.Longitud < -180) c.Longitud += 360;
+  return c;
+}
+
 void TTermica::Calcula(TVolGPS& v, int inicio) {
-  const int n = v.Num_Puntos();
-  if (n == 0) return;
+  if (v.Num_Puntos() == 0) return;
+  Calcula_Rango(v, 0, v.Num_Puntos() - 1, inicio);
+}
+
+bool TTermica::Analiza_Puntos(TVolGPS& vuelo, int a, int b) {
+  if (a < 0 || b < a || !vuelo.Existe_Punto(b)) return false;
+  Calcula_Rango(vuelo, a, b, a);
+  return true;
+}
+
+void TTermica::Calcula_Rango(TVolGPS& v, int a, int b, int inicio) {
   Puntos_Termica.Vacia();
   Quads.Vacia();
   Proyeccion_Quads = nullptr;
   Indice_Inicio = inicio;
-  Indice_Fin = inicio + n - 1;
+  Indice_Fin = inicio + (b - a);
   Fraccion_Giro_Negativo = Fraccion_Giro_Positivo = 0;
   Vario_Maximo = -1000;
   Vario_Minimo = 1000;
   Giros_Positivos = Giros_Negativos = 0;
+
+  // Every point on the thermal's plane, once.
+  const TPuntVol& primero = v.Punto(a);
+  const TPuntVol& ultimo = v.Punto(b);
+  plano_.lon0 = primero.Coord.Longitud;
+  plano_.lat0 = primero.Coord.Latitud;
+  plano_.coslat = std::max(std::cos(plano_.lat0 * kPi_Termica / 180), 1e-6);
+  a_ = a;
+  pos_.resize(size_t(b - a + 1));
+  for (int i = a; i <= b; ++i) pos_[size_t(i - a)] = plano_.Metros(v.Punto(i).Coord);
+
   double acumulado = 0, t_pos = 0, t_neg = 0;
-  int s = 0, s_primero = -1, e_primero = -1;
+  int s = a, s_primero = -1, e_primero = -1;
   auto cierra = [&](int e) {
     if (Puntos_Termica.Num_Elems() == 0) {
       s_primero = s;
@@ -100,17 +140,17 @@ void TTermica::Calcula(TVolGPS& v, int inicio) {
     Anyade_Punto_Termica(v, s, e);
     s = e;
   };
-  for (int i = 1; i < n; ++i) {
-    const double giro = v.Angulo_Giro(i);
+  for (int i = a + 1; i <= b; ++i) {
+    const double giro = Giro(i, b);
     const double dt = v.Punto(i).Hora.Diferencia(v.Punto(i - 1).Hora).Segundos();
     (giro >= 0 ? t_pos : t_neg) += dt;
     acumulado += giro;
-    if (acumulado > 2 * kPi) {
-      acumulado -= 2 * kPi;
+    if (acumulado > 2 * kPi_Termica) {
+      acumulado -= 2 * kPi_Termica;
       cierra(i);
       ++Giros_Positivos;
-    } else if (acumulado < -2 * kPi) {
-      acumulado += 2 * kPi;
+    } else if (acumulado < -2 * kPi_Termica) {
+      acumulado += 2 * kPi_Termica;
       cierra(i);
       ++Giros_Negativos;
     }
@@ -122,13 +162,11 @@ void TTermica::Calcula(TVolGPS& v, int inicio) {
   if (!(Vario_Maximo > -999)) Vario_Maximo = 0;
   if (!(Vario_Minimo < 999)) Vario_Minimo = 0;
 
-  const TPuntVol& primero = v.Punto(0);
-  const TPuntVol& ultimo = v.Punto(n - 1);
-  Duracion = v.Duracion();
+  Duracion = ultimo.Hora.Diferencia(primero.Hora);
   const double dur = Duracion.Segundos();
   Desnivel = ultimo.Altitud() - primero.Altitud();
   Velocidad_Vertical_Media = dur > 1 ? Desnivel / dur : 0;
-  Distancia_Recorrida = v.Distancia_Total();
+  Distancia_Recorrida = std::max(0.0, v.Distancia_Punto(b) - std::max(0.0, v.Distancia_Punto(a)));
   Velocidad_Media = dur > 0.1 ? Distancia_Recorrida / dur : 0;
   Coord_Inicio = primero.Coord;
   Coord_Fin = ultimo.Coord;
@@ -160,19 +198,46 @@ void TTermica::Calcula(TVolGPS& v, int inicio) {
     Radio_Medio = suma / double(radios.size());
   }
 
-  const double t = ultimo.Hora.Diferencia(primero.Hora).Segundos();
-  Velocidad_Deriva = t > 1 ? Distancia_Directa / t : 0;
+  Velocidad_Deriva = dur > 1 ? Distancia_Directa / dur : 0;
   Direccion_Deriva = Coord_Inicio.Calcula_Rumbo(Coord_Fin);
   Inclinacion = std::atan2(Distancia_Directa, Desnivel);
+  pos_.clear();
+  pos_.shrink_to_fit();
+}
+
+double TTermica::Giro(int i, int b) const {
+  // As the track's turn at a point: none at the first point and at the last
+  // two; a point on top of the one before looks further back.
+  if (i <= a_ || i >= b - 1) return 0;
+  const vector2D& p = pos_[size_t(i - a_)];
+  int k = i - 1;
+  vector2D atras = p.Resta(pos_[size_t(k - a_)]);
+  while (atras.Modulo() < 0.0001 && k > a_) {
+    --k;
+    atras = p.Resta(pos_[size_t(k - a_)]);
+  }
+  const vector2D delante = pos_[size_t(i + 1 - a_)].Resta(p);
+  const double la = atras.Modulo(), ld = delante.Modulo();
+  if (la < 0.0001 || ld < 0.0001) return 0;
+  const vector2D u(atras.x / la, atras.y / la), w(delante.x / ld, delante.y / ld);
+  const double sn = u.x * w.y - u.y * w.x;
+  if (std::fabs(sn) >= 1) return 0;
+  double angulo = std::asin(sn);
+  if (u.x * w.x + u.y * w.y < 0) angulo = angulo > 0 ? kPi_Termica - angulo : -(angulo + kPi_Termica);
+  return angulo;
 }
 
 void TTermica::Valores_Giro(TVolGPS& v, int s, int e, double deriva, double& radio, double& ascenso) const {
-  double espaciado = 0;
-  for (int j = std::max(s, 1); j < e; ++j)
-    espaciado = std::max(espaciado, Distancia_Termica(v.Punto(j - 1).Coord, v.Punto(j).Coord));
-  const double camino = double(v.Punto(e - 1).Distancia) - double(v.Punto(s).Distancia);
+  // The turn's path and its largest step, from its start to the point
+  // before the one that closed it.
+  double espaciado = 0, camino = 0;
+  for (int j = s + 1; j < e; ++j) {
+    const double d = pos_[size_t(j - a_)].Distancia(pos_[size_t(j - 1 - a_)]);
+    camino += d;
+    espaciado = std::max(espaciado, d);
+  }
   // One full turn less the drift is one circumference.
-  radio = (camino - deriva) / (2 * kPi);
+  radio = (camino - deriva) / (2 * kPi_Termica);
   if (0.7 * espaciado > radio) radio = 0.7 * espaciado;
   const double dt = v.Punto(e - 1).Hora.Diferencia(v.Punto(s).Hora).Segundos();
   ascenso = dt > 0.1 ? (v.Punto(e - 1).Altitud() - v.Punto(s).Altitud()) / dt : 0;
@@ -180,35 +245,24 @@ void TTermica::Valores_Giro(TVolGPS& v, int s, int e, double deriva, double& rad
 }
 
 void TTermica::Anyade_Punto_Termica(TVolGPS& v, int s, int e) {
-  double este = 0, norte = 0, altura = 0;
-  int cuenta = 0;
-  TPuntoUTM primero;
-  bool hay_zona = false;
+  vector2D suma(0, 0);
+  double altura = 0;
   for (int j = s; j < e; ++j) {
-    TPuntoUTM u;
-    if (!v.Punto(j).Coord.A_UTM(u)) continue;
-    if (!hay_zona) {
-      primero = u;
-      hay_zona = true;
-    }
-    este += u.x;
-    norte += u.y;
+    suma = suma.Suma(pos_[size_t(j - a_)]);
     altura += v.Punto(j).Altitud();
-    ++cuenta;
   }
+  const int cuenta = e - s;
   auto* p = new TPuntTermica;
-  p->Centro = v.Punto(s).Coord;
-  if (cuenta > 0) {
-    TPuntoUTM c(este / cuenta, norte / cuenta, primero.Zona, float(altura / cuenta));
-    p->Centro.Asigna_UTM(c);
-    p->Centro.Altitud = float(altura / cuenta);
-  }
+  const vector2D centro = cuenta > 0 ? suma.Divide(cuenta) : pos_[size_t(s - a_)];
+  p->Centro = plano_.Coord(centro);
+  p->Centro.Altitud = float(cuenta > 0 ? altura / cuenta : v.Punto(s).Altitud());
   p->Hora = v.Hora_UTC_Punto(e);
+  p->Plano = centro;
   Puntos_Termica.Inserta(p);
   const int n = Puntos_Termica.Num_Elems();
   if (n >= 2) {
     const int b = Puntos_Termica.Primer_Indice();
-    const double deriva = Distancia_Termica(Puntos_Termica.Elem(b + n - 2).Centro, p->Centro);
+    const double deriva = Puntos_Termica.Elem(b + n - 2).Plano.Distancia(centro);
     double radio, ascenso;
     Valores_Giro(v, s, e, deriva, radio, ascenso);
     p->Ascenso = p->Ascenso_2 = ascenso;
@@ -335,7 +389,7 @@ void TTermica::Calcula_Quads(const TProyecta3D& proyecta, const void* proyeccion
     if (!(r > 0 && r * Pendiente_Minima > h)) continue;
     const TColorIG ca = rampa.Get_Color(a.Ascenso), cb = rampa.Get_Color(b.Ascenso);
     for (int l = 0; l < Sectores; ++l) {
-      const double r1 = l * kPi / 4, r2 = (l + 1) * kPi / 4;
+      const double r1 = l * kPi_Termica / 4, r2 = (l + 1) * kPi_Termica / 4;
       TPuntoCoord c[4];
       a.Centro.Desplaza(c[0], r1, a.Radio);
       a.Centro.Desplaza(c[1], r2, a.Radio);

@@ -31,6 +31,17 @@ struct TPuntTermica {
   double Ascenso = 0;    // m/s, at least 0.01
   double Ascenso_2 = 0;  // the same (the column's colour ramp takes its lower end from it)
   double Radio = 0;      // metres
+  vector2D Plano{0, 0};  // the centre on its thermal's plane (metres)
+};
+
+// The plane through a thermal's first point on which its turns are measured:
+// a thermal spans a few kilometres at most, over which the plane keeps
+// angles and distances to a few parts in ten thousand, and one point costs
+// a few multiplications instead of a map projection.
+struct TPlanoTermica {
+  double lon0 = 0, lat0 = 0, coslat = 1;
+  vector2D Metros(const TPuntoCoord& c) const;  // east, north
+  TPuntoCoord Coord(const vector2D& m) const;
 };
 
 // One quad of the 3D column: corners 0 and 1 at the lower centre (first and
@@ -71,6 +82,8 @@ class TTermica : public TTramoTermica {
   // parent's point `inicio`. Nothing for an empty track.
   void Calcula(TVolGPS& puntos, int inicio);
   void Asigna_Puntos(TVolGPS& temporal, int inicio) override { Calcula(temporal, inicio); }
+  // The same on points a..b of the parent track, without a copy.
+  bool Analiza_Puntos(TVolGPS& vuelo, int a, int b) override;
 
   void Nombre(DString& texto) override;
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
@@ -107,9 +120,18 @@ class TTermica : public TTramoTermica {
   double Inclinacion = 0;
 
  private:
+  void Calcula_Rango(TVolGPS& v, int a, int b, int inicio);
+  // The signed turn at point i (counter-clockwise positive), as the track
+  // gives it, on the plane.
+  double Giro(int i, int b) const;
   void Anyade_Punto_Termica(TVolGPS& v, int s, int e);
   // Radius value and climb rate of the turn s..e with that drift.
   void Valores_Giro(TVolGPS& v, int s, int e, double deriva, double& radio, double& ascenso) const;
+
+  // The points of the analysis on the plane (index - a_), while it runs.
+  TPlanoTermica plano_;
+  int a_ = 0;
+  std::vector<vector2D> pos_;
 };
 
 // Registers the thermal as the maker of the tracks' section detection.

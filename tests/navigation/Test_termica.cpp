@@ -390,6 +390,21 @@ TEST_F(Termica, InstalledMakerFindsTheThermalsOfAFlight) {
     DString nombre;
     t->Nombre(nombre);
     EXPECT_FALSE(nombre.Es_Vacia());
+    // Analysed in place on the flight's own points, as on a copy of them.
+    TVolGPS copia(nullptr);
+    for (int k = t->Indice_Inicio; k <= t->Indice_Fin; ++k) copia.Puntos.Nuevo_Elem().Copia(v->Punto(k));
+    copia.Recalculo_Pendiente = true;
+    copia.Recalculate(false);
+    TTermica otra(v.get());
+    otra.Calcula(copia, t->Indice_Inicio);
+    EXPECT_EQ(otra.Indice_Fin, t->Indice_Fin);
+    EXPECT_EQ(otra.Giros, t->Giros);
+    ASSERT_EQ(otra.Num_Puntos_Termica(), t->Num_Puntos_Termica());
+    for (int k = 0; k < t->Num_Puntos_Termica(); ++k) {
+      EXPECT_NEAR(otra.Punto_Termica(k).Radio, t->Punto_Termica(k).Radio, 1e-9);
+      EXPECT_NEAR(otra.Punto_Termica(k).Centro.Longitud, t->Punto_Termica(k).Centro.Longitud, 1e-12);
+    }
+    EXPECT_NEAR(otra.Distancia_Recorrida, t->Distancia_Recorrida, 0.5);
   }
   EXPECT_EQ(termicas, 1);
 }
