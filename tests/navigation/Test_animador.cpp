@@ -241,6 +241,30 @@ TEST_F(Animador, PilotNameBelowTheIconAndStopPaintsTheSavedAreasBack) {
   EXPECT_EQ(a.Datos_Track(0), nullptr);
 }
 
+TEST_F(Animador, IconsTurnToTheCourseWhenAsked) {
+  vuelos.Anyade_Track(Track_Anim(0, 5, 0.002, "A"), -1);  // flying east
+  ASSERT_TRUE(a.Inicia());
+  a.Inicia_En_Tiempo(Hora_Anim(15), 0);
+  const TPointIG p = vista.Px(0.0035, 0);
+  auto fila = [&](int y) { return vista.No_Blancos(TRectIG(p.x - 12, y, p.x + 12, y + 1)); };
+  auto columna = [&](int x) { return vista.No_Blancos(TRectIG(x, p.y - 12, x + 1, p.y + 12)); };
+  a.Pinta(vista);
+  // The default icon points north: its wing runs across, above the centre.
+  EXPECT_GE(fila(p.y - 3), 18);
+  EXPECT_LE(columna(p.x + 3), 8);
+  vista.Limpia();
+  config->Girar_Icons_Animacion.Set_Valor(true);
+  a.Pinta(vista);
+  // Turned to the east: the wing runs up and down, east of the centre.
+  EXPECT_LE(fila(p.y - 3), 8);
+  EXPECT_GE(columna(p.x + 3), 18);
+  EXPECT_LE(columna(p.x - 3), 8);
+  config->Girar_Icons_Animacion.Set_Valor(false);
+  vista.Limpia();
+  a.Pinta(vista);
+  EXPECT_GE(fila(p.y - 3), 18) << "back upright";
+}
+
 TEST_F(Animador, RelativeModeStartsEveryTrackAtItsOwnStartAndRestartsByDurations) {
   config->Animation_Time_Mode.Set_Valor(1);
   config->Restart_when_Finish.Set_Valor(true);

@@ -124,6 +124,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // starts (true when it runs), pause, stop and one step of the play timer
   // (paso: the milliseconds to advance, -1 the real time since the last step).
   TAnimador Animador;
+  // Binds the animator to the document's tracks and the viewer's events
+  // (done at construction; later calls find it bound).
+  void Enlaza_Animacion();
   bool Inicia_Animacion() override;
   void Avance_Animacion() override;
   void Reinicia_Animacion() override;

@@ -4,12 +4,10 @@
 #include "Contenedor.h"
 #include "Visor_senderix.h"
 
-namespace {
-
-// The animator is bound to the viewer's tracks and events on first use.
-void Enlaza_Animador(TVisor_Senderix& v) {
-  TAnimador& a = v.Animador;
-  if (a.Vuelos() == &v.Vuelos) return;
+void TVisor_Senderix::Enlaza_Animacion() {
+  TAnimador& a = Animador;
+  TVisor_Senderix& v = *this;
+  if (a.Vuelos() == &Vuelos) return;
   a.Asigna_Vuelos(&v.Vuelos);
   a.Al_Acabar = [&v] {
     v.Animador.Para(v.Dc);
@@ -24,10 +22,7 @@ void Enlaza_Animador(TVisor_Senderix& v) {
   };
 }
 
-}  // namespace
-
 bool TVisor_Senderix::Inicia_Animacion() {
-  Enlaza_Animador(*this);
   const bool antes = Animador.En_Marcha() && !Animador.Pausado();
   const bool ok = Animador.Inicia();
   if (ok && !antes) Repinta(&Repintado_Normal);
@@ -35,30 +30,25 @@ bool TVisor_Senderix::Inicia_Animacion() {
 }
 
 void TVisor_Senderix::Avance_Animacion() {
-  Enlaza_Animador(*this);
   Animador.Pausa();
 }
 
 void TVisor_Senderix::Reinicia_Animacion() {
-  Enlaza_Animador(*this);
   Animador.Para(Dc);
   Repinta(&Repintado_Normal);
 }
 
 void TVisor_Senderix::Paso_Animacion(double paso) {
-  Enlaza_Animador(*this);
   if (Dc) Animador.Paso(*Dc, true, paso < 0 ? -1 : int(paso));
 }
 
 bool TVisor_Senderix::Pon_Tiempo_Animacion(const TTemps& t, int track) {
-  Enlaza_Animador(*this);
   Animador.Inicia_En_Tiempo(t, track);
   Repinta(&Repintado_Normal);
   return true;
 }
 
 bool TVisor_Senderix::Avance_Rapido_Animacion() {
-  Enlaza_Animador(*this);
   const bool antes = Animador.En_Marcha();
   const bool ok = Animador.Avance_Rapido();
   if (ok && !antes) Repinta(&Repintado_Normal);
@@ -66,7 +56,6 @@ bool TVisor_Senderix::Avance_Rapido_Animacion() {
 }
 
 bool TVisor_Senderix::Retrocede_Animacion() {
-  Enlaza_Animador(*this);
   const bool antes = Animador.En_Marcha();
   const bool ok = Animador.Retrocede();
   if (ok && !antes) Repinta(&Repintado_Normal);
@@ -74,7 +63,6 @@ bool TVisor_Senderix::Retrocede_Animacion() {
 }
 
 bool TVisor_Senderix::Salta_Tramo_Animacion(bool siguiente) {
-  Enlaza_Animador(*this);
   const bool ok = siguiente ? Animador.Tramo_Siguiente() : Animador.Tramo_Anterior();
   if (ok) Repinta(nullptr);
   return ok;
