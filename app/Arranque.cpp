@@ -43,6 +43,7 @@
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Shapes_dbf.h"
+#include "Termica.h"
 #include "Thread_tiempo_real.h"
 #include "Unit_form_controlpanel_difigly.h"
 #include "Unit_form_esperar_gps.h"
@@ -174,6 +175,8 @@ DString Arranque_Formatos_PlugIns() {
   Registra_Nombres_IGC_Formato();
   // Tracks estimate their wind and ask polars through the moving map's services.
   navegacion::Instala_Ganchos_Track();
+  // The flight sections find thermals through the navigation layer's maker.
+  Instala_Termicas();
   TShapesDBFParser::Pon_Escritor_Icono(Guarda_Icono_Fichero);
   Registra_Lectores_Imagen();
   // The map index keeps elevation grids through the elevation library.

@@ -14,6 +14,7 @@
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Elemento_io.h"
+#include "Estado_comandas.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
@@ -85,6 +86,26 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(706, Accion_Ventana(&TAForm_DorodEDE::Play));
   ejecutor_.Pon_Manejador(707, Accion_Ventana(&TAForm_DorodEDE::Pausa));
   ejecutor_.Pon_Manejador(708, Accion_Ventana(&TAForm_DorodEDE::Stop));
+  // Rewind, fast forward and the section jumps of the track player.
+  ejecutor_.Pon_Manejador(714, [this](P) -> TElementoGPS* {
+    if (visor_->Retrocede_Animacion()) TimerPlay->start();
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(715, [this](P) -> TElementoGPS* {
+    if (visor_->Avance_Rapido_Animacion()) TimerPlay->start();
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(716, [this](P) -> TElementoGPS* {
+    visor_->Salta_Tramo_Animacion(false);
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(717, [this](P) -> TElementoGPS* {
+    visor_->Salta_Tramo_Animacion(true);
+    return nullptr;
+  });
+  Consultas_Estado().Estado_Reproductor = [](TVisor_Senderix& v) { return v.Estado_Animacion(); };
   ejecutor_.Pon_Manejador(761, [this](P) -> TElementoGPS* {
     Play_Desde_Cursor();
     Actu_Checks_Global();

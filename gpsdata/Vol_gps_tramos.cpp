@@ -1,7 +1,7 @@
 #include "Vol_gps_tramos.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -80,21 +80,24 @@ void TVolGPS::Detecta_Termicas(int a, int b) {
   double bajo = Punto(0).Altitud(), cima = bajo;
   int i_bajo = 0, desde_cima = 0;
   TTramoTermica* termica = nullptr;
-  TVolGPS* pista = nullptr;  // the current thermal's points
-  int inicio_termica = 0;
-  std::vector<std::unique_ptr<TVolGPS>> temporales;
+  int inicio_termica = 0, fin_termica = -1;  // the current thermal's points
 
-  auto termina = [&](bool completa) {
+  auto termina = [&]() {
     if (!termica) return;
-    if (pista->Num_Puntos() < 4) {
+    if (fin_termica - inicio_termica + 1 < 4) {
       Tramos->Borra_Elem(Tramos->Busca(termica));
-    } else {
-      pista->Recalculo_Pendiente = true;
-      pista->Recalculate(completa);
-      termica->Asigna_Puntos(*pista, inicio_termica);
+    } else if (!termica->Analiza_Puntos(*this, inicio_termica, fin_termica)) {
+      // A thermal that wants its points as a track of their own gets a
+      // copy with the point values only: the climb's own sections and wind
+      // would be thrown away with it, and its sections would look for
+      // thermals inside the thermal again, copying its points once more.
+      TVolGPS pista(nullptr);
+      for (int k = inicio_termica; k <= fin_termica; ++k) pista.Puntos.Nuevo_Elem().Copia(Punto(k));
+      pista.Recalculo_Pendiente = true;
+      pista.Recalculate(false);
+      termica->Asigna_Puntos(pista, inicio_termica);
     }
     termica = nullptr;
-    pista = nullptr;
   };
 
   if (a < 0) a = 0;
@@ -134,10 +137,10 @@ void TVolGPS::Detecta_Termicas(int a, int b) {
       if (cima - h > 100) {
         // The points after the top are not part of the thermal; point j
         // was never added.
-        for (int k = 1; k < desde_cima && pista->Num_Puntos() > 0; ++k) pista->Puntos.Borra_Elem(pista->Num_Puntos() - 1);
+        fin_termica = std::max(inicio_termica - 1, fin_termica - std::max(desde_cima - 1, 0));
         sube = false;
       } else {
-        pista->Puntos.Nuevo_Elem().Copia(Punto(j));
+        fin_termica = j;
       }
     }
     if (!sube && h <= bajo) {
@@ -145,19 +148,17 @@ void TVolGPS::Detecta_Termicas(int a, int b) {
       i_bajo = j;
     }
     if (!sube && h - bajo > umbral && crea) {
-      termina(true);
+      termina();
       sube = true;
       cima = h;
       desde_cima = 0;
-      temporales.push_back(std::make_unique<TVolGPS>(nullptr));
-      pista = temporales.back().get();
       termica = crea(this);
       Tramos->Inserta(termica);
       inicio_termica = i_bajo;
-      for (int k = i_bajo; k <= j; ++k) pista->Puntos.Nuevo_Elem().Copia(Punto(k));
+      fin_termica = j;
     }
   }
-  termina(false);
+  termina();
 }
 
 // ---------------------------------------------------------------- deleting a section

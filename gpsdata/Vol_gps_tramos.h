@@ -17,6 +17,9 @@ class TTramoTermica : public TTramoTrack {
   // Takes the points and statistics from the temporary track, whose point 0
   // is the track's point at `inicio`.
   virtual void Asigna_Puntos(TVolGPS& temporal, int inicio) = 0;
+  // Takes points a..b of the track itself in place of a copy; false (the
+  // default) asks for the copy and Asigna_Puntos.
+  virtual bool Analiza_Puntos(TVolGPS& vuelo, int a, int b) { return false; }
 };
 
 using TCreaTermica = std::function<TTramoTermica*(TVolGPS* vuelo)>;

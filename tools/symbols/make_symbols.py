@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the program's internal symbol pictures into data/symbols/internal:
 the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
-shortcut overlay shortcut.bmp (16x16), and the marks of a track's start,
-stops, end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16). Magenta is the transparent colour (the
+shortcut overlay shortcut.bmp (16x16), the marks of a track's start, stops,
+end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16) and the
+thermal's list picture thermal.bmp (16x16). Magenta is the transparent colour (the
 top-right pixel); north is up. Run from the repository root."""
 import math
 import os
@@ -115,6 +116,21 @@ def track_mark(kind):
                 img[y][x] = green
             else:
                 img[y][x] = BLACK if ((x - 3) // 3 + (y - 1) // 2) % 2 else WHITE
+def thermal():
+    """A rising spiral: three red turns narrowing upwards over a grey base."""
+    img = [[MAGENTA] * 16 for _ in range(16)]
+    for x in range(3, 13):
+        img[15][x] = GREY
+    for t in range(0, 360 * 3, 4):
+        a = math.radians(t)
+        r = 6.0 - t / 360.0 * 1.5
+        x = int(round(8 + r * math.cos(a)))
+        y = int(round(13 - t / 360.0 * 4.2 + 1.6 * math.sin(a)))
+        if 0 <= x < 16 and 0 <= y < 16:
+            img[y][x] = RED
+    for y in range(0, 3):  # the arrow at the top
+        for x in range(8 - y, 9 + y):
+            img[y][x] = BLACK
     return img
 
 
@@ -126,6 +142,7 @@ def main():
     write_bmp(os.path.join(out, "shortcut.bmp"), shortcut())
     for kind in ("start", "stop", "end", "marcha"):
         write_bmp(os.path.join(out, kind + ".bmp"), track_mark(kind))
+    write_bmp(os.path.join(out, "thermal.bmp"), thermal())
 
 
 if __name__ == "__main__":

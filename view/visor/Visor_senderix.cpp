@@ -52,6 +52,7 @@ TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
   Imagen_Base = Imagen_Base_Propia.get();
   Imagen_Base_Anterior = Imagen_Base;
   Fuerza_Regeneracion = 1;
+  Enlaza_Animacion();
 }
 
 TVisor_Senderix::~TVisor_Senderix() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "Animador.h"
 #include "Color_variable.h"
 #include "Datos_senderix.h"
 #include "Deshacer.h"
@@ -118,6 +119,25 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Contiene_Elemento(const TElementoGPS* elem) override;
   // The document's extent as the view fits it (filtered by [Vistas]).
   bool Calcula_Extension(TRectCoord& rect);
+
+  // ---- the track animator (Visor_senderix_animacion.cpp): play resumes or
+  // starts (true when it runs), pause, stop and one step of the play timer
+  // (paso: the milliseconds to advance, -1 the real time since the last step).
+  TAnimador Animador;
+  // Binds the animator to the document's tracks and the viewer's events
+  // (done at construction; later calls find it bound).
+  void Enlaza_Animacion();
+  bool Inicia_Animacion() override;
+  void Avance_Animacion() override;
+  void Reinicia_Animacion() override;
+  void Paso_Animacion(double paso) override;
+  bool Animacion_En_Marcha() override { return Animador.En_Marcha(); }
+  bool Pon_Tiempo_Animacion(const TTemps& t, int track) override;
+  // Fast forward, rewind and the section jumps; true when the player runs.
+  bool Avance_Rapido_Animacion();
+  bool Retrocede_Animacion();
+  bool Salta_Tramo_Animacion(bool siguiente);
+  int Estado_Animacion() const { return Animador.Estado(); }
 
   // ---- common-core operations
   void Selecciona_Elemento(TElementoGPS* elem) override;

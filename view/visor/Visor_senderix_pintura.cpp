@@ -89,6 +89,8 @@ void TVisor_Senderix::Pinta_Vista() {
     if (a && !(a->Tipo == TIPO_ELEM_POLILINEA && Cjto_Editado) && a != &Editor_Track && a->Tipo != TIPO_ELEM_CAPA)
       a->Pinta(dc, 1, Punto_Activo);
     Paso_Pintura = 17;
+    // The replay's icons go over everything the base and the elements drew.
+    Animador.Pinta(dc);
     Paso_Pintura = 18;
     if (Cjto_Editado) Cjto_Editado->Pinta(dc, Modo_Edicion == 18 ? 23 : 1, -1);
     Paso_Pintura = 19;
