@@ -214,6 +214,8 @@ TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&
 }
 
 TDatos_DorodEDEwin::~TDatos_DorodEDEwin() {
+  // The worker's notice calls this binding: it ends before the binding goes.
+  Para_Hilo_Lupa();
   if (Frame) Frame->Asigna_Visor(nullptr);
 }
 

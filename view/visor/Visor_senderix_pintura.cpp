@@ -51,6 +51,7 @@ class TEnlaceImagen {
 
 void TVisor_Senderix::Pinta_Vista() {
   if (Pintado_Suspendido) return;
+  const TPausaLupa pausa_lupa(*this);
   IDC_Senderix& dc = *Dc;
   // An active element gone from the document is cleared, not drawn (the
   // layers below may find it gone first).
@@ -175,10 +176,7 @@ void TVisor_Senderix::Pinta_Base() {
       Vista_Desplazada();
       Vista_Ajustada = 0;
     }
-    // The magnifier path comes with the magnifier window.
-    Paso_Pintura = 36;
-    Pinta_en_Imagen(*Imagen_Base, dc.Rect_Vista, dc, 1);
-    Lupa_Caducada = 1;
+    Pinta_Imagen_Base(dc);
   }
   Paso_Pintura = 40;
   dc.Pinta_Imagen(*Imagen_Base, dc.Rect_Vista);
@@ -245,6 +243,7 @@ void TVisor_Senderix::Pinta_En_Contexto(TMonitorProc* monitor, IDC_Senderix& dc,
           if (!dc.Moviendo) Pintado_Lento = Tiempo_Pintado > 0.8;
         }
         Paso_Pintura = 64;
+        if (Marcos_Paginas && dc.factor == 1) Marcos_Paginas->Pinta(dc);
         Paso_Pintura = 65;
         if (!Sin_Referencia() && Fuerza_Regeneracion) Flota.Pinta_Flota(dc);
       }
