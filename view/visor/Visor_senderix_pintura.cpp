@@ -243,7 +243,7 @@ void TVisor_Senderix::Pinta_En_Contexto(TMonitorProc* monitor, IDC_Senderix& dc,
           if (!dc.Moviendo) Pintado_Lento = Tiempo_Pintado > 0.8;
         }
         Paso_Pintura = 64;
-        if (Marcos_Paginas && dc.factor == 1) Marcos_Paginas->Pinta(dc);
+        if (Marcos_Paginas && &dc == Dc && dc.factor == 1) Marcos_Paginas->Pinta(dc);
         Paso_Pintura = 65;
         if (!Sin_Referencia() && Fuerza_Regeneracion) Flota.Pinta_Flota(dc);
       }
