@@ -9,13 +9,8 @@
 void TMarcosPaginasPrint::Anyade_Pagina(const TPuntoCoord& centro, IDC_Senderix& dc, int ancho, int alto) {
   TPaginaPrint p;
   p.Centro = centro;
-  vector2D d;
   TPointIG c{0, 0};
-  if (dc.Coord_a_Vector2D(centro, d)) {
-    vector2D disp;
-    dc.Mundo_a_Dispositivo(d, disp);
-    c = TPointIG{int(std::lround(disp.x)), int(std::lround(disp.y))};
-  }
+  dc.Coord_a_Pixel(centro, c);
   const int w2 = ancho / 2, h2 = alto / 2;
   const TPointIG desplazamientos[4] = {{-w2, -h2}, {w2, -h2}, {w2, h2}, {-w2, h2}};
   for (const TPointIG& o : desplazamientos) {

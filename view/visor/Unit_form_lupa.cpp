@@ -29,7 +29,7 @@ class TPaintBoxLupa : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    HDCIG h = Crea_HDC_Externo(this);
+    HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(this));
     if (!h) return;
     {
       TCanvasIG canvas(h);

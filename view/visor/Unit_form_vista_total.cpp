@@ -106,7 +106,7 @@ void TForm_Vista_Total::Actualiza(const TRectIG& zona, const TRectIG& vista) {
 }
 
 void TForm_Vista_Total::Pinta_Caja(QWidget* caja) {
-  HDCIG h = Crea_HDC_Externo(caja);
+  HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(caja));
   if (!h) return;
   {
     TCanvasIG canvas(h);

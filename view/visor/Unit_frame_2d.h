@@ -298,6 +298,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void()> OnDespuesSoltar;
   std::function<bool()> OnEstadoGrabacion;
   std::function<void()> OnMenuContextual;
+  // Every mouse move over a referenced view (the magnifier follows it).
+  std::function<void(const TPointIG&)> OnSigueLupa;
 
   // Painting failures other than the class library's, and log lines written.
   static std::atomic<int32_t> Fallos_Pintado;
