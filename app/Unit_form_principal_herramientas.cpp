@@ -35,11 +35,15 @@ void TAForm_DorodEDE::Instala_Herramientas_Vista() {
       return combo;
     };
   if (!frame_2d_) return;
+  // Switched on in a former run: the first fitted view renders the
+  // miniature, and its notice opens the window.
+  if (config_visor && config_visor->Ver_Mapa_Miniatura.Valor())
+    visor_->Ventana_Miniatura = TRectIG(0, 0, TForm_Vista_Total::Lado_Inicial, TForm_Vista_Total::Lado_Inicial);
   OnImprimir = [this] { frame_2d_->Imprime_Vista(); };
   frame_2d_->OnVistaDesplazada = [this] {
     if (!config_visor || !config_visor->Ver_Mapa_Miniatura.Valor()) return;
     if (!form_vista_total_ || !form_vista_total_->isVisible()) {
-      Muestra_Vista_Total(true);
+      if (isVisible()) Muestra_Vista_Total(true);
       return;
     }
     TRectIG ajustada, vista;
@@ -56,7 +60,12 @@ void TAForm_DorodEDE::Instala_Herramientas_Vista() {
 TFrame_Combo_Escala* TAForm_DorodEDE::Frame_Combo_Escala() const { return combo_escala_.data(); }
 
 void TAForm_DorodEDE::Lupa_Lista() {
-  if (!config_visor || !config_visor->Ver_Vista_Lupa.Valor() || visor_->Sin_Referencia() || !form_lupa_) return;
+  if (!config_visor || !config_visor->Ver_Vista_Lupa.Valor() || visor_->Sin_Referencia()) return;
+  // Switched on in a former run: the window comes with its first picture.
+  if (!form_lupa_ || !form_lupa_->isVisible()) {
+    if (isVisible()) Muestra_Lupa(true);
+    return;
+  }
   form_lupa_->Frame_Lupa->Pinta();
 }
 

@@ -233,6 +233,35 @@ TEST_F(Herramientas, OverviewShowsTheViewAndMovesIt) {
   EXPECT_EQ(total.Rect_Vista(), TRectIG(-10, -10, 320, 220));
 }
 
+// The miniature is rendered on the screen's context: afterwards the view is
+// the screen's again, its rectangle and scale included.
+TEST_F(Herramientas, MiniatureLeavesTheScreenView) {
+  Track(En_Metros(-5000, -3000), En_Metros(5000, 3000));
+  config_visor->Ver_Mapa_Miniatura.Set_Valor(true);
+  const TRectIG rect = visor.Contexto.Get_Rect();
+  const double escala = visor.Contexto.Escala();
+  int avisos = 0;
+  frame->OnVistaDesplazada = [&] { ++avisos; };
+  visor.Ventana_Miniatura = TRectIG(0, 0, 300, 200);
+  visor.Vista_Ajustada = 1;
+  visor.Contexto.Redibujado_Total = true;
+  Pinta();
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(visor.Imagen_Miniatura.Ancho(), 300);
+  EXPECT_EQ(visor.Contexto.Get_Rect(), rect);
+  EXPECT_DOUBLE_EQ(visor.Contexto.Escala(), escala);
+  // The whole view is drawn, the far corner too.
+  TPointIG p;
+  ASSERT_TRUE(visor.Contexto.Coord_a_Pixel(En_Metros(0, 0), p));
+  const QImage g = frame->PaintBoxGPS->grab().toImage();
+  EXPECT_EQ(Color(g, p.x, p.y), QColor(Qt::red));
+  // The overview maps the zone and the view into the miniature.
+  TRectIG ajustada, vista;
+  visor.Contexto.Vista_En_Miniatura(visor.Ventana_Miniatura, ajustada, vista);
+  EXPECT_LE(ajustada.Ancho(), 300);
+  EXPECT_LE(ajustada.Alto(), 200);
+}
+
 TEST_F(Herramientas, OverviewSizeRulesAndWheel) {
   TForm_Vista_Total total;
   total.Inicia(&visor, 0, nullptr);

@@ -151,6 +151,16 @@ void TVisor_Senderix::Pinta_Base() {
       Paso_Pintura = 35;
       TVistaIDVare vista;
       dc.Get_Vista(vista);
+      // The saved view holds neither the screen's rectangle nor its scale.
+      const bool hay_rect = dc.Hay_Rect_Pantalla;
+      const TRectIG rect_pantalla = dc.Rect_Pantalla;
+      const double escala = dc.Escala();
+      const auto restaura = [&] {
+        dc.Set_Vista(vista);
+        dc.Hay_Rect_Pantalla = hay_rect;
+        dc.Rect_Pantalla = rect_pantalla;
+        dc.Pon_Escala(escala);
+      };
       const bool rejilla = Pinta_Rejilla;
       {
         Imagen_Miniatura.Crea(Ventana_Miniatura.Ancho(), Ventana_Miniatura.Alto());
@@ -166,12 +176,12 @@ void TVisor_Senderix::Pinta_Base() {
           Pinta_En_Contexto(nullptr, dc, 0, true, true);
         } catch (...) {
           Pinta_Rejilla = rejilla;
-          dc.Set_Vista(vista);
+          restaura();
           throw;
         }
         Pinta_Rejilla = rejilla;
       }
-      dc.Set_Vista(vista);
+      restaura();
       dc.Calcula_Transformacion();
       Vista_Desplazada();
       Vista_Ajustada = 0;
