@@ -43,12 +43,12 @@ void TAForm_DorodEDE::Instala_Herramientas_Vista() {
   frame_2d_->OnVistaDesplazada = [this] {
     if (!config_visor || !config_visor->Ver_Mapa_Miniatura.Valor()) return;
     if (!form_vista_total_ || !form_vista_total_->isVisible()) {
-      if (isVisible()) Muestra_Vista_Total(true);
-      return;
+      if (!isVisible()) return;
+      Muestra_Vista_Total(true);
     }
-    TRectIG ajustada, vista;
-    visor_->Contexto.Vista_En_Miniatura(form_vista_total_->Rect_Miniatura(), ajustada, vista);
-    form_vista_total_->Actualiza(ajustada, vista);
+    TRectIG zona, vista;
+    if (visor_->Rects_Miniatura(form_vista_total_->Rect_Miniatura(), zona, vista))
+      form_vista_total_->Actualiza(zona, vista);
   };
   frame_2d_->OnSigueLupa = [this](const TPointIG& p) {
     if (!config_visor || !config_visor->Ver_Vista_Lupa.Valor()) return;

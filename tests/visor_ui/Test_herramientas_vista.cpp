@@ -255,11 +255,20 @@ TEST_F(Herramientas, MiniatureLeavesTheScreenView) {
   ASSERT_TRUE(visor.Contexto.Coord_a_Pixel(En_Metros(0, 0), p));
   const QImage g = frame->PaintBoxGPS->grab().toImage();
   EXPECT_EQ(Color(g, p.x, p.y), QColor(Qt::red));
-  // The overview maps the zone and the view into the miniature.
-  TRectIG ajustada, vista;
-  visor.Contexto.Vista_En_Miniatura(visor.Ventana_Miniatura, ajustada, vista);
-  EXPECT_LE(ajustada.Ancho(), 300);
-  EXPECT_LE(ajustada.Alto(), 200);
+  // The overview: the zone is the whole miniature, the view in it where the
+  // miniature shows the view's centre.
+  TRectIG zona, vista;
+  ASSERT_TRUE(visor.Rects_Miniatura(visor.Ventana_Miniatura, zona, vista));
+  EXPECT_NEAR(zona.Ancho(), 300, 4);
+  EXPECT_NEAR(zona.Alto(), 200, 4);
+  const QImage mini = QImage(visor.Imagen_Miniatura.Datos_Dib().bits, 300, 200, QImage::Format_RGB32);
+  const TPointIG c = vista.Centro();
+  int rojos = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) rojos += Color(mini, c.x + dx, c.y + dy) == QColor(Qt::red);
+  EXPECT_GT(rojos, 0);
+  // The view is 4 km by 3 km of a 10 km by 6 km extent shown at 90%.
+  EXPECT_NEAR(double(vista.Ancho()) / zona.Ancho(), 0.9 * 4.0 / 10.0, 0.05);
 }
 
 TEST_F(Herramientas, OverviewSizeRulesAndWheel) {

@@ -423,6 +423,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The base image of the stale view (steps 36-39): on the worker while the
   // magnifier is on, else here; the magnifier render is asked for after the paint.
   void Pinta_Imagen_Base(IDC_Senderix& dc);
+  // The overview's rectangles: the working zone becomes what the miniature
+  // shows (the document's extent fitted into it), and the zone and the view
+  // come back in miniature pixels. False without a document extent.
+  bool Rects_Miniatura(const TRectIG& miniatura, TRectIG& zona, TRectIG& vista);
   std::unique_ptr<TThreadRepintadoLupa> Hilo_Lupa;
   std::unique_ptr<TEstadoLupa> Estado_Lupa;
   TRendersDocumento Renders_Documento;

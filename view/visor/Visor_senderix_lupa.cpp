@@ -151,6 +151,28 @@ void TVisor_Senderix::Pinta_Lupa(const TPointIG& punto, const TRectIG& r, IDC& d
   dc.Pinta_Linea(r.left, r.bottom, r.right, r.top);
 }
 
+bool TVisor_Senderix::Rects_Miniatura(const TRectIG& miniatura, TRectIG& zona, TRectIG& vista) {
+  TRectCoord extension;
+  if (miniatura.Ancho() <= 0 || miniatura.Alto() <= 0 || !Calcula_Extension(extension)) return false;
+  // The miniature's own view, as the base painting renders it.
+  TContextoLupa mini;
+  if (TProyeccion* p = Dc->Get_Proyeccion()) mini.Set_Proyeccion(*p);
+  TVistaIDVare v;
+  Dc->Get_Vista(v);
+  mini.Set_Vista(v);
+  mini.Pon_Escala(Dc->Escala());
+  mini.Coordenadas_Planas = Dc->Coordenadas_Planas;
+  mini.Pon_Rect(TRectIG(0, 0, miniatura.Ancho(), miniatura.Alto()));
+  mini.Calcula_Transformacion();
+  mini.Zoom_Rect_Coord(extension, true);
+  TRectCoord todo;
+  if (!mini.Rect_a_RectCoord(TRectIG(0, 0, miniatura.Ancho(), miniatura.Alto()), todo)) return false;
+  Dc->Zona = todo;
+  Dc->Calcula_Zona();
+  Dc->Vista_En_Miniatura(miniatura, zona, vista);
+  return true;
+}
+
 void TVisor_Senderix::Detiene_Renders() {
   if (Hilo_Lupa) Hilo_Lupa->Cancela_y_Espera();
   Renders_Documento.Cancela_y_Espera();
