@@ -192,6 +192,21 @@ TEST_F(Lupa_Visor, ClosingATrackWaitsForTheMagnifierRender) {
   impresion.join();
 }
 
+// The viewer goes while its worker renders it: the worker is stopped first,
+// before any of the data it reads is destroyed.
+TEST_F(Lupa_Visor, DestroyingTheViewerStopsItsWorkerFirst) {
+  mapa_test::Mapa dc(200, 150, 20.0);
+  auto v = std::make_unique<visor_test::Visor_Prueba>(&dc);
+  Track_Largo(*v);
+  auto* hilo = new Hilo_Continuo;
+  v->Hilo_Lupa.reset(hilo);
+  v->Pide_Render(TThreadRepintadoLupa::Trabajo_Lupa);
+  for (int i = 0; i < 500 && hilo->pasadas.load() < 1; ++i) std::this_thread::sleep_for(2ms);
+  ASSERT_GE(hilo->pasadas.load(), 1);
+  // A worker left running would read the freed viewer (AddressSanitizer).
+  v.reset();
+}
+
 TEST_F(Lupa_Visor, TheMagnifierPictureIsTheViewTwiceEnlarged) {
   mapa_test::Mapa dc(200, 150, 20.0);
   visor_test::Visor_Prueba v(&dc);

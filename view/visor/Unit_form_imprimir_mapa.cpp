@@ -1,6 +1,7 @@
 #include "Unit_form_imprimir_mapa.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,10 +38,19 @@ QString Sin_Ampersand(QString t) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<QPrinter> impresora_mapas;
+
+}  // namespace
+
 QPrinter& Impresora_Mapas() {
-  static std::unique_ptr<QPrinter> impresora;
-  if (!impresora) impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  return *impresora;
+  if (!impresora_mapas) {
+    impresora_mapas = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The print support goes with the application: the printer before it.
+    qAddPostRoutine([] { impresora_mapas.reset(); });
+  }
+  return *impresora_mapas;
 }
 
 std::string Error_Impresora(const QPrinter& impresora) {

@@ -77,7 +77,7 @@ void TFrame_Lupa::Pinta() {
 
 TForm_Lupa::TForm_Lupa(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("Form_Lupa");
-  setWindowTitle("Lupa");
+  setWindowTitle("Magnifier");
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
   Frame_Lupa = new TFrame_Lupa(this);

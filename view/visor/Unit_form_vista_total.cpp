@@ -69,7 +69,8 @@ void TForm_Vista_Total::Inicia(TVisor_Senderix* visor, plat::Handle principal, Q
   visor_ = visor;
   miniatura_ = TRectIG(0, 0, Lado_Inicial, Lado_Inicial);
   zona_ = miniatura_;
-  setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(86)));
+  const char* titulo = Idioma_DorodEDE.Texto(86);
+  setWindowTitle(QString::fromUtf8(titulo && *titulo ? titulo : "Overview"));
   show();
   int top = config ? config->Pos_Y_Mapa_Miniatura.Valor() : 400;
   int left = config ? config->Pos_X_Mapa_Miniatura.Valor() : 600;
