@@ -128,6 +128,11 @@ TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
     for (int i = 0; i < cjto.Num_Elems(); ++i) {
       const int id = cjto.Elem_Const(i).Id;
       if (id == kComanda_Separador) continue;
+      // The zoom percentage combo is a frame of its own, not a button.
+      if (id == 111) {
+        EXPECT_NE(c.contenedor->findChild<QWidget*>("Frame_Combo_Escala"), nullptr);
+        continue;
+      }
       ++botones;
       auto* b = c.contenedor->findChild<QToolButton*>(Nombre_Boton(id, i), Qt::FindDirectChildrenOnly);
       ASSERT_NE(b, nullptr) << id;
