@@ -217,7 +217,8 @@ TEST_F(Menus, BarsFromSetsOfTheirOwn) {
     EXPECT_EQ(b->geometry(), QRect(1, c.y, 27, 27));
     EXPECT_TRUE(b->autoRaise());
   }
-  // On a toolbar the combo is made once.
+  // On a toolbar the combo is made once (the shipped 2D bar made one already).
+  m->Combo_Escala = nullptr;
   TVectorComandas escala;
   escala.Anyade_Comanda(111);
   escala.Anyade_Comanda(111);
