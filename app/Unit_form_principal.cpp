@@ -168,6 +168,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
   Instala_Menus();
   Instala_Dialogos_Elementos(this);
+  Instala_Herramientas_Vista();
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
@@ -514,6 +515,7 @@ void TAForm_DorodEDE::FormClose() {
   if (cerrado_) return;
   cerrado_ = true;
   Cierra_Splash();
+  if (visor_) visor_->Para_Hilo_Lupa();
   if (servidor_api_) servidor_api_->Stop();
   // The position sender holds port 0 on a thread of its own.
   Protocolos().Para_Envios();

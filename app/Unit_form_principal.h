@@ -42,6 +42,9 @@ class TForm_Splash;
 class TInternetThreadAsk;
 class TMenusPrincipal;
 class TFrame_2D;
+class TForm_Lupa;
+class TForm_Vista_Total;
+class TFrame_Combo_Escala;
 class TFrame_3D;
 class TThreadVetraAPI;
 class TWindowQOR;
@@ -400,6 +403,21 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Called once the window has closed (the entry ends the event loop).
   std::function<void()> OnCerrado;
 
+  // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
+  // the overview, the zoom percentage combo and the map print, bound to
+  // their commands, the map frame's notices and the wheel.
+  void Instala_Herramientas_Vista();
+  // Message 0x4552: the magnifier's picture is ready.
+  void Lupa_Lista();
+  // The overview and the magnifier as the view windows are refreshed.
+  void Muestra_Vista_Total(bool visible);
+  void Muestra_Lupa(bool visible);
+  TForm_Lupa* Form_Lupa() const { return form_lupa_; }
+  TForm_Vista_Total* Form_Vista_Total() const { return form_vista_total_; }
+  TFrame_Combo_Escala* Frame_Combo_Escala() const;
+  // The wheel over the overview (true when it took it).
+  std::function<bool(int delta, const QPoint& pantalla)> OnRuedaExterna;
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -448,6 +466,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> ultimo_receptor_;
   bool cerrado_ = false;    // FormClose has run
   bool simulando_ = false;
+  TForm_Lupa* form_lupa_ = nullptr;               // owned by the window
+  TForm_Vista_Total* form_vista_total_ = nullptr;  // owned by the window
+  QPointer<TFrame_Combo_Escala> combo_escala_;    // owned by its tool bar
   bool forzado_ = false;    // closing without questions
 };
 

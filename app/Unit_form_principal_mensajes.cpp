@@ -82,6 +82,7 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       Actu_Checks_Global();
       break;
     case WM_CIERRA_3D: Actu_Checks_Global(); break;
+    case WM_LUPA_LISTA: Lupa_Lista(); break;
     case WM_VISTA_CADUCADA:
       if (auto* inferior = findChild<QWidget*>("PanelFramesInferiores")) inferior->resize(inferior->width(), 28);
       visor_->Contexto.Redibujado_Total = true;

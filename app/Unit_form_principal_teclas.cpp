@@ -152,6 +152,7 @@ bool TAForm_DorodEDE::FormMouseWheel(int delta, const QPoint& pantalla) {
   QWidget* caja = frame_2d_->PaintBoxGPS;
   const QPoint p = caja->mapFromGlobal(pantalla);
   if (gestor_ && gestor_->Rueda_Raton(delta, pantalla)) return true;
+  if (OnRuedaExterna && OnRuedaExterna(delta, pantalla)) return true;
   if (QWidget* activa = QApplication::activeWindow(); activa && activa != this && activa->geometry().contains(pantalla))
     return false;
   if (p.x() >= 0 && p.y() >= 0 && p.x() <= caja->width() && p.y() <= caja->height() && isEnabled()) {

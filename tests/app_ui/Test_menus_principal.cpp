@@ -128,6 +128,11 @@ TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
     for (int i = 0; i < cjto.Num_Elems(); ++i) {
       const int id = cjto.Elem_Const(i).Id;
       if (id == kComanda_Separador) continue;
+      // The zoom percentage combo is a frame of its own, not a button.
+      if (id == 111) {
+        EXPECT_NE(c.contenedor->findChild<QWidget*>("Frame_Combo_Escala"), nullptr);
+        continue;
+      }
       ++botones;
       auto* b = c.contenedor->findChild<QToolButton*>(Nombre_Boton(id, i), Qt::FindDirectChildrenOnly);
       ASSERT_NE(b, nullptr) << id;
@@ -212,7 +217,8 @@ TEST_F(Menus, BarsFromSetsOfTheirOwn) {
     EXPECT_EQ(b->geometry(), QRect(1, c.y, 27, 27));
     EXPECT_TRUE(b->autoRaise());
   }
-  // On a toolbar the combo is made once.
+  // On a toolbar the combo is made once (the shipped 2D bar made one already).
+  m->Combo_Escala = nullptr;
   TVectorComandas escala;
   escala.Anyade_Comanda(111);
   escala.Anyade_Comanda(111);

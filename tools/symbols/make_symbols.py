@@ -116,6 +116,9 @@ def track_mark(kind):
                 img[y][x] = green
             else:
                 img[y][x] = BLACK if ((x - 3) // 3 + (y - 1) // 2) % 2 else WHITE
+    return img
+
+
 def thermal():
     """A rising spiral: three red turns narrowing upwards over a grey base."""
     img = [[MAGENTA] * 16 for _ in range(16)]

@@ -214,6 +214,8 @@ TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&
 }
 
 TDatos_DorodEDEwin::~TDatos_DorodEDEwin() {
+  // The worker's notice calls this binding: it ends before the binding goes.
+  Para_Hilo_Lupa();
   if (Frame) Frame->Asigna_Visor(nullptr);
 }
 
@@ -597,6 +599,7 @@ void TFrame_2D::Raton_Movido(const TPointIG& p, Qt::MouseButtons botones, Qt::Ke
     if (!arrastrando && !visor_->Sin_Referencia()) Cursor_Bordes(p.x, p.y);
     const int antes = dc_->Modo;
     visor_->Raton_Movido(p, arrastrando, ctrl);
+    if (OnSigueLupa && !visor_->Sin_Referencia()) OnSigueLupa(p);
     if (antes == TZoomScrolls::Modo_Normal && dc_->Modo == TZoomScrolls::Modo_Mover && visor_->Modo_Edicion != 21)
       Pon_Cursor(CURSOR_MANO_CERRADA);
     if (arrastrando) Pide_Repintado(nullptr);

@@ -35,6 +35,9 @@ class QStatusBar;
 class QToolBar;
 class TDatos_DorodEDEwin;
 class TFrame_2D;
+class TForm_Imprimir_Mapa;
+class TMonitorProc;
+class QPrinter;
 
 // Message numbers of the frame and of the main window.
 enum : uint32_t {
@@ -110,6 +113,8 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // the main window, 5598 asks for a repaint, 5599 sets the playback time;
   // any other id does nothing.
   void Relevo_Tiempo_Real(uint32_t id, uint64_t wparam, int64_t lparam);
+  // Slot 68: the element's attached picture in the process-wide popup.
+  void Abre_Imagen_Adjunta(TElementoGPS* contenedor, const char* fichero, int parametro) override;
   // Status-bar panels 0 and 1.
   void Texto_Estado(TColorIG color, const char* texto) override;
   void Texto_Estado_2(const char* texto) override;
@@ -228,6 +233,33 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   // Whether the menu pops up (tests answer it without a user).
   bool Muestra_Menus = true;
 
+  // ---- map printing (Unit_frame_2d_imprimir.cpp)
+  // The visible area, or the rubber band of the multi-selection menu, to the print dialog.
+  void Imprime_Vista();
+  void PopupSelectImprimirClick();
+  // Opens the print dialog for the area (a box with the printer's error when
+  // none can print); the viewer holds the page frames while it is open.
+  void Dialogo_Imprimir(const TRectCoord& r);
+  // The dialog's closures: the page frames against the printer's page, and
+  // the print (1) or nothing (2); the frames go in both cases.
+  void Recalcula_Paginas();
+  void Fin_Dialogo_Imprimir(int resultado);
+  // What the print task works on (its own copy of the area).
+  struct TTareaImpresion {
+    bool Apaisado = true;
+    TVisor_Senderix* Visor = nullptr;
+    double Escala = -1;
+    bool Multiples = false;
+    TRectCoord Area;
+    QPrinter* Impresora = nullptr;
+  };
+  // The print of every page; pages whose painting failed are named in the
+  // error and the answer is false. A cancel ends the job, false without text.
+  static bool Tarea_Imprimir(void* tarea, DString& error, TMonitorProc* monitor);
+  TForm_Imprimir_Mapa* Form_Imprimir = nullptr;
+  // The printer the dialog prints on (the program's printer unless a test sets one).
+  QPrinter* Impresora = nullptr;
+
   // ---- controls
   QWidget* PaintBoxGPS = nullptr;
   QScrollBar* ScrollBarVertical = nullptr;
@@ -266,6 +298,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void()> OnDespuesSoltar;
   std::function<bool()> OnEstadoGrabacion;
   std::function<void()> OnMenuContextual;
+  // Every mouse move over a referenced view (the magnifier follows it).
+  std::function<void(const TPointIG&)> OnSigueLupa;
 
   // Painting failures other than the class library's, and log lines written.
   static std::atomic<int32_t> Fallos_Pintado;

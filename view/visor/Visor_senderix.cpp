@@ -56,6 +56,9 @@ TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
 }
 
 TVisor_Senderix::~TVisor_Senderix() {
+  // The worker renders this viewer: it goes before anything it reads.
+  Para_Hilo_Lupa();
+  Hilo_Lupa.reset();
   // The memory budget must not call a viewer that is gone.
   if (Gestion_Ram.Propietario.load() == this) Gestion_Ram.Inicia(nullptr, nullptr);
   Alternativas.reset();
@@ -107,6 +110,7 @@ bool TVisor_Senderix::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
 }
 
 void TVisor_Senderix::Cambia_Datum(int de, int a) {
+  Detiene_Renders();
   Cambia_Datum_Documento(de, a);
   Dc->Redibujado_Total = true;
   Repinta(&Repintado_Normal);
@@ -114,6 +118,7 @@ void TVisor_Senderix::Cambia_Datum(int de, int a) {
 
 int TVisor_Senderix::Anyade_Elemento(TElementoGPS* elem, int opciones) {
   if (!elem) return 0;
+  Detiene_Renders();
   switch (elem->Tipo) {
     case TIPO_ELEM_BALIZAS: return Balizas.Anyade_Elemento(elem, opciones);
     case TIPO_ELEM_POLILINEA:

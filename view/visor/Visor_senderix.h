@@ -22,7 +22,9 @@
 #include "Deshacer.h"
 #include "Editor_track.h"
 #include "Linea_medicion.h"
+#include "Marcos_paginas_print.h"
 #include "Tabla_proximidad_wpts_tracks.h"
+#include "Thread_repintado_lupa.h"
 #include "Visor_senderix_comun.h"
 
 class TAlternativasRuta;
@@ -462,5 +464,50 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   int32_t Fallos_Hint = 0;
   // The working folder of the file dialogs: the current folder at start, whole.
   DString Directorio_Trabajo;
+
+  // ---- magnifier, render worker and print frames (Visor_senderix_lupa.cpp)
+  // The render worker's jobs: the magnifier picture (from the view the last
+  // request saw) and the base image of the view.
+  void Pinta_Imagen_Lupa(TMonitorProc* monitor);
+  void Pinta_Fondo(TMonitorProc* monitor);
+  // The magnifier window's painting: the part of the magnifier picture
+  // round the view pixel, white beyond it, a cross in the middle; the
+  // waiting picture while none is ready.
+  void Pinta_Lupa(const TPointIG& punto, const TRectIG& rect, IDC& dc);
+  // Asks the worker for a job (made on first use); a magnifier request
+  // saves the view it is to render.
+  void Pide_Render(int trabajo);
+  // The worker's notice after a render (the window binding posts it).
+  virtual void Lupa_Lista() {}
+  // Before the document changes: the magnifier render and the prints stop
+  // and are waited for. Main thread.
+  void Detiene_Renders();
+  // Ends the worker (the main window's close and the viewer's destructor).
+  void Para_Hilo_Lupa();
+  // The base image of the stale view (steps 36-39): on the worker while the
+  // magnifier is on, else here; the magnifier render is asked for after the paint.
+  void Pinta_Imagen_Base(IDC_Senderix& dc);
+  // The overview's rectangles: the working zone becomes what the miniature
+  // shows (the document's extent fitted into it), and the zone and the view
+  // come back in miniature pixels. False without a document extent.
+  bool Rects_Miniatura(const TRectIG& miniatura, TRectIG& zona, TRectIG& vista);
+  std::unique_ptr<TThreadRepintadoLupa> Hilo_Lupa;
+  std::unique_ptr<TEstadoLupa> Estado_Lupa;
+  TRendersDocumento Renders_Documento;
+  // The print's page frames while its dialog is open.
+  std::unique_ptr<TMarcosPaginasPrint> Marcos_Paginas;
+  // Set while Pinta_Vista runs: a magnifier render is cancelled for the
+  // paint and asked for again after it.
+  class TPausaLupa {
+   public:
+    explicit TPausaLupa(TVisor_Senderix& v);
+    ~TPausaLupa();
+    TPausaLupa(const TPausaLupa&) = delete;
+    TPausaLupa& operator=(const TPausaLupa&) = delete;
+
+   private:
+    TVisor_Senderix& v_;
+    bool relanza_ = false;
+  };
 
 };

@@ -115,6 +115,7 @@ bool TVisor_Senderix::Anyade_Track(TVolGPS* track) {
   if (!track) return false;
   Termina_Edicion();
   if (Vuelos.Busca_Fichero(track->Fichero.Texto()) >= 0) return false;
+  Detiene_Renders();
   Vuelos.Anyade_Track(track, -1);
   Zoom_Todo(false, nullptr);
   return true;

@@ -224,6 +224,7 @@ bool TVisor_Senderix::Cierra_Todo(bool guarda_ultimos) {
     if (Mensaje(Idioma_Vuelos.Texto(35), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) ==
         plat::IDNO)
       return false;
+    Detiene_Renders();
     Flota.Desconecta_Puerto(-1, Dc);
     Flota.Vacia();
   }
@@ -231,6 +232,7 @@ bool TVisor_Senderix::Cierra_Todo(bool guarda_ultimos) {
   Selecciona_Elemento(nullptr);
   Set_Polilinea_Editada(nullptr);
   if (!Pregunta_Guardar_Todo(true)) return false;
+  Detiene_Renders();
   Flota.Vacia();
   if (guarda_ultimos && config && config->Cargar_Ultimos_Objetos.Valor()) {
     DString error;

@@ -288,6 +288,7 @@ void TVisor_Senderix::Cierra_Mapa(TMapa* mapa) {
   const bool hay_zona = Get_Zona_Visible(zona);
   const double escala = Dc->Escala();
   if (Modo_Edicion != 17) Cjto_Editado = nullptr;
+  Detiene_Renders();
   Charts.Cierra_Mapa(mapa);
   if (Charts.Hay_Mapas() && hay_zona)
     Tras_Abrir_Mapa(true, zona, escala);
@@ -298,6 +299,7 @@ void TVisor_Senderix::Cierra_Mapa(TMapa* mapa) {
 
 void TVisor_Senderix::Cierra_Mapas_y_Dems() {
   if (!Pregunta_Guardar_Relieves(true)) return;
+  Detiene_Renders();
   Pon_Senyalado(nullptr);
   Pon_Activo(nullptr);
   Cjto_Editado = nullptr;
@@ -308,6 +310,7 @@ void TVisor_Senderix::Cierra_Mapas_y_Dems() {
 
 void TVisor_Senderix::Cierra_Mapas() {
   if (!Pregunta_Guardar_Mapas(true)) return;
+  Detiene_Renders();
   if (Modo_Edicion != 17) Cjto_Editado = nullptr;
   Charts.Cierra_Todos();
   Datos_Cambiados(nullptr);
@@ -316,6 +319,7 @@ void TVisor_Senderix::Cierra_Mapas() {
 
 void TVisor_Senderix::Cierra_Mapa_Nombre(const char* nombre) {
   if (!nombre || !Pregunta_Guardar_Mapas(true)) return;
+  Detiene_Renders();
   Charts.Cierra_Mapas_Fichero(nombre);
   Datos_Cambiados(nullptr);
   Zoom_Todo(true, nullptr);

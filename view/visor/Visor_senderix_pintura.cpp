@@ -51,6 +51,7 @@ class TEnlaceImagen {
 
 void TVisor_Senderix::Pinta_Vista() {
   if (Pintado_Suspendido) return;
+  const TPausaLupa pausa_lupa(*this);
   IDC_Senderix& dc = *Dc;
   // An active element gone from the document is cleared, not drawn (the
   // layers below may find it gone first).
@@ -152,6 +153,16 @@ void TVisor_Senderix::Pinta_Base() {
       Paso_Pintura = 35;
       TVistaIDVare vista;
       dc.Get_Vista(vista);
+      // The saved view holds neither the screen's rectangle nor its scale.
+      const bool hay_rect = dc.Hay_Rect_Pantalla;
+      const TRectIG rect_pantalla = dc.Rect_Pantalla;
+      const double escala = dc.Escala();
+      const auto restaura = [&] {
+        dc.Set_Vista(vista);
+        dc.Hay_Rect_Pantalla = hay_rect;
+        dc.Rect_Pantalla = rect_pantalla;
+        dc.Pon_Escala(escala);
+      };
       const bool rejilla = Pinta_Rejilla;
       {
         Imagen_Miniatura.Crea(Ventana_Miniatura.Ancho(), Ventana_Miniatura.Alto());
@@ -167,20 +178,17 @@ void TVisor_Senderix::Pinta_Base() {
           Pinta_En_Contexto(nullptr, dc, 0, true, true);
         } catch (...) {
           Pinta_Rejilla = rejilla;
-          dc.Set_Vista(vista);
+          restaura();
           throw;
         }
         Pinta_Rejilla = rejilla;
       }
-      dc.Set_Vista(vista);
+      restaura();
       dc.Calcula_Transformacion();
       Vista_Desplazada();
       Vista_Ajustada = 0;
     }
-    // The magnifier path comes with the magnifier window.
-    Paso_Pintura = 36;
-    Pinta_en_Imagen(*Imagen_Base, dc.Rect_Vista, dc, 1);
-    Lupa_Caducada = 1;
+    Pinta_Imagen_Base(dc);
   }
   Paso_Pintura = 40;
   dc.Pinta_Imagen(*Imagen_Base, dc.Rect_Vista);
@@ -247,6 +255,7 @@ void TVisor_Senderix::Pinta_En_Contexto(TMonitorProc* monitor, IDC_Senderix& dc,
           if (!dc.Moviendo) Pintado_Lento = Tiempo_Pintado > 0.8;
         }
         Paso_Pintura = 64;
+        if (Marcos_Paginas && &dc == Dc && dc.factor == 1) Marcos_Paginas->Pinta(dc);
         Paso_Pintura = 65;
         if (!Sin_Referencia() && Fuerza_Regeneracion) Flota.Pinta_Flota(dc);
       }

@@ -714,6 +714,7 @@ bool TVisor_Senderix::Texto_Hint(DString& texto) {
 // ---------------------------------------------------------------- removal
 
 bool TVisor_Senderix::Borra_Elemento(TElementoGPS* elem) {
+  Detiene_Renders();
   if (elem && elem == Senyalado_.Elemento) Pon_Senyalado(nullptr);
   if (elem && elem == Activo_.Elemento) Pon_Activo(nullptr);
   if (!elem || elem == static_cast<TElementoGPS*>(this) || elem->nblr || elem->nblw) return false;
