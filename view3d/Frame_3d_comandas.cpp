@@ -315,7 +315,7 @@ void TNucleo_Frame_3D::Estado_Comanda(int id, TEstadoComanda3D& e) {
       break;
     default:
       e.Tipo = 0;
-      if (Servicios_Comandas_3D().Estado_Comun) Servicios_Comandas_3D().Estado_Comun(id, e);
+      if (Servicios_Comandas_3D().Estado_Comun) Servicios_Comandas_3D().Estado_Comun(id, Visor, e);
       break;
   }
 }

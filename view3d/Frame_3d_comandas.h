@@ -40,7 +40,7 @@ struct TServiciosComandas3D {
   std::function<void(int, DString&)> Texto_Comanda;
   std::function<bool(int)> Es_Repetitiva;
   // The program's common state of an id the frame does not decide.
-  std::function<void(int, TEstadoComanda3D&)> Estado_Comun;
+  std::function<void(int, TVisor_Senderix*, TEstadoComanda3D&)> Estado_Comun;
   std::function<TVectorComandas*()> Botones;
   std::function<TVectorComandas*()> Teclas;
 };

@@ -391,6 +391,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
       Vista_Modelo();
     FrameResize();
   }
+  Actualiza_Botones();
 }
 
 void TFrame_3D::FrameResize() {
