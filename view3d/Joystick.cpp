@@ -45,3 +45,11 @@ bool TJoystick::Lee(double& x, double& y, double& z, int& botones, int& botones_
   z = Escala_Eje(disp_.Eje(2) + 32767);
   return true;
 }
+
+void TJoystick::Reinicia() {
+  disp_.Cierra();
+  Ejes = Botones = 0;
+  Presente = false;
+  Dispositivo = 0;
+  Botones_Previos = 0;
+}

@@ -19,6 +19,8 @@ class TJoystick {
   void Inicializa();
   // False when no controller is present or its read fails.
   bool Lee(double& x, double& y, double& z, int& botones, int& botones_previos);
+  // Closes the device and forgets it (the state after construction).
+  void Reinicia();
   // The axis scale: w of 0..65535 (centre 32767) to about -1..1.
   static double Escala_Eje(int w) { return (double(w) - 32767.0) / 32768.0; }
 
