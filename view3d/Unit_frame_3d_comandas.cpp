@@ -281,7 +281,7 @@ void TFrame_3D::Bucle_Animacion() {
 void TFrame_3D::Paso_Bucle_Qt() {
   bool sigue = false;
   try {
-    sigue = (!host_ || host_->isVisible() || !host_.isNull()) && nucleo_.Paso_Bucle();
+    sigue = nucleo_.Paso_Bucle();
   } catch (...) {
     sigue = false;
   }
