@@ -10,6 +10,8 @@
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Movingmap.h"
+#include "Texturas_frame_3d.h"
+#include "Balizas.h"
 #include "Vector_comandas.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
@@ -764,4 +766,76 @@ void TNucleo_Frame_3D::Boton_Pulsado(int id, uintptr_t captura) {
   Comanda_Pulsada = id;
   Captura = captura;
   Inicia_Bucle();
+}
+
+// ---------------------------------------------------------------------------
+void TNucleo_Frame_3D::Considera(const TPuntoCoord& c, int x, int y, int indice, int punto, TCercano& r) {
+  vector2D w{0, 0};
+  if (Proyecta_Pantalla) {
+    Proyecta_Pantalla(c, w);
+  } else {
+    bool visible = false;
+    Dc.Coord_a_Pantalla(c, w, visible, true);
+  }
+  const int d = Distancia_Pixeles(w, x, y);
+  if (r.Distancia < 0 || d < r.Distancia) {
+    r.Distancia = d;
+    r.Indice = indice;
+    r.Punto = punto;
+    r.Coord = c;
+  }
+}
+
+TNucleo_Frame_3D::TCercano TNucleo_Frame_3D::Punto_Track_Cercano(int x, int y) {
+  TCercano r;
+  if (!Visor) return r;
+  const bool al_suelo = config && config->Modo_Pintar_Track_Suelo_3D.Valor() == 2;
+  TVecVuelos& v = Visor->Vuelos;
+  for (int t = v.Primer_Indice(); t < v.Primer_Indice() + v.Num_Tracks(); ++t) {
+    if (!v.Existe_Track(t)) continue;
+    TVolGPS& track = v.Track(t);
+    // The first two tracks always count; later ones while shown.
+    if (t > 1 && !track.Es_Visible()) continue;
+    for (int j = 0; j < track.Num_Puntos(); ++j) {
+      if (!track.Existe_Punto(j)) continue;
+      const TPuntVol& p = track.Punto(j);
+      TPuntoCoord c = p.Coord;
+      if (p.Alt_Suelo > c.Altitud || al_suelo) c.Altitud = float(p.Alt_Suelo);
+      Considera(c, x, y, t, j, r);
+    }
+  }
+  return r;
+}
+
+TNucleo_Frame_3D::TCercano TNucleo_Frame_3D::Baliza_Cercana(int x, int y) {
+  TCercano r;
+  if (!Visor) return r;
+  TVecBalizas& v = Visor->Balizas;
+  for (int l = v.Primer_Indice(); l < v.Primer_Indice() + v.Num_Elems(); ++l) {
+    if (!v.Existe(l) || !v.Elem(l).Es_Visible()) continue;
+    TBalizas& lista = v.Elem(l);
+    for (int i = lista.Balizas.Primer_Indice(); i < lista.Balizas.Primer_Indice() + lista.Num_Balizas(); ++i) {
+      if (!lista.Existe_Baliza(i) || !lista.Elem(i).Es_Visible()) continue;
+      TPuntoCoord c = lista.Elem(i).Coord;
+      double h = 0;
+      Camara.Eleva_Sobre_Terreno(c, 10.0, h);
+      Considera(c, x, y, l, i, r);
+    }
+  }
+  return r;
+}
+
+TNucleo_Frame_3D::TCercano TNucleo_Frame_3D::Movil_Cercano(int x, int y) {
+  TCercano r;
+  if (!Visor) return r;
+  TControlFlota& f = Visor->Flota;
+  for (int i = f.Moviles.Primer_Indice(); i < f.Moviles.Primer_Indice() + f.Moviles.Num_Elems(); ++i) {
+    if (!f.Moviles.Existe(i) || !f.Moviles.Elem(i).Es_Visible()) continue;
+    TPuntoCoord c;
+    f.Moviles.Elem(i).Posicion_Actual(c, true, nullptr);
+    double h = 0;
+    Camara.Eleva_Sobre_Terreno(c, 10.0, h);
+    Considera(c, x, y, i, -1, r);
+  }
+  return r;
 }

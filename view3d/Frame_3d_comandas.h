@@ -112,6 +112,17 @@ class TNucleo_Frame_3D {
   bool Hay_Tracks();
   TVolGPS* Track_Seguido();
 
+  // ---- nearest items to a window point (distance -1 and index -1: none)
+  struct TCercano {
+    double Distancia = -1.0;
+    int Indice = -1;   // track, waypoint list or mobile
+    int Punto = -1;    // track point or waypoint
+    TPuntoCoord Coord;
+  };
+  TCercano Punto_Track_Cercano(int x, int y);
+  TCercano Baliza_Cercana(int x, int y);
+  TCercano Movil_Cercano(int x, int y);
+
   // ---- playback
   void TimerPlayTimer();
   void Giro_Continuo();
@@ -191,6 +202,8 @@ class TNucleo_Frame_3D {
   std::function<void()> Regenera_Modelo;
   std::function<void()> Comprueba_Regeneracion;
   std::function<void()> Para_Pitidos;
+  // Window position of a coordinate, visibility ignored (the camera's unless set).
+  std::function<void(const TPuntoCoord&, vector2D&)> Proyecta_Pantalla;
 
  private:
   uint32_t Ahora_Ms();
@@ -206,4 +219,5 @@ class TNucleo_Frame_3D {
   void Joystick();
   void Sigue_Movil_Baliza();
   bool Ejecuta_Comanda_Visor(int id);
+  void Considera(const TPuntoCoord& c, int x, int y, int indice, int punto, TCercano& r);
 };

@@ -322,6 +322,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     // Until the sky and its textures are built, the sky and the fog take the
     // background colour.
     color_cielo_ = color_niebla_ = color_fondo_;
+    Carga_Texturas();
     if (!dc_.Hay_Contexto()) {
       traza = 2;
       DString error;
@@ -566,6 +567,7 @@ void TFrame_3D::MsgRepintar(int codigo) {
     return;
   }
   if (codigo == 4) Texturas_GL_Listas();
+  if (codigo == 2) Carga_Texturas();
   Repintate(codigo == 1 || codigo == 2);
   Comprueba_Regeneracion();
   if (OnCamaraCambiada) OnCamaraCambiada(this);

@@ -148,9 +148,9 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   // Play-here at the popup's press point.
   void PopupPlayAquiClick();
   void PopupPlayAqui3DClick();
-  // The nearest track point to a window point within the pick tolerance;
-  // false when none.
-  bool Punto_Track_Cercano(int x, int y, TVolGPS*& track, int& indice_track, int& punto);
+  TNucleo_Frame_3D::TCercano Punto_Track_Cercano(int x, int y) { return nucleo_.Punto_Track_Cercano(x, y); }
+  // The background colours, from [3D] Tipo_Fondo_3D and its picture.
+  void Carga_Texturas();
 
   // ---- the animation loop
   void Inicia_Bucle() { nucleo_.Inicia_Bucle(); }

@@ -19,6 +19,9 @@
 #include "Idioma_gps.h"
 #include "Modelo_visor_3d.h"
 #include "Capas_3d.h"
+#include "Dib_formato.h"
+#include "Plat_folders.h"
+#include "Texturas_frame_3d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_barra_3d.h"
 #include "Unit_frame_gl.h"
@@ -311,47 +314,54 @@ void TFrame_3D::Ventana_Cambiada() {
 }
 
 // ---------------------------------------------------------------------------
-bool TFrame_3D::Punto_Track_Cercano(int x, int y, TVolGPS*& track, int& indice_track, int& punto) {
-  track = nullptr;
-  if (!visor_ || !iniciado_) return false;
-  const double tolerancia = 10.0;
-  double mejor = tolerancia;
-  TVecVuelos& v = visor_->Vuelos;
-  for (int i = v.Primer_Indice(); i < v.Primer_Indice() + v.Num_Tracks(); ++i) {
-    if (!v.Existe_Track(i)) continue;
-    TVolGPS& t = v.Track(i);
-    for (int k = 0; k < t.Num_Puntos(); ++k) {
-      vector2D p;
-      bool visible = false;
-      dc_.Coord_a_Pantalla(t.Punto(k).Coord, p, visible, true);
-      const double d = std::hypot(p.x - x, p.y - y);
-      if (d < mejor) {
-        mejor = d;
-        track = &t;
-        indice_track = i;
-        punto = k;
-      }
-    }
-  }
-  return track != nullptr;
-}
-
 void TFrame_3D::PopupPlayAquiClick() {
-  TVolGPS* track = nullptr;
-  int indice = 0, punto = 0;
-  if (!Punto_Track_Cercano(punto_popup_.x, punto_popup_.y, track, indice, punto)) return;
-  nucleo_.Play_Aqui(*track, 0, track->Punto(punto).Hora, track->Punto(punto).Coord, false);
+  if (!visor_ || !iniciado_) return;
+  const TNucleo_Frame_3D::TCercano c = nucleo_.Punto_Track_Cercano(punto_popup_.x, punto_popup_.y);
+  if (c.Indice < 0) return;
+  TVolGPS& track = visor_->Vuelos.Track(c.Indice);
+  nucleo_.Play_Aqui(track, 0, track.Punto(c.Punto).Hora, c.Coord, false);
 }
 
 void TFrame_3D::PopupPlayAqui3DClick() {
   try {
-    TVolGPS* track = nullptr;
-    int indice = 0, punto = 0;
-    if (!Punto_Track_Cercano(punto_popup_.x, punto_popup_.y, track, indice, punto)) return;
-    nucleo_.Play_Aqui(*track, indice, track->Punto(punto).Hora, track->Punto(punto).Coord, true);
+    if (!visor_ || !iniciado_) return;
+    const TNucleo_Frame_3D::TCercano c = nucleo_.Punto_Track_Cercano(punto_popup_.x, punto_popup_.y);
+    if (c.Indice < 0) return;
+    TVolGPS& track = visor_->Vuelos.Track(c.Indice);
+    nucleo_.Play_Aqui(track, c.Indice, track.Punto(c.Punto).Hora, c.Coord, true);
   } catch (const std::exception& e) {
     DString t("Error in PlayHere3D ");
     t.Anade_Texto(e.what());
     Envia_Aviso(3009, t.Texto(), 1);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The sprites and the globe tiles are drawn by overlays the program does not
+// have yet; the background colours are decided here.
+void TFrame_3D::Carga_Texturas() {
+  if (!config) return;
+  const TColorIG abajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
+  const TColorIG arriba(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const int tipo = config->Tipo_Fondo_3D.Valor();
+  TDibIGformat dibujo;
+  bool leido = false;
+  if (tipo == 2) {
+    DString error;
+    const DString nombre = config->Dibujo_Fondo_3D.Valor();
+    leido = !nombre.Es_Vacia() && dibujo.Lee(nombre.Texto(), error);
+    if (!leido && !nombre.Es_Vacia()) {
+      // The same file name in the sky pictures' folder.
+      std::string n = nombre.Texto();
+      const size_t barra = n.find_last_of("/\\");
+      if (barra != std::string::npos) n = n.substr(barra + 1);
+      std::string carpeta = config->Sky3D.Valor();
+      if (!carpeta.empty() && carpeta.back() != '/') carpeta += '/';
+      leido = dibujo.Lee((carpeta + n).c_str(), error);
+    }
+  }
+  const TColoresFondo3D c = Colores_Fondo_3D(tipo, abajo, arriba, leido ? &dibujo : nullptr);
+  color_cielo_ = c.Cielo;
+  color_niebla_ = c.Niebla;
+  if (c.Cambia_Borrado) color_fondo_ = c.Borrado;
 }

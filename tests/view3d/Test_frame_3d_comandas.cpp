@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "../visor/Visor_util.h"
+#include <QImage>
+
 #include "Barra_3d.h"
+#include "Dib_formato.h"
+#include "Texturas_frame_3d.h"
 #include "Frame_3d_comandas.h"
 #include "Proy_utm.h"
 #include "Vector_comandas.h"
@@ -489,4 +493,79 @@ TEST_F(Nucleo3D, ACameraChangeKeepsTheLoopFor500ms) {
   // A plain command's press holds nothing.
   n.Boton_Pulsado(1306, 7);
   EXPECT_EQ(n.Comanda_Pulsada, -1);
+}
+
+// ---------------------------------------------------------------------------
+TEST_F(Nucleo3D, NearestTrackPointByPixelDistance) {
+  EXPECT_EQ(n.Punto_Track_Cercano(100, 100).Indice, -1);
+  EXPECT_EQ(n.Punto_Track_Cercano(100, 100).Distancia, -1.0);
+  Track("/v/uno.igc", 3);
+  // The points show at offsets (3, 4), (5, 1) and (-5, -1) from (100, 100):
+  // 7, 6 and 6 away; the first of the equal ones stays.
+  const vector2D pantalla[] = {{103.9, 104.2}, {105.5, 101.0}, {95.0, 99.0}};
+  int k = 0;
+  n.Proyecta_Pantalla = [&](const TPuntoCoord&, vector2D& w) { w = pantalla[k++ % 3]; };
+  const TNucleo_Frame_3D::TCercano c = n.Punto_Track_Cercano(100, 100);
+  EXPECT_EQ(c.Distancia, 6.0);
+  EXPECT_EQ(c.Indice, visor.Vuelos.Primer_Indice());
+  EXPECT_EQ(c.Punto, 1);
+}
+
+TEST_F(Nucleo3D, BackgroundColoursGlobeTilesAndSprites) {
+  const TColorIG abajo = TColorIG::TColorIG_RGB(10, 20, 30), arriba = TColorIG::TColorIG_RGB(200, 100, 50);
+  TColoresFondo3D c = Colores_Fondo_3D(0, abajo, arriba, nullptr);
+  EXPECT_TRUE(c.Cambia_Borrado);
+  EXPECT_EQ(c.Borrado.valor, abajo.valor);
+  EXPECT_EQ(c.Cielo.valor, abajo.valor);
+  c = Colores_Fondo_3D(1, abajo, arriba, nullptr);
+  EXPECT_FALSE(c.Cambia_Borrado);
+  EXPECT_EQ(c.Cielo.valor, arriba.valor);
+  EXPECT_EQ(c.Niebla.valor, abajo.valor);
+  c = Colores_Fondo_3D(3, abajo, arriba, nullptr);
+  EXPECT_EQ(c.Cielo.valor, TColorIG::Negro().valor);
+  EXPECT_EQ(c.Borrado.valor, TColorIG::Negro().valor);
+  c = Colores_Fondo_3D(2, abajo, arriba, nullptr);  // unreadable picture
+  EXPECT_FALSE(c.Cambia_Borrado);
+  EXPECT_EQ(c.Cielo.valor, abajo.valor);
+  // A BMP is stored bottom-up: blue top row, green bottom row.
+  QImage imagen(4, 3, QImage::Format_RGB888);
+  imagen.fill(Qt::red);
+  for (int x = 0; x < 4; ++x) {
+    imagen.setPixelColor(x, 0, QColor(0, 0, 255));
+    imagen.setPixelColor(x, 2, QColor(0, 255, 0));
+  }
+  ASSERT_TRUE(imagen.save(QString::fromStdString(dir.File("cielo.bmp")), "BMP"));
+  TDibIGformat dibujo;
+  DString error;
+  ASSERT_TRUE(dibujo.Lee(dir.File("cielo.bmp").c_str(), error)) << error.Texto();
+  c = Colores_Fondo_3D(2, abajo, arriba, &dibujo);
+  EXPECT_TRUE(c.Cambia_Borrado);
+  EXPECT_EQ(c.Cielo.valor, TColorIG::TColorIG_RGB(0, 0, 255).valor);
+  EXPECT_EQ(c.Borrado.valor, TColorIG::TColorIG_RGB(0, 0, 255).valor);
+  EXPECT_EQ(c.Niebla.valor, TColorIG::TColorIG_RGB(0, 255, 0).valor);
+
+  struct Caso {
+    int w, h, columnas, filas, ancho, alto;
+  };
+  for (const Caso& g : {Caso{4096, 2048, 4, 2, 1024, 1024}, Caso{4095, 2048, 2, 1, 2047, 2048},
+                        Caso{8192, 2047, 2, 1, 4096, 2047}}) {
+    SCOPED_TRACE(g.w);
+    const TRepartoGlobo r = Reparto_Globo(g.w, g.h);
+    EXPECT_EQ(r.Columnas, g.columnas);
+    EXPECT_EQ(r.Filas, g.filas);
+    EXPECT_EQ(r.Ancho_Tesela, g.ancho);
+    EXPECT_EQ(r.Alto_Tesela, g.alto);
+  }
+  // Sprites need 32 bits with alpha: a 24-bit target gives none.
+  QImage rgb(8, 8, QImage::Format_RGB888), argb(8, 8, QImage::Format_ARGB32);
+  rgb.fill(Qt::white);
+  argb.fill(QColor(255, 0, 0, 128));
+  ASSERT_TRUE(rgb.save(QString::fromStdString(dir.File("target24.png")), "PNG"));
+  ASSERT_TRUE(argb.save(QString::fromStdString(dir.File("target32.png")), "PNG"));
+  TDibIGformat t24, t32;
+  ASSERT_TRUE(t24.Lee(dir.File("target24.png").c_str(), error));
+  ASSERT_TRUE(t32.Lee(dir.File("target32.png").c_str(), error));
+  EXPECT_FALSE(Sprite_Valido(&t24));
+  EXPECT_TRUE(Sprite_Valido(&t32));
+  EXPECT_FALSE(Sprite_Valido(nullptr));
 }
