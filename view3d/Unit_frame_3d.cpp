@@ -91,6 +91,8 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
 }
 
 TFrame_3D::~TFrame_3D() {
+  // The widget's context goes with the children, after this frame.
+  QObject::disconnect(conexion_contexto_);
   qApp->removeEventFilter(this);
   plat::Unregister_Receiver(handle_);
   if (modelo_) Borra_Modelo();
@@ -222,8 +224,9 @@ void TFrame_3D::Construye_Interfaz() {
   // Qt gives the widget a new context when it moves to another window (the
   // frame docked elsewhere): the view is made again on it.
   PaintBox3D->Al_Iniciar = [this] {
+    QObject::disconnect(conexion_contexto_);
     if (QOpenGLContext* c = PaintBox3D->context())
-      connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+      conexion_contexto_ = connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         if (iniciado_ && !cerrando_) plat::Post_Message(handle_, WM_VENTANA_CAMBIADA, 0, 0);
       });
   };

@@ -288,6 +288,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TCamara_Frame_3D camara_{dc_};
   TNucleo_Frame_3D nucleo_{dc_, camara_};
   QPointer<QToolButton> boton_pulsado_;
+  QMetaObject::Connection conexion_contexto_;
   TPointIG punto_popup_{-1, -1};
   DString texto_campos_, texto_modelo_;
   double porcentaje_ = 0;
