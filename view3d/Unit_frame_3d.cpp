@@ -100,6 +100,7 @@ TFrame_3D::~TFrame_3D() {
   frame_inicializado = false;
   try {
     // A frame deleted without Cierra_3D still gives its context back.
+    Libera_Sprites();
     dc_.Libera_Contexto();
   } catch (...) {
   }
@@ -325,7 +326,6 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     // Until the sky and its textures are built, the sky and the fog take the
     // background colour.
     color_cielo_ = color_niebla_ = color_fondo_;
-    Carga_Texturas();
     if (!dc_.Hay_Contexto()) {
       traza = 2;
       DString error;
@@ -342,6 +342,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     traza = 6;
     dc_.Activa_Contexto();
     dc_.Actualiza();
+    Carga_Texturas();
     traza = 71;
     const bool capas = Construye_Modelo(modo, vista_inicial, traza);
     traza = 72;
@@ -427,6 +428,7 @@ bool TFrame_3D::Cierra_3D() {
   iniciado_ = false;
   Acaba_Thread_Modelo();
   try {
+    Libera_Sprites();
     dc_.Libera_Contexto();
   } catch (...) {
   }
@@ -437,6 +439,12 @@ bool TFrame_3D::Cierra_3D() {
 }
 
 void TFrame_3D::Libera_Lista() { lista_.reset(); }
+
+void TFrame_3D::Libera_Sprites() {
+  if (!dc_.Hay_Contexto()) return;
+  dc_.Activa_Contexto();
+  for (TTexturaIG* t : {&Textura_Volante, &Textura_Logo, &Textura_Objetivo}) t->Libera();
+}
 
 // ---------------------------------------------------------------------------
 void TFrame_3D::Repintate(bool recolorea) {

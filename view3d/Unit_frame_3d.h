@@ -22,6 +22,7 @@
 #include "Dstring.h"
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
+#include "Texturas_gl.h"
 #include "Plat_messages.h"
 #include "Proyeccion.h"
 #include "Rect_coord.h"
@@ -149,8 +150,12 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void PopupPlayAquiClick();
   void PopupPlayAqui3DClick();
   TNucleo_Frame_3D::TCercano Punto_Track_Cercano(int x, int y) { return nucleo_.Punto_Track_Cercano(x, y); }
-  // The background colours, from [3D] Tipo_Fondo_3D and its picture.
+  // The background colours, from [3D] Tipo_Fondo_3D and its picture, and
+  // the sprite textures (steering wheel, logo, target sight).
   void Carga_Texturas();
+  TTexturaIG Textura_Volante, Textura_Logo, Textura_Objetivo;
+  // The logo is [3D] Logo_3D_Name's or the product's (read by its drawing).
+  static bool Logo_Propio;
 
   // ---- the animation loop
   void Inicia_Bucle() { nucleo_.Inicia_Bucle(); }
@@ -251,6 +256,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Aviso_Driver_Lento();
   double Altura_Terreno(const TPuntoCoord& c, double defecto);
   void Libera_Lista();
+  void Libera_Sprites();
   // The calls into the terrain model (Unit_frame_3d_terreno.cpp).
   void Crea_Modelo();
   void Borra_Modelo();

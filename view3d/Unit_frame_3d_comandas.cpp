@@ -12,7 +12,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "Avisos.h"
 #include "Config_gps.h"
@@ -30,6 +34,7 @@
 #include "Vol_gps.h"
 
 std::function<QIcon(int, bool)> TFrame_3D::Icono_Comanda;
+bool TFrame_3D::Logo_Propio = false;
 std::function<int(QKeyEvent*)> TFrame_3D::Codigo_Tecla_Qt;
 
 namespace {
@@ -364,4 +369,26 @@ void TFrame_3D::Carga_Texturas() {
   color_cielo_ = c.Cielo;
   color_niebla_ = c.Niebla;
   if (c.Cambia_Borrado) color_fondo_ = c.Borrado;
+  if (!dc_.Hay_Contexto()) return;
+  const std::string internos = plat::Program_Folder() + "/symbols/internal/";
+  std::string logo = internos + "sponsor.png";
+  Logo_Propio = false;
+  if (config->Logo_3D_Name.Valor()[0]) {
+    logo = config->Logo_3D_Name.Valor();
+    Logo_Propio = ::access(logo.c_str(), F_OK) == 0;
+  }
+  if (::access(logo.c_str(), F_OK) != 0) {
+    logo = internos + "senderix.png";
+    Logo_Propio = true;
+  }
+  const std::pair<std::string, TTexturaIG*> sprites[] = {
+      {internos + "volante.png", &Textura_Volante}, {logo, &Textura_Logo}, {internos + "target.png", &Textura_Objetivo}};
+  for (const auto& [fichero, textura] : sprites) {
+    textura->Libera();
+    TDibIGformat d;
+    DString error;
+    if (!d.Lee(fichero.c_str(), error) || !Sprite_Valido(&d)) continue;
+    textura->Mezcla = true;
+    dc_.Crea_Textura(d, nullptr, *textura, 32, error, -1);
+  }
 }
