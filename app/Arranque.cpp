@@ -3,7 +3,15 @@
 #include <string_view>
 
 #include "Campos.h"
+#include <QKeyEvent>
+
 #include "Cjtos_comandas.h"
+#include "Comandas.h"
+#include "Estado_comandas.h"
+#include "Teclas.h"
+#include "Unit_form_principal.h"
+#include "Unit_form_recursos.h"
+#include "Unit_frame_3d.h"
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
@@ -163,6 +171,31 @@ void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat
 }
 
 void Arranque_Comandas() { Carga_Cjtos_Comandas_Inicio(); }
+
+void Instala_Servicios_3D() {
+  TServiciosComandas3D& s = Servicios_Comandas_3D();
+  s.Texto_Comanda = Texto_Comanda;
+  s.Es_Repetitiva = Es_Comanda_Repetitiva;
+  s.Estado_Comun = [](int id, TVisor_Senderix* visor, TEstadoComanda3D& e) {
+    const TEstadoComanda c = Calcula_Estado_Comanda(id, visor);
+    e.Tipo = c.Tipo;
+    e.Marcado = c.Marcado;
+    e.Visible = c.Visible;
+    e.Activo = c.Activo;
+  };
+  s.Botones = [] { return Cjto_Comandas(Cjto_Botones3D); };
+  s.Teclas = [] { return Cjto_Comandas(Cjto_Teclas3D); };
+  TFrame_3D::Icono_Comanda = [](int id, bool marcado) {
+    return TForm_Recursos::Global().DavavIdedUZA2020.Icono(Icono_Comanda(id, marcado));
+  };
+  // The keys as the main window reads them.
+  TFrame_3D::Codigo_Tecla_Qt = [](QKeyEvent* k) {
+    const int vk = TAForm_DorodEDE::Tecla_Virtual(k->key(), k->modifiers() & Qt::KeypadModifier);
+    if (!vk) return 0;
+    const Qt::KeyboardModifiers m = k->modifiers();
+    return Codigo_Tecla(vk, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
+  };
+}
 
 DString Arranque_Formatos_PlugIns() {
   static bool hecho = false;

@@ -33,6 +33,9 @@ void Arranque_Protocolos();
 void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle);
 // Step 13: the command sets (from the "/btn:" sub-folder when one was named).
 void Arranque_Comandas();
+// The 3D frame's command services: captions, icons, the repeatable set, the
+// common command state, its button and key sets, and the key codes.
+void Instala_Servicios_3D();
 // Step 18: the file formats and their hooks, then the map plug-ins and the
 // track plug-ins; the plug-in loader's error text, empty when none.
 DString Arranque_Formatos_PlugIns();

@@ -257,6 +257,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   Pon_Traza(8);
   Arranque_Protocolos();
   Arranque_Transferencias(this, ventana_qor_.get(), handle_);
+  Instala_Servicios_3D();
   for (int t : {9, 10, 11, 12}) Pon_Traza(t);
 
   // The map frame in the map panel, bound to the viewer.

@@ -56,6 +56,9 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
   frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
+  // The viewer's animator advances by the step (-1: to the real time).
+  frame->OnPasoPlay = [this](int ms) { visor_->Paso_Animacion(ms); };
+  frame->Ventana_Principal = handle_;
   Actu_Checks_Global();
 }
 

@@ -22,6 +22,7 @@
 #include "Plat_dialogs.h"
 #include "Registra.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_3d.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_warnings.h"
@@ -83,6 +84,11 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       break;
     case WM_CIERRA_3D: Actu_Checks_Global(); break;
     case WM_LUPA_LISTA: Lupa_Lista(); break;
+    // The 3D view was closed while its animation loop ran: the loop is over.
+    case TFrame_3D::WM_CIERRA_TRAS_BUCLE:
+      Cierra_Vista_3D();
+      Actu_Checks_Global();
+      break;
     case WM_VISTA_CADUCADA:
       if (auto* inferior = findChild<QWidget*>("PanelFramesInferiores")) inferior->resize(inferior->width(), 28);
       visor_->Contexto.Redibujado_Total = true;

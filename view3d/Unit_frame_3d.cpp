@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -82,6 +83,7 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   camara_.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return Altura_Terreno(c, d); };
   camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
   Crea_Modelo();
+  Enlaza_Nucleo();
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -89,6 +91,8 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
 }
 
 TFrame_3D::~TFrame_3D() {
+  // The widget's context goes with the children, after this frame.
+  QObject::disconnect(conexion_contexto_);
   qApp->removeEventFilter(this);
   plat::Unregister_Receiver(handle_);
   if (modelo_) Borra_Modelo();
@@ -96,6 +100,7 @@ TFrame_3D::~TFrame_3D() {
   frame_inicializado = false;
   try {
     // A frame deleted without Cierra_3D still gives its context back.
+    Libera_Sprites();
     dc_.Libera_Contexto();
   } catch (...) {
   }
@@ -176,7 +181,10 @@ void TFrame_3D::Construye_Interfaz() {
   TimerPlay->setObjectName("TimerPlay");
 
   PopupMenu3D = new QMenu(this);
-  for (const char* texto : {"Play Aquí", "Play Aquí (3D)"}) PopupMenu3D->addAction(QString::fromUtf8(texto));
+  PopupPlayAqui = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí"));
+  PopupPlayAqui3D = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí (3D)"));
+  connect(PopupPlayAqui, &QAction::triggered, this, [this] { PopupPlayAquiClick(); });
+  connect(PopupPlayAqui3D, &QAction::triggered, this, [this] { PopupPlayAqui3DClick(); });
   PopupMenuPuntoVista = new QMenu(this);
   MenuPuntoVistaCentral = PopupMenuPuntoVista->addAction(QString());
   MenuPuntoVistaDialogo = PopupMenuPuntoVista->addAction(QString());
@@ -185,12 +193,44 @@ void TFrame_3D::Construye_Interfaz() {
   MenuPuntoVistaMovingMapDesplazado = PopupMenuPuntoVista->addAction(QString());
   MenuPuntoVistaSimulador = PopupMenuPuntoVista->addAction(QString());
   PopupMenuVols = new QMenu(this);
+  for (int i = 0; i < 10; ++i) {
+    static const char* const kPilotos[] = {"&Piloto 1", "Piloto &2", "Piloto &3", "4", "5", "6", "7", "8", "9", "10"};
+    Anim[i] = PopupMenuVols->addAction(QString::fromUtf8(kPilotos[i]));
+    Anim[i]->setObjectName(QString("Anim%1").arg(i + 1));
+    connect(Anim[i], &QAction::triggered, this, [this, i] { nucleo_.Sigue_Track(i); });
+  }
+  connect(MenuPuntoVistaCentral, &QAction::triggered, this, [this] {
+    TPuntoCoord c;
+    Area_Modelo().Centro(c);
+    c.Altitud = 0;
+    camara_.Seguido = nullptr;
+    Asigna_Objetivo(c);
+    nucleo_.Vista_Central();
+  });
+  connect(MenuPuntoVistaMovingMap, &QAction::triggered, this, [this] {
+    nucleo_.Vista_MovingMap();
+    Actualiza_Tiempo_Real();
+  });
+  connect(MenuPuntoVistaMovingMapDesplazado, &QAction::triggered, this, [this] { nucleo_.Vista_MovingMap_Desplazado(); });
   PopupMenuNew = new QMenu(this);
   PopupMenuConfigBotones = new QMenu(this);
   MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
 
   connect(TrackBarExageracion, &QSlider::valueChanged, this, [this] { TrackBarExageracionChange(); });
   PaintBox3D->Al_Pintar = [this] { Pinta_Frame(); };
+  // The frame takes the keys, the arrows too.
+  setFocusPolicy(Qt::StrongFocus);
+  PaintBox3D->setFocusPolicy(Qt::StrongFocus);
+  connect(TimerPlay, &QTimer::timeout, this, [this] { TimerPlayTimer(); });
+  // Qt gives the widget a new context when it moves to another window (the
+  // frame docked elsewhere): the view is made again on it.
+  PaintBox3D->Al_Iniciar = [this] {
+    QObject::disconnect(conexion_contexto_);
+    if (QOpenGLContext* c = PaintBox3D->context())
+      conexion_contexto_ = connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        if (iniciado_ && !cerrando_) plat::Post_Message(handle_, WM_VENTANA_CAMBIADA, 0, 0);
+      });
+  };
   PaintBox3D->Al_Redimensionar = [this](int, int) { FrameResize(); };
 }
 
@@ -227,7 +267,9 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   MenuPuntoVistaSimulador->setVisible(false);
   MenuPuntoVistaMovingMapDesplazado->setVisible(false);
   MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
-  jugando_ = false;
+  nucleo_.Jugando = false;
+  nucleo_.Visor = visor;
+  nucleo_.Controles_Desactivados = controles_desactivados;
   camara_.Seguido = nullptr;
   modo_arrastre_ = 0;
   TrackBarExageracion->setToolTip(QString::fromUtf8(Sin_Ampersand(Idioma_Relieves.Texto(7)).Texto()));
@@ -238,6 +280,8 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   }
   Texto_Exageracion();
   Libera_Lista();
+  Crea_Botones();
+  Rellena_Menu_Vols();
   frame_inicializado = true;
 }
 
@@ -298,6 +342,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     traza = 6;
     dc_.Activa_Contexto();
     dc_.Actualiza();
+    Carga_Texturas();
     traza = 71;
     const bool capas = Construye_Modelo(modo, vista_inicial, traza);
     traza = 72;
@@ -337,6 +382,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     return;
   }
   iniciado_ = true;
+  nucleo_.Iniciado = true;
   if (camara_.Seguido && visor_ && !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
     camara_.Seguido = nullptr;
   if (camara_.Seguido) {
@@ -350,6 +396,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
       Vista_Modelo();
     FrameResize();
   }
+  Actualiza_Botones();
 }
 
 void TFrame_3D::FrameResize() {
@@ -369,11 +416,19 @@ void TFrame_3D::Aplica_Luces() {
 }
 
 bool TFrame_3D::Cierra_3D() {
+  // The loop must end first; the main window closes the view when it has.
+  if (nucleo_.En_Bucle) {
+    nucleo_.Cierra_Tras_Bucle = true;
+    nucleo_.Para_Bucle();
+    return false;
+  }
   TRelojTierra reloj;
+  nucleo_.Iniciado = false;
   frame_inicializado = false;
   iniciado_ = false;
   Acaba_Thread_Modelo();
   try {
+    Libera_Sprites();
     dc_.Libera_Contexto();
   } catch (...) {
   }
@@ -384,6 +439,12 @@ bool TFrame_3D::Cierra_3D() {
 }
 
 void TFrame_3D::Libera_Lista() { lista_.reset(); }
+
+void TFrame_3D::Libera_Sprites() {
+  if (!dc_.Hay_Contexto()) return;
+  dc_.Activa_Contexto();
+  for (TTexturaIG* t : {&Textura_Volante, &Textura_Logo, &Textura_Objetivo}) t->Libera();
+}
 
 // ---------------------------------------------------------------------------
 void TFrame_3D::Repintate(bool recolorea) {
@@ -440,7 +501,7 @@ void TFrame_3D::Pinta_Frame() {
     tiempos_[2] = media_tiempos.Media();
     ++repintados_;
   } catch (const std::exception& e) {
-    jugando_ = false;
+    nucleo_.Jugando = false;
     ultimo_error_ = "Exception TForm_Visor_3D::Repintate : ";
     ultimo_error_.Anade_Texto(e.what());
     Envia_Aviso(3006, ultimo_error_.Texto(), 1);
@@ -451,7 +512,7 @@ void TFrame_3D::Pinta_Frame() {
       t.Anade_Entero(traza);
       PanelIzquierda->setToolTip(QString::fromUtf8(t.Texto()));
     }
-    jugando_ = false;
+    nucleo_.Jugando = false;
     ultimo_error_ = "Undefined critical in TForm_Visor_3D::Repintate tr= ";
     ultimo_error_.Anade_Entero(traza);
     Envia_Aviso(3007, ultimo_error_.Texto(), 1);
@@ -485,7 +546,7 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 13;
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
-    jugando_ = false;
+    nucleo_.Jugando = false;
     DString t("Undefined critical in TForm_Visor_3D::Pinta_Todo tr= ");
     t.Anade_Entero(traza);
     Envia_Aviso(3008, t.Texto(), 1);
@@ -502,7 +563,13 @@ void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {
 }
 
 void TFrame_3D::Receive(plat::Message& m) {
-  if (m.number == WM_REPINTAR_3D) MsgRepintar(int(m.wparam));
+  switch (m.number) {
+    case WM_REPINTAR_3D: MsgRepintar(int(m.wparam)); break;
+    case WM_COMANDA_3D: MsgComanda(int(m.wparam)); break;
+    case WM_BUCLE_3D: Bucle_Animacion(); break;
+    case WM_VENTANA_CAMBIADA: Ventana_Cambiada(); break;
+    default: break;
+  }
 }
 
 void TFrame_3D::MsgRepintar(int codigo) {
@@ -511,6 +578,7 @@ void TFrame_3D::MsgRepintar(int codigo) {
     return;
   }
   if (codigo == 4) Texturas_GL_Listas();
+  if (codigo == 2) Carga_Texturas();
   Repintate(codigo == 1 || codigo == 2);
   Comprueba_Regeneracion();
   if (OnCamaraCambiada) OnCamaraCambiada(this);
@@ -603,12 +671,19 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
   if (OnCamaraCambiada) OnCamaraCambiada(this);
 }
 
-void TFrame_3D::FrameMouseUp(int, unsigned, int x, int y) {
+void TFrame_3D::FrameMouseUp(int boton, unsigned, int x, int y) {
   modo_arrastre_ = 0;
   hover_ = false;
   // A click (release at the press point) selects: picking is not built, so
-  // it only repaints.
-  if (x == pulsacion_.x && y == pulsacion_.y) Repintate();
+  // it only repaints; the right button's click opens the play-here menu.
+  if (x == pulsacion_.x && y == pulsacion_.y) {
+    if (boton == 1 && nucleo_.Animacion) {
+      punto_popup_ = TPointIG{x, y};
+      PopupMenu3D->popup(PaintBox3D->mapToGlobal(QPoint(x, y)));
+      return;
+    }
+    Repintate();
+  }
 }
 
 void TFrame_3D::WMMouseWheel(unsigned flags, int delta) {
@@ -638,7 +713,10 @@ void TFrame_3D::Paso_Camara(double s, bool limita) {
   if (OnCamaraCambiada) OnCamaraCambiada(this);
 }
 
-void TFrame_3D::Camara_Cambiada() { Repintate(); }
+void TFrame_3D::Camara_Cambiada() {
+  nucleo_.Camara_Cambiada();
+  Repintate();
+}
 
 void TFrame_3D::Acerca() {
   camara_.Acerca();

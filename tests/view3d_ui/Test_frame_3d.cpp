@@ -56,6 +56,8 @@ class Frame3D : public visor_test::Entorno {
     config->Proporcion_Z.Set_Valor(1.0);
     config->Use_3D_Fog.Set_Valor(false);
     config->Minimum_Altitide_MovingMap.Set_Valor(5.0);
+    // A gradient background: its sky is [3D] Color_Degradado_Arriba3.
+    config->Tipo_Fondo_3D.Set_Valor(1);
     avisos_previos = Pon_Receptor_Avisos(
         [this](int c, const char* t, int k) { avisos.push_back({c, t ? t : "", k}); });
     avisos::Reinicia_Repeticiones();
