@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the program's internal symbol pictures into data/symbols/internal:
 the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
-shortcut overlay shortcut.bmp (16x16). Magenta is the transparent colour (the
-top-right pixel); north is up. Run from the repository root."""
+shortcut overlay shortcut.bmp (16x16); the moving-map instrument pictures
+satelites.bmp (sky plot background), boat_wind.bmp (boat wind rose) and
+thermal.bmp, and the turn arrows left.bmp and right.bmp of the program folder
+(data/). Magenta is the transparent colour (the top-right pixel of the symbols,
+the top-left pixel of the turn arrows); north is up. Run from the repository
+root."""
 import math
 import os
 import struct
@@ -86,12 +90,95 @@ def shortcut():
     return img
 
 
+def sky(n):
+    """A pale sky disc fading to the horizon, on white."""
+    c = n / 2.0
+    img = [[WHITE] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            r = math.hypot(x + 0.5 - c, y + 0.5 - c) / c
+            if r <= 1.0:
+                t = r * r
+                img[y][x] = (int(200 + 40 * t), int(225 + 20 * t), 255)
+    return img
+
+
+def boat_wind(n):
+    """A boat seen from above, bow up, inside a ring of 30-degree ticks."""
+    c = n / 2.0
+    img = [[WHITE] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5 - c, y + 0.5 - c
+            r = math.hypot(px, py)
+            if abs(r - 0.46 * n) < 1.0:
+                img[y][x] = GREY
+            # Hull: a pointed bow and a square stern.
+            hy = py / (0.3 * n)
+            if -1.0 <= hy <= 0.8:
+                half = 0.11 * n * (1.0 if hy > -0.2 else max(0.0, (hy + 1.0) / 0.8))
+                if abs(px) <= half:
+                    img[y][x] = (150, 110, 60) if abs(px) > half - 1.5 or hy > 0.77 else (235, 215, 170)
+    for k in range(12):
+        a = k * math.pi / 6
+        for t in range(int(0.40 * n), int(0.46 * n)):
+            x, y = int(c + t * math.sin(a)), int(c - t * math.cos(a))
+            if 0 <= x < n and 0 <= y < n:
+                img[y][x] = BLACK
+    return img
+
+
+def thermal(n):
+    """A red rising spiral on magenta."""
+    img = [[MAGENTA] * n for _ in range(n)]
+    c = n / 2.0
+    for i in range(400):
+        t = i / 400.0
+        a = t * 3 * 2 * math.pi
+        r = 0.15 * n + 0.25 * n * t
+        yy = int(n - 3 - t * (n - 6))
+        for dx in (0, 1):
+            xx = int(c + r * math.cos(a) * 0.8) + dx
+            if 0 <= xx < n and 0 <= yy < n:
+                img[yy][xx] = RED
+    return img
+
+
+def turn_arrow(n, left):
+    """A thick three-quarter circle ending in an arrow head, on magenta:
+    counter-clockwise for left.bmp, clockwise for right.bmp."""
+    img = [[MAGENTA] * n for _ in range(n)]
+    c = n / 2.0
+    r_in, r_out = 0.25 * n, 0.38 * n
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5 - c, c - (y + 0.5)
+            r = math.hypot(px, py)
+            a = math.degrees(math.atan2(py, px)) % 360
+            if r_in <= r <= r_out and 0 <= a <= 270:
+                img[y][x] = (0, 0, 200)
+    # Head at the arrow's end (angle 270, pointing along the turn).
+    head = ((c - 0.18 * n, c + 0.2 * n), (c + 0.18 * n, c + 0.3 * n), (c + 0.02 * n, n - 1.0))
+    for y in range(n):
+        for x in range(n):
+            if inside(x + 0.5, y + 0.5, *head):
+                img[y][x] = (0, 0, 200)
+    if not left:
+        img = [row[::-1] for row in img]
+    return img
+
+
 def main():
     out = os.path.join("data", "symbols", "internal")
     os.makedirs(out, exist_ok=True)
     write_bmp(os.path.join(out, "brujula.bmp"), compass(64))
     write_bmp(os.path.join(out, "brujula128.bmp"), compass(128))
     write_bmp(os.path.join(out, "shortcut.bmp"), shortcut())
+    write_bmp(os.path.join(out, "satelites.bmp"), sky(128))
+    write_bmp(os.path.join(out, "boat_wind.bmp"), boat_wind(128))
+    write_bmp(os.path.join(out, "thermal.bmp"), thermal(32))
+    write_bmp(os.path.join("data", "left.bmp"), turn_arrow(32, True))
+    write_bmp(os.path.join("data", "right.bmp"), turn_arrow(32, False))
 
 
 if __name__ == "__main__":
