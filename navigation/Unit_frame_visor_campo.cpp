@@ -347,7 +347,7 @@ void TFrame_Visor_Campo::Pinta_Cuerpo(IDC& dc, const TRectIG& cuerpo) {
       if (tab >= 0) t.Elem(tab) = '\n';
       dc.Set_Fuente("Arial", 18, FW_BOLD);
       TRectIG r(cuerpo.left + 2, cuerpo.top + 1, cuerpo.right, cuerpo.bottom);
-      dc.Escribe_Texto_Rect(t.Texto(), r, DT_NOPREFIX);
+      dc.Escribe_Texto_Rect(t.Texto(), r, DT_WORDBREAK | DT_NOPREFIX);
       return;
     }
     case 47: {
@@ -384,17 +384,16 @@ void TFrame_Visor_Campo::Pinta_Cuerpo(IDC& dc, const TRectIG& cuerpo) {
       if (fichero != fichero_foto_) {
         fichero_foto_ = fichero;
         foto_.Libera();
-        DString error;
-        if (!fichero.Es_Vacia()) foto_.Lee(fichero.Texto(), error);
+        if (!fichero.Es_Vacia() && !Lee_Bmp(foto_, fichero.Texto())) foto_.Libera();
       }
-      const int fw = foto_.Ancho_Original(), fh = foto_.Imagen().Alto();
-      if (foto_.Esta_Vacia() || fw < 10 || cuerpo.Ancho() < 10 || fh <= 0) return;
+      const int fw = foto_.Ancho(), fh = foto_.Alto();
+      if (foto_.Vacio() || fw < 10 || cuerpo.Ancho() < 10 || fh <= 0) return;
       // Scaled into the body keeping its proportions, centred on the other axis.
       const double escala = std::min(double(cuerpo.Ancho()) / fw, double(cuerpo.Alto()) / fh);
       const int w = int(fw * escala), h = int(fh * escala);
       const int x = cuerpo.left + (cuerpo.Ancho() - w) / 2, y = cuerpo.top + (cuerpo.Alto() - h) / 2;
       dc.Set_Modo_Stretch(HALFTONE);
-      dc.Pinta_Dib(TRectIG(x, y, x + w, y + h), TRectIG(0, 0, fw, fh), foto_.Imagen(), SRCCOPY);
+      dc.Pinta_Dib(TRectIG(x, y, x + w, y + h), TRectIG(0, 0, fw, fh), foto_, SRCCOPY);
       return;
     }
     case 313: {

@@ -98,6 +98,6 @@ class TFrame_Visor_Campo : public QWidget {
   void Marca_Modos();
   void Repinta_Caja();
   void Pinta_Cuerpo(IDC& dc, const TRectIG& cuerpo);
-  TDibIGyMask foto_;
+  TDibIG foto_;
   DString fichero_foto_;
 };
