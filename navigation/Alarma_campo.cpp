@@ -18,9 +18,10 @@ TAlarmaCampo::TAlarmaCampo(const char* seccion) : Seccion(seccion) {}
 void TAlarmaCampo::Lee(int id_campo) {
   Id_Campo = id_campo;
   if (!config) return;
-  const DString clave = Clave(id_campo);
-  TstringConfig var(true, Seccion.Texto(), clave.Texto(), config, "");
-  const DString valor = var.Copia();
+  // Read raw: a field without an alarm leaves no key behind.
+  DString guardado;
+  if (!config->Lee_Valor(guardado, Seccion.Texto(), Clave(id_campo).Texto())) return;
+  const DString valor = TstringConfig::Forma_Leida(guardado.Texto());
   if (valor.Es_Vacia()) return;
   Vector<DString> items;
   valor.Trocea(",", items, -1, true);
@@ -52,9 +53,8 @@ DString TAlarmaCampo::Texto_Guardado() const {
 
 void TAlarmaCampo::Graba() {
   if (!config) return;
-  const DString clave = Clave(Id_Campo);
-  TstringConfig var(true, Seccion.Texto(), clave.Texto(), config, "");
-  var.Set_Valor(Texto_Guardado().Texto());
+  config->Graba_Valor(Seccion.Texto(), Clave(Id_Campo).Texto(),
+                      TstringConfig::Forma_Guardada(Texto_Guardado().Texto()).Texto());
 }
 
 bool TAlarmaCampo::Salta(double valor) const {

@@ -70,6 +70,22 @@ bool Campo_Alto(int id) {
   }
 }
 
+// [ViewMode]: the view mode of a field, 0 when none was chosen (read raw, so
+// that fields never switched leave no key).
+int Modo_Guardado(int id) {
+  DString clave, v;
+  clave.Anade_Entero(id);
+  return config && config->Lee_Valor(v, "ViewMode", clave.Texto()) ? int(v.Entero()) : 0;
+}
+
+void Guarda_Modo(int id, int modo) {
+  if (!config) return;
+  DString clave, v;
+  clave.Anade_Entero(id);
+  v.Anade_Entero(modo);
+  config->Graba_Valor("ViewMode", clave.Texto(), v.Texto());
+}
+
 }  // namespace
 
 void TFrame_Visor_Campo::Pon_Mensajes_Principal(std::function<void(int)> f) { g_mensajes = std::move(f); }
@@ -162,15 +178,10 @@ void TFrame_Visor_Campo::Asigna(TVisor_Senderix* visor, int id) {
     alto = 3 * Alto_Base;
   }
   if (id == 603 || id == 604) MenuVisorCopiar->setVisible(true);
-  if (config) {
-    DString clave;
-    clave.Anade_Entero(id);
-    TintConfig modo(true, "ViewMode", clave.Texto(), config, 0);
-    if (modo.Valor() == 1) {
-      alto = 3 * Alto_Base;
-      Modo_Vista = 1;
-      Marca_Modos();
-    }
+  if (Modo_Guardado(id) == 1) {
+    alto = 3 * Alto_Base;
+    Modo_Vista = 1;
+    Marca_Modos();
   }
   resize(ancho, alto);
   PaintBoxCampo->setGeometry(0, 0, ancho, alto);
@@ -219,12 +230,7 @@ void TFrame_Visor_Campo::MenuVisorDigitalClick() {
   Modo_Vista = 0;
   resize(width(), Alto_Base);
   PaintBoxCampo->setGeometry(0, 0, width(), height());
-  if (config) {
-    DString clave;
-    clave.Anade_Entero(Id_Campo);
-    TintConfig modo(true, "ViewMode", clave.Texto(), config, 0);
-    modo.Set_Valor(0);
-  }
+  Guarda_Modo(Id_Campo, 0);
   Actualiza();
 }
 
@@ -233,12 +239,7 @@ void TFrame_Visor_Campo::MenuVisorRelojClick() {
   Modo_Vista = 1;
   resize(width(), 4 * Alto_Base);
   PaintBoxCampo->setGeometry(0, 0, width(), height());
-  if (config) {
-    DString clave;
-    clave.Anade_Entero(Id_Campo);
-    TintConfig modo(true, "ViewMode", clave.Texto(), config, 0);
-    modo.Set_Valor(1);
-  }
+  Guarda_Modo(Id_Campo, 1);
   Actualiza();
 }
 

@@ -72,8 +72,10 @@ TEST_F(Alarmas, CuatroElementosOVacioNoCambianNada) {
   a.Limite_Superior = 7;
   a.Sonido_Activo = true;
   a.Lee(41);
-  a.Lee(999);  // no key
+  a.Lee(999);  // no key, and none left behind
   EXPECT_EQ(a.Id_Campo, 999);
+  DString v;
+  EXPECT_FALSE(config->Lee_Valor(v, "Alarms", "999"));
   EXPECT_FALSE(a.Superior_Activo);
   EXPECT_DOUBLE_EQ(a.Limite_Superior, 7.0);
   EXPECT_TRUE(a.Sonido_Activo);
