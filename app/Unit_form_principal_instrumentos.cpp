@@ -2,6 +2,7 @@
 // panel docked on the left and the mobiles list docked at the bottom, the
 // frame manager's questions they answer, and the panel's message 0x4545
 // (choose its fields, then rebuild).
+#include <QPointer>
 #include <QTimer>
 
 #include "Campos.h"
@@ -47,11 +48,14 @@ TFrame_Lista_Moviles* TAForm_DorodEDE::Lista_Moviles() const {
 
 void TAForm_DorodEDE::Muestra_Paneles_MovingMap(bool campos, bool moviles) {
   if (campos && !frame_visor_campos_) {
-    TFrame_Visor_Campo::Pon_Mensajes_Principal([this](int mensaje) {
-      if (mensaje != TFrame_Visor_Campo::kMensaje_Seleccion_Campos) return;  // 0x4557: nothing further
+    // The hooks outlive no window: they check that it still exists.
+    QPointer<TAForm_DorodEDE> ventana(this);
+    TFrame_Visor_Campo::Pon_Mensajes_Principal([ventana](int mensaje) {
+      if (!ventana || mensaje != TFrame_Visor_Campo::kMensaje_Seleccion_Campos) return;  // 0x4557: nothing further
       // Posted: the tile's menu is still on the stack.
-      QTimer::singleShot(0, this, [this] {
-        TFrame_Visor_Campos* panel = Panel_Instrumentos();
+      TAForm_DorodEDE* w = ventana.data();
+      QTimer::singleShot(0, w, [w] {
+        TFrame_Visor_Campos* panel = w->Panel_Instrumentos();
         if (!panel || !config) return;
         TCampos ofrecidos, elegidos;
         Lista_Campos_Moving_Map(ofrecidos);
@@ -60,11 +64,11 @@ void TAForm_DorodEDE::Muestra_Paneles_MovingMap(bool campos, bool moviles) {
         DString texto;
         elegidos.Escribe_Texto(texto);
         config->Campos_Status_MovingMap2.Set_Valor(texto.Texto());
-        panel->Construye(visor_.get());
+        panel->Construye(w->Visor());
       });
     });
-    TFrame_Visor_Campo::Pon_Editor_Alarmas([this](TAlarmaCampo& alarma, int id) {
-      TForm_Alarmas_Campos f(this);
+    TFrame_Visor_Campo::Pon_Editor_Alarmas([ventana](TAlarmaCampo& alarma, int id) {
+      TForm_Alarmas_Campos f(ventana.data());
       return f.Edita(alarma, id);
     });
     auto* panel = new TVisorCamposPpal;
