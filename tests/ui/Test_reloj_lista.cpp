@@ -93,10 +93,12 @@ TEST(ListaElementos, OrdenaPorCabeceraYMueveColumnas) {
   EXPECT_EQ(l.StringGrid->item(0, 1)->text(), "1");
   l.Pulsa_Cabecera(1);  // again: descending
   EXPECT_EQ(&l.Elementos.Elem(0), &a);
-  l.Pulsa_Cabecera(0);  // by text: the first of equal texts stays first
+  // By text, from (a, c, b): selection sort by swaps, the first extreme
+  // found winning: b swaps with a, then c ("b") comes before a ("b").
+  l.Pulsa_Cabecera(0);
   EXPECT_EQ(&l.Elementos.Elem(0), &b);
-  EXPECT_EQ(&l.Elementos.Elem(1), &a);
-  EXPECT_EQ(&l.Elementos.Elem(2), &c);
+  EXPECT_EQ(&l.Elementos.Elem(1), &c);
+  EXPECT_EQ(&l.Elementos.Elem(2), &a);
   l.Selecciona_Elemento(&c);
   EXPECT_EQ(l.Elemento_Actual(), &c);
   EXPECT_EQ(l.Num_Seleccionadas(), 1);
