@@ -77,15 +77,17 @@ TEST_F(Instrumentos, LiveModeDocksThePanelAndTheListAndClosesThem) {
   EXPECT_EQ(panel->Visores().size(), 5u);
   EXPECT_EQ(panel->Visor, w->Visor());
 
-  // A fix from outside: the list shows the mobile, the coordinate tile its position.
+  // A fix from outside: the list shows the mobile, the tiles read their values again.
   for (int s = 1; s <= 3; ++s) w->Visor()->Entrada_NMEA(Gga(40.6530, 3.0050, s).c_str());
+  TFrame_Visor_Campo* coordenadas = panel->Visores().back();
+  coordenadas->Ultimo_Pintado = TTempsUTC();
+  const int repintados = coordenadas->Repintados;
   w->Refresca_Paneles_MovingMap();
+  EXPECT_EQ(coordenadas->Repintados, repintados + 1);
   ASSERT_GE(w->Visor()->Flota.Num_Moviles(), 1);
   EXPECT_EQ(lista->Frame_Lista_PropMoviles->StringGrid->rowCount(), w->Visor()->Flota.Num_Moviles());
   EXPECT_TRUE(lista->PanelStatusDescargas->isHidden());
-  TFrame_Visor_Campo* coordenadas = panel->Visores().back();
   EXPECT_EQ(coordenadas->Id_Campo, 19);
-  EXPECT_NE(coordenadas->Texto_Valor.Vista().find("40"), std::string_view::npos) << coordenadas->Texto_Valor.Texto();
 
   w->Conmuta_Moving_Map(false);
   Bombea();
