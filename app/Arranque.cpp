@@ -26,6 +26,7 @@
 #include "Indice_mapas.h"
 #include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
+#include "Mapa_satelites.h"
 #include "Mapas_dll.h"
 #include "Nombres_igc.h"
 #include "Polar.h"
@@ -55,6 +56,7 @@
 #include "Thread_tiempo_real.h"
 #include "Unit_form_controlpanel_difigly.h"
 #include "Unit_form_esperar_gps.h"
+#include "Unit_form_vista_satelites.h"
 #include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
@@ -164,7 +166,22 @@ void Arranque_Protocolos() {
   Instala_Envios_Posiciones();
 }
 
+namespace {
+
+// The satellites window draws the moving map's sky view.
+class TDibujoMapaSatelites : public TDibujoSatelites {
+ public:
+  void Actualiza(const char* texto, bool fix, bool enlace) override { mapa_.Lee_Sentencias(texto, fix, enlace); }
+  void Pinta(IDC& dc, const TRectIG& rect) override { mapa_.Pinta(dc, rect); }
+
+ private:
+  TMapaSatelites mapa_;
+};
+
+}  // namespace
+
 void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle) {
+  Pon_Fabrica_Dibujo_Satelites([] { return std::make_unique<TDibujoMapaSatelites>(); });
   Instala_Dialogos_Dispositivos(principal);
   Protocolos().Pon_Destino(ventana);
   TFrame_Esperar_GPS::Pon_Ventana_Principal(handle);

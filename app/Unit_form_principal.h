@@ -35,6 +35,8 @@ class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
 class TFrame_Warnings;
+class TFrame_Visor_Campos;
+class TFrame_Lista_Moviles;
 class TGestorFormsPpal;
 struct TDatosFrame;
 class TForm_MessageBox_Check;
@@ -201,6 +203,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Simulando() const { return simulando_; }
   // The live-data message 0x1452 of the live-position threads.
   void Msg_Tiempo_Real(plat::Message& m);
+  // The instrument panel (left) and, with moviles, the mobiles list
+  // (bottom): opened when asked and closed, removed and deleted when not.
+  void Muestra_Paneles_MovingMap(bool campos, bool moviles);
+  TFrame_Visor_Campos* Panel_Instrumentos() const;
+  TFrame_Lista_Moviles* Lista_Moviles() const;
+  // After the live data or the current mobile changed.
+  void Refresca_Paneles_MovingMap();
 
   // ---- side frames
   // Every side frame is placed and removed only through these. lado: 0
@@ -455,6 +464,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Listas> frame_listas_;  // owned by the frame manager's panels
+  QPointer<QWidget> frame_visor_campos_;     // the instrument panel, likewise
+  QPointer<QWidget> frame_lista_moviles_;    // the mobiles list, likewise
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).

@@ -28,9 +28,10 @@ void TAForm_DorodEDE::Instala_Moving_Map() {
 void TAForm_DorodEDE::Conmuta_Moving_Map(bool abre_puerto) {
   if (visor_->Flota.Esta_Activo()) {
     visor_->Conmuta_Moving_Map(abre_puerto, 0);
-    // The data-field frame and the mobiles list close here once they exist.
+    if (!visor_->Flota.Esta_Activo()) Muestra_Paneles_MovingMap(false, false);
   } else if (visor_->Conmuta_Moving_Map(abre_puerto, 0)) {
     if (config) config->Animacion_Retardada.Set_Valor(TDifTemps(0.0));
+    Muestra_Paneles_MovingMap(true, true);
   }
   Actu_Checks_Global();
 }
@@ -73,6 +74,7 @@ void TAForm_DorodEDE::Msg_Tiempo_Real(plat::Message& m) {
       texto = aviso->Texto.Texto();
     }
     visor_->MsgTiempoReal(tipo, puerto, texto);
+    Refresca_Paneles_MovingMap();
     if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3"))
       barra->setVisible(visor_->Flota.Esta_Activo() && !isFullScreen());
   } catch (...) {

@@ -2,9 +2,12 @@
 """Writes the program's internal symbol pictures into data/symbols/internal:
 the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
 shortcut overlay shortcut.bmp (16x16), the marks of a track's start, stops,
-end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16) and the
-thermal's list picture thermal.bmp (16x16). Magenta is the transparent colour (the
-top-right pixel); north is up. Run from the repository root."""
+end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16), the
+thermal's list picture thermal.bmp (16x16), the moving-map instrument pictures
+satelites.bmp (sky plot background) and boat_wind.bmp (boat wind rose), and the
+turn arrows left.bmp and right.bmp of the program folder (data/). Magenta is the
+transparent colour (the top-right pixel of the symbols, the top-left pixel of
+the turn arrows); north is up. Run from the repository root."""
 import math
 import os
 import struct
@@ -137,6 +140,68 @@ def thermal():
     return img
 
 
+def sky(n):
+    """A pale sky disc fading to the horizon, on white."""
+    c = n / 2.0
+    img = [[WHITE] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            r = math.hypot(x + 0.5 - c, y + 0.5 - c) / c
+            if r <= 1.0:
+                t = r * r
+                img[y][x] = (int(200 + 40 * t), int(225 + 20 * t), 255)
+    return img
+
+
+def boat_wind(n):
+    """A boat seen from above, bow up, inside a ring of 30-degree ticks."""
+    c = n / 2.0
+    img = [[WHITE] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5 - c, y + 0.5 - c
+            r = math.hypot(px, py)
+            if abs(r - 0.46 * n) < 1.0:
+                img[y][x] = GREY
+            # Hull: a pointed bow and a square stern.
+            hy = py / (0.3 * n)
+            if -1.0 <= hy <= 0.8:
+                half = 0.11 * n * (1.0 if hy > -0.2 else max(0.0, (hy + 1.0) / 0.8))
+                if abs(px) <= half:
+                    img[y][x] = (150, 110, 60) if abs(px) > half - 1.5 or hy > 0.77 else (235, 215, 170)
+    for k in range(12):
+        a = k * math.pi / 6
+        for t in range(int(0.40 * n), int(0.46 * n)):
+            x, y = int(c + t * math.sin(a)), int(c - t * math.cos(a))
+            if 0 <= x < n and 0 <= y < n:
+                img[y][x] = BLACK
+    return img
+
+
+def turn_arrow(n, left):
+    """A thick three-quarter circle ending in an arrow head, on magenta:
+    counter-clockwise for left.bmp, clockwise for right.bmp."""
+    img = [[MAGENTA] * n for _ in range(n)]
+    c = n / 2.0
+    r_in, r_out = 0.25 * n, 0.38 * n
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5 - c, c - (y + 0.5)
+            r = math.hypot(px, py)
+            a = math.degrees(math.atan2(py, px)) % 360
+            if r_in <= r <= r_out and 0 <= a <= 270:
+                img[y][x] = (0, 0, 200)
+    # Head at the arrow's end (angle 270, pointing along the turn).
+    head = ((c - 0.18 * n, c + 0.2 * n), (c + 0.18 * n, c + 0.3 * n), (c + 0.02 * n, n - 1.0))
+    for y in range(n):
+        for x in range(n):
+            if inside(x + 0.5, y + 0.5, *head):
+                img[y][x] = (0, 0, 200)
+    if not left:
+        img = [row[::-1] for row in img]
+    return img
+
+
 def main():
     out = os.path.join("data", "symbols", "internal")
     os.makedirs(out, exist_ok=True)
@@ -146,6 +211,10 @@ def main():
     for kind in ("start", "stop", "end", "marcha"):
         write_bmp(os.path.join(out, kind + ".bmp"), track_mark(kind))
     write_bmp(os.path.join(out, "thermal.bmp"), thermal())
+    write_bmp(os.path.join(out, "satelites.bmp"), sky(128))
+    write_bmp(os.path.join(out, "boat_wind.bmp"), boat_wind(128))
+    write_bmp(os.path.join("data", "left.bmp"), turn_arrow(32, True))
+    write_bmp(os.path.join("data", "right.bmp"), turn_arrow(32, False))
 
 
 if __name__ == "__main__":
