@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Animador.h"
 #include "Campos.h"
 #include <QKeyEvent>
 
@@ -164,6 +165,11 @@ void Arranque_Protocolos() {
   // The fleet's live links read each slot's protocol on a thread of their own.
   Instala_Enlace_Tiempo_Real();
   Instala_Envios_Posiciones();
+  // Replayed tracks feed their positions to the device on port 0.
+  TAnimador::Pon_Envio_Posiciones(
+      [](const TVecDatosGPSActual& lista, DString& error, bool opcion) {
+        return Protocolos().Encola_Envio(lista, error, opcion);
+      });
 }
 
 namespace {
