@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -82,6 +83,7 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   camara_.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return Altura_Terreno(c, d); };
   camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
   Crea_Modelo();
+  Enlaza_Nucleo();
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -176,7 +178,10 @@ void TFrame_3D::Construye_Interfaz() {
   TimerPlay->setObjectName("TimerPlay");
 
   PopupMenu3D = new QMenu(this);
-  for (const char* texto : {"Play Aquí", "Play Aquí (3D)"}) PopupMenu3D->addAction(QString::fromUtf8(texto));
+  PopupPlayAqui = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí"));
+  PopupPlayAqui3D = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí (3D)"));
+  connect(PopupPlayAqui, &QAction::triggered, this, [this] { PopupPlayAquiClick(); });
+  connect(PopupPlayAqui3D, &QAction::triggered, this, [this] { PopupPlayAqui3DClick(); });
   PopupMenuPuntoVista = new QMenu(this);
   MenuPuntoVistaCentral = PopupMenuPuntoVista->addAction(QString());
   MenuPuntoVistaDialogo = PopupMenuPuntoVista->addAction(QString());
@@ -185,12 +190,43 @@ void TFrame_3D::Construye_Interfaz() {
   MenuPuntoVistaMovingMapDesplazado = PopupMenuPuntoVista->addAction(QString());
   MenuPuntoVistaSimulador = PopupMenuPuntoVista->addAction(QString());
   PopupMenuVols = new QMenu(this);
+  for (int i = 0; i < 10; ++i) {
+    static const char* const kPilotos[] = {"&Piloto 1", "Piloto &2", "Piloto &3", "4", "5", "6", "7", "8", "9", "10"};
+    Anim[i] = PopupMenuVols->addAction(QString::fromUtf8(kPilotos[i]));
+    Anim[i]->setObjectName(QString("Anim%1").arg(i + 1));
+    connect(Anim[i], &QAction::triggered, this, [this, i] { nucleo_.Sigue_Track(i); });
+  }
+  connect(MenuPuntoVistaCentral, &QAction::triggered, this, [this] {
+    TPuntoCoord c;
+    Area_Modelo().Centro(c);
+    c.Altitud = 0;
+    camara_.Seguido = nullptr;
+    Asigna_Objetivo(c);
+    nucleo_.Vista_Central();
+  });
+  connect(MenuPuntoVistaMovingMap, &QAction::triggered, this, [this] {
+    nucleo_.Vista_MovingMap();
+    Actualiza_Tiempo_Real();
+  });
+  connect(MenuPuntoVistaMovingMapDesplazado, &QAction::triggered, this, [this] { nucleo_.Vista_MovingMap_Desplazado(); });
   PopupMenuNew = new QMenu(this);
   PopupMenuConfigBotones = new QMenu(this);
   MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
 
   connect(TrackBarExageracion, &QSlider::valueChanged, this, [this] { TrackBarExageracionChange(); });
   PaintBox3D->Al_Pintar = [this] { Pinta_Frame(); };
+  // The frame takes the keys, the arrows too.
+  setFocusPolicy(Qt::StrongFocus);
+  PaintBox3D->setFocusPolicy(Qt::StrongFocus);
+  connect(TimerPlay, &QTimer::timeout, this, [this] { TimerPlayTimer(); });
+  // Qt gives the widget a new context when it moves to another window (the
+  // frame docked elsewhere): the view is made again on it.
+  PaintBox3D->Al_Iniciar = [this] {
+    if (QOpenGLContext* c = PaintBox3D->context())
+      connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        if (iniciado_ && !cerrando_) plat::Post_Message(handle_, WM_VENTANA_CAMBIADA, 0, 0);
+      });
+  };
   PaintBox3D->Al_Redimensionar = [this](int, int) { FrameResize(); };
 }
 
@@ -227,7 +263,9 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   MenuPuntoVistaSimulador->setVisible(false);
   MenuPuntoVistaMovingMapDesplazado->setVisible(false);
   MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
-  jugando_ = false;
+  nucleo_.Jugando = false;
+  nucleo_.Visor = visor;
+  nucleo_.Controles_Desactivados = controles_desactivados;
   camara_.Seguido = nullptr;
   modo_arrastre_ = 0;
   TrackBarExageracion->setToolTip(QString::fromUtf8(Sin_Ampersand(Idioma_Relieves.Texto(7)).Texto()));
@@ -238,6 +276,8 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   }
   Texto_Exageracion();
   Libera_Lista();
+  Crea_Botones();
+  Rellena_Menu_Vols();
   frame_inicializado = true;
 }
 
@@ -337,6 +377,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     return;
   }
   iniciado_ = true;
+  nucleo_.Iniciado = true;
   if (camara_.Seguido && visor_ && !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
     camara_.Seguido = nullptr;
   if (camara_.Seguido) {
@@ -369,7 +410,14 @@ void TFrame_3D::Aplica_Luces() {
 }
 
 bool TFrame_3D::Cierra_3D() {
+  // The loop must end first; the main window closes the view when it has.
+  if (nucleo_.En_Bucle) {
+    nucleo_.Cierra_Tras_Bucle = true;
+    nucleo_.Para_Bucle();
+    return false;
+  }
   TRelojTierra reloj;
+  nucleo_.Iniciado = false;
   frame_inicializado = false;
   iniciado_ = false;
   Acaba_Thread_Modelo();
@@ -440,7 +488,7 @@ void TFrame_3D::Pinta_Frame() {
     tiempos_[2] = media_tiempos.Media();
     ++repintados_;
   } catch (const std::exception& e) {
-    jugando_ = false;
+    nucleo_.Jugando = false;
     ultimo_error_ = "Exception TForm_Visor_3D::Repintate : ";
     ultimo_error_.Anade_Texto(e.what());
     Envia_Aviso(3006, ultimo_error_.Texto(), 1);
@@ -451,7 +499,7 @@ void TFrame_3D::Pinta_Frame() {
       t.Anade_Entero(traza);
       PanelIzquierda->setToolTip(QString::fromUtf8(t.Texto()));
     }
-    jugando_ = false;
+    nucleo_.Jugando = false;
     ultimo_error_ = "Undefined critical in TForm_Visor_3D::Repintate tr= ";
     ultimo_error_.Anade_Entero(traza);
     Envia_Aviso(3007, ultimo_error_.Texto(), 1);
@@ -485,7 +533,7 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 13;
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
-    jugando_ = false;
+    nucleo_.Jugando = false;
     DString t("Undefined critical in TForm_Visor_3D::Pinta_Todo tr= ");
     t.Anade_Entero(traza);
     Envia_Aviso(3008, t.Texto(), 1);
@@ -502,7 +550,13 @@ void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {
 }
 
 void TFrame_3D::Receive(plat::Message& m) {
-  if (m.number == WM_REPINTAR_3D) MsgRepintar(int(m.wparam));
+  switch (m.number) {
+    case WM_REPINTAR_3D: MsgRepintar(int(m.wparam)); break;
+    case WM_COMANDA_3D: MsgComanda(int(m.wparam)); break;
+    case WM_BUCLE_3D: Bucle_Animacion(); break;
+    case WM_VENTANA_CAMBIADA: Ventana_Cambiada(); break;
+    default: break;
+  }
 }
 
 void TFrame_3D::MsgRepintar(int codigo) {
@@ -603,12 +657,19 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
   if (OnCamaraCambiada) OnCamaraCambiada(this);
 }
 
-void TFrame_3D::FrameMouseUp(int, unsigned, int x, int y) {
+void TFrame_3D::FrameMouseUp(int boton, unsigned, int x, int y) {
   modo_arrastre_ = 0;
   hover_ = false;
   // A click (release at the press point) selects: picking is not built, so
-  // it only repaints.
-  if (x == pulsacion_.x && y == pulsacion_.y) Repintate();
+  // it only repaints; the right button's click opens the play-here menu.
+  if (x == pulsacion_.x && y == pulsacion_.y) {
+    if (boton == 1 && nucleo_.Animacion) {
+      punto_popup_ = TPointIG{x, y};
+      PopupMenu3D->popup(PaintBox3D->mapToGlobal(QPoint(x, y)));
+      return;
+    }
+    Repintate();
+  }
 }
 
 void TFrame_3D::WMMouseWheel(unsigned flags, int delta) {
@@ -638,7 +699,10 @@ void TFrame_3D::Paso_Camara(double s, bool limita) {
   if (OnCamaraCambiada) OnCamaraCambiada(this);
 }
 
-void TFrame_3D::Camara_Cambiada() { Repintate(); }
+void TFrame_3D::Camara_Cambiada() {
+  nucleo_.Camara_Cambiada();
+  Repintate();
+}
 
 void TFrame_3D::Acerca() {
   camara_.Acerca();

@@ -20,6 +20,7 @@
 
 #include "Camara_frame_3d.h"
 #include "Dstring.h"
+#include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
 #include "Plat_messages.h"
 #include "Proyeccion.h"
@@ -31,8 +32,12 @@ class QLabel;
 class QMenu;
 class QAction;
 class QSlider;
+class QIcon;
+class QKeyEvent;
 class QTimer;
 class QToolBar;
+class QToolButton;
+class TFrame_Barra_3D;
 class TBarraEstado3D;
 class TFrame_GL;
 class TMapa;
@@ -46,6 +51,11 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   // 1 tracks changed, 2 background changed, 4 layer textures ready).
   static constexpr uint32_t WM_REPINTAR_3D = 0x4C23;
   static constexpr uint32_t WM_COMANDA_3D = 0x4542;
+  static constexpr uint32_t WM_BUCLE_3D = 0x4D24;
+  // Posted to the main window when the view was closed while the animation
+  // loop ran: the main window then closes it.
+  static constexpr uint32_t WM_CIERRA_TRAS_BUCLE = 0x4558;
+  static constexpr uint32_t WM_VENTANA_CAMBIADA = 0x5564;
 
   explicit TFrame_3D(QWidget* owner = nullptr);
   ~TFrame_3D() override;
@@ -116,6 +126,49 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   // Draws panel 1 of the status bar (the model's state and progress).
   void StatusBar3DDrawPanel(QPainter& p, int panel, const QRect& r);
 
+  // ---- commands, toolbar and keys
+  void Ejecuta_Comanda(int id, bool fino) { nucleo_.Ejecuta_Comanda(id, fino); }
+  void Estado_Comanda(int id, TEstadoComanda3D& e) { nucleo_.Estado_Comanda(id, e); }
+  void MsgComanda(int id) { Ejecuta_Comanda(id, false); }
+  // The toolbar and the side panel from the 3D view's button set.
+  void Crea_Botones();
+  void Actualiza_Botones();
+  void Actualiza_Barras();
+  void BotConfClick(QObject* sender);
+  void Boton_Pulsado(QToolButton* boton);
+  void Boton_Soltado() { nucleo_.Boton_Soltado(); }
+  void ComboTextura3DChange(int indice);
+  void FrameBar3DChange(TFrame_Barra_3D* barra);
+  double Valor_Parametro(int id) { return nucleo_.Valor_Parametro(id); }
+  void Asigna_Parametro(int id, double v) { nucleo_.Asigna_Parametro(id, v); }
+  // A key's virtual-key code with its modifier bits; false when none ran.
+  bool Ejecuta_Tecla(int codigo, bool soltada) { return nucleo_.Ejecuta_Tecla(codigo, soltada); }
+  void Rellena_Menu_Vols();
+  void Regenera_Modelo();
+  // Play-here at the popup's press point.
+  void PopupPlayAquiClick();
+  void PopupPlayAqui3DClick();
+  // The nearest track point to a window point within the pick tolerance;
+  // false when none.
+  bool Punto_Track_Cercano(int x, int y, TVolGPS*& track, int& indice_track, int& punto);
+
+  // ---- the animation loop
+  void Inicia_Bucle() { nucleo_.Inicia_Bucle(); }
+  void Para_Bucle() { nucleo_.Para_Bucle(); }
+  bool En_Bucle() const { return nucleo_.En_Bucle; }
+  void Bucle_Animacion();
+  void TimerPlayTimer() { nucleo_.TimerPlayTimer(); }
+  void Activa_Bucle_Movil();
+  void Ventana_Cambiada();
+  TNucleo_Frame_3D& Nucleo() { return nucleo_; }
+
+  // Installed by the application shell: the icon of a command in its checked
+  // state, and the key code (virtual key plus modifier bits) of a Qt key.
+  static std::function<QIcon(int, bool)> Icono_Comanda;
+  static std::function<int(QKeyEvent*)> Codigo_Tecla_Qt;
+  // The window that hears WM_CIERRA_TRAS_BUCLE.
+  plat::Handle Ventana_Principal = 0;
+
   // ---- state seen from outside
   IDC_3D_Coords& Contexto() { return dc_; }
   TCamara_Frame_3D& Camara() { return camara_; }
@@ -166,6 +219,9 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   QAction* MenuPuntoVistaMovingMapDesplazado = nullptr;
   QAction* MenuPuntoVistaSimulador = nullptr;
   QAction* MenuBotonesCustomize = nullptr;
+  QAction* PopupPlayAqui = nullptr;
+  QAction* PopupPlayAqui3D = nullptr;
+  QAction* Anim[10] = {};
 
   // ---- the host's callbacks (called only when set)
   std::function<void(TFrame_3D*, const char*)> OnCaptionCambiado;
@@ -180,9 +236,15 @@ class TFrame_3D : public QWidget, public plat::Receiver {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* objeto, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   void Construye_Interfaz();
+  void Enlaza_Nucleo();
+  bool Operacion_Ventana(int id, bool fino);
+  void Paso_Bucle_Qt();
+  bool Tecla(QKeyEvent* e, bool soltada);
   // Steps 3 to 11 of the repaint, inside the widget's paintGL.
   void Pinta_Frame();
   bool Crea_Contexto_GL(DString& error);
@@ -224,6 +286,9 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   plat::Handle ventana_gl_ = 0;
   IDC_3D_Coords dc_;
   TCamara_Frame_3D camara_{dc_};
+  TNucleo_Frame_3D nucleo_{dc_, camara_};
+  QPointer<QToolButton> boton_pulsado_;
+  TPointIG punto_popup_{-1, -1};
   DString texto_campos_, texto_modelo_;
   double porcentaje_ = 0;
   DString caption_;

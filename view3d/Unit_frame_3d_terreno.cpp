@@ -101,7 +101,7 @@ void TFrame_3D::Texturas_GL_Listas() {
 void TFrame_3D::Comprueba_Regeneracion() {
   if (!config || !config->Regenerate_all3D__Automaticly.Valor() || construyendo_) return;
   if (!modelo_ || !modelo_->capas || !visor_ || !modelo_->Capas_Creadas()) return;
-  modelo_->capas->Comprueba_Regeneracion(*visor_, dc_, true, nullptr, false);
+  modelo_->capas->Comprueba_Regeneracion(*visor_, dc_, !nucleo_.Grabando_AVI, nullptr, nucleo_.En_Bucle);
 }
 
 void TFrame_3D::Pinta_En_2D(IDC_Senderix& dc) {
