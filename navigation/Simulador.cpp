@@ -162,17 +162,17 @@ void TSimulador::Graba_Punto() {
   if (!Track || !Grabando) return;
   const TTempsUTC ahora = Ahora_Simulador();
   {
-    TThreadBlockElem bloqueo(Track, true);
+    TThreadBlockElem bloqueo(Track, false);
     const int n = Track->Num_Puntos();
     if (n > 0 && ahora.Diferencia(Track->Punto(n - 1).Hora).Seg < kIntervalo_Grabacion) return;
-    auto* p = new TPuntVol(Track);
-    p->Coord = Posicion;
-    p->Alt_GPS = Posicion.Altitud;
-    p->Alt_Baro = Posicion.Altitud;
-    p->Hora = ahora;
-    Track->Inserta_Punto(p, -1, true);
-    Track->Recalculo_Pendiente = true;
   }
+  auto* p = new TPuntVol(Track);
+  p->Coord = Posicion;
+  p->Alt_GPS = Posicion.Altitud;
+  p->Alt_Baro = Posicion.Altitud;
+  p->Hora = ahora;
+  Track->Inserta_Punto(p, -1, true);
+  Track->Recalculo_Pendiente = true;
   const int enviar = config ? config->Enviar_Pos_Animacion.Valor() : 0;
   if (enviar == 0) return;
   simulador::TEnvioPosiciones envio;
