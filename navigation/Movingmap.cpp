@@ -70,6 +70,11 @@ void Libera_Enviador() {
   enviador.reset();
 }
 
+TEnviadorPuntos* Enviador_Actual() {
+  std::lock_guard<std::mutex> l(mutex_enviador);
+  return enviador.get();
+}
+
 DString Identificador_Seguro(const DString& identificador) {
   std::string s(identificador.Vista());
   for (char& c : s)

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Cache_bmp.h"
 #include "Datos_gps_actual.h"
+#include "Dibmask_ig.h"
 #include "Elemento_gps.h"
 #include "Proyeccion.h"
 #include "Punt_vol.h"
@@ -37,6 +39,13 @@ class TServiciosMovil {
   // or created, loaded into track; false with the logbook's error text.
   virtual bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
                                  DString& error) = 0;
+  // The ground elevation at a position from the loaded elevation models;
+  // `defecto` where none covers it.
+  virtual double Altura_Terreno(const TPuntoCoord& c, double defecto) { return defecto; }
+  // The ground profile from a to b, sampled every `paso` metres, appended to
+  // polilinea (altitudes in the points); nothing without elevation models.
+  virtual void Perfil_Terreno(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& polilinea,
+                              double paso) {}
 };
 
 // The live-tracking position sender (one per process while sending).
@@ -49,6 +58,8 @@ class TEnviadorPuntos {
   virtual bool Listo() = 0;
   // Copies n records of kBytes_Registro_Envio bytes each.
   virtual void Envia(const uint8_t* registros, int n) = 0;
+  // What the sender reports of its state (shown as a data field).
+  virtual DString Texto_Estado() { return DString(); }
 };
 
 inline constexpr int kBytes_Registro_Envio = 280;
@@ -77,6 +88,8 @@ using TCreaEnviador = std::function<std::unique_ptr<TEnviadorPuntos>()>;
 void Pon_Creador_Enviador(TCreaEnviador f);
 // Drops the sender made so far (tests, shutdown).
 void Libera_Enviador();
+// The sender made so far, null when none was (none is made here).
+TEnviadorPuntos* Enviador_Actual();
 
 // Road-routing sounds: the manoeuvre code of a waypoint (0 none), the sounds
 // of a manoeuvre, the sound of one code, and "after.wav" with the spoken
@@ -106,7 +119,14 @@ DString Identificador_Seguro(const DString& identificador);
 void Escribe_Registro_Envio(uint8_t* registro, const TPuntVol& p);
 }  // namespace movingmap
 
+class IDC;
 class IDC_Senderix;
+struct TRectIG;
+
+// The moving-map status icon of the fleet, one horizontal band at a time:
+// bands 0 and 1 from a live record, band 2 a text (cyan, red with an error).
+void Icono_Estado_Movil(IDC& dc, const TRectIG& rect, const TDatosGPSActual& registro, int banda);
+void Icono_Estado_Texto(IDC& dc, const TRectIG& rect, const char* texto, const char* error);
 
 class TDatosMovilMovingMap : public TElementoGPS {
  public:
@@ -133,17 +153,48 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Posicion_Adelantada(TPuntoCoord& c, double distancia, const TTempsUTC* hora);
   TDifTemps Edad_Ultimo_Punto();
   bool Tiene_Punto_Nuevo();
-  // The display heading: the instrument's when known, else the course.
-  double Rumbo_Icono() const { return Rumbo_Proa >= 0 ? Rumbo_Proa : Rumbo; }
+  // The direction the icon shows: the delayed course, else the instrument's
+  // heading when known, else the course.
+  double Rumbo_Icono();
+  // The direction of the heading line: the delayed course, else the course.
+  double Rumbo_Linea_Proa();
   // The point `distancia` metres ahead along the course.
   void Punto_Adelantado(TPuntoCoord& c, double distancia) { Posicion_Adelantada(c, distancia, nullptr); }
   // The mean speed of the last five points of its track (m/s); 0 with four
   // points or fewer.
   double Velocidad_Reciente();
-  // Draws the mobile on the context (its own track is the viewer's and is
-  // drawn with the tracks); false when nothing is drawn. The painted time
-  // becomes the time of its last point.
+  // ---- drawing (Movingmap_pintura.cpp) ----
+  // Draws the mobile: icon, label, the new part of its own track, route,
+  // home and auxiliary lines; false when nothing is drawn. The painted time
+  // becomes the time of its last point. In sprite mode ([Mapa]
+  // "Pintar_en_BitmapBase" false) it keeps the pixels it covers, so that
+  // Borra can take it off again without repainting the map.
   bool Pinta(IDC_Senderix& dc, bool seleccionado, bool varios);
+  // The selection ring (flags with 2 set).
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
+  // A new position between map repaints: erase, new track part, paint.
+  void Repinta(IDC_Senderix& dc, bool seleccionado, bool varios);
+  void Borra(IDC_Senderix& dc);
+  void Pinta_Track_Propio(IDC_Senderix& dc);
+  void Carga_Iconos();
+
+  // ---- terrain look-ahead (Movingmap_colision.cpp) ----
+  void Revisa_Perfil_Delante(IDC_Senderix* dc);
+  void Crea_Perfil_Delante(IDC_Senderix* dc);
+  double Planeo_Perfil();
+  void Calcula_Colision();
+  bool Datos_Colision(double& planeo, double& aviso, double& peligro);
+
+  // ---- field values (Movingmap_campos.cpp) ----
+  bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  void Retorna_Lista_Campos(TCampos& campos) override;
+  double Vario();
+  double Planeo_Instantaneo();
+  double Pendiente();
+  double Velocidad_Polar();
+  double Velocidad_Aire_Punto();
+  double Inclinacion();
+  double Vario_Medio();
 
   // ---- recording ----
   void Asigna_Track(TVolGPS* track);
@@ -262,6 +313,15 @@ class TDatosMovilMovingMap : public TElementoGPS {
   TServiciosMovil* Datos = nullptr;
   TTempsUTC Hora_Pintado;
   TTempsUTC Hora_Ultimo_Guardado;
+  // Drawing: the icon and the collision icon, the icon file loaded, the
+  // rotation last applied, the pixels under the sprite and the lines drawn
+  // over it.
+  TDibIGyMask Icono_Movil;
+  TDibIGyMask Icono_Colision;
+  DString Nombre_Icono_Cargado;
+  double Angulo_Icono = 0.0;
+  TGrabador Sprite;
+  TMetafileIG Lineas_Sprite;
   TProyeccion Proyeccion;
 
   // The step reached by the last Anyade (its failure report names it).
@@ -277,4 +337,20 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Anyade_A_Cola(const TPuntVol& p);
   double Velocidad_Aproximacion_Cola() const;
   bool Anyade_Interno(const TDatosGPSActual& registro, bool forzado);
+  bool Pinta_Interno(IDC_Senderix& dc, bool seleccionado, bool varios, int& etapa);
+  bool Pinta_Icono(const TPointIG& p, IDC_Senderix& dc, bool seleccionado, double d, double rotacion_negada,
+                   bool varios);
+  void Calcula_Bitmap_Girado(double d, double rotacion_negada);
+  void Pinta_Bitmap(IDC_Senderix& dc, const TPointIG& p);
+  void Pinta_Simbolo_Interno(IDC_Senderix& dc, const TPointIG& p, const char* fichero);
+  bool Pinta_Anillos_Variables(IDC_Senderix& dc);
+  void Pinta_Anillo_Fijo(IDC_Senderix& dc);
+  void Pinta_Linea_Proa(IDC_Senderix& dc);
+  void Pinta_Radio_Giro(IDC_Senderix& dc);
+  void Pinta_Vectores(IDC_Senderix& dc);
+  void Pinta_Linea_Destino(IDC_Senderix& dc);
+  void Pinta_Linea_Elastica(IDC_Senderix& dc);
+  void Pinta_Flecha_Viento(IDC_Senderix& dc);
+  void Pinta_Colision(IDC_Senderix& dc);
+  bool Campo(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad);
 };

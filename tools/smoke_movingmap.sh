@@ -3,7 +3,7 @@
 # receiver simulated on a pseudo-terminal (configured as COM3 with the NMEA
 # protocol), then switches live mode on through the port interface (command
 # 201, as the menu does). The receiver sends fixes at one place, then at
-# another 700 m away: the mobile's mark must be drawn, stay at the same screen
+# another 700 m away: the mobile's icon must be drawn, stay at the same screen
 # place (the view follows it) while the track under it moves, and be gone
 # once command 201 switches live mode off again. Live mode without a device
 # ("B|" of the port interface) then shows the mobile of the sentences that
@@ -131,30 +131,27 @@ fail() { echo "smoke_movingmap: FAIL: $*"; failures=$((failures + 1)); }
 [ -s "$home/fallos.txt" ] && fail "$(cat "$home/fallos.txt")"
 grep -E "ERROR: AddressSanitizer|runtime error:" "$home/stderr.txt" && fail "sanitizer report"
 
-# The mobile's mark: a black cross of arms 25 pixels long with a white core
-# line. Prints "x y" of its centre, or "none".
+# The mobile's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels
+# with a black outline, drawn on the map area. Prints "x y" of its centre,
+# or "none".
 cruz() {
   python3 - "$1" <<'PY'
 import subprocess, sys
 d = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
 partes = d.split(maxsplit=4)
 w, h, px = int(partes[1]), int(partes[2]), partes[4]
-def v(x, y):
-    i = (y * w + x) * 3
-    return px[i] + px[i + 1] + px[i + 2]
-negro = lambda x, y: v(x, y) < 150
-blanco = lambda x, y: v(x, y) > 700
-for y in range(30, h - 30):
-    for x in range(30, w - 30):
-        if not blanco(x, y):
-            continue
-        if not (blanco(x + 12, y) and blanco(x - 12, y) and blanco(x, y + 12) and blanco(x, y - 12)):
-            continue
-        if all(negro(x + dx, y + 3) and negro(x + dx, y - 3) for dx in (-18, -8, 8, 18)) and \
-           all(negro(x + 3, y + dy) and negro(x - 3, y + dy) for dy in (-18, -8, 8, 18)):
-            print(x, y)
-            sys.exit(0)
-print("none")
+xs, ys = [], []
+# Below the menu and tool bars, inside the scroll bars.
+for y in range(90, h - 40):
+    for x in range(40, w - 20):
+        i = (y * w + x) * 3
+        if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
+            xs.append(x)
+            ys.append(y)
+if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40:
+    print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+else:
+    print("none")
 PY
 }
 differ() {
@@ -186,7 +183,9 @@ if [ "$c1" != none ] && [ "$c2" != none ]; then
   read -r x1 y1 <<<"$c1"
   read -r x2 y2 <<<"$c2"
   dx=$((x1 - x2)); dy=$((y1 - y2))
-  [ $((dx * dx + dy * dy)) -le 9 ] || fail "the mark moved on the screen: the view did not follow"
+  # The icon turns with the course, which moves its box by a few pixels;
+  # 700 m unfollowed would be hundreds.
+  [ $((dx * dx + dy * dy)) -le 64 ] || fail "the mark moved on the screen: the view did not follow"
 fi
 n=$(differ "$dir/lugar1.png" "$dir/lugar2.png")
 echo "smoke_movingmap: the view changed $n pixels between the two places"

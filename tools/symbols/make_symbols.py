@@ -4,7 +4,9 @@ the compass roses brujula.bmp (64x64) and brujula128.bmp (128x128) and the
 shortcut overlay shortcut.bmp (16x16), the marks of a track's start, stops,
 end and move-off (start.bmp, stop.bmp, end.bmp, marcha.bmp, 16x16), the
 thermal's list picture thermal.bmp (16x16), the moving-map instrument pictures
-satelites.bmp (sky plot background) and boat_wind.bmp (boat wind rose), and the
+satelites.bmp (sky plot background) and boat_wind.bmp (boat wind rose), the
+moving map's marks error.bmp and colision.bmp, into data/symbols/movingmap the
+default mobile icons A1_red.bmp and arrow.bmp (32x32, pointing north), and the
 turn arrows left.bmp and right.bmp of the program folder (data/). Magenta is the
 transparent colour (the top-right pixel of the symbols, the top-left pixel of
 the turn arrows); north is up. Run from the repository root."""
@@ -202,6 +204,59 @@ def turn_arrow(n, left):
     return img
 
 
+def mobile(fill):
+    """An arrow head pointing up (north) with a black outline."""
+    n = 32
+    img = [[MAGENTA] * n for _ in range(n)]
+    tip, left, right, notch = (16, 1), (4, 30), (28, 30), (16, 22)
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5, y + 0.5
+            if inside(px, py, tip, left, notch) or inside(px, py, tip, notch, right):
+                img[y][x] = fill
+    out = [row[:] for row in img]
+    for y in range(n):
+        for x in range(n):
+            if img[y][x] != MAGENTA:
+                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                    xx, yy = x + dx, y + dy
+                    if not (0 <= xx < n and 0 <= yy < n) or img[yy][xx] == MAGENTA:
+                        out[y][x] = BLACK
+    return out
+
+
+def error_mark():
+    """A red X on a white disc: the mobile has no fix."""
+    n = 20
+    img = [[MAGENTA] * n for _ in range(n)]
+    c = n / 2.0
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5, y + 0.5
+            if math.hypot(px - c, py - c) <= c - 0.5:
+                img[y][x] = WHITE
+            if abs((px - c) - (py - c)) < 1.8 or abs((px - c) + (py - c)) < 1.8:
+                if math.hypot(px - c, py - c) <= c - 3:
+                    img[y][x] = RED
+    return img
+
+
+def collision():
+    """A red and yellow warning star: where the glide path meets the ground."""
+    n = 24
+    img = [[MAGENTA] * n for _ in range(n)]
+    c = n / 2.0
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5, y + 0.5
+            a = math.atan2(py - c, px - c)
+            r = math.hypot(px - c, py - c)
+            edge = 7 + 4 * abs(math.cos(4 * a))
+            if r <= edge:
+                img[y][x] = (255, 220, 0) if r <= edge - 3 else RED
+    return img
+
+
 def main():
     out = os.path.join("data", "symbols", "internal")
     os.makedirs(out, exist_ok=True)
@@ -215,6 +270,12 @@ def main():
     write_bmp(os.path.join(out, "boat_wind.bmp"), boat_wind(128))
     write_bmp(os.path.join("data", "left.bmp"), turn_arrow(32, True))
     write_bmp(os.path.join("data", "right.bmp"), turn_arrow(32, False))
+    write_bmp(os.path.join(out, "error.bmp"), error_mark())
+    write_bmp(os.path.join(out, "colision.bmp"), collision())
+    movil = os.path.join("data", "symbols", "movingmap")
+    os.makedirs(movil, exist_ok=True)
+    write_bmp(os.path.join(movil, "A1_red.bmp"), mobile(RED))
+    write_bmp(os.path.join(movil, "arrow.bmp"), mobile((40, 90, 220)))
 
 
 if __name__ == "__main__":

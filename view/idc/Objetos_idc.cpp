@@ -596,6 +596,12 @@ void IDC::Set_Alineacion_Texto(uint32_t flags) {
 void IDC::Set_Modo_Stretch(int modo) {
   if (TDispositivoIG* dc = Get_HDC()) dc->modo_stretch = modo;
 }
+void IDC::Set_ROP2(int modo) {
+  DC_O_SALE();
+  const bool raster = dc->imagen || dc->dispositivo->devType() == QInternal::Picture;
+  dc->p.setCompositionMode(modo == R2_NOTXORPEN && raster ? QPainter::RasterOp_NotSourceXorDestination
+                                                          : QPainter::CompositionMode_SourceOver);
+}
 TColorIG IDC::Color_Pluma() const {
   TDispositivoIG* dc = Get_HDC();
   return dc ? dc->color_pluma : TColorIG();

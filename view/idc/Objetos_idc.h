@@ -49,6 +49,8 @@ inline constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFT
 // Raster operations of the blits.
 inline constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
                           SRCINVERT = 0x00660046;
+// Raster operations of lines and shapes (Set_ROP2).
+inline constexpr int R2_NOTXORPEN = 10, R2_COPYPEN = 13;
 // Region combine modes.
 inline constexpr int RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
 // Gradient fill modes.
@@ -310,6 +312,10 @@ class IDC {
   void Set_Modo_Fondo(int modo);
   void Set_Alineacion_Texto(uint32_t flags);
   void Set_Modo_Stretch(int modo);
+  // R2_COPYPEN, or R2_NOTXORPEN: lines and shapes invert the pixels under
+  // them where the pen is black and leave them where it is white (pictures
+  // and recordings only; other devices draw plainly).
+  void Set_ROP2(int modo);
   TColorIG Color_Pluma() const;
   int Ancho_Pluma() const;
   TColorIG Color_Brocha() const;
