@@ -48,6 +48,7 @@
 #include "Protocolo_suunto.h"
 #include "Protocolo_aprs.h"
 #include "Protocolos.h"
+#include "Simulador.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
@@ -170,6 +171,11 @@ void Arranque_Protocolos() {
       [](const TVecDatosGPSActual& lista, DString& error, bool opcion) {
         return Protocolos().Encola_Envio(lista, error, opcion);
       });
+  // So does the 3D simulator, which ignores the answer.
+  simulador::Pon_Envio_Posiciones([](const TVecDatosGPSActual& lista, bool opcion) {
+    DString texto;
+    Protocolos().Encola_Envio(lista, texto, opcion);
+  });
 }
 
 namespace {
