@@ -25,6 +25,7 @@
 #include "Visor_senderix_comun.h"
 
 class TAlternativasRuta;
+class TCampos;
 class TPerfil;
 class TMonitorProc;
 class TPortapapeles;
@@ -273,7 +274,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Pon_Cursor(const TPointIG& p);
   // The status-bar texts of the cursor.
   void Actualiza_Lectura();
-  // The field list's entries for the cursor ("caption value " each).
+  // The field list's entries for the cursor record ("caption value " each).
   void Texto_Campos_Cursor(DString& texto, const char* lista, bool cortos);
   void Inicio_Intervalo();
   void Fin_Intervalo();
@@ -330,6 +331,32 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The three-choice question of a freehand stroke on a kind-3 polyline:
   // 0-2, -1 when cancelled.
   virtual int Pregunta_Trazo();
+
+  // ---- hit test and cursor fields (Visor_senderix_hit.cpp)
+  // Photos and mobiles answer within this many pixels; calibration points within 5.
+  static constexpr double Radio_Moviles_Fotos = 10.0;
+  static constexpr int Radio_Calibracion = 5;
+  // The search of Busca_Objeto_Pantalla, which times it and turns a throw into null.
+  TElementoGPS* Busca_Objeto(const TPointIG& pixel, int& indice);
+  // The nearest photo, or mobile of the fleet, within 10 pixels; null when none.
+  TElementoGPS* Foto_En_Pixel(const TPointIG& pixel);
+  TElementoGPS* Movil_En_Pixel(const TPointIG& pixel);
+  // The active route's first point less than 5 pixels away becomes the
+  // active point (selection notified, repainted); false when none.
+  bool Busca_Punto_Ruta(const TPointIG& p);
+  // One entry per field of the list at the coordinate: coordinates,
+  // ground altitude ("?" without relief), address, cache memory, datum; any
+  // other field from the fleet, else (with usa_track) from the track point.
+  void Texto_Campos_Cursor(DString& texto, TCampos& campos, const TPuntoCoord& c, int track, int punto,
+                           bool usa_track, bool cortos);
+  // The overlay of the video recorder, which the media subsystem installs.
+  class TTextoVideo {
+   public:
+    virtual ~TTextoVideo() = default;
+    virtual void Pon_Texto(const char* texto) = 0;
+  };
+  virtual TTextoVideo* Grabador_Video() { return nullptr; }
+  void Texto_Video() override;
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.

@@ -173,6 +173,14 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
   if (!Visor) return;
   VectorP<TVolGPS>& vuelos = Visor->Vuelos.Vuelos;
   const int primero = vuelos.Primer_Indice(), fin = primero + vuelos.Num_Elems();
+  int64_t visibles = 0;
+  for (int k = primero; k < fin; ++k)
+    if (vuelos.Existe(k) && vuelos.Elem(k).Es_Visible()) visibles += vuelos.Elem(k).Num_Puntos();
+  if (visibles >= Min_Puntos_Rejilla) {
+    int64_t d = -1;
+    if (Rejilla_Pantalla.Busca(vuelos, Dc->Get_Rect(), Generacion_Pantalla, pixel, d, track, punto))
+      distancia = double(d);
+  } else {
   for (int k = primero; k < fin; ++k) {
     if (!vuelos.Existe(k)) continue;
     TVolGPS& t = vuelos.Elem(k);
@@ -202,6 +210,7 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
       track = k;
       punto = indice;
     }
+  }
   }
   if (distancia <= Distancia_Segmentos) return;
   const vector2D q(pixel.x, pixel.y);
