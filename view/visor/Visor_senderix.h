@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Color_variable.h"
 #include "Datos_senderix.h"
@@ -358,6 +359,79 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual TTextoVideo* Grabador_Video() { return nullptr; }
   void Texto_Video() override;
 
+  // ---- track and line editing (Visor_senderix_edicion_track.cpp)
+  // One stretch of road the road network offers from a point.
+  struct TAlternativaCamino {
+    DString Nombre;
+    std::vector<TPuntoCoord> Linea;
+    DString Texto;
+    TPuntoCoord Fin;
+    int Referencia = -1;
+  };
+  // The road search of the vector maps: from the origin, after the road
+  // reference (-1 none), within the squared tolerance in degrees; fills the
+  // alternatives and the continuation counter, false when none.
+  using TBuscadorCaminos = std::function<bool(const TPuntoCoord& origen, int referencia, double tolerancia2,
+                                              std::vector<TAlternativaCamino>& caminos, int& continuaciones)>;
+  // Road search tolerance, pixels; appended alternatives per choice at most.
+  static constexpr double Tolerancia_Caminos = 20.0;
+  static constexpr int Max_Continuaciones = 20;
+  // The programmed pan: at least this speed (pixels per ms), frames of at least this (ms).
+  static constexpr double Velocidad_Minima_Pan = 0.5;
+  static constexpr double Fotograma_Minimo_Pan = 15.0;
+  // A new track (line width 4, to be saved through save-as) in the track
+  // set, with the first point when given, taken into editing.
+  TVolGPS* Nuevo_Track_Edicion(const TPuntVol* primero);
+  // The track's line becomes the edited set (edit mode 17), at the vertex.
+  void Edita_Track(TVolGPS* track, int vertice);
+  // The edited line is written back into the track; the tool ends when it changed.
+  void Termina_Edicion_Track();
+  // Every edit mode ends (a track edit is written back first).
+  void Fin_Herramienta();
+  // Command 1615: the edited track, or the edited line, reversed.
+  void Reinicia_Edicion();
+  // The polygon set as the edited zone (mode 18); null ends it.
+  void Edita_Zona(TCjtoPolilineasCoords* cjto, void* datos);
+  // The vector map's lines as the edited set (mode 19) with pregunta; else, or without a map, the tool ends.
+  void Edita_Mapa_Vectorial(bool pregunta, TMapa* mapa);
+  // Hover during a move while a set is edited: the vertex under the pixel
+  // becomes selected unless it lies in the selected stretch; false when no
+  // line is there (with borra the edit selection is cleared).
+  bool Selecciona_Vertice(const TPointIG& p, bool borra);
+  // Route-assisted drawing (sub-mode 4 of a track edit).
+  void Actualiza_Alternativas_Ruta();
+  // Appends the alternative and goes on by itself along roads without
+  // junctions (20 at most); how many were appended.
+  int Elige_Alternativa_Ruta(int indice);
+  void Busca_Caminos(const TPuntoCoord& origen, int referencia);
+  // Pans the view to the coordinate in the time (at least 0.5 pixel/ms),
+  // painting each step; one step or fewer centres at once.
+  void Desplaza_Vista_Suave(const TPuntoCoord& c, int milisegundos);
+  // Command 1641: the two-point line traced along the last map picture's line.
+  bool Traza_Sobre_Mapa();
+  // Command 1642: a new track "Track from polyline N.trk" from the edited line.
+  TVolGPS* Track_De_Linea();
+  // Command 1646: the edit set's active layer for the edited line.
+  bool Capa_De_Linea();
+  // A waypoint of the active list at the last press (the selected waypoint's
+  // place over one); null, said, without coordinates.
+  TBaliza* Nuevo_Punto_Cursor();
+  // Command 103: measuring on, or the measure closed.
+  void Mide_Distancia();
+  // Commands 1901 and 1902.
+  void Deshace_Edicion();
+  void Rehace_Edicion();
+  // The editing commands of the view dispatcher; false for other ids.
+  bool Ejecuta_Comando_Edicion(int id);
+  // The window binding answers: the polygon edit changed, the alternatives list.
+  virtual void Notifica_Edicion_Polilinea(void* datos) {}
+  virtual void Muestra_Alternativas() {}
+  // What the vector maps answer once they exist: the map's line set, its
+  // routing networks, dropping them.
+  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa) { return nullptr; }
+  virtual bool Tiene_Redes(TMapa* mapa) { return false; }
+  virtual void Quita_Redes(TMapa* mapa) {}
+
   // ---- members
   // What the undo lists and the proximity table ask of the document.
   class TDocumento : public TDocumentoUndo, public TFuenteProximidad {
@@ -425,5 +499,16 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   int32_t Fallos_Hint = 0;
   // The working folder of the file dialogs: the current folder at start, whole.
   DString Directorio_Trabajo;
+
+  // The road alternatives of route-assisted drawing.
+  std::vector<TAlternativaCamino> Caminos;
+  TPuntoCoord Origen_Caminos;
+  int32_t Camino_Elegido = -1;
+  int32_t Continuaciones_Caminos = 0;
+  TBuscadorCaminos Buscador_Caminos;
+  // Called first by the programmed pan.
+  std::function<void(const TPuntoCoord&, int)> Gancho_Desplazamiento;
+  int32_t Ultimos_Pasos_Pan = 0;
+  int32_t Vertice_Hover = -1;
 
 };
