@@ -190,7 +190,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Pinta_Banner_Modo(IDC_Senderix& dc);
   // The text of the mode banner (empty in modes without one).
   DString Texto_Banner_Modo();
-  // Every visible track with its own line painter.
+  // Every visible track with its own line painter, coloured by the field
+  // and within the playback windows (Visor_senderix_tracks.cpp).
   void Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks);
   // Every route, the pointed and the active one highlighted.
   void Pinta_Rutas(IDC_Senderix& dc);
@@ -431,6 +432,48 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa) { return nullptr; }
   virtual bool Tiene_Redes(TMapa* mapa) { return false; }
   virtual void Quita_Redes(TMapa* mapa) {}
+
+  // ---- track painting, playback steps, animated zoom (Visor_senderix_tracks.cpp)
+  // The animated zoom lasts about this long (ms); its frame count, adapted after each run.
+  static constexpr double Duracion_Zoom_Animado = 500.0;
+  static int Frames_Zoom_Animado;
+  // The range of [Campos] Colorear over the tracks into the colour ramp;
+  // false when no track answers.
+  bool Calcula_Colores_Tracks();
+  // The points a track paints during playback ([Play] Modo_Animacion 2: up to
+  // the playback time, 3: from it to the end; -1 the whole track); false
+  // with mode 1, when no more tracks are painted.
+  bool Ventana_Animacion(int indice, TVolGPS& t, int& desde, int& hasta);
+  // The saved view image stretched from one rectangle to the other in the
+  // frame count, 5 ms apart ([Windows] Animated_Zooms); the count adapts.
+  void Zoom_Animado(const TRectIG& desde, IDC_Senderix& dc, const TRectIG& hasta);
+  void Ajusta_Frames_Zoom(double milisegundos);
+  // Playback steps: 0 fast forward, 1 fast backward, 2 previous section, 3
+  // next section; the animator's answer (repainted when it started playback).
+  bool Paso_Reproduccion(int orden);
+  bool Avance_Rapido() { return Paso_Reproduccion(0); }
+  bool Retroceso_Rapido() { return Paso_Reproduccion(1); }
+  bool Tramo_Anterior() { return Paso_Reproduccion(2); }
+  bool Tramo_Siguiente() { return Paso_Reproduccion(3); }
+  // The track animator answers these: a playback step, and the playback
+  // time of the track (false when it has none).
+  virtual bool Ordena_Animador(int orden) { return false; }
+  virtual bool Hora_Animacion_Track(int track, TTemps& hora) { return false; }
+  // The saved view drawn back with the track's points marked.
+  void Marca_Puntos_Track(TVolGPS* track, int num, const int* indices);
+  // Map popups: the selected (or only) map's moving-map exclusion toggled;
+  // the colour under the last press as [3D] Ocean_Color.
+  bool Excluye_Mapa_Moving_Map();
+  bool Color_Mar();
+  int Num_Mapas_Relieves();
+  bool Repinta_Si_Edicion();
+  // A relief from the map index over the first track; the tracks' missing
+  // ground altitudes from it.
+  bool Carga_Relieve_Track();
+  // The TRK, IGC, PLT (tracks) and WPT (waypoints) files of the folder as
+  // lines of the set in geographic coordinates; false when cancelled.
+  bool Lee_Directorio_Polilineas(const char* carpeta, TCjtoPolilineasCoords& cjto, TMonitorProc* monitor,
+                                 bool tracks, bool waypoints);
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.
