@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Color_variable.h"
@@ -22,6 +23,7 @@
 #include "Deshacer.h"
 #include "Editor_track.h"
 #include "Linea_medicion.h"
+#include "Plat_dialogs.h"
 #include "Tabla_proximidad_wpts_tracks.h"
 #include "Visor_senderix_comun.h"
 
@@ -474,6 +476,54 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // lines of the set in geographic coordinates; false when cancelled.
   bool Lee_Directorio_Polilineas(const char* carpeta, TCjtoPolilineasCoords& cjto, TMonitorProc* monitor,
                                  bool tracks, bool waypoints);
+
+  // ---- clipboard, conversion, attachments and photos (Visor_senderix_portapapeles.cpp)
+  // A track pasted on the routes asks for this many route points; fewer than the minimum count as the default.
+  static constexpr int Puntos_Ruta_Defecto = 10;
+  static constexpr int Min_Puntos_Ruta = 3;
+  // The kind an attached file is opened with.
+  static constexpr int Modo_Adjunto_Abrir = 5;
+  // What is copied in place of the selected element: the track's stretch of
+  // the selection (two points or more), a logbook flight's track, the
+  // edited line's selected stretch; temporal owns what was made for it.
+  TElementoGPS* Parte_A_Copiar(TElementoGPS* elem, std::unique_ptr<TElementoGPS>& temporal);
+  // Commands 1906, 1907, 1908 and 789; the copy answers the formats placed.
+  int Copia_Portapapeles(TElementoGPS* elem);
+  // The element leaves the document only when its file or its data reached the clipboard.
+  bool Corta_Portapapeles(TElementoGPS* elem);
+  // Into the element, else the selected one, else the document: added,
+  // converted, or added by the viewer; listed files are opened.
+  bool Pega_Portapapeles(TElementoGPS* destino);
+  // The section of the track point nearest to the menu's position.
+  bool Copia_Tramo_Cursor();
+  // The source made into the target's child kind: a track into a route (the
+  // user gives the number of points), a route into a track; the new element
+  // (the caller's) or none; false when nothing was converted.
+  bool Convierte_Elemento(TElementoGPS* origen, TElementoGPS* destino, int tipo, TElementoGPS*& nuevo);
+  // Commands 2000 and 2001.
+  bool Abre_Adjunto(TElementoGPS* elem);
+  bool Borra_Adjunto(TElementoGPS* elem);
+  // Commands 2350, 2351 and 2355.
+  void Abre_Foto(TElementoGPS* foto);
+  bool Borra_Foto(TElementoGPS* foto);
+  bool Refresca_Foto(TElementoGPS* foto);
+  TFotos* Carpeta_Foto(TElementoGPS* foto, int& indice);
+  // The clipboard, attachment and photo commands; false for other ids.
+  bool Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem);
+  // A text question; false when cancelled.
+  virtual bool Pregunta_Texto(const char* titulo, const char* texto, std::string& valor) {
+    return plat::Input_Query(titulo, texto, valor);
+  }
+  // The save-all question over the modified elements; false when cancelled.
+  virtual bool Pregunta_Guardar_Lista(VectorP<TElementoGPS>& lista) {
+    for (TElementoGPS* e : lista)
+      if (e && !Pregunta_Guardar_Si_Modificado(e, true)) return false;
+    return true;
+  }
+  TElementoGPS* Track_De_Cabecera(TElementoGPS* cabecera);
+  // The free-flight optimiser's route of n points from the track, once the
+  // flight subsystem installs it; until then the points are spread evenly.
+  std::function<TRuta*(TVolGPS& track, int puntos)> Optimizador_Ruta;
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.

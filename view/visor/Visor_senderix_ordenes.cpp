@@ -109,6 +109,7 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
 // ---------------------------------------------------------------- element commands
 
 bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
+  if (Ejecuta_Comando_Portapapeles(id, elem)) return true;
   switch (id) {
     case 113:
     case 114: {
