@@ -75,6 +75,11 @@ void TVisor_Senderix::Termina_Edicion_Track() {
     if (cambiado) {
       Fin_Herramienta();
       Datos_Cambiados(track);
+    } else if (Modo_Edicion == 17) {
+      // Nothing is edited any more: the mode goes with it.
+      Modo_Edicion = 0;
+      Submodo_Polilinea = 0;
+      Fin_Modo_Edicion();
     }
   }
   Actualiza_Alternativas_Ruta();
