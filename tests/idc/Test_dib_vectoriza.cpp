@@ -7,12 +7,13 @@
 #include <cmath>
 
 #include "Dib_ig.h"
+#include "Dib_vectoriza.h"
 #include "Polilinea3d.h"
 
 namespace {
 
 // A white picture (top-down rows) with a black line from a to b, 1 pixel wide.
-void Linea(TDibIG& d, int ancho, int alto, vector2D a, vector2D b) {
+void Dibuja_Linea(TDibIG& d, int ancho, int alto, vector2D a, vector2D b) {
   ASSERT_TRUE(d.Crea(ancho, -alto, 24));
   for (int y = 0; y < alto; ++y)
     for (int x = 0; x < ancho; ++x) d.Pon_Pixel(x, y, TColorIG::Blanco());
@@ -21,14 +22,14 @@ void Linea(TDibIG& d, int ancho, int alto, vector2D a, vector2D b) {
     d.Pon_Pixel(int(a.x + (b.x - a.x) * i / n), int(a.y + (b.y - a.y) * i / n), TColorIG::Negro());
 }
 
-void Pon(TPolilinea3D& l, std::initializer_list<vector2D> puntos) {
+void Pon_Puntos(TPolilinea3D& l, std::initializer_list<vector2D> puntos) {
   l.Vacia();
   for (const vector2D& p : puntos) l.Anyade_Punto(vector3D(p.x, p.y, 0));
 }
 
 TEST(Vectoriza, RefusedInputsLeaveTheListUnchanged) {
   TDibIG d;
-  Linea(d, 60, 40, {5, 20}, {55, 20});
+  Dibuja_Linea(d, 60, 40, {5, 20}, {55, 20});
   struct Caso {
     const char* que;
     std::initializer_list<vector2D> puntos;
@@ -37,9 +38,9 @@ TEST(Vectoriza, RefusedInputsLeaveTheListUnchanged) {
                         Caso{"one point", {{10, 20}}}}) {
     SCOPED_TRACE(k.que);
     TPolilinea3D l;
-    Pon(l, k.puntos);
+    Pon_Puntos(l, k.puntos);
     const int n = l.Num_Puntos();
-    EXPECT_FALSE(d.Vectoriza(l));
+    EXPECT_FALSE(Vectoriza(d, l));
     ASSERT_EQ(l.Num_Puntos(), n);
     EXPECT_EQ(l.Punto(0).x, k.puntos.begin()->x);
   }
@@ -48,10 +49,10 @@ TEST(Vectoriza, RefusedInputsLeaveTheListUnchanged) {
 
 TEST(Vectoriza, AStraightLineIsFollowedThreePixelsAStepUpToTheEnd) {
   TDibIG d;
-  Linea(d, 120, 60, {5, 30}, {115, 30});
+  Dibuja_Linea(d, 120, 60, {5, 30}, {115, 30});
   TPolilinea3D l;
-  Pon(l, {{10, 30}, {91, 30}});
-  ASSERT_TRUE(d.Vectoriza(l));
+  Pon_Puntos(l, {{10, 30}, {91, 30}});
+  ASSERT_TRUE(Vectoriza(d, l));
   const int n = l.Num_Puntos();
   ASSERT_GT(n, 20);
   EXPECT_EQ(l.Punto(n - 1).x, 91);  // the end stays last
@@ -69,10 +70,10 @@ TEST(Vectoriza, AStraightLineIsFollowedThreePixelsAStepUpToTheEnd) {
 TEST(Vectoriza, TheFirstStepTakesTheDirectionOnTheLine) {
   // The line runs down (direction 4 of 16) while the end point lies to the right.
   TDibIG d;
-  Linea(d, 80, 80, {20, 10}, {20, 75});
+  Dibuja_Linea(d, 80, 80, {20, 10}, {20, 75});
   TPolilinea3D l;
-  Pon(l, {{20, 10}, {60, 10}});
-  ASSERT_TRUE(d.Vectoriza(l));
+  Pon_Puntos(l, {{20, 10}, {60, 10}});
+  ASSERT_TRUE(Vectoriza(d, l));
   ASSERT_GE(l.Num_Puntos(), 3);
   EXPECT_NEAR(l.Punto(1).x, 20, 1e-9);
   EXPECT_NEAR(l.Punto(1).y, 13, 1e-9);

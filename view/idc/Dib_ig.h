@@ -25,7 +25,6 @@
 #include "Vectorq.h"
 
 class TMonitorProc;
-class TPolilinea3D;
 class TStringNomFitx;
 class TDibIG;
 
@@ -155,12 +154,6 @@ class TDibIG {
   bool Lee_Bitmap(const TBitmapIG& bitmap, bool convierte_16_a_24, bool abajo_arriba);
 
   bool Vacio() const { return cab_ == nullptr; }
-  // The line tracer (Dib_vectoriza.cpp): the list holds a start and an end
-  // pixel on a drawn line, at least 10 pixels apart (else false, the list
-  // unchanged); the points of a walk along pixels of the start's colour, 3
-  // pixels a step, are inserted between them (the end stays last). True also
-  // when the walk stops early; at most 10001 steps.
-  bool Vectoriza(TPolilinea3D& puntos) const;
   int Alto() const;
   uint8_t* Bits() { return bits_; }
   const uint8_t* Bits() const { return bits_; }
@@ -260,6 +253,3 @@ class TDibIG {
   int32_t bytes_fila_ = -1;
   std::unique_ptr<TDibIG> mezclada_;
 };
-
-// |Δred| + |Δgreen| + |Δblue|.
-int Distancia_Color(TColorIG a, TColorIG b);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Config_gps.h"
+#include "Dib_vectoriza.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Polilinea3d.h"
@@ -323,7 +324,7 @@ bool TVisor_Senderix::Traza_Sobre_Mapa() {
     if (abajo_arriba) p.y = alto - 1 - p.y;
     puntos.Anyade_Punto(vector3D(p.x, p.y, 0));
   }
-  if (!imagen.Vectoriza(puntos)) return false;
+  if (!Vectoriza(imagen, puntos)) return false;
   TPuntoCoord primero = linea->Punto(0);
   linea->Puntos.Vacia();
   for (int i = 0; i < puntos.Num_Puntos(); ++i) {
