@@ -455,6 +455,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // A command that runs a window operation after ending the map action, then refreshes the states.
   TEjecutorComandas::TManejador Accion_Ventana(void (TAForm_DorodEDE::*f)());
   void Instala_Comandas_Vistas();
+  void Instala_Comandas_Edicion();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;

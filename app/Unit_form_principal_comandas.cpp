@@ -192,6 +192,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   });
   Instala_Comandas_Nucleo();
   Instala_Comandas_Vistas();
+  Instala_Comandas_Edicion();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;
@@ -234,6 +235,7 @@ void TAForm_DorodEDE::Cancela_Accion_Mapa() {
 
 void TAForm_DorodEDE::Cancela_Edicion() {
   Cancela_Accion_Mapa();
+  if (visor_->Cjto_Editado || visor_->Modo_Edicion != 0) visor_->Fin_Herramienta();
   visor_->Borra_Intervalo();
   if (isFullScreen()) showNormal();
 }

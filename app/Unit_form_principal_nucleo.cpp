@@ -339,24 +339,8 @@ TPointIG TAForm_DorodEDE::Pixel_Cursor(bool en_cursor) const {
 }
 
 void TAForm_DorodEDE::Waypoint_En_Cursor(bool en_cursor) {
-  TPuntoCoord c;
-  TElementoGPS* elem = nullptr;
-  int punto = -1;
   visor_->Punto_Pulsado_Raton = Pixel_Cursor(en_cursor);
-  if (!visor_->Coord_Punto_Pulsado(c, elem, punto)) {
-    plat::Message_Box("Imposible to calculate the coordinates of this point", Idioma_DorodEDE.Texto(1),
-                      plat::MB_OK | plat::MB_ICONERROR);
-    return;
-  }
-  const double altura = visor_->Get_Altura(c, -1.0);
-  if (altura >= 0) c.Altitud = altura;
-  TBalizas& lista = visor_->Balizas_Activas();
-  auto* b = new TBaliza(&lista);
-  b->Coord = c;
-  lista.Asigna_Nombre_Libre(*b, nullptr);
-  lista.Inserta_Baliza(b, -1, true);
-  visor_->Pon_Activo(b);
-  visor_->Pon_Senyalado(nullptr);
+  visor_->Nuevo_Punto_Cursor();
   visor_->Repinta(nullptr);
 }
 

@@ -1,17 +1,22 @@
 // The viewer's searches that run on every mouse move: the waypoint under
-// the pointer over 100,000 waypoints of one visible list, and the nearest
+// the pointer over 100,000 waypoints of one visible list, the nearest
 // track point over a visible track of 1,000,000 points (screen positions as
-// the last paint stored them).
+// the last paint stored them), the whole hit test over a large document
+// and the cursor field texts.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <memory>
 #include <random>
+#include <string>
 
 #include "Bench_datums.h"
+#include "Campos.h"
+#include "Ruta.h"
 #include "Idc_senderix.h"
 #include "Proy_utm.h"
 #include "Punt_utm.h"
@@ -97,6 +102,80 @@ void BM_Busca_Punto_Track_Cercano(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Busca_Punto_Track_Cercano)->Unit(benchmark::kMillisecond);
+
+// A document of 20 tracks of 100,000 points across the view, 5,000
+// waypoints and a route of 2,000 legs: the hit test at pixels all over the
+// map (the grid of screen positions is built by the first search after the
+// paint, outside the timing).
+struct Documento_Grande {
+  Vista dc;
+  Visor_Bench visor{&dc};
+  Documento_Grande() {
+    auto* m = new TMapa(nullptr);
+    m->Calibra_Rectangulo(TRectCoord(Vista::Punto(-20000, -20000), Vista::Punto(20000, 20000)), 1000, 1000,
+                          dc.Get_Proyeccion());
+    DString error;
+    visor.Charts.Anyade_Mapa(m, error);
+    std::mt19937_64 r(20);
+    std::uniform_real_distribution<double> u(-9500, 9500);
+    std::normal_distribution<double> paso(0, 15);
+    for (int k = 0; k < 20; ++k) {
+      auto* t = new TVolGPS(nullptr);
+      t->Puntos.Reserva(100000, true);
+      double x = u(r), y = u(r) * 0.8;
+      for (int i = 0; i < 100000; ++i) {
+        x = std::clamp(x + paso(r), -9900.0, 9900.0);
+        y = std::clamp(y + paso(r), -7900.0, 7900.0);
+        t->Puntos.Nuevo_Elem().Coord = Vista::Punto(x, y);
+      }
+      t->Recalculate(true);
+      t->Fichero.Asigna(("/bench/track" + std::to_string(k) + ".trk").c_str());
+      visor.Vuelos.Anyade_Track(t, -1);
+    }
+    auto* l = new TBalizas(nullptr, 0);
+    for (int i = 0; i < 5000; ++i) {
+      auto* b = new TBaliza(nullptr);
+      b->Coord = Vista::Punto(u(r), u(r) * 0.8);
+      l->Inserta_Baliza(b, -1, false);
+    }
+    l->Fichero.Asigna("/bench/lista.wpt");
+    visor.Anyade_Balizas(l);
+    auto* ruta = new TRuta(&visor.Rutas);
+    for (int i = 0; i <= 2000; ++i) ruta->Anyade_Baliza(Vista::Punto(u(r), u(r) * 0.8), "R");
+    visor.Rutas.Anyade_Ruta(ruta, -1);
+    visor.Pinta_Tracks(dc, 1);
+    int indice = 0;
+    visor.Busca_Objeto_Pantalla(TPointIG(500, 400), indice);
+  }
+};
+
+void BM_Busca_Objeto_Pantalla_Documento(benchmark::State& state) {
+  Carga_WGS84();
+  Documento_Grande d;
+  int i = 0;
+  for (auto _ : state) {
+    i = (i + 1) % 49;
+    int indice = 0;
+    benchmark::DoNotOptimize(d.visor.Busca_Objeto_Pantalla(TPointIG(20 + (i % 7) * 160, 15 + (i / 7) * 128), indice));
+  }
+}
+BENCHMARK(BM_Busca_Objeto_Pantalla_Documento)->Unit(benchmark::kMillisecond);
+
+// Ten cursor fields over the same document, the cursor on a track point.
+void BM_Texto_Campos_Cursor(benchmark::State& state) {
+  Carga_WGS84();
+  Documento_Grande d;
+  TCampos campos;
+  campos.Lee_Texto("0,1,2,3,5,6,10,23,2204,838,");
+  const int track = d.visor.Vuelos.Vuelos.Primer_Indice();
+  TPuntoCoord c = d.visor.Vuelos.Vuelos.Elem(track).Punto(5000).Coord;
+  for (auto _ : state) {
+    DString texto;
+    d.visor.Texto_Campos_Cursor(texto, campos, c, track, 5000, true, true);
+    benchmark::DoNotOptimize(texto.Longitud());
+  }
+}
+BENCHMARK(BM_Texto_Campos_Cursor)->Unit(benchmark::kMicrosecond);
 
 // A full-HD view painted again with nothing changed: the base image is
 // copied and the overlays drawn.

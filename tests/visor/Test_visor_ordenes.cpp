@@ -101,12 +101,14 @@ TEST_F(Ordenes, ToggleCommandsAndTheirValues) {
 
   // 110: the selection box with the zoom cursor; again, the tool is reset.
   visor.Submodo_Polilinea = 3;
+  // (103 above resets the tool each time.)
+  const int herramienta = visor.herramienta;
   ASSERT_TRUE(visor.Ejecuta_Comando(110, 0, nullptr));
   EXPECT_EQ(dc.Modo, TZoomScrolls::Modo_Seleccion);
   EXPECT_EQ(visor.cursor, TVisor_Senderix::Cursor_Zoom);
   EXPECT_EQ(visor.Submodo_Polilinea, 0u);
   ASSERT_TRUE(visor.Ejecuta_Comando(110, 0, nullptr));
-  EXPECT_EQ(visor.herramienta, 1);
+  EXPECT_EQ(visor.herramienta, herramienta + 1);
   EXPECT_EQ(dc.Modo, TZoomScrolls::Modo_Normal);
 }
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Animador.h"
 #include "Color_variable.h"
@@ -23,11 +25,13 @@
 #include "Editor_track.h"
 #include "Linea_medicion.h"
 #include "Marcos_paginas_print.h"
+#include "Plat_dialogs.h"
 #include "Tabla_proximidad_wpts_tracks.h"
 #include "Thread_repintado_lupa.h"
 #include "Visor_senderix_comun.h"
 
 class TAlternativasRuta;
+class TCampos;
 class TPerfil;
 class TMonitorProc;
 class TPortapapeles;
@@ -210,7 +214,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Pinta_Banner_Modo(IDC_Senderix& dc);
   // The text of the mode banner (empty in modes without one).
   DString Texto_Banner_Modo();
-  // Every visible track with its own line painter.
+  // Every visible track with its own line painter, coloured by the field
+  // and within the playback windows (Visor_senderix_tracks.cpp).
   void Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks);
   // Every route, the pointed and the active one highlighted.
   void Pinta_Rutas(IDC_Senderix& dc);
@@ -295,7 +300,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Pon_Cursor(const TPointIG& p);
   // The status-bar texts of the cursor.
   void Actualiza_Lectura();
-  // The field list's entries for the cursor ("caption value " each).
+  // The field list's entries for the cursor record ("caption value " each).
   void Texto_Campos_Cursor(DString& texto, const char* lista, bool cortos);
   void Inicio_Intervalo();
   void Fin_Intervalo();
@@ -396,6 +401,195 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The three-choice question of a freehand stroke on a kind-3 polyline:
   // 0-2, -1 when cancelled.
   virtual int Pregunta_Trazo();
+
+  // ---- hit test and cursor fields (Visor_senderix_hit.cpp)
+  // Photos and mobiles answer within this many pixels; calibration points within 5.
+  static constexpr double Radio_Moviles_Fotos = 10.0;
+  static constexpr int Radio_Calibracion = 5;
+  // The search of Busca_Objeto_Pantalla, which times it and turns a throw into null.
+  TElementoGPS* Busca_Objeto(const TPointIG& pixel, int& indice);
+  // The nearest photo, or mobile of the fleet, within 10 pixels; null when none.
+  TElementoGPS* Foto_En_Pixel(const TPointIG& pixel);
+  TElementoGPS* Movil_En_Pixel(const TPointIG& pixel);
+  // The active route's first point less than 5 pixels away becomes the
+  // active point (selection notified, repainted); false when none.
+  bool Busca_Punto_Ruta(const TPointIG& p);
+  // One entry per field of the list at the coordinate: coordinates,
+  // ground altitude ("?" without relief), address, cache memory, datum; any
+  // other field from the fleet, else (with usa_track) from the track point.
+  void Texto_Campos_Cursor(DString& texto, TCampos& campos, const TPuntoCoord& c, int track, int punto,
+                           bool usa_track, bool cortos);
+  // The overlay of the video recorder, which the media subsystem installs.
+  class TTextoVideo {
+   public:
+    virtual ~TTextoVideo() = default;
+    virtual void Pon_Texto(const char* texto) = 0;
+  };
+  virtual TTextoVideo* Grabador_Video() { return nullptr; }
+  void Texto_Video() override;
+
+  // ---- track and line editing (Visor_senderix_edicion_track.cpp)
+  // One stretch of road the road network offers from a point.
+  struct TAlternativaCamino {
+    DString Nombre;
+    std::vector<TPuntoCoord> Linea;
+    DString Texto;
+    TPuntoCoord Fin;
+    int Referencia = -1;
+  };
+  // The road search of the vector maps: from the origin, after the road
+  // reference (-1 none), within the squared tolerance in degrees; fills the
+  // alternatives and the continuation counter, false when none.
+  using TBuscadorCaminos = std::function<bool(const TPuntoCoord& origen, int referencia, double tolerancia2,
+                                              std::vector<TAlternativaCamino>& caminos, int& continuaciones)>;
+  // Road search tolerance, pixels; appended alternatives per choice at most.
+  static constexpr double Tolerancia_Caminos = 20.0;
+  static constexpr int Max_Continuaciones = 20;
+  // The programmed pan: at least this speed (pixels per ms), frames of at least this (ms).
+  static constexpr double Velocidad_Minima_Pan = 0.5;
+  static constexpr double Fotograma_Minimo_Pan = 15.0;
+  // A new track (line width 4, to be saved through save-as) in the track
+  // set, with the first point when given, taken into editing.
+  TVolGPS* Nuevo_Track_Edicion(const TPuntVol* primero);
+  // The track's line becomes the edited set (edit mode 17), at the vertex.
+  void Edita_Track(TVolGPS* track, int vertice);
+  // The edited line is written back into the track; the tool ends when it changed.
+  void Termina_Edicion_Track();
+  // Every edit mode ends (a track edit is written back first).
+  void Fin_Herramienta();
+  // Command 1615: the edited track, or the edited line, reversed.
+  void Reinicia_Edicion();
+  // The polygon set as the edited zone (mode 18); null ends it.
+  void Edita_Zona(TCjtoPolilineasCoords* cjto, void* datos);
+  // The vector map's lines as the edited set (mode 19) with pregunta; else, or without a map, the tool ends.
+  void Edita_Mapa_Vectorial(bool pregunta, TMapa* mapa);
+  // Hover during a move while a set is edited: the vertex under the pixel
+  // becomes selected unless it lies in the selected stretch; false when no
+  // line is there (with borra the edit selection is cleared).
+  bool Selecciona_Vertice(const TPointIG& p, bool borra);
+  // Route-assisted drawing (sub-mode 4 of a track edit).
+  void Actualiza_Alternativas_Ruta();
+  // Appends the alternative and goes on by itself along roads without
+  // junctions (20 at most); how many were appended.
+  int Elige_Alternativa_Ruta(int indice);
+  void Busca_Caminos(const TPuntoCoord& origen, int referencia);
+  // Pans the view to the coordinate in the time (at least 0.5 pixel/ms),
+  // painting each step; one step or fewer centres at once.
+  void Desplaza_Vista_Suave(const TPuntoCoord& c, int milisegundos);
+  // Command 1641: the two-point line traced along the last map picture's line.
+  bool Traza_Sobre_Mapa();
+  // Command 1642: a new track "Track from polyline N.trk" from the edited line.
+  TVolGPS* Track_De_Linea();
+  // Command 1646: the edit set's active layer for the edited line.
+  bool Capa_De_Linea();
+  // A waypoint of the active list at the last press (the selected waypoint's
+  // place over one); null, said, without coordinates.
+  TBaliza* Nuevo_Punto_Cursor();
+  // Command 103: measuring on, or the measure closed.
+  void Mide_Distancia();
+  // Commands 1901 and 1902.
+  void Deshace_Edicion();
+  void Rehace_Edicion();
+  // The editing commands of the view dispatcher; false for other ids.
+  bool Ejecuta_Comando_Edicion(int id);
+  // The window binding answers: the polygon edit changed, the alternatives list.
+  virtual void Notifica_Edicion_Polilinea(void* datos) {}
+  virtual void Muestra_Alternativas() {}
+  // What the vector maps answer once they exist: the map's line set, its
+  // routing networks, dropping them.
+  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa) { return nullptr; }
+  virtual bool Tiene_Redes(TMapa* mapa) { return false; }
+  virtual void Quita_Redes(TMapa* mapa) {}
+
+  // ---- track painting, playback steps, animated zoom (Visor_senderix_tracks.cpp)
+  // The animated zoom lasts about this long (ms); its frame count, adapted after each run.
+  static constexpr double Duracion_Zoom_Animado = 500.0;
+  static int Frames_Zoom_Animado;
+  // The range of [Campos] Colorear over the tracks into the colour ramp;
+  // false when no track answers.
+  bool Calcula_Colores_Tracks();
+  // The points a track paints during playback ([Play] Modo_Animacion 2: up to
+  // the playback time, 3: from it to the end; -1 the whole track); false
+  // with mode 1, when no more tracks are painted.
+  bool Ventana_Animacion(int indice, TVolGPS& t, int& desde, int& hasta);
+  // The saved view image stretched from one rectangle to the other in the
+  // frame count, 5 ms apart ([Windows] Animated_Zooms); the count adapts.
+  void Zoom_Animado(const TRectIG& desde, IDC_Senderix& dc, const TRectIG& hasta);
+  void Ajusta_Frames_Zoom(double milisegundos);
+  // Playback steps: 0 fast forward, 1 fast backward, 2 previous section, 3
+  // next section; the animator's answer (repainted when it started playback).
+  bool Paso_Reproduccion(int orden);
+  bool Avance_Rapido() { return Paso_Reproduccion(0); }
+  bool Retroceso_Rapido() { return Paso_Reproduccion(1); }
+  bool Tramo_Anterior() { return Paso_Reproduccion(2); }
+  bool Tramo_Siguiente() { return Paso_Reproduccion(3); }
+  // The track animator answers these: a playback step, and the playback
+  // time of the track (false when it has none).
+  virtual bool Ordena_Animador(int orden) { return false; }
+  virtual bool Hora_Animacion_Track(int track, TTemps& hora) { return false; }
+  // The saved view drawn back with the track's points marked.
+  void Marca_Puntos_Track(TVolGPS* track, int num, const int* indices);
+  // Map popups: the selected (or only) map's moving-map exclusion toggled;
+  // the colour under the last press as [3D] Ocean_Color.
+  bool Excluye_Mapa_Moving_Map();
+  bool Color_Mar();
+  int Num_Mapas_Relieves();
+  bool Repinta_Si_Edicion();
+  // A relief from the map index over the first track; the tracks' missing
+  // ground altitudes from it.
+  bool Carga_Relieve_Track();
+  // The TRK, IGC, PLT (tracks) and WPT (waypoints) files of the folder as
+  // lines of the set in geographic coordinates; false when cancelled.
+  bool Lee_Directorio_Polilineas(const char* carpeta, TCjtoPolilineasCoords& cjto, TMonitorProc* monitor,
+                                 bool tracks, bool waypoints);
+
+  // ---- clipboard, conversion, attachments and photos (Visor_senderix_portapapeles.cpp)
+  // A track pasted on the routes asks for this many route points; fewer than the minimum count as the default.
+  static constexpr int Puntos_Ruta_Defecto = 10;
+  static constexpr int Min_Puntos_Ruta = 3;
+  // The kind an attached file is opened with.
+  static constexpr int Modo_Adjunto_Abrir = 5;
+  // What is copied in place of the selected element: the track's stretch of
+  // the selection (two points or more), a logbook flight's track, the
+  // edited line's selected stretch; temporal owns what was made for it.
+  TElementoGPS* Parte_A_Copiar(TElementoGPS* elem, std::unique_ptr<TElementoGPS>& temporal);
+  // Commands 1906, 1907, 1908 and 789; the copy answers the formats placed.
+  int Copia_Portapapeles(TElementoGPS* elem);
+  // The element leaves the document only when its file or its data reached the clipboard.
+  bool Corta_Portapapeles(TElementoGPS* elem);
+  // Into the element, else the selected one, else the document: added,
+  // converted, or added by the viewer; listed files are opened.
+  bool Pega_Portapapeles(TElementoGPS* destino);
+  // The section of the track point nearest to the menu's position.
+  bool Copia_Tramo_Cursor();
+  // The source made into the target's child kind: a track into a route (the
+  // user gives the number of points), a route into a track; the new element
+  // (the caller's) or none; false when nothing was converted.
+  bool Convierte_Elemento(TElementoGPS* origen, TElementoGPS* destino, int tipo, TElementoGPS*& nuevo);
+  // Commands 2000 and 2001.
+  bool Abre_Adjunto(TElementoGPS* elem);
+  bool Borra_Adjunto(TElementoGPS* elem);
+  // Commands 2350, 2351 and 2355.
+  void Abre_Foto(TElementoGPS* foto);
+  bool Borra_Foto(TElementoGPS* foto);
+  bool Refresca_Foto(TElementoGPS* foto);
+  TFotos* Carpeta_Foto(TElementoGPS* foto, int& indice);
+  // The clipboard, attachment and photo commands; false for other ids.
+  bool Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem);
+  // A text question; false when cancelled.
+  virtual bool Pregunta_Texto(const char* titulo, const char* texto, std::string& valor) {
+    return plat::Input_Query(titulo, texto, valor);
+  }
+  // The save-all question over the modified elements; false when cancelled.
+  virtual bool Pregunta_Guardar_Lista(VectorP<TElementoGPS>& lista) {
+    for (TElementoGPS* e : lista)
+      if (e && !Pregunta_Guardar_Si_Modificado(e, true)) return false;
+    return true;
+  }
+  TElementoGPS* Track_De_Cabecera(TElementoGPS* cabecera);
+  // The free-flight optimiser's route of n points from the track, once the
+  // flight subsystem installs it; until then the points are spread evenly.
+  std::function<TRuta*(TVolGPS& track, int puntos)> Optimizador_Ruta;
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.
@@ -509,5 +703,15 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
     TVisor_Senderix& v_;
     bool relanza_ = false;
   };
+  // The road alternatives of route-assisted drawing.
+  std::vector<TAlternativaCamino> Caminos;
+  TPuntoCoord Origen_Caminos;
+  int32_t Camino_Elegido = -1;
+  int32_t Continuaciones_Caminos = 0;
+  TBuscadorCaminos Buscador_Caminos;
+  // Called first by the programmed pan.
+  std::function<void(const TPuntoCoord&, int)> Gancho_Desplazamiento;
+  int32_t Ultimos_Pasos_Pan = 0;
+  int32_t Vertice_Hover = -1;
 
 };

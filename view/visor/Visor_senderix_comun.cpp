@@ -173,34 +173,43 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
   if (!Visor) return;
   VectorP<TVolGPS>& vuelos = Visor->Vuelos.Vuelos;
   const int primero = vuelos.Primer_Indice(), fin = primero + vuelos.Num_Elems();
-  for (int k = primero; k < fin; ++k) {
-    if (!vuelos.Existe(k)) continue;
-    TVolGPS& t = vuelos.Elem(k);
-    if (!t.Es_Visible()) continue;
-    TThreadBlockElem bloqueo(&t, false);
-    // Integer distances: this pass runs over every point on every mouse move.
-    int64_t mejor = distancia < 0 ? -1 : int64_t(distancia);
-    int indice = -1;
-    const int n = t.Num_Puntos();
-    auto mide = [&](const TPuntVol& p, int i) {
-      const int64_t d =
-          std::abs(int64_t(pixel.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(pixel.y) - p.Pos_Pantalla[1]);
-      if (d < mejor || mejor < 0) {
-        mejor = d;
-        indice = i;
+  int64_t visibles = 0;
+  for (int k = primero; k < fin; ++k)
+    if (vuelos.Existe(k) && vuelos.Elem(k).Es_Visible()) visibles += vuelos.Elem(k).Num_Puntos();
+  if (visibles >= Min_Puntos_Rejilla) {
+    int64_t d = -1;
+    if (Rejilla_Pantalla.Busca(vuelos, Dc->Get_Rect(), Generacion_Pantalla, pixel, d, track, punto))
+      distancia = double(d);
+  } else {
+    for (int k = primero; k < fin; ++k) {
+      if (!vuelos.Existe(k)) continue;
+      TVolGPS& t = vuelos.Elem(k);
+      if (!t.Es_Visible()) continue;
+      TThreadBlockElem bloqueo(&t, false);
+      // Integer distances: this pass runs over every point on every mouse move.
+      int64_t mejor = distancia < 0 ? -1 : int64_t(distancia);
+      int indice = -1;
+      const int n = t.Num_Puntos();
+      auto mide = [&](const TPuntVol& p, int i) {
+        const int64_t d =
+            std::abs(int64_t(pixel.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(pixel.y) - p.Pos_Pantalla[1]);
+        if (d < mejor || mejor < 0) {
+          mejor = d;
+          indice = i;
+        }
+      };
+      if (t.Puntos.Es_Contiguo() && n > 0) {
+        const TPuntVol* bloque = &t.Punto(0);
+        for (int i = 0; i < n; ++i) mide(bloque[i], i);
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (t.Existe_Punto(i)) mide(t.Punto(i), i);
       }
-    };
-    if (t.Puntos.Es_Contiguo() && n > 0) {
-      const TPuntVol* bloque = &t.Punto(0);
-      for (int i = 0; i < n; ++i) mide(bloque[i], i);
-    } else {
-      for (int i = 0; i < n; ++i)
-        if (t.Existe_Punto(i)) mide(t.Punto(i), i);
-    }
-    if (indice >= 0) {
-      distancia = double(mejor);
-      track = k;
-      punto = indice;
+      if (indice >= 0) {
+        distancia = double(mejor);
+        track = k;
+        punto = indice;
+      }
     }
   }
   if (distancia <= Distancia_Segmentos) return;

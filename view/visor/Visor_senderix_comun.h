@@ -19,6 +19,7 @@
 #include "Elemento_gps.h"
 #include "Idc_senderix.h"
 #include "Nom_fitx.h"
+#include "Rejilla_pantalla.h"
 #include "Temps.h"
 #include "Vectorq.h"
 #include "Vol_gps.h"
@@ -57,6 +58,9 @@ class TVisor_Senderix_Comun {
   // tracks of fewer points than this.
   static constexpr double Distancia_Segmentos = 10.0;
   static constexpr int Max_Puntos_Segmentos = 10000;
+  // From this many visible track points on, the nearest point is looked up
+  // in the grid of screen positions instead of by a plain scan.
+  static constexpr int Min_Puntos_Rejilla = 20000;
 
   explicit TVisor_Senderix_Comun(IDC_Senderix* dc);
   virtual ~TVisor_Senderix_Comun();
@@ -109,6 +113,8 @@ class TVisor_Senderix_Comun {
     return nullptr;
   }
   virtual void Tras_Posicion() {}
+  // The cursor fields into the video recorder's overlay, after each live position.
+  virtual void Texto_Video() {}
   virtual void Termina_Edicion() {}
   virtual void Aplica_Desplazamiento() {}
   virtual void Borra_Intervalo() {}
@@ -260,6 +266,9 @@ class TVisor_Senderix_Comun {
   TTempsUTC Hora_Ultimo_Seguido;
   // The message a mobile was asked to take (285) and could not be sent.
   DString Ultimo_Mensaje_Movil;
+  // Grows with every paint that stores the tracks' screen positions.
+  uint64_t Generacion_Pantalla = 0;
+  TRejillaPantalla Rejilla_Pantalla;
 
  protected:
   // The element if the document still holds it under the same id.

@@ -45,47 +45,6 @@ void TVisor_Senderix::Pon_Cursor(const TPointIG& p) {
   Actualiza_Lectura();
 }
 
-void TVisor_Senderix::Texto_Campos_Cursor(DString& texto, const char* lista, bool cortos) {
-  TCampos campos;
-  campos.Lee_Texto(lista);
-  DString caption, valor;
-  for (int i = campos.Primer_Indice(); i < campos.Primer_Indice() + campos.Num_Elems(); ++i) {
-    if (!campos.Existe(i)) continue;
-    const int id = campos.Elem(i).Id;
-    Nombre_Campo(id, caption, cortos);
-    valor.Vacia();
-    switch (id) {
-      case 0:
-        if (Dc->Coordenadas_Planas) continue;
-        Coord_Lectura.Texto(valor, false);
-        break;
-      case 23: {
-        if (Dc->Coordenadas_Planas) continue;
-        const double h = Get_Altura(Coord_Lectura, -20000.0);
-        if (h > -20000.0) {
-          valor.Formatea("%.0f ", Unidades.A_Unidad_Usuario(h, 1));
-          valor.Anade_Texto(Unidades.Nombre_Unidad_Usuario(1));
-        } else {
-          valor.Asigna_Texto("?");
-        }
-        break;
-      }
-      case 838: continue;
-      case 2204: valor = Lista_Datums.Nombre_Datum(Indice_Datum_Configurado()); break;
-      default: {
-        if (!Cursor_En_Punto || !Vuelos.Vuelos.Existe(Track_Cursor)) continue;
-        TVolGPS& t = Vuelos.Vuelos.Elem(Track_Cursor);
-        TValCampo v;
-        TThreadBlockElem bloqueo(&t, false);
-        t.Retorna_Val_Campo_Punto(id, Punto_Cursor, v, false, true);
-        valor = v.Texto;
-        break;
-      }
-    }
-    texto.Anade(caption).Anade_Texto(" ").Anade(valor).Anade_Texto(" ");
-  }
-}
-
 void TVisor_Senderix::Actualiza_Lectura() {
   DString texto;
   Texto_Campos_Cursor(texto, Lista_O(config ? &config->BarraStatus : nullptr, "0,1,2,6,23,3,"), true);

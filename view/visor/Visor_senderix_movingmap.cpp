@@ -78,6 +78,7 @@ int TVisor_Senderix_Comun::MsgTiempoReal(int tipo, int puerto, const char* texto
     if (tipo == 4) {
       if (Moving_Map_Visible()) resultado = Refresca_Moving_Map();
       Tras_Posicion();
+      Texto_Video();
     } else if (tipo == 1 && Visor) {
       std::string mensaje;
       if (puerto != 0) mensaje = "GPS #" + std::to_string(puerto + 1) + " ";

@@ -28,13 +28,8 @@ void Alterna(TintConfig& c, int valor) { c.Set_Valor(c.Valor() == 0 ? valor : 0)
 // ---------------------------------------------------------------- view commands
 
 bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
+  if (Ejecuta_Comando_Edicion(id)) return true;
   switch (id) {
-    case 103:
-      // The measuring line itself comes with mouse editing; the mode is the switch.
-      Modo_Edicion = Modo_Edicion == 5 ? 0 : 5;
-      Repinta(nullptr);
-      Actualiza_Estado_Comandas();
-      return true;
     case 110:
       if (Dc->Modo == TZoomScrolls::Modo_Seleccion) {
         Restablece_Herramienta();
@@ -114,6 +109,7 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
 // ---------------------------------------------------------------- element commands
 
 bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
+  if (Ejecuta_Comando_Portapapeles(id, elem)) return true;
   if (Ejecuta_Comando_Elemento_Datos(id, elem, flag, texto) || Ejecuta_Herramienta_Track(id, elem, flag, texto))
     return true;
   switch (id) {

@@ -301,12 +301,6 @@ void TVisor_Senderix::Pinta_Banner_Modo(IDC_Senderix& dc) {
   dc.Set_Modo_Fondo(TRANSPARENT);
 }
 
-void TVisor_Senderix::Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks) {
-  // Field colouring and playback windows come with the viewer's track painting.
-  for (TVolGPS* t : Vuelos.Vuelos)
-    if (t && t->Es_Visible()) t->Pinta_Track(0, dc, -1, -1, nullptr, opcion_tracks == 1, -1, false);
-}
-
 void TVisor_Senderix::Pinta_Rutas(IDC_Senderix& dc) {
   TElementoGPS* senyalado = Senyalado();
   TElementoGPS* activo = Activo();

@@ -4,7 +4,6 @@
 // dragged element; the selection rectangle; the applied view drag; the hint
 // text; and how an element leaves the document. The edits of polylines and
 // routes these handlers start are in Visor_senderix_edicion.cpp.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,67 +80,6 @@ bool TVisor_Senderix::Objeto_Senyalado() {
   if (Senyalado()) return true;
   Anota_Log("Objeto_Senyalado: bad pointer");
   return false;
-}
-
-TElementoGPS* TVisor_Senderix::Busca_Objeto_Pantalla(const TPointIG& pixel, int& indice) {
-  const auto inicio = std::chrono::steady_clock::now();
-  struct Cronometro {
-    std::chrono::steady_clock::time_point t;
-    double& destino;
-    ~Cronometro() { destino = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(); }
-  } cronometro{inicio, Tiempo_Busqueda};
-  if (Sin_Referencia()) return nullptr;
-  TPuntoCoord c;
-  if (!Dc->Pixel_a_Coord(pixel, c) || !c.Es_Valida()) return nullptr;
-  int parte = 0;
-  if (Linea_Medicion.Parte_Bajo_Punto(*Dc, pixel, parte)) {
-    indice = parte;
-    return &Linea_Medicion;
-  }
-  double d = -1.0;
-  int ruta = -1, baliza = -1, tramo = -1;
-  if (Modo_Edicion == 15) {
-    Tramo_Ruta_En_Pixel(c, d, ruta, baliza, pixel, tramo, *Dc);
-    if (d >= 0 && d < Tolerancia_Seleccion && Rutas.Rutas.Existe(ruta)) {
-      if (baliza != indice) Selecciona_Elemento(nullptr);
-      indice = baliza >= 0 ? baliza : ~tramo;
-      return &Rutas.Rutas.Elem(ruta);
-    }
-  }
-  if (TBaliza* b = Baliza_En_Pixel(pixel, c, d, *Dc)) return b;
-  // Photos and mobiles of the fleet answer through their own painters' positions
-  // once those keep them; the fleet's homes are waypoints above.
-  if (Modo_Edicion != 15) {
-    Tramo_Ruta_En_Pixel(c, d, ruta, baliza, pixel, tramo, *Dc);
-    if (d >= 0 && d < Tolerancia_Seleccion && Rutas.Rutas.Existe(ruta) && baliza < 0) {
-      indice = ~tramo;
-      return &Rutas.Rutas.Elem(ruta);
-    }
-  }
-  int track = -1, punto = -1;
-  Busca_Punto_Track_Cercano(pixel, d, track, punto);
-  if (track >= 0 && d >= 0 && d < Tolerancia_Seleccion && Vuelos.Vuelos.Existe(track)) {
-    indice = punto;
-    return &Vuelos.Vuelos.Elem(track);
-  }
-  int entrada = -1;
-  Marco_Mapa_En_Pixel(pixel, d, entrada, *Dc);
-  if (entrada >= 0 && d >= 0 && d < Tolerancia_Seleccion && Indice_Mapas) {
-    const auto lectura = Indice_Mapas->Lectura();
-    if (Indice_Mapas->Mapas.Existe(entrada)) return &Indice_Mapas->Mapas.Elem(entrada);
-  }
-  if (Charts.Hay_Mapas()) {
-    if (TMapa* m = Charts.Mapa_En_Punto(c, Dc->Get_Proyeccion()); m && !m->Esta_Vacio()) {
-      indice = -1;
-      return m;
-    }
-  }
-  int r = -1;
-  if (Relieve_En(c, r, false) >= 0) {
-    VectorP<TRelieve>& l = Relieves.Activa();
-    if (l.Existe(r)) return &l.Elem(r);
-  }
-  return nullptr;
 }
 
 bool TVisor_Senderix::Coge_Punto_Ruta(const TPointIG& p) {

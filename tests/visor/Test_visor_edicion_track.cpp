@@ -1,0 +1,237 @@
+// Track and line editing in the viewer: new tracks drawn by clicking with
+// undo and redo of their points, the end of a track edit, reversing, tracks
+// made from lines, route-assisted drawing's automatic continuation, the
+// programmed pan, the trace along a map picture, a new waypoint at the
+// cursor and the measuring switch.
+#include "Dib_ig.h"
+#include "Visor_util.h"
+
+namespace {
+
+using mapa_test::En_Metros;
+
+class Visor_Edicion : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+  int Mensaje(const char* texto, const char*, unsigned flags) override {
+    mensajes.push_back(texto);
+    return 1;
+  }
+  int Elemento_Creado(TElementoGPS* elem, int flag, int comando) override {
+    creados.push_back(comando);
+    return 0;
+  }
+  std::vector<std::string> mensajes;
+  std::vector<int> creados;
+};
+
+class Edicion : public visor_test::Entorno {
+ protected:
+  mapa_test::Mapa dc{400, 300, 10.0};
+  Visor_Edicion visor{&dc};
+
+  void SetUp() override {
+    visor_test::Entorno::SetUp();
+    mapa_test::Carga_Datums();
+  }
+  TMapa* Con_Referencia(TDibIG* imagen = nullptr) {
+    auto* m = new TMapa(nullptr);
+    const int ancho = imagen ? imagen->Ancho() : 1000, alto = imagen ? imagen->Alto() : 1000;
+    EXPECT_TRUE(m->Calibra_Rectangulo(TRectCoord(En_Metros(-1000, -1000), En_Metros(1000, 1000)), ancho, alto,
+                                      dc.Get_Proyeccion()));
+    m->Imagen = imagen;
+    DString error;
+    EXPECT_TRUE(visor.Charts.Anyade_Mapa(m, error));
+    return m;
+  }
+  void Clic(const TPointIG& p) {
+    visor.Raton_Pulsado(p);
+    visor.Raton_Soltado(p);
+  }
+};
+
+TEST_F(Edicion, NewTracksKeepTheNameOfThePartAndAreBothAdded) {
+  config->Vuelos.Set_Valor("/datos/tracks");
+  TVolGPS* a = visor.Nuevo_Track_Edicion(nullptr);
+  TPuntVol primero;
+  primero.Coord = En_Metros(10, 20);
+  primero.Hora.Pon_Ahora();
+  TVolGPS* b = visor.Nuevo_Track_Edicion(&primero);
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 2);
+  for (TVolGPS* t : {a, b}) {
+    EXPECT_STREQ(t->Fichero.Texto(), "/datos/tracks/NewTrackEditing%d.trk");
+    EXPECT_EQ(t->Grosor, 4);
+    EXPECT_TRUE(t->Es_Nuevo());
+  }
+  EXPECT_EQ(a->Num_Puntos(), 0);
+  ASSERT_EQ(b->Num_Puntos(), 1);
+  EXPECT_EQ(b->Punto(0).Hora.Segundos(), primero.Hora.Segundos());
+  EXPECT_EQ(visor.Modo_Edicion, 17);
+  EXPECT_EQ(visor.Cjto_Editado, &visor.Editor_Track.Conjunto);
+  EXPECT_EQ(visor.Editor_Track.Track, b);
+  EXPECT_EQ(visor.Activo(), b);
+}
+
+TEST_F(Edicion, ATrackDrawnByClickingWithUndoAndRedo) {
+  Con_Referencia();
+  TVolGPS* t = visor.Nuevo_Track_Edicion(nullptr);
+  ASSERT_TRUE(visor.Ejecuta_Comando(1635, 0, nullptr));  // add points with the mouse
+  ASSERT_EQ(visor.Submodo_Polilinea, 1u);
+  const TPuntoCoord lugares[] = {En_Metros(-200, 0), En_Metros(0, 100), En_Metros(300, 50)};
+  for (const TPuntoCoord& c : lugares) Clic(dc.Pixel_De(c));
+  ASSERT_EQ(t->Num_Puntos(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(t->Punto(i).Coord.Distancia(lugares[i], 3), 15.0);
+  }
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  EXPECT_EQ(t->Num_Puntos(), 2);
+  ASSERT_TRUE(visor.Ejecuta_Comando(1902, 0, nullptr));
+  EXPECT_EQ(t->Num_Puntos(), 3);
+  // Reversed: the last point first.
+  ASSERT_TRUE(visor.Ejecuta_Comando(1615, 0, nullptr));
+  EXPECT_LT(t->Punto(0).Coord.Distancia(lugares[2], 3), 15.0);
+  EXPECT_EQ(visor.Modo_Edicion, 17);
+  // The end of the edit writes back and leaves the mode.
+  visor.Termina_Edicion_Track();
+  EXPECT_EQ(visor.Cjto_Editado, nullptr);
+  EXPECT_EQ(visor.Modo_Edicion, 0);
+  EXPECT_EQ(visor.Editor_Track.Track, nullptr);
+  EXPECT_EQ(t->Num_Puntos(), 3);
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
+}
+
+TEST_F(Edicion, TracksFromLinesAreNumberedFromOne) {
+  Con_Referencia();
+  TVolGPS* t = visor.Nuevo_Track_Edicion(nullptr);
+  visor.Ejecuta_Comando(1635, 0, nullptr);
+  Clic(dc.Pixel_De(En_Metros(0, 0)));
+  Clic(dc.Pixel_De(En_Metros(100, 0)));
+  ASSERT_EQ(t->Num_Puntos(), 2);
+  for (const char* nombre : {"Track from polyline 1.trk", "Track from polyline 2.trk"}) {
+    SCOPED_TRACE(nombre);
+    ASSERT_TRUE(visor.Ejecuta_Comando(1642, 0, nullptr));
+    TVolGPS& nuevo = visor.Vuelos.Vuelos.Elem(visor.Vuelos.Vuelos.Primer_Indice() + visor.Vuelos.Num_Tracks() - 1);
+    EXPECT_STREQ(nuevo.Fichero.Texto(), nombre);
+    EXPECT_EQ(nuevo.Num_Puntos(), 2);
+    EXPECT_TRUE(nuevo.Es_Nuevo());
+  }
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 3);
+}
+
+TEST_F(Edicion, RouteAssistedDrawingStopsAfterTwentyContinuations) {
+  Con_Referencia();
+  int busquedas = 0;
+  visor.Buscador_Caminos = [&](const TPuntoCoord& origen, int, double tolerancia2,
+                               std::vector<TVisor_Senderix::TAlternativaCamino>& caminos, int& continuaciones) {
+    ++busquedas;
+    // 20 pixels of 10 m in degrees, squared.
+    EXPECT_NEAR(tolerancia2, std::pow(20 * 10.0 * 1.5625e-7 * 180 / M_PI, 2), 1e-15);
+    TVisor_Senderix::TAlternativaCamino c;
+    c.Fin = origen;
+    c.Fin.Longitud += 0.0001;
+    c.Linea = {c.Fin};
+    caminos.push_back(c);
+    continuaciones = 5;
+    return true;
+  };
+  TPuntVol primero;
+  primero.Coord = En_Metros(0, 0);
+  TVolGPS* t = visor.Nuevo_Track_Edicion(&primero);
+  visor.Submodo_Polilinea = 4;
+  visor.Actualiza_Alternativas_Ruta();
+  ASSERT_EQ(visor.Caminos.size(), 1u);
+  EXPECT_EQ(visor.Elige_Alternativa_Ruta(0), 20);
+  EXPECT_EQ(t->Num_Puntos(), 21);
+  EXPECT_EQ(busquedas, 21);
+  // Without alternatives the sub-mode falls back to 0.
+  visor.Buscador_Caminos = nullptr;
+  visor.Actualiza_Alternativas_Ruta();
+  EXPECT_EQ(visor.Submodo_Polilinea, 0u);
+  EXPECT_TRUE(visor.Caminos.empty());
+}
+
+TEST_F(Edicion, TheProgrammedPan) {
+  Con_Referencia();
+  struct Caso {
+    double metros;  // east of the centre, 10 m a pixel
+    double tiempo_pintado;
+    int ms, pasos;
+  };
+  for (const Caso& k : {Caso{100, 0.0, 1000, 1}, Caso{100, 0.015, 1000, 1}, Caso{6000, 0.0, 1000, 66},
+                        Caso{6000, 0.050, 1000, 20}}) {
+    SCOPED_TRACE(k.metros);
+    dc.Zoom_Escala_Centro(En_Metros(0, 0), 1.0 / 10.0);
+    visor.Tiempo_Pintado = k.tiempo_pintado;
+    int llamadas = 0;
+    visor.Gancho_Desplazamiento = [&](const TPuntoCoord&, int ms) {
+      ++llamadas;
+      EXPECT_EQ(ms, k.ms);
+    };
+    visor.Desplaza_Vista_Suave(En_Metros(k.metros, 0), k.ms);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(visor.Ultimos_Pasos_Pan, k.pasos);
+    // The coordinate ends near the centre of the view.
+    const TPointIG p = dc.Pixel_De(En_Metros(k.metros, 0));
+    EXPECT_NEAR(p.x, 200, k.pasos);
+    EXPECT_NEAR(p.y, 150, 1);
+  }
+}
+
+TEST_F(Edicion, TheTraceFollowsTheMapPicturesLine) {
+  // A picture of 200 x 200 pixels (10 m each) with a black row at y = 100.
+  auto* imagen = new TDibIG;
+  ASSERT_TRUE(imagen->Crea(200, 200, 24));  // bottom-up rows
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) imagen->Pon_Pixel(x, y, y == 200 - 1 - 100 ? TColorIG::Negro() : TColorIG::Blanco());
+  TMapa* m = Con_Referencia(imagen);
+  ASSERT_TRUE(m->Tiene_Imagen());
+  TVolGPS* t = visor.Nuevo_Track_Edicion(nullptr);
+  visor.Ejecuta_Comando(1635, 0, nullptr);
+  vector2D a(20, 100), b(150, 100);
+  TPuntoCoord ca, cb;
+  ASSERT_TRUE(m->Pixel_a_Coordenada(a, ca));
+  ASSERT_TRUE(m->Pixel_a_Coordenada(b, cb));
+  Clic(dc.Pixel_De(ca));
+  Clic(dc.Pixel_De(cb));
+  Clic(dc.Pixel_De(En_Metros(0, -500)));
+  ASSERT_EQ(t->Num_Puntos(), 3);
+  // Three points: nothing happens.
+  ASSERT_TRUE(visor.Ejecuta_Comando(1641, 0, nullptr));
+  EXPECT_EQ(t->Num_Puntos(), 3);
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  ASSERT_EQ(t->Num_Puntos(), 2);
+  ASSERT_TRUE(visor.Ejecuta_Comando(1641, 0, nullptr));
+  ASSERT_GT(t->Num_Puntos(), 30);
+  for (int i = 0; i < t->Num_Puntos(); ++i) {
+    vector2D p;
+    ASSERT_TRUE(m->Coordenada_a_Pixel(t->Punto(i).Coord, p));
+    EXPECT_NEAR(p.y, 100, 1.5) << i;
+  }
+  // The trace is one undo step.
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  EXPECT_EQ(t->Num_Puntos(), 2);
+}
+
+TEST_F(Edicion, ANewWaypointAtTheCursor) {
+  EXPECT_EQ(visor.Nuevo_Punto_Cursor(), nullptr);
+  ASSERT_EQ(visor.mensajes.size(), 1u);
+  EXPECT_EQ(visor.mensajes[0], "Imposible to calculate the coordinates of this point");
+  Con_Referencia();
+  visor.Punto_Pulsado_Raton = dc.Pixel_De(En_Metros(100, 100));
+  TBaliza* b = visor.Nuevo_Punto_Cursor();
+  ASSERT_NE(b, nullptr);
+  EXPECT_LT(b->Coord.Distancia(En_Metros(100, 100), 3), 15.0);
+  EXPECT_EQ(visor.Balizas_Activas().Indice_Baliza(b) >= 0, true);
+  EXPECT_EQ(visor.Activo(), b);
+  EXPECT_EQ(visor.Senyalado(), nullptr);
+  EXPECT_EQ(visor.creados, std::vector<int>{701});
+  ASSERT_EQ(visor.Undo_Elementos.Num_Pasos(), 1);
+  // Undo without an edited set undoes the creation.
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  EXPECT_EQ(visor.Balizas_Activas().Num_Balizas(), 0);
+}
+
+}  // namespace

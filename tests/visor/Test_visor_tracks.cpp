@@ -1,0 +1,145 @@
+// The viewer's track painting during playback (mode 1 paints nothing, modes
+// 2 and 3 split the track at the playback time, whatever year it was
+// recorded), the animated zoom's frame count, the playback steps and a
+// folder read into a line set.
+#include <fstream>
+
+#include "Cjto_polilineas.h"
+#include "Monitor_proc.h"
+#include "Visor_util.h"
+
+namespace {
+
+using mapa_test::En_Metros;
+
+class Visor_Tracks : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+  bool Animacion_En_Marcha() override { return en_marcha; }
+  bool Hora_Animacion_Track(int, TTemps& hora) override {
+    hora.Pon_Segundos(hora_animacion);
+    return true;
+  }
+  bool Ordena_Animador(int orden) override {
+    ordenes.push_back(orden);
+    en_marcha = true;
+    return true;
+  }
+  void Texto_Estado_2(const char* texto) override { estado_2 = texto; }
+  bool en_marcha = false;
+  double hora_animacion = 0;
+  std::vector<int> ordenes;
+  std::string estado_2 = "x";
+};
+
+class Tracks : public visor_test::Entorno {
+ protected:
+  mapa_test::Mapa dc{400, 300, 10.0};
+  Visor_Tracks visor{&dc};
+  TVolGPS* track = nullptr;
+  double inicio = 0;
+
+  void SetUp() override {
+    visor_test::Entorno::SetUp();
+    mapa_test::Carga_Datums();
+    // A track from west to east, recorded in 2023, one point a second.
+    track = new TVolGPS(&visor.Vuelos);
+    const TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2023, 6, 1, 10, 0, 0);
+    inicio = t.Segundos();
+    for (int i = 0; i <= 100; ++i) {
+      auto* p = new TPuntVol;
+      p->Coord = En_Metros(-1500 + 30 * i, 0);
+      p->Hora = t;
+      p->Hora.Suma(TDifTemps::TDifTemps_Segundos(double(i)));
+      track->Anyade_Punto(p, false, false);
+    }
+    track->Recalculate(true);
+    track->Color = TColorIG::Rojo();
+    track->Grosor = 3;
+    visor.Vuelos.Anyade_Track(track, -1);
+  }
+  // Red pixels of the track west and east of the view's middle.
+  std::pair<int, int> Pinta() {
+    dc.Limpia();
+    visor.Pinta_Tracks(dc, 1);
+    return {dc.Cuenta(TColorIG::Rojo(), TRectIG(0, 140, 195, 160)), dc.Cuenta(TColorIG::Rojo(), TRectIG(205, 140, 400, 160))};
+  }
+};
+
+TEST_F(Tracks, PlaybackWindowsSplitTheTrackAtThePlaybackTime) {
+  auto [oeste, este] = Pinta();
+  ASSERT_GT(oeste, 100);
+  ASSERT_GT(este, 100);
+  visor.en_marcha = true;
+  visor.hora_animacion = inicio + 50;  // the middle of the view
+  struct Caso {
+    int modo;
+    bool oeste, este;
+  };
+  for (const Caso& k : {Caso{1, false, false}, Caso{2, true, false}, Caso{3, false, true}, Caso{0, true, true}}) {
+    SCOPED_TRACE(k.modo);
+    config->Modo_Animacion.Set_Valor(k.modo);
+    auto [o, e] = Pinta();
+    EXPECT_EQ(o > 100, k.oeste);
+    EXPECT_EQ(e > 100, k.este);
+  }
+  // Stopped, the whole track whatever the mode.
+  visor.en_marcha = false;
+  config->Modo_Animacion.Set_Valor(1);
+  auto [o, e] = Pinta();
+  EXPECT_GT(o, 100);
+  EXPECT_GT(e, 100);
+}
+
+TEST_F(Tracks, TheAnimatedZoomAdaptsItsFrameCount) {
+  TVisor_Senderix::Frames_Zoom_Animado = 10;
+  visor.Ajusta_Frames_Zoom(250);
+  EXPECT_EQ(TVisor_Senderix::Frames_Zoom_Animado, 20);
+  visor.Ajusta_Frames_Zoom(1000);
+  EXPECT_EQ(TVisor_Senderix::Frames_Zoom_Animado, 10);
+  visor.Ajusta_Frames_Zoom(0);
+  EXPECT_EQ(TVisor_Senderix::Frames_Zoom_Animado, 0);
+  // Off: nothing is drawn.
+  TVisor_Senderix::Frames_Zoom_Animado = 10;
+  config->Animated_Zooms.Set_Valor(false);
+  dc.Limpia(TColorIG::Negro());
+  visor.Zoom_Animado(TRectIG(100, 100, 200, 200), dc, TRectIG(0, 0, 400, 300));
+  EXPECT_EQ(dc.Cuenta(TColorIG::Blanco()), 0);
+  EXPECT_EQ(TVisor_Senderix::Frames_Zoom_Animado, 10);
+}
+
+TEST_F(Tracks, PlaybackStepsGoToTheAnimator) {
+  EXPECT_TRUE(visor.Avance_Rapido());
+  EXPECT_TRUE(visor.Retroceso_Rapido());
+  EXPECT_TRUE(visor.Tramo_Anterior());
+  EXPECT_TRUE(visor.Tramo_Siguiente());
+  EXPECT_EQ(visor.ordenes, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(visor.estado_2, "");
+}
+
+TEST_F(Tracks, AFolderBecomesLinesOfTheSet) {
+  TCjtoPolilineasCoords vacio(nullptr);
+  EXPECT_TRUE(visor.Lee_Directorio_Polilineas(dir.Path().c_str(), vacio, nullptr, true, true));
+  EXPECT_EQ(vacio.Num_Polilineas(), 0);
+  // The track saved under an extension written "Trk", a text file beside it.
+  DString error;
+  track->Fichero.Asigna(dir.File("uno.Trk").c_str());
+  ASSERT_TRUE(visor.Guarda_Elemento(track));
+  std::ofstream(dir.File("nota.txt")) << "nothing\n";
+  TCjtoPolilineasCoords cjto(nullptr);
+  TMonitorProc monitor;
+  EXPECT_TRUE(visor.Lee_Directorio_Polilineas(dir.Path().c_str(), cjto, &monitor, true, true));
+  ASSERT_EQ(cjto.Num_Polilineas(), 1);
+  EXPECT_EQ(cjto.Polilinea(0).Num_Puntos(), 101);
+  EXPECT_EQ(monitor.Total.load(), 1);
+  EXPECT_EQ(monitor.Posicion.load(), 1);
+  EXPECT_EQ(cjto.Proyeccion.Tipo(), 1);
+  // Without tracks asked, nothing.
+  TCjtoPolilineasCoords sin(nullptr);
+  EXPECT_TRUE(visor.Lee_Directorio_Polilineas(dir.Path().c_str(), sin, nullptr, false, true));
+  EXPECT_EQ(sin.Num_Polilineas(), 0);
+}
+
+}  // namespace
