@@ -15,19 +15,19 @@ TTempsUTC Ahora() {
 
 }  // namespace
 
-TSimuladorMovingMap::TSimuladorMovingMap() : Track(nullptr) {}
+TSimuladorMovingMap::TSimuladorMovingMap() = default;
 
 bool TSimuladorMovingMap::Carga(const char* fichero) {
   Activo_ = false;
-  Track.Vacia();
+  Track = std::make_unique<TVolGPS>(nullptr);
   DString error;
-  if (!Track.Abre(fichero, error, nullptr)) {
+  if (!Track->Abre(fichero, error, nullptr)) {
     plat::Message_Box(error.Texto(), "Senderix", plat::MB_ICONERROR);
     return false;
   }
-  if (Track.Num_Puntos() == 0 || !Track.Existe_Punto(0)) return false;
+  if (Track->Num_Puntos() == 0 || !Track->Existe_Punto(0)) return false;
   Activo_ = true;
-  Desfase = Ahora().Diferencia(Track.Punto(0).Hora);
+  Desfase = Ahora().Diferencia(Track->Punto(0).Hora);
   Siguiente_Punto = 0;
   return true;
 }
@@ -40,6 +40,7 @@ void TSimuladorMovingMap::Para() {
 bool TSimuladorMovingMap::Siguiente_Dato(TDatosGPSActual& r) {
   r.Fix = true;
   r.Estado_Enlace = ENLACE_DATOS;
+  if (!Track) return false;
   const int modo = config ? config->Tipo_Simulador_Movingmap.Valor() : 1;
   if (modo == 0) {
     const TTempsUTC ahora = Ahora();
@@ -48,7 +49,7 @@ bool TSimuladorMovingMap::Siguiente_Dato(TDatosGPSActual& r) {
     TEstadoTrack e;
     e.Peticion = ESTADO_POSICION | ESTADO_VELOCIDAD | ESTADO_RUMBO;
     // At the first point's own instant the track answers its first point.
-    if (t.Menor(Track.Punto(0).Hora) || !Track.Interpola_Tiempo(t, e) || e.Despues_Fin) return false;
+    if (t.Menor(Track->Punto(0).Hora) || !Track->Interpola_Tiempo(t, e) || e.Despues_Fin) return false;
     r.Coord = e.Posicion;
     r.Hora = ahora;
     // At the first point itself the track has no motion yet.
@@ -63,8 +64,8 @@ bool TSimuladorMovingMap::Siguiente_Dato(TDatosGPSActual& r) {
     return true;
   }
   if (modo == 1) {
-    if (Siguiente_Punto >= Track.Num_Puntos()) return false;
-    if (Track.Existe_Punto(Siguiente_Punto)) r.Coord = Track.Punto(Siguiente_Punto).Coord;
+    if (Siguiente_Punto >= Track->Num_Puntos()) return false;
+    if (Track->Existe_Punto(Siguiente_Punto)) r.Coord = Track->Punto(Siguiente_Punto).Coord;
     r.Hora = Ahora();
     ++Siguiente_Punto;
     return true;

@@ -3,6 +3,8 @@
 // per tick of the playback timer, so the moving map can be tried without a
 // receiver. [TiempoReal] "Tipo_Simulador_Movingmap" chooses the replay: 0 in
 // real time by interpolation, 1 one recorded point per tick.
+#include <memory>
+
 #include "Datos_gps_actual.h"
 #include "Temps.h"
 #include "Vol_gps.h"
@@ -23,7 +25,9 @@ class TSimuladorMovingMap {
 
  private:
   bool Activo_ = false;
-  TVolGPS Track;
+  // Made on loading: every new track takes the next colour of the
+  // program's cycle, which the user's own tracks should get first.
+  std::unique_ptr<TVolGPS> Track;
   TDifTemps Desfase;  // now minus the first point's time, at loading
   int Siguiente_Punto = 0;
 };
