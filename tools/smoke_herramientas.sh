@@ -44,7 +44,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   pid=$!
   for i in $(seq 1 40); do
     sleep 1
-    xdotool search --name "^Overview$" >/dev/null 2>&1 && xdotool search --name "^Magnifier$" >/dev/null 2>&1 && break
+    xdotool search --name "^(Overview|Vista general)$" >/dev/null 2>&1 && xdotool search --name "^Magnifier$" >/dev/null 2>&1 && break
   done
   sleep 3
   # The pointer over the middle of the map, then the windows on their own.
@@ -53,7 +53,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   xdotool click 4; sleep 1; xdotool click 4; sleep 1; xdotool mousemove 520 400; sleep 2
   import -window root "'"$DIR"'/pantalla.png"
   lupa=$(xdotool search --name "^Magnifier$" | head -1)
-  total=$(xdotool search --name "^Overview$" | head -1)
+  total=$(xdotool search --name "^(Overview|Vista general)$" | head -1)
   [ -n "$lupa" ] && import -window "$lupa" "'"$DIR"'/lupa.png"
   [ -n "$total" ] && import -window "$total" "'"$DIR"'/total.png"
   kill -TERM $pid
