@@ -111,3 +111,26 @@ TEST_F(Animacion, TheEndOfEveryTrackStopsThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The track painting's playback windows read the playback time from the
+// viewer's own animator: none before play, the animator's time while it plays.
+TEST_F(Animacion, ThePlaybackWindowsReadTheViewersAnimator) {
+  Track(0, 0);
+  TTemps hora;
+  EXPECT_FALSE(visor.Hora_Animacion_Track(0, hora));
+  config->Modo_Animacion.Set_Valor(2);
+  ASSERT_TRUE(visor.Pon_Tiempo_Animacion(TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 12, 0, 20), 0));
+  ASSERT_TRUE(visor.Hora_Animacion_Track(0, hora));
+  EXPECT_EQ(hora.Diferencia(TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 12, 0, 20)).Segundos(), 0.0);
+  int desde = -1, hasta = -1;
+  ASSERT_TRUE(visor.Ventana_Animacion(0, visor.Vuelos.Track(visor.Vuelos.Primer_Indice()), desde, hasta));
+  EXPECT_EQ(desde, 0);
+  EXPECT_EQ(hasta, 2);  // drawn up to the point at 12:00:20
+  EXPECT_FALSE(visor.Hora_Animacion_Track(5, hora)) << "no such track";
+  visor.Reinicia_Animacion();
+  config->Modo_Animacion.Set_Valor(0);
+}
+
+}  // namespace

@@ -524,9 +524,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Tramo_Anterior() { return Paso_Reproduccion(2); }
   bool Tramo_Siguiente() { return Paso_Reproduccion(3); }
   // The track animator answers these: a playback step, and the playback
-  // time of the track (false when it has none).
-  virtual bool Ordena_Animador(int orden) { return false; }
-  virtual bool Hora_Animacion_Track(int track, TTemps& hora) { return false; }
+  // time of the track (false when it has none). The viewer's own animator
+  // by default.
+  virtual bool Ordena_Animador(int orden);
+  virtual bool Hora_Animacion_Track(int track, TTemps& hora);
   // The saved view drawn back with the track's points marked.
   void Marca_Puntos_Track(TVolGPS* track, int num, const int* indices);
   // Map popups: the selected (or only) map's moving-map exclusion toggled;

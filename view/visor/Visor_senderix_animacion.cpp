@@ -48,6 +48,24 @@ bool TVisor_Senderix::Pon_Tiempo_Animacion(const TTemps& t, int track) {
   return true;
 }
 
+bool TVisor_Senderix::Ordena_Animador(int orden) {
+  switch (orden) {
+    case 0: return Animador.Avance_Rapido();
+    case 1: return Animador.Retrocede();
+    case 2: return Animador.Tramo_Anterior();
+    case 3: return Animador.Tramo_Siguiente();
+    default: return false;
+  }
+}
+
+bool TVisor_Senderix::Hora_Animacion_Track(int track, TTemps& hora) {
+  if (!Animador.En_Marcha() || !Vuelos.Existe_Track(track)) return false;
+  const TTempsUTC t = Animador.Tiempo_Track(Vuelos.Track(track));
+  if (t.Es_Nulo()) return false;
+  hora = t;
+  return true;
+}
+
 bool TVisor_Senderix::Avance_Rapido_Animacion() {
   const bool antes = Animador.En_Marcha();
   const bool ok = Animador.Avance_Rapido();
