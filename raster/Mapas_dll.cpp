@@ -271,6 +271,27 @@ int TListaMapasPlugIn::Indice_Tipo_Extension(const DString& extension, int tipo)
   return -1;
 }
 
+int TListaMapasPlugIn::Indice_Raster(const char* fichero, bool solo_escritura) const {
+  const DString extension = TStringNomFitx(fichero ? fichero : "").Extension();
+  if (extension.Es_Vacia()) return -1;
+  std::shared_lock<std::shared_mutex> l(cerrojo_);
+  for (int i = 0; i < plugins_.Num_Elems(); ++i) {
+    const Vector<TTipotFitxPlugIn>& tipos = plugins_.Elem_Const(i).Tipos(TIPO_PLUGIN_RASTER);
+    for (int j = 0; j < tipos.Num_Elems(); ++j) {
+      const TTipotFitxPlugIn& t = tipos.Elem_Const(j);
+      if (t.Extension.Compara_Sin_Mayusculas(extension.Texto()) != 0) continue;
+      // Only the plug-in's first declaration of the extension counts.
+      if (!solo_escritura || t.Escritura) return i;
+      break;
+    }
+  }
+  return -1;
+}
+
+const TFormatMapaPlugIn* TListaMapasPlugIn::PlugIn(int indice) const {
+  return indice >= 0 && indice < plugins_.Num_Elems() ? &plugins_.Elem_Const(indice) : nullptr;
+}
+
 bool TListaMapasPlugIn::Lee_Track(const char* fichero, DString& texto, DString& error,
                                   TLecturaTrackPlugIn* lectura) {
   const int i = Indice_Track(fichero);

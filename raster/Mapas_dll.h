@@ -14,6 +14,12 @@
 #include "Vectorq.h"
 
 class TVecDatosSubtipo;
+class TMonitorProc;
+class TDibIG;
+class TStringNomFitx;
+class TPuntoCoord;
+class TDibujoVectorial;
+struct TGeoCode;
 
 // One file type a plug-in declares.
 struct TTipotFitxPlugIn {
@@ -69,6 +75,47 @@ struct TStringPlugInPriv {
   TStringPlugInPriv& operator=(const TStringPlugInPriv&) = delete;
   TStringPlugIn Canal;
   DString Texto;
+};
+
+// The progress channel handed to a plug-in: start, advance and the cancel
+// question go to the caller's monitor (none: nothing happens, never
+// cancelled).
+struct TMonitorProcessPlugInPriv {
+  explicit TMonitorProcessPlugInPriv(TMonitorProc* monitor);
+  TMonitorProcessPlugInPriv(const TMonitorProcessPlugInPriv&) = delete;
+  TMonitorProcessPlugInPriv& operator=(const TMonitorProcessPlugInPriv&) = delete;
+  TMonitorProcessPlugIn Canal;
+  TMonitorProc* Monitor;
+};
+
+// The options a raster plug-in gives with an open raster.
+struct TAdvancedDatosDibPlugIn {
+  bool Constant_Palete = true;
+  bool Cache_It = false;
+  int32_t Cache_Dx = 0;
+  int32_t Cache_Dy = 0;
+  double Cache_Quality = 0.5;
+  bool Cache_Multithread = false;
+  int32_t Concurrent = 0;
+  bool Barritas = true;
+  bool Cutsburder = false;
+  bool Cache_Disk = false;
+  Vector<double> Layer_Scales{0, 5};
+
+  // "key=value" lines (keys exact, letter case counts; later lines win); an
+  // empty text changes nothing, any other empties the level scales first.
+  void Lee(const char* texto);
+};
+
+// The program's reader of a vector map into a drawing: the callbacks of the
+// record append layers, polylines and points to it.
+struct TReadVectorMapPlugInVetra {
+  explicit TReadVectorMapPlugInVetra(TDibujoVectorial* dibujo);
+  TReadVectorMapPlugInVetra(const TReadVectorMapPlugInVetra&) = delete;
+  TReadVectorMapPlugInVetra& operator=(const TReadVectorMapPlugInVetra&) = delete;
+  TReadVectorMapPlugIn Lectura;
+  TStringPlugInPriv Texto;
+  TDibujoVectorial* Dibujo;
 };
 
 // One loaded plug-in.
@@ -142,6 +189,53 @@ class TListaMapasPlugIn : public TElementoGPS {
   bool Es_DEM(const char* fichero) const { return Indice_DEM(fichero) >= 0; }
   int Indice_Mapa(const char* fichero) const { return Indice_Tipo(fichero, TIPO_PLUGIN_MAPA); }
   bool Es_Mapa(const char* fichero) const { return Indice_Mapa(fichero) >= 0; }
+  // With solo_escritura a plug-in whose first raster declaration of the
+  // extension is read-only is passed over (a later plug-in may serve it).
+  int Indice_Raster(const char* fichero, bool solo_escritura) const;
+  bool Es_Raster(const char* fichero, bool solo_escritura = false) const {
+    return Indice_Raster(fichero, solo_escritura) >= 0;
+  }
+
+  // ---- rasters, calibrations and elevation models (Mapas_dll_raster.cpp) ----
+  // Every call into a plug-in is guarded: an exception becomes the
+  // operation's message and a false result.
+  bool Abre_Raster(const char* fichero, TDatosDibPlugIn& raster, TAdvancedDatosDibPlugIn& opciones, DString& error);
+  // The rectangle (image pixels, right and bottom exclusive) into the image,
+  // at the wanted size (in/out). A zone the plug-in delivers as a file is
+  // moved to `destino` with the file's own extension (never over an existing
+  // file; `movido` tells) or deleted.
+  bool Abre_Zona(TDatosDibPlugIn& raster, int izquierda, int arriba, int derecha, int abajo, int& ancho, int& alto,
+                 TDibIG* imagen, TMonitorProc* monitor, DString& error, double& escala, const TStringNomFitx* destino,
+                 uint8_t& movido);
+  void Cierra_Raster(TDatosDibPlugIn& raster);
+  bool Coords_a_Geocode(TDatosDibPlugIn* raster, const TPuntoCoord& coord, TGeoCode& respuesta);
+  bool Calcula_Ruta(TDatosDibPlugIn& raster, double x0, double y0, double x1, double y1, DString& respuesta);
+  bool Lee_Calibracion(const char* fichero, DString& calibracion, DString& error);
+  // `datos` (with lee_datos) is the grid block, released with
+  // Libera_Datos_DEM_PlugIn.
+  bool Lee_DEM(const char* fichero, DString& cabecera, DString& proyeccion, void*& datos, DString& error,
+               bool lee_datos, TMonitorProc* monitor);
+  bool Graba_Raster(TDibIG& imagen, const char* fichero, DString& error, TMonitorProc* monitor);
+  bool Graba_Raster_Crea(const char* fichero, TDatosSaveDibPlugIn& datos, DString& error);
+  bool Graba_Raster_Lineas(TDatosSaveDibPlugIn& datos, TDibIG& imagen, DString& error, TMonitorProc* monitor);
+  bool Graba_Raster_Cierra(TDatosSaveDibPlugIn& datos, bool cancelado, DString& error, TMonitorProc* monitor);
+
+  // ---- vector maps and drawings (Mapas_dll_vectorial.cpp) ----
+  bool Lee_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, DString& error, TMonitorProc* monitor);
+  // Layers (when the plug-in takes them), then polylines one by one.
+  bool Guarda_Vectorial_Import(const char* fichero, const TDibujoVectorial& dibujo, DString& error,
+                               TMonitorProc* monitor);
+  bool Abre_Mapa_Vectorial(const char* fichero, TVectorMapPlugIn& mapa, DString& error);
+  bool Lee_Mapa_Vectorial(TVectorMapPlugIn& mapa, TReadVectorMapPlugIn& lectura, DString& error,
+                          TMonitorProc* monitor);
+  bool Anyade_Capa(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& capa, DString& error);
+  bool Anyade_Polilinea(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& polilinea, int num_puntos,
+                        const TPuntoVectorPlugIn* puntos, DString& error);
+  bool Borra_Polilinea(TVectorMapPlugIn& mapa, int32_t id, DString& error);
+  bool Cierra_Mapa_Vectorial(TVectorMapPlugIn& mapa, DString& error);
+  // Waypoints one by one through the callback record when the plug-in can,
+  // else as the text of an OziExplorer waypoint file into texto.
+  bool Lee_Waypoints(const char* fichero, DString& texto, DString& error, TLecturaBalizasPlugIn* lectura);
 
   // Reads a track file through the plug-in that serves its extension: point
   // by point through the callback record when the plug-in can, else as the
@@ -169,6 +263,8 @@ class TListaMapasPlugIn : public TElementoGPS {
   int Num_Hijos() override { return Num_PlugIns() > 0 ? 1 : 0; }
 
  private:
+  // The loaded plug-in at that index, or null; the caller holds the lock.
+  const TFormatMapaPlugIn* PlugIn(int indice) const;
   // Changed only while loading; every lookup and call reads it shared.
   mutable std::shared_mutex cerrojo_;
   VectorP<TFormatMapaPlugIn> plugins_{10, 10, true};
@@ -183,3 +279,16 @@ void Instala_PlugIns_Dialogo();
 
 inline constexpr const char* Error_Sin_PlugIn = "There is No plugIn for this extension";
 inline constexpr const char* Error_Sin_Read_Track = "VetraPlugIn_Read_Track not present";
+inline constexpr const char* Error_Sin_Vectorial = "There is No plugIn for this...";
+
+// An element record with the program's defaults (size, -1 attributes, value 1).
+void Inicia_Datos_Vector(TDatosVectorPlugIn& d);
+// Moves a file without ever replacing an existing one (a copy and a delete
+// across file systems); false when the destination exists.
+bool Mueve_Fichero_Sin_Reemplazar(const char* origen, const char* destino);
+// Releases a grid block that Lee_DEM handed over.
+void Libera_Datos_DEM_PlugIn(void* datos);
+// Largest grid a plug-in may ask the program to allocate.
+inline constexpr int64_t kMaximo_Datos_DEM_PlugIn = int64_t(1) << 30;
+// Largest zone image (bytes of pixel rows) a plug-in may have created.
+inline constexpr int64_t kMaximo_Bytes_Zona_PlugIn = int64_t(1) << 30;
