@@ -9,12 +9,14 @@
 #include "Icono_ig.h"
 #include "Internet_qor.h"
 #include "Jpeg_png_ig.h"
+#include "Mapas_dll.h"
 #include "Monitor_proc.h"
 #include "Ras_ig.h"
 #include "Rmap.h"
 #include "Compresor_ecw.h"
 #include "Visor_ecw.h"
 #include "Visor_cache.h"
+#include "Visor_plugin_rasters.h"
 #include "Temporales.h"
 #include "Top50.h"
 
@@ -49,6 +51,7 @@ bool TDibIGformat::Lee(const char* nombre, DString& error, TMonitorProc* monitor
   // Where the map plug-ins would be asked: JPEG and PNG are built in.
   if (Es(ext, "JPG") || Es(ext, "JPEG")) return Lee_JPEG(nombre, *this, error, monitor);
   if (Es(ext, "PNG")) return Lee_PNG(nombre, *this, error, monitor);
+  if (Lista_Mapas_PlugIn().Es_Raster(nombre)) return Lee_PlugIn(nombre, error, monitor);
   Error_Nombre(error, "Unknown bitmap file extension: ", nombre);
   return false;
 }
@@ -108,6 +111,7 @@ bool TDibIGformat::Graba(const char* nombre, DString& error, TMonitorProc* monit
   // Where the map plug-ins would write: JPEG and PNG are built in.
   if (Es(ext, "JPG") || Es(ext, "JPEG")) return Graba_JPEG(nombre, *this, error);
   if (Es(ext, "PNG")) return Graba_PNG(nombre, *this, error);
+  if (Lista_Mapas_PlugIn().Es_Raster(nombre, true)) return Lista_Mapas_PlugIn().Graba_Raster(*this, nombre, error, monitor);
   if (Es(ext, "ECW") || Es(ext, "JP2")) return Graba_ECW(*this, nombre, error, nullptr, nullptr, -1.0);
   if (Es(ext, "RMAP")) return Graba_Como_RMAP(*this, nombre, error, monitor);
   if (Es(ext, "GIF")) {
@@ -122,6 +126,15 @@ bool TDibIGformat::Graba(const char* nombre, DString& error, TMonitorProc* monit
 
 bool TDibIGformat::Lee_Info(const char* nombre, int& ancho, int& alto, int& bits) {
   if (!nombre) return false;
+  if (Lista_Mapas_PlugIn().Es_Raster(nombre)) {
+    TVisorPlugInRasters visor;
+    DString error;
+    if (!visor.Abre(nombre, error, true)) return false;
+    ancho = visor.Ancho;
+    alto = visor.Alto;
+    bits = visor.Bits_Por_Pixel();
+    return true;
+  }
   if (!Es(TStringNomFitx(nombre).Extension(), "BMP")) return false;
   return Lee_Info_BMP(nombre, ancho, alto, bits);
 }
@@ -142,9 +155,11 @@ bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bi
     resultados = TResultadosFormato();
     return true;
   }
-  if (Es(ext, "rmap") || Es(ext, "ecw") || Es(ext, "jp2")) {
-    TVisorGrandesBitmaps* v = Es(ext, "rmap") ? static_cast<TVisorGrandesBitmaps*>(new TVisorSenderixFormat)
-                                              : static_cast<TVisorGrandesBitmaps*>(new TVisorECW);
+  const bool plugin = Lista_Mapas_PlugIn().Es_Raster(fichero_.Texto(), true);
+  if (Es(ext, "rmap") || Es(ext, "ecw") || Es(ext, "jp2") || plugin) {
+    TVisorGrandesBitmaps* v = plugin               ? static_cast<TVisorGrandesBitmaps*>(new TVisorPlugInRasters)
+                              : Es(ext, "rmap") ? static_cast<TVisorGrandesBitmaps*>(new TVisorSenderixFormat)
+                                                : static_cast<TVisorGrandesBitmaps*>(new TVisorECW);
     if (!v->Graba_Raster_Crea(fichero_.Texto(), ancho, alto, bits, num, paleta, -1.0, "", resultados, error)) {
       delete v;
       return false;
@@ -274,6 +289,22 @@ bool TDibIGformat::Lee_TOP50(const char* nombre, DString& error, TMonitorProc* m
   TVisorGrandesBitmaps* visor = new TVisorTOP50;
   // Cells of 512 pixels loaded one at a time: the library draws through one window.
   if (!config || config->Cache_ECW.Valor()) visor = new TVisorSenderixFormat_Cache(visor, 512, 512, true, 0.75, true, false, true, 0);
+  return Abre_Grande(visor, nombre, error, monitor);
+}
+
+bool TDibIGformat::Lee_PlugIn(const char* nombre, DString& error, TMonitorProc* monitor) {
+  auto* plugin = new TVisorPlugInRasters;
+  if (!plugin->Abre(nombre, error, true)) {
+    delete plugin;
+    return false;
+  }
+  bool multithread = true, barritas = true, recorte = false, disco = false;
+  double calidad = 0.5;
+  int ancho_celda = 0, alto_celda = 0, concurrentes = 0;
+  TVisorGrandesBitmaps* visor = plugin;
+  if (plugin->Parametros_Cache(multithread, calidad, ancho_celda, alto_celda, barritas, recorte, concurrentes, disco))
+    visor = new TVisorSenderixFormat_Cache(plugin, ancho_celda, alto_celda, multithread, calidad, disco, barritas,
+                                           recorte, concurrentes);
   return Abre_Grande(visor, nombre, error, monitor);
 }
 

@@ -9,8 +9,8 @@
 // zdem file of 2000 pixels or more a side) stays in an attached large-image
 // viewer (Visor_grandes_bitmaps.h), to which every pixel, zone, depth,
 // palette, filter and transparency request then goes; a small one is read
-// whole. TOP50 maps and map plug-ins come with their own subsystems; until
-// then their names answer an error.
+// whole. Extensions a map plug-in declares as rasters are read and written
+// through it (Visor_plugin_rasters.h).
 #include <cstdint>
 
 #include "Dib_ig.h"
@@ -53,6 +53,9 @@ class TDibIGformat : public TDibIG {
   bool Lee_RMAP(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
   // A TOP50 sheet through its side library (after the installation check).
   bool Lee_TOP50(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
+  // A raster served by a map plug-in, in its viewer, behind the cell cache
+  // when the plug-in asks for one.
+  bool Lee_PlugIn(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
   // Opens the viewer (which this image owns from now on) and keeps it, or
   // reads a small image whole and deletes it.
   bool Abre_Grande(TVisorGrandesBitmaps* visor, const char* nombre, DString& error, TMonitorProc* monitor);
@@ -62,7 +65,8 @@ class TDibIGformat : public TDibIG {
   bool Lee(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
   // By extension, after bringing 16- and 32-bit images to 24 bits.
   bool Graba(const char* nombre, DString& error, TMonitorProc* monitor = nullptr);
-  // Only the headers of a BMP file; false for other extensions.
+  // Only the headers of a BMP file, or the geometry a map plug-in gives for
+  // one of its raster extensions; false for other extensions.
   static bool Lee_Info(const char* nombre, int& ancho, int& alto, int& bits);
 
   bool Crea_Formato(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
