@@ -29,6 +29,7 @@
 #include "Lista_protocolos.h"
 #include "Mapa_satelites.h"
 #include "Mapas_dll.h"
+#include "Balizas_plugin.h"
 #include "Nombres_igc.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
@@ -245,6 +246,8 @@ DString Arranque_Formatos_PlugIns() {
   Instala_Dems_Indice_Mapas();
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   Registra_PlugIns_Track();
+  // Waypoint files, drawing exports and map calibrations of the loaded plug-ins.
+  Registra_Servicios_PlugIns();
   Instala_PlugIns_Dialogo();
   if (!error.Es_Vacia()) Traza((std::string("Start-up: map plug-ins: ") + error.Texto()).c_str());
   return error;

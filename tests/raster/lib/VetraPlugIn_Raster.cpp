@@ -9,6 +9,7 @@
 
    A raster file (.trs, .wim) is a text: "width height bits small" on the
    first line, the zone behaviour on the second (pixels, create, file,
+   "color red green blue",
    file_topdown, html, empty, fail, throw, nonul, slow, or
    "bad width height bits palette-entries"), and the advanced-options text
    on the rest. Names containing "throw" make the entry points throw. */
@@ -284,6 +285,19 @@ EXPORTA int32_t _VetraPlugIn_Abre_Zona(TDatosDibPlugIn* raster, int32_t l, int32
   } else if (m == "nonul") {
     std::memset(zona->Fichero, 'a', sizeof zona->Fichero);
     codigo = 1;
+  } else if (m.compare(0, 6, "color ") == 0) {
+    int rojo = 0, verde = 0, azul = 0;
+    std::sscanf(m.c_str() + 6, "%d %d %d", &rojo, &verde, &azul);
+    TRaster r24 = r;
+    r24.bits = 24;
+    codigo = Zona_Pixeles(r24, l, d, t, b, w, h, zona, error, false);
+    for (int j = 0; codigo == 1 && j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        uint8_t* p = zona->Pixeles + int64_t(j) * zona->Bytes_Fila + size_t(i) * 3;
+        p[0] = uint8_t(azul);
+        p[1] = uint8_t(verde);
+        p[2] = uint8_t(rojo);
+      }
   } else if (m.compare(0, 4, "bad ") == 0) {
     int bw = 0, bh = 0, bb = 0, bp = 0;
     std::sscanf(m.c_str() + 4, "%d %d %d %d", &bw, &bh, &bb, &bp);
