@@ -510,8 +510,27 @@ TEST_F(PlugInsRaster, CalibrationTexts) {
     DString texto, error;
     EXPECT_EQ(Lista_Mapas_PlugIn().Lee_Calibracion(c.fichero.c_str(), texto, error), c.ok);
     EXPECT_STREQ(error.Texto(), c.error);
-    if (c.ok) EXPECT_NE(std::string(texto.Texto()).find("Bitmap=" + c.fichero + "\r\n"), std::string::npos);
+    if (c.ok) EXPECT_EQ(std::string(texto.Texto()).rfind("Senderix MAP File\r\n", 0), 0u);
   }
+}
+
+TEST_F(PlugInsRaster, MapOpensWithThePlugInsCalibrationAndPicture) {
+  Registra_Servicios_PlugIns();
+  const std::string hoja = dir_.File("sheet.tmap");
+  Raster("sheet.trs", "2400 1800 24 0", "color 0 255 0", "cache_it=1");
+  TMapa m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Abre(hoja.c_str(), error, nullptr)) << error.Texto();
+  EXPECT_STREQ(m.Fichero.Texto(), hoja.c_str());
+  EXPECT_STREQ(m.Fichero_Imagen.Texto(), dir_.File("sheet.trs").c_str());
+  EXPECT_EQ(m.Ancho, 2400);
+  TPuntoCoord esquinas[4];
+  ASSERT_TRUE(m.Esquinas(esquinas));
+  // The picture itself, through the plug-in.
+  TDibIGformat imagen;
+  ASSERT_TRUE(imagen.Lee(m.Fichero_Imagen.Texto(), error)) << error.Texto();
+  EXPECT_TRUE(imagen.Es_Imagen_Grande());
+  Pon_Lector_Calibracion_PlugIn(nullptr);
 }
 
 TEST_F(PlugInsRaster, ElevationHeaderAndGrid) {

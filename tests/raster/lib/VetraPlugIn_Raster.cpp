@@ -427,9 +427,17 @@ EXPORTA uint8_t _VetraPlugIn_Lee_Calibracion(const char* fichero, TStringPlugIn*
     Texto(error, "no calibration inside");
     return 0;
   }
-  std::string s = "CompeGPS MAP File\r\n<Header>\r\nVersion=2\r\n</Header>\r\nBitmap=";
-  s += fichero;
-  s += "\r\n";
+  // A UTM sheet of 2400 x 1800 pixels whose picture is the raster of the
+  // same name.
+  std::string imagen(fichero);
+  imagen = imagen.substr(0, imagen.rfind('.')) + ".trs";
+  std::string s =
+      "Senderix MAP File\r\n<Header>\r\nVersion=2\r\nProjection=0,UTM,31,N,\r\nCoordinates=-1\r\n"
+      "Datum=WGS 84\r\n</Header>\r\n<Map>\r\nBitmap=" +
+      imagen +
+      "\r\nBitmapWidth=2400\r\nBitmapHeight=1800\r\n</Map>\r\n<Calibration>\r\n"
+      "P0=0,0,A,430000,4600000\r\nP1=2400,1800,A,430800,4599400\r\nP2=2400,0,A,430800,4600000\r\n"
+      "</Calibration>\r\n";
   Texto(calibracion, s);
   return 1;
 }
