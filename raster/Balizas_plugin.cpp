@@ -57,7 +57,7 @@ bool Calibracion_PlugIn(const char* fichero, DString& texto_imp, DString& error)
 
 }  // namespace
 
-extern "C" uint8_t Anyade_Baliza_PlugIn(TLecturaBalizasPlugIn* lectura, const TRegistroBalizaPlugIn* baliza) {
+extern "C" uint8_t Anyade_Baliza_PlugIn(TLecturaBalizasPlugIn* lectura, const TRegistroBalizaPlugIn* baliza) noexcept {
   if (!lectura || lectura->Tamanyo < int32_t(sizeof(TLecturaBalizasPlugIn)) || !lectura->Contexto || !baliza ||
       baliza->Tamanyo < int32_t(sizeof(TRegistroBalizaPlugIn)))
     return 0;

@@ -17,7 +17,7 @@ bool Lee_PlugIn(TBalizas& lista, const char* fichero, DString& error);
 // The waypoint callback handed to plug-ins; the record's context is the
 // list. The position (WGS 84) is converted to the configured datum; a
 // waypoint whose position does not convert is not taken.
-extern "C" uint8_t Anyade_Baliza_PlugIn(TLecturaBalizasPlugIn* lectura, const TRegistroBalizaPlugIn* baliza);
+extern "C" uint8_t Anyade_Baliza_PlugIn(TLecturaBalizasPlugIn* lectura, const TRegistroBalizaPlugIn* baliza) noexcept;
 
 // After the plug-ins are loaded: waypoint files of their waypoint
 // extensions open through them, drawings save to their vector extensions

@@ -48,9 +48,13 @@ constexpr const char* kNombres[FPI_NUM] = {
     "_VetraPlugIn_Save_Raster_Close",
 };
 
-void Asigna_Canal(TStringPlugIn* canal, const char* texto) {
+// Nothing may unwind into the plug-in that calls it.
+void Asigna_Canal(TStringPlugIn* canal, const char* texto) noexcept {
   if (!canal || !canal->Cadena) return;
-  static_cast<DString*>(canal->Cadena)->Asigna_Texto(texto ? texto : "");
+  try {
+    static_cast<DString*>(canal->Cadena)->Asigna_Texto(texto ? texto : "");
+  } catch (...) {
+  }
 }
 
 // Texts a plug-in shows to the user: UTF-8, or Windows-1252 as older ones write.
