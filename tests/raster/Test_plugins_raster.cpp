@@ -174,6 +174,28 @@ TEST(OpcionesPlugIn, AdvancedOptionsText) {
   EXPECT_EQ(o.Layer_Scales.Num_Elems(), 0);
 }
 
+TEST(MonitorPlugIn, ProgressChannelReachesTheCallersMonitor) {
+  // No monitor: nothing happens and nothing is ever cancelled.
+  TMonitorProcessPlugInPriv nada(nullptr);
+  nada.Canal.Operaciones->Inicia(&nada.Canal, 5);
+  nada.Canal.Operaciones->Avanza(&nada.Canal, 2);
+  nada.Canal.Operaciones->Nada(&nada.Canal);
+  EXPECT_EQ(nada.Canal.Operaciones->Cancelado(&nada.Canal), 0);
+
+  TMonitorProc padre;
+  TMonitorProcHijo hijo(&padre, 10);
+  TMonitorProcessPlugInPriv m(&hijo);
+  m.Canal.Operaciones->Inicia(&m.Canal, 40);
+  m.Canal.Operaciones->Avanza(&m.Canal, 3);
+  m.Canal.Operaciones->Avanza(&m.Canal, 4);
+  EXPECT_EQ(hijo.Total, 40);
+  EXPECT_EQ(hijo.Posicion, 7);
+  EXPECT_EQ(m.Canal.Operaciones->Cancelado(&m.Canal), 0);
+  // A cancel anywhere up the chain.
+  padre.Flag_Cancelado = true;
+  EXPECT_EQ(m.Canal.Operaciones->Cancelado(&m.Canal), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Zones
 
