@@ -450,7 +450,8 @@ EXPORTA uint8_t _VetraPlugIn_Lee_DEM(const char* fichero, TDemPlugIn* dem, TStri
   ++llamadas;
   if (Contiene(fichero, "throw")) throw std::runtime_error("dem");
   if (Contiene(fichero, "huge")) {
-    const bool refusa = !dem->Reserva(-1) && !dem->Reserva(INT32_MAX) && !dem->Reserva(0);
+    // One byte past the 1 GiB a grid may take, a negative and an empty request.
+    const bool refusa = !dem->Reserva((1 << 30) + 1) && !dem->Reserva(INT32_MAX) && !dem->Reserva(-1) && !dem->Reserva(0);
     Texto(error, refusa ? "allocation refused" : "allocation accepted");
     return 0;
   }
