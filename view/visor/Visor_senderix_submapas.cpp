@@ -4,6 +4,9 @@
 // converted first when it cannot read their image format. The pocket link is
 // checked before anything is cut or converted, so a missing link costs no
 // work. Files for the device are written to the temporary folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "Comm_pda.h"
@@ -102,6 +105,14 @@ TStringNomFitx Nombre_Sector(const TStringNomFitx& fichero, const char* extensio
   DString t("sector-");
   t.Anade(n.Cadena);
   return TStringNomFitx(t);
+}
+
+// No write permission: no write bit at all (which even the superuser
+// respects here), or none for this user.
+bool Solo_Lectura(const TStringNomFitx& n) {
+  struct stat st;
+  if (::stat(n.Texto(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(n.Texto(), W_OK) != 0;
 }
 
 bool Es_URL(const TStringNomFitx& n) { return std::strncmp(n.Texto(), "http://", 7) == 0; }
@@ -225,7 +236,7 @@ bool TDatos_Senderix::Crea_Submapa(TMapa* origen, TMapa& destino, const TRectCoo
   if (config) config->Unifying_Default_Raster_Type.Set_Valor(formato);
   // Checked before anything is written: the rename below would replace even
   // a file the user may not write.
-  if (salida.Existe() && salida.Es_Solo_Lectura()) {
+  if (Solo_Lectura(salida)) {
     Mensaje(Formatea_Idioma("Error, the %s file is read only", salida.Texto()).Texto(), titulo,
             plat::MB_ICONERROR);
     return false;

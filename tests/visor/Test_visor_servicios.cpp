@@ -1,0 +1,589 @@
+// The viewer's further services driven as the program drives them: sub-maps
+// cut from a real map picture and saved, vector sub-maps and road recording
+// through a vector map double, a batch of map files converted, device
+// sending behind a recording wait dialog, e-mail through a recording
+// xdg-email on PATH, zooming onto an element, the position sender's failure
+// and the mode banner's progress bar.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../common/Dialogos_guion.h"
+#include "Comm_pda.h"
+#include "Dib_formato.h"
+#include "Lista_protocolos.h"
+#include "Mapa_vectorial_interfaz.h"
+#include "Monitor_proc.h"
+#include "Polilineas.h"
+#include "Protocolo_nmea.h"
+#include "Protocolos.h"
+#include "Ruta.h"
+#include "Visor_senderix_servicios.h"
+#include "Visor_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mapa_test::En_Metros;
+
+// Scripted text answers; each question's proposed text is recorded.
+class Guion_Texto : public test::Dialogos_Guion {
+ public:
+  std::deque<std::string> Textos;
+  std::vector<std::string> Preguntas, Propuestos;
+  bool Input_Query(const std::string&, const std::string& pregunta, std::string& valor) override {
+    Preguntas.push_back(pregunta);
+    Propuestos.push_back(valor);
+    if (Textos.empty()) return false;
+    valor = Textos.front();
+    Textos.pop_front();
+    return true;
+  }
+};
+
+// A vector map that keeps the polylines it is given, or refuses them.
+class Vectorial_Prueba : public TMapaVectorialInterfaz {
+ public:
+  using TMapaVectorialInterfaz::TMapaVectorialInterfaz;
+  bool Abre_Vectorial(const char*, DString&, TMonitorProc*, TPolilineaCoords*, int) override { return true; }
+  bool Carga_Datos(const char*, const TProyeccion&, int, DString&, TMonitorProc*) override { return true; }
+  bool Lee_Capas(TFicheroQOR&, DString&) override { return true; }
+  bool Escribe_Capas(TFicheroQOR&) override { return true; }
+  std::vector<std::unique_ptr<TPolilineaCoords>> Lineas;
+  bool Acepta = true;
+  DString Error;
+  int Intentos = 0;
+};
+
+void Instala_Vectoriales() {
+  visor_senderix::TServiciosVectoriales s;
+  s.Polilineas = [](TMapaVectorialInterfaz& m, std::vector<TPolilineaCoords*>& lista) {
+    for (auto& p : static_cast<Vectorial_Prueba&>(m).Lineas) lista.push_back(p.get());
+  };
+  s.Anyade_Polilinea = [](TMapaVectorialInterfaz& m, TPolilineaCoords* p, DString& error) {
+    auto& v = static_cast<Vectorial_Prueba&>(m);
+    ++v.Intentos;
+    if (!v.Acepta) {
+      error = v.Error;
+      return false;
+    }
+    v.Lineas.emplace_back(p);
+    return true;
+  };
+  visor_senderix::Pon_Servicios_Vectoriales(s);
+  Pon_Creador_Mapa_Vectorial(
+      [](const char*, TElementoGPS* padre) -> TMapaVectorialInterfaz* { return new Vectorial_Prueba(padre); });
+}
+
+TPolilineaCoords* Linea(TElementoGPS* padre, std::initializer_list<std::pair<double, double>> puntos) {
+  auto* p = new TPolilineaCoords(padre);
+  for (auto [x, y] : puntos) p->Anyade_Punto(En_Metros(x, y));
+  p->Calcula_Limites();
+  return p;
+}
+
+class Servicios : public visor_test::Entorno {
+ protected:
+  test::Temp_Dir dir;
+  mapa_test::Mapa dc{400, 300, 10.0};
+  visor_test::Visor_Prueba visor{&dc};
+  std::shared_ptr<Guion_Texto> guion = std::make_shared<Guion_Texto>();
+  std::shared_ptr<plat::Dialog_Handler> anterior_;
+  int mapas_ = 0;
+
+  void SetUp() override {
+    Entorno::SetUp();
+    mapa_test::Carga_Datums();
+    anterior_ = plat::Set_Dialog_Handler(guion);
+  }
+  void TearDown() override {
+    plat::Set_Dialog_Handler(anterior_);
+    visor_senderix::Pon_Servicios_Vectoriales({});
+    Pon_Creador_Mapa_Vectorial(nullptr);
+    Entorno::TearDown();
+  }
+  // A 100 x 100 picture over 1000 m square round the origin: the west half
+  // red, the east half blue.
+  TMapa* Mapa_Imagen() {
+    auto* m = new TMapa(nullptr);
+    EXPECT_TRUE(m->Calibra_Rectangulo(TRectCoord(En_Metros(-500, -500), En_Metros(500, 500)), 100, 100,
+                                      dc.Get_Proyeccion()));
+    auto* dib = new TDibIGformat;
+    dib->Crea(100, 100, 24);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) dib->Pon_Pixel(x, y, x < 50 ? TColorIG::Rojo() : TColorIG::Azul());
+    m->Imagen = dib;
+    m->Ancho = m->Alto = 100;
+    m->Virtual = false;
+    m->Fichero.Asigna(dir.File("mapa" + std::to_string(++mapas_) + ".imp").c_str());
+    return m;
+  }
+  // The map as an IMP definition with a PNG picture beside it.
+  std::string Fichero_Mapa(const char* nombre) {
+    std::unique_ptr<TMapa> m(Mapa_Imagen());
+    const std::string png = dir.File(std::string(nombre) + ".png"), imp = dir.File(std::string(nombre) + ".imp");
+    DString error;
+    EXPECT_TRUE(static_cast<TDibIGformat*>(m->Imagen)->Graba(png.c_str(), error)) << error.Texto();
+    m->Fichero_Imagen.Asigna(png.c_str());
+    EXPECT_TRUE(m->Graba_IMP(imp.c_str(), error)) << error.Texto();
+    return imp;
+  }
+  std::vector<std::string> Textos_Cajas() const {
+    std::vector<std::string> t;
+    for (const auto& c : guion->Cajas) t.push_back(c.Texto);
+    return t;
+  }
+};
+
+// ---------------------------------------------------------------- sub-maps
+
+TEST_F(Servicios, TwoMapsLoadedRefuseTheSubMapAndAskNothingElse) {
+  for (int i = 0; i < 2; ++i) {
+    DString error;
+    ASSERT_TRUE(visor.Charts.Anyade_Mapa(Mapa_Imagen(), error));
+  }
+  TMapa destino(nullptr);
+  EXPECT_FALSE(visor.Crea_Submapa(nullptr, destino, TRectCoord(En_Metros(-100, -100), En_Metros(100, 100)), false));
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_STREQ(guion->Cajas[0].Texto.c_str(), Idioma_DorodEDE.Texto(95));
+  EXPECT_TRUE(guion->Peticiones.empty());
+  EXPECT_FALSE(destino.Imagen);
+}
+
+TEST_F(Servicios, ARasterSubMapIsCutSavedAndDescribed) {
+  DString error;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(Mapa_Imagen(), error));
+  const std::string png = dir.File("sub.png"), imp = dir.File("sub.imp");
+  guion->Confirma(png, -1);
+  guion->Confirma(imp, -1);
+  TMapa destino(nullptr);
+  // The west 300 m and the east 200 m of the middle: 50 pixels wide.
+  ASSERT_TRUE(visor.Crea_Submapa(nullptr, destino, TRectCoord(En_Metros(-300, -250), En_Metros(200, 250)), false))
+      << (guion->Cajas.empty() ? "" : guion->Cajas[0].Texto);
+  TDibIGformat leido;
+  ASSERT_TRUE(leido.Lee(png.c_str(), error)) << error.Texto();
+  EXPECT_NEAR(leido.Ancho(), 50, 1);
+  EXPECT_NEAR(leido.Alto(), 50, 1);
+  EXPECT_EQ(leido.Get_Pixel(5, 25), TColorIG::Rojo());
+  EXPECT_EQ(leido.Get_Pixel(leido.Ancho() - 5, 25), TColorIG::Azul());
+  ASSERT_TRUE(fs::exists(imp));
+  // The definition places the picture where it was cut from.
+  TMapa vuelto(nullptr);
+  ASSERT_TRUE(vuelto.Abre(imp.c_str(), error, nullptr)) << error.Texto();
+  TPuntoCoord c;
+  ASSERT_TRUE(vuelto.Pixel_a_Coordenada(vector2D(0, 0), c));
+  EXPECT_LT(c.Distancia(En_Metros(-300, 250), 1), 15.0);
+  EXPECT_EQ(guion->Peticiones.size(), 2u);
+  EXPECT_EQ(guion->Peticiones[0].title, Idioma_Mapas.Texto(58));
+}
+
+TEST_F(Servicios, SavingOverAReadOnlyFileWritesNothingAndAFailedWriteKeepsTheOldFile) {
+  DString error;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(Mapa_Imagen(), error));
+  const TRectCoord rect(En_Metros(-300, -250), En_Metros(200, 250));
+  const std::string solo = dir.File("solo.png");
+  test::Write_File(solo, "old");
+  ::chmod(solo.c_str(), 0444);
+  guion->Confirma(solo, -1);
+  TMapa destino(nullptr);
+  EXPECT_FALSE(visor.Crea_Submapa(nullptr, destino, rect, false));
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Texto, "Error, the " + solo + " file is read only");
+  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  EXPECT_EQ(test::Read_File(solo), "old");
+  EXPECT_TRUE(guion->Preguntas.empty());
+
+  // An ECW output cannot be written here: the old file stays whole and no
+  // temporary file is left beside it.
+  guion->Cajas.clear();
+  const std::string ecw = dir.File("viejo.ecw");
+  test::Write_File(ecw, "old");
+  guion->Confirma(ecw, -1);
+  guion->Textos = {"20"};
+  TMapa otro(nullptr);
+  EXPECT_FALSE(visor.Crea_Submapa(nullptr, otro, rect, false));
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  EXPECT_EQ(test::Read_File(ecw), "old");
+  int ficheros = 0;
+  for (const auto& e : fs::directory_iterator(dir.Path())) ficheros += e.is_regular_file();
+  EXPECT_EQ(ficheros, 2);
+}
+
+TEST_F(Servicios, AVectorSubMapCutsCrossingLinesAndCopiesTheInsideOnesWhole) {
+  Instala_Vectoriales();
+  TMapa origen(nullptr);
+  auto* fuente = new Vectorial_Prueba(&origen);
+  origen.Mapa_Vectorial = fuente;
+  fuente->Lineas.emplace_back(Linea(fuente, {{-2000, 0}, {2000, 0}}));                         // crosses
+  fuente->Lineas.emplace_back(Linea(fuente, {{-500, 0}, {2000, 0}, {2000, 500}, {-500, 500}}));  // out and back
+  fuente->Lineas.emplace_back(Linea(fuente, {{-100, -100}, {100, -100}, {100, 100}}));          // inside
+  fuente->Lineas.emplace_back(Linea(fuente, {{300, 300}}));                                      // one point
+  fuente->Lineas.emplace_back(Linea(fuente, {{5000, 5000}, {6000, 5000}}));                     // outside
+  const TRectCoord rect(En_Metros(-1000, -1000), En_Metros(1000, 1000));
+  TMapa destino(nullptr);
+  ASSERT_TRUE(visor.Crea_Submapa(&origen, destino, rect, false));
+  auto* copia = dynamic_cast<Vectorial_Prueba*>(destino.Mapa_Vectorial);
+  ASSERT_NE(copia, nullptr);
+  ASSERT_EQ(copia->Lineas.size(), 5u);
+  const double oeste = rect.Esquina1.Coord_Grados().Longitud, este = rect.Esquina2.Coord_Grados().Longitud;
+  struct Caso {
+    int puntos;
+    double lon_primero, lon_ultimo;
+  };
+  const Caso casos[] = {
+      {2, oeste, este},
+      {2, En_Metros(-500, 0).Longitud, este},
+      {2, este, En_Metros(-500, 500).Longitud},
+      {3, En_Metros(-100, -100).Longitud, En_Metros(100, 100).Longitud},
+      {1, En_Metros(300, 300).Longitud, En_Metros(300, 300).Longitud},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TPolilineaCoords& p = *copia->Lineas[i];
+    ASSERT_EQ(p.Num_Puntos(), casos[i].puntos);
+    EXPECT_NEAR(p.Punto(0).Longitud, casos[i].lon_primero, 1e-9);
+    EXPECT_NEAR(p.Punto(p.Num_Puntos() - 1).Longitud, casos[i].lon_ultimo, 1e-9);
+    EXPECT_EQ(p.Padre(), copia);
+  }
+  EXPECT_TRUE(guion->Cajas.empty());
+}
+
+TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingBeforeCutting) {
+  const std::string anterior = CRencherRAPI::Nombre_Biblioteca;
+  CRencherRAPI::Nombre_Biblioteca = dir.File("no-rapi.so");
+  DString error;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(Mapa_Imagen(), error));
+  EXPECT_FALSE(visor.Crea_Submapa_PDA(TRectCoord(En_Metros(-300, -250), En_Metros(200, 250))));
+  visor.Convierte_Mapa_PDA(visor.Charts.Mapa(visor.Charts.Mapas.Primer_Indice()));
+  CRencherRAPI::Nombre_Biblioteca = anterior;
+  EXPECT_EQ(Textos_Cajas(), (std::vector<std::string>{"Error: Active-Sync not found.", "Error: Active-Sync not found."}));
+  EXPECT_TRUE(guion->Preguntas.empty());
+  EXPECT_TRUE(guion->Peticiones.empty());
+}
+
+// ---------------------------------------------------------------- batch conversion
+
+TEST_F(Servicios, ABatchConvertsTheReadableMapsAndTheCompressionQuestionKeepsItsAnswer) {
+  const std::string a = Fichero_Mapa("a"), c = Fichero_Mapa("c");
+  Vector<TStringNomFitx> lista(3, 1);
+  for (const std::string& f : {a, dir.File("falta.imp"), c}) lista.Inserta(TStringNomFitx(f));
+  EXPECT_TRUE(visor.Guarda_Todos_ECW(lista, "rmap"));
+  for (const char* n : {"a", "c"}) {
+    SCOPED_TRACE(n);
+    TDibIGformat imagen;
+    DString error;
+    ASSERT_TRUE(imagen.Lee_RMAP(dir.File(std::string(n) + ".RMAP").c_str(), error)) << error.Texto();
+    EXPECT_EQ(imagen.Ancho(), 100);
+    EXPECT_EQ(imagen.Get_Pixel(10, 10), TColorIG::Rojo());
+    EXPECT_EQ(imagen.Get_Pixel(90, 10), TColorIG::Azul());
+  }
+  EXPECT_FALSE(fs::exists(dir.File("falta.RMAP")));
+  EXPECT_TRUE(guion->Cajas.empty());
+  EXPECT_TRUE(guion->Preguntas.empty());
+
+  // "ecw" in lower case asks the ratio first; 12.5 is kept and 12 proposed
+  // next. No ECW writer here: the batch stops at the first map with its text.
+  config->ECW_Compresion.Set_Valor(30.0f);
+  guion->Textos = {"12.5"};
+  EXPECT_FALSE(visor.Guarda_Todos_ECW(lista, "ecw"));
+  EXPECT_FLOAT_EQ(config->ECW_Compresion.Valor(), 12.5f);
+  ASSERT_EQ(guion->Propuestos.size(), 1u);
+  EXPECT_EQ(guion->Propuestos[0], "30");
+  EXPECT_EQ(guion->Preguntas[0], Idioma_Mapas.Texto(97));
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  EXPECT_FALSE(guion->Cajas[0].Texto.empty());
+  EXPECT_FALSE(fs::exists(dir.File("c.ECW")));
+
+  // Cancelled: -1, the setting unchanged, nothing touched.
+  EXPECT_DOUBLE_EQ(visor.Pide_Compresion_ECW(), -1.0);
+  EXPECT_EQ(guion->Propuestos.back(), "12");
+  EXPECT_FLOAT_EQ(config->ECW_Compresion.Valor(), 12.5f);
+  guion->Cajas.clear();
+  EXPECT_FALSE(visor.Guarda_Todos_ECW(lista, "ECW"));
+  EXPECT_TRUE(guion->Cajas.empty());
+}
+
+// ---------------------------------------------------------------- road recording
+
+class Carreteras : public Servicios {
+ protected:
+  Vectorial_Prueba* vectorial = nullptr;
+  TDatosMovilMovingMap* movil = nullptr;
+
+  void Con_Mapa_Vectorial() {
+    Instala_Vectoriales();
+    TMapa* m = Mapa_Imagen();
+    vectorial = new Vectorial_Prueba(m);
+    m->Mapa_Vectorial = vectorial;
+    DString error;
+    ASSERT_TRUE(visor.Charts.Anyade_Mapa(m, error));
+  }
+  void Con_Movil(int puntos) {
+    const int i = visor.Flota.Busca_o_Crea_Movil(0, "");
+    visor.Flota.Selecciona_Indice(i);
+    movil = visor.Flota.Movil_Actual();
+    ASSERT_NE(movil, nullptr);
+    movil->Track_Extra = new TVolGPS(movil);
+    for (int k = 0; k < puntos; ++k) {
+      auto* p = new TPuntVol;
+      p->Coord = En_Metros(100.0 * k, 0);
+      movil->Track_Extra->Anyade_Punto(p, false, false);
+    }
+  }
+};
+
+TEST_F(Carreteras, WithoutAVectorMapTheSpanishMessageIsShownAndNothingIsMade) {
+  Con_Movil(3);
+  visor.Ejecuta_Comando(265, 0, nullptr);
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Texto, "No se puede realizar la operación porque No hay mapa vetorial cargado.");
+  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  ASSERT_NE(movil->Track_Extra, nullptr);
+  EXPECT_EQ(movil->Track_Extra->Num_Puntos(), 3);
+}
+
+TEST_F(Carreteras, TheRoadBecomesAPolylineAndARefusedOneStaysWithTheMobile) {
+  Con_Mapa_Vectorial();
+  Con_Movil(3);
+  vectorial->Acepta = false;
+  visor.Ejecuta_Comando(265, 0, nullptr);
+  ASSERT_EQ(Textos_Cajas(), std::vector<std::string>{"Error saving polyline in the vectormap"});
+  ASSERT_NE(movil->Track_Extra, nullptr);
+  EXPECT_EQ(movil->Track_Extra->Num_Puntos(), 3);
+  EXPECT_TRUE(vectorial->Lineas.empty());
+
+  vectorial->Acepta = true;
+  visor.Ejecuta_Comando(267, 0, nullptr);
+  EXPECT_EQ(movil->Track_Extra, nullptr);
+  ASSERT_EQ(vectorial->Lineas.size(), 1u);
+  const TPolilineaCoords& p = *vectorial->Lineas[0];
+  ASSERT_EQ(p.Num_Puntos(), 3);
+  EXPECT_NEAR(p.Punto(2).Distancia(En_Metros(200, 0), 1), 0.0, 0.01);
+  EXPECT_FALSE(visor_senderix::Modo_Puntos_Kilometricos());
+  EXPECT_EQ(guion->Cajas.size(), 1u);
+}
+
+TEST_F(Carreteras, PointsAndKilometreMarks) {
+  Con_Mapa_Vectorial();
+  // 267 without a current mobile leaves the kilometre-point flag set: 266
+  // then asks for the kilometre mark of the road's last point (a decimal
+  // comma accepted) and records no point object.
+  visor.Ejecuta_Comando(267, 0, nullptr);
+  EXPECT_TRUE(visor_senderix::Modo_Puntos_Kilometricos());
+  Con_Movil(3);
+  TDatosGPSActual d;
+  d.Coord = En_Metros(250, 50);
+  d.Fix = true;
+  d.Hora.Pon_Ahora();
+  ASSERT_TRUE(movil->Anyade(d, false));
+  ASSERT_TRUE(movil->Tiene_Posicion());
+  guion->Textos = {"1,5"};
+  visor.Ejecuta_Comando(266, 0, nullptr);
+  ASSERT_EQ(guion->Preguntas, std::vector<std::string>{"Introduzca valor del Pk"});
+  TVolGPS* t = movil->Track_Extra;
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->PK_Punto(t->Num_Puntos() - 1), 1.5);
+  EXPECT_TRUE(vectorial->Lineas.empty());
+
+  // With the flag clear: a point object with the waypoint symbol at the mobile.
+  visor_senderix::Pon_Modo_Puntos_Kilometricos(false);
+  visor.Ejecuta_Comando(266, 0, "x");
+  ASSERT_EQ(vectorial->Lineas.size(), 1u);
+  const TPolilineaCoords& p = *vectorial->Lineas[0];
+  EXPECT_EQ(p.Tipo_Polilinea, POLIL_PUNTO);
+  ASSERT_EQ(p.Num_Puntos(), 1);
+  EXPECT_NEAR(p.Punto(0).Distancia(En_Metros(250, 50), 1), 0.0, 0.01);
+  ASSERT_TRUE(p.Atributos);
+  EXPECT_EQ(p.Atributos->Simbolo, "waypoint.bmp");
+}
+
+// ---------------------------------------------------------------- the GPS device
+
+class Envios : public Servicios {
+ protected:
+  std::vector<int> comandas;
+  void SetUp() override {
+    Servicios::SetUp();
+    Registra_Protocolos_NMEA();
+    Lista_Protocolos().Rellena();
+    Pon_Lector_Protocolo_Puerto([](int, int& numero, DString& nombre) {
+      numero = 0;
+      nombre = "NMEA";
+      return true;
+    });
+    Pon_Dialogo_Espera([this](int, void*, int comanda, TEventoGPS*) {
+      comandas.push_back(comanda);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    Pon_Dialogo_Espera(nullptr);
+    Pon_Lector_Protocolo_Puerto(nullptr);
+    Servicios::TearDown();
+  }
+  TRuta* Ruta() {
+    auto* r = new TRuta(&visor.Rutas);
+    visor.Rutas.Rutas.Inserta(r);
+    return r;
+  }
+};
+
+TEST_F(Envios, WaypointsRoutesAndTracksAskAsThePartSays) {
+  ASSERT_NE(Lista_Protocolos().Protocolo_Actual(), nullptr);
+  ASSERT_TRUE(Lista_Protocolos().Protocolo_Actual()->Pide_Numero_Ruta());
+  // 1005 with an empty active list.
+  visor.Ejecuta_Comando(1005, 0, nullptr);
+  ASSERT_EQ(Textos_Cajas(), std::vector<std::string>{Idioma_Balizas.Texto(1)});
+  EXPECT_TRUE(comandas.empty());
+
+  // 1006 with two routes answered No: the information box, nothing sent.
+  TRuta* r1 = Ruta();
+  Ruta();
+  guion->Cajas.clear();
+  guion->Respuestas_Caja = {plat::IDNO};
+  visor.Ejecuta_Comando(1006, 0, nullptr);
+  ASSERT_EQ(guion->Cajas.size(), 2u);
+  EXPECT_STREQ(guion->Cajas[0].Texto.c_str(), Idioma_Comunicaciones.Texto(14));
+  EXPECT_EQ(guion->Cajas[0].Flags, 35u);
+  EXPECT_STREQ(guion->Cajas[1].Texto.c_str(), Idioma_Comunicaciones.Texto(15));
+  EXPECT_EQ(guion->Cajas[1].Flags, 64u);
+  EXPECT_TRUE(comandas.empty());
+
+  // Route numbers outside 1 to 20 are refused; 7 is kept and the route sent.
+  struct Caso {
+    const char* numero;
+    bool enviada;
+  };
+  for (const Caso& c : {Caso{"21", false}, Caso{"0", false}, Caso{"7", true}}) {
+    SCOPED_TRACE(c.numero);
+    guion->Cajas.clear();
+    comandas.clear();
+    guion->Textos = {c.numero};
+    visor.Envia_Ruta_GPS(*r1);
+    EXPECT_EQ(comandas.size(), c.enviada ? 1u : 0u);
+    if (!c.enviada) {
+      ASSERT_EQ(Textos_Cajas(), std::vector<std::string>{Idioma_Rutas.Texto(31)});
+      EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+    }
+  }
+  EXPECT_EQ(r1->Num_Ruta_GPS, 7);
+  EXPECT_EQ(guion->Preguntas.back(), Idioma_Rutas.Texto(8));
+
+  // 1014: two tracks answered Yes go as one transfer.
+  for (int i = 0; i < 2; ++i) visor.Vuelos.Anyade_Track(new TVolGPS(&visor.Vuelos), -1);
+  comandas.clear();
+  guion->Cajas.clear();
+  guion->Respuestas_Caja = {plat::IDYES};
+  visor.Ejecuta_Comando(1014, 0, nullptr);
+  EXPECT_EQ(comandas.size(), 1u);
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_STREQ(guion->Cajas[0].Texto.c_str(), Idioma_Comunicaciones.Texto(45));
+}
+
+// ---------------------------------------------------------------- e-mail
+
+TEST_F(Servicios, AFileIsSentByEmailThroughXdgEmail) {
+  const std::string bin = dir.File("bin"), registro = dir.File("args.txt");
+  fs::create_directory(bin);
+  test::Write_File(bin + "/xdg-email",
+                   "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + registro + "'; done\nexit ${XDG_FALLO:-0}\n");
+  ::chmod((bin + "/xdg-email").c_str(), 0755);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+  const std::string fichero = dir.File("ruta con espacio.gpx");
+  test::Write_File(fichero, "x");
+  EXPECT_TRUE(visor.Envia_Email(fichero.c_str()));
+  EXPECT_EQ(test::Read_File(registro), "--subject\nSenderix Files\n--attach\n" + fichero + "\n");
+  EXPECT_TRUE(guion->Cajas.empty());
+
+  ::setenv("XDG_FALLO", "3", 1);
+  EXPECT_FALSE(visor.Envia_Email(fichero.c_str()));
+  ::unsetenv("XDG_FALLO");
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  EXPECT_NE(guion->Cajas[0].Texto.find("3"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- view, sender, banner
+
+TEST_F(Servicios, ZoomOntoAnElementFitsItOrCentresItAtTheScale) {
+  auto* t = new TVolGPS(&visor.Vuelos);
+  for (auto [x, y] : {std::pair{3000.0, 2000.0}, std::pair{5000.0, 3000.0}}) {
+    auto* p = new TPuntVol;
+    p->Coord = En_Metros(x, y);
+    t->Anyade_Punto(p, false, false);
+  }
+  t->Recalculate(true);
+  visor.Vuelos.Anyade_Track(t, -1);
+  ASSERT_TRUE(visor.Zoom_a_Elemento(t, 0.01));
+  EXPECT_DOUBLE_EQ(dc.Escala_Zoom, 100.0);
+  TRectCoord extension;
+  extension.Vacia();
+  ASSERT_TRUE(t->Anyade_Limites(extension));
+  TPuntoCoord medio;
+  ASSERT_TRUE(extension.Centro(medio));
+  const TPointIG centro = dc.Pixel_De(medio);
+  EXPECT_NEAR(centro.x, 200, 1);
+  EXPECT_NEAR(centro.y, 150, 1);
+
+  ASSERT_TRUE(visor.Zoom_a_Elemento(t, 0.0));
+  const TPointIG a = dc.Pixel_De(En_Metros(3000, 2000)), b = dc.Pixel_De(En_Metros(5000, 3000));
+  for (const TPointIG& p : {a, b}) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, 400);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, 300);
+  }
+  EXPECT_GT(b.x - a.x, 100);  // fitted, not left at 10 m per pixel
+
+  TVolGPS vacio(nullptr);
+  EXPECT_FALSE(visor.Zoom_a_Elemento(&vacio, 0.0));
+}
+
+class Enviador_Prueba : public visor_senderix::TEnviadorPosicionesMLP {
+ public:
+  bool En_Marcha() override { return true; }
+  bool Parado() override { return parado; }
+  DString Texto_Error() override { return DString(error.c_str()); }
+  DString Texto_Estado() override { return DString("no answer"); }
+  bool parado = false;
+  std::string error;
+};
+
+TEST_F(Servicios, AStoppedPositionSenderIsReportedAndSwitchedOff) {
+  auto enviador = std::make_unique<Enviador_Prueba>();
+  Enviador_Prueba* e = enviador.get();
+  visor_senderix::Pon_Gestor_Envio_MLP({[&] { return enviador.get(); }, [&] { enviador.reset(); }});
+  config->GPRS_Sending_Enabled.Set_Valor(true);
+  visor.Error_Envio_Posiciones();
+  EXPECT_TRUE(guion->Cajas.empty());
+  e->parado = true;
+  visor.Error_Envio_Posiciones();
+  visor_senderix::Pon_Gestor_Envio_MLP({});
+  EXPECT_EQ(enviador, nullptr);
+  EXPECT_FALSE(config->GPRS_Sending_Enabled.Valor());
+  ASSERT_EQ(Textos_Cajas(), std::vector<std::string>{"Error NULL! no answer"});
+}
+
+TEST_F(Servicios, TheProgressBarFillsItsShareInBlackInsideARedFrame) {
+  TMonitorProc monitor;
+  monitor.Inicia(4);
+  monitor.Avanza(2);  // 50 %: 100 x 0.5 = 50 pixels
+  dc.Limpia();
+  visor.Pinta_Barra_Progreso(dc, "", &monitor, 20, 100, 100);
+  // The drawing context fills as GDI does without a pen: right and bottom edges out.
+  EXPECT_EQ(dc.Caja(TColorIG::Negro()), TRectIG(21, 111, 69, 115));
+  EXPECT_EQ(dc.Caja(TColorIG::Rojo()), TRectIG(20, 110, 121, 117));
+  EXPECT_EQ(dc.Pixel(90, 113), TColorIG::Blanco());
+}
+
+}  // namespace
