@@ -504,6 +504,14 @@ TEST_F(Servicios, AFileIsSentByEmailThroughXdgEmail) {
   EXPECT_EQ(test::Read_File(registro), "--subject\nSenderix Files\n--attach\n" + fichero + "\n");
   EXPECT_TRUE(guion->Cajas.empty());
 
+  // Command 580 on a track sends its file.
+  fs::remove(registro);
+  auto* t = new TVolGPS(&visor.Vuelos);
+  t->Fichero.Asigna(fichero.c_str());
+  visor.Vuelos.Anyade_Track(t, -1);
+  ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(580, t, 0, nullptr));
+  EXPECT_EQ(test::Read_File(registro), "--subject\nSenderix Files\n--attach\n" + fichero + "\n");
+
   ::setenv("XDG_FALLO", "3", 1);
   EXPECT_FALSE(visor.Envia_Email(fichero.c_str()));
   ::unsetenv("XDG_FALLO");

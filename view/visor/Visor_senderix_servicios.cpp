@@ -485,8 +485,7 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando_Servicios(int id, TElementoGPS* elem
     case 123: Zoom_a_Elemento(elem, 0.0); return true;
     case 580: {
       if (elem->Tiene_Flag(FLAG_ELEM_MODIFICADO) && !Visor->Guarda_Elemento(elem)) return true;
-      const TStringNomFitx fichero = elem->Nombre_Fichero_Grabar();
-      if (!fichero.Es_Vacio()) Visor->Envia_Email(fichero.Texto());
+      if (!elem->Fichero.Es_Vacio()) Visor->Envia_Email(elem->Fichero.Texto());
       return true;
     }
     default: return false;
