@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "../common/Dialogos_guion.h"
+#include "Cjto_polilineas.h"
 #include "Comm_pda.h"
+#include "Indice_mapas.h"
 #include "Dib_formato.h"
 #include "Lista_protocolos.h"
 #include "Mapa_vectorial_interfaz.h"
@@ -266,6 +268,60 @@ TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingBeforeCutting) {
   EXPECT_EQ(Textos_Cajas(), (std::vector<std::string>{"Error: Active-Sync not found.", "Error: Active-Sync not found."}));
   EXPECT_TRUE(guion->Preguntas.empty());
   EXPECT_TRUE(guion->Peticiones.empty());
+}
+
+// ---------------------------------------------------------------- the shapefile polygon
+
+TEST_F(Servicios, TheFirstIndexedShapefilePolygonHoldingThePointIsCopiedIntoTheEditedLayer) {
+  auto* entrada = new TChartIndex(nullptr);
+  ASSERT_TRUE(entrada->Calibra_Rectangulo(TRectCoord(En_Metros(-5000, -5000), En_Metros(5000, 5000)), 1000, 1000,
+                                          dc.Get_Proyeccion()));
+  entrada->Fichero.Asigna(dir.File("zonas.shp").c_str());
+  entrada->Prepara_Busquedas();
+  TChartIndex& e = visor.Indice_Mapas->Inserta_Mapa(entrada);
+  std::vector<std::string> leidos;
+  visor_senderix::TServiciosVectoriales sv;
+  sv.Lee_Shapefile = [&](const char* fichero, const TProyeccion&, int, const char* filtro, TCjtoPolilineasCoords& d,
+                         DString&, TMonitorProc*) {
+    leidos.push_back(std::string(fichero) + "|" + filtro);
+    // In file order: away from the point, the outer ring, the inner one.
+    for (auto l : {Linea(&d, {{2000, 2000}, {3000, 2000}, {3000, 3000}, {2000, 3000}}),
+                   Linea(&d, {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}),
+                   Linea(&d, {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}})}) {
+      l->Tipo_Polilinea = POLIL_AREA;
+      d.Anyade_Polilinea(l);
+    }
+    return true;
+  };
+  visor_senderix::Pon_Servicios_Vectoriales(sv);
+  TCjtoPolilineasCoords capa(nullptr);
+  visor.Cjto_Editado = &capa;
+  const TPointIG p = dc.Pixel_De(En_Metros(50, 50));
+  TPuntoCoord c;
+  ASSERT_TRUE(dc.Pixel_a_Coord(p, c));
+  vector2D xy;
+  ASSERT_TRUE(e.Coordenada_a_Proyeccion(TPuntoCoordProy(c), xy));
+  DString filtro;
+  filtro.Formatea("inpoint=%.7f,%.7f;", xy.x, xy.y);
+  visor.Toma_Poligono_Indice(p);
+  ASSERT_EQ(leidos, std::vector<std::string>{dir.File("zonas.shp") + "|" + filtro.Texto()});
+  ASSERT_EQ(capa.Num_Polilineas(), 1);
+  TPolilineaCoords& copia = capa.Polilinea(0);
+  ASSERT_EQ(copia.Num_Puntos(), 4);
+  EXPECT_NEAR(copia.Punto(0).Distancia(En_Metros(-1000, -1000), 1), 0.0, 0.01);
+  EXPECT_EQ(copia.Padre(), &capa);
+  EXPECT_EQ(capa.Pol_Editada, 0);
+  EXPECT_EQ(capa.Vertice_Desde, 0);
+
+  // A shapefile loaded as a map is not searched.
+  auto* cargado = Mapa_Imagen();
+  cargado->Fichero.Asigna(dir.File("ZONAS.SHP").c_str());
+  DString error;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(cargado, error));
+  visor.Toma_Poligono_Indice(p);
+  EXPECT_EQ(leidos.size(), 1u);
+  EXPECT_EQ(capa.Num_Polilineas(), 1);
+  visor.Cjto_Editado = nullptr;
 }
 
 // ---------------------------------------------------------------- batch conversion
