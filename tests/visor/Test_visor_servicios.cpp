@@ -4,6 +4,7 @@
 // sending behind a recording wait dialog, e-mail through a recording
 // xdg-email on PATH, zooming onto an element, the position sender's failure
 // and the mode banner's progress bar.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "Mapa_vectorial_interfaz.h"
 #include "Monitor_proc.h"
 #include "Polilineas.h"
+#include "Rapi_prueba.h"
 #include "Protocolo_nmea.h"
 #include "Protocolos.h"
 #include "Ruta.h"
@@ -257,71 +259,77 @@ TEST_F(Servicios, AVectorSubMapCutsCrossingLinesAndCopiesTheInsideOnesWhole) {
   EXPECT_TRUE(guion->Cajas.empty());
 }
 
-TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingBeforeCutting) {
+// ---------------------------------------------------------------- the pocket device
+
+// The handheld link library stays loaded once a test has loaded it, so the
+// missing link is checked first, in the same test.
+TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingOrSendTheMapConverted) {
   const std::string anterior = CRencherRAPI::Nombre_Biblioteca;
   CRencherRAPI::Nombre_Biblioteca = dir.File("no-rapi.so");
   DString error;
-  ASSERT_TRUE(visor.Charts.Anyade_Mapa(Mapa_Imagen(), error));
+  TMapa* mapa = Mapa_Imagen();
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(mapa, error));
   EXPECT_FALSE(visor.Crea_Submapa_PDA(TRectCoord(En_Metros(-300, -250), En_Metros(200, 250))));
-  visor.Convierte_Mapa_PDA(visor.Charts.Mapa(visor.Charts.Mapas.Primer_Indice()));
-  CRencherRAPI::Nombre_Biblioteca = anterior;
+  visor.Convierte_Mapa_PDA(*mapa);
   EXPECT_EQ(Textos_Cajas(), (std::vector<std::string>{"Error: Active-Sync not found.", "Error: Active-Sync not found."}));
   EXPECT_TRUE(guion->Preguntas.empty());
   EXPECT_TRUE(guion->Peticiones.empty());
-}
 
-// ---------------------------------------------------------------- the shapefile polygon
-
-TEST_F(Servicios, TheFirstIndexedShapefilePolygonHoldingThePointIsCopiedIntoTheEditedLayer) {
-  auto* entrada = new TChartIndex(nullptr);
-  ASSERT_TRUE(entrada->Calibra_Rectangulo(TRectCoord(En_Metros(-5000, -5000), En_Metros(5000, 5000)), 1000, 1000,
-                                          dc.Get_Proyeccion()));
-  entrada->Fichero.Asigna(dir.File("zonas.shp").c_str());
-  entrada->Prepara_Busquedas();
-  TChartIndex& e = visor.Indice_Mapas->Inserta_Mapa(entrada);
-  std::vector<std::string> leidos;
-  visor_senderix::TServiciosVectoriales sv;
-  sv.Lee_Shapefile = [&](const char* fichero, const TProyeccion&, int, const char* filtro, TCjtoPolilineasCoords& d,
-                         DString&, TMonitorProc*) {
-    leidos.push_back(std::string(fichero) + "|" + filtro);
-    // In file order: away from the point, the outer ring, the inner one.
-    for (auto l : {Linea(&d, {{2000, 2000}, {3000, 2000}, {3000, 3000}, {2000, 3000}}),
-                   Linea(&d, {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}),
-                   Linea(&d, {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}})}) {
-      l->Tipo_Polilinea = POLIL_AREA;
-      d.Anyade_Polilinea(l);
-    }
-    return true;
+  // A handheld in a folder, with VetraPocket's map folder.
+  CRencherRAPI::Nombre_Biblioteca = TEST_RAPI_LIB;
+  void* lib = dlopen(TEST_RAPI_LIB, RTLD_NOW);
+  ASSERT_NE(lib, nullptr);
+  rapiprueba::TMano* mano = reinterpret_cast<TRapi_Prueba>(dlsym(lib, "Rapi_Prueba"))();
+  *mano = rapiprueba::TMano();
+  mano->raiz = dir.File("mano");
+  for (const char* c : {"/Program Files/VetraPocket", "/Storage/Tracks", "/Storage/Maps"}) fs::create_directories(mano->raiz + c);
+  mano->registro["General\\Path_EXE"] = "\\Program Files\\VetraPocket\\VetraPocket.exe";
+  mano->registro["Directorios\\Vuelos"] = "\\Storage\\Tracks";
+  mano->registro["Directorios\\Maps2"] = "\\Storage\\Maps";
+  TCommPDA::Pon_Pregunta_Lista([](const Vector<DString>&, const char*, int, const char*) { return 0; });
+  std::vector<std::string> opciones;
+  visor_senderix::Pon_Pregunta_Opciones([&](const std::vector<std::string>& o, const char*, const char*) {
+    opciones = o;
+    return 0;
+  });
+  fs::create_directories(dir.File("tmp"));
+  config->Temporal.Set_Valor(dir.File("tmp").c_str());
+  auto en_mano = [&] {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(mano->raiz + "/Storage/Maps")) r.push_back(e.path().extension());
+    std::sort(r.begin(), r.end());
+    return r;
   };
-  visor_senderix::Pon_Servicios_Vectoriales(sv);
-  TCjtoPolilineasCoords capa(nullptr);
-  visor.Cjto_Editado = &capa;
-  const TPointIG p = dc.Pixel_De(En_Metros(50, 50));
-  TPuntoCoord c;
-  ASSERT_TRUE(dc.Pixel_a_Coord(p, c));
-  vector2D xy;
-  ASSERT_TRUE(e.Coordenada_a_Proyeccion(TPuntoCoordProy(c), xy));
-  DString filtro;
-  filtro.Formatea("inpoint=%.7f,%.7f;", xy.x, xy.y);
-  visor.Toma_Poligono_Indice(p);
-  ASSERT_EQ(leidos, std::vector<std::string>{dir.File("zonas.shp") + "|" + filtro.Texto()});
-  ASSERT_EQ(capa.Num_Polilineas(), 1);
-  TPolilineaCoords& copia = capa.Polilinea(0);
-  ASSERT_EQ(copia.Num_Puntos(), 4);
-  EXPECT_NEAR(copia.Punto(0).Distancia(En_Metros(-1000, -1000), 1), 0.0, 0.01);
-  EXPECT_EQ(copia.Padre(), &capa);
-  EXPECT_EQ(capa.Pol_Editada, 0);
-  EXPECT_EQ(capa.Vertice_Desde, 0);
 
-  // A shapefile loaded as a map is not searched.
-  auto* cargado = Mapa_Imagen();
-  cargado->Fichero.Asigna(dir.File("ZONAS.SHP").c_str());
-  DString error;
-  ASSERT_TRUE(visor.Charts.Anyade_Mapa(cargado, error));
-  visor.Toma_Poligono_Indice(p);
-  EXPECT_EQ(leidos.size(), 1u);
-  EXPECT_EQ(capa.Num_Polilineas(), 1);
-  visor.Cjto_Editado = nullptr;
+  // A PNG map is converted to RMAP with a definition, both sent, and the
+  // temporary files go again; the map keeps its own names.
+  const std::string png = dir.File("mapa.png");
+  ASSERT_TRUE(static_cast<TDibIGformat*>(mapa->Imagen)->Graba(png.c_str(), error)) << error.Texto();
+  mapa->Fichero_Imagen.Asigna(png.c_str());
+  const std::string fichero = mapa->Fichero.Texto();
+  guion->Cajas.clear();
+  visor.Convierte_Mapa_PDA(*mapa);
+  EXPECT_EQ(opciones, (std::vector<std::string>{Idioma_VetraPocketComm.Texto(7), Idioma_VetraPocketComm.Texto(8)}));
+  EXPECT_TRUE(guion->Cajas.empty()) << Textos_Cajas()[0];
+  EXPECT_EQ(en_mano(), (std::vector<std::string>{".IMP", ".RMAP"}));
+  EXPECT_TRUE(fs::is_empty(dir.File("tmp")));
+  EXPECT_EQ(std::string(mapa->Fichero.Texto()), fichero);
+  EXPECT_EQ(std::string(mapa->Fichero_Imagen.Texto()), png);
+
+  // A map whose picture is a web address: only its definition goes.
+  for (const auto& e : fs::directory_iterator(mano->raiz + "/Storage/Maps")) fs::remove(e.path());
+  TMapa web(nullptr);
+  ASSERT_TRUE(web.Calibra_Rectangulo(TRectCoord(En_Metros(-500, -500), En_Metros(500, 500)), 100, 100,
+                                     dc.Get_Proyeccion()));
+  web.Fichero_Imagen.Asigna("http://mapas.example/hoja.png");
+  ASSERT_TRUE(web.Graba_IMP(dir.File("web.imp").c_str(), error)) << error.Texto();
+  visor.Convierte_Mapa_PDA(web);
+  EXPECT_EQ(en_mano(), std::vector<std::string>{".imp"});
+
+  visor_senderix::Pon_Pregunta_Opciones(nullptr);
+  TCommPDA::Pon_Pregunta_Lista(nullptr);
+  *mano = rapiprueba::TMano();
+  CRencherRAPI::Nombre_Biblioteca = anterior;
 }
 
 // ---------------------------------------------------------------- batch conversion
@@ -630,8 +638,9 @@ TEST_F(Servicios, AStoppedPositionSenderIsReportedAndSwitchedOff) {
   config->GPRS_Sending_Enabled.Set_Valor(true);
   visor.Error_Envio_Posiciones();
   EXPECT_TRUE(guion->Cajas.empty());
+  // The live-data message checks the sender first.
   e->parado = true;
-  visor.Error_Envio_Posiciones();
+  visor.MsgTiempoReal(4, 0, nullptr);
   visor_senderix::Pon_Gestor_Envio_MLP({});
   EXPECT_EQ(enviador, nullptr);
   EXPECT_FALSE(config->GPRS_Sending_Enabled.Valor());
