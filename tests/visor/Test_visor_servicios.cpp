@@ -18,6 +18,8 @@
 #include "../common/Dialogos_guion.h"
 #include "Cjto_polilineas.h"
 #include "Comm_pda.h"
+#include "Atributos_shape.h"
+#include "Parser_dbf.h"
 #include "Indice_mapas.h"
 #include "Dib_formato.h"
 #include "Lista_protocolos.h"
@@ -258,6 +260,112 @@ TEST_F(Servicios, AVectorSubMapCutsCrossingLinesAndCopiesTheInsideOnesWhole) {
   }
   EXPECT_TRUE(guion->Cajas.empty());
 }
+
+// ---------------------------------------------------------------- the shapefile polygon
+
+TEST_F(Servicios, TheFirstIndexedShapefilePolygonHoldingThePointIsCopiedIntoTheEditedLayer) {
+  auto* entrada = new TChartIndex(nullptr);
+  ASSERT_TRUE(entrada->Calibra_Rectangulo(TRectCoord(En_Metros(-5000, -5000), En_Metros(5000, 5000)), 1000, 1000,
+                                          dc.Get_Proyeccion()));
+  entrada->Fichero.Asigna(dir.File("zonas.shp").c_str());
+  entrada->Prepara_Busquedas();
+  TChartIndex& e = visor.Indice_Mapas->Inserta_Mapa(entrada);
+  std::vector<std::string> leidos;
+  visor_senderix::TServiciosVectoriales sv;
+  sv.Lee_Shapefile = [&](const char* fichero, const TProyeccion&, int, const char* filtro, TCjtoPolilineasCoords& d,
+                         DString&, TMonitorProc*) {
+    leidos.push_back(std::string(fichero) + "|" + filtro);
+    // In file order: away from the point, the outer ring, the inner one.
+    for (auto l : {Linea(&d, {{2000, 2000}, {3000, 2000}, {3000, 3000}, {2000, 3000}}),
+                   Linea(&d, {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}),
+                   Linea(&d, {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}})}) {
+      l->Tipo_Polilinea = POLIL_AREA;
+      d.Anyade_Polilinea(l);
+    }
+    return true;
+  };
+  visor_senderix::Pon_Servicios_Vectoriales(sv);
+  TCjtoPolilineasCoords capa(nullptr);
+  visor.Cjto_Editado = &capa;
+  const TPointIG p = dc.Pixel_De(En_Metros(50, 50));
+  TPuntoCoord c;
+  ASSERT_TRUE(dc.Pixel_a_Coord(p, c));
+  vector2D xy;
+  ASSERT_TRUE(e.Coordenada_a_Proyeccion(TPuntoCoordProy(c), xy));
+  DString filtro;
+  filtro.Formatea("inpoint=%.7f,%.7f;", xy.x, xy.y);
+  visor.Toma_Poligono_Indice(p);
+  ASSERT_EQ(leidos, std::vector<std::string>{dir.File("zonas.shp") + "|" + filtro.Texto()});
+  ASSERT_EQ(capa.Num_Polilineas(), 1);
+  TPolilineaCoords& copia = capa.Polilinea(0);
+  ASSERT_EQ(copia.Num_Puntos(), 4);
+  EXPECT_NEAR(copia.Punto(0).Distancia(En_Metros(-1000, -1000), 1), 0.0, 0.01);
+  EXPECT_EQ(copia.Padre(), &capa);
+  EXPECT_EQ(capa.Pol_Editada, 0);
+  EXPECT_EQ(capa.Vertice_Desde, 0);
+
+  // With a table on the edited layer the copy gets a row of the layer's
+  // table (one, appended) holding the shape's row: the name and code the
+  // layer has; the zone it lacks is left out.
+  auto tabla = [&](const std::string& f, const std::vector<std::vector<const char*>>& filas, bool con_zona) {
+    TParserDBF t;
+    for (auto [nombre, ancho] : {std::pair{"NAME", 10}, std::pair{"CODE", 5}, std::pair{"ZONE", 10}}) {
+      if (!con_zona && std::string(nombre) == "ZONE") continue;
+      TCampoDBF& c = t.Campos.Nuevo_Elem();
+      c.Nombre_Columna = nombre;
+      c.Tipo = std::string(nombre) == "CODE" ? 'N' : 'C';
+      c.Longitud = uint8_t(ancho);
+    }
+    DString e;
+    EXPECT_TRUE(t.Crea(f.c_str(), e)) << e.Texto();
+    for (size_t r = 0; r < filas.size(); ++r)
+      for (size_t k = 0; k < filas[r].size(); ++k) EXPECT_TRUE(t.Graba_Dato(int(r), int(k), filas[r][k]));
+    EXPECT_TRUE(t.Cierra());
+  };
+  tabla(dir.File("zonas.dbf"), {{"FAR", "1", "x"}, {"OUTER", "2", "y"}, {"INNER", "3", "z"}}, true);
+  tabla(dir.File("capa.dbf"), {}, false);
+  TCjtoPolilineasCoords con_tabla(nullptr);
+  auto parser = std::make_unique<TShapesDBFParser>(nullptr);
+  DString error_dbf;
+  ASSERT_TRUE(parser->Lee(dir.File("capa.dbf").c_str(), error_dbf, nullptr)) << error_dbf.Texto();
+  TShapesDBFParser* filas_capa = parser.get();
+  con_tabla.Parser_DBF = std::make_unique<TTablaShape>(std::move(parser));
+  visor.Cjto_Editado = &con_tabla;
+  visor.Toma_Poligono_Indice(p);
+  ASSERT_EQ(con_tabla.Num_Polilineas(), 1);
+  EXPECT_EQ(filas_capa->Num_Registros(), 1);
+  ASSERT_NE(dynamic_cast<TRegistroShape*>(con_tabla.Polilinea(0).Datos_DBF.get()), nullptr);
+  TParserDBF* t = filas_capa->Tabla_DBF();
+  ASSERT_NE(t, nullptr);
+  // Stored column names come back padded.
+  auto columna = [&](const char* nombre) {
+    for (int k = 0; k < t->Num_Campos(); ++k) {
+      std::string n = t->Campos.Elem(k).Nombre_Columna.Texto();
+      n.erase(n.find_last_not_of(' ') + 1);
+      if (n == nombre) return k;
+    }
+    return -1;
+  };
+  ASSERT_EQ(t->Num_Campos(), 2);
+  DString celda;
+  ASSERT_TRUE(t->Lee_Dato(0, columna("NAME"), celda));
+  EXPECT_STREQ(celda.Texto(), "OUTER");
+  ASSERT_TRUE(t->Lee_Dato(0, columna("CODE"), celda));
+  EXPECT_STREQ(celda.Texto(), "2");
+  visor.Cjto_Editado = &capa;
+
+  // A shapefile loaded as a map is not searched.
+  auto* cargado = Mapa_Imagen();
+  cargado->Fichero.Asigna(dir.File("ZONAS.SHP").c_str());
+  DString error;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(cargado, error));
+  visor.Toma_Poligono_Indice(p);
+  EXPECT_EQ(leidos.size(), 2u);
+  EXPECT_EQ(capa.Num_Polilineas(), 1);
+  visor.Cjto_Editado = nullptr;
+}
+
+// ---------------------------------------------------------------- batch conversion
 
 // ---------------------------------------------------------------- the pocket device
 

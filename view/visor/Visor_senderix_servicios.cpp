@@ -271,23 +271,22 @@ void TVisor_Senderix_Comun::Toma_Poligono_Indice(const TPointIG& pixel) {
       if (cjto.Parser_DBF) {
         // The set's layout first (a row of its own table, emptied), then
         // every readable field of the shapefile's row by field.
+        // The table beside the shapes, named in the same letter case.
         TStringNomFitx dbf = datos;
-        dbf.Cambia_Extension("DBF");
+        dbf.Cambia_Extension(datos.Extension() == "shp" ? "dbf" : "DBF");
         TShapesDBFParser tabla(nullptr);
         DString error_dbf;
         const int registro = fuente.Datos_DBF ? fuente.Datos_DBF->Registro() : i + 1;
         if (tabla.Lee(dbf.Texto(), error_dbf, nullptr)) {
           TRegistroShape origen(nullptr, &tabla, registro - 1);
           if (tabla.Asigna_Registro(registro - 1, origen.Vista)) {
-            std::unique_ptr<TRegistroAtributos> fila = cjto.Parser_DBF->Anyade_Registro(indice_copia);
-            if (auto* propia = dynamic_cast<TRegistroShape*>(fila.get())) {
+            // The set gave the copy its row when it took it.
+            if (!copia->Datos_DBF) copia->Datos_DBF = cjto.Parser_DBF->Anyade_Registro(indice_copia);
+            if (auto* propia = dynamic_cast<TRegistroShape*>(copia->Datos_DBF.get())) {
               propia->Vista.Vacia();
               propia->Copia_Valores(origen);
             }
-            if (fila) {
-              copia->Datos_DBF = std::move(fila);
-              copia->Atributos_De_DBF();
-            }
+            if (copia->Datos_DBF) copia->Atributos_De_DBF();
           }
           tabla.Cierra();
         }
