@@ -765,6 +765,25 @@ TEST_F(Servicios, TheProgressBarFillsItsShareInBlackInsideARedFrame) {
   EXPECT_EQ(dc.Caja(TColorIG::Negro()), TRectIG(21, 111, 69, 115));
   EXPECT_EQ(dc.Caja(TColorIG::Rojo()), TRectIG(20, 110, 121, 117));
   EXPECT_EQ(dc.Pixel(90, 113), TColorIG::Blanco());
+
+  // The countdown shows only while the view holds after a change: red
+  // figures on white at the point.
+  dc.Limpia();
+  dc.Vista_Cambiada = false;
+  visor.Pinta_Cuenta_Atras(dc, 200, 200);
+  EXPECT_EQ(dc.Pintados(), 0);
+  dc.Marca_Vista_Cambiada();
+  visor.Pinta_Cuenta_Atras(dc, 200, 200);
+  const TRectIG rojo = dc.Caja(TColorIG::Rojo());
+  EXPECT_GE(rojo.left, 200);
+  EXPECT_GE(rojo.top, 200);
+  EXPECT_LT(rojo.right, 230);
+  EXPECT_GT(rojo.bottom, 205);
+  // Past the hold time nothing is written.
+  dc.Limpia();
+  dc.Limite_Vista_Cambiada.Pon_Ahora();
+  visor.Pinta_Cuenta_Atras(dc, 200, 200);
+  EXPECT_EQ(dc.Pintados(), 0);
 }
 
 }  // namespace
