@@ -261,6 +261,52 @@ TEST_F(Servicios, AVectorSubMapCutsCrossingLinesAndCopiesTheInsideOnesWhole) {
   EXPECT_TRUE(guion->Cajas.empty());
 }
 
+// ---------------------------------------------------------------- sub-DEMs
+
+// An SRTM tile rising from 0 m on its west edge to 2500 m on its east edge.
+void Escribe_Hgt_Rampa(const std::string& ruta) {
+  constexpr int n = 1201;
+  std::vector<uint8_t> fila(2 * n);
+  for (int c = 0; c < n; ++c) {
+    const int16_t h = int16_t(c * 2500 / (n - 1));
+    fila[2 * c] = uint8_t(uint16_t(h) >> 8);
+    fila[2 * c + 1] = uint8_t(h & 0xFF);
+  }
+  std::ofstream f(ruta, std::ios::binary);
+  for (int r = 0; r < n; ++r) f.write(reinterpret_cast<const char*>(fila.data()), std::streamsize(fila.size()));
+}
+
+TEST_F(Servicios, ASubDEMIsSavedFromTheOneReliefAndNothingHappensWithTwo) {
+  const std::string hgt = dir.File("N41E002.hgt");
+  Escribe_Hgt_Rampa(hgt);
+  ASSERT_NE(visor.Carga_Relieve(hgt.c_str(), true), nullptr);
+  const std::string hdr = dir.File("corte.hdr");
+  guion->Confirma(hdr, -1);
+  visor.Crea_SubDEM(TRectCoord(En_Metros(-1000, -1000), En_Metros(1000, 1000)));
+  ASSERT_EQ(guion->Peticiones.size(), 1u);
+  EXPECT_NE(guion->Peticiones[0].file_name.find("sector-N41E002"), std::string::npos)
+      << guion->Peticiones[0].file_name;
+  // The header and the grid, named by the dialog's format.
+  EXPECT_TRUE(fs::exists(dir.File("corte.HDR")));
+  ASSERT_TRUE(fs::exists(dir.File("corte.DEM")));
+  // 2 km each way in 3-second cells (about 92 m north-south, 69 m east-west
+  // here), 16 bits a cell: not the whole tile.
+  const auto bytes = fs::file_size(dir.File("corte.DEM"));
+  EXPECT_GT(bytes, 2u * 20 * 25);
+  EXPECT_LT(bytes, 2u * 26 * 33);
+  EXPECT_TRUE(guion->Cajas.empty());
+
+  const std::string otro = dir.File("N41E001.hgt");
+  Escribe_Hgt_Rampa(otro);
+  ASSERT_NE(visor.Carga_Relieve(otro.c_str(), true), nullptr);
+  ASSERT_EQ(visor.Relieves.Num_Relieves(), 2);
+  visor.Crea_SubDEM(TRectCoord(En_Metros(-1000, -1000), En_Metros(1000, 1000)));
+  visor.Crea_SubDEM_PDA(TRectCoord(En_Metros(-1000, -1000), En_Metros(1000, 1000)));
+  EXPECT_EQ(guion->Peticiones.size(), 1u);
+  EXPECT_TRUE(guion->Cajas.empty());
+  EXPECT_TRUE(guion->Preguntas.empty());
+}
+
 // ---------------------------------------------------------------- the shapefile polygon
 
 TEST_F(Servicios, TheFirstIndexedShapefilePolygonHoldingThePointIsCopiedIntoTheEditedLayer) {
