@@ -10,6 +10,7 @@
 #include "Unit_form_proyeccion.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_form_top50.h"
+#include "Visor_senderix_servicios.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ int Mensaje_Principal(void*, const char* texto, const char* caption, unsigned fl
 int Pregunta_Lista(const Vector<DString>& items, const char* pregunta, int indice, const char* titulo) {
   TForm_Preguntar_Lista f(g_principal);
   return f.Pregunta(items, pregunta, indice, titulo);
+}
+
+int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* pregunta, const char* titulo) {
+  Vector<DString> items(2, 2);
+  for (const std::string& o : opciones) items.Inserta(DString(o.c_str()));
+  TForm_Preguntar_Lista f(g_principal);
+  return f.Pregunta(items, pregunta, 0, titulo);
 }
 
 bool Edita_Proyeccion(TProyeccion& proyeccion, int& datum) {
@@ -40,6 +48,7 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
     io.Pon_Seleccion_Campos(nullptr);
     io.Pon_Edita_Proyeccion(nullptr);
     TCommPDA::Pon_Pregunta_Lista(nullptr);
+    visor_senderix::Pon_Pregunta_Opciones(nullptr);
     Instala_Paint_TOP50(nullptr);
     return;
   }
@@ -47,6 +56,7 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
   io.Pon_Seleccion_Campos(Selecciona_Campos);
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
   TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
+  visor_senderix::Pon_Pregunta_Opciones(Pregunta_Opciones);
   // The hidden window the TOP50 library draws through, made on first use.
   Instala_Paint_TOP50(principal);
 }

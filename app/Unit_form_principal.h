@@ -456,6 +456,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TEjecutorComandas::TManejador Accion_Ventana(void (TAForm_DorodEDE::*f)());
   void Instala_Comandas_Vistas();
   void Instala_Comandas_Edicion();
+  // Device sending, the shapefile polygon, map conversion and the pocket device.
+  void Instala_Comandas_Servicios();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;

@@ -193,6 +193,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Comandas_Nucleo();
   Instala_Comandas_Vistas();
   Instala_Comandas_Edicion();
+  Instala_Comandas_Servicios();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;

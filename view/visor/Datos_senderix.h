@@ -183,6 +183,44 @@ class TDatos_Senderix : public TEventosMapa {
   double Get_Altura(const TPuntoCoord& c, double defecto);
   bool Anyade_a_Indice_Mapas(const char* fichero);
 
+  // ---- sub-maps, sub-DEMs and the pocket device (Visor_senderix_submapas.cpp)
+  // True when exactly one map is loaded; else a box (none: text 66, several: 95).
+  bool Un_Mapa_Cargado();
+  // The rectangle of the source (null: the one loaded map) cut into the
+  // target map; without a source it is then saved, or sent to the pocket
+  // device. False when cancelled or failed (the reason shown).
+  bool Crea_Submapa(TMapa* origen, TMapa& destino, const TRectCoord& rect, bool para_pda);
+  bool Crea_Submapa_PDA(const TRectCoord& rect);
+  // The rectangle of the one loaded relief as a new DEM, saved or sent.
+  void Crea_SubDEM(const TRectCoord& rect) { Crea_SubDEM_Ex(rect, false); }
+  void Crea_SubDEM_PDA(const TRectCoord& rect) { Crea_SubDEM_Ex(rect, true); }
+  void Crea_SubDEM_Ex(const TRectCoord& rect, bool para_pda);
+  // A map to the pocket device, converted first when it cannot read it.
+  void Convierte_Mapa_PDA(TMapa& mapa);
+  bool Envia_Mapa_PDA(TMapa& mapa);
+  bool Envia_DEM_PDA(const char* fichero);
+  // One GPS file to the pocket device (data kind by its element kind, or 0
+  // with arguments).
+  bool Envia_A_PDA(const char* fichero, int num_argumentos, const char* const* argumentos);
+  // The pocket link answers; else its text is shown and false.
+  bool Enlace_PDA_Disponible();
+
+  // ---- batch conversion to ECW or RMAP (Visor_senderix_conversion.cpp)
+  // The ECW compression ratio asked for (kept in [Mapa] ECW_Compresion);
+  // -1.0 when cancelled.
+  double Pide_Compresion_ECW();
+  // Every map of the list written again as ECW or RMAP under one waiting
+  // window; unreadable maps are skipped, the first failed write stops it.
+  bool Guarda_Todos_ECW(const Vector<TStringNomFitx>& ficheros, const char* formato);
+
+  // ---- device sending, e-mail, a mobile's track (Visor_senderix_servicios.cpp)
+  void Envia_Balizas_GPS();
+  void Envia_Rutas_GPS();
+  void Envia_Ruta_GPS(TRuta& ruta);
+  void Envia_Tracks_GPS();
+  bool Envia_Email(const char* fichero);
+  TVolGPS* Track_Movil(const char* fichero);
+
   // ---- ground elevations from the reliefs (Visor_senderix_relieves.cpp)
   // Ground elevation of every point (-1.0 where no relief covers it); the
   // altitudes only from a found elevation, when the track has none or with

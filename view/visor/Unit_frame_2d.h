@@ -311,6 +311,11 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   void Empieza_Comando(int id);
   void Crea_Menu_Multiseleccion();
   void No_Disponible();
+  // The sub-map and sub-DEM commands over the marked rectangle (Unit_frame_2d_submapas.cpp).
+  void PopupSelectCrearSubMapaClick();
+  void PopupSelectCreaSubMapaPDAClick();
+  void PopupSelectCreaSubDEMClick();
+  void PopupSelectCreaSubDEM_PDAClick();
   bool Cursor_Es_Flecha() const;
   void Pinta_Leyenda();
 

@@ -106,14 +106,14 @@ void TFrame_2D::Crea_Menu_Multiseleccion() {
       item("PopupSelectBuscarMapaRect", Texto_Menu(Idioma_Menu.Texto(46)), &TFrame_2D::No_Disponible);
   PupupSelectBuscarMapaRectLista =
       item("PupupSelectBuscarMapaRectLista", Texto_Menu(Idioma_Menu.Texto(98)), &TFrame_2D::No_Disponible);
-  PopupSelectCrearSubMapa =
-      item("PopupSelectCrearSubMapa", Texto_Menu(Idioma_Mapas.Texto(144)), &TFrame_2D::No_Disponible);
-  PopupSelectCreaSubDEM =
-      item("PopupSelectCreaSubDEM", Texto_Menu(Idioma_Relieves.Texto(136)), &TFrame_2D::No_Disponible);
-  PopupSelectCreaSubMapaPDA =
-      item("PopupSelectCreaSubMapaPDA", Texto_Menu(Idioma_VetraPocketComm.Texto(3)), &TFrame_2D::No_Disponible);
-  PopupSelectCreaSubDEM_PDA =
-      item("PopupSelectCreaSubDEM_PDA", Texto_Menu(Idioma_VetraPocketComm.Texto(14)), &TFrame_2D::No_Disponible);
+  PopupSelectCrearSubMapa = item("PopupSelectCrearSubMapa", Texto_Menu(Idioma_Mapas.Texto(144)),
+                                 &TFrame_2D::PopupSelectCrearSubMapaClick);
+  PopupSelectCreaSubDEM = item("PopupSelectCreaSubDEM", Texto_Menu(Idioma_Relieves.Texto(136)),
+                               &TFrame_2D::PopupSelectCreaSubDEMClick);
+  PopupSelectCreaSubMapaPDA = item("PopupSelectCreaSubMapaPDA", Texto_Menu(Idioma_VetraPocketComm.Texto(3)),
+                                   &TFrame_2D::PopupSelectCreaSubMapaPDAClick);
+  PopupSelectCreaSubDEM_PDA = item("PopupSelectCreaSubDEM_PDA", Texto_Menu(Idioma_VetraPocketComm.Texto(14)),
+                                   &TFrame_2D::PopupSelectCreaSubDEM_PDAClick);
   PopupSelectImprimir =
       item("PopupSelectImprimir", Texto_Menu(Idioma_Menu.Texto(153)), &TFrame_2D::PopupSelectImprimirClick);
   PopupSelectFixDemHoles = item("PopupSelectFixDemHoles", "Fix Dem Holes", &TFrame_2D::No_Disponible);

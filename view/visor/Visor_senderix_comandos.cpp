@@ -13,6 +13,7 @@ void Conmuta(TboolConfig& c) { c.Set_Valor(!c.Valor()); }
 
 bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto) {
   if (Ejecuta_Comando_Movil(id, flag, texto)) return true;
+  if (Ejecuta_Comando_Servicios(id, nullptr, flag, texto)) return true;
   TConfigVisor* cv = config_visor;
   switch (id) {
     case 101: Zoom_Amplia(nullptr, true, -1); return true;
@@ -81,6 +82,7 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando(int id, int flag, const char* texto)
 bool TVisor_Senderix_Comun::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
   if (!elem) return Ejecuta_Comando(id, flag, texto);
   if (Ejecuta_Comando_Elemento_Movil(id, elem)) return true;
+  if (Ejecuta_Comando_Servicios(id, elem, flag, texto)) return true;
   switch (id) {
     case 361: Abre_Mapa_Indice(elem); return true;
     case 367:

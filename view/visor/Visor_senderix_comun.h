@@ -30,6 +30,7 @@ class TDatosMovilMovingMap;
 class TRuta;
 struct TDatosGPSActual;
 class TImagenIG;
+class TMonitorProc;
 class TVisor_Senderix;
 
 // A previous view: the coordinate at the window centre and the scale.
@@ -194,6 +195,26 @@ class TVisor_Senderix_Comun {
   // Marks with '*' every chosen file that names an index map already named.
   void Marca_Duplicados_Indice(Vector<TStringNomFitx>& ficheros);
   void Corta_Dem_Movil();
+
+  // ---- further services (Visor_senderix_servicios.cpp)
+  // Command 1638: the polygon of an indexed shapefile under the pixel into
+  // the edited polyline set, with its table row.
+  void Toma_Poligono_Indice(const TPointIG& pixel);
+  // The view onto the element: scale above 0.00001 centres it at 1/scale,
+  // else fits its extent. False when it has no extent.
+  bool Zoom_a_Elemento(TElementoGPS* elem, double escala);
+  // Commands 265 and 267: the current mobile's road track into the vector map.
+  void Graba_Linea_Vectorial(int comando);
+  // Command 266: a point object at the mobile, or a kilometre mark.
+  void Graba_Punto_Vectorial(const char* texto);
+  // After each live-data message: a position sender that stopped is reported and switched off.
+  void Error_Envio_Posiciones();
+  // The mode banner's progress bar and hold countdown.
+  void Pinta_Barra_Progreso(IDC_Senderix& dc, const char* etiqueta, TMonitorProc* monitor, int x, int y,
+                            int ancho);
+  void Pinta_Cuenta_Atras(IDC_Senderix& dc, int x, int y);
+  // The commands of these services (and 123, 580 on an element); false for other ids.
+  bool Ejecuta_Comando_Servicios(int id, TElementoGPS* elem, int flag, const char* texto);
 
   // ---- mobiles
   void Sigue_Movil(TDatosMovilMovingMap* movil);

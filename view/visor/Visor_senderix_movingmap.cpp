@@ -72,8 +72,7 @@ int TVisor_Senderix_Comun::MsgTiempoReal(int tipo, int puerto, const char* texto
   try {
     if (Reentrada_Tiempo_Real) Traza("Reentra en TVisor_Senderix_Comun::MsgTiempoReal");
     Reentrada_Tiempo_Real = true;
-    // The position sender of the live-tracking service is checked here once
-    // it exists; nothing sends positions yet.
+    Error_Envio_Posiciones();
     paso = 1;
     if (tipo == 4) {
       if (Moving_Map_Visible()) resultado = Refresca_Moving_Map();

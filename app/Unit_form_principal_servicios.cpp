@@ -1,0 +1,44 @@
+// The main window's commands that hand over to the viewer's further
+// services: routes and tracks sent to the GPS device (1006, 1014), the
+// shapefile polygon under the cursor (1638), the maps chosen converted to
+// ECW or RMAP (324) and a map sent to the pocket device (360).
+#include <string>
+#include <vector>
+
+#include "Dialogo_fichero.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Unit_form_principal.h"
+#include "Visor_senderix_servicios.h"
+
+void TAForm_DorodEDE::Instala_Comandas_Servicios() {
+  using P = const TPeticionComanda&;
+  ejecutor_.Pon_Manejador({1006, 1014, 1638}, [this](P p) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    visor_->Ejecuta_Comando(p.Id, p.En_Cursor ? 1 : 0, p.Texto);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(324, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    DString titulo(Idioma_Menu.Texto(3));
+    titulo.Quita_Ampersand();
+    TStringNomFitx nombre;
+    Vector<TStringNomFitx> nombres(5, 5);
+    if (!Dialogo_Fichero(2, nombre, DIALOGO_ABRIR_VARIOS, titulo.Texto(), &nombres)) return nullptr;
+    if (nombres.Num_Elems() == 0 && !nombre.Es_Vacio()) nombres.Inserta(nombre);
+    if (nombres.Num_Elems() == 0) return nullptr;
+    const std::vector<std::string> formatos = {"ECW", "RMAP"};
+    const int f = visor_senderix::Pregunta_Opciones(formatos, "Convert the maps to:", Idioma_DorodEDE.Texto(1));
+    if (f < 0) return nullptr;
+    visor_->Guarda_Todos_ECW(nombres, formatos[size_t(f)].c_str());
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(360, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    TMapa* mapa = dynamic_cast<TMapa*>(visor_->Activo());
+    if (!mapa) mapa = visor_->Charts.Primer_Mapa();
+    if (mapa && !mapa->Esta_Vacio()) visor_->Convierte_Mapa_PDA(*mapa);
+    return nullptr;
+  });
+}
