@@ -42,7 +42,8 @@ class TEnlaceTiempoReal {
   virtual TDatosGPSActual Registro() = 0;
 };
 
-// What the fleet asks of the viewer data that owns it.
+// What the fleet asks of the viewer data that owns it. The live threads ask
+// too: an implementation answers from any thread.
 class TServiciosFlota {
  public:
   virtual ~TServiciosFlota() = default;
@@ -53,6 +54,9 @@ class TServiciosFlota {
   virtual bool Conoce_Track(const TVolGPS* track) = 0;
   // The services handed to every mobile (may be null).
   virtual TServiciosMovil* Servicios_Movil() = 0;
+  // The fleet is waiting for its live threads to end (true) or has stopped
+  // waiting (false): a thread waiting for an answer gives up.
+  virtual void Parando_Hilos(bool parando) {}
 };
 
 namespace flota {
@@ -96,8 +100,13 @@ class TControlFlota : public TElementoGPS {
   // A fix for mobile i itself (the simulator's); false when i names none.
   bool Anyade_Dato_Indice(int i, const TDatosGPSActual& registro);
   void Nuevo_Dato(const TDatosGPSActual& registro);
+  // The mobile of the port and identifier with its recording track, found
+  // or made. Not to be called holding the fleet lock from a thread other
+  // than the main one: a new mobile's track may come from the main thread.
   int Busca_o_Crea_Movil(int puerto, const char* identificador);
   int Crea_Movil(int puerto, const char* identificador);
+  // The index of the mobile of the port and identifier, -1 when none.
+  int Busca_Movil(int puerto, const char* identificador);
   TDatosGPSActual Ultimo_Dato();
   TTempsUTC Hora_Ultimo_Dato();
   // The last fix arrived now.

@@ -181,6 +181,11 @@ class Lienzo {
 TEST_F(MovilMapa, LookAheadIsBuiltOnlyInFlightWhenNotCirclingAndRebuiltAfterTwentyDegrees) {
   Terreno t;
   TDatosMovilMovingMap m(nullptr, &t);
+  // The mobile's clock stands still on a whole second: the ages below are
+  // exact, whatever the machine's load.
+  TTempsUTC ahora = Hace(0);
+  ahora.Segundo = std::floor(ahora.Segundo);
+  m.Reloj = [&ahora] { return ahora; };
   Vuela(m);
   m.Colision.Activo = true;
 
@@ -210,13 +215,19 @@ TEST_F(MovilMapa, LookAheadIsBuiltOnlyInFlightWhenNotCirclingAndRebuiltAfterTwen
     double edad;
     int perfiles;
   };
-  const Caso casos[] = {{19, 4, 1}, {21, 2, 1}, {21, 4, 2}, {-21, 3, 3}};
+  // Rebuilt from 20 degrees off the course at build on, once the last build
+  // is 3 s old or more.
+  const Caso casos[] = {{19.99, 4, 1}, {21, 2.99, 1}, {21, 3, 2}, {-20.01, 3, 3}, {-19.99, 60, 3}};
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.grados);
+    SCOPED_TRACE(testing::Message() << c.grados << " degrees, " << c.edad << " s");
     m.Rumbo = m.Colision.Rumbo_Calculo + c.grados * kPi / 180;
-    m.Colision.Horas[1] = Hace(c.edad);
+    m.Colision.Horas[1] = ahora;
+    m.Colision.Horas[1].Resta(TDifTemps(c.edad));
+    const int antes = t.perfiles;
     m.Revisa_Perfil_Delante(nullptr);
     EXPECT_EQ(t.perfiles, c.perfiles);
+    // A rebuild is stamped by the mobile's clock.
+    if (t.perfiles > antes) EXPECT_TRUE(m.Colision.Horas[1] == ahora);
   }
 }
 
