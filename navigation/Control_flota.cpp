@@ -1,9 +1,11 @@
 #include "Control_flota.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Config_gps.h"
+#include "Idc_senderix.h"
 #include "Plat_folders.h"
 
 namespace {
@@ -672,6 +674,57 @@ void TControlFlota::Consulta_Puerto(const std::string& consulta, std::string& re
   }
 }
 
+void TControlFlota::Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) {
+  mostrar = false;
+  maximo = posicion = 0;
+  texto.Vacia();
+  if (Hilos[2]) Hilos[2]->Estado_Descargas(mostrar, maximo, posicion, texto);
+}
+
+int TControlFlota::Busca_Movil_Pantalla(IDC_Senderix& dc, int tolerancia, const TPointIG& punto) {
+  std::lock_guard l(Cerrojo_Flota);
+  for (int i = 0; i < Moviles.Num_Elems(); ++i) {
+    TDatosMovilMovingMap* m = Movil_Indice(i);
+    if (!m || !m->Es_Visible() || !m->Tiene_Posicion()) continue;
+    TPuntoCoord c;
+    m->Posicion_Actual(c, false, nullptr);
+    if (!c.Es_Valida_Grados()) continue;
+    TPointIG p;
+    dc.Coord_a_Pixel(c, p);
+    if (std::abs(p.x - punto.x) + std::abs(p.y - punto.y) < tolerancia) return i;
+  }
+  return -1;
+}
+
+void TControlFlota::Pinta_Estado(IDC& dc, const TRectIG& rect) {
+  if (!Esta_Activo()) return;
+  {
+    std::lock_guard l(Cerrojo_Flota);
+    if (Simulado >= 0 && Movil_Indice(Simulado)) {
+      TRectIG tercio = rect;
+      tercio.bottom = rect.top + (rect.bottom - rect.top) / 3;
+      dc.Set_Pluma(TColorIG::Azul(), 1);
+      dc.Set_Brocha(TColorIG::Azul());
+      dc.Pinta_Rectangulo(tercio);
+      return;
+    }
+  }
+  if (TEnviadorPuntos* e = movingmap::Enviador_Actual()) {
+    const DString texto = e->Texto_Estado();
+    const bool error = e->En_Error();
+    if ((config && config->GPRS_Sending_Enabled.Valor()) || error)
+      Icono_Estado_Texto(dc, rect, texto.Texto(), error ? texto.Texto() : "");
+  }
+  const bool hilos = Hilos[0] || Hilos[1] || Hilos[2];
+  if (hilos) {
+    if (Hilos[0]) Icono_Estado_Movil(dc, rect, Hilos[0]->Registro(), 0);
+    if (TEnlaceTiempoReal* otro = Hilos[1] ? Hilos[1].get() : Hilos[2].get())
+      Icono_Estado_Movil(dc, rect, otro->Registro(), 1);
+  } else {
+    Icono_Estado_Movil(dc, rect, Ultimo_Dato(), 0);
+  }
+}
+
 bool TControlFlota::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {
   std::lock_guard l(Cerrojo_Flota);
   char texto[32];
@@ -683,9 +736,20 @@ bool TControlFlota::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mant
       valor.Texto = texto;
       return true;
     }
+    case 49:
+      valor.Texto = Ultimo.Textos[TEXTO_SATS_VISTA];
+      valor.Texto.Anade_Texto(Ultimo.Textos[TEXTO_SATS_ACTIVOS].Texto());
+      return true;
     case 90:
       valor.Pon_Valor(Ultimo.Satelites);
       return true;
+    case 610: {
+      const int n = Contador_Amigos.load();
+      valor.Pon_Valor(n);
+      valor.Texto.Vacia();
+      valor.Texto.Anade_Entero(n);
+      return true;
+    }
     case 330: {
       int estado = 0;
       if (Simulado >= 0 && Movil_Indice(Simulado)) {

@@ -59,6 +59,7 @@ struct Vida {
   std::atomic<int> paradas{0};
   bool destruido = false;
   TDatosGPSActual registro;
+  int descargas = -1;  // the link's download position; -1 none shown
 };
 
 class Enlace_Falso : public TEnlaceTiempoReal {
@@ -81,6 +82,12 @@ class Enlace_Falso : public TEnlaceTiempoReal {
     if (vida_->corriendo.exchange(false)) ++vida_->paradas;
   }
   TDatosGPSActual Registro() override { return vida_->registro; }
+  void Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) override {
+    mostrar = vida_->descargas >= 0;
+    maximo = 10;
+    posicion = vida_->descargas;
+    texto = "descargas";
+  }
 
  private:
   std::shared_ptr<Vida> vida_;
@@ -436,6 +443,45 @@ TEST_F(Flota, LinkStateField) {
   r.Fix = false;
   f.Nuevo_Dato(r);
   EXPECT_EQ(estado(), 4);
+}
+
+TEST_F(Flota, SatelliteTextFriendsCountAndDownloadsOfTheThirdSlot) {
+  TControlFlota f(nullptr);
+  TDatosGPSActual r = Fix("", 0);
+  r.Textos[TEXTO_SATS_VISTA] = "$GPGSV,1,1,04*70";
+  r.Textos[TEXTO_SATS_ACTIVOS] = "$GPGSA,A,3,04*31";
+  f.Nuevo_Dato(r);
+  TValCampo v;
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(49, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "$GPGSV,1,1,04*70$GPGSA,A,3,04*31");
+  TValCampo amigos;
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(610, amigos, false, false));
+  EXPECT_EQ(amigos.Valor_Entero(), 0);
+  f.Pon_Contador_Amigos(7);
+  amigos = TValCampo();
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(610, amigos, false, false));
+  EXPECT_EQ(amigos.Valor(), 7.0);
+  EXPECT_STREQ(amigos.Texto.Texto(), "7");
+
+  bool mostrar = true;
+  int maximo = -1, posicion = -1;
+  DString texto("x");
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_FALSE(mostrar);
+  EXPECT_TRUE(texto.Es_Vacia());
+  // Only slot 2's link tells its downloads.
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(0, nullptr));
+  vidas_.back()->descargas = 3;
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_FALSE(mostrar);
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(2, nullptr));
+  vidas_.back()->descargas = 4;
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_TRUE(mostrar);
+  EXPECT_EQ(maximo, 10);
+  EXPECT_EQ(posicion, 4);
+  EXPECT_STREQ(texto.Texto(), "descargas");
+  f.Para_Tiempo_Real(-1, nullptr);
 }
 
 TEST_F(Flota, LinksStartStopAndDisconnectTheirMobiles) {
