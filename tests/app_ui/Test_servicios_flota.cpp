@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Control_flota.h"
+#include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Polilineas.h"
 #include "Programa_prueba.h"
@@ -51,6 +52,18 @@ TDatosGPSActual Fix(const char* id) {
   return d;
 }
 
+// Reading the relief shows no window here: the test is about the answers.
+class Sin_Ventanas : public plat::Dialog_Handler {
+ public:
+  int Message_Box(const std::string&, const std::string&, unsigned) override { return 1; }
+  void Busy_Cursor(bool) override {}
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
+  void Wait_Open(const std::string&, const std::string&, bool, bool) override {}
+};
+
 class ServiciosFlota : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { prueba::Prepara_Programa(); }
@@ -82,7 +95,12 @@ TEST_F(ServiciosFlota, ALiveMobileRecordsIntoADocumentTrackAndReadsTheGroundOfIt
     TVisor_Senderix* visor = w.Visor();
     ASSERT_NE(visor, nullptr);
     TControlFlota& flota = visor->Flota;
-    ASSERT_NE(visor->Carga_Relieve(Escribe_Hgt(carpeta.File("N41E002.hgt")).c_str(), false), nullptr);
+    {
+      auto previo = plat::Set_Dialog_Handler(std::make_shared<Sin_Ventanas>());
+      const bool cargado = visor->Carga_Relieve(Escribe_Hgt(carpeta.File("N41E002.hgt")).c_str(), false);
+      plat::Set_Dialog_Handler(previo);
+      ASSERT_TRUE(cargado);
+    }
 
     // The live thread's new mobile: its track is the document's.
     ASSERT_TRUE(En_Hilo([&] { flota.Anyade_Dato_Movil(1, Fix("Z9")); }));
