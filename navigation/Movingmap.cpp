@@ -9,6 +9,7 @@
 
 #include "Anexa_track.h"
 #include "Color_ig.h"
+#include "Dib_formato.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
 #include "Plat_folders.h"

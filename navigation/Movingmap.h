@@ -137,6 +137,7 @@ class TMovil {
 };
 
 class IDC;
+class TDibIGformat;
 class IDC_Senderix;
 struct TRectIG;
 
@@ -303,7 +304,7 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   DString Flota;
   DString Canal;
   TStringNomFitx Fichero_Foto;
-  std::unique_ptr<TDibIG> Foto;  // the picture read from Fichero_Foto
+  std::unique_ptr<TDibIGformat> Foto;  // the picture read from Fichero_Foto
   double Odometro = 0.0;
   double Odometro_Parcial = 0.0;
   double Alt_Max = 0.0;

@@ -12,6 +12,7 @@
 #include "Config_gps.h"
 #include "Config_puertos.h"
 #include "Control_flota.h"
+#include "Dib_formato.h"
 #include "Lista_protocolos.h"
 #include "Movingmap.h"
 #include "Puerto_com.h"
@@ -138,10 +139,9 @@ bool TDatosMovilMovingMap::Asigna_Campo_Local(int id, const char* texto, double 
       break;
     case 87: {
       Fichero_Foto = TStringNomFitx(t);
-      if (!Foto) Foto = std::make_unique<TDibIG>();
-      const TLectoresImagen* lectores = Lectores_Imagen();
+      if (!Foto) Foto = std::make_unique<TDibIGformat>();
       DString error;
-      if (!lectores || !lectores->lee_bmp || !lectores->lee_bmp(*Foto, t, error) || Foto->Vacio()) Foto.reset();
+      if (!Foto->Lee(t, error, nullptr) || Foto->Vacio()) Foto.reset();
       if (valor < -0.5) return false;
       break;
     }

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Config_util.h"
 #include "Control_flota.h"
+#include "Dib_formato.h"
 #include "Datums_util.h"
 #include "Entorno_datos.h"
 #include "Lista_protocolos.h"
@@ -26,18 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every picture file the mobile opens, and a 2 x 2 picture for it.
-std::mutex g_leidos_mutex;
-std::vector<std::string> g_leidos;
-bool Lee_Bmp_Prueba(TDibIG& imagen, const char* fichero, DString&) {
-  {
-    std::lock_guard l(g_leidos_mutex);
-    g_leidos.emplace_back(fichero ? fichero : "");
-  }
-  return imagen.Crea(2, 2, 24);
-}
-const TLectoresImagen kLectores{Lee_Bmp_Prueba, nullptr, nullptr};
 
 // The live-tracking protocol: counts the states sent and the mobile sent.
 class Protocolo_Estado : public TProtocolo {
@@ -86,20 +74,20 @@ class MovilDescripcion : public ::testing::Test {
     fs::create_directories(iconos_);
     Escribe(iconos_ / "bus.bmp");
     Escribe(iconos_ / "foto.bmp");
-    lectores_anteriores_ = Lectores_Imagen();
-    Pon_Lectores_Imagen(&kLectores);
-    std::lock_guard l(g_leidos_mutex);
-    g_leidos.clear();
   }
   void TearDown() override {
-    Pon_Lectores_Imagen(lectores_anteriores_);
     config = anterior_config_;
     plat::Set_Program_Folder(anterior_);
   }
-  static void Escribe(const fs::path& p) { std::ofstream(p) << "BM"; }
-  static std::vector<std::string> Leidos() {
-    std::lock_guard l(g_leidos_mutex);
-    return g_leidos;
+  // A 2 x 2 picture, 24 bits, as BMP files are.
+  static void Escribe(const fs::path& p) {
+    const uint8_t cabecera[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                  2,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0,
+                                  0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t pixeles[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(cabecera), sizeof cabecera);
+    f.write(reinterpret_cast<const char*>(pixeles), sizeof pixeles);
   }
   // A fleet member A1 with its recording track.
   TDatosMovilMovingMap& Miembro(TControlFlota& f) {
@@ -115,7 +103,6 @@ class MovilDescripcion : public ::testing::Test {
   std::unique_ptr<TConfig> cfg_;
   TConfig* anterior_config_ = nullptr;
   std::string anterior_;
-  const TLectoresImagen* lectores_anteriores_ = nullptr;
 };
 
 std::string Descripcion(TDatosMovilMovingMap& m) {
@@ -280,8 +267,10 @@ TEST_F(MovilDescripcion, ReceivedFilesAreTakenByNameFromTheIconsFolder) {
   EXPECT_STREQ(m.Fichero_Foto.Texto(), foto.c_str());
   ASSERT_NE(m.Foto, nullptr);
   EXPECT_EQ(m.Foto->Ancho(), 2);
-  // Only the icons folder's picture was ever opened.
-  EXPECT_EQ(Leidos(), std::vector<std::string>{foto});
+  // An address is never downloaded: its name is looked up here.
+  m.Fichero_Foto = TStringNomFitx();
+  m.Aplica_Campo_Remoto("MvnMap:87=http://ejemplo.invalid/fotos/foto.bmp");
+  EXPECT_STREQ(m.Fichero_Foto.Texto(), foto.c_str());
 
   m.Aplica_Campo_Remoto("MvnMap:170=C:\\objetos\\avion.obj");
   EXPECT_STREQ(m.Track->Fichero_Icono_3D.Texto(), "avion.obj");
@@ -343,8 +332,10 @@ TEST_F(MovilDescripcion, EditingAFieldSendsTheStateToTheServicePort) {
   EXPECT_STREQ(m.Fichero_Foto.Texto(), foto.c_str());
   EXPECT_NE(m.Foto, nullptr);
   EXPECT_EQ(protocolo->envios, antes);
-  Pon_Lectores_Imagen(nullptr);
-  m.Asigna_Val_Campo_Texto(87, foto.c_str(), 0);
+  const std::string roto = (iconos_ / "roto.bmp").string();
+  std::ofstream(roto) << "BM";
+  m.Asigna_Val_Campo_Texto(87, roto.c_str(), 0);
+  EXPECT_STREQ(m.Fichero_Foto.Texto(), roto.c_str());
   EXPECT_EQ(m.Foto, nullptr);
   EXPECT_EQ(protocolo->envios, antes + 1);
 
