@@ -54,6 +54,7 @@
 #include "Punt_grados.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
+#include "Servicios_flota_visor.h"
 #include "Shapes_dbf.h"
 #include "Termica.h"
 #include "Thread_tiempo_real.h"
@@ -61,6 +62,7 @@
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_vista_satelites.h"
 #include "Unit_frame_esperar_gps.h"
+#include "Unit_frame_lista_moviles.h"
 #include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
 #include "Vol_gps_plugin.h"
@@ -264,9 +266,18 @@ void Arranque_Indice_Mapas(TIndiceMapas& indice) {
 }
 
 void Arranque_Visor(TVisor_Senderix* visor) {
+  // The fleet's live threads ask the viewer data through the main thread.
+  Instala_Servicios_Flota(visor);
   if (!visor) {
     conversiones::Pon_Cierre_Elemento(nullptr);
+    TFrame_Lista_Moviles::Pon_Estado_Descargas(nullptr);
     return;
   }
   conversiones::Pon_Cierre_Elemento([visor](TElementoGPS& e) { visor->Cierra_Elemento(&e); });
+  // The mobiles list shows the downloads of the fleet's third link.
+  TFrame_Lista_Moviles::Pon_Estado_Descargas([visor] {
+    TEstadoDescargas e;
+    visor->Flota.Estado_Descargas(e.Visible, e.Maximo, e.Posicion, e.Texto);
+    return e;
+  });
 }

@@ -1,9 +1,11 @@
 #include "Control_flota.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Config_gps.h"
+#include "Idc_senderix.h"
 #include "Plat_folders.h"
 
 namespace {
@@ -57,8 +59,11 @@ void TControlFlota::Para_Hilo(int puerto) {
     return;
   }
   if (puerto >= kNum_Puertos || !Hilos[puerto]) return;
-  // Stopped outside the fleet lock: the thread may be waiting for it.
+  // Stopped outside the fleet lock: the thread may be waiting for it, or
+  // for the main thread through the services, which give up meanwhile.
+  if (Servicios) Servicios->Parando_Hilos(true);
   Hilos[puerto]->Para();
+  if (Servicios) Servicios->Parando_Hilos(false);
   Hilos[puerto].reset();
   Parado_Suspension[puerto] = false;
 }
@@ -109,12 +114,14 @@ bool TControlFlota::Permite_Suspender() {
 }
 
 void TControlFlota::Suspende() {
+  if (Servicios) Servicios->Parando_Hilos(true);
   for (int i = 0; i < kNum_Puertos; ++i)
     if (Hilos[i]) {
       Hilos[i]->Para();
       Parado_Suspension[i] = true;
       Suspendida = true;
     }
+  if (Servicios) Servicios->Parando_Hilos(false);
 }
 
 // Every slot that Suspende stopped runs again, each in its own slot (the
@@ -154,16 +161,24 @@ void TControlFlota::Pinta_Flota(IDC_Senderix& dc) {
 // ---- data from the live threads ----
 
 bool TControlFlota::Anyade_Dato_Movil(int puerto, const TDatosGPSActual& registro) {
-  TDatosMovilMovingMap* m = nullptr;
   {
     std::lock_guard l(Cerrojo_Flota);
     Hora_Ultimo.Pon_Ahora();
     Hay_Ultimo = true;
-    const int i = Busca_o_Crea_Movil(puerto, registro.Id_Movil.Texto());
-    m = Movil_Indice(i);
-    if (!m) return false;
-    ++En_Uso[m];
   }
+  // Found or created without the fleet lock held: a new mobile's track comes
+  // from the viewer's services, which may wait for the main thread.
+  const std::string identificador = registro.Id_Movil.Texto() ? registro.Id_Movil.Texto() : "";
+  TDatosMovilMovingMap* m = nullptr;
+  for (int intento = 0; intento < 2 && !m; ++intento) {
+    Busca_o_Crea_Movil(puerto, identificador.c_str());
+    // Looked up again under the lock: another thread may have changed the
+    // list meanwhile.
+    std::lock_guard l(Cerrojo_Flota);
+    m = Movil_Indice(Busca_Movil(puerto, identificador.c_str()));
+    if (m) ++En_Uso[m];
+  }
+  if (!m) return false;
   const bool nuevo = m->Anyade(registro, false);
   Suelta_Movil(m);
   return nuevo;
@@ -218,31 +233,45 @@ TTempsUTC TControlFlota::Hora_Ultimo_Dato() {
   return Hora_Ultimo;
 }
 
-int TControlFlota::Busca_o_Crea_Movil(int puerto, const char* identificador) {
+int TControlFlota::Busca_Movil(int puerto, const char* identificador) {
   std::lock_guard l(Cerrojo_Flota);
   const bool con_id = identificador && *identificador;
-  int encontrado = -1;
-  for (int i = 0; i < Moviles.Num_Elems() && encontrado < 0; ++i) {
+  for (int i = 0; i < Moviles.Num_Elems(); ++i) {
     TDatosMovilMovingMap* m = Movil_Indice(i);
     if (!m) continue;
     if (con_id ? Mismo_Texto(m->Identificador, identificador)
                : (m->Identificador.Es_Vacia() && m->Puerto == puerto))
-      encontrado = i;
+      return i;
   }
-  if (encontrado < 0) return Crea_Movil(puerto, identificador);
-  if (Movil_Indice(encontrado)->Track) return encontrado;
-  Retira_Movil(encontrado);
+  return -1;
+}
+
+int TControlFlota::Busca_o_Crea_Movil(int puerto, const char* identificador) {
+  {
+    std::lock_guard l(Cerrojo_Flota);
+    const int i = Busca_Movil(puerto, identificador);
+    if (i >= 0 && Movil_Indice(i)->Track) return i;
+  }
   return Crea_Movil(puerto, identificador);
 }
 
+// The track is asked for before the fleet lock is taken (the viewer's
+// services may wait for the main thread, which may be waiting for the lock);
+// a mobile found meanwhile with its track is kept, one without is replaced.
 int TControlFlota::Crea_Movil(int puerto, const char* identificador) {
+  TStringNomFitx fichero;
+  TDatosMovilMovingMap::Nombre_Fichero_Track(DString(identificador ? identificador : ""), fichero);
+  TVolGPS* track = Track_Para(fichero);
   std::lock_guard l(Cerrojo_Flota);
+  const int encontrado = Busca_Movil(puerto, identificador);
+  if (encontrado >= 0) {
+    if (Movil_Indice(encontrado)->Track) return encontrado;
+    Retira_Movil(encontrado);
+  }
   auto m = std::make_unique<TDatosMovilMovingMap>(this, Servicios ? Servicios->Servicios_Movil() : nullptr);
   m->Identificador = identificador ? identificador : "";
   m->Puerto = puerto;
-  TStringNomFitx fichero;
-  m->Nombre_Fichero_Track(fichero);
-  m->Reinicia(puerto, Track_Para(fichero));
+  m->Reinicia(puerto, track);
   const int i = Moviles.Inserta(m.release());
   if (Moviles.Num_Elems() == 1) Actual = 0;
   return i;
@@ -251,6 +280,7 @@ int TControlFlota::Crea_Movil(int puerto, const char* identificador) {
 TVolGPS* TControlFlota::Track_Para(const TStringNomFitx& fichero) {
   if (Servicios) return Servicios->Track_Fichero(fichero);
   if (fichero.Es_Vacio()) return nullptr;
+  std::lock_guard l(Cerrojo_Flota);
   for (TVolGPS* t : Tracks_Propios)
     if (t && Mismo_Texto(t->Fichero.Cadena, fichero.Cadena.Texto())) return t;
   auto t = std::make_unique<TVolGPS>(nullptr);
@@ -644,6 +674,57 @@ void TControlFlota::Consulta_Puerto(const std::string& consulta, std::string& re
   }
 }
 
+void TControlFlota::Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) {
+  mostrar = false;
+  maximo = posicion = 0;
+  texto.Vacia();
+  if (Hilos[2]) Hilos[2]->Estado_Descargas(mostrar, maximo, posicion, texto);
+}
+
+int TControlFlota::Busca_Movil_Pantalla(IDC_Senderix& dc, int tolerancia, const TPointIG& punto) {
+  std::lock_guard l(Cerrojo_Flota);
+  for (int i = 0; i < Moviles.Num_Elems(); ++i) {
+    TDatosMovilMovingMap* m = Movil_Indice(i);
+    if (!m || !m->Es_Visible() || !m->Tiene_Posicion()) continue;
+    TPuntoCoord c;
+    m->Posicion_Actual(c, false, nullptr);
+    if (!c.Es_Valida_Grados()) continue;
+    TPointIG p;
+    dc.Coord_a_Pixel(c, p);
+    if (std::abs(p.x - punto.x) + std::abs(p.y - punto.y) < tolerancia) return i;
+  }
+  return -1;
+}
+
+void TControlFlota::Pinta_Estado(IDC& dc, const TRectIG& rect) {
+  if (!Esta_Activo()) return;
+  {
+    std::lock_guard l(Cerrojo_Flota);
+    if (Simulado >= 0 && Movil_Indice(Simulado)) {
+      TRectIG tercio = rect;
+      tercio.bottom = rect.top + (rect.bottom - rect.top) / 3;
+      dc.Set_Pluma(TColorIG::Azul(), 1);
+      dc.Set_Brocha(TColorIG::Azul());
+      dc.Pinta_Rectangulo(tercio);
+      return;
+    }
+  }
+  if (TEnviadorPuntos* e = movingmap::Enviador_Actual()) {
+    const DString texto = e->Texto_Estado();
+    const bool error = e->En_Error();
+    if ((config && config->GPRS_Sending_Enabled.Valor()) || error)
+      Icono_Estado_Texto(dc, rect, texto.Texto(), error ? texto.Texto() : "");
+  }
+  const bool hilos = Hilos[0] || Hilos[1] || Hilos[2];
+  if (hilos) {
+    if (Hilos[0]) Icono_Estado_Movil(dc, rect, Hilos[0]->Registro(), 0);
+    if (TEnlaceTiempoReal* otro = Hilos[1] ? Hilos[1].get() : Hilos[2].get())
+      Icono_Estado_Movil(dc, rect, otro->Registro(), 1);
+  } else {
+    Icono_Estado_Movil(dc, rect, Ultimo_Dato(), 0);
+  }
+}
+
 bool TControlFlota::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {
   std::lock_guard l(Cerrojo_Flota);
   char texto[32];
@@ -655,9 +736,20 @@ bool TControlFlota::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mant
       valor.Texto = texto;
       return true;
     }
+    case 49:
+      valor.Texto = Ultimo.Textos[TEXTO_SATS_VISTA];
+      valor.Texto.Anade_Texto(Ultimo.Textos[TEXTO_SATS_ACTIVOS].Texto());
+      return true;
     case 90:
       valor.Pon_Valor(Ultimo.Satelites);
       return true;
+    case 610: {
+      const int n = Contador_Amigos.load();
+      valor.Pon_Valor(n);
+      valor.Texto.Vacia();
+      valor.Texto.Anade_Entero(n);
+      return true;
+    }
     case 330: {
       int estado = 0;
       if (Simulado >= 0 && Movil_Indice(Simulado)) {

@@ -9,6 +9,7 @@
 // track save takes only the mobile's and the track's own locks), so a save
 // never stalls a paint. A mobile taken out of the list while a live thread
 // feeds it is deleted when that thread lets it go.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,10 @@
 #include "Vectorq.h"
 #include "Vol_gps.h"
 
+class IDC;
 class IDC_Senderix;
+struct TPointIG;
+struct TRectIG;
 class TEventoGPS;
 class TControlFlota;
 
@@ -40,9 +44,17 @@ class TEnlaceTiempoReal {
   virtual void Para() = 0;
   // The link's newest record (link state and fix).
   virtual TDatosGPSActual Registro() = 0;
+  // The state of the link's downloads (a live-tracking service's): not
+  // shown by default.
+  virtual void Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) {
+    mostrar = false;
+    maximo = posicion = 0;
+    texto.Vacia();
+  }
 };
 
-// What the fleet asks of the viewer data that owns it.
+// What the fleet asks of the viewer data that owns it. The live threads ask
+// too: an implementation answers from any thread.
 class TServiciosFlota {
  public:
   virtual ~TServiciosFlota() = default;
@@ -53,6 +65,9 @@ class TServiciosFlota {
   virtual bool Conoce_Track(const TVolGPS* track) = 0;
   // The services handed to every mobile (may be null).
   virtual TServiciosMovil* Servicios_Movil() = 0;
+  // The fleet is waiting for its live threads to end (true) or has stopped
+  // waiting (false): a thread waiting for an answer gives up.
+  virtual void Parando_Hilos(bool parando) {}
 };
 
 namespace flota {
@@ -96,8 +111,13 @@ class TControlFlota : public TElementoGPS {
   // A fix for mobile i itself (the simulator's); false when i names none.
   bool Anyade_Dato_Indice(int i, const TDatosGPSActual& registro);
   void Nuevo_Dato(const TDatosGPSActual& registro);
+  // The mobile of the port and identifier with its recording track, found
+  // or made. Not to be called holding the fleet lock from a thread other
+  // than the main one: a new mobile's track may come from the main thread.
   int Busca_o_Crea_Movil(int puerto, const char* identificador);
   int Crea_Movil(int puerto, const char* identificador);
+  // The index of the mobile of the port and identifier, -1 when none.
+  int Busca_Movil(int puerto, const char* identificador);
   TDatosGPSActual Ultimo_Dato();
   TTempsUTC Hora_Ultimo_Dato();
   // The last fix arrived now.
@@ -157,6 +177,16 @@ class TControlFlota : public TElementoGPS {
 
   // ---- queries ----
   void Consulta_Puerto(const std::string& consulta, std::string& respuesta);
+  // The downloads of slot 2's live link; not shown, with an empty text,
+  // when the slot has none.
+  void Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto);
+  // The first visible mobile whose present position lies less than
+  // `tolerancia` pixels (|dx| + |dy|) from the point; -1 when none.
+  int Busca_Movil_Pantalla(IDC_Senderix& dc, int tolerancia, const TPointIG& punto);
+  // The link status icons in the rectangle (nothing while no link is active).
+  void Pinta_Estado(IDC& dc, const TRectIG& rect);
+  // The count of friends the live-tracking service last reported (field 610).
+  void Pon_Contador_Amigos(int n) { Contador_Amigos = n; }
   bool Estadisticas_Movil(TDatosMovilMovingMap*, DString& texto) {
     texto.Vacia();
     return false;
@@ -209,6 +239,7 @@ class TControlFlota : public TElementoGPS {
   TEventoGPS* Evento = nullptr;
   int Ultimo_Puerto_Arrancado = -1;
   bool Suspendida = false;
+  std::atomic<int> Contador_Amigos{0};
   std::unique_ptr<TEnlaceTiempoReal> Hilos[kNum_Puertos];
   // Which slots Suspende stopped, restarted by Reanuda.
   bool Parado_Suspension[kNum_Puertos] = {false, false, false};

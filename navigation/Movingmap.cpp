@@ -9,6 +9,7 @@
 
 #include "Anexa_track.h"
 #include "Color_ig.h"
+#include "Dib_formato.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
 #include "Plat_folders.h"
@@ -38,12 +39,6 @@ TEnviadorPuntos* Enviador() {
 
 void Anota(const DString& texto, bool con_hora) {
   if (TRegistra* r = Registro_Global.load()) r->Anota(texto.Texto(), con_hora);
-}
-
-TTempsUTC Ahora_UTC() {
-  TTempsUTC t;
-  t.Pon_Ahora();
-  return t;
 }
 
 // Whole seconds of the seconds-of-the-minute fields.
@@ -100,6 +95,13 @@ void Escribe_Registro_Envio(uint8_t* r, const TPuntVol& p) {
 
 // ---------------------------------------------------------------------------
 
+TTempsUTC TDatosMovilMovingMap::Ahora() const {
+  if (Reloj) return Reloj();
+  TTempsUTC t;
+  t.Pon_Ahora();
+  return t;
+}
+
 TDatosMovilMovingMap::TDatosMovilMovingMap(TElementoGPS* padre, TServiciosMovil* datos)
     : TElementoGPS(TIPO_ELEM_MOVIL, padre), Datos(datos) {
   Proyeccion.Asigna_Tipo(2);
@@ -145,7 +147,7 @@ void TDatosMovilMovingMap::Posicion_Actual(TPuntoCoord& c, bool con_retardo, con
 bool TDatosMovilMovingMap::Estado_Retardado(TEstadoTrack& estado, const TTempsUTC* hora) {
   const double retardo = config ? config->Animacion_Retardada.Get_Valor().Seg : 0.0;
   if (retardo <= 0.5 || !Track) return false;
-  TTempsUTC t = hora ? *hora : Ahora_UTC();
+  TTempsUTC t = hora ? *hora : Ahora();
   t.Resta(TDifTemps(retardo));
   return Track->Interpola_Tiempo(t, estado);
 }
@@ -162,7 +164,7 @@ void TDatosMovilMovingMap::Posicion_Adelantada(TPuntoCoord& c, double distancia,
 TDifTemps TDatosMovilMovingMap::Edad_Ultimo_Punto() {
   const TPuntVol u = Ultimo_Punto();
   if (u.Hora.Es_Nulo()) return TDifTemps(0.0);
-  return Ahora_UTC().Diferencia(u.Hora);
+  return Ahora().Diferencia(u.Hora);
 }
 
 bool TDatosMovilMovingMap::Tiene_Punto_Nuevo() { return Ultimo_Punto().Hora.Mayor(Hora_Pintado); }
@@ -206,13 +208,13 @@ bool TDatosMovilMovingMap::Anyade_Interno(const TDatosGPSActual& registro, bool 
   }
   d.A_Punto_Track(*p);
   p->Hora.Normaliza();
-  const TTempsUTC ahora = Ahora_UTC();
+  const TTempsUTC ahora = Ahora();
   if (ahora.Diferencia(p->Hora).Seg > kEdad_Maxima) p->Hora = ahora;
 
   // 4-5.
   Paso_Anyade = 2;
   Ultimo_Dato = d;
-  // The service message is applied by the editable fields (not here yet).
+  if (!Ultimo_Dato.Textos[TEXTO_SERVICIO].Es_Vacia()) Aplica_Campo_Remoto(Ultimo_Dato.Textos[TEXTO_SERVICIO].Texto());
   if (!Ultimo_Dato.Textos[TEXTO_MOVIL].Es_Vacia()) Descripcion = Ultimo_Dato.Textos[TEXTO_MOVIL];
 
   // 6. Jump filter.
@@ -507,12 +509,12 @@ void TDatosMovilMovingMap::Conmuta_Grabacion(TVolGPS* track) {
   if (config) config->GravarTrack_MovingMap.Set_Valor(!grabando);
 }
 
-void TDatosMovilMovingMap::Nombre_Fichero_Track(TStringNomFitx& nombre) {
+void TDatosMovilMovingMap::Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre) {
   const TTempsLocal hoy = TTempsLocal::Ahora();
   DString carpeta = Carpeta_Vuelos_Movil();
   if (!carpeta.Es_Vacia() && carpeta.Texto()[carpeta.Longitud() - 1] != '/') carpeta.Anade_Texto("/");
   char texto[256];
-  if (Es_Propio()) {
+  if (identificador.Es_Vacia()) {
     const DString base = config ? config->Default_IGC_Name.Copia() : DString("xYYY");
     const bool trk = config && config->Default_Track_Format.Valor() == 1;
     for (int i = 1; i <= 98; ++i) {
@@ -527,7 +529,7 @@ void TDatosMovilMovingMap::Nombre_Fichero_Track(TStringNomFitx& nombre) {
   std::snprintf(texto, sizeof texto, "-%04d-%02d-%02d.trk", hoy.Anyo, hoy.Mes, hoy.Dia);
   DString n(carpeta);
   n.Anade_Texto("TrackMovingMap-").Anade_Texto(" ");
-  n.Anade_Texto(movingmap::Identificador_Seguro(Identificador).Texto()).Anade_Texto(texto);
+  n.Anade_Texto(movingmap::Identificador_Seguro(identificador).Texto()).Anade_Texto(texto);
   nombre = TStringNomFitx(n);
 }
 
@@ -608,7 +610,7 @@ int TDatosMovilMovingMap::Graba_Punto(TPuntVol* p) {
     Track->Recalculo_Pendiente = false;
     Paso_Anyade = 18;
     if (r >= 0) {
-      if (Ahora_UTC().Diferencia(Hora_Ultimo_Guardado).Seg > kIntervalo_Guardado)
+      if (Ahora().Diferencia(Hora_Ultimo_Guardado).Seg > kIntervalo_Guardado)
         Guarda_Track();
       else
         Anexa_Puntos_Fijos();
@@ -705,7 +707,7 @@ void TDatosMovilMovingMap::Guarda_Track() {
     if (ultimo) Track->Marca_Modificado();
   }
   Track->Recalculo_Pendiente = false;
-  Hora_Ultimo_Guardado = Ahora_UTC();
+  Hora_Ultimo_Guardado = Ahora();
   Paso_Anyade = 195;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
   DString fin("Gravado Track MovingMap");

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -117,9 +118,26 @@ DString Identificador_Seguro(const DString& identificador);
 
 // The 280-byte sender record of a point.
 void Escribe_Registro_Envio(uint8_t* registro, const TPuntVol& p);
+
+// The folder of relative icon names: [Directorios] "dir_icons__movingmap_2",
+// the moving-map symbols under the program folder for "." or empty.
+DString Carpeta_Iconos();
+
+// A received field update: the first seven characters skipped, the rest
+// split at its first "=" into a decimal field id and a value; false when
+// there is no "=" or the id is not a number.
+bool Texto_Campo_Remoto(const char* texto, int& id, DString& valor);
 }  // namespace movingmap
 
+// A mobile as the device protocols see it (they only pass it on): the
+// live-tracking protocols send its state (Envia_Estado_Movil).
+class TMovil {
+ public:
+  virtual ~TMovil() = default;
+};
+
 class IDC;
+class TDibIGformat;
 class IDC_Senderix;
 struct TRectIG;
 
@@ -128,7 +146,7 @@ struct TRectIG;
 void Icono_Estado_Movil(IDC& dc, const TRectIG& rect, const TDatosGPSActual& registro, int banda);
 void Icono_Estado_Texto(IDC& dc, const TRectIG& rect, const char* texto, const char* error);
 
-class TDatosMovilMovingMap : public TElementoGPS {
+class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
  public:
   static constexpr int kPuntos_Cola = 8;
 
@@ -200,7 +218,10 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Asigna_Track(TVolGPS* track);
   void Conmuta_Grabacion(TVolGPS* track);
   static bool Grabando();
-  void Nombre_Fichero_Track(TStringNomFitx& nombre);
+  void Nombre_Fichero_Track(TStringNomFitx& nombre) { Nombre_Fichero_Track(Identificador, nombre); }
+  // The recording track's file of a mobile with that identifier (empty: the
+  // own receiver), today.
+  static void Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre);
   void Corta_Segmento();
   void Borra_Punto_Track(int i);
   void Borra_Ultimo_Punto_Track();
@@ -226,6 +247,19 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Marca_Casa();
   void Actualiza_Navegacion();
   void Ejecuta_Accion_Baliza(TBaliza& baliza, bool forzado, double distancia);
+
+  // ---- name, description text and editable fields (Movingmap_descripcion.cpp) ----
+  // A fleet member: the alias, else the identifier; the own receiver: "GPS"
+  // alone in the fleet, else "MyGPS: " and the sending nickname.
+  void Nombre(DString& texto) override;
+  // Appends the description text the live-tracking services receive.
+  void Escribe_Descripcion(DString& texto);
+  // A field update received inside a fix (its service message). Files are
+  // taken by their file-name part only, from the icons folder: a peer never
+  // names a path of this machine.
+  void Aplica_Campo_Remoto(const char* texto);
+  bool Es_Campo_Editable(int id) override;
+  void Asigna_Val_Campo_Texto(int id, const char* texto, double valor) override;
 
   // ---- element ----
   bool Anyade_Limites(TRectCoord& rect) override;
@@ -270,6 +304,7 @@ class TDatosMovilMovingMap : public TElementoGPS {
   DString Flota;
   DString Canal;
   TStringNomFitx Fichero_Foto;
+  std::unique_ptr<TDibIGformat> Foto;  // the picture read from Fichero_Foto
   double Odometro = 0.0;
   double Odometro_Parcial = 0.0;
   double Alt_Max = 0.0;
@@ -327,6 +362,12 @@ class TDatosMovilMovingMap : public TElementoGPS {
   // The step reached by the last Anyade (its failure report names it).
   int Paso_Anyade = 0;
 
+  // The clock the mobile's time rules read (the age of a fix, the rebuild
+  // of the look-ahead, the save interval); empty: the system clock. Tests
+  // set a clock of their own so that those rules do not race the real one.
+  std::function<TTempsUTC()> Reloj;
+  TTempsUTC Ahora() const;
+
  private:
   bool Punto_Aceptable(const TPuntVol& p);
   static bool Es_Salto_Aberrante(const TPuntVol& a, const TPuntVol& b);
@@ -353,4 +394,10 @@ class TDatosMovilMovingMap : public TElementoGPS {
   void Pinta_Flecha_Viento(IDC_Senderix& dc);
   void Pinta_Colision(IDC_Senderix& dc);
   bool Campo(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad);
+  // The field change of slot 66 without the state sent to port 2; false
+  // when the operation ends there.
+  bool Asigna_Campo_Local(int id, const char* texto, double valor);
+  void Envia_Estado_Puerto_Servicio();
+  // The fleet's lock when the mobile belongs to a fleet.
+  std::recursive_mutex* Cerrojo_Flota();
 };

@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kSegundos_Dia = 86400.0;
 
-TTempsUTC Ahora_Campo() {
-  TTempsUTC t;
-  t.Pon_Ahora();
-  return t;
-}
-
 void Texto_Duracion(const TDifTemps& d, DString& texto) { d.Texto(texto, true, true, true); }
 
 // Minutes and seconds, with hours only from one hour on.
@@ -144,7 +138,7 @@ bool TDatosMovilMovingMap::Campo(int id, TValCampo& valor, bool base, bool unida
       valor.Texto = "--:--:--";
       return true;
     }
-    const double edad = Ahora_Campo().Diferencia(ultimo.Hora).Seg;
+    const double edad = Ahora().Diferencia(ultimo.Hora).Seg;
     TTemps t = ultimo.Hora;
     if (local) {
       TTempsLocal l;
@@ -494,7 +488,7 @@ bool TDatosMovilMovingMap::Campo(int id, TValCampo& valor, bool base, bool unida
         valor.Texto = "--:--:--";
         return true;
       }
-      const double s = Ahora_Campo().Diferencia(ultimo.Hora).Seg;
+      const double s = Ahora().Diferencia(ultimo.Hora).Seg;
       valor.Pon_Valor(s);
       const int dias = int(s / kSegundos_Dia);
       if (dias < 2) {

@@ -18,12 +18,6 @@ constexpr double kEdad_Reconstruye = 3.0;          // seconds between rebuilds
 constexpr double kMargen_Aviso = 300.0;            // metres of clearance
 constexpr double kPlaneo_Defecto = 100.0;
 
-TTempsUTC Ahora_Perfil() {
-  TTempsUTC t;
-  t.Pon_Ahora();
-  return t;
-}
-
 // The profile leg: the polyline after the route's first waypoint.
 TPolilineaCoords* Tramo_Perfil(TRuta* ruta) {
   if (!ruta || !ruta->Existe_Baliza(0)) return nullptr;
@@ -41,7 +35,7 @@ void TDatosMovilMovingMap::Revisa_Perfil_Delante(IDC_Senderix* dc) {
     return;
   }
   const TTempsUTC& hecho = Colision.Horas[1];
-  const bool viejo = hecho.Es_Nulo() || Ahora_Perfil().Diferencia(hecho).Seg >= kEdad_Reconstruye;
+  const bool viejo = hecho.Es_Nulo() || Ahora().Diferencia(hecho).Seg >= kEdad_Reconstruye;
   if (viejo && std::fabs(Diferencia_Angulos(Rumbo, Colision.Rumbo_Calculo)) >= kGiro_Reconstruye)
     Crea_Perfil_Delante(dc);
 }
@@ -72,7 +66,7 @@ void TDatosMovilMovingMap::Crea_Perfil_Delante(IDC_Senderix* dc) {
   Colision.Ruta_Perfil = ruta.release();
   Colision.Paso = paso;
   Colision.Rumbo_Calculo = Rumbo;
-  Colision.Horas[1] = Ahora_Perfil();
+  Colision.Horas[1] = Ahora();
 }
 
 double TDatosMovilMovingMap::Planeo_Perfil() {

@@ -170,7 +170,7 @@ void TDatosMovilMovingMap::Actualiza_Navegacion() {
       Destino = T = &siguiente;
       auto cuenta_fuera = [this] {
         if (Fuera_Ruta == 0) {
-          Inicio_Fuera_Ruta.Pon_Ahora();
+          Inicio_Fuera_Ruta = Ahora();
           Hay_Inicio_Fuera_Ruta = true;
         }
         ++Fuera_Ruta;

@@ -48,17 +48,7 @@ DString Carpeta_Internos() {
   return f.Cadena;
 }
 
-// The folder of relative icon names ("." is the moving-map symbols folder
-// under the program folder).
-DString Carpeta_Iconos() {
-  DString v = config ? config->dir_icons__movingmap_2.Copia() : DString(".");
-  if (v.Es_Vacia() || v == ".") {
-    TStringNomFitx f;
-    f.Compone(plat::Program_Folder().c_str(), "symbols/movingmap");
-    return f.Cadena;
-  }
-  return v;
-}
+using movingmap::Carpeta_Iconos;
 
 void Cruces(IDC& dc, const TPointIG& p, TColorIG primero) {
   dc.Set_Pluma(primero, 7);
@@ -87,6 +77,16 @@ void Pinta_Banda(IDC& dc, const TRectIG& banda, TColorIG color, const std::strin
 }
 
 }  // namespace
+
+DString movingmap::Carpeta_Iconos() {
+  DString v = config ? config->dir_icons__movingmap_2.Copia() : DString(".");
+  if (v.Es_Vacia() || v == ".") {
+    TStringNomFitx f;
+    f.Compone(plat::Program_Folder().c_str(), "symbols/movingmap");
+    return f.Cadena;
+  }
+  return v;
+}
 
 // ---- status icon ----
 

@@ -85,6 +85,9 @@ class TThreadTiempoReal : public TThreadQOR, public TEnlaceTiempoReal, public TE
   bool Arranca(TEventoGPS* evento) override { return Inicia(evento); }
   void Para() override { Parate(); }
   TDatosGPSActual Registro() override { return Actual(); }
+  void Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) override {
+    Estado(mostrar, maximo, posicion, texto);
+  }
 
   TPuertoCom Puerto;
   TMonitorProc Monitor;  // its cancel flag is the stop request

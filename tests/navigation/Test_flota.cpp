@@ -12,6 +12,9 @@
 #include "Datums_util.h"
 #include "Entorno_datos.h"
 #include "Plat_folders.h"
+#include "Plat_messages.h"
+#include "Polilineas.h"
+#include "Servicios_hilo_principal.h"
 #include "Registro_formatos.h"
 #include "Test_util.h"
 
@@ -56,6 +59,7 @@ struct Vida {
   std::atomic<int> paradas{0};
   bool destruido = false;
   TDatosGPSActual registro;
+  int descargas = -1;  // the link's download position; -1 none shown
 };
 
 class Enlace_Falso : public TEnlaceTiempoReal {
@@ -78,6 +82,12 @@ class Enlace_Falso : public TEnlaceTiempoReal {
     if (vida_->corriendo.exchange(false)) ++vida_->paradas;
   }
   TDatosGPSActual Registro() override { return vida_->registro; }
+  void Estado_Descargas(bool& mostrar, int& maximo, int& posicion, DString& texto) override {
+    mostrar = vida_->descargas >= 0;
+    maximo = 10;
+    posicion = vida_->descargas;
+    texto = "descargas";
+  }
 
  private:
   std::shared_ptr<Vida> vida_;
@@ -435,6 +445,45 @@ TEST_F(Flota, LinkStateField) {
   EXPECT_EQ(estado(), 4);
 }
 
+TEST_F(Flota, SatelliteTextFriendsCountAndDownloadsOfTheThirdSlot) {
+  TControlFlota f(nullptr);
+  TDatosGPSActual r = Fix("", 0);
+  r.Textos[TEXTO_SATS_VISTA] = "$GPGSV,1,1,04*70";
+  r.Textos[TEXTO_SATS_ACTIVOS] = "$GPGSA,A,3,04*31";
+  f.Nuevo_Dato(r);
+  TValCampo v;
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(49, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "$GPGSV,1,1,04*70$GPGSA,A,3,04*31");
+  TValCampo amigos;
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(610, amigos, false, false));
+  EXPECT_EQ(amigos.Valor_Entero(), 0);
+  f.Pon_Contador_Amigos(7);
+  amigos = TValCampo();
+  EXPECT_TRUE(f.Retorna_Val_Campo_Global(610, amigos, false, false));
+  EXPECT_EQ(amigos.Valor(), 7.0);
+  EXPECT_STREQ(amigos.Texto.Texto(), "7");
+
+  bool mostrar = true;
+  int maximo = -1, posicion = -1;
+  DString texto("x");
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_FALSE(mostrar);
+  EXPECT_TRUE(texto.Es_Vacia());
+  // Only slot 2's link tells its downloads.
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(0, nullptr));
+  vidas_.back()->descargas = 3;
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_FALSE(mostrar);
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(2, nullptr));
+  vidas_.back()->descargas = 4;
+  f.Estado_Descargas(mostrar, maximo, posicion, texto);
+  EXPECT_TRUE(mostrar);
+  EXPECT_EQ(maximo, 10);
+  EXPECT_EQ(posicion, 4);
+  EXPECT_STREQ(texto.Texto(), "descargas");
+  f.Para_Tiempo_Real(-1, nullptr);
+}
+
 TEST_F(Flota, LinksStartStopAndDisconnectTheirMobiles) {
   TControlFlota f(nullptr);
   EXPECT_FALSE(f.Esta_Activo());
@@ -608,6 +657,187 @@ TEST_F(Flota, AMobileDeletedWhileALiveThreadFeedsItLivesUntilTheFixEnds) {
   movingmap::Pon_Creador_Enviador(nullptr);
   movingmap::Libera_Enviador();
   EXPECT_EQ(f.Num_Moviles(), 0);
+}
+
+
+// ---- the viewer's services from the live threads ----
+
+// The viewer's side: counts the calls, notes whether each ran on the main
+// thread, and owns the tracks it hands out.
+class Visor_Falso : public TServiciosFlota, public TServiciosMovil {
+ public:
+  TVolGPS* Track_Fichero(const TStringNomFitx& fichero) override {
+    Nota();
+    auto t = std::make_unique<TVolGPS>(nullptr);
+    t->Fichero = fichero;
+    TVolGPS* r = t.get();
+    tracks.Inserta(t.release());
+    return r;
+  }
+  bool Conoce_Track(const TVolGPS*) override {
+    Nota();
+    return false;
+  }
+  TServiciosMovil* Servicios_Movil() override { return this; }
+  bool Coords_a_Geocode(const TPuntoCoord&, DString& d) override {
+    Nota();
+    d = "Calle Mayor 1";
+    return true;
+  }
+  bool Track_Libro_Flota(const DString&, const TTempsLocal&, TVolGPS& t, DString&) override {
+    Nota();
+    t.Titulo = "libro";
+    return true;
+  }
+  double Altura_Terreno(const TPuntoCoord&, double) override {
+    Nota();
+    return 812.0;
+  }
+  void Perfil_Terreno(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& p, double) override {
+    Nota();
+    p.Anyade_Punto(a);
+    p.Anyade_Punto(b);
+  }
+  void Nota() {
+    ++llamadas;
+    if (!plat::Is_Main_Thread()) ++fuera_del_principal;
+  }
+  std::atomic<int> llamadas{0}, fuera_del_principal{0};
+  VectorP<TVolGPS> tracks{4, 4, true};
+};
+
+class Servicios : public Flota {
+ protected:
+  void SetUp() override {
+    Flota::SetUp();
+    plat::Clear_Messages();
+    plat::Set_Main_Thread();
+    hilo_.Pon_Destino(&visor_, &visor_);
+  }
+  void TearDown() override {
+    plat::Clear_Messages();
+    Flota::TearDown();
+  }
+  // Pumps the main thread's calls until the condition holds; false after
+  // twenty seconds (a thread that never got its answer).
+  template <class F>
+  static bool Bombea_Hasta(F condicion) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condicion()) {
+      if (std::chrono::steady_clock::now() > fin) return false;
+      plat::Pump_Messages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  Visor_Falso visor_;
+  TServiciosHiloPrincipal hilo_;
+};
+
+TEST_F(Servicios, AWorkerGetsEveryAnswerFromTheMainThread) {
+  std::atomic<bool> hecho{false};
+  TVolGPS* track = nullptr;
+  DString direccion, error;
+  double altura = 0;
+  TPolilineaCoords perfil(nullptr);
+  bool conocido = false, libro = false;
+  TVolGPS propio(nullptr);
+  std::thread t([&] {
+    track = hilo_.Track_Fichero(TStringNomFitx("/vuelos/a.trk"));
+    hilo_.Coords_a_Geocode(kOrigen, direccion);
+    altura = hilo_.Altura_Terreno(kOrigen, -1);
+    hilo_.Perfil_Terreno(kOrigen, En_Este(1000), perfil, 100);
+    libro = hilo_.Track_Libro_Flota(DString("A1"), TTempsLocal::Ahora(), propio, error);
+    // A worker never drops a track link on its own.
+    conocido = hilo_.Conoce_Track(track);
+    hecho = true;
+  });
+  ASSERT_TRUE(Bombea_Hasta([&] { return hecho.load(); }));
+  t.join();
+  ASSERT_NE(track, nullptr);
+  EXPECT_STREQ(track->Fichero.Texto(), "/vuelos/a.trk");
+  EXPECT_STREQ(direccion.Texto(), "Calle Mayor 1");
+  EXPECT_EQ(altura, 812.0);
+  EXPECT_EQ(perfil.Num_Puntos(), 2);
+  EXPECT_TRUE(libro);
+  EXPECT_STREQ(propio.Titulo.Texto(), "libro");
+  EXPECT_TRUE(conocido);
+  EXPECT_EQ(visor_.llamadas, 5);
+  EXPECT_EQ(visor_.fuera_del_principal, 0);
+  // On the main thread the viewer's own answer.
+  EXPECT_FALSE(hilo_.Conoce_Track(track));
+  EXPECT_EQ(hilo_.Servicios_Movil(), static_cast<TServiciosMovil*>(&hilo_));
+  // Without a viewer: nothing known.
+  hilo_.Pon_Destino(nullptr, nullptr);
+  EXPECT_EQ(hilo_.Track_Fichero(TStringNomFitx("/vuelos/b.trk")), nullptr);
+  EXPECT_EQ(hilo_.Altura_Terreno(kOrigen, -7), -7);
+  EXPECT_TRUE(hilo_.Conoce_Track(track));
+}
+
+// A main thread that stops the live threads may be waiting for the very
+// thread that waits for it: the worker gives up, its call never runs.
+TEST_F(Servicios, AWorkerGivesUpWhenTheFleetStopsItsThreads) {
+  hilo_.Pon_Espera(std::chrono::seconds(60));
+  std::atomic<bool> hecho{false};
+  TVolGPS* track = reinterpret_cast<TVolGPS*>(1);
+  std::thread t([&] {
+    track = hilo_.Track_Fichero(TStringNomFitx("/vuelos/a.trk"));
+    hecho = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_FALSE(hecho);
+  hilo_.Parando_Hilos(true);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!hecho && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(hecho);
+  t.join();
+  hilo_.Parando_Hilos(false);
+  EXPECT_EQ(track, nullptr);
+  plat::Pump_Messages();
+  EXPECT_EQ(visor_.llamadas, 0);
+}
+
+// End to end: fixes of new mobiles from a live thread while the main thread
+// paints under the fleet lock. The new mobiles' tracks come from the viewer
+// on the main thread; stopping the link while its thread waits returns.
+TEST_F(Servicios, LiveThreadsGetTheirTracksWhileTheMainThreadPaints) {
+  // A thread that asked holding the fleet lock would give up after this and
+  // leave its mobile without a track.
+  hilo_.Pon_Espera(std::chrono::seconds(3));
+  TControlFlota f(nullptr);
+  f.Pon_Servicios(&hilo_);
+  std::atomic<int> fixes{0};
+  alimenta_ = [&f, &fixes](const std::atomic<bool>& fin) {
+    for (int n = 0; !fin; ++n) {
+      // Every fix a new mobile, which needs a track from the viewer.
+      const std::string id = "M" + std::to_string(n);
+      f.Anyade_Dato_Movil(0, Fix(id.c_str(), 0));
+      ++fixes;
+    }
+  };
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(0, nullptr));
+  // The paint holds the fleet lock while no call is pumped.
+  ASSERT_TRUE(Bombea_Hasta([&] {
+    std::lock_guard l(f.Cerrojo());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return f.Num_Moviles() >= 3;
+  }));
+  {
+    std::lock_guard l(f.Cerrojo());
+    for (int i = 0; i < f.Num_Moviles(); ++i) {
+      TDatosMovilMovingMap& m = f.Movil(i);
+      ASSERT_NE(m.Track, nullptr);
+      EXPECT_GE(visor_.tracks.Busca(m.Track), 0);
+      EXPECT_EQ(m.Datos, static_cast<TServiciosMovil*>(&hilo_));
+    }
+  }
+  EXPECT_EQ(visor_.fuera_del_principal, 0);
+  // Nothing pumped from here on: the thread ends up waiting for the main
+  // thread, and stopping it still returns.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  f.Para_Tiempo_Real(0, nullptr);
+  EXPECT_FALSE(f.Hilo_Activo(0));
 }
 
 }  // namespace prueba_flota

@@ -26,9 +26,11 @@
 #include "Kit_dispositivo.h"
 #include "Lista_protocolos.h"
 #include "Plat_folders.h"
+#include "Plat_messages.h"
 #include "Protocolo_nmea.h"
 #include "Registro_formatos.h"
 #include "Rscombase.h"
+#include "Servicios_hilo_principal.h"
 #include "Plat_serie.h"
 #include "Test_util.h"
 #include "Thread_tiempo_real.h"
@@ -144,12 +146,13 @@ bool Espera(F&& cond, std::chrono::milliseconds plazo = 5000ms) {
 
 // "GPGGA" i seconds after the stream's start (near now, so that the mobile
 // keeps the sentence's time), latitude 41 deg 30 + i * 0.005 min north (9 m).
-std::string GGA(int i) {
+// `este`: thousandths of a minute east of 2 degrees.
+std::string GGA(int i, int este = 0) {
   static const long inicio = long(std::time(nullptr)) % 86400;
   const long t = (inicio + i) % 86400;
   char cuerpo[160];
-  std::snprintf(cuerpo, sizeof cuerpo, "GPGGA,%02ld%02ld%02ld.00,4130.%04d,N,00200.000,E,1,08,1.0,300.0,M,50.0,M,,",
-                t / 3600, t / 60 % 60, t % 60, i * 50);
+  std::snprintf(cuerpo, sizeof cuerpo, "GPGGA,%02ld%02ld%02ld.00,4130.%04d,N,00200.%03d,E,1,08,1.0,300.0,M,50.0,M,,",
+                t / 3600, t / 60 % 60, t % 60, i * 50, este);
   return kit::Linea_NMEA(cuerpo);
 }
 
@@ -247,6 +250,78 @@ TEST_F(TiempoReal, NmeaReceiverGrowsTheMobilesTrack) {
   EXPECT_EQ(evento.Cuenta(1), 0);
   for (const auto& n : evento.Notas()) EXPECT_EQ(n.puerto, 0);
   gps.Termina();
+}
+
+// The viewer's side as the program installs it behind the main thread: the
+// tracks it hands out are its own.
+class Visor_Tracks : public TServiciosFlota, public TServiciosMovil {
+ public:
+  TVolGPS* Track_Fichero(const TStringNomFitx& fichero) override {
+    en_principal = en_principal && plat::Is_Main_Thread();
+    auto t = std::make_unique<TVolGPS>(nullptr);
+    t->Fichero = fichero;
+    tracks.push_back(std::move(t));
+    return tracks.back().get();
+  }
+  bool Conoce_Track(const TVolGPS*) override { return true; }
+  TServiciosMovil* Servicios_Movil() override { return this; }
+  bool Coords_a_Geocode(const TPuntoCoord&, DString&) override { return false; }
+  bool Track_Libro_Flota(const DString&, const TTempsLocal&, TVolGPS&, DString&) override { return false; }
+  std::vector<std::unique_ptr<TVolGPS>> tracks;
+  bool en_principal = true;
+};
+
+// End to end with the program's services: the receiver's fixes reach the
+// mobile through the live thread, its track (the viewer's, made on the main
+// thread) grows on disk, and the port query answers the newest position.
+TEST_F(TiempoReal, NmeaThroughTheProgramsServicesGrowsTheTrackFileAndAnswersThePortQuery) {
+  kit::TPty pty;
+  pty.Entra_Como_COM(2);
+  kit::TDispositivoSimulado gps(pty);
+  constexpr int kFixes = 12;
+  gps.Envia(GGA(0));
+  for (int i = 1; i <= kFixes; ++i) gps.Silencio(40).Envia(GGA(i, i % 2 ? 20 : 0));  // a zigzag: every point kept
+  gps.Silencio(200);
+  gps.Arranca();
+
+  plat::Clear_Messages();
+  plat::Set_Main_Thread();
+  Visor_Tracks visor;
+  TServiciosHiloPrincipal servicios;
+  servicios.Pon_Destino(&visor, &visor);
+  TControlFlota flota(nullptr);
+  flota.Pon_Servicios(&servicios);
+  ASSERT_TRUE(flota.Arranca_Tiempo_Real(0, nullptr));
+  auto bombea = [](auto cond) {
+    return Espera([&] {
+      plat::Pump_Messages();
+      return cond();
+    });
+  };
+  ASSERT_TRUE(bombea([&] { return flota.Num_Moviles() == 1 && flota.Movil(0).Track; }));
+  TDatosMovilMovingMap& m = flota.Movil(0);
+  ASSERT_EQ(visor.tracks.size(), 1u);
+  EXPECT_EQ(m.Track, visor.tracks[0].get());
+  EXPECT_TRUE(visor.en_principal);
+  const std::string fichero = m.Track->Fichero.Texto();
+  std::uintmax_t tamano = 0;
+  ASSERT_TRUE(bombea([&] {
+    std::error_code ec;
+    tamano = std::filesystem::file_size(fichero, ec);
+    return !ec && tamano > 0;
+  })) << fichero;
+  const double lat_final = 41.5 + kFixes * 0.005 / 60.0;
+  ASSERT_TRUE(bombea([&] { return std::abs(flota.Ultimo_Dato().Coord.Latitud - lat_final) < 1e-7; }));
+  flota.Para_Hilo(0);
+  gps.Termina();
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(fichero, ec), tamano);
+  std::string r;
+  flota.Consulta_Puerto("3,0", r);
+  char esperado[64];
+  std::snprintf(esperado, sizeof esperado, ",%.8f,", lat_final);
+  EXPECT_NE(r.find(esperado), std::string::npos) << r;
+  plat::Clear_Messages();
 }
 
 // A receiver that hangs up: the thread sends code 1 with the port's text,

@@ -14,6 +14,7 @@
 
 #include "Campos.h"
 #include "Config_util.h"
+#include "Control_flota.h"
 #include "Datums_util.h"
 #include "Entorno_datos.h"
 #include "Idioma_gps.h"
@@ -181,6 +182,11 @@ class Lienzo {
 TEST_F(MovilMapa, LookAheadIsBuiltOnlyInFlightWhenNotCirclingAndRebuiltAfterTwentyDegrees) {
   Terreno t;
   TDatosMovilMovingMap m(nullptr, &t);
+  // The mobile's clock stands still on a whole second: the ages below are
+  // exact, whatever the machine's load.
+  TTempsUTC ahora = Hace(0);
+  ahora.Segundo = std::floor(ahora.Segundo);
+  m.Reloj = [&ahora] { return ahora; };
   Vuela(m);
   m.Colision.Activo = true;
 
@@ -210,13 +216,19 @@ TEST_F(MovilMapa, LookAheadIsBuiltOnlyInFlightWhenNotCirclingAndRebuiltAfterTwen
     double edad;
     int perfiles;
   };
-  const Caso casos[] = {{19, 4, 1}, {21, 2, 1}, {21, 4, 2}, {-21, 3, 3}};
+  // Rebuilt from 20 degrees off the course at build on, once the last build
+  // is 3 s old or more.
+  const Caso casos[] = {{19.99, 4, 1}, {21, 2.99, 1}, {21, 3, 2}, {-20.01, 3, 3}, {-19.99, 60, 3}};
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.grados);
+    SCOPED_TRACE(testing::Message() << c.grados << " degrees, " << c.edad << " s");
     m.Rumbo = m.Colision.Rumbo_Calculo + c.grados * kPi / 180;
-    m.Colision.Horas[1] = Hace(c.edad);
+    m.Colision.Horas[1] = ahora;
+    m.Colision.Horas[1].Resta(TDifTemps(c.edad));
+    const int antes = t.perfiles;
     m.Revisa_Perfil_Delante(nullptr);
     EXPECT_EQ(t.perfiles, c.perfiles);
+    // A rebuild is stamped by the mobile's clock.
+    if (t.perfiles > antes) EXPECT_TRUE(m.Colision.Horas[1] == ahora);
   }
 }
 
@@ -644,6 +656,72 @@ TEST_F(MovilMapa, OfferedFieldsInOrder) {
   EXPECT_EQ(lista(miembro),
             (std::vector<int>{605, 904, 903, 907, 905, 906, 46, 606, 19, 41, 65, 21, 306, 72, 79, 607, 84, 85, 83,
                               110, 111, 608, 609, 2609, 2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 170, 87, 611}));
+}
+
+
+// ---- the fleet on the map ----
+
+TEST_F(MovilMapa, FleetFindsTheMobileUnderAPointOfTheScreen) {
+  Lienzo l;
+  TControlFlota f(nullptr);
+  config->Vuelos_moving_map.Set_Valor(carpeta_.Path().c_str());
+  TDatosGPSActual a = Fix(kOrigen, Hace(2));
+  a.Id_Movil = "A";
+  TDatosGPSActual b = Fix(En(kPi / 2, 500), Hace(2));  // 50 pixels east
+  b.Id_Movil = "B";
+  ASSERT_TRUE(f.Anyade_Dato_Movil(1, a));
+  ASSERT_TRUE(f.Anyade_Dato_Movil(1, b));
+  TPointIG centro, este;
+  l.dc.Coord_a_Pixel(kOrigen, centro);
+  l.dc.Coord_a_Pixel(En(kPi / 2, 500), este);
+  struct Caso {
+    int dx, dy, tolerancia, indice;
+  };
+  // |dx| + |dy| below the tolerance.
+  const Caso casos[] = {{0, 0, 10, 0}, {5, 4, 10, 0}, {5, 5, 10, -1}, {-6, 3, 10, 0}, {25, 0, 10, -1}, {25, 0, 26, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " tolerance " << c.tolerancia);
+    EXPECT_EQ(f.Busca_Movil_Pantalla(l.dc, c.tolerancia, TPointIG(centro.x + c.dx, centro.y + c.dy)), c.indice);
+  }
+  EXPECT_EQ(f.Busca_Movil_Pantalla(l.dc, 10, TPointIG(este.x + 2, este.y - 2)), 1);
+  // A hidden mobile is not found; the next one under the point is.
+  f.Movil(0).Pon_Flag(FLAG_ELEM_VISIBLE, false);
+  EXPECT_EQ(f.Busca_Movil_Pantalla(l.dc, 10, centro), -1);
+  EXPECT_EQ(f.Busca_Movil_Pantalla(l.dc, 100, centro), 1);
+}
+
+TEST_F(MovilMapa, FleetStatusIconsFollowTheLinksAndTheSimulation) {
+  const TRectIG rect(20, 30, 80, 66);
+  TControlFlota f(nullptr);
+  config->Vuelos_moving_map.Set_Valor(carpeta_.Path().c_str());
+  Lienzo l;
+  // Not active: nothing.
+  f.Pinta_Estado(l.dc, rect);
+  EXPECT_EQ(l.No_Blancos(), 0);
+
+  // Active without a thread: the last fix's icon in position 0.
+  f.Conecta_Externo();
+  TDatosGPSActual r = Fix(kOrigen, Hace(1));
+  r.Satelites = 7;
+  r.Textos[TEXTO_DISPOSITIVO] = "NM";
+  f.Nuevo_Dato(r);
+  f.Pinta_Estado(l.dc, rect);
+  Lienzo esperado;
+  Icono_Estado_Movil(esperado.dc, rect, r, 0);
+  EXPECT_GT(l.No_Blancos(), 0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(l.Pixel(x, y), esperado.Pixel(x, y)) << x << "," << y;
+
+  // Simulating: a blue top third only.
+  l.Limpia();
+  f.Inicia_Simulacion();
+  f.Pinta_Estado(l.dc, rect);
+  EXPECT_EQ(l.Pixel(50, 31), TColorIG::Azul());
+  EXPECT_EQ(l.Pixel(50, 40), TColorIG::Azul());
+  EXPECT_TRUE(l.Blanco(50, 50));
+  EXPECT_TRUE(l.Blanco(50, 64));
+  f.Termina_Simulacion();
+  f.Para_Tiempo_Real(0, nullptr);
 }
 
 }  // namespace
