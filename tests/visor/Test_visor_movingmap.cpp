@@ -210,6 +210,21 @@ TEST_F(MovingMap, RotationFollowsTheCourse) {
   EXPECT_EQ(dc.Rotacion_Usuario, 0.0);
 }
 
+// Each followed fix lets the current mobile look at the terrain ahead, once
+// the profile graph has switched the look-ahead on.
+TEST_F(MovingMap, FollowedFixesRebuildTheTerrainLookAhead) {
+  Con_Referencia();
+  config->TipoPrograma.Set_Valor(0);
+  const int i = Movil();
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(0, 0)), true));
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(30, 0)), true));
+  TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
+  EXPECT_EQ(movil.Colision.Ruta_Perfil, nullptr);
+  movil.Colision.Activo = true;
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(60, 0)), true));
+  EXPECT_NE(movil.Colision.Ruta_Perfil, nullptr);
+}
+
 // A fix of a mobile that is not the current one only draws it; the fleet's
 // fixed view does the same for the current one.
 TEST_F(MovingMap, OtherMobilesAreDrawnWithoutMovingTheView) {

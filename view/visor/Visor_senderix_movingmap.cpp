@@ -171,6 +171,7 @@ bool TVisor_Senderix_Comun::Repaint_Nuevo_Punto_Moving_Map(int indice, bool pint
     }
     paso = 8;
     Hora_Ultimo_Seguido = movil->Ultimo_Punto().Hora;
+    movil->Revisa_Perfil_Delante(Dc);
     // The mobile keeps no pixels between paints: its drawing converts afresh.
     bool cambiado = false;
     TConfigVisor* cv = config_visor;
