@@ -164,9 +164,13 @@ TFrame_Calibrar_Inferior::TFrame_Calibrar_Inferior(QWidget* padre) : QWidget(pad
 }
 
 TFrame_Calibrar_Inferior::~TFrame_Calibrar_Inferior() {
-  // The border editor may still be the viewer's edited set.
-  if (visor_ && visor_->Editando_Borde()) visor_->Termina_Edicion_Borde();
+  // The viewer may be gone already (the main window closing): whoever closes
+  // the wizard ends the border editing first (Termina).
   puntos_.Vacia();
+}
+
+void TFrame_Calibrar_Inferior::Termina() {
+  if (visor_ && visor_->Editando_Borde()) visor_->Termina_Edicion_Borde();
 }
 
 int TFrame_Calibrar_Inferior::Num_Paginas() const { return PageControl_Calibrar->count(); }

@@ -62,6 +62,8 @@ class TFrame_Calibrar_Inferior : public QWidget {
   // pulsado; arrastre when the release ended a drag of the view.
   void Clic_Mapa(const TPointIG& pulsado, const TPointIG& soltado, bool arrastre);
   bool En_Pagina_Punto() const;
+  // Before the wizard is deleted while the viewer lives: the border editing ends.
+  void Termina();
   int Alto_Preferido() const { return Alto_Preferido_Panel; }
 
   // ---- state

@@ -87,6 +87,7 @@ class Asistente : public Entorno_Pintura {
     w->Inicia(mapa.get(), &visor);
   }
   void TearDown() override {
+    w->Termina();
     w.reset();
     Entorno_Pintura::TearDown();
   }
