@@ -49,6 +49,8 @@ class TForm_Vista_Total;
 class TFrame_Combo_Escala;
 class TFrame_3D;
 class TFrame_Calibrar_Inferior;
+class TIndiceMapas;
+struct TPuntoCoord;
 class TMapa;
 class TThreadVetraAPI;
 class TWindowQOR;
@@ -428,6 +430,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // files give, if any); false when it could not be loaded.
   bool Calibra_Imagen_Nueva(const char* fichero);
   TFrame_Calibrar_Inferior* Frame_Calibracion() const;
+  // The multi-selection menu's maps-available entry: the indexed maps that
+  // cover the band (screen pixels); the chosen one opens.
+  void Mapas_Disponibles(const TRectIG& banda);
+  // Where the dialog goes (tests answer it): the listing and the chosen
+  // file, false when cancelled. Empty: the dialog is shown.
+  std::function<bool(TIndiceMapas&, const TPuntoCoord&, const TPuntoCoord&, std::string&)> OnMapasDisponibles;
 
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to

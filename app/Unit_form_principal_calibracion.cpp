@@ -1,7 +1,9 @@
 // The main window's map calibration: commands 307 (the current map) and 359
 // (the selected map), the calibration of a new picture, the wizard in the
 // bottom panel, and the viewer's side of the wizard (the map frame hands it
-// its clicks; the cursor is a cross-hair on point pages).
+// its clicks; the cursor is a cross-hair on point pages). Also the
+// maps-available dialog of the multi-selection menu.
+#include <QAction>
 #include <QPointer>
 
 #include <memory>
@@ -18,7 +20,9 @@
 #include "Unit_form_preguntar_lista.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Unit_form_lista_mapas_disp.h"
 #include "Unit_frame_calibrar_inferior.h"
+#include "Indice_mapas.h"
 #include "Visor_calibracion.h"
 
 namespace {
@@ -113,6 +117,14 @@ void TAForm_DorodEDE::Instala_Calibracion() {
     return nullptr;
   });
   Frame_Calibracion_Abierto = [this] { return Frame_Calibracion() != nullptr; };
+  if (QAction* a = frame_2d_->PupupSelectBuscarMapaRectLista) {
+    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, [this] {
+      TRectIG banda = visor_->Dc->Rect_Seleccion;
+      banda.Normaliza();
+      Mapas_Disponibles(banda);
+    });
+  }
   frame_2d_->OnSoltadoMapa = [this](const TPointIG& pulsado, const TPointIG& soltado, bool arrastre) {
     TFrame_Calibrar_Inferior* w = Frame_Calibracion();
     // A click that edits the border belongs to the border.
@@ -248,4 +260,24 @@ bool TAForm_DorodEDE::Calibra_Imagen_Nueva(const char* fichero) {
   }
   Inicia_Calibracion(m);
   return Frame_Calibracion() != nullptr;
+}
+
+void TAForm_DorodEDE::Mapas_Disponibles(const TRectIG& banda) {
+  TPuntoCoord c1, c2;
+  // Corners that are not places end the command without a word.
+  if (!visor_->Dc->Pixel_a_Coord(TPointIG(banda.left, banda.top), c1) ||
+      !visor_->Dc->Pixel_a_Coord(TPointIG(banda.right, banda.bottom), c2))
+    return;
+  std::string elegido;
+  if (OnMapasDisponibles) {
+    if (!OnMapasDisponibles(*visor_->Indice_Mapas, c1, c2, elegido)) return;
+  } else {
+    TForm_Lista_Mapas_Disp dialogo(this);
+    TStringNomFitx fichero;
+    if (!dialogo.Muestra(*visor_->Indice_Mapas, c1, c2, fichero)) return;
+    elegido = fichero.Texto();
+  }
+  if (elegido.empty()) return;
+  visor_->Abre_Mapa(elegido.c_str(), 2, true, nullptr);
+  Pon_Directorio_Dialogo(2, TStringNomFitx(elegido.c_str()).Directorio().Texto());
 }

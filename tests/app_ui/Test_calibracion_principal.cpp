@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QAction>
 #include <QTabWidget>
 
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "Test_util.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Unit_form_lista_mapas_disp.h"
+#include "Unit_frame_lista_mapas.h"
 #include "Unit_frame_calibrar_inferior.h"
 
 namespace {
@@ -128,6 +131,29 @@ TEST_F(CalibracionPrincipal, NewPictureIsCalibratedByClicksAndSaved) {
   EXPECT_EQ(v.Modo_Edicion, 0);
   ASSERT_EQ(v.Charts.Num_Mapas(), 1);
   EXPECT_STREQ(v.Charts.Mapa_Actual()->Fichero.Texto(), imp.c_str());
+
+  // The indexed map is offered by the multi-selection menu's maps-available
+  // entry for a band over it, and the chosen one opens.
+  const TRectIG banda(rojo.x - 5, rojo.y - 5, rojo.x + 5, rojo.y + 5);
+  v.Charts.Cierra_Todos();
+  int listados = -1;
+  w.OnMapasDisponibles = [&](TIndiceMapas& indice, const TPuntoCoord& c1, const TPuntoCoord& c2, std::string& f) {
+    TForm_Lista_Mapas_Disp d;
+    d.Prepara(indice, c1, c2);
+    listados = d.Mapas.Num_Elems();
+    d.Frame_Lista_Mapas1->Pon_Fila(0);
+    d.BotOkClick();
+    d.Suelta();
+    f = d.Fichero_Elegido.Texto();
+    return d.result() == QDialog::Accepted;
+  };
+  v.Contexto.Rect_Seleccion = banda;
+  w.Frame_2D()->PupupSelectBuscarMapaRectLista->trigger();
+  Bombea(w);
+  EXPECT_EQ(listados, 1);
+  bool abierto = false;
+  for (int i = 0; i < v.Charts.Num_Mapas(); ++i) abierto |= v.Charts.Mapa(i).Fichero.Igual(imp.c_str());
+  EXPECT_TRUE(abierto);
 }
 
 TEST_F(CalibracionPrincipal, Command307CalibratesTheLoadedMapAndCancelAsks) {
