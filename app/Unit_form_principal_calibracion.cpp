@@ -117,6 +117,8 @@ void TAForm_DorodEDE::Instala_Calibracion() {
     return nullptr;
   });
   Frame_Calibracion_Abierto = [this] { return Frame_Calibracion() != nullptr; };
+  // A start that failed early has no map frame.
+  if (!frame_2d_) return;
   if (QAction* a = frame_2d_->PupupSelectBuscarMapaRectLista) {
     QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
     connect(a, &QAction::triggered, this, [this] {

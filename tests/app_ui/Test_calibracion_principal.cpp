@@ -40,7 +40,13 @@ class CalibracionPrincipal : public ::testing::Test {
     foto = dir.File("foto.png");
     ASSERT_TRUE(im.save(QString::fromStdString(foto)));
   }
-  void TearDown() override { cajas->Quita(); }
+  void TearDown() override {
+    cajas->Quita();
+    // The maps opened here leave the shared settings as they were.
+    TConfigRecent& recientes = config->Recent_Maps;
+    for (int i = 0; i < recientes.Num_Elems(); ++i)
+      if (recientes.Existe(i)) recientes.Elem(i).Vacia();
+  }
   static void Bombea(TAForm_DorodEDE& w) {
     for (int i = 0; i < 20; ++i) {
       QCoreApplication::processEvents();
