@@ -169,6 +169,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   Instala_Menus();
   Instala_Dialogos_Elementos(this);
   Instala_Herramientas_Vista();
+  Instala_Calibracion();
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {

@@ -48,6 +48,10 @@ class TForm_Lupa;
 class TForm_Vista_Total;
 class TFrame_Combo_Escala;
 class TFrame_3D;
+class TFrame_Calibrar_Inferior;
+class TIndiceMapas;
+struct TPuntoCoord;
+class TMapa;
 class TThreadVetraAPI;
 class TWindowQOR;
 
@@ -412,6 +416,27 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Called once the window has closed (the entry ends the event loop).
   std::function<void()> OnCerrado;
 
+  // ---- map calibration (Unit_form_principal_calibracion.cpp)
+  // Commands 307, 359 and the image import (316) start the wizard; the map
+  // frame hands it its clicks.
+  void Instala_Calibracion();
+  // The wizard's switch: an open one closes (after the question unless
+  // sin_preguntar; false when the user keeps it), then with abre a new one
+  // docks in the bottom panel.
+  bool Abre_Calibracion(bool abre, bool sin_preguntar);
+  void Calibra_Mapa_Activo();
+  void Calibra_Mapa_Seleccionado();
+  // A picture as a new map calibrated by hand (from the calibration its side
+  // files give, if any); false when it could not be loaded.
+  bool Calibra_Imagen_Nueva(const char* fichero);
+  TFrame_Calibrar_Inferior* Frame_Calibracion() const;
+  // The multi-selection menu's maps-available entry: the indexed maps that
+  // cover the band (screen pixels); the chosen one opens.
+  void Mapas_Disponibles(const TRectIG& banda);
+  // Where the dialog goes (tests answer it): the listing and the chosen
+  // file, false when cancelled. Empty: the dialog is shown.
+  std::function<bool(TIndiceMapas&, const TPuntoCoord&, const TPuntoCoord&, std::string&)> OnMapasDisponibles;
+
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to
   // their commands, the map frame's notices and the wheel.
@@ -484,6 +509,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TForm_Vista_Total* form_vista_total_ = nullptr;  // owned by the window
   QPointer<TFrame_Combo_Escala> combo_escala_;    // owned by its tool bar
   bool forzado_ = false;    // closing without questions
+  void Inicia_Calibracion(TMapa* mapa);
+  struct TCalibracionPpal;
+  std::shared_ptr<TCalibracionPpal> calibracion_;
 };
 
 // The main window's warnings receiver: while the program runs each warning is

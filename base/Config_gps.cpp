@@ -398,6 +398,7 @@ TConfig::TConfig(const char* fichero)
       Local_Emulation(true, "Internet", "Local_Emulation", this, false),
       Connection(true, "Internet", "Connection", this, 0),
       Activate_Broadcast(true, "Internet", "Activate Broadcast", this, 0),
+      Download_Server(true, "Internet", "Download_Server", this, ""),
       Magnet_EditPoliline(true, "Polilines", "Magnet_EditPoliline", this, true),
       Unidad_Distancia(true, "Units", "Unidad_Distancia", this, -1),
       Unidad_Anillo(true, "Units", "Unidad_Anillo", this, -1),

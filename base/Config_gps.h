@@ -455,6 +455,9 @@ class TConfig : private TLoteConfig, public TConfiguracion {
   TboolConfig Local_Emulation;
   TintConfig Connection;
   TintConfig Activate_Broadcast;
+  // The download server's base address ("https://host"); its path
+  // /download/plugins/ serves the plug-ins. Empty: nothing is fetched.
+  TstringConfig Download_Server;
   // [Polilines]
   TboolConfig Magnet_EditPoliline;
   // [Units]

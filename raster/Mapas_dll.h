@@ -13,6 +13,8 @@
 #include "Plugin_interfaz.h"
 #include "Vectorq.h"
 
+class TMonitorProc;
+
 class TVecDatosSubtipo;
 class TMonitorProc;
 class TDibIG;
@@ -261,6 +263,28 @@ class TListaMapasPlugIn : public TElementoGPS {
   void Icono(int& indice, DString& fichero) override;
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
   int Num_Hijos() override { return Num_PlugIns() > 0 ? 1 : 0; }
+
+  // ---- installing and updating plug-ins, map downloads (Actualiza_plugins.cpp)
+  // Brings the plug-in up to date from the download server as a long task
+  // with the waiting window; false with the reason in error.
+  bool Descarga_PlugIn(const char* nombre, int32_t version_requerida, DString& error);
+  // Loaded with a private version at least the required one: true, nothing
+  // fetched (with exacto the version must be equal, and an equal one is
+  // fetched again and checked). Otherwise the archive <name>.zip is fetched
+  // from [Internet] Download_Server's /download/plugins/ (an empty setting
+  // fetches nothing), the old plug-in is freed and the new library takes its
+  // place in the program folder and is loaded.
+  bool Actualiza_PlugIn(const char* nombre, int32_t version_requerida, TMonitorProc* monitor, DString& error,
+                        bool exacto);
+  // Hands a map download to the plug-in of that file name. datos: the
+  // downloader's record (its int32 at offset 60 is set to the counter).
+  bool Descarga_Mapa(const char* nombre, const char* mapa, void* datos, const char* carpeta, DString& resultado,
+                     TMonitorProc* monitor, DString& error, DString& segundo);
+  // Unloads the plug-in and takes it out of the list once no call into it
+  // runs (every call holds the list shared); false when none has the name.
+  bool Libera_PlugIn(const char* nombre);
+  // The loaded plug-in's private version, -1 when none has the name.
+  int32_t Version_Privada_PlugIn(const char* nombre) const;
 
  private:
   // The loaded plug-in at that index, or null; the caller holds the lock.

@@ -77,7 +77,7 @@ TEST_F(ConfigGps, FirstRunWritesEveryKeyOfTheTableInOrderAndNoMemoryOnlyOne) {
   plat::Ini_Flush(ini);
   plat::Ini_Forget(ini);
   const std::vector<Clave> tabla = Tabla_Primera_Ejecucion();
-  ASSERT_EQ(tabla.size(), 456u);
+  ASSERT_EQ(tabla.size(), 457u);
   std::map<std::string, std::vector<std::string>> esperadas;
   std::vector<std::string> secciones;
   for (const Clave& c : tabla) {

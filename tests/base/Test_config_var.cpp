@@ -88,7 +88,7 @@ TEST(ConfigVar, FirstRunWritesEveryDefaultAndASecondProcessReadsThem) {
   EXPECT_EQ(c.Recent_Datums.Elem(0), "European 1950");
   EXPECT_FALSE(c.Recent_Datums.Tiene_Entrada(1));
   EXPECT_EQ(c.Color_Malla_Minutos.Valor(), 0x467896);
-  EXPECT_EQ(c.Num_Variables(), 456);
+  EXPECT_EQ(c.Num_Variables(), 457);
 }
 
 TEST(ConfigVar, StoredTextsReadAsEachKindReadsThem) {

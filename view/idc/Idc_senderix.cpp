@@ -38,7 +38,8 @@ void IDCcoord::Set_Proyeccion(const TProyeccion& p) {
 
 bool IDCcoord::Coord_a_Vector2D(const TPuntoCoord& c, vector2D& d) const {
   const TProyeccion* proy = Get_Proyeccion();
-  bool ok = proy != nullptr;
+  // Plain coordinates are world points as they are: no projection needed.
+  bool ok = proy != nullptr || Coordenadas_Planas;
   vector2D mundo;
   if (Coordenadas_Planas) {
     mundo = {c.Longitud, c.Latitud};

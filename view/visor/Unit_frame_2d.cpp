@@ -622,12 +622,16 @@ void TFrame_2D::Raton_Soltado(const TPointIG& p, Qt::MouseButton boton, Qt::Keyb
     return;
   }
   if (boton != Qt::LeftButton) return;
+  const TPointIG pulsado = visor_->Punto_Pulsado_Raton;
+  const bool arrastre = dc_->Modo == TZoomScrolls::Modo_Mover && (p.x != pulsado.x || p.y != pulsado.y);
+  const bool sencillo = !(teclas & (Qt::ShiftModifier | Qt::ControlModifier));
   if (teclas & Qt::ShiftModifier)
     visor_->Raton_Soltado_Mayus(p);
   else if (teclas & Qt::ControlModifier)
     visor_->Raton_Soltado_Ctrl(p);
   else
     visor_->Raton_Soltado(p);
+  if (sencillo && OnSoltadoMapa) OnSoltadoMapa(pulsado, p, arrastre);
   if (OnDespuesSoltar) OnDespuesSoltar();
   pulsado_izq_ = false;
 }

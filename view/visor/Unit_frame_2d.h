@@ -300,6 +300,10 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void()> OnMenuContextual;
   // Every mouse move over a referenced view (the magnifier follows it).
   std::function<void(const TPointIG&)> OnSigueLupa;
+  // After every plain left-button release on the map: where the button went
+  // down, where it came up and whether the release ended a drag of the view
+  // (the calibration wizard takes its clicks here).
+  std::function<void(const TPointIG& pulsado, const TPointIG& soltado, bool arrastre)> OnSoltadoMapa;
 
   // Painting failures other than the class library's, and log lines written.
   static std::atomic<int32_t> Fallos_Pintado;
