@@ -311,6 +311,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   void Empieza_Comando(int id);
   void Crea_Menu_Multiseleccion();
   void No_Disponible();
+  // The selection box's zone: the holes of every relief inside it filled.
+  void PopupSelectFixDemHolesClick();
   bool Cursor_Es_Flecha() const;
   void Pinta_Leyenda();
 
