@@ -278,6 +278,12 @@ bool TVisor_Senderix::Unifica_Dems() {
 
 bool TVisor_Senderix::Envia_Dem_PocketPC(TRelieve* relieve) {
   if (!relieve->dem) return false;
+  // The link first: without it no copy of the grid is worth saving.
+  DString error;
+  if (!Comm_PDA().Conecta(error)) {
+    if (!error.Es_Vacia()) Mensaje(error.Texto(), Caption(), Icono_Error);
+    return false;
+  }
   TStringNomFitx fichero = relieve->Fichero;
   TStringNomFitx temporal;
   if (!fichero.Es_Extension("zdem")) {
@@ -291,7 +297,6 @@ bool TVisor_Senderix::Envia_Dem_PocketPC(TRelieve* relieve) {
     }
     fichero = temporal;
   }
-  DString error;
   const bool ok = Comm_PDA().Envia_Fichero(fichero.Texto(), nullptr, Tipo_Fichero_Dem_PDA, error, false);
   if (!ok && !error.Es_Vacia()) Mensaje(error.Texto(), Caption(), Icono_Error);
   if (!temporal.Es_Vacio()) Gestor_Temporales.Borra_Temporal(temporal.Texto());

@@ -118,10 +118,12 @@ bool Existe(const char* f) {
   return f && *f && ::stat(f, &st) == 0;
 }
 
-// A file that exists may be replaced when it and its folder can be written.
+// A file that exists may be replaced when it and its folder can be written;
+// a file without write permission is read-only whoever runs the program.
 bool Se_Puede_Reemplazar(const char* f) {
-  if (!Existe(f)) return true;
-  if (::access(f, W_OK) != 0) return false;
+  struct stat st;
+  if (!f || !*f || ::stat(f, &st) != 0) return true;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(f, W_OK) != 0) return false;
   const std::string carpeta = TStringNomFitx(f).Directorio().Texto();
   return ::access(carpeta.empty() ? "." : carpeta.c_str(), W_OK) == 0;
 }
