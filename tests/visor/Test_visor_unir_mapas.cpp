@@ -288,3 +288,53 @@ TEST_F(Unir, Command373MergesTheOneLoadedMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip writer (RMAP, row blocks of its cells) gets the picture in several
+// strips, each where it belongs: the map in the first rows, red below it.
+TEST_F(Unir, AStripWriterGetsEveryStripInItsPlace) {
+  Mapa(-500, -500, 1000, Verde, "verde.imp");
+  // 2600 x 2600 at 1 m a pixel from the map's north-west corner: 20,280,000 bytes.
+  dc.Zoom_Escala_Centro(En_Metros(0, 0), 1.0);
+  TPointIG esquina;
+  ASSERT_TRUE(dc.Coord_a_Pixel(En_Metros(-500, 500), esquina));
+  TMapa nuevo(nullptr);
+  ASSERT_TRUE(nuevo.Calibra_Rectangulo(TRectCoord(En_Metros(-500, -2100), En_Metros(2100, 500)), 2600, 2600,
+                                       dc.Get_Proyeccion()));
+  TDatosCreaImagenTotal datos;
+  datos.Mapa = &nuevo;
+  datos.Visor = &visor;
+  datos.Fichero_Imagen.Asigna(dir.File("franjas.rmap").c_str());
+  datos.Rect = TRectIG(esquina.x, esquina.y, esquina.x + 2600, esquina.y + 2600);
+  dc.Get_Vista(datos.Vista);
+  datos.Con_Proyeccion = true;
+  datos.Proyeccion.Copia(dc.Get_Proyeccion());
+  datos.Escala = dc.Escala();
+  DString error;
+  ASSERT_TRUE(TVisor_Senderix::Genera_Imagen_Total(&datos, error, nullptr)) << error.Texto();
+  ASSERT_NE(datos.Plan, nullptr);
+  EXPECT_GE(datos.Plan->Franjas, 2);
+  EXPECT_EQ(datos.Franjas_Pintadas, datos.Plan->Franjas);
+  EXPECT_EQ(datos.Teselas_Pintadas, datos.Plan->Franjas);
+  EXPECT_LE(datos.Bytes_Franja_Max, unir_mapas::Bytes_Franja + int64_t(2600) * 3 * datos.Plan->Alto_Franja / 100);
+  EXPECT_FALSE(datos.Necesita_Definicion);  // the container keeps the definition
+  TDibIGformat img;
+  ASSERT_TRUE(img.Lee(dir.File("franjas.rmap").c_str(), error)) << error.Texto();
+  ASSERT_EQ(img.Ancho(), 2600);
+  ASSERT_EQ(img.Alto(), 2600);
+  EXPECT_EQ(Pixel(img, 500, 500), Verde);
+  EXPECT_EQ(Pixel(img, 500, 1200), Rojo);
+  EXPECT_EQ(Pixel(img, 500, 2599), Rojo);
+  EXPECT_EQ(Pixel(img, 1500, 500), Rojo);
+  // Across the first strip's last row.
+  const int borde = datos.Plan->Alto_Franja;
+  EXPECT_EQ(Pixel(img, 2000, borde - 1), Rojo);
+  EXPECT_EQ(Pixel(img, 2000, borde), Rojo);
+  // The second strip is painted from its own rows, not the map's first ones.
+  ASSERT_LT(borde + 500, 2600);
+  EXPECT_EQ(Pixel(img, 500, borde + 500), Rojo);
+  EXPECT_EQ(Pixel(img, 500, borde - 500), borde - 500 < 1000 ? Verde : Rojo);
+}
+
+}  // namespace
