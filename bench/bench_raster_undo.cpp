@@ -32,6 +32,7 @@ void BM_Brush_Stroke_20000(benchmark::State& state) {
         for (int c = cx - 16; c <= cx + 16; ++c) r.Guarda_Valor(c, f, (c + f) & 0x3ff);
     }
     bytes = r.Bytes_Celdas();
+    if (bytes == 0) state.SkipWithError("no tiles recorded");
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["bytes_held"] = double(bytes);

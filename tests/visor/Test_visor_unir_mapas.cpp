@@ -252,6 +252,12 @@ TEST_F(Unir, AWideWholeImageIsOneStripOfTwoTiles) {
   ASSERT_TRUE(TVisor_Senderix::Genera_Imagen_Total(&datos, error, nullptr)) << error.Texto();
   EXPECT_EQ(datos.Franjas_Pintadas, 1);
   EXPECT_EQ(datos.Teselas_Pintadas, 2);
+  EXPECT_EQ(datos.Plan->Ancho_Tesela, 8000);
+  EXPECT_EQ(datos.Plan->Columnas_Tesela(1, 10000), 2000);
+  // The off-screen picture keeps within a strip's bytes: 8000 x 562 pixels of
+  // 32 bits, each tile painted in two bands; no strip copy beside the writer's.
+  EXPECT_EQ(datos.Alto_Banda, 562);
+  EXPECT_EQ(datos.Bytes_Franja_Max, 0);
   EXPECT_TRUE(datos.Necesita_Definicion);
   TDibIGformat img;
   ASSERT_TRUE(img.Lee(dir.File("ancho.bmp").c_str(), error)) << error.Texto();
@@ -262,6 +268,11 @@ TEST_F(Unir, AWideWholeImageIsOneStripOfTwoTiles) {
   EXPECT_EQ(Pixel(img, 7999, 500), Rojo);
   EXPECT_EQ(Pixel(img, 8000, 500), Rojo);
   EXPECT_EQ(Pixel(img, 9999, 999), Rojo);
+  // Across the band seam at row 562, inside the map and beyond it.
+  EXPECT_EQ(Pixel(img, 500, 561), Verde);
+  EXPECT_EQ(Pixel(img, 500, 562), Verde);
+  EXPECT_EQ(Pixel(img, 990, 990), Verde);
+  EXPECT_EQ(Pixel(img, 1010, 562), Rojo);
 }
 
 // Command 373: refused with more than one map; with one it asks for the

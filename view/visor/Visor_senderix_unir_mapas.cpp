@@ -145,15 +145,17 @@ class TContextoTesela : public IDC_Senderix {
   ~TContextoTesela() override { Set_Canvas(nullptr); }
 };
 
-// The 32-bit tile rows into the 24-bit strip at a column; rows given top-down.
-void Pega_Tesela(const TBitmapIG& tesela, int columnas, int filas, TDibIG& franja, int x0) {
+// The 32-bit tile rows into the 24-bit strip at a column and row (counted
+// from the top, whatever the strip's row order).
+void Pega_Tesela(const TBitmapIG& tesela, int columnas, int filas, TDibIG& franja, int x0, int y0) {
   const TDatosDib d = tesela.Datos_Dib();
   const bool abajo_arriba = franja.Alto_Con_Signo() > 0;
   const int alto = franja.Alto();
   const int64_t bf = franja.Bytes_Fila();
-  for (int y = 0; y < filas && y < alto; ++y) {
+  for (int y = 0; y < filas && y0 + y < alto; ++y) {
     const uint8_t* o = d.bits + int64_t(y) * d.Bytes_Fila();
-    uint8_t* p = franja.Bits() + int64_t(abajo_arriba ? alto - 1 - y : y) * bf + int64_t(x0) * 3;
+    const int fila = y0 + y;
+    uint8_t* p = franja.Bits() + int64_t(abajo_arriba ? alto - 1 - fila : fila) * bf + int64_t(x0) * 3;
     for (int x = 0; x < columnas; ++x) {
       p[3 * x] = o[4 * x];
       p[3 * x + 1] = o[4 * x + 1];
@@ -280,8 +282,16 @@ bool TVisor_Senderix::Genera_Imagen_Total(void* dato, DString& error, TMonitorPr
   const bool arriba_abajo = res.orden_filas < 0;
 
   if (monitor) monitor->Inicia(2 * std::max(H, 1000));
+  // The off-screen picture stays within a strip's bytes: a tall tile (a
+  // whole-image writer's single strip) is painted in bands of its rows.
+  const int alto_banda =
+      int(std::max<int64_t>(1, std::min<int64_t>(plan.Alto_Franja, Bytes_Franja / (4 * int64_t(plan.Ancho_Tesela)))));
+  d.Alto_Banda = alto_banda;
+  // A whole-image writer of 24 bits takes the tiles straight into its picture.
+  const bool directo = plan.Franjas == 1 && res.bloque_filas < 1 && !grises && escritor.Bits_Por_Pixel() == 24 &&
+                       escritor.Bits() && escritor.Ancho() == W && escritor.Alto() == H;
   TBitmapIG tesela;
-  if (!tesela.Crea(plan.Ancho_Tesela, plan.Alto_Franja)) {
+  if (!tesela.Crea(plan.Ancho_Tesela, alto_banda)) {
     if (plan.Franjas == 1)
       error = Idioma_Mapas.Texto(60);
     else
@@ -304,37 +314,42 @@ bool TVisor_Senderix::Genera_Imagen_Total(void* dato, DString& error, TMonitorPr
     const int filas = plan.Filas_Franja(i);
     if (filas <= 0) break;
     if (monitor) monitor->Pon_Texto(Formatea_Idioma(Idioma_Mapas.Texto(62), i + 1).Texto());
-    TDibIG franja;
-    if (!franja.Crea(W, arriba_abajo ? -filas : filas, 24)) {
+    TDibIG propia;
+    if (!directo && !propia.Crea(W, arriba_abajo ? -filas : filas, 24)) {
       error.Formatea("Memory error merging maps dw=%d dh=%d", W, filas);
       ok = false;
       break;
     }
-    d.Bytes_Franja_Max = std::max(d.Bytes_Franja_Max, franja.Tamano_Bits());
+    TDibIG& franja = directo ? static_cast<TDibIG&>(escritor) : propia;
+    if (!directo) d.Bytes_Franja_Max = std::max(d.Bytes_Franja_Max, propia.Tamano_Bits());
     for (int j = 0; j < plan.Teselas; ++j) {
       if (monitor && monitor->Cancelado()) {
         cancelado = true;
         break;
       }
       const int columnas = plan.Columnas_Tesela(j, W);
-      dc.Desplazamiento = origen + vector2D(double(d.Rect.left + j * plan.Ancho_Tesela), double(d.Rect.top + fila0));
-      dc.Calcula_Transformacion();
-      dc.Pon_Rect(TRectIG(0, 0, columnas, filas));
-      const TColorIG rojo = TColorIG::TColorIG_RGB(255, 0, 0);
-      dc.Set_Pluma(rojo, 1);
-      dc.Set_Brocha(rojo);
-      dc.Pinta_Rectangulo(TRectIG(-1, -1, plan.Ancho_Tesela + 1, plan.Alto_Franja + 1));
-      try {
-        v.Charts.Pinta_Mapas(dc, false, false, nullptr, true, halftone, false, 2, nullptr);
-        if (d.Dibuja) {
-          v.Pinta_Tracks(dc, 0);
-          for (TBalizas* l : v.Balizas.Listas)
-            if (l && l->Es_Visible()) l->Pinta_Balizas(dc, false);
+      for (int banda = 0; banda < filas; banda += alto_banda) {
+        const int alto = std::min(alto_banda, filas - banda);
+        dc.Desplazamiento =
+            origen + vector2D(double(d.Rect.left + j * plan.Ancho_Tesela), double(d.Rect.top + fila0 + banda));
+        dc.Calcula_Transformacion();
+        dc.Pon_Rect(TRectIG(0, 0, columnas, alto));
+        const TColorIG rojo = TColorIG::TColorIG_RGB(255, 0, 0);
+        dc.Set_Pluma(rojo, 1);
+        dc.Set_Brocha(rojo);
+        dc.Pinta_Rectangulo(TRectIG(-1, -1, plan.Ancho_Tesela + 1, alto_banda + 1));
+        try {
+          v.Charts.Pinta_Mapas(dc, false, false, nullptr, true, halftone, false, 2, nullptr);
+          if (d.Dibuja) {
+            v.Pinta_Tracks(dc, 0);
+            for (TBalizas* l : v.Balizas.Listas)
+              if (l && l->Es_Visible()) l->Pinta_Balizas(dc, false);
+          }
+        } catch (...) {
+          // A map that fails to paint leaves its part red.
         }
-      } catch (...) {
-        // A map that fails to paint leaves its part red.
+        Pega_Tesela(tesela, columnas, alto, franja, j * plan.Ancho_Tesela, banda);
       }
-      Pega_Tesela(tesela, columnas, filas, franja, j * plan.Ancho_Tesela);
       ++d.Teselas_Pintadas;
       if (monitor) monitor->Posicion.store(fila0 + filas / 2);
     }
@@ -346,7 +361,7 @@ bool TVisor_Senderix::Genera_Imagen_Total(void* dato, DString& error, TMonitorPr
       salida = &gris;
     }
     if (monitor) monitor->Pon_Texto(Formatea_Idioma(Idioma_Mapas.Texto(63), i + 1).Texto());
-    if (!escritor.Graba_Franja(*salida, error, monitor)) {
+    if (!directo && !escritor.Graba_Franja(*salida, error, monitor)) {
       ok = false;
       break;
     }

@@ -5,8 +5,10 @@
 // Visor_senderix_unir_mapas.cpp.
 //
 // The picture is painted one strip at a time (about 18,000,000 bytes of
-// 24-bit pixels), each strip tile by tile (at most 8000 columns, which keeps
-// one off-screen picture bounded), and streamed into the image writer. A map
+// 24-bit pixels), each strip tile by tile (at most 8000 columns, and no more
+// rows than keep the off-screen picture within a strip's bytes), and streamed
+// into the image writer; a writer that takes the whole picture gets the
+// tiles straight into it. A map
 // file that exists is replaced only once the new picture and its definition
 // are written: a failed or cancelled merge leaves the old map as it was.
 #include <cstdint>
@@ -71,6 +73,7 @@ struct TDatosCreaImagenTotal {
   // What the task did (for the checks): strips and tiles painted, peak bytes
   // of the strip picture.
   int Franjas_Pintadas = 0, Teselas_Pintadas = 0;
-  int64_t Bytes_Franja_Max = 0;
+  int64_t Bytes_Franja_Max = 0;  // 0 when the tiles went straight into a whole-image writer
+  int Alto_Banda = 0;             // rows of the off-screen picture
   std::unique_ptr<unir_mapas::TPlan> Plan;
 };
