@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -320,6 +321,51 @@ TEST_F(Dem_Visor, CommandsOfMissingSubsystemsSayWhy) {
   ASSERT_EQ(visor.mensajes.size(), 2u);
   EXPECT_NE(visor.mensajes[1].find("Vector maps are not available"), std::string::npos);
   EXPECT_TRUE(guion.guion->Peticiones.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An SRTM tile N41E002 rising from 0 m on the west edge to 2500 m on the east.
+std::string Escribe_Hgt(const std::string& ruta) {
+  constexpr int n = 1201;
+  std::vector<uint8_t> fila(2 * n);
+  for (int c = 0; c < n; ++c) {
+    const int16_t h = int16_t(c * 2500 / (n - 1));
+    fila[2 * c] = uint8_t(uint16_t(h) >> 8);
+    fila[2 * c + 1] = uint8_t(h & 0xFF);
+  }
+  std::ofstream f(ruta, std::ios::binary);
+  for (int r = 0; r < n; ++r) f.write(reinterpret_cast<const char*>(fila.data()), std::streamsize(fila.size()));
+  return ruta;
+}
+
+// The stroke shows in the relief map while it is painted, and goes with its undo.
+TEST_F(Dem_Visor, TheStrokeShowsInTheReliefMapAndGoesWithItsUndo) {
+  config->Dems_as_Maps.Set_Valor(true);
+  TElementoGPS* e = visor.Abre_Fichero_Tipo(Escribe_Hgt(dir.File("N41E002.hgt")).c_str(), true, 0, nullptr);
+  ASSERT_NE(e, nullptr);
+  dc.Zoom_Escala_Centro(TPuntoCoord(2.5, 41.5), 1.0 / 400.0);
+  TPointIG p;
+  ASSERT_TRUE(dc.Coord_a_Pixel(TPuntoCoord(2.75, 41.5), p));
+  auto pinta = [&] {
+    dc.Limpia();
+    visor.Pinta_En_Contexto(nullptr, dc, 0, false, false);
+    return dc.Pixel(p);
+  };
+  const TColorIG antes = pinta();
+  visor.Elevacion_Pincel = 0;
+  visor.Ejecuta_Comando(138, 0, nullptr);
+  visor.Raton_Pulsado(p);
+  const TColorIG durante = pinta();
+  visor.Raton_Soltado(p);
+  // 0 m is drawn as sea: blue where the ground was brown.
+  EXPECT_NE(durante, antes);
+  EXPECT_GT(durante.GetB(), durante.GetR());
+  EXPECT_GT(durante.GetB(), durante.GetG());
+  ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_EQ(pinta(), antes);
 }
 
 }  // namespace

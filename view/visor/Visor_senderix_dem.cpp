@@ -119,7 +119,10 @@ bool TRasterUndoDem::Deshace() {
     dem->Asigna_Altura(columna, fila, valor);
     alguno = true;
   });
-  if (alguno) dem->Crea_Colores_Hipsometricos(true, nullptr);
+  if (alguno) {
+    dem->Crea_Colores_Hipsometricos(true, nullptr);
+    Relieve->Refresca_Subchart = true;
+  }
   return alguno;
 }
 
@@ -352,6 +355,10 @@ void TVisor_Senderix::Pinta_Pincel_Dem(const TPointIG& p, int h) {
     }
     r.dem->Modifica_Elipse(zona, altura, registro);
     r.Marca_Modificado();
+    // The relief's picture is a coloured copy of the samples: made again, so
+    // that the stroke shows while it is painted.
+    r.dem->Crea_Colores_Hipsometricos(true, nullptr);
+    r.Refresca_Subchart = true;
   }
   Charts.Actualiza_Orden_Dems();
   Repinta(&Repintado_Normal);
@@ -359,6 +366,8 @@ void TVisor_Senderix::Pinta_Pincel_Dem(const TPointIG& p, int h) {
 
 void TVisor_Senderix::Termina_Pincel_Dem() {
   std::unique_ptr<TRasterUndoGroup> grupo = std::move(grupo_pincel);
+  // The view drawn anew, as after a zoom: the maps' pictures were made again.
+  if (grupo && grupo->Tiene_Registros()) Dc->Zoom(1.0, &Repintado_Normal);
   if (!grupo || !grupo->Tiene_Registros()) return;
   // The history owns the group once it takes it.
   if (Undo_Elementos.Anyade_Grupo_Raster(grupo.get())) grupo.release();
