@@ -107,6 +107,13 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(142, modo(TZoomScrolls::Modo_Rotar, CURSOR_MANO));
   ejecutor_.Pon_Manejador(144, modo(TZoomScrolls::Modo_Inclinar, CURSOR_MANO));
   ejecutor_.Pon_Manejador(301, Accion_Ventana(&TAForm_DorodEDE::Abre_Mapas));
+  ejecutor_.Pon_Manejador(317, [this](P p) -> TElementoGPS* {
+    // The merge of the visible maps, with or without the argument text.
+    Cancela_Accion_Mapa();
+    if (visor_) visor_->Unir_Mapas(p.Texto);
+    Actu_Checks_Global();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(374, Accion_Ventana(&TAForm_DorodEDE::Guarda_Elemento));
   ejecutor_.Pon_Manejador(402, Accion_Ventana(&TAForm_DorodEDE::Abre_Waypoints));
   ejecutor_.Pon_Manejador({406, 407}, [this](P p) -> TElementoGPS* {

@@ -27,6 +27,7 @@
 #include "Punt_coords.h"
 #include "Rect_coord.h"
 #include "Rect_ig.h"
+#include "Sub_mapas.h"
 #include "Temps.h"
 #include "Vectores.h"
 #include "Vectorq.h"
@@ -81,42 +82,6 @@ class TPuntosUnion : public VectorP<TPuntoUnion> {
   const TPuntoUnion& Punto(int i) const { return Elem_Const(Primer_Indice() + i); }
   bool Hay(int i) const { return Existe(Primer_Indice() + i); }
   int Num() const { return Num_Elems(); }
-};
-
-// The layers of a multi-layer map: maps, and other elements (tracks,
-// waypoints, photo folders). Owns them.
-class TVecSubMapas {
- public:
-  VectorP<TMapa> Mapas{10, 10, true};
-  VectorP<TElementoGPS> Otros{3, 10, true};
-};
-
-// The sub-charts of a map, one per drawing thread. Several threads draw, so
-// the registry is locked.
-class TGestorSubcharts {
- public:
-  explicit TGestorSubcharts(TMapa* mapa) : mapa_(mapa) {}
-  ~TGestorSubcharts();
-  TGestorSubcharts(const TGestorSubcharts&) = delete;
-  TGestorSubcharts& operator=(const TGestorSubcharts&) = delete;
-
-  TMapa* Submapa_Thread();
-  // Takes the sub-chart; the thread's previous one is deleted.
-  void Pon_Submapa(TMapa* submapa);
-  // Deletes the thread's sub-chart; throws "GRAVE ERROR" when it is not this one.
-  void Quita_Submapa(TMapa* submapa);
-  int Num_Entradas();
-  // Deletes every thread's sub-chart (the picture they copy is gone).
-  void Vacia();
-
- private:
-  struct Entrada {
-    TMapa* submapa;
-    std::thread::id hilo;
-  };
-  TMapa* mapa_;
-  std::recursive_mutex cerrojo_;
-  std::vector<Entrada> entradas_;
 };
 
 // The georeference block of ECW headers and of the ECW writer.

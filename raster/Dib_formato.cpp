@@ -140,7 +140,7 @@ bool TDibIGformat::Lee_Info(const char* nombre, int& ancho, int& alto, int& bits
 }
 
 bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
-                                TResultadosFormato& resultados, DString& error) {
+                                TResultadosFormato& resultados, DString& error, double ratio, const char* definicion) {
   fichero_.Asigna(nombre ? nombre : "");
   const DString ext = fichero_.Extension();
   if (visor_) {
@@ -160,7 +160,8 @@ bool TDibIGformat::Crea_Formato(const char* nombre, int ancho, int alto, int& bi
     TVisorGrandesBitmaps* v = plugin               ? static_cast<TVisorGrandesBitmaps*>(new TVisorPlugInRasters)
                               : Es(ext, "rmap") ? static_cast<TVisorGrandesBitmaps*>(new TVisorSenderixFormat)
                                                 : static_cast<TVisorGrandesBitmaps*>(new TVisorECW);
-    if (!v->Graba_Raster_Crea(fichero_.Texto(), ancho, alto, bits, num, paleta, -1.0, "", resultados, error)) {
+    if (!v->Graba_Raster_Crea(fichero_.Texto(), ancho, alto, bits, num, paleta, ratio, definicion ? definicion : "",
+                              resultados, error)) {
       delete v;
       return false;
     }

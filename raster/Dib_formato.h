@@ -69,8 +69,11 @@ class TDibIGformat : public TDibIG {
   // one of its raster extensions; false for other extensions.
   static bool Lee_Info(const char* nombre, int& ancho, int& alto, int& bits);
 
+  // ratio: the target compression (negative: the format's default);
+  // definicion: a map definition text for the formats that embed one.
   bool Crea_Formato(const char* nombre, int ancho, int alto, int& bits, int num, const uint32_t* paleta,
-                    TResultadosFormato& resultados, DString& error);
+                    TResultadosFormato& resultados, DString& error, double ratio = -1.0,
+                    const char* definicion = "");
   bool Graba_Franja(TDibIG& franja, DString& error, TMonitorProc* monitor = nullptr);
   bool Cierra_Formato(bool cancelar, DString& error, TMonitorProc* monitor = nullptr);
 

@@ -431,6 +431,14 @@ bool Tdem::Asigna_Muestra(int columna, int fila, int16_t muestra) {
   return true;
 }
 
+bool Tdem::Lee_Muestra(int columna, int fila, int16_t& muestra) const {
+  const int64_t o = int64_t(fila) * Bytes_Fila + int64_t(columna) * Bytes_Muestra;
+  if (!Datos || Bytes_Muestra != 2 || o < 0 || o + 2 > Tam_Datos) return false;
+  std::memcpy(&muestra, Datos + o, 2);
+  if (Orden_Intel == 0) Invierte_Bytes_16(&muestra);
+  return true;
+}
+
 // ---------------------------------------------------------------- datum and slots
 
 void Tdem::Aplica_Datum() {

@@ -34,6 +34,7 @@ class TMonitorProc;
 class TPartePared;
 class TPolilineaCoords;
 class TQuadProy;
+class TRasterUndo;
 struct TVerticeDegradado;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
@@ -114,6 +115,9 @@ class Tdem : public TElementoGPS {
   void Asigna_Altura(int columna, int fila, double altura);
   // The sample as it is, in the machine's order; false outside the buffer.
   bool Asigna_Muestra(int columna, int fila, int16_t muestra);
+  // The 16-bit sample of the cell Asigna_Altura writes, as a value; false
+  // where Asigna_Altura would write nothing.
+  bool Lee_Muestra(int columna, int fila, int16_t& muestra) const;
 
   // Fills the cells below the threshold (holes) from the nearest valid cells
   // of their row and column, by inverse distance; with a rectangle only its
@@ -138,8 +142,10 @@ class Tdem : public TElementoGPS {
   bool Extrae_Zona(const TRectCoord& rect, Tdem& destino, int64_t maximo, TMonitorProc* monitor, DString& error);
   // Moves the grid by metres east and north.
   void Desplaza(const vector2D& desplazamiento);
-  // Every cell inside the ellipse inscribed in the rectangle takes the elevation.
-  void Modifica_Elipse(const TRectCoord& rect, double altura);
+  // Every cell inside the ellipse inscribed in the rectangle takes the
+  // elevation; with a record, each cell's sample before the change is
+  // recorded in it first (16-bit grids in memory, the only ones written).
+  void Modifica_Elipse(const TRectCoord& rect, double altura, TRasterUndo* registro = nullptr);
 
   // ------------------------------------------------------------ datum
   // Rect_Coord from the file's corners, moved from the file's datum to the configured one.

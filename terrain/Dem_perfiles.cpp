@@ -12,6 +12,7 @@
 #include "Proy_geograficas.h"
 #include "Proy_utm.h"
 #include "Punt_grados.h"
+#include "Raster_undo.h"
 
 void Tdem::Perfil_Coords(const TPuntoCoord& a, const TPuntoCoord& b, TPolilineaCoords& polilinea, double paso_minimo,
                          bool sobre_linea) {
@@ -155,7 +156,7 @@ void Tdem::Desplaza(const vector2D& desplazamiento) {
   if (TMapa* mapa = dynamic_cast<TMapa*>(Relieve)) Calibra_Mapa(*mapa);
 }
 
-void Tdem::Modifica_Elipse(const TRectCoord& rect, double altura) {
+void Tdem::Modifica_Elipse(const TRectCoord& rect, double altura, TRasterUndo* registro) {
   TRectangulo2D r;
   rect.Rect_Proyeccion(r, Proyeccion);
   double c0, r0, c1, r1;
@@ -170,6 +171,9 @@ void Tdem::Modifica_Elipse(const TRectCoord& rect, double altura) {
   for (int col = col_ini; col <= c1 && col < Num_Columnas; ++col)
     for (int fila = fila_ini; fila <= r1 && fila < Num_Filas; ++fila) {
       const double e = (fila - rc) * (fila - rc) / (b * b) + (col - cc) * (col - cc) / (a * a);
-      if (e <= 1) Asigna_Altura(col, fila, altura);
+      if (e > 1) continue;
+      int16_t antes;
+      if (registro && Lee_Muestra(col, fila, antes)) registro->Guarda_Valor(col, fila, antes);
+      Asigna_Altura(col, fila, altura);
     }
 }

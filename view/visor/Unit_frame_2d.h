@@ -320,6 +320,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   void PopupSelectCreaSubMapaPDAClick();
   void PopupSelectCreaSubDEMClick();
   void PopupSelectCreaSubDEM_PDAClick();
+  // The selection box's zone: the holes of every relief inside it filled.
+  void PopupSelectFixDemHolesClick();
   bool Cursor_Es_Flecha() const;
   void Pinta_Leyenda();
 

@@ -116,7 +116,8 @@ void TFrame_2D::Crea_Menu_Multiseleccion() {
                                    &TFrame_2D::PopupSelectCreaSubDEM_PDAClick);
   PopupSelectImprimir =
       item("PopupSelectImprimir", Texto_Menu(Idioma_Menu.Texto(153)), &TFrame_2D::PopupSelectImprimirClick);
-  PopupSelectFixDemHoles = item("PopupSelectFixDemHoles", "Fix Dem Holes", &TFrame_2D::No_Disponible);
+  PopupSelectFixDemHoles =
+      item("PopupSelectFixDemHoles", "Fix Dem Holes", &TFrame_2D::PopupSelectFixDemHolesClick);
 }
 
 void TFrame_2D::No_Disponible() {

@@ -35,6 +35,8 @@ class TCampos;
 class TPerfil;
 class TMonitorProc;
 class TPortapapeles;
+class TRelieve;
+struct TDatosCreaImagenTotal;
 class TVisor_Senderix;
 
 // The step the view's painting has reached (11-23 the view, 31-43 the base
@@ -591,6 +593,40 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The free-flight optimiser's route of n points from the track, once the
   // flight subsystem installs it; until then the points are spread evenly.
   std::function<TRuta*(TVolGPS& track, int puntos)> Optimizador_Ruta;
+
+  // ---- DEM tools (Visor_senderix_dem.cpp)
+  // The brush's mouse mode and its half-size in pixels.
+  static constexpr int Modo_Pincel_Dem = 4;
+  static constexpr int Radio_Pincel_Dem = 16;
+  // Element commands 656-659 and 661 on a relief, view commands 138 and 660,
+  // command 658 on the multiple selection; false for other ids.
+  bool Ejecuta_Comando_Dem(int id, TElementoGPS* elem);
+  bool Ejecuta_Comando_Dem_Seleccion(int id);
+  bool Exporta_Dem_BMP(TRelieve* relieve);
+  bool Rellena_Agujeros(TRelieve* relieve);
+  // The holes of every relief inside the rectangle, without progress.
+  void Rellena_Agujeros_Zona(const TRectCoord& zona);
+  bool Mueve_Relieve(TRelieve* relieve);
+  bool Curvas_Nivel_Relieve(TRelieve* relieve);
+  bool Unifica_Dems();
+  bool Envia_Dem_PocketPC(TRelieve* relieve);
+  // Command 138: the brush on (asking its altitude once) or off.
+  bool Conmuta_Pincel_Dem();
+  // The brush under the cursor pixel (mouse down and drag in mode 4), and
+  // the end of the stroke (mouse up): its group goes to the element undo list.
+  void Pinta_Pincel_Dem(const TPointIG& p, int medio_lado);
+  void Termina_Pincel_Dem();
+
+  // ---- merging maps into one map image (Visor_senderix_unir_mapas.cpp)
+  // texto: "map file,image file,scale,ratio,draw flag" (missing fields keep
+  // their defaults); false when stopped or failed.
+  bool Unir_Mapas(const char* texto);
+  // Command 373: the one loaded map, at its own resolution.
+  bool Unir_Mapa_Unico(TElementoGPS* elem);
+  // Command 373 on an element; false for other ids.
+  bool Ejecuta_Comando_Unir_Mapas(int id, TElementoGPS* elem, const char* texto);
+  bool Crea_Imagen_Total(TDatosCreaImagenTotal& datos);
+  static bool Genera_Imagen_Total(void* dato, DString& error, TMonitorProc* monitor);
 
   // ---- members
   // What the undo lists and the proximity table ask of the document.

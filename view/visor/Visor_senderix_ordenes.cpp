@@ -29,6 +29,7 @@ void Alterna(TintConfig& c, int valor) { c.Set_Valor(c.Valor() == 0 ? valor : 0)
 
 bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
   if (Ejecuta_Comando_Edicion(id)) return true;
+  if (Ejecuta_Comando_Dem(id, nullptr) || Ejecuta_Comando_Unir_Mapas(id, nullptr, texto)) return true;
   switch (id) {
     case 110:
       if (Dc->Modo == TZoomScrolls::Modo_Seleccion) {
@@ -112,6 +113,7 @@ bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int f
   if (Ejecuta_Comando_Portapapeles(id, elem)) return true;
   if (Ejecuta_Comando_Elemento_Datos(id, elem, flag, texto) || Ejecuta_Herramienta_Track(id, elem, flag, texto))
     return true;
+  if (Ejecuta_Comando_Dem(id, elem) || Ejecuta_Comando_Unir_Mapas(id, elem, texto)) return true;
   switch (id) {
     case 113:
     case 114: {
@@ -138,6 +140,7 @@ bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int f
 // ---------------------------------------------------------------- multiple selection
 
 bool TVisor_Senderix::Ejecuta_Comando_Seleccion(int id) {
+  if (Ejecuta_Comando_Dem_Seleccion(id)) return true;
   switch (id) {
     case 123: {
       TRectCoord r;

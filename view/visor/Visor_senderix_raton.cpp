@@ -106,6 +106,10 @@ void TVisor_Senderix::Raton_Pulsado(const TPointIG& p) {
   Arrastre_Vertice = 0;
   Punto_Pulsado_Raton = p;
   Punto_Movido = p;
+  if (Dc->Modo == Modo_Pincel_Dem) {
+    Pinta_Pincel_Dem(p, Radio_Pincel_Dem);
+    return;
+  }
   if (Cjto_Editado && Dc->Modo == TZoomScrolls::Modo_Normal) {
     if (Submodo_Polilinea != 0 && Submodo_Polilinea != 2 && Submodo_Polilinea != 3) return;
     TPolilineaCoords* editada = Cjto_Editado->Editada();
@@ -181,6 +185,10 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
   if (!Charts.Hay_Mapas()) return;
   Punto_Movido = p;
   Ultima_Posicion = p;
+  if (Dc->Modo == Modo_Pincel_Dem) {
+    if (arrastrando) Pinta_Pincel_Dem(p, Radio_Pincel_Dem);
+    return;
+  }
   const int distancia = Manhattan_Raton(p, Punto_Pulsado_Raton);
   if (Arrastre_Pendiente && arrastrando && distancia > Umbral_Arrastre) {
     Dc->Modo = TZoomScrolls::Modo_Mover;
@@ -257,6 +265,10 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
 
 void TVisor_Senderix::Raton_Soltado(const TPointIG& p) {
   Posicion_Menu = p;
+  if (Dc->Modo == Modo_Pincel_Dem) {
+    Termina_Pincel_Dem();
+    return;
+  }
   const bool arrastre_vertice = Arrastre_Vertice != 0;
   Arrastre_Vertice = 0;
   Arrastre_Pendiente = 0;
