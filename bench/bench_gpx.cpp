@@ -87,6 +87,7 @@ void BM_Bloque_Puntos_1M(benchmark::State& state) {
     v.Puntos.Reserva(1000000, true);
     benchmark::DoNotOptimize(v.Puntos.Capacidad());
   }
+  state.counters["point_bytes"] = double(sizeof(TPuntVol));
 }
 
 // Ours in a child (time and peak) against gpsbabel -i gpx -o gpx.
