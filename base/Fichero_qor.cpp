@@ -944,6 +944,22 @@ int32_t TFicheroQOR::Lee_Linea(DString& out, int32_t max_longitud) {
       if (c == ';') {
         anterior_ = c;
         do {
+          if (descriptor && hbuf_n_ > 0 && hpos_ >= hbuf_inicio_ && hpos_ < hbuf_inicio_ + hbuf_n_) {
+            // The comment's bytes only leave the last of them in anterior_.
+            const char* p = hbuf_.data() + (hpos_ - hbuf_inicio_);
+            const char* e = hbuf_.data() + hbuf_n_;
+            const char* q = p;
+            while (q < e && *q != '\r' && *q != '\n') ++q;
+            if (q > p) anterior_ = static_cast<uint8_t>(q[-1]);
+            hpos_ += q - p;
+            if (q < e) {
+              c = static_cast<uint8_t>(*q);
+              ++hpos_;
+              agotado_ = false;
+              Cuenta_Linea(c);
+              break;
+            }
+          }
           c = Siguiente(fin);
           if (fin) break;
           Cuenta_Linea(c);
