@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Config_gps.h"
+#include "Datos_extra_campos.h"
 #include "Punt_vol.h"
 #include "Test_util.h"
 
