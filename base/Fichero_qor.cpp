@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 #include <vector>
 
 #include "Errores_qor.h"
@@ -887,12 +888,17 @@ int32_t TFicheroQOR::Lee_Linea(DString& out, int32_t max_longitud) {
     return ++lineas_;
   }
   const size_t limite = max_longitud < 1 ? 19999 : static_cast<size_t>(max_longitud - 1);
-  std::string linea;
+  // One buffer per thread: a line costs no allocation of its own.
+  static thread_local std::string buffer_linea;
+  std::string& linea = buffer_linea;
   bool fin = false;
   int c = 0;
   int terminador = 0;
   int32_t numero = lineas_;
   const bool directa = Fuente_Directa();
+  // A plain descriptor: the line is taken from the read buffer in spans, as
+  // Lee_Byte would give it byte by byte (a derived reader has its own bytes).
+  const bool descriptor = !directa && !stream_ && handle_ >= 0 && typeid(*this) == typeid(TFicheroQOR);
   for (;;) {
     linea.clear();
     c = Siguiente(fin);
@@ -903,6 +909,28 @@ int32_t TFicheroQOR::Lee_Linea(DString& out, int32_t max_longitud) {
     if (directa) {
       // The stream read directly: no virtual call per character.
       if (!fin) c = Recoge_Directo(c, linea, limite, fin);
+    } else if (descriptor) {
+      while (!fin && !kFinLinea.fin[static_cast<uint8_t>(c)]) {
+        if (linea.size() < limite) linea.push_back(static_cast<char>(c));
+        if (hbuf_n_ > 0 && hpos_ >= hbuf_inicio_ && hpos_ < hbuf_inicio_ + hbuf_n_) {
+          const char* p = hbuf_.data() + (hpos_ - hbuf_inicio_);
+          const char* e = hbuf_.data() + hbuf_n_;
+          const char* q = p;
+          while (q < e && !kFinLinea.fin[static_cast<uint8_t>(*q)]) ++q;
+          if (linea.size() < limite) linea.append(p, std::min(size_t(q - p), limite - linea.size()));
+          hpos_ += q - p;
+          if (q < e) {
+            // The ending byte, read as Lee_Byte reads it.
+            c = static_cast<uint8_t>(*q);
+            ++hpos_;
+            agotado_ = false;
+            fin = false;
+            break;
+          }
+        }
+        c = Lee_Byte();
+        fin = Lectura_Agotada();
+      }
     } else {
       while (!fin && c != '\n' && c != ';' && c != 0 && c != '\r' && c != 0xFF) {
         if (linea.size() < limite) linea.push_back(static_cast<char>(c));
@@ -916,6 +944,22 @@ int32_t TFicheroQOR::Lee_Linea(DString& out, int32_t max_longitud) {
       if (c == ';') {
         anterior_ = c;
         do {
+          if (descriptor && hbuf_n_ > 0 && hpos_ >= hbuf_inicio_ && hpos_ < hbuf_inicio_ + hbuf_n_) {
+            // The comment's bytes only leave the last of them in anterior_.
+            const char* p = hbuf_.data() + (hpos_ - hbuf_inicio_);
+            const char* e = hbuf_.data() + hbuf_n_;
+            const char* q = p;
+            while (q < e && *q != '\r' && *q != '\n') ++q;
+            if (q > p) anterior_ = static_cast<uint8_t>(q[-1]);
+            hpos_ += q - p;
+            if (q < e) {
+              c = static_cast<uint8_t>(*q);
+              ++hpos_;
+              agotado_ = false;
+              Cuenta_Linea(c);
+              break;
+            }
+          }
           c = Siguiente(fin);
           if (fin) break;
           Cuenta_Linea(c);

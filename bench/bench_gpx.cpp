@@ -1,6 +1,8 @@
 // Loading a GPX track of a million points (parse, build, recalculation), as a
 // track of its own and as an element of a multi-element file. The file is
-// written once by the benchmark, in the style of a device's track log.
+// written once by the benchmark, in the style of a device's track log. The
+// load is also measured in a child process for its peak memory, beside
+// GPSBabel converting the same file gpx -> gpx (where installed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_proceso.h"
 #include "Kml.h"
 #include "Registro_formatos.h"
 #include "Vol_gps.h"
@@ -84,11 +87,28 @@ void BM_Bloque_Puntos_1M(benchmark::State& state) {
     v.Puntos.Reserva(1000000, true);
     benchmark::DoNotOptimize(v.Puntos.Capacidad());
   }
+  state.counters["point_bytes"] = double(sizeof(TPuntVol));
+}
+
+// Ours in a child (time and peak) against gpsbabel -i gpx -o gpx.
+void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
+  const std::string salida = F().carpeta + "/gpsbabel.gpx";
+  Compara_Con_Programa(
+      state, "gpsbabel",
+      [] {
+        TVolGPS v(nullptr);
+        DString error;
+        if (!v.Abre(F().gpx.c_str(), error, nullptr) || v.Num_Puntos() != 1000000) return false;
+        benchmark::DoNotOptimize(v.Distancia_Total());
+        return true;
+      },
+      {"gpsbabel", "-i", "gpx", "-f", F().gpx, "-o", "gpx", "-F", salida});
 }
 
 BENCHMARK(BM_Bloque_Puntos_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Carga_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Loading track files of a million points (TRK, PLT, IGC), recalculation
 // included, and an IGC file of 100,000 fixes. The files are written once by
-// the benchmark itself, from a generated track.
+// the benchmark itself, from a generated track. The million-fix IGC load is
+// also measured in a child process for its peak memory, beside GPSBabel
+// reading the same file (where installed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_proceso.h"
 #include "Bench_track.h"
 #include "Registro_formatos.h"
 #include "Vol_gps.h"
@@ -59,10 +62,25 @@ void BM_Carga_PLT_1M(benchmark::State& state) { Carga(state, F().plt); }
 void BM_Carga_IGC_1M(benchmark::State& state) { Carga(state, F().igc); }
 void BM_Carga_IGC_100k(benchmark::State& state) { Carga(state, F().igc_corto); }
 
+// GPSBabel with no output only reads the file: the anchor of a read.
+void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
+  Compara_Con_Programa(
+      state, "gpsbabel",
+      [] {
+        TVolGPS v(nullptr);
+        DString error;
+        if (!v.Abre(F().igc.c_str(), error, nullptr) || v.Num_Puntos() != 1000000) return false;
+        benchmark::DoNotOptimize(v.Distancia_Total());
+        return true;
+      },
+      {"gpsbabel", "-i", "igc", "-f", F().igc});
+}
+
 BENCHMARK(BM_Carga_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_PLT_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Carga_IGC_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

@@ -16,7 +16,7 @@ void TDatosGPSActual::A_Punto_Track(TPuntVol& p) const {
   if (Hay_Vario) p.Vario = float(Vario);
   if (Hay_Vel_Aire) p.Vel_Aire = float(Vel_Aire);
   if (Hay_Alt_Baro) p.Alt_Baro = float(Alt_Baro);
-  if (Hay_Temperatura) p.Temperatura = float(Temperatura);
+  if (Hay_Temperatura) p.Pon_Temperatura(float(Temperatura));
 }
 
 TVecDatosGPSActual::TVecDatosGPSActual() : VectorP<TDatosGPSActual>(20, 1000, true) {

@@ -310,7 +310,7 @@ void TObjetoGarmin::Lee_Punto_Track(TPuntVol& p) const {
       const float prof = r_F32(d + 16);
       if (prof > 0 && prof < 20000) alt = -prof;
       pos_segmento = Tipo == 301 ? 20 : 24;
-      if (Tipo == 302) p.Temperatura = r_F32(d + 20) + 273.15f;
+      if (Tipo == 302) p.Pon_Temperatura(r_F32(d + 20) + 273.15f);
       break;
     }
     default:  // 303, 304
@@ -320,13 +320,13 @@ void TObjetoGarmin::Lee_Punto_Track(TPuntVol& p) const {
         p.Estado &= uint8_t(~0x02);
       }
       if (Tipo == 303) {
-        p.Pulso = d[16];
+        p.Pon_Pulso(d[16]);
         pos_segmento = 17;
       } else {
         const float dist = r_F32(d + 16);
         p.Distancia = (dist < 0 || std::isnan(dist) || dist > 1e10f) ? -1.f : dist;
-        p.Pulso = d[20];
-        p.RPM = d[21] == 255 ? -1.f : float(d[21]);
+        p.Pon_Pulso(d[20]);
+        p.Pon_RPM(d[21] == 255 ? -1.f : float(d[21]));
         pos_segmento = 22;
       }
       break;
@@ -359,22 +359,22 @@ void TObjetoGarmin::Escribe_Punto_Track(const TPuntVol& p) {
       if (Tipo == 301) {
         d[20] = nuevo_segmento;
       } else {
-        r_PF32(d + 20, p.Temperatura - 273.15f);
+        r_PF32(d + 20, p.Temperatura() - 273.15f);
         d[24] = nuevo_segmento;
       }
       break;
     case 303:
       r_P32(d + 8, 0);
       r_PF32(d + 12, alt);
-      d[16] = uint8_t(p.Pulso);
+      d[16] = uint8_t(p.Pulso());
       d[17] = nuevo_segmento;
       break;
     default:  // 304
       r_P32(d + 8, uint32_t(Segundos_Garmin(p.Hora)));
       r_PF32(d + 12, alt);
       r_PF32(d + 16, p.Distancia);
-      d[20] = uint8_t(p.Pulso);
-      d[21] = uint8_t(int(std::trunc(p.RPM)));
+      d[20] = uint8_t(p.Pulso());
+      d[21] = uint8_t(int(std::trunc(p.RPM())));
       d[22] = nuevo_segmento;
       d[23] = 0;
       break;

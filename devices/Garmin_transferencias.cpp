@@ -209,8 +209,8 @@ void TProtocoloGarmin::Termina_Tracks(VectorP<TVolGPS>& tracks) {
     bool pulso = false, cadencia = false, distancia = false;
     for (int k = 0; k < v.Num_Puntos(); ++k) {
       const TPuntVol& p = v.Puntos.Elem(k);
-      pulso |= p.Pulso > 0;
-      cadencia |= p.RPM > -0.5f;
+      pulso |= p.Pulso() > 0;
+      cadencia |= p.RPM() > -0.5f;
       distancia |= p.Distancia > 0.5f;
     }
     if ((Caps.D30X == 303 || Caps.D30X == 304) && pulso) v.Campos_Punto.Anyade_Campo(56, 3);

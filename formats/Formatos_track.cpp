@@ -49,7 +49,7 @@ void Anyade_Pulso(TVolGPS& vol, const TTempsUTC& hora, int pulso) {
   TPuntVol& p = vol.Puntos.Nuevo_Elem();
   Pon_Posicion_Fija(p);
   p.Hora = hora;
-  p.Pulso = int16_t(pulso < 0 ? 0 : pulso > 32767 ? 32767 : pulso);
+  p.Pon_Pulso(int16_t(pulso < 0 ? 0 : pulso > 32767 ? 32767 : pulso));
 }
 
 }  // namespace

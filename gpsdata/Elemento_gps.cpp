@@ -46,9 +46,9 @@ int Contador_Nombres() {
 }  // namespace elemento_gps
 
 TElementoGPS::TElementoGPS(int tipo, TElementoGPS* padre)
-    : Tipo(uint8_t(tipo < 0 ? 255 : tipo)),
-      padre_(padre),
-      id_(siguiente_id.fetch_add(1, std::memory_order_relaxed)) {
+    : padre_(padre),
+      id_(siguiente_id.fetch_add(1, std::memory_order_relaxed)),
+      Tipo(uint8_t(tipo < 0 ? 255 : tipo)) {
   Flags = uint8_t((Flags & ~(FLAG_ELEM_GRABAR_SIN_PREGUNTAR | FLAG_ELEM_EXPANDIDO | FLAG_ELEM_SUBMAPA |
                              FLAG_ELEM_MODIFICADO)) |
                   FLAG_ELEM_VISIBLE);

@@ -195,14 +195,18 @@ class TElementoGPS {
   virtual void Asigna_Val_Campo_Texto(int id, const char* texto, double valor);
 
   TStringNomFitx Fichero;
-  uint8_t Tipo;
-  uint8_t nblw = 0;  // writers holding the element lock
-  uint8_t nblr = 0;  // readers holding the element lock
-  uint8_t Flags = 0;
 
  private:
   TElementoGPS* padre_;
   uint64_t id_;
+
+ public:
+  // Last, so that a derived class's first small members fill the padding
+  // after them (track points are counted in millions).
+  uint8_t Tipo;
+  uint8_t nblw = 0;  // writers holding the element lock
+  uint8_t nblr = 0;  // readers holding the element lock
+  uint8_t Flags = 0;
 };
 
 // The common base of waypoint lists (and so routes) and tracks: a colour, a

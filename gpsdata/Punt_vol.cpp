@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -112,8 +113,65 @@ TPuntVol& TPuntVol::operator=(const TPuntVol& o) {
 
 TPuntVol::~TPuntVol() {
   delete Adjuntos;
-  delete Datos_Extra;
+  if (raros_) delete raros_->Datos_Extra;
+  delete raros_;
   delete Datos_Tramo;
+}
+
+TPuntVol::TRarosPuntVol& TPuntVol::Raros() {
+  if (!raros_) raros_ = new TRarosPuntVol;
+  return *raros_;
+}
+
+const vector3D& TPuntVol::Aceleracion() const {
+  static const vector3D cero{0, 0, 0};
+  return raros_ ? raros_->Aceleracion : cero;
+}
+
+void TPuntVol::Pon_Aceleracion(const vector3D& a) {
+  // A negative zero is a value of its own.
+  const bool cero = a.x == 0 && a.y == 0 && a.z == 0 && !std::signbit(a.x) && !std::signbit(a.y) &&
+                    !std::signbit(a.z);
+  if (raros_ || !cero) Raros().Aceleracion = a;
+}
+
+TDatosExtraCampos& TPuntVol::Crea_Datos_Extra() {
+  TRarosPuntVol& r = Raros();
+  if (!r.Datos_Extra) r.Datos_Extra = new TDatosExtraCampos(this);
+  return *r.Datos_Extra;
+}
+
+void TPuntVol::Pon_RPM(float v) {
+  if (raros_ || v != -1.f) Raros().RPM = v;
+}
+
+void TPuntVol::Pon_Temperatura(float v) {
+  if (raros_ || v != -1.f) Raros().Temperatura = v;
+}
+
+void TPuntVol::Pon_Pulso(int v) {
+  if (raros_ || int16_t(v) != 0) Raros().Pulso = int16_t(v);
+}
+
+void TPuntVol::Copia_Raros(const TPuntVol& o) {
+  if (!o.raros_) {
+    if (raros_) delete raros_->Datos_Extra;
+    delete raros_;
+    raros_ = nullptr;
+    return;
+  }
+  TRarosPuntVol& r = Raros();
+  r.Aceleracion = o.raros_->Aceleracion;
+  r.RPM = o.raros_->RPM;
+  r.Temperatura = o.raros_->Temperatura;
+  r.Pulso = o.raros_->Pulso;
+  if (o.raros_->Datos_Extra) {
+    if (!r.Datos_Extra) r.Datos_Extra = new TDatosExtraCampos(this);
+    r.Datos_Extra->Copia(*o.raros_->Datos_Extra);
+  } else {
+    delete r.Datos_Extra;
+    r.Datos_Extra = nullptr;
+  }
 }
 
 // Makes dst a copy of src (null when src is null or empty).
@@ -140,24 +198,14 @@ void TPuntVol::Copia(const TPuntVol& o) {
   Alt_GPS = o.Alt_GPS;
   Alt_Baro = o.Alt_Baro;
   Alt_Suelo = o.Alt_Suelo;
-  Aceleracion = o.Aceleracion;
-  Pulso = o.Pulso;
-  RPM = o.RPM;
   Velocidad = o.Velocidad;
   Vel_Aire = o.Vel_Aire;
   Vel_Viento = o.Vel_Viento;
   Dir_Viento = o.Dir_Viento;
   Vario = o.Vario;
-  Temperatura = o.Temperatura;
   Satelites = o.Satelites;
   Rumbo = o.Rumbo;
-  if (o.Datos_Extra) {
-    if (!Datos_Extra) Datos_Extra = new TDatosExtraCampos(this);
-    Datos_Extra->Copia(*o.Datos_Extra);
-  } else {
-    delete Datos_Extra;
-    Datos_Extra = nullptr;
-  }
+  Copia_Raros(o);
   if (o.Datos_Tramo) {
     if (!Datos_Tramo) Datos_Tramo = new TDatosTramoTrack;
     Datos_Tramo->Copia(*o.Datos_Tramo);
@@ -286,8 +334,8 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       break;
     }
     case 11:
-      if (Temperatura > -1) {
-        v.Pon_Valor(Temperatura);
+      if (Temperatura() > -1) {
+        v.Pon_Valor(Temperatura());
         break;
       }
       v.Pon_Valor(0);
@@ -319,12 +367,12 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       return true;
     case 43: v.Pon_Valor(Alt_GPS < -1000 ? -1000.0 : Alt_GPS); break;
     case 44: v.Pon_Valor(Alt_Baro < -1000 ? -1000.0 : Alt_Baro); break;
-    case 50: v.Pon_Valor(Aceleracion.x); break;
-    case 51: v.Pon_Valor(Aceleracion.y); break;
-    case 52: v.Pon_Valor(Aceleracion.z); break;
+    case 50: v.Pon_Valor(Aceleracion().x); break;
+    case 51: v.Pon_Valor(Aceleracion().y); break;
+    case 52: v.Pon_Valor(Aceleracion().z); break;
     case 56:
-      v.Pon_Valor(Pulso);
-      v.Texto.Formatea("%d", int(Pulso));
+      v.Pon_Valor(Pulso());
+      v.Texto.Formatea("%d", int(Pulso()));
       return true;
     case 97:
       if (Adjuntos) v.Texto = Adjuntos->Texto_Descripcion();
@@ -334,8 +382,8 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       v.Data = Adjuntos;
       return true;
     case 94:
-      v.Pon_Valor(RPM);
-      if (RPM < -0.5f) {
+      v.Pon_Valor(RPM());
+      if (RPM() < -0.5f) {
         v.Texto = "-";
         return true;
       }
@@ -355,8 +403,8 @@ bool TPuntVol::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
       break;
     }
     default: {
-      if (Datos_Extra && Datos_Extra->Busca_Campo(id) >= 0)
-        return Datos_Extra->Retorna_Val_Campo_Global(id, v, mantiene_base, anade_unidad);
+      if (Datos_Extra() && Datos_Extra()->Busca_Campo(id) >= 0)
+        return Datos_Extra()->Retorna_Val_Campo_Global(id, v, mantiene_base, anade_unidad);
       TElementoGPS* p = Padre();
       if (!p) return false;
       const int i = p->Indice_Subelemento(this);
@@ -419,7 +467,7 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
     case 4: Vel_Aire = f; return true;
     case 8: Vel_Viento = f; return true;
     case 10: Vario = f; return true;
-    case 11: Temperatura = f; return true;
+    case 11: Pon_Temperatura(f); return true;
     case 16: Rumbo = f; return true;
     case 44: Alt_Baro = f; return true;
     case 5: Continua = v.Valor() != 0; return true;
@@ -427,12 +475,27 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
     case 43: Alt_GPS = f; return true;
     case 9: Dir_Viento = v.Valor_Entero(); return true;
     case 13: Satelites = static_cast<int8_t>(v.Valor_Entero()); return true;
-    case 56: Pulso = static_cast<int16_t>(v.Valor_Entero()); return true;
+    case 56: Pon_Pulso(static_cast<int16_t>(v.Valor_Entero())); return true;
     case 38: Estado = uint8_t((Estado & ~1) | (v.Valor_Entero() & 1)); return true;
-    case 50: Aceleracion.x = v.Valor(); return true;
-    case 51: Aceleracion.y = v.Valor(); return true;
-    case 52: Aceleracion.z = v.Valor(); return true;
-    case 94: RPM = f; return true;
+    case 50: {
+      vector3D a = Aceleracion();
+      a.x = v.Valor();
+      Pon_Aceleracion(a);
+      return true;
+    }
+    case 51: {
+      vector3D a = Aceleracion();
+      a.y = v.Valor();
+      Pon_Aceleracion(a);
+      return true;
+    }
+    case 52: {
+      vector3D a = Aceleracion();
+      a.z = v.Valor();
+      Pon_Aceleracion(a);
+      return true;
+    }
+    case 94: Pon_RPM(f); return true;
     case 97:
       if (Adjuntos && Adjuntos->Existe(0)) Adjuntos->Elem(0).Descripcion = v.Texto;
       return true;
@@ -443,8 +506,7 @@ bool TPuntVol::Asigna_Val_Campo(int id, const TValCampo& v) {
       return true;
     case 12: case 14: case 15: case 24: case 34: return true;
     default:
-      if (!Datos_Extra) Datos_Extra = new TDatosExtraCampos(this);
-      Datos_Extra->Asigna_Val_Campo_Texto(id, v.Texto.Texto(), v.Valor());
+      Crea_Datos_Extra().Asigna_Val_Campo_Texto(id, v.Texto.Texto(), v.Valor());
       return true;
   }
 }

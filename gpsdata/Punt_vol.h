@@ -147,35 +147,63 @@ class TPuntVol : public TElementoGPS {
   bool Lee_Linea_Tramo(const char* linea);
   bool Lee_Linea_PLT(const char* linea, bool pies, int datum, int version);
 
+  // Values most points never have, kept out of line (see TRarosPuntVol):
+  // reading gives the default when the point has none, and setting the
+  // default on such a point allocates nothing.
+  const vector3D& Aceleracion() const;
+  void Pon_Aceleracion(const vector3D& a);
+  TDatosExtraCampos* Datos_Extra() const { return raros_ ? raros_->Datos_Extra : nullptr; }
+  // The point's values of fields with no member, made when missing.
+  TDatosExtraCampos& Crea_Datos_Extra();
+  float RPM() const { return raros_ ? raros_->RPM : -1.f; }
+  void Pon_RPM(float v);
+  float Temperatura() const { return raros_ ? raros_->Temperatura : -1.f; }
+  void Pon_Temperatura(float v);
+  int16_t Pulso() const { return raros_ ? raros_->Pulso : int16_t(0); }
+  void Pon_Pulso(int v);
+
   // Members are laid out by size so that a point, of which tracks hold
-  // millions, carries no padding.
+  // millions, carries no padding: the first float fills the tail of the
+  // element's own members.
+  float Alt_GPS = -9000.f;
   TPuntoCoord Coord;
-  vector3D Aceleracion{0, 0, 0};
   vector3D Pos_Proyectada{0, 0, 0};
-  TDatosExtraCampos* Datos_Extra = nullptr;  // owned: values of fields with no member
   TContenedor* Adjuntos = nullptr;           // owned
   TDatosTramoTrack* Datos_Tramo = nullptr;   // owned: the point starts a section
+ private:
+  // Instrument values and derived values few tracks have; owned.
+  struct TRarosPuntVol {
+    vector3D Aceleracion{0, 0, 0};
+    TDatosExtraCampos* Datos_Extra = nullptr;  // owned: values of fields with no member
+    float RPM = -1.f;
+    float Temperatura = -1.f;
+    int16_t Pulso = 0;
+  };
+  TRarosPuntVol* raros_ = nullptr;
+  TRarosPuntVol& Raros();
+  void Copia_Raros(const TPuntVol& o);
+
+ public:
   TTempsUTC Hora;
-  float Alt_GPS = -9000.f;
   float Alt_Baro = -9000.f;
   float Alt_Suelo = -1.f;
   float Alt_Suelo_3D = -1.f;
-  float RPM = -1.f;
   float Velocidad = 0.f;
   float Vel_Aire = 0.f;
   float Vel_Viento = 0.f;
   int32_t Dir_Viento = 0;
   float Vario = -1000.f;
-  float Temperatura = -1.f;
   float Rumbo = -1.f;
   float Distancia = -1.f;
   int32_t Pos_Pantalla[2] = {0, 0};
-  int16_t Pulso = 0;
   uint8_t Continua = 1;
   uint8_t Estado = 0xFF;
   char Validez = 0;
   int8_t Satelites = -1;
 };
+
+// Tracks hold millions of points: every byte here is megabytes there.
+static_assert(sizeof(TPuntVol) <= 192, "a track point grew");
 
 // One optional per-point field and its columns in an IGC B record (1-based).
 struct TCampoPuntVol {

@@ -480,7 +480,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
       if (vz < Vario_Min) Vario_Min = vz;
       if (vz > Vario_Max) Vario_Max = vz;
       if (con_cadencia) {
-        const double c = p.RPM;
+        const double c = p.RPM();
         if (c > RPM_Max) RPM_Max = float(c);
         if (c > 1) {
           suma_cad += c * dt;
@@ -488,7 +488,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
         }
       }
       if (con_pulso) {
-        const double c = p.Pulso;
+        const double c = p.Pulso();
         if (c > Pulso_Max) Pulso_Max = float(c);
         if (c > 1) {
           suma_pul += c * dt;
@@ -534,7 +534,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   const bool con_potencia = Masa != 0 || K_Aire != 0;
   auto potencia = [&](int i, double v) -> double {
     const TPuntVol& p = Punto(i);
-    if (std::fabs(p.RPM) < 0.1f) return 0;
+    if (std::fabs(p.RPM()) < 0.1f) return 0;
     double vz = 0;
     int sup = i + 4;
     if (!Existe_Punto(sup)) sup = i;
@@ -616,7 +616,7 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
 }
 
 double TVolGPS::Potencia_Punto(int i) const {
-  if (Existe_Punto(i) && std::fabs(Punto(i).RPM) < 0.1f) return 0;
+  if (Existe_Punto(i) && std::fabs(Punto(i).RPM()) < 0.1f) return 0;
   const double v = Velocidad_Punto(i);
   const double w = Vario_Calculado(i, 4) * Masa * 9.8 + K_Aire * v * v * v;
   return w > 0 ? w : 0;
@@ -820,7 +820,7 @@ bool TVolGPS::Interpola_Tiempo(const TTemps& t, TEstadoTrack& e) {
   if (pet & ESTADO_ALT_BARO) e.Alt_Baro = mezcla(p1.Alt_Baro, p2.Alt_Baro);
   if (pet & ESTADO_VARIO) e.Vario = mezcla(Vario_Punto(i - 1), Vario_Punto(i));
   if (pet & ESTADO_VELOCIDAD) e.Velocidad = mezcla(Velocidad_Punto(i - 1), Velocidad_Punto(i));
-  if (pet & ESTADO_PULSO) e.Pulso = mezcla(p1.Pulso, p2.Pulso);
+  if (pet & ESTADO_PULSO) e.Pulso = mezcla(p1.Pulso(), p2.Pulso());
   if (pet & ESTADO_INCLINACION) {
     // The bank angle that the lateral acceleration asks for (1/g).
     auto inclinacion = [this](int k) {

@@ -622,7 +622,7 @@ bool TVolGPS::Retorna_Val_Campo_Punto(int id, int i, TValCampo& v, bool mantiene
       const int velcad = Id_Campo_Registrado("TrkPnt:velcad");
       if (velcad >= 0 && id == velcad) {
         // Distance per pedal turn.
-        const double c = Punto(i).RPM, s = Velocidad_Punto(i) * 3.6;
+        const double c = Punto(i).RPM(), s = Velocidad_Punto(i) * 3.6;
         v.Pon_Valor(s > 1 && c > 1 ? s / c : 0.0);
         v.Texto.Formatea("%.2f", v.Valor());
         return true;

@@ -358,7 +358,7 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
         }
       }
       if (aj.centripeta) {
-        const vector3D& acc = Punto(i).Aceleracion;
+        const vector3D& acc = Punto(i).Aceleracion();
         dc.Set_Pluma(TColorIG::Rojo(), 1);
         dc.Pinta_Linea(p.x, p.y, p.x + Redondea_Int(acc.x * 20), p.y - Redondea_Int(acc.y * 20));
       }

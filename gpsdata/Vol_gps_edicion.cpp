@@ -446,8 +446,8 @@ bool TVolGPS::Copia_Datos_de_Track(TVolGPS& src, bool con_altitudes) {
         p.Alt_Baro = float(e.Alt_Baro);
       }
       p.Vel_Aire = float(e.Vel_Aire);
-      if (p.Pulso < 1) p.Pulso = int16_t(std::lround(e.Pulso));
-      pulso_max = std::max(pulso_max, double(p.Pulso));
+      if (p.Pulso() < 1) p.Pon_Pulso(int16_t(std::lround(e.Pulso)));
+      pulso_max = std::max(pulso_max, double(p.Pulso()));
     }
   }
   Marca_Modificado();

@@ -237,7 +237,7 @@ void TPuntVol::Escribe_Linea_TRK(DString& texto, int sistema) const {
   }
   s += ' ';
   Anade_Int(s, Dir_Viento);
-  for (double v : {double(Vario), double(Temperatura)}) {
+  for (double v : {double(Vario), double(Temperatura())}) {
     s += ' ';
     Anade_Real1(s, v);
   }
@@ -247,13 +247,13 @@ void TPuntVol::Escribe_Linea_TRK(DString& texto, int sistema) const {
     s += ' ';
     Anade_Real1(s, v);
   }
-  if (Pulso > 0 || RPM > -0.5f) {
+  if (Pulso() > 0 || RPM() > -0.5f) {
     s += ' ';
-    Anade_Int(s, Pulso);
+    Anade_Int(s, Pulso());
   }
-  if (RPM > -0.5f) {
+  if (RPM() > -0.5f) {
     s += ' ';
-    Anade_Real1(s, RPM);
+    Anade_Real1(s, RPM());
   }
   const TDatosTramoTrack* t = Datos_Tramo;
   if (t && (t->Color != 0xFFFFFFFFu || !t->Nombre.Es_Vacia() || t->Ancho > 0 || t->Ancho_Metros > 0 ||
@@ -327,12 +327,12 @@ bool TPuntVol::Lee_Linea_TRK(const char* linea, int sistema) {
   if (n > 10) Vel_Viento = float(Real(w[10]));
   if (n > 11) Dir_Viento = int32_t(Entero(w[11]));
   if (n > 12) Vario = float(Real(w[12]));
-  if (n > 13) Temperatura = float(Real(w[13]));
+  if (n > 13) Pon_Temperatura(float(Real(w[13])));
   if (n > 14) Satelites = int8_t(Entero(w[14]));
   if (n > 15) Alt_Suelo = float(Real(w[15]));
   if (n > 16) Rumbo = float(Real(w[16]));
-  if (n > 17) Pulso = int16_t(Entero(w[17]));
-  if (n > 18) RPM = float(Real(w[18]));
+  if (n > 17) Pon_Pulso(int16_t(Entero(w[17])));
+  if (n > 18) Pon_RPM(float(Real(w[18])));
   if (n > 19) Distancia = float(Real(w[19]));
   Estado |= 0x01;
   return true;

@@ -288,8 +288,8 @@ bool TDatosMovilMovingMap::Campo(int id, TValCampo& valor, bool base, bool unida
       valor.Texto.Anade_Entero(Tiempo_Proceso);
       return true;
     case 74:
-      if (ultimo.Temperatura <= -1) return guiones();
-      valor.Pon_Valor(ultimo.Temperatura);
+      if (ultimo.Temperatura() <= -1) return guiones();
+      valor.Pon_Valor(ultimo.Temperatura());
       return formatea();
     case 75: {
       const double v = Velocidad_Aire_Punto();

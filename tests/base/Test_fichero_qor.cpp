@@ -449,6 +449,52 @@ TEST(FicheroQOR, HandleModeReachesBeyond4GB) {
   EXPECT_TRUE(f.Fin_Fichero());
 }
 
+// The descriptor reader takes whole spans of its buffer: it must give what
+// the byte-by-byte reading of a derived reader gives, line for line and
+// number for number, across many buffer boundaries, with comments, blanks,
+// VOID, NUL and 0xFF bytes, lines past the length limit and every line end.
+TEST(FicheroQOR, HandleModeLinesReadTheSameInSpansAndByteByByte) {
+  const char* fines[] = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n"};
+  std::string texto;
+  for (int k = 0; texto.size() < 400000; ++k) {
+    switch (k % 9) {
+      case 0: texto += "  W  Waypoint_" + std::to_string(k) + "  30T 440123.5  ; comment " + std::to_string(k); break;
+      case 1: texto += "VOID"; break;
+      case 2: texto += "\t  "; break;
+      case 3: texto += std::string(size_t(20000 + k % 7), char('a' + k % 26)); break;
+      case 4: texto += "a;b;c"; break;
+      case 5: texto += Bytes({'x', 0, 'y'}); break;
+      case 6: texto += Bytes({'p', 0xFF, 'q'}); break;
+      case 7: texto += ";only a comment"; break;
+      default: texto += std::string(size_t(k % 300), 'z') + "   "; break;
+    }
+    texto += fines[k % 6];
+  }
+  texto += "last; without end";
+  test::Temp_Dir d;
+  test::Write_File(d.File("t.txt"), texto);
+  for (int limite : {0, 7}) {
+    SCOPED_TRACE(limite);
+    const uint32_t modo = MODO_LEER | MODO_TEXTO | MODO_HANDLE;
+    TFicheroQOR rapido(d.File("t.txt").c_str(), modo);
+    struct Lento : TFicheroQOR {
+      using TFicheroQOR::TFicheroQOR;
+    } lento(d.File("t.txt").c_str(), modo);
+    DString a, b;
+    int leidas = 0;
+    while (!lento.Fin_Fichero()) {
+      ASSERT_FALSE(rapido.Fin_Fichero()) << leidas;
+      const int na = rapido.Lee_Linea(a, limite), nb = lento.Lee_Linea(b, limite);
+      ASSERT_EQ(std::string(a.Vista()), std::string(b.Vista())) << leidas;
+      ASSERT_EQ(na, nb) << leidas;
+      ASSERT_EQ(rapido.Posicion64(), lento.Posicion64()) << leidas;
+      ++leidas;
+    }
+    EXPECT_TRUE(rapido.Fin_Fichero());
+    EXPECT_GT(leidas, 100);
+  }
+}
+
 TEST(FicheroQOR, HandleModeTextReadsTheLastLineWhole) {
   test::Temp_Dir d;
   std::string p = d.File("t.txt");

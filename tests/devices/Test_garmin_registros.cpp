@@ -313,10 +313,10 @@ TEST(RegistrosGarmin, TrackPointReading) {
     EXPECT_FLOAT_EQ(p.Alt_GPS, c.alt_gps);
     EXPECT_EQ(p.Continua, c.continua);
     EXPECT_EQ(p.Estado, c.estado);
-    EXPECT_FLOAT_EQ(p.Temperatura, c.temperatura);
+    EXPECT_FLOAT_EQ(p.Temperatura(), c.temperatura);
     EXPECT_FLOAT_EQ(p.Distancia, c.distancia);
-    EXPECT_FLOAT_EQ(p.RPM, c.cadencia);
-    EXPECT_EQ(p.Pulso, c.pulso);
+    EXPECT_FLOAT_EQ(p.RPM(), c.cadencia);
+    EXPECT_EQ(p.Pulso(), c.pulso);
     EXPECT_EQ(Segundos_Garmin(p.Hora), 568036786);
     EXPECT_EQ(p.Validez, 0);
   }
@@ -339,9 +339,9 @@ TEST(RegistrosGarmin, TrackPointWritingAndTheDepthThatNoLongerComesBackNegated) 
   p.Coord.Asigna_Grados(TPuntoGrados(2.25, 41.5, 0));
   p.Hora = TTempsUTC::TTempsUTC_Fecha(2007, 12, 25, 14, 30, 5);
   p.Continua = 0;
-  p.Temperatura = -1.f;
-  p.RPM = -1.f;
-  p.Pulso = 0x1A5;
+  p.Pon_Temperatura(-1.f);
+  p.Pon_RPM(-1.f);
+  p.Pon_Pulso(0x1A5);
   p.Distancia = 77.5f;
   struct Caso {
     float altitud, escrita;

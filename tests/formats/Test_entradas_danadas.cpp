@@ -192,7 +192,7 @@ TEST_F(EntradasDanadas, HeartRateValuesOutOfRange) {
   DString error;
   ASSERT_TRUE(Lee_CSV_Pulso(c, DString(test::Fixture("pulse_out_of_range.csv").c_str()), error)) << error.Texto();
   ASSERT_EQ(c.Num_Puntos(), 1);
-  EXPECT_EQ(c.Punto(0).Pulso, 120);
+  EXPECT_EQ(c.Punto(0).Pulso(), 120);
   EXPECT_TRUE(c.Punto(0).Hora.Es_Valido());
   EXPECT_EQ(c.Punto(0).Hora.Anyo, 2021);
 
@@ -200,7 +200,7 @@ TEST_F(EntradasDanadas, HeartRateValuesOutOfRange) {
   TVolGPS h(nullptr);
   ASSERT_TRUE(Lee_HRM(h, DString(test::Fixture("hrm_start_hour.hrm").c_str()), error)) << error.Texto();
   ASSERT_EQ(h.Num_Puntos(), 2);
-  EXPECT_EQ(h.Punto(1).Pulso, 101);
+  EXPECT_EQ(h.Punto(1).Pulso(), 101);
   EXPECT_TRUE(h.Punto(0).Hora.Es_Valido());
 }
 

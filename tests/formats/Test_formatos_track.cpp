@@ -51,7 +51,7 @@ TEST(Hrm, SamplesFollowTheStartAtTheInterval) {
   const int pulsos[] = {120, 121, 135};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(v.Punto(i).Pulso, pulsos[i]);
+    EXPECT_EQ(v.Punto(i).Pulso(), pulsos[i]);
     TTempsUTC t = inicio;
     t.Suma(TDifTemps(5.0 * i));
     EXPECT_EQ(v.Punto(i).Hora, t);
@@ -88,7 +88,7 @@ TEST(CsvPulso, DateOnFourthLineAndOffsetsInSeconds) {
   const double segundos[] = {0, 10, 20};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(v.Punto(i).Pulso, pulsos[i]);
+    EXPECT_EQ(v.Punto(i).Pulso(), pulsos[i]);
     EXPECT_NEAR(v.Punto(i).Hora.Diferencia(v.Punto(0).Hora).Segundos(), segundos[i], 1e-3);
   }
   // The date of the file with the time of day of the reading.

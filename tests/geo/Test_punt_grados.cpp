@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Fichero_qor.h"
 #include "Geo_util.h"
@@ -346,6 +350,33 @@ TEST(Punt_Grados_Distancia, MethodsAgainstGeodesicReferences) {
 }
 
 // ---------------------------------------------------------------- binary
+
+// The bearing alone is the azimuth of the distance-and-bearing routine to the
+// bit, along a track's small steps, over long lines, on the axes and for a
+// point against itself (where the azimuth is the routine's own fallback).
+TEST(Punt_Grados_Distancia, BearingAloneIsTheSameAzimuth) {
+  uint64_t semilla = 0x9E3779B97F4A7C15ull;
+  auto azar = [&](double a, double b) {
+    semilla = semilla * 6364136223846793005ull + 1442695040888963407ull;
+    return a + (b - a) * double(semilla >> 11) * (1.0 / 9007199254740992.0);
+  };
+  std::vector<std::pair<TPuntoGrados, TPuntoGrados>> pares;
+  for (int i = 0; i < 20000; ++i) {
+    const TPuntoGrados a(azar(-180, 180), azar(-89.9, 89.9));
+    const double paso = i % 2 ? 1e-4 : 40.0;
+    pares.push_back({a, TPuntoGrados(a.x + azar(-paso, paso), a.y + azar(-paso, paso))});
+  }
+  const TPuntoGrados o(2.17, 41.38);
+  for (const TPuntoGrados& b : {o, TPuntoGrados(2.17, 42), TPuntoGrados(2.17, 40), TPuntoGrados(3, 41.38),
+                                TPuntoGrados(1, 41.38), TPuntoGrados(-177.83, -41.38)})
+    pares.push_back({o, b});
+  for (const auto& [a, b] : pares) {
+    double d, z;
+    a.Distancia_Rumbo(b, d, z);
+    const double r = a.Rumbo(b);
+    ASSERT_EQ(std::memcmp(&r, &z, sizeof r), 0) << a.x << " " << a.y << " -> " << b.x << " " << b.y;
+  }
+}
 
 TEST(Punt_Grados_Binario, ThreeDoublesWrittenAndReadBack) {
   test::Temp_Dir d;

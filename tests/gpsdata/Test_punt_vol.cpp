@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Config_gps.h"
+#include "Datos_extra_campos.h"
 #include "Punt_vol.h"
 #include "Test_util.h"
 
@@ -117,6 +120,61 @@ TEST(PuntVol, CopyKeepsOwnDistanceAndSection) {
   TPuntVol sin(nullptr);
   EXPECT_TRUE(sin.Copia_En(33, &b));
   EXPECT_EQ(b.Datos_Tramo, nullptr);
+}
+
+// The values few points have live out of line: defaults read back without a
+// value set, setting a default keeps it, copies and assignments carry every
+// value over and clear the ones the source lacks, and the field ids reach
+// them as before.
+TEST(PuntVol, RareValuesOutOfLine) {
+  TPuntVol a(nullptr);
+  EXPECT_FLOAT_EQ(a.RPM(), -1.f);
+  EXPECT_FLOAT_EQ(a.Temperatura(), -1.f);
+  EXPECT_EQ(a.Pulso(), 0);
+  EXPECT_EQ(a.Datos_Extra(), nullptr);
+  EXPECT_EQ(a.Aceleracion().x, 0);
+  a.Pon_RPM(-1.f);
+  a.Pon_Pulso(0);
+  a.Pon_Aceleracion(vector3D(-0.0, 0, 0));
+  EXPECT_TRUE(std::signbit(a.Aceleracion().x));
+  TValCampo v;
+  v.Pon_Valor(88.5);
+  EXPECT_TRUE(a.Asigna_Val_Campo(94, v));
+  v.Pon_Valor(290.25);
+  EXPECT_TRUE(a.Asigna_Val_Campo(11, v));
+  v.Pon_Valor(131);
+  EXPECT_TRUE(a.Asigna_Val_Campo(56, v));
+  v.Pon_Valor(1.5);
+  EXPECT_TRUE(a.Asigna_Val_Campo(51, v));
+  a.Crea_Datos_Extra().Asigna_Val_Campo_Texto(5000, "x", 7);
+  ASSERT_TRUE(a.Retorna_Val_Campo_Global(94, v, true, false));
+  EXPECT_DOUBLE_EQ(v.Valor(), 88.5);
+  ASSERT_TRUE(a.Retorna_Val_Campo_Global(56, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "131");
+  ASSERT_TRUE(a.Retorna_Val_Campo_Global(51, v, true, false));
+  EXPECT_DOUBLE_EQ(v.Valor(), 1.5);
+  EXPECT_TRUE(std::signbit(a.Aceleracion().x));
+
+  TPuntVol b(nullptr, a);
+  EXPECT_FLOAT_EQ(b.RPM(), 88.5f);
+  EXPECT_FLOAT_EQ(b.Temperatura(), 290.25f);
+  EXPECT_EQ(b.Pulso(), 131);
+  EXPECT_EQ(b.Aceleracion().y, 1.5);
+  ASSERT_NE(b.Datos_Extra(), nullptr);
+  EXPECT_NE(b.Datos_Extra(), a.Datos_Extra());
+  EXPECT_GE(b.Datos_Extra()->Busca_Campo(5000), 0);
+  // Back to the defaults from a point without them, and again with them.
+  b = TPuntVol(nullptr);
+  EXPECT_FLOAT_EQ(b.RPM(), -1.f);
+  EXPECT_FLOAT_EQ(b.Temperatura(), -1.f);
+  EXPECT_EQ(b.Pulso(), 0);
+  EXPECT_EQ(b.Aceleracion().y, 0);
+  EXPECT_EQ(b.Datos_Extra(), nullptr);
+  b = a;
+  EXPECT_EQ(b.Pulso(), 131);
+  b.Pon_Pulso(0);
+  EXPECT_EQ(b.Pulso(), 0);
+  EXPECT_FLOAT_EQ(b.RPM(), 88.5f);
 }
 
 TEST(CamposPuntVol, ColumnsAndRemoval) {

@@ -197,19 +197,19 @@ TEST_F(TrackElemento, ExtraFieldValuesLiveWithThePoint) {
   TPuntVol p(nullptr);
   const TValCampo entrada = TValCampo::TValCampo_Valor_Texto(7.5, "7.5", nullptr);
   ASSERT_TRUE(p.Asigna_Val_Campo(40, entrada));  // no member holds field 40
-  ASSERT_NE(p.Datos_Extra, nullptr);
+  ASSERT_NE(p.Datos_Extra(), nullptr);
   TValCampo v;
   ASSERT_TRUE(p.Retorna_Val_Campo_Global(40, v, true, false));
   EXPECT_DOUBLE_EQ(v.Valor(), 7.5);
 
   TPuntVol copia(nullptr, p);
-  ASSERT_NE(copia.Datos_Extra, nullptr);
-  EXPECT_NE(copia.Datos_Extra, p.Datos_Extra);
+  ASSERT_NE(copia.Datos_Extra(), nullptr);
+  EXPECT_NE(copia.Datos_Extra(), p.Datos_Extra());
   TValCampo w;
   ASSERT_TRUE(copia.Retorna_Val_Campo_Global(40, w, true, false));
   EXPECT_DOUBLE_EQ(w.Valor(), 7.5);
   copia.Copia(TPuntVol(nullptr));
-  EXPECT_EQ(copia.Datos_Extra, nullptr);
+  EXPECT_EQ(copia.Datos_Extra(), nullptr);
   // A field nobody answers: no parent, no extra value.
   EXPECT_FALSE(copia.Retorna_Val_Campo_Global(40, w, true, false));
 }
@@ -350,7 +350,7 @@ TEST_F(TrackElemento, EnergyOfThePowerModel) {
   // Inner points: m g vz + k v^3.
   EXPECT_NEAR(v.Potencia_Punto(10), 80 * 9.8 * 1.0 + 0.2 * std::pow(v.Velocidad_Punto(10), 3), 1e-6);
   // A point that records no cadence (0) gives no power.
-  v.Punto(10).RPM = 0;
+  v.Punto(10).Pon_RPM(0);
   EXPECT_DOUBLE_EQ(v.Potencia_Punto(10), 0.0);
   v.Recalculo_Pendiente = true;
   v.Recalculate(false);

@@ -224,7 +224,7 @@ TEST(Recalculate, HeadingFieldCadenceFixedDistancesSlope) {
   for (int i = 0; i < 5; i++) {
     TPuntVol& p = Punto(v, 2.0, 41.0 + i * 0.0005, float(100 + i * 10), i * 10);
     p.Rumbo = i % 2 ? 0.f : -1.f;
-    p.RPM = 0.5f + i * 0.1f;
+    p.Pon_RPM(0.5f + i * 0.1f);
   }
   v.Recalculate(true);
   EXPECT_EQ(v.Campos_Punto.Busca_Campo(16), -1);

@@ -179,7 +179,7 @@ TEST_F(VolCampos, PointValues) {
 
   // Distance per pedal turn: 36 km/h at 90 turns a minute.
   v.Campos_Punto.Anyade_Campo(94, 3);
-  v.Punto(2).RPM = 90;
+  v.Punto(2).Pon_RPM(90);
   v.Punto(2).Velocidad = 10;
   v.Recalculo_Pendiente = true;
   v.Recalculate(false);

@@ -269,14 +269,14 @@ TEST_F(VolEdicion, DataFromAnotherTrack) {
   for (int i = 0; i < 3; ++i) {
     TPuntVol* p = Nuevo(41.0 + i * 0.001, 500, Hora(i * 10.0));
     p->Alt_GPS = 500.f + i;
-    p->Pulso = int16_t(120 + i);
+    p->Pon_Pulso(int16_t(120 + i));
     src.Inserta_Punto(p, -1, false);
   }
   src.Recalculo_Pendiente = true;
   src.Recalculate(false);
   EXPECT_TRUE(v.Copia_Datos_de_Track(src, true));
   EXPECT_FLOAT_EQ(v.Punto(1).Alt_GPS, 501);
-  EXPECT_EQ(v.Punto(2).Pulso, 122);
+  EXPECT_EQ(v.Punto(2).Pulso(), 122);
   EXPECT_GE(v.Campos_Punto.Busca_Campo(56), 0);
 }
 

@@ -214,7 +214,7 @@ TEST(IgcPunto, ExtensionValuesRoundTripAndShortRecordsStopEarly) {
   p.Hora = Fecha(2021, 5, 10, 10, 0, 0);
   p.Vario = 3.47f;
   p.Satelites = 9;
-  p.Pulso = 142;
+  p.Pon_Pulso(142);
   TTempsUTC f;
   DString t, error;
   ASSERT_TRUE(p.Guarda_IGC(t, campos, f, error));
@@ -226,7 +226,7 @@ TEST(IgcPunto, ExtensionValuesRoundTripAndShortRecordsStopEarly) {
   ASSERT_TRUE(q.Lee_IGC(b.c_str(), f, campos));
   EXPECT_NEAR(q.Vario, 3.4, 1e-6);
   EXPECT_EQ(q.Satelites, 9);
-  EXPECT_EQ(q.Pulso, 142);
+  EXPECT_EQ(q.Pulso(), 142);
 
   // A record that ends inside the last field gives only what it holds; one
   // that ends before a field leaves that field alone.
@@ -234,12 +234,12 @@ TEST(IgcPunto, ExtensionValuesRoundTripAndShortRecordsStopEarly) {
   f = p.Hora;
   ASSERT_TRUE(r.Lee_IGC((b.substr(0, 41) + "1").c_str(), f, campos));
   EXPECT_EQ(r.Satelites, 9);
-  EXPECT_EQ(r.Pulso, 1);
+  EXPECT_EQ(r.Pulso(), 1);
   TPuntVol s;
   f = p.Hora;
   ASSERT_TRUE(s.Lee_IGC(b.substr(0, 39).c_str(), f, campos));
   EXPECT_EQ(s.Satelites, -1);
-  EXPECT_EQ(s.Pulso, 0);
+  EXPECT_EQ(s.Pulso(), 0);
 }
 
 TEST(IgcPunto, SectionAndAttachmentRecords) {
@@ -325,12 +325,12 @@ void Llena_Track(TVolGPS& v) {
     p.Vel_Viento = 2.5f;
     p.Dir_Viento = 270;
     p.Vario = 1.5f;
-    p.Temperatura = 290.5f;
+    p.Pon_Temperatura(290.5f);
     p.Satelites = 8;
     p.Alt_Suelo = 500.5f;
     p.Rumbo = 45.5f;
-    p.Pulso = short(i == 1 ? 120 : 0);
-    p.RPM = i == 1 ? 88.5f : -1.f;
+    p.Pon_Pulso(short(i == 1 ? 120 : 0));
+    p.Pon_RPM(i == 1 ? 88.5f : -1.f);
   }
   TPuntVol& b = v.Punto(1);
   b.Continua = 0;
@@ -403,12 +403,12 @@ TEST(Trk, RoundTripOfEveryMember) {
     EXPECT_FLOAT_EQ(b.Vel_Viento, a.Vel_Viento);
     EXPECT_EQ(b.Dir_Viento, a.Dir_Viento);
     EXPECT_FLOAT_EQ(b.Vario, a.Vario);
-    EXPECT_FLOAT_EQ(b.Temperatura, a.Temperatura);
+    EXPECT_FLOAT_EQ(b.Temperatura(), a.Temperatura());
     EXPECT_EQ(b.Satelites, a.Satelites);
     EXPECT_FLOAT_EQ(b.Alt_Suelo, a.Alt_Suelo);
     EXPECT_FLOAT_EQ(b.Rumbo, a.Rumbo);
-    EXPECT_EQ(b.Pulso, a.Pulso);
-    EXPECT_FLOAT_EQ(b.RPM, a.RPM);
+    EXPECT_EQ(b.Pulso(), a.Pulso());
+    EXPECT_FLOAT_EQ(b.RPM(), a.RPM());
   }
   const TPuntVol& b = w.Punto(1);
   ASSERT_NE(b.Datos_Tramo, nullptr);

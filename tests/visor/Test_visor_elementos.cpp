@@ -634,8 +634,8 @@ TEST_F(Elementos, TrackToolsById) {
   const int campo = Id_Campo_Registrado("TrkPnt::normal");
   ASSERT_GT(campo, 0);
   EXPECT_GE(t->Campos_Punto.Busca_Campo(campo), 0);
-  ASSERT_NE(t->Punto(8).Datos_Extra, nullptr);
-  EXPECT_GE(t->Punto(8).Datos_Extra->Busca_Campo(campo), 0);
+  ASSERT_NE(t->Punto(8).Datos_Extra(), nullptr);
+  EXPECT_GE(t->Punto(8).Datos_Extra()->Busca_Campo(campo), 0);
 
   // 2215 reverses the points.
   const TPuntoCoord primero = t->Punto(0).Coord, ultimo = t->Punto(19).Coord;

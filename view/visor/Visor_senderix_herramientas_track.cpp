@@ -266,9 +266,8 @@ bool TVisor_Senderix::Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int 
           vector3D v{0, 0, 0};
           t->Aceleracion_Punto(i, radio, lateral, longitudinal, true, v);
           TPuntVol& p = t->Punto(i);
-          p.Aceleracion = v;
-          if (!p.Datos_Extra) p.Datos_Extra = new TDatosExtraCampos(&p);
-          p.Datos_Extra->Asigna_Val_Campo_Texto(campo, nullptr, std::fabs(longitudinal));
+          p.Pon_Aceleracion(v);
+          p.Crea_Datos_Extra().Asigna_Val_Campo_Texto(campo, nullptr, std::fabs(longitudinal));
         }
       }
       t->Marca_Modificado();
