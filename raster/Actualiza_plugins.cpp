@@ -50,9 +50,6 @@ bool Tarea_Descarga(void* dato, DString& error, TMonitorProc* monitor) {
   return d->Lista->Actualiza_PlugIn(d->Nombre.Texto(), d->Version, monitor, error, false);
 }
 
-// The progress channel over a monitor.
-struct TMonitorPlugInPriv {
-  TMonitorProcessPlugIn Canal{};
   TMonitorProc* Monitor = nullptr;
   explicit TMonitorPlugInPriv(TMonitorProc* m) : Monitor(m) {
     Canal.Tamanyo = sizeof(TMonitorProcessPlugIn);
@@ -183,7 +180,7 @@ bool TListaMapasPlugIn::Descarga_Mapa(const char* nombre, const char* mapa, void
   const int32_t contador = config ? config->Num_Map_Download.Valor() : 1;
   if (datos) std::memcpy(static_cast<char*>(datos) + DESCARGA_MAPA_OFFSET_CONTADOR, &contador, sizeof contador);
   TStringPlugInPriv canal_resultado, canal_error, canal_segundo;
-  TMonitorPlugInPriv canal_monitor(monitor);
+  TMonitorProcessPlugInPriv canal_monitor(monitor);
   bool ok = false;
   try {
     ok = descarga(mapa ? mapa : "", datos, carpeta ? carpeta : "", &canal_resultado.Canal, &canal_error.Canal,

@@ -15,15 +15,7 @@ extern "C" {
 /* Byte offset of the download counter in the downloader's record. */
 #define DESCARGA_MAPA_OFFSET_CONTADOR 60
 
-/* Progress of a plug-in's work: the plug-in calls Progreso with a
-   percentage (below 0: unknown) and a text (null: unchanged); a zero
-   result means the user cancelled and the plug-in should stop. */
-typedef struct TMonitorProcessPlugIn TMonitorProcessPlugIn;
-struct TMonitorProcessPlugIn {
-  int32_t Tamanyo; /* sizeof(TMonitorProcessPlugIn) */
-  void* Contexto;  /* the program's own */
-  uint8_t (*Progreso)(TMonitorProcessPlugIn* monitor, double porcentaje, const char* texto);
-};
+/* Progress goes through the program's progress channel (TMonitorProcessPlugIn). */
 
 /* map identifier, the downloader's record, the target folder, result,
    error, progress, second text. */

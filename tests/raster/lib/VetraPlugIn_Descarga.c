@@ -26,7 +26,9 @@ __attribute__((visibility("default"))) uint8_t EXPORTA(VetraPlugIn_Download_Map)
     error->Asigna(error, "map not in the catalogue");
     return 0;
   }
-  if (!monitor->Progreso(monitor, 50.0, "half")) {
+  monitor->Operaciones->Inicia(monitor, 2);
+  monitor->Operaciones->Avanza(monitor, 1);
+  if (monitor->Operaciones->Cancelado(monitor)) {
     error->Asigna(error, "STOP");
     return 0;
   }
