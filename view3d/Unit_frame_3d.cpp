@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "Avisos.h"
+#include "Cielo_3d.h"
 #include "Unit_frame_barra_estado_3d.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
@@ -84,6 +85,16 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
   Crea_Modelo();
   Enlaza_Nucleo();
+  tracks3d_.Dc = &dc_;
+  tracks3d_.Jugando = [this] { return nucleo_.Jugando; };
+  tracks3d_.Tiempo_Animacion = [this](TVolGPS& track, double& t) {
+    TTemps hora;
+    if (!nucleo_.Animacion || !nucleo_.Animacion->Tiempo_Track(track, hora) || hora.Es_Nulo()) return false;
+    t = hora.Segundos();
+    return true;
+  };
+  tracks3d_.Hora_Actual = [this] { return nucleo_.Hora_Actual().Segundos(); };
+  nucleo_.Regenera_Tracks_3D = [this] { Regenera_Tracks_3D(); };
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -353,6 +364,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     Aplica_Luces();
     traza = 10;
     capas_ = capas;
+    traza = 11;
+    Regenera_Tracks_3D();
   } catch (const char* e) {
     error_inicio_ = e;
     error_inicio_.Anade_Texto(" tr=");
@@ -433,6 +446,7 @@ bool TFrame_3D::Cierra_3D() {
   } catch (...) {
   }
   Libera_Lista();
+  tracks3d_.Lista.Vacia();
   if (modelo_) Borra_Modelo();
   TimerPlay->stop();
   return true;
@@ -471,9 +485,11 @@ void TFrame_3D::Pinta_Frame() {
       traza = 5;
       dc_.Borra_Pantalla();
       traza = 6;
-      dc_.Asigna_Color_Fondo(color_cielo_);
+      cielo_ = Calcula_Cielo_Espacio(dc_.Altitud_Camara(), color_cielo_);
+      dc_.Asigna_Color_Fondo(cielo_.Color_Borrado);
       dc_.Borra_Pantalla();
       traza = 7;
+      Calcula_Planos();
       camara_.Limita_Angulos();
       const bool colocada = dc_.Actualiza();
       traza = 8;
@@ -544,6 +560,8 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 12;
     dc.Asigna_Color(TColorIG::Rojo());
     traza = 13;
+    traza = 175;
+    Pinta_Tracks(dc);
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
     nucleo_.Jugando = false;
@@ -577,6 +595,7 @@ void TFrame_3D::MsgRepintar(int codigo) {
     Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
     return;
   }
+  if (codigo == 1) Regenera_Tracks_3D();
   if (codigo == 4) Texturas_GL_Listas();
   if (codigo == 2) Carga_Texturas();
   Repintate(codigo == 1 || codigo == 2);
@@ -591,6 +610,7 @@ void TFrame_3D::Actualiza_Tiempo_Real() {
   if (!visor_) return;
   TDatosMovilMovingMap* movil = visor_->Flota.Movil_Actual();
   if (!movil) return;
+  Regenera_Tracks_3D();
   if (visor_->Flota.Esta_Activo() && config && config->Animacion_Retardada.Get_Valor().Segundos() > 0.5) return;
   if (camara_.Seguido != movil) {
     Repintate();
@@ -738,4 +758,24 @@ void TFrame_3D::Vista_Modelo() {
 void TFrame_3D::Vista_Perspectiva(bool desde_ortogonal) {
   camara_.Vista_Perspectiva(desde_ortogonal);
   Repintate();
+}
+
+// ---------------------------------------------------------------------------
+void TFrame_3D::Calcula_Planos() {
+  TPuntoCoord camara;
+  if (!dc_.Posicion_Camara(camara)) return;
+  const double suelo = Altura_Terreno(camara, 0.0);
+  dc_.Plano_Cercano = Plano_Cercano_3D(double(camara.Altitud) - suelo);
+  dc_.Plano_Lejano = Plano_Lejano_3D(camara.Altitud, config ? config->Tipo_Fondo_3D.Valor() : 0, dc_.Plano_Lejano);
+}
+
+void TFrame_3D::Regenera_Tracks_3D() {
+  tracks3d_.Visor = visor_;
+  tracks3d_.Modelo = modelo_.get();
+  tracks3d_.Regenera_Tracks_3D();
+}
+
+void TFrame_3D::Pinta_Tracks(IDC_3D_Coords& dc) {
+  if (nucleo_.Jugando && config && config->Modo_Animacion.Valor() == 1) return;
+  if (!config || config->See_3d_Tracks.Valor()) Pinta_Tracks_3D(dc);
 }

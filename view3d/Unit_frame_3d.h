@@ -19,10 +19,12 @@
 #include <memory>
 
 #include "Camara_frame_3d.h"
+#include "Cielo_3d.h"
 #include "Dstring.h"
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
 #include "Texturas_gl.h"
+#include "Tracks_3d.h"
 #include "Plat_messages.h"
 #include "Proyeccion.h"
 #include "Rect_coord.h"
@@ -44,6 +46,7 @@ class TFrame_GL;
 class TMapa;
 class TModeloVisor3D;
 class TValCampo;
+class TVolGPS;
 class TVisor_Senderix;
 
 class TFrame_3D : public QWidget, public plat::Receiver {
@@ -82,6 +85,18 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Pinta_Todo(IDC_3D_Coords& dc);
   // A text in the upper left corner, over everything.
   void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
+  // ---- the 3D tracks
+  void Regenera_Tracks_3D();
+  void Actualiza_Track_3D(TVolGPS& track, bool regenera) { tracks3d_.Actualiza_Track_3D(track, regenera); }
+  void Pinta_Tracks_3D(IDC_3D_Coords& dc) { tracks3d_.Pinta_Tracks_3D(dc); }
+  void Ventana_Tiempo_Track(double& inicio, double& fin, TVolGPS& track) {
+    tracks3d_.Ventana_Tiempo_Track(inicio, fin, track);
+  }
+  // Thermal and distance marks, 3D icons of track points, then the 3D tracks.
+  void Pinta_Tracks(IDC_3D_Coords& dc);
+  TTracks3D& Tracks_3D() { return tracks3d_; }
+  // The near and far planes for the camera's height and altitude.
+  void Calcula_Planos();
   void PaintBox3DPaint() { Repintate(false); }
   void MsgRepintar(int codigo);
   // Live positions arrived (the main window calls it).
@@ -293,6 +308,8 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   IDC_3D_Coords dc_;
   TCamara_Frame_3D camara_{dc_};
   TNucleo_Frame_3D nucleo_{dc_, camara_};
+  TTracks3D tracks3d_;
+  TCielo3D cielo_;
   QPointer<QToolButton> boton_pulsado_;
   QMetaObject::Connection conexion_contexto_;
   TPointIG punto_popup_{-1, -1};
