@@ -19,6 +19,8 @@
 #include <exception>
 
 #include "Avisos.h"
+#include "Tramos_track.h"
+#include "Vol_gps.h"
 #include "Cielo_3d.h"
 #include "Unit_frame_barra_estado_3d.h"
 #include "Config_gps.h"
@@ -354,6 +356,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     dc_.Activa_Contexto();
     dc_.Actualiza();
     Carga_Texturas();
+    objetos_.Visor = visor_;
+    Carga_Objetos_3D();
     traza = 71;
     const bool capas = Construye_Modelo(modo, vista_inicial, traza);
     traza = 72;
@@ -442,6 +446,7 @@ bool TFrame_3D::Cierra_3D() {
   Acaba_Thread_Modelo();
   try {
     Libera_Sprites();
+    Libera_Objetos();
     dc_.Libera_Contexto();
   } catch (...) {
   }
@@ -453,6 +458,17 @@ bool TFrame_3D::Cierra_3D() {
 }
 
 void TFrame_3D::Libera_Lista() { lista_.reset(); }
+
+void TFrame_3D::Libera_Objetos() {
+  // Their display lists and textures belong to the context going away.
+  if (!dc_.Hay_Contexto()) return;
+  dc_.Activa_Contexto();
+  Lista_Objetos_Z().Vacia();
+  for (TObjeto3D* o : {&objetos_.Icono_Volando, &objetos_.Icono_Waypoint, &objetos_.Icono_Volando2,
+                       &objetos_.Icono_Simulador, &objetos_.Caja, &Brujula_3D()})
+    o->Borra_Elementos();
+  objetos_.Libera_Cache_3DI();
+}
 
 void TFrame_3D::Libera_Sprites() {
   if (!dc_.Hay_Contexto()) return;
@@ -478,6 +494,7 @@ void TFrame_3D::Pinta_Frame() {
   const uint32_t inicio = Ticks();
   try {
     traza = 2;
+    Lista_Objetos_Z().Vacia();
     traza = 3;
     if (error_inicio_.Es_Vacia()) {
       traza = 4;
@@ -554,14 +571,24 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     dc.Activa_Profundidad(true);
     traza = 62;
     traza = 7;
+    objetos_.Visor = visor_;
+    objetos_.Pinta_Caja();
     traza = 8;
     Pinta_Terreno(dc);
     traza = 10;
     traza = 12;
     dc.Asigna_Color(TColorIG::Rojo());
     traza = 13;
+    traza = 15;
+    objetos_.Pinta_Moviles();
+    traza = 17;
+    objetos_.Pinta_Sprites();
+    nucleo_.Sprites_Pintados = objetos_.Sprite_Pintado;
     traza = 175;
     Pinta_Tracks(dc);
+    traza = 181;
+    objetos_.Pinta_Objetos_Z();
+    tiempos_[3] = objetos_.Tiempo_Objetos;
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
     nucleo_.Jugando = false;
@@ -777,5 +804,10 @@ void TFrame_3D::Regenera_Tracks_3D() {
 
 void TFrame_3D::Pinta_Tracks(IDC_3D_Coords& dc) {
   if (nucleo_.Jugando && config && config->Modo_Animacion.Valor() == 1) return;
+  if (visor_ && config && (config->See_3d_Thermals.Valor() || config->See_3d_Distances.Valor()))
+    for (int i = 0; i < visor_->Vuelos.Num_Tracks(); ++i)
+      if (visor_->Vuelos.Existe_Track(i) && visor_->Vuelos.Track(i).Es_Visible() && visor_->Vuelos.Track(i).Tramos)
+        visor_->Vuelos.Track(i).Tramos->Pinta_3D(dc);
+  objetos_.Pinta_Iconos_Tracks();
   if (!config || config->See_3d_Tracks.Valor()) Pinta_Tracks_3D(dc);
 }

@@ -20,6 +20,7 @@
 
 #include "Camara_frame_3d.h"
 #include "Cielo_3d.h"
+#include "Objetos_frame_3d.h"
 #include "Dstring.h"
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
@@ -95,6 +96,9 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   // Thermal and distance marks, 3D icons of track points, then the 3D tracks.
   void Pinta_Tracks(IDC_3D_Coords& dc);
   TTracks3D& Tracks_3D() { return tracks3d_; }
+  // The frame's 3D objects and the moving ones of the scene.
+  TObjetos_Frame_3D& Objetos_3D() { return objetos_; }
+  void Carga_Objetos_3D() { objetos_.Carga_Objetos_3D(); }
   // The near and far planes for the camera's height and altitude.
   void Calcula_Planos();
   void PaintBox3DPaint() { Repintate(false); }
@@ -272,6 +276,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   double Altura_Terreno(const TPuntoCoord& c, double defecto);
   void Libera_Lista();
   void Libera_Sprites();
+  void Libera_Objetos();
   // The calls into the terrain model (Unit_frame_3d_terreno.cpp).
   void Crea_Modelo();
   void Borra_Modelo();
@@ -310,6 +315,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TNucleo_Frame_3D nucleo_{dc_, camara_};
   TTracks3D tracks3d_;
   TCielo3D cielo_;
+  TObjetos_Frame_3D objetos_{dc_, camara_, nucleo_};
   QPointer<QToolButton> boton_pulsado_;
   QMetaObject::Connection conexion_contexto_;
   TPointIG punto_popup_{-1, -1};
