@@ -228,6 +228,9 @@ void TFrame_3D::Construye_Interfaz() {
   PopupMenuNew = new QMenu(this);
   PopupMenuConfigBotones = new QMenu(this);
   MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
+  MenuMedicionTiempos = PopupMenuConfigBotones->addAction("Frame timing");
+  MenuMedicionTiempos->setObjectName("MenuMedicionTiempos");
+  connect(MenuMedicionTiempos, &QAction::triggered, this, [this] { MenuMedicionTiemposClick(); });
 
   connect(TrackBarExageracion, &QSlider::valueChanged, this, [this] { TrackBarExageracionChange(); });
   PaintBox3D->Al_Pintar = [this] { Pinta_Frame(); };
@@ -514,6 +517,10 @@ void TFrame_3D::Pinta_Frame() {
         traza = 10;
         Pinta_Todo(dc_);
         traza = 11;
+        if (nucleo_.Grabando_AVI) {
+          Graba_Fotograma_AVI();
+          Texto_Grabacion();
+        }
       }
       traza = 12;
       dc_.Intercambia_Buffers();
