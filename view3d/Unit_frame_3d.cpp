@@ -18,6 +18,7 @@
 #include <chrono>
 #include <exception>
 
+#include "Animacion_visor_3d.h"
 #include "Avisos.h"
 #include "Tramos_track.h"
 #include "Vol_gps.h"
@@ -285,6 +286,11 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
   nucleo_.Jugando = false;
   nucleo_.Visor = visor;
+  // Playback runs on the viewer's own animator unless the host set another.
+  if (visor && (!nucleo_.Animacion || nucleo_.Animacion == animacion_.get())) {
+    animacion_ = std::make_unique<TAnimacion_Visor3D>(*visor);
+    nucleo_.Animacion = animacion_.get();
+  }
   nucleo_.Controles_Desactivados = controles_desactivados;
   camara_.Seguido = nullptr;
   modo_arrastre_ = 0;

@@ -350,6 +350,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   bool pantalla_completa_ = false;
   DString texto_grabacion_;
   TObjetos_Frame_3D objetos_{dc_, camara_, nucleo_};
+  std::unique_ptr<TAnimacion3D> animacion_;
   QPointer<QToolButton> boton_pulsado_;
   QMetaObject::Connection conexion_contexto_;
   TPointIG punto_popup_{-1, -1};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Animacion_visor_3d.h"
 #include "Cache_3di.h"
 #include "Camara_frame_3d.h"
 #include "Dem.h"
@@ -192,6 +193,35 @@ TEST_F(Objetos3D, ATrackPointBelowTheGroundGetsItsIconTenMetresAboveIt) {
   EXPECT_NEAR(objetos.Posicion_Icono_Track(p).Altitud, Suelo + 10, 0.01);
   p.Pon_Altitudes(float(Suelo + 300));
   EXPECT_NEAR(objetos.Posicion_Icono_Track(p).Altitud, Suelo + 300, 0.01);
+}
+
+TEST_F(Objetos3D, TheViewersAnimatorPlacesTheSpriteWhileItPlays) {
+  objetos.Carga_Objetos_3D();
+  TVolGPS* t = Track(0, "Ana");
+  TAnimacion_Visor3D animacion(visor);
+  nucleo.Animacion = &animacion;
+  TTemps hora;
+  EXPECT_EQ(animacion.Estado(), 3);
+  EXPECT_FALSE(animacion.Tiempo_Track(*t, hora));
+  ASSERT_TRUE(animacion.Inicia());
+  EXPECT_EQ(animacion.Estado(), 1);
+  ASSERT_TRUE(animacion.Tiempo_Track(*t, hora));
+  EXPECT_EQ(hora, t->Punto(0).Hora);
+  // The viewer's play step moves it on: 200 ms at its speed.
+  visor.Paso_Animacion(200);
+  ASSERT_TRUE(animacion.Tiempo_Track(*t, hora));
+  EXPECT_NEAR(hora.Segundos() - t->Punto(0).Hora.Segundos(), 0.2 * visor.Animador.Factor_Velocidad(), 1e-3);
+  Camara_Sobre_Tracks();
+  nucleo.Jugando = true;
+  objetos.Pinta_Sprites();
+  ASSERT_EQ(Lista_Objetos_Z().Num_Elems(), 1);
+  EXPECT_STREQ(Lista_Objetos_Z().Elem(0).Etiqueta.Texto(), "Ana");
+  EXPECT_EQ(Lista_Objetos_Z().Elem(0).Objeto, &objetos.Icono_Volando2);
+  animacion.Pausa();
+  EXPECT_EQ(animacion.Estado(), 2);
+  animacion.Para();
+  EXPECT_EQ(animacion.Estado(), 3);
+  EXPECT_FALSE(animacion.Tiempo_Track(*t, hora));
 }
 
 }  // namespace
