@@ -82,3 +82,5 @@ vector3D Posicion_Estrella(const TEstrella3D& e, double A) {
   return vector3D(std::sin(e.Longitud) * std::cos(e.Latitud) * r, std::cos(e.Longitud) * std::cos(e.Latitud) * r,
                   std::sin(e.Latitud) * r);
 }
+
+double Tamanyo_Brujula_3D(int alto) { return alto > 500 ? 500.0 / alto * 0.02 : 0.02; }

@@ -36,3 +36,9 @@ void Crea_Estrellas(std::vector<TEstrella3D>& estrellas);
 // The latitude (degrees) of a star drawn at f degrees.
 double Latitud_Estrella(double f);
 vector3D Posicion_Estrella(const TEstrella3D& e, double A);
+
+// ---- screen overlays
+// The compass's size for a window of that height in pixels.
+double Tamanyo_Brujula_3D(int alto);
+// The cockpit text shows only with the camera at the followed object.
+inline bool Vista_Cabina_3D(double distancia, bool viajando) { return distancia <= 0.1 && !viajando; }

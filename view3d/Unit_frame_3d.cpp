@@ -19,6 +19,8 @@
 #include <exception>
 
 #include "Animacion_visor_3d.h"
+#include <GL/gl.h>
+
 #include "Avisos.h"
 #include "Tramos_track.h"
 #include "Vol_gps.h"
@@ -602,6 +604,10 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 181;
     objetos_.Pinta_Objetos_Z();
     tiempos_[3] = objetos_.Tiempo_Objetos;
+    if (!dc.Pantalla_Completa) {
+      Pinta_Brujula(dc);
+      Pinta_Texto_Cabina(dc);
+    }
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
     nucleo_.Jugando = false;
@@ -609,6 +615,42 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     t.Anade_Entero(traza);
     Envia_Aviso(3008, t.Texto(), 1);
   }
+}
+
+void TFrame_3D::Pinta_Brujula(IDC_3D_Coords& dc) {
+  TObjeto3D& brujula = Brujula_3D();
+  if ((config && !config->Draw_Compass_3D.Valor()) || brujula.Vacio()) return;
+  const double aspecto = dc.Alto() > 0 ? double(dc.Ancho()) / dc.Alto() : 1.0;
+  dc.Guarda_Matrices();
+  glMatrixMode(GL_MODELVIEW);
+  glTranslated(-0.8, -0.8, 0);
+  glScaled(1 / aspecto, 1, 1);
+  glRotated(90 - dc.Inclinacion * 180 / 3.141592653589793, 1, 0, 0);
+  glRotated(dc.Rumbo * 180 / 3.141592653589793 + 180, 0, 0, 1);
+  glScaled(1, 1, -1);
+  dc.Activa_Profundidad(false);
+  brujula.Pinta(vector3D(0, 0, 0), dc, 0, Tamanyo_Brujula_3D(dc.Alto()), 0, 1, 0);
+  dc.Activa_Profundidad(true);
+  dc.Restaura_Matrices();
+}
+
+void TFrame_3D::Pinta_Texto_Cabina(IDC_3D_Coords& dc) {
+  if (nucleo_.Grabando_AVI || !camara_.Seguido || !visor_) return;
+  const auto* seguido = static_cast<const TElementoGPS*>(camara_.Seguido);
+  if (!visor_->Contiene_Elemento(seguido)) {
+    camara_.Seguido = nullptr;
+    return;
+  }
+  if (!Vista_Cabina_3D(dc.Distancia, dc.Viajando)) return;
+  DString nombre;
+  const_cast<TElementoGPS*>(seguido)->Nombre(nombre);
+  const DString texto = Formatea_Idioma(Idioma_3D.Texto(53), nombre.Texto());
+  dc.Activa_Profundidad(false);
+  dc.Asigna_Color(TColorIG::Negro());
+  dc.Guarda_Matrices();
+  dc.Pinta_Texto_3D(vector3D(-0.95, 0.9, -0.9999), texto.Texto());
+  dc.Restaura_Matrices();
+  dc.Activa_Profundidad(true);
 }
 
 void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {

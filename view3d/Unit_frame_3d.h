@@ -88,6 +88,9 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Pinta_Todo(IDC_3D_Coords& dc);
   // A text in the upper left corner, over everything.
   void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
+  // The compass in the lower left corner and the cockpit text.
+  void Pinta_Brujula(IDC_3D_Coords& dc);
+  void Pinta_Texto_Cabina(IDC_3D_Coords& dc);
   // ---- the 3D tracks
   void Regenera_Tracks_3D();
   void Actualiza_Track_3D(TVolGPS& track, bool regenera) { tracks3d_.Actualiza_Track_3D(track, regenera); }

@@ -99,4 +99,13 @@ TEST(Cielo3D, StarsSpreadOverTheWholeSkyWithinTheirLatitudes) {
   EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 9602000, 1e-3);
 }
 
+TEST(Cielo3D, TheCompassShrinksOnTallWindowsAndTheCockpitTextNeedsTheCameraAtTheObject) {
+  EXPECT_DOUBLE_EQ(Tamanyo_Brujula_3D(1000), 0.01);
+  EXPECT_DOUBLE_EQ(Tamanyo_Brujula_3D(500), 0.02);
+  EXPECT_DOUBLE_EQ(Tamanyo_Brujula_3D(400), 0.02);
+  EXPECT_TRUE(Vista_Cabina_3D(0.1, false));
+  EXPECT_FALSE(Vista_Cabina_3D(0.1000001, false));
+  EXPECT_FALSE(Vista_Cabina_3D(0, true));
+}
+
 }  // namespace
