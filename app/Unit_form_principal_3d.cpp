@@ -59,6 +59,17 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   // The viewer's animator advances by the step (-1: to the real time).
   frame->OnPasoPlay = [this](int ms) { visor_->Paso_Animacion(ms); };
   frame->Ventana_Principal = handle_;
+  // Full screen puts the frame's window on the whole screen; a relative
+  // change grows its window (the video size being fitted).
+  frame->OnRedimensiona = [](TFrame_3D* f, int a, int b, bool relativo) {
+    QWidget* w = f->window();
+    if (!relativo)
+      w->showFullScreen();
+    else if (a == 0 && b == 0)
+      w->showNormal();
+    else
+      w->resize(w->width() + a, w->height() + b);
+  };
   Actu_Checks_Global();
 }
 

@@ -680,8 +680,8 @@ void TNucleo_Frame_3D::TimerPlayTimer() {
   if (Sprites_Pintados) movido = true;
   TVolGPS* track = Track_Seguido();
   if (Jugando && Paso_Play) {
-    Paso_Play(-1);
-    if (Animacion) Animacion->Prueba_Reinicio();
+    Paso_Play(Grabando_AVI ? 1000 / (Fps_Grabacion > 0 ? Fps_Grabacion : 25) : -1);
+    if (Animacion && Animacion->Prueba_Reinicio() && Grabando_AVI && Acaba_Grabacion) Acaba_Grabacion();
   }
   Sigue_Movil_Baliza();
   if (Jugando && Dc.Perspectiva && track && Animacion) {

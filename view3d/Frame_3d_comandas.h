@@ -166,6 +166,8 @@ class TNucleo_Frame_3D {
   bool Giro_Continuo_ = false;
   bool Modo_Simulador = false;
   bool Grabando_AVI = false;
+  // While recording, playback advances one frame period a step.
+  int Fps_Grabacion = 25;
   bool Volante = false;
   bool Controles_Desactivados = false;
   bool Sprites_Pintados = false;
@@ -202,6 +204,8 @@ class TNucleo_Frame_3D {
   std::function<void()> Regenera_Modelo;
   std::function<void()> Comprueba_Regeneracion;
   std::function<void()> Para_Pitidos;
+  // The animation restarted at its end while recording: the video ends.
+  std::function<void()> Acaba_Grabacion;
   // Window position of a coordinate, visibility ignored (the camera's unless set).
   std::function<void(const TPuntoCoord&, vector2D&)> Proyecta_Pantalla;
 

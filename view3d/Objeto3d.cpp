@@ -21,8 +21,8 @@
 
 namespace obj3d {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kGrados = 180.0 * (1.0 / kPi);
+constexpr double kPi_Objeto = 3.14159265358979323846;
+constexpr double kGrados = 180.0 * (1.0 / kPi_Objeto);
 
 TLuzIG Crea_Luz_Objetos() {
   TLuzIG l;
@@ -256,12 +256,12 @@ void TElementoCircle::Lee_Parametros(const DString& valor, DString&) {
   u = u * Radio;
   // The normal is used as written, for the turn as for the light.
   for (int i = 0; i < Num_Segmentos; ++i)
-    Vertices[size_t(i)] = Centro + TMatriz4::Rotacion_Vector(Normal, i * 2 * kPi / Num_Segmentos).Transforma_Punto(u);
+    Vertices[size_t(i)] = Centro + TMatriz4::Rotacion_Vector(Normal, i * 2 * kPi_Objeto / Num_Segmentos).Transforma_Punto(u);
   Vertices[Num_Segmentos] = Vertices[0];
   if (Textura) {
     const int w = Textura->Ancho() / 2;
     for (int i = 0; i < Num_Segmentos; ++i) {
-      const double a = i * 2 * kPi / Num_Segmentos;
+      const double a = i * 2 * kPi_Objeto / Num_Segmentos;
       Puntos_Textura[i] = vector2D(std::cos(a) * w + w, std::sin(a) * w + w);
     }
     Puntos_Textura[Num_Segmentos] = Puntos_Textura[0];
@@ -314,7 +314,7 @@ void TElementoPushTurn::Lee_Parametros(const DString& valor, DString&) {
   Campos(valor, "|", 2, 2, "Error PUSHTURN command", c);
   vector3D eje;
   Lee_Punto_3DI(eje, c[0]);
-  Asigna_Matriz(TMatriz4::Rotacion_Vector(eje, c[1].Real() * kPi * (1.0 / 180)));
+  Asigna_Matriz(TMatriz4::Rotacion_Vector(eje, c[1].Real() * kPi_Objeto * (1.0 / 180)));
 }
 
 void TElementoPop::Lee_Parametros(const DString&, DString&) {
@@ -638,7 +638,7 @@ bool TObjeto3D::Lee_3DS(const TStringNomFitx& nombre, DString&) {
   f.Cierra();
   if (!m) return false;
   Escala = 1.0;
-  Giro_Base = -kPi / 2;
+  Giro_Base = -kPi_Objeto / 2;
   for (int i = 0; i < m->Num_Mallas; ++i) {
     const T3DSMalla& malla = m->Mallas[i];
     for (int j = 0; j < malla.Num_Caras; ++j) {

@@ -18,7 +18,13 @@
 #include <chrono>
 #include <exception>
 
+#include "Animacion_visor_3d.h"
+#include <GL/gl.h>
+
 #include "Avisos.h"
+#include "Tramos_track.h"
+#include "Vol_gps.h"
+#include "Cielo_3d.h"
 #include "Unit_frame_barra_estado_3d.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
@@ -84,6 +90,16 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
   Crea_Modelo();
   Enlaza_Nucleo();
+  tracks3d_.Dc = &dc_;
+  tracks3d_.Jugando = [this] { return nucleo_.Jugando; };
+  tracks3d_.Tiempo_Animacion = [this](TVolGPS& track, double& t) {
+    TTemps hora;
+    if (!nucleo_.Animacion || !nucleo_.Animacion->Tiempo_Track(track, hora) || hora.Es_Nulo()) return false;
+    t = hora.Segundos();
+    return true;
+  };
+  tracks3d_.Hora_Actual = [this] { return nucleo_.Hora_Actual().Segundos(); };
+  nucleo_.Regenera_Tracks_3D = [this] { Regenera_Tracks_3D(); };
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -215,6 +231,9 @@ void TFrame_3D::Construye_Interfaz() {
   PopupMenuNew = new QMenu(this);
   PopupMenuConfigBotones = new QMenu(this);
   MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
+  MenuMedicionTiempos = PopupMenuConfigBotones->addAction("Frame timing");
+  MenuMedicionTiempos->setObjectName("MenuMedicionTiempos");
+  connect(MenuMedicionTiempos, &QAction::triggered, this, [this] { MenuMedicionTiemposClick(); });
 
   connect(TrackBarExageracion, &QSlider::valueChanged, this, [this] { TrackBarExageracionChange(); });
   PaintBox3D->Al_Pintar = [this] { Pinta_Frame(); };
@@ -269,6 +288,11 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
   nucleo_.Jugando = false;
   nucleo_.Visor = visor;
+  // Playback runs on the viewer's own animator unless the host set another.
+  if (visor && (!nucleo_.Animacion || nucleo_.Animacion == animacion_.get())) {
+    animacion_ = std::make_unique<TAnimacion_Visor3D>(*visor);
+    nucleo_.Animacion = animacion_.get();
+  }
   nucleo_.Controles_Desactivados = controles_desactivados;
   camara_.Seguido = nullptr;
   modo_arrastre_ = 0;
@@ -343,6 +367,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     dc_.Activa_Contexto();
     dc_.Actualiza();
     Carga_Texturas();
+    objetos_.Visor = visor_;
+    Carga_Objetos_3D();
     traza = 71;
     const bool capas = Construye_Modelo(modo, vista_inicial, traza);
     traza = 72;
@@ -353,6 +379,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     Aplica_Luces();
     traza = 10;
     capas_ = capas;
+    traza = 11;
+    Regenera_Tracks_3D();
   } catch (const char* e) {
     error_inicio_ = e;
     error_inicio_.Anade_Texto(" tr=");
@@ -429,16 +457,29 @@ bool TFrame_3D::Cierra_3D() {
   Acaba_Thread_Modelo();
   try {
     Libera_Sprites();
+    Libera_Objetos();
     dc_.Libera_Contexto();
   } catch (...) {
   }
   Libera_Lista();
+  tracks3d_.Lista.Vacia();
   if (modelo_) Borra_Modelo();
   TimerPlay->stop();
   return true;
 }
 
 void TFrame_3D::Libera_Lista() { lista_.reset(); }
+
+void TFrame_3D::Libera_Objetos() {
+  // Their display lists and textures belong to the context going away.
+  if (!dc_.Hay_Contexto()) return;
+  dc_.Activa_Contexto();
+  Lista_Objetos_Z().Vacia();
+  for (TObjeto3D* o : {&objetos_.Icono_Volando, &objetos_.Icono_Waypoint, &objetos_.Icono_Volando2,
+                       &objetos_.Icono_Simulador, &objetos_.Caja, &Brujula_3D()})
+    o->Borra_Elementos();
+  objetos_.Libera_Cache_3DI();
+}
 
 void TFrame_3D::Libera_Sprites() {
   if (!dc_.Hay_Contexto()) return;
@@ -464,6 +505,7 @@ void TFrame_3D::Pinta_Frame() {
   const uint32_t inicio = Ticks();
   try {
     traza = 2;
+    Lista_Objetos_Z().Vacia();
     traza = 3;
     if (error_inicio_.Es_Vacia()) {
       traza = 4;
@@ -471,9 +513,11 @@ void TFrame_3D::Pinta_Frame() {
       traza = 5;
       dc_.Borra_Pantalla();
       traza = 6;
-      dc_.Asigna_Color_Fondo(color_cielo_);
+      cielo_ = Calcula_Cielo_Espacio(dc_.Altitud_Camara(), color_cielo_);
+      dc_.Asigna_Color_Fondo(cielo_.Color_Borrado);
       dc_.Borra_Pantalla();
       traza = 7;
+      Calcula_Planos();
       camara_.Limita_Angulos();
       const bool colocada = dc_.Actualiza();
       traza = 8;
@@ -481,6 +525,10 @@ void TFrame_3D::Pinta_Frame() {
         traza = 10;
         Pinta_Todo(dc_);
         traza = 11;
+        if (nucleo_.Grabando_AVI) {
+          Graba_Fotograma_AVI();
+          Texto_Grabacion();
+        }
       }
       traza = 12;
       dc_.Intercambia_Buffers();
@@ -538,12 +586,28 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     dc.Activa_Profundidad(true);
     traza = 62;
     traza = 7;
+    objetos_.Visor = visor_;
+    objetos_.Pinta_Caja();
     traza = 8;
     Pinta_Terreno(dc);
     traza = 10;
     traza = 12;
     dc.Asigna_Color(TColorIG::Rojo());
     traza = 13;
+    traza = 15;
+    objetos_.Pinta_Moviles();
+    traza = 17;
+    objetos_.Pinta_Sprites();
+    nucleo_.Sprites_Pintados = objetos_.Sprite_Pintado;
+    traza = 175;
+    Pinta_Tracks(dc);
+    traza = 181;
+    objetos_.Pinta_Objetos_Z();
+    tiempos_[3] = objetos_.Tiempo_Objetos;
+    if (!dc.Pantalla_Completa) {
+      Pinta_Brujula(dc);
+      Pinta_Texto_Cabina(dc);
+    }
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
     nucleo_.Jugando = false;
@@ -551,6 +615,42 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     t.Anade_Entero(traza);
     Envia_Aviso(3008, t.Texto(), 1);
   }
+}
+
+void TFrame_3D::Pinta_Brujula(IDC_3D_Coords& dc) {
+  TObjeto3D& brujula = Brujula_3D();
+  if ((config && !config->Draw_Compass_3D.Valor()) || brujula.Vacio()) return;
+  const double aspecto = dc.Alto() > 0 ? double(dc.Ancho()) / dc.Alto() : 1.0;
+  dc.Guarda_Matrices();
+  glMatrixMode(GL_MODELVIEW);
+  glTranslated(-0.8, -0.8, 0);
+  glScaled(1 / aspecto, 1, 1);
+  glRotated(90 - dc.Inclinacion * 180 / 3.141592653589793, 1, 0, 0);
+  glRotated(dc.Rumbo * 180 / 3.141592653589793 + 180, 0, 0, 1);
+  glScaled(1, 1, -1);
+  dc.Activa_Profundidad(false);
+  brujula.Pinta(vector3D(0, 0, 0), dc, 0, Tamanyo_Brujula_3D(dc.Alto()), 0, 1, 0);
+  dc.Activa_Profundidad(true);
+  dc.Restaura_Matrices();
+}
+
+void TFrame_3D::Pinta_Texto_Cabina(IDC_3D_Coords& dc) {
+  if (nucleo_.Grabando_AVI || !camara_.Seguido || !visor_) return;
+  const auto* seguido = static_cast<const TElementoGPS*>(camara_.Seguido);
+  if (!visor_->Contiene_Elemento(seguido)) {
+    camara_.Seguido = nullptr;
+    return;
+  }
+  if (!Vista_Cabina_3D(dc.Distancia, dc.Viajando)) return;
+  DString nombre;
+  const_cast<TElementoGPS*>(seguido)->Nombre(nombre);
+  const DString texto = Formatea_Idioma(Idioma_3D.Texto(53), nombre.Texto());
+  dc.Activa_Profundidad(false);
+  dc.Asigna_Color(TColorIG::Negro());
+  dc.Guarda_Matrices();
+  dc.Pinta_Texto_3D(vector3D(-0.95, 0.9, -0.9999), texto.Texto());
+  dc.Restaura_Matrices();
+  dc.Activa_Profundidad(true);
 }
 
 void TFrame_3D::Pinta_Texto(IDC_3D_Coords& dc, const char* texto) {
@@ -577,6 +677,7 @@ void TFrame_3D::MsgRepintar(int codigo) {
     Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
     return;
   }
+  if (codigo == 1) Regenera_Tracks_3D();
   if (codigo == 4) Texturas_GL_Listas();
   if (codigo == 2) Carga_Texturas();
   Repintate(codigo == 1 || codigo == 2);
@@ -591,6 +692,7 @@ void TFrame_3D::Actualiza_Tiempo_Real() {
   if (!visor_) return;
   TDatosMovilMovingMap* movil = visor_->Flota.Movil_Actual();
   if (!movil) return;
+  Regenera_Tracks_3D();
   if (visor_->Flota.Esta_Activo() && config && config->Animacion_Retardada.Get_Valor().Segundos() > 0.5) return;
   if (camara_.Seguido != movil) {
     Repintate();
@@ -738,4 +840,29 @@ void TFrame_3D::Vista_Modelo() {
 void TFrame_3D::Vista_Perspectiva(bool desde_ortogonal) {
   camara_.Vista_Perspectiva(desde_ortogonal);
   Repintate();
+}
+
+// ---------------------------------------------------------------------------
+void TFrame_3D::Calcula_Planos() {
+  TPuntoCoord camara;
+  if (!dc_.Posicion_Camara(camara)) return;
+  const double suelo = Altura_Terreno(camara, 0.0);
+  dc_.Plano_Cercano = Plano_Cercano_3D(double(camara.Altitud) - suelo);
+  dc_.Plano_Lejano = Plano_Lejano_3D(camara.Altitud, config ? config->Tipo_Fondo_3D.Valor() : 0, dc_.Plano_Lejano);
+}
+
+void TFrame_3D::Regenera_Tracks_3D() {
+  tracks3d_.Visor = visor_;
+  tracks3d_.Modelo = modelo_.get();
+  tracks3d_.Regenera_Tracks_3D();
+}
+
+void TFrame_3D::Pinta_Tracks(IDC_3D_Coords& dc) {
+  if (nucleo_.Jugando && config && config->Modo_Animacion.Valor() == 1) return;
+  if (visor_ && config && (config->See_3d_Thermals.Valor() || config->See_3d_Distances.Valor()))
+    for (int i = 0; i < visor_->Vuelos.Num_Tracks(); ++i)
+      if (visor_->Vuelos.Existe_Track(i) && visor_->Vuelos.Track(i).Es_Visible() && visor_->Vuelos.Track(i).Tramos)
+        visor_->Vuelos.Track(i).Tramos->Pinta_3D(dc);
+  objetos_.Pinta_Iconos_Tracks();
+  if (!config || config->See_3d_Tracks.Valor()) Pinta_Tracks_3D(dc);
 }

@@ -17,12 +17,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Camara_frame_3d.h"
+#include "Cielo_3d.h"
+#include "Objetos_frame_3d.h"
 #include "Dstring.h"
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
 #include "Texturas_gl.h"
+#include "Tracks_3d.h"
 #include "Plat_messages.h"
 #include "Proyeccion.h"
 #include "Rect_coord.h"
@@ -39,11 +43,13 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFrame_Barra_3D;
+class TGrabadorAVI;
 class TBarraEstado3D;
 class TFrame_GL;
 class TMapa;
 class TModeloVisor3D;
 class TValCampo;
+class TVolGPS;
 class TVisor_Senderix;
 
 class TFrame_3D : public QWidget, public plat::Receiver {
@@ -82,6 +88,47 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Pinta_Todo(IDC_3D_Coords& dc);
   // A text in the upper left corner, over everything.
   void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
+  // The compass in the lower left corner and the cockpit text.
+  void Pinta_Brujula(IDC_3D_Coords& dc);
+  void Pinta_Texto_Cabina(IDC_3D_Coords& dc);
+  // ---- the 3D tracks
+  void Regenera_Tracks_3D();
+  void Actualiza_Track_3D(TVolGPS& track, bool regenera) { tracks3d_.Actualiza_Track_3D(track, regenera); }
+  void Pinta_Tracks_3D(IDC_3D_Coords& dc) { tracks3d_.Pinta_Tracks_3D(dc); }
+  void Ventana_Tiempo_Track(double& inicio, double& fin, TVolGPS& track) {
+    tracks3d_.Ventana_Tiempo_Track(inicio, fin, track);
+  }
+  // Thermal and distance marks, 3D icons of track points, then the 3D tracks.
+  void Pinta_Tracks(IDC_3D_Coords& dc);
+  TTracks3D& Tracks_3D() { return tracks3d_; }
+  // The frame's 3D objects and the moving ones of the scene.
+  TObjetos_Frame_3D& Objetos_3D() { return objetos_; }
+  void Carga_Objetos_3D() { objetos_.Carga_Objetos_3D(); }
+
+  // ---- full screen, pictures, video and timing
+  void Pantalla_Completa();
+  void Sale_Pantalla_Completa();
+  bool En_Pantalla_Completa() const { return pantalla_completa_; }
+  // [3D] Resolution_Full_Screen2: 0 640 x 480, 1 800 x 600, 2 1024 x 768, else 640 x 480.
+  static void Tamanyo_Pantalla_Completa(int resolucion, int& ancho, int& alto);
+  void Oculta_Barras(bool oculta);
+  void Graba_Imagen();
+  // Starts or stops the recording.
+  void Graba_AVI();
+  bool Grabando_AVI() const { return nucleo_.Grabando_AVI; }
+  void Texto_Grabacion();
+  const DString& Estado_Grabacion() const { return texto_grabacion_; }
+  void MenuMedicionTiemposClick();
+  // The timing box's text for 50 repaints in ms milliseconds.
+  static DString Texto_Medicion(uint32_t ms);
+  // The frame's recorder (one for the process).
+  static TGrabadorAVI& Grabador_AVI();
+  // The compressor choice of the recorder, asked with a radio question.
+  static void Instala_Compresor_AVI();
+  // A question of one choice among several; -1 cancelled. Tests replace it.
+  static std::function<int(QWidget*, const char*, const char*, const std::vector<DString>&, int)> Pregunta_Radios;
+  // The near and far planes for the camera's height and altitude.
+  void Calcula_Planos();
   void PaintBox3DPaint() { Repintate(false); }
   void MsgRepintar(int codigo);
   // Live positions arrived (the main window calls it).
@@ -224,6 +271,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   QAction* MenuPuntoVistaMovingMapDesplazado = nullptr;
   QAction* MenuPuntoVistaSimulador = nullptr;
   QAction* MenuBotonesCustomize = nullptr;
+  QAction* MenuMedicionTiempos = nullptr;
   QAction* PopupPlayAqui = nullptr;
   QAction* PopupPlayAqui3D = nullptr;
   QAction* Anim[10] = {};
@@ -232,7 +280,10 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   std::function<void(TFrame_3D*, const char*)> OnCaptionCambiado;
   std::function<void(TFrame_3D*)> OnCamposCambiados;
   std::function<void(TFrame_3D*)> OnCamaraCambiada;
-  std::function<void(TFrame_3D*, int, int)> OnRedimensiona;
+  // The host's resize: relative false asks for a client area of w x h (full
+  // screen), true for a change of the size by (dx, dy) (0, 0: back from full screen).
+  std::function<void(TFrame_3D*, int, int, bool)> OnRedimensiona;
+  std::function<void(TFrame_3D*)> OnTextoGrabacion;
   std::function<void(TFrame_3D*, int, int, bool)> OnComanda;
   std::function<void(int)> OnPasoPlay;
   std::function<void(TFrame_3D*)> OnPideImagen;
@@ -257,6 +308,10 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   double Altura_Terreno(const TPuntoCoord& c, double defecto);
   void Libera_Lista();
   void Libera_Sprites();
+  void Libera_Objetos();
+  void Reinicia_Contexto();
+  void Graba_Fotograma_AVI();
+  void Acaba_Grabacion();
   // The calls into the terrain model (Unit_frame_3d_terreno.cpp).
   void Crea_Modelo();
   void Borra_Modelo();
@@ -293,6 +348,12 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   IDC_3D_Coords dc_;
   TCamara_Frame_3D camara_{dc_};
   TNucleo_Frame_3D nucleo_{dc_, camara_};
+  TTracks3D tracks3d_;
+  TCielo3D cielo_;
+  bool pantalla_completa_ = false;
+  DString texto_grabacion_;
+  TObjetos_Frame_3D objetos_{dc_, camara_, nucleo_};
+  std::unique_ptr<TAnimacion3D> animacion_;
   QPointer<QToolButton> boton_pulsado_;
   QMetaObject::Connection conexion_contexto_;
   TPointIG punto_popup_{-1, -1};

@@ -66,6 +66,7 @@ void TFrame_3D::Enlaza_Nucleo() {
   nucleo_.Aplica_Luces = [this] { Aplica_Luces(); };
   nucleo_.Regenera_Modelo = [this] { Regenera_Modelo(); };
   nucleo_.Comprueba_Regeneracion = [this] { Comprueba_Regeneracion(); };
+  nucleo_.Acaba_Grabacion = [this] { Acaba_Grabacion(); };
 }
 
 // The commands of the frame's window; the ones of parts the program does not
@@ -85,8 +86,18 @@ bool TFrame_3D::Operacion_Ventana(int id, bool) {
     case 761:
       PopupPlayAqui3DClick();
       return true;
+    case 1322:
+      Graba_Imagen();
+      return true;
+    case 1323:
+      Graba_AVI();
+      Actualiza_Botones();
+      return true;
+    case 1338:
+      Pantalla_Completa();
+      return true;
     case 351: case 354: case 450: case 651: case 751: case 760: case 867:
-    case 1307: case 1322: case 1323: case 1338: case 1349: case 1359: case 1360:
+    case 1307: case 1349: case 1359: case 1360:
       return true;
     default:
       return false;
@@ -273,6 +284,10 @@ bool TFrame_3D::Tecla(QKeyEvent* e, bool soltada) {
 }
 
 void TFrame_3D::keyPressEvent(QKeyEvent* e) {
+  if (pantalla_completa_ && e->key() == Qt::Key_Escape) {
+    Sale_Pantalla_Completa();
+    return;
+  }
   if (!Tecla(e, false)) QWidget::keyPressEvent(e);
 }
 

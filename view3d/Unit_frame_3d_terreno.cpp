@@ -207,6 +207,7 @@ void TFrame_3D::Datos_Cambiados() {
   bool distintos = visibles.Num_Elems() != mapas_mostrados_.Num_Elems();
   for (int i = 0; !distintos && i < visibles.Num_Elems(); ++i) distintos = &visibles.Elem(i) != &mapas_mostrados_.Elem(i);
   if (distintos) Regenera_Texturas(true);
+  Regenera_Tracks_3D();
   Repintate();
 }
 

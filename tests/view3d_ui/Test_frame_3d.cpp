@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QSlider>
 #include <QWheelEvent>
 
@@ -27,6 +28,7 @@
 #include "Plat_messages.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -206,6 +208,54 @@ TEST_F(Frame3D, RightDragTurnsAndTheWheelStepsTheCamera) {
   const double paso = std::hypot(objetivo.Distancia(dc.Objetivo, 0), dc.Objetivo.Altitud - altura);
   EXPECT_NEAR(paso, 0.24 * altura * std::hypot(std::cos(dc.Inclinacion), std::sin(dc.Inclinacion) / 3) / 1.0,
               0.02 * altura);
+}
+
+TEST_F(Frame3D, AShownFlightDrawsItsUpperLineInItsColourWithTheGroundLineBelow) {
+  ASSERT_TRUE(Abre_Mapa());
+  // Mode 1: a flight gets both lines, the ground one in Color_Track_Suelo.
+  // The track passes north of the centre, where the map is looked for.
+  config->Modo_Pintar_Track_Suelo_3D.Set_Valor(1);
+  config->Color_Track_Suelo.Set_Valor(0xFF0000);  // blue (0x00BBGGRR)
+  config->Espesor_Track_3D.Set_Valor(3);
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i <= 60; ++i) {
+    auto* p = new TPuntVol();
+    p->Coord = mapa_test::En_Metros(-1500 + 50.0 * i, 1000);
+    p->Coord.Altitud = 300.f;
+    p->Alt_GPS = p->Alt_Baro = p->Coord.Altitud;
+    t->Inserta_Punto(p, -1, false);
+  }
+  t->Color = TColorIG::Rojo();
+  visor->Vuelos.Anyade_Track(t, -1);
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  ASSERT_NE(frame->Tracks_3D().Lineas(t), nullptr);
+  IDC_3D_Coords& dc = frame->Contexto();
+  // A free camera 1200 m south of the track and 1100 m up, looking north
+  // and down: 1000 m above the ground and more, the near plane is 0.1.
+  dc.Objetivo = mapa_test::En_Metros(0, -200);
+  dc.Objetivo.Altitud = 1100.f;
+  dc.Distancia = 0;
+  dc.Inclinacion = 0.7;
+  dc.Rumbo = 3.141592653589793;
+  frame->Repintate();
+  const QImage i = Imagen();
+  auto pixel = [&](double altura, vector2D& p) {
+    TPuntoCoord c = mapa_test::En_Metros(0, 1000);
+    c.Altitud = float(altura);
+    bool visible = false;
+    frame->PaintBox3D->makeCurrent();
+    dc.Coord_a_Pantalla(c, p, visible, true);
+    return i.pixel(int(std::lround(p.x)), int(std::lround(p.y)));
+  };
+  vector2D arriba, abajo;
+  const QRgb c_arriba = pixel(300, arriba), c_abajo = pixel(3, abajo);
+  EXPECT_GT(abajo.y, arriba.y + 5);  // the ground line lies below
+  EXPECT_DOUBLE_EQ(dc.Plano_Cercano, 0.1);
+  EXPECT_GT(qRed(c_arriba), 200) << std::hex << c_arriba;
+  EXPECT_LT(qGreen(c_arriba), 60);
+  EXPECT_GT(qBlue(c_abajo), 200) << std::hex << c_abajo;
+  EXPECT_LT(qGreen(c_abajo), 60);
 }
 
 TEST_F(Frame3D, TheExaggerationBarFollowsProporcionZ) {
