@@ -50,23 +50,6 @@ bool Tarea_Descarga(void* dato, DString& error, TMonitorProc* monitor) {
   return d->Lista->Actualiza_PlugIn(d->Nombre.Texto(), d->Version, monitor, error, false);
 }
 
-  TMonitorProc* Monitor = nullptr;
-  explicit TMonitorPlugInPriv(TMonitorProc* m) : Monitor(m) {
-    Canal.Tamanyo = sizeof(TMonitorProcessPlugIn);
-    Canal.Contexto = this;
-    Canal.Progreso = &Progreso;
-  }
-  static uint8_t Progreso(TMonitorProcessPlugIn* canal, double porcentaje, const char* texto) {
-    auto* yo = canal ? static_cast<TMonitorPlugInPriv*>(canal->Contexto) : nullptr;
-    if (!yo || !yo->Monitor) return 1;
-    if (porcentaje >= 0) {
-      yo->Monitor->Total = 1000;
-      yo->Monitor->Posicion = int32_t(porcentaje * 10);
-    }
-    if (texto) yo->Monitor->Pon_Texto(plat::To_UTF8(texto).c_str());
-    return yo->Monitor->Cancelado() ? 0 : 1;
-  }
-};
 
 }  // namespace
 
