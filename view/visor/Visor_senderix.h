@@ -570,9 +570,15 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The section of the track point nearest to the menu's position.
   bool Copia_Tramo_Cursor();
   // The source made into the target's child kind: a track into a route (the
-  // user gives the number of points), a route into a track; the new element
-  // (the caller's) or none; false when nothing was converted.
+  // user gives the number of points), a route into a track, a track section
+  // into a line, a thermal into a waypoint, a layer into a track or a
+  // waypoint list; or the target changed in place: waypoints become symbol
+  // lines of a layer or of a map's lines. The new element (the caller's) or
+  // none; false when nothing was converted (a layer copied into another
+  // drawing's layers also answers false).
   bool Convierte_Elemento(TElementoGPS* origen, TElementoGPS* destino, int tipo, TElementoGPS*& nuevo);
+  // The line set (drawing) a layer or layer set belongs to; null when none.
+  static TCjtoPolilineasCoords* Dibujo_De(TElementoGPS* elem);
   // Commands 2000 and 2001.
   bool Abre_Adjunto(TElementoGPS* elem);
   bool Borra_Adjunto(TElementoGPS* elem);
