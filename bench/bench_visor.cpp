@@ -2,7 +2,8 @@
 // the pointer over 100,000 waypoints of one visible list, the nearest
 // track point over a visible track of 1,000,000 points (screen positions as
 // the last paint stored them), the whole hit test over a large document
-// and the cursor field texts.
+// the cursor field texts and a trace of 10,000 steps along a map picture's
+// line.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 
 #include "Bench_datums.h"
 #include "Campos.h"
+#include "Dib_ig.h"
+#include "Dib_vectoriza.h"
+#include "Polilinea3d.h"
 #include "Ruta.h"
 #include "Idc_senderix.h"
 #include "Proy_utm.h"
@@ -176,6 +180,26 @@ void BM_Texto_Campos_Cursor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Texto_Campos_Cursor)->Unit(benchmark::kMicrosecond);
+
+// The line tracer of command 1641 walking 10,000 steps of three pixels along
+// a one-pixel road of a picture 30,100 pixels wide.
+void BM_Vectoriza_10000_Pasos(benchmark::State& state) {
+  TDibIG d;
+  const int ancho = 30100, alto = 9;
+  d.Crea(ancho, -alto, 24);
+  for (int y = 0; y < alto; ++y)
+    for (int x = 0; x < ancho; ++x) d.Pon_Pixel(x, y, y == 4 ? TColorIG::Negro() : TColorIG::Blanco());
+  size_t pasos = 0;
+  for (auto _ : state) {
+    TPolilinea3D l;
+    l.Anyade_Punto(vector3D(5, 4, 0));
+    l.Anyade_Punto(vector3D(30005, 4, 0));
+    benchmark::DoNotOptimize(Vectoriza(d, l));
+    pasos = size_t(l.Num_Puntos());
+  }
+  state.counters["points"] = double(pasos);
+}
+BENCHMARK(BM_Vectoriza_10000_Pasos)->Unit(benchmark::kMillisecond);
 
 // A full-HD view painted again with nothing changed: the base image is
 // copied and the overlays drawn.
