@@ -149,7 +149,7 @@ TEST_F(Tracks, PlaybackStepsGoToTheViewersAnimator) {
   EXPECT_GT(dc.repintados, antes);
   EXPECT_EQ(visor.estado_2, "");
   auto* otro = new TVolGPS(&visor.Vuelos);
-  for (TPuntVol* p : {new TPuntVol(track->Punto(0)), new TPuntVol(track->Punto(1))}) otro->Anyade_Punto(p, false, false);
+  for (int i = 0; i < 2; ++i) otro->Anyade_Punto(new TPuntVol(track->Punto(i)), false, false);
   otro->Recalculate(true);
   visor.Vuelos.Anyade_Track(otro, -1);
   visor.Animador.Para(&dc);

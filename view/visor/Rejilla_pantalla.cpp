@@ -44,12 +44,13 @@ void TRejillaPantalla::TCeldas::Vacia() {
   entradas.clear();
 }
 
-void TRejillaPantalla::TCeldas::Prepara(int64_t a, int64_t b, int64_t c, int64_t d, int64_t l) {
-  x0 = a;
-  y0 = b;
-  lado = std::max<int64_t>(1, l);
-  columnas = int((c - a) / lado + 1);
-  filas = int((d - b) / lado + 1);
+void TRejillaPantalla::TCeldas::Prepara(int64_t x_min, int64_t y_min, int64_t x_max, int64_t y_max,
+                                        int64_t lado_celda) {
+  x0 = x_min;
+  y0 = y_min;
+  lado = std::max<int64_t>(1, lado_celda);
+  columnas = int((x_max - x_min) / lado + 1);
+  filas = int((y_max - y_min) / lado + 1);
   inicio.assign(size_t(columnas) * size_t(filas) + 1, 0);
   entradas.clear();
 }
@@ -124,9 +125,9 @@ void TRejillaPantalla::Construye(VectorP<TVolGPS>& vuelos, const TRectIG& vista,
   vista_ = vista;
   Firma(vuelos, firma_);
   muestras_.clear();
-  dentro_.Prepara(int64_t(std::min(vista.left, vista.right)) - Margen, int64_t(std::min(vista.top, vista.bottom)) - Margen,
-                  int64_t(std::max(vista.left, vista.right)) + Margen, int64_t(std::max(vista.top, vista.bottom)) + Margen,
-                  Lado_Celda);
+  const int64_t izquierda = std::min(vista.left, vista.right), derecha = std::max(vista.left, vista.right);
+  const int64_t arriba = std::min(vista.top, vista.bottom), abajo = std::max(vista.top, vista.bottom);
+  dentro_.Prepara(izquierda - Margen, arriba - Margen, derecha + Margen, abajo + Margen, Lado_Celda);
   // First pass: counts per cell inside, bounds of what lies outside.
   int64_t fx0 = 0, fy0 = 0, fx1 = -1, fy1 = -1;
   size_t n_fuera = 0;

@@ -27,6 +27,8 @@ class TRejillaPantalla {
   static constexpr int Margen = 64;
   // Points checked against their stored position before the grid is trusted.
   static constexpr int Muestras_Track = 16;
+  // The grid of the points off the view has at most this many cells a side.
+  static constexpr int Max_Celdas_Fuera = 128;
 
   // The nearest visible point to the pixel (by the positions of the last
   // paint); false when no visible track has points. The track index is the
@@ -34,8 +36,10 @@ class TRejillaPantalla {
   bool Busca(VectorP<TVolGPS>& vuelos, const TRectIG& vista, uint64_t generacion, const TPointIG& pixel,
              int64_t& distancia, int& track, int& punto);
   void Invalida() { generacion_ = ~uint64_t(0); }
-  // How many times the grid was built (for tests).
+  // How many times the grid was built, and how many points lay off the
+  // view at the last build (for tests).
   int Construcciones() const { return construcciones_; }
+  size_t Puntos_Fuera() const { return fuera_.entradas.size(); }
 
  private:
   struct TEntrada {
@@ -56,7 +60,7 @@ class TRejillaPantalla {
     int columnas = 0, filas = 0;
     std::vector<uint32_t> inicio;  // columnas * filas + 1 offsets into entradas
     std::vector<TEntrada> entradas;
-    void Prepara(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t lado);
+    void Prepara(int64_t x_min, int64_t y_min, int64_t x_max, int64_t y_max, int64_t lado_celda);
     bool Contiene(int64_t x, int64_t y) const {
       return x >= x0 && y >= y0 && x < x0 + columnas * lado && y < y0 + filas * lado;
     }
@@ -75,9 +79,4 @@ class TRejillaPantalla {
   std::vector<TFirma> firma_;
   std::vector<TEntrada> muestras_;
   int construcciones_ = 0;
-
- public:
-  static constexpr int Max_Celdas_Fuera = 128;
-  // Points outside the view's grid at the last build (for tests).
-  size_t Puntos_Fuera() const { return fuera_.entradas.size(); }
 };
