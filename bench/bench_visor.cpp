@@ -148,8 +148,11 @@ struct Documento_Grande {
     for (int i = 0; i <= 2000; ++i) ruta->Anyade_Baliza(Vista::Punto(u(r), u(r) * 0.8), "R");
     visor.Rutas.Anyade_Ruta(ruta, -1);
     visor.Pinta_Tracks(dc, 1);
-    int indice = 0;
-    visor.Busca_Objeto_Pantalla(TPointIG(500, 400), indice);
+    // The hit test may answer before it reaches the tracks: the grid is
+    // built by the nearest-point search itself.
+    double distancia = 0;
+    int track = 0, punto = 0;
+    visor.Busca_Punto_Track_Cercano(TPointIG(500, 400), distancia, track, punto);
   }
 };
 
@@ -162,8 +165,30 @@ void BM_Busca_Objeto_Pantalla_Documento(benchmark::State& state) {
     int indice = 0;
     benchmark::DoNotOptimize(d.visor.Busca_Objeto_Pantalla(TPointIG(20 + (i % 7) * 160, 15 + (i / 7) * 128), indice));
   }
+  // The grid of screen positions is built once, before the timing.
+  state.counters["grid_builds"] = d.visor.Rejilla_Pantalla.Construcciones();
 }
 BENCHMARK(BM_Busca_Objeto_Pantalla_Documento)->Unit(benchmark::kMillisecond);
+
+// The grid's build after a paint (the first search pays it): 2,000,000
+// points of 20 tracks, then the same zoomed in four times, when most points
+// lie off the view.
+void BM_Rejilla_Construccion(benchmark::State& state) {
+  Carga_WGS84();
+  Documento_Grande d;
+  if (state.range(0) > 1) {
+    d.dc.Zoom_Escala_Centro(Vista::Punto(0, 0), double(state.range(0)) / 20);
+    d.visor.Pinta_Tracks(d.dc, 1);
+  }
+  for (auto _ : state) {
+    d.visor.Rejilla_Pantalla.Invalida();
+    double distancia = 0;
+    int track = 0, punto = 0;
+    d.visor.Busca_Punto_Track_Cercano(TPointIG(20, 15), distancia, track, punto);
+  }
+  state.counters["off_view"] = double(d.visor.Rejilla_Pantalla.Puntos_Fuera());
+}
+BENCHMARK(BM_Rejilla_Construccion)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Ten cursor fields over the same document, the cursor on a track point.
 void BM_Texto_Campos_Cursor(benchmark::State& state) {

@@ -40,17 +40,22 @@ struct TRejillaPantalla::TMejor {
 
 void TRejillaPantalla::TCeldas::Vacia() {
   columnas = filas = 0;
+  x1 = x0;
+  y1 = y0;
   inicio.assign(1, 0);
   entradas.clear();
 }
 
 void TRejillaPantalla::TCeldas::Prepara(int64_t x_min, int64_t y_min, int64_t x_max, int64_t y_max,
-                                        int64_t lado_celda) {
+                                        int64_t lado_minimo) {
   x0 = x_min;
   y0 = y_min;
-  lado = std::max<int64_t>(1, lado_celda);
-  columnas = int((x_max - x_min) / lado + 1);
-  filas = int((y_max - y_min) / lado + 1);
+  desplazamiento = 0;
+  while (Lado() < lado_minimo) ++desplazamiento;
+  columnas = int(((x_max - x_min) >> desplazamiento) + 1);
+  filas = int(((y_max - y_min) >> desplazamiento) + 1);
+  x1 = x0 + int64_t(columnas) * Lado();
+  y1 = y0 + int64_t(filas) * Lado();
   inicio.assign(size_t(columnas) * size_t(filas) + 1, 0);
   entradas.clear();
 }
@@ -58,10 +63,11 @@ void TRejillaPantalla::TCeldas::Prepara(int64_t x_min, int64_t y_min, int64_t x_
 void TRejillaPantalla::TCeldas::Busca(int64_t px, int64_t py, TMejor& mejor) const {
   if (entradas.empty()) return;
   // The nearest cell to the pixel and the way from the pixel to it.
-  const int64_t qx = std::clamp<int64_t>(px, x0, x0 + int64_t(columnas) * lado - 1);
-  const int64_t qy = std::clamp<int64_t>(py, y0, y0 + int64_t(filas) * lado - 1);
+  const int64_t lado = Lado();
+  const int64_t qx = std::clamp<int64_t>(px, x0, x1 - 1);
+  const int64_t qy = std::clamp<int64_t>(py, y0, y1 - 1);
   const int64_t desvio = std::abs(px - qx) + std::abs(py - qy);
-  const int cx = int((qx - x0) / lado), cy = int((qy - y0) / lado);
+  const int cx = int((qx - x0) >> desplazamiento), cy = int((qy - y0) >> desplazamiento);
   // Nothing here can be as near as what was found already.
   if (mejor.d >= 0 && mejor.d < desvio) return;
   const int max_anillo = std::max(std::max(cx, columnas - 1 - cx), std::max(cy, filas - 1 - cy));
@@ -125,33 +131,19 @@ void TRejillaPantalla::Construye(VectorP<TVolGPS>& vuelos, const TRectIG& vista,
   vista_ = vista;
   Firma(vuelos, firma_);
   muestras_.clear();
-  const int64_t izquierda = std::min(vista.left, vista.right), derecha = std::max(vista.left, vista.right);
-  const int64_t arriba = std::min(vista.top, vista.bottom), abajo = std::max(vista.top, vista.bottom);
-  dentro_.Prepara(izquierda - Margen, arriba - Margen, derecha + Margen, abajo + Margen, Lado_Celda);
-  // First pass: counts per cell inside, bounds of what lies outside.
-  int64_t fx0 = 0, fy0 = 0, fx1 = -1, fy1 = -1;
-  size_t n_fuera = 0;
+  // One walk over the points themselves (large records): their positions
+  // gathered into a compact list that the passes below read.
+  todas_.clear();
   const int primero = vuelos.Primer_Indice(), fin = primero + vuelos.Num_Elems();
+  size_t total = 0;
+  for (int k = primero; k < fin; ++k)
+    if (vuelos.Existe(k) && vuelos.Elem(k).Es_Visible()) total += size_t(vuelos.Elem(k).Num_Puntos());
+  todas_.reserve(total);
   for (int k = primero; k < fin; ++k) {
     if (!vuelos.Existe(k) || !vuelos.Elem(k).Es_Visible()) continue;
     TVolGPS& t = vuelos.Elem(k);
     TThreadBlockElem bloqueo(&t, false);
-    Recorre_Puntos(t, [&](const TPuntVol& p, int) {
-      const int64_t x = p.Pos_Pantalla[0], y = p.Pos_Pantalla[1];
-      if (dentro_.Contiene(x, y)) {
-        ++dentro_.inicio[dentro_.Celda(x, y) + 1];
-        return;
-      }
-      if (n_fuera++ == 0) {
-        fx0 = fx1 = x;
-        fy0 = fy1 = y;
-      } else {
-        fx0 = std::min(fx0, x);
-        fx1 = std::max(fx1, x);
-        fy0 = std::min(fy0, y);
-        fy1 = std::max(fy1, y);
-      }
-    });
+    Recorre_Puntos(t, [&](const TPuntVol& p, int i) { todas_.push_back({p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i}); });
     const int n = t.Num_Puntos();
     for (int m = 0; m < Muestras_Track && n > 0; ++m) {
       const int i = int(int64_t(n - 1) * m / std::max(1, Muestras_Track - 1));
@@ -160,45 +152,46 @@ void TRejillaPantalla::Construye(VectorP<TVolGPS>& vuelos, const TRectIG& vista,
       muestras_.push_back({p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i});
     }
   }
+  const int64_t izquierda = std::min(vista.left, vista.right), derecha = std::max(vista.left, vista.right);
+  const int64_t arriba = std::min(vista.top, vista.bottom), abajo = std::max(vista.top, vista.bottom);
+  dentro_.Prepara(izquierda - Margen, arriba - Margen, derecha + Margen, abajo + Margen, Lado_Celda);
+  // Counts per cell inside, bounds of what lies outside.
+  int64_t fx0 = 0, fy0 = 0, fx1 = -1, fy1 = -1;
+  size_t n_fuera = 0;
+  for (const TEntrada& e : todas_) {
+    if (dentro_.Contiene(e.x, e.y)) {
+      ++dentro_.inicio[dentro_.Celda(e.x, e.y) + 1];
+    } else if (n_fuera++ == 0) {
+      fx0 = fx1 = e.x;
+      fy0 = fy1 = e.y;
+    } else {
+      fx0 = std::min<int64_t>(fx0, e.x);
+      fx1 = std::max<int64_t>(fx1, e.x);
+      fy0 = std::min<int64_t>(fy0, e.y);
+      fy1 = std::max<int64_t>(fy1, e.y);
+    }
+  }
   if (n_fuera > 0) {
     const int64_t extension = std::max(fx1 - fx0, fy1 - fy0) + 1;
-    fuera_.Prepara(fx0, fy0, fx1, fy1,
-                   std::max<int64_t>(Lado_Celda, (extension + Max_Celdas_Fuera - 1) / Max_Celdas_Fuera));
+    fuera_.Prepara(fx0, fy0, fx1, fy1, (extension + Max_Celdas_Fuera - 1) / Max_Celdas_Fuera);
+    for (const TEntrada& e : todas_)
+      if (!dentro_.Contiene(e.x, e.y)) ++fuera_.inicio[fuera_.Celda(e.x, e.y) + 1];
   } else {
     fuera_.Vacia();
-  }
-  // Second pass: the outside points' counts per cell.
-  if (n_fuera > 0) {
-    for (int k = primero; k < fin; ++k) {
-      if (!vuelos.Existe(k) || !vuelos.Elem(k).Es_Visible()) continue;
-      TVolGPS& t = vuelos.Elem(k);
-      TThreadBlockElem bloqueo(&t, false);
-      Recorre_Puntos(t, [&](const TPuntVol& p, int) {
-        const int64_t x = p.Pos_Pantalla[0], y = p.Pos_Pantalla[1];
-        if (!dentro_.Contiene(x, y)) ++fuera_.inicio[fuera_.Celda(x, y) + 1];
-      });
-    }
   }
   for (TCeldas* g : {&dentro_, &fuera_}) {
     const size_t celdas = g->inicio.size() - 1;
     for (size_t c = 0; c < celdas; ++c) g->inicio[c + 1] += g->inicio[c];
     g->entradas.resize(g->inicio[celdas]);
   }
-  // Last pass: the points into their cells.
+  // The points into their cells, in track and point order within each.
   std::vector<uint32_t> lleno_dentro(dentro_.inicio.begin(), dentro_.inicio.end() - 1);
   std::vector<uint32_t> lleno_fuera(fuera_.inicio.begin(), fuera_.inicio.end() - 1);
-  for (int k = primero; k < fin; ++k) {
-    if (!vuelos.Existe(k) || !vuelos.Elem(k).Es_Visible()) continue;
-    TVolGPS& t = vuelos.Elem(k);
-    TThreadBlockElem bloqueo(&t, false);
-    Recorre_Puntos(t, [&](const TPuntVol& p, int i) {
-      const int64_t x = p.Pos_Pantalla[0], y = p.Pos_Pantalla[1];
-      const TEntrada e{p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i};
-      if (dentro_.Contiene(x, y))
-        dentro_.entradas[lleno_dentro[dentro_.Celda(x, y)]++] = e;
-      else
-        fuera_.entradas[lleno_fuera[fuera_.Celda(x, y)]++] = e;
-    });
+  for (const TEntrada& e : todas_) {
+    if (dentro_.Contiene(e.x, e.y))
+      dentro_.entradas[lleno_dentro[dentro_.Celda(e.x, e.y)]++] = e;
+    else
+      fuera_.entradas[lleno_fuera[fuera_.Celda(e.x, e.y)]++] = e;
   }
 }
 

@@ -56,15 +56,19 @@ class TRejillaPantalla {
   // Manhattan distances the way to any point inside goes through the
   // rectangle's edge, so the rings' bounds only grow by that offset.
   struct TCeldas {
-    int64_t x0 = 0, y0 = 0, lado = 1;
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last cell
+    int desplazamiento = 0;                   // cell side = 1 << desplazamiento
     int columnas = 0, filas = 0;
     std::vector<uint32_t> inicio;  // columnas * filas + 1 offsets into entradas
     std::vector<TEntrada> entradas;
-    void Prepara(int64_t x_min, int64_t y_min, int64_t x_max, int64_t y_max, int64_t lado_celda);
-    bool Contiene(int64_t x, int64_t y) const {
-      return x >= x0 && y >= y0 && x < x0 + columnas * lado && y < y0 + filas * lado;
+    // A side of at least lado_minimo pixels, a power of two (the cell of a
+    // point is then two shifts, as every point of every build is bucketed).
+    void Prepara(int64_t x_min, int64_t y_min, int64_t x_max, int64_t y_max, int64_t lado_minimo);
+    int64_t Lado() const { return int64_t(1) << desplazamiento; }
+    bool Contiene(int64_t x, int64_t y) const { return x >= x0 && y >= y0 && x < x1 && y < y1; }
+    size_t Celda(int64_t x, int64_t y) const {
+      return size_t((y - y0) >> desplazamiento) * size_t(columnas) + size_t((x - x0) >> desplazamiento);
     }
-    size_t Celda(int64_t x, int64_t y) const { return size_t((y - y0) / lado) * columnas + size_t((x - x0) / lado); }
     void Vacia();
     void Busca(int64_t px, int64_t py, TMejor& mejor) const;
   };
@@ -78,5 +82,6 @@ class TRejillaPantalla {
   TCeldas fuera_;   // the rest, at most Max_Celdas_Fuera cells a side
   std::vector<TFirma> firma_;
   std::vector<TEntrada> muestras_;
+  std::vector<TEntrada> todas_;  // every visible point, gathered once per build
   int construcciones_ = 0;
 };
