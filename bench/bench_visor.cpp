@@ -2,7 +2,8 @@
 // the pointer over 100,000 waypoints of one visible list, the nearest
 // track point over a visible track of 1,000,000 points (screen positions as
 // the last paint stored them), the whole hit test over a large document
-// and the cursor field texts.
+// the cursor field texts and a trace of 10,000 steps along a map picture's
+// line.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 
 #include "Bench_datums.h"
 #include "Campos.h"
+#include "Dib_ig.h"
+#include "Dib_vectoriza.h"
+#include "Polilinea3d.h"
 #include "Ruta.h"
 #include "Idc_senderix.h"
 #include "Proy_utm.h"
@@ -144,8 +148,11 @@ struct Documento_Grande {
     for (int i = 0; i <= 2000; ++i) ruta->Anyade_Baliza(Vista::Punto(u(r), u(r) * 0.8), "R");
     visor.Rutas.Anyade_Ruta(ruta, -1);
     visor.Pinta_Tracks(dc, 1);
-    int indice = 0;
-    visor.Busca_Objeto_Pantalla(TPointIG(500, 400), indice);
+    // The hit test may answer before it reaches the tracks: the grid is
+    // built by the nearest-point search itself.
+    double distancia = 0;
+    int track = 0, punto = 0;
+    visor.Busca_Punto_Track_Cercano(TPointIG(500, 400), distancia, track, punto);
   }
 };
 
@@ -158,8 +165,30 @@ void BM_Busca_Objeto_Pantalla_Documento(benchmark::State& state) {
     int indice = 0;
     benchmark::DoNotOptimize(d.visor.Busca_Objeto_Pantalla(TPointIG(20 + (i % 7) * 160, 15 + (i / 7) * 128), indice));
   }
+  // The grid of screen positions is built once, before the timing.
+  state.counters["grid_builds"] = d.visor.Rejilla_Pantalla.Construcciones();
 }
 BENCHMARK(BM_Busca_Objeto_Pantalla_Documento)->Unit(benchmark::kMillisecond);
+
+// The grid's build after a paint (the first search pays it): 2,000,000
+// points of 20 tracks, then the same zoomed in four times, when most points
+// lie off the view.
+void BM_Rejilla_Construccion(benchmark::State& state) {
+  Carga_WGS84();
+  Documento_Grande d;
+  if (state.range(0) > 1) {
+    d.dc.Zoom_Escala_Centro(Vista::Punto(0, 0), double(state.range(0)) / 20);
+    d.visor.Pinta_Tracks(d.dc, 1);
+  }
+  for (auto _ : state) {
+    d.visor.Rejilla_Pantalla.Invalida();
+    double distancia = 0;
+    int track = 0, punto = 0;
+    d.visor.Busca_Punto_Track_Cercano(TPointIG(20, 15), distancia, track, punto);
+  }
+  state.counters["off_view"] = double(d.visor.Rejilla_Pantalla.Puntos_Fuera());
+}
+BENCHMARK(BM_Rejilla_Construccion)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Ten cursor fields over the same document, the cursor on a track point.
 void BM_Texto_Campos_Cursor(benchmark::State& state) {
@@ -176,6 +205,26 @@ void BM_Texto_Campos_Cursor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Texto_Campos_Cursor)->Unit(benchmark::kMicrosecond);
+
+// The line tracer of command 1641 walking 10,000 steps of three pixels along
+// a one-pixel road of a picture 30,100 pixels wide.
+void BM_Vectoriza_10000_Pasos(benchmark::State& state) {
+  TDibIG d;
+  const int ancho = 30100, alto = 9;
+  d.Crea(ancho, -alto, 24);
+  for (int y = 0; y < alto; ++y)
+    for (int x = 0; x < ancho; ++x) d.Pon_Pixel(x, y, y == 4 ? TColorIG::Negro() : TColorIG::Blanco());
+  size_t pasos = 0;
+  for (auto _ : state) {
+    TPolilinea3D l;
+    l.Anyade_Punto(vector3D(5, 4, 0));
+    l.Anyade_Punto(vector3D(30005, 4, 0));
+    benchmark::DoNotOptimize(Vectoriza(d, l));
+    pasos = size_t(l.Num_Puntos());
+  }
+  state.counters["points"] = double(pasos);
+}
+BENCHMARK(BM_Vectoriza_10000_Pasos)->Unit(benchmark::kMillisecond);
 
 // A full-HD view painted again with nothing changed: the base image is
 // copied and the overlays drawn.

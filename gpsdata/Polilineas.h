@@ -268,6 +268,12 @@ class TPolilineaCoords : public TElementoGPS {
                               const TPuntoCoord& hasta);
   // The ring of a new area: the point, 1 km north, 1 km east, the point.
   void Crea_Triangulo(const TPuntoCoord& p);
+  // An area cuts a square hole centred on the coordinate, a tenth of its
+  // narrower side across (clipped by the outline near an edge), for the user
+  // to shape by its vertices. False, nothing changed, for other kinds, a
+  // coordinate outside the area or a view without projection.
+  static constexpr double Fraccion_Agujero = 0.1;
+  bool Crea_Agujero(const TPuntoCoord& c, IDCcoord& dc);
 
   // ---- record
   bool Graba_Cuerpo(TFicheroQOR& f, int modo_coord, int version) const;

@@ -327,6 +327,27 @@ void TPolilineaCoords::Anade_Arco_Tres_Puntos(const TPuntoCoord& centro, bool ho
              centro.Calcula_Rumbo(hasta) * Radianes_A_Grados);
 }
 
+bool TPolilineaCoords::Crea_Agujero(const TPuntoCoord& c, IDCcoord& dc) {
+  const TProyeccionVirtual* p = Proyeccion_De(dc);
+  if (Tipo_Polilinea != POLIL_AREA || p == nullptr || Num_Puntos() < 3 || !Contiene(c, p)) return false;
+  vector2D centro;
+  Tgpc_polygon area;
+  if (!Proyecta_Coord(p, c, centro) || !A_Poligono_GPC(area, p)) return false;
+  TRectangulo2D caja{0, 0, 0, 0};
+  area.Rectangulo(caja);
+  const double medio = std::min(caja.xDer - caja.xIzq, caja.ySup - caja.yInf) * Fraccion_Agujero / 2;
+  if (!(medio > 0)) return false;
+  Tgpc_polygon hueco;
+  hueco.Desde_Rectangulo(TRectangulo2D{centro.x - medio, centro.x + medio, centro.y + medio, centro.y - medio});
+  Tgpc_polygon::Opera(CLIP_DIFFERENCE, area, hueco, area);
+  if (area.Num_Contornos() == 0) return false;
+  De_Poligono_GPC(area, p);
+  Calcula_Limites();
+  Marca_Modificado();
+  Proyecta(p, dc.Coordenadas_Planas);
+  return true;
+}
+
 void TPolilineaCoords::Crea_Triangulo(const TPuntoCoord& p) {
   TPuntoCoord norte, este;
   p.Desplaza(norte, 0, 1000);

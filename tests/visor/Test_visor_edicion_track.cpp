@@ -2,7 +2,8 @@
 // undo and redo of their points, the end of a track edit, reversing, tracks
 // made from lines, route-assisted drawing's automatic continuation, the
 // programmed pan, the trace along a map picture, a new waypoint at the
-// cursor and the measuring switch.
+// cursor, a hole cut at the cursor and the measuring switch.
+#include "Cjto_polilineas.h"
 #include "Dib_ig.h"
 #include "Visor_util.h"
 
@@ -213,6 +214,60 @@ TEST_F(Edicion, TheTraceFollowsTheMapPicturesLine) {
   // The trace is one undo step.
   visor.Ejecuta_Comando(1901, 0, nullptr);
   EXPECT_EQ(t->Num_Puntos(), 2);
+}
+
+// Command 1643 cuts a square a tenth of the area's narrower side across,
+// centred on the last press, as a ring of its own; one undo step takes it back.
+TEST_F(Edicion, AHoleAtTheCursor) {
+  Con_Referencia();
+  TCjtoPolilineasCoords zona(nullptr);
+  auto* area = new TPolilineaCoords(&zona);
+  for (auto [x, y] : {std::pair{-500.0, -300.0}, {500.0, -300.0}, {500.0, 300.0}, {-500.0, 300.0}, {-500.0, -300.0}})
+    area->Anyade_Punto(En_Metros(x, y));
+  zona.Anyade_Polilinea(area);
+  visor.Edita_Zona(&zona, nullptr);
+  ASSERT_EQ(area->Tipo_Polilinea, POLIL_AREA);
+  const TProyeccionVirtual* p = dc.Get_Proyeccion()->Proyeccion();
+  const double entera = std::abs(area->Area(p));
+  ASSERT_NEAR(entera, 600000, 1);
+  struct Caso {
+    double x, y;
+    bool hueco;
+  };
+  // Outside the area: nothing; inside: a 60 m square; by an edge: what of
+  // the square lies inside.
+  for (const Caso& k : {Caso{800, 0, false}, Caso{100, 50, true}, Caso{-490, 0, true}}) {
+    SCOPED_TRACE(k.x);
+    visor.Punto_Pulsado_Raton = dc.Pixel_De(En_Metros(k.x, k.y));
+    TPuntoCoord c;
+    ASSERT_TRUE(dc.Pixel_a_Coord(visor.Punto_Pulsado_Raton, c));
+    const double antes = std::abs(area->Area(p));
+    ASSERT_TRUE(visor.Ejecuta_Comando(1643, 0, nullptr));
+    const double despues = std::abs(area->Area(p));
+    if (!k.hueco) {
+      EXPECT_DOUBLE_EQ(despues, antes);
+      continue;
+    }
+    EXPECT_FALSE(area->Contiene(c, p));
+    EXPECT_TRUE(area->Contiene(En_Metros(-200, -200), p));
+    TPuntoUTM u;
+    ASSERT_TRUE(c.A_UTM(u));
+    const double dentro_x = std::min(60.0, 30 + (u.x - (430000 - 500)));
+    EXPECT_NEAR(antes - despues, 60 * dentro_x, 1);
+  }
+  ASSERT_TRUE(area->Partes);
+  EXPECT_EQ(area->Partes->size(), 2u) << "the outline and one hole; the hole by the edge is a notch";
+  EXPECT_TRUE(zona.Esta_Modificado());
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  EXPECT_FALSE(area->Partes);
+  EXPECT_NEAR(std::abs(area->Area(p)), entera, 1);
+  // Not an area: nothing.
+  area->Tipo_Polilinea = POLIL_LINEA_CERRADA;
+  visor.Punto_Pulsado_Raton = dc.Pixel_De(En_Metros(100, 50));
+  const int n = area->Num_Puntos();
+  visor.Ejecuta_Comando(1643, 0, nullptr);
+  EXPECT_EQ(area->Num_Puntos(), n);
 }
 
 TEST_F(Edicion, ANewWaypointAtTheCursor) {

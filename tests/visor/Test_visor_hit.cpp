@@ -188,6 +188,64 @@ TEST_F(Hit, TheGridFindsTheNearestPointAsAScanWould) {
   EXPECT_EQ(visor.Rejilla_Pantalla.Construcciones(), 4);
 }
 
+// Zoomed into a long track most points lie off the view: they keep their
+// own grid, and every pixel (in the view or beyond it, near them or far)
+// still gets what a scan of all points answers, ties included.
+TEST_F(Hit, PointsOffTheViewAreSearchedByTheirOwnGrid) {
+  VectorP<TVolGPS> vuelos(4, 4, true);
+  std::mt19937 azar(11);
+  std::uniform_int_distribution<int> lejos(-400000, 400000), cerca(-150, 550);
+  for (int k = 0; k < 3; ++k) {
+    auto* t = new TVolGPS(nullptr);
+    for (int i = 0; i < 5000; ++i) {
+      TPuntVol& p = t->Puntos.Nuevo_Elem();
+      // One point in 50 near the view; the rest spread over a screen of
+      // 800,000 pixels, in clusters of equal positions.
+      const bool en_vista = i % 50 == 0;
+      p.Pos_Pantalla[0] = en_vista ? cerca(azar) : lejos(azar) / 64 * 64;
+      p.Pos_Pantalla[1] = en_vista ? cerca(azar) : lejos(azar) / 64 * 64;
+    }
+    vuelos.Inserta(t);
+  }
+  TRejillaPantalla rejilla;
+  const TRectIG vista(0, 0, 400, 300);
+  auto compara = [&](const TPointIG& q) {
+    SCOPED_TRACE(testing::Message() << q.x << "," << q.y);
+    int64_t d0 = -1;
+    int t0 = -1, p0 = -1;
+    for (int k = vuelos.Primer_Indice(); k < vuelos.Primer_Indice() + vuelos.Num_Elems(); ++k)
+      for (int i = 0; i < vuelos.Elem(k).Num_Puntos(); ++i) {
+        const TPuntVol& p = vuelos.Elem(k).Punto(i);
+        const int64_t e = std::abs(int64_t(q.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(q.y) - p.Pos_Pantalla[1]);
+        if (d0 < 0 || e < d0) {
+          d0 = e;
+          t0 = k;
+          p0 = i;
+        }
+      }
+    int64_t d = -1;
+    int t = -1, p = -1;
+    ASSERT_TRUE(rejilla.Busca(vuelos, vista, 1, q, d, t, p));
+    EXPECT_EQ(d, d0);
+    EXPECT_EQ(t, t0);
+    EXPECT_EQ(p, p0);
+  };
+  std::uniform_int_distribution<int> en_vista(0, 400), muy_lejos(-500000, 500000);
+  for (int i = 0; i < 200; ++i) compara(TPointIG(en_vista(azar), en_vista(azar) * 3 / 4));
+  for (int i = 0; i < 200; ++i) compara(TPointIG(muy_lejos(azar), muy_lejos(azar)));
+  // On a point far off, where equal positions of other tracks may tie.
+  const TPuntVol& lejano = vuelos.Elem(vuelos.Primer_Indice() + 2).Punto(7);
+  compara(TPointIG(lejano.Pos_Pantalla[0], lejano.Pos_Pantalla[1]));
+  EXPECT_EQ(rejilla.Construcciones(), 1);
+  EXPECT_GT(rejilla.Puntos_Fuera(), size_t(14000));
+  // Everything in the view: nothing kept outside.
+  for (TVolGPS* t : vuelos)
+    for (int i = 0; i < t->Num_Puntos(); ++i) t->Punto(i).Pos_Pantalla[0] = t->Punto(i).Pos_Pantalla[1] = i % 300;
+  compara(TPointIG(1000, -20));
+  EXPECT_EQ(rejilla.Construcciones(), 2);
+  EXPECT_EQ(rejilla.Puntos_Fuera(), size_t(0));
+}
+
 TEST_F(Hit, CursorFieldTexts) {
   TVolGPS* t = Track({{0, 0}, {100, 0}});
   t->Punto(1).Coord.Altitud = 1234;

@@ -3,6 +3,7 @@
 // recorded), the animated zoom's frame count, the playback steps and a
 // folder read into a line set.
 #include <fstream>
+#include <functional>
 
 #include "Cjto_polilineas.h"
 #include "Monitor_proc.h"
@@ -22,21 +23,23 @@ class Visor_Tracks : public TVisor_Senderix {
     hora.Pon_Segundos(hora_animacion);
     return true;
   }
-  bool Ordena_Animador(int orden) override {
-    ordenes.push_back(orden);
-    en_marcha = true;
-    return true;
-  }
   void Texto_Estado_2(const char* texto) override { estado_2 = texto; }
   bool en_marcha = false;
   double hora_animacion = 0;
-  std::vector<int> ordenes;
   std::string estado_2 = "x";
+};
+
+// The view counts the repaints asked of it.
+class Mapa_Tracks : public mapa_test::Mapa {
+ public:
+  using mapa_test::Mapa::Mapa;
+  void Pide_Repintado(const TOpcionesRepintado*) override { ++repintados; }
+  int repintados = 0;
 };
 
 class Tracks : public visor_test::Entorno {
  protected:
-  mapa_test::Mapa dc{400, 300, 10.0};
+  Mapa_Tracks dc{400, 300, 10.0};
   Visor_Tracks visor{&dc};
   TVolGPS* track = nullptr;
   double inicio = 0;
@@ -110,13 +113,50 @@ TEST_F(Tracks, TheAnimatedZoomAdaptsItsFrameCount) {
   EXPECT_EQ(TVisor_Senderix::Frames_Zoom_Animado, 10);
 }
 
-TEST_F(Tracks, PlaybackStepsGoToTheAnimator) {
-  EXPECT_TRUE(visor.Avance_Rapido());
-  EXPECT_TRUE(visor.Retroceso_Rapido());
-  EXPECT_TRUE(visor.Tramo_Anterior());
+// Both names of a step take one path to the viewer's own animator: the
+// second status text cleared, the animator's answer, a full repaint only
+// when the step started playback.
+TEST_F(Tracks, PlaybackStepsGoToTheViewersAnimator) {
+  struct Caso {
+    const char* nombre;
+    std::function<bool()> paso;
+    bool en_marcha;
+    int estado;
+    bool repinta;
+  };
+  const Caso casos[] = {
+      {"fast forward, stopped", [&] { return visor.Avance_Rapido(); }, false, 5, true},
+      {"fast backward, playing", [&] { return visor.Retrocede_Animacion(); }, true, 4, false},
+      {"fast forward, playing", [&] { return visor.Avance_Rapido_Animacion(); }, true, 5, false},
+      {"fast backward, stopped", [&] { return visor.Retroceso_Rapido(); }, false, 4, true},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    visor.estado_2 = "x";
+    visor.en_marcha = k.en_marcha;
+    const int antes = dc.repintados;
+    EXPECT_TRUE(k.paso());
+    EXPECT_EQ(visor.Estado_Animacion(), k.estado);
+    EXPECT_EQ(visor.estado_2, "");
+    EXPECT_EQ(dc.repintados > antes, k.repinta);
+  }
+  // A section jump repaints even while playing (the play timer may be
+  // stopped in a pause); it takes exactly one animated track.
+  visor.estado_2 = "x";
+  visor.en_marcha = true;
+  int antes = dc.repintados;
   EXPECT_TRUE(visor.Tramo_Siguiente());
-  EXPECT_EQ(visor.ordenes, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_GT(dc.repintados, antes);
   EXPECT_EQ(visor.estado_2, "");
+  auto* otro = new TVolGPS(&visor.Vuelos);
+  for (int i = 0; i < 2; ++i) otro->Anyade_Punto(new TPuntVol(track->Punto(i)), false, false);
+  otro->Recalculate(true);
+  visor.Vuelos.Anyade_Track(otro, -1);
+  visor.Animador.Para(&dc);
+  ASSERT_TRUE(visor.Avance_Rapido());
+  antes = dc.repintados;
+  EXPECT_FALSE(visor.Salta_Tramo_Animacion(false));
+  EXPECT_EQ(dc.repintados, antes);
 }
 
 TEST_F(Tracks, AFolderBecomesLinesOfTheSet) {

@@ -142,9 +142,16 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Animacion_En_Marcha() override { return Animador.En_Marcha(); }
   bool Pon_Tiempo_Animacion(const TTemps& t, int track) override;
   // Fast forward, rewind and the section jumps; true when the player runs.
-  bool Avance_Rapido_Animacion();
-  bool Retrocede_Animacion();
-  bool Salta_Tramo_Animacion(bool siguiente);
+  // Playback steps of the main window's commands: fast forward, fast
+  // backward, a jump to the previous or next section.
+  bool Avance_Rapido_Animacion() { return Paso_Reproduccion(0); }
+  bool Retrocede_Animacion() { return Paso_Reproduccion(1); }
+  bool Salta_Tramo_Animacion(bool siguiente) { return Paso_Reproduccion(siguiente ? 3 : 2); }
+  // 0 fast forward, 1 fast backward, 2 previous section, 3 next section:
+  // the second status text is cleared and the animator's answer returned;
+  // the view repaints when the step started playback, and after a jump (the
+  // play timer may be stopped while paused).
+  bool Paso_Reproduccion(int orden);
   int Estado_Animacion() const { return Animador.Estado(); }
 
   // ---- common-core operations
@@ -482,6 +489,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Traza_Sobre_Mapa();
   // Command 1642: a new track "Track from polyline N.trk" from the edited line.
   TVolGPS* Track_De_Linea();
+  // Command 1643: the edited area cuts a hole at the last press (undoable).
+  bool Agujero_En_Cursor();
   // Command 1646: the edit set's active layer for the edited line.
   bool Capa_De_Linea();
   // A waypoint of the active list at the last press (the selected waypoint's
@@ -503,7 +512,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual bool Tiene_Redes(TMapa* mapa) { return false; }
   virtual void Quita_Redes(TMapa* mapa) {}
 
-  // ---- track painting, playback steps, animated zoom (Visor_senderix_tracks.cpp)
+  // ---- track painting, animated zoom (Visor_senderix_pintura_tracks.cpp)
   // The animated zoom lasts about this long (ms); its frame count, adapted after each run.
   static constexpr double Duracion_Zoom_Animado = 500.0;
   static int Frames_Zoom_Animado;
@@ -518,17 +527,14 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // frame count, 5 ms apart ([Windows] Animated_Zooms); the count adapts.
   void Zoom_Animado(const TRectIG& desde, IDC_Senderix& dc, const TRectIG& hasta);
   void Ajusta_Frames_Zoom(double milisegundos);
-  // Playback steps: 0 fast forward, 1 fast backward, 2 previous section, 3
-  // next section; the animator's answer (repainted when it started playback).
-  bool Paso_Reproduccion(int orden);
-  bool Avance_Rapido() { return Paso_Reproduccion(0); }
-  bool Retroceso_Rapido() { return Paso_Reproduccion(1); }
-  bool Tramo_Anterior() { return Paso_Reproduccion(2); }
-  bool Tramo_Siguiente() { return Paso_Reproduccion(3); }
-  // The track animator answers these: a playback step, and the playback
-  // time of the track (false when it has none). The viewer's own animator
-  // by default.
-  virtual bool Ordena_Animador(int orden);
+  // The same playback steps under their other names (one
+  // path: Paso_Reproduccion).
+  bool Avance_Rapido() { return Avance_Rapido_Animacion(); }
+  bool Retroceso_Rapido() { return Retrocede_Animacion(); }
+  bool Tramo_Anterior() { return Salta_Tramo_Animacion(false); }
+  bool Tramo_Siguiente() { return Salta_Tramo_Animacion(true); }
+  // The playback time of the track from the animator (false when it has
+  // none); the viewer's own animator by default.
   virtual bool Hora_Animacion_Track(int track, TTemps& hora);
   // The saved view drawn back with the track's points marked.
   void Marca_Puntos_Track(TVolGPS* track, int num, const int* indices);
@@ -566,9 +572,15 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The section of the track point nearest to the menu's position.
   bool Copia_Tramo_Cursor();
   // The source made into the target's child kind: a track into a route (the
-  // user gives the number of points), a route into a track; the new element
-  // (the caller's) or none; false when nothing was converted.
+  // user gives the number of points), a route into a track, a track section
+  // into a line, a thermal into a waypoint, a layer into a track or a
+  // waypoint list; or the target changed in place: waypoints become symbol
+  // lines of a layer or of a map's lines. The new element (the caller's) or
+  // none; false when nothing was converted (a layer copied into another
+  // drawing's layers also answers false).
   bool Convierte_Elemento(TElementoGPS* origen, TElementoGPS* destino, int tipo, TElementoGPS*& nuevo);
+  // The line set (drawing) a layer or layer set belongs to; null when none.
+  static TCjtoPolilineasCoords* Dibujo_De(TElementoGPS* elem);
   // Commands 2000 and 2001.
   bool Abre_Adjunto(TElementoGPS* elem);
   bool Borra_Adjunto(TElementoGPS* elem);

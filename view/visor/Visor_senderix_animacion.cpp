@@ -48,14 +48,22 @@ bool TVisor_Senderix::Pon_Tiempo_Animacion(const TTemps& t, int track) {
   return true;
 }
 
-bool TVisor_Senderix::Ordena_Animador(int orden) {
+bool TVisor_Senderix::Paso_Reproduccion(int orden) {
+  Texto_Estado_2("");
+  const bool en_marcha = Animacion_En_Marcha();
+  bool hecho = false;
   switch (orden) {
-    case 0: return Animador.Avance_Rapido();
-    case 1: return Animador.Retrocede();
-    case 2: return Animador.Tramo_Anterior();
-    case 3: return Animador.Tramo_Siguiente();
+    case 0: hecho = Animador.Avance_Rapido(); break;
+    case 1: hecho = Animador.Retrocede(); break;
+    case 2: hecho = Animador.Tramo_Anterior(); break;
+    case 3: hecho = Animador.Tramo_Siguiente(); break;
     default: return false;
   }
+  if (hecho && !en_marcha)
+    Repinta(&Repintado_Normal);
+  else if (hecho && orden >= 2)
+    Repinta(nullptr);
+  return hecho;
 }
 
 bool TVisor_Senderix::Hora_Animacion_Track(int track, TTemps& hora) {
@@ -64,24 +72,4 @@ bool TVisor_Senderix::Hora_Animacion_Track(int track, TTemps& hora) {
   if (t.Es_Nulo()) return false;
   hora = t;
   return true;
-}
-
-bool TVisor_Senderix::Avance_Rapido_Animacion() {
-  const bool antes = Animador.En_Marcha();
-  const bool ok = Animador.Avance_Rapido();
-  if (ok && !antes) Repinta(&Repintado_Normal);
-  return ok;
-}
-
-bool TVisor_Senderix::Retrocede_Animacion() {
-  const bool antes = Animador.En_Marcha();
-  const bool ok = Animador.Retrocede();
-  if (ok && !antes) Repinta(&Repintado_Normal);
-  return ok;
-}
-
-bool TVisor_Senderix::Salta_Tramo_Animacion(bool siguiente) {
-  const bool ok = siguiente ? Animador.Tramo_Siguiente() : Animador.Tramo_Anterior();
-  if (ok) Repinta(nullptr);
-  return ok;
 }

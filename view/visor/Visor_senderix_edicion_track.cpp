@@ -374,6 +374,26 @@ TVolGPS* TVisor_Senderix::Track_De_Linea() {
   return t;
 }
 
+bool TVisor_Senderix::Agujero_En_Cursor() {
+  TPolilineaCoords* linea = Cjto_Editado ? Cjto_Editado->Editada() : nullptr;
+  TPuntoCoord c;
+  TElementoGPS* elem = nullptr;
+  int punto = -1;
+  bool hecho = false;
+  if (linea && Coord_Punto_Pulsado(c, elem, punto) && c.Es_Valida()) {
+    // Recorded first, as the trace does: the hole rewrites every vertex.
+    Undo_Lineas.Anota_Paso(Cjto_Editado, linea, false, false, false);
+    hecho = linea->Crea_Agujero(c, *Dc);
+    if (hecho) {
+      Cjto_Editado->Marca_Modificado();
+      Datos_Cambiados(nullptr);
+      Dc->Redibujado_Total = true;
+    }
+  }
+  Repinta(&Repintado_Normal);
+  return hecho;
+}
+
 bool TVisor_Senderix::Capa_De_Linea() {
   if (!Cjto_Editado) return false;
   TPolilineaCoords* linea = Cjto_Editado->Editada();
@@ -474,10 +494,7 @@ bool TVisor_Senderix::Ejecuta_Comando_Edicion(int id) {
     case 1615: Reinicia_Edicion(); return true;
     case 1641: Traza_Sobre_Mapa(); return true;
     case 1642: Track_De_Linea(); return true;
-    case 1643:
-      // A hole needs the line's own hole operation, which the line classes do not have yet.
-      Repinta(&Repintado_Normal);
-      return true;
+    case 1643: Agujero_En_Cursor(); return true;
     case 1646: Capa_De_Linea(); return true;
     case 1901: Deshace_Edicion(); return true;
     case 1902: Rehace_Edicion(); return true;

@@ -1,6 +1,6 @@
 // What the view's painting and a few main-window commands ask of the
 // viewer about tracks: the colouring range by a data field, the tracks
-// painted with the playback windows, the animated zoom, the playback steps,
+// painted with the playback windows, the animated zoom,
 // marked points, the map popups (exclusion from the moving map, the ocean
 // colour), a relief for the first track, and a folder of track and waypoint
 // files read into a line set.
@@ -174,16 +174,6 @@ void TVisor_Senderix::Zoom_Animado(const TRectIG& desde, IDC_Senderix& dc, const
 void TVisor_Senderix::Ajusta_Frames_Zoom(double milisegundos) {
   const double e = milisegundos / Duracion_Zoom_Animado;
   Frames_Zoom_Animado = e >= 0.00001 ? int(Frames_Zoom_Animado / e) : 0;
-}
-
-// ---------------------------------------------------------------- playback steps
-
-bool TVisor_Senderix::Paso_Reproduccion(int orden) {
-  Texto_Estado_2("");
-  const bool en_marcha = Animacion_En_Marcha();
-  const bool hecho = Ordena_Animador(orden);
-  if (hecho && !en_marcha) Repinta(&Repintado_Normal);
-  return hecho;
 }
 
 // ---------------------------------------------------------------- marks and popups

@@ -1,15 +1,19 @@
 // The viewer's clipboard: copy (of the selected stretch of a track or of
 // the edited line when one is selected), cut, paste with the conversion of
 // an element the target cannot hold as it is (a track pasted on the routes
-// becomes a route, a route on the tracks a track), the section under the
+// becomes a route, a route on the tracks a track, a waypoint on a drawing's
+// layer a symbol line, a layer on a track list a track), the section under the
 // cursor copied, and the files attached to elements and the photos opened,
 // deleted and refreshed.
 #include <cmath>
 #include <string>
 
+#include "Capas_polilineas.h"
 #include "Cjto_fotos.h"
+#include "Cjto_polilineas.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
+#include "Conversiones.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Libro_de_vuelo.h"
@@ -17,6 +21,7 @@
 #include "Plat_shell.h"
 #include "Portapapeles.h"
 #include "Ruta.h"
+#include "Tramos_track.h"
 #include "Visor_senderix.h"
 
 namespace {
@@ -182,8 +187,123 @@ bool TVisor_Senderix::Convierte_Elemento(TElementoGPS* origen, TElementoGPS* des
       nuevo = t;
       return true;
     }
+    case TIPO_ELEM_BALIZA: {
+      auto& b = static_cast<TBaliza&>(*origen);
+      TCjtoPolilineasCoords* dibujo = nullptr;
+      int capa = 0;
+      if (destino && destino->Tipo == TIPO_ELEM_MAPA) {
+        dibujo = Lineas_Mapa_Vectorial(static_cast<TMapa*>(destino));
+        if (dibujo) capa = dibujo->Capas.Id_Capa_Activa();
+      } else if (destino && destino->Tipo == TIPO_ELEM_CAPA) {
+        dibujo = Dibujo_De(destino);
+        capa = static_cast<TCapaPolilineas*>(destino)->Id;
+      }
+      if (!dibujo) return false;
+      auto* linea = new TPolilineaCoords(dibujo);
+      dibujo->Anyade_Polilinea(linea);
+      Baliza_a_Polilinea(b, *linea, capa);
+      linea->Capa = dibujo->Capas.Busca_Capa(capa);
+      dibujo->Recalcula_Limites();
+      dibujo->Marca_Modificado();
+      Datos_Cambiados(nullptr);
+      return true;
+    }
+    case TIPO_ELEM_BALIZAS: {
+      auto& l = static_cast<TBalizas&>(*origen);
+      if (destino && destino->Tipo == TIPO_ELEM_MAPA) {
+        TCjtoPolilineasCoords* dibujo = Lineas_Mapa_Vectorial(static_cast<TMapa*>(destino));
+        if (!dibujo) return false;
+        Balizas_a_Polilineas(l, *dibujo, -1);
+        dibujo->Recalcula_Limites();
+        dibujo->Marca_Modificado();
+        destino->Marca_Modificado();
+        Datos_Cambiados(destino);
+        return true;
+      }
+      if (destino && destino->Tipo == TIPO_ELEM_CAPA) {
+        TCjtoPolilineasCoords* dibujo = Dibujo_De(destino);
+        if (!dibujo) return false;
+        Balizas_a_Polilineas(l, *dibujo, static_cast<TCapaPolilineas*>(destino)->Id);
+        dibujo->Recalcula_Limites();
+        dibujo->Marca_Modificado();
+        Datos_Cambiados(nullptr);
+        return true;
+      }
+      return false;
+    }
+    case TIPO_ELEM_TRAMO: {
+      auto* tramo = dynamic_cast<TTramoTrack*>(origen);
+      if (!tramo || !tramo->Vuelo || tramo->Indice_Inicio < 0) return false;
+      if (tipo == TIPO_ELEM_POLILINEA) {
+        auto* linea = new TPolilineaCoords(nullptr);
+        TThreadBlockElem bloqueo(tramo->Vuelo, false);
+        Track_a_Polilinea_PK(*tramo->Vuelo, *linea, tramo->Indice_Inicio, tramo->Indice_Fin);
+        linea->Calcula_Limites();
+        nuevo = linea;
+        return true;
+      }
+      if (tramo->Tipo_Tramo == TTramoTrack::kTermica && destino &&
+          (destino->Tipo == TIPO_ELEM_BALIZAS || destino->Tipo == TIPO_ELEM_VEC_BALIZAS)) {
+        auto* b = new TBaliza(nullptr);
+        b->Nombre_Baliza = Idioma_Vuelos.Texto(185);
+        b->Coord = tramo->Coord_Inicio;
+        nuevo = b;
+        return true;
+      }
+      return false;
+    }
+    case TIPO_ELEM_CAPA: {
+      auto& capa = static_cast<TCapaPolilineas&>(*origen);
+      TCjtoPolilineasCoords* dibujo = Dibujo_De(origen);
+      if (!dibujo) return false;
+      if (destino && destino->Tipo == TIPO_ELEM_CAPA) {
+        // Onto a layer of its own drawing: nothing.
+        TCjtoPolilineasCoords* otro = Dibujo_De(destino);
+        if (otro && otro != dibujo) {
+          Copia_Capa(*dibujo, capa, *otro, static_cast<TCapaPolilineas*>(destino));
+          Datos_Cambiados(nullptr);
+          otro->Marca_Modificado();
+        }
+        return false;
+      }
+      if (destino && destino->Tipo == TIPO_ELEM_CAPAS) {
+        TCjtoPolilineasCoords* otro = Dibujo_De(destino);
+        if (otro && otro != dibujo && !static_cast<TCapasPolilineas*>(destino)->Busca_Capa(capa.Id)) {
+          Copia_Capa(*dibujo, capa, *otro, nullptr);
+          Datos_Cambiados(nullptr);
+          otro->Marca_Modificado();
+        }
+        return false;
+      }
+      if (tipo == TIPO_ELEM_VUELO) {
+        auto* t = new TVolGPS(nullptr);
+        if (!Capa_a_Track(*dibujo, capa.Id, *t)) {
+          delete t;
+          return false;
+        }
+        nuevo = t;
+        return true;
+      }
+      if (tipo == TIPO_ELEM_BALIZAS) {
+        plat::Busy_Cursor_Guard espera;
+        auto* l = new TBalizas(nullptr, 0);
+        if (!Puntos_Capa_a_Balizas(*dibujo, capa.Id, *l)) {
+          delete l;
+          return false;
+        }
+        nuevo = l;
+        return true;
+      }
+      return false;
+    }
     default: return false;
   }
+}
+
+TCjtoPolilineasCoords* TVisor_Senderix::Dibujo_De(TElementoGPS* elem) {
+  for (TElementoGPS* e = elem ? elem->Padre() : nullptr; e; e = e->Padre())
+    if (auto* dibujo = dynamic_cast<TCjtoPolilineasCoords*>(e)) return dibujo;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- attachments and photos
