@@ -50,7 +50,6 @@ bool Tarea_Descarga(void* dato, DString& error, TMonitorProc* monitor) {
   return d->Lista->Actualiza_PlugIn(d->Nombre.Texto(), d->Version, monitor, error, false);
 }
 
-
 }  // namespace
 
 int32_t TListaMapasPlugIn::Version_Privada_PlugIn(const char* nombre) const {
