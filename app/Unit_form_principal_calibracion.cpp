@@ -85,7 +85,7 @@ class TVisorCalibracionPpal : public TVisorCalibracion {
 // What the window keeps while a wizard runs.
 struct TAForm_DorodEDE::TCalibracionPpal {
   QPointer<TFrame_Calibrar_Inferior> frame;
-  std::unique_ptr<TVisorCalibracionPpal> visor;
+  std::unique_ptr<TVisorCalibracion> visor;
 };
 
 TFrame_Calibrar_Inferior* TAForm_DorodEDE::Frame_Calibracion() const {

@@ -49,7 +49,7 @@ bool Tarea_Corte(void* dato, DString& error, TMonitorProc* monitor) {
 
 // TParamsCrearSubmapa's writing half: the output and how it is written.
 struct TDatosGrabaSubmapa {
-  TMapa* Destino;
+  TMapa* Destino = nullptr;
   TStringNomFitx Salida;
   double Compresion = -1.0;
   bool Calibracion_Escrita = false;
@@ -241,7 +241,9 @@ bool TDatos_Senderix::Crea_Submapa(TMapa* origen, TMapa& destino, const TRectCoo
             plat::MB_ICONERROR);
     return false;
   }
-  TDatosGrabaSubmapa graba{&destino, salida};
+  TDatosGrabaSubmapa graba;
+  graba.Destino = &destino;
+  graba.Salida = salida;
   if (salida.Es_Extension("ECW") || salida.Es_Extension("JP2")) {
     graba.Compresion = Pide_Compresion_ECW();
     if (graba.Compresion < 0) return false;
