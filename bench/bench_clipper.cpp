@@ -52,7 +52,7 @@ BENCHMARK(BM_Clip_Rings_10k)
     ->Arg(CLIP_DIFFERENCE)->Arg(CLIP_INTERSECTION)->Arg(CLIP_XOR)->Arg(CLIP_UNION)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clip_Spiky_10k)
-    ->Arg(CLIP_INTERSECTION)->Arg(CLIP_UNION)
+    ->Arg(CLIP_DIFFERENCE)->Arg(CLIP_INTERSECTION)->Arg(CLIP_XOR)->Arg(CLIP_UNION)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
