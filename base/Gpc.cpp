@@ -331,9 +331,9 @@ bool Prepara(int op, ClipPolygon* s, ClipPolygon* c, ClipPolygon* result, Prepar
   return true;
 }
 
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge) {
-  EdgeNode* prev = nullptr;
-  EdgeNode* e = aet;
+void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde) {
+  EdgeNode* prev = desde;
+  EdgeNode* e = desde ? desde->next : aet;
   while (e && !(edge->xb < e->xb || (edge->xb == e->xb && edge->dx < e->dx))) {
     prev = e;
     e = e->next;
@@ -416,44 +416,42 @@ int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1) {
   return tr + (tl << 1) + (br << 2) + (bl << 3);
 }
 
-void Construye_Tabla_Intersecciones(EdgeNode* aet, double dy, Buffer<StNode>& st,
-                                    Buffer<ItNode>& it) {
-  it.Vacia();
-  st.Vacia();
-  long head = -1;  // newest node of the sorted edge table
-  for (EdgeNode* edge = aet; edge; edge = edge->next) {
-    if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
-          edge->bundle[ABOVE][SUBJ]))
-      continue;
-    // Anade_Arista_St: walk back from the newest node past every edge that the
-    // new one crosses inside the beam.
-    long despues = -1;  // node whose prev is the slot being considered (-1: head)
-    long n = head;
-    while (n >= 0) {
-      const StNode& N = st[static_cast<size_t>(n)];
-      const double den = (N.xt - N.xb) - (edge->xt - edge->xb);
-      if (edge->xt >= N.xt || edge->dx == N.dx || std::fabs(den) <= kEpsilon) break;
-      double r = (edge->xb - N.xb) / den;
-      if (!(r >= 0.0)) r = 0.0;  // rounding (or NaN) must not leave the beam
-      if (r > 1.0) r = 1.0;
-      ItNode nodo;
-      nodo.ie[0] = N.edge;
-      nodo.ie[1] = edge;
-      nodo.point.x = N.xb + r * (N.xt - N.xb);
-      nodo.point.y = r * dy;
-      nodo.seq = static_cast<long>(it.Num());
-      it.Anade(nodo, "IT insertion");
-      despues = n;
-      n = N.prev;
-    }
-    StNode nuevo{edge, edge->xb, edge->xt, edge->dx, n};
-    st.Anade(nuevo, "ST insertion");
-    const long idx = static_cast<long>(st.Num()) - 1;
-    if (despues < 0)
-      head = idx;
-    else
-      st[static_cast<size_t>(despues)].prev = idx;
+void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& head,
+                     Buffer<ItNode>& it) {
+  if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
+        edge->bundle[ABOVE][SUBJ]))
+    return;
+  // Walk back from the newest node past every edge that the new one crosses
+  // inside the beam.
+  long despues = -1;  // node whose prev is the slot being considered (-1: head)
+  long n = head;
+  while (n >= 0) {
+    const StNode& N = st[static_cast<size_t>(n)];
+    const double den = (N.xt - N.xb) - (edge->xt - edge->xb);
+    if (edge->xt >= N.xt || edge->dx == N.dx || std::fabs(den) <= kEpsilon) break;
+    double r = (edge->xb - N.xb) / den;
+    if (!(r >= 0.0)) r = 0.0;  // rounding (or NaN) must not leave the beam
+    if (r > 1.0) r = 1.0;
+    ItNode nodo;
+    nodo.ie[0] = N.edge;
+    nodo.ie[1] = edge;
+    nodo.point.x = N.xb + r * (N.xt - N.xb);
+    nodo.point.y = r * dy;
+    nodo.seq = static_cast<long>(it.Num());
+    it.Anade(nodo, "IT insertion");
+    despues = n;
+    n = N.prev;
   }
+  StNode nuevo{edge, edge->xb, edge->xt, edge->dx, n};
+  st.Anade(nuevo, "ST insertion");
+  const long idx = static_cast<long>(st.Num()) - 1;
+  if (despues < 0)
+    head = idx;
+  else
+    st[static_cast<size_t>(despues)].prev = idx;
+}
+
+void Ordena_Intersecciones(Buffer<ItNode>& it) {
   std::sort(it.Datos(), it.Datos() + it.Num(), [](const ItNode& a, const ItNode& b) {
     if (a.point.y != b.point.y) return a.point.y < b.point.y;
     return a.seq < b.seq;

@@ -169,8 +169,10 @@ struct Preparacion {
 bool Prepara(int op, ClipPolygon* subject, ClipPolygon* clip, ClipPolygon* result,
              Preparacion& pr);
 
-// Inserts an edge into the active edge table: ascending xb, then dx, after equal keys.
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge);
+// Inserts an edge into the active edge table: ascending xb, then dx, after
+// equal keys. The search starts after `desde` (null: at the head), which must
+// hold a key no greater than the edge's.
+void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde = nullptr);
 
 // The quadrant rules of a boundary and of an intersection.
 struct Cuadrantes {
@@ -195,10 +197,12 @@ inline bool Adyacentes(const EdgeNode* e0, const EdgeNode* e1) {
   return h == e1;
 }
 
-// Builds the intersection table of the beam [yb, yb + dy] from the AET, in the
-// order in which the crossings are handled.
-void Construye_Tabla_Intersecciones(EdgeNode* aet, double dy, Buffer<StNode>& st,
-                                    Buffer<ItNode>& it);
+// The intersection table of the beam [yb, yb + dy]: the AET's edges are given
+// in order to Anade_Arista_St (st and it empty and st_head -1 at the start),
+// then Ordena_Intersecciones puts the crossings in the order they are handled.
+void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& st_head,
+                     Buffer<ItNode>& it);
+void Ordena_Intersecciones(Buffer<ItNode>& it);
 
 // Moves e1's bundle in front of e0's bundle (they must be adjacent).
 void Intercambia_Aet(EdgeNode*& aet, EdgeNode* e0, EdgeNode* e1);
@@ -225,21 +229,47 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       dy = yt - yb;
     }
 
-    // Bounds starting at this height enter the AET.
+    // Bounds starting at this height enter the AET. They come sorted by the
+    // AET's own key, so each one's place is at or after the previous one's.
     if (local_min && local_min->y == yb) {
-      for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) Anade_Arista_Aet(aet, e);
+      EdgeNode* desde = nullptr;
+      for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) {
+        Anade_Arista_Aet(aet, e, desde);
+        desde = e;
+      }
       local_min = local_min->next;
     }
 
-    // Bundles of coincident edges; two edges of one polygon cancel.
+    // One pass over the AET finds the bundles of coincident edges (two edges of
+    // one polygon cancel) and walks the boundary y = yb. The walk stays behind
+    // the last bundle candidate, the only edge the bundling may still change:
+    // passes over the AET are what a beam costs.
+    int horiz[2] = {NH, NH};
+    out.Inicio_Frontera();
+    auto Camina = [&](EdgeNode* e) {
+      int exists[2] = {e->bundle[ABOVE][CLIP] + (e->bundle[BELOW][CLIP] << 1),
+                       e->bundle[ABOVE][SUBJ] + (e->bundle[BELOW][SUBJ] << 1)};
+      if (!exists[CLIP] && !exists[SUBJ]) return;
+      e->bside[CLIP] = parity[CLIP];
+      e->bside[SUBJ] = parity[SUBJ];
+      const Cuadrantes q = Reglas_Frontera(op, exists, parity, horiz, e);
+      parity[CLIP] ^= e->bundle[ABOVE][CLIP];
+      parity[SUBJ] ^= e->bundle[ABOVE][SUBJ];
+      if (exists[CLIP]) horiz[CLIP] = Siguiente_Horizontal(horiz[CLIP], exists[CLIP], parity[CLIP]);
+      if (exists[SUBJ]) horiz[SUBJ] = Siguiente_Horizontal(horiz[SUBJ], exists[SUBJ], parity[SUBJ]);
+      if (q.contributing) out.Frontera(e, q.clase, e->xb, yb);
+    };
+    auto Inicia_Haz = [yb](EdgeNode* e) {
+      e->bundle[ABOVE][e->type] = (e->top.y != yb);
+      e->bundle[ABOVE][!e->type] = 0;
+      e->bstate[ABOVE] = UNBUNDLED;
+    };
     if (aet) {
-      for (EdgeNode* e = aet; e; e = e->next) {
-        e->bundle[ABOVE][e->type] = (e->top.y != yb);
-        e->bundle[ABOVE][!e->type] = 0;
-        e->bstate[ABOVE] = UNBUNDLED;
-      }
+      Inicia_Haz(aet);
       EdgeNode* e0 = aet;
+      EdgeNode* pendiente = aet;  // first edge not walked yet
       for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
+        Inicia_Haz(e1);
         if (e1->bundle[ABOVE][e1->type]) {
           if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
             e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
@@ -250,28 +280,17 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
             e0->bstate[ABOVE] = BUNDLE_TAIL;
           }
           e0 = e1;
+          for (; pendiente != e0; pendiente = pendiente->next) Camina(pendiente);
         }
       }
+      for (; pendiente; pendiente = pendiente->next) Camina(pendiente);
     }
 
-    // The walk along the boundary y = yb.
-    int horiz[2] = {NH, NH};
-    out.Inicio_Frontera();
-    for (EdgeNode* e = aet; e; e = e->next) {
-      int exists[2] = {e->bundle[ABOVE][CLIP] + (e->bundle[BELOW][CLIP] << 1),
-                       e->bundle[ABOVE][SUBJ] + (e->bundle[BELOW][SUBJ] << 1)};
-      if (!exists[CLIP] && !exists[SUBJ]) continue;
-      e->bside[CLIP] = parity[CLIP];
-      e->bside[SUBJ] = parity[SUBJ];
-      const Cuadrantes q = Reglas_Frontera(op, exists, parity, horiz, e);
-      parity[CLIP] ^= e->bundle[ABOVE][CLIP];
-      parity[SUBJ] ^= e->bundle[ABOVE][SUBJ];
-      if (exists[CLIP]) horiz[CLIP] = Siguiente_Horizontal(horiz[CLIP], exists[CLIP], parity[CLIP]);
-      if (exists[SUBJ]) horiz[SUBJ] = Siguiente_Horizontal(horiz[SUBJ], exists[SUBJ], parity[SUBJ]);
-      if (q.contributing) out.Frontera(e, q.clase, e->xb, yb);
-    }
-
-    // Edges ending here leave the AET; the others get their x at the top of the beam.
+    // Edges ending here leave the AET; the others get their x at the top of
+    // the beam and go into the sorted edge table, which finds the crossings.
+    it.Vacia();
+    st.Vacia();
+    long st_head = -1;
     for (EdgeNode* e = aet; e; e = e->next) {
       if (e->top.y == yb) {
         EdgeNode* prev = e->prev;
@@ -296,13 +315,14 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
           // Nearly horizontal edge: the slope overflowed, interpolate instead.
           e->xt = e->bot.x + (e->top.x - e->bot.x) * ((yt - e->bot.y) / (e->top.y - e->bot.y));
         }
+        Anade_Arista_St(e, dy, st, st_head, it);
       }
     }
 
     if (!beam) continue;
 
     // Crossings inside the beam, lowest first.
-    Construye_Tabla_Intersecciones(aet, dy, st, it);
+    Ordena_Intersecciones(it);
     const size_t n_it = it.Num();
     for (size_t k = 0; k < n_it; ++k) {
       if (!Adyacentes(it[k].ie[0], it[k].ie[1])) {
