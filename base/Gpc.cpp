@@ -331,22 +331,6 @@ bool Prepara(int op, ClipPolygon* s, ClipPolygon* c, ClipPolygon* result, Prepar
   return true;
 }
 
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde) {
-  EdgeNode* prev = desde;
-  EdgeNode* e = desde ? desde->next : aet;
-  while (e && !(edge->xb < e->xb || (edge->xb == e->xb && edge->dx < e->dx))) {
-    prev = e;
-    e = e->next;
-  }
-  edge->prev = prev;
-  edge->next = e;
-  if (e) e->prev = edge;
-  if (prev)
-    prev->next = edge;
-  else
-    aet = edge;
-}
-
 Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2], const int horiz[2],
                            const EdgeNode* e) {
   const bool ec = exists[CLIP], es = exists[SUBJ];
@@ -486,6 +470,9 @@ namespace {
 class Salida_Poligono {
  public:
   explicit Salida_Poligono(Arena& arena) : arena_(arena) {}
+
+  // Frontera and Interseccion touch only the edges they are given.
+  static constexpr bool kTraspasoDiferido = true;
 
   PolygonNode* Lista() const { return lista_; }
 

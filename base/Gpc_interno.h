@@ -40,6 +40,7 @@ struct EdgeNode {
   EdgeNode* pred;
   EdgeNode* succ;
   EdgeNode* next_bound;
+  long haz;  // the beam that last handed the edge over (deferred hand-over)
 };
 
 struct LmtNode {
@@ -171,8 +172,25 @@ bool Prepara(int op, ClipPolygon* subject, ClipPolygon* clip, ClipPolygon* resul
 
 // Inserts an edge into the active edge table: ascending xb, then dx, after
 // equal keys. The search starts after `desde` (null: at the head), which must
-// hold a key no greater than the edge's.
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde = nullptr);
+// hold a key no greater than the edge's. `clave(e, x, dx)` gives the key of an
+// edge already in the table.
+template <class Clave>
+void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde, Clave clave) {
+  EdgeNode* prev = desde;
+  EdgeNode* e = desde ? desde->next : aet;
+  for (; e; prev = e, e = e->next) {
+    double x, dx;
+    clave(e, x, dx);
+    if (edge->xb < x || (edge->xb == x && edge->dx < dx)) break;
+  }
+  edge->prev = prev;
+  edge->next = e;
+  if (e) e->prev = edge;
+  if (prev)
+    prev->next = edge;
+  else
+    aet = edge;
+}
 
 // The quadrant rules of a boundary and of an intersection.
 struct Cuadrantes {
@@ -220,7 +238,13 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
   int parity[2] = {LEFT, LEFT};
   if (op == CLIP_DIFFERENCE) parity[CLIP] = RIGHT;
 
+  // An output that does not look at an edge's neighbours while the boundary is
+  // walked lets the hand-over at the top of a beam wait for the next beam's
+  // first pass over the AET: one pass fewer per beam.
+  constexpr bool diferido = requires { Salida::kTraspasoDiferido; };
+
   for (long sb = 0; sb < pr.sbt_n;) {
+    const long haz = sb;
     const double yb = pr.sbt[sb++];
     double yt = 0.0, dy = 0.0;
     const bool beam = sb < pr.sbt_n;
@@ -231,10 +255,54 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
 
     // Bounds starting at this height enter the AET. They come sorted by the
     // AET's own key, so each one's place is at or after the previous one's.
+    // Edges of the previous beam whose hand-over waits (bottom y = yb).
+    auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
+    // The edge that takes e's place, with what the hand-over leaves in it.
+    auto Traspasa = [&](EdgeNode* e) -> EdgeNode* {
+      EdgeNode* s = e->succ;
+      EdgeNode* r = e;
+      if (e->top.y == yb && s) {
+        s->outp[BELOW] = e->outp[ABOVE];
+        s->bstate[BELOW] = e->bstate[ABOVE];
+        s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        EdgeNode* prev = e->prev;
+        EdgeNode* next = e->next;
+        if (prev)
+          prev->next = s;
+        else
+          aet = s;
+        if (next) next->prev = s;
+        s->prev = prev;
+        s->next = next;
+        s->haz = haz;
+        r = s;
+      } else {
+        e->outp[BELOW] = e->outp[ABOVE];
+        e->bstate[BELOW] = e->bstate[ABOVE];
+        e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        e->xb = e->xt;
+      }
+      e->outp[ABOVE] = nullptr;
+      e->haz = haz;
+      return r;
+    };
     if (local_min && local_min->y == yb) {
+      // A waiting edge is keyed as the hand-over will leave it.
+      auto Clave = [&](const EdgeNode* e, double& x, double& dx) {
+        if (Pendiente(e)) {
+          x = e->xt;
+          dx = (e->top.y == yb && e->succ) ? e->succ->dx : e->dx;
+        } else {
+          x = e->xb;
+          dx = e->dx;
+        }
+      };
       EdgeNode* desde = nullptr;
       for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) {
-        Anade_Arista_Aet(aet, e, desde);
+        e->haz = haz;
+        Anade_Arista_Aet(aet, e, desde, Clave);
         desde = e;
       }
       local_min = local_min->next;
@@ -265,10 +333,12 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       e->bstate[ABOVE] = UNBUNDLED;
     };
     if (aet) {
+      if (Pendiente(aet)) Traspasa(aet);
       Inicia_Haz(aet);
       EdgeNode* e0 = aet;
       EdgeNode* pendiente = aet;  // first edge not walked yet
       for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
+        if (Pendiente(e1)) e1 = Traspasa(e1);
         Inicia_Haz(e1);
         if (e1->bundle[ABOVE][e1->type]) {
           if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
@@ -348,6 +418,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     }
 
     // Edges that end at the top of the beam hand over to their successors.
+    if (diferido) continue;
     EdgeNode* next = nullptr;
     for (EdgeNode* e = aet; e; e = next) {
       next = e->next;
