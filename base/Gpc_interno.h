@@ -240,7 +240,8 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
 
   // An output that does not look at an edge's neighbours while the boundary is
   // walked lets the hand-over at the top of a beam wait for the next beam's
-  // first pass over the AET: one pass fewer per beam.
+  // first pass over the AET, and lets the edges' removal and crossing search
+  // join that pass: one pass per beam in place of three.
   constexpr bool diferido = requires { Salida::kTraspasoDiferido; };
 
   for (long sb = 0; sb < pr.sbt_n;) {
@@ -332,36 +333,13 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       e->bundle[ABOVE][!e->type] = 0;
       e->bstate[ABOVE] = UNBUNDLED;
     };
-    if (aet) {
-      if (Pendiente(aet)) Traspasa(aet);
-      Inicia_Haz(aet);
-      EdgeNode* e0 = aet;
-      EdgeNode* pendiente = aet;  // first edge not walked yet
-      for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
-        if (Pendiente(e1)) e1 = Traspasa(e1);
-        Inicia_Haz(e1);
-        if (e1->bundle[ABOVE][e1->type]) {
-          if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
-            e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
-            e1->bundle[ABOVE][!e1->type] = e0->bundle[ABOVE][!e1->type];
-            e1->bstate[ABOVE] = BUNDLE_HEAD;
-            e0->bundle[ABOVE][CLIP] = 0;
-            e0->bundle[ABOVE][SUBJ] = 0;
-            e0->bstate[ABOVE] = BUNDLE_TAIL;
-          }
-          e0 = e1;
-          for (; pendiente != e0; pendiente = pendiente->next) Camina(pendiente);
-        }
-      }
-      for (; pendiente; pendiente = pendiente->next) Camina(pendiente);
-    }
-
     // Edges ending here leave the AET; the others get their x at the top of
     // the beam and go into the sorted edge table, which finds the crossings.
+    // With a deferred hand-over this follows each edge's walk in the same pass.
     it.Vacia();
     st.Vacia();
     long st_head = -1;
-    for (EdgeNode* e = aet; e; e = e->next) {
+    auto Fin_Arista = [&](EdgeNode* e) {
       if (e->top.y == yb) {
         EdgeNode* prev = e->prev;
         EdgeNode* next = e->next;
@@ -387,7 +365,37 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
         }
         Anade_Arista_St(e, dy, st, st_head, it);
       }
+    };
+    auto Procesa = [&](EdgeNode* e) {
+      Camina(e);
+      if constexpr (diferido) Fin_Arista(e);
+    };
+    if (aet) {
+      if (Pendiente(aet)) Traspasa(aet);
+      Inicia_Haz(aet);
+      EdgeNode* e0 = aet;
+      EdgeNode* pendiente = aet;  // first edge not walked yet
+      for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
+        if (Pendiente(e1)) e1 = Traspasa(e1);
+        Inicia_Haz(e1);
+        if (e1->bundle[ABOVE][e1->type]) {
+          if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
+            e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
+            e1->bundle[ABOVE][!e1->type] = e0->bundle[ABOVE][!e1->type];
+            e1->bstate[ABOVE] = BUNDLE_HEAD;
+            e0->bundle[ABOVE][CLIP] = 0;
+            e0->bundle[ABOVE][SUBJ] = 0;
+            e0->bstate[ABOVE] = BUNDLE_TAIL;
+          }
+          e0 = e1;
+          for (; pendiente != e0; pendiente = pendiente->next) Procesa(pendiente);
+        }
+      }
+      for (; pendiente; pendiente = pendiente->next) Procesa(pendiente);
     }
+
+    if (!diferido)
+      for (EdgeNode* e = aet; e; e = e->next) Fin_Arista(e);
 
     if (!beam) continue;
 
