@@ -254,8 +254,6 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       dy = yt - yb;
     }
 
-    // Bounds starting at this height enter the AET. They come sorted by the
-    // AET's own key, so each one's place is at or after the previous one's.
     // Edges of the previous beam whose hand-over waits (bottom y = yb).
     auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
     // The edge that takes e's place, with what the hand-over leaves in it.
@@ -289,6 +287,8 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       e->haz = haz;
       return r;
     };
+    // Bounds starting at this height enter the AET. They come sorted by the
+    // AET's own key, so each one's place is at or after the previous one's.
     if (local_min && local_min->y == yb) {
       // A waiting edge is keyed as the hand-over will leave it.
       auto Clave = [&](const EdgeNode* e, double& x, double& dx) {
@@ -374,7 +374,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       if (Pendiente(aet)) Traspasa(aet);
       Inicia_Haz(aet);
       EdgeNode* e0 = aet;
-      EdgeNode* pendiente = aet;  // first edge not walked yet
+      EdgeNode* sin_caminar = aet;  // first edge not walked yet
       for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
         if (Pendiente(e1)) e1 = Traspasa(e1);
         Inicia_Haz(e1);
@@ -388,10 +388,10 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
             e0->bstate[ABOVE] = BUNDLE_TAIL;
           }
           e0 = e1;
-          for (; pendiente != e0; pendiente = pendiente->next) Procesa(pendiente);
+          for (; sin_caminar != e0; sin_caminar = sin_caminar->next) Procesa(sin_caminar);
         }
       }
-      for (; pendiente; pendiente = pendiente->next) Procesa(pendiente);
+      for (; sin_caminar; sin_caminar = sin_caminar->next) Procesa(sin_caminar);
     }
 
     if (!diferido)
