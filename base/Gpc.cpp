@@ -182,21 +182,24 @@ void Construye_Lmt(Arena& arena, const ClipPolygon* p, const char* valido, int t
   for (int32_t c = 0; c < p->num_contours; ++c)
     if (valido[c]) total += Cuenta_Vertices_Utiles(p->contour[c]);
   EdgeNode* tabla = arena.Tabla<EdgeNode>(static_cast<size_t>(total), "edge table creation");
+  int32_t max_m = 0;
+  for (int32_t c = 0; c < p->num_contours; ++c)
+    if (valido[c]) max_m = std::max(max_m, p->contour[c].num_vertices);
+  ClipVertex* v = arena.Tabla<ClipVertex>(static_cast<size_t>(max_m), "edge table creation");
 
   long libre = 0;  // next free entry of the edge table
   for (int32_t c = 0; c < p->num_contours; ++c) {
     if (!valido[c]) continue;
     const ClipContour& k = p->contour[c];
-    EdgeNode* v = tabla + libre;  // the ring of useful vertices, in the .vertex fields
-    long m = 0;
+    long m = 0;  // the ring of useful vertices, in v
     for (int32_t i = 0; i < k.num_vertices; ++i) {
       if (!Vertice_Util(k, i)) continue;
-      v[m].vertex.x = k.vertex[i].x * escala;
-      v[m].vertex.y = k.vertex[i].y * escala;
-      t.ys[t.n_ys++] = v[m].vertex.y;
+      v[m].x = k.vertex[i].x * escala;
+      v[m].y = k.vertex[i].y * escala;
+      t.ys[t.n_ys++] = v[m].y;
       ++m;
     }
-    auto V = [&](long i) -> const ClipVertex& { return v[((i % m) + m) % m].vertex; };
+    auto V = [&](long i) -> const ClipVertex& { return v[((i % m) + m) % m]; };
 
     auto Nueva_Cota = [&](long i, long n_edges, int sentido) {
       EdgeNode* e = tabla + libre;

@@ -23,24 +23,25 @@ inline bool EQ(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
 
 struct PolygonNode;
 
+// Every beam visits all active edges: what a visit reads comes first, packed
+// into as few cache lines as it takes.
 struct EdgeNode {
-  ClipVertex vertex;  // scratch copy of a contour vertex
-  ClipVertex bot;
-  ClipVertex top;
+  EdgeNode* prev;
+  EdgeNode* next;
   double xb;
   double xt;
   double dx;
-  int type;           // CLIP or SUBJ
-  int bundle[2][2];   // [ABOVE/BELOW][CLIP/SUBJ]
-  int bside[2];       // [CLIP/SUBJ]
-  int bstate[2];      // [ABOVE/BELOW]
+  ClipVertex top;
+  signed char type;          // CLIP or SUBJ
+  signed char bundle[2][2];  // [ABOVE/BELOW][CLIP/SUBJ]
+  signed char bside[2];      // [CLIP/SUBJ]
+  signed char bstate[2];     // [ABOVE/BELOW]
   PolygonNode* outp[2];
-  EdgeNode* prev;
-  EdgeNode* next;
-  EdgeNode* pred;
-  EdgeNode* succ;
-  EdgeNode* next_bound;
   long haz;  // the beam that last handed the edge over (deferred hand-over)
+  EdgeNode* succ;
+  ClipVertex bot;
+  EdgeNode* pred;
+  EdgeNode* next_bound;
 };
 
 struct LmtNode {
