@@ -182,21 +182,24 @@ void Construye_Lmt(Arena& arena, const ClipPolygon* p, const char* valido, int t
   for (int32_t c = 0; c < p->num_contours; ++c)
     if (valido[c]) total += Cuenta_Vertices_Utiles(p->contour[c]);
   EdgeNode* tabla = arena.Tabla<EdgeNode>(static_cast<size_t>(total), "edge table creation");
+  int32_t max_m = 0;
+  for (int32_t c = 0; c < p->num_contours; ++c)
+    if (valido[c]) max_m = std::max(max_m, p->contour[c].num_vertices);
+  ClipVertex* v = arena.Tabla<ClipVertex>(static_cast<size_t>(max_m), "edge table creation");
 
   long libre = 0;  // next free entry of the edge table
   for (int32_t c = 0; c < p->num_contours; ++c) {
     if (!valido[c]) continue;
     const ClipContour& k = p->contour[c];
-    EdgeNode* v = tabla + libre;  // the ring of useful vertices, in the .vertex fields
-    long m = 0;
+    long m = 0;  // the ring of useful vertices, in v
     for (int32_t i = 0; i < k.num_vertices; ++i) {
       if (!Vertice_Util(k, i)) continue;
-      v[m].vertex.x = k.vertex[i].x * escala;
-      v[m].vertex.y = k.vertex[i].y * escala;
-      t.ys[t.n_ys++] = v[m].vertex.y;
+      v[m].x = k.vertex[i].x * escala;
+      v[m].y = k.vertex[i].y * escala;
+      t.ys[t.n_ys++] = v[m].y;
       ++m;
     }
-    auto V = [&](long i) -> const ClipVertex& { return v[((i % m) + m) % m].vertex; };
+    auto V = [&](long i) -> const ClipVertex& { return v[((i % m) + m) % m]; };
 
     auto Nueva_Cota = [&](long i, long n_edges, int sentido) {
       EdgeNode* e = tabla + libre;
@@ -331,22 +334,6 @@ bool Prepara(int op, ClipPolygon* s, ClipPolygon* c, ClipPolygon* result, Prepar
   return true;
 }
 
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge) {
-  EdgeNode* prev = nullptr;
-  EdgeNode* e = aet;
-  while (e && !(edge->xb < e->xb || (edge->xb == e->xb && edge->dx < e->dx))) {
-    prev = e;
-    e = e->next;
-  }
-  edge->prev = prev;
-  edge->next = e;
-  if (e) e->prev = edge;
-  if (prev)
-    prev->next = edge;
-  else
-    aet = edge;
-}
-
 Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2], const int horiz[2],
                            const EdgeNode* e) {
   const bool ec = exists[CLIP], es = exists[SUBJ];
@@ -416,44 +403,42 @@ int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1) {
   return tr + (tl << 1) + (br << 2) + (bl << 3);
 }
 
-void Construye_Tabla_Intersecciones(EdgeNode* aet, double dy, Buffer<StNode>& st,
-                                    Buffer<ItNode>& it) {
-  it.Vacia();
-  st.Vacia();
-  long head = -1;  // newest node of the sorted edge table
-  for (EdgeNode* edge = aet; edge; edge = edge->next) {
-    if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
-          edge->bundle[ABOVE][SUBJ]))
-      continue;
-    // Anade_Arista_St: walk back from the newest node past every edge that the
-    // new one crosses inside the beam.
-    long despues = -1;  // node whose prev is the slot being considered (-1: head)
-    long n = head;
-    while (n >= 0) {
-      const StNode& N = st[static_cast<size_t>(n)];
-      const double den = (N.xt - N.xb) - (edge->xt - edge->xb);
-      if (edge->xt >= N.xt || edge->dx == N.dx || std::fabs(den) <= kEpsilon) break;
-      double r = (edge->xb - N.xb) / den;
-      if (!(r >= 0.0)) r = 0.0;  // rounding (or NaN) must not leave the beam
-      if (r > 1.0) r = 1.0;
-      ItNode nodo;
-      nodo.ie[0] = N.edge;
-      nodo.ie[1] = edge;
-      nodo.point.x = N.xb + r * (N.xt - N.xb);
-      nodo.point.y = r * dy;
-      nodo.seq = static_cast<long>(it.Num());
-      it.Anade(nodo, "IT insertion");
-      despues = n;
-      n = N.prev;
-    }
-    StNode nuevo{edge, edge->xb, edge->xt, edge->dx, n};
-    st.Anade(nuevo, "ST insertion");
-    const long idx = static_cast<long>(st.Num()) - 1;
-    if (despues < 0)
-      head = idx;
-    else
-      st[static_cast<size_t>(despues)].prev = idx;
+void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& head,
+                     Buffer<ItNode>& it) {
+  if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
+        edge->bundle[ABOVE][SUBJ]))
+    return;
+  // Walk back from the newest node past every edge that the new one crosses
+  // inside the beam.
+  long despues = -1;  // node whose prev is the slot being considered (-1: head)
+  long n = head;
+  while (n >= 0) {
+    const StNode& N = st[static_cast<size_t>(n)];
+    const double den = (N.xt - N.xb) - (edge->xt - edge->xb);
+    if (edge->xt >= N.xt || edge->dx == N.dx || std::fabs(den) <= kEpsilon) break;
+    double r = (edge->xb - N.xb) / den;
+    if (!(r >= 0.0)) r = 0.0;  // rounding (or NaN) must not leave the beam
+    if (r > 1.0) r = 1.0;
+    ItNode nodo;
+    nodo.ie[0] = N.edge;
+    nodo.ie[1] = edge;
+    nodo.point.x = N.xb + r * (N.xt - N.xb);
+    nodo.point.y = r * dy;
+    nodo.seq = static_cast<long>(it.Num());
+    it.Anade(nodo, "IT insertion");
+    despues = n;
+    n = N.prev;
   }
+  StNode nuevo{edge, edge->xb, edge->xt, edge->dx, n};
+  st.Anade(nuevo, "ST insertion");
+  const long idx = static_cast<long>(st.Num()) - 1;
+  if (despues < 0)
+    head = idx;
+  else
+    st[static_cast<size_t>(despues)].prev = idx;
+}
+
+void Ordena_Intersecciones(Buffer<ItNode>& it) {
   std::sort(it.Datos(), it.Datos() + it.Num(), [](const ItNode& a, const ItNode& b) {
     if (a.point.y != b.point.y) return a.point.y < b.point.y;
     return a.seq < b.seq;
@@ -488,6 +473,9 @@ namespace {
 class Salida_Poligono {
  public:
   explicit Salida_Poligono(Arena& arena) : arena_(arena) {}
+
+  // Frontera and Interseccion touch only the edges they are given.
+  static constexpr bool kTraspasoDiferido = true;
 
   PolygonNode* Lista() const { return lista_; }
 

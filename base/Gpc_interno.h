@@ -23,22 +23,24 @@ inline bool EQ(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
 
 struct PolygonNode;
 
+// Every beam visits all active edges: what a visit reads comes first, packed
+// into as few cache lines as it takes.
 struct EdgeNode {
-  ClipVertex vertex;  // scratch copy of a contour vertex
-  ClipVertex bot;
-  ClipVertex top;
+  EdgeNode* prev;
+  EdgeNode* next;
   double xb;
   double xt;
   double dx;
-  int type;           // CLIP or SUBJ
-  int bundle[2][2];   // [ABOVE/BELOW][CLIP/SUBJ]
-  int bside[2];       // [CLIP/SUBJ]
-  int bstate[2];      // [ABOVE/BELOW]
+  ClipVertex top;
+  signed char type;          // CLIP or SUBJ
+  signed char bundle[2][2];  // [ABOVE/BELOW][CLIP/SUBJ]
+  signed char bside[2];      // [CLIP/SUBJ]
+  signed char bstate[2];     // [ABOVE/BELOW]
   PolygonNode* outp[2];
-  EdgeNode* prev;
-  EdgeNode* next;
-  EdgeNode* pred;
+  long haz;  // the beam that last handed the edge over (deferred hand-over)
   EdgeNode* succ;
+  ClipVertex bot;
+  EdgeNode* pred;
   EdgeNode* next_bound;
 };
 
@@ -169,8 +171,27 @@ struct Preparacion {
 bool Prepara(int op, ClipPolygon* subject, ClipPolygon* clip, ClipPolygon* result,
              Preparacion& pr);
 
-// Inserts an edge into the active edge table: ascending xb, then dx, after equal keys.
-void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge);
+// Inserts an edge into the active edge table: ascending xb, then dx, after
+// equal keys. The search starts after `desde` (null: at the head), which must
+// hold a key no greater than the edge's. `clave(e, x, dx)` gives the key of an
+// edge already in the table.
+template <class Clave>
+void Anade_Arista_Aet(EdgeNode*& aet, EdgeNode* edge, EdgeNode* desde, Clave clave) {
+  EdgeNode* prev = desde;
+  EdgeNode* e = desde ? desde->next : aet;
+  for (; e; prev = e, e = e->next) {
+    double x, dx;
+    clave(e, x, dx);
+    if (edge->xb < x || (edge->xb == x && edge->dx < dx)) break;
+  }
+  edge->prev = prev;
+  edge->next = e;
+  if (e) e->prev = edge;
+  if (prev)
+    prev->next = edge;
+  else
+    aet = edge;
+}
 
 // The quadrant rules of a boundary and of an intersection.
 struct Cuadrantes {
@@ -195,10 +216,12 @@ inline bool Adyacentes(const EdgeNode* e0, const EdgeNode* e1) {
   return h == e1;
 }
 
-// Builds the intersection table of the beam [yb, yb + dy] from the AET, in the
-// order in which the crossings are handled.
-void Construye_Tabla_Intersecciones(EdgeNode* aet, double dy, Buffer<StNode>& st,
-                                    Buffer<ItNode>& it);
+// The intersection table of the beam [yb, yb + dy]: the AET's edges are given
+// in order to Anade_Arista_St (st and it empty and st_head -1 at the start),
+// then Ordena_Intersecciones puts the crossings in the order they are handled.
+void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& st_head,
+                     Buffer<ItNode>& it);
+void Ordena_Intersecciones(Buffer<ItNode>& it);
 
 // Moves e1's bundle in front of e0's bundle (they must be adjacent).
 void Intercambia_Aet(EdgeNode*& aet, EdgeNode* e0, EdgeNode* e1);
@@ -216,7 +239,14 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
   int parity[2] = {LEFT, LEFT};
   if (op == CLIP_DIFFERENCE) parity[CLIP] = RIGHT;
 
+  // An output that does not look at an edge's neighbours while the boundary is
+  // walked lets the hand-over at the top of a beam wait for the next beam's
+  // first pass over the AET, and lets the edges' removal and crossing search
+  // join that pass: one pass per beam in place of three.
+  constexpr bool diferido = requires { Salida::kTraspasoDiferido; };
+
   for (long sb = 0; sb < pr.sbt_n;) {
+    const long haz = sb;
     const double yb = pr.sbt[sb++];
     double yt = 0.0, dy = 0.0;
     const bool beam = sb < pr.sbt_n;
@@ -225,42 +255,71 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       dy = yt - yb;
     }
 
-    // Bounds starting at this height enter the AET.
+    // Edges of the previous beam whose hand-over waits (bottom y = yb).
+    auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
+    // The edge that takes e's place, with what the hand-over leaves in it.
+    auto Traspasa = [&](EdgeNode* e) -> EdgeNode* {
+      EdgeNode* s = e->succ;
+      EdgeNode* r = e;
+      if (e->top.y == yb && s) {
+        s->outp[BELOW] = e->outp[ABOVE];
+        s->bstate[BELOW] = e->bstate[ABOVE];
+        s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        EdgeNode* prev = e->prev;
+        EdgeNode* next = e->next;
+        if (prev)
+          prev->next = s;
+        else
+          aet = s;
+        if (next) next->prev = s;
+        s->prev = prev;
+        s->next = next;
+        s->haz = haz;
+        r = s;
+      } else {
+        e->outp[BELOW] = e->outp[ABOVE];
+        e->bstate[BELOW] = e->bstate[ABOVE];
+        e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+        e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+        e->xb = e->xt;
+      }
+      e->outp[ABOVE] = nullptr;
+      e->haz = haz;
+      return r;
+    };
+    // Bounds starting at this height enter the AET. They come sorted by the
+    // AET's own key, so each one's place is at or after the previous one's.
     if (local_min && local_min->y == yb) {
-      for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) Anade_Arista_Aet(aet, e);
+      // A waiting edge is keyed as the hand-over will leave it.
+      auto Clave = [&](const EdgeNode* e, double& x, double& dx) {
+        if (Pendiente(e)) {
+          x = e->xt;
+          dx = (e->top.y == yb && e->succ) ? e->succ->dx : e->dx;
+        } else {
+          x = e->xb;
+          dx = e->dx;
+        }
+      };
+      EdgeNode* desde = nullptr;
+      for (EdgeNode* e = local_min->first_bound; e; e = e->next_bound) {
+        e->haz = haz;
+        Anade_Arista_Aet(aet, e, desde, Clave);
+        desde = e;
+      }
       local_min = local_min->next;
     }
 
-    // Bundles of coincident edges; two edges of one polygon cancel.
-    if (aet) {
-      for (EdgeNode* e = aet; e; e = e->next) {
-        e->bundle[ABOVE][e->type] = (e->top.y != yb);
-        e->bundle[ABOVE][!e->type] = 0;
-        e->bstate[ABOVE] = UNBUNDLED;
-      }
-      EdgeNode* e0 = aet;
-      for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
-        if (e1->bundle[ABOVE][e1->type]) {
-          if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
-            e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
-            e1->bundle[ABOVE][!e1->type] = e0->bundle[ABOVE][!e1->type];
-            e1->bstate[ABOVE] = BUNDLE_HEAD;
-            e0->bundle[ABOVE][CLIP] = 0;
-            e0->bundle[ABOVE][SUBJ] = 0;
-            e0->bstate[ABOVE] = BUNDLE_TAIL;
-          }
-          e0 = e1;
-        }
-      }
-    }
-
-    // The walk along the boundary y = yb.
+    // One pass over the AET finds the bundles of coincident edges (two edges of
+    // one polygon cancel) and walks the boundary y = yb. The walk stays behind
+    // the last bundle candidate, the only edge the bundling may still change:
+    // passes over the AET are what a beam costs.
     int horiz[2] = {NH, NH};
     out.Inicio_Frontera();
-    for (EdgeNode* e = aet; e; e = e->next) {
+    auto Camina = [&](EdgeNode* e) {
       int exists[2] = {e->bundle[ABOVE][CLIP] + (e->bundle[BELOW][CLIP] << 1),
                        e->bundle[ABOVE][SUBJ] + (e->bundle[BELOW][SUBJ] << 1)};
-      if (!exists[CLIP] && !exists[SUBJ]) continue;
+      if (!exists[CLIP] && !exists[SUBJ]) return;
       e->bside[CLIP] = parity[CLIP];
       e->bside[SUBJ] = parity[SUBJ];
       const Cuadrantes q = Reglas_Frontera(op, exists, parity, horiz, e);
@@ -269,10 +328,19 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
       if (exists[CLIP]) horiz[CLIP] = Siguiente_Horizontal(horiz[CLIP], exists[CLIP], parity[CLIP]);
       if (exists[SUBJ]) horiz[SUBJ] = Siguiente_Horizontal(horiz[SUBJ], exists[SUBJ], parity[SUBJ]);
       if (q.contributing) out.Frontera(e, q.clase, e->xb, yb);
-    }
-
-    // Edges ending here leave the AET; the others get their x at the top of the beam.
-    for (EdgeNode* e = aet; e; e = e->next) {
+    };
+    auto Inicia_Haz = [yb](EdgeNode* e) {
+      e->bundle[ABOVE][e->type] = (e->top.y != yb);
+      e->bundle[ABOVE][!e->type] = 0;
+      e->bstate[ABOVE] = UNBUNDLED;
+    };
+    // Edges ending here leave the AET; the others get their x at the top of
+    // the beam and go into the sorted edge table, which finds the crossings.
+    // With a deferred hand-over this follows each edge's walk in the same pass.
+    it.Vacia();
+    st.Vacia();
+    long st_head = -1;
+    auto Fin_Arista = [&](EdgeNode* e) {
       if (e->top.y == yb) {
         EdgeNode* prev = e->prev;
         EdgeNode* next = e->next;
@@ -296,13 +364,44 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
           // Nearly horizontal edge: the slope overflowed, interpolate instead.
           e->xt = e->bot.x + (e->top.x - e->bot.x) * ((yt - e->bot.y) / (e->top.y - e->bot.y));
         }
+        Anade_Arista_St(e, dy, st, st_head, it);
       }
+    };
+    auto Procesa = [&](EdgeNode* e) {
+      Camina(e);
+      if constexpr (diferido) Fin_Arista(e);
+    };
+    if (aet) {
+      if (Pendiente(aet)) Traspasa(aet);
+      Inicia_Haz(aet);
+      EdgeNode* e0 = aet;
+      EdgeNode* sin_caminar = aet;  // first edge not walked yet
+      for (EdgeNode* e1 = aet->next; e1; e1 = e1->next) {
+        if (Pendiente(e1)) e1 = Traspasa(e1);
+        Inicia_Haz(e1);
+        if (e1->bundle[ABOVE][e1->type]) {
+          if (EQ(e0->xb, e1->xb) && EQ(e0->dx, e1->dx) && e0->top.y != yb) {
+            e1->bundle[ABOVE][e1->type] ^= e0->bundle[ABOVE][e1->type];
+            e1->bundle[ABOVE][!e1->type] = e0->bundle[ABOVE][!e1->type];
+            e1->bstate[ABOVE] = BUNDLE_HEAD;
+            e0->bundle[ABOVE][CLIP] = 0;
+            e0->bundle[ABOVE][SUBJ] = 0;
+            e0->bstate[ABOVE] = BUNDLE_TAIL;
+          }
+          e0 = e1;
+          for (; sin_caminar != e0; sin_caminar = sin_caminar->next) Procesa(sin_caminar);
+        }
+      }
+      for (; sin_caminar; sin_caminar = sin_caminar->next) Procesa(sin_caminar);
     }
+
+    if (!diferido)
+      for (EdgeNode* e = aet; e; e = e->next) Fin_Arista(e);
 
     if (!beam) continue;
 
     // Crossings inside the beam, lowest first.
-    Construye_Tabla_Intersecciones(aet, dy, st, it);
+    Ordena_Intersecciones(it);
     const size_t n_it = it.Num();
     for (size_t k = 0; k < n_it; ++k) {
       if (!Adyacentes(it[k].ie[0], it[k].ie[1])) {
@@ -328,6 +427,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     }
 
     // Edges that end at the top of the beam hand over to their successors.
+    if (diferido) continue;
     EdgeNode* next = nullptr;
     for (EdgeNode* e = aet; e; e = next) {
       next = e->next;

@@ -1,4 +1,16 @@
 // Polygon clipping speed: two rings of 10,000 vertices each.
+//
+// Where the time goes: the clipper sweeps scan beams (one per distinct vertex
+// height, 20,000 here) and every beam walks all its active edges: the
+// bundling of coincident edges, the boundary walk, the removal of ended edges,
+// the crossing search and the hand-over to successor edges. That is
+// beams x active edges whatever is done per edge; the spiky pair keeps about
+// 1,050 edges active on average (21 million edge visits per pass, plus about
+// 260,000 crossings), the smooth pair a handful. The sweep now makes one
+// pass per beam where it made four, which roughly halves the spiky
+// intersection and union; going further needs a sweep that skips edges
+// without events, which this algorithm does not have (a Vatti clipper such
+// as Clipper walks its active edges per beam as well).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -52,7 +64,7 @@ BENCHMARK(BM_Clip_Rings_10k)
     ->Arg(CLIP_DIFFERENCE)->Arg(CLIP_INTERSECTION)->Arg(CLIP_XOR)->Arg(CLIP_UNION)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clip_Spiky_10k)
-    ->Arg(CLIP_INTERSECTION)->Arg(CLIP_UNION)
+    ->Arg(CLIP_DIFFERENCE)->Arg(CLIP_INTERSECTION)->Arg(CLIP_XOR)->Arg(CLIP_UNION)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
