@@ -157,17 +157,19 @@ TEST_F(Frame3D, ShowsTheMapDrapedOverTheGroundAndTheBackgroundAboveIt) {
   EXPECT_TRUE(frame->Contexto().Perspectiva);
   ASSERT_TRUE(Espera_Mapa()) << std::hex << Centro();
   EXPECT_EQ(Cuenta(3002) + Cuenta(3003) + Cuenta(3005) + Cuenta(3006) + Cuenta(3007) + Cuenta(3008), 0);
-  // Looking up, the background colour ([3D] Color_Degradado_Arriba3) fills
-  // the top of the picture.
+  // Looking up, the sky gradient (from [3D] Color_Degradado_Abajo3 at the
+  // horizon to Color_Degradado_Arriba3) fills the top of the picture.
   IDC_3D_Coords& dc = frame->Contexto();
   dc.Inclinacion = -0.35;
   frame->Repintate();
   const QImage arriba = Imagen();
-  const TColorIG fondo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const TColorIG alto(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const TColorIG bajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
   const QRgb p = arriba.pixel(arriba.width() / 2, 2);
-  EXPECT_NEAR(qRed(p), fondo.GetR(), 2);
-  EXPECT_NEAR(qGreen(p), fondo.GetG(), 2);
-  EXPECT_NEAR(qBlue(p), fondo.GetB(), 2);
+  EXPECT_LT(qRed(p), bajo.GetR() - 10) << std::hex << p;
+  EXPECT_GT(qRed(p), alto.GetR() + 10) << std::hex << p;
+  EXPECT_LT(qGreen(p), bajo.GetG() - 10) << std::hex << p;
+  EXPECT_GT(qGreen(p), alto.GetG() + 10) << std::hex << p;
   // The frame time is measured and the status bar shows the fields.
   EXPECT_GT(frame->Repintados(), 1);
   EXPECT_NE(std::string(frame->Texto_Campos().Texto()).find("Camera altitude"), std::string::npos);
@@ -359,3 +361,55 @@ TEST_F(Frame3D, ClosingReleasesTheContextAndTheModel) {
 }
 
 }  // namespace
+
+// The background: a free camera 20 km south of the map looking south sees
+// only the bands ([3D] Tipo_Fondo_3D 1, Ocean_Color below the horizon).
+class Fondo3D : public Frame3D {
+ protected:
+  void Camara(double altitud, double inclinacion) {
+    IDC_3D_Coords& dc = frame->Contexto();
+    dc.Objetivo = mapa_test::En_Metros(0, -20000);
+    dc.Objetivo.Altitud = float(altitud);
+    dc.Distancia = 0;
+    dc.Inclinacion = inclinacion;
+    dc.Rumbo = 0;
+    // The sky's numbers follow the camera placed by the previous repaint.
+    frame->Repintate();
+    frame->Repintate();
+  }
+  // The ocean colour lit from above, as the frame lights it.
+  TColorIG Oceano() {
+    TColorIG c(uint32_t(config->Ocean_Color.Valor()));
+    frame->Contexto().Color_Luz(c, vector3D(0, 0, 1), false);
+    return c;
+  }
+  static void Espera_Color(QRgb p, TColorIG c, int tolerancia = 3) {
+    EXPECT_NEAR(qRed(p), c.GetR(), tolerancia) << std::hex << p;
+    EXPECT_NEAR(qGreen(p), c.GetG(), tolerancia) << std::hex << p;
+    EXPECT_NEAR(qBlue(p), c.GetB(), tolerancia) << std::hex << p;
+  }
+};
+
+TEST_F(Fondo3D, LevelAtSeaLevelTheSkyGradientFillsAboveTheHorizonAndTheGroundBandBelow) {
+  config->Ocean_Color.Set_Valor(0x20A040);
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  Camara(0, 0);
+  const QImage i = Imagen();
+  // The horizon, 80 km away (a camera counts 500 m at least), lies just
+  // below the centre: the ground band fills the lower part.
+  Espera_Color(i.pixel(i.width() / 2, i.height() * 3 / 4), Oceano());
+  Espera_Color(i.pixel(10, i.height() - 2), Oceano());
+  // The sky band is 4 half-heights tall at 0 m: the top edge, one half-height
+  // above the horizon, is a quarter of the way from the lower colour to the
+  // upper one.
+  const TColorIG abajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
+  const TColorIG arriba(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const auto mezcla = [](int a, int b) { return int(std::lround(0.75 * a + 0.25 * b)); };
+  Espera_Color(i.pixel(i.width() / 2, 0),
+               TColorIG::TColorIG_RGB(uint8_t(mezcla(abajo.GetR(), arriba.GetR())),
+                                      uint8_t(mezcla(abajo.GetG(), arriba.GetG())),
+                                      uint8_t(mezcla(abajo.GetB(), arriba.GetB()))),
+               6);
+}
