@@ -23,7 +23,8 @@ double Plano_Cercano_3D(double h);
 double Plano_Lejano_3D(double A, int tipo_fondo, double actual);
 
 // The horizon's vertical place (-1 bottom, +1 top) when the pitch is steeper
-// than 81 degrees: false when nothing is drawn (looking down), else q = 1.
+// than 81 degrees: false when nothing is drawn (pitch 0 or less: looking up
+// in perspective), else q = 1 (looking down: the ground band fills all).
 constexpr double Pendiente_Maxima_Horizonte = 1.413716694115407;
 bool Horizonte_Vertical(double inclinacion, double& q);
 // The distance to the horizon from h metres over a sphere of 6,400 km.
