@@ -373,9 +373,11 @@ class Fondo3D : public Frame3D {
     dc.Distancia = 0;
     dc.Inclinacion = inclinacion;
     dc.Rumbo = 0;
-    // The sky's numbers follow the camera placed by the previous repaint.
-    frame->Repintate();
-    frame->Repintate();
+    // The sky's numbers follow the camera placed by the previous repaint;
+    // reading the picture back draws a frame even when the window is not
+    // exposed.
+    Imagen();
+    Imagen();
   }
   // The ocean colour lit from above, as the frame lights it.
   TColorIG Oceano() {
