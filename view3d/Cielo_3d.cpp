@@ -61,6 +61,16 @@ bool Horizonte_Vertical(double inclinacion, double& q) {
   return true;
 }
 
+double Distancia_Horizonte(double h) {
+  constexpr double R = 6400000;
+  return std::sqrt((R + h) * (R + h) - R * R);
+}
+
+double Altura_Horizonte(double x, double y, double aspecto) {
+  const double q = std::sqrt(y * y + aspecto * x * aspecto * x);
+  return y < 0 ? -q : q;
+}
+
 double Latitud_Estrella(double f) { return f + 45 * std::pow(f / 45, 5); }
 
 void Crea_Estrellas(std::vector<TEstrella3D>& estrellas) {

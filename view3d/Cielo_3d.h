@@ -23,9 +23,15 @@ double Plano_Cercano_3D(double h);
 double Plano_Lejano_3D(double A, int tipo_fondo, double actual);
 
 // The horizon's vertical place (-1 bottom, +1 top) when the pitch is steeper
-// than 81 degrees: false when nothing is drawn (looking down), else q = 1.
+// than 81 degrees: false when nothing is drawn (pitch 0 or less: looking up
+// in perspective), else q = 1 (looking down: the ground band fills all).
 constexpr double Pendiente_Maxima_Horizonte = 1.413716694115407;
 bool Horizonte_Vertical(double inclinacion, double& q);
+// The distance to the horizon from h metres over a sphere of 6,400 km.
+double Distancia_Horizonte(double h);
+// The horizon's height from its projected point (x, y in -1..1): its distance
+// from the screen centre with x stretched by the aspect, negative below.
+double Altura_Horizonte(double x, double y, double aspecto);
 
 struct TEstrella3D {
   double Longitud, Latitud;  // radians

@@ -577,6 +577,9 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 4;
     const bool usar = config && config->Use_3D_Fog.Valor();
     traza = 6;
+    // The bands lie at the far plane: the last frame's fog must not reach them.
+    dc.Activa_Niebla(false, param_niebla);
+    Pinta_Fondo(dc);
     const double densidad = config ? config->Density_3D_Fog.Valor() : 0.35;
     param_niebla.Color = color_niebla_;
     const bool niebla = Calcula_Niebla(usar, dc.Perspectiva, dc.Inclinacion, densidad, dc.Altitud_Camara(),
@@ -584,6 +587,7 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     dc.Activa_Niebla(niebla, param_niebla);
     traza = 61;
     dc.Activa_Profundidad(true);
+    if (config && config->Space_3D_Enabled.Valor()) Pinta_Globo(dc);
     traza = 62;
     traza = 7;
     objetos_.Visor = visor_;

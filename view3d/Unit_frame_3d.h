@@ -90,6 +90,11 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Pinta_Texto(IDC_3D_Coords& dc, const char* texto);
   // The compass in the lower left corner and the cockpit text.
   void Pinta_Brujula(IDC_3D_Coords& dc);
+  // The background (ground band, sky gradient, glow; stars in space mode),
+  // the stars and the globe with its rim.
+  void Pinta_Fondo(IDC_3D_Coords& dc);
+  void Pinta_Estrellas(IDC_3D_Coords& dc);
+  void Pinta_Globo(IDC_3D_Coords& dc);
   void Pinta_Texto_Cabina(IDC_3D_Coords& dc);
   // ---- the 3D tracks
   void Regenera_Tracks_3D();
@@ -350,6 +355,7 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TNucleo_Frame_3D nucleo_{dc_, camara_};
   TTracks3D tracks3d_;
   TCielo3D cielo_;
+  std::unique_ptr<TListaIG> lista_globo_;  // recorded on the first globe drawing
   bool pantalla_completa_ = false;
   DString texto_grabacion_;
   TObjetos_Frame_3D objetos_{dc_, camara_, nucleo_};

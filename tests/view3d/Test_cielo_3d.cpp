@@ -57,13 +57,22 @@ TEST(Cielo3D, NearAndFarPlanesStepWithHeightAndAltitude) {
   EXPECT_EQ(Plano_Lejano_3D(50000, 3, 77), 77);
 }
 
-TEST(Cielo3D, SteepViewsDrawNoBackgroundDownwardsAndTheHorizonAtTheTopUpwards) {
+// In perspective a positive pitch looks down.
+TEST(Cielo3D, SteepViewsUpDrawNoBackgroundAndDownPutTheHorizonAtTheTop) {
   double q = -5;
   EXPECT_FALSE(Horizonte_Vertical(-1.5, q));
   EXPECT_FALSE(Horizonte_Vertical(0, q));
   EXPECT_TRUE(Horizonte_Vertical(1.5, q));
   EXPECT_EQ(q, 1.0);
   EXPECT_NEAR(Pendiente_Maxima_Horizonte * 180 / 3.141592653589793, 81.0, 1e-9);
+}
+
+TEST(Cielo3D, TheHorizonLiesAtTheDistanceOverA6400KmSphereAndBelowTheCentreIsNegative) {
+  EXPECT_NEAR(Distancia_Horizonte(500), std::sqrt(6400500.0 * 6400500.0 - 6400000.0 * 6400000.0), 1e-6);
+  EXPECT_NEAR(Distancia_Horizonte(10000), 357910.6, 0.1);
+  EXPECT_DOUBLE_EQ(Altura_Horizonte(0.3, 0.4, 1.0), 0.5);
+  EXPECT_DOUBLE_EQ(Altura_Horizonte(0.3, -0.4, 1.0), -0.5);
+  EXPECT_DOUBLE_EQ(Altura_Horizonte(0.2, 0.0, 2.0), 0.4);
 }
 
 TEST(Cielo3D, StarsSpreadOverTheWholeSkyWithinTheirLatitudes) {

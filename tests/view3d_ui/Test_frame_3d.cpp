@@ -157,17 +157,19 @@ TEST_F(Frame3D, ShowsTheMapDrapedOverTheGroundAndTheBackgroundAboveIt) {
   EXPECT_TRUE(frame->Contexto().Perspectiva);
   ASSERT_TRUE(Espera_Mapa()) << std::hex << Centro();
   EXPECT_EQ(Cuenta(3002) + Cuenta(3003) + Cuenta(3005) + Cuenta(3006) + Cuenta(3007) + Cuenta(3008), 0);
-  // Looking up, the background colour ([3D] Color_Degradado_Arriba3) fills
-  // the top of the picture.
+  // Looking up, the sky gradient (from [3D] Color_Degradado_Abajo3 at the
+  // horizon to Color_Degradado_Arriba3) fills the top of the picture.
   IDC_3D_Coords& dc = frame->Contexto();
   dc.Inclinacion = -0.35;
   frame->Repintate();
   const QImage arriba = Imagen();
-  const TColorIG fondo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const TColorIG alto(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const TColorIG bajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
   const QRgb p = arriba.pixel(arriba.width() / 2, 2);
-  EXPECT_NEAR(qRed(p), fondo.GetR(), 2);
-  EXPECT_NEAR(qGreen(p), fondo.GetG(), 2);
-  EXPECT_NEAR(qBlue(p), fondo.GetB(), 2);
+  EXPECT_LT(qRed(p), bajo.GetR() - 10) << std::hex << p;
+  EXPECT_GT(qRed(p), alto.GetR() + 10) << std::hex << p;
+  EXPECT_LT(qGreen(p), bajo.GetG() - 10) << std::hex << p;
+  EXPECT_GT(qGreen(p), alto.GetG() + 10) << std::hex << p;
   // The frame time is measured and the status bar shows the fields.
   EXPECT_GT(frame->Repintados(), 1);
   EXPECT_NE(std::string(frame->Texto_Campos().Texto()).find("Camera altitude"), std::string::npos);
@@ -359,3 +361,128 @@ TEST_F(Frame3D, ClosingReleasesTheContextAndTheModel) {
 }
 
 }  // namespace
+
+// The background: a free camera 20 km south of the map looking south sees
+// only the bands ([3D] Tipo_Fondo_3D 1, Ocean_Color below the horizon).
+class Fondo3D : public Frame3D {
+ protected:
+  void Camara(double altitud, double inclinacion) {
+    IDC_3D_Coords& dc = frame->Contexto();
+    dc.Objetivo = mapa_test::En_Metros(0, -20000);
+    dc.Objetivo.Altitud = float(altitud);
+    dc.Distancia = 0;
+    dc.Inclinacion = inclinacion;
+    dc.Rumbo = 0;
+    // The sky's numbers follow the camera placed by the previous repaint;
+    // reading the picture back draws a frame even when the window is not
+    // exposed.
+    Imagen();
+    Imagen();
+  }
+  // The ocean colour lit from above, as the frame lights it.
+  TColorIG Oceano() {
+    TColorIG c(uint32_t(config->Ocean_Color.Valor()));
+    frame->Contexto().Color_Luz(c, vector3D(0, 0, 1), false);
+    return c;
+  }
+  static void Espera_Color(QRgb p, TColorIG c, int tolerancia = 3) {
+    EXPECT_NEAR(qRed(p), c.GetR(), tolerancia) << std::hex << p;
+    EXPECT_NEAR(qGreen(p), c.GetG(), tolerancia) << std::hex << p;
+    EXPECT_NEAR(qBlue(p), c.GetB(), tolerancia) << std::hex << p;
+  }
+};
+
+TEST_F(Fondo3D, LevelAtSeaLevelTheSkyGradientFillsAboveTheHorizonAndTheGroundBandBelow) {
+  config->Ocean_Color.Set_Valor(0x20A040);
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  Camara(0, 0);
+  const QImage i = Imagen();
+  // The horizon, 80 km away (a camera counts 500 m at least), lies just
+  // below the centre: the ground band fills the lower part.
+  Espera_Color(i.pixel(i.width() / 2, i.height() * 3 / 4), Oceano());
+  Espera_Color(i.pixel(10, i.height() - 2), Oceano());
+  // The sky band is 4 half-heights tall at 0 m: the colour at the top edge
+  // lies (1 - q) / 4 of the way from the lower colour to the upper one, q
+  // the horizon's height (the first row above the ground band).
+  EXPECT_LT(frame->Contexto().Altitud_Camara(), 10.0);
+  int fila = i.height() - 1;
+  const TColorIG suelo = Oceano();
+  while (fila > 0 && std::abs(qGreen(i.pixel(i.width() / 2, fila)) - suelo.GetG()) <= 3) --fila;
+  const double q = 1 - 2.0 * (fila + 0.5) / i.height();
+  EXPECT_LT(std::fabs(q), 0.5);
+  const double f = (1 - q) / (4 * std::pow(2.0, -2 * frame->Contexto().Altitud_Camara() / 10000));
+  const TColorIG abajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
+  const TColorIG arriba(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const auto mezcla = [f](int a, int b) { return uint8_t(std::lround((1 - f) * a + f * b)); };
+  Espera_Color(i.pixel(i.width() / 2, 0),
+               TColorIG::TColorIG_RGB(mezcla(abajo.GetR(), arriba.GetR()), mezcla(abajo.GetG(), arriba.GetG()),
+                                      mezcla(abajo.GetB(), arriba.GetB())),
+               4);
+}
+
+TEST_F(Fondo3D, LookingUpMoreSteeplyThan81DegreesDrawsNoBackground) {
+  // In perspective a positive pitch looks down. With a 160-degree field the
+  // bottom edge of a view 80 degrees up is level: the horizon lies near it
+  // and the lower colour of the gradient fills the bottom row. Steeper than
+  // 81 degrees nothing is drawn and the clear colour (the sky colour below
+  // 10,000 m) fills the picture. Looking down that steeply the ground band
+  // fills it, under the terrain.
+  ASSERT_TRUE(Abre_Mapa());
+  Inicia();
+  ASSERT_TRUE(Espera_Mapa());
+  frame->Contexto().Campo_Vision = 160;
+  const TColorIG cielo(uint32_t(config->Color_Degradado_Arriba3.Valor()));
+  const TColorIG abajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
+  Camara(0, -80 * 3.141592653589793 / 180);
+  QImage i = Imagen();
+  const QRgb fondo = i.pixel(i.width() / 2, i.height() - 1);
+  EXPECT_GT(qRed(fondo), (abajo.GetR() + 3 * cielo.GetR()) / 4) << std::hex << fondo;
+  EXPECT_GT(qGreen(fondo), (abajo.GetG() + 3 * cielo.GetG()) / 4) << std::hex << fondo;
+  Camara(0, -82 * 3.141592653589793 / 180);
+  i = Imagen();
+  for (QPoint p : {QPoint(1, 1), QPoint(i.width() / 2, i.height() / 2), QPoint(i.width() / 2, i.height() - 1)})
+    Espera_Color(i.pixel(p), cielo, 2);
+}
+
+TEST_F(Fondo3D, TheStarsAre3000GreyToWhitePointsAroundTheWholeSky) {
+  Inicia();
+  Espera(300);
+  IDC_3D_Coords& dc = frame->Contexto();
+  // The star sphere (radius 2 A + 9,600 km) shrunk into the view cube and
+  // seen from above the pole, on a black picture.
+  frame->PaintBox3D->makeCurrent();
+  dc.Guarda_Matrices();
+  glScaled(1 / 2e7, 1 / 2e7, 1 / 2e7);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  frame->Pinta_Estrellas(dc);
+  const int w = dc.Ancho(), h = dc.Alto();
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  dc.Restaura_Matrices();
+  glEnable(GL_DEPTH_TEST);
+  frame->PaintBox3D->doneCurrent();
+  int estrellas = 0, otros = 0, x_min = w, x_max = 0, y_min = h, y_max = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      if (p[0] == p[1] && p[1] == p[2] && p[0] >= 127) {
+        ++estrellas;
+        x_min = std::min(x_min, x), x_max = std::max(x_max, x);
+        y_min = std::min(y_min, y), y_max = std::max(y_max, y);
+      } else {
+        ++otros;
+      }
+    }
+  // Radius 9,600 km of 20,000 km: the disc spans 0.48 of the picture;
+  // few of the 3000 points fall on one another.
+  EXPECT_GT(estrellas, 2500);
+  EXPECT_LE(estrellas, 3000);
+  EXPECT_EQ(otros, 0);
+  EXPECT_NEAR(double(y_max - y_min) / h, 0.48, 0.02);
+  EXPECT_NEAR(double(x_max - x_min) / w, 0.48, 0.02);
+}
