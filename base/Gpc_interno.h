@@ -230,6 +230,38 @@ void Intercambia_Aet(EdgeNode*& aet, EdgeNode* e0, EdgeNode* e1);
 //   Inicio_Frontera()                    before each beam boundary walk
 //   Frontera(e, clase, x, y)             for each contributing edge of the walk
 //   Interseccion(e0, e1, clase, x, y)    for each contributing crossing
+// An edge that ends at height y hands its state over to its successor, which
+// takes its place in the AET; one that goes on carries its above-state below.
+// Answers the edge now in e's place.
+inline EdgeNode* Traspasa_Arista(EdgeNode* e, double y, EdgeNode*& aet) {
+  EdgeNode* s = e->succ;
+  EdgeNode* r = e;
+  if (e->top.y == y && s) {
+    s->outp[BELOW] = e->outp[ABOVE];
+    s->bstate[BELOW] = e->bstate[ABOVE];
+    s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+    s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+    EdgeNode* prev = e->prev;
+    EdgeNode* next = e->next;
+    if (prev)
+      prev->next = s;
+    else
+      aet = s;
+    if (next) next->prev = s;
+    s->prev = prev;
+    s->next = next;
+    r = s;
+  } else {
+    e->outp[BELOW] = e->outp[ABOVE];
+    e->bstate[BELOW] = e->bstate[ABOVE];
+    e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
+    e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
+    e->xb = e->xt;
+  }
+  e->outp[ABOVE] = nullptr;
+  return r;
+}
+
 template <class Salida>
 void Barrido(int op, Preparacion& pr, Salida& out) {
   EdgeNode* aet = nullptr;
@@ -259,32 +291,8 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
     // The edge that takes e's place, with what the hand-over leaves in it.
     auto Traspasa = [&](EdgeNode* e) -> EdgeNode* {
-      EdgeNode* s = e->succ;
-      EdgeNode* r = e;
-      if (e->top.y == yb && s) {
-        s->outp[BELOW] = e->outp[ABOVE];
-        s->bstate[BELOW] = e->bstate[ABOVE];
-        s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
-        s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
-        EdgeNode* prev = e->prev;
-        EdgeNode* next = e->next;
-        if (prev)
-          prev->next = s;
-        else
-          aet = s;
-        if (next) next->prev = s;
-        s->prev = prev;
-        s->next = next;
-        s->haz = haz;
-        r = s;
-      } else {
-        e->outp[BELOW] = e->outp[ABOVE];
-        e->bstate[BELOW] = e->bstate[ABOVE];
-        e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
-        e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
-        e->xb = e->xt;
-      }
-      e->outp[ABOVE] = nullptr;
+      EdgeNode* r = Traspasa_Arista(e, yb, aet);
+      r->haz = haz;
       e->haz = haz;
       return r;
     };
@@ -431,28 +439,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     EdgeNode* next = nullptr;
     for (EdgeNode* e = aet; e; e = next) {
       next = e->next;
-      EdgeNode* s = e->succ;
-      if (e->top.y == yt && s) {
-        s->outp[BELOW] = e->outp[ABOVE];
-        s->bstate[BELOW] = e->bstate[ABOVE];
-        s->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
-        s->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
-        EdgeNode* prev = e->prev;
-        if (prev)
-          prev->next = s;
-        else
-          aet = s;
-        if (next) next->prev = s;
-        s->prev = prev;
-        s->next = next;
-      } else {
-        e->outp[BELOW] = e->outp[ABOVE];
-        e->bstate[BELOW] = e->bstate[ABOVE];
-        e->bundle[BELOW][CLIP] = e->bundle[ABOVE][CLIP];
-        e->bundle[BELOW][SUBJ] = e->bundle[ABOVE][SUBJ];
-        e->xb = e->xt;
-      }
-      e->outp[ABOVE] = nullptr;
+      Traspasa_Arista(e, yt, aet);
     }
   }
 }

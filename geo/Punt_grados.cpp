@@ -442,18 +442,21 @@ double TPuntoGrados::Distancia(const TPuntoGrados& o, int metodo) const {
   }
 }
 
-bool TPuntoGrados::Distancia_Rumbo(const TPuntoGrados& o, double& distancia, double& azimut) const {
-  distancia = -1.0;
-  azimut = -1.0;
+namespace {
+
+// The azimuth of the ellipsoidal formula and what the distance needs of it
+// (s and B); false where the formula has no answer. Both callers share it so
+// that Rumbo gives Distancia_Rumbo's bits.
+bool Azimut_Elipsoide(double xa, double ya, double xb, double yb, double& azimut, double& s, double& B) {
   const TDatum& d = Lista_Datums.Datum(-1);
-  double f1 = y * Rad, f2 = o.y * Rad;
-  double l1 = -x * Rad, l2 = -o.x * Rad;
+  double f1 = ya * Rad, f2 = yb * Rad;
+  double l1 = -xa * Rad, l2 = -xb * Rad;
   double fm = (f1 + f2) / 2;
   double sm = std::sin(fm);
   if (1 - d.e2 * sm * sm < 0) return false;
   double cm = std::cos(fm);
   double A = d.e2 * cm * cm;
-  double B = 1 + A;
+  B = 1 + A;
   double dl = (l2 - l1) / 2;
   double df = (f2 - f1) / 2 / B;
   double S1 = std::sin(df) * std::cos(dl);
@@ -463,9 +466,8 @@ bool TPuntoGrados::Distancia_Rumbo(const TPuntoGrados& o, double& distancia, dou
   double U = S1 * S1 * A;
   double X = (1 + (B - (5 - 4 * B) * T) * U / 2) * S1;
   double Y = S2;
-  double s = std::sqrt(X * X + Y * Y);
+  s = std::sqrt(X * X + Y * Y);
   if (1 - s * s < 0) return false;
-  double sigma = std::atan(s / std::sqrt(1 - s * s));
   double Q = std::tan(B * dl) * sm / std::cos(B * df);
   double a1 = std::atan(Q) / std::sqrt(B);
   double a2 = std::atan(Y / (X + 1e-13));
@@ -477,48 +479,27 @@ bool TPuntoGrados::Distancia_Rumbo(const TPuntoGrados& o, double& distancia, dou
   else if (z < 0 && oeste) z = 180 - z;
   if (z == 0 && X > 0) z = 360;
   else if (z == 0 && X < 0) z = 180;
-  distancia = 2 * sigma * d.c / std::sqrt(B);
   azimut = z * Pi / 180;
   return true;
 }
 
-// The azimuth of Distancia_Rumbo without its distance: the same operations in
-// the same order, so the same bits; thermal detection asks it of every point.
+}  // namespace
+
+bool TPuntoGrados::Distancia_Rumbo(const TPuntoGrados& o, double& distancia, double& azimut) const {
+  distancia = -1.0;
+  azimut = -1.0;
+  double z, s, B;
+  if (!Azimut_Elipsoide(x, y, o.x, o.y, z, s, B)) return false;
+  double sigma = std::atan(s / std::sqrt(1 - s * s));
+  distancia = 2 * sigma * Lista_Datums.Datum(-1).c / std::sqrt(B);
+  azimut = z;
+  return true;
+}
+
+// Thermal detection asks the bearing of every point: without the distance.
 double TPuntoGrados::Rumbo(const TPuntoGrados& o) const {
-  const TDatum& d = Lista_Datums.Datum(-1);
-  double f1 = y * Rad, f2 = o.y * Rad;
-  double l1 = -x * Rad, l2 = -o.x * Rad;
-  double fm = (f1 + f2) / 2;
-  double sm = std::sin(fm);
-  if (1 - d.e2 * sm * sm < 0) return -1.0;
-  double cm = std::cos(fm);
-  double A = d.e2 * cm * cm;
-  double B = 1 + A;
-  double dl = (l2 - l1) / 2;
-  double df = (f2 - f1) / 2 / B;
-  double S1 = std::sin(df) * std::cos(dl);
-  double S2 = std::sin(dl) * cm;
-  double tm = std::tan(fm);
-  double T = tm * tm;
-  double U = S1 * S1 * A;
-  double X = (1 + (B - (5 - 4 * B) * T) * U / 2) * S1;
-  double Y = S2;
-  double s2 = X * X + Y * Y;
-  // 1 - s * s < 0 with s the rounded square root, as there.
-  double s = std::sqrt(s2);
-  if (1 - s * s < 0) return -1.0;
-  double Q = std::tan(B * dl) * sm / std::cos(B * df);
-  double a1 = std::atan(Q) / std::sqrt(B);
-  double a2 = std::atan(Y / (X + 1e-13));
-  double z = (a2 - a1) * 180 / Pi;
-  bool este = l2 < l1, oeste = l2 > l1;
-  if (z < 0 && este) z = -z;
-  else if (z > 0 && este) z = 180 - z;
-  else if (z > 0 && oeste) z = 360 - z;
-  else if (z < 0 && oeste) z = 180 - z;
-  if (z == 0 && X > 0) z = 360;
-  else if (z == 0 && X < 0) z = 180;
-  return z * Pi / 180;
+  double z, s, B;
+  return Azimut_Elipsoide(x, y, o.x, o.y, z, s, B) ? z : -1.0;
 }
 
 // ---------------------------------------------------------------- binary
