@@ -5,17 +5,14 @@
 #include "Config_gps.h"
 #include "Plat_dialogs.h"
 
-namespace {
+TSimuladorMovingMap::TSimuladorMovingMap() = default;
 
-TTempsUTC Ahora() {
+TTempsUTC TSimuladorMovingMap::Ahora() const {
+  if (Reloj) return Reloj();
   TTempsUTC t;
   t.Pon_Ahora();
   return t;
 }
-
-}  // namespace
-
-TSimuladorMovingMap::TSimuladorMovingMap() = default;
 
 bool TSimuladorMovingMap::Carga(const char* fichero) {
   Activo_ = false;

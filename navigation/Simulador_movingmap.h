@@ -3,6 +3,7 @@
 // per tick of the playback timer, so the moving map can be tried without a
 // receiver. [TiempoReal] "Tipo_Simulador_Movingmap" chooses the replay: 0 in
 // real time by interpolation, 1 one recorded point per tick.
+#include <functional>
 #include <memory>
 
 #include "Datos_gps_actual.h"
@@ -22,8 +23,11 @@ class TSimuladorMovingMap {
   bool Siguiente_Dato(TDatosGPSActual& registro);
 
   int Indice_Movil = -1;  // the fleet's mobile that receives the fixes
+  // The time source of real-time mode; empty: the system clock (tests set it).
+  std::function<TTempsUTC()> Reloj;
 
  private:
+  TTempsUTC Ahora() const;
   bool Activo_ = false;
   // Made on loading: every new track takes the next colour of the
   // program's cycle, which the user's own tracks should get first.

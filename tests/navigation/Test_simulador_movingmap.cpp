@@ -111,6 +111,9 @@ TEST_F(SimuladorMovingMap, PointByPointMode) {
 TEST_F(SimuladorMovingMap, RealTimeMode) {
   config->Tipo_Simulador_Movingmap.Set_Valor(0);
   TSimuladorMovingMap s;
+  TTempsUTC reloj;
+  reloj.Pon_Ahora();
+  s.Reloj = [&reloj] { return reloj; };
   ASSERT_TRUE(s.Carga(dir_.File("sim.gpx").c_str()));
   TDatosGPSActual d;
   ASSERT_TRUE(s.Siguiente_Dato(d));
@@ -119,13 +122,13 @@ TEST_F(SimuladorMovingMap, RealTimeMode) {
   EXPECT_EQ(d.Rumbo, -1.0);  // no motion at the first point itself
   // 0.0001 degrees north and east a second: a course near 37 degrees (the
   // east step is shorter at this latitude), about 14 m/s.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  reloj.Suma(TDifTemps(1.3));
   ASSERT_TRUE(s.Siguiente_Dato(d));
   EXPECT_GT(d.Coord.Latitud, 41.5001);
   EXPECT_LT(d.Coord.Latitud, 41.5002);
   EXPECT_NEAR(d.Rumbo * 180.0 / M_PI, 36.8, 1.0);
   EXPECT_NEAR(d.Velocidad, 13.9, 0.5);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  reloj.Suma(TDifTemps(2.0));
   EXPECT_FALSE(s.Siguiente_Dato(d));
 }
 
