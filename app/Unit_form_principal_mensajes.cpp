@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QSplitter>
 #include <QTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -281,9 +282,22 @@ void TAForm_DorodEDE::Distribuye_Paneles() {
   mapa->show();
   bool izquierda = false, derecha = false, inferior = false;
   gestor_->Lados_Ocupados(izquierda, derecha, inferior);
-  paneles[0]->setVisible(inferior);
-  paneles[1]->setVisible(izquierda);
-  paneles[2]->setVisible(derecha);
+  const bool visibles[3] = {inferior, izquierda, derecha};
+  for (int i = 0; i < 3; ++i) {
+    QWidget* p = paneles[i];
+    const bool aparece = visibles[i] && p->isHidden();
+    // A splitter gives a child it shows again its size hint (a set's header);
+    // the panel keeps the size the frame manager gave it while hidden.
+    const int tamanyo = i == 0 ? p->height() : p->width();
+    p->setVisible(visibles[i]);
+    auto* s = qobject_cast<QSplitter*>(p->parentWidget());
+    if (!aparece || !s) continue;
+    QList<int> t = s->sizes();
+    const int j = s->indexOf(p);
+    if (j < 0 || j >= t.size() || t[j] >= tamanyo) continue;
+    t[j] = tamanyo;
+    s->setSizes(t);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -338,6 +338,8 @@ void TFrame_Cjto_Frames::Pestanya(QWidget* frame, const std::string& caption) {
 }
 
 void TFrame_Cjto_Frames::Anyade_Frame(QWidget* frame, const std::string& caption, int& ancho, int& alto) {
+  // The frame's own size before the set lays it out.
+  const QSize propio = frame->size();
   if (split_) Pestanyas_De_Nuevo();
   if (Num_Frames() > 0) {
     if (solo_) {
@@ -360,8 +362,8 @@ void TFrame_Cjto_Frames::Anyade_Frame(QWidget* frame, const std::string& caption
     if (ancho < 1) ancho = l->Ancho_Preferido();
     if (alto < 1) alto = l->Alto_Preferido();
   }
-  if (ancho < 1) ancho = frame->width();
-  if (alto < 1) alto = frame->height();
+  if (ancho < 1) ancho = propio.width();
+  if (alto < 1) alto = propio.height();
   update();
 }
 

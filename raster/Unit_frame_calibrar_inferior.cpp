@@ -390,6 +390,10 @@ void TFrame_Calibrar_Inferior::Vista_Pixeles() {
   IDC_Senderix& dc = visor_->Vista();
   dc.Coordenadas_Planas = true;
   dc.Multiplicador_Escala = 1.0;
+  // World y up on the screen, as for every map: a view that had no map yet
+  // would otherwise show the picture's pixels upside down under the clicks.
+  dc.W = TMatriz3();
+  dc.W.m[4] = -1.0;
   TRectCoord r;
   mapa_->Anyade_Limites(r);
   dc.Zona = r;

@@ -33,10 +33,10 @@ class CalibracionPrincipal : public ::testing::Test {
   static void SetUpTestSuite() { prueba::Prepara_Programa(); }
   void SetUp() override {
     cajas = prueba::Cajas::Instala();
-    // Left half red, right half blue.
+    // Left half red, right half blue, the bottom rows green.
     QImage im(200, 100, QImage::Format_RGB32);
     for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 200; ++x) im.setPixel(x, y, x < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+      for (int x = 0; x < 200; ++x) im.setPixel(x, y, y >= 60 ? qRgb(0, 255, 0) : x < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
     foto = dir.File("foto.png");
     ASSERT_TRUE(im.save(QString::fromStdString(foto)));
   }
@@ -95,16 +95,21 @@ TEST_F(CalibracionPrincipal, NewPictureIsCalibratedByClicksAndSaved) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->Num_Paginas(), 4);
+  // The bottom panel opens at the wizard's own height, not at its header's.
+  QWidget* inferior = w.findChild<QWidget*>("PanelFramesInferiores");
+  ASSERT_NE(inferior, nullptr);
+  EXPECT_EQ(inferior->height(), 293);
   TDatos_DorodEDEwin& v = *w.Visor();
   EXPECT_EQ(v.Modo_Edicion, 1);
   EXPECT_TRUE(v.Contexto.Coordenadas_Planas);
   TMapa& m = *f->Mapa();
   EXPECT_EQ(m.Ancho, 200);
   Bombea(w);
-  // The picture in its own pixels: red on the left, blue on the right.
-  const TPointIG rojo = Punto_De(w, m, {50, 50}), azul = Punto_De(w, m, {150, 50});
+  // The picture in its own pixels: red on the left, blue on the right, green at the bottom.
+  const TPointIG rojo = Punto_De(w, m, {50, 30}), azul = Punto_De(w, m, {150, 30});
   EXPECT_EQ(Color_En(w, rojo), 0xFF0000u);
   EXPECT_EQ(Color_En(w, azul), 0x0000FFu);
+  EXPECT_EQ(Color_En(w, Punto_De(w, m, {100, 75})), 0x00FF00u);
   // Two points of a picture of 10 m pixels at 41.4 N.
   const TRectIG r = w.Visor()->Contexto.Rect_Vista;
   const vector2D centro((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
@@ -124,7 +129,7 @@ TEST_F(CalibracionPrincipal, NewPictureIsCalibratedByClicksAndSaved) {
   ASSERT_TRUE(m.Dispositivo_a_Pixel(w.Visor()->Contexto, centro, ahora_centro));
   EXPECT_NEAR(ahora_centro.x, pixel_centro.x, 1.0);
   EXPECT_NEAR(ahora_centro.y, pixel_centro.y, 1.0);
-  const TPointIG despues = Punto_De(w, m, {50, 50});
+  const TPointIG despues = Punto_De(w, m, {50, 30});
   EXPECT_LE(std::abs(despues.x - rojo.x) + std::abs(despues.y - rojo.y), 4);
   // OK: the save-as dialog, the box, the index; the wizard closes.
   const std::string imp = dir.File("foto.imp");
@@ -140,7 +145,9 @@ TEST_F(CalibracionPrincipal, NewPictureIsCalibratedByClicksAndSaved) {
 
   // The indexed map is offered by the multi-selection menu's maps-available
   // entry for a band over it, and the chosen one opens.
-  const TRectIG banda(rojo.x - 5, rojo.y - 5, rojo.x + 5, rojo.y + 5);
+  // The closed wizard gave its height back to the map view.
+  const TPointIG aqui = Punto_De(w, *v.Charts.Mapa_Actual(), {50, 30});
+  const TRectIG banda(aqui.x - 5, aqui.y - 5, aqui.x + 5, aqui.y + 5);
   v.Charts.Cierra_Todos();
   int listados = -1;
   w.OnMapasDisponibles = [&](TIndiceMapas& indice, const TPuntoCoord& c1, const TPuntoCoord& c2, std::string& f) {
@@ -183,6 +190,9 @@ TEST_F(CalibracionPrincipal, Command307CalibratesTheLoadedMapAndCancelAsks) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->Calibrado());
   EXPECT_EQ(f->Num_Paginas(), 4);
+  // Opened again, hidden panel and all, at the wizard's height.
+  Bombea(w);
+  EXPECT_EQ(w.findChild<QWidget*>("PanelFramesInferiores")->height(), 293);
   // Cancel, No: the wizard stays; Yes: it goes and the saved map stays.
   cajas->Respuestas.push_back(plat::IDNO);
   f->BotCancelarClick();

@@ -92,7 +92,7 @@ class Frames : public ::testing::Test {
 
 TEST_F(Frames, SavedPlaces) {
   // The 3D frame without a key floats at its default place.
-  auto* tres_d = new Frame_Prueba("TFrame_3D");
+  auto* tres_d = new Frame_Prueba("TFrame_3D", 150, 100);
   config->Graba_Valor("FramePos", "TFrame_3D", "");
   gestor->Muestra_Frame(tres_d, "3D", 1, true);
   ASSERT_EQ(gestor->Flotantes().size(), 1u);
@@ -108,6 +108,12 @@ TEST_F(Frames, SavedPlaces) {
   EXPECT_EQ(Posicion("TFrame_3D"), "2,0,0,300,300,0");
   EXPECT_TRUE(gestor->Cjto(2)->Contiene(tres_d));
   EXPECT_GT(tres_d->reorganizaciones, 0);
+  EXPECT_EQ(paneles[2]->width(), 200);
+  // Without preferred sizes the frame's own size counts, as it was before the set laid it out.
+  auto* propio = new Frame_Prueba("TFrame_B");
+  propio->resize(260, 90);
+  gestor->Muestra_Frame(propio, "B", 2, false);
+  EXPECT_EQ(paneles[2]->width(), 260);
 
   // A saved side wins over the asked one; a short value is no place.
   config->Graba_Valor("FramePos", "TFrame_A", "1,5,6,240,200,1");
