@@ -696,7 +696,7 @@ void TNucleo_Frame_3D::TimerPlayTimer() {
         p.Altitud = float(estado.Alt_Suelo);
       Dc.Avanza_Hacia(p);
       Dc.Gira_Hacia(-estado.Rumbo - kPi / 2);
-      if (Config_Bool(config ? &config->Vario_Beep_in_3D : nullptr)) Pitido_Vario(estado.Vario);
+      if (config && config->Vario_Beep_in_3D.Valor()) Pitido_Vario(estado.Vario);
       Valores_Seguido[0] = estado.Vario;
       Valores_Seguido[1] = estado.Velocidad;
       Valores_Seguido[2] = p.Altitud;
