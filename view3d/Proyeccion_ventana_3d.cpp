@@ -19,10 +19,11 @@ void TProyeccionVentana3D::Proyecta(const TPuntoCoord& c, vector2D& ventana) con
 void TProyeccionVentana3D::Proyecta(const vector3D& p, vector2D& ventana) const {
   // gluProject's steps in its order, so that every point lands on the same
   // pixel as the one-point projection; a point at w 0 stays at (0, 0).
+  // The depth row is left out: the window point does not use it.
   const double a[4] = {p.x, p.y, p.z, 1.0};
-  double b[4], d[4];
+  double b[4], d[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) b[i] = a[0] * mv_[i] + a[1] * mv_[4 + i] + a[2] * mv_[8 + i] + a[3] * mv_[12 + i];
-  for (int i = 0; i < 4; ++i) d[i] = b[0] * pr_[i] + b[1] * pr_[4 + i] + b[2] * pr_[8 + i] + b[3] * pr_[12 + i];
+  for (int i : {0, 1, 3}) d[i] = b[0] * pr_[i] + b[1] * pr_[4 + i] + b[2] * pr_[8 + i] + b[3] * pr_[12 + i];
   double x = 0, y = 0;
   if (d[3] != 0.0) {
     x = (d[0] / d[3]) * 0.5 + 0.5;
