@@ -684,6 +684,9 @@ void TFrame_3D::MsgRepintar(int codigo) {
     Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
     return;
   }
+  // Between a context Qt destroyed and the start on the new one nothing is
+  // made in OpenGL: the start rebuilds it all.
+  if (contexto_perdido_) return;
   if (codigo == 1) Regenera_Tracks_3D();
   if (codigo == 4) Texturas_GL_Listas();
   if (codigo == 2) Carga_Texturas();

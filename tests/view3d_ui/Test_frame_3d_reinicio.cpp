@@ -2,8 +2,9 @@
 // mode 0) reloads the sky colour, the 3D objects and the 3D tracks from what
 // changed meanwhile and keeps the context and the terrain model; a restart of
 // a build kind makes them again with the camera kept; a frame moved into
-// another window starts on the widget's new context once, and the frame
-// manager's 0x5564 starts nothing more.
+// another window starts on the widget's new context once, with the map's
+// textures made there again, and the frame manager's 0x5564 starts nothing
+// more.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -103,6 +104,31 @@ class Reinicio3D : public visor_test::Entorno {
   static bool Es(QRgb p, int r, int g, int b) {
     return std::abs(qRed(p) - r) <= 2 && std::abs(qGreen(p) - g) <= 2 && std::abs(qBlue(p) - b) <= 2;
   }
+  // A map of one green, 4 km by 3 km around the area's centre.
+  bool Abre_Mapa() {
+    QImage imagen(400, 300, QImage::Format_RGB32);
+    imagen.fill(QColor::fromRgb(0x00C000));
+    if (!imagen.save(QString::fromStdString(dir.File("verde.png")), "PNG")) return false;
+    std::string m = "OziExplorer Map Data File Version 2.2\r\nverde\r\nverde.png\r\n1 ,Map Code,\r\n";
+    m += "WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n";
+    m += "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
+    m += "Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4601500,N\r\n";
+    m += "Point02,xy,  400,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     432000,    4601500,N\r\n";
+    m += "Point03,xy,    0,  300,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4598500,N\r\n";
+    m += "Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,400,300\r\n";
+    test::Write_File(dir.File("verde.map"), m);
+    return visor->Abre_Mapa(dir.File("verde.map").c_str(), 1, true, nullptr) != nullptr;
+  }
+  // The map's green, lit, under a camera looking straight down at the centre.
+  bool Mapa_Visible() {
+    IDC_3D_Coords& dc = frame->Contexto();
+    dc.Objetivo = mapa_test::En_Metros(0, 0);
+    dc.Objetivo.Altitud = 0;
+    dc.Distancia = 2000;
+    dc.Inclinacion = 89 * kGrados;
+    const QRgb c = Centro();
+    return qGreen(c) > 80 && qRed(c) < qGreen(c) / 3 && qBlue(c) < qGreen(c) / 3;
+  }
   TVolGPS* Anyade_Track() {
     auto* t = new TVolGPS(nullptr);
     for (int i = 0; i < 20; ++i) {
@@ -165,7 +191,11 @@ TEST_F(Reinicio3D, ARestartOfABuildKindMakesTheContextAgainWithTheCameraKept) {
 }
 
 TEST_F(Reinicio3D, MovedIntoAnotherWindowTheViewStartsOnceOnTheNewContext) {
+  ASSERT_TRUE(Abre_Mapa());
   Inicia();
+  ASSERT_TRUE(Procesa_Hasta([this] { return !frame->Texturas_Pendientes() && Mapa_Visible(); }, 20000))
+      << std::hex << Centro();
+  Mira_Arriba();
   ASSERT_TRUE(Es(Centro(), 0x40, 0x80, 0xC0));
   // Placed again in the same window (the manager's 0x5564): nothing starts.
   frame->Ventana_Cambiada();
@@ -187,8 +217,10 @@ TEST_F(Reinicio3D, MovedIntoAnotherWindowTheViewStartsOnceOnTheNewContext) {
   frame->Ventana_Cambiada();
   QApplication::processEvents();
   EXPECT_EQ(frame->Reinicios_Contexto(), 1);
-  // The view draws on the new context, its sprites made there again.
+  // The view draws on the new context, the map's textures made there again.
   EXPECT_TRUE(Es(Centro(), 0x40, 0x80, 0xC0)) << std::hex << Centro();
+  EXPECT_TRUE(Procesa_Hasta([this] { return !frame->Texturas_Pendientes() && Mapa_Visible(); }, 20000))
+      << std::hex << Centro();
   EXPECT_TRUE(avisos.empty());
   EXPECT_EQ(frame->Alto_Preferido(), 450);
   EXPECT_EQ(frame->Ancho_Preferido(), 450);
