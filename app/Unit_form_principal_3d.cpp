@@ -9,10 +9,28 @@
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_3d.h"
 #include "Visor_senderix.h"
 #include "Unit_frame_2d.h"
 #include "Plat_messages.h"
+
+namespace {
+
+// The 3D frame as the frame manager sees it: its answers to 0x5561, 0x5562
+// and 0x5565, and 0x5564 (placed in another window: the view starts on the
+// widget's new context).
+class TFrame3DPpal : public TFrame_3D, public TFrameLateral {
+ public:
+  explicit TFrame3DPpal(QWidget* owner) : TFrame_3D(owner) {}
+  // 0x5561 asks the width, which the frame answers as its Alto_Preferido.
+  int Ancho_Preferido() override { return TFrame_3D::Alto_Preferido(); }
+  int Alto_Preferido() override { return TFrame_3D::Ancho_Preferido(); }
+  bool Flota_Como_Ventana() override { return Acepta_Mensaje() == 1; }
+  void Reorganiza() override { Ventana_Cambiada(); }
+};
+
+}  // namespace
 
 double Distancia_Vista_3D(double escala, bool espacio) {
   double d = 3000.0;
@@ -41,7 +59,7 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
     Actu_Checks_Global();
     return;
   }
-  auto* frame = new TFrame_3D(this);
+  TFrame_3D* frame = new TFrame3DPpal(this);
   frame_3d_ = frame;
   DString caption;
   for (const char* p = Idioma_Relieves.Texto(4); *p; ++p)

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Baliza.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Movingmap.h"
+#include "Proyeccion_ventana_3d.h"
 #include "Texturas_frame_3d.h"
 #include "Balizas.h"
 #include "Vector_comandas.h"
@@ -694,6 +696,7 @@ void TNucleo_Frame_3D::TimerPlayTimer() {
         p.Altitud = float(estado.Alt_Suelo);
       Dc.Avanza_Hacia(p);
       Dc.Gira_Hacia(-estado.Rumbo - kPi / 2);
+      if (config && config->Vario_Beep_in_3D.Valor()) Pitido_Vario(estado.Vario);
       Valores_Seguido[0] = estado.Vario;
       Valores_Seguido[1] = estado.Velocidad;
       Valores_Seguido[2] = p.Altitud;
@@ -790,6 +793,7 @@ TNucleo_Frame_3D::TCercano TNucleo_Frame_3D::Punto_Track_Cercano(int x, int y) {
   TCercano r;
   if (!Visor) return r;
   const bool al_suelo = config && config->Modo_Pintar_Track_Suelo_3D.Valor() == 2;
+  std::optional<TProyeccionVentana3D> proyeccion;
   TVecVuelos& v = Visor->Vuelos;
   for (int t = v.Primer_Indice(); t < v.Primer_Indice() + v.Num_Tracks(); ++t) {
     if (!v.Existe_Track(t)) continue;
@@ -801,7 +805,22 @@ TNucleo_Frame_3D::TCercano TNucleo_Frame_3D::Punto_Track_Cercano(int x, int y) {
       const TPuntVol& p = track.Punto(j);
       TPuntoCoord c = p.Coord;
       if (p.Alt_Suelo > c.Altitud || al_suelo) c.Altitud = float(p.Alt_Suelo);
-      Considera(c, x, y, t, j, r);
+      if (Proyecta_Pantalla) {
+        Considera(c, x, y, t, j, r);
+        continue;
+      }
+      // The matrices once for the whole search, not three reads and a depth
+      // read per point.
+      if (!proyeccion) proyeccion.emplace(Dc);
+      vector2D w{0, 0};
+      proyeccion->Proyecta(c, w);
+      const int d = Distancia_Pixeles(w, x, y);
+      if (r.Distancia < 0 || d < r.Distancia) {
+        r.Distancia = d;
+        r.Indice = t;
+        r.Punto = j;
+        r.Coord = c;
+      }
     }
   }
   return r;

@@ -137,6 +137,18 @@ class TNucleo_Frame_3D {
   TTempsUTC Hora_Actual();
   int Estado_Animador() { return Animacion ? Animacion->Estado() : 3; }
 
+  // ---- the vario sounds of playback (Frame_3d_reproduccion.cpp)
+  // The vario table's tone for a vertical speed goes to the sound thread;
+  // below 0.1 Hz the vario sounds stop.
+  void Pitido_Vario(double vario);
+  // Stops them (the Para_Pitidos hook when set, else the sound thread).
+  void Para_Sonidos_Vario();
+  // The sound thread's tone (frequency, length, pause); unset: the process's
+  // sound thread.
+  std::function<void(double, int32_t, int32_t)> Pitido;
+  ~TNucleo_Frame_3D();
+  bool Pitando = false;  // a tone was asked and not stopped since
+
   // ---- the animation loop (steps are run by the frame's event loop)
   void Inicia_Bucle();
   void Para_Bucle() {
@@ -217,9 +229,7 @@ class TNucleo_Frame_3D {
   void Botones_() {
     if (Actualiza_Botones) Actualiza_Botones();
   }
-  void Pitidos_() {
-    if (Para_Pitidos) Para_Pitidos();
-  }
+  void Pitidos_() { Para_Sonidos_Vario(); }
   void Joystick();
   void Sigue_Movil_Baliza();
   bool Ejecuta_Comanda_Visor(int id);

@@ -246,9 +246,9 @@ void TFrame_3D::Construye_Interfaz() {
   PaintBox3D->Al_Iniciar = [this] {
     QObject::disconnect(conexion_contexto_);
     if (QOpenGLContext* c = PaintBox3D->context())
-      conexion_contexto_ = connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        if (iniciado_ && !cerrando_) plat::Post_Message(handle_, WM_VENTANA_CAMBIADA, 0, 0);
-      });
+      conexion_contexto_ = connect(c, &QOpenGLContext::aboutToBeDestroyed, this, [this] { Contexto_Destruido(); });
+    // The new context is there: the view can start on it.
+    if (contexto_perdido_) plat::Post_Message(handle_, WM_VENTANA_CAMBIADA, 0, 0);
   };
   PaintBox3D->Al_Redimensionar = [this](int, int) { FrameResize(); };
 }
@@ -360,6 +360,7 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
         return;
       }
       ventana_gl_ = handle_;
+      Anota_Contexto();
       traza = 3;
       traza = 4;
     }
@@ -464,6 +465,8 @@ bool TFrame_3D::Cierra_3D() {
   Libera_Lista();
   tracks3d_.Lista.Vacia();
   if (modelo_) Borra_Modelo();
+  nucleo_.Para_Sonidos_Vario();
+  contexto_perdido_ = false;
   TimerPlay->stop();
   return true;
 }
@@ -681,6 +684,9 @@ void TFrame_3D::MsgRepintar(int codigo) {
     Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
     return;
   }
+  // Between a context Qt destroyed and the start on the new one nothing is
+  // made in OpenGL: the start rebuilds it all.
+  if (contexto_perdido_) return;
   if (codigo == 1) Regenera_Tracks_3D();
   if (codigo == 4) Texturas_GL_Listas();
   if (codigo == 2) Carga_Texturas();

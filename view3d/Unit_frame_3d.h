@@ -375,4 +375,33 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   bool recolorea_ = false;
   int repintados_ = 0;
   int texturas_regeneradas_ = 0;
+
+  // ---- restart, the context given again and the frame manager (Unit_frame_3d_reinicio.cpp)
+ public:
+  // Command 1308. The options dialog is not part of the program: its
+  // restart mode stays 0.
+  void Opciones_3D();
+  // After the options: mode 0 reloads the background and sprite textures,
+  // the lights, the 3D objects and the 3D tracks; 2, 3 or 4 makes the
+  // context and the terrain model of that build kind again, the camera kept.
+  void Reinicio_Opciones_3D(int modo);
+  // The frame manager's questions: 0x5561 and 0x5562 (450 pixels each) and
+  // 0x5565 (1: the frame floats as a plain sizeable window).
+  int Alto_Preferido() const { return 450; }
+  int Ancho_Preferido() const { return 450; }
+  int Acepta_Mensaje() const { return 1; }
+  // How often the view started on a context given again (0x5564).
+  int Reinicios_Contexto() const { return reinicios_contexto_; }
+
+ private:
+  // Qt destroys the widget's context (the frame moved to another window):
+  // what lives in it is released while it is still current.
+  void Contexto_Destruido();
+  // The context and window the view started on.
+  void Anota_Contexto();
+  void Libera_Recursos_GL();
+  QPointer<QObject> contexto_qt_;
+  QPointer<QWidget> ventana_contexto_;
+  bool contexto_perdido_ = false;
+  int reinicios_contexto_ = 0;
 };

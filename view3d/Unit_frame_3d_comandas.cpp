@@ -78,10 +78,7 @@ bool TFrame_3D::Operacion_Ventana(int id, bool) {
       Vista_Modelo();
       return true;
     case 1308:
-      // Without the options dialog the restart mode stays 0: lights again.
-      Aplica_Luces();
-      Actualiza_Botones();
-      Repintate(true);
+      Opciones_3D();
       return true;
     case 761:
       PopupPlayAqui3DClick();
@@ -322,15 +319,6 @@ void TFrame_3D::Paso_Bucle_Qt() {
 void TFrame_3D::Activa_Bucle_Movil() {
   if (visor_ && visor_->Flota.Esta_Activo() && config && config->Animacion_Retardada.Get_Valor().Segundos() > 0.5)
     Inicia_Bucle();
-}
-
-void TFrame_3D::Ventana_Cambiada() {
-  if (!iniciado_ || cerrando_ || !dc_.Hay_Contexto()) return;
-  try {
-    dc_.Libera_Contexto();
-  } catch (...) {
-  }
-  Inicia_3D(2, false);
 }
 
 // ---------------------------------------------------------------------------

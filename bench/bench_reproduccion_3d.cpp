@@ -1,0 +1,265 @@
+// The 3D view's playback and its nearest-point search on Mesa's software
+// renderer through the EGL binding, at 1280 x 720:
+// - a followed 100,000-point track played at its animation time over the
+//   layer chain of a 3601 x 3601 tile of 30 m cells at the budget of 100,000
+//   vertices with a 2048-pixel map in 1024-pixel textures: one tick of the
+//   play timer (the viewer's animator stepped, the camera moved after the
+//   track, the view drawn with the track's time window) per iteration;
+//   counter ticks per second;
+// - the track point nearest to a window point over 10 tracks of 100,000
+//   points (the matrices read once per search), and over one such track
+//   point by point with IDCOpenGL::Proyecta (a matrix and a depth read each),
+//   as the yardstick.
+// Counter: LP_NUM_THREADS (unset: -1, one llvmpipe thread per core).
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Animacion_visor_3d.h"
+#include "Bench_datums.h"
+#include "Capas_3d.h"
+#include "Charts.h"
+#include "Config_gps.h"
+#include "Dem.h"
+#include "Dib_formato.h"
+#include "Enlace_egl.h"
+#include "Frame_3d_comandas.h"
+#include "Idc_3d_coords.h"
+#include "Idc_senderix.h"
+#include "Modelo_visor_3d.h"
+#include "Proy_utm.h"
+#include "Punt_utm.h"
+#include "Relieve.h"
+#include "Tracks_3d.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+class Visor_Bench : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+};
+
+TPuntoCoord Punto(double este, double norte, float altitud = 0) {
+  TPuntoCoord c;
+  c.Asigna_UTM(TPuntoUTM(430000 + este, 4600000 + norte, TZonaUTM(31, 'T'), altitud));
+  c.Altitud = altitud;
+  return c;
+}
+
+class Vista2D : public IDC_Senderix {
+ public:
+  Vista2D() {
+    imagen_.Crea(400, 300);
+    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
+    Set_Canvas(canvas_.get());
+    Pon_Rect(TRectIG(0, 0, 400, 300));
+    W.m[4] = -1;
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    Zoom_Escala_Centro(Punto(0, 0), 0.01);
+  }
+
+ private:
+  TImagenIG imagen_;
+  std::unique_ptr<TCanvasIG> canvas_;
+};
+
+double Relieve(double x, double y) {
+  return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
+}
+
+// A track of n points a second apart on a spiral 400 m above the ground,
+// starting `giro` radians round.
+TVolGPS* Track_Espiral(int n, double giro) {
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i < n; ++i) {
+    const double a = giro + i * 0.002, r = 500 + i * 0.05;
+    auto* p = new TPuntVol();
+    p->Coord = Punto(r * std::cos(a), r * std::sin(a), float(1200 + 100 * std::sin(i * 0.01)));
+    p->Alt_GPS = p->Alt_Baro = p->Coord.Altitud;
+    p->Alt_Suelo = 800;
+    p->Hora = TTempsUTC::TTempsUTC_Fecha(2024, 5, 1, 8, 0, 0);
+    p->Hora.Suma(TDifTemps(double(i)));
+    t->Inserta_Punto(p, -1, false);
+  }
+  t->Calcula_Limites();
+  return t;
+}
+
+// The viewer with the tile and, optionally, its map; the context of 1280 x 720.
+struct Escena {
+  Vista2D dc;
+  Visor_Bench visor{&dc};
+  TProyeccion utm;
+  TVentanaEGL ventana;
+  IDC_3D_Coords vista;
+  TCamara_Frame_3D camara{vista};
+  bool ok = false;
+
+  Escena(int n, double celda, bool con_mapa) {
+    Carga_WGS84();
+    if (!config) {
+      config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-play-3d.ini").c_str());
+      config->Datum.Set_Valor(0);  // the only datum loaded
+    }
+    utm.Copia(dc.Get_Proyeccion());
+    auto* r = new TRelieve(&visor.Relieves);
+    r->dem = new Tdem(r, r);
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    const double medio = n * celda / 2;
+    r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
+    for (int f = 0; f < r->dem->Num_Filas; ++f)
+      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
+        const vector2D xy = r->dem->Celda_a_XY(c, f);
+        r->dem->Asigna_Altura(c, f, Relieve(xy.x, xy.y));
+      }
+    r->dem->Calcula_Max_Min();
+    visor.Relieves.Anyade_Relieve(r, -1);
+    if (con_mapa) {
+      auto* m = new TMapa(nullptr);
+      m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
+      auto* d = new TDibIGformat();
+      d->Crea(2048, -2048, 24);
+      for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+          d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
+      m->Imagen = d;
+      m->Imagen_Girada = d;
+      m->Fichero.Asigna("bench.imp");
+      m->Fichero_Imagen.Asigna("bench.png");
+      DString error;
+      visor.Charts.Anyade_Mapa(m, error);
+    }
+    if (!TEnlaceEGL::Disponible()) return;
+    ventana.ancho = 1280;
+    ventana.alto = 720;
+    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
+    int bits = 0;
+    DString error;
+    ok = vista.SetWindow(&ventana, bits, TColorIG::Negro(), TRectIG(0, 0, 1280, 720), 1024, error);
+    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
+    vista.Ancho_Ventana = 1280;
+    vista.Alto_Ventana = 720;
+    vista.Objetivo = Punto(0, 0, 800);
+    vista.Vista_Inicial();
+    vista.Modo_Perspectiva();
+    vista.Distancia = 6000;
+    vista.Actualiza();
+    camara.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return visor.Get_Altura(c, d); };
+  }
+};
+
+void Hilos(benchmark::State& st) {
+  const char* h = std::getenv("LP_NUM_THREADS");
+  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
+}
+
+// One play tick with its repaint per iteration.
+void BM_Tick_Play_Seguido(benchmark::State& st) {
+  Escena e(3601, 30, true);
+  if (!e.ok) return st.SkipWithError("no EGL");
+  config->Numero_Triangulos_DEM.Set_Valor(100000);
+  config->Vario_Beep_in_3D.Set_Valor(false);
+  config->Regenerate_all3D__Automaticly.Set_Valor(false);
+  TModeloVisor3D modelo(&e.utm);
+  modelo.Asigna_Visor(&e.visor);
+  TParamsCapas3D p;
+  modelo.capas->Calcula_Parametros_Capas(Punto(0, 0), e.visor, e.vista, p, 0);
+  p.con_texturas = true;
+  DString error;
+  if (!modelo.capas->Crea_Capas(Punto(0, 0), e.visor, e.vista, p, nullptr, true, error))
+    return st.SkipWithError(error.Texto());
+  TVolGPS* track = Track_Espiral(100000, 0);
+  e.visor.Vuelos.Anyade_Track(track, -1);
+
+  TNucleo_Frame_3D n(e.vista, e.camara);
+  TAnimacion_Visor3D animacion(e.visor);
+  TTracks3D tracks;
+  tracks.Visor = &e.visor;
+  tracks.Modelo = &modelo;
+  tracks.Dc = &e.vista;
+  tracks.Jugando = [&] { return n.Jugando; };
+  tracks.Tiempo_Animacion = [&](TVolGPS& t, double& s) {
+    TTemps hora;
+    if (!animacion.Tiempo_Track(t, hora) || hora.Es_Nulo()) return false;
+    s = hora.Segundos();
+    return true;
+  };
+  tracks.Regenera_Tracks_3D();
+  n.Visor = &e.visor;
+  n.Animacion = &animacion;
+  n.Iniciado = true;
+  // As the main window: the viewer's animator takes the step.
+  n.Paso_Play = [&](int ms) { e.visor.Paso_Animacion(ms); };
+  int repintados = 0;
+  n.Repinta = [&](bool) {
+    e.vista.Borra_Pantalla();
+    if (!e.vista.Actualiza()) return;
+    modelo.Pinta(e.vista);
+    tracks.Pinta_Tracks_3D(e.vista);
+    glFinish();
+    ++repintados;
+  };
+  n.Play_Tracks();
+  // Half-way along the track.
+  TTemps medio = track->Punto(50000).Hora;
+  animacion.Anima_Desde(medio, 0);
+  for (auto _ : st) n.TimerPlayTimer();
+  if (repintados < int(st.iterations())) st.SkipWithError("a tick did not repaint");
+  st.counters["ticks_per_s"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+  st.counters["vertices"] = modelo.capas->Num_Quads();
+  Hilos(st);
+}
+BENCHMARK(BM_Tick_Play_Seguido)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// arg 0: tracks of 100,000 points; 1: 1 projects point by point.
+void BM_Punto_Track_Cercano(benchmark::State& st) {
+  static Escena e(300, 30, false);
+  if (!e.ok) return st.SkipWithError("no EGL");
+  e.visor.Vuelos.Vacia();
+  for (int i = 0; i < st.range(0); ++i) e.visor.Vuelos.Anyade_Track(Track_Espiral(100000, i * 0.6), -1);
+  TNucleo_Frame_3D n(e.vista, e.camara);
+  n.Visor = &e.visor;
+  if (st.range(1))
+    n.Proyecta_Pantalla = [&](const TPuntoCoord& c, vector2D& w) {
+      bool visible = false;
+      e.vista.Coord_a_Pantalla(c, w, visible, true);
+    };
+  e.vista.Borra_Pantalla();
+  e.vista.Actualiza();
+  int punto = 0;
+  for (auto _ : st) {
+    const TNucleo_Frame_3D::TCercano c = n.Punto_Track_Cercano(640, 360);
+    punto = c.Punto;
+    benchmark::DoNotOptimize(punto);
+  }
+  st.counters["points"] = double(st.range(0)) * 100000;
+  Hilos(st);
+}
+BENCHMARK(BM_Punto_Track_Cercano)->Args({10, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  Carga_WGS84();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
