@@ -143,7 +143,7 @@ bool Corte_Rayo_Plano(const vector3D& a, const vector3D& b, const vector3D& o, c
   const vector3D d = b - a;
   const double den = Punto(d, n);
   const double escala = std::sqrt(Punto(d, d) * Punto(n, n));
-  if (escala == 0 || std::fabs(den) <= 1e-12 * escala) return false;
+  if (escala == 0 || std::fabs(den) <= 1e-6 * escala) return false;
   const double t = Punto(o - a, n) / den;
   p = a + d * t;
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -154,7 +154,7 @@ bool Punto_Recta_Cercano_Rayo(const vector3D& a, const vector3D& b, const vector
   const vector3D v = b - a, w0 = o - a;
   const double dd = Punto(d, d), dv = Punto(d, v), vv = Punto(v, v);
   const double den = dd * vv - dv * dv;
-  if (dd == 0 || vv == 0 || std::fabs(den) <= 1e-12 * dd * vv) return false;
+  if (dd == 0 || vv == 0 || std::fabs(den) <= 1e-6 * dd * vv) return false;
   const double s = (dv * Punto(v, w0) - vv * Punto(d, w0)) / den;
   p = o + d * s;
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
