@@ -278,7 +278,7 @@ void TFrame_3D::Pinta_Marcas(IDC_3D_Coords& dc) {
   if (!edicion_.Baliza_Actual(actual, siguiente)) return;
   vector3D centro(0, 0, 0);
   Pinta_Marca_Esfera(dc, actual->Coord, centro);
-  if (!edicion_.Arrastre_Ruta) return;
+  if (!edicion_.Arrastre_Ruta || !hover_) return;
   // The fence: rails every 50 m from the positions' own altitudes, white
   // and black by turns, and posts at the ends.
   const TPuntoCoord* puntos[3] = {&actual->Coord, &edicion_.Posicion_Arrastre, siguiente ? &siguiente->Coord : nullptr};
