@@ -20,6 +20,8 @@
 
 #include "../visor/Visor_util.h"
 #include "Avisos.h"
+#include "Baliza.h"
+#include "Balizas.h"
 #include "Dialogos_guion.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
@@ -147,7 +149,24 @@ TEST_F(Edicion3DUI, ARightClickOnTheGroundSelectsTheMapAndOffersItsCommands) {
   EXPECT_FALSE(frame->Edicion().Marca_Nuevo);
   EXPECT_EQ(frame->Edicion().Pulsacion.x, centro.x());
   // The ground point is on the map.
-  EXPECT_TRUE(mapa->Contiene(frame->Edicion().Posicion_Nuevo));
+  const TPuntoCoord suelo = frame->Edicion().Posicion_Nuevo;
+  EXPECT_TRUE(mapa->Contiene(suelo));
+  // The menu's commands act on the ground under the press point (found
+  // again by the terrain's ray march, to its step): a new waypoint ...
+  TPuntoCoord bajo;
+  ASSERT_TRUE(frame->Punto_Terreno(centro.x(), centro.y(), bajo));
+  EXPECT_LT(bajo.Distancia(suelo, 3), 200.0);
+  frame->Ejecuta_Comanda(450, false);
+  TBalizas& lista = visor->Balizas_Activas();
+  ASSERT_EQ(lista.Num_Balizas(), 1);
+  EXPECT_LT(lista.Elem(lista.Primer_Indice()).Coord.Distancia(bajo, 3), 1.0);
+  EXPECT_EQ(visor->Activo(), &lista.Elem(lista.Primer_Indice()));
+  // ... and the map centred there, the 3D view made again.
+  frame->Ejecuta_Comanda(651, false);
+  EXPECT_TRUE(frame->Iniciado());
+  TPuntoCoord centro_mapa;
+  ASSERT_TRUE(visor->Coord_Centro_Ventana(centro_mapa));
+  EXPECT_LT(centro_mapa.Distancia(bajo, 3), 30.0);
 }
 
 TEST_F(Edicion3DUI, AfterADragOrOnTheEmptySkyNoMenuOpens) {
