@@ -234,6 +234,50 @@ TEST_F(Edicion3DUI, TheColourMenuChecksTheEntryOfTheFieldOrTheNoFieldEntry) {
   for (QAction* a : frame->Menu_Colorear()->actions()) EXPECT_EQ(a->isChecked(), a->data().toInt() == campo);
 }
 
+TEST_F(Edicion3DUI, AWaypointMovedWithTheMouseFollowsThePointerAndShowsItsMarker) {
+  ASSERT_NE(Abre_Mapa(), nullptr);
+  Inicia();
+  auto* b = new TBaliza(nullptr);
+  b->Coord = mapa_test::En_Metros(0, 0);
+  TBalizas& lista = visor->Balizas_Activas();
+  lista.Inserta_Baliza(b, -1, true);
+  visor->Set_Polilinea_Editada(b);
+  frame->Ejecuta_Comanda(1359, false);
+  ASSERT_EQ(frame->Edicion().Modo_Mover, 1);
+  const QImage antes = frame->PaintBox3D->grabFramebuffer();
+  // The pointer moves without a button: the waypoint's marker follows it.
+  const QPoint destino(frame->PaintBox3D->width() / 2 + 40, frame->PaintBox3D->height() * 2 / 3);
+  Boton(QEvent::MouseMove, destino, Qt::NoButton);
+  EXPECT_EQ(frame->Modo_Arrastre(), 9);
+  const QImage marcada = frame->PaintBox3D->grabFramebuffer();
+  // The wire sphere round the new position, in the black line colour.
+  int negros = 0;
+  for (int y = destino.y() - 15; y <= destino.y() + 15; ++y)
+    for (int x = destino.x() - 15; x <= destino.x() + 15; ++x) {
+      const QRgb c = marcada.pixel(x, y), a = antes.pixel(x, y);
+      negros += c != a && qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+    }
+  EXPECT_GT(negros, 10);
+  EXPECT_EQ(b->Coord.Distancia(mapa_test::En_Metros(0, 0), 3), 0.0);  // not yet
+  Boton(QEvent::MouseButtonPress, destino, Qt::LeftButton);
+  Boton(QEvent::MouseButtonRelease, destino, Qt::LeftButton);
+  EXPECT_EQ(frame->Edicion().Modo_Mover, 0);
+  // The viewer's waypoint now shows under the pointer.
+  IDC_3D_Coords& dc = frame->Contexto();
+  dc.Activa_Contexto();
+  ASSERT_TRUE(dc.Actualiza());
+  vector3D p;
+  ASSERT_TRUE(dc.Coord_a_3D(lista.Elem(lista.Primer_Indice()).Coord, p));
+  TProyector_3D proyector;
+  frame->Edicion().Lee_Matrices(proyector);
+  vector2D w(0, 0);
+  ASSERT_TRUE(proyector.Proyecta(p, w));
+  EXPECT_NEAR(w.x, destino.x(), 2.0);
+  EXPECT_NEAR(w.y, destino.y(), 2.0);
+  EXPECT_NEAR(lista.Elem(lista.Primer_Indice()).Coord.Altitud, 0.0, 0.5);
+  EXPECT_EQ(visor->Undo_Elementos.Num_Pasos(), 1);
+}
+
 TEST_F(Edicion3DUI, TheSearchProjectionIsTheOneOpenGLDraws) {
   ASSERT_NE(Abre_Mapa(), nullptr);
   Inicia();
