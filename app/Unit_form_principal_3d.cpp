@@ -99,7 +99,11 @@ void TAForm_DorodEDE::Enlaza_Frame_2D_Con_3D() {
   frame_2d_->setProperty("enlazado_3d", true);
   frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
     if (previo) previo(e);
-    if (frame_3d_) frame_3d_->Datos_Cambiados();
+    if (frame_3d_) {
+      frame_3d_->Datos_Cambiados();
+      // While a route is edited on the map, the 3D view looks at its edited point.
+      frame_3d_->Mira_Punto_Ruta();
+    }
   };
   frame_2d_->OnDespuesPintar = [this, previo = frame_2d_->OnDespuesPintar] {
     if (previo) previo();

@@ -608,9 +608,12 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     nucleo_.Sprites_Pintados = objetos_.Sprite_Pintado;
     traza = 175;
     Pinta_Tracks(dc);
+    traza = 18;
+    Pinta_Marca_Nuevo(dc);
     traza = 181;
     objetos_.Pinta_Objetos_Z();
     tiempos_[3] = objetos_.Tiempo_Objetos;
+    Pinta_Marcas(dc);
     if (!dc.Pantalla_Completa) {
       Pinta_Brujula(dc);
       Pinta_Texto_Cabina(dc);
@@ -724,6 +727,15 @@ void TFrame_3D::Actualiza_Tiempo_Real() {
 bool TFrame_3D::eventFilter(QObject* objeto, QEvent* e) {
   const auto t = e->type();
   if (objeto == PaintBox3D) {
+    // The frame's own context menu opens on the right button's release.
+    if (t == QEvent::ContextMenu) return true;
+    if (t == QEvent::MouseButtonDblClick) {
+      auto* r = static_cast<QMouseEvent*>(e);
+      const QPoint p = r->position().toPoint();
+      FrameMouseDown(Boton_Qt(r->button()), Estado_Qt(r->buttons() | r->button(), r->modifiers()), p.x(), p.y());
+      if (r->button() == Qt::LeftButton) PaintBox3DDblClick(p.x(), p.y());
+      return true;
+    }
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) {
       auto* r = static_cast<QMouseEvent*>(e);
       const QPoint p = r->position().toPoint();
@@ -754,6 +766,7 @@ int TFrame_3D::Modo_Raton(unsigned estado) {
   s.Perspectiva = dc_.Perspectiva;
   s.Sigue_Objeto = camara_.Seguido != nullptr;
   s.Edicion_Ruta = visor_ && visor_->Modo_Edicion == 15;
+  s.Moviendo_Baliza = edicion_.Modo_Mover != 0;
   return Modo_Raton_3D(estado, s);
 }
 
@@ -762,6 +775,7 @@ void TFrame_3D::FrameMouseDown(int, unsigned estado, int x, int y) {
   modo_arrastre_ = Modo_Raton(estado);
   camara_.Escala_Arrastre = 0;
   if (modo_arrastre_ >= 4 && modo_arrastre_ <= 6) camara_.Calcula_Escala_Arrastre();
+  if (modo_arrastre_ == 8) Mueve_Punto_Ruta(ultimo_raton_.x, ultimo_raton_.y);
 }
 
 void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
@@ -776,7 +790,10 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
     }
     if (modo_arrastre_ == 0 || modo_arrastre_ != modo) return;
   }
-  camara_.Arrastra(modo_arrastre_, double(x - ultimo_raton_.x), double(y - ultimo_raton_.y));
+  if (modo_arrastre_ == 8 || modo_arrastre_ == 9)
+    Arrastra_Edicion(x, y);
+  else
+    camara_.Arrastra(modo_arrastre_, double(x - ultimo_raton_.x), double(y - ultimo_raton_.y));
   ultimo_raton_ = TPointIG{x, y};
   Comprueba_Regeneracion();
   Camara_Cambiada();
@@ -786,14 +803,18 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
 void TFrame_3D::FrameMouseUp(int boton, unsigned, int x, int y) {
   modo_arrastre_ = 0;
   hover_ = false;
-  // A click (release at the press point) selects: picking is not built, so
-  // it only repaints; the right button's click opens the play-here menu.
+  if (edicion_.Modo_Mover != 0) {
+    Mueve_Waypoint(x, y, true);
+    return;
+  }
+  // The right button's release is the context menu's (it checks the press
+  // point itself); a click elsewhere selects what lies there.
+  if (boton == 1) {
+    PaintBox3DContextPopup(x, y);
+    return;
+  }
   if (x == pulsacion_.x && y == pulsacion_.y) {
-    if (boton == 1 && nucleo_.Animacion) {
-      punto_popup_ = TPointIG{x, y};
-      PopupMenu3D->popup(PaintBox3D->mapToGlobal(QPoint(x, y)));
-      return;
-    }
+    Selecciona_Punto(x, y);
     Repintate();
   }
 }

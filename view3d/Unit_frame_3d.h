@@ -23,6 +23,7 @@
 #include "Cielo_3d.h"
 #include "Objetos_frame_3d.h"
 #include "Dstring.h"
+#include "Edicion_frame_3d.h"
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
 #include "Texturas_gl.h"
@@ -404,4 +405,39 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   QPointer<QWidget> ventana_contexto_;
   bool contexto_perdido_ = false;
   int reinicios_contexto_ = 0;
+  // ---- picking and editing (Unit_frame_3d_edicion.cpp)
+ public:
+  // The right button's release at (x, y), paint-box pixels: the element
+  // there is selected and its context menu shown.
+  void PaintBox3DContextPopup(int x, int y);
+  void PaintBox3DDblClick(int x, int y);
+  bool Selecciona_Punto(int x, int y) { return edicion_.Selecciona_Punto(x, y); }
+  bool Punto_Terreno(int x, int y, TPuntoCoord& c);
+  void Crea_Menu_Contextual();
+  void Anade_Items_Menu(const TVectorComandas& comandas, QMenu* padre, bool sin_imagenes);
+  void Anade_Menu_Colorear(QMenu* menu, bool con_ninguno);
+  void Marca_Menu_Colorear();
+  // Command 711 of a colour-by-field item.
+  void Colorea_Por_Campo(int campo);
+  void Nuevo_Waypoint(const TPuntoCoord& c) { edicion_.Nuevo_Waypoint(c); }
+  void Empieza_Mover_Waypoint(bool vertical) { edicion_.Empieza_Mover_Waypoint(vertical); }
+  void Mueve_Waypoint(int x, int y, bool fin) { edicion_.Mueve_Waypoint(x, y, fin); }
+  void Mueve_Punto_Ruta(int x, int y) { edicion_.Mueve_Punto_Ruta(x, y); }
+  void Mira_Punto_Ruta() { edicion_.Mira_Punto_Ruta(); }
+  void Pinta_Marca_Nuevo(IDC_3D_Coords& dc);
+  void Pinta_Marcas(IDC_3D_Coords& dc);
+  TEdicion_Frame_3D& Edicion() { return edicion_; }
+  // The context menu shown by the last right click (null: none).
+  QMenu* Menu_Contextual() const { return menu_contextual_; }
+  QMenu* Menu_Colorear() const { return menu_colorear_; }
+
+ private:
+  TEdicion_Frame_3D Crea_Edicion();
+  bool Operacion_Edicion(int id) { return edicion_.Ejecuta_Comanda(id); }
+  // Drag modes 8 (route point over the ground) and 9 (a waypoint move).
+  void Arrastra_Edicion(int x, int y);
+  void Pinta_Marca_Esfera(IDC_3D_Coords& dc, const TPuntoCoord& c, vector3D& centro);
+  TEdicion_Frame_3D edicion_{Crea_Edicion()};
+  QMenu* menu_contextual_ = nullptr;
+  QMenu* menu_colorear_ = nullptr;
 };

@@ -73,6 +73,7 @@ void TFrame_3D::Enlaza_Nucleo() {
 // have yet (the simulator, the steering wheel, pictures and video, full
 // screen, the element dialogs) do nothing here rather than reach the host.
 bool TFrame_3D::Operacion_Ventana(int id, bool) {
+  if (Operacion_Edicion(id)) return true;
   switch (id) {
     case 1303:
       Vista_Modelo();
@@ -93,8 +94,7 @@ bool TFrame_3D::Operacion_Ventana(int id, bool) {
     case 1338:
       Pantalla_Completa();
       return true;
-    case 351: case 354: case 450: case 651: case 751: case 760: case 867:
-    case 1307: case 1349: case 1359: case 1360:
+    case 1307: case 1349:
       return true;
     default:
       return false;
