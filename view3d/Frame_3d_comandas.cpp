@@ -10,6 +10,7 @@
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Movingmap.h"
+#include "Simulador_frame_3d.h"
 #include "Texturas_frame_3d.h"
 #include "Balizas.h"
 #include "Vector_comandas.h"
@@ -247,8 +248,7 @@ void TNucleo_Frame_3D::Estado_Comanda(int id, TEstadoComanda3D& e) {
     case 1307:
       e.Marcado = Modo_Simulador;
       e.Visible = visible_controles;
-      // The position simulator is not part of the program yet.
-      e.Activo = false;
+      e.Activo = Simulador != nullptr;
       break;
     case 1309: e.Marcado = Giro_Continuo_; break;
     case 1311: case 1312: case 1313: case 1314:
@@ -356,12 +356,13 @@ void TNucleo_Frame_3D::Retrocede_Camara(bool fino) {
 }
 
 void TNucleo_Frame_3D::Aumenta_Rumbo(bool fino) {
-  // The simulator's heading turns too once the program has one.
+  if (Simulador) Simulador->Gira((fino ? 1.0 : 10.0) * kGrado);
   Camara.Gira_Camara(0, (fino ? 1.0 : 10.0) * kGrado);
   Repinta_();
 }
 
 void TNucleo_Frame_3D::Disminuye_Rumbo(bool fino) {
+  if (Simulador) Simulador->Gira(-(fino ? 1.0 : 10.0) * kGrado);
   Camara.Gira_Camara(0, -(fino ? 1.0 : 10.0) * kGrado);
   Repinta_();
 }
@@ -377,11 +378,19 @@ void TNucleo_Frame_3D::Baja_Inclinacion(bool fino) {
 }
 
 void TNucleo_Frame_3D::Sube_Altura() {
+  if (Modo_Simulador && Simulador) {
+    Simulador->Sube(10.0);
+    return;
+  }
   Dc.Objetivo.Altitud = float(Dc.Objetivo.Altitud + 10.0);
   if (!En_Bucle) Repinta_();
 }
 
 void TNucleo_Frame_3D::Baja_Altura() {
+  if (Modo_Simulador && Simulador) {
+    Simulador->Sube(-10.0);
+    return;
+  }
   Dc.Objetivo.Altitud = float(Dc.Objetivo.Altitud - 10.0);
   if (!En_Bucle) {
     Camara.Limita_Camara_Terreno();
@@ -698,6 +707,9 @@ void TNucleo_Frame_3D::TimerPlayTimer() {
       Valores_Seguido[1] = estado.Velocidad;
       Valores_Seguido[2] = p.Altitud;
     }
+    movido = true;
+  } else if (Modo_Simulador && Simulador) {
+    Simulador->Paso(Hora_Actual());
     movido = true;
   }
   if (!Modo_Simulador) Joystick();

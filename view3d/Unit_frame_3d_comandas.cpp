@@ -96,8 +96,14 @@ bool TFrame_3D::Operacion_Ventana(int id, bool) {
     case 1338:
       Pantalla_Completa();
       return true;
+    case 1307:
+      Activa_Simulador();
+      return true;
+    case 1349:
+      Activa_Volante();
+      return true;
     case 351: case 354: case 450: case 651: case 751: case 760: case 867:
-    case 1307: case 1349: case 1359: case 1360:
+    case 1359: case 1360:
       return true;
     default:
       return false;
