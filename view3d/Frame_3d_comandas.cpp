@@ -148,6 +148,9 @@ void TNucleo_Frame_3D::Ejecuta_Comanda(int id, bool fino) {
       Repinta_(true);
       Botones_();
       return;
+    case 1307:
+      if (Simulador) Simulador->Activa_Simulador();
+      return;
     case 1309:
       Activa_Giro_Continuo(!Giro_Continuo_);
       return;
@@ -210,6 +213,10 @@ void TNucleo_Frame_3D::Ejecuta_Comanda(int id, bool fino) {
     }
     case 1348:
       Dc.Sigue_Rumbo = !Dc.Sigue_Rumbo;
+      return;
+    case 1349:
+      if (Simulador) Simulador->Activa_Volante(int(Dc.Ancho_Ventana), int(Dc.Alto_Ventana));
+      Botones_();
       return;
     case 1353: Modo_Medida = Modo_Medida == 1 ? 0 : 1; return;
     case 1354: Modo_Medida = Modo_Medida == 2 ? 0 : 2; return;

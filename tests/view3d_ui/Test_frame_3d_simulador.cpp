@@ -303,23 +303,25 @@ TEST_F(Simulador3D, InSpaceModeTheHorizonAt20000MetresLiesWhereTheEarthsEdgeIs) 
     const QImage i = Imagen();
     if (getenv("GUARDA_IMAGEN")) i.save(QString("/tmp/w110s/horizonte_%1.png").arg(rumbo));
     ASSERT_NEAR(dc.Altitud_Camara(), 20000.0, 1.0);
-    TColorIG suelo(uint32_t(config->Ocean_Color.Valor()));
-    dc.Color_Luz(suelo, vector3D(0, 0, 1), false);
+    // From the bottom up, the globe (grey) and the ground band (green) until
+    // the sky band's blue.
     const int x = i.width() / 2;
+    auto azul = [&](int fila) {
+      const QRgb p = i.pixel(x, fila);
+      return qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 20;
+    };
+    ASSERT_FALSE(azul(i.height() - 1)) << std::hex << i.pixel(x, i.height() - 1);
     int fila = i.height() - 1;
-    while (fila > 0 && std::abs(qGreen(i.pixel(x, fila)) - suelo.GetG()) <= 3 &&
-           std::abs(qRed(i.pixel(x, fila)) - suelo.GetR()) <= 3)
-      --fila;
-    // The bottom row is the ground band's, and so is everything up to the horizon.
-    ASSERT_LT(fila, i.height() - 1) << std::hex << i.pixel(x, i.height() - 1);
+    while (fila > 0 && !azul(fila)) --fila;
     const double R = 6400000.0, h = 20000.0;
     const double caida = std::acos(R / (R + h));
     const double q = -std::tan(caida) / std::tan(30 * kPi_Sim_Ui / 180);
     const double fila_esperada = (1 - q) * 0.5 * i.height();
-    EXPECT_NEAR(fila + 0.5, fila_esperada, 3.0) << "the horizon drawn at row " << fila;
-    // Black space far above the horizon.
-    const QRgb cielo = i.pixel(x, 2);
-    EXPECT_LT(qRed(cielo) + qGreen(cielo) + qBlue(cielo), 30) << std::hex << cielo;
+    EXPECT_NEAR(fila + 1, fila_esperada, 3.0) << "the horizon drawn at row " << fila;
+    // Black space with a few stars far above the horizon.
+    int negros = 0;
+    for (int c = 0; c < i.width(); ++c) negros += (i.pixel(c, 2) & 0xFFFFFF) == 0;
+    EXPECT_GT(negros, i.width() * 9 / 10);
   }
 }
 
