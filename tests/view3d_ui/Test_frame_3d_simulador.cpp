@@ -164,6 +164,30 @@ TEST_F(Simulador3D, SwitchingOnStartsAt500MetresFlyingOrOnTheGroundAt50KmH) {
   }
 }
 
+TEST_F(Simulador3D, TheNoticeSwitchedOffByItsCheckBoxIsNotShownAgain) {
+  Inicia();
+  config->Mostras_Aviso_Simulador_3D.Set_Valor(true);
+  int preguntas = 0;
+  unsigned flags = 0;
+  std::string texto;
+  // The shell's box: its check box ticked ("do not show again").
+  TFrame_3D::Pregunta_Check = [&](const char* t, const char*, unsigned f, bool* mostrar) {
+    ++preguntas;
+    flags = f;
+    texto = t;
+    EXPECT_TRUE(*mostrar);
+    *mostrar = false;
+    return plat::IDOK;
+  };
+  for (int i = 0; i < 4; ++i) frame->Ejecuta_Comanda(1307, false);
+  TFrame_3D::Pregunta_Check = nullptr;
+  EXPECT_EQ(preguntas, 1);
+  EXPECT_EQ(flags, unsigned(plat::MB_OK));
+  EXPECT_EQ(texto, Idioma_3D.Texto(7));
+  EXPECT_FALSE(config->Mostras_Aviso_Simulador_3D.Valor());
+  EXPECT_TRUE(dialogos.guion->Cajas.empty());
+}
+
 TEST_F(Simulador3D, TheWheelTurnsBy18DegreesPer100PixelsAndAnAltitudeDragClimbsOnEveryMove) {
   Inicia();
   config->Mostras_Aviso_Simulador_3D.Set_Valor(false);
