@@ -415,7 +415,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
   }
   iniciado_ = true;
   nucleo_.Iniciado = true;
-  if (camara_.Seguido && visor_ && !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
+  if (camara_.Seguido && camara_.Seguido != &simulador_3d_.Simulador && visor_ &&
+      !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
     camara_.Seguido = nullptr;
   if (camara_.Seguido) {
     dc_.Modo_Perspectiva();

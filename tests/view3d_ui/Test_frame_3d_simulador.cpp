@@ -303,6 +303,16 @@ TEST_F(Simulador3D, LeavingFullScreenShowsTheSimulatorBarEvenOutOfSimulatorMode)
   EXPECT_TRUE(frame->PanelSimulador->isVisible());
   ASSERT_NE(frame->Frame_Control_Simulador1, nullptr);
   EXPECT_EQ(frame->Frame_Control_Simulador1->parentWidget(), frame->PanelSimulador);
+
+  // In simulator mode the camera still follows the simulator after the
+  // OpenGL context was made again for full screen and back.
+  config->Mostras_Aviso_Simulador_3D.Set_Valor(false);
+  frame->Ejecuta_Comanda(1307, false);
+  frame->Ejecuta_Comanda(1338, false);
+  EXPECT_FALSE(frame->PanelSimulador->isVisible());
+  frame->Ejecuta_Comanda(1338, false);
+  EXPECT_EQ(frame->Camara().Seguido, &frame->Simulador());
+  EXPECT_TRUE(frame->PanelSimulador->isVisible());
 }
 
 // Space mode, the camera 20,000 m over the sea level looking level: the
