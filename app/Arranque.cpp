@@ -13,6 +13,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_recursos.h"
 #include "Unit_frame_3d.h"
+#include "Unit_form_messagebox_check.h"
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
@@ -219,6 +220,10 @@ void Instala_Servicios_3D() {
   s.Teclas = [] { return Cjto_Comandas(Cjto_Teclas3D); };
   TFrame_3D::Icono_Comanda = [](int id, bool marcado) {
     return TForm_Recursos::Global().DavavIdedUZA2020.Icono(Icono_Comanda(id, marcado));
+  };
+  // The 3D view's notices that the user may switch off.
+  TFrame_3D::Pregunta_Check = [](const char* texto, const char* titulo, unsigned flags, bool* mostrar) {
+    return MessageBox_Check(texto, titulo, flags, mostrar);
   };
   // The keys as the main window reads them.
   TFrame_3D::Codigo_Tecla_Qt = [](QKeyEvent* k) {

@@ -150,7 +150,7 @@ double TCamara_Frame_3D::Distancia_Minima() const {
 void TCamara_Frame_3D::Gira_Camara(double dp, double dh) {
   if (Dc.Distancia_Fija && Dc.Perspectiva) {
     dh = -dh;
-    dp = -dp;
+    if (!Simulador || Seguido != Simulador) dp = -dp;
   }
   Dc.Inclinacion += dp;
   if (Dc.Perspectiva)

@@ -114,6 +114,8 @@ class TCamara_Frame_3D {
   std::function<double(const TPuntoCoord&, double)> Altura_Relieve;  // the viewer's reliefs
   std::function<void()> Refresca_Botones;
   const void* Seguido = nullptr;
+  // The frame's own simulator: following it, a fixed-distance turn keeps the pitch's sense.
+  const void* Simulador = nullptr;
   bool Pantalla_Completa = false;
   double Distancia_Min = 50.0;
   double Escala_Arrastre = 0;

@@ -12,6 +12,7 @@
 #include "Control_flota.h"
 #include "Movingmap.h"
 #include "Proyeccion_ventana_3d.h"
+#include "Simulador_frame_3d.h"
 #include "Texturas_frame_3d.h"
 #include "Balizas.h"
 #include "Vector_comandas.h"
@@ -149,6 +150,9 @@ void TNucleo_Frame_3D::Ejecuta_Comanda(int id, bool fino) {
       Repinta_(true);
       Botones_();
       return;
+    case 1307:
+      if (Simulador) Simulador->Activa_Simulador();
+      return;
     case 1309:
       Activa_Giro_Continuo(!Giro_Continuo_);
       return;
@@ -212,6 +216,10 @@ void TNucleo_Frame_3D::Ejecuta_Comanda(int id, bool fino) {
     case 1348:
       Dc.Sigue_Rumbo = !Dc.Sigue_Rumbo;
       return;
+    case 1349:
+      if (Simulador) Simulador->Activa_Volante(int(Dc.Ancho_Ventana), int(Dc.Alto_Ventana));
+      Botones_();
+      return;
     case 1353: Modo_Medida = Modo_Medida == 1 ? 0 : 1; return;
     case 1354: Modo_Medida = Modo_Medida == 2 ? 0 : 2; return;
     case 1355: case 1356: Avance_Rapido(id == 1356); return;
@@ -249,8 +257,7 @@ void TNucleo_Frame_3D::Estado_Comanda(int id, TEstadoComanda3D& e) {
     case 1307:
       e.Marcado = Modo_Simulador;
       e.Visible = visible_controles;
-      // The position simulator is not part of the program yet.
-      e.Activo = false;
+      e.Activo = Simulador != nullptr;
       break;
     case 1309: e.Marcado = Giro_Continuo_; break;
     case 1311: case 1312: case 1313: case 1314:
@@ -358,12 +365,13 @@ void TNucleo_Frame_3D::Retrocede_Camara(bool fino) {
 }
 
 void TNucleo_Frame_3D::Aumenta_Rumbo(bool fino) {
-  // The simulator's heading turns too once the program has one.
+  if (Simulador) Simulador->Gira((fino ? 1.0 : 10.0) * kGrado);
   Camara.Gira_Camara(0, (fino ? 1.0 : 10.0) * kGrado);
   Repinta_();
 }
 
 void TNucleo_Frame_3D::Disminuye_Rumbo(bool fino) {
+  if (Simulador) Simulador->Gira(-(fino ? 1.0 : 10.0) * kGrado);
   Camara.Gira_Camara(0, -(fino ? 1.0 : 10.0) * kGrado);
   Repinta_();
 }
@@ -379,11 +387,19 @@ void TNucleo_Frame_3D::Baja_Inclinacion(bool fino) {
 }
 
 void TNucleo_Frame_3D::Sube_Altura() {
+  if (Modo_Simulador && Simulador) {
+    Simulador->Sube(10.0);
+    return;
+  }
   Dc.Objetivo.Altitud = float(Dc.Objetivo.Altitud + 10.0);
   if (!En_Bucle) Repinta_();
 }
 
 void TNucleo_Frame_3D::Baja_Altura() {
+  if (Modo_Simulador && Simulador) {
+    Simulador->Sube(-10.0);
+    return;
+  }
   Dc.Objetivo.Altitud = float(Dc.Objetivo.Altitud - 10.0);
   if (!En_Bucle) {
     Camara.Limita_Camara_Terreno();
@@ -701,6 +717,9 @@ void TNucleo_Frame_3D::TimerPlayTimer() {
       Valores_Seguido[1] = estado.Velocidad;
       Valores_Seguido[2] = p.Altitud;
     }
+    movido = true;
+  } else if (Modo_Simulador && Simulador) {
+    Simulador->Paso(Hora_Actual());
     movido = true;
   }
   if (!Modo_Simulador) Joystick();

@@ -21,6 +21,7 @@
 #include "Joystick.h"
 #include "Temps.h"
 
+class TSimulador_Frame_3D;
 class TVectorComandas;
 class TVisor_Senderix;
 class TVolGPS;
@@ -171,6 +172,8 @@ class TNucleo_Frame_3D {
   TCamara_Frame_3D& Camara;
   TVisor_Senderix* Visor = nullptr;
   TAnimacion3D* Animacion = nullptr;
+  // The frame's simulator mode (its flag is Modo_Simulador); null: none.
+  TSimulador_Frame_3D* Simulador = nullptr;
 
   bool Iniciado = false;
   bool Cerrando = false;

@@ -247,7 +247,8 @@ bool TModeloVisor3D::Crea_Textura_Zona(IDC_3D_Coords& contexto, bool inmediata) 
   TCanvasIG canvas(imagen.Get_HDC());
   dc.Set_Canvas(&canvas);
   dc.Set_Vista(vista_2d);
-  if (contexto.Proyeccion_Vista) dc.Set_Proyeccion(*contexto.Proyeccion_Vista);
+  // A map picture is drawn in the map's projection, never the earth-centred one of space mode.
+  if (contexto.Proyeccion_Modelo) dc.Set_Proyeccion(*contexto.Proyeccion_Modelo);
   dc.Pon_Escala(escala_2d);
   dc.Pon_Rect(TRectIG(0, 0, lado, lado));
   if (dc.W.m[4] > 0) dc.W.m[4] = -dc.W.m[4];

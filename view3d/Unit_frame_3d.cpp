@@ -84,8 +84,10 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   Construye_Interfaz();
   handle_ = plat::Register_Receiver(this);
   dc_.Pon_Enlace(std::make_unique<TEnlaceQt>());
-  dc_.Proyeccion_Modelo = &proyeccion_;
-  dc_.Proyeccion_Vista = &proyeccion_visor_;
+  // The 3D space is the working projection's (earth-centred in space mode,
+  // as the terrain and the tracks are built); moves over the map go by the viewer's.
+  dc_.Proyeccion_Modelo = &proyeccion_visor_;
+  dc_.Proyeccion_Vista = &proyeccion_;
   camara_.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return Altura_Terreno(c, d); };
   camara_.Altura_Relieve = [this](const TPuntoCoord& c, double d) { return visor_ ? visor_->Get_Altura(c, d) : d; };
   Crea_Modelo();
@@ -100,6 +102,7 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   };
   tracks3d_.Hora_Actual = [this] { return nucleo_.Hora_Actual().Segundos(); };
   nucleo_.Regenera_Tracks_3D = [this] { Regenera_Tracks_3D(); };
+  Crea_Simulador();
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -287,6 +290,7 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
   MenuPuntoVistaMovingMapDesplazado->setVisible(false);
   MenuBotonesCustomize->setText(QString::fromUtf8(Idioma_Menu.Texto(142)));
   nucleo_.Jugando = false;
+  if (nucleo_.Modo_Simulador) simulador_3d_.Activa_Simulador();
   nucleo_.Visor = visor;
   // Playback runs on the viewer's own animator unless the host set another.
   if (visor && (!nucleo_.Animacion || nucleo_.Animacion == animacion_.get())) {
@@ -343,8 +347,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     if (config && config->Minimum_Altitide_MovingMap.Valor() < 3.0) config->Minimum_Altitide_MovingMap.Set_Valor(3.0);
     proyeccion_.Asigna_Metrico(1);
     proyeccion_visor_.Asigna_Metrico(1);
-    dc_.Proyeccion_Modelo = &proyeccion_;
-    dc_.Proyeccion_Vista = &proyeccion_visor_;
+    dc_.Proyeccion_Modelo = &proyeccion_visor_;
+    dc_.Proyeccion_Vista = &proyeccion_;
     if (vista_inicial) area_.Centro(dc_.Objetivo);
     color_fondo_ = TColorIG(uint32_t(config ? config->Color_Degradado_Arriba3.Valor() : 0));
     // Until the sky and its textures are built, the sky and the fog take the
@@ -412,7 +416,8 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
   }
   iniciado_ = true;
   nucleo_.Iniciado = true;
-  if (camara_.Seguido && visor_ && !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
+  if (camara_.Seguido && camara_.Seguido != &simulador_3d_.Simulador && visor_ &&
+      !visor_->Contiene_Elemento(static_cast<const TElementoGPS*>(camara_.Seguido)))
     camara_.Seguido = nullptr;
   if (camara_.Seguido) {
     dc_.Modo_Perspectiva();
@@ -603,6 +608,8 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 13;
     traza = 15;
     objetos_.Pinta_Moviles();
+    traza = 165;
+    Pinta_Simulador(dc);
     traza = 17;
     objetos_.Pinta_Sprites();
     nucleo_.Sprites_Pintados = objetos_.Sprite_Pintado;
@@ -618,7 +625,9 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
       Pinta_Brujula(dc);
       Pinta_Texto_Cabina(dc);
     }
+    Pinta_Mira(dc);
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
+    simulador_3d_.Volante.Pinta(dc, simulador_3d_.Simulador);
   } catch (...) {
     nucleo_.Jugando = false;
     DString t("Undefined critical in TForm_Visor_3D::Pinta_Todo tr= ");
@@ -647,7 +656,7 @@ void TFrame_3D::Pinta_Brujula(IDC_3D_Coords& dc) {
 void TFrame_3D::Pinta_Texto_Cabina(IDC_3D_Coords& dc) {
   if (nucleo_.Grabando_AVI || !camara_.Seguido || !visor_) return;
   const auto* seguido = static_cast<const TElementoGPS*>(camara_.Seguido);
-  if (!visor_->Contiene_Elemento(seguido)) {
+  if (seguido != &simulador_3d_.Simulador && !visor_->Contiene_Elemento(seguido)) {
     camara_.Seguido = nullptr;
     return;
   }
@@ -765,6 +774,7 @@ int TFrame_3D::Modo_Raton(unsigned estado) {
   TSituacionRaton s;
   s.Perspectiva = dc_.Perspectiva;
   s.Sigue_Objeto = camara_.Seguido != nullptr;
+  s.Simulador_Seguido = nucleo_.Modo_Simulador && simulador_3d_.Seguido();
   s.Edicion_Ruta = visor_ && visor_->Modo_Edicion == 15;
   s.Moviendo_Baliza = edicion_.Modo_Mover != 0;
   return Modo_Raton_3D(estado, s);
@@ -773,6 +783,7 @@ int TFrame_3D::Modo_Raton(unsigned estado) {
 void TFrame_3D::FrameMouseDown(int, unsigned estado, int x, int y) {
   ultimo_raton_ = pulsacion_ = TPointIG{x, y};
   modo_arrastre_ = Modo_Raton(estado);
+  if (Pulsa_Simulador(x, y)) return;
   camara_.Escala_Arrastre = 0;
   if (modo_arrastre_ >= 4 && modo_arrastre_ <= 6) camara_.Calcula_Escala_Arrastre();
   if (modo_arrastre_ == 8) Mueve_Punto_Ruta(ultimo_raton_.x, ultimo_raton_.y);
@@ -792,7 +803,7 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
   }
   if (modo_arrastre_ == 8 || modo_arrastre_ == 9)
     Arrastra_Edicion(x, y);
-  else
+  else if (!Arrastra_Simulador(modo_arrastre_, x, y, double(x - ultimo_raton_.x), double(y - ultimo_raton_.y)))
     camara_.Arrastra(modo_arrastre_, double(x - ultimo_raton_.x), double(y - ultimo_raton_.y));
   ultimo_raton_ = TPointIG{x, y};
   Comprueba_Regeneracion();
@@ -803,6 +814,7 @@ void TFrame_3D::FrameMouseMove(unsigned estado, int x, int y) {
 void TFrame_3D::FrameMouseUp(int boton, unsigned, int x, int y) {
   modo_arrastre_ = 0;
   hover_ = false;
+  Suelta_Simulador();
   if (edicion_.Modo_Mover != 0) {
     Mueve_Waypoint(x, y, true);
     return;
@@ -828,7 +840,7 @@ void TFrame_3D::WMMouseWheel(unsigned flags, int delta) {
 
 void TFrame_3D::FrameMouseWheel(unsigned estado, int delta) {
   // Ctrl drives the simulator's speed, only in simulator mode.
-  if (estado & Estado_Ctrl) return;
+  if (Rueda_Simulador(estado, delta)) return;
   double a = 0;
   const double factor = TCamara_Frame_3D::Factor_Rueda(delta, estado & Estado_Shift, a);
   if (dc_.Perspectiva) {

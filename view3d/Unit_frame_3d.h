@@ -22,6 +22,7 @@
 #include "Camara_frame_3d.h"
 #include "Cielo_3d.h"
 #include "Objetos_frame_3d.h"
+#include "Simulador_frame_3d.h"
 #include "Dstring.h"
 #include "Edicion_frame_3d.h"
 #include "Frame_3d_comandas.h"
@@ -44,6 +45,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFrame_Barra_3D;
+class TFrame_Control_Simulador;
 class TGrabadorAVI;
 class TBarraEstado3D;
 class TFrame_GL;
@@ -440,4 +442,31 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TEdicion_Frame_3D edicion_{Crea_Edicion()};
   QMenu* menu_contextual_ = nullptr;
   QMenu* menu_colorear_ = nullptr;
+  // ---- simulator mode, steering wheel and laser sight
+ public:
+  // Command 1307 on or off; command 1349 shows or hides the wheel.
+  void Activa_Simulador();
+  void Activa_Volante();
+  void Boton_Joystick(int boton, bool pulsado) { simulador_3d_.Boton_Joystick(boton, pulsado); }
+  void MenuPuntoVistaSimuladorClick();
+  // The simulator's object, the laser sight and the wheel in the scene.
+  void Pinta_Simulador(IDC_3D_Coords& dc);
+  void Pinta_Mira(IDC_3D_Coords& dc);
+  TSimulador_Frame_3D& Simulador_3D() { return simulador_3d_; }
+  TSimulador& Simulador() { return simulador_3d_.Simulador; }
+  TFrame_Control_Simulador* Frame_Control_Simulador1 = nullptr;
+  // A notice with a "do not show again" box; the shell installs its box
+  // (flags as the platform's message box; *mostrar written back). Unset:
+  // a plain box through the platform.
+  static std::function<int(const char*, const char*, unsigned, bool*)> Pregunta_Check;
+
+ private:
+  void Crea_Simulador();
+  // The mouse in simulator mode; true when the simulator took the event.
+  bool Pulsa_Simulador(int x, int y);
+  bool Arrastra_Simulador(int modo, int x, int y, double dx, double dy);
+  void Suelta_Simulador();
+  bool Rueda_Simulador(unsigned estado, int delta);
+  bool Simulador_Punto_Terreno(int x, int y, TPuntoCoord& c);
+  TSimulador_Frame_3D simulador_3d_{dc_, camara_, nucleo_};
 };

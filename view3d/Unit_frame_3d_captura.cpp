@@ -98,10 +98,13 @@ void TFrame_3D::Pantalla_Completa() {
   }
   if (!OnRedimensiona) return;
   if (!config || config->Mostrar_Aviso_FullScreen.Valor()) {
-    // Asked as a plain Yes/No box until the box with a check box exists.
-    if (plat::Message_Box(Idioma_3D.Texto(0), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) !=
-        plat::IDYES)
-      return;
+    // Through the shell's box with a check box when installed, else a plain Yes/No box.
+    const unsigned flags = plat::MB_YESNO | plat::MB_ICONQUESTION;
+    bool mostrar = true;
+    const int r = Pregunta_Check ? Pregunta_Check(Idioma_3D.Texto(0), Idioma_DorodEDE.Texto(1), flags, &mostrar)
+                                 : plat::Message_Box(Idioma_3D.Texto(0), Idioma_DorodEDE.Texto(1), flags);
+    if (r != plat::IDYES) return;
+    if (config && Pregunta_Check) config->Mostrar_Aviso_FullScreen.Set_Valor(mostrar);
   }
   ToolBarConfig->hide();
   PanelDerecha->hide();

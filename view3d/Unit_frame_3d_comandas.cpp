@@ -94,7 +94,11 @@ bool TFrame_3D::Operacion_Ventana(int id, bool) {
     case 1338:
       Pantalla_Completa();
       return true;
-    case 1307: case 1349:
+    case 1307:
+      Activa_Simulador();
+      return true;
+    case 1349:
+      Activa_Volante();
       return true;
     default:
       return false;

@@ -200,6 +200,7 @@ void TFrame_3D::Lista_Mapas_Visibles() {
 
 void TFrame_3D::Datos_Cambiados() {
   if (!visor_ || construyendo_) return;
+  simulador_3d_.Comprueba_Track();
   VectorP<TMapa> visibles(10, 10, false);
   TCjtoCharts& charts = visor_->Charts;
   for (int i = 0; i < charts.Num_Elems(); ++i)

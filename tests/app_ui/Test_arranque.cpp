@@ -65,6 +65,7 @@
 #include "Test_util.h"
 #include "Thread_senderix_api.h"
 #include "Unit_form_messagebox_check.h"
+#include "Unit_frame_3d.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Vectorq.h"
@@ -192,6 +193,9 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_GT(Cjto_Comandas(Cjto_Botones)->Num_Elems(), 0);
   EXPECT_GT(Cjto_Comandas(Cjto_Teclas)->Num_Elems(), 0);
   EXPECT_EQ(Lista_Mapas_PlugIn().Num_PlugIns(), 1);
+
+  // The 3D view asks its notices through the box with a check box.
+  EXPECT_TRUE(TFrame_3D::Pregunta_Check);
 
   // The formats' hooks.
   EXPECT_TRUE(vol_gps::Hay_Verificador_Firma());
