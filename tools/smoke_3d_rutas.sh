@@ -4,9 +4,9 @@
 # a GPX document of two waypoints and a route across the map, opens the 3D
 # view through the port interface's command request (I|112) and checks on
 # screenshots that the route's ground profile is drawn in the route colour
-# ([Colores] Rutas, blue) and the waypoint icons stand on the ground (their
-# yellow flags). Builds nothing; skipped (exit 0) without xvfb-run and
-# ImageMagick.
+# ([Colores] Rutas, blue) and that the waypoints' icons went into the view
+# with their white name labels. Builds nothing; skipped (exit 0) without
+# xvfb-run and ImageMagick.
 #
 #   tools/smoke_3d_rutas.sh path/to/senderix [out_dir]
 set -uo pipefail
@@ -50,13 +50,13 @@ PY
 cat >"$DIR/ruta.gpx" <<'GPX'
 <?xml version="1.0" encoding="UTF-8"?>
 <gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
-  <wpt lat="41.5452" lon="2.1847"><name>Norte</name></wpt>
-  <wpt lat="41.5390" lon="2.2016"><name>Este</name></wpt>
+  <wpt lat="41.53703" lon="2.18001"><name>Norte</name></wpt>
+  <wpt lat="41.53622" lon="2.19201"><name>Este</name></wpt>
   <rte>
     <name>Travesia</name>
-    <rtept lat="41.5261" lon="2.1670"><name>R1</name></rtept>
-    <rtept lat="41.5416" lon="2.1847"><name>R2</name></rtept>
-    <rtept lat="41.5309" lon="2.2029"><name>R3</name></rtept>
+    <rtept lat="41.52977" lon="2.17291"><name>R1</name></rtept>
+    <rtept lat="41.53887" lon="2.18478"><name>R2</name></rtept>
+    <rtept lat="41.53265" lon="2.19685"><name>R3</name></rtept>
   </rte>
 </gpx>
 GPX
@@ -75,15 +75,24 @@ while True:
 sys.exit(0 if r.startswith(b"A|") else 1)
 PY
 
-# The map last: the view fits it, and the 3D view takes the view's area.
+# The 3D view takes the area the view shows.
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" "$2" "$3" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   sleep '"$ESPERA_S"'
+  # The tile made the view fit 1 degree: back to the map, 3 m a pixel.
+  python3 "'"$DIR"'/port.py" "O|2.184826,41.535264,3" || echo "port: centring refused" >>"'"$home"'/fallos.txt"
+  sleep 2
   import -window root "'"$shots"'/rutas_2d.png"
   python3 "'"$DIR"'/port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
   for i in 1 2 3 4 5 6; do
     sleep 5
+    if command -v xdotool >/dev/null; then
+      # A loaded machine may draw the first frame slowly enough for the
+      # slow-driver box.
+      xdotool key Escape
+      sleep 1
+    fi
     import -window root "'"$shots"'/rutas3d_$i.png"
   done
   kill -TERM $pid
@@ -98,7 +107,7 @@ grep -E "ERROR: AddressSanitizer|runtime error:" "$home/stderr.txt" && fail "san
 grep -E "OpenGL Error|Undefined critical" "$home/senderix.log" && fail "the 3D view reported an error"
 
 # In the 3D window's picture (inside 110..550 x 130..520): the route's blue
-# and the flags' yellow.
+# the labels' white and the map's red.
 cuenta() {
   python3 - "$1" <<'PY'
 import subprocess, sys
@@ -106,25 +115,29 @@ d = subprocess.run(["convert", sys.argv[1], "-crop", "440x390+110+130", "-depth"
                    capture_output=True, check=True).stdout
 partes = d.split(maxsplit=4)
 w, h, p = int(partes[1]), int(partes[2]), partes[4]
-azul = amarillo = 0
+azul = blanco = rojo = 0
 for i in range(0, w * h * 3, 3):
     r, g, b = p[i], p[i + 1], p[i + 2]
     if b > 150 and r < b // 3 and g < b // 3:
         azul += 1
-    elif r > 150 and g > 110 and b < g // 3:
-        amarillo += 1
-print(azul, amarillo)
+    elif r >= 250 and g >= 250 and b >= 250:
+        blanco += 1
+    elif r > 90 and g < r // 4 and b < r // 4:
+        rojo += 1
+print(azul, blanco, rojo)
 PY
 }
 for i in 1 2 3 4 5 6; do
   [ -f "$shots/rutas3d_$i.png" ] || continue
-  read -r azul amarillo < <(cuenta "$shots/rutas3d_$i.png")
+  read -r azul blanco rojo < <(cuenta "$shots/rutas3d_$i.png")
   cp "$shots/rutas3d_$i.png" "$shots/rutas3d.png"
-  [ "${azul:-0}" -gt 60 ] && [ "${amarillo:-0}" -gt 10 ] && break
+  # Once the map's textures are drawn (its red half shows).
+  [ "${rojo:-0}" -gt 2000 ] && [ "${azul:-0}" -gt 150 ] && [ "${blanco:-0}" -gt 40 ] && break
 done
-echo "smoke_3d_rutas: the 3D view shows $azul route and $amarillo flag pixels"
-[ "${azul:-0}" -gt 60 ] || fail "the route's ground profile is not drawn in 3D"
-[ "${amarillo:-0}" -gt 10 ] || fail "no waypoint icon is drawn in 3D"
+echo "smoke_3d_rutas: the 3D view shows $azul route, $blanco label and $rojo map pixels"
+[ "${rojo:-0}" -gt 2000 ] || fail "the map is not drawn in 3D"
+[ "${azul:-0}" -gt 150 ] || fail "the route's ground profile is not drawn in 3D"
+[ "${blanco:-0}" -gt 40 ] || fail "no waypoint is labelled in 3D"
 
 if [ $failures -ne 0 ]; then
   echo "smoke_3d_rutas: $failures check(s) failed"

@@ -4,6 +4,8 @@
 // of the scene. A route is drawn as its ground profile over the loaded DEMs
 // in the route's colour, or, without one, as straight legs between its
 // waypoints at their altitudes.
+#include <GL/gl.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ constexpr double Altura_Icono = 10.0;
 constexpr double Distancia_Minima_Baliza = 10.0;
 // The label hangs this far above the icon.
 constexpr double Altura_Etiqueta = 100.0;
+// A route's profile is drawn at this share of its distance from the eye.
+constexpr double Acercamiento_Perfil = 0.997;
 
 // A square of 40 x 40 units standing on its lower edge, facing the camera;
 // the photo is its texture, top edge first.
@@ -140,7 +144,18 @@ void TFrame_3D::Pinta_Ruta(IDC_3D_Coords& dc, TRuta& ruta) {
     dc.Grosor_Linea(visor_ && visor_->Activo() == &ruta ? 3.0 : 1.0);
     if (!ruta.Perfil->Atributos) ruta.Perfil->Crea_Atributos();
     ruta.Perfil->Atributos->Color_Linea = color.valor;
+    // The profile lies on the terrain it was sampled from and would flicker
+    // in and out of it: it is drawn a little nearer the eye, along the
+    // lines of sight, which leaves it where it was in a perspective picture.
+    GLdouble vista[16];
+    glMatrixMode(GL_MODELVIEW);
+    glGetDoublev(GL_MODELVIEW_MATRIX, vista);
+    glPushMatrix();
+    glLoadIdentity();
+    glScaled(Acercamiento_Perfil, Acercamiento_Perfil, Acercamiento_Perfil);
+    glMultMatrixd(vista);
     ruta.Perfil->Pinta_3D(dc);
+    glPopMatrix();
   }
   vector3D anterior(0, 0, 0);
   bool hay_anterior = false;

@@ -275,35 +275,35 @@ TEST_F(Iconos3D, TheGlobeMapIsCutIntoTilesDrapedNorthUp) {
     for (int i = 0; i < TFrame_3D::Max_Teselas_Globo; ++i) validas += frame->Teselas_Globo[i].Es_Valida() ? 1 : 0;
     EXPECT_EQ(validas, c.columnas * c.filas);
     EXPECT_EQ(frame->Teselas_Globo[0].Tamanyo, 1024);
+    // The tiles over the sphere seen from above the North Pole: x towards
+    // longitude 0, y towards 90 E, the near half in front.
+    IDC_3D_Coords& dc = frame->Contexto();
+    frame->PaintBox3D->makeCurrent();
+    dc.Guarda_Matrices();
+    glScaled(1 / 2e7, 1 / 2e7, -1 / 2e7);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    frame->Pinta_Teselas_Globo(dc, 6378137.0);
+    const int w = dc.Ancho(), h = dc.Alto();
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    dc.Restaura_Matrices();
+    frame->PaintBox3D->doneCurrent();
+    // GL rows count from the bottom: above the pole lies the east.
+    const auto pixel = [&](double fx, double fy) {
+      const uint8_t* p = &rgba[(size_t(fy * h) * size_t(w) + size_t(fx * w)) * 4];
+      return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> este = pixel(0.5, 0.6), oeste = pixel(0.5, 0.4), fuera = pixel(0.02, 0.02);
+    EXPECT_GT(este[0], 2 * este[2] + 20) << este[0] << "," << este[1] << "," << este[2];
+    EXPECT_GT(este[1], 2 * este[2] + 20) << este[0] << "," << este[1] << "," << este[2];
+    EXPECT_GT(oeste[0], 2 * oeste[1] + 20) << oeste[0] << "," << oeste[1] << "," << oeste[2];
+    EXPECT_GT(oeste[0], 2 * oeste[2] + 20) << oeste[0] << "," << oeste[1] << "," << oeste[2];
+    EXPECT_EQ(fuera, (std::vector<int>{0, 0, 0}));
   }
-  // The tiles over the sphere seen from above the North Pole: x towards
-  // longitude 0, y towards 90 E, the near half in front.
-  IDC_3D_Coords& dc = frame->Contexto();
-  frame->PaintBox3D->makeCurrent();
-  dc.Guarda_Matrices();
-  glScaled(1 / 2e7, 1 / 2e7, -1 / 2e7);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  frame->Pinta_Teselas_Globo(dc, 6378137.0);
-  const int w = dc.Ancho(), h = dc.Alto();
-  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  dc.Restaura_Matrices();
-  frame->PaintBox3D->doneCurrent();
-  // GL rows count from the bottom: above the pole lies the east.
-  const auto pixel = [&](double fx, double fy) {
-    const uint8_t* p = &rgba[(size_t(fy * h) * size_t(w) + size_t(fx * w)) * 4];
-    return std::vector<int>{p[0], p[1], p[2]};
-  };
-  const std::vector<int> este = pixel(0.5, 0.6), oeste = pixel(0.5, 0.4), fuera = pixel(0.02, 0.02);
-  EXPECT_GT(este[0], 2 * este[2] + 20) << este[0] << "," << este[1] << "," << este[2];
-  EXPECT_GT(este[1], 2 * este[2] + 20) << este[0] << "," << este[1] << "," << este[2];
-  EXPECT_GT(oeste[0], 2 * oeste[1] + 20) << oeste[0] << "," << oeste[1] << "," << oeste[2];
-  EXPECT_GT(oeste[0], 2 * oeste[2] + 20) << oeste[0] << "," << oeste[1] << "," << oeste[2];
-  EXPECT_EQ(fuera, (std::vector<int>{0, 0, 0}));
 }
 
 // A flat DEM at 200 m under the map; the camera 1,500 m south of the map's
