@@ -416,4 +416,6 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TRepartoGlobo reparto_globo_;
   bool globo_listo_ = false;
   std::map<uint64_t, std::unique_ptr<TObjeto3D>> iconos_fotos_;
+  // Per route, the places of its waypoints its profile was built for.
+  std::map<uint64_t, uint64_t> firmas_perfiles_;
 };

@@ -40,6 +40,25 @@ constexpr const char* Icono_Foto_3DI =
     "COLOR=(255,255,255)\n"
     "QUAD=[-20,0,40]:[20,0,40]:[20,0,0]:[-20,0,0]\n";
 
+// The places of a route's waypoints and the sizes of their legs: a profile
+// built for other places is built again.
+uint64_t Firma_Ruta(TRuta& ruta) {
+  uint64_t h = 1469598103934665603ull;
+  const auto mezcla = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (int i = ruta.Primer_Indice(); i < ruta.Primer_Indice() + ruta.Num_Balizas(); ++i) {
+    if (!ruta.Existe_Baliza(i)) continue;
+    const TBaliza& b = ruta.Elem(i);
+    const double lugar[2] = {b.Coord.Longitud, b.Coord.Latitud};
+    const int32_t tramo = b.Tramo ? b.Tramo->Num_Puntos() : -1;
+    mezcla(lugar, sizeof lugar);
+    mezcla(&tramo, sizeof tramo);
+  }
+  return h;
+}
+
 }  // namespace
 
 void TFrame_3D::Pinta_Balizas_Fotos_Rutas(IDC_3D_Coords& dc) {
@@ -137,7 +156,14 @@ void TFrame_3D::Pinta_Icono_Foto(IDC_3D_Coords& dc, TFoto& foto) {
 
 void TFrame_3D::Pinta_Ruta(IDC_3D_Coords& dc, TRuta& ruta) {
   if (!ruta.Es_Visible()) return;
-  if ((!ruta.Perfil || ruta.Perfil->Num_Puntos() == 0) && visor_) visor_->Perfil_Ruta_DEM(ruta);
+  const uint64_t firma = Firma_Ruta(ruta);
+  const auto [conocida, nueva] = firmas_perfiles_.try_emplace(ruta.Id_Elemento(), firma);
+  const bool movida = !nueva && conocida->second != firma;
+  conocida->second = firma;
+  if (!ruta.Perfil || ruta.Perfil->Num_Puntos() == 0 || movida) {
+    // Without a DEM to build it again, a moved route's profile would lie elsewhere.
+    if (!(visor_ && visor_->Perfil_Ruta_DEM(ruta)) && ruta.Perfil) ruta.Perfil->Puntos.Vacia();
+  }
   const bool perfil = ruta.Perfil && ruta.Perfil->Num_Puntos() > 0;
   const TColorIG color(ruta.Color.valor & 0xFFFFFFu);
   if (perfil) {

@@ -4,7 +4,7 @@
 // is cut into its tiles and draped north up and east to the left of a viewer
 // above the pole; waypoint and photo icons go into the depth-sorted list
 // (not a followed waypoint the camera sits on) and draw; a route over a DEM
-// draws its ground profile in its colour.
+// draws its ground profile in its colour, built again when the route moves.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -362,6 +362,11 @@ TEST_F(Rutas3D, ARouteDrawsItsGroundProfileInItsColourAndItsWaypointIcons) {
   EXPECT_GT(Cuenta(i, magenta), 300);
   // Both waypoints' icons went into the depth-sorted list.
   EXPECT_EQ(Objetos_Z(&frame->Objetos_3D().Icono_Waypoint), 2);
+  // B moved 500 m north: the profile follows the new leg.
+  ruta->Elem(ruta->Primer_Indice() + 1).Coord = En_Metros(800, 800, 200.f);
+  const QImage movida = Imagen();
+  EXPECT_TRUE(Cerca(movida, Pixel(0, 550, 200), magenta));
+  EXPECT_FALSE(Cerca(movida, Pixel(400, 300, 200), magenta));
   // Hidden, the route draws nothing.
   ruta->Pon_Flag(FLAG_ELEM_VISIBLE, false);
   EXPECT_EQ(Cuenta(Imagen(), magenta), 0);
