@@ -37,9 +37,10 @@ void TFrame_3D::Carga_Textura_Fondo(TDibIG* dibujo) {
   const int limite = dc_.Tamanyo_Max_Textura();
   TDibIG* fuente = dibujo;
   TDibIG escalado;
-  if (!Es_Potencia_Dos(dibujo->Ancho()) || !Es_Potencia_Dos(dibujo->Alto()) || dibujo->Ancho() > limite ||
-      dibujo->Alto() > limite) {
-    const int bits = dibujo->Bits_Por_Pixel() >= 24 ? dibujo->Bits_Por_Pixel() : 24;
+  // Palette pictures have no texture format of their own: they go at 24 bits.
+  if (dibujo->Bits_Por_Pixel() < 16 || !Es_Potencia_Dos(dibujo->Ancho()) || !Es_Potencia_Dos(dibujo->Alto()) ||
+      dibujo->Ancho() > limite || dibujo->Alto() > limite) {
+    const int bits = dibujo->Bits_Por_Pixel() >= 16 ? dibujo->Bits_Por_Pixel() : 24;
     const int w = Potencia_Dos(dibujo->Ancho(), limite), h = Potencia_Dos(dibujo->Alto(), limite);
     // The same row order as the picture, so that rows are copied as they lie.
     if (!escalado.Crea(w, dibujo->Alto_Con_Signo() < 0 ? -h : h, bits)) return;

@@ -215,6 +215,16 @@ TEST_F(Iconos3D, ASkyPictureGivesTheSkyClearAndFogColoursAndDrawsAboveTheHorizon
   const QRgb girado = Imagen().pixel(i.width() / 2, 2);
   EXPECT_GT(qBlue(girado), 200) << std::hex << girado;
 
+  // A palette picture goes at 24 bits.
+  QImage paleta = QImage(QString::fromStdString(cielo)).convertToFormat(QImage::Format_Indexed8);
+  ASSERT_EQ(paleta.depth(), 8);
+  ASSERT_TRUE(paleta.save(QString::fromStdString(cielo), "BMP"));
+  frame->MsgRepintar(2);
+  ASSERT_TRUE(frame->Textura_Fondo.Es_Valida());
+  EXPECT_EQ(frame->Textura_Fondo.Bits, 24);
+  const QRgb indexado = Imagen().pixel(i.width() / 2, 2);
+  EXPECT_GT(qBlue(indexado), 200) << std::hex << indexado;
+
   // Without a readable picture only the ground band is drawn and the
   // colours stay those of [3D] Color_Degradado_Abajo3.
   std::filesystem::remove(cielo);
