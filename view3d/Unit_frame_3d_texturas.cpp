@@ -66,8 +66,10 @@ void TFrame_3D::Carga_Globo() {
   for (TTexturaIG& t : Teselas_Globo) t.Libera();
   globo_listo_ = false;
   reparto_globo_ = TRepartoGlobo();
-  // The globe's list drapes the tiles it was recorded with.
+  // The globe's list drapes the tiles it was recorded with; the photos'
+  // icons may come from a context that was replaced (made again on use).
   lista_globo_.reset();
+  iconos_fotos_.clear();
   if (visor_) {
     visor_->Charts.Carga_Mapa_Globo();
     TMapa* globo = visor_->Charts.Mapa_Globo.get();
