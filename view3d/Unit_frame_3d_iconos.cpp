@@ -5,6 +5,7 @@
 // in the route's colour, or, without one, as straight legs between its
 // waypoints at their altitudes.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,20 @@ uint64_t Firma_Ruta(TRuta& ruta) {
   return h;
 }
 
+// The window depth of a GL point. An opaque icon counts as visible wherever
+// it stands, so its depth comes without a read of the depth buffer, which
+// would stall the drawing once per waypoint.
+double Profundidad_Ventana(const vector3D& p) {
+  GLdouble mv[16], pr[16];
+  GLint vista[4] = {0, 0, 1, 1};
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vista);
+  GLdouble x = 0, y = 0, z = 0;
+  gluProject(p.x, p.y, p.z, mv, pr, vista, &x, &y, &z);
+  return z;
+}
+
 }  // namespace
 
 void TFrame_3D::Pinta_Balizas_Fotos_Rutas(IDC_3D_Coords& dc) {
@@ -99,9 +114,11 @@ void TFrame_3D::Pinta_Icono_Baliza(IDC_3D_Coords& dc, TBaliza& baliza) {
   const double rumbo = objeto->Orientacion_X ? -dc.Rumbo : 0.0;
   const double inclinacion = objeto->Orientacion_Z ? 0.5 * dc.Inclinacion : 0.0;
   vector3D ventana(0, 0, 0);
-  bool visible = false;
-  dc.Proyecta(q, ventana, visible, true);
-  if (!objeto->Tiene_Transparencias()) visible = true;
+  bool visible = true;
+  if (objeto->Tiene_Transparencias())
+    dc.Proyecta(q, ventana, visible, true);
+  else
+    ventana.z = Profundidad_Ventana(q);
   if (!visible) return;
   vector3D punto_etiqueta(0, 0, 0);
   bool con_etiqueta = false;

@@ -388,6 +388,10 @@ TEST_F(Rutas3D, AWaypointIconDrawsAboveTheGroundUnlessTheCameraSitsOnIt) {
   TBaliza* b = lista->Crea_Baliza_En(nullptr, En_Metros(0, 0, 200.f), nullptr);
   ASSERT_NE(b, nullptr);
   b->Nombre_Baliza = "Cima";
+  // A second one farther away, unlabelled.
+  TBaliza* lejos = lista->Crea_Baliza_En(nullptr, En_Metros(0, 1200, 200.f), nullptr);
+  ASSERT_NE(lejos, nullptr);
+  lejos->Presentacion = 0;
   b->Presentacion = PRESENTA_NOMBRE;
   ASSERT_TRUE(visor->Anyade_Balizas(lista));
   Prepara();
@@ -397,12 +401,17 @@ TEST_F(Rutas3D, AWaypointIconDrawsAboveTheGroundUnlessTheCameraSitsOnIt) {
   TObjeto3D* icono = &frame->Objetos_3D().Icono_Waypoint;
   ASSERT_FALSE(icono->Vacio());
   const QImage con = Imagen();
-  ASSERT_EQ(Objetos_Z(icono), 1);
-  // Labelled by its name, the label 100 m above the icon's point.
+  ASSERT_EQ(Objetos_Z(icono), 2);
+  // The nearer first, labelled by its name 100 m above the icon's point.
   TListaObjetosZ& l = Lista_Objetos_Z();
   const TObjetoZ& z = l.Elem(l.Primer_Indice());
   EXPECT_STREQ(z.Etiqueta.Texto(), "Cima");
   EXPECT_NEAR(z.Punto_Etiqueta.Distancia(z.Posicion), 100.0, 0.5);
+  const TObjetoZ& z2 = l.Elem(l.Primer_Indice() + 1);
+  EXPECT_TRUE(z2.Etiqueta.Es_Vacia());
+  EXPECT_LT(z.Profundidad, z2.Profundidad);
+  EXPECT_GT(z.Profundidad, 0.0);
+  EXPECT_LT(z2.Profundidad, 1.0);
   // The icon's red head and yellow flag show where the ground is grey.
   const auto rojo = [](QRgb c) { return qRed(c) > 120 && qGreen(c) < qRed(c) / 2 && qBlue(c) < qRed(c) / 2; };
   const auto amarillo = [](QRgb c) { return qRed(c) > 120 && qGreen(c) > 100 && qBlue(c) < qGreen(c) / 2; };
@@ -417,7 +426,7 @@ TEST_F(Rutas3D, AWaypointIconDrawsAboveTheGroundUnlessTheCameraSitsOnIt) {
   IDC_3D_Coords& dc = frame->Contexto();
   frame->Camara().Seguido = b;
   dc.Distancia_Fija = true;
-  for (const auto& [distancia, iconos] : {std::pair{5.0, 0}, std::pair{15.0, 1}}) {
+  for (const auto& [distancia, iconos] : {std::pair{5.0, 1}, std::pair{15.0, 2}}) {
     SCOPED_TRACE(distancia);
     dc.Distancia = distancia;
     Imagen();
