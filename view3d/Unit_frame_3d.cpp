@@ -493,6 +493,7 @@ void TFrame_3D::Libera_Sprites() {
   if (!dc_.Hay_Contexto()) return;
   dc_.Activa_Contexto();
   for (TTexturaIG* t : {&Textura_Volante, &Textura_Logo, &Textura_Objetivo}) t->Libera();
+  Libera_Texturas_Fondo();
 }
 
 // ---------------------------------------------------------------------------
@@ -606,6 +607,7 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     traza = 12;
     dc.Asigna_Color(TColorIG::Rojo());
     traza = 13;
+    Pinta_Balizas_Fotos_Rutas(dc);
     traza = 15;
     objetos_.Pinta_Moviles();
     traza = 165;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "Frame_3d_comandas.h"
 #include "Idc_3d_coords.h"
 #include "Texturas_gl.h"
+#include "Texturas_frame_3d.h"
 #include "Tracks_3d.h"
 #include "Plat_messages.h"
 #include "Proyeccion.h"
@@ -44,8 +46,13 @@ class QKeyEvent;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TBaliza;
+class TDibIG;
+class TFoto;
 class TFrame_Barra_3D;
 class TFrame_Control_Simulador;
+class TObjeto3D;
+class TRuta;
 class TGrabadorAVI;
 class TBarraEstado3D;
 class TFrame_GL;
@@ -469,4 +476,39 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   bool Rueda_Simulador(unsigned estado, int delta);
   bool Simulador_Punto_Terreno(int x, int y, TPuntoCoord& c);
   TSimulador_Frame_3D simulador_3d_{dc_, camara_, nucleo_};
+  // ---- background picture, globe tiles, waypoint and photo icons, routes
+ public:
+  // Steps 11 to 13 of the scene: the icons of the shown waypoints and
+  // photos go into the depth-sorted list, the routes are drawn.
+  void Pinta_Balizas_Fotos_Rutas(IDC_3D_Coords& dc);
+  void Pinta_Icono_Baliza(IDC_3D_Coords& dc, TBaliza& baliza);
+  void Pinta_Icono_Foto(IDC_3D_Coords& dc, TFoto& foto);
+  void Pinta_Ruta(IDC_3D_Coords& dc, TRuta& ruta);
+  // The picture sky of background type 2 between the horizon q (with its
+  // curvature offsets e and m) and the sky's top, a the half width.
+  void Pinta_Cielo_Dibujo(IDC_3D_Coords& dc, double q, double e, double m, double a);
+  // The globe's tiles in their sphere parts (into the globe's display list).
+  void Pinta_Teselas_Globo(IDC_3D_Coords& dc, double radio);
+  TColorIG Color_Cielo() const { return color_cielo_; }
+  TColorIG Color_Niebla() const { return color_niebla_; }
+  TColorIG Color_Borrado() const { return color_fondo_; }
+  static constexpr int Max_Teselas_Globo = 8;
+  TTexturaIG Textura_Fondo;
+  TTexturaIG Teselas_Globo[Max_Teselas_Globo];
+  // The globe map's cut (columns, rows and source pixels of a tile).
+  const TRepartoGlobo& Reparto_Teselas() const { return reparto_globo_; }
+  bool Globo_Listo() const { return globo_listo_; }
+  // The photo's 3D icon, made on first use (null when its picture cannot be read).
+  TObjeto3D* Icono_Foto(TFoto& foto);
+
+ private:
+  // Steps of Carga_Texturas (Unit_frame_3d_texturas.cpp).
+  void Carga_Textura_Fondo(TDibIG* dibujo);
+  void Carga_Globo();
+  void Libera_Texturas_Fondo();
+  TRepartoGlobo reparto_globo_;
+  bool globo_listo_ = false;
+  std::map<uint64_t, std::unique_ptr<TObjeto3D>> iconos_fotos_;
+  // Per route, the places of its waypoints its profile was built for.
+  std::map<uint64_t, uint64_t> firmas_perfiles_;
 };

@@ -76,16 +76,20 @@ void TFrame_3D::Pinta_Fondo(IDC_3D_Coords& dc) {
 
   // A picture sky needs a texture that wraps around the heading; without
   // one type 2 draws only the ground band.
-  if (tipo == 1) {
+  if (tipo == 1 || (tipo == 2 && Textura_Fondo.Es_Valida())) {
     const double t = q + cielo_.Altura_Cielo;
-    const vector3D cielo[10] = {{-a, q + e, z}, {-a, t + e, z}, {-0.5 * a, t + m, z}, {0, t, z},
-                                {0.5 * a, t + m, z}, {a, t + e, z}, {a, q + e, z}, {0.5 * a, q + m, z},
-                                {0, q, z}, {-0.5 * a, q + m, z}};
-    const TColorIG arriba = Color_Config(config->Color_Degradado_Arriba3);
-    const TColorIG abajo = Color_Config(config->Color_Degradado_Abajo3);
-    TColorIG colores[10];
-    for (int i = 0; i < 10; ++i) colores[i] = i >= 1 && i <= 5 ? arriba : abajo;
-    dc.Pinta_Poligono(cielo, 10, colores, 0);
+    if (tipo == 2) {
+      Pinta_Cielo_Dibujo(dc, q, e, m, a);
+    } else {
+      const vector3D cielo[10] = {{-a, q + e, z}, {-a, t + e, z}, {-0.5 * a, t + m, z}, {0, t, z},
+                                  {0.5 * a, t + m, z}, {a, t + e, z}, {a, q + e, z}, {0.5 * a, q + m, z},
+                                  {0, q, z}, {-0.5 * a, q + m, z}};
+      const TColorIG arriba = Color_Config(config->Color_Degradado_Arriba3);
+      const TColorIG abajo = Color_Config(config->Color_Degradado_Abajo3);
+      TColorIG colores[10];
+      for (int i = 0; i < 10; ++i) colores[i] = i >= 1 && i <= 5 ? arriba : abajo;
+      dc.Pinta_Poligono(cielo, 10, colores, 0);
+    }
     if (cielo_.Altura_Brillo > 0) {
       const double xs[5] = {-a, -0.5 * a, 0, 0.5 * a, a};
       const double ds[5] = {e, m, 0, m, e};
@@ -126,8 +130,10 @@ void TFrame_3D::Pinta_Globo(IDC_3D_Coords& dc) {
   if (!lista_globo_) {
     lista_globo_ = std::make_unique<TListaIG>();
     dc.Inicia_Lista(*lista_globo_, false);
-    // No globe picture is installed: the plain sphere, lit.
-    dc.Pinta_Esfera_Textura(vector3D(0, 0, 0), R, R, R, TColorIG::Blanco(), 0, nullptr, true, 32, nullptr);
+    if (globo_listo_)
+      Pinta_Teselas_Globo(dc, R);
+    else  // no globe picture: the plain sphere, lit
+      dc.Pinta_Esfera_Textura(vector3D(0, 0, 0), R, R, R, TColorIG::Blanco(), 0, nullptr, true, 32, nullptr);
     dc.Acaba_Lista(*lista_globo_);
   }
   dc.Pinta_Lista(*lista_globo_);

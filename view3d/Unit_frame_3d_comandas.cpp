@@ -349,8 +349,7 @@ void TFrame_3D::PopupPlayAqui3DClick() {
 }
 
 // ---------------------------------------------------------------------------
-// The sprites and the globe tiles are drawn by overlays the program does not
-// have yet; the background colours are decided here.
+// The background colours and picture, the sprites and the globe's tiles.
 void TFrame_3D::Carga_Texturas() {
   if (!config) return;
   const TColorIG abajo(uint32_t(config->Color_Degradado_Abajo3.Valor()));
@@ -377,6 +376,7 @@ void TFrame_3D::Carga_Texturas() {
   color_niebla_ = c.Niebla;
   if (c.Cambia_Borrado) color_fondo_ = c.Borrado;
   if (!dc_.Hay_Contexto()) return;
+  Carga_Textura_Fondo(tipo == 2 && leido ? &dibujo : nullptr);
   const std::string internos = plat::Program_Folder() + "/symbols/internal/";
   std::string logo = internos + "sponsor.png";
   Logo_Propio = false;
@@ -398,4 +398,5 @@ void TFrame_3D::Carga_Texturas() {
     textura->Mezcla = true;
     dc_.Crea_Textura(d, nullptr, *textura, 32, error, -1);
   }
+  Carga_Globo();
 }
