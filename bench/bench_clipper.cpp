@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -57,6 +57,14 @@ struct Par {
   Par& operator=(const Par&) = delete;
   ClipPolygon a, b;
 };
+
+// The thread's processor time in seconds: on a loaded machine the ratio of
+// two clippers is steadier in it than in wall time.
+double Segundos_Cpu() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 #ifdef SENDERIX_CON_CLIPPER
 // Clipper works on integers: the rings (|x|, |y| < 1.5) are scaled by 2^29,
@@ -105,17 +113,16 @@ double Tiempo_Clipper(int op, const ClipPolygon& a, const ClipPolygon& b) {
   std::vector<std::vector<ClipVertex>> salida;
   double mejor = HUGE_VAL;
   for (int i = 0; i < 3; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = Segundos_Cpu();
     Clip_Clipper(op, a, b, salida);
-    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
-    mejor = std::min(mejor, t.count());
+    mejor = std::min(mejor, Segundos_Cpu() - t0);
   }
   return mejor;
 }
 #endif
 
 // Our clipper; where Clipper is at hand it clips the same rings in the same
-// run and "ratio" is our time over its time.
+// run, "clipper_ms" is its best processor time and "ratio" our best over it.
 void Clip(benchmark::State& st, double rmin) {
   const Par par(rmin);
   const int op = static_cast<int>(st.range(0));
@@ -125,15 +132,15 @@ void Clip(benchmark::State& st, double rmin) {
   long contornos = 0;
   double mejor = HUGE_VAL;
   for (auto _ : st) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = Segundos_Cpu();
     ClipPolygon r;
     Clip_Polygons(op, const_cast<ClipPolygon*>(&par.a), const_cast<ClipPolygon*>(&par.b), &r);
     contornos = r.num_contours;
     Free_Polygon(&r);
-    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
-    mejor = std::min(mejor, t.count());
+    mejor = std::min(mejor, Segundos_Cpu() - t0);
   }
   st.counters["contours"] = static_cast<double>(contornos);
+  st.counters["best_ms"] = mejor * 1e3;
 #ifdef SENDERIX_CON_CLIPPER
   st.counters["clipper_ms"] = clipper * 1e3;
   st.counters["ratio"] = mejor / clipper;  // best against best
