@@ -338,7 +338,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     // Edges of the previous beam whose hand-over waits (bottom y = yb).
     auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
     // The edge that takes e's place, with what the hand-over leaves in it.
-    auto Traspasa = [&](EdgeNode* e) -> EdgeNode* {
+    auto Traspasa = [&](EdgeNode* e) __attribute__((always_inline)) -> EdgeNode* {
       EdgeNode* r = Traspasa_Arista(e, yb, aet);
       r->haz = haz;
       e->haz = haz;
@@ -396,7 +396,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     it.Vacia();
     st.Vacia();
     long st_head = -1;
-    auto Fin_Arista = [&](EdgeNode* e) {
+    auto Fin_Arista = [&](EdgeNode* e) __attribute__((always_inline)) {
       if (e->top.y == yb) {
         EdgeNode* prev = e->prev;
         EdgeNode* next = e->next;
@@ -423,7 +423,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
         Anade_Arista_St(e, dy, st, st_head, it);
       }
     };
-    auto Procesa = [&](EdgeNode* e) {
+    auto Procesa = [&](EdgeNode* e) __attribute__((always_inline)) {
       Camina(e);
       if constexpr (diferido) Fin_Arista(e);
     };

@@ -1,22 +1,35 @@
-// Polygon clipping speed: two rings of 10,000 vertices each.
+// Polygon clipping speed: two rings of 10,000 vertices each. Where Clipper
+// (Debian's libpolyclipping-dev) is installed, each benchmark clips the same
+// rings with it in the same run: "ratio" is our best processor time over
+// Clipper's (aim: at most 3), and BM_Clipper_* give its own lines.
 //
 // Where the time goes: the clipper sweeps scan beams (one per distinct vertex
 // height, 20,000 here) and every beam walks all its active edges: the
-// bundling of coincident edges, the boundary walk, the removal of ended edges,
-// the crossing search and the hand-over to successor edges. That is
-// beams x active edges whatever is done per edge; the spiky pair keeps about
-// 1,050 edges active on average (21 million edge visits per pass, plus about
-// 260,000 crossings), the smooth pair a handful. The sweep now makes one
-// pass per beam where it made four, which roughly halves the spiky
-// intersection and union; going further needs a sweep that skips edges
-// without events, which this algorithm does not have (a Vatti clipper such
-// as Clipper walks its active edges per beam as well).
+// hand-over to successor edges, the bundling of coincident edges, the
+// boundary walk, the removal of ended edges, the x at the beam top and the
+// sorted edge table that finds the crossings, all in one pass per beam. That
+// is beams x active edges whatever is done per edge; the spiky pair keeps
+// about 1,050 edges active on average (21 million edge visits per clip, plus
+// about 260,000 crossings), the smooth pair a handful. Profile of the spiky
+// intersection and union (perf, one core): the pass over the active edges
+// takes about 83 % of a clip, the entry of new bounds into the active edge
+// table 4 %, the crossings (sorted table walk-back, sort, exchanges) 3 %,
+// the output contours and their 64,000 allocations about 9 %. The crossing
+// search is an insertion sort of the beam's edges by x at the beam top (one
+// step back per crossing), so it is linear where nothing crosses, and the
+// pass runs at some 15 ns per edge visit: what is left is the visit itself.
+// Clipper walks its active edges per beam as well (its profile on this pair:
+// the intersection list, a bubble sort of all active edges, 16 %; the edges at
+// the top of each beam 12 %; hole states of the result 11 %), and ours takes
+// 0.37-0.44 of its time on the spiky intersection and union (about 0.5 while
+// the boundary walk and the sorted table were calls per edge), 0.5 on the
+// exclusive-or.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
