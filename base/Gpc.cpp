@@ -334,42 +334,6 @@ bool Prepara(int op, ClipPolygon* s, ClipPolygon* c, ClipPolygon* result, Prepar
   return true;
 }
 
-Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2], const int horiz[2],
-                           const EdgeNode* e) {
-  const bool ec = exists[CLIP], es = exists[SUBJ];
-  const int pc = parity[CLIP], ps = parity[SUBJ];
-  const int hc = horiz[CLIP] != NH, hs = horiz[SUBJ] != NH;
-  const int bac = e->bundle[ABOVE][CLIP], bas = e->bundle[ABOVE][SUBJ];
-  const int bbc = e->bundle[BELOW][CLIP], bbs = e->bundle[BELOW][SUBJ];
-  bool contributing = false;
-  int br = 0, bl = 0, tr = 0, tl = 0;
-  switch (op) {
-    case CLIP_DIFFERENCE:
-    case CLIP_INTERSECTION:
-      contributing = (ec && (ps || hs)) || (es && (pc || hc)) || (ec && es && pc == ps);
-      br = pc && ps;
-      bl = (pc ^ bac) && (ps ^ bas);
-      tr = (pc ^ hc) && (ps ^ hs);
-      tl = (pc ^ hc ^ bbc) && (ps ^ hs ^ bbs);
-      break;
-    case CLIP_XOR:
-      contributing = ec || es;
-      br = pc ^ ps;
-      bl = pc ^ bac ^ ps ^ bas;
-      tr = pc ^ hc ^ ps ^ hs;
-      tl = pc ^ hc ^ bbc ^ ps ^ hs ^ bbs;
-      break;
-    case CLIP_UNION:
-      contributing = (ec && (!ps || hs)) || (es && (!pc || hc)) || (ec && es && pc == ps);
-      br = pc || ps;
-      bl = (pc ^ bac) || (ps ^ bas);
-      tr = (pc ^ hc) || (ps ^ hs);
-      tl = (pc ^ hc ^ bbc) || (ps ^ hs ^ bbs);
-      break;
-  }
-  return {contributing, tr + (tl << 1) + (br << 2) + (bl << 3)};
-}
-
 int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1) {
   int in[2];
   for (int k = CLIP; k <= SUBJ; ++k)
@@ -403,11 +367,8 @@ int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1) {
   return tr + (tl << 1) + (br << 2) + (bl << 3);
 }
 
-void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& head,
-                     Buffer<ItNode>& it) {
-  if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
-        edge->bundle[ABOVE][SUBJ]))
-    return;
+void Anade_Arista_St_Cruces(EdgeNode* edge, double dy, Buffer<StNode>& st, long& head,
+                            Buffer<ItNode>& it) {
   // Walk back from the newest node past every edge that the new one crosses
   // inside the beam.
   long despues = -1;  // node whose prev is the slot being considered (-1: head)

@@ -198,8 +198,42 @@ struct Cuadrantes {
   bool contributing;
   int clase;  // tr + 2 tl + 4 br + 8 bl
 };
-Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2], const int horiz[2],
-                           const EdgeNode* e);
+// Walked for every active edge of every beam: inline.
+inline Cuadrantes Reglas_Frontera(int op, const int exists[2], const int parity[2],
+                                  const int horiz[2], const EdgeNode* e) {
+  const bool ec = exists[CLIP], es = exists[SUBJ];
+  const int pc = parity[CLIP], ps = parity[SUBJ];
+  const int hc = horiz[CLIP] != NH, hs = horiz[SUBJ] != NH;
+  const int bac = e->bundle[ABOVE][CLIP], bas = e->bundle[ABOVE][SUBJ];
+  const int bbc = e->bundle[BELOW][CLIP], bbs = e->bundle[BELOW][SUBJ];
+  bool contributing = false;
+  int br = 0, bl = 0, tr = 0, tl = 0;
+  switch (op) {
+    case CLIP_DIFFERENCE:
+    case CLIP_INTERSECTION:
+      contributing = (ec && (ps || hs)) || (es && (pc || hc)) || (ec && es && pc == ps);
+      br = pc && ps;
+      bl = (pc ^ bac) && (ps ^ bas);
+      tr = (pc ^ hc) && (ps ^ hs);
+      tl = (pc ^ hc ^ bbc) && (ps ^ hs ^ bbs);
+      break;
+    case CLIP_XOR:
+      contributing = ec || es;
+      br = pc ^ ps;
+      bl = pc ^ bac ^ ps ^ bas;
+      tr = pc ^ hc ^ ps ^ hs;
+      tl = pc ^ hc ^ bbc ^ ps ^ hs ^ bbs;
+      break;
+    case CLIP_UNION:
+      contributing = (ec && (!ps || hs)) || (es && (!pc || hc)) || (ec && es && pc == ps);
+      br = pc || ps;
+      bl = (pc ^ bac) || (ps ^ bas);
+      tr = (pc ^ hc) || (ps ^ hs);
+      tl = (pc ^ hc ^ bbc) || (ps ^ hs ^ bbs);
+      break;
+  }
+  return {contributing, tr + (tl << 1) + (br << 2) + (bl << 3)};
+}
 int Reglas_Interseccion(int op, const EdgeNode* e0, const EdgeNode* e1);
 
 // Successor of a horizontal state (column (exists - 1) x 2 + parity).
@@ -219,8 +253,22 @@ inline bool Adyacentes(const EdgeNode* e0, const EdgeNode* e1) {
 // The intersection table of the beam [yb, yb + dy]: the AET's edges are given
 // in order to Anade_Arista_St (st and it empty and st_head -1 at the start),
 // then Ordena_Intersecciones puts the crossings in the order they are handled.
-void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& st_head,
-                     Buffer<ItNode>& it);
+// Most edges cross nothing in their beam: they are appended here, and only
+// an edge that ends left of the newest node walks back through the table.
+void Anade_Arista_St_Cruces(EdgeNode* edge, double dy, Buffer<StNode>& st, long& st_head,
+                            Buffer<ItNode>& it);
+inline void Anade_Arista_St(EdgeNode* edge, double dy, Buffer<StNode>& st, long& st_head,
+                            Buffer<ItNode>& it) {
+  if (!(edge->bstate[ABOVE] == BUNDLE_HEAD || edge->bundle[ABOVE][CLIP] ||
+        edge->bundle[ABOVE][SUBJ]))
+    return;
+  if (st_head >= 0 && edge->xt < st[static_cast<size_t>(st_head)].xt) {
+    Anade_Arista_St_Cruces(edge, dy, st, st_head, it);
+    return;
+  }
+  st.Anade(StNode{edge, edge->xb, edge->xt, edge->dx, st_head}, "ST insertion");
+  st_head = static_cast<long>(st.Num()) - 1;
+}
 void Ordena_Intersecciones(Buffer<ItNode>& it);
 
 // Moves e1's bundle in front of e0's bundle (they must be adjacent).
@@ -290,7 +338,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     // Edges of the previous beam whose hand-over waits (bottom y = yb).
     auto Pendiente = [haz](const EdgeNode* e) { return diferido && e->haz != haz; };
     // The edge that takes e's place, with what the hand-over leaves in it.
-    auto Traspasa = [&](EdgeNode* e) -> EdgeNode* {
+    auto Traspasa = [&](EdgeNode* e) __attribute__((always_inline)) -> EdgeNode* {
       EdgeNode* r = Traspasa_Arista(e, yb, aet);
       r->haz = haz;
       e->haz = haz;
@@ -324,7 +372,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     // passes over the AET are what a beam costs.
     int horiz[2] = {NH, NH};
     out.Inicio_Frontera();
-    auto Camina = [&](EdgeNode* e) {
+    auto Camina = [&](EdgeNode* e) __attribute__((always_inline)) {
       int exists[2] = {e->bundle[ABOVE][CLIP] + (e->bundle[BELOW][CLIP] << 1),
                        e->bundle[ABOVE][SUBJ] + (e->bundle[BELOW][SUBJ] << 1)};
       if (!exists[CLIP] && !exists[SUBJ]) return;
@@ -348,7 +396,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
     it.Vacia();
     st.Vacia();
     long st_head = -1;
-    auto Fin_Arista = [&](EdgeNode* e) {
+    auto Fin_Arista = [&](EdgeNode* e) __attribute__((always_inline)) {
       if (e->top.y == yb) {
         EdgeNode* prev = e->prev;
         EdgeNode* next = e->next;
@@ -375,7 +423,7 @@ void Barrido(int op, Preparacion& pr, Salida& out) {
         Anade_Arista_St(e, dy, st, st_head, it);
       }
     };
-    auto Procesa = [&](EdgeNode* e) {
+    auto Procesa = [&](EdgeNode* e) __attribute__((always_inline)) {
       Camina(e);
       if constexpr (diferido) Fin_Arista(e);
     };
