@@ -100,6 +100,7 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   };
   tracks3d_.Hora_Actual = [this] { return nucleo_.Hora_Actual().Segundos(); };
   nucleo_.Regenera_Tracks_3D = [this] { Regenera_Tracks_3D(); };
+  Enlaza_Grafica();
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -611,6 +612,8 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     if (!dc.Pantalla_Completa) {
       Pinta_Brujula(dc);
       Pinta_Texto_Cabina(dc);
+      Pinta_Grafica(dc);
+      Pinta_Logo(dc);
     }
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
   } catch (...) {
