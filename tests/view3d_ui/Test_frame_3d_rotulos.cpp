@@ -3,7 +3,8 @@
 // transparent, with the playback cursor where the host's cursor callback
 // puts it (none for -1, none out of playback); a logo twice as tall as wide
 // covers 0.3 by 0.6 of the screen's units at the top; the product logo shows
-// only when the sponsor picture is missing; nothing of it in full screen.
+// only when the sponsor picture is missing; nothing of it in full screen;
+// the pending map textures are announced until they are made.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ class Rotulos3D : public visor_test::Entorno {
     visor_test::Entorno::TearDown();
   }
 
-  void Inicia() {
+  void Inicia(bool espera = true) {
     frame->show();
     QElapsedTimer t;
     t.start();
@@ -77,6 +78,7 @@ class Rotulos3D : public visor_test::Entorno {
     frame->Inicializa(visor.get(), area, nullptr, false, 3000.0);
     frame->Inicia_3D(4, true);
     ASSERT_TRUE(frame->Iniciado());
+    if (!espera) return;
     t.restart();
     while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
@@ -228,6 +230,30 @@ TEST_F(Rotulos3D, TheProductLogoShowsOnlyWhenTheSponsorPictureIsMissing) {
     }
   EXPECT_GT(dentro, (x1 - x0) * y1 / 4);
   EXPECT_EQ(fuera, 0);
+}
+
+TEST_F(Rotulos3D, PendingMapTexturesAreAnnouncedInTheUpperLeftCorner) {
+  Inicia(false);
+  // The layered model was built; its map textures come with a message.
+  ASSERT_TRUE(frame->Texturas_Pendientes());
+  const int w = frame->Contexto().Ancho(), h = frame->Contexto().Alto();
+  // Black text from (-0.95, 0.8): its baseline 10% of the height down.
+  auto oscuros = [&](const QImage& i) {
+    int n = 0;
+    const int base = int(std::lround(0.1 * h));
+    for (int x = 0; x < w / 2; ++x)
+      for (int y = base - 16; y <= base + 4; ++y) {
+        const QRgb p = i.pixel(x, y);
+        n += qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(oscuros(Imagen()), 30);
+  QElapsedTimer t;
+  t.start();
+  while (frame->Texturas_Pendientes() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(frame->Texturas_Pendientes());
+  EXPECT_EQ(oscuros(Imagen()), 0);
 }
 
 }  // namespace rotulos_test
