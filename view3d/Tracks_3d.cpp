@@ -111,12 +111,13 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
   if (!v) {
     nueva = std::make_unique<TPolilinea3DExVol>(&track);
     v = nueva.get();
+    // Sized once: growing by steps copies and clears the slots again and again.
+    v->Superior = TPolilinea3DEx(track.Num_Puntos());
+    v->Suelo = TPolilinea3DEx(track.Num_Puntos());
   }
-  TColorIG color = track.Color;
-  const int n = track.Num_Puntos();
   // A line extended later takes up the colour its last section set.
-  for (int i = 1; i < v->Puntos_Procesados && i < n; ++i)
-    if (track.Existe_Punto(i) && !track.Punto(i).Continua) Color_Tramo(track.Punto(i), color);
+  TColorIG color = v->Con_Color_Seguido ? v->Color_Seguido : track.Color;
+  const int n = track.Num_Puntos();
   for (int i = v->Puntos_Procesados; i < n; ++i) {
     if (!track.Existe_Punto(i)) continue;
     const TPuntVol& p = track.Punto(i);
@@ -148,6 +149,8 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
     v->Suelo.Inserta(new vector3Dex(abajo, c_abajo, t));
   }
   v->Puntos_Procesados = n;
+  v->Color_Seguido = color;
+  v->Con_Color_Seguido = true;
   v->Pinta_Superior = superior;
   v->Pinta_Suelo = suelo;
   if (nueva) Lista.Inserta(nueva.release());

@@ -22,6 +22,8 @@ class TVolGPS;
 class TPolilinea3DEx : public VectorP<vector3Dex> {
  public:
   TPolilinea3DEx() : VectorP<vector3Dex>(1000, 1000, true) {}
+  // Room for a line of puntos points made at once (at least the usual 1000).
+  explicit TPolilinea3DEx(int32_t puntos) : VectorP<vector3Dex>(puntos > 1000 ? puntos : 1000, 1000, true) {}
 };
 
 // The two lines of one track, with how many of its points they hold.
@@ -34,6 +36,10 @@ class TPolilinea3DExVol {
   bool Pinta_Suelo = false;
   bool Pinta_Superior = false;
   int32_t Puntos_Procesados = 0;
+  // The running section colour after the processed points, where an
+  // extension carries on.
+  TColorIG Color_Seguido;
+  bool Con_Color_Seguido = false;
 };
 
 class TTracks3D {
