@@ -1,6 +1,7 @@
 // The 3D view's tracks on Mesa's software renderer through the EGL binding:
 // rebuilding the lines of 10 shown flights of 100,000 points over the layered
-// terrain model (ground altitudes included), extending a live flight by its
+// terrain model (ground altitudes included; over the last lines and from
+// none), extending a live flight by its
 // new points (time per added point), and a 1280 x 720 frame of one
 // 100,000-point flight drawn 2 pixels wide as its upper line only (mode 0,
 // the default) and with its ground line too (mode 1). Counter:
@@ -150,17 +151,26 @@ void Hilos(benchmark::State& st) {
   st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
 }
 
-// The frame's rebuild of every shown track's lines.
+// The frame's rebuild of every shown track's lines; arg 1: from no lines
+// (the first build after the view opens), 0: over the lines of the last one.
 void BM_Regenera_Tracks_3D(benchmark::State& st) {
   Escena e;
   if (!e.ok) return st.SkipWithError("no EGL");
   config->Modo_Pintar_Track_Suelo_3D.Set_Valor(0);
   for (int k = 0; k < 10; ++k) e.visor.Vuelos.Anyade_Track(Vuelo(k, 100000), -1);
-  for (auto _ : st) e.tracks.Regenera_Tracks_3D();
+  e.tracks.Regenera_Tracks_3D();
+  for (auto _ : st) {
+    if (st.range(0)) {
+      st.PauseTiming();
+      e.tracks.Lista.Vacia();
+      st.ResumeTiming();
+    }
+    e.tracks.Regenera_Tracks_3D();
+  }
   st.counters["points"] = 10 * 100000;
   Hilos(st);
 }
-BENCHMARK(BM_Regenera_Tracks_3D)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regenera_Tracks_3D)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // A live flight of 100,000 points gaining arg points at a time: the time per
 // added point.
@@ -194,6 +204,9 @@ void BM_Fotograma_Vuelo(benchmark::State& st) {
   config->Modo_Pintar_Track_Suelo_3D.Set_Valor(int(st.range(0)));
   e.visor.Vuelos.Anyade_Track(Vuelo(0, 100000), -1);
   e.tracks.Regenera_Tracks_3D();
+  // The first frame compiles llvmpipe's shaders.
+  e.tracks.Pinta_Tracks_3D(e.vista);
+  glFinish();
   for (auto _ : st) {
     e.vista.Borra_Pantalla();
     e.tracks.Pinta_Tracks_3D(e.vista);
