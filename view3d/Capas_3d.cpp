@@ -567,14 +567,20 @@ void TQuadsCapa::Pinta_Rects_2D(IDC_Senderix& dc) {
 // Queries
 
 double TQuadsCapa::Altura(const TPuntoCoord& c, double defecto) {
-  if (hija) {
-    const double a = hija->Altura(c, defecto);
-    if (!(a < defecto + 1)) return a;
-  }
+  // Every layer has its parent's projection: the point is converted once for
+  // the whole chain (the ground under a million track points asks this).
   vector3D xyz;
   if (!proyeccion.Grados_a_Proyeccion(c, xyz, -1)) return defecto;
+  return Altura_XY(vector2D(xyz.x, xyz.y), defecto);
+}
+
+double TQuadsCapa::Altura_XY(const vector2D& xy, double defecto) {
+  if (hija) {
+    const double a = hija->Altura_XY(xy, defecto);
+    if (!(a < defecto + 1)) return a;
+  }
   vector3D normal;
-  return Interpola_Altura(vector2D(xyz.x, xyz.y), normal, defecto, 3);
+  return Interpola_Altura(xy, normal, defecto, 3);
 }
 
 void TQuadsCapa::Actualiza_Alturas_Tracks(TVisor_Senderix& visor) {

@@ -129,6 +129,8 @@ class TQuadsCapa : public TQuadsCapaBase {
 
   // ---- queries
   double Altura(const TPuntoCoord& c, double defecto);
+  // The same at a point of the chain's projection.
+  double Altura_XY(const vector2D& xy, double defecto);
   void Actualiza_Alturas_Tracks(TVisor_Senderix& visor);
   bool Punto_Terreno_Pantalla(IDC_3D_Coords& contexto, TVisor_Senderix& visor, const vector2D& pixel,
                               TPuntoCoord& c, bool rechaza_ascendentes);

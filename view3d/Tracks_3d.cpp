@@ -34,13 +34,25 @@ void TTracks3D::Regenera_Tracks_3D() {
     Rampa.Copia_Grados(Visor->Rampa_Colores);
     Rampa.Set_Rango(Visor->Rampa_Colores.Minimo, Visor->Rampa_Colores.Maximo);
   }
-  Lista.Vacia();
+  // The lines of a track still shown are written over in place: freeing a
+  // million points and making them again costs more than drawing them. The
+  // old entries are only matched by address, never read through it (their
+  // track may be gone); those left over are deleted with the old list.
+  VectorP<TPolilinea3DExVol> viejas{10, 10, true};
+  viejas.Intercambia(Lista);
   if (Modelo) Modelo->Actualiza_Alturas_Tracks();
   if (Visor) {
     for (int i = 0; i < Visor->Vuelos.Num_Tracks(); ++i) {
       if (!Visor->Vuelos.Existe_Track(i)) continue;
       TVolGPS& track = Visor->Vuelos.Track(i);
-      if (Mostrado(track)) Actualiza_Track_3D(track, true);
+      if (!Mostrado(track)) continue;
+      for (int j = viejas.Primer_Indice() + viejas.Num_Elems() - 1; j >= viejas.Primer_Indice(); --j)
+        if (viejas.Existe(j) && viejas.Elem(j).Track == &track) {
+          reciclada_.reset(viejas.Quita_Elem(j));
+          break;
+        }
+      Actualiza_Track_3D(track, true);
+      reciclada_.reset();
     }
   }
   if (!Textura_Grafica) return;
@@ -108,15 +120,31 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
 
   std::unique_ptr<TPolilinea3DExVol> nueva;
   TPolilinea3DExVol* v = guardada;
-  if (!v) {
+  // Points written so far; a recycled entry is written over from its start.
+  int32_t escritos = 0;
+  if (!v && regenera && reciclada_) {
+    nueva = std::move(reciclada_);
+    v = nueva.get();
+    v->Puntos_Procesados = 0;
+    v->Con_Color_Seguido = false;
+  } else if (!v) {
     nueva = std::make_unique<TPolilinea3DExVol>(&track);
     v = nueva.get();
+    // Sized once: growing by steps copies and clears the slots again and again.
+    v->Superior = TPolilinea3DEx(track.Num_Puntos());
+    v->Suelo = TPolilinea3DEx(track.Num_Puntos());
+  } else {
+    escritos = v->Superior.Num_Elems();
   }
-  TColorIG color = track.Color;
-  const int n = track.Num_Puntos();
+  auto pon = [](TPolilinea3DEx& linea, int32_t k, const vector3Dex& punto) {
+    if (k < linea.Num_Elems())
+      linea.Elem(linea.Primer_Indice() + k) = punto;
+    else
+      linea.Inserta(new vector3Dex(punto));
+  };
   // A line extended later takes up the colour its last section set.
-  for (int i = 1; i < v->Puntos_Procesados && i < n; ++i)
-    if (track.Existe_Punto(i) && !track.Punto(i).Continua) Color_Tramo(track.Punto(i), color);
+  TColorIG color = v->Con_Color_Seguido ? v->Color_Seguido : track.Color;
+  const int n = track.Num_Puntos();
   for (int i = v->Puntos_Procesados; i < n; ++i) {
     if (!track.Existe_Punto(i)) continue;
     const TPuntVol& p = track.Punto(i);
@@ -144,10 +172,16 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
       Dc->Coord_a_3D(c_arriba, arriba);
       if (cortina) c_abajo = color_suelo;
     }
-    v->Superior.Inserta(new vector3Dex(arriba, c, t));
-    v->Suelo.Inserta(new vector3Dex(abajo, c_abajo, t));
+    pon(v->Superior, escritos, vector3Dex(arriba, c, t));
+    pon(v->Suelo, escritos, vector3Dex(abajo, c_abajo, t));
+    ++escritos;
   }
+  // A recycled line longer than the track now is cut to it.
+  for (TPolilinea3DEx* linea : {&v->Superior, &v->Suelo})
+    while (linea->Num_Elems() > escritos) linea->Borra_Elem(linea->Primer_Indice() + linea->Num_Elems() - 1);
   v->Puntos_Procesados = n;
+  v->Color_Seguido = color;
+  v->Con_Color_Seguido = true;
   v->Pinta_Superior = superior;
   v->Pinta_Suelo = suelo;
   if (nueva) Lista.Inserta(nueva.release());

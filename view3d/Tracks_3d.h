@@ -7,6 +7,7 @@
 // the points a live track gained, so a growing track costs only its new
 // points. The 3D frame owns one set and rebuilds it when the data change.
 #include <functional>
+#include <memory>
 
 #include "Color_variable.h"
 #include "Idc_opengl.h"
@@ -22,6 +23,10 @@ class TVolGPS;
 class TPolilinea3DEx : public VectorP<vector3Dex> {
  public:
   TPolilinea3DEx() : VectorP<vector3Dex>(1000, 1000, true) {}
+  // Room for a line of puntos points made at once and half as many more
+  // that a live track adds (at least the usual 1000).
+  explicit TPolilinea3DEx(int32_t puntos)
+      : VectorP<vector3Dex>(puntos > 666 ? puntos + puntos / 2 : 1000, 1000, true) {}
 };
 
 // The two lines of one track, with how many of its points they hold.
@@ -34,6 +39,10 @@ class TPolilinea3DExVol {
   bool Pinta_Suelo = false;
   bool Pinta_Superior = false;
   int32_t Puntos_Procesados = 0;
+  // The running section colour after the processed points, where an
+  // extension carries on.
+  TColorIG Color_Seguido;
+  bool Con_Color_Seguido = false;
 };
 
 class TTracks3D {
@@ -80,4 +89,6 @@ class TTracks3D {
 
  private:
   bool Mostrado(TVolGPS& track) const;
+  // The old entry of the track being rebuilt, written over in place.
+  std::unique_ptr<TPolilinea3DExVol> reciclada_;
 };

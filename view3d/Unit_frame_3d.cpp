@@ -103,6 +103,7 @@ TFrame_3D::TFrame_3D(QWidget* owner) : QWidget(owner) {
   tracks3d_.Hora_Actual = [this] { return nucleo_.Hora_Actual().Segundos(); };
   nucleo_.Regenera_Tracks_3D = [this] { Regenera_Tracks_3D(); };
   Crea_Simulador();
+  Enlaza_Grafica();
   frame_inicializado = false;
   // The wheel over the OpenGL widget is the camera's, even where the main
   // window's filter would take it for the map.
@@ -628,6 +629,10 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
       Pinta_Texto_Cabina(dc);
     }
     Pinta_Mira(dc);
+    if (!dc.Pantalla_Completa) {
+      Pinta_Grafica(dc);
+      Pinta_Logo(dc);
+    }
     if (texturas_pendientes_) Pinta_Texto(dc, Idioma_3D.Texto(54));
     simulador_3d_.Volante.Pinta(dc, simulador_3d_.Simulador);
   } catch (...) {

@@ -301,8 +301,10 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   std::function<void(TFrame_3D*)> OnTextoGrabacion;
   std::function<void(TFrame_3D*, int, int, bool)> OnComanda;
   std::function<void(int)> OnPasoPlay;
-  std::function<void(TFrame_3D*)> OnPideImagen;
-  std::function<void(TFrame_3D*, double)> OnValorGrafica;
+  // The graph picture of the shown tracks: fills the picture of the size asked.
+  std::function<void(TFrame_3D*, TDibIG&, int, int)> OnPideImagen;
+  // The playback time's column in that picture; negative when it has none.
+  std::function<double(TFrame_3D*)> OnValorGrafica;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -511,4 +513,16 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   std::map<uint64_t, std::unique_ptr<TObjeto3D>> iconos_fotos_;
   // Per route, the places of its waypoints its profile was built for.
   std::map<uint64_t, uint64_t> firmas_perfiles_;
+  // ---- screen overlays: the graph and the logo (Unit_frame_3d_rotulos.cpp)
+ public:
+  // The graph of the host in the lower right corner, with the playback
+  // cursor, and the logo at the top.
+  void Pinta_Grafica(IDC_3D_Coords& dc);
+  void Pinta_Logo(IDC_3D_Coords& dc);
+  // The host's graph picture, made when the 3D tracks are rebuilt.
+  TTexturaIG Textura_Grafica;
+
+ private:
+  void Enlaza_Grafica();
+  void Carga_Textura_Grafica(TDibIG* imagen);
 };

@@ -2,6 +2,7 @@
 // [3D] Modo_Pintar_Track_Suelo_3D, the upper line of points just above the
 // ground lying on the ground line 3 m up, the curtain's ground colour, the
 // time of points without one, a live track extended by its new points only,
+// a rebuild written over the old lines in place,
 // the playback window, and the pixels of both lines drawn over the terrain.
 #include <cmath>
 
@@ -164,6 +165,46 @@ TEST_F(Tracks3D, ALiveTrackIsExtendedByItsNewPointsOnlyAndANewSectionColourCarri
   tracks.Actualiza_Track_3D(*t, true);
   EXPECT_EQ(tracks.Lista.Num_Elems(), 1);
   EXPECT_EQ(tracks.Lineas(t)->Superior.Num_Elems(), 23);
+}
+
+TEST_F(Tracks3D, ARebuildWritesTheLinesOverInPlaceCutToTheTrackInTheViewersOrder) {
+  TVolGPS* a = Track(1000, 50);
+  TVolGPS* b = Track(1200, 20);
+  tracks.Regenera_Tracks_3D();
+  ASSERT_EQ(tracks.Lista.Num_Elems(), 2);
+  const vector3Dex* primero = &tracks.Lineas(a)->Superior.Elem(0);
+  // a loses its last 20 points and turns green; b is hidden.
+  a->Borra_Desde(30);
+  ASSERT_EQ(a->Num_Puntos(), 30);
+  a->Color = TColorIG::Verde();
+  b->Pon_Flag(FLAG_ELEM_VISIBLE, false);
+  tracks.Regenera_Tracks_3D();
+  ASSERT_EQ(tracks.Lista.Num_Elems(), 1);
+  TPolilinea3DExVol* v = tracks.Lineas(a);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(&v->Superior.Elem(0), primero);
+  EXPECT_EQ(v->Superior.Num_Elems(), 30);
+  EXPECT_EQ(v->Suelo.Num_Elems(), 30);
+  EXPECT_EQ(v->Puntos_Procesados, 30);
+  EXPECT_EQ(v->Superior.Elem(29).Color, TColorIG::Verde());
+  EXPECT_NEAR(Z(v->Superior, 29), 1000, 0.01);
+  EXPECT_EQ(tracks.Lineas(b), nullptr);
+  // Shown again, b follows a as in the viewer; a grown by 10 points is
+  // rebuilt whole, and an extension carries on in its colour.
+  b->Pon_Flag(FLAG_ELEM_VISIBLE, true);
+  for (int i = 30; i < 40; ++i) Anyade(*a, -250 + 10.0 * i, 1100, i);
+  tracks.Regenera_Tracks_3D();
+  ASSERT_EQ(tracks.Lista.Num_Elems(), 2);
+  EXPECT_EQ(tracks.Lista.Elem(0).Track, a);
+  EXPECT_EQ(tracks.Lista.Elem(1).Track, b);
+  EXPECT_NEAR(Z(tracks.Lineas(b)->Superior, 5), 1200, 0.01);
+  v = tracks.Lineas(a);
+  EXPECT_EQ(v->Superior.Num_Elems(), 40);
+  EXPECT_NEAR(Z(v->Superior, 39), 1100, 0.01);
+  Anyade(*a, 300, 1000, 40);
+  tracks.Actualiza_Track_3D(*a, false);
+  EXPECT_EQ(v->Superior.Num_Elems(), 41);
+  EXPECT_EQ(v->Superior.Elem(40).Color, TColorIG::Verde());
 }
 
 TEST_F(Tracks3D, DuringPlaybackTheWindowFollowsTheAnimationMode) {

@@ -7,6 +7,7 @@
 // and back, blending, depth and fog, display lists, bitmap text at 3D points
 // and reading the picture back. Textures and textured drawing are in
 // Texturas_gl.h. Every call runs on the GUI thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,12 +21,17 @@
 
 class TDibIG;
 
-// A point of a timed line: position, colour and time in seconds.
+// A point of a timed line: position, colour and time in seconds. The 3D
+// tracks hold millions of them, one allocation each: they come from a heap
+// of their own (Puntos_tiempo_gl.cpp).
 struct vector3Dex : vector3D {
   vector3Dex() : vector3D(0, 0, 0) {}
   vector3Dex(const vector3D& p, TColorIG c, double t) : vector3D(p), Color(c), Tiempo(t) {}
   TColorIG Color;
   double Tiempo = 0;
+
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes) noexcept;
 };
 
 // The point at time t between points i and i + 1 (colour interpolated, fourth

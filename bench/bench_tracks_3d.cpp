@@ -1,0 +1,230 @@
+// The 3D view's tracks on Mesa's software renderer through the EGL binding:
+// rebuilding the lines of 10 shown flights of 100,000 points over the layered
+// terrain model (ground altitudes included; over the last lines and from
+// none), extending a live flight by its
+// new points (time per added point), and a 1280 x 720 frame of one
+// 100,000-point flight drawn 2 pixels wide as its upper line only (mode 0,
+// the default) and with its ground line too (mode 1). Counter:
+// LP_NUM_THREADS (unset: -1, one llvmpipe thread per core).
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Bench_datums.h"
+#include "Capas_3d.h"
+#include "Config_gps.h"
+#include "Dem.h"
+#include "Enlace_egl.h"
+#include "Idc_3d_coords.h"
+#include "Idc_senderix.h"
+#include "Modelo_visor_3d.h"
+#include "Proy_utm.h"
+#include "Punt_utm.h"
+#include "Punt_vol.h"
+#include "Relieve.h"
+#include "Tracks_3d.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+class Visor_Bench : public TVisor_Senderix {
+ public:
+  using TVisor_Senderix::TVisor_Senderix;
+  void Pide_Repintado(const TOpcionesRepintado*) override {}
+  void Actualiza_Estado_Comandas() override {}
+};
+
+TPuntoCoord Punto(double este, double norte, float altitud = 0) {
+  TPuntoCoord c;
+  c.Asigna_UTM(TPuntoUTM(430000 + este, 4600000 + norte, TZonaUTM(31, 'T'), altitud));
+  c.Altitud = altitud;
+  return c;
+}
+
+class Vista2D : public IDC_Senderix {
+ public:
+  Vista2D() {
+    imagen_.Crea(400, 300);
+    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
+    Set_Canvas(canvas_.get());
+    Pon_Rect(TRectIG(0, 0, 400, 300));
+    W.m[4] = -1;
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    Zoom_Escala_Centro(Punto(0, 0), 0.01);
+  }
+
+ private:
+  TImagenIG imagen_;
+  std::unique_ptr<TCanvasIG> canvas_;
+};
+
+// Point i of flight k: a spiral 400 m above a 800 m plateau, one a second.
+TPuntVol* Punto_Vuelo(int k, int i) {
+  auto* p = new TPuntVol();
+  const double a = i * 0.002 + k, r = 500 + i * 0.05 + 30 * k;
+  p->Coord = Punto(r * std::cos(a), r * std::sin(a), 1200);
+  p->Alt_GPS = p->Alt_Baro = 1200.f;
+  p->Hora = TTempsUTC::TTempsUTC_Fecha(2024, 5, 1, 10, 0, 0);
+  p->Hora.Suma(TDifTemps(double(i)));
+  return p;
+}
+
+TVolGPS* Vuelo(int k, int puntos) {
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i < puntos; ++i) t->Inserta_Punto(Punto_Vuelo(k, i), -1, false);
+  t->Color = TColorIG::Rojo();
+  return t;
+}
+
+// A viewer with a relief of 1000 x 1000 cells of 30 m at 800 m, its layered
+// terrain model and a 1280 x 720 context looking at the flights.
+struct Escena {
+  Vista2D dc;
+  Visor_Bench visor{&dc};
+  TProyeccion utm;
+  TVentanaEGL ventana;
+  IDC_3D_Coords vista;
+  std::unique_ptr<TModeloVisor3D> modelo;
+  TTracks3D tracks;
+  bool ok = false;
+
+  Escena() {
+    Carga_WGS84();
+    if (!config) {
+      config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-tracks-3d.ini").c_str());
+      config->Datum.Set_Valor(0);  // the only datum loaded
+    }
+    config->Espesor_Track_3D.Set_Valor(2);
+    config->Colorear.Set_Valor(-1);
+    utm.Copia(dc.Get_Proyeccion());
+    auto* r = new TRelieve(&visor.Relieves);
+    r->dem = new Tdem(r, r);
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    r->dem->Crea_Vacia(p, 430000 - 15000, 4600000 - 15000, 430000 + 15000, 4600000 + 15000, 30, 30);
+    for (int f = 0; f < r->dem->Num_Filas; ++f)
+      for (int c = 0; c < r->dem->Num_Columnas; ++c) r->dem->Asigna_Altura(c, f, 800);
+    r->dem->Calcula_Max_Min();
+    visor.Relieves.Anyade_Relieve(r, -1);
+    if (!TEnlaceEGL::Disponible()) return;
+    ventana.ancho = 1280;
+    ventana.alto = 720;
+    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
+    int bits = 0;
+    DString error;
+    if (!vista.SetWindow(&ventana, bits, TColorIG::Blanco(), TRectIG(0, 0, 1280, 720), 1024, error)) return;
+    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
+    vista.Ancho_Ventana = 1280;
+    vista.Alto_Ventana = 720;
+    vista.Objetivo = Punto(0, 0, 800);
+    vista.Vista_Inicial();
+    vista.Modo_Perspectiva();
+    vista.Distancia = 12000;
+    vista.Actualiza();
+    config->Numero_Triangulos_DEM.Set_Valor(1000);
+    modelo = std::make_unique<TModeloVisor3D>(&utm);
+    modelo->Asigna_Visor(&visor);
+    TParamsCapas3D params;
+    modelo->capas->Calcula_Parametros_Capas(Punto(0, 0), visor, vista, params, 0);
+    if (!modelo->capas->Crea_Capas(Punto(0, 0), visor, vista, params, nullptr, true, error)) return;
+    tracks.Visor = &visor;
+    tracks.Modelo = modelo.get();
+    tracks.Dc = &vista;
+    ok = true;
+  }
+  ~Escena() { tracks.Lista.Vacia(); }
+};
+
+void Hilos(benchmark::State& st) {
+  const char* h = std::getenv("LP_NUM_THREADS");
+  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
+}
+
+// The frame's rebuild of every shown track's lines; arg 1: from no lines
+// (the first build after the view opens), 0: over the lines of the last one.
+void BM_Regenera_Tracks_3D(benchmark::State& st) {
+  Escena e;
+  if (!e.ok) return st.SkipWithError("no EGL");
+  config->Modo_Pintar_Track_Suelo_3D.Set_Valor(0);
+  for (int k = 0; k < 10; ++k) e.visor.Vuelos.Anyade_Track(Vuelo(k, 100000), -1);
+  e.tracks.Regenera_Tracks_3D();
+  for (auto _ : st) {
+    if (st.range(0)) {
+      st.PauseTiming();
+      e.tracks.Lista.Vacia();
+      st.ResumeTiming();
+    }
+    e.tracks.Regenera_Tracks_3D();
+  }
+  st.counters["points"] = 10 * 100000;
+  Hilos(st);
+}
+BENCHMARK(BM_Regenera_Tracks_3D)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// A live flight of 100,000 points gaining arg points at a time: the time per
+// added point.
+void BM_Extiende_Track(benchmark::State& st) {
+  Escena e;
+  if (!e.ok) return st.SkipWithError("no EGL");
+  config->Modo_Pintar_Track_Suelo_3D.Set_Valor(0);
+  TVolGPS* t = Vuelo(0, 100000);
+  e.visor.Vuelos.Anyade_Track(t, -1);
+  e.tracks.Regenera_Tracks_3D();
+  const int n = int(st.range(0));
+  int siguiente = 100000;
+  for (auto _ : st) {
+    st.PauseTiming();
+    for (int i = 0; i < n; ++i) t->Inserta_Punto(Punto_Vuelo(0, siguiente++), -1, false);
+    st.ResumeTiming();
+    e.tracks.Actualiza_Track_3D(*t, false);
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+  st.counters["per_point_us"] =
+      benchmark::Counter(double(st.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Hilos(st);
+}
+BENCHMARK(BM_Extiende_Track)->Arg(1)->Arg(100)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// One frame of a 100,000-point flight at 1280 x 720, width 2; arg: [3D]
+// Modo_Pintar_Track_Suelo_3D (0 the upper line, 1 with the ground line).
+void BM_Fotograma_Vuelo(benchmark::State& st) {
+  Escena e;
+  if (!e.ok) return st.SkipWithError("no EGL");
+  config->Modo_Pintar_Track_Suelo_3D.Set_Valor(int(st.range(0)));
+  e.visor.Vuelos.Anyade_Track(Vuelo(0, 100000), -1);
+  e.tracks.Regenera_Tracks_3D();
+  // The first frame compiles llvmpipe's shaders.
+  e.tracks.Pinta_Tracks_3D(e.vista);
+  glFinish();
+  for (auto _ : st) {
+    e.vista.Borra_Pantalla();
+    e.tracks.Pinta_Tracks_3D(e.vista);
+    glFinish();
+  }
+  st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+  Hilos(st);
+}
+BENCHMARK(BM_Fotograma_Vuelo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  Carga_WGS84();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
