@@ -499,7 +499,8 @@ TEST_F(TrackElemento, BankAngleOfACircle) {
   for (int i = 0; i < 40; ++i) {
     const double a = w * i;
     TPuntVol& p = Punto(v, 2.0 + r * std::cos(a) / m_lon, 41.0 + r * std::sin(a) / m_lat, 500, i);
-    p.Pos_Proyectada = vector3D{r * std::cos(a), r * std::sin(a), 500};
+    (void)p;
+    v.Posiciones_Punto(i).Pos_Proyectada = vector3D{r * std::cos(a), r * std::sin(a), 500};
   }
   v.Recalculate(false);
   double radio, lateral, longitudinal;
