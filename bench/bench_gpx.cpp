@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -90,7 +91,31 @@ void BM_Bloque_Puntos_1M(benchmark::State& state) {
   state.counters["point_bytes"] = double(sizeof(TPuntVol));
 }
 
-// Ours in a child (time and peak) against gpsbabel -i gpx -o gpx.
+// What keeping a freed block for the next load would save: the same million
+// points made in memory that is already mapped. The difference to the fresh
+// block above is the whole gain, and only a load in the same process after a
+// track of as many points was freed gets it.
+void BM_Bloque_Puntos_1M_Reusado(benchmark::State& state) {
+  const size_t n = 1000000;
+  void* memoria = ::operator new[](n * sizeof(TPuntVol));
+  std::memset(memoria, 1, n * sizeof(TPuntVol));
+  auto* p = static_cast<TPuntVol*>(memoria);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) ::new (static_cast<void*>(p + i)) TPuntVol();
+    benchmark::DoNotOptimize(p);
+    for (size_t i = 0; i < n; ++i) p[i].~TPuntVol();
+  }
+  ::operator delete[](memoria);
+}
+
+// Ours in a child (time and peak) against gpsbabel -i gpx -o gpx. With
+// 160-byte points, one core of a busy 8-core machine: 1.27 s against
+// GPSBabel's 11.9 s (ratio 0.11; 0.12 in other runs), peak 169 MiB against
+// 204 MiB (0.83). The block of points is made in 90 ms of the load; keeping a
+// freed block would make it in 16 ms, but only for a load that follows a
+// freed track as big in the same process (never here: each load is a fresh
+// child), and it would hold 160 MB while no track uses it, so blocks are
+// given back.
 void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
   const std::string salida = F().carpeta + "/gpsbabel.gpx";
   Compara_Con_Programa(
@@ -106,6 +131,7 @@ void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Bloque_Puntos_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bloque_Puntos_1M_Reusado)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -62,7 +62,9 @@ void BM_Carga_PLT_1M(benchmark::State& state) { Carga(state, F().plt); }
 void BM_Carga_IGC_1M(benchmark::State& state) { Carga(state, F().igc); }
 void BM_Carga_IGC_100k(benchmark::State& state) { Carga(state, F().igc_corto); }
 
-// GPSBabel with no output only reads the file: the anchor of a read.
+// GPSBabel with no output only reads the file: the anchor of a read. With
+// 160-byte points, one core of a busy machine: 1.24 s against 10.4 s (ratio
+// 0.12), peak 205 MiB against 394 MiB (0.52).
 void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
   Compara_Con_Programa(
       state, "gpsbabel",

@@ -93,7 +93,8 @@ void BM_Busca_Punto_Track_Cercano(benchmark::State& state) {
   auto* t = new TVolGPS(nullptr);
   t->Puntos.Reserva(1000000, true);  // as the track readers keep points
   for (int i = 0; i < 1000000; ++i) {
-    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    t->Puntos.Nuevo_Elem();
+    TPosicionesPunto& p = t->Posiciones_Punto(i);
     p.Pos_Pantalla[0] = i % 1000;
     p.Pos_Pantalla[1] = (i / 1000) % 800;
   }
@@ -282,8 +283,8 @@ void BM_Raton_Movido_Lectura(benchmark::State& state) {
   for (int i = 0; i < 1000000; ++i) {
     TPuntVol& p = t->Puntos.Nuevo_Elem();
     p.Coord = Vista::Punto((i % 1000) * 20.0 - 10000, ((i / 1000) % 800) * 20.0 - 8000);
-    p.Pos_Pantalla[0] = i % 1000;
-    p.Pos_Pantalla[1] = (i / 1000) % 800;
+    t->Posiciones_Punto(i).Pos_Pantalla[0] = i % 1000;
+    t->Posiciones_Punto(i).Pos_Pantalla[1] = (i / 1000) % 800;
   }
   visor.Vuelos.Anyade_Track(t, -1);
   int x = 0;
@@ -315,7 +316,8 @@ void BM_Selecciona_Rectangulo(benchmark::State& state) {
   auto* t = new TVolGPS(nullptr);
   t->Puntos.Reserva(1000000, true);
   for (int i = 0; i < 1000000; ++i) {
-    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    t->Puntos.Nuevo_Elem();
+    TPosicionesPunto& p = t->Posiciones_Punto(i);
     p.Pos_Pantalla[0] = i % 1000;
     p.Pos_Pantalla[1] = (i / 1000) % 800;
   }

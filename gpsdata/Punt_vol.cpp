@@ -188,9 +188,6 @@ static void Copia_Contenedor(TContenedor*& dst, const TContenedor* src, TElement
 void TPuntVol::Copia(const TPuntVol& o) {
   if (&o == this) return;
   Coord = o.Coord;
-  Pos_Pantalla[0] = o.Pos_Pantalla[0];
-  Pos_Pantalla[1] = o.Pos_Pantalla[1];
-  Pos_Proyectada = o.Pos_Proyectada;
   Hora = o.Hora;
   Continua = o.Continua;
   Estado = o.Estado;

@@ -1,8 +1,8 @@
 #pragma once
 // One point of a track: the fix with its position, UTC time and everything an
 // instrument may have recorded with it, the join to the previous point,
-// validity, cached drawing positions and, when it starts a section, the
-// section's style and name. It is an element of its own (type 33) so that
+// validity and, when it starts a section, the section's style and name (its
+// cached drawing positions are kept by the track, see Puntos_track.h). It is an element of its own (type 33) so that
 // the data tree and the field dialogs can use it.
 #include <cstdint>
 #include <new>
@@ -164,10 +164,10 @@ class TPuntVol : public TElementoGPS {
 
   // Members are laid out by size so that a point, of which tracks hold
   // millions, carries no padding: the first float fills the tail of the
-  // element's own members.
+  // element's own members. The drawing positions (projected and on screen)
+  // are kept by the track beside its points (see Puntos_track.h).
   float Alt_GPS = -9000.f;
   TPuntoCoord Coord;
-  vector3D Pos_Proyectada{0, 0, 0};
   TContenedor* Adjuntos = nullptr;           // owned
   TDatosTramoTrack* Datos_Tramo = nullptr;   // owned: the point starts a section
  private:
@@ -195,7 +195,6 @@ class TPuntVol : public TElementoGPS {
   float Vario = -1000.f;
   float Rumbo = -1.f;
   float Distancia = -1.f;
-  int32_t Pos_Pantalla[2] = {0, 0};
   uint8_t Continua = 1;
   uint8_t Estado = 0xFF;
   char Validez = 0;
@@ -203,7 +202,7 @@ class TPuntVol : public TElementoGPS {
 };
 
 // Tracks hold millions of points: every byte here is megabytes there.
-static_assert(sizeof(TPuntVol) <= 192, "a track point grew");
+static_assert(sizeof(TPuntVol) <= 160, "a track point grew");
 
 // One optional per-point field and its columns in an IGC B record (1-based).
 struct TCampoPuntVol {

@@ -194,18 +194,17 @@ vector3D TVolGPS::Vector_Velocidad(int i) const {
   if (i < 0 || i >= n || n < 2) return cero;
   const int a = i == 0 ? 0 : i - 1;
   const int b = i == n - 1 ? n - 1 : i + 1;
-  const TPuntVol& pa = Punto(a);
-  const TPuntVol& pb = Punto(b);
-  const double t = Segundos_Entre(pa.Hora, pb.Hora);
+  const double t = Segundos_Entre(Punto(a).Hora, Punto(b).Hora);
   if (t < 0.001) return cero;
-  vector3D v{(pb.Pos_Proyectada.x - pa.Pos_Proyectada.x) / t, (pb.Pos_Proyectada.y - pa.Pos_Proyectada.y) / t,
-             (pb.Pos_Proyectada.z - pa.Pos_Proyectada.z) / t};
+  const vector3D& pa = Posiciones_Punto(a).Pos_Proyectada;
+  const vector3D& pb = Posiciones_Punto(b).Pos_Proyectada;
+  vector3D v{(pb.x - pa.x) / t, (pb.y - pa.y) / t, (pb.z - pa.z) / t};
   if (i > 0 && i < n - 1) {
-    const TPuntVol& pm = Punto(i);
+    const vector3D& pm = Posiciones_Punto(i).Pos_Proyectada;
     auto largo = [](const vector3D& p, const vector3D& q) { return std::hypot(q.x - p.x, q.y - p.y); };
-    const double cuerda = largo(pa.Pos_Proyectada, pb.Pos_Proyectada);
+    const double cuerda = largo(pa, pb);
     if (cuerda > 1) {
-      const double f = (largo(pa.Pos_Proyectada, pm.Pos_Proyectada) + largo(pm.Pos_Proyectada, pb.Pos_Proyectada)) / cuerda;
+      const double f = (largo(pa, pm) + largo(pm, pb)) / cuerda;
       v.x *= f;
       v.y *= f;
     }

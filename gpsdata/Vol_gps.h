@@ -10,6 +10,7 @@
 #include "Objetos_idc.h"
 #include "Proyeccion.h"
 #include "Punt_vol.h"
+#include "Puntos_track.h"
 #include "Rect_coord.h"
 #include "Temps.h"
 #include "Vectores.h"
@@ -152,6 +153,9 @@ class TVolGPS : public TTrackRutaBase {
   bool Existe_Punto(int i) final { return Puntos.Existe(i); }
   TPuntVol& Punto(int i) { return Puntos.Elem(i); }
   const TPuntVol& Punto(int i) const { return Puntos.Elem_Const(i); }
+  // Point i's cached drawing positions (defaults until drawn).
+  TPosicionesPunto& Posiciones_Punto(int i) { return Puntos.Posiciones(i); }
+  const TPosicionesPunto& Posiciones_Punto(int i) const { return Puntos.Posiciones(i); }
 
   double Velocidad_Punto(int i) const;
   double Velocidad_Calculada(int i, int n) const;
@@ -370,7 +374,7 @@ class TVolGPS : public TTrackRutaBase {
   // of the list (the caller owns it), else a new one of this track.
   TTramoTrackTerra* Tramo_Terra_Para(TListaTtramosVol* antiguos, int desde, int hasta, int numero);
 
-  VectorQ<TPuntVol> Puntos;
+  TPuntosTrack Puntos;
   DString Titulo;
   DString Nombre_Piloto;
   DString Texto_J;

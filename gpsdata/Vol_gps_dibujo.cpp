@@ -127,11 +127,11 @@ void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
   const int n = Num_Puntos();
   // Points appended since the last projection need theirs as well.
   if (!Proyeccion.Esta_Vacia() && Proyeccion.Es_Igual(*p) && Puntos_Proyectados == n) return;
+  TPosicionesPunto* pos = Puntos.Posiciones_Todas();
   for (int i = 0; i < n; ++i) {
-    TPuntVol& q = Punto(i);
     vector3D xyz(0, 0, 0);
-    if (!p->Grados_a_Proyeccion(q.Coord, xyz, -1)) xyz = vector3D(1e30, 1e30, 0);
-    q.Pos_Proyectada = xyz;
+    if (!p->Grados_a_Proyeccion(Punto(i).Coord, xyz, -1)) xyz = vector3D(1e30, 1e30, 0);
+    pos[i].Pos_Proyectada = xyz;
   }
   Proyeccion.Copia(p);
   Puntos_Proyectados = n;
@@ -139,7 +139,8 @@ void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
 
 void TVolGPS::Olvida_Pos_Pantalla() {
   const int n = Num_Puntos();
-  for (int i = 0; i < n; ++i) Punto(i).Pos_Pantalla[0] = -10000;
+  TPosicionesPunto* pos = Puntos.Posiciones_Todas();
+  for (int i = 0; i < n; ++i) pos[i].Pos_Pantalla[0] = -10000;
 }
 
 void TVolGPS::Pinta(IDC_Senderix& dc, int flags, int k) {
@@ -235,15 +236,16 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
   for (int h = c; h <= d; ++h) {
     TPuntVol& pt = Punto(h);
     if (pt.Adjuntos) ultimo_adjunto = h;
+    TPosicionesPunto& pp = Posiciones_Punto(h);
     TPointIG P;
-    dc.Transforma_Pixel(pt.Pos_Proyectada.x, pt.Pos_Proyectada.y, P);
+    dc.Transforma_Pixel(pp.Pos_Proyectada.x, pp.Pos_Proyectada.y, P);
     if (!(pt.Estado & ESTADO_PUNTO_POSICION) && aj.ignora_errores) {
       trazo.Vacia();
       dc.Set_Pluma(TColorIG::Rojo(), 1);
       dc.Pinta_Circunferencia(P, 3);
       if (guarda) {
-        pt.Pos_Pantalla[0] = P.x;
-        pt.Pos_Pantalla[1] = P.y;
+        pp.Pos_Pantalla[0] = P.x;
+        pp.Pos_Pantalla[1] = P.y;
       }
       continue;
     }
@@ -275,8 +277,8 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
       hay_anterior = true;
     }
     if (guarda) {
-      pt.Pos_Pantalla[0] = P.x;
-      pt.Pos_Pantalla[1] = P.y;
+      pp.Pos_Pantalla[0] = P.x;
+      pp.Pos_Pantalla[1] = P.y;
     }
     if ((h == 0 || !pt.Continua) && !por_color) {
       if (pt.Datos_Tramo && !Sin_Color(pt.Datos_Tramo->Color) && !color) col = TColorIG(pt.Datos_Tramo->Color);
@@ -313,7 +315,7 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
   if (!extras || !guarda) return;
 
   auto pantalla = [this](int i) {
-    const TPuntVol& p = Punto(i);
+    const TPosicionesPunto& p = std::as_const(*this).Posiciones_Punto(i);
     return TPointIG(p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
   };
   if (aj.flechas) {
@@ -378,7 +380,8 @@ void TVolGPS::Pinta_Adjuntos(IDCcoord& dc, int c, int d) {
     const TFitxCont* icono = p.Adjuntos->Busca_Tipo(ADJUNTO_SIMBOLO);
     if (icono && icono->Tipo_Fichero != ADJUNTO_SIMBOLO) icono = nullptr;
     TDibIGyMask* bmp = icono ? Cache_Simbolos.Busca_o_Carga(icono->Fichero.Texto()) : nullptr;
-    const TPointIG centro(p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
+    const TPosicionesPunto& pp = std::as_const(*this).Posiciones_Punto(i);
+    const TPointIG centro(pp.Pos_Pantalla[0], pp.Pos_Pantalla[1]);
     TPointIG esquina = centro;
     if (bmp && !bmp->Esta_Vacia()) {
       const int w = bmp->Ancho(), h = bmp->Alto();
@@ -445,12 +448,12 @@ int TVolGPS::Pinta_Tramo_Incremental(int a, int b, int ancho, IDCcoord& dc, cons
     const int hasta = std::min(desde + kTrozo - 1, e);
     int k = 0;
     for (int i = desde; i <= hasta; ++i) {
-      TPuntVol& p = Punto(i);
-      adjuntos = adjuntos || p.Adjuntos;
-      dc.Transforma_Pixel(p.Pos_Proyectada.x, p.Pos_Proyectada.y, buf[k]);
+      adjuntos = adjuntos || Punto(i).Adjuntos;
+      TPosicionesPunto& pp = Posiciones_Punto(i);
+      dc.Transforma_Pixel(pp.Pos_Proyectada.x, pp.Pos_Proyectada.y, buf[k]);
       if (guarda) {
-        p.Pos_Pantalla[0] = buf[k].x;
-        p.Pos_Pantalla[1] = buf[k].y;
+        pp.Pos_Pantalla[0] = buf[k].x;
+        pp.Pos_Pantalla[1] = buf[k].y;
       }
       ++k;
     }

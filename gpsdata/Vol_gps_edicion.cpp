@@ -110,7 +110,7 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int k, bool marcar) {
     p->Asigna_Padre(this);
     if (!Proyeccion.Esta_Vacia()) {
       vector3D xyz{0, 0, 0};
-      if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) p->Pos_Proyectada = xyz;
+      if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) Posiciones_Punto(r).Pos_Proyectada = xyz;
     }
   }
   Se_Mueve = true;
@@ -127,14 +127,15 @@ int TVolGPS::Inserta_Punto(TPuntVol* p, int k, bool marcar) {
 }
 
 bool TVolGPS::Anyade_Punto(TPuntVol* p, bool, bool recalcular) {
+  int r;
   {
     TThreadBlockElem bloqueo(this, true);
-    Puntos.Inserta(p, -1);
+    r = Puntos.Inserta(p, -1);
   }
   p->Asigna_Padre(this);
   if (!Proyeccion.Esta_Vacia()) {
     vector3D xyz{0, 0, 0};
-    if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) p->Pos_Proyectada = xyz;
+    if (Proyeccion.Grados_a_Proyeccion(p->Coord, xyz, -1)) Posiciones_Punto(r).Pos_Proyectada = xyz;
   }
   Marca_Modificado();
   Descarta_IGC_Original();

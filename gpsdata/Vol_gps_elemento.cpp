@@ -333,8 +333,9 @@ int TVolGPS::Marca_Puntos_Pantalla(int n, const int* indices, IDC& dc) {
   if (n <= 0 || !indices) return 0;
   for (int k = 0; k < n; ++k) {
     if (!Existe_Punto(indices[k])) continue;
-    const int32_t x = Punto(indices[k]).Pos_Pantalla[0];
-    const int32_t y = Punto(indices[k]).Pos_Pantalla[1];
+    const TPosicionesPunto& pp = std::as_const(*this).Posiciones_Punto(indices[k]);
+    const int32_t x = pp.Pos_Pantalla[0];
+    const int32_t y = pp.Pos_Pantalla[1];
     // Right and bottom edges are exclusive: 11 x 11 black, then 5 x 5 white.
     dc.Set_Brocha(TColorIG::Negro());
     dc.Set_Pluma(TColorIG::Negro(), 1);
@@ -351,8 +352,9 @@ bool TVolGPS::Selecciona_Puntos_Rectangulo(const TRectIG& rect, IDC& dc) {
   for (int i = 0; i < Num_Puntos(); ++i) {
     if (!Existe_Punto(i)) continue;
     TPuntVol& p = Punto(i);
-    if (p.Pos_Pantalla[0] == kFuera_Pantalla) continue;
-    const TPointIG q(p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
+    const TPosicionesPunto& pp = std::as_const(*this).Posiciones_Punto(i);
+    if (pp.Pos_Pantalla[0] == kFuera_Pantalla) continue;
+    const TPointIG q(pp.Pos_Pantalla[0], pp.Pos_Pantalla[1]);
     if (!rect.Contiene(q)) continue;
     p.Estado |= kPunto_Marcado;
     if (!alguno) {
@@ -367,5 +369,5 @@ bool TVolGPS::Selecciona_Puntos_Rectangulo(const TRectIG& rect, IDC& dc) {
 
 void TVolGPS::Invalida_Puntos_Pantalla() {
   for (int i = 0; i < Num_Puntos(); ++i)
-    if (Existe_Punto(i)) Punto(i).Pos_Pantalla[0] = kFuera_Pantalla;
+    if (Existe_Punto(i)) Posiciones_Punto(i).Pos_Pantalla[0] = kFuera_Pantalla;
 }

@@ -385,7 +385,7 @@ void TDatosMovilMovingMap::Anyade_A_Cola(const TPuntVol& p) {
       TPuntVol& q = Cola.Punto(i);
       vector2D v{0, 0};
       centro.Vector_Metros(q.Coord, v);
-      q.Pos_Proyectada = vector3D(v.x, v.y, q.Altitud());
+      Cola.Posiciones_Punto(i).Pos_Proyectada = vector3D(v.x, v.y, q.Altitud());
       q.Distancia = -1.f;
     }
     Cola.Punto(0).Distancia = 0.f;

@@ -498,8 +498,8 @@ TEST_F(TrackElemento, BankAngleOfACircle) {
   const double m_lon = 111320 * std::cos(41 * std::numbers::pi / 180), m_lat = 110950;
   for (int i = 0; i < 40; ++i) {
     const double a = w * i;
-    TPuntVol& p = Punto(v, 2.0 + r * std::cos(a) / m_lon, 41.0 + r * std::sin(a) / m_lat, 500, i);
-    p.Pos_Proyectada = vector3D{r * std::cos(a), r * std::sin(a), 500};
+    Punto(v, 2.0 + r * std::cos(a) / m_lon, 41.0 + r * std::sin(a) / m_lat, 500, i);
+    v.Posiciones_Punto(i).Pos_Proyectada = vector3D{r * std::cos(a), r * std::sin(a), 500};
   }
   v.Recalculate(false);
   double radio, lateral, longitudinal;

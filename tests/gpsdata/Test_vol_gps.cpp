@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "Datums_util.h"
 #include "Datums.h"
@@ -68,6 +70,84 @@ TEST(VolGPS, ContiguousStorageAndFallback) {
   const int32_t demasiados = int32_t(VectorQ<TPuntVol>::Max_Bytes_Bloque / sizeof(TPuntVol) + 1);
   w.Puntos.Reserva(demasiados, true);
   EXPECT_FALSE(w.Puntos.Es_Contiguo());
+}
+
+// The drawing positions live beside the points: every change of the
+// container must carry each point's positions with it, in both storage modes;
+// a point that comes in by pointer starts with the defaults.
+TEST(VolGPS, DrawingPositionsFollowTheirPoints) {
+  // Point k is tagged by its longitude; its positions repeat the tag.
+  auto marca = [](TVolGPS& v, int k) {
+    TPosicionesPunto& q = v.Posiciones_Punto(k);
+    const double tag = v.Punto(k).Coord.Longitud;
+    q.Pos_Proyectada = vector3D{tag, -tag, 2 * tag};
+    q.Pos_Pantalla[0] = int32_t(tag);
+    q.Pos_Pantalla[1] = int32_t(-tag);
+  };
+  // The tags in order; each point's positions hold its tag (or the defaults,
+  // tag 0, for one that came in by pointer).
+  auto comprueba = [](const TVolGPS& v, std::vector<int> esperados) {
+    ASSERT_EQ(v.Num_Puntos(), int(esperados.size()));
+    for (int k = 0; k < v.Num_Puntos(); ++k) {
+      SCOPED_TRACE(k);
+      const int tag = int(v.Punto(k).Coord.Longitud);
+      EXPECT_EQ(tag, esperados[size_t(k)]);
+      const TPosicionesPunto& q = v.Posiciones_Punto(k);
+      const int esperado = tag >= 100 ? 0 : tag;
+      EXPECT_EQ(q.Pos_Pantalla[0], esperado);
+      EXPECT_EQ(q.Pos_Pantalla[1], -esperado);
+      EXPECT_DOUBLE_EQ(q.Pos_Proyectada.x, esperado);
+      EXPECT_DOUBLE_EQ(q.Pos_Proyectada.z, 2 * esperado);
+    }
+  };
+  auto nuevo = [](int tag) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = TPuntoCoord(tag, 0, 0);
+    return p;
+  };
+  for (bool contiguo : {true, false}) {
+    SCOPED_TRACE(contiguo ? "block" : "pointers");
+    TVolGPS v(nullptr);
+    if (contiguo) v.Puntos.Reserva(8, true);
+    for (int k = 1; k <= 6; ++k) Punto(v, k, 0, 0, k);
+    EXPECT_EQ(v.Puntos.Es_Contiguo(), contiguo);
+    // Only the last point has positions: reading the others gives defaults.
+    marca(v, 5);
+    EXPECT_EQ(v.Posiciones_Punto(0).Pos_Pantalla[0], 0);
+    for (int k = 0; k < 5; ++k) marca(v, k);
+    comprueba(v, {1, 2, 3, 4, 5, 6});
+
+    v.Puntos.Inserta(nuevo(100), 2);
+    comprueba(v, {1, 2, 100, 3, 4, 5, 6});
+    v.Puntos.Borra_Elem(0);
+    comprueba(v, {2, 100, 3, 4, 5, 6});
+    std::unique_ptr<TPuntVol> fuera(&v.Punto(2));
+    v.Puntos.Cierra_Hueco(2);
+    comprueba(v, {2, 100, 4, 5, 6});
+    v.Puntos.Intercambia_Elems(0, 4);
+    comprueba(v, {6, 100, 4, 5, 2});
+    v.Puntos.Quita_Ultimo();
+    comprueba(v, {6, 100, 4, 5});
+    v.Invierte();
+    comprueba(v, {5, 4, 100, 6});
+    // An empty slot filled by pointer does not shift the others.
+    v.Puntos.Crece(1);
+    v.Puntos.Inserta(nuevo(101), 4);
+    comprueba(v, {5, 4, 100, 6, 101});
+    v.Puntos.Nuevo_Elem().Coord = TPuntoCoord(102, 0, 0);
+    comprueba(v, {5, 4, 100, 6, 101, 102});
+
+    // Exchanging storage takes the positions along.
+    TVolGPS w(nullptr);
+    Punto(w, 7, 0, 0, 0);
+    marca(w, 0);
+    v.Puntos.Intercambia(w.Puntos);
+    comprueba(v, {7});
+    comprueba(w, {5, 4, 100, 6, 101, 102});
+    w.Puntos.Vacia();
+    Punto(w, 103, 0, 0, 0);
+    comprueba(w, {103});
+  }
 }
 
 TEST(VolGPS, LogbookNames) {

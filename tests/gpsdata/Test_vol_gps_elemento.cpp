@@ -351,8 +351,8 @@ TEST_F(VolElemento, PointMarksAndRectangleSelection) {
   Llena(v, 3);
   const int xy[3][2] = {{10, 10}, {25, 25}, {35, 5}};
   for (int i = 0; i < 3; ++i) {
-    v.Punto(i).Pos_Pantalla[0] = xy[i][0];
-    v.Punto(i).Pos_Pantalla[1] = xy[i][1];
+    v.Posiciones_Punto(i).Pos_Pantalla[0] = xy[i][0];
+    v.Posiciones_Punto(i).Pos_Pantalla[1] = xy[i][1];
     v.Punto(i).Estado = ESTADO_PUNTO_POSICION;
   }
   Lienzo dc;

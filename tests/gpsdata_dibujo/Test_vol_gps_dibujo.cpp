@@ -142,7 +142,7 @@ TEST(TrackDibujo, InvalidPositionsGetARedRingAndNoLine) {
   EXPECT_EQ(dc.Pixel(100, 160), kAzul);  // first joined to third
   EXPECT_EQ(dc.Pixel(60, 100), kBlanco);
   EXPECT_GT(dc.Cuenta(kRojo, TRectIG(95, 35, 106, 46)), 6);
-  EXPECT_EQ(t->Punto(1).Pos_Pantalla[0], 100);
+  EXPECT_EQ(t->Posiciones_Punto(1).Pos_Pantalla[0], 100);
 }
 
 TEST(TrackDibujo, SegmentStartsAndTheThinLineBetween) {
@@ -255,11 +255,11 @@ TEST(TrackDibujo, OutOfViewTrackForgetsItsScreenPositions) {
   Configuracion cfg;
   Lienzo dc;
   auto t = Track(dc, {{500, 500}, {600, 600}});
-  t->Punto(0).Pos_Pantalla[0] = 3;
+  t->Posiciones_Punto(0).Pos_Pantalla[0] = 3;
   t->Pinta_Track(0, dc, -1, -1, nullptr, true, -1, false);
   EXPECT_EQ(dc.Pintados(), 0);
-  EXPECT_EQ(t->Punto(0).Pos_Pantalla[0], -10000);
-  EXPECT_EQ(t->Punto(1).Pos_Pantalla[0], -10000);
+  EXPECT_EQ(t->Posiciones_Punto(0).Pos_Pantalla[0], -10000);
+  EXPECT_EQ(t->Posiciones_Punto(1).Pos_Pantalla[0], -10000);
 }
 
 TEST(TrackDibujo, LiveTrackTailAndHiddenMode) {
@@ -300,7 +300,7 @@ TEST(TrackDibujo, IncrementalDrawingBySectionInJoinedChunks) {
   t->Punto(2400).Datos_Tramo = new TDatosTramoTrack;
   const TColorIG azul = kAzul;
   EXPECT_EQ(t->Pinta_Tramo_Incremental(0, 0, 2, dc, &azul, true), 2400);
-  const int x_fin = t->Punto(2399).Pos_Pantalla[0];
+  const int x_fin = t->Posiciones_Punto(2399).Pos_Pantalla[0];
   EXPECT_EQ(x_fin, 10 + 2399 * 180 / 2500);
   for (int x = 12; x < x_fin - 1; ++x) ASSERT_EQ(dc.Pixel(x, 100), kAzul) << x;
   EXPECT_EQ(dc.Pixel(x_fin + 3, 100), kBlanco);

@@ -135,7 +135,8 @@ TEST_F(Hit, TheGridFindsTheNearestPointAsAScanWould) {
   for (int k = 0; k < 4; ++k) {
     auto* t = new TVolGPS(nullptr);
     for (int i = 0; i < 9000; ++i) {
-      TPuntVol& p = t->Puntos.Nuevo_Elem();
+      t->Puntos.Nuevo_Elem();
+      TPosicionesPunto& p = t->Posiciones_Punto(i);
       // Clusters of equal positions make ties; a few lie far off screen.
       p.Pos_Pantalla[0] = i % 97 == 0 ? 5000 : x(azar) / 4 * 4;
       p.Pos_Pantalla[1] = y(azar) / 4 * 4;
@@ -147,7 +148,7 @@ TEST_F(Hit, TheGridFindsTheNearestPointAsAScanWould) {
     for (int k = v.Primer_Indice(); k < v.Primer_Indice() + v.Num_Elems(); ++k) {
       if (!v.Existe(k) || !v.Elem(k).Es_Visible()) continue;
       for (int i = 0; i < v.Elem(k).Num_Puntos(); ++i) {
-        const TPuntVol& p = v.Elem(k).Punto(i);
+        const TPosicionesPunto& p = std::as_const(v.Elem(k)).Posiciones_Punto(i);
         const int64_t e = std::abs(q.x - p.Pos_Pantalla[0]) + std::abs(q.y - p.Pos_Pantalla[1]);
         if (d < 0 || e < d) {
           d = e;
@@ -175,8 +176,8 @@ TEST_F(Hit, TheGridFindsTheNearestPointAsAScanWould) {
   compara(TPointIG(5000, 200));  // off the view, near the far points
   EXPECT_EQ(visor.Rejilla_Pantalla.Construcciones(), 1);
   // A point moved without a paint: the sample check sees the first and the last.
-  v.Elem(v.Primer_Indice()).Punto(0).Pos_Pantalla[0] = 123;
-  v.Elem(v.Primer_Indice()).Punto(0).Pos_Pantalla[1] = 77;
+  v.Elem(v.Primer_Indice()).Posiciones_Punto(0).Pos_Pantalla[0] = 123;
+  v.Elem(v.Primer_Indice()).Posiciones_Punto(0).Pos_Pantalla[1] = 77;
   compara(TPointIG(123, 77));
   EXPECT_EQ(visor.Rejilla_Pantalla.Construcciones(), 2);
   // A hidden track leaves the grid.
@@ -198,7 +199,8 @@ TEST_F(Hit, PointsOffTheViewAreSearchedByTheirOwnGrid) {
   for (int k = 0; k < 3; ++k) {
     auto* t = new TVolGPS(nullptr);
     for (int i = 0; i < 5000; ++i) {
-      TPuntVol& p = t->Puntos.Nuevo_Elem();
+      t->Puntos.Nuevo_Elem();
+      TPosicionesPunto& p = t->Posiciones_Punto(i);
       // One point in 50 near the view; the rest spread over a screen of
       // 800,000 pixels, in clusters of equal positions.
       const bool en_vista = i % 50 == 0;
@@ -215,7 +217,7 @@ TEST_F(Hit, PointsOffTheViewAreSearchedByTheirOwnGrid) {
     int t0 = -1, p0 = -1;
     for (int k = vuelos.Primer_Indice(); k < vuelos.Primer_Indice() + vuelos.Num_Elems(); ++k)
       for (int i = 0; i < vuelos.Elem(k).Num_Puntos(); ++i) {
-        const TPuntVol& p = vuelos.Elem(k).Punto(i);
+        const TPosicionesPunto& p = std::as_const(vuelos.Elem(k)).Posiciones_Punto(i);
         const int64_t e = std::abs(int64_t(q.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(q.y) - p.Pos_Pantalla[1]);
         if (d0 < 0 || e < d0) {
           d0 = e;
@@ -234,13 +236,13 @@ TEST_F(Hit, PointsOffTheViewAreSearchedByTheirOwnGrid) {
   for (int i = 0; i < 200; ++i) compara(TPointIG(en_vista(azar), en_vista(azar) * 3 / 4));
   for (int i = 0; i < 200; ++i) compara(TPointIG(muy_lejos(azar), muy_lejos(azar)));
   // On a point far off, where equal positions of other tracks may tie.
-  const TPuntVol& lejano = vuelos.Elem(vuelos.Primer_Indice() + 2).Punto(7);
+  const TPosicionesPunto& lejano = vuelos.Elem(vuelos.Primer_Indice() + 2).Posiciones_Punto(7);
   compara(TPointIG(lejano.Pos_Pantalla[0], lejano.Pos_Pantalla[1]));
   EXPECT_EQ(rejilla.Construcciones(), 1);
   EXPECT_GT(rejilla.Puntos_Fuera(), size_t(14000));
   // Everything in the view: nothing kept outside.
   for (TVolGPS* t : vuelos)
-    for (int i = 0; i < t->Num_Puntos(); ++i) t->Punto(i).Pos_Pantalla[0] = t->Punto(i).Pos_Pantalla[1] = i % 300;
+    for (int i = 0; i < t->Num_Puntos(); ++i) t->Posiciones_Punto(i).Pos_Pantalla[0] = t->Posiciones_Punto(i).Pos_Pantalla[1] = i % 300;
   compara(TPointIG(1000, -20));
   EXPECT_EQ(rejilla.Construcciones(), 2);
   EXPECT_EQ(rejilla.Puntos_Fuera(), size_t(0));

@@ -195,7 +195,8 @@ TEST_F(Visor, NearestTrackPoint) {
   auto* t = new TVolGPS(nullptr);
   const int xs[] = {10, 100, 200};
   for (int x : xs) {
-    TPuntVol& p = t->Puntos.Nuevo_Elem();
+    t->Puntos.Nuevo_Elem();
+    TPosicionesPunto& p = t->Posiciones_Punto(t->Num_Puntos() - 1);
     p.Pos_Pantalla[0] = x;
     p.Pos_Pantalla[1] = 50;
   }

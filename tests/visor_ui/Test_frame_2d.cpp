@@ -110,7 +110,8 @@ TEST_F(Frame, PaintsTheTrackAndTheWaypoints) {
   TPointIG p0, p2;
   ASSERT_TRUE(visor.Contexto.Coord_a_Pixel(primero.Coord, p0));
   ASSERT_TRUE(visor.Contexto.Coord_a_Pixel(ultimo.Coord, p2));
-  EXPECT_LE(std::abs(primero.Pos_Pantalla[0] - p0.x) + std::abs(primero.Pos_Pantalla[1] - p0.y), 1);
+  const TPosicionesPunto& pantalla = t->Posiciones_Punto(0);
+  EXPECT_LE(std::abs(pantalla.Pos_Pantalla[0] - p0.x) + std::abs(pantalla.Pos_Pantalla[1] - p0.y), 1);
   EXPECT_EQ(Pixel(p0.x, p0.y), TColorIG::Rojo());
   EXPECT_EQ(Pixel(p2.x, p2.y), TColorIG::Rojo());
   EXPECT_EQ(Pixel(370, 10), TColorIG::Blanco());

@@ -119,7 +119,7 @@ bool TRejillaPantalla::Vigente(VectorP<TVolGPS>& vuelos, const TRectIG& vista, u
   for (const TEntrada& m : muestras_) {
     TVolGPS& t = vuelos.Elem(m.track);
     if (!t.Existe_Punto(m.punto)) return false;
-    const TPuntVol& p = t.Punto(m.punto);
+    const TPosicionesPunto& p = std::as_const(t).Posiciones_Punto(m.punto);
     if (p.Pos_Pantalla[0] != m.x || p.Pos_Pantalla[1] != m.y) return false;
   }
   return true;
@@ -143,12 +143,16 @@ void TRejillaPantalla::Construye(VectorP<TVolGPS>& vuelos, const TRectIG& vista,
     if (!vuelos.Existe(k) || !vuelos.Elem(k).Es_Visible()) continue;
     TVolGPS& t = vuelos.Elem(k);
     TThreadBlockElem bloqueo(&t, false);
-    Recorre_Puntos(t, [&](const TPuntVol& p, int i) { todas_.push_back({p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i}); });
+    const TVolGPS& tc = t;
+    Recorre_Puntos(t, [&](const TPuntVol&, int i) {
+      const TPosicionesPunto& p = tc.Posiciones_Punto(i);
+      todas_.push_back({p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i});
+    });
     const int n = t.Num_Puntos();
     for (int m = 0; m < Muestras_Track && n > 0; ++m) {
       const int i = int(int64_t(n - 1) * m / std::max(1, Muestras_Track - 1));
       if (!t.Existe_Punto(i)) continue;
-      const TPuntVol& p = t.Punto(i);
+      const TPosicionesPunto& p = tc.Posiciones_Punto(i);
       muestras_.push_back({p.Pos_Pantalla[0], p.Pos_Pantalla[1], k, i});
     }
   }

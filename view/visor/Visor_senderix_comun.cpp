@@ -190,7 +190,7 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
       int64_t mejor = distancia < 0 ? -1 : int64_t(distancia);
       int indice = -1;
       const int n = t.Num_Puntos();
-      auto mide = [&](const TPuntVol& p, int i) {
+      auto mide = [&](const TPosicionesPunto& p, int i) {
         const int64_t d =
             std::abs(int64_t(pixel.x) - p.Pos_Pantalla[0]) + std::abs(int64_t(pixel.y) - p.Pos_Pantalla[1]);
         if (d < mejor || mejor < 0) {
@@ -198,12 +198,12 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
           indice = i;
         }
       };
-      if (t.Puntos.Es_Contiguo() && n > 0) {
-        const TPuntVol* bloque = &t.Punto(0);
-        for (int i = 0; i < n; ++i) mide(bloque[i], i);
+      const TPuntosTrack& puntos = t.Puntos;
+      if (puntos.Es_Contiguo() && n > 0) {
+        for (int i = 0; i < n; ++i) mide(puntos.Posiciones(i), i);
       } else {
         for (int i = 0; i < n; ++i)
-          if (t.Existe_Punto(i)) mide(t.Punto(i), i);
+          if (t.Existe_Punto(i)) mide(puntos.Posiciones(i), i);
       }
       if (indice >= 0) {
         distancia = double(mejor);
@@ -224,8 +224,9 @@ void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, dou
       if (!t.Existe_Punto(j) || !t.Existe_Punto(j - 1)) continue;
       const TPuntVol& b = t.Punto(j);
       if (!b.Continua) continue;
-      const TPuntVol& a = t.Punto(j - 1);
-      const vector2D va(a.Pos_Pantalla[0], a.Pos_Pantalla[1]), vb(b.Pos_Pantalla[0], b.Pos_Pantalla[1]);
+      const TPuntosTrack& puntos = t.Puntos;
+      const TPosicionesPunto &a = puntos.Posiciones(j - 1), &pb = puntos.Posiciones(j);
+      const vector2D va(a.Pos_Pantalla[0], a.Pos_Pantalla[1]), vb(pb.Pos_Pantalla[0], pb.Pos_Pantalla[1]);
       const double d = Distancia_Punto_Recta(q, TRecta2D(va, vb.Resta(va)), nullptr);
       if (d >= 0 && (d < distancia || distancia < 0)) {
         distancia = d;
