@@ -52,10 +52,10 @@ void Cierra(Abierta& a, size_t paso) noexcept {
   a = Abierta{};
 }
 
+// A thread's open slabs are given back when it ends.
 struct Abiertas {
   Abierta clase[kClases];
-  ~Abiertas() { Cierra_Todas(); }
-  void Cierra_Todas() noexcept {
+  ~Abiertas() {
     for (int i = 0; i < kClases; ++i) Cierra(clase[i], size_t(i + 1) * 8);
   }
 };
@@ -100,7 +100,5 @@ void Deja_Bloque_Breve(void* p) noexcept {
   POISON(p, l->paso);
   Suelta(l, 1);
 }
-
-void Cierra_Bloques_Breves() noexcept { t_abiertas.Cierra_Todas(); }
 
 long Losas_Bloques_Breves() noexcept { return g_losas.load(std::memory_order_relaxed); }

@@ -20,8 +20,5 @@ constexpr size_t kMaximo_Bloque_Breve = 128;
 void* Toma_Bloque_Breve(size_t n);
 // Gives back a block from Toma_Bloque_Breve (null is ignored).
 void Deja_Bloque_Breve(void* p) noexcept;
-// The slabs the calling thread holds open, given back once their blocks are; its
-// next block starts a new slab. Threads do it themselves when they end.
-void Cierra_Bloques_Breves() noexcept;
 // Slabs held now by every thread together (for tests and memory reports).
 long Losas_Bloques_Breves() noexcept;
