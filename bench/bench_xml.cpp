@@ -6,10 +6,10 @@
 // names, values), and glibc's slow path when millions of small blocks are freed
 // and asked for again took over half of it. Nodes, child lists and the texts the
 // reader stores now come from per-thread slabs (Bloques_breves.h), texts without
-// spare room. Measured on one core (taskset), same machine and run, CPU time per
-// iteration with the machine fully loaded: 491-544 ms (92-102 MB/s) before,
-// 235-236 ms (212-213 MB/s) after; the wall-clock figures under that load were
-// 32-40 MB/s before and 102-123 MB/s after.
+// spare room. Measured on one core (taskset), same machine and session, while
+// other builds kept every core busy (so the wall clock swings): before, 491-648 ms
+// of CPU per iteration (77-102 MB/s; wall clock 32-43 MB/s); after, 235-241 ms
+// (207-213 MB/s; wall clock 102-205 MB/s, 205 MB/s in the quietest run).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
