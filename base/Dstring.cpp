@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <new>
 
+#include "Bloques_breves.h"
 #include "Errores_qor.h"
 #include "Plat_text.h"
 
@@ -96,7 +97,13 @@ DString& DString::operator=(DString&& otra) noexcept {
 }
 
 void DString::Libera() {
-  if (texto_) delete[] (texto_ - sizeof(Cabecera));
+  if (texto_) {
+    char* bloque = texto_ - sizeof(Cabecera);
+    if (Cab()->breve)
+      Deja_Bloque_Breve(bloque);
+    else
+      delete[] bloque;
+  }
   texto_ = nullptr;
 }
 
@@ -202,6 +209,26 @@ DString& DString::Asigna_N(const char* texto, int n) {
   Reserva(n);
   if (n) std::memcpy(texto_, texto, static_cast<size_t>(n));
   texto_[n] = 0;
+  return *this;
+}
+
+DString& DString::Asigna_Breve(const char* texto, int n) {
+  if (!texto || n < 0) n = 0;
+  // No room to grow: these texts are read, not edited, and a tree holds millions.
+  const int64_t capacidad = int64_t{n} + 2;
+  const size_t tam = sizeof(Cabecera) + static_cast<size_t>(capacidad) + 2;
+  if ((texto_ && n + 2 <= Cab()->capacidad) || tam > kMaximo_Bloque_Breve || Dentro(texto))
+    return Asigna_N(texto, n);
+  char* bloque = static_cast<char*>(Toma_Bloque_Breve(tam));
+  std::memset(bloque, 0, tam);
+  auto* cab = reinterpret_cast<Cabecera*>(bloque);
+  cab->capacidad = static_cast<int32_t>(capacidad);
+  cab->decimales = static_cast<int8_t>(Decimales());
+  cab->breve = true;
+  char* nuevo = bloque + sizeof(Cabecera);
+  if (n) std::memcpy(nuevo, texto, static_cast<size_t>(n));
+  Libera();
+  texto_ = nuevo;
   return *this;
 }
 

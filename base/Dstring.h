@@ -69,6 +69,9 @@ class DString : public CDString {
   DString& Asigna_Texto(const char* texto);
   DString& Asigna_N(const char* texto, int n);
   DString& Asigna_AnsiString(std::string_view texto);
+  // As Asigna_N, but a new block for a short text comes from the short-block pool:
+  // for the texts of big trees that are built and deleted whole (XML).
+  DString& Asigna_Breve(const char* texto, int n);
   // UTF-16 text of n units (n < 0: up to its NUL) as UTF-8; null empties.
   DString& Asigna_Wide(const char16_t* texto, int n = -1);
   DString& Formatea(const char* formato, ...) __attribute__((format(printf, 2, 3)));
@@ -175,6 +178,8 @@ class DString : public CDString {
  private:
   struct Cabecera {
     int8_t decimales;
+    // The block comes from the short-block pool (Bloques_breves.h), not the heap.
+    bool breve;
     int32_t capacidad;
   };
   Cabecera* Cab() const { return reinterpret_cast<Cabecera*>(texto_ - sizeof(Cabecera)); }

@@ -1,10 +1,12 @@
 #include "Xml_qor.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <vector>
 
+#include "Bloques_breves.h"
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
 #include "Monitor_proc.h"
@@ -34,10 +36,31 @@ void Borra_Arbol(TItemsGPX* lista) {
 
 bool Es_Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The characters a name ends at, and "?", which may end it.
+constexpr auto kFin_Nombre = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(" \t\r\n/><=\"'?")) t[c] = true;
+  return t;
+}();
+
 bool Es_Ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
+  const char* p = s.data();
+  size_t n = s.size();
+  // Eight bytes at a time: nearly every text of a document is ASCII.
+  uint64_t alto = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    alto |= w;
+  }
+  for (; n > 0; ++p, --n) alto |= uint8_t(*p);
+  return (alto & 0x8080808080808080ull) == 0;
+}
+
+// d's text is n, without measuring all of a longer d.
+bool Mismo_Nombre(const DString& d, std::string_view n) {
+  const char* t = d.Texto();
+  return ::strnlen(t, n.size() + 1) == n.size() && std::memcmp(t, n.data(), n.size()) == 0;
 }
 
 // The text as UTF-8: unchanged when valid, else decoded from Windows-1252.
@@ -147,7 +170,45 @@ void Asigna(DString& d, std::string_view s) {
     d.Asigna_N(s.data(), static_cast<int>(s.size()));
 }
 
+// The texts of a tree being read live and die with it.
+void Asigna_Leido(DString& d, std::string_view s) {
+  if (s.empty())
+    d.Vacia();
+  else
+    d.Asigna_Breve(s.data(), static_cast<int>(s.size()));
+}
+
+void Asigna_Codificado(DString& d, std::string_view texto, void (*asigna)(DString&, std::string_view)) {
+  std::string almacen;
+  std::string_view v = Como_UTF8(texto, almacen);
+  if (v.find('&') == std::string_view::npos) {
+    asigna(d, v);
+    return;
+  }
+  std::string out;
+  Decodifica_Entidades(v, out);
+  asigna(d, out);
+}
+
 }  // namespace
+
+namespace {
+
+void* Toma(size_t n) { return n <= kMaximo_Bloque_Breve ? Toma_Bloque_Breve(n) : ::operator new(n); }
+
+void Deja(void* p, size_t n) noexcept {
+  if (n <= kMaximo_Bloque_Breve)
+    Deja_Bloque_Breve(p);
+  else
+    ::operator delete(p);
+}
+
+}  // namespace
+
+void* TItemXML::operator new(size_t n) { return Toma(n); }
+void TItemXML::operator delete(void* p, size_t n) noexcept { Deja(p, n); }
+void* TItemsGPX::operator new(size_t n) { return Toma(n); }
+void TItemsGPX::operator delete(void* p, size_t n) noexcept { Deja(p, n); }
 
 TItemXML::~TItemXML() { Borra_Arbol(Hijos); }
 
@@ -211,17 +272,7 @@ DString TItemXML::Valor_Codificado() const {
   return DString(std::string_view(out));
 }
 
-void TItemXML::Asigna_Valor_Codificado(std::string_view texto) {
-  std::string almacen;
-  std::string_view v = Como_UTF8(texto, almacen);
-  if (v.find('&') == std::string_view::npos) {
-    Asigna(Valor, v);
-    return;
-  }
-  std::string out;
-  Decodifica_Entidades(v, out);
-  Asigna(Valor, out);
-}
+void TItemXML::Asigna_Valor_Codificado(std::string_view texto) { Asigna_Codificado(Valor, texto, Asigna); }
 
 void A_UTF8(DString& texto) {
   std::string almacen;
@@ -531,18 +582,15 @@ class Lector {
     return false;
   }
 
-  bool Fin_De_Nombre(char c) const {
-    return Es_Blanco(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
-  }
-
   std::string_view Lee_Nombre() {
     const char* a = p_;
-    while (p_ < fin_ && !Fin_De_Nombre(*p_)) {
-      if (*p_ == '?') {
-        const char* q = p_ + 1;
-        while (q < fin_ && Es_Blanco(*q)) ++q;
-        if (q < fin_ && *q == '>') break;
-      }
+    for (;;) {
+      while (p_ < fin_ && !kFin_Nombre[uint8_t(*p_)]) ++p_;
+      if (p_ >= fin_ || *p_ != '?') break;
+      // "?" ends a name only before ">" (blanks between).
+      const char* q = p_ + 1;
+      while (q < fin_ && Es_Blanco(*q)) ++q;
+      if (q < fin_ && *q == '>') break;
       ++p_;
     }
     return std::string_view(a, size_t(p_ - a));
@@ -558,7 +606,7 @@ class Lector {
     if (c == '/' || c == '>' || c == '"' || c == '\'' || c == '<' || c == '=' ||
         (c == '?' && Fin_Instruccion()))
       return Falla("Err1"), kError;
-    Asigna(nodo.Nombre, Lee_Nombre());
+    Asigna_Leido(nodo.Nombre, Lee_Nombre());
     for (;;) {
       if (!Comprueba_Progreso()) return kError;
       Salta_Blancos();
@@ -595,8 +643,8 @@ class Lector {
       }
       auto* a = new TItemXML();
       pendientes_.push_back(a);
-      Asigna(a->Nombre, nombre);
-      a->Asigna_Valor_Codificado(Colapsa(p_ + 1, cierre));
+      Asigna_Leido(a->Nombre, nombre);
+      Asigna_Codificado(a->Valor, Colapsa(p_ + 1, cierre), Asigna_Leido);
       p_ = cierre + 1;
     }
   }
@@ -689,7 +737,7 @@ class Lector {
             ++p_;
             Salta_Blancos();
             std::string_view nombre = Lee_Nombre();
-            if (actual.Nombre.Vista() != nombre) return Falla("Err4"), Falla_Abiertos(abiertos);
+            if (!Mismo_Nombre(actual.Nombre, nombre)) return Falla("Err4"), Falla_Abiertos(abiertos);
             Salta_Blancos();
             if (p_ >= fin_) return Falla("EOF"), Falla_Abiertos(abiertos);
             if (*p_ != '>') return Falla("Err5"), Falla_Abiertos(abiertos);
@@ -720,7 +768,7 @@ class Lector {
     std::string almacen;
     std::string_view v = Como_UTF8(t.texto, almacen);
     if (nodo.Valor.Es_Vacia() && (!decodifica || v.find('&') == std::string_view::npos)) {
-      Asigna(nodo.Valor, v);
+      Asigna_Leido(nodo.Valor, v);
       return;
     }
     std::string junto(nodo.Valor.Vista());
@@ -729,7 +777,7 @@ class Lector {
       Decodifica_Entidades(v, junto);
     else
       junto.append(v);
-    Asigna(nodo.Valor, junto);
+    Asigna_Leido(nodo.Valor, junto);
   }
 
   const char* ini_;

@@ -8,6 +8,7 @@
 // one space; entities (the five predefined ones and numeric references) are
 // decoded; text that is not valid UTF-8 is taken as Windows-1252.
 // Writing: UTF-8, a fixed declaration line, two-space indentation, CR LF.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class TItemXML {
 
   explicit TItemXML(const char* nombre = nullptr) : Nombre(nombre) {}
   ~TItemXML();
+  // Nodes live and die with their tree: they come from the short-block pool.
+  static void* operator new(size_t n);
+  static void operator delete(void* p, size_t n) noexcept;
   TItemXML(const TItemXML&) = delete;
   TItemXML& operator=(const TItemXML&) = delete;
 
@@ -71,6 +75,8 @@ class TItemXML {
 class TItemsGPX : public VectorP<TItemXML> {
  public:
   explicit TItemsGPX(int32_t capacidad = 20) : VectorP<TItemXML>(capacidad, 1000, true) {}
+  static void* operator new(size_t n);
+  static void operator delete(void* p, size_t n) noexcept;
 };
 
 // Text conversions in place. Text is UTF-8 throughout the program: both leave

@@ -1,5 +1,15 @@
 // Reading and writing XML trees: a 50 MB GPX track must parse well under a second
-// (the aim is 200 MB/s or more on one core).
+// (the aim is 200 MB/s or more on one core). Each iteration reads the tree and
+// deletes it again.
+//
+// Where the time went: some 16 heap blocks per track point (nodes, child lists,
+// names, values), and glibc's slow path when millions of small blocks are freed
+// and asked for again took over half of it. Nodes, child lists and the texts the
+// reader stores now come from per-thread slabs (Bloques_breves.h), texts without
+// spare room. Measured on one core (taskset), same machine and session, while
+// other builds kept every core busy (so the wall clock swings): before, 491-648 ms
+// of CPU per iteration (77-102 MB/s; wall clock 32-43 MB/s); after, 235-241 ms
+// (207-213 MB/s; wall clock 102-205 MB/s, 205 MB/s in the quietest run).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

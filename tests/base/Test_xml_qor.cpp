@@ -438,3 +438,40 @@ TEST(XmlFichero, BigTreeWrittenInPiecesMatchesTheText) {
   EXPECT_GT(esperado.size(), 3u << 20);
   EXPECT_TRUE(test::Read_File(dir.File("big.gpx")) == esperado);
 }
+
+TEST(XmlLectura, NamesEndTagsAndEightByteAsciiScan) {
+  // Names: "?" belongs to a name unless "?>" follows; an end tag must match in full.
+  struct Caso {
+    const char* doc;
+    const char* error;  // "" when the read succeeds
+    const char* hijos;
+  } casos[] = {
+      {"<a><b?c x=\"1\"/></a>", "", "@b?c="},
+      {"<a><b? x=\"1\"/></a>", "", "@b?="},
+      {"<?p x=\"1\"?><a><b/></a>", "", "@b="},
+      {"<a><bc></b></a>", "Err4", ""},
+      {"<a><b></bc></a>", "Err4", ""},
+      {"<a><b></b\x01></a>", "Err4", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.doc);
+    TItemXML raiz;
+    Leido r = Lee(c.doc, raiz);
+    EXPECT_EQ(r.ok, *c.error == 0);
+    EXPECT_STREQ(r.error.Texto(), c.error);
+    if (r.ok) EXPECT_EQ(Hijos(raiz), c.hijos);
+  }
+  // A Windows-1252 byte anywhere in texts longer and shorter than eight bytes.
+  const std::string ascii = "abcdefghijklmnopq";
+  for (size_t largo : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(17)})
+    for (size_t i = 0; i < largo; ++i) {
+      std::string v = ascii.substr(0, largo);
+      v[i] = '\xE9';
+      SCOPED_TRACE(std::to_string(largo) + " " + std::to_string(i));
+      TItemXML raiz;
+      ASSERT_TRUE(Lee("<a x=\"" + v + "\">" + v + "</a>", raiz).ok);
+      const std::string utf8 = v.substr(0, i) + "\xC3\xA9" + v.substr(i + 1);
+      EXPECT_EQ(raiz.Valor.Vista(), utf8);
+      EXPECT_EQ(raiz.Valor_Hijo("x").Vista(), utf8);
+    }
+}

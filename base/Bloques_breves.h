@@ -1,0 +1,24 @@
+#pragma once
+// Short blocks for the millions of little objects a big XML tree is made of (its
+// nodes, child lists, names and values). Taken one after another from 32 KiB slabs
+// that each thread fills on its own, without a lock; a block may be given back from
+// any thread. A slab goes back to the heap once every block it handed out has come
+// back, so a tree built and deleted whole leaves nothing behind, while a block that
+// is given back alone is not reused until its slab empties: meant for objects that
+// live and die with a tree, not for general use.
+//
+// Against the heap this saves, per block, the allocator's bookkeeping and the slow
+// path it takes when millions of small blocks are freed and asked for again, and it
+// keeps a tree's objects side by side in the order they were built.
+#include <cstddef>
+
+// The largest block served.
+constexpr size_t kMaximo_Bloque_Breve = 128;
+
+// A block of n bytes (1 .. kMaximo_Bloque_Breve), aligned to 8, contents undefined.
+// Throws std::bad_alloc when no slab can be had.
+void* Toma_Bloque_Breve(size_t n);
+// Gives back a block from Toma_Bloque_Breve (null is ignored).
+void Deja_Bloque_Breve(void* p) noexcept;
+// Slabs held now by every thread together (for tests and memory reports).
+long Losas_Bloques_Breves() noexcept;
