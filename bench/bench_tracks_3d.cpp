@@ -6,6 +6,14 @@
 // 100,000-point flight drawn 2 pixels wide as its upper line only (mode 0,
 // the default) and with its ground line too (mode 1). Counter:
 // LP_NUM_THREADS (unset: -1, one llvmpipe thread per core).
+//
+// Rebuild on one core (CPU time, a shared 8-core VM): over the last lines
+// 0.24-0.26 s, from none 0.30-0.39 s (one conversion per point outside
+// space mode; with two: 0.30-0.36 s and 0.40-0.45 s). Of a build from none,
+// about a third is the first touch of the fresh pointer arrays of the lines
+// (24 MB cleared on allocation), a sixth the fresh 2 MB blocks of the line
+// points, a quarter the ground altitudes (a conversion into the terrain's
+// projection and an interpolation per point), a sixth the one conversion.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

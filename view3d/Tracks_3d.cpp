@@ -6,6 +6,8 @@
 #include "Dib_ig.h"
 #include "Idc_3d_coords.h"
 #include "Modelo_visor_3d.h"
+#include "Proy_geograficas.h"
+#include "Proyeccion.h"
 #include "Punt_vol.h"
 #include "Valor_campo.h"
 #include "Visor_senderix.h"
@@ -18,6 +20,14 @@ bool Color_Tramo(const TPuntVol& p, TColorIG& color) {
   if (!p.Datos_Tramo || p.Datos_Tramo->Color >= 0xFF000000u) return false;
   color = TColorIG(p.Datos_Tramo->Color);
   return true;
+}
+
+// Only the geocentric projections of space mode move x and y with the
+// altitude; in every other the altitude passes through to z alone.
+bool XY_Sin_Altitud(const TProyeccion* p) {
+  if (!p || p->Esta_Vacia()) return false;
+  const int tipo = p->Tipo();
+  return tipo != TProyeccionECEF::Numero_Elipsoide && tipo != TProyeccionECEF::Numero_Esfera;
 }
 
 }  // namespace
@@ -117,6 +127,10 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
   const int campo = config ? config->Colorear.Valor() : -1;
   const bool ignora_errores = config ? config->Ignore_Error_Points2.Valor() : true;
   const TColorIG color_suelo(uint32_t(config ? config->Color_Track_Suelo.Valor() : 0));
+  // Where the altitude only gives z, the upper point is the ground point at
+  // its own height: one conversion serves both (the slowest step per point).
+  const TProyeccion* proyeccion = Dc->Proyeccion_Vista;
+  const bool una_conversion = XY_Sin_Altitud(proyeccion);
 
   std::unique_ptr<TPolilinea3DExVol> nueva;
   TPolilinea3DExVol* v = guardada;
@@ -169,7 +183,12 @@ void TTracks3D::Actualiza_Track_3D(TVolGPS& track, bool regenera) {
     if (!(altura > suelo_3d))
       arriba = abajo;
     else {
-      Dc->Coord_a_3D(c_arriba, arriba);
+      if (una_conversion) {
+        arriba = abajo;
+        arriba.z = c_arriba.Altitud * proyeccion->Factor_Altitud;
+      } else {
+        Dc->Coord_a_3D(c_arriba, arriba);
+      }
       if (cortina) c_abajo = color_suelo;
     }
     pon(v->Superior, escritos, vector3Dex(arriba, c, t));

@@ -2,12 +2,14 @@
 // [3D] Modo_Pintar_Track_Suelo_3D, the upper line of points just above the
 // ground lying on the ground line 3 m up, the curtain's ground colour, the
 // time of points without one, a live track extended by its new points only,
-// a rebuild written over the old lines in place,
+// a rebuild written over the old lines in place, the vertices of every
+// projection equal to converting each point at its own height,
 // the playback window, and the pixels of both lines drawn over the terrain.
 #include <cmath>
 
 #include "Cielo_3d.h"
 #include "Color_ig.h"
+#include "Datums_util.h"
 #include "Dem.h"
 #include "Frame_3d_comandas.h"
 #include "Proy_utm.h"
@@ -205,6 +207,66 @@ TEST_F(Tracks3D, ARebuildWritesTheLinesOverInPlaceCutToTheTrackInTheViewersOrder
   tracks.Actualiza_Track_3D(*a, false);
   EXPECT_EQ(v->Superior.Num_Elems(), 41);
   EXPECT_EQ(v->Superior.Elem(40).Color, TColorIG::Verde());
+}
+
+// Outside the geocentric projections the upper point reuses the ground
+// point's conversion; every vertex must still be the very number converting
+// each point at its own height gives, in every projection, under ED50 and
+// with altitudes scaled on the way.
+TEST_F(Tracks3D, EveryProjectionGivesTheVerticesOfConvertingEachPointAtItsHeight) {
+  const int ed50 = test::Indice("European 1950");
+  ASSERT_GE(ed50, 0);
+  const int datum = config->Datum.Valor();
+  config->Datum.Set_Valor(ed50);
+  config->Modo_Pintar_Track_Suelo_3D.Set_Valor(1);
+  TVolGPS* t = Track(1000, 30);
+  // Some points under the ground line take its height instead.
+  for (int i = 0; i < 30; i += 4) t->Punto(i).Alt_GPS = t->Punto(i).Alt_Baro = float(Suelo - 50);
+  const int tipos[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 17, 18, 19, 23, 24};
+  for (const int tipo : tipos) {
+    for (const double factor : {1.0, 0.3048}) {
+      SCOPED_TRACE(testing::Message() << "projection " << tipo << " altitude factor " << factor);
+      TProyeccion p;
+      ASSERT_TRUE(p.Asigna_Tipo(tipo));
+      p.Factor_Altitud = factor;
+      vista.Proyeccion_Vista = &p;
+      tracks.Regenera_Tracks_3D();
+      TPolilinea3DExVol* v = tracks.Lineas(t);
+      ASSERT_NE(v, nullptr);
+      ASSERT_EQ(v->Superior.Num_Elems(), 30);
+      int altos = 0;
+      for (int i = 0; i < 30; ++i) {
+        const TPuntVol& q = t->Punto(i);
+        const double suelo = double(q.Alt_Suelo_3D) + TTracks3D::Altura_Linea_Suelo;
+        TPuntoCoord c_arriba = q.Coord, c_suelo = q.Coord;
+        c_arriba.Altitud = float(q.Altitud());
+        c_suelo.Altitud = float(suelo);
+        vector3D arriba(0, 0, 0), abajo(0, 0, 0);
+        vista.Coord_a_3D(c_suelo, abajo);
+        if (q.Altitud() > suelo) {
+          vista.Coord_a_3D(c_arriba, arriba);
+          ++altos;
+        } else {
+          arriba = abajo;
+        }
+        const vector3Dex& s = v->Superior.Elem(i);
+        const vector3Dex& b = v->Suelo.Elem(i);
+        ASSERT_EQ(s.x, arriba.x) << i;
+        ASSERT_EQ(s.y, arriba.y) << i;
+        ASSERT_EQ(s.z, arriba.z) << i;
+        ASSERT_EQ(b.x, abajo.x) << i;
+        ASSERT_EQ(b.y, abajo.y) << i;
+        ASSERT_EQ(b.z, abajo.z) << i;
+      }
+      EXPECT_EQ(altos, 22);
+    }
+  }
+  // Geocentric x and y do move with the altitude: there the two lines need
+  // a conversion each.
+  TPolilinea3DExVol* v = tracks.Lineas(t);
+  EXPECT_NE(v->Superior.Elem(1).x, v->Suelo.Elem(1).x);
+  vista.Proyeccion_Vista = &utm;
+  config->Datum.Set_Valor(datum);
 }
 
 TEST_F(Tracks3D, DuringPlaybackTheWindowFollowsTheAnimationMode) {
