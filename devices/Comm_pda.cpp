@@ -136,8 +136,6 @@ CRencherRAPI::~CRencherRAPI() = default;
 bool CRencherRAPI::Cargada() const { return biblioteca_ != nullptr; }
 
 bool CRencherRAPI::Carga() {
-  if (biblioteca_) return true;
-  auto b = std::make_unique<plat::Dynamic_Library>();
   std::string ruta = Nombre_Biblioteca;
   if (ruta.find('/') == std::string::npos) {
     TStringNomFitx n;
@@ -145,9 +143,23 @@ bool CRencherRAPI::Carga() {
     n.Pon_Directorio_Programa();
     ruta = n.Texto();
   }
+  if (biblioteca_ && ruta == ruta_) return true;
+  // Another library named since the last load: the one held is stale, and
+  // none of its entry points may outlive it.
+  Enlaza(nullptr);
+  biblioteca_.reset();
+  ruta_.clear();
+  auto b = std::make_unique<plat::Dynamic_Library>();
   if (!b->Load(ruta)) return false;
-  auto f = [&b](auto& destino, const char* nombre) {
-    destino = b->Function<std::remove_reference_t<decltype(destino)>>(nombre);
+  Enlaza(b.get());
+  biblioteca_ = std::move(b);
+  ruta_ = ruta;
+  return true;
+}
+
+void CRencherRAPI::Enlaza(plat::Dynamic_Library* b) {
+  auto f = [b](auto& destino, const char* nombre) {
+    destino = b ? b->Function<std::remove_reference_t<decltype(destino)>>(nombre) : nullptr;
   };
   f(CeRapiInitEx, "CeRapiInitEx");
   f(CeRapiInit, "CeRapiInit");
@@ -171,8 +183,6 @@ bool CRencherRAPI::Carga() {
   f(CeRapiGetError, "CeRapiGetError");
   f(CeRapiInvoke, "CeRapiInvoke");
   f(CeRapiFreeBuffer, "CeRapiFreeBuffer");
-  biblioteca_ = std::move(b);
-  return true;
 }
 
 // ---------------------------------------------------------------- TCommPDA

@@ -30,7 +30,8 @@ class CRencherRAPI {
   CRencherRAPI& operator=(const CRencherRAPI&) = delete;
 
   // Loads the library (once; later calls find it loaded) and looks every
-  // entry point up. False when it cannot be loaded.
+  // entry point up. False when it cannot be loaded. When the name has changed
+  // since, the library held is let go first: calls follow the name.
   bool Carga();
   bool Cargada() const;
 
@@ -61,7 +62,11 @@ class CRencherRAPI {
   TCe_RapiFreeBuffer CeRapiFreeBuffer = nullptr;
 
  private:
+  // Every entry point from the library, or all null without one.
+  void Enlaza(plat::Dynamic_Library* b);
+
   std::unique_ptr<plat::Dynamic_Library> biblioteca_;
+  std::string ruta_;  // the file biblioteca_ came from
 };
 
 // UTF-8 and the handheld's UTF-16.

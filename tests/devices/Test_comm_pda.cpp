@@ -107,6 +107,28 @@ TEST_F(PocketPC, WithoutTheLinkEveryOperationSaysSo) {
   }
 }
 
+// The loader follows the library's name: another name lets the loaded
+// library go with every entry point, even when the new one cannot be loaded.
+TEST_F(PocketPC, AnotherLibraryNameLetsTheLoadedOneGo) {
+  DString error;
+  ASSERT_TRUE(pda_.Conecta(error)) << error.Texto();
+  ASSERT_TRUE(rapi_.Cargada());
+  CRencherRAPI::Nombre_Biblioteca = "/nonexistent/rapi.so";
+  EXPECT_FALSE(pda_.Conecta(error));
+  EXPECT_STREQ(error.Texto(), "Error: Active-Sync not found.");
+  EXPECT_FALSE(rapi_.Cargada());
+  EXPECT_EQ(rapi_.CeRapiInitEx, nullptr);
+  EXPECT_EQ(rapi_.CeCreateProcess, nullptr);
+  EXPECT_EQ(rapi_.CeRapiFreeBuffer, nullptr);
+  // Starting the program needs no connection, so it must not reach the old library.
+  EXPECT_FALSE(pda_.Ejecuta_Programa("x"));
+  EXPECT_TRUE(m_->procesos.empty());
+  CRencherRAPI::Nombre_Biblioteca = TEST_RAPI_LIB;
+  EXPECT_TRUE(pda_.Conecta(error)) << error.Texto();
+  EXPECT_TRUE(pda_.Ejecuta_Programa("x"));
+  EXPECT_EQ(m_->procesos.size(), 1u);
+}
+
 TEST_F(PocketPC, ConnectingReadsVetraPocketsSettings) {
   struct Caso {
     const char* nombre;

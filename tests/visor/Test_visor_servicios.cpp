@@ -415,10 +415,42 @@ TEST_F(Servicios, TheFirstIndexedShapefilePolygonHoldingThePointIsCopiedIntoTheE
 
 // ---------------------------------------------------------------- the pocket device
 
-// The handheld link library stays loaded once a test has loaded it, so the
-// missing link is checked first, in the same test.
+// The process's pocket link, its library name and list questions as one test
+// leaves them: however the test ends they go back, and the link lets the
+// stand-in library go, so that later tests find no handheld.
+class Enlace_PDA_Restaurado {
+ public:
+  Enlace_PDA_Restaurado() = default;
+  Enlace_PDA_Restaurado(const Enlace_PDA_Restaurado&) = delete;
+  Enlace_PDA_Restaurado& operator=(const Enlace_PDA_Restaurado&) = delete;
+  ~Enlace_PDA_Restaurado() {
+    visor_senderix::Pon_Pregunta_Opciones(nullptr);
+    TCommPDA::Pon_Pregunta_Lista(nullptr);
+    CRencherRAPI::Nombre_Biblioteca = anterior_;
+    DString error;
+    (void)Comm_PDA().Conecta(error);
+    if (lib_) {
+      *reinterpret_cast<TRapi_Prueba>(dlsym(lib_, "Rapi_Prueba"))() = rapiprueba::TMano();
+      dlclose(lib_);
+    }
+  }
+  // The stand-in's handheld, cleared; null when the stand-in cannot be loaded.
+  rapiprueba::TMano* Mano_Prueba() {
+    CRencherRAPI::Nombre_Biblioteca = TEST_RAPI_LIB;
+    if (!lib_) lib_ = dlopen(TEST_RAPI_LIB, RTLD_NOW);
+    if (!lib_) return nullptr;
+    rapiprueba::TMano* m = reinterpret_cast<TRapi_Prueba>(dlsym(lib_, "Rapi_Prueba"))();
+    *m = rapiprueba::TMano();
+    return m;
+  }
+
+ private:
+  const std::string anterior_ = CRencherRAPI::Nombre_Biblioteca;
+  void* lib_ = nullptr;
+};
+
 TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingOrSendTheMapConverted) {
-  const std::string anterior = CRencherRAPI::Nombre_Biblioteca;
+  Enlace_PDA_Restaurado enlace;
   CRencherRAPI::Nombre_Biblioteca = dir.File("no-rapi.so");
   DString error;
   TMapa* mapa = Mapa_Imagen();
@@ -430,11 +462,8 @@ TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingOrSendTheMapConverted) {
   EXPECT_TRUE(guion->Peticiones.empty());
 
   // A handheld in a folder, with VetraPocket's map folder.
-  CRencherRAPI::Nombre_Biblioteca = TEST_RAPI_LIB;
-  void* lib = dlopen(TEST_RAPI_LIB, RTLD_NOW);
-  ASSERT_NE(lib, nullptr);
-  rapiprueba::TMano* mano = reinterpret_cast<TRapi_Prueba>(dlsym(lib, "Rapi_Prueba"))();
-  *mano = rapiprueba::TMano();
+  rapiprueba::TMano* mano = enlace.Mano_Prueba();
+  ASSERT_NE(mano, nullptr);
   mano->raiz = dir.File("mano");
   for (const char* c : {"/Program Files/VetraPocket", "/Storage/Tracks", "/Storage/Maps"}) fs::create_directories(mano->raiz + c);
   mano->registro["General\\Path_EXE"] = "\\Program Files\\VetraPocket\\VetraPocket.exe";
@@ -479,11 +508,6 @@ TEST_F(Servicios, PocketCommandsSayTheLinkIsMissingOrSendTheMapConverted) {
   ASSERT_TRUE(web.Graba_IMP(dir.File("web.imp").c_str(), error)) << error.Texto();
   visor.Convierte_Mapa_PDA(web);
   EXPECT_EQ(en_mano(), std::vector<std::string>{".imp"});
-
-  visor_senderix::Pon_Pregunta_Opciones(nullptr);
-  TCommPDA::Pon_Pregunta_Lista(nullptr);
-  *mano = rapiprueba::TMano();
-  CRencherRAPI::Nombre_Biblioteca = anterior;
 }
 
 // ---------------------------------------------------------------- batch conversion
