@@ -81,6 +81,9 @@ TEST_F(Simulador_Frame3D, DrivingFallsAt9Point8AndLandsWithin10MetresFlyingStays
     SCOPED_TRACE(c.altitud);
     m.Simulador.Posicion.Altitud = c.altitud;
     m.Simulador.Vario = 0;
+    // A whole second from a whole-second time: the clock's own fraction of a
+    // second would otherwise round the step's length.
+    m.Simulador.Ultima_Hora = TTempsUTC::TTempsUTC_Fecha(2026, 6, 1, 12, 0, 0);
     m.Paso(Despues(1.0));
     EXPECT_NEAR(m.Simulador.Vario, c.vario_despues, 1e-9);
     EXPECT_FLOAT_EQ(m.Simulador.Posicion.Altitud, c.altitud_despues);
