@@ -21,6 +21,7 @@
 #include "Unit_frame_3d.h"
 #include "Unit_frame_barra_estado_3d.h"
 #include "Unit_frame_gl.h"
+#include "Frame_3d_prueba.h"
 
 namespace captura_test {
 
@@ -42,11 +43,9 @@ class Captura3D : public visor_test::Entorno {
     visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
     frame = std::make_unique<TFrame_3D>();
     frame->resize(420, 340);
-    frame->show();
+    ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
     QElapsedTimer t;
     t.start();
-    while (!frame->PaintBox3D->isValid() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(frame->PaintBox3D->isValid());
     TRectCoord area;
     area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
     area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);

@@ -31,6 +31,7 @@
 #include "Ruta.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
+#include "Frame_3d_prueba.h"
 
 namespace iconos_3d {
 
@@ -86,17 +87,7 @@ class Iconos3D : public visor_test::Entorno {
   }
 
   bool Abre_Mapa() {
-    QImage imagen(400, 300, QImage::Format_RGB32);
-    imagen.fill(QColor(128, 128, 128));
-    if (!imagen.save(QString::fromStdString(dir.File("gris.png")), "PNG")) return false;
-    std::string m = "OziExplorer Map Data File Version 2.2\r\ngris\r\ngris.png\r\n1 ,Map Code,\r\n";
-    m += "WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n";
-    m += "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
-    m += "Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4601500,N\r\n";
-    m += "Point02,xy,  400,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     432000,    4601500,N\r\n";
-    m += "Point03,xy,    0,  300,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4598500,N\r\n";
-    m += "Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,400,300\r\n";
-    test::Write_File(dir.File("gris.map"), m);
+    if (frame3d_test::Escribe_Mapa(dir, "gris", 0x808080).empty()) return false;
     return visor->Abre_Mapa(dir.File("gris.map").c_str(), 1, true, nullptr) != nullptr;
   }
   TRectCoord Area() const {
@@ -106,11 +97,7 @@ class Iconos3D : public visor_test::Entorno {
     return r;
   }
   void Inicia() {
-    frame->show();
-    QElapsedTimer t;
-    t.start();
-    while (!frame->PaintBox3D->isValid() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(frame->PaintBox3D->isValid());
+    ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
     frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
     frame->Inicia_3D(4, true);
     ASSERT_TRUE(frame->Iniciado()) << (avisos.empty() ? "" : avisos.back().second);

@@ -25,6 +25,7 @@
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
 #include "Vol_gps.h"
+#include "Frame_3d_prueba.h"
 
 namespace {
 
@@ -106,17 +107,7 @@ class Reinicio3D : public visor_test::Entorno {
   }
   // A map of one green, 4 km by 3 km around the area's centre.
   bool Abre_Mapa() {
-    QImage imagen(400, 300, QImage::Format_RGB32);
-    imagen.fill(QColor::fromRgb(0x00C000));
-    if (!imagen.save(QString::fromStdString(dir.File("verde.png")), "PNG")) return false;
-    std::string m = "OziExplorer Map Data File Version 2.2\r\nverde\r\nverde.png\r\n1 ,Map Code,\r\n";
-    m += "WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n";
-    m += "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
-    m += "Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4601500,N\r\n";
-    m += "Point02,xy,  400,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     432000,    4601500,N\r\n";
-    m += "Point03,xy,    0,  300,in, deg,    ,        ,,    ,        ,, grid,  31,     428000,    4598500,N\r\n";
-    m += "Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,400,300\r\n";
-    test::Write_File(dir.File("verde.map"), m);
+    if (frame3d_test::Escribe_Mapa(dir, "verde", 0x00C000).empty()) return false;
     return visor->Abre_Mapa(dir.File("verde.map").c_str(), 1, true, nullptr) != nullptr;
   }
   // The map's green, lit, under a camera looking straight down at the centre.

@@ -21,6 +21,7 @@
 #include "Dib_ig.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
+#include "Frame_3d_prueba.h"
 
 namespace rotulos_test {
 
@@ -67,11 +68,9 @@ class Rotulos3D : public visor_test::Entorno {
   }
 
   void Inicia(bool espera = true) {
-    frame->show();
+    ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
     QElapsedTimer t;
     t.start();
-    while (!frame->PaintBox3D->isValid() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(frame->PaintBox3D->isValid());
     TRectCoord area;
     area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
     area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
