@@ -49,6 +49,8 @@ class Simulador : public ::testing::Test {
     config = cfg_.get();
     Config_Joystick = TConfigJoystick();
     inicio_.Pon_Ahora();
+    // Whole seconds: the clock's fraction would round the steps' lengths.
+    inicio_.Segundo = std::floor(inicio_.Segundo);
     inicio_.Resta(TDifTemps(600));
   }
   void TearDown() override {
