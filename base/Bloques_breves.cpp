@@ -1,9 +1,17 @@
 #include "Bloques_breves.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "Plat_memoria.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -31,11 +39,91 @@ struct Losa {
 
 std::atomic<long> g_losas{0};
 
+// Slabs come from regions of 2 MiB mapped as huge pages: a big tree touches
+// hundreds of megabytes of fresh memory, and a fault for every 4 KiB page
+// costs more than building the tree where faults trap to a hypervisor. A
+// region whose slabs are all back stays mapped for the next tree, its pages
+// left for the system to take back whenever it needs them (MADV_FREE): the
+// fresh pages of a tree cost more to clear than the parse of its text. Past
+// kMaximo_Vacias such regions, it is unmapped.
+constexpr size_t kRegion = size_t(2) << 20;
+constexpr int kLosas_Region = int(kRegion / kLosa);
+constexpr int kMaximo_Vacias = 256;
+static_assert(kLosas_Region == 64, "one bit per slab of a region");
+
+struct Region {
+  char* base;
+  uint64_t libres;  // bit i: slab i is free
+  size_t pos;       // in g_con_libres while it has a free slab
+};
+
+struct Regiones {
+  std::mutex cerrojo;
+  std::vector<Region*> con_libres;                // regions with a free slab
+  std::unordered_map<uintptr_t, Region*> por_base;
+  int vacias = 0;                                 // regions with every slab free
+
+  void Quita_De_Libres(Region* r) {
+    Region* ultima = con_libres.back();
+    con_libres[r->pos] = ultima;
+    ultima->pos = r->pos;
+    con_libres.pop_back();
+  }
+};
+
+// Never destroyed: blocks may come back from the destructors of other statics.
+Regiones& R() {
+  static Regiones* r = new Regiones;
+  return *r;
+}
+
+void* Losa_Nueva() {
+  Regiones& g = R();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  if (g.con_libres.empty()) {
+    void* m = plat::Reserva_Bloque_Grande(kRegion);
+    if (m == nullptr) return nullptr;
+    auto* r = new Region{static_cast<char*>(m), ~uint64_t(0), g.con_libres.size()};
+    POISON(m, kRegion);
+    g.por_base.emplace(uintptr_t(m), r);
+    g.con_libres.push_back(r);
+  }
+  Region* r = g.con_libres.back();
+  if (r->libres == ~uint64_t(0)) --g.vacias;
+  const int i = std::countr_zero(r->libres);
+  r->libres &= ~(uint64_t(1) << i);
+  if (r->libres == 0) g.Quita_De_Libres(r);
+  return r->base + size_t(i) * kLosa;
+}
+
+void Losa_Libre(void* m) noexcept {
+  POISON(m, kLosa);
+  Regiones& g = R();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  const auto it = g.por_base.find(uintptr_t(m) & ~uintptr_t(kRegion - 1));
+  Region* r = it->second;
+  if (r->libres == 0) {
+    r->pos = g.con_libres.size();
+    g.con_libres.push_back(r);
+  }
+  r->libres |= uint64_t(1) << ((static_cast<char*>(m) - r->base) / kLosa);
+  if (r->libres != ~uint64_t(0)) return;
+  if (g.vacias < kMaximo_Vacias) {
+    ++g.vacias;
+    ::madvise(r->base, kRegion, MADV_FREE);
+    return;
+  }
+  g.Quita_De_Libres(r);
+  g.por_base.erase(it);
+  UNPOISON(r->base, kRegion);
+  plat::Libera_Bloque_Grande(r->base, kRegion);
+  delete r;
+}
+
 void Suelta(Losa* l, int64_t n) noexcept {
   if (l->vivos.fetch_sub(n, std::memory_order_acq_rel) != n) return;
   l->~Losa();
-  UNPOISON(l, kLosa);
-  std::free(l);
+  Losa_Libre(l);
   g_losas.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -63,8 +151,9 @@ struct Abiertas {
 thread_local Abiertas t_abiertas;
 
 void Abre(Abierta& a, size_t paso) {
-  void* m = std::aligned_alloc(kLosa, kLosa);
+  void* m = Losa_Nueva();
   if (m == nullptr) throw std::bad_alloc();
+  UNPOISON(m, kCabecera);
   g_losas.fetch_add(1, std::memory_order_relaxed);
   const size_t n = (kLosa - kCabecera) / paso;
   auto* l = new (m) Losa{};

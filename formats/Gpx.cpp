@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "Datums.h"
 #include "Fichero_qor.h"
 #include "Monitor_proc.h"
+#include "Plat_hilos.h"
 #include "Rect_coord.h"
 #include "Temps.h"
 #include "Tramos_track.h"
@@ -387,8 +390,8 @@ class TFlujoXML {
 
   // The buffer fits a small file (it grows when a token needs more): a
   // megabyte filled for every small file opened costs more than the read.
-  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error) {
-    const int64_t resto = f.Tamano64() - f.Posicion64();
+  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error), inicio_(f.Posicion64()) {
+    const int64_t resto = f.Tamano64() - inicio_;
     buf_.resize(size_t(std::clamp<int64_t>(resto + 1, 4096, int64_t(1) << 20)));
   }
 
@@ -399,7 +402,37 @@ class TFlujoXML {
     m->Inicia(int32_t(total >> escala_));
   }
 
+  // From where the file stood when the reading began.
   int64_t Posicion() const { return leidos_ - int64_t(fin_ - p_); }
+
+  // For a quick pass over the tags alone: moves on to the next "<" (false
+  // at the end of the text, no text kept for a refill)...
+  bool Hasta_Menor() {
+    for (;;) {
+      if (const void* m = std::memchr(buf_.data() + p_, '<', fin_ - p_)) {
+        p_ = size_t(static_cast<const char*>(m) - buf_.data());
+        return true;
+      }
+      p_ = fin_;
+      if (!Rellena()) return false;
+    }
+  }
+
+  // ...and reads the tag there: an end tag is left unread past its "</" (no
+  // name), a start tag gives its name and kind only; everything else comes
+  // as from Siguiente.
+  bool Etiqueta_Tras_Menor(Token& t) {
+    if (!Asegura(2) || fin_ - p_ < 2) return Siguiente(t);
+    const char c = buf_[p_ + 1];
+    if (c == '/') {
+      p_ += 2;
+      t.tipo = kCierre;
+      t.crudo = t.nombre = std::string_view();
+      return true;
+    }
+    if (c == '!' || c == '?') return Siguiente(t);
+    return Inicio_Rapido(t);
+  }
 
   bool Falla(const char* t) {
     if (error_.Es_Vacia()) error_ = t;
@@ -438,6 +471,7 @@ class TFlujoXML {
       return true;
     }
     Asegura(12);
+    if (fin_ - p_ >= 2 && buf_[p_ + 1] != '!' && buf_[p_ + 1] != '?') return Etiqueta(t);
     const std::string_view inicio = Vista(p_, std::min(fin_, p_ + 12));
     if (inicio.substr(0, 4) == "<!--") return Hasta(t, kOtro, "-->", 4);
     if (inicio.substr(0, 9) == "<![CDATA[") return Hasta(t, kCdata, "]]>", 9);
@@ -465,7 +499,7 @@ class TFlujoXML {
       p_ = 0;
     }
     if (fin_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    const int64_t queda = f_->Tamano64() - leidos_;
+    const int64_t queda = f_->Tamano64() - inicio_ - leidos_;
     const int64_t n = std::min<int64_t>(queda, int64_t(buf_.size() - fin_));
     if (n <= 0 || !f_->Lee_Bloque(buf_.data() + fin_, n)) {
       fin_f_ = true;
@@ -525,26 +559,50 @@ class TFlujoXML {
     return Es_Blanco(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
   }
 
+  // One past the ">" that ends the tag, looked for from q on outside quoted
+  // values; 0 when the buffer ends first.
+  size_t Fin_Etiqueta(size_t q) const {
+    while (q < fin_) {
+      const char c = buf_[q];
+      if (c == '>') return q + 1;
+      if (c == '"' || c == '\'') {
+        const void* m = std::memchr(buf_.data() + q + 1, c, fin_ - q - 1);
+        if (!m) return 0;
+        q = size_t(static_cast<const char*>(m) - buf_.data());
+      }
+      ++q;
+    }
+    return 0;
+  }
+
+  // A start or empty-element tag for the quick pass: its name and kind, the
+  // attributes jumped over (the token's raw text is left empty).
+  bool Inicio_Rapido(Token& t) {
+    for (;;) {
+      size_t q = p_ + 1;
+      while (q < fin_ && Es_Blanco(buf_[q])) ++q;
+      const size_t a = q;
+      while (q < fin_ && !Fin_De_Nombre(buf_[q])) ++q;
+      const size_t b = q;
+      if (const size_t fin = Fin_Etiqueta(q)) {
+        if (b == a) return Falla("Err1");
+        size_t k = fin - 1;
+        while (k > b && Es_Blanco(buf_[k - 1])) --k;
+        t.tipo = k > b && buf_[k - 1] == '/' ? kVacio : kInicio;
+        t.nombre = Vista(a, b);
+        t.crudo = std::string_view();
+        p_ = fin;
+        return true;
+      }
+      if (!Rellena()) return Falla("EOF");
+    }
+  }
+
   // A start, empty-element or end tag.
   bool Etiqueta(Token& t) {
     size_t fin;
-    for (;;) {
-      char comilla = 0;
-      fin = 0;
-      for (size_t q = p_ + 1; q < fin_; ++q) {
-        const char c = buf_[q];
-        if (comilla) {
-          if (c == comilla) comilla = 0;
-        } else if (c == '"' || c == '\'') {
-          comilla = c;
-        } else if (c == '>') {
-          fin = q + 1;
-          break;
-        }
-      }
-      if (fin) break;
+    while (!(fin = Fin_Etiqueta(p_ + 1)))
       if (!Rellena()) return Falla("EOF");
-    }
     const std::string_view crudo = Vista(p_, fin);
     p_ = fin;
     size_t i = 1;
@@ -574,6 +632,7 @@ class TFlujoXML {
   DString& error_;
   std::vector<char> buf_;
   size_t p_ = 0, fin_ = 0;
+  int64_t inicio_;  // where the file stood when the reading began
   int64_t leidos_ = 0;
   bool fin_f_ = false;
   TMonitorProc* monitor_ = nullptr;
@@ -804,47 +863,92 @@ TItemXML& TDocumentoGPX::Raiz() { return d_->raiz; }
 
 namespace {
 
+// What the count of points needs of a tag, a byte each: its class, whether
+// it was empty, or an end tag. Empty tags of other names change nothing and
+// are left out.
+enum : uint8_t { kMarca_Otro = 0, kMarca_Trk = 1, kMarca_Trkpt = 2, kMarca_Vacio = 4, kMarca_Cierre = 8 };
+
+uint8_t Clase_Marca(std::string_view nombre) {
+  nombre = Nombre_Local(nombre);
+  return nombre == "trkpt" ? kMarca_Trkpt : nombre == "trk" ? kMarca_Trk : kMarca_Otro;
+}
+
+// The marks of the tags whose "<" lies in [desde, hasta) of the file, in
+// order. False when the text does not read, or when a comment, CDATA section
+// or declaration runs on past `hasta` (the next piece began inside it and
+// took its text for tags).
+bool Marcas_Trozo(const char* nombre, int64_t desde, int64_t hasta, std::vector<uint8_t>& marcas) {
+  TFicheroQOR f;
+  if (!f.Abre(nombre, MODO_LEER | MODO_BINARIO) || !f.Posiciona64(desde)) return false;
+  DString error;
+  TFlujoXML x(f, error);
+  Token t;
+  while (x.Hasta_Menor() && desde + x.Posicion() < hasta) {
+    if (!x.Etiqueta_Tras_Menor(t)) return false;
+    switch (t.tipo) {
+      case TFlujoXML::kInicio: marcas.push_back(Clase_Marca(t.nombre)); break;
+      case TFlujoXML::kVacio:
+        if (const uint8_t c = Clase_Marca(t.nombre)) marcas.push_back(c | kMarca_Vacio);
+        break;
+      case TFlujoXML::kCierre: marcas.push_back(kMarca_Cierre); break;
+      default:
+        if (desde + x.Posicion() > hasta) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 // How many trkpt each trk of the root holds, in document order: the size of
-// the points' block. Empty when the text does not read.
-std::vector<int32_t> Cuenta_Puntos(TFlujoXML& x) {
+// the points' block. Empty when the text does not read. A big file is read
+// in pieces on every core, each piece's tags marked on their own and the
+// marks then counted in order; where a piece cannot be read on its own the
+// whole file is read in one piece.
+std::vector<int32_t> Cuenta_Puntos(const char* nombre) {
+  int64_t tamano;
+  {
+    TFicheroQOR f;
+    if (!f.Abre(nombre, MODO_LEER | MODO_BINARIO)) return {};
+    tamano = f.Tamano64();
+  }
+  std::mutex cerrojo;
+  std::map<int64_t, std::vector<uint8_t>> piezas;
+  bool ok = true;
+  plat::Reparte(tamano, int64_t(8) << 20, [&](int64_t desde, int64_t hasta) {
+    std::vector<uint8_t> m;
+    const bool bien = Marcas_Trozo(nombre, desde, hasta, m);
+    std::lock_guard<std::mutex> l(cerrojo);
+    ok = ok && bien;
+    piezas[desde] = std::move(m);
+  });
+  if (!ok) {
+    piezas.clear();
+    if (!Marcas_Trozo(nombre, 0, tamano, piezas[0])) return {};
+  }
   std::vector<int32_t> r;
   int nivel = 0;
   bool en_trk = false;
-  Token t;
-  for (;;) {
-    if (!x.Siguiente(t)) return {};
-    switch (t.tipo) {
-      case TFlujoXML::kFin: return r;
-      case TFlujoXML::kInicio:
-        ++nivel;
-        if (nivel == 2 && Nombre_Local(t.nombre) == "trk") {
-          en_trk = true;
-          r.push_back(0);
-        } else if (en_trk && Nombre_Local(t.nombre) == "trkpt") {
-          ++r.back();
-        }
-        break;
-      case TFlujoXML::kVacio:
-        if (nivel == 1 && Nombre_Local(t.nombre) == "trk")
-          r.push_back(0);
-        else if (en_trk && Nombre_Local(t.nombre) == "trkpt")
-          ++r.back();
-        break;
-      case TFlujoXML::kCierre:
+  for (const auto& [desde, marcas] : piezas)
+    for (const uint8_t m : marcas) {
+      if (m == kMarca_Cierre) {
         if (nivel == 2) en_trk = false;
         --nivel;
-        break;
-      default: break;
+      } else if (m & kMarca_Vacio) {
+        if (nivel == 1 && m == (kMarca_Trk | kMarca_Vacio))
+          r.push_back(0);
+        else if (en_trk && m == (kMarca_Trkpt | kMarca_Vacio))
+          ++r.back();
+      } else {
+        ++nivel;
+        if (nivel == 2 && m == kMarca_Trk) {
+          en_trk = true;
+          r.push_back(0);
+        } else if (en_trk && m == kMarca_Trkpt) {
+          ++r.back();
+        }
+      }
     }
-  }
-}
-
-std::vector<int32_t> Cuenta_Puntos(const char* nombre) {
-  TFicheroQOR f;
-  if (!f.Abre(nombre, MODO_LEER | MODO_BINARIO)) return {};
-  DString error;
-  TFlujoXML x(f, error);
-  return Cuenta_Puntos(x);
+  return r;
 }
 
 // Reads a whole document. With `solo`, the first trk with children goes into

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
+#include "Plat_hilos.h"
 #include "Plat_monton.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
@@ -47,7 +49,16 @@ void Mapea_Bloque(void* p, size_t bytes) {
   const uintptr_t b = (uintptr_t(p) + bytes) & ~(pagina - 1);
   if (b <= a) return;
   ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-  ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+  // The kernel clears every page it maps, which is most of the cost of a
+  // fresh block: the pieces are mapped on every core at once, each a whole
+  // number of huge pages.
+  constexpr int64_t kTrozo = int64_t(2) << 20;
+  const int64_t trozos = int64_t((b - a + kTrozo - 1) / kTrozo);
+  plat::Reparte(trozos, 8, [&](int64_t desde, int64_t hasta) {
+    const uintptr_t ini = a + uintptr_t(desde * kTrozo);
+    const uintptr_t fin = std::min(b, a + uintptr_t(hasta * kTrozo));
+    ::madvise(reinterpret_cast<void*>(ini), fin - ini, MADV_POPULATE_WRITE);
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Ganchos_gpsdata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <cctype>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
+#include "Plat_hilos.h"
 #include "Plat_memoria.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
@@ -391,14 +393,19 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   plat::Vector_Grande<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
   // The working altitude of every point, chosen once.
   plat::Vector_Grande<float> alt(size_t(n > 0 ? n : 0), -9999.f);
-  int unidos = 0, marcados = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!Existe_Punto(i)) continue;
-    if (!Punto(i).Hora.Es_Nulo()) seg[i] = Punto(i).Hora.Segundos();
-    alt[i] = Punto(i).Altitud();
-    if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++unidos;
-    if (Punto(i).Datos_Tramo) ++marcados;
-  }
+  std::atomic<int> unidos = 0, marcados = 0;
+  plat::Reparte(n, 16384, [&](int64_t desde, int64_t hasta) {
+    int u = 0, m = 0;
+    for (int i = int(desde); i < int(hasta); ++i) {
+      if (!Existe_Punto(i)) continue;
+      if (!Punto(i).Hora.Es_Nulo()) seg[i] = Punto(i).Hora.Segundos();
+      alt[i] = Punto(i).Altitud();
+      if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++u;
+      if (Punto(i).Datos_Tramo) ++m;
+    }
+    unidos += u;
+    marcados += m;
+  });
   if (unidos == 0)
     for (int i = 0; i < n; ++i)
       if (Existe_Punto(i)) Punto(i).Continua = 1;
@@ -451,21 +458,34 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   double hmin = 0, hmax = 0;
   const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
 
+  // The distance from each point's predecessor, on every core: the
+  // trigonometry is most of the second pass.
+  plat::Vector_Grande<double> tramo(size_t(n > 0 ? n : 0), -1.0);
+  plat::Reparte(n, 16384, [&](int64_t desde, int64_t hasta) {
+    TLatitud lat_prev;
+    if (desde > 0 && Existe_Punto(int(desde) - 1)) lat_prev = Terminos_Latitud(Punto(int(desde) - 1).Coord);
+    for (int i = int(desde); i < int(hasta); ++i) {
+      if (!Existe_Punto(i)) continue;
+      const TLatitud lat_i = Terminos_Latitud(Punto(i).Coord);
+      if (i >= 1 && Existe_Punto(i - 1))
+        tramo[size_t(i)] = Distancia_Metodo_1(Punto(i).Coord, lat_i, Punto(i - 1).Coord, lat_prev);
+      lat_prev = lat_i;
+    }
+  });
+
   // Second pass: distances, altitudes, flags and bounds.
-  TLatitud lat_prev;
   for (int i = 0; i < n; ++i) {
     if (!Existe_Punto(i)) {
       monotona = false;
       continue;
     }
     TPuntVol& p = Punto(i);
-    const TLatitud lat_i = Terminos_Latitud(p.Coord);
     const TPuntVol* prev = i >= 1 && Existe_Punto(i - 1) ? &Punto(i - 1) : nullptr;
     double dt = 0, paso = 0;
     if (prev && prev->Continua) {
       dt = dif(i - 1, i);
       if (dt > 3600) p.Continua = 0;
-      double d = Distancia_Metodo_1(p.Coord, lat_i, prev->Coord, lat_prev);
+      double d = tramo[size_t(i)];
       if (!(d >= 0)) d = 0;
       if (d < 100000) {
         paso = d;
@@ -526,8 +546,8 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
     }
     if (p.Hora.Menor(limite_fechas)) ++sin_fecha;
     if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
-    lat_prev = lat_i;
   }
+  plat::Vector_Grande<double>().swap(tramo);  // the sections' headings need the room
 
   // The power model of Potencia_Punto with the seconds worked out above.
   const bool con_potencia = Masa != 0 || K_Aire != 0;

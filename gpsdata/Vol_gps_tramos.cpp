@@ -8,6 +8,8 @@
 #include "Angulos.h"
 #include "Campos.h"
 #include "Config_gps.h"
+#include "Plat_hilos.h"
+#include "Plat_memoria.h"
 #include "Reductor_puntos_tracks.h"
 #include "Tramos_vuelo.h"
 #include "Vol_gps.h"
@@ -102,8 +104,14 @@ void TVolGPS::Detecta_Termicas(int a, int b) {
 
   if (a < 0) a = 0;
   if (b < 0 || b > n - 1) b = n - 1;
+  // The headings first, on every core: each stands alone, and they are most
+  // of the work of a long track.
+  plat::Vector_Grande<double> rumbos(size_t(b >= a ? b - a + 1 : 0));
+  plat::Reparte(int64_t(rumbos.size()), 16384, [&](int64_t desde, int64_t hasta) {
+    for (int64_t k = desde; k < hasta; ++k) rumbos[size_t(k)] = Rumbo_Calculado(a + int(k));
+  });
   for (int j = a; j <= b; ++j) {
-    const double d = Rumbo_Calculado(j);
+    const double d = rumbos[size_t(j - a)];
     const double giro = Diferencia_Angulos(d, media);
     if (j == a) {
       // The first point starts the first run whatever its direction (a
