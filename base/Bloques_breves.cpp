@@ -191,3 +191,9 @@ void Deja_Bloque_Breve(void* p) noexcept {
 }
 
 long Losas_Bloques_Breves() noexcept { return g_losas.load(std::memory_order_relaxed); }
+
+long Regiones_Bloques_Breves() noexcept {
+  Regiones& g = R();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  return long(g.por_base.size());
+}

@@ -5,7 +5,9 @@
 // any thread. A slab goes back to the heap once every block it handed out has come
 // back, so a tree built and deleted whole leaves nothing behind, while a block that
 // is given back alone is not reused until its slab empties: meant for objects that
-// live and die with a tree, not for general use.
+// live and die with a tree, not for general use. Slabs are cut from regions of
+// 2 MiB; an emptied region stays mapped for the next tree, its pages left for the
+// system to reclaim when it needs them.
 //
 // Against the heap this saves, per block, the allocator's bookkeeping and the slow
 // path it takes when millions of small blocks are freed and asked for again, and it
@@ -22,3 +24,5 @@ void* Toma_Bloque_Breve(size_t n);
 void Deja_Bloque_Breve(void* p) noexcept;
 // Slabs held now by every thread together (for tests and memory reports).
 long Losas_Bloques_Breves() noexcept;
+// Regions of slabs mapped now, empty ones kept for reuse included.
+long Regiones_Bloques_Breves() noexcept;

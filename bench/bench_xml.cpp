@@ -10,6 +10,15 @@
 // other builds kept every core busy (so the wall clock swings): before, 491-648 ms
 // of CPU per iteration (77-102 MB/s; wall clock 32-43 MB/s); after, 235-241 ms
 // (207-213 MB/s; wall clock 102-205 MB/s, 205 MB/s in the quietest run).
+//
+// On another virtual machine, idle, the same reader gave 49-68 MB/s: the first
+// touch of each fresh 4 KiB page traps to the hypervisor, and the tree's 185 MB
+// are fresh on every iteration once the emptied slabs go back to the system.
+// Slabs now come from 2 MiB regions mapped as huge pages, and an emptied region
+// stays mapped for the next tree with its pages left for the system to reclaim
+// (MADV_FREE): 263-266 MB/s of wall clock, CPU the same. A first tree in a
+// fresh process still pays for clearing its pages there (62-97 MB/s measured
+// with the regions given back at once).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

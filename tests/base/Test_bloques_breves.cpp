@@ -135,6 +135,17 @@ TEST(BloquesBreves, TreeReadOnOneThreadAndDeletedOnAnotherGivesEverythingBack) {
   EXPECT_EQ(seg->Hijo(19999)->Valor_Hijo("ele"), "19999");
   EXPECT_EQ(seg->Hijo(123)->Valor_Hijo("lat"), "46.123");
   EXPECT_GT(Losas_Bloques_Breves(), antes);
+  const long regiones = Regiones_Bloques_Breves();
   std::thread([&] { raiz.reset(); }).join();
+  EXPECT_EQ(Losas_Bloques_Breves(), antes);
+  // The emptied regions stay for the next tree, which needs no more of them.
+  EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
+  std::thread([&] {
+    TItemXML otra;
+    TEstadoXML e;
+    DString error;
+    ASSERT_TRUE(e.Lee_Texto(doc, otra, error));
+    EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
+  }).join();
   EXPECT_EQ(Losas_Bloques_Breves(), antes);
 }

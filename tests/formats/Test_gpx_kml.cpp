@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Baliza.h"
 #include "Balizas.h"
@@ -525,6 +526,60 @@ TEST_F(GpxKml, BigFileStreamedAcrossBufferRefills) {
   EXPECT_NEAR(flujo->Punto(1012).Altitud(), 1012.5f, 1e-3);
   EXPECT_EQ(flujo->Punto(20000).Continua, 0);
   EXPECT_NEAR(flujo->Punto(39999).Hora.Segundo, 39.5, 1e-4);
+}
+
+// A big file's points are counted in pieces read at once before the load, so
+// that each track gets one block of exactly its points. A comment across the
+// middle of the file (where two pieces meet) and CDATA hold point tags that
+// are not points; an attribute holds a ">".
+TEST_F(GpxKml, BigFileCountedInPiecesGivesEachTrackOneBlockOfItsPoints) {
+  auto escribe = [&](const std::string& nombre, bool comentario_en_medio) {
+    std::string t =
+        "<?xml version=\"1.0\"?>\n<!-- <trk><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg></trk> -->\n"
+        "<gpx><metadata><name>pieces</name></metadata><trk/>\n"
+        "<trk><desc><![CDATA[<trkpt lat=\"1\" lon=\"1\">]]></desc><trkseg>\n";
+    char b[200];
+    for (int i = 0; i < 160000; ++i) {
+      if (i == 60000) t += "</trkseg><trkseg>\n";
+      if (i == 80000 && comentario_en_medio) {
+        t += "<!--";
+        while (t.size() < 12000000) t += "<trkpt lat=\"2\" lon=\"2\"></trkpt>\n";
+        t += "-->\n";
+      }
+      std::snprintf(b, sizeof b,
+                    "<trkpt lat=\"%.7f\" lon=\"%.7f\" note=\"a>b\"><ele>%d</ele>"
+                    "<time>2021-06-01T%02d:%02d:%02dZ</time></trkpt>\n",
+                    40 + i * 1e-6, 2 + i * 1e-6, i % 1000, i / 3600 % 24, i / 60 % 60, i % 60);
+      t += b;
+    }
+    t += "</trkseg></trk>\n<trk><name>second</name><trkseg>";
+    for (int i = 0; i < 1000; ++i) t += "<trkpt lat=\"41\" lon=\"3\"/>";
+    t += "</trkseg></trk></gpx>\n";
+    const std::string f = F(nombre);
+    test::Write_File(f, t);
+    return f;
+  };
+  for (const bool comentario : {false, true}) {
+    SCOPED_TRACE(comentario ? "a comment across the middle" : "pieces read apart");
+    const std::string f = escribe(comentario ? "comment.gpx" : "plain.gpx", comentario);
+    ASSERT_GT(test::Read_File(f).size(), 2u * (8u << 20));  // two pieces at least
+    TVolGPS v(nullptr);
+    DString error;
+    ASSERT_TRUE(v.Abre(f.c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(v.Num_Puntos(), 160000);
+    EXPECT_TRUE(v.Puntos.Es_Contiguo());
+    EXPECT_EQ(v.Puntos.Capacidad(), 160000);
+    Lista l;
+    ASSERT_TRUE(Lee(f, l, error)) << error.Texto();
+    std::vector<TVolGPS*> tracks;
+    for (int k = 0; k < l.N(); ++k)
+      if (auto* t = l.Get<TVolGPS>(k)) tracks.push_back(t);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0]->Num_Puntos(), 160000);
+    EXPECT_EQ(tracks[0]->Puntos.Capacidad(), 160000);
+    EXPECT_EQ(tracks[1]->Num_Puntos(), 1000);
+    EXPECT_EQ(tracks[1]->Puntos.Capacidad(), 1000);
+  }
 }
 
 TEST_F(GpxKml, GpxFailures) {
