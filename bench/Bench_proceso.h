@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -67,12 +68,18 @@ inline TMedidaProceso Mide_Programa(const std::vector<std::string>& argumentos) 
   return bench_proceso::Espera(pid, t0);
 }
 
-// Ours in a child each iteration; the outside program once, in the same run,
-// beside it: ms and peak of both, and the ratios (ours / theirs).
+// Ours in a child each iteration and, where installed, the outside program
+// right after it on the same input: ms and peak of both, and the ratios
+// (ours / theirs). Each ratio is taken within its pair, whose two runs meet
+// the same load of the machine, and the median pair's is reported: on a
+// shared machine the time of either side alone swings by a fifth from run to
+// run.
 inline void Compara_Con_Programa(benchmark::State& st, const char* prefijo,
                                  const std::function<bool()>& nuestro,
                                  const std::vector<std::string>& programa) {
-  double suma = 0, pico = 0;
+  const bool con_otro = !programa.empty() && Hay_Programa(programa[0].c_str());
+  std::vector<double> nuestros, otros, razones;
+  double pico = 0, pico_otro = 0;
   for (auto _ : st) {
     const TMedidaProceso m = Mide_En_Hijo(nuestro);
     if (!m.Ok) {
@@ -80,17 +87,25 @@ inline void Compara_Con_Programa(benchmark::State& st, const char* prefijo,
       return;
     }
     st.SetIterationTime(m.Segundos);
-    suma += m.Segundos;
-    if (m.Pico_MiB > pico) pico = m.Pico_MiB;
+    nuestros.push_back(m.Segundos);
+    pico = std::max(pico, m.Pico_MiB);
+    if (!con_otro) continue;
+    const TMedidaProceso o = Mide_Programa(programa);
+    if (!o.Ok) continue;
+    otros.push_back(o.Segundos);
+    razones.push_back(m.Segundos / o.Segundos);
+    pico_otro = std::max(pico_otro, o.Pico_MiB);
   }
-  const double nuestro_s = suma / double(st.iterations());
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
   st.counters["peak_MiB"] = pico;
-  if (programa.empty() || !Hay_Programa(programa[0].c_str())) return;
-  const TMedidaProceso otro = Mide_Programa(programa);
-  if (!otro.Ok) return;
+  st.counters["median_s"] = mediana(nuestros);
+  if (razones.empty()) return;
   const std::string p(prefijo);
-  st.counters[p + "_s"] = otro.Segundos;
-  st.counters[p + "_peak_MiB"] = otro.Pico_MiB;
-  st.counters["ratio"] = nuestro_s / otro.Segundos;
-  st.counters["peak_ratio"] = pico / otro.Pico_MiB;
+  st.counters[p + "_s"] = mediana(otros);
+  st.counters[p + "_peak_MiB"] = pico_otro;
+  st.counters["ratio"] = mediana(razones);
+  st.counters["peak_ratio"] = pico / pico_otro;
 }

@@ -108,14 +108,24 @@ void BM_Bloque_Puntos_1M_Reusado(benchmark::State& state) {
   ::operator delete[](memoria);
 }
 
-// Ours in a child (time and peak) against gpsbabel -i gpx -o gpx. With
-// 160-byte points, one core of a busy 8-core machine: 1.27 s against
-// GPSBabel's 11.9 s (ratio 0.11; 0.12 in other runs), peak 169 MiB against
-// 204 MiB (0.83). The block of points is made in 90 ms of the load; keeping a
-// freed block would make it in 16 ms, but only for a load that follows a
-// freed track as big in the same process (never here: each load is a fresh
-// child), and it would hold 160 MB while no track uses it, so blocks are
-// given back.
+// Ours in a child (time and peak) against gpsbabel -i gpx -o gpx, in pairs.
+// Where the time of a load went (one core, idle machine, 0.86 s): the count
+// of points read the whole text as tokens (150 ms), the block of points was
+// cleared by the kernel page by page (90 ms), the headings of thermal
+// detection (130 ms) and the distances of the recalculation were worked out
+// one point after another. Now the count reads the file in pieces on every
+// core, the block is mapped on every core, and the headings, distances,
+// seconds and altitudes are worked out on every core before the passes that
+// need them in order. Eight cores, idle virtual machine: 467-568 ms against
+// GPSBabel's 5.26-5.34 s (ratio 0.088-0.107); the median pair of five, run
+// three times while the machine's speed swung by half, 0.077-0.112; peak
+// 182-187 MiB against 204 MiB (0.89-0.92: the distance and heading tables
+// of the recalculation). The block of points takes 25-30 ms of a load in a
+// process that has loaded before and 120-170 ms in a fresh one (the first
+// touch of pages the host has not yet backed); each load here is a fresh
+// child. Keeping a freed block would make it in 16 ms, but only for a load
+// that follows a freed track as big in the same process (never here), and it
+// would hold 160 MB while no track uses it, so blocks are given back.
 void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
   const std::string salida = F().carpeta + "/gpsbabel.gpx";
   Compara_Con_Programa(
@@ -134,7 +144,7 @@ BENCHMARK(BM_Bloque_Puntos_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Bloque_Puntos_1M_Reusado)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Carga_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Carga_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

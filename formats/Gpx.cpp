@@ -434,6 +434,22 @@ class TFlujoXML {
     return Inicio_Rapido(t);
   }
 
+  // After a start tag: its text and end tag when both are plain and already
+  // in the buffer (no markup, no entity, "</" and the same name, ">"), read
+  // past; false, with nothing read, for anything else.
+  bool Texto_Llano(std::string_view nombre, std::string_view& valor) {
+    const char* b = buf_.data();
+    const void* m = std::memchr(b + p_, '<', fin_ - p_);
+    if (!m) return false;
+    const size_t q = size_t(static_cast<const char*>(m) - b);
+    const size_t cierre = q + 2 + nombre.size();
+    if (cierre >= fin_ || b[q + 1] != '/' || b[cierre] != '>' || Vista(q + 2, cierre) != nombre) return false;
+    valor = Vista(p_, q);
+    if (valor.find('&') != std::string_view::npos) return false;
+    p_ = cierre + 1;
+    return true;
+  }
+
   bool Falla(const char* t) {
     if (error_.Es_Vacia()) error_ = t;
     return false;
@@ -757,8 +773,13 @@ class TLectorGPX {
           const std::string_view n = Nombre_Local(t.nombre);
           if (n == "lat" || n == "lon" || n == "ele" || n == "time") {
             const std::string nombre(n);
-            if (!Texto(t, texto_)) return false;
-            pt.Lee(nombre, texto_);
+            std::string_view valor;
+            if (t.tipo == TFlujoXML::kInicio && x_.Texto_Llano(t.nombre, valor)) {
+              pt.Lee(nombre, valor);
+            } else {
+              if (!Texto(t, texto_)) return false;
+              pt.Lee(nombre, texto_);
+            }
           } else if (!Salta(t)) {
             return false;
           }
