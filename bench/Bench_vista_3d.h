@@ -1,13 +1,24 @@
 #pragma once
 // What the 3D benchmarks share: a viewer that repaints nothing, UTM points
-// around one place in zone 31, and the 2D view of a 400 x 300 picture in
-// that projection that the 3D model is built from.
+// around one place in zone 31, the 2D view of a 400 x 300 picture in that
+// projection that the 3D model is built from, and a scene of one synthetic
+// relief and map with a context of 1280 x 720.
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
+#include "Bench_datums.h"
+#include "Charts.h"
+#include "Config_gps.h"
+#include "Dem.h"
+#include "Dib_formato.h"
+#include "Enlace_egl.h"
+#include "Idc_3d_coords.h"
 #include "Idc_senderix.h"
 #include "Objetos_idc.h"
 #include "Proy_utm.h"
 #include "Punt_utm.h"
+#include "Relieve.h"
 #include "Visor_senderix.h"
 
 namespace {
@@ -44,6 +55,75 @@ class Vista2D : public IDC_Senderix {
  private:
   TImagenIG imagen_;
   std::unique_ptr<TCanvasIG> canvas_;
+};
+
+double Relieve_Terreno(double x, double y) {
+  return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
+}
+
+// A viewer with one relief of n x n cells of `celda` metres and, optionally,
+// one map of 2048 x 2048 pixels over the same ground; a context of
+// 1280 x 720 whose textures are at most `limite_textura` pixels (ok false
+// without EGL).
+struct Escena_3D {
+  Vista2D dc;
+  Visor_Bench visor{&dc};
+  TProyeccion utm;
+  TVentanaEGL ventana;
+  IDC_3D_Coords vista;
+  bool ok = false;
+
+  Escena_3D(int n, double celda, int limite_textura, bool con_mapa) {
+    Carga_WGS84();
+    if (!config) {
+      config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-3d.ini").c_str());
+      config->Datum.Set_Valor(0);  // the only datum loaded
+    }
+    utm.Copia(dc.Get_Proyeccion());
+    auto* r = new TRelieve(&visor.Relieves);
+    r->dem = new Tdem(r, r);
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    const double medio = n * celda / 2;
+    r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
+    for (int f = 0; f < r->dem->Num_Filas; ++f)
+      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
+        const vector2D xy = r->dem->Celda_a_XY(c, f);
+        r->dem->Asigna_Altura(c, f, Relieve_Terreno(xy.x, xy.y));
+      }
+    r->dem->Calcula_Max_Min();
+    visor.Relieves.Anyade_Relieve(r, -1);
+    if (con_mapa) {
+      auto* m = new TMapa(nullptr);
+      m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
+      auto* d = new TDibIGformat();
+      d->Crea(2048, -2048, 24);
+      for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+          d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
+      m->Imagen = d;
+      m->Imagen_Girada = d;
+      m->Fichero.Asigna("bench.imp");
+      m->Fichero_Imagen.Asigna("bench.png");
+      DString error;
+      visor.Charts.Anyade_Mapa(m, error);
+    }
+    if (!TEnlaceEGL::Disponible()) return;
+    ventana.ancho = 1280;
+    ventana.alto = 720;
+    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
+    int bits = 0;
+    DString error;
+    ok = vista.SetWindow(&ventana, bits, TColorIG::Negro(), TRectIG(0, 0, 1280, 720), limite_textura, error);
+    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
+    vista.Ancho_Ventana = 1280;
+    vista.Alto_Ventana = 720;
+    vista.Objetivo = Punto(0, 0, 800);
+    vista.Vista_Inicial();
+    vista.Modo_Perspectiva();
+    vista.Distancia = 6000;
+    vista.Actualiza();
+  }
 };
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "Idc_opengl.h"
 #include "Texturas_gl.h"
 
+#include "Bench_hilos_gl.h"
+
 namespace {
 
 struct Contexto {
@@ -31,11 +33,6 @@ struct Contexto {
     ok = gl.SetWindow(&ventana, bits, TColorIG::Blanco(), TRectIG(0, 0, ancho, alto), 1024, error);
   }
 };
-
-void Hilos(benchmark::State& st) {
-  const char* h = std::getenv("LP_NUM_THREADS");
-  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
-}
 
 void Imagen(TDibIG& d, int w, int h) {
   d.Crea(w, h, 24);

@@ -31,81 +31,12 @@
 #include "Punt_utm.h"
 #include "Relieve.h"
 #include "Visor_senderix.h"
+#include "Bench_hilos_gl.h"
 #include "Bench_vista_3d.h"
 
 namespace {
 
-double Relieve_Terreno(double x, double y) {
-  return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
-}
-
-// The scene: a viewer with one relief of n x n cells of `celda` metres and
-// one map of 2048 x 2048 pixels over the same ground; a context of 1280 x 720.
-struct Escena {
-  Vista2D dc;
-  Visor_Bench visor{&dc};
-  TProyeccion utm;
-  TVentanaEGL ventana;
-  IDC_3D_Coords vista;
-  bool ok = false;
-
-  Escena(int n, double celda, int limite_textura, bool con_mapa) {
-    Carga_WGS84();
-    if (!config) {
-      config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-3d.ini").c_str());
-      config->Datum.Set_Valor(0);  // the only datum loaded
-    }
-    utm.Copia(dc.Get_Proyeccion());
-    auto* r = new TRelieve(&visor.Relieves);
-    r->dem = new Tdem(r, r);
-    TProyeccion p;
-    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
-    const double medio = n * celda / 2;
-    r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
-    for (int f = 0; f < r->dem->Num_Filas; ++f)
-      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
-        const vector2D xy = r->dem->Celda_a_XY(c, f);
-        r->dem->Asigna_Altura(c, f, Relieve_Terreno(xy.x, xy.y));
-      }
-    r->dem->Calcula_Max_Min();
-    visor.Relieves.Anyade_Relieve(r, -1);
-    if (con_mapa) {
-      auto* m = new TMapa(nullptr);
-      m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
-      auto* d = new TDibIGformat();
-      d->Crea(2048, -2048, 24);
-      for (int y = 0; y < 2048; ++y)
-        for (int x = 0; x < 2048; ++x)
-          d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
-      m->Imagen = d;
-      m->Imagen_Girada = d;
-      m->Fichero.Asigna("bench.imp");
-      m->Fichero_Imagen.Asigna("bench.png");
-      DString error;
-      visor.Charts.Anyade_Mapa(m, error);
-    }
-    if (!TEnlaceEGL::Disponible()) return;
-    ventana.ancho = 1280;
-    ventana.alto = 720;
-    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
-    int bits = 0;
-    DString error;
-    ok = vista.SetWindow(&ventana, bits, TColorIG::Negro(), TRectIG(0, 0, 1280, 720), limite_textura, error);
-    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
-    vista.Ancho_Ventana = 1280;
-    vista.Alto_Ventana = 720;
-    vista.Objetivo = Punto(0, 0, 800);
-    vista.Vista_Inicial();
-    vista.Modo_Perspectiva();
-    vista.Distancia = 6000;
-    vista.Actualiza();
-  }
-};
-
-void Hilos(benchmark::State& st) {
-  const char* h = std::getenv("LP_NUM_THREADS");
-  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
-}
+using Escena = Escena_3D;
 
 int64_t Memoria_Cadena(TQuadsCapa& capas) {
   int64_t m = 0;

@@ -40,13 +40,10 @@
 #include "Tracks_3d.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
+#include "Bench_hilos_gl.h"
 #include "Bench_vista_3d.h"
 
 namespace {
-
-double Relieve(double x, double y) {
-  return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
-}
 
 // A track of n points a second apart on a spiral 400 m above the ground,
 // starting `giro` radians round.
@@ -66,74 +63,14 @@ TVolGPS* Track_Espiral(int n, double giro) {
   return t;
 }
 
-// The viewer with the tile and, optionally, its map; the context of 1280 x 720.
-struct Escena {
-  Vista2D dc;
-  Visor_Bench visor{&dc};
-  TProyeccion utm;
-  TVentanaEGL ventana;
-  IDC_3D_Coords vista;
+// The viewer with the tile and, optionally, its map, in 1024-pixel textures;
+// the camera that follows over its ground.
+struct Escena : Escena_3D {
   TCamara_Frame_3D camara{vista};
-  bool ok = false;
-
-  Escena(int n, double celda, bool con_mapa) {
-    Carga_WGS84();
-    if (!config) {
-      config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-play-3d.ini").c_str());
-      config->Datum.Set_Valor(0);  // the only datum loaded
-    }
-    utm.Copia(dc.Get_Proyeccion());
-    auto* r = new TRelieve(&visor.Relieves);
-    r->dem = new Tdem(r, r);
-    TProyeccion p;
-    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
-    const double medio = n * celda / 2;
-    r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
-    for (int f = 0; f < r->dem->Num_Filas; ++f)
-      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
-        const vector2D xy = r->dem->Celda_a_XY(c, f);
-        r->dem->Asigna_Altura(c, f, Relieve(xy.x, xy.y));
-      }
-    r->dem->Calcula_Max_Min();
-    visor.Relieves.Anyade_Relieve(r, -1);
-    if (con_mapa) {
-      auto* m = new TMapa(nullptr);
-      m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
-      auto* d = new TDibIGformat();
-      d->Crea(2048, -2048, 24);
-      for (int y = 0; y < 2048; ++y)
-        for (int x = 0; x < 2048; ++x)
-          d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
-      m->Imagen = d;
-      m->Imagen_Girada = d;
-      m->Fichero.Asigna("bench.imp");
-      m->Fichero_Imagen.Asigna("bench.png");
-      DString error;
-      visor.Charts.Anyade_Mapa(m, error);
-    }
-    if (!TEnlaceEGL::Disponible()) return;
-    ventana.ancho = 1280;
-    ventana.alto = 720;
-    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
-    int bits = 0;
-    DString error;
-    ok = vista.SetWindow(&ventana, bits, TColorIG::Negro(), TRectIG(0, 0, 1280, 720), 1024, error);
-    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
-    vista.Ancho_Ventana = 1280;
-    vista.Alto_Ventana = 720;
-    vista.Objetivo = Punto(0, 0, 800);
-    vista.Vista_Inicial();
-    vista.Modo_Perspectiva();
-    vista.Distancia = 6000;
-    vista.Actualiza();
+  Escena(int n, double celda, bool con_mapa) : Escena_3D(n, celda, 1024, con_mapa) {
     camara.Altura_Terreno = [this](const TPuntoCoord& c, double d) { return visor.Get_Altura(c, d); };
   }
 };
-
-void Hilos(benchmark::State& st) {
-  const char* h = std::getenv("LP_NUM_THREADS");
-  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
-}
 
 // One play tick with its repaint per iteration.
 void BM_Tick_Play_Seguido(benchmark::State& st) {

@@ -40,6 +40,7 @@
 #include "Tracks_3d.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
+#include "Bench_hilos_gl.h"
 #include "Bench_vista_3d.h"
 
 namespace {
@@ -120,11 +121,6 @@ struct Escena {
   }
   ~Escena() { tracks.Lista.Vacia(); }
 };
-
-void Hilos(benchmark::State& st) {
-  const char* h = std::getenv("LP_NUM_THREADS");
-  st.counters["LP_NUM_THREADS"] = h ? std::atof(h) : -1;
-}
 
 // The frame's rebuild of every shown track's lines; arg 1: from no lines
 // (the first build after the view opens), 0: over the lines of the last one.
