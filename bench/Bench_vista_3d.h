@@ -57,6 +57,28 @@ class Vista2D : public IDC_Senderix {
   std::unique_ptr<TCanvasIG> canvas_;
 };
 
+// A 1280 x 720 context on `vista`, looking from `distancia` metres in
+// perspective at the ground 800 m high at the place; false without EGL.
+bool Abre_Contexto_3D(TVentanaEGL& ventana, IDC_3D_Coords& vista, TProyeccion& utm, TColorIG fondo,
+                      int limite_textura, double distancia) {
+  if (!TEnlaceEGL::Disponible()) return false;
+  ventana.ancho = 1280;
+  ventana.alto = 720;
+  vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
+  int bits = 0;
+  DString error;
+  if (!vista.SetWindow(&ventana, bits, fondo, TRectIG(0, 0, 1280, 720), limite_textura, error)) return false;
+  vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
+  vista.Ancho_Ventana = 1280;
+  vista.Alto_Ventana = 720;
+  vista.Objetivo = Punto(0, 0, 800);
+  vista.Vista_Inicial();
+  vista.Modo_Perspectiva();
+  vista.Distancia = distancia;
+  vista.Actualiza();
+  return true;
+}
+
 double Relieve_Terreno(double x, double y) {
   return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
 }
@@ -108,21 +130,7 @@ struct Escena_3D {
       DString error;
       visor.Charts.Anyade_Mapa(m, error);
     }
-    if (!TEnlaceEGL::Disponible()) return;
-    ventana.ancho = 1280;
-    ventana.alto = 720;
-    vista.Pon_Enlace(std::make_unique<TEnlaceEGL>());
-    int bits = 0;
-    DString error;
-    ok = vista.SetWindow(&ventana, bits, TColorIG::Negro(), TRectIG(0, 0, 1280, 720), limite_textura, error);
-    vista.Proyeccion_Vista = vista.Proyeccion_Modelo = &utm;
-    vista.Ancho_Ventana = 1280;
-    vista.Alto_Ventana = 720;
-    vista.Objetivo = Punto(0, 0, 800);
-    vista.Vista_Inicial();
-    vista.Modo_Perspectiva();
-    vista.Distancia = 6000;
-    vista.Actualiza();
+    ok = Abre_Contexto_3D(ventana, vista, utm, TColorIG::Negro(), limite_textura, 6000);
   }
 };
 
