@@ -142,7 +142,12 @@ TEST_F(Captura3D, ASizeThePanelCannotReachEndsTheRecordingWithTheSizeError) {
   ASSERT_TRUE(frame->Grabando_AVI());
   EXPECT_EQ(TFrame_3D::Grabador_AVI().Fps(), 15);
   frame->Repintate();
-  QApplication::processEvents();
+  // The paint comes through the window system's update request, later on a
+  // busy machine.
+  QElapsedTimer t;
+  t.start();
+  do QApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (frame->Grabando_AVI() && t.elapsed() < 5000);
   EXPECT_FALSE(frame->Grabando_AVI());
   ASSERT_FALSE(dialogos.guion->Cajas.empty());
   EXPECT_EQ(dialogos.guion->Cajas.back().Texto, "Error in image size");
