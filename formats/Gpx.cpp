@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Color_ig.h"
@@ -450,6 +451,41 @@ class TFlujoXML {
     return true;
   }
 
+  // After a start tag: its children, when each is a plain element (a bare
+  // name, text without markup or entities, the same name closed) with only
+  // blanks around them and the element's own end tag after them, all in the
+  // buffer: their count, up to kMaximo_Hijos_Llanos (name, text) pairs, read
+  // past. -1, with nothing read, for anything else.
+  static constexpr int kMaximo_Hijos_Llanos = 16;
+  int Hijos_Llanos(std::string_view nombre, std::pair<std::string_view, std::string_view>* hijos) {
+    const char* b = buf_.data();
+    size_t q = p_;
+    for (int n = 0;; ++n) {
+      while (q < fin_ && Es_Blanco(b[q])) ++q;
+      if (q + 1 >= fin_ || b[q] != '<') return -1;
+      if (b[q + 1] == '/') {
+        const size_t cierre = q + 2 + nombre.size();
+        if (cierre >= fin_ || b[cierre] != '>' || Vista(q + 2, cierre) != nombre) return -1;
+        p_ = cierre + 1;
+        return n;
+      }
+      if (n == kMaximo_Hijos_Llanos) return -1;
+      size_t e = q + 1;
+      while (e < fin_ && !Fin_De_Nombre(b[e])) ++e;
+      if (e == q + 1 || e >= fin_ || b[e] != '>') return -1;
+      const std::string_view hijo = Vista(q + 1, e);
+      const void* m = std::memchr(b + e + 1, '<', fin_ - e - 1);
+      if (!m) return -1;
+      const size_t t = size_t(static_cast<const char*>(m) - b);
+      const size_t cierre = t + 2 + hijo.size();
+      if (cierre >= fin_ || b[t + 1] != '/' || b[cierre] != '>' || Vista(t + 2, cierre) != hijo) return -1;
+      const std::string_view valor = Vista(e + 1, t);
+      if (valor.find('&') != std::string_view::npos) return -1;
+      hijos[n] = {hijo, valor};
+      q = cierre + 1;
+    }
+  }
+
   bool Falla(const char* t) {
     if (error_.Es_Vacia()) error_ = t;
     return false;
@@ -760,6 +796,12 @@ class TLectorGPX {
     std::string almacen;
     Atributos(inicio, [&](std::string_view n, std::string_view v) { pt.Lee(n, Decodifica(v, almacen)); });
     if (inicio.tipo != TFlujoXML::kInicio) return true;
+    // A device's point: plain children read in one go.
+    std::pair<std::string_view, std::string_view> hijos[TFlujoXML::kMaximo_Hijos_Llanos];
+    if (const int n = x_.Hijos_Llanos(inicio.nombre, hijos); n >= 0) {
+      for (int i = 0; i < n; ++i) pt.Lee(hijos[i].first, hijos[i].second);
+      return true;
+    }
     // The token's text goes with the next refill of the buffer.
     const std::string nombre_inicio(inicio.nombre);
     Token t;
