@@ -116,14 +116,15 @@ void BM_Bloque_Puntos_1M_Reusado(benchmark::State& state) {
 // one point after another. Now the count reads the file in pieces on every
 // core, the block is mapped on every core, and the headings, distances,
 // seconds and altitudes are worked out on every core before the passes that
-// need them in order. Eight cores, idle virtual machine: 467-568 ms against
-// GPSBabel's 5.26-5.34 s (ratio 0.088-0.107); the median pair of five, run
-// three times while the machine's speed swung by half, 0.077-0.112; peak
-// 182-187 MiB against 204 MiB (0.89-0.92: the distance and heading tables
-// of the recalculation). The block of points takes 25-30 ms of a load in a
-// process that has loaded before and 120-170 ms in a fresh one (the first
-// touch of pages the host has not yet backed); each load here is a fresh
-// child. Keeping a freed block would make it in 16 ms, but only for a load
+// need them in order, and a point whose children are all plain elements is
+// read in one pass over the buffer. Eight cores of a virtual machine: the
+// median pair of five, 0.089-0.096 idle (ours 0.52 s, GPSBabel 5.34-5.41 s),
+// 0.065-0.086 while the machine ran slower; one core (taskset): 0.75 s
+// against 5.5 s (0.14). Peak 184-189 MiB against 204 MiB (0.91: the distance
+// and heading tables of the recalculation). The block of points takes 25-30
+// ms of a load in a process that has loaded before and 100-170 ms in a fresh
+// one (the first touch of pages the host has not yet backed); each load here
+// is a fresh child. Keeping a freed block would make it in 16 ms, but only for a load
 // that follows a freed track as big in the same process (never here), and it
 // would hold 160 MB while no track uses it, so blocks are given back.
 void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {

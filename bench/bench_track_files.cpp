@@ -65,9 +65,9 @@ void BM_Carga_IGC_100k(benchmark::State& state) { Carga(state, F().igc_corto); }
 // GPSBabel with no output only reads the file: the anchor of a read. With
 // 160-byte points, one core of a busy machine: 1.24 s against 10.4 s (ratio
 // 0.12), peak 205 MiB against 394 MiB (0.52). With the recalculation on every
-// core, eight cores of an idle virtual machine, pairs: 0.54 s against 3.06 s
-// (0.19; GPSBabel is three times faster on the idle machine), peak 214 MiB
-// against 394 MiB (0.54).
+// core, eight cores of a virtual machine, pairs: 0.54-0.59 s against
+// 1.94-3.06 s (0.19-0.30; GPSBabel is three to five times faster there than on
+// the busy machine), peak 214 MiB against 394 MiB (0.54).
 void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
   Compara_Con_Programa(
       state, "gpsbabel",

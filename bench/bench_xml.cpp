@@ -16,7 +16,7 @@
 // are fresh on every iteration once the emptied slabs go back to the system.
 // Slabs now come from 2 MiB regions mapped as huge pages, and an emptied region
 // stays mapped for the next tree with its pages left for the system to reclaim
-// (MADV_FREE): 263-266 MB/s of wall clock, CPU the same. A first tree in a
+// (MADV_FREE): 255-278 MB/s of wall clock, CPU the same. A first tree in a
 // fresh process still pays for clearing its pages there (62-97 MB/s measured
 // with the regions given back at once).
 #include <benchmark/benchmark.h>
