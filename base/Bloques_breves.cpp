@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -83,10 +84,17 @@ void* Losa_Nueva() {
   if (g.con_libres.empty()) {
     void* m = plat::Reserva_Bloque_Grande(kRegion);
     if (m == nullptr) return nullptr;
-    auto* r = new Region{static_cast<char*>(m), ~uint64_t(0), g.con_libres.size()};
+    try {
+      auto r = std::make_unique<Region>(Region{static_cast<char*>(m), ~uint64_t(0), 0});
+      // Room for every region: giving a slab back never allocates.
+      g.con_libres.reserve(g.por_base.size() + 1);
+      g.por_base.emplace(uintptr_t(m), r.get());
+      g.con_libres.push_back(r.release());
+    } catch (...) {
+      plat::Libera_Bloque_Grande(m, kRegion);
+      return nullptr;
+    }
     POISON(m, kRegion);
-    g.por_base.emplace(uintptr_t(m), r);
-    g.con_libres.push_back(r);
   }
   Region* r = g.con_libres.back();
   if (r->libres == ~uint64_t(0)) --g.vacias;
