@@ -19,6 +19,7 @@ PACKAGES=(
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
   xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)
+  imagemagick  # import and convert: the start-up tests' screenshots (skipped without it)
 )
 
 missing=()

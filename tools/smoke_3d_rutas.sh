@@ -28,17 +28,8 @@ shots=${OUT:-$DIR}
 mkdir -p "$shots"
 cp -r "$ROOT/data/." "$home/"
 
-# 4 km by 3 km of UTM 31 around (432000, 4598500): red west half, green east half.
-convert -size 400x300 xc:'#00c000' -fill '#d00000' -draw "rectangle 0,0 199,299" "PNG24:$DIR/a.png"
-{
-  printf 'OziExplorer Map Data File Version 2.2\r\na\r\na.png\r\n1 ,Map Code,\r\n'
-  printf 'WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n'
-  printf 'Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n'
-  printf 'Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     430000,    4600000,N\r\n'
-  printf 'Point02,xy,  400,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     434000,    4600000,N\r\n'
-  printf 'Point03,xy,    0,  300,in, deg,    ,        ,,    ,        ,, grid,  31,     430000,    4597000,N\r\n'
-  printf 'Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,400,300\r\n'
-} > "$DIR/a.map"
+. "$ROOT/tools/smoke_mapa_3d.sh"
+mapa_rojo_verde "$DIR"
 
 # The flat tile, and the waypoints and route on the map in geographic degrees.
 python3 - "$DIR/N41E002.hgt" <<'PY'
@@ -61,30 +52,16 @@ cat >"$DIR/ruta.gpx" <<'GPX'
 </gpx>
 GPX
 
-cat >"$DIR/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 # The 3D view takes the area the view shows.
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" "$2" "$3" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   sleep '"$ESPERA_S"'
   # The tile made the view fit 1 degree: back to the map, 3 m a pixel.
-  python3 "'"$DIR"'/port.py" "O|2.184826,41.535264,3" || echo "port: centring refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "O|2.184826,41.535264,3" || echo "port: centring refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$shots"'/rutas_2d.png"
-  python3 "'"$DIR"'/port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
   for i in 1 2 3 4 5 6; do
     sleep 5
     if command -v xdotool >/dev/null; then

@@ -50,26 +50,12 @@ igc("ana.igc", "Ana", 0.00003, 0.00004)
 igc("bea.igc", "Bea", 0.0, 0.00007)
 PY
 
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" "$2" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   sleep '"$ESPERA_S"'
   shot() { import -window root "'"$dir"'/$1.png"; }
-  port() { python3 "'"$runtime"'/port.py" "$1" || echo "port: $1 refused" >>"'"$home"'/fallos.txt"; }
+  port() { python3 "'"$ROOT"'/tools/smoke_port.py" "$1" || echo "port: $1 refused" >>"'"$home"'/fallos.txt"; }
   shot antes
   port "I|706"
   sleep 2

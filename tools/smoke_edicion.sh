@@ -34,20 +34,6 @@ dir=${OUT:-$(mktemp -d)}
 mkdir -p "$dir"
 cp -r "$ROOT/data/." "$home/"
 
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 # "punto": the black track pixel nearest to the map's middle.
 cat >"$runtime/pix.py" <<'PY'
 import subprocess, sys
@@ -87,7 +73,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   sleep 1.5
   import -window root "$d/fuera.png"
   # A new track by clicking.
-  python3 "$r/port.py" "I|720" || echo "port: command 720 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|720" || echo "port: command 720 refused" >>"$fallos"
   sleep 1
   for p in "120 620" "320 640" "520 610"; do
     xdotool mousemove $p click 1
@@ -96,10 +82,10 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   xdotool mousemove 900 100
   sleep 1.5
   import -window root "$d/dibujado.png"
-  python3 "$r/port.py" "I|1901" || echo "port: command 1901 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1901" || echo "port: command 1901 refused" >>"$fallos"
   sleep 1.5
   import -window root "$d/deshecho.png"
-  python3 "$r/port.py" "I|1902" || echo "port: command 1902 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1902" || echo "port: command 1902 refused" >>"$fallos"
   sleep 1.5
   import -window root "$d/rehecho.png"
   kill -TERM $pid

@@ -41,20 +41,6 @@ ozi b b.png 430400
 cp -r "$ROOT/data/." "$home/"
 
 # The port's request line ("letter|data"); the program answers "A|" when it took it.
-cat >"$DIR/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 # The program may start late on a loaded machine: the maps must show first.
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" "$2" >/dev/null 2>"'"$home"'/stderr.txt" &
@@ -62,7 +48,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   sleep 12
   import -window root "'"$DIR"'/antes.png"
   for paso in 335:mezcla 335:entera 302:cerrados; do
-    python3 "'"$DIR"'/port.py" "I|${paso%%:*}" || echo "port: command ${paso%%:*} refused" >>"'"$home"'/fallos.txt"
+    python3 "'"$ROOT"'/tools/smoke_port.py" "I|${paso%%:*}" || echo "port: command ${paso%%:*} refused" >>"'"$home"'/fallos.txt"
     sleep 3
     import -window root "'"$DIR"'/${paso##*:}.png"
   done

@@ -76,21 +76,6 @@ while not os.path.exists(os.path.join(carpeta, "fin")):
 PY
 
 # The port's request line ("letter|data"); the program answers "A|" when it took it.
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-print(r.decode().strip())
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 python3 "$runtime/gps.py" "$runtime" &
 gps=$!
 for _ in $(seq 50); do [ -s "$runtime/pty" ] && break; sleep 0.1; done
@@ -103,18 +88,18 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   pid=$!
   sleep '"$ESPERA_S"'
   import -window root "'"$dir"'/antes.png"
-  python3 "'"$runtime"'/port.py" "I|201" || echo "port: command 201 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|201" || echo "port: command 201 refused" >>"'"$home"'/fallos.txt"
   sleep 5
   import -window root "'"$dir"'/lugar1.png"
   echo 2 >"'"$runtime"'/fase"
   sleep 5
   import -window root "'"$dir"'/lugar2.png"
-  python3 "'"$runtime"'/port.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$dir"'/parado.png"
-  python3 "'"$runtime"'/port.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
   for s in 1 2 3; do
-    python3 "'"$runtime"'/port.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
+    python3 "'"$ROOT"'/tools/smoke_port.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
     sleep 0.5
   done
   sleep 2

@@ -31,26 +31,12 @@ with open(sys.argv[1], "wb") as f:
 PY
 cp -r "$ROOT/data/." "$home/"
 
-cat >"$DIR/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   sleep 14
   import -window root "'"$DIR"'/antes.png"
-  python3 "'"$DIR"'/port.py" "I|138" || echo "port: 138 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|138" || echo "port: 138 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$DIR"'/pregunta.png"
   # No window manager gives the question the focus: a click in its text field does.
@@ -65,7 +51,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   xdotool mouseup 1
   sleep 3
   import -window root "'"$DIR"'/pincel.png"
-  python3 "'"$DIR"'/port.py" "I|1901" || echo "port: 1901 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1901" || echo "port: 1901 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$DIR"'/deshecho.png"
   kill -TERM $pid

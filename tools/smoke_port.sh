@@ -33,33 +33,18 @@ mkdir -p "$dir"
 cp -r "$ROOT/data/." "$home/"
 
 # The port's request line ("letter|data"); the program answers "A|" when it took it.
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-print(r.decode().strip())
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   "$0" "$1" >/dev/null 2>"'"$home"'/stderr.txt" &
   pid=$!
   sleep '"$ESPERA_S"'
   import -window root "'"$dir"'/antes.png"
-  python3 "'"$runtime"'/port.py" "I|102" || echo "port: command refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|102" || echo "port: command refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/alejado.png"
-  python3 "'"$runtime"'/port.py" "M|Cima,,3.0046,40.6525,500.000000," || echo "port: waypoint refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "M|Cima,,3.0046,40.6525,500.000000," || echo "port: waypoint refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/waypoint.png"
-  python3 "'"$runtime"'/port.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/lista.png"
   kill -TERM $pid

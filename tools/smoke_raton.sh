@@ -34,20 +34,6 @@ dir=${OUT:-$(mktemp -d)}
 mkdir -p "$dir"
 cp -r "$ROOT/data/." "$home/"
 
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 # Pixel questions on a screenshot: "punto" the black track pixel nearest to
 # the map's middle; "negro x y" whether a black pixel lies within 2 pixels.
 cat >"$runtime/pix.py" <<'PY'
@@ -94,7 +80,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   sleep 2
   import -window root "$d/desplazado.png"
   # The measuring tool: a click, a move, a click.
-  python3 "$r/port.py" "I|103" || echo "port: command 103 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|103" || echo "port: command 103 refused" >>"$fallos"
   sleep 1
   xdotool mousemove 150 640 click 1
   sleep 0.5

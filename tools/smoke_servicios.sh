@@ -38,20 +38,6 @@ exit 0
 SH
 chmod 755 "$runtime/bin/xdg-email"
 
-cat >"$runtime/port.py" <<'PY'
-import socket, sys, os
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], "senderix_api2"))
-s.sendall((sys.argv[1] + "\n").encode())
-r = b""
-while True:
-    b = s.recv(512)
-    if not b:
-        break
-    r += b
-sys.exit(0 if r.startswith(b"A|") else 1)
-PY
-
 # The black track pixel nearest to the map's middle.
 cat >"$runtime/pix.py" <<'PY'
 import subprocess, sys
@@ -78,7 +64,7 @@ PATH="$runtime/bin:$PATH" SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run 
   read x y < <(python3 "$r/pix.py" "$r/antes.png")
   xdotool mousemove $x $y click 1
   sleep 2
-  python3 "$r/port.py" "I|580" || echo "port: command 580 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "I|580" || echo "port: command 580 refused" >>"$fallos"
   sleep 3
   kill -TERM $pid
   wait $pid' "$EXE" "$home/enviado.trk"
