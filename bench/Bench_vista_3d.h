@@ -2,8 +2,13 @@
 // What the 3D benchmarks share: a viewer that repaints nothing, UTM points
 // around one place in zone 31, the 2D view of a 400 x 300 picture in that
 // projection that the 3D model is built from, and a scene of one synthetic
-// relief and map with a context of 1280 x 720.
+// relief and map with a context of 1280 x 720, and their main.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -21,14 +26,9 @@
 #include "Relieve.h"
 #include "Visor_senderix.h"
 
-namespace {
+#include "Bench_visor.h"
 
-class Visor_Bench : public TVisor_Senderix {
- public:
-  using TVisor_Senderix::TVisor_Senderix;
-  void Pide_Repintado(const TOpcionesRepintado*) override {}
-  void Actualiza_Estado_Comandas() override {}
-};
+namespace {
 
 TPuntoCoord Punto(double este, double norte, float altitud = 0) {
   TPuntoCoord c;
@@ -56,6 +56,18 @@ class Vista2D : public IDC_Senderix {
   TImagenIG imagen_;
   std::unique_ptr<TCanvasIG> canvas_;
 };
+
+// The main of a 3D benchmark: Qt without a screen (fonts and pictures), WGS 84
+// loaded.
+int Main_Bench_3D(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  Carga_WGS84();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 // A 1280 x 720 context on `vista`, looking from `distancia` metres in
 // perspective at the ground 800 m high at the place; false without EGL.

@@ -22,16 +22,10 @@
 #include "Kml.h"
 #include "Registro_formatos.h"
 #include "Visor_senderix.h"
+#include "Bench_visor.h"
 #include "Xml_qor.h"
 
 namespace {
-
-class Visor_Bench : public TVisor_Senderix {
- public:
-  using TVisor_Senderix::TVisor_Senderix;
-  void Pide_Repintado(const TOpcionesRepintado*) override {}
-  void Actualiza_Estado_Comandas() override {}
-};
 
 // A full-HD view drawing into a picture; the document gives it its
 // projection (the reference map).

@@ -13,15 +13,9 @@
 #include "Proy_utm.h"
 #include "Punt_utm.h"
 #include "Visor_senderix.h"
+#include "Bench_visor.h"
 
 namespace {
-
-class Visor_Bench : public TVisor_Senderix {
- public:
-  using TVisor_Senderix::TVisor_Senderix;
-  void Pide_Repintado(const TOpcionesRepintado*) override {}
-  void Actualiza_Estado_Comandas() override {}
-};
 
 TPuntoCoord Punto(double este, double norte) {
   TPuntoCoord c;

@@ -158,12 +158,4 @@ BENCHMARK(BM_Punto_Track_Cercano)->Args({10, 0})->Args({1, 1})->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  Carga_WGS84();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Main_Bench_3D(argc, argv); }

@@ -25,15 +25,9 @@
 #include "Proy_utm.h"
 #include "Punt_utm.h"
 #include "Visor_senderix.h"
+#include "Bench_visor.h"
 
 namespace {
-
-class Visor_Bench : public TVisor_Senderix {
- public:
-  using TVisor_Senderix::TVisor_Senderix;
-  void Pide_Repintado(const TOpcionesRepintado*) override {}
-  void Actualiza_Estado_Comandas() override {}
-};
 
 // A view over UTM zone 31 at 20 m per pixel (1000 x 800 unless told),
 // drawing into a picture.

@@ -18,14 +18,13 @@
 #include "Plat_folders.h"
 #include "Registro_formatos.h"
 #include "Visor_senderix.h"
+#include "Bench_visor.h"
 
 namespace {
 
-class Visor_Bench : public TVisor_Senderix {
+class Visor_Tracks : public Visor_Bench {
  public:
-  using TVisor_Senderix::TVisor_Senderix;
-  void Pide_Repintado(const TOpcionesRepintado*) override {}
-  void Actualiza_Estado_Comandas() override {}
+  using Visor_Bench::Visor_Bench;
   void Zoom_Todo(bool, TElementoGPS*) override {}
 };
 
@@ -74,7 +73,7 @@ std::unique_ptr<TVolGPS> Track_Con_Paradas(int n) {
 void BM_Crea_Paradas_Track(benchmark::State& state) {
   Carga_WGS84();
   Vista dc;
-  Visor_Bench visor(&dc);
+  Visor_Tracks visor(&dc);
   auto t = Track_Con_Paradas(1000000);
   for (auto _ : state) visor.Crea_Paradas_Track(*t);
 }
@@ -95,7 +94,7 @@ void BM_Procesa_Descarga(benchmark::State& state) {
   Idioma_Def_GPS.Pon_Idioma(0, error);
   const auto anteriores = plat::Set_Dialog_Handler(std::make_shared<Respuestas_No>());
   Vista dc;
-  Visor_Bench visor(&dc);
+  Visor_Tracks visor(&dc);
   for (auto _ : state) {
     state.PauseTiming();
     VectorP<TVolGPS> lista(1, 1, true);

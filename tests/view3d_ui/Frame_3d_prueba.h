@@ -1,12 +1,15 @@
 #pragma once
-// What the 3D frame's window tests share: a calibrated map of one colour round
-// the test viewer's centre, and the wait for the OpenGL widget's context.
+// What the 3D frame's window tests share: the test viewer with a 3D frame on
+// it, a calibrated map of one colour round the viewer's centre, and the wait
+// for the OpenGL widget's context.
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <memory>
 #include <string>
 
+#include "../visor/Visor_util.h"
 #include "Test_util.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
@@ -32,6 +35,26 @@ inline std::string Escribe_Mapa(const test::Temp_Dir& dir, const std::string& no
   return fichero;
 }
 
+// True on an X display, where the OpenGL widget gets a context.
+inline bool Con_Pantalla_X() { return QGuiApplication::platformName() == "xcb"; }
+
+// Runs the event loop for ms milliseconds.
+inline void Espera(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Starts the frame on the viewer over the 4 km by 3 km round its centre
+// (restart mode 4, 3000 m of view); frame.Iniciado() tells whether it did.
+inline void Inicia_En_Area(TFrame_3D& frame, visor_test::Visor_Prueba& visor) {
+  TRectCoord area;
+  area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
+  area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
+  frame.Inicializa(&visor, area, nullptr, false, 3000.0);
+  frame.Inicia_3D(4, true);
+}
+
 // Shows the frame; true once its OpenGL widget has a context (10 s at most).
 inline bool Muestra_Y_Espera(TFrame_3D& frame) {
   frame.show();
@@ -40,5 +63,27 @@ inline bool Muestra_Y_Espera(TFrame_3D& frame) {
   while (!frame.PaintBox3D->isValid() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return frame.PaintBox3D->isValid();
 }
+
+// The test viewer over UTM 31 (400 x 300 pixels of 20 m) and a 3D frame of
+// 420 x 340 on it: made by Crea_Frame, closed and deleted by Cierra_Frame.
+class Con_Frame_3D : public visor_test::Entorno {
+ protected:
+  void Crea_Frame() {
+    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
+    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
+    frame = std::make_unique<TFrame_3D>();
+    frame->resize(420, 340);
+  }
+  void Cierra_Frame() {
+    if (frame) frame->Cierra_3D();
+    frame.reset();
+    visor.reset();
+    contexto.reset();
+  }
+
+  std::unique_ptr<mapa_test::Mapa> contexto;
+  std::unique_ptr<visor_test::Visor_Prueba> visor;
+  std::unique_ptr<TFrame_3D> frame;
+};
 
 }  // namespace frame3d_test

@@ -33,14 +33,6 @@
 
 namespace {
 
-bool Pantalla_X() { return QGuiApplication::platformName() == "xcb"; }
-
-void Espera(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 struct Aviso {
   int codigo;
   std::string texto;
@@ -49,12 +41,12 @@ struct Aviso {
 
 // A viewer over UTM 31 with one map of one colour, 4 km by 3 km, and the
 // frame on it; warnings recorded.
-class Frame3D : public visor_test::Entorno {
+class Frame3D : public frame3d_test::Con_Frame_3D {
  protected:
   static constexpr uint32_t Verde = 0x00C000;  // 0xRRGGBB of the map's picture
 
   void SetUp() override {
-    if (!Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Proporcion_Z.Set_Valor(1.0);
     config->Use_3D_Fog.Set_Valor(false);
@@ -64,17 +56,11 @@ class Frame3D : public visor_test::Entorno {
     avisos_previos = Pon_Receptor_Avisos(
         [this](int c, const char* t, int k) { avisos.push_back({c, t ? t : "", k}); });
     avisos::Reinicia_Repeticiones();
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
   }
   void TearDown() override {
-    if (frame) frame->Cierra_3D();
-    frame.reset();
-    visor.reset();
-    contexto.reset();
-    if (Pantalla_X()) {
+    Cierra_Frame();
+    if (frame3d_test::Con_Pantalla_X()) {
       Pon_Receptor_Avisos(avisos_previos);
       visor_test::Entorno::TearDown();
     }
@@ -126,9 +112,6 @@ class Frame3D : public visor_test::Entorno {
     return n;
   }
 
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   std::vector<Aviso> avisos;
   TReceptorAvisos avisos_previos;
   // Boxes (the slow-driver warning of a loaded machine) are answered, not shown.
@@ -309,7 +292,7 @@ TEST_F(Frame3D, AContextThatCannotBeMadeWarnsOnceAndNeverDraws) {
 
 TEST_F(Frame3D, RepaintMessageBeforeInicializaIsLoggedAndDrawsNothing) {
   plat::Post_Message(frame->Handle(), TFrame_3D::WM_REPINTAR_3D, 0, 0);
-  Espera(200);
+  frame3d_test::Espera(200);
   ASSERT_EQ(Cuenta(3012), 1);
   EXPECT_EQ(avisos.back().texto, "Error, TFrame_3D::MsgRepintar sin FRAME3D");
   EXPECT_EQ(avisos.back().tipo, 1);
@@ -319,7 +302,7 @@ TEST_F(Frame3D, RepaintMessageBeforeInicializaIsLoggedAndDrawsNothing) {
 TEST_F(Frame3D, ACameraThatCannotBePlacedGivesTheClearedBackground) {
   Inicia();
   // The window is exposed first: before that a repaint has nothing to draw on.
-  Espera(300);
+  frame3d_test::Espera(300);
   frame->Contexto().Proyeccion_Vista = nullptr;
   // Reading the picture back draws a frame, exposed or not.
   const int n = frame->Repintados();
@@ -435,7 +418,7 @@ TEST_F(Fondo3D, LookingUpMoreSteeplyThan81DegreesDrawsNoBackground) {
 
 TEST_F(Fondo3D, TheStarsAre3000GreyToWhitePointsAroundTheWholeSky) {
   Inicia();
-  Espera(300);
+  frame3d_test::Espera(300);
   IDC_3D_Coords& dc = frame->Contexto();
   // The star sphere (radius 2 A + 9,600 km) shrunk into the view cube and
   // seen from above the pole, on a black picture.

@@ -25,36 +25,24 @@
 
 namespace captura_test {
 
-bool Con_X() { return QGuiApplication::platformName() == "xcb"; }
-
 uint32_t Lee_U32(const std::string& d, size_t p) {
   return uint32_t(uint8_t(d[p])) | uint32_t(uint8_t(d[p + 1])) << 8 | uint32_t(uint8_t(d[p + 2])) << 16 |
          uint32_t(uint8_t(d[p + 3])) << 24;
 }
 
-class Captura3D : public visor_test::Entorno {
+class Captura3D : public frame3d_test::Con_Frame_3D {
  protected:
   void SetUp() override {
-    if (!Con_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Use_3D_Fog.Set_Valor(false);
     config->Mostrar_Aviso_FullScreen.Set_Valor(false);
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
     ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
-    QElapsedTimer t;
-    t.start();
-    TRectCoord area;
-    area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
-    area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
-    frame->Inicializa(visor.get(), area, nullptr, false, 3000.0);
-    frame->Inicia_3D(4, true);
+    frame3d_test::Inicia_En_Area(*frame, *visor);
     ASSERT_TRUE(frame->Iniciado());
     // The window is exposed first: before that a repaint has nothing to draw on.
-    t.restart();
-    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    frame3d_test::Espera(300);
     TFrame_3D::Pregunta_Radios = [this](QWidget*, const char*, const char* grupo, const std::vector<DString>& o,
                                         int) {
       preguntas.push_back(grupo);
@@ -68,23 +56,15 @@ class Captura3D : public visor_test::Entorno {
     });
   }
   void TearDown() override {
-    if (!Con_X()) return;
-    if (frame) {
-      if (frame->Grabando_AVI()) TFrame_3D::Grabador_AVI().Cierra();
-      frame->Cierra_3D();
-    }
-    frame.reset();
-    visor.reset();
-    contexto.reset();
+    if (!frame3d_test::Con_Pantalla_X()) return;
+    if (frame && frame->Grabando_AVI()) TFrame_3D::Grabador_AVI().Cierra();
+    Cierra_Frame();
     TGrabadorAVI::Elige_Compresor = nullptr;
     plat::Set_Shell_Open_Handler(abierto_previo);
     visor_test::Entorno::TearDown();
   }
 
   test::Temp_Dir dir;
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   test::Guion_Instalado dialogos;
   std::vector<std::string> preguntas, abiertos;
   std::vector<DString> opciones;

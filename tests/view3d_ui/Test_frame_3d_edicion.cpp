@@ -30,8 +30,6 @@
 
 namespace {
 
-bool Hay_Pantalla_X() { return QGuiApplication::platformName() == "xcb"; }
-
 // What an open popup menu offered, read while it is shown, then closed.
 struct Menu_Visto {
   bool abierto = false;
@@ -40,27 +38,21 @@ struct Menu_Visto {
   std::vector<std::string> textos;
 };
 
-class Edicion3DUI : public visor_test::Entorno {
+class Edicion3DUI : public frame3d_test::Con_Frame_3D {
  protected:
   void SetUp() override {
-    if (!Hay_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Proporcion_Z.Set_Valor(1.0);
     config->Use_3D_Fog.Set_Valor(false);
     config->Tipo_Fondo_3D.Set_Valor(1);
     config->Use_Context_Menus.Set_Valor(true);
     avisos_previos = Pon_Receptor_Avisos([](int, const char*, int) {});
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
   }
   void TearDown() override {
-    if (frame) frame->Cierra_3D();
-    frame.reset();
-    visor.reset();
-    contexto.reset();
-    if (Hay_Pantalla_X()) {
+    Cierra_Frame();
+    if (frame3d_test::Con_Pantalla_X()) {
       Pon_Receptor_Avisos(avisos_previos);
       visor_test::Entorno::TearDown();
     }
@@ -113,9 +105,6 @@ class Edicion3DUI : public visor_test::Entorno {
   static bool Tiene(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
 
   test::Temp_Dir dir;
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   TReceptorAvisos avisos_previos;
   test::Guion_Instalado dialogos;
 };

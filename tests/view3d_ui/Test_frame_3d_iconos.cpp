@@ -35,8 +35,6 @@
 
 namespace iconos_3d {
 
-bool Pantalla_X() { return QGuiApplication::platformName() == "xcb"; }
-
 TPuntoCoord En_Metros(double este, double norte, float altitud) {
   TPuntoCoord c = mapa_test::En_Metros(este, norte);
   c.Altitud = altitud;
@@ -56,10 +54,10 @@ void Escribe_Hgt_Plano(const std::string& ruta, int16_t altura) {
 }
 
 // A viewer over UTM 31 with one grey map, 4 km by 3 km, and the frame on it.
-class Iconos3D : public visor_test::Entorno {
+class Iconos3D : public frame3d_test::Con_Frame_3D {
  protected:
   void SetUp() override {
-    if (!Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     carpeta_previa = plat::Program_Folder();
     config->Proporcion_Z.Set_Valor(1.0);
@@ -68,17 +66,11 @@ class Iconos3D : public visor_test::Entorno {
     config->IconosWaypoints_3D_2.Set_Valor(
         (std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "symbols" / "3D").string().c_str());
     avisos_previos = Pon_Receptor_Avisos([this](int c, const char* t, int) { avisos.push_back({c, t ? t : ""}); });
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
   }
   void TearDown() override {
-    if (frame) frame->Cierra_3D();
-    frame.reset();
-    visor.reset();
-    contexto.reset();
-    if (Pantalla_X()) {
+    Cierra_Frame();
+    if (frame3d_test::Con_Pantalla_X()) {
       plat::Set_Program_Folder(carpeta_previa);
       config->Space_3D_Enabled.Set_Valor(false);
       Pon_Receptor_Avisos(avisos_previos);
@@ -147,9 +139,6 @@ class Iconos3D : public visor_test::Entorno {
     return n;
   }
 
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   std::vector<std::pair<int, std::string>> avisos;
   TReceptorAvisos avisos_previos;
   std::string carpeta_previa;

@@ -29,8 +29,6 @@
 
 namespace {
 
-bool Con_Xcb() { return QGuiApplication::platformName() == "xcb"; }
-
 bool Procesa_Hasta(const std::function<bool()>& condicion, int ms = 10000) {
   QElapsedTimer t;
   t.start();
@@ -46,7 +44,7 @@ constexpr double kGrados = 3.141592653589793 / 180;
 class Reinicio3D : public visor_test::Entorno {
  protected:
   void SetUp() override {
-    if (!Con_Xcb()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Proporcion_Z.Set_Valor(1.0);
     config->Use_3D_Fog.Set_Valor(false);
@@ -72,7 +70,7 @@ class Reinicio3D : public visor_test::Entorno {
     ventana.reset();
     visor.reset();
     contexto.reset();
-    if (Con_Xcb()) {
+    if (frame3d_test::Con_Pantalla_X()) {
       Pon_Receptor_Avisos(avisos_previos);
       visor_test::Entorno::TearDown();
     }
@@ -80,11 +78,7 @@ class Reinicio3D : public visor_test::Entorno {
   void Inicia() {
     ventana->show();
     ASSERT_TRUE(Procesa_Hasta([this] { return frame->PaintBox3D->isValid(); }));
-    TRectCoord area;
-    area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
-    area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
-    frame->Inicializa(visor.get(), area, nullptr, false, 3000.0);
-    frame->Inicia_3D(4, true);
+    frame3d_test::Inicia_En_Area(*frame, *visor);
     ASSERT_TRUE(frame->Iniciado());
     Mira_Arriba();
   }

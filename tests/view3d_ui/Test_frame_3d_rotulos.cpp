@@ -25,16 +25,14 @@
 
 namespace rotulos_test {
 
-bool Con_X() { return QGuiApplication::platformName() == "xcb"; }
-
-class Rotulos3D : public visor_test::Entorno {
+class Rotulos3D : public frame3d_test::Con_Frame_3D {
  protected:
   static constexpr int Ancho_Grafica = 512, Alto_Grafica = 128;
   // Columns of the graph picture left white (transparent over the view).
   static constexpr int Blanco_Desde = 400, Blanco_Hasta = 460;
 
   void SetUp() override {
-    if (!Con_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Use_3D_Fog.Set_Valor(false);
     config->Tipo_Fondo_3D.Set_Valor(1);
@@ -42,10 +40,7 @@ class Rotulos3D : public visor_test::Entorno {
     carpeta_previa = plat::Program_Folder();
     std::filesystem::create_directories(dir.File("programa/symbols/internal"));
     plat::Set_Program_Folder(dir.File("programa"));
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
     // The host's graph: a green picture with a white band.
     frame->OnPideImagen = [this](TFrame_3D* f, TDibIG& imagen, int ancho, int alto) {
       EXPECT_EQ(f, frame.get());
@@ -58,28 +53,18 @@ class Rotulos3D : public visor_test::Entorno {
     };
   }
   void TearDown() override {
-    if (!Con_X()) return;
-    if (frame) frame->Cierra_3D();
-    frame.reset();
-    visor.reset();
-    contexto.reset();
+    if (!frame3d_test::Con_Pantalla_X()) return;
+    Cierra_Frame();
     plat::Set_Program_Folder(carpeta_previa);
     visor_test::Entorno::TearDown();
   }
 
   void Inicia(bool espera = true) {
     ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
-    QElapsedTimer t;
-    t.start();
-    TRectCoord area;
-    area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
-    area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
-    frame->Inicializa(visor.get(), area, nullptr, false, 3000.0);
-    frame->Inicia_3D(4, true);
+    frame3d_test::Inicia_En_Area(*frame, *visor);
     ASSERT_TRUE(frame->Iniciado());
     if (!espera) return;
-    t.restart();
-    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    frame3d_test::Espera(300);
   }
   QImage Imagen() {
     frame->Repintate();
@@ -96,9 +81,6 @@ class Rotulos3D : public visor_test::Entorno {
 
   test::Temp_Dir dir;
   std::string carpeta_previa;
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   test::Guion_Instalado dialogos;
   std::pair<int, int> tamanyo_pedido{0, 0};
 };

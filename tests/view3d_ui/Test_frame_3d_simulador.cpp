@@ -32,19 +32,11 @@ namespace {
 
 constexpr double kPi_Sim_Ui = 3.141592653589793;
 
-bool Pantalla_X_Sim() { return QGuiApplication::platformName() == "xcb"; }
-
-void Espera_Sim(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A viewer over UTM 31 with one green map of 4 km by 3 km; the frame on it.
-class Simulador3D : public visor_test::Entorno {
+class Simulador3D : public frame3d_test::Con_Frame_3D {
  protected:
   void SetUp() override {
-    if (!Pantalla_X_Sim()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (!frame3d_test::Con_Pantalla_X()) GTEST_SKIP() << "no X display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
     visor_test::Entorno::SetUp();
     config->Proporcion_Z.Set_Valor(1.0);
     config->Use_3D_Fog.Set_Valor(false);
@@ -53,17 +45,11 @@ class Simulador3D : public visor_test::Entorno {
     config->ModoSimulador3D.Set_Valor(1);
     config->Space_3D_Enabled.Set_Valor(false);
     plat::Set_Audio(&audio);
-    contexto = std::make_unique<mapa_test::Mapa>(400, 300, 20.0);
-    visor = std::make_unique<visor_test::Visor_Prueba>(contexto.get());
-    frame = std::make_unique<TFrame_3D>();
-    frame->resize(420, 340);
+    Crea_Frame();
   }
   void TearDown() override {
-    if (frame) frame->Cierra_3D();
-    frame.reset();
-    visor.reset();
-    contexto.reset();
-    if (Pantalla_X_Sim()) {
+    Cierra_Frame();
+    if (frame3d_test::Con_Pantalla_X()) {
       plat::Set_Audio(nullptr);
       config->Space_3D_Enabled.Set_Valor(false);
       visor_test::Entorno::TearDown();
@@ -75,11 +61,7 @@ class Simulador3D : public visor_test::Entorno {
   }
   void Inicia() {
     ASSERT_TRUE(frame3d_test::Muestra_Y_Espera(*frame));
-    TRectCoord area;
-    area.Anyade_Punto(mapa_test::En_Metros(-2000, -1500), 0, true);
-    area.Anyade_Punto(mapa_test::En_Metros(2000, 1500), 0, true);
-    frame->Inicializa(visor.get(), area, nullptr, false, 3000.0);
-    frame->Inicia_3D(4, true);
+    frame3d_test::Inicia_En_Area(*frame, *visor);
     ASSERT_TRUE(frame->Iniciado());
   }
   // Waits for the layer textures; the model is flat at 0 m.
@@ -104,9 +86,6 @@ class Simulador3D : public visor_test::Entorno {
   QImage Imagen() { return frame->PaintBox3D->grabFramebuffer(); }
 
   plat::Silent_Audio audio;
-  std::unique_ptr<mapa_test::Mapa> contexto;
-  std::unique_ptr<visor_test::Visor_Prueba> visor;
-  std::unique_ptr<TFrame_3D> frame;
   test::Guion_Instalado dialogos;
 };
 
@@ -250,7 +229,7 @@ TEST_F(Simulador3D, TheLaserOverTheSkyMakesNothingAndOverTheGroundAWaypointAndIt
   EXPECT_TRUE(m.Mira_Visible());
   frame->Boton_Joystick(2, false);
   EXPECT_FALSE(m.Mira);
-  Espera_Sim(200);
+  frame3d_test::Espera(200);
   EXPECT_EQ(Balizas(), antes);
   EXPECT_EQ(Sonidos_Laser(), 0u);
 
