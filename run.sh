@@ -7,9 +7,7 @@ cd "$(dirname "$0")"
 ./tools/setup.sh
 
 BUILD=${BUILD_DIR:-build/release}
-export CCACHE_SLOPPINESS=pch_defines,time_macros
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSENDERIX_TESTS=OFF -DSENDERIX_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target senderix
+./tools/build_release.sh "$BUILD"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display. Run it under a display server, for example"

@@ -11,6 +11,7 @@
 #include "Unit_form_alarmas_campos.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_seleccion_campos.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_lista_moviles.h"
 #include "Unit_frame_visor_campo.h"

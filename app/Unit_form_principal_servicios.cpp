@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Charts.h"
 #include "Dialogo_fichero.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Visor_senderix_servicios.h"
 
 void TAForm_DorodEDE::Instala_Comandas_Servicios() {

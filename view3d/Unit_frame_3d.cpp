@@ -44,8 +44,6 @@ std::atomic<bool> frame_inicializado{false};
 TMediaTiempos media_tiempos;
 // The slow-driver warning is shown once per run.
 bool aviso_driver_mostrado = false;
-// The fog parameters of the unit.
-TParamNiebla param_niebla;
 
 uint32_t Ticks() {
   using namespace std::chrono;
@@ -588,13 +586,13 @@ void TFrame_3D::Pinta_Todo(IDC_3D_Coords& dc) {
     const bool usar = config && config->Use_3D_Fog.Valor();
     traza = 6;
     // The bands lie at the far plane: the last frame's fog must not reach them.
-    dc.Activa_Niebla(false, param_niebla);
+    dc.Activa_Niebla(false, param_niebla_);
     Pinta_Fondo(dc);
     const double densidad = config ? config->Density_3D_Fog.Valor() : 0.35;
-    param_niebla.Color = color_niebla_;
+    param_niebla_.Color = color_niebla_;
     const bool niebla = Calcula_Niebla(usar, dc.Perspectiva, dc.Inclinacion, densidad, dc.Altitud_Camara(),
-                                       param_niebla);
-    dc.Activa_Niebla(niebla, param_niebla);
+                                       param_niebla_);
+    dc.Activa_Niebla(niebla, param_niebla_);
     traza = 61;
     dc.Activa_Profundidad(true);
     if (config && config->Space_3D_Enabled.Valor()) Pinta_Globo(dc);

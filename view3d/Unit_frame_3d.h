@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Camara_frame_3d.h"
+#include "Charts.h"  // the shown maps' vector destroys TMapa pointers
 #include "Cielo_3d.h"
 #include "Objetos_frame_3d.h"
 #include "Simulador_frame_3d.h"
@@ -56,7 +57,7 @@ class TRuta;
 class TGrabadorAVI;
 class TBarraEstado3D;
 class TFrame_GL;
-class TMapa;
+
 class TModeloVisor3D;
 class TValCampo;
 class TVolGPS;
@@ -379,6 +380,8 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   double porcentaje_ = 0;
   DString caption_;
   TColorIG color_fondo_, color_cielo_, color_niebla_;
+  // The fog of the last frame; the background bands take its colour.
+  TParamNiebla param_niebla_;
   bool pintando_ = false;
   bool construyendo_ = false;  // the layers are being built: nothing is drawn
   bool capas_ = false;         // the layered model is in use

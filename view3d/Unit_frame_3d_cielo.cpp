@@ -66,7 +66,7 @@ void TFrame_3D::Pinta_Fondo(IDC_3D_Coords& dc) {
   const double a = aspecto + (std::fabs(dc.Alabeo) > 0.001 ? 1 : 0);
   const double z = Z_Fondo;
 
-  TColorIG suelo = config && config->Use_3D_Fog.Valor() ? param_niebla.Color
+  TColorIG suelo = config && config->Use_3D_Fog.Valor() ? param_niebla_.Color
                                                          : (config ? Color_Config(config->Ocean_Color) : TColorIG(0xB4B4u));
   if (!(config && config->Use_3D_Fog.Valor())) dc.Color_Luz(suelo, vector3D(0, 0, 1), false);
   const vector3D tierra[7] = {{-a, -2, z},        {a, -2, z}, {a, q + e, z},           {0.5 * a, q + m, z},
