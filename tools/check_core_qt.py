@@ -6,7 +6,7 @@ be built and tested without a display. Qt may appear only in:
   - app/ and ui/ (user-interface folders),
   - platform/qt/ (the Qt binding),
   - files named Unit_form_* or Unit_frame_* (a folder's _ui library),
-  - the sources (not the headers) of the drawing context in view/idc/.
+  - the sources (not the headers) of the drawing context in draw/.
 """
 import os
 import re
@@ -26,7 +26,7 @@ def allowed(rel):
         return True
     if name.startswith("Unit_form_") or name.startswith("Unit_frame_"):
         return True
-    if rel.startswith("view/idc/") and name.endswith(".cpp"):
+    if rel.startswith("draw/") and name.endswith(".cpp"):
         return True
     return False
 

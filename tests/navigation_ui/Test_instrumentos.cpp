@@ -14,7 +14,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Control_flota.h"
 #include "Idc_vector.h"
 #include "Lectores_imagen.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../raster_dibujo/Pintura_util.h"
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Avisos.h"
 #include "Capas_3d.h"
 #include "Dib_ig.h"

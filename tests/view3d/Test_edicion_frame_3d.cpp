@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Edicion_frame_3d.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include <QImage>
 
 #include "Barra_3d.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Plat_audio.h"
 #include "Proy_utm.h"
 #include "Simulador_frame_3d.h"

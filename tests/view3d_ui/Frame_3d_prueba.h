@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Test_util.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"

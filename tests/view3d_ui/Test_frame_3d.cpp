@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Avisos.h"
 #include "Capas_3d.h"
 #include "Dialogos_guion.h"

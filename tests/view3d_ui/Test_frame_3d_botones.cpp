@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Plat_messages.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_barra_3d.h"

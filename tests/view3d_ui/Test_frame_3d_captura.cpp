@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Dialogos_guion.h"
 #include "Grabador_avi.h"
 #include "Plat_shell.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Avisos.h"
 #include "Baliza.h"
 #include "Balizas.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Avisos.h"
 #include "Dialogos_guion.h"
 #include "Modelo_visor_3d.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Dialogos_guion.h"
 #include "Dib_ig.h"
 #include "Unit_frame_3d.h"

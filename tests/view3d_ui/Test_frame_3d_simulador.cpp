@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Idioma_gps.h"
 #include "Unit_frame_2d.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Evento_gps.h"
 #include "Unit_frame_2d.h"
 

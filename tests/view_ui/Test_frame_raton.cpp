@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Registra.h"
 #include "Ruta.h"
 #include "Unit_frame_2d.h"

@@ -3,7 +3,7 @@
 // menu's selection is emptied after each.
 #include <QAction>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Comm_pda.h"
 #include "Unit_frame_2d.h"
 

@@ -21,7 +21,7 @@
 
 #include <zlib.h>
 
-#include "../visor/Visor_util.h"
+#include "../view/Visor_util.h"
 #include "Config_gps.h"
 #include "Marcos_paginas_print.h"
 #include "Monitor_proc.h"
