@@ -261,7 +261,11 @@ bool TPuntVol::Guarda_IGC(DString& texto, const TCamposPuntVol& campos, TTempsUT
     DString e;
     Transforma_Grados_Datum(g, -1, 0, e);
     DString pos;
-    g.Texto_IGC(pos);
+    if (!g.Texto_IGC(pos)) {
+      error.Formatea("Track point outside the range of coordinates an IGC file holds (latitude %.6g, longitude %.6g)",
+                     g.y, g.x);
+      return false;
+    }
     char b[64];
     std::snprintf(b, sizeof b, "B%02d%02d%02d", Hora.Hora % 100, Hora.Minuto % 100, int(Hora.Segundo) % 100);
     std::string r = b;  // the B record alone: extension columns count from its start
