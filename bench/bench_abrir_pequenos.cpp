@@ -56,11 +56,14 @@ struct Carpeta {
     Registra_Formatos_GPS();
     // Small files of the usual formats: a few dozen fixes each.
     auto v = Crea_Track_Bench(40);
-    const char* const ext[] = {"gpx", "igc", "trk", "plt", "kml", "txt"};
+    const char* const ext[] = {"gpx", "igc", "trk", "plt", "kml", "log"};
     for (int i = 0; i < kFicheros; ++i) {
       const std::string f = dir + "/t" + std::to_string(i) + "." + ext[i % 6];
       if (i < 6) {
-        if (!v->Gravate_Como(f.c_str(), error, nullptr)) std::abort();
+        if (!v->Gravate_Como(f.c_str(), error, nullptr)) {
+          std::fprintf(stderr, "%s: %s\n", f.c_str(), error.Texto());
+          std::abort();
+        }
       } else {
         std::filesystem::copy_file(ficheros[size_t(i % 6)], f);
       }

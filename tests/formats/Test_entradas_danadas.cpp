@@ -16,6 +16,7 @@
 #include "Formatos_track.h"
 #include "Formatos_util.h"
 #include "Gpx.h"
+#include "Xml_qor.h"
 #include "Registro_formatos.h"
 #include "Ruta.h"
 #include "Test_util.h"
