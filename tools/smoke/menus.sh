@@ -5,15 +5,15 @@
 # change). Builds nothing; skipped (exit 0) without xvfb-run, ImageMagick's
 # import or xdotool.
 #
-#   tools/smoke_menus.sh path/to/senderix track-file [out_dir]
+#   tools/smoke/menus.sh path/to/senderix track-file [out_dir]
 #
 # The screenshots stay in out_dir when one is given.
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_menus.sh path/to/senderix track-file [out_dir]}
-TRACK=${2:?usage: tools/smoke_menus.sh path/to/senderix track-file [out_dir]}
+EXE=${1:?usage: tools/smoke/menus.sh path/to/senderix track-file [out_dir]}
+TRACK=${2:?usage: tools/smoke/menus.sh path/to/senderix track-file [out_dir]}
 OUT=${3:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-9}
 

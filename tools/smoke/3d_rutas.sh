@@ -8,10 +8,10 @@
 # with their white name labels. Builds nothing; skipped (exit 0) without
 # xvfb-run and ImageMagick.
 #
-#   tools/smoke_3d_rutas.sh path/to/senderix [out_dir]
+#   tools/smoke/3d_rutas.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_3d_rutas.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/3d_rutas.sh path/to/senderix [out_dir]}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${2:-}
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
   echo "smoke_3d_rutas: xvfb-run or ImageMagick missing, skipped"
@@ -28,7 +28,7 @@ shots=${OUT:-$DIR}
 mkdir -p "$shots"
 cp -r "$ROOT/data/." "$home/"
 
-. "$ROOT/tools/smoke_mapa_3d.sh"
+. "$ROOT/tools/smoke/mapa_3d.sh"
 mapa_rojo_verde "$DIR"
 
 # The flat tile, and the waypoints and route on the map in geographic degrees.
@@ -58,10 +58,10 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   pid=$!
   sleep '"$ESPERA_S"'
   # The tile made the view fit 1 degree: back to the map, 3 m a pixel.
-  python3 "'"$ROOT"'/tools/smoke_port.py" "O|2.184826,41.535264,3" || echo "port: centring refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "O|2.184826,41.535264,3" || echo "port: centring refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$shots"'/rutas_2d.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
   for i in 1 2 3 4 5 6; do
     sleep 5
     if command -v xdotool >/dev/null; then

@@ -7,10 +7,10 @@
 # With xdotool a right-button drag over the view must turn it (the picture
 # changes). Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick.
 #
-#   tools/smoke_3d.sh path/to/senderix [out_dir]
+#   tools/smoke/3d.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_3d.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/3d.sh path/to/senderix [out_dir]}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${2:-}
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
   echo "smoke_3d: xvfb-run or ImageMagick missing, skipped"
@@ -28,7 +28,7 @@ shots=${OUT:-$DIR}
 mkdir -p "$shots"
 cp -r "$ROOT/data/." "$home/"
 
-. "$ROOT/tools/smoke_mapa_3d.sh"
+. "$ROOT/tools/smoke/mapa_3d.sh"
 mapa_rojo_verde "$DIR"
 
 # The 3D frame floats at 100,100 (500 x 460) when gps.ini has no place for it.
@@ -37,7 +37,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   pid=$!
   sleep '"$ESPERA_S"'
   import -window root "'"$shots"'/antes.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|112" || echo "port: command 112 refused" >>"'"$home"'/fallos.txt"
   # A loaded machine draws the map textures late: several screenshots.
   for i in 1 2 3 4 5 6; do
     sleep 5

@@ -5,10 +5,10 @@
 # hypsometric colours: green lowlands in the west, brown highlands in the
 # east. Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick.
 #
-#   tools/smoke_relieve.sh path/to/senderix [out_dir]
+#   tools/smoke/relieve.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_relieve.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/relieve.sh path/to/senderix [out_dir]}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${2:-}
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
   echo "smoke_relieve: xvfb-run or ImageMagick missing, skipped"

@@ -6,11 +6,11 @@
 # overview the whole map in miniature with the red view rectangle. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
-#   tools/smoke_herramientas.sh path/to/senderix [out_dir]
+#   tools/smoke/herramientas.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_herramientas.sh path/to/senderix [out_dir]}
+EXE=${1:?usage: tools/smoke/herramientas.sh path/to/senderix [out_dir]}
 OUT=${2:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null || ! command -v import >/dev/null ||
   ! command -v convert >/dev/null; then
   echo "smoke_herramientas: xvfb-run, xdotool or ImageMagick missing, skipped"

@@ -7,14 +7,14 @@
 # compared with the one before each step. Builds nothing; skipped (exit 0)
 # without xvfb-run, xdotool or ImageMagick's import.
 #
-#   tools/smoke_edicion.sh path/to/senderix track [-- out_dir]
+#   tools/smoke/edicion.sh path/to/senderix track [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_edicion.sh path/to/senderix track [-- out_dir]}
-TRACK=${2:?usage: tools/smoke_edicion.sh path/to/senderix track [-- out_dir]}
+EXE=${1:?usage: tools/smoke/edicion.sh path/to/senderix track [-- out_dir]}
+TRACK=${2:?usage: tools/smoke/edicion.sh path/to/senderix track [-- out_dir]}
 OUT=""
 [ "${3:-}" = "--" ] && OUT=${4:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
@@ -73,7 +73,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   sleep 1.5
   import -window root "$d/fuera.png"
   # A new track by clicking.
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|720" || echo "port: command 720 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|720" || echo "port: command 720 refused" >>"$fallos"
   sleep 1
   for p in "120 620" "320 640" "520 610"; do
     xdotool mousemove $p click 1
@@ -82,10 +82,10 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   xdotool mousemove 900 100
   sleep 1.5
   import -window root "$d/dibujado.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1901" || echo "port: command 1901 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|1901" || echo "port: command 1901 refused" >>"$fallos"
   sleep 1.5
   import -window root "$d/deshecho.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1902" || echo "port: command 1902 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|1902" || echo "port: command 1902 refused" >>"$fallos"
   sleep 1.5
   import -window root "$d/rehecho.png"
   kill -TERM $pid

@@ -5,11 +5,11 @@
 # viewer and is drawn zone by zone. Checks on a screenshot that the green is
 # drawn. Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick.
 #
-#   tools/smoke_plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so
+#   tools/smoke/plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so}
-PLUGIN=${2:?usage: tools/smoke_plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so}
+PLUGIN=${2:?usage: tools/smoke/plugin_raster.sh path/to/senderix path/to/VetraPlugIn_Raster.so}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
   echo "smoke_plugin_raster: xvfb-run or ImageMagick missing, skipped"
   exit 0

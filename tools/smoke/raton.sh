@@ -7,14 +7,14 @@
 # one before each step. Builds nothing; skipped (exit 0) without xvfb-run,
 # xdotool or ImageMagick's import.
 #
-#   tools/smoke_raton.sh path/to/senderix track [-- out_dir]
+#   tools/smoke/raton.sh path/to/senderix track [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_raton.sh path/to/senderix track [-- out_dir]}
-TRACK=${2:?usage: tools/smoke_raton.sh path/to/senderix track [-- out_dir]}
+EXE=${1:?usage: tools/smoke/raton.sh path/to/senderix track [-- out_dir]}
+TRACK=${2:?usage: tools/smoke/raton.sh path/to/senderix track [-- out_dir]}
 OUT=""
 [ "${3:-}" = "--" ] && OUT=${4:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
@@ -80,7 +80,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   sleep 2
   import -window root "$d/desplazado.png"
   # The measuring tool: a click, a move, a click.
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|103" || echo "port: command 103 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|103" || echo "port: command 103 refused" >>"$fallos"
   sleep 1
   xdotool mousemove 150 640 click 1
   sleep 0.5

@@ -7,10 +7,10 @@
 # stroke (command 1901) and checks that the blue has gone again. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
-#   tools/smoke_pincel.sh path/to/senderix [out_dir]
+#   tools/smoke/pincel.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_pincel.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/pincel.sh path/to/senderix [out_dir]}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${2:-}
 for t in xvfb-run import convert xdotool; do
   command -v $t >/dev/null || { echo "smoke_pincel: $t missing, skipped"; exit 0; }
@@ -36,7 +36,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   pid=$!
   sleep 14
   import -window root "'"$DIR"'/antes.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|138" || echo "port: 138 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|138" || echo "port: 138 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$DIR"'/pregunta.png"
   # No window manager gives the question the focus: a click in its text field does.
@@ -51,7 +51,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   xdotool mouseup 1
   sleep 3
   import -window root "'"$DIR"'/pincel.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|1901" || echo "port: 1901 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|1901" || echo "port: 1901 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$DIR"'/deshecho.png"
   kill -TERM $pid

@@ -5,12 +5,12 @@
 # "Senderix Files" and the track's file as the attachment. Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
-#   tools/smoke_servicios.sh path/to/senderix track
+#   tools/smoke/servicios.sh path/to/senderix track
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_servicios.sh path/to/senderix track}
-TRACK=${2:?usage: tools/smoke_servicios.sh path/to/senderix track}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/servicios.sh path/to/senderix track}
+TRACK=${2:?usage: tools/smoke/servicios.sh path/to/senderix track}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
@@ -64,7 +64,7 @@ PATH="$runtime/bin:$PATH" SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run 
   read x y < <(python3 "$r/pix.py" "$r/antes.png")
   xdotool mousemove $x $y click 1
   sleep 2
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|580" || echo "port: command 580 refused" >>"$fallos"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|580" || echo "port: command 580 refused" >>"$fallos"
   sleep 3
   kill -TERM $pid
   wait $pid' "$EXE" "$home/enviado.trk"

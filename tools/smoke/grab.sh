@@ -4,15 +4,15 @@
 # differ from a start without a file. Builds nothing; skipped (exit 0) without
 # xvfb-run and ImageMagick's import.
 #
-#   tools/smoke_grab.sh path/to/senderix file... [-- out_dir]
+#   tools/smoke/grab.sh path/to/senderix file... [-- out_dir]
 #
 # Each file gets its own start in a fresh program folder; the screenshots
 # stay in out_dir when one is given.
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_grab.sh path/to/senderix file... [-- out_dir]}
+EXE=${1:?usage: tools/smoke/grab.sh path/to/senderix file... [-- out_dir]}
 shift
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 FILES=()
 OUT=""
 while [ $# -gt 0 ]; do

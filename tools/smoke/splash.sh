@@ -6,16 +6,16 @@
 # running copy opened both files and the splash left the screen. Builds
 # nothing; skipped (exit 0) without xvfb-run and ImageMagick's import.
 #
-#   tools/smoke_splash.sh path/to/senderix file1 file2 [-- out_dir]
+#   tools/smoke/splash.sh path/to/senderix file1 file2 [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_splash.sh path/to/senderix file1 file2 [-- out_dir]}
+EXE=${1:?usage: tools/smoke/splash.sh path/to/senderix file1 file2 [-- out_dir]}
 F1=${2:?}
 F2=${3:?}
 OUT=""
 [ "${4:-}" = "--" ] && OUT=${5:-}
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 F1=$(cd "$(dirname "$F1")" && pwd)/$(basename "$F1")
 F2=$(cd "$(dirname "$F2")" && pwd)/$(basename "$F2")
 

@@ -10,14 +10,14 @@
 # another program sends ("E|"). Builds nothing; skipped
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
-#   tools/smoke_movingmap.sh path/to/senderix track [-- out_dir]
+#   tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_movingmap.sh path/to/senderix track [-- out_dir]}
-TRACK=${2:?usage: tools/smoke_movingmap.sh path/to/senderix track [-- out_dir]}
+EXE=${1:?usage: tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]}
+TRACK=${2:?usage: tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]}
 OUT=""
 [ "${3:-}" = "--" ] && OUT=${4:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
@@ -88,18 +88,18 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   pid=$!
   sleep '"$ESPERA_S"'
   import -window root "'"$dir"'/antes.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|201" || echo "port: command 201 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|201" || echo "port: command 201 refused" >>"'"$home"'/fallos.txt"
   sleep 5
   import -window root "'"$dir"'/lugar1.png"
   echo 2 >"'"$runtime"'/fase"
   sleep 5
   import -window root "'"$dir"'/lugar2.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
   sleep 3
   import -window root "'"$dir"'/parado.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
   for s in 1 2 3; do
-    python3 "'"$ROOT"'/tools/smoke_port.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
+    python3 "'"$ROOT"'/tools/smoke/port_request.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
     sleep 0.5
   done
   sleep 2

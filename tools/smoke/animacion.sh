@@ -4,13 +4,13 @@
 # and moves them, pause (707) holds them, stop (708) takes them off the map.
 # Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick's import.
 #
-#   tools/smoke_animacion.sh path/to/senderix [-- out_dir]
+#   tools/smoke/animacion.sh path/to/senderix [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_animacion.sh path/to/senderix [-- out_dir]}
+EXE=${1:?usage: tools/smoke/animacion.sh path/to/senderix [-- out_dir]}
 OUT=""
 [ "${2:-}" = "--" ] && OUT=${3:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null; then
@@ -55,7 +55,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   pid=$!
   sleep '"$ESPERA_S"'
   shot() { import -window root "'"$dir"'/$1.png"; }
-  port() { python3 "'"$ROOT"'/tools/smoke_port.py" "$1" || echo "port: $1 refused" >>"'"$home"'/fallos.txt"; }
+  port() { python3 "'"$ROOT"'/tools/smoke/port_request.py" "$1" || echo "port: $1 refused" >>"'"$home"'/fallos.txt"; }
   shot antes
   port "I|706"
   sleep 2

@@ -5,12 +5,12 @@
 # the program, which still ends cleanly on SIGTERM. A second start finds the
 # index up to date and leaves it as it was. Builds nothing.
 #
-#   tools/smoke_indice.sh path/to/senderix
+#   tools/smoke/indice.sh path/to/senderix
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_indice.sh path/to/senderix}
+EXE=${1:?usage: tools/smoke/indice.sh path/to/senderix}
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 
 failures=0
 fail() { echo "smoke_indice: FAIL: $*"; failures=$((failures + 1)); }

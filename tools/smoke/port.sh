@@ -7,14 +7,14 @@
 # compared with the one before each request. Builds nothing; skipped (exit 0)
 # without xvfb-run and ImageMagick's import.
 #
-#   tools/smoke_port.sh path/to/senderix track [-- out_dir]
+#   tools/smoke/port.sh path/to/senderix track [-- out_dir]
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke_port.sh path/to/senderix track [-- out_dir]}
-TRACK=${2:?usage: tools/smoke_port.sh path/to/senderix track [-- out_dir]}
+EXE=${1:?usage: tools/smoke/port.sh path/to/senderix track [-- out_dir]}
+TRACK=${2:?usage: tools/smoke/port.sh path/to/senderix track [-- out_dir]}
 OUT=""
 [ "${3:-}" = "--" ] && OUT=${4:-}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 # The splash covers the map for its first five seconds after it shows.
 ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
 
@@ -38,13 +38,13 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   pid=$!
   sleep '"$ESPERA_S"'
   import -window root "'"$dir"'/antes.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|102" || echo "port: command refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|102" || echo "port: command refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/alejado.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "M|Cima,,3.0046,40.6525,500.000000," || echo "port: waypoint refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "M|Cima,,3.0046,40.6525,500.000000," || echo "port: waypoint refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/waypoint.png"
-  python3 "'"$ROOT"'/tools/smoke_port.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
+  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/lista.png"
   kill -TERM $pid

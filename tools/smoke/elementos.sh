@@ -6,10 +6,10 @@
 # it whole once more, and 302 closes every map (no map colour is left). Builds nothing; skipped (exit 0) without
 # xvfb-run and ImageMagick.
 #
-#   tools/smoke_elementos.sh path/to/senderix [out_dir]
+#   tools/smoke/elementos.sh path/to/senderix [out_dir]
 set -uo pipefail
-EXE=${1:?usage: tools/smoke_elementos.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+EXE=${1:?usage: tools/smoke/elementos.sh path/to/senderix [out_dir]}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${2:-}
 if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
   echo "smoke_elementos: xvfb-run or ImageMagick missing, skipped"
@@ -48,7 +48,7 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24"
   sleep 12
   import -window root "'"$DIR"'/antes.png"
   for paso in 335:mezcla 335:entera 302:cerrados; do
-    python3 "'"$ROOT"'/tools/smoke_port.py" "I|${paso%%:*}" || echo "port: command ${paso%%:*} refused" >>"'"$home"'/fallos.txt"
+    python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|${paso%%:*}" || echo "port: command ${paso%%:*} refused" >>"'"$home"'/fallos.txt"
     sleep 3
     import -window root "'"$DIR"'/${paso##*:}.png"
   done

@@ -3,7 +3,7 @@
 # cleanly on SIGTERM and leaves its log and gps.ini in its program folder.
 # Builds nothing.
 #
-#   tools/smoke.sh path/to/senderix [file...]
+#   tools/smoke/arranque.sh path/to/senderix [file...]
 #
 # Each start runs offscreen in a fresh program folder (a short path and a long
 # one) holding the shipped data, with a fresh private runtime folder so that no
@@ -11,10 +11,10 @@
 # on. Exits 0 when every check passes.
 set -uo pipefail
 
-EXE=${1:?usage: tools/smoke.sh path/to/senderix [file...]}
+EXE=${1:?usage: tools/smoke/arranque.sh path/to/senderix [file...]}
 shift
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 FILES=("$@")
 if [ ${#FILES[@]} -eq 0 ]; then FILES=("$ROOT/tests/fixtures/gpx_device_log.gpx"); fi
 VIVO_S=${SMOKE_ALIVE_SECONDS:-5}
