@@ -6,100 +6,49 @@
 # index up to date and leaves it as it was. Builds nothing.
 #
 #   tools/smoke/indice.sh path/to/senderix
-set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix" "$@"
+sx_offscreen
 
-EXE=${1:?usage: tools/smoke/indice.sh path/to/senderix}
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-
-failures=0
-fail() { echo "smoke_indice: FAIL: $*"; failures=$((failures + 1)); }
-
-export QT_QPA_PLATFORM=offscreen
-unset DISPLAY WAYLAND_DISPLAY
-export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1:detect_leaks=1:abort_on_error=0
-export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-
-base=$(mktemp -d /tmp/sxidxXXXX)
-home=$base/programa
-maps=$base/mapas
-mkdir -p "$home" "$maps/norte"
-cp -r "$ROOT/data/." "$home/"
+maps=$SX_TMP/mapas
+sx_home "$SX_TMP/programa"
+mkdir -p "$maps/norte"
 # Two hand-made maps (UTM zone 31), one in a sub-folder.
 imp() {
   printf 'Senderix MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nCoordinates=0\r\nDatum=WGS 84\r\n</Header>\r\n<Map>\r\nBitmap=%s\r\nBitmapWidth=1000\r\nBitmapHeight=1000\r\n</Map>\r\n<Calibration>\r\nP0=0,0,31T,%s,4630000\r\nP1=1000,1000,31T,%s,4620000\r\nP2=1000,0,31T,%s,4630000\r\n</Calibration>\r\n' "$2" "$3" "$4" "$4" >"$1"
 }
 imp "$maps/valle.imp" valle.jpg 430000 440000
 imp "$maps/norte/cumbre.imp" cumbre.jpg 440000 450000
-printf '[Directorios]\r\nMaps2=%s\r\n' "$maps" >"$home/gps.ini"
-
-# Sets pid (the program must be this shell's child for wait).
-start() {
-  local runtime=$1
-  SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime "$EXE" >"$runtime/stdout.txt" 2>"$runtime/stderr.txt" &
-  pid=$!
-}
-
-stop() {
-  local pid=$1 runtime=$2
-  kill -TERM "$pid" 2>/dev/null
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "still running 10 s after SIGTERM"
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  wait "$pid"
-  local status=$?
-  [ $status -eq 0 ] || fail "exit status $status after SIGTERM (expected 0)"
-  if grep -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$runtime/stderr.txt" >/dev/null; then
-    fail "sanitizer report on standard error"
-    sed 's/^/  | /' "$runtime/stderr.txt" | head -60
-  fi
-}
+printf '[Directorios]\r\nMaps2=%s\r\n' "$maps" >"$SX_HOME/gps.ini"
 
 # The little-endian int32 at a byte offset of the index file.
 int32_at() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-start "$runtime"
+index=$SX_HOME/indexmap.dat
+sx_start
 for _ in $(seq 1 300); do
-  [ -s "$home/indexmap.dat" ] && break
+  [ -s "$index" ] && break
   sleep 0.1
 done
-if [ -s "$home/indexmap.dat" ]; then
-  [ "$(int32_at "$home/indexmap.dat" 0)" = 7 ] || fail "indexmap.dat is not version 7"
-  [ "$(int32_at "$home/indexmap.dat" 8)" = 2 ] || fail "indexmap.dat holds $(int32_at "$home/indexmap.dat" 8) maps (expected 2)"
-  grep -qaF "$maps/norte/cumbre.imp" "$home/indexmap.dat" || fail "the map of the sub-folder is not indexed"
+if [ -s "$index" ]; then
+  [ "$(int32_at "$index" 0)" = 7 ] || sx_fail "indexmap.dat is not version 7"
+  [ "$(int32_at "$index" 8)" = 2 ] || sx_fail "indexmap.dat holds $(int32_at "$index" 8) maps (expected 2)"
+  grep -qaF "$maps/norte/cumbre.imp" "$index" || sx_fail "the map of the sub-folder is not indexed"
 else
-  fail "no indexmap.dat in $home within 30 s"
+  sx_fail "no indexmap.dat in $SX_HOME within 30 s"
 fi
-kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
-stop "$pid" "$runtime"
-rm -rf "$runtime"
+sx_alive || sx_fail "the program ended by itself"
+sx_stop
 
 # A second start: the index is up to date and is not rewritten.
-if [ -s "$home/indexmap.dat" ]; then
-  touch -d "2020-01-01 00:00:00" "$home/indexmap.dat"
-  before=$(stat -c %Y "$home/indexmap.dat")
-  runtime=$(mktemp -d)
-  chmod 700 "$runtime"
-  start "$runtime"
+if [ -s "$index" ]; then
+  touch -d "2020-01-01 00:00:00" "$index"
+  before=$(stat -c %Y "$index")
+  sx_runtime
+  sx_start
   sleep 4
-  kill -0 "$pid" 2>/dev/null || fail "the second start ended by itself"
-  stop "$pid" "$runtime"
-  rm -rf "$runtime"
-  [ "$(stat -c %Y "$home/indexmap.dat")" = "$before" ] || fail "an up-to-date index was rewritten at the second start"
+  sx_alive || sx_fail "the second start ended by itself"
+  sx_stop
+  [ "$(stat -c %Y "$index")" = "$before" ] || sx_fail "an up-to-date index was rewritten at the second start"
 fi
-
-rm -rf "$base"
-if [ $failures -gt 0 ]; then
-  echo "smoke_indice: $failures failure(s)"
-  exit 1
-fi
-echo "smoke_indice: ok"
+sx_finish
