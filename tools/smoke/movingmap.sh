@@ -11,33 +11,18 @@
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
 #   tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]
-set -uo pipefail
+. "$(dirname "$0")/lib.sh"
 
-EXE=${1:?usage: tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]}
-TRACK=${2:?usage: tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]}
-OUT=""
-[ "${3:-}" = "--" ] && OUT=${4:-}
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-# The splash covers the map for its first five seconds after it shows.
-ESPERA_S=${SMOKE_GRAB_SECONDS:-10}
-
-if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null; then
-  echo "smoke_movingmap: xvfb-run or import missing, skipped"
-  exit 0
-fi
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-
-home=$(mktemp -d /tmp/sxmXXXX)
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-dir=${OUT:-$(mktemp -d)}
-mkdir -p "$dir"
-cp -r "$ROOT/data/." "$home/"
+sx_args "path/to/senderix track [-- out_dir]" "$@"
+TRACK=$2
+sx_need xvfb-run import
+sx_home
+gpsdir=$SX_TMP/gps
+mkdir -p "$gpsdir"
 
 # The simulated receiver: GGA sentences with the current time every 250 ms at
 # the place the file "fase" names (1 or 2), until the file "fin" appears.
-cat >"$runtime/gps.py" <<'PY'
+cat >"$gpsdir/gps.py" <<'PY'
 import os, sys, time, tty, datetime
 lugares = {"1": (40.6530, 3.0050), "2": (40.6565, 3.0120)}
 def gga(lat, lon):
@@ -75,56 +60,45 @@ while not os.path.exists(os.path.join(carpeta, "fin")):
     time.sleep(0.25)
 PY
 
-# The port's request line ("letter|data"); the program answers "A|" when it took it.
-python3 "$runtime/gps.py" "$runtime" &
+python3 "$gpsdir/gps.py" "$gpsdir" &
 gps=$!
-for _ in $(seq 50); do [ -s "$runtime/pty" ] && break; sleep 0.1; done
-pty=$(cat "$runtime/pty")
+for _ in $(seq 50); do [ -s "$gpsdir/pty" ] && break; sleep 0.1; done
+pty=$(cat "$gpsdir/pty")
 printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,2,0,4800,-2,-2,0,0,NMEA,0\r\nDevice_COM3=%s\r\n[TiempoReal]\r\nVoice_Message_GPS_Connect=0\r\nModoDesplaza_MovingMap=3\r\nGiraMapa_MovingMap=0\r\nAutozoom_MovingMap=0\r\n' \
-  "$pty" >"$home/gps.ini"
+  "$pty" >"$SX_HOME/gps.ini"
 
-SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-  "$0" "$1" >/dev/null 2>"'"$home"'/stderr.txt" &
-  pid=$!
-  sleep '"$ESPERA_S"'
-  import -window root "'"$dir"'/antes.png"
-  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|201" || echo "port: command 201 refused" >>"'"$home"'/fallos.txt"
-  sleep 5
-  import -window root "'"$dir"'/lugar1.png"
-  echo 2 >"'"$runtime"'/fase"
-  sleep 5
-  import -window root "'"$dir"'/lugar2.png"
-  python3 "'"$ROOT"'/tools/smoke/port_request.py" "I|201" || echo "port: second command 201 refused" >>"'"$home"'/fallos.txt"
-  sleep 3
-  import -window root "'"$dir"'/parado.png"
-  python3 "'"$ROOT"'/tools/smoke/port_request.py" "B|1" || echo "port: live mode without a device refused" >>"'"$home"'/fallos.txt"
-  for s in 1 2 3; do
-    python3 "'"$ROOT"'/tools/smoke/port_request.py" "E|$(python3 "'"$runtime"'/gps.py" --una 1)" || echo "port: sentence refused" >>"'"$home"'/fallos.txt"
-    sleep 0.5
-  done
-  sleep 2
-  import -window root "'"$dir"'/externo.png"
-  kill -TERM $pid
-  wait $pid' "$EXE" "$TRACK"
-status=$?
-touch "$runtime/fin"
+sx_screen
+sx_start "$TRACK"
+sx_wait_map
+sx_shot antes
+sx_port "I|201" "command 201"
+sleep 5
+sx_shot lugar1
+echo 2 >"$gpsdir/fase"
+sleep 5
+sx_shot lugar2
+sx_port "I|201" "second command 201"
+sleep 3
+sx_shot parado
+sx_port "B|1" "live mode without a device"
+for s in 1 2 3; do
+  sx_port "E|$(python3 "$gpsdir/gps.py" --una 1)" "sentence"
+  sleep 0.5
+done
+sleep 2
+sx_shot externo
+sx_stop
+touch "$gpsdir/fin"
 wait $gps
-
-failures=0
-fail() { echo "smoke_movingmap: FAIL: $*"; failures=$((failures + 1)); }
-[ $status -eq 0 ] || fail "exit status $status"
-[ -s "$home/fallos.txt" ] && fail "$(cat "$home/fallos.txt")"
-grep -E "ERROR: AddressSanitizer|runtime error:" "$home/stderr.txt" && fail "sanitizer report"
 
 # The mobile's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels
 # with a black outline, drawn on the map area. Prints "x y" of its centre,
 # or "none".
 cruz() {
-  python3 - "$1" <<'PY'
-import subprocess, sys
-d = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-partes = d.split(maxsplit=4)
-w, h, px = int(partes[1]), int(partes[2]), partes[4]
+  sx_py "$SX_SHOTS/$1.png" <<'PY'
+import sys
+from pixels import read
+w, h, px = read(sys.argv[1])
 xs, ys = [], []
 # Below the menu and tool bars, inside the scroll bars.
 for y in range(90, h - 40):
@@ -139,49 +113,25 @@ else:
     print("none")
 PY
 }
-differ() {
-  python3 - "$1" "$2" <<'PY'
-import subprocess, sys
-def pixels(f):
-    d = subprocess.run(["convert", f, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-    partes = d.split(maxsplit=4)
-    return int(partes[1]), int(partes[2]), partes[4]
-w, h, a = pixels(sys.argv[1])
-_, _, b = pixels(sys.argv[2])
-n = 0
-for i in range(0, w * h * 3, 3):
-    if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > 80:
-        n += 1
-print(n)
-PY
-}
-c0=$(cruz "$dir/antes.png")
-c1=$(cruz "$dir/lugar1.png")
-c2=$(cruz "$dir/lugar2.png")
-c3=$(cruz "$dir/parado.png")
-c4=$(cruz "$dir/externo.png")
-echo "smoke_movingmap: mark before live mode: $c0, at the first place: $c1, at the second: $c2, after: $c3, from the port interface: $c4"
-[ "$c0" = none ] || fail "a mark is drawn before live mode"
-[ "$c1" != none ] || fail "the mobile is not drawn at the first place"
-[ "$c2" != none ] || fail "the mobile is not drawn at the second place"
+c0=$(cruz antes)
+c1=$(cruz lugar1)
+c2=$(cruz lugar2)
+c3=$(cruz parado)
+c4=$(cruz externo)
+echo "$SX_NAME: mark before live mode: $c0, at the first place: $c1, at the second: $c2, after: $c3, from the port interface: $c4"
+[ "$c0" = none ] || sx_fail "a mark is drawn before live mode"
+[ "$c1" != none ] || sx_fail "the mobile is not drawn at the first place"
+[ "$c2" != none ] || sx_fail "the mobile is not drawn at the second place"
 if [ "$c1" != none ] && [ "$c2" != none ]; then
   read -r x1 y1 <<<"$c1"
   read -r x2 y2 <<<"$c2"
   dx=$((x1 - x2)); dy=$((y1 - y2))
   # The icon turns with the course, which moves its box by a few pixels;
   # 700 m unfollowed would be hundreds.
-  [ $((dx * dx + dy * dy)) -le 64 ] || fail "the mark moved on the screen: the view did not follow"
+  [ $((dx * dx + dy * dy)) -le 64 ] || sx_fail "the mark moved on the screen: the view did not follow"
 fi
-n=$(differ "$dir/lugar1.png" "$dir/lugar2.png")
-echo "smoke_movingmap: the view changed $n pixels between the two places"
-[ "$n" -gt 100 ] || fail "the map did not move under the mobile"
-[ "$c3" = none ] || fail "the mark stays after live mode was switched off"
-[ "$c4" != none ] || fail "the port interface's sentences do not show the mobile"
-
-[ -n "$OUT" ] || rm -rf "$dir"
-rm -rf "$home" "$runtime"
-if [ $failures -ne 0 ]; then
-  echo "smoke_movingmap: $failures check(s) failed"
-  exit 1
-fi
-echo "smoke_movingmap: all checks passed"
+sx_check "$(sx_differ lugar1 lugar2)" -gt 100 "pixels the view changed between the two places" \
+  "the map did not move under the mobile"
+[ "$c3" = none ] || sx_fail "the mark stays after live mode was switched off"
+[ "$c4" != none ] || sx_fail "the port interface's sentences do not show the mobile"
+sx_finish
