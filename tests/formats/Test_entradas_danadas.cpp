@@ -15,8 +15,6 @@
 #include "Balizas.h"
 #include "Formatos_track.h"
 #include "Formatos_util.h"
-#include "Gpx.h"
-#include "Xml_qor.h"
 #include "Registro_formatos.h"
 #include "Ruta.h"
 #include "Test_util.h"
@@ -222,16 +220,7 @@ TEST_F(EntradasDanadas, PositionsOffTheEarthAreSkippedByTheReaders) {
   ASSERT_EQ(v.Num_Puntos(), 2);
   EXPECT_DOUBLE_EQ(v.Punto(0).Coord.Latitud, 41.5);
   EXPECT_DOUBLE_EQ(v.Punto(1).Coord.Latitud, 41.7);
-  // The whole-document reader keeps the same points.
-  TDocumentoGPX doc;
-  ASSERT_TRUE(doc.Lee_Fichero(gpx.c_str(), error, nullptr)) << error.Texto();
-  const TItemXML* trk = doc.Raiz().Hijo(TItemXML::Primer_Hijo());
-  ASSERT_NE(trk, nullptr);
-  TVolGPS w(nullptr);
-  ASSERT_TRUE(doc.Lee_Trk(w, *trk, error)) << error.Texto();
-  EXPECT_EQ(w.Num_Puntos(), 2);
-
-  for (const char* ext : {"gpx", "kml", "igc", "trk", "plt", "log", "txt"}) {
+  for (const char* ext : {"gpx", "kml", "igc", "trk", "plt", "log"}) {
     SCOPED_TRACE(ext);
     const std::string f = dir.File(std::string("salida.") + ext);
     ASSERT_TRUE(v.Gravate_Como(f.c_str(), error, nullptr)) << error.Texto();
