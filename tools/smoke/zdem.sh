@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen three times and checks each
 # screenshot: a zdem elevation file (the same synthetic N41E002 tile as
-# tools/smoke_relieve.sh, rising from 0 m in the west to 2500 m in the east,
+# tools/smoke/relieve.sh, rising from 0 m in the west to 2500 m in the east,
 # in a tiled container written here independently of the program) and a
 # GeoTIFF made from the .hgt tile by gdal_translate are drawn as relief maps in
 # hypsometric colours, green lowlands west of brown highlands; an RMAP
@@ -9,20 +9,11 @@
 # picture is drawn. Builds nothing; skipped (exit 0) without xvfb-run and
 # ImageMagick; the GeoTIFF part is skipped without gdal_translate.
 #
-#   tools/smoke_zdem.sh path/to/senderix [out_dir]
-set -uo pipefail
-EXE=${1:?usage: tools/smoke_zdem.sh path/to/senderix [out_dir]}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-OUT=${2:-}
-if ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null || ! command -v convert >/dev/null; then
-  echo "smoke_zdem: xvfb-run or ImageMagick missing, skipped"
-  exit 0
-fi
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-DIR=$(mktemp -d)
-trap 'rm -rf "$DIR"' EXIT
-failures=0
+#   tools/smoke/zdem.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import convert
+DIR=$SX_TMP
 
 # The tile, a zdem of the same samples and an RMAP map, written by hand from
 # the container's layout: header, one level of 128 x 128 zlib tiles, and the
@@ -79,44 +70,16 @@ magenta = bytes([255, 0, 255]) * 600
 contenedor("mapa.rmap", 600, 400, 24, lambda y: magenta, imp)
 PY
 if command -v gdal_translate >/dev/null; then
-  gdal_translate -q -of GTiff -co TILED=YES "$DIR/N41E002.hgt" "$DIR/N41E002.tif" || {
-    echo "smoke_zdem: FAIL: gdal_translate"
-    failures=$((failures + 1))
-  }
+  gdal_translate -q -of GTiff -co TILED=YES "$DIR/N41E002.hgt" "$DIR/N41E002.tif" || sx_fail "gdal_translate"
 fi
-
-# Runs the program on the file and leaves screenshots named after the case.
-muestra() {
-  local caso=$1 fichero=$2
-  local home
-  home=$(mktemp -d /tmp/sxzXXXX)
-  cp -r "$ROOT/data/." "$home/"
-  SENDERIX_HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    "$0" "$@" >/dev/null 2>"'"$home"'/stderr.txt" &
-    pid=$!
-    for t in 8 6 6 10; do
-      sleep $t
-      import -window root "'"$DIR"'/'"$caso"'_${SECONDS}.png"
-    done
-    kill -TERM $pid
-    wait $pid' "$EXE" "$fichero"
-  local status=$?
-  [ $status -eq 0 ] || { echo "smoke_zdem: FAIL: $caso: status $status"; failures=$((failures + 1)); }
-  if grep -E "ERROR: AddressSanitizer|runtime error:" "$home/stderr.txt"; then
-    echo "smoke_zdem: FAIL: $caso: sanitizer report"
-    failures=$((failures + 1))
-  fi
-  rm -rf "$home"
-}
 
 # Counts the colours of a screenshot: "relieve" wants green west of brown,
 # "mapa" a large magenta area.
-comprueba() {
-  python3 - "$1" "$2" <<'PY'
-import subprocess, sys
-d = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-p = d.split(maxsplit=4)
-w, h, px = int(p[1]), int(p[2]), p[4]
+comprueba() {  # kind screenshot
+  sx_py "$2" "$1" <<'PY'
+import sys
+from pixels import read
+w, h, px = read(sys.argv[1])
 cuenta = {"verde": 0, "marron": 0, "magenta": 0}
 suma_x = {"verde": 0, "marron": 0, "magenta": 0}
 for y in range(0, h, 2):
@@ -142,22 +105,18 @@ print(("ok" if ok else "bad"), cuenta, media)
 PY
 }
 
-casos="zdem:$DIR/N41E002.zdem:relieve mapa:$DIR/mapa.rmap:mapa"
-[ -f "$DIR/N41E002.tif" ] && casos="$casos geotiff:$DIR/N41E002.tif:relieve"
-for c in $casos; do
-  IFS=: read -r caso fichero tipo <<<"$c"
-  muestra "$caso" "$fichero"
-  result="bad: no screenshot"
-  for shot in $(ls "$DIR"/"$caso"_*.png 2>/dev/null | sort -t_ -k2 -n); do
-    result=$(comprueba "$shot" "$tipo")
-    [ -n "$OUT" ] && mkdir -p "$OUT" && cp "$shot" "$OUT/$caso.png"
-    case "$result" in ok*) break ;; esac
-  done
-  echo "smoke_zdem: $caso: $result"
-  case "$result" in ok*) ;; *) echo "smoke_zdem: FAIL: $caso is not drawn"; failures=$((failures + 1)) ;; esac
-done
-if [ $failures -ne 0 ]; then
-  echo "smoke_zdem: $failures check(s) failed"
-  exit 1
+comprueba_relieve() { comprueba relieve "$1"; }
+comprueba_mapa() { comprueba mapa "$1"; }
+
+sx_home
+sx_shoot_start zdem "$DIR/N41E002.zdem"
+sx_first_good_shot comprueba_relieve "$SX_SHOTS"/zdem_*.png || sx_fail "the zdem relief is not drawn in its colours"
+sx_home
+sx_shoot_start mapa "$DIR/mapa.rmap"
+sx_first_good_shot comprueba_mapa "$SX_SHOTS"/mapa_*.png || sx_fail "the RMAP map's picture is not drawn"
+if [ -f "$DIR/N41E002.tif" ]; then
+  sx_home
+  sx_shoot_start geotiff "$DIR/N41E002.tif"
+  sx_first_good_shot comprueba_relieve "$SX_SHOTS"/geotiff_*.png || sx_fail "the GeoTIFF relief is not drawn in its colours"
 fi
-echo "smoke_zdem: all checks passed"
+sx_finish
