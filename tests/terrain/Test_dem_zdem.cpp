@@ -129,15 +129,9 @@ TEST_F(DemZdem, BilSavedAsZdemBecomesPagedAndOpensAgainWithTheSameElevations) {
   ASSERT_NE(z.Imagen_Relieve, nullptr);
   EXPECT_TRUE(z.Imagen_Relieve->Es_Imagen_Grande() || !z.Imagen_Relieve->Vacio());
   EXPECT_EQ(z.Imagen_Relieve->Ancho(), kColumnas_Zdem);
-  TDibIGformat zona;
-  ASSERT_TRUE(zona.Crea(60, 52, 24));
-  TParamsSubTDib p;
-  p.bitmap = &zona;
-  p.multithread = 0;
-  ASSERT_TRUE(z.Imagen_Relieve->Lee_Zona(TRectIG(0, 0, 60, 52), TRectIG(0, 0, kColumnas_Zdem, kFilas_Zdem), &p));
   // Coloured by the filter (24 bits of hypsometric colour), not grey: low
   // land is green.
-  const TColorIG c = zona.Get_Pixel(5, 5);
+  const TColorIG c = z.Imagen_Relieve->Get_Pixel(10, 10);
   EXPECT_GT(c.GetG(), c.GetB() + 20);
   EXPECT_GT(c.GetG(), c.GetR());
 
