@@ -59,6 +59,8 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
     Actu_Checks_Global();
     return;
   }
+  // The 3D view plays the tracks on its own clock: the map's playback stops.
+  TimerPlay->stop();
   TFrame_3D* frame = new TFrame3DPpal(this);
   frame_3d_ = frame;
   DString caption;
