@@ -2,6 +2,7 @@
 // 3D frame on the viewer's visible zone or closes it, and the frame is closed
 // through its own close before it is deleted.
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
