@@ -2,6 +2,7 @@
 // 3D frame on the viewer's visible zone or closes it, and the frame is closed
 // through its own close before it is deleted.
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -59,6 +60,8 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
     Actu_Checks_Global();
     return;
   }
+  // The 3D view plays the tracks on its own clock: the map's playback stops.
+  TimerPlay->stop();
   TFrame_3D* frame = new TFrame3DPpal(this);
   frame_3d_ = frame;
   DString caption;

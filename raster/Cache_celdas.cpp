@@ -1,4 +1,5 @@
 #include "Cache_celdas.h"
+#include "Celdas_leidas.h"
 
 #include <chrono>
 #include <cmath>
@@ -467,6 +468,7 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
 bool TCacheCeldas_GENERAL::Carga_Celda(TCeldaRaster_GENERAL* celda, TMonitorProc* monitor) {
   TVisorSenderixFormat_BASE* v = celda->Visor;
   if (celda->Huerfana.load() || !v || !v->Visor_Envuelto || !celda->Capa) return false;
+  Celdas_Leidas_Cache.fetch_add(1);
   TStringNomFitx nombre;
   if (v->Cache_Disco &&
       Disco_Cache_Raster().Busca_En_Disco(v->Nombre_Fichero.Texto(), int(std::trunc(celda->Capa->Indice)),

@@ -10,6 +10,7 @@
 
 #include "Angulos.h"
 #include "Avisos.h"
+#include "Celdas_leidas.h"
 #include "Charts.h"
 #include "Dem.h"
 #include "Dib_ig.h"
@@ -342,11 +343,15 @@ bool TQuadsCapa::Crea_Quads(TVisor_Senderix& visor, IDC_3D_Coords& contexto, boo
       if (monitor) monitor->Pon_Texto("texts..");
       std::unique_ptr<TMonitorProcHijo> m2;
       if (monitor) m2 = std::make_unique<TMonitorProcHijo>(monitor, 500);
+      const int64_t leidas = Celdas_Leidas_Cache.load();
       Crea_Textura(visor, contexto, inmediata, m2.get(), nullptr);
       if (tiempos) {
         const int64_t t2 = Milisegundos_Capas();
         tiempos->Anade_Texto("tg=").Anade_Entero(int(t1 - t0)).Anade_Texto("\r\n");
         tiempos->Anade_Texto("th=").Anade_Entero(int(t2 - t1)).Anade_Texto("\r\n");
+        tiempos->Anade_Texto("nr=")
+            .Anade_Entero(int(Celdas_Leidas_Cache.load() - leidas))
+            .Anade_Texto("\r\n");
       }
     }
     creada = true;
@@ -604,15 +609,9 @@ bool TQuadsCapa::Punto_Terreno_Pantalla(IDC_3D_Coords& contexto, TVisor_Senderix
   vector3D cerca, lejos;
   if (!contexto.Desproyecta(vector3D(pixel.x, pixel.y, 0), cerca, true)) return false;
   if (!contexto.Desproyecta(vector3D(pixel.x, pixel.y, espacio ? 0.1 : 1.0), lejos, true)) return false;
-  // The camera's matrices mirror the altitude axis: a camera looking down
-  // sits at a negative z of the 3D space and its rays climb towards the
-  // ground. Such a ray is read mirrored, so that it descends from the eye.
-  if (!espacio && contexto.Camara.Altitud < 0 && cerca.z < 0) {
-    cerca.z = -cerca.z;
-    lejos.z = -lejos.z;
-  }
+  if (!espacio) return modelo3d::Suelo_Rayo(visor.Relieves, cerca, lejos, proyeccion, rechaza_ascendentes, c);
   if (rechaza_ascendentes && lejos.z > cerca.z) return false;
-  if (espacio && proyeccion_espacio) {
+  if (proyeccion_espacio) {
     for (vector3D* v : {&cerca, &lejos}) {
       TPuntoCoord g;
       if (!proyeccion_espacio->Proyeccion_a_Grados(*v, g, -1)) return false;

@@ -1,5 +1,8 @@
 #include "Modelo_3d_comun.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Config_gps.h"
 #include "Dem.h"
 #include "Idc_senderix.h"
@@ -54,6 +57,80 @@ void Ordena_Por_Resolucion(TRelieves& relieves) { relieves.Ordena_Por_Resolucion
 bool Interseccion_Rayo(TRelieves& relieves, const vector3D& a, const vector3D& b, const TProyeccion& proyeccion,
                        TPuntoCoord& c) {
   return relieves.Interseccion_Rayo(a, b, proyeccion, c);
+}
+
+namespace {
+
+// Ground under a projected point as the ray search reads it: -1 outside every relief.
+bool Suelo_En(TRelieves& relieves, const TProyeccion& proyeccion, const vector3D& p, double& suelo, double& celda) {
+  TPuntoCoord g;
+  if (!proyeccion.XY_a_Grados(vector2D(p.x, p.y), g, -1)) return false;
+  const int i = relieves.Indice_Relieve_Coord(g, true);
+  suelo = i >= 0 ? relieves.Relieve(i).Altura_Coord(g, -1) : -1;
+  celda = i >= 0 && relieves.Relieve(i).dem ? std::max(relieves.Relieve(i).dem->Tam_Celda_Metros, 1.0) : 100.0;
+  return true;
+}
+
+}  // namespace
+
+// The crossing of the ray a + t d with the ground between t = arriba (above
+// it) and t = abajo (under it), to a few centimetres.
+bool Cruce(TRelieves& relieves, const TProyeccion& proyeccion, const vector3D& a, const vector3D& d, double arriba,
+           double abajo, TPuntoCoord& c) {
+  while (std::fabs(abajo - arriba) > 0.05) {
+    const double m = (arriba + abajo) / 2;
+    double s = 0, k = 0;
+    if (!Suelo_En(relieves, proyeccion, a + d * m, s, k)) return false;
+    if ((a + d * m).z >= s)
+      arriba = m;
+    else
+      abajo = m;
+  }
+  const vector3D p = a + d * abajo;
+  if (!proyeccion.XY_a_Grados(vector2D(p.x, p.y), c, -1)) return false;
+  c.Altitud = float(p.z);
+  return true;
+}
+
+bool Suelo_Rayo(TRelieves& relieves, const vector3D& a, const vector3D& b, const TProyeccion& proyeccion,
+                bool rechaza_ascendentes, TPuntoCoord& c) {
+  double suelo = 0, celda = 0;
+  if (!Suelo_En(relieves, proyeccion, a, suelo, celda)) return false;
+  const bool asciende = b.z > a.z;
+  vector3D d = b - a;
+  const double longitud = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (longitud < 1e-9) return false;
+  d = d * (1.0 / longitud);
+  if (a.z >= suelo) {
+    if (rechaza_ascendentes && asciende) return false;
+    if (!relieves.Interseccion_Rayo(a, b, proyeccion, c)) return false;
+    // The search stops within a step of the grid past the ground: the
+    // crossing itself lies between the step before and that point.
+    vector3D p;
+    if (!proyeccion.Grados_a_Proyeccion(c, p, -1)) return true;
+    p.z = c.Altitud;
+    const double t = (p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z;
+    double s = 0, k = 0;
+    if (!Suelo_En(relieves, proyeccion, p, s, k) || p.z >= s) return true;
+    const double antes = std::max(0.0, t - 2 * k);
+    if (!Suelo_En(relieves, proyeccion, a + d * antes, s, k) || (a + d * antes).z < s) return true;
+    TPuntoCoord exacto;
+    if (Cruce(relieves, proyeccion, a, d, antes, t, exacto)) c = exacto;
+    return true;
+  }
+  // Under the ground: only a climbing ray comes out of it.
+  if (!asciende) return false;
+  constexpr double kRecorrido = 100000.0;
+  double dentro = 0, recorrido = 0;
+  for (;;) {
+    recorrido = std::min(recorrido + celda, kRecorrido + celda);
+    if (recorrido > kRecorrido) return false;
+    if (!Suelo_En(relieves, proyeccion, a + d * recorrido, suelo, celda)) return false;
+    if ((a + d * recorrido).z >= suelo) break;
+    dentro = recorrido;
+  }
+  // Between the last step under the ground and the first above it.
+  return Cruce(relieves, proyeccion, a, d, recorrido, dentro, c);
 }
 
 }  // namespace modelo3d

@@ -38,5 +38,13 @@ void Ordena_Por_Resolucion(TRelieves& relieves);
 // Where the ray from a through b (projected x, y and metres) meets the ground.
 bool Interseccion_Rayo(TRelieves& relieves, const vector3D& a, const vector3D& b, const TProyeccion& proyeccion,
                        TPuntoCoord& c);
+// The ground point a window ray from the eye shows, for the ray from a (near
+// the eye) through b. From above the ground it is where the ray comes down
+// onto it; a ray that climbs shows the sky and, with rechaza_ascendentes,
+// gives false. An eye below the ground (a camera under the landscape looking
+// up) sees the ground's underside: the point is where its ray comes out of
+// the ground, and only rays that climb reach it.
+bool Suelo_Rayo(TRelieves& relieves, const vector3D& a, const vector3D& b, const TProyeccion& proyeccion,
+                bool rechaza_ascendentes, TPuntoCoord& c);
 
 }  // namespace modelo3d

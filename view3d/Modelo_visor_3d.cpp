@@ -111,6 +111,13 @@ bool TModeloVisor3D_Base::Crea_Textura_Chart(IDC_3D_Coords& contexto, TTexturaCo
     dc.Pinta_Rectangulo(TRectIG(-1, -1, lado + 1, lado + 1));
     double completado = 1.0;
     if (!monitor || !monitor->Cancelado()) {
+      tr = 75;
+      // The world background under the maps: the ground away from them is
+      // the globe's picture, not the bare surface colour.
+      if (TMapa* mundo = visor.Charts.Mapa_Globo.get()) {
+        DString e;
+        mundo->Pinta_Mapa(dc, e, false, true, monitor, nullptr, 2);
+      }
       tr = 80;
       if (!modelo3d::Dems_Como_Mapas()) visor.Pinta_Grid_Relieves(dc, nullptr);
       tr = 90;

@@ -8,7 +8,9 @@
 
 #include "Avisos.h"
 #include "Capas_3d.h"
+#include "Thread_repintado_lupa.h"
 #include "Ventanas.h"
+#include "Visor_senderix.h"
 
 namespace {
 
@@ -31,6 +33,41 @@ TThreadModelo3D::~TThreadModelo3D() {
   Espera_Fin();
 }
 
+// Under orden_, on the worker.
+void TThreadModelo3D::Registra(TVisor_Senderix* v) {
+  TRendersDocumento* r = v ? &v->Renders_Documento : nullptr;
+  if (r == registro_) return;
+  // The new viewer's registration comes first: no moment is left uncovered.
+  if (r) r->Entra(&monitor);
+  if (registro_) registro_->Sale(&monitor);
+  registro_ = r;
+  registrado_ = r != nullptr;
+}
+
+void TThreadModelo3D::Quita_Registro() {
+  if (registro_) registro_->Sale(&monitor);
+  registro_ = nullptr;
+  registrado_ = false;
+}
+
+// After the order's fields are stored: an idle worker is woken and waited for
+// until it has registered, so that a close right after the order finds it.
+void TThreadModelo3D::Da_Orden(TVisor_Senderix* v) {
+  bool cubierta;
+  {
+    std::lock_guard<std::mutex> l(orden_);
+    orden_nueva = true;
+    // A registered worker checks for a new order before it lets go.
+    cubierta = !v || registrado_.load();
+  }
+  evento.Activa();
+  if (cubierta || !Arrancado()) return;
+  const auto inicio = std::chrono::steady_clock::now();
+  while (!registrado_.load() && !terminado.load() && !terminar.load() &&
+         std::chrono::steady_clock::now() - inicio < std::chrono::milliseconds(Espera_Acabar_ms))
+    std::this_thread::yield();
+}
+
 void TThreadModelo3D::Empieza(TQuadsCapa* capa_, const vector2D& centro_, TVisor_Senderix* visor_,
                               IDC_3D_Coords* contexto_) {
   if (orden_nueva.load()) Envia_Aviso(5005, "Error TThreadModelo3D::Empieza con 'orden_nueva'=true", 1);
@@ -42,8 +79,7 @@ void TThreadModelo3D::Empieza(TQuadsCapa* capa_, const vector2D& centro_, TVisor
     contexto = contexto_;
     modo_texturas = false;
   }
-  orden_nueva = true;
-  evento.Activa();
+  Da_Orden(visor_);
 }
 
 void TThreadModelo3D::Empieza_Texts(TQuadsCapa* primera, TVisor_Senderix* visor_, IDC_3D_Coords* contexto_) {
@@ -56,8 +92,7 @@ void TThreadModelo3D::Empieza_Texts(TQuadsCapa* primera, TVisor_Senderix* visor_
     contexto = contexto_;
     modo_texturas = true;
   }
-  orden_nueva = true;
-  evento.Activa();
+  Da_Orden(visor_);
 }
 
 void TThreadModelo3D::Run() {
@@ -66,15 +101,20 @@ void TThreadModelo3D::Run() {
     while (!terminar.load()) {
       evento.Espera(TEventQOR::INFINITO);
       trabajando = true;
-      orden_nueva = false;
       TQuadsCapa* c;
       TQuadsCapa* ct;
       vector2D cen;
       TVisor_Senderix* v;
       IDC_3D_Coords* dc;
       bool texturas;
+      bool hay_orden;
       {
         std::lock_guard<std::mutex> l(orden_);
+        // Only a real order: a wake-up to stop may come after the viewer
+        // went, and an order is carried out once.
+        hay_orden = orden_nueva.load();
+        if (hay_orden) Registra(visor);
+        orden_nueva = false;
         c = capa;
         ct = capas_texturas;
         cen = centro;
@@ -82,7 +122,14 @@ void TThreadModelo3D::Run() {
         dc = contexto;
         texturas = modo_texturas.load();
       }
-      if (!terminar.load() && !texturas && c && v && dc) {
+      if (!hay_orden) {
+        trabajando = false;
+        continue;
+      }
+      // A close while the order waited (or while the one before ran) has
+      // cancelled it: it is dropped, and the layers ask again when drawn.
+      const bool cancelada = monitor.Cancelado() && !terminar.load();
+      if (!terminar.load() && !texturas && c && v && dc && !cancelada) {
         try {
           monitor.Reinicia();
           if (terminar.load()) monitor.Cancela();  // a stop that came while the order was taken
@@ -91,7 +138,7 @@ void TThreadModelo3D::Run() {
           Envia_Aviso(5002, "Error en TThreadModelo3D::Execute, catch #1", 1);
         }
       }
-      if (!terminar.load() && texturas && ct && v && dc) {
+      if (!terminar.load() && texturas && ct && v && dc && !cancelada) {
         try {
           monitor.Reinicia();
           if (terminar.load()) monitor.Cancela();
@@ -104,12 +151,26 @@ void TThreadModelo3D::Run() {
       } else if (texturas) {
         modo_texturas = false;
       }
+      {
+        // An order given meanwhile keeps the registration, and a close that
+        // cancelled this one cancels it too.
+        std::lock_guard<std::mutex> l(orden_);
+        if (!orden_nueva.load()) {
+          monitor.Reinicia();
+          trabajando = false;
+          Quita_Registro();
+        }
+      }
       trabajando = false;
     }
   } catch (...) {
     Envia_Aviso(5004, "Error en TThreadModelo3D::Execute, catch #3", 1);
   }
-  terminado = true;
+  {
+    std::lock_guard<std::mutex> l(orden_);
+    Quita_Registro();
+    terminado = true;
+  }
 }
 
 void TThreadModelo3D::Acabate() {

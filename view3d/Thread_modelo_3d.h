@@ -6,6 +6,13 @@
 // an order: it polls Ocupado and takes the results over while drawing. The
 // flags are shared without a lock; the worker raises trabajando before it
 // clears orden_nueva, so Ocupado holds from the order until the work is done.
+//
+// The worker's orders read the viewer's maps and reliefs: it registers with
+// the viewer's document renders from taking an order until no order is left,
+// so that closing a map or the document (the viewer's Detiene_Renders)
+// cancels the order and waits for it. Giving an order to an idle worker waits
+// until the worker has registered (never for the order itself), and an order
+// given while one runs is covered by the running one's registration.
 #include <atomic>
 #include <mutex>
 
@@ -16,6 +23,7 @@
 class IDC_3D_Coords;
 class TQuadsCapa;
 class TVisor_Senderix;
+class TRendersDocumento;
 
 class TThreadModelo3D : public TThreadQOR {
  public:
@@ -53,6 +61,13 @@ class TThreadModelo3D : public TThreadQOR {
 
  private:
   // Order fields are copied under this lock, so that an order replacing a
-  // pending one is never read half-written.
+  // pending one is never read half-written; the registration changes under it.
   std::mutex orden_;
+  // The document renders the worker is registered with (worker thread only),
+  // and whether it is (read by the thread giving an order).
+  TRendersDocumento* registro_ = nullptr;
+  std::atomic<bool> registrado_{false};
+  void Da_Orden(TVisor_Senderix* visor);
+  void Registra(TVisor_Senderix* visor);
+  void Quita_Registro();
 };

@@ -275,6 +275,8 @@ void TFrame_3D::Inicializa(TVisor_Senderix* visor, const TRectCoord& area, QWidg
     visor_ = visor;
     area_ = area;
     texturas_pendientes_ = false;
+    // Tracks opened before their reliefs get their ground altitudes now.
+    if (visor_) visor_->Alturas_DEM_Tracks();
     Enlaza_Visor();
   } catch (...) {
     Envia_Aviso(3001, "Undefined critical in TFrame_3D::Inicializa", 0);

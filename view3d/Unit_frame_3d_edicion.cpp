@@ -71,8 +71,7 @@ bool TFrame_3D::Punto_Terreno(int x, int y, TPuntoCoord& c) {
   vector3D cerca, lejos;
   if (!dc_.Desproyecta(vector3D(x, y, 0), cerca, true) || !dc_.Desproyecta(vector3D(x, y, 1.0), lejos, true))
     return false;
-  if (lejos.z > cerca.z) return false;
-  return modelo3d::Interseccion_Rayo(visor_->Relieves, cerca, lejos, proyeccion_, c);
+  return modelo3d::Suelo_Rayo(visor_->Relieves, cerca, lejos, proyeccion_, true, c);
 }
 
 // ---------------------------------------------------------------------------

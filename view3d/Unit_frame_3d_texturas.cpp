@@ -71,6 +71,8 @@ void TFrame_3D::Carga_Globo() {
   lista_globo_.reset();
   iconos_fotos_.clear();
   if (visor_) {
+    // The layer textures draw the globe's map on the worker: it ends first.
+    visor_->Detiene_Renders();
     visor_->Charts.Carga_Mapa_Globo();
     TMapa* globo = visor_->Charts.Mapa_Globo.get();
     TDibIG* mapa = globo ? globo->Imagen : nullptr;

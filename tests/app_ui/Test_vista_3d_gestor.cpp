@@ -57,7 +57,10 @@ TEST_F(Gestor3D, TheFrameAnswersTheManagerAndFloatsAsAPlainWindow) {
   // A flight gives the map view its projection and zone.
   w->Abre_Ficheros_Inicio({std::string(SENDERIX_FIXTURES) + "/igc_flight.igc"});
   Bombea();
+  // The map's playback stops when the 3D view opens.
+  w->TimerPlay->start();
   w->Conmuta_Vista_3D();
+  EXPECT_FALSE(w->TimerPlay->isActive());
   Bombea();
   TFrame_3D* frame = w->Frame_3D();
   ASSERT_NE(frame, nullptr);

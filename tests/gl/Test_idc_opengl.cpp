@@ -880,3 +880,78 @@ TEST(IdcOpenGL, TextExceptionsAreWarnedTheFirstThreeTimes) {
 }
 
 }  // namespace
+
+// The rays unprojected from the window, the ones the ground search and the
+// picking follow: from the near to the far depth a ray descends exactly when
+// it points below the horizon, whatever the camera's altitude. In
+// perspective the view looks down by the pitch (a positive pitch looks down,
+// as the frame's camera turns it); the initial orthographic view looks down
+// by minus the pitch. The elevation of a window row is the camera's plus the
+// row's angle in the 60-degree field of a square window.
+class Rayos : public Camara {
+ protected:
+  void SetUp() override {
+    Camara::SetUp();
+    if (IsSkipped()) return;
+    anterior = config;
+    cfg = test::Config_Nueva(dir.File("gps.ini"));
+    config = cfg.get();
+    config->Proporcion_Z.Set_Valor(1.0);
+    config->Space_3D_Enabled.Set_Valor(false);
+    Enlaza(c, v, 64, 64);
+    c.Proyeccion_Vista = c.Proyeccion_Modelo = &utm;
+    c.Ancho_Ventana = c.Alto_Ventana = 64;
+  }
+  void TearDown() override { config = anterior; }
+  test::Temp_Dir dir;
+  TConfig* anterior = nullptr;
+  std::unique_ptr<TConfig> cfg;
+  IDC_3D_Coords c;
+  TVentanaEGL v;
+};
+
+TEST_F(Rayos, ARayDescendsExactlyWhenItPointsBelowTheHorizon) {
+  const double g = kPiGl / 180;
+  const double inclinaciones[] = {-89, -45, -5, 0, 30};
+  const double altitudes[] = {10, 1000, 20000};
+  const double filas[] = {6.4, 32, 57.6};  // window rows, from the top
+  int bajan = 0, suben = 0;
+  for (const bool perspectiva : {true, false}) {
+    for (double inclinacion : inclinaciones) {
+      // The orthographic view turns no further up than level.
+      if (!perspectiva && inclinacion > 0) continue;
+      for (double altitud : altitudes) {
+        SCOPED_TRACE(testing::Message() << (perspectiva ? "perspective" : "orthographic") << " pitch "
+                                        << inclinacion << " altitude " << altitud);
+        c.Vista_Inicial();
+        if (perspectiva) c.Modo_Perspectiva();
+        c.Objetivo = TPuntoCoord(2.1, 41.5, float(altitud));
+        c.Distancia = 0;
+        c.Inclinacion = inclinacion * g;
+        c.Rumbo = 0.3;
+        ASSERT_TRUE(c.Actualiza());
+        EXPECT_NEAR(c.Altitud_Camara(), altitud, 1e-3);
+        for (double fila : filas) {
+          SCOPED_TRACE(fila);
+          const double de_fila = perspectiva ? std::atan((1 - 2 * fila / 64) * std::tan(30 * g)) : 0;
+          double elevacion = (perspectiva ? -inclinacion * g : inclinacion * g) + de_fila;
+          // Past the zenith the ray comes down the other side.
+          if (elevacion > kPiGl / 2) elevacion = kPiGl - elevacion;
+          vector3D cerca, lejos;
+          ASSERT_TRUE(c.Desproyecta(vector3D(32, fila, 0), cerca, true));
+          ASSERT_TRUE(c.Desproyecta(vector3D(32, fila, 1), lejos, true));
+          const vector3D d = lejos - cerca;
+          const double angulo = std::atan2(d.z, std::hypot(d.x, d.y));
+          // A level ray is neither: only clear directions are judged.
+          if (std::fabs(elevacion) < 0.5 * g) continue;
+          EXPECT_EQ(d.z < 0, elevacion < 0) << "ray elevation " << angulo / g << ", expected " << elevacion / g;
+          EXPECT_NEAR(angulo, elevacion, 0.05 * g);
+          (d.z < 0 ? bajan : suben) += 1;
+        }
+      }
+    }
+  }
+  // Both kinds were met.
+  EXPECT_GT(bajan, 20);
+  EXPECT_GT(suben, 10);
+}

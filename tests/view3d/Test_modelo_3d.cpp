@@ -7,8 +7,11 @@
 #include <cmath>
 #include <thread>
 
+#include "Charts.h"
 #include "Color_ig.h"
 #include "Dem.h"
+#include "Dib_formato.h"
+#include "Modelo_3d_comun.h"
 #include "Proy_utm.h"
 #include "Relieve.h"
 #include "Terreno_util.h"
@@ -337,3 +340,226 @@ TEST_F(Modelo, StatusTextWhileRebuildingAndTheOutlineOnTheMap) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The ground under a pixel follows the true ray of the camera: looking down
+// on a slope, under sea level, and from under the landscape looking up at
+// its underside (where the ray comes out of the ground).
+class Suelo_Pixel : public Modelo {
+ protected:
+  static constexpr double kPendiente = 0.2;  // metres up per metre east
+  double base = 1000;
+  double Rampa(double x) const { return base + (x - 430000) * kPendiente; }
+  void Crea_Rampa() {
+    auto* r = new TRelieve(&visor.Relieves);
+    r->dem = new Tdem(r, r);
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    ASSERT_TRUE(r->dem->Crea_Vacia(p, 430000 - 3000, 4600000 - 3000, 430000 + 3000, 4600000 + 3000, 30, 30));
+    for (int f = 0; f < r->dem->Num_Filas; ++f)
+      for (int c = 0; c < r->dem->Num_Columnas; ++c)
+        r->dem->Asigna_Altura(c, f, std::lround(Rampa(r->dem->Celda_a_XY(c, f).x)));
+    r->dem->Calcula_Max_Min();
+    visor.Relieves.Anyade_Relieve(r, -1);
+  }
+  // Where the ray from a through b meets the ramp's plane.
+  vector3D Corte_Rampa(const vector3D& a, const vector3D& b) const {
+    const vector3D d = b - a;
+    const double t = (Rampa(a.x) - a.z) / (d.z - kPendiente * d.x);
+    return a + d * t;
+  }
+};
+
+TEST_F(Suelo_Pixel, TheGroundUnderTheCentreIsWhereTheTrueRayMeetsTheSlope) {
+  struct Caso {
+    const char* nombre;
+    double base;         // ramp altitude at the target
+    double inclinacion;  // degrees; positive looks down
+    double distancia;    // metres from the target
+    bool desde_abajo;    // the camera is under the ground
+  };
+  const Caso casos[] = {
+      {"looking down on the slope", 1000, 60, 3000, false},
+      {"looking down across the slope", 1000, 35, 2000, false},
+      {"under sea level", -1000, 60, 500, false},
+      {"from under the ground, looking up", 1000, -60, 3000, true},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    visor.Relieves.Vacia();
+    base = k.base;
+    Crea_Rampa();
+    TQuadsCapaTotal capas(&utm);
+    TParamsCapas3D p;
+    p.resdemx = p.resdemy = 30;
+    p.num_layers = 1;
+    p.num_polygons = 31;
+    DString error;
+    ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+    vista.Vista_Inicial();
+    vista.Modo_Perspectiva();
+    vista.Objetivo = En_Metros(200, -100);
+    vista.Objetivo.Altitud = float(Rampa(430200));
+    vista.Distancia = k.distancia;
+    vista.Inclinacion = k.inclinacion * 3.141592653589793 / 180;
+    vista.Rumbo = 1.1;  // the ray crosses the slope at a slant
+    ASSERT_TRUE(vista.Actualiza());
+    EXPECT_EQ(vista.Altitud_Camara() < Rampa(430200) - 100, k.desde_abajo);
+    vector3D cerca, lejos;
+    ASSERT_TRUE(vista.Desproyecta(vector3D(32, 32, 0), cerca, true));
+    ASSERT_TRUE(vista.Desproyecta(vector3D(32, 32, 1), lejos, true));
+    EXPECT_EQ(lejos.z > cerca.z, k.desde_abajo);
+    TPuntoCoord c;
+    ASSERT_TRUE(capas.Punto_Terreno_Pantalla(vista, visor, vector2D(32, 32), c, true));
+    vector3D q;
+    ASSERT_TRUE(utm.Grados_a_Proyeccion(c, q, -1));
+    // On the true ray, on the slope, within one cell of the grid; the
+    // target itself is on both.
+    const vector3D exacto = Corte_Rampa(cerca, lejos);
+    EXPECT_LT(std::hypot(q.x - exacto.x, q.y - exacto.y), 30) << q.x - 430000 << " " << q.y - 4600000;
+    EXPECT_NEAR(q.x, 430200, 30);
+    EXPECT_NEAR(q.y, 4600000 - 100, 30);
+    // The grid holds whole metres.
+    EXPECT_NEAR(q.z, Rampa(q.x), 1);
+    // Looking down, the same point as the ray search of the DEM set.
+    if (!k.desde_abajo) {
+      TPuntoCoord r;
+      ASSERT_TRUE(modelo3d::Interseccion_Rayo(visor.Relieves, cerca, lejos, utm, r));
+      EXPECT_LT(c.Distancia(r, 3), 30);
+    }
+  }
+}
+
+TEST_F(Suelo_Pixel, ARayToTheSkyOrIntoTheEarthHasNoGround) {
+  Crea_Rampa();
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 1;
+  p.num_polygons = 31;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  vista.Vista_Inicial();
+  vista.Modo_Perspectiva();
+  vista.Distancia = 0;
+  vista.Rumbo = 0;
+  // Above the ground looking up; under it looking down.
+  for (const double altura : {300.0, -300.0}) {
+    SCOPED_TRACE(altura);
+    vista.Objetivo = En_Metros(0, 0);
+    vista.Objetivo.Altitud = float(Rampa(430000) + altura);
+    vista.Inclinacion = (altura > 0 ? -30 : 30) * 3.141592653589793 / 180;
+    ASSERT_TRUE(vista.Actualiza());
+    TPuntoCoord c;
+    EXPECT_FALSE(capas.Punto_Terreno_Pantalla(vista, visor, vector2D(32, 32), c, true));
+  }
+}
+
+// Closing a map while the worker draws the layers' textures from it: the
+// close cancels the order and waits for it, so nothing is drawn from a map
+// already gone (AddressSanitizer watches the drawing).
+TEST_F(Modelo, ClosingAMapWhileTheLayersRebuildWaitsForTheWorker) {
+  Relieve_Plano(400, 30);
+  Anyade_Mapa(TColorIG::Rojo(), 1500, 8.0);
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 2;
+  p.num_polygons = 31;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  TThreadModelo3D& hilo = capas.Thread();
+  // The maps are new: closing one asks to save it, answered with no.
+  visor.Charts.Pregunta_Guardar = [](TElementoGPS*) { return true; };
+  int durante = 0;
+  for (int vuelta = 0; vuelta < 12; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    ASSERT_EQ(visor.Charts.Num_Mapas(), 1);
+    TMapa* mapa = &visor.Charts.Mapa(0);
+    if (vuelta % 2)
+      hilo.Empieza(capas.hija.get(), vector2D(430000 + 30 * vuelta, 4600000), &visor, &vista);
+    else
+      hilo.Empieza_Texts(&capas, &visor, &vista);
+    // Now and then the worker is already drawing when the close comes.
+    if (vuelta % 3 == 0)
+      for (int i = 0; i < 200 && !hilo.trabajando.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    durante += hilo.Ocupado();
+    visor.Cierra_Mapa(mapa);
+    EXPECT_FALSE(hilo.Ocupado());
+    // Gone (the viewer keeps an empty map in its place).
+    EXPECT_TRUE(visor.Charts.Num_Mapas() == 0 || visor.Charts.Mapa(0).Esta_Vacio());
+    EXPECT_EQ(visor.Renders_Documento.Activos(), 0);
+    Anyade_Mapa(TColorIG::Verde(), 1500, 8.0);
+  }
+  EXPECT_GT(durante, 6);
+  // The worker still takes orders after the closes.
+  hilo.Empieza_Texts(&capas, &visor, &vista);
+  for (int i = 0; i < 6000 && hilo.Ocupado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(hilo.Ocupado());
+  ASSERT_TRUE(capas.textura && capas.textura->Imagen);
+}
+
+// The map texture of an area wider than its maps: the world background
+// map lies under them (the bare surface colour only where it is missing),
+// and the layer build's timing text counts the raster-cache cells read.
+TEST_F(Modelo, TheChartTextureHasTheWorldUnderTheMaps) {
+  Anyade_Mapa(TColorIG::Rojo(), 400, 10.0);
+  TModeloVisor3D modelo(&utm);
+  modelo.Asigna_Visor(&visor);
+  const TRectangulo2D area{430000 - 4000, 430000 + 4000, 4600000 + 4000, 4600000 - 4000};
+  auto esquina_y_centro = [&](TColorIG& esquina, TColorIG& centro) {
+    TTexturaCoords textura;
+    DString error, tiempos;
+    ASSERT_TRUE(modelo.Crea_Textura_Chart(vista, textura, area, false, visor, nullptr, error, &tiempos))
+        << error.Texto();
+    ASSERT_TRUE(textura.Imagen);
+    const int lado = textura.Imagen->Ancho();
+    esquina = textura.Imagen->Get_Pixel(2, 2);
+    centro = textura.Imagen->Get_Pixel(lado / 2, lado / 2);
+    EXPECT_NE(std::string(tiempos.Texto()).find("ta="), std::string::npos);
+  };
+  TColorIG esquina, centro;
+  esquina_y_centro(esquina, centro);
+  EXPECT_EQ(esquina, modelo3d::Color_Superficie());
+  EXPECT_EQ(centro, TColorIG::Rojo());
+  // A blue world.
+  auto mundo = std::make_unique<TMapa>(nullptr);
+  auto* dib = new TDibIGformat;
+  ASSERT_TRUE(dib->Crea(64, 32, 24));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) dib->Pon_Pixel(x, y, TColorIG::Azul());
+  mundo->Imagen = dib;
+  mundo->Imagen_Girada = dib;
+  TProyeccion geo;
+  geo.Asigna_Tipo(1);
+  TPuntoCoord a, b;
+  a.Longitud = -180;
+  a.Latitud = -90;
+  b.Longitud = 180;
+  b.Latitud = 90;
+  ASSERT_TRUE(mundo->Calibra_Rectangulo(TRectCoord(a, b), 64, 32, &geo));
+  visor.Charts.Mapa_Globo = std::move(mundo);
+  esquina_y_centro(esquina, centro);
+  EXPECT_EQ(esquina, TColorIG::Azul());
+  EXPECT_EQ(centro, TColorIG::Rojo());
+  visor.Charts.Mapa_Globo.reset();
+
+  // The layer build with textures writes its timing lines, "nr=" last.
+  Relieve_Plano(200, 30);
+  TQuadsCapaTotal capas(&utm);
+  TParamsCapas3D p;
+  p.resdemx = p.resdemy = 30;
+  p.num_layers = 1;
+  p.num_polygons = 31;
+  DString error;
+  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  DString tiempos;
+  TMonitorProc monitor;
+  TQuadsCapa::Orden_Regeneracion_Thread(capas, vector2D(430000 + 90, 4600000), visor, vista, monitor, &tiempos, false);
+  const std::string t = tiempos.Texto();
+  const size_t tg = t.find("tg="), th = t.find("th="), nr = t.find("nr=0\r\n");
+  EXPECT_NE(tg, std::string::npos) << t;
+  EXPECT_NE(th, std::string::npos) << t;
+  ASSERT_NE(nr, std::string::npos) << t;
+  EXPECT_LT(th, nr);
+}

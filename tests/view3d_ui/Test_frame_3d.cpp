@@ -23,9 +23,12 @@
 #include "../view/Visor_util.h"
 #include "Avisos.h"
 #include "Capas_3d.h"
+#include "Dem.h"
 #include "Dialogos_guion.h"
 #include "Modelo_visor_3d.h"
 #include "Plat_messages.h"
+#include "Proy_utm.h"
+#include "Relieve.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
 #include "Vol_gps.h"
@@ -455,4 +458,41 @@ TEST_F(Fondo3D, TheStarsAre3000GreyToWhitePointsAroundTheWholeSky) {
   EXPECT_EQ(otros, 0);
   EXPECT_NEAR(double(y_max - y_min) / h, 0.48, 0.02);
   EXPECT_NEAR(double(x_max - x_min) / w, 0.48, 0.02);
+}
+
+// Binding the frame to the viewer gives the tracks opened before their
+// reliefs the ground altitudes under their points.
+TEST_F(Frame3D, BindingTheFrameGivesTheTracksTheirGroundAltitudes) {
+  auto* r = new TRelieve(&visor->Relieves);
+  r->dem = new Tdem(r, r);
+  TProyeccion p;
+  p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+  ASSERT_TRUE(r->dem->Crea_Vacia(p, 430000 - 3000, 4600000 - 3000, 430000 + 3000, 4600000 + 3000, 30, 30));
+  auto altura = [](double x) { return 700 + (x - 430000) / 10; };
+  for (int f = 0; f < r->dem->Num_Filas; ++f)
+    for (int c = 0; c < r->dem->Num_Columnas; ++c)
+      r->dem->Asigna_Altura(c, f, std::lround(altura(r->dem->Celda_a_XY(c, f).x)));
+  r->dem->Calcula_Max_Min();
+  visor->Relieves.Anyade_Relieve(r, -1);
+  auto* t = new TVolGPS(nullptr);
+  for (int i = 0; i <= 10; ++i) {
+    auto* q = new TPuntVol();
+    q->Coord = mapa_test::En_Metros(-1000 + 200.0 * i, 0);
+    q->Coord.Altitud = 2000.f;
+    q->Alt_GPS = q->Alt_Baro = q->Coord.Altitud;
+    t->Inserta_Punto(q, -1, false);
+  }
+  visor->Vuelos.Anyade_Track(t, -1);
+  ASSERT_FALSE(t->Hay_Alt_Suelo);
+  EXPECT_EQ(t->Punto(3).Alt_Suelo, -1.f);
+  Muestra();
+  frame->Inicializa(visor.get(), Area(), nullptr, false, 3000.0);
+  EXPECT_TRUE(t->Hay_Alt_Suelo);
+  for (int i = 0; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    vector3D xy;
+    ASSERT_TRUE(p.Grados_a_Proyeccion(t->Punto(i).Coord, xy, -1));
+    EXPECT_NEAR(t->Punto(i).Alt_Suelo, altura(xy.x), 1.0);
+    EXPECT_EQ(t->Punto(i).Coord.Altitud, 2000.f);  // its own altitude stays
+  }
 }
