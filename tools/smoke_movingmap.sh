@@ -7,7 +7,8 @@
 # place (the view follows it) while the track under it moves, and be gone
 # once command 201 switches live mode off again. Live mode without a device
 # ("B|" of the port interface) then shows the mobile of the sentences that
-# another program sends ("E|"). Builds nothing; skipped
+# another program sends ("E|"). No line may run from the mobile to a point
+# that was never set (the map below it stays bare). Builds nothing; skipped
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
 #   tools/smoke_movingmap.sh path/to/senderix track [-- out_dir]
@@ -171,6 +172,32 @@ if [ "$c1" != none ] && [ "$c2" != none ]; then
   # The icon turns with the course, which moves its box by a few pixels;
   # 700 m unfollowed would be hundreds.
   [ $((dx * dx + dy * dy)) -le 64 ] || fail "the mark moved on the screen: the view did not follow"
+fi
+# Nothing runs from the mobile to a point that was never set (the track's
+# replaced last point, unprojected, once drew a line to the projection's
+# origin, due south): the map below the mark is bare. Prints the count of
+# pixels that are not white in a strip 60 pixels wide, 50 to 250 below it.
+debajo() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import subprocess, sys
+d = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+partes = d.split(maxsplit=4)
+w, h, px = int(partes[1]), int(partes[2]), partes[4]
+cx, cy = int(sys.argv[2]), int(sys.argv[3])
+n = 0
+for y in range(cy + 50, min(cy + 250, h)):
+    for x in range(max(0, cx - 30), min(cx + 30, w)):
+        i = (y * w + x) * 3
+        if min(px[i], px[i + 1], px[i + 2]) < 200:
+            n += 1
+print(n)
+PY
+}
+if [ "$c2" != none ]; then
+  read -r x2 y2 <<<"$c2"
+  m=$(debajo "$dir/lugar2.png" "$x2" "$y2")
+  echo "smoke_movingmap: $m drawn pixels below the mobile"
+  [ "$m" -le 20 ] || fail "a line runs from the mobile to the south ($m pixels below it)"
 fi
 n=$(differ "$dir/lugar1.png" "$dir/lugar2.png")
 echo "smoke_movingmap: the view changed $n pixels between the two places"

@@ -22,6 +22,8 @@
 #include "Movingmap.h"
 #include "Plat_folders.h"
 #include "Polilineas.h"
+#include "Proy_utm.h"
+#include "Proyeccion.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Test_util.h"
@@ -428,6 +430,30 @@ TEST_F(Movil, EndingTheRecordingRewritesTheIgcHeader) {
     m.Cierra_Grabacion();
     EXPECT_EQ(test::Read_File(t->Fichero.Texto()), antes);
     config->GravarTrack_MovingMap.Set_Valor(true);
+  }
+}
+
+// The newest fix replaces the provisional last point in place, so the number
+// of points stays; the drawing must still project the new point, or the track
+// ends in a line to the projection's origin (due south of the mobile in UTM).
+TEST_F(Movil, TheReplacedLastPointIsProjectedForDrawing) {
+  auto t = Track("proyeccion.TRK");
+  TDatosMovilMovingMap m(nullptr);
+  m.Asigna_Track(t.get());
+  TProyeccion utm;
+  utm.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+  utm.Asigna_Zona(TZonaUTM(31, 'T'));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    m.Anyade(Fix(En(0, 1.0 * i), i), true);  // 1 m a fix: the rule keeps few
+    t->Proyecta_Puntos(&utm);
+    const int n = t->Num_Puntos();
+    for (int k = 0; k < n; ++k) {
+      vector3D esperado(0, 0, 0);
+      ASSERT_TRUE(utm.Grados_a_Proyeccion(t->Punto(k).Coord, esperado, -1));
+      EXPECT_NEAR(t->Posiciones_Punto(k).Pos_Proyectada.x, esperado.x, 0.01) << k;
+      EXPECT_NEAR(t->Posiciones_Punto(k).Pos_Proyectada.y, esperado.y, 0.01) << k;
+    }
   }
 }
 
