@@ -177,9 +177,9 @@ void Anyade_Menu_Comandas(const TVectorComandas& cjto, TVisor_Senderix* visor,
     if (!cjto.Existe(i)) continue;
     const TItemComanda& item = cjto.Elem_Const(i);
     const QString caption = Caption(item);
+    // A separator with a text is drawn as a titled section: it stays bare.
     if (item.Id == Comanda_Separador) {
-      QAction* s = padre->addSeparator();
-      s->setText("-");
+      padre->addSeparator();
       continue;
     }
     const TEstadoComanda e = Calcula_Estado_Comanda(item.Id, visor, nullptr);
@@ -395,7 +395,6 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     if (item.Id == Comanda_Separador) {
       auto* s = new QAction(owner);
       s->setSeparator(true);
-      s->setText("-");
       anyade(s);
       continue;
     }

@@ -6,7 +6,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Charts.h"
 #include "Cjtos_comandas.h"
@@ -23,6 +25,13 @@
 namespace {
 
 QString Texto(const char* t) { return QString::fromUtf8(t ? t : ""); }
+
+// Neither the set's file nor its default exists.
+bool Falta_Cjto(const TVectorComandas& cjto) {
+  std::error_code ec;
+  return !std::filesystem::exists(cjto.Fichero.Texto(), ec) &&
+         !std::filesystem::exists(cjto.Nombre_Con_Extension("sxd").Texto(), ec);
+}
 
 }  // namespace
 
@@ -76,7 +85,11 @@ DString TAForm_DorodEDE::Traducir_Captions() {
   for (int tipo : kOrden) {
     // A set read from its default keeps the missing file's text: not an error.
     DString e;
-    if (!Carga_Cjto_Comandas(tipo, e)) anota(e);
+    if (Carga_Cjto_Comandas(tipo, e)) continue;
+    // The pocket sets are optional: made only by those who edit them for a
+    // pocket device, so their absence is the usual case, not a fault.
+    if (Es_Cjto_Pocket(tipo) && Falta_Cjto(*Cjto_Comandas(tipo))) continue;
+    anota(e);
   }
   DString e;
   if (Cjto_Comandas(Cjto_Teclas)->Comprueba_Teclas(e, Texto_Comanda)) {

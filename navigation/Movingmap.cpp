@@ -463,6 +463,7 @@ void TDatosMovilMovingMap::Reinicia(int puerto, TVolGPS* track) {
 }
 
 void TDatosMovilMovingMap::Desconecta() {
+  if (Conectado && Grabando()) Cierra_Grabacion();
   Conectado = false;
   // The sprite belongs to the drawing, which repaints without the mobile.
   Ruta = nullptr;
@@ -507,6 +508,16 @@ void TDatosMovilMovingMap::Conmuta_Grabacion(TVolGPS* track) {
     Track->Anyade_Punto(p, false, false);
   }
   if (config) config->GravarTrack_MovingMap.Set_Valor(!grabando);
+  if (grabando) Cierra_Grabacion();
+}
+
+void TDatosMovilMovingMap::Cierra_Grabacion() {
+  if (!Track || Track->Es_de_Libro_Vuelo() || Track->Fichero.Es_Vacio()) return;
+  // Only a file the recording wrote, and only when points followed its last full save.
+  if (!Track->Hora_Ultimo_Anexado.Es_Valido() || !Track->Fichero.Existe()) return;
+  const int n = Track->Num_Puntos();
+  if (n < 2 || !Track->Punto(n - 2).Hora.Mayor(Hora_Guardado_Completo)) return;
+  Guarda_Track();
 }
 
 void TDatosMovilMovingMap::Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre) {
@@ -701,7 +712,7 @@ void TDatosMovilMovingMap::Guarda_Track() {
   if (ok) {
     const int guardados = ultimo ? n - 1 : n;
     if (guardados > 0) {
-      Track->Hora_Ultimo_Anexado = Track->Punto(guardados - 1).Hora;
+      Track->Hora_Ultimo_Anexado = Hora_Guardado_Completo = Track->Punto(guardados - 1).Hora;
       if (!Track->Hora_Primer_Anexado.Es_Valido()) Track->Hora_Primer_Anexado = Track->Punto(0).Hora;
     }
     if (ultimo) Track->Marca_Modificado();

@@ -217,6 +217,10 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   // ---- recording ----
   void Asigna_Track(TVolGPS* track);
   void Conmuta_Grabacion(TVolGPS* track);
+  // Between minute saves kept points are only appended, so a header that
+  // counts and bounds the points (IGC) still describes the first save: when
+  // the recording ends the whole track is saved again.
+  void Cierra_Grabacion();
   static bool Grabando();
   void Nombre_Fichero_Track(TStringNomFitx& nombre) { Nombre_Fichero_Track(Identificador, nombre); }
   // The recording track's file of a mobile with that identifier (empty: the
@@ -348,6 +352,7 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   TServiciosMovil* Datos = nullptr;
   TTempsUTC Hora_Pintado;
   TTempsUTC Hora_Ultimo_Guardado;
+  TTempsUTC Hora_Guardado_Completo;  // time of the last point the last full save wrote
   // Drawing: the icon and the collision icon, the icon file loaded, the
   // rotation last applied, the pixels under the sprite and the lines drawn
   // over it.

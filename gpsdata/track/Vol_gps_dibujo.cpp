@@ -125,10 +125,14 @@ LOGFONT Fuente_Graficas() {
 void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
   if (!p || p->Esta_Vacia()) return;
   const int n = Num_Puntos();
-  // Points appended since the last projection need theirs as well.
-  if (!Proyeccion.Esta_Vacia() && Proyeccion.Es_Igual(*p) && Puntos_Proyectados == n) return;
+  // Points appended since the last projection need theirs as well. The last
+  // one is done again every time: the live recorder replaces its provisional
+  // last point in place, which leaves the count as it was, and an unprojected
+  // slot would draw a line to the projection's origin.
+  const bool misma = !Proyeccion.Esta_Vacia() && Proyeccion.Es_Igual(*p);
+  const int desde = misma ? std::max(0, std::min(Puntos_Proyectados, n) - 1) : 0;
   TPosicionesPunto* pos = Puntos.Posiciones_Todas();
-  for (int i = 0; i < n; ++i) {
+  for (int i = desde; i < n; ++i) {
     vector3D xyz(0, 0, 0);
     if (!p->Grados_a_Proyeccion(Punto(i).Coord, xyz, -1)) xyz = vector3D(1e30, 1e30, 0);
     pos[i].Pos_Proyectada = xyz;

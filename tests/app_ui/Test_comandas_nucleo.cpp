@@ -13,12 +13,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Balizas.h"
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
+#include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Proyecciones.h"
@@ -86,10 +88,23 @@ TEST_F(ComandasNucleo, CaptionsReadTheSetsAgainAndFillTheSubmenus) {
   };
   vacia();
   const DString errores = w->Traducir_Captions();
-  // Every set of the edition reads (from its shipped default); only the
-  // pocket sets, which are not shipped, may be missing.
-  EXPECT_EQ(std::string(errores.Texto()).find("buttons_Terra"), std::string::npos) << errores.Texto();
+  // Every set of the edition reads (from its shipped default); the pocket
+  // sets are not shipped, and their absence is no fault worth a log line.
+  EXPECT_TRUE(errores.Es_Vacia()) << errores.Texto();
   EXPECT_EQ(botones->Num_Elems(), n);
+  {
+    // A pocket set that is there but unreadable is still reported.
+    const std::string corrupto = (fs::path(plat::Program_Folder()) / "MenuPPC2.sxp").string();
+    ASSERT_FALSE(fs::exists(corrupto));
+    {
+      std::ofstream f(corrupto, std::ios::binary);
+      f.write("\x07\0\0\0", 4);  // format version 7: too new
+    }
+    const DString e = w->Traducir_Captions();
+    fs::remove(corrupto);
+    EXPECT_NE(std::string(e.Texto()).find("MenuPPC2"), std::string::npos) << e.Texto();
+    EXPECT_EQ(std::string(e.Texto()).find("KeysPPC"), std::string::npos) << e.Texto();
+  }
 
   int predefinidas = 0;
   for (int i = 0; i < Lista_Proyecciones.Num_Elems(); ++i) predefinidas += Lista_Proyecciones.Es_Predefinida(i);

@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "Config_gps.h"
 #include "Ejecutor_comandas.h"
 #include "Estado_comandas.h"
+#include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Registra.h"
@@ -159,6 +162,43 @@ TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
   EXPECT_FALSE(zoom->isEnabled());
 }
 
+// Every menu of the shipped main set, in each language: separators are bare
+// lines and no two entries of one menu read the same.
+TEST_F(Menus, EveryMenuHoldsEachCaptionOnceAndBareSeparators) {
+  struct Restaura {
+    ~Restaura() {
+      DString e;
+      Idioma_Def_GPS.Pon_Idioma(0, e);
+    }
+  } restaura;
+  for (int idioma = 0; idioma < Idioma_Def_GPS.Num_Idiomas(); ++idioma) {
+    SCOPED_TRACE(idioma);
+    DString error;
+    ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(idioma, error)) << error.Texto();
+    m->Crea_Menu_Principal();
+    int separadores = 0;
+    std::function<void(QMenu*, const QString&)> recorre = [&](QMenu* menu, const QString& ruta) {
+      std::map<QString, int> vistos;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+          ++separadores;
+          EXPECT_TRUE(a->text().isEmpty()) << ruta.toStdString();
+          continue;
+        }
+        auto* item = dynamic_cast<TMenuItemVetra*>(a);
+        if (!item || (item->Comanda >= 510 && item->Comanda <= 519)) continue;  // recent placeholders
+        QString c = a->text();
+        c.remove('&');
+        EXPECT_EQ(++vistos[c], 1) << ruta.toStdString() << " > " << c.toStdString() << " (" << item->Comanda << ")";
+        if (a->menu()) recorre(a->menu(), ruta + " > " + c);
+      }
+    };
+    for (QAction* a : w->menuBar()->actions())
+      if (a->menu()) recorre(a->menu(), a->text());
+    EXPECT_GE(separadores, 8);
+  }
+}
+
 TEST_F(Menus, ButtonNamesCarryTheCommand) {
   EXPECT_EQ(Nombre_Boton(701, 3), "BotConf701_3");
   EXPECT_EQ(Nombre_Boton(1201, 4), "BotConf1201_4");
@@ -237,7 +277,8 @@ TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
   const QList<QAction*> a = menu.actions();
   ASSERT_EQ(a.size(), 4);
   EXPECT_TRUE(a[1]->isSeparator());
-  EXPECT_EQ(a[1]->text(), "-");
+  // A text would draw it as a titled section: "-" beside a line.
+  EXPECT_TRUE(a[1]->text().isEmpty());
   EXPECT_EQ(dynamic_cast<TMenuItemVetra*>(a[1]), nullptr);
   auto* abrir = dynamic_cast<TMenuItemVetra*>(a[0]);
   auto* guardar = dynamic_cast<TMenuItemVetra*>(a[2]);

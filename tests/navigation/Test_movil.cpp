@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "Movingmap.h"
 #include "Plat_folders.h"
 #include "Polilineas.h"
+#include "Proy_utm.h"
+#include "Proyeccion.h"
 #include "Registra.h"
 #include "Registro_formatos.h"
 #include "Test_util.h"
@@ -388,6 +391,70 @@ TEST_F(Movil, EveryKeptPointReachesTheFileAtOnceAndTheSaveIsLogged) {
   EXPECT_NE(log.find("Gravado Track MovingMap t="), std::string::npos);
   EXPECT_NE(log.find("ms, n=2"), std::string::npos);
   EXPECT_EQ(log.find("Starts recording MovingMap track n=3"), std::string::npos);
+}
+
+// Points kept between minute saves are appended under the header of the first
+// save; ending the recording (switched off, or the port disconnects) saves it
+// whole, so the header counts and bounds what the file holds.
+TEST_F(Movil, EndingTheRecordingRewritesTheIgcHeader) {
+  for (bool por_desconexion : {false, true}) {
+    SCOPED_TRACE(por_desconexion);
+    auto t = Track(por_desconexion ? "desconecta.IGC" : "apaga.IGC");
+    TDatosMovilMovingMap m(nullptr);
+    m.Asigna_Track(t.get());
+    m.Conectado = true;
+    for (int i = 0; i < 12; ++i) m.Anyade(Fix(En(0, 5.0 * i), i), true);
+    auto cabecera = [&](const char* clave) {
+      const std::string f = test::Read_File(t->Fichero.Texto());
+      const size_t p = f.find(clave);
+      return p == std::string::npos ? std::string() : f.substr(p, f.find('\r', p) - p);
+    };
+    EXPECT_EQ(cabecera("LXSX POINTSCOUNT:"), "LXSX POINTSCOUNT:1");  // the first save's
+    if (por_desconexion)
+      m.Desconecta();
+    else
+      m.Conmuta_Grabacion(nullptr);
+    TVolGPS leido(nullptr);
+    DString error;
+    ASSERT_TRUE(leido.Abre(t->Fichero.Texto(), error, nullptr)) << error.Texto();
+    ASSERT_GE(leido.Num_Puntos(), 3);
+    EXPECT_EQ(cabecera("LXSX POINTSCOUNT:"), "LXSX POINTSCOUNT:" + std::to_string(leido.Num_Puntos()));
+    // The box spans the points written, 5 m a fix to the north: more than
+    // the first point alone (5 m of latitude is 0.000045 degrees).
+    const std::string caja = cabecera("LXSX COORDBOX:");
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(caja.c_str(), "LXSX COORDBOX:%lf,%lf,%lf,%lf", &x0, &y0, &x1, &y1), 4) << caja;
+    EXPECT_GT(std::fabs(y1 - y0) + std::fabs(x1 - x0), 0.00004) << caja;
+    // Nothing new since: the next end saves nothing.
+    const std::string antes = test::Read_File(t->Fichero.Texto());
+    m.Cierra_Grabacion();
+    EXPECT_EQ(test::Read_File(t->Fichero.Texto()), antes);
+    config->GravarTrack_MovingMap.Set_Valor(true);
+  }
+}
+
+// The newest fix replaces the provisional last point in place, so the number
+// of points stays; the drawing must still project the new point, or the track
+// ends in a line to the projection's origin (due south of the mobile in UTM).
+TEST_F(Movil, TheReplacedLastPointIsProjectedForDrawing) {
+  auto t = Track("proyeccion.TRK");
+  TDatosMovilMovingMap m(nullptr);
+  m.Asigna_Track(t.get());
+  TProyeccion utm;
+  utm.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+  utm.Asigna_Zona(TZonaUTM(31, 'T'));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    m.Anyade(Fix(En(0, 1.0 * i), i), true);  // 1 m a fix: the rule keeps few
+    t->Proyecta_Puntos(&utm);
+    const int n = t->Num_Puntos();
+    for (int k = 0; k < n; ++k) {
+      vector3D esperado(0, 0, 0);
+      ASSERT_TRUE(utm.Grados_a_Proyeccion(t->Punto(k).Coord, esperado, -1));
+      EXPECT_NEAR(t->Posiciones_Punto(k).Pos_Proyectada.x, esperado.x, 0.01) << k;
+      EXPECT_NEAR(t->Posiciones_Punto(k).Pos_Proyectada.y, esperado.y, 0.01) << k;
+    }
+  }
 }
 
 // A track read from a file keeps its points in one block: the provisional

@@ -7,7 +7,8 @@
 # place (the view follows it) while the track under it moves, and be gone
 # once command 201 switches live mode off again. Live mode without a device
 # ("B|" of the port interface) then shows the mobile of the sentences that
-# another program sends ("E|"). Builds nothing; skipped
+# another program sends ("E|"). No line may run from the mobile to a point
+# that was never set (the map below it stays bare). Builds nothing; skipped
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
 #   tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]
@@ -129,6 +130,15 @@ if [ "$c1" != none ] && [ "$c2" != none ]; then
   # The icon turns with the course, which moves its box by a few pixels;
   # 700 m unfollowed would be hundreds.
   [ $((dx * dx + dy * dy)) -le 64 ] || sx_fail "the mark moved on the screen: the view did not follow"
+fi
+if [ "$c2" != none ]; then
+  # Nothing runs from the mobile to a point that was never set (an
+  # unprojected last point once drew a line to the projection's origin, due
+  # south): the map below the mark is bare, in a strip 60 pixels wide from 50
+  # to 250 pixels below it.
+  read -r x2 y2 <<<"$c2"
+  sx_check "$(sx_pixels tally "$SX_SHOTS/lugar2.png" --crop "60x200+$((x2 - 30))+$((y2 + 50))" "min(r, g, b) < 200")" \
+    -le 20 "drawn pixels below the mobile" "a line runs from the mobile to the south"
 fi
 sx_check "$(sx_differ lugar1 lugar2)" -gt 100 "pixels the view changed between the two places" \
   "the map did not move under the mobile"
