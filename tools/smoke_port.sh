@@ -3,7 +3,8 @@
 # through the port interface's socket as another program would: command 102
 # (zoom out) must redraw the map smaller, a new waypoint sent with an
 # empty description must be drawn where its coordinates say, and command 702
-# must dock the track list beside the map. Screenshots are
+# must dock the track list beside the map, and request J must write the
+# view, sized by request K, to a PNG file. Screenshots are
 # compared with the one before each request. Builds nothing; skipped (exit 0)
 # without xvfb-run and ImageMagick's import.
 #
@@ -47,6 +48,10 @@ SENDERIX_HOME=$home XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x900x
   python3 "'"$ROOT"'/tools/smoke_port.py" "I|702" || echo "port: track list refused" >>"'"$home"'/fallos.txt"
   sleep 2
   import -window root "'"$dir"'/lista.png"
+  python3 "'"$ROOT"'/tools/smoke_port.py" "K|640,480" || echo "port: view size refused" >>"'"$home"'/fallos.txt"
+  sleep 2
+  python3 "'"$ROOT"'/tools/smoke_port.py" "J|'"$dir"'/vista.png" || echo "port: view export refused" >>"'"$home"'/fallos.txt"
+  sleep 2
   kill -TERM $pid
   wait $pid' "$EXE" "$TRACK"
 status=$?
@@ -86,6 +91,15 @@ echo "smoke_port: the new waypoint changed $n pixels"
 n=$(differ "$dir/waypoint.png" "$dir/lista.png")
 echo "smoke_port: the track list changed $n pixels"
 [ "$n" -gt 1000 ] || fail "command 702 did not show the track list"
+
+# Request J writes the view to the file named, at the view's size (set by K).
+if [ -s "$dir/vista.png" ]; then
+  tam=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d' % struct.unpack('>II', d[16:24]) if d[:8]==b'\x89PNG\r\n\x1a\n' else 'not-png')" "$dir/vista.png")
+  echo "smoke_port: the exported view is $tam"
+  [ "$tam" = "640x480" ] || fail "the exported view is $tam, not the view's 640x480"
+else
+  fail "request J wrote no picture of the view"
+fi
 
 [ -n "$OUT" ] || rm -rf "$dir"
 rm -rf "$home" "$runtime"
