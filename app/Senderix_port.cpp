@@ -30,13 +30,15 @@ constexpr int kMax_Linea = 1000;  // what the program reads of one request
 
 std::atomic<bool> programa_conocido{false};
 
-// The socket's folder and name, as the program makes them.
+// The socket's folder and name, as the program makes them; empty when the
+// fallback folder is not the user's own (another local user who made it
+// first would receive every request and could answer them).
 std::string Ruta_Socket() {
-  std::string d;
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/')
-    d = x;
-  else
-    d = "/tmp/senderix-" + std::to_string(::getuid());
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return std::string(x) + "/senderix_api2";
+  const std::string d = "/tmp/senderix-" + std::to_string(::getuid());
+  struct stat st;
+  if (::lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+    return std::string();
   return d + "/senderix_api2";
 }
 
@@ -77,15 +79,22 @@ bool Lee_Ruta_Programa(std::string& ruta) {
   return false;
 }
 
+// A connection to the program, only when the peer runs as this user.
 int Conecta() {
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
   const std::string ruta = Ruta_Socket();
-  if (ruta.size() >= sizeof a.sun_path) return -1;
+  if (ruta.empty() || ruta.size() >= sizeof a.sun_path) return -1;
   std::memcpy(a.sun_path, ruta.c_str(), ruta.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ucred cred{};
+  socklen_t n = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) != 0 || cred.uid != ::getuid()) {
     ::close(fd);
     return -1;
   }

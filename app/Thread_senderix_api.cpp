@@ -1,6 +1,8 @@
 #include "Thread_senderix_api.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -94,7 +96,7 @@ bool TThreadVetraAPI::Start(plat::Handle ventana, TConsultaFlota flota) {
   ruta_ = Ruta_Socket_API();
   sockaddr_un a;
   if (!Direccion(ruta_, a)) return false;
-  escucha_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  escucha_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (escucha_ < 0) return false;
   bool enlazado = ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   if (!enlazado && errno == EADDRINUSE) {
@@ -107,14 +109,21 @@ bool TThreadVetraAPI::Start(plat::Handle ventana, TConsultaFlota flota) {
       enlazado = ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
   }
-  if (!enlazado || ::chmod(ruta_.c_str(), 0600) != 0 || ::listen(escucha_, 64) != 0) {
+  struct stat st {};
+  if (!enlazado || ::chmod(ruta_.c_str(), 0600) != 0 || ::lstat(ruta_.c_str(), &st) != 0 ||
+      ::listen(escucha_, 64) != 0 || ::pipe2(despertador_, O_CLOEXEC | O_NONBLOCK) != 0) {
     if (enlazado) ::unlink(ruta_.c_str());
     ::close(escucha_);
     escucha_ = -1;
+    despertador_[0] = despertador_[1] = -1;
     return false;
   }
+  dispositivo_ = st.st_dev;
+  inodo_ = st.st_ino;
   ventana_ = ventana;
   flota_ = std::move(flota);
+  parar_.store(false);
+  acabado_.store(false);
   if (!plat::Registry_Write("SOFTWARE\\Senderix\\General", "Path_EXE", Ruta_Programa()))
     Anota_Log("Path_EXE could not be written to " + plat::Registry_File());
   iniciado_.store(true);
@@ -123,29 +132,40 @@ bool TThreadVetraAPI::Start(plat::Handle ventana, TConsultaFlota flota) {
 }
 
 void TThreadVetraAPI::Despierta() {
-  const int c = Conecta(ruta_);
-  if (c < 0) return;
-  Escribe_Todo(c, "Z|0\n");
-  ::close(c);
+  const char b = 'Z';
+  while (::write(despertador_[1], &b, 1) < 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> l(mutex_trabajadores_);
+  fin_trabajador_.notify_all();
+}
+
+int TThreadVetraAPI::Trabajadores() {
+  std::lock_guard<std::mutex> l(mutex_trabajadores_);
+  return trabajadores_;
 }
 
 void TThreadVetraAPI::Stop() {
   if (!iniciado_.load()) return;
+  parar_.store(true);
   if (Arrancado()) {
-    parar_.store(true);
-    while (!acabado_.load()) {
-      Despierta();
-      for (int i = 0; i < 10 && !acabado_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Despierta();
     Espera_Fin();
   }
   {
     std::unique_lock<std::mutex> l(mutex_trabajadores_);
+    // A client that connected and says nothing would hold its worker for the
+    // whole receive time-out.
+    for (int c : conexiones_) ::shutdown(c, SHUT_RDWR);
     fin_trabajador_.wait(l, [this] { return trabajadores_ == 0; });
   }
   ::close(escucha_);
   escucha_ = -1;
-  ::unlink(ruta_.c_str());
+  ::close(despertador_[0]);
+  ::close(despertador_[1]);
+  despertador_[0] = despertador_[1] = -1;
+  // The name may have been removed, or taken by a copy started since.
+  struct stat st {};
+  if (::lstat(ruta_.c_str(), &st) == 0 && st.st_dev == dispositivo_ && st.st_ino == inodo_) ::unlink(ruta_.c_str());
   iniciado_.store(false);
 }
 
@@ -154,17 +174,28 @@ void TThreadVetraAPI::Run() {
   // One step below the program's other threads.
   ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 1);
   while (!parar_.load()) {
+    {
+      std::unique_lock<std::mutex> l(mutex_trabajadores_);
+      fin_trabajador_.wait(l, [this] { return parar_.load() || trabajadores_ < kMax_Trabajadores; });
+    }
+    if (parar_.load()) break;
+    pollfd p[2] = {{escucha_, POLLIN, 0}, {despertador_[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (p[1].revents || parar_.load()) break;
+    if (!(p[0].revents & POLLIN)) {
+      if (p[0].revents & (POLLERR | POLLNVAL)) break;
+      continue;
+    }
     const int c = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
-      break;
-    }
-    if (parar_.load()) {
-      ::close(c);
       break;
     }
     ucred cred{};
@@ -177,20 +208,23 @@ void TThreadVetraAPI::Run() {
     {
       std::lock_guard<std::mutex> l(mutex_trabajadores_);
       ++trabajadores_;
+      conexiones_.insert(c);
     }
+    auto Termina = [this, c] {
+      std::lock_guard<std::mutex> l(mutex_trabajadores_);
+      conexiones_.erase(c);
+      ::close(c);
+      --trabajadores_;
+      fin_trabajador_.notify_all();
+    };
     try {
-      std::thread([this, c] {
+      std::thread([this, c, Termina] {
         Atiende(c);
-        std::lock_guard<std::mutex> l(mutex_trabajadores_);
-        --trabajadores_;
-        fin_trabajador_.notify_all();
+        Termina();
       }).detach();
     } catch (...) {
       // No worker: the connection is closed, not left open.
-      ::close(c);
-      std::lock_guard<std::mutex> l(mutex_trabajadores_);
-      --trabajadores_;
-      fin_trabajador_.notify_all();
+      Termina();
     }
   }
   acabado_.store(true);
@@ -217,7 +251,6 @@ void TThreadVetraAPI::Atiende(int fd) {
     Anota_Log("Undef. Error in TThreadVetraAPI::Execute2");
   }
   ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
 }
 
 void TThreadVetraAPI::Responde(int fd, const std::string& texto) { Escribe_Todo(fd, texto); }
@@ -279,6 +312,6 @@ void TThreadVetraAPI::Procesa(int fd, const std::string& peticion) {
       return Responde(fd, "G|" + r);
     }
     default:
-      return;  // other letters, the wake-up among them: no reply
+      return;  // other letters: no reply
   }
 }

@@ -11,10 +11,18 @@
 // the user's own, and every connection's peer is checked. A socket file left
 // by a crashed copy is replaced only after a connection to it was refused, so
 // a running copy keeps its name.
+//
+// The server is woken for stopping through a pipe of its own, not through the
+// socket's name: the name may be gone (the runtime folder removed at log-out).
+// At most kMax_Trabajadores connections are served at once; further ones wait
+// in the listen queue.
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "Plat_messages.h"
@@ -42,14 +50,18 @@ class TThreadVetraAPI : public TThreadQOR {
   // thread. False when a running copy holds the socket or it cannot be made;
   // a second call does nothing.
   bool Start(plat::Handle ventana, TConsultaFlota flota = nullptr);
-  // Wakes the server until its loop has ended, waits for the workers and
-  // removes the socket.
+  // Wakes the server, ends the connections still open, waits for the
+  // workers and removes the socket (when the name is still this server's).
   void Stop();
 
   bool Corriendo() const { return corriendo_.load(); }
   bool Acabado() const { return acabado_.load(); }
-  // Seconds a query waits for the main thread before answering empty.
+  // Connections being served now.
+  int Trabajadores();
+  // Milliseconds a query waits for the main thread before answering empty.
   static constexpr int kEspera_Consulta_ms = 2000;
+  // Workers at once: an idle connection holds one for its receive time-out.
+  static constexpr int kMax_Trabajadores = 16;
 
   void Run() override;
 
@@ -67,8 +79,12 @@ class TThreadVetraAPI : public TThreadQOR {
   plat::Handle ventana_ = 0;
   TConsultaFlota flota_;
   int escucha_ = -1;
+  int despertador_[2] = {-1, -1};
   std::string ruta_;
+  dev_t dispositivo_ = 0;
+  ino_t inodo_ = 0;
   std::mutex mutex_trabajadores_;
   std::condition_variable fin_trabajador_;
   int trabajadores_ = 0;
+  std::set<int> conexiones_;
 };

@@ -430,6 +430,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // A picture as a new map calibrated by hand (from the calibration its side
   // files give, if any); false when it could not be loaded.
   bool Calibra_Imagen_Nueva(const char* fichero);
+  // Command 306's second half: the picture becomes a map being calibrated.
+  bool Abre_Imagen_Como_Mapa(const char* fichero);
   TFrame_Calibrar_Inferior* Frame_Calibracion() const;
   // The multi-selection menu's maps-available entry: the indexed maps that
   // cover the band (screen pixels); the chosen one opens.

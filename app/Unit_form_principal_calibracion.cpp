@@ -116,6 +116,22 @@ void TAForm_DorodEDE::Instala_Calibracion() {
     Calibra_Imagen_Nueva(fichero.c_str());
     return nullptr;
   });
+  // An image opened as a map starts a session of its own: everything open
+  // is closed first (a refusal to close ends the command).
+  ejecutor_.Pon_Manejador(306, [this](P p) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    if (!visor_->Cierra_Todo(false)) return nullptr;
+    visor_->Contexto.Redibujado_Total = true;
+    visor_->Repinta(&Repintado_Normal);
+    std::string fichero = p.Parametro();
+    if (fichero.empty()) {
+      TStringNomFitx nombre;
+      if (!Dialogo_Fichero(27, nombre, 0, Idioma_Mapas.Texto(23))) return nullptr;
+      fichero = nombre.Texto();
+    }
+    Abre_Imagen_Como_Mapa(fichero.c_str());
+    return nullptr;
+  });
   Frame_Calibracion_Abierto = [this] { return Frame_Calibracion() != nullptr; };
   // A start that failed early has no map frame.
   if (!frame_2d_) return;
@@ -262,6 +278,12 @@ bool TAForm_DorodEDE::Calibra_Imagen_Nueva(const char* fichero) {
   }
   Inicia_Calibracion(m);
   return Frame_Calibracion() != nullptr;
+}
+
+bool TAForm_DorodEDE::Abre_Imagen_Como_Mapa(const char* fichero) {
+  if (!Calibra_Imagen_Nueva(fichero)) return false;
+  if (TMapa* m = visor_->Charts.Mapa_Actual()) visor_->Pon_Activo(m);
+  return true;
 }
 
 void TAForm_DorodEDE::Mapas_Disponibles(const TRectIG& banda) {

@@ -228,8 +228,16 @@ void TAForm_DorodEDE::Peticion_API(uint64_t codigo, const std::string* texto, in
         visor_->Flota.Borra_Movil_Nombre(t.c_str());
         visor_->Repinta(&Repintado_Normal);
         break;
+      case 9: {
+        // The caller was answered already: a failure can only be logged.
+        DString error;
+        if (t.empty())
+          Traza("Port interface: the view export names no file");
+        else if (!visor_->Exporta_Imagen(t.c_str(), error))
+          Traza(("Port interface: the view could not be exported to " + t + ": " + error.Texto()).c_str());
+        break;
+      }
       default:
-        // 9 (a picture of the view) acts once the view export exists.
         break;
     }
   } catch (...) {

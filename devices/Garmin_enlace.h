@@ -210,6 +210,9 @@ class TProtocoloGarmin : public TProtocolo {
   bool PVT_Activo = false;
   // The cancel flag of the track download in course, for the reading loop.
   TCancela Cancela_Actual = nullptr;
+  // Fast serial downloads: a record received and not yet acknowledged (its
+  // ACK goes just before the next read).
+  bool Ack_Pendiente_Rapido = false;
   // [Com] "Comm_Timeout_Garmin", ms; 500 when not set.
   static int Timeout_Garmin();
 

@@ -100,6 +100,10 @@ void TProtocoloGarmin::Lee_Record_Track(TEventoGPS* evento, TPuertoCom* puerto, 
   const bool usb = Es_USB(puerto);
   const bool rapido = !usb && config && config->Comm_Fast_Garmin.Valor();
   int errores = 0, inesperados = 0;
+  // In fast mode a record's ACK goes just before the next read. A read that
+  // failed is answered with a NAK instead, so that the receiver repeats the
+  // damaged packet (an ACK would let it move on without it), and the repeat is
+  // read with nothing in front.
   for (;;) {
     TPaqueteAck ack(34);
     acabado = false;
@@ -108,10 +112,14 @@ void TProtocoloGarmin::Lee_Record_Track(TEventoGPS* evento, TPuertoCom* puerto, 
     TPaqueteRx p;
     try {
       if (rapido) {
-        // The ACK goes before the read: a NAK now would name a packet the
-        // receiver already counts as acknowledged.
         reconocido = true;
-        Ack_y_Recibe(puerto, p, ack);
+        if (Ack_Pendiente_Rapido) {
+          Ack_Pendiente_Rapido = false;
+          Ack_y_Recibe(puerto, p, ack);
+        } else {
+          Recibe_Paquete(puerto, p);
+        }
+        Ack_Pendiente_Rapido = true;
       } else {
         Recibe_Paquete(puerto, p);
       }
@@ -119,6 +127,7 @@ void TProtocoloGarmin::Lee_Record_Track(TEventoGPS* evento, TPuertoCom* puerto, 
       error = true;
       mensaje = e.Mensaje;
     }
+    const bool fallo_lectura = error;
     if (!error) {
       try {
         switch (p.Id) {
@@ -190,7 +199,14 @@ void TProtocoloGarmin::Lee_Record_Track(TEventoGPS* evento, TPuertoCom* puerto, 
     } else if (!tratado && ++inesperados > MAX_INESPERADOS) {
       Falla_Transferencia("Too many unexpected packets in a track download", p);
     }
-    if (!usb && !reconocido) {
+    if (!usb && rapido && fallo_lectura) {
+      // Not acknowledged yet: the receiver sends it again. (A record that
+      // arrived whole but does not decode is acknowledged and passed over.)
+      Ack_Pendiente_Rapido = false;
+      TPaqueteAck nak(34);
+      nak.Id = PID_NAK;
+      Envia_Paquete(puerto, nak, true);
+    } else if (!usb && !reconocido) {
       TPaqueteAck respuesta(34);
       if (!tratado) respuesta.Id = PID_NAK;
       Envia_Paquete(puerto, respuesta, true);
@@ -252,6 +268,7 @@ void TProtocoloGarmin::Recibe_Cursos(TEventoGPS* evento, VectorP<TVolGPS>& curso
   Envia_Con_Ack(puerto, TPaqueteCommand(564), true);
   int n = 0;
   Recibe_Num_Registros(evento, puerto, n);
+  Ack_Pendiente_Rapido = false;
   bool acabado = false;
   for (int llamadas = 1; !acabado && !Cancelado(cancela); ++llamadas) {
     Lee_Record_Track(evento, puerto, cursos, acabado, separa);
@@ -298,6 +315,7 @@ void TProtocoloGarmin::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& track
     Recibe_Cursos(evento, cursos, puerto, cancela, separa);
   }
   Envia_Con_Ack(puerto, TPaqueteCommand(6), true);
+  Ack_Pendiente_Rapido = false;
   bool acabado = false;
   for (int llamadas = 1; !acabado && !Cancelado(cancela); ++llamadas) {
     Lee_Record_Track(evento, puerto, tracks, acabado, separa);

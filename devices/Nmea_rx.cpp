@@ -47,7 +47,8 @@ bool TComandaNMEA_Rx::Analiza(const char* texto, TErrorPr& error) {
   Checksum_Calculado = 0;
   const char* dolar = texto ? std::strchr(texto, '$') : nullptr;
   if (!dolar) {
-    error = TErrorPr(true, "Wrong NMEA message. ($ symbol not found)", "");
+    // The whole text goes with the error, so the log shows what arrived.
+    error = TErrorPr(true, "Wrong NMEA message. ($ symbol not found)", texto ? texto : "");
     return false;
   }
   Cuerpo = dolar + 1;
@@ -77,7 +78,7 @@ bool TComandaNMEA_Rx::Analiza(const char* texto, TErrorPr& error) {
     Checksum_Confirmado = Checksum_Calculado == int(std::strtol(suma.c_str(), nullptr, 16));
     return true;
   }
-  error = TErrorPr(true, "Error in NMEA message in checksum section", "");
+  error = TErrorPr(true, "Error in NMEA message in checksum section", texto);
   return false;
 }
 

@@ -189,13 +189,14 @@ int TProtocolo_Terminal::Lee_Respuesta(TRscombase& puerto, DString& linea, bool 
 int TProtocolo_Terminal::Lee_Linea_NMEA(TRscombase& puerto, DString& linea, bool bloqueante, int& transcurrido,
                                         TErrorPr& error) {
   std::string l = Pendientes(puerto);
+  // A line ends at its line end, '$' or not: waiting for a '$' behind it
+  // would cost the whole budget on every line of a receiver that sends none.
   size_t e = l.find(Caracter_Fin);
-  size_t d = l.find('$');
   int esperado = 0;
   transcurrido = 0;
   const int presupuesto = TAjustesLecturaNMEA::Lee().Timeout_NMEA;
   const int timeout = bloqueante ? 100 : 1;
-  while ((e == std::string::npos || d == std::string::npos) && esperado < presupuesto) {
+  while (e == std::string::npos && esperado < presupuesto) {
     const int64_t t0 = Ahora_Ms();
     DString b;
     int r = 0;
@@ -215,7 +216,6 @@ int TProtocolo_Terminal::Lee_Linea_NMEA(TRscombase& puerto, DString& linea, bool
     if (r > 0) {
       l.append(b.Texto(), size_t(r));
       e = l.find(Caracter_Fin);
-      d = l.find('$');
     }
     // While data trickles in, the time starts again.
     if (bloqueante && r > 0 && l.size() < 100) esperado = 0;
@@ -358,9 +358,12 @@ bool TProtocolo_Terminal::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuer
     const int r = Lee_Linea_NMEA(*puerto, linea, true, transcurrido, error);
     if (r < 0) return false;
     d.Tiempo_Espera = transcurrido;
-    // An empty line (a stray line end) is no sentence: passed over and counted.
+    // Every line that gives no position counts towards the limit, whether
+    // the sentence was skipped, damaged, without '$' or empty: a receiver
+    // that sends only such lines must end the query.
+    const int antes = saltadas;
     const bool hay = r > 0 && Procesa_NMEA(linea.Texto(), d, saltadas, tipo_anterior, ajustes, error);
-    if (r == 0) ++saltadas;
+    if (!hay && saltadas == antes) ++saltadas;
     if (puerto->Aux_In && puerto->Aux_In->Esta_Abierto()) {
       DString aux;
       int t = 0, s = 0;

@@ -58,14 +58,16 @@ void TControlFlota::Para_Hilo(int puerto) {
     for (int i = 0; i < kNum_Puertos; ++i) Para_Hilo(i);
     return;
   }
-  if (puerto >= kNum_Puertos || !Hilos[puerto]) return;
+  // Ports 2 and above share the last slot.
+  const int ranura = puerto < kNum_Puertos - 1 ? puerto : kNum_Puertos - 1;
+  if (!Hilos[ranura]) return;
   // Stopped outside the fleet lock: the thread may be waiting for it, or
   // for the main thread through the services, which give up meanwhile.
   if (Servicios) Servicios->Parando_Hilos(true);
-  Hilos[puerto]->Para();
+  Hilos[ranura]->Para();
   if (Servicios) Servicios->Parando_Hilos(false);
-  Hilos[puerto].reset();
-  Parado_Suspension[puerto] = false;
+  Hilos[ranura].reset();
+  Parado_Suspension[ranura] = false;
 }
 
 void TControlFlota::Para_Tiempo_Real(int puerto, IDC_Senderix*) {

@@ -9,11 +9,15 @@
 
 namespace {
 
+// The longest string one LZW code of 12 bits can stand for.
+constexpr int64_t kMax_Pixeles_Codigo = 4096;
+
 // Bytes of the file; past the end 0xFF, as a read-ahead buffer would give.
 class TLectorBytes {
  public:
   explicit TLectorBytes(std::vector<uint8_t> datos) : d_(std::move(datos)) {}
   bool Fin() const { return p_ >= d_.size(); }
+  size_t Quedan() const { return d_.size() - std::min(p_, d_.size()); }
   uint8_t Byte() { return p_ < d_.size() ? d_[p_++] : (p_++, uint8_t(0xFF)); }
   // False when fewer than n bytes remain.
   bool Lee(uint8_t* b, size_t n) {
@@ -229,6 +233,11 @@ bool Lee_GIF(const char* nombre, TDibIG& imagen, DString& error) {
       n = 2 << (d[8] & 7);
       if (!in.Lee(tabla, size_t(n) * 3)) break;
     }
+    // The code stream cannot give more pixels than its codes expand to (at
+    // least 2 bits a code, at most 4096 pixels a code): a small file that
+    // declares a huge picture would only reserve memory it never fills.
+    if (int64_t(ancho) * alto > int64_t(in.Quedan()) * 4 * kMax_Pixeles_Codigo)
+      return falla("Error 4 opening gif, the picture is larger than its data: ");
     const int bits = n > 16 ? 8 : (n > 2 ? 4 : 1);
     uint32_t entradas[256] = {};
     for (int i = 0; i < n; ++i)

@@ -58,6 +58,7 @@ void Tdem::Reinicia() {
   Bytes_Muestra = 0;
   Num_Bandas = 1;
   Orden_Intel = 0;
+  Tipo_Muestras_Bil = BIL_ENTERO;
   Altura_Max = Altura_Min = -9999;
   Tam_Celda_Metros = 5000.0;
   Indice_Datum = -1;

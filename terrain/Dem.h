@@ -293,6 +293,10 @@ class Tdem : public TElementoGPS {
   double Dy = 1;
   int32_t Num_Bandas = 1;
   uint8_t Orden_Intel = 0;  // 1 least significant byte first
+  // How the samples of a BIL file are stored (its PIXELTYPE); in memory the
+  // grid holds 16-bit signed integers in Orden_Intel order or native floats.
+  enum : uint8_t { BIL_ENTERO = 0, BIL_SIN_SIGNO = 1, BIL_REAL = 2 };
+  uint8_t Tipo_Muestras_Bil = BIL_ENTERO;
   int32_t Altura_Max = -9999;
   int32_t Altura_Min = -9999;
   double Tam_Celda_Metros = 5000.0;
@@ -317,6 +321,7 @@ class Tdem : public TElementoGPS {
   bool Valida_Esquinas(DString& error);
   void Lee_Ext();
   bool Lee_Datos_Bil(DString& error, TMonitorProc* monitor);
+  bool Convierte_Muestras_Bil(DString& error);
   bool Descomprime_Tar_Gz(DString& error);
   bool Lee_Hgt(DString& error, bool con_muestras, TMonitorProc* monitor);
   bool Lee_Zdem(DString& error, bool con_muestras, TMonitorProc* monitor);

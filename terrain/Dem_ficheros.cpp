@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
 #include "Plat_datafile.h"
+#include "Plat_memoria.h"
 #include "Proy_geograficas.h"
 #include "Proy_utm.h"
 #include "Rmap.h"
@@ -200,7 +202,10 @@ bool Tdem::Lee_Hdr(DString& error) {
 bool Tdem::Interpreta_Hdr(TFicheroQOR& f, DString& error) {
   double ulx = 0, uly = 0, dx = 1, dy = 1;
   int32_t filas = 0, columnas = 0;
+  std::string tipo;
+  bool hay_bits = false;
   bool primera = true;
+  Tipo_Muestras_Bil = BIL_ENTERO;
   DString linea;
   while (Siguiente_Linea(f, linea)) {
     if (primera && linea == "ENVI") {
@@ -235,6 +240,11 @@ bool Tdem::Interpreta_Hdr(TFicheroQOR& f, DString& error) {
       Num_Bandas = Entero_32(valor);
     } else if (clave == "NBITS") {
       Bytes_Muestra = Entero_32(valor) / 8;
+      hay_bits = true;
+    } else if (clave == "PIXELTYPE") {
+      DString t = valor;
+      t.Mayusculas();
+      tipo = t.Vista();
     } else if (clave == "ULXMAP") {
       ulx = valor.Real();
     } else if (clave == "ULYMAP") {
@@ -250,6 +260,19 @@ bool Tdem::Interpreta_Hdr(TFicheroQOR& f, DString& error) {
   if (filas <= 0 || columnas <= 0) {
     error = "Wrong HDR format, no NROWS or NCOLS defined.";
     return false;
+  }
+  if (hay_bits || !tipo.empty()) {
+    // Without PIXELTYPE 16 bits are signed integers and 32 bits floats (as
+    // this program writes them).
+    const std::string t = !tipo.empty() ? tipo : Bytes_Muestra == 4 ? "FLOAT" : "SIGNEDINT";
+    const bool entero = t == "SIGNEDINT" || t == "UNSIGNEDINT";
+    if (!((Bytes_Muestra == 2 && entero) || (Bytes_Muestra == 4 && (entero || t == "FLOAT")))) {
+      const std::string texto = "Error in DEM HDR: samples of " + std::to_string(Bytes_Muestra * 8) + " bits of type " +
+                                t + " cannot be read (16 or 32-bit integers or 32-bit floats)";
+      error = texto.c_str();
+      return false;
+    }
+    Tipo_Muestras_Bil = t == "FLOAT" ? BIL_REAL : t == "UNSIGNEDINT" ? BIL_SIN_SIGNO : BIL_ENTERO;
   }
   Num_Filas = filas;
   Num_Columnas = columnas;
@@ -406,6 +429,63 @@ bool Tdem::Lee_Datos_Bil(DString& error, TMonitorProc* monitor) {
     error = Idioma_DorodEDE.Texto(81);
     return false;
   }
+  return Convierte_Muestras_Bil(error);
+}
+
+// Samples other than 16-bit signed integers become native floats.
+bool Tdem::Convierte_Muestras_Bil(DString& error) {
+  const bool intel = Orden_Intel == 1;
+  auto Lee = [intel](const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= uint32_t(p[intel ? i : n - 1 - i]) << (8 * i);
+    return v;
+  };
+  const int64_t n = Bytes_Muestra > 0 ? Tam_Datos / Bytes_Muestra : 0;
+  if (Bytes_Muestra == 2 && Tipo_Muestras_Bil == BIL_ENTERO) return true;
+  if (Bytes_Muestra == 4) {
+    for (int64_t i = 0; i < n; ++i) {
+      uint8_t* p = Datos + 4 * i;
+      const uint32_t v = Lee(p, 4);
+      float f;
+      if (Tipo_Muestras_Bil == BIL_REAL)
+        std::memcpy(&f, &v, 4);
+      else if (Tipo_Muestras_Bil == BIL_SIN_SIGNO)
+        f = float(v);
+      else
+        f = float(int32_t(v));
+      std::memcpy(p, &f, 4);
+    }
+  } else if (Bytes_Muestra == 2 && Tipo_Muestras_Bil == BIL_SIN_SIGNO) {
+    // Twice the room: unsigned 16-bit heights above 32767 do not fit a signed sample.
+    uint8_t* antes = Datos;
+    const int64_t reservado = reservado_;
+    Datos = nullptr;
+    reservado_ = 0;
+    const int64_t tam = Tam_Datos;
+    Tam_Datos = tam * 2;
+    const bool ok = Reserva_Datos(error);
+    if (ok)
+      for (int64_t i = 0; i < n; ++i) {
+        const float f = float(Lee(antes + 2 * i, 2));
+        std::memcpy(Datos + 4 * i, &f, 4);
+      }
+    if (reservado >= int64_t(plat::Bytes_Bloque_Grande))
+      plat::Libera_Bloque_Grande(antes, size_t(reservado));
+    else
+      std::free(antes);
+    if (!ok) {
+      Tam_Datos = 0;
+      return false;
+    }
+    Bytes_Muestra = 4;
+    Bytes_Fila *= 2;
+  } else {
+    Libera_Datos();
+    error = "Error in DEM HDR: unsupported sample type";
+    return false;
+  }
+  Tipo_Muestras_Bil = BIL_REAL;
+  Orden_Intel = 1;
   return true;
 }
 

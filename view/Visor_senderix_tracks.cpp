@@ -91,13 +91,24 @@ DString TVisor_Senderix::Carpeta_Backup_Tracks() {
 }
 
 void TVisor_Senderix::Procesa_Tracks_Descargados(bool ok, VectorP<TVolGPS>& lista) {
+  // A failed download keeps what arrived: an unplugged cable near the end of
+  // a long log must not cost the whole flight.
   for (int i = lista.Primer_Indice() + lista.Num_Elems() - 1; i >= lista.Primer_Indice(); --i)
-    if (!lista.Existe(i) || !ok || lista.Elem(i).Num_Puntos() == 0) delete lista.Quita_Elem(i);
+    if (!lista.Existe(i) || lista.Elem(i).Num_Puntos() == 0) delete lista.Quita_Elem(i);
   if (lista.Num_Elems() == 0) {
     lista.Vacia();
     Repinta(nullptr);
     return;
   }
+  int puntos = 0;
+  if (!ok)
+    for (TVolGPS* t : lista) {
+      if (!t) continue;
+      // The protocol's closing pass did not run.
+      t->Recalculo_Pendiente = true;
+      t->Recalculate(true);
+      puntos += t->Num_Puntos();
+    }
 
   // The backup is written before anything changes the download.
   const DString carpeta = Carpeta_Backup_Tracks();
@@ -115,6 +126,20 @@ void TVisor_Senderix::Procesa_Tracks_Descargados(bool ok, VectorP<TVolGPS>& list
     if (!t->Gravate_Como(nombre.Texto(), error, nullptr))
       Traza(DString("IGC backup not written: ").Anade(error).Texto());
     t->Fichero = guardado;
+  }
+
+  if (!ok) {
+    const std::string texto = "The download did not complete. " + std::to_string(lista.Num_Elems()) +
+                              " track(s) with " + std::to_string(puntos) +
+                              " points were received and may be incomplete; a copy was saved in " +
+                              std::string(carpeta.Texto()) + ".\n\nAdd the incomplete tracks?";
+    if (Mensaje(texto.c_str(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO) != plat::IDYES) {
+      for (int i = lista.Primer_Indice() + lista.Num_Elems() - 1; i >= lista.Primer_Indice(); --i)
+        if (lista.Existe(i)) delete lista.Quita_Elem(i);
+      lista.Vacia();
+      Repinta(nullptr);
+      return;
+    }
   }
 
   for (TVolGPS* t : lista) {

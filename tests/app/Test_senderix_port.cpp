@@ -3,6 +3,8 @@
 // the program's own server.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -34,11 +37,12 @@ namespace {
 // arrives and answers every connection with a set text.
 class Servidor_Falso {
  public:
-  explicit Servidor_Falso(std::string respuesta) : respuesta_(std::move(respuesta)) {
+  explicit Servidor_Falso(std::string respuesta, std::string ruta = Ruta_Socket_API())
+      : respuesta_(std::move(respuesta)), ruta_(std::move(ruta)) {
     fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    const std::string r = Ruta_Socket_API();
+    const std::string& r = ruta_;
     std::memcpy(a.sun_path, r.c_str(), r.size() + 1);
     ::unlink(r.c_str());
     EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
@@ -61,7 +65,7 @@ class Servidor_Falso {
     ::shutdown(fd_, SHUT_RDWR);
     hilo_.join();
     ::close(fd_);
-    ::unlink(Ruta_Socket_API().c_str());
+    ::unlink(ruta_.c_str());
   }
   // The first request that arrived (waits a little for it).
   std::string Recibido() {
@@ -77,6 +81,7 @@ class Servidor_Falso {
 
  private:
   std::string respuesta_;
+  std::string ruta_;
   std::mutex m_;
   std::string recibido_;
   int fd_ = -1;
@@ -281,4 +286,59 @@ TEST_F(Puerto, EveryFunctionAgainstTheProgramsServer) {
     ASSERT_EQ(receptor.recibidos.size(), 1u) << c.datos;
     EXPECT_EQ(receptor.recibidos[0], std::make_pair(c.codigo, c.datos));
   }
+}
+
+namespace {
+
+// Runs the call in a child process of the given user, without a runtime
+// folder; the child's exit status is the call's result.
+int Como_Usuario(uid_t usuario, const std::function<int()>& llamada) {
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    if (::setgid(usuario) != 0 || ::setuid(usuario) != 0) ::_exit(100);
+    ::_exit(llamada());
+  }
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+}  // namespace
+
+// Without a runtime folder the socket lives in /tmp, where another local user
+// may have made the folder first, or listen in the user's own.
+TEST_F(Puerto, TheFallbackFolderAndThePeerMustBeTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  const uid_t usuario = uid_t(50000 + ::getpid() % 10000);
+  const std::string carpeta = "/tmp/senderix-" + std::to_string(usuario);
+  const std::string ruta = carpeta + "/senderix_api2";
+  std::filesystem::remove_all(carpeta);
+  auto Programa = [this] { return p.ExecCommand(1001); };
+
+  {  // the folder belongs to another user (root here), open to all
+    ASSERT_EQ(::mkdir(carpeta.c_str(), 0777), 0);
+    ::chmod(carpeta.c_str(), 0777);
+    Servidor_Falso intruso("A|\n", ruta);
+    ::chmod(ruta.c_str(), 0777);
+    EXPECT_EQ(Como_Usuario(usuario, Programa), 5);
+    EXPECT_EQ(intruso.Recibido(), "") << "nothing was sent to the other user";
+  }
+  {  // the user's own folder, but another user listens in it
+    ASSERT_EQ(::chmod(carpeta.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(carpeta.c_str(), usuario, usuario), 0);
+    Servidor_Falso intruso("A|\n", ruta);
+    ::chmod(ruta.c_str(), 0777);
+    EXPECT_EQ(Como_Usuario(usuario, Programa), 5);
+    EXPECT_EQ(intruso.Recibido(), "");
+  }
+  // The user's own folder and program: served.
+  EXPECT_EQ(Como_Usuario(usuario,
+                         [&] {
+                           Servidor_Falso propio("A|\n");
+                           const int e = p.ExecCommand(1001);
+                           return e == 0 && propio.Recibido() == "I|1001\n" ? 0 : 10 + e;
+                         }),
+            0);
+  std::filesystem::remove_all(carpeta);
 }

@@ -244,3 +244,91 @@ TEST_F(ServidorAPI, TenClientsAtOnceGetEveryRequestPostedOnceAndEveryReply) {
   }
   for (int v : vistos) ASSERT_EQ(v, 1);
 }
+
+namespace {
+
+// A connection that says nothing; -1 when none could be made.
+int Conexion_Muda() {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const std::string ruta = Ruta_Socket_API();
+  std::memcpy(a.sun_path, ruta.c_str(), ruta.size() + 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+size_t Hilos_Del_Proceso() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The runtime folder is removed when the user's last session ends: stopping
+// must not need the socket's name, nor wait for silent clients.
+TEST_F(ServidorAPI, StopsPromptlyWhenTheSocketFileIsGoneAndClientsAreSilent) {
+  ASSERT_TRUE(servidor->Start(ventana));
+  std::vector<int> mudas;
+  for (int i = 0; i < 3; ++i) mudas.push_back(Conexion_Muda());
+  for (int fd : mudas) ASSERT_GE(fd, 0);
+  for (int i = 0; i < 400 && servidor->Trabajadores() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(servidor->Trabajadores(), 3);
+  ASSERT_TRUE(fs::remove(Ruta_Socket_API()));
+
+  auto hecho = std::make_shared<std::promise<void>>();
+  auto fin = hecho->get_future();
+  TThreadVetraAPI* s = servidor.get();
+  std::thread([s, hecho] {
+    s->Stop();
+    hecho->set_value();
+  }).detach();
+  if (fin.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+    (void)servidor.release();  // still stopping on its thread
+    FAIL() << "Stop did not return within a second";
+  }
+  EXPECT_TRUE(servidor->Acabado());
+  EXPECT_EQ(servidor->Trabajadores(), 0);
+  for (int fd : mudas) {
+    char b;
+    EXPECT_EQ(::recv(fd, &b, 1, 0), 0) << "the silent client's connection is ended";
+    ::close(fd);
+  }
+}
+
+TEST_F(ServidorAPI, StoppingLeavesASocketThatAnotherCopyMadeSinceInPlace) {
+  ASSERT_TRUE(servidor->Start(ventana));
+  ASSERT_TRUE(fs::remove(Ruta_Socket_API()));
+  TThreadVetraAPI otro;
+  ASSERT_TRUE(otro.Start(ventana));
+  servidor->Stop();
+  EXPECT_EQ(Pide("F|0\n"), "G|hello world!");
+  otro.Stop();
+  EXPECT_FALSE(fs::exists(Ruta_Socket_API()));
+}
+
+TEST_F(ServidorAPI, SilentConnectionsHoldAtMostTheWorkerCapAndTheRestWaitTheirTurn) {
+  ASSERT_TRUE(servidor->Start(ventana));
+  constexpr int kMax = TThreadVetraAPI::kMax_Trabajadores;
+  static_assert(kMax == 16);
+  for (int i = 0; i < 200 && !servidor->Corriendo(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const size_t hilos_antes = Hilos_Del_Proceso();
+  std::vector<int> mudas;
+  for (int i = 0; i < 3 * kMax; ++i) {
+    mudas.push_back(Conexion_Muda());
+    ASSERT_GE(mudas.back(), 0);
+  }
+  for (int i = 0; i < 400 && servidor->Trabajadores() < kMax; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(servidor->Trabajadores(), kMax);
+  EXPECT_LE(Hilos_Del_Proceso(), hilos_antes + size_t(kMax));
+  for (int fd : mudas) ::close(fd);
+  // The queued connections are served once the silent ones have gone.
+  EXPECT_EQ(Pide_Entregando("I|1001\n"), "A|\n");
+  ASSERT_EQ(receptor.recibidos.size(), 1u);
+  EXPECT_EQ(receptor.recibidos[0], (Recibido{8, 1001, ""}));
+}

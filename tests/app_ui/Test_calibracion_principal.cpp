@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Indice_mapas.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
@@ -167,6 +168,42 @@ TEST_F(CalibracionPrincipal, NewPictureIsCalibratedByClicksAndSaved) {
   bool abierto = false;
   for (int i = 0; i < v.Charts.Num_Mapas(); ++i) abierto |= v.Charts.Mapa(i).Fichero.Igual(imp.c_str());
   EXPECT_TRUE(abierto);
+}
+
+// Command 306 (open an image as a map) closes everything open, asks for the
+// picture and opens it in the calibration wizard as the active map.
+TEST_F(CalibracionPrincipal, Command306ClosesEverythingAndOpensThePictureToCalibrate) {
+  TAForm_DorodEDE w;
+  w.resize(900, 700);
+  w.show();
+  Bombea(w);
+  TDatos_DorodEDEwin& v = *w.Visor();
+  ASSERT_TRUE(w.Abre_Fichero(test::Fixture("trk_ridge.trk").c_str(), false));
+  ASSERT_EQ(v.Vuelos.Num_Tracks(), 1);
+  // A cancelled dialog opens nothing; what was open is closed all the same.
+  w.Ejecutar_Comanda(306);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].title, Idioma_Mapas.Texto(23));
+  EXPECT_EQ(v.Vuelos.Num_Tracks(), 0);
+  EXPECT_EQ(v.Charts.Num_Mapas(), 0);
+  EXPECT_EQ(w.Frame_Calibracion(), nullptr);
+
+  ASSERT_TRUE(w.Abre_Fichero(test::Fixture("trk_ridge.trk").c_str(), false));
+  cajas->Ficheros.push_back({foto});
+  w.Ejecutar_Comanda(306);
+  Bombea(w);
+  EXPECT_EQ(v.Vuelos.Num_Tracks(), 0);
+  ASSERT_EQ(v.Charts.Num_Mapas(), 1);
+  TFrame_Calibrar_Inferior* f = w.Frame_Calibracion();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Mapa(), v.Charts.Mapa_Actual());
+  EXPECT_EQ(f->Mapa()->Ancho, 200);
+  EXPECT_EQ(v.Activo(), static_cast<TElementoGPS*>(v.Charts.Mapa_Actual()));
+  EXPECT_EQ(v.Modo_Edicion, 1);
+  // Cancel without asking: the picture is not kept.
+  cajas->Respuestas.push_back(plat::IDYES);
+  f->BotCancelarClick();
+  Bombea(w);
 }
 
 TEST_F(CalibracionPrincipal, Command307CalibratesTheLoadedMapAndCancelAsks) {

@@ -34,6 +34,7 @@ TEST(NmeaRx, ParsesFieldsTypeAndChecksum) {
     if (!c.analiza) {
       EXPECT_TRUE(e.Reintentable);
       EXPECT_FALSE(e.Mensaje.Es_Vacia());
+      EXPECT_STREQ(e.Detalle.Texto(), c.texto) << "the log shows what arrived";
       continue;
     }
     EXPECT_EQ(std::string(s.Tipo.Texto()), c.tipo);

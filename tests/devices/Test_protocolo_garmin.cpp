@@ -314,25 +314,63 @@ TEST_F(GarminSerie, TrackDownloadInNormalAndFastModeWithACorruptedPoint) {
     EXPECT_STREQ(a.Nombre_Curso.Texto(), "Subida");
     EXPECT_STREQ(b.Nombre_Curso.Texto(), "Bajada");
     EXPECT_EQ(a.Color.valor, 0x777700u);
-    // Normal mode answers the bad frame with a NAK and takes it again;
-    // fast mode has already acknowledged it, so that point is lost.
-    ASSERT_EQ(a.Num_Puntos(), rapido ? 2 : 3);
+    // Both modes answer the bad frame with a NAK and take it again (fast
+    // mode must not acknowledge it with the ACK in front of the next read).
+    ASSERT_EQ(a.Num_Puntos(), 3);
     ASSERT_EQ(b.Num_Puntos(), 2);
-    EXPECT_EQ(rx_.Naks() - naks_antes, rapido ? 0 : 1);
+    EXPECT_EQ(rx_.Naks() - naks_antes, 1);
     EXPECT_EQ(Segundos_Garmin(a.Puntos.Elem(0).Hora), 568036786);
     EXPECT_NEAR(a.Puntos.Elem(0).Coord.Latitud, 41.5, 1e-7);
     EXPECT_FLOAT_EQ(a.Puntos.Elem(0).Coord.Altitud, 100.f);
     // (Two points that each start a segment are one segment to the track.)
-    if (!rapido) {
-      EXPECT_EQ(a.Puntos.Elem(0).Continua, 0);
-      EXPECT_EQ(a.Puntos.Elem(1).Continua, 1);
-    }
+    EXPECT_EQ(a.Puntos.Elem(0).Continua, 0);
+    EXPECT_EQ(a.Puntos.Elem(1).Continua, 1);
+    EXPECT_NEAR(a.Puntos.Elem(1).Coord.Latitud, 41.501, 1e-7);
     EXPECT_NEAR(b.Puntos.Elem(1).Coord.Longitud, 2.351, 1e-7);
     EXPECT_EQ(Segundos_Garmin(b.Puntos.Elem(1).Hora), 568036786 + 3610);
     EXPECT_EQ(ev_.avisos.front(), (std::vector<int>{MSG_TOTAL_ELEMENTOS, 7, 0}));
     EXPECT_EQ(ev_.Cuenta(MSG_ELEMENTO), 1);  // one per five records
   }
   EXPECT_EQ(rx_.Ordenes(), (std::vector<int>{14, 6, 6}));
+}
+
+// A 40-point log with one point damaged on the line, in both modes: every
+// point arrives, and progress comes with every 5th record read.
+TEST_F(GarminSerie, ForFortyPointsWithOneDamagedFortyArriveAndProgressEveryFifthRecord) {
+  const uint32_t t0 = 568036786;
+  rx_.Tracks = {{99, kit::Registro_D310("Largo", 6)}};
+  for (int i = 0; i < 40; ++i)
+    rx_.Tracks.push_back({34, kit::Registro_D301(41.5 + i * 0.001, 2.25, t0 + uint32_t(10 * i), 100.f + float(i), i == 0)});
+  Arranca();
+  Identifica();
+  for (bool rapido : {true, false}) {
+    SCOPED_TRACE(rapido ? "fast" : "normal");
+    cfg_->Comm_Fast_Garmin.Set_Valor(rapido);
+    rx_.Corrompe = {rapido ? 21 : 22};  // the 20th (21st) point, the first time it is sent
+    const int naks_antes = rx_.Naks();
+    VectorP<TVolGPS> tracks(5, 5, true);
+    tracks.Inserta(new TVolGPS(nullptr));
+    ev_.avisos.clear();
+    g_.Recibe_Tracks(&ev_, tracks, &p_, nullptr, true, -1);
+    ASSERT_EQ(tracks.Num_Elems(), 2);
+    TVolGPS& v = tracks.Elem(1);
+    ASSERT_EQ(v.Num_Puntos(), 40);
+    for (int i = 0; i < 40; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(Segundos_Garmin(v.Puntos.Elem(i).Hora), int64_t(t0) + 10 * i);
+      EXPECT_FLOAT_EQ(v.Puntos.Elem(i).Coord.Altitud, 100.f + float(i));
+    }
+    EXPECT_EQ(rx_.Naks() - naks_antes, 1);
+    // Records count, header, 40 points and the end: 43 records, progress
+    // after the 5th, 10th, ... 40th (flags 3: redraw the track too).
+    std::vector<std::vector<int>> progreso;
+    for (const auto& a : ev_.avisos)
+      if (a[0] == MSG_ELEMENTO) progreso.push_back(a);
+    std::vector<std::vector<int>> esperado;
+    for (int n = 5; n <= 40; n += 5) esperado.push_back({MSG_ELEMENTO, 3, n});
+    EXPECT_EQ(progreso, esperado);
+    EXPECT_EQ(ev_.avisos.front(), (std::vector<int>{MSG_TOTAL_ELEMENTOS, 41, 0}));
+  }
 }
 
 TEST_F(GarminSerie, FlightDownloadEmptyLogAndDeviceWithoutHeaders) {

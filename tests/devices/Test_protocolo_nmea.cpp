@@ -135,6 +135,76 @@ TEST_F(Lineas, NmeaLinesKeepTheirEnd) {
   EXPECT_EQ(Pendiente(), "");
 }
 
+// A line without '$' ends at its line end: a receiver that sends such lines
+// and then nothing costs no read time-out per line.
+TEST_F(Lineas, ALineWithoutADollarEndsAtItsLineEnd) {
+  std::string flujo;
+  for (int i = 0; i < 10; ++i) flujo += "PGRMT,no start " + std::to_string(i) + "\r\n";
+  e_->llegadas.push_back({0, flujo});
+  DString l;
+  TErrorPr e;
+  int t = 0;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(nmea_.Lee_Linea_NMEA(p_, l, true, t, e), 0);
+    EXPECT_EQ(std::string(l.Texto()), "PGRMT,no start " + std::to_string(i) + "\r\n");
+  }
+  EXPECT_EQ(e_->reloj_ms, 0) << "no read waited";
+}
+
+// Every line that gives no position counts towards [TiempoReal]
+// Num_Mensajes_NMEA_Error (50): the 50th ends the query, 49 let a position through.
+TEST_F(Lineas, EveryLineWithoutAPositionCountsTowardsTheLimit) {
+  struct Caso {
+    const char* nombre;
+    std::string linea;
+  } casos[] = {
+      {"bad checksum", kit::Corrompe_Checksum(GGA)},
+      {"no dollar", "GPGGA,101500,4123.000,N,00210.500,E,1,08,0.9,152.4,M,49.6,M,,\r\n"},
+      {"checksum section", "$GPGGA,1*4\r\n"},
+      {"not a position", kit::Linea_NMEA("GPZDA,101500,07,06,2021,,")},
+      {"empty", "\r\n"},
+  };
+  for (const Caso& c : casos) {
+    for (const int malas : {49, 50}) {
+      SCOPED_TRACE(std::string(c.nombre) + " x" + std::to_string(malas));
+      Pendiente("");
+      e_->llegadas.clear();
+      e_->reloj_ms = 0;
+      std::string flujo;
+      for (int i = 0; i < malas; ++i) flujo += c.linea;
+      e_->llegadas.push_back({0, flujo + GGA});
+      TVecDatosGPSActual v;
+      TMonitorProc m;
+      TErrorPr e;
+      const bool r = nmea_.Pregunta_Datos_Actual(v, &p_, &m, false, e, nullptr);
+      EXPECT_EQ(r, malas < 50);
+      if (malas == 50) {
+        EXPECT_STREQ(e.Mensaje.Texto(), "No se reciben mensajes NMEA de posicion");
+        EXPECT_TRUE(e.Reintentable);
+        EXPECT_EQ(v.Ultimo().Estado_Enlace, ENLACE_SIN_POSICION);
+      } else {
+        EXPECT_TRUE(v.Ultimo().Fix);
+      }
+      EXPECT_EQ(e_->reloj_ms, 0) << "no read waited";
+    }
+  }
+  // A receiver that sends only damaged sentences: the query ends after 50.
+  Pendiente("");
+  e_->llegadas.clear();
+  std::string flujo;
+  for (int i = 0; i < 400; ++i) flujo += kit::Corrompe_Checksum(GGA);
+  e_->llegadas.push_back({0, flujo});
+  TVecDatosGPSActual v;
+  TMonitorProc m;
+  TErrorPr e;
+  EXPECT_FALSE(nmea_.Pregunta_Datos_Actual(v, &p_, &m, false, e, nullptr));
+  EXPECT_STREQ(e.Mensaje.Texto(), "No se reciben mensajes NMEA de posicion");
+  size_t quedan = size_t(p_.Num_Pendiente);
+  for (const auto& [cuando, bytes] : e_->llegadas) quedan += bytes.size();
+  EXPECT_EQ(quedan, 350 * GGA.size()) << "50 lines were read";
+}
+
 // ---------------------------------------------------------------- receivers on a pseudo-terminal
 
 class Receptor : public Con_Config {

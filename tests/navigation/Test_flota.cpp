@@ -512,6 +512,24 @@ TEST_F(Flota, LinksStartStopAndDisconnectTheirMobiles) {
   EXPECT_TRUE(vidas_[1]->destruido);
 }
 
+// Ports past 2 run in the third slot: stopping one of them stops that slot.
+TEST_F(Flota, StoppingAPortPastTheSecondStopsTheThirdSlot) {
+  for (const int puerto : {3, 5}) {
+    SCOPED_TRACE(puerto);
+    vidas_.clear();
+    TControlFlota f(nullptr);
+    ASSERT_TRUE(f.Arranca_Tiempo_Real(puerto, nullptr));
+    ASSERT_TRUE(f.Hilo_Tercer_Puerto());
+    f.Anyade_Dato_Movil(puerto, Fix("", 0));
+    f.Para_Tiempo_Real(puerto, nullptr);
+    EXPECT_EQ(vidas_[0]->paradas, 1);
+    EXPECT_TRUE(vidas_[0]->destruido);
+    EXPECT_FALSE(f.Hilo_Tercer_Puerto());
+    EXPECT_FALSE(f.Hilo_Activo(2));
+    EXPECT_FALSE(f.Esta_Activo()) << "no ended thread answers active";
+  }
+}
+
 TEST_F(Flota, SuspendAllowedUnlessForbiddenWhileActive) {
   TControlFlota f(nullptr);
   EXPECT_TRUE(f.Permite_Suspender());

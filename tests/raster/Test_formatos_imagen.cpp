@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Dib_formato.h"
@@ -131,6 +132,52 @@ TEST(Gif, ErroresYFicherosDanados) {
     Escribe(ruta, std::vector<uint8_t>(b.begin(), b.begin() + long(n)));
     TDibIG t;
     Lee_GIF(ruta.c_str(), t, error);
+  }
+  // 797 bytes that declare 65000 x 65000 pixels: refused before any memory
+  // is reserved; the same picture declared at a size its codes can reach reads.
+  {
+    std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 0xE8, 0xFD, 0xE8, 0xFD, 0x80, 0, 0,  // 2 colours
+                              0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0, 0, 0xE8, 0xFD, 0xE8, 0xFD, 0, 2};
+    while (g.size() + 256 < 797 - 2) {
+      g.push_back(255);
+      g.insert(g.end(), 255, 0x00);
+    }
+    g.push_back(uint8_t(797 - 2 - g.size() - 1));
+    g.insert(g.end(), 797 - 2 - g.size(), 0x00);
+    g.push_back(0);
+    g.push_back(0x3B);
+    ASSERT_EQ(g.size(), 797u);
+    const std::string enorme = dir.File("enorme.gif");
+    Escribe(enorme, g);
+    TDibIG e;
+    EXPECT_FALSE(Lee_GIF(enorme.c_str(), e, error));
+    EXPECT_EQ(std::string(error.Texto()), "Error 4 opening gif, the picture is larger than its data: " + enorme);
+    EXPECT_TRUE(e.Vacio());
+    // 768 bytes after the descriptor: at most 768 * 4 * 4096 pixels.
+    const int datos = 797 - 29;
+    for (const auto& [ancho, alto, lee] : {std::tuple{datos * 4, 4096, true}, std::tuple{datos * 4 + 1, 4096, false}}) {
+      SCOPED_TRACE(ancho);
+      std::vector<uint8_t> h = g;
+      h[24] = uint8_t(ancho & 0xFF);
+      h[25] = uint8_t(ancho >> 8);
+      h[26] = uint8_t(alto & 0xFF);
+      h[27] = uint8_t(alto >> 8);
+      Escribe(enorme, h);
+      TDibIG x;
+      EXPECT_EQ(Lee_GIF(enorme.c_str(), x, error), lee) << error.Texto();
+    }
+  }
+  // A picture of one colour compresses far, and is read whole.
+  {
+    TDibIG liso;
+    ASSERT_TRUE(liso.Crea(3000, 2000, 1, 2, nullptr));
+    std::memset(liso.Bits(), 0, size_t(liso.Tamano_Bits()));
+    const std::string ruta_liso = dir.File("liso.gif");
+    ASSERT_TRUE(Graba_GIF(ruta_liso.c_str(), liso));
+    TDibIG leido;
+    ASSERT_TRUE(Lee_GIF(ruta_liso.c_str(), leido, error)) << error.Texto();
+    EXPECT_EQ(leido.Ancho(), 3000);
+    EXPECT_EQ(leido.Alto(), 2000);
   }
   std::vector<uint8_t> roto = Bytes(Imagen("gif_17_colores.gif"));
   for (size_t i = 13 + 96 + 8 + 11; i < roto.size(); i += 3) roto[i] ^= 0x5A;

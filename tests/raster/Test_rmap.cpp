@@ -202,7 +202,11 @@ TEST_F(Rmap, LevelChoiceAndSmallImages) {
   struct Caso {
     int x1, d, k;
   };
-  const Caso casos[] = {{1023, 256, 2}, {1023, 400, 1}, {1024, 256, 2}, {1023, 1024, 0}, {1023, 8, 3}, {1023, 0, -1}};
+  // The bias of 0.75 (and 0.01) keeps the finer level down to a reduction of
+  // 2^0.76: 1024 to 680 or 605 pixels stays at level 0 (a bias of 0.5 would
+  // take level 1), 604 goes to level 1.
+  const Caso casos[] = {{1023, 256, 2}, {1023, 400, 1}, {1024, 256, 2}, {1023, 1024, 0}, {1023, 8, 3},
+                        {1023, 0, -1},  {1023, 680, 0}, {1023, 605, 0}, {1023, 604, 1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.x1 << " to " << c.d);
     EXPECT_EQ(v.Nivel_Para(0, c.x1, c.d), c.k);
@@ -364,6 +368,30 @@ TEST_F(Rmap, HostileTilesDrawTheGreyPlaceholder) {
     v.Lee_Zona(TRectIG(0, 0, 256, 128), TRectIG(0, 0, 256, 128), &p);
     ASSERT_FALSE(d.Vacio());
     EXPECT_EQ(d.Get_Pixel(200, 60).valor, TColorIG::TColorIG_RGB(153, 153, 153).valor);
+    EXPECT_EQ(d.Get_Pixel(20, 60).valor, Esperado(20, 60).valor);
+  }
+  // A byte count that lies inside the file (padding after the last tile) is
+  // refused above h x w x 300 only: the guard, not the file's end, stops it.
+  struct CasoCuenta {
+    int64_t cuenta;
+    bool leida;
+  } cuentas[] = {{128 * 128 * 300 + 1, false}, {128 * 128 * 300, true}};
+  for (const CasoCuenta& c : cuentas) {
+    SCOPED_TRACE(c.cuenta);
+    std::string largo = bueno + std::string(size_t(128 * 128 * 300 + 1000), '\0');
+    const int32_t n = int32_t(c.cuenta);
+    std::memcpy(&largo[size_t(tesela1 + 12)], &n, 4);
+    test::Write_File(dir.File("c.rmap"), largo);
+    TVisorSenderixFormat v;
+    DString error;
+    ASSERT_TRUE(v.Abre(dir.File("c.rmap").c_str(), error, true)) << error.Texto();
+    TDibIG d;
+    TParamsSubTDib p;
+    p.bitmap = &d;
+    v.Lee_Zona(TRectIG(0, 0, 256, 128), TRectIG(0, 0, 256, 128), &p);
+    ASSERT_FALSE(d.Vacio());
+    EXPECT_EQ(d.Get_Pixel(200, 60).valor,
+              c.leida ? Esperado(200, 60).valor : TColorIG::TColorIG_RGB(153, 153, 153).valor);
     EXPECT_EQ(d.Get_Pixel(20, 60).valor, Esperado(20, 60).valor);
   }
   // A level header that does not match its size gives the level no cells.

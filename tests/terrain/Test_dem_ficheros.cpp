@@ -4,6 +4,7 @@
 // header text, and the cross-check with GDAL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +216,12 @@ TEST_F(DemFicheros, BrokenHeadersSidesAndSampleFilesAreRefusedWithTheirTexts) {
       {"datum", ok, muestras, "Projection    GEOGRAPHIC\nDatum         Marte 2030\n",
        std::string(Idioma_DorodEDE.Texto(56)) + "Marte 2030"},
       {"wkt", ok, muestras, wkt, "Error reading DEM, projection not accepted: @dir/wkt.prj"},
+      {"ocho_bits", "BYTEORDER I\nNROWS 2\nNCOLS 3\nNBITS 8\n", muestras, kPrjGeo,
+       "Error in DEM HDR: samples of 8 bits of type SIGNEDINT cannot be read (16 or 32-bit integers or 32-bit floats)"},
+      {"real_16", "BYTEORDER I\nNROWS 2\nNCOLS 3\nNBITS 16\nPIXELTYPE FLOAT\n", muestras, kPrjGeo,
+       "Error in DEM HDR: samples of 16 bits of type FLOAT cannot be read (16 or 32-bit integers or 32-bit floats)"},
+      {"complejo", "BYTEORDER I\nNROWS 2\nNCOLS 3\nNBITS 32\nPIXELTYPE complex\n", muestras, kPrjGeo,
+       "Error in DEM HDR: samples of 32 bits of type COMPLEX cannot be read (16 or 32-bit integers or 32-bit floats)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -411,6 +418,59 @@ TEST_F(DemFicheros, GdalReadsTheSameSamplesAtTheSamePositions) {
       double v = 1e9;
       salida >> v;
       EXPECT_EQ(v, e);
+    }
+  }
+}
+
+// One grid as gdal_translate writes it in Int16, Int32 and Float32, in its
+// own byte order and swapped to BYTEORDER M: every cell as GDAL reads it.
+TEST_F(DemFicheros, IntegerAndFloatSamplesInBothByteOrdersReadAsGdalReadsThem) {
+  if (!dem_test::Hay_Herramienta("gdallocationinfo") || !dem_test::Hay_Herramienta("gdal_translate"))
+    GTEST_SKIP() << "gdal-bin is not installed";
+  Escribe("origen.asc",
+          "ncols 4\nnrows 3\nxllcorner 2.0\nyllcorner 41.0\ncellsize 0.25\n"
+          "1000 -50.25 40000.5 0\n8848 1.5 -432 123456\n7 2500.75 -1 65535\n");
+  std::string posiciones;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) posiciones += std::to_string(c) + " " + std::to_string(r) + "\n";
+  Escribe("pixeles.txt", posiciones);
+  struct Caso {
+    const char* tipo;
+    int bytes;
+  } casos[] = {{"Int16", 2}, {"Int32", 4}, {"Float32", 4}};
+  for (const Caso& c : casos) {
+    const std::string i = std::string("i_") + c.tipo, m = std::string("m_") + c.tipo;
+    ASSERT_EQ(dem_test::Ejecuta("gdal_translate -q -ot " + std::string(c.tipo) + " -of EHdr " + Ruta("origen.asc") + " " +
+                                Ruta(i + ".bil") + " && echo ok"),
+              "ok\n");
+    // The Motorola copy: the header says M and every sample is turned round.
+    std::string hdr = test::Read_File(Ruta(i + ".hdr"));
+    const size_t p = hdr.find("BYTEORDER      I");
+    ASSERT_NE(p, std::string::npos) << hdr;
+    hdr[p + 15] = 'M';
+    Escribe(m + ".hdr", hdr);
+    std::string bil = test::Read_File(Ruta(i + ".bil"));
+    for (size_t k = 0; k + size_t(c.bytes) <= bil.size(); k += size_t(c.bytes))
+      std::reverse(bil.begin() + std::ptrdiff_t(k), bil.begin() + std::ptrdiff_t(k) + c.bytes);
+    Escribe(m + ".bil", bil);
+    for (const std::string& n : {i, m}) {
+      SCOPED_TRACE(n);
+      Escribe(n + ".prj", kPrjGeo);
+      Tdem d(nullptr, nullptr);
+      DString error;
+      ASSERT_TRUE(d.Abre(Ruta(n + ".hdr").c_str(), error, nullptr)) << error.Texto();
+      ASSERT_EQ(d.Num_Filas, 3);
+      ASSERT_EQ(d.Num_Columnas, 4);
+      std::istringstream gdal(dem_test::Ejecuta("gdallocationinfo -valonly " + Ruta(n + ".bil") + " < " + Ruta("pixeles.txt")));
+      for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 4; ++col) {
+          double v = 1e9;
+          gdal >> v;
+          EXPECT_EQ(d.Altura_Celda(col, r, 1), v) << "cell " << col << "," << r;
+        }
+      EXPECT_EQ(d.Altura_Celda(0, 0, 1), 1000.0);
+      if (std::string(c.tipo) != "Int16") EXPECT_EQ(d.Altura_Celda(3, 1, 1), 123456.0);
+      if (std::string(c.tipo) == "Float32") EXPECT_EQ(d.Altura_Celda(1, 0, 1), -50.25);
     }
   }
 }

@@ -242,11 +242,52 @@ TEST_F(Elementos, DownloadedTracksAreBackedUpNamedAndAddedInReverse) {
   }
   EXPECT_TRUE(guion->Cajas.empty());
 
-  // A failed download discards everything without a word.
-  lista.Inserta(Track(30, 20.0));
-  visor.Procesa_Tracks_Descargados(false, lista);
-  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 3);
-  EXPECT_TRUE(guion->Cajas.empty());
+}
+
+// A download that failed near its end (time-outs, an unplugged cable) keeps
+// what arrived: backed up, then offered as incomplete.
+TEST_F(Elementos, AFailedDownloadIsBackedUpAndOfferedAsIncomplete) {
+  const fs::path backups = fs::path(TVisor_Senderix::Carpeta_Backup_Tracks().Texto());
+  auto Copias = [&] {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(backups)) v.push_back(e.path().string());
+    return v;
+  };
+  struct Caso {
+    int respuesta;
+    int puntos;
+    int tracks_despues;
+  } casos[] = {{plat::IDNO, 3000, 0}, {plat::IDYES, 40, 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.puntos);
+    const size_t copias_antes = Copias().size();
+    guion->Cajas.clear();
+    guion->Respuestas_Caja = {c.respuesta};
+    VectorP<TVolGPS> lista(4, 4, true);
+    lista.Inserta(Track(c.puntos, 5.0));
+    lista.Inserta(new TVolGPS(nullptr));  // the track being received when it failed: empty
+    visor.Procesa_Tracks_Descargados(false, lista);
+    EXPECT_EQ(lista.Num_Elems(), 0);
+    ASSERT_EQ(guion->Cajas.size(), 1u);
+    const std::string& t = guion->Cajas[0].Texto;
+    EXPECT_NE(t.find("did not complete"), std::string::npos) << t;
+    EXPECT_NE(t.find("incomplete"), std::string::npos) << t;
+    EXPECT_NE(t.find(std::to_string(c.puntos) + " points"), std::string::npos) << t;
+    EXPECT_EQ(guion->Cajas[0].Flags & 0xF, unsigned(plat::MB_YESNO));
+    // The backup is there whatever the answer, with every point received.
+    const std::vector<std::string> copias = Copias();
+    ASSERT_EQ(copias.size(), copias_antes + 1);
+    bool hallada = false;
+    for (const std::string& f : copias) {
+      TVolGPS leido(nullptr);
+      DString error;
+      ASSERT_TRUE(leido.Abre(f.c_str(), error, nullptr)) << error.Texto();
+      hallada |= leido.Num_Puntos() == c.puntos;
+    }
+    EXPECT_TRUE(hallada) << "a backup of " << c.puntos << " points";
+    ASSERT_EQ(visor.Vuelos.Num_Tracks(), c.tracks_despues);
+    if (c.tracks_despues) EXPECT_EQ(visor.Vuelos.Track(0).Num_Puntos(), c.puntos);
+  }
 }
 
 TEST_F(Elementos, ABackupNeverOverwritesAnEarlierOne) {
