@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Bloques_breves.h"
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
+#include "Guardado_seguro.h"
 #include "Monitor_proc.h"
 #include "Plat_text.h"
 
@@ -874,7 +876,8 @@ bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error,
 bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString& error) {
   TFicheroQOR f;
   if (!f.Abre(nombre, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
-    error = Con_Nombre(g_texto_crear, nombre);
+    error = Error_Sistema(f) == EACCES ? Texto_Fallo_Grabar(f, nombre, g_texto_crear.c_str())
+                                        : Con_Nombre(g_texto_crear, nombre);
     return false;
   }
   f.Pon_Separador_Salida(0);
@@ -884,7 +887,8 @@ bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString
   // Only a file that was written whole replaces the old one.
   if (!escrito) f.Marca_Error_Escritura();
   if (!f.Cierra() || !escrito) {
-    error = Con_Nombre(g_texto_crear, nombre);
+    // The file was made: what failed is the writing, as the system says.
+    error = Texto_Fallo_Grabar(f, nombre, g_texto_crear.c_str());
     return false;
   }
   return true;

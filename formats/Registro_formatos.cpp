@@ -8,6 +8,7 @@
 #include "Exporta_balizas.h"
 #include "Formatos_track.h"
 #include "Garmin_icons.h"
+#include "Guardado_seguro.h"
 #include "Magellan.h"
 #include "Mapsource.h"
 #include "Ruta.h"
@@ -39,13 +40,13 @@ bool Lee_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool so
 bool Escribe_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool completo) {
   TFicheroQOR f;
   if (!f.Abre(fichero.Texto(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
+    error = Texto_Fallo_Grabar(f, fichero.Texto(), Idioma_DorodEDE.Texto(51));
     return false;
   }
   const bool ok = Guarda_IGC(v, f, error, completo, nullptr);
   if (!ok) f.Marca_Error_Escritura();
-  if (!f.Cierra() && ok) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
+  if (!f.Cierra() && (ok || error.Es_Vacia())) {
+    error = Texto_Fallo_Grabar(f, fichero.Texto(), Idioma_DorodEDE.Texto(51));
     return false;
   }
   return ok;
