@@ -876,8 +876,7 @@ bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error,
 bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString& error) {
   TFicheroQOR f;
   if (!f.Abre(nombre, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
-    error = Error_Sistema(f) == EACCES ? Texto_Fallo_Grabar(f, nombre, g_texto_crear.c_str())
-                                        : Con_Nombre(g_texto_crear, nombre);
+    error = Con_Nombre(g_texto_crear, nombre);
     return false;
   }
   f.Pon_Separador_Salida(0);

@@ -40,7 +40,7 @@ bool Lee_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool so
 bool Escribe_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, bool completo) {
   TFicheroQOR f;
   if (!f.Abre(fichero.Texto(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
-    error = Texto_Fallo_Grabar(f, fichero.Texto(), Idioma_DorodEDE.Texto(51));
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
     return false;
   }
   const bool ok = Guarda_IGC(v, f, error, completo, nullptr);

@@ -690,7 +690,7 @@ bool TVolGPS::Guarda_TRK_Fichero(DString& error, TMonitorProc* monitor) {
   if (!Fichero.Es_Extension("PLE") && !Fichero.Es_Extension("TRK")) Fichero.Cambia_Extension("TRK");
   TFicheroQOR f;
   if (!f.Abre(Fichero, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
-    error = Texto_Fallo_Grabar(f, Fichero.Texto(), Idioma_DorodEDE.Texto(51));
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), Fichero.Texto());
     return false;
   }
   const bool escrito = Graba_TRK(f, monitor);

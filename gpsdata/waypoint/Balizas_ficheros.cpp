@@ -466,7 +466,7 @@ bool TBalizas::Lee_LOC(const char* nombre, DString& error) {
 bool TBalizas::Graba_WPT_Fichero(const char* nombre, DString& error, TMonitorProc* monitor) {
   TFicheroQOR f;
   if (!Abre_Para_Grabar(f, nombre)) {
-    error = Texto_Fallo_Grabar(f, nombre, Idioma_DorodEDE.Texto(51));
+    error = No_Crea(nombre);
     return false;
   }
   // The writer's own text, if any; the caller's error may hold another's.
