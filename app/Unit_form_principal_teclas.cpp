@@ -95,12 +95,6 @@ void TAForm_DorodEDE::FormKeyUp(int codigo) {
     return;
   }
   IDC_Senderix& dc = visor_->Contexto;
-  // Delete takes the selected vertices of the edited line away (one undo step).
-  if (codigo == VK_DELETE && visor_->Cjto_Editado) {
-    visor_->Borra_Vertices();
-    Actu_Checks_Global();
-    return;
-  }
   switch (codigo & 0x1FFF) {
     case VK_ESCAPE:
       Cancela_Edicion();

@@ -285,10 +285,14 @@ TEST_F(Edicion, ANewWaypointAtTheCursor) {
   EXPECT_EQ(visor.creados, std::vector<int>{701});
   ASSERT_EQ(visor.Undo_Elementos.Num_Pasos(), 1);
   // Undo without an edited set undoes the creation; after a save the list
-  // must be saved again.
+  // (here with another waypoint: an empty list never asks to be saved) must
+  // be saved again.
+  auto* otra = new TBaliza(nullptr);
+  otra->Coord = En_Metros(-100, -100);
+  visor.Balizas_Activas().Inserta_Baliza(otra, -1, false);
   visor.Balizas_Activas().Desmarca_Modificado();
   visor.Ejecuta_Comando(1901, 0, nullptr);
-  EXPECT_EQ(visor.Balizas_Activas().Num_Balizas(), 0);
+  EXPECT_EQ(visor.Balizas_Activas().Num_Balizas(), 1);
   EXPECT_TRUE(visor.Balizas_Activas().Esta_Modificado());
 }
 
