@@ -264,7 +264,9 @@ void Arranque_Carpetas() {
   if (config) config->Resuelve_Carpetas();
 }
 
-void Arranque_Indice_Mapas(TIndiceMapas& indice) {
+void Arranque_Indice_Mapas(TIndiceMapas& indice, plat::Handle ventana, uint32_t mensaje) {
+  // The frames of maps indexed now show as soon as the update ends.
+  indice.Pon_Aviso_Fin(ventana, mensaje);
   DString error;
   if (!indice.Lanza_Actualizacion(false, false, error) && !error.Es_Vacia())
     Traza((std::string("Start-up: map index: ") + error.Texto()).c_str());

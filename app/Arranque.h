@@ -44,8 +44,9 @@ void Arranque_Carpetas();
 
 class TIndiceMapas;
 // At activation, once the start files are open: the map index update of the
-// document, on a thread of its own (the program stays usable and closable).
-void Arranque_Indice_Mapas(TIndiceMapas& indice);
+// document, on a thread of its own (the program stays usable and closable);
+// its end posts `mensaje` to the window so that it repaints.
+void Arranque_Indice_Mapas(TIndiceMapas& indice, plat::Handle ventana, uint32_t mensaje);
 
 class TVisor_Senderix;
 // With the viewer: the closing of one track that the track joins use (its

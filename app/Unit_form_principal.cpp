@@ -380,7 +380,7 @@ bool TAForm_DorodEDE::Continuacion_Hecha() { return continuacion_hecha.load(); }
 void TAForm_DorodEDE::Continua_Inicio() {
   continuacion_hecha.store(false);
   Abre_Objetos_Inicio();
-  Arranque_Indice_Mapas(*visor_->Indice_Mapas);
+  Arranque_Indice_Mapas(*visor_->Indice_Mapas, handle_, WM_INDICE_MAPAS_HECHO);
   if (config && config->Puertos.ActivateMovingMap_at_Start.Valor()) Conmuta_Moving_Map(true);
   continuacion_hecha.store(true);
   // The states were not refreshed while the continuation ran.

@@ -73,6 +73,7 @@ enum : uint32_t {
   WM_PROGRESO_MAPAS = 4,
   WM_AJUSTA_VISTA_MAPAS = 0x4554,
   WM_INICIO_CARGA_MAPAS = 0x4555,
+  WM_INDICE_MAPAS_HECHO = 0x4556,
 };
 // The high word of 0x4542's first parameter from a context-menu entry that
 // acts at the map position under the pointer.

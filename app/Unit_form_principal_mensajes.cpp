@@ -57,6 +57,10 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
   switch (m.number) {
     case WM_CONTINUA_INICIO: Continua_Inicio(); break;
     case WM_CERRAR_SPLASH: Cierra_Splash(); break;
+    case WM_INDICE_MAPAS_HECHO:
+      // The frames of the maps indexed by the update that just ended.
+      if (visor_) visor_->Repinta(nullptr);
+      break;
     case WM_COMANDA: {
       const int id = int(m.wparam & 0xFFFF);
       const bool en_cursor = ((m.wparam >> 16) & 0xFFFF) == Marca_Comanda_Cursor;

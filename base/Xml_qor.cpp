@@ -1,5 +1,10 @@
 #include "Xml_qor.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,6 +17,7 @@
 #include "Fichero_qor_datos.h"
 #include "Guardado_seguro.h"
 #include "Monitor_proc.h"
+#include "Nom_fitx.h"
 #include "Plat_text.h"
 
 // ---------------------------------------------------------------------------------------
@@ -842,6 +848,37 @@ bool Lee_Resto(TFicheroQOR& f, std::string& out) {
   return f.Lee_Bytes(out.data(), n);
 }
 
+// A whole regular file mapped read-only; an empty view when it cannot be
+// (empty file, a pipe, no room), and the caller reads it instead.
+class Vista_Fichero {
+ public:
+  Vista_Fichero(const std::string& ruta, int64_t tamano) {
+    if (tamano <= 0 || uint64_t(tamano) > SIZE_MAX / 2) return;
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == tamano) {
+      void* m = ::mmap(nullptr, size_t(tamano), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (m != MAP_FAILED) {
+        ::madvise(m, size_t(tamano), MADV_SEQUENTIAL);
+        datos_ = static_cast<const char*>(m);
+        tamano_ = size_t(tamano);
+      }
+    }
+    ::close(fd);
+  }
+  ~Vista_Fichero() {
+    if (datos_) ::munmap(const_cast<char*>(datos_), tamano_);
+  }
+  Vista_Fichero(const Vista_Fichero&) = delete;
+  Vista_Fichero& operator=(const Vista_Fichero&) = delete;
+  std::string_view Vista() const { return {datos_, tamano_}; }
+
+ private:
+  const char* datos_ = nullptr;
+  size_t tamano_ = 0;
+};
+
 }  // namespace
 
 void TEstadoXML::Pon_Textos_Error(const char* abrir, const char* crear) {
@@ -855,12 +892,17 @@ bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error,
     error = Con_Nombre(g_texto_abrir, nombre);
     return false;
   }
-  std::string texto;
-  if (!Lee_Resto(f, texto)) {
+  // The file's pages mapped as they lie in the page cache: a copy into a
+  // fresh buffer costs the kernel a cleared page per page read, which is as
+  // much as the parse of a big document.
+  Vista_Fichero mapa(TStringNomFitx(nombre).Ruta_Disco(), f.Tamano64());
+  std::string copia;
+  if (!mapa.Vista().data() && !Lee_Resto(f, copia)) {
     error = Con_Nombre(g_texto_abrir, nombre);
     return false;
   }
   f.Cierra();
+  const std::string_view texto = mapa.Vista().data() ? mapa.Vista() : std::string_view(copia);
   Monitor = monitor;
   Lector l(texto, error);
   Progreso_Monitor pm{monitor, 0};

@@ -3,7 +3,8 @@
 // grid, elevation with normal, and contour tracing every 10 m through the
 // grid's adapter, the lit hypsometric picture of the tile, and the tile drawn
 // as lit triangles into a 1920 x 1080 map view (vertex sampling and fill
-// apart). Where GDAL's tools are installed, the same work by them is timed in
+// apart), the tile saved as zdem, the zdem opened and drawn cold, and the
+// tile read as a GeoTIFF. Where GDAL's tools are installed, the same work by them is timed in
 // the same run and reported beside ours (gdal_s, ratio).
 #include <benchmark/benchmark.h>
 
@@ -313,6 +314,78 @@ void BM_Pinta_Triangulos(benchmark::State& st) {
   st.counters["triangles"] = double(mallas.size() / 3);
 }
 BENCHMARK(BM_Pinta_Triangulos)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The tile saved as a zdem (tiles, every reduced level, the header text),
+// beside gdal_translate writing a tiled, deflated GeoTIFF of it.
+void BM_Graba_Zdem(benchmark::State& st) {
+  double total = 0;
+  const std::string zdem = Datos().carpeta + "/tile.zdem";
+  for (auto _ : st) {
+    Tdem d(nullptr, nullptr);
+    DString error;
+    if (!d.Abre(Datos().hgt.c_str(), error, nullptr)) st.SkipWithError(error.Texto());
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!d.Gravate_Como(zdem.c_str(), error, nullptr)) st.SkipWithError(error.Texto());
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const std::string tif = Datos().carpeta + "/gdal.tif";
+  const double gdal =
+      Cronometra("gdal_translate", "GDAL_NUM_THREADS=1 gdal_translate -q -of GTiff -co TILED=YES -co COMPRESS=DEFLATE " +
+                                       Datos().hgt + " " + tif);
+  std::filesystem::remove(tif);
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Graba_Zdem)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Opening the tile's zdem and drawing a 1920 x 1080 view of all of it from a
+// cold cell cache (a new container each time).
+void BM_Abre_Zdem_Y_Pinta(benchmark::State& st) {
+  const std::string zdem = Datos().carpeta + "/vista.ZDEM";
+  {
+    Tdem d(nullptr, nullptr);
+    DString error;
+    if (!d.Abre(Datos().hgt.c_str(), error, nullptr) || !d.Gravate_Como(zdem.c_str(), error, nullptr))
+      st.SkipWithError(error.Texto());
+  }
+  for (auto _ : st) {
+    Tdem d(nullptr, nullptr);
+    DString error;
+    if (!d.Abre(zdem.c_str(), error, nullptr) || !d.Imagen_Relieve) {
+      st.SkipWithError(error.Texto());
+      break;
+    }
+    TDibIGformat vista;
+    vista.Crea(1920, 1080, 24);
+    TParamsSubTDib p;
+    p.bitmap = &vista;
+    p.multithread = 0;
+    benchmark::DoNotOptimize(d.Imagen_Relieve->Lee_Zona(TRectIG(0, 0, 1920, 1080), TRectIG(0, 0, N, N), &p));
+  }
+}
+BENCHMARK(BM_Abre_Zdem_Y_Pinta)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the tile as a GeoTIFF written by gdal_translate, beside
+// gdal_translate turning the same file into a BIL grid.
+void BM_Lee_GeoTiff(benchmark::State& st) {
+  const std::string tif = Datos().carpeta + "/lectura.tif";
+  if (!Hay("gdal_translate") || std::system(("gdal_translate -q -of GTiff " + Datos().hgt + " " + tif).c_str()) != 0) {
+    st.SkipWithError("gdal_translate is not installed");
+    return;
+  }
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tdem d(nullptr, nullptr);
+    DString error;
+    if (!d.Lee2(tif.c_str(), error, true, nullptr)) st.SkipWithError(error.Texto());
+    benchmark::DoNotOptimize(d.Datos);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const std::string bil = Datos().carpeta + "/gdal.bil";
+  const double gdal = Cronometra("gdal_translate", "gdal_translate -q -of EHdr " + tif + " " + bil);
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Lee_GeoTiff)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 BENCHMARK_MAIN();

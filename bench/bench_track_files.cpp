@@ -22,7 +22,7 @@ namespace {
 
 struct Ficheros {
   std::string carpeta;
-  std::string trk, plt, igc, igc_corto;
+  std::string trk, plt, igc, igc_corto, igc_60k;
   Ficheros() {
     Carga_WGS84();
     Registra_Formatos_GPS();
@@ -39,6 +39,10 @@ struct Ficheros {
     auto c = Crea_Track_Bench(100000);
     igc_corto = carpeta + "/corto.IGC";
     if (!c->Gravate_Como(igc_corto.c_str(), error, nullptr)) std::abort();
+    // The size of a long flight: ten hours at a fix every 0.6 s.
+    auto m = Crea_Track_Bench(60000);
+    igc_60k = carpeta + "/vuelo.IGC";
+    if (!m->Gravate_Como(igc_60k.c_str(), error, nullptr)) std::abort();
   }
   ~Ficheros() { std::filesystem::remove_all(carpeta); }
 };
@@ -81,11 +85,27 @@ void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
       {"gpsbabel", "-i", "igc", "-f", F().igc});
 }
 
+// A flight's worth of fixes, where what a read costs beside its points (the
+// buffer, the recalculation) weighs more.
+void BM_Carga_IGC_60k_Frente_GPSBabel(benchmark::State& state) {
+  Compara_Con_Programa(
+      state, "gpsbabel",
+      [] {
+        TVolGPS v(nullptr);
+        DString error;
+        if (!v.Abre(F().igc_60k.c_str(), error, nullptr) || v.Num_Puntos() != 60000) return false;
+        benchmark::DoNotOptimize(v.Distancia_Total());
+        return true;
+      },
+      {"gpsbabel", "-i", "igc", "-f", F().igc_60k});
+}
+
 BENCHMARK(BM_Carga_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_PLT_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_100k)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Carga_IGC_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Carga_IGC_60k_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@
 #include "Datums.h"
 #include "Elipsoide.h"
 #include "Plat_folders.h"
+#include "Proy_utm.h"
+#include "Proyeccion.h"
+#include "Punt_coords.h"
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 
@@ -73,6 +79,70 @@ void BM_TM_a_Grados(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Num_Puntos);
 }
 BENCHMARK(BM_TM_a_Grados)->Unit(benchmark::kMillisecond);
+
+// The points of each zone and hemisphere as the map drawing and the exports
+// hold them, each group with its projection holder.
+struct Zona_Holder {
+  std::unique_ptr<TProyeccion> proy;
+  std::vector<TPuntoCoord> c;
+  std::vector<vector2D> xy;
+};
+
+std::vector<Zona_Holder>& Zonas_Holder() {
+  static std::vector<Zona_Holder> zonas = [] {
+    Carga_WGS84();
+    std::vector<Zona_Holder> z(120);
+    for (const TPuntoGrados& g : Puntos()) {
+      const int n = Zona_Por_Longitud(g.x);
+      const bool sur = g.y < 0;
+      Zona_Holder& d = z[size_t((n - 1) * 2 + (sur ? 1 : 0))];
+      if (!d.proy) {
+        d.proy = std::make_unique<TProyeccion>();
+        d.proy->Asigna_Proyeccion(new TProyeccionUTM(n, !sur));
+      }
+      d.c.emplace_back(g.x, g.y, 0.f);
+    }
+    std::vector<Zona_Holder> r;
+    for (Zona_Holder& d : z)
+      if (d.proy) {
+        d.xy.resize(d.c.size());
+        r.push_back(std::move(d));
+      }
+    return r;
+  }();
+  return zonas;
+}
+
+// A point at a time, as the drawing loops of old call it.
+void Holder_Punto_A_Punto() {
+  for (Zona_Holder& z : Zonas_Holder())
+    for (size_t i = 0; i < z.c.size(); ++i) z.proy->Grados_a_XY(z.c[i], z.xy[i], 0);
+}
+
+// The whole group in one call.
+void Holder_Lote() {
+  for (Zona_Holder& z : Zonas_Holder()) z.proy->Grados_a_XY(z.c.data(), z.xy.data(), z.c.size(), 0);
+}
+
+void BM_Proyeccion_UTM_Punto(benchmark::State& state) {
+  Zonas_Holder();
+  for (auto _ : state) {
+    Holder_Punto_A_Punto();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Num_Puntos);
+}
+BENCHMARK(BM_Proyeccion_UTM_Punto)->Unit(benchmark::kMillisecond);
+
+void BM_Proyeccion_UTM_Lote(benchmark::State& state) {
+  Zonas_Holder();
+  for (auto _ : state) {
+    Holder_Lote();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Num_Puntos);
+}
+BENCHMARK(BM_Proyeccion_UTM_Lote)->Unit(benchmark::kMillisecond);
 
 #ifdef SENDERIX_CON_PROJ
 
@@ -152,6 +222,60 @@ void BM_PROJ_utm_Inversa(benchmark::State& state) {
   Convierte_PROJ(state, PJ_INV, e);
 }
 BENCHMARK(BM_PROJ_utm_Inversa)->Unit(benchmark::kMillisecond);
+
+// The holder against PROJ in alternating pairs of one run: each pair meets
+// the same load of the machine; the median pair's speed ratio (PROJ's time
+// over ours: above 1 is faster than PROJ) is reported per point and per group.
+void BM_Proyeccion_UTM_Frente_PROJ(benchmark::State& state) {
+  Zonas_Holder();
+  std::vector<Zona_PROJ> e;
+  for (Zona_PROJ& z : Zonas().zonas)
+    if (z.pj) e.push_back({z.pj, z.x, z.y});
+  std::vector<Zona_PROJ> trabajo(e.size());
+  using Reloj = std::chrono::steady_clock;
+  auto mide = [](auto&& f) {
+    const auto t0 = Reloj::now();
+    f();
+    return std::chrono::duration<double>(Reloj::now() - t0).count();
+  };
+  auto proj = [&] {
+    for (size_t i = 0; i < e.size(); ++i) {
+      trabajo[i].x = e[i].x;
+      trabajo[i].y = e[i].y;
+    }
+    return mide([&] {
+      for (size_t i = 0; i < e.size(); ++i) {
+        const size_t n = trabajo[i].x.size();
+        proj_trans_generic(e[i].pj, PJ_FWD, trabajo[i].x.data(), sizeof(double), n, trabajo[i].y.data(),
+                           sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+      }
+    });
+  };
+  std::vector<double> punto, lote, t_proj, t_punto, t_lote;
+  for (auto _ : state) {
+    for (int par = 0; par < 5; ++par) {
+      const double p1 = proj();
+      const double a = mide(Holder_Punto_A_Punto);
+      const double p2 = proj();
+      const double b = mide(Holder_Lote);
+      punto.push_back(p1 / a);
+      lote.push_back(p2 / b);
+      t_proj.push_back((p1 + p2) / 2);
+      t_punto.push_back(a);
+      t_lote.push_back(b);
+    }
+  }
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["PROJ_ms"] = mediana(t_proj) * 1000;
+  state.counters["punto_ms"] = mediana(t_punto) * 1000;
+  state.counters["lote_ms"] = mediana(t_lote) * 1000;
+  state.counters["x_PROJ_punto"] = mediana(punto);
+  state.counters["x_PROJ_lote"] = mediana(lote);
+}
+BENCHMARK(BM_Proyeccion_UTM_Frente_PROJ)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #endif
 

@@ -23,10 +23,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Bench_proceso.h"
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
 #include "Xml_qor.h"
@@ -148,5 +151,75 @@ void BM_Xml_Lee_Item_Fichero_100000(benchmark::State& state) {
 }
 BENCHMARK(BM_Xml_Lee_Item_Fichero_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole path from disk in a fresh process, as a user's open of a big GPX
+// meets it: open, read, parse and free a 101 MB file, the process started
+// anew each time (this executable run with --lee-xml), beside xmllint
+// --noout on the same file in alternating pairs. MB/s of both by wall clock
+// and the median pair's ratio (ours over xmllint's time).
+std::string g_propio;
+
+void BM_Xml_Fichero_101MB_Proceso_Nuevo(benchmark::State& state) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string nombre =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_xml_101mb_" + std::to_string(::getpid()) + ".gpx";
+  size_t bytes = 0;
+  {
+    const std::string texto = Gpx_Sintetico(101u << 20);
+    bytes = texto.size();
+    std::FILE* out = std::fopen(nombre.c_str(), "wb");
+    if (out == nullptr || std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) {
+      if (out) std::fclose(out);
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::fclose(out);
+  }
+  const bool con_xmllint = Hay_Programa("xmllint");
+  std::vector<double> nuestros, suyos, razones;
+  for (auto _ : state) {
+    const TMedidaProceso m = Mide_Programa({g_propio, "--lee-xml", nombre});
+    if (!m.Ok) {
+      state.SkipWithError("the read failed");
+      break;
+    }
+    state.SetIterationTime(m.Segundos);
+    nuestros.push_back(m.Segundos);
+    if (!con_xmllint) continue;
+    const TMedidaProceso o = Mide_Programa({"xmllint", "--noout", "--huge", nombre});
+    if (!o.Ok) continue;
+    suyos.push_back(o.Segundos);
+    razones.push_back(m.Segundos / o.Segundos);
+  }
+  std::remove(nombre.c_str());
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double mb = double(bytes) / 1e6;
+  if (!nuestros.empty()) state.counters["MB_per_s"] = mb / mediana(nuestros);
+  if (!suyos.empty()) {
+    state.counters["xmllint_MB_per_s"] = mb / mediana(suyos);
+    state.counters["ratio"] = mediana(razones);
+  }
+}
+BENCHMARK(BM_Xml_Fichero_101MB_Proceso_Nuevo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  // The child of the fresh-process benchmark: one read of the file, then out.
+  if (argc == 3 && std::string(argv[1]) == "--lee-xml") {
+    TItemXML raiz;
+    DString error;
+    TEstadoXML e;
+    return e.Lee_Fichero(argv[2], raiz, error, nullptr) ? 0 : 1;
+  }
+  char propio[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", propio, sizeof propio - 1);
+  g_propio = n > 0 ? std::string(propio, size_t(n)) : std::string(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

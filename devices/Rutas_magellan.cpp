@@ -107,12 +107,12 @@ void TComandaNMEA_Rx::Lee_PMGNWPL(TBaliza& b) const {
 }
 
 void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, int& numero, int formato) const {
-  if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA GGA", Cuerpo.Texto());
+  if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-Mag: Error in the $PMGNRTE sentence", Cuerpo.Texto());
   // Counts and numbers out of an int's range are a damaged sentence.
   int ruta = 0;
   if (!Entero_En_Rango(Texto_A_Real(Palabra(1)), total) || !Entero_En_Rango(Texto_A_Real(Palabra(2)), numero) ||
       (DString(Palabra(3)) == "c" && !Entero_En_Rango(Texto_A_Real(Palabra(4)), ruta)))
-    Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA GGA", Cuerpo.Texto());
+    Lanza_ErrorPr(true, "NMEA-Mag: Error in the $PMGNRTE sentence", Cuerpo.Texto());
   if (DString(Palabra(3)) != "c") return;
   r.Num_Ruta_GPS = ruta;
   // A name from a device becomes a file name: no folders in it.

@@ -351,9 +351,21 @@ bool Lee_IGC_Vista(TVolGPS& v, sv datos, const char* nombre, DString& error, TMo
   if (!solo_limites && v.Num_Puntos() == 0) {
     // Room for every fix record at once: points made one by one cost far
     // more than a block. Files of other recorders carry no point count.
+    // Records end in LF (CR LF, or CR alone from old recorders): lines are
+    // found with memchr, which looks at many bytes a step.
     int64_t registros_b = !datos.empty() && datos[0] == 'B';
-    for (size_t i = 0; i + 1 < total; ++i)
-      if ((datos[i] == '\n' || datos[i] == '\r') && datos[i + 1] == 'B') ++registros_b;
+    const char* const fin_datos = datos.data() + total;
+    for (const char sep : {'\n', '\r'}) {
+      int64_t n = 0;
+      for (const char* q = datos.data(); q < fin_datos;) {
+        q = static_cast<const char*>(std::memchr(q, sep, size_t(fin_datos - q)));
+        if (!q) break;
+        if (++q < fin_datos && *q == 'B') ++n;
+      }
+      registros_b += n;
+      // With LF lines the CR ones are counted already (a CR is followed by LF).
+      if (n > 0) break;
+    }
     if (registros_b > 0 && registros_b < INT32_MAX && v.Puntos.Capacidad() < registros_b)
       v.Puntos.Reserva(int32_t(registros_b), true);
   }

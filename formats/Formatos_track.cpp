@@ -1,5 +1,6 @@
 #include "Formatos_track.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,36 @@ void Anyade_Pulso(TVolGPS& vol, const TTempsUTC& hora, int pulso) {
   Pon_Posicion_Fija(p);
   p.Hora = hora;
   p.Pon_Pulso(int16_t(pulso < 0 ? 0 : pulso > 32767 ? 32767 : pulso));
+}
+
+// A whole field read as a number (blanks around it allowed).
+bool Numero_Completo(const std::string& campo, double& valor) {
+  const char* p = campo.c_str();
+  char* fin = nullptr;
+  valor = std::strtod(p, &fin);
+  if (fin == p) return false;
+  while (*fin == ' ' || *fin == '\t' || *fin == '\r') ++fin;
+  return *fin == 0;
+}
+
+// A first line that names latitude and longitude columns.
+bool Cabecera_De_Posiciones(const char* linea) {
+  bool lat = false, lon = false;
+  std::string campo;
+  for (const char* p = linea;; ++p) {
+    if (*p == ',' || *p == ';' || *p == '\t' || *p == 0) {
+      size_t a = campo.find_first_not_of(" \"");
+      size_t b = campo.find_last_not_of(" \"\r");
+      const std::string n = a == std::string::npos ? std::string() : campo.substr(a, b - a + 1);
+      if (n == "lat" || n == "latitude") lat = true;
+      if (n == "lon" || n == "long" || n == "longitude") lon = true;
+      campo.clear();
+      if (*p == 0) break;
+    } else {
+      campo += char(std::tolower(static_cast<unsigned char>(*p)));
+    }
+  }
+  return lat && lon;
 }
 
 }  // namespace
@@ -125,11 +156,18 @@ bool Lee_CSV_Pulso(TVolGPS& vol, const DString& fichero, DString& error) {
   if (!Abre_Lectura(f, fichero, error)) return false;
   Prepara_Track(vol, fichero);
   Sin_Desfase_Propio(vol);
+  const int antes = vol.Num_Puntos();
   TTempsUTC inicio;
   inicio.Pon_Ahora();
   DString linea;
-  bool quedan = true;
-  for (int i = 0; i < 3 && quedan; ++i) quedan = Siguiente_Linea(f, linea);
+  bool quedan = Siguiente_Linea(f, linea);
+  // A table of positions (GPSBabel's unicsv and the like) is no heart-rate
+  // export, whatever its rows would parse as.
+  if (quedan && Cabecera_De_Posiciones(linea.Texto())) {
+    error = formatos::Error_Sin_Puntos;
+    return false;
+  }
+  for (int i = 1; i < 3 && quedan; ++i) quedan = Siguiente_Linea(f, linea);
   if (quedan && Siguiente_Linea(f, linea)) {
     const char* coma = std::strchr(linea.Texto(), ',');
     TTempsUTC t = inicio;
@@ -144,15 +182,22 @@ bool Lee_CSV_Pulso(TVolGPS& vol, const DString& fichero, DString& error) {
     const size_t c1 = l.find(',');
     if (c1 == std::string::npos) continue;
     const size_t c2 = l.find(',', c1 + 1);
-    const double segundos = std::atof(l.substr(0, c1).c_str());
-    const double pulso = std::atof(l.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1).c_str());
-    // A pulse no int holds, or a time past any calendar, makes the line bad.
+    double segundos = 0, pulso = 0;
+    // Fields that are no numbers make no sample; a pulse no int holds, or a
+    // time past any calendar, makes the line bad.
+    if (!Numero_Completo(l.substr(0, c1), segundos) ||
+        !Numero_Completo(l.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), pulso))
+      continue;
     int valor = 0;
     if (!Entero_En_Rango(pulso, valor) || !std::isfinite(segundos)) continue;
     TTempsUTC t = inicio;
     t.Suma(TDifTemps(segundos));
     if (!t.Es_Valido()) continue;
     Anyade_Pulso(vol, t, valor);
+  }
+  if (vol.Num_Puntos() == antes) {
+    error = formatos::Error_Sin_Puntos;
+    return false;
   }
   vol.Campos_Punto.Anyade_Campo(CAMPO_PULSO, 3);
   return true;

@@ -17,7 +17,9 @@
 #include "Fichero_qor.h"
 #include "Monitor_proc.h"
 #include "Plat_hilos.h"
+#include "Punt_grados.h"
 #include "Rect_coord.h"
+#include "Registra.h"
 #include "Temps.h"
 #include "Tramos_track.h"
 #include "Vol_gps.h"
@@ -90,16 +92,30 @@ struct TTrkpt {
 class TConstructorTrack {
  public:
   explicit TConstructorTrack(TVolGPS& v) : v_(v), datum_(Indice_Datum_Configurado()) {}
+  ~TConstructorTrack() {
+    if (fuera_ == 0) return;
+    char t[128];
+    std::snprintf(t, sizeof t, "GPX: %d track points outside the range of coordinates skipped", fuera_);
+    Traza(t);
+  }
 
   void Empieza_Segmento() { primero_ = true; }
 
   void Anade(const TTrkpt& t) {
     if (!t.Hay_Lat || !t.Hay_Lon) return;
+    TPuntoCoord c;
+    c.Longitud = t.Lon;
+    c.Latitud = t.Lat;
+    if (datum_ != 0) c.Cambia_Datum(0, -1);
+    // A position off the earth is damage, not a point.
+    if (!TPuntoGrados(t.Lon, t.Lat).En_Rango() || !TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
+      ++fuera_;
+      return;
+    }
     TPuntVol& p = v_.Puntos.Nuevo_Elem();
     p.Asigna_Padre(&v_);
-    p.Coord.Longitud = t.Lon;
-    p.Coord.Latitud = t.Lat;
-    if (datum_ != 0) p.Coord.Cambia_Datum(0, -1);
+    p.Coord.Longitud = c.Longitud;
+    p.Coord.Latitud = c.Latitud;
     if (t.Hay_Ele) {
       p.Coord.Altitud = float(t.Ele);
       p.Alt_GPS = float(t.Ele);
@@ -119,6 +135,7 @@ class TConstructorTrack {
   TVolGPS& v_;
   int datum_;
   bool primero_ = true;
+  int fuera_ = 0;
 };
 
 // A trk child that is not a segment.

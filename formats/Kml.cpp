@@ -17,6 +17,8 @@
 #include "Fichero_idioma.h"
 #include "Gpx.h"
 #include "Idioma_gps.h"
+#include "Punt_grados.h"
+#include "Registra.h"
 #include "Nom_fitx.h"
 #include "Ruta.h"
 #include "Temporales.h"
@@ -287,18 +289,32 @@ bool Lee_Placemark_KML(const TItemXML& nodo, TElementoGPS*& resultado, DString& 
           track = std::make_unique<TVolGPS>(nullptr);
           track->Puntos.Reserva(int32_t(tuplas.size()), true);
         }
+        int fuera = 0;
         for (const TTupla& t : tuplas) {
+          TPuntoCoord c;
+          c.Longitud = t.Lon;
+          c.Latitud = t.Lat;
+          if (datum != 0) c.Cambia_Datum(0, -1);
+          // A position off the earth is damage, not a point.
+          if (!TPuntoGrados(t.Lon, t.Lat).En_Rango() || !TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
+            ++fuera;
+            continue;
+          }
           TPuntVol& p = track->Puntos.Nuevo_Elem();
           p.Asigna_Padre(track.get());
-          p.Coord.Longitud = t.Lon;
-          p.Coord.Latitud = t.Lat;
-          if (datum != 0) p.Coord.Cambia_Datum(0, -1);
+          p.Coord.Longitud = c.Longitud;
+          p.Coord.Latitud = c.Latitud;
           if (t.Hay_Alt) {
             p.Coord.Altitud = float(t.Alt);
             p.Alt_GPS = float(t.Alt);
           } else {
             p.Pon_Altitudes(kAltitud_Kml_Desconocida);
           }
+        }
+        if (fuera > 0) {
+          DString aviso;
+          aviso.Formatea("KML: %d track points outside the range of coordinates skipped", fuera);
+          Traza(aviso.Texto());
         }
       }
     }
@@ -315,14 +331,11 @@ bool Lee_Placemark_KML(const TItemXML& nodo, TElementoGPS*& resultado, DString& 
     return true;
   }
   if (hay_punto) {
-    auto* b = new TBaliza(nullptr);
-    b->Coord.Longitud = punto.Lon;
-    b->Coord.Latitud = punto.Lat;
-    b->Coord.Altitud = punto.Hay_Alt ? float(punto.Alt) : kSin_Altitud;
-    b->Coord.Cambia_Datum(0, -1);
+    auto b = std::make_unique<TBaliza>(nullptr);
     b->Nombre_Baliza = nombre;
     b->Descripcion = descripcion;
-    resultado = b;
+    b->Coord.Altitud = punto.Hay_Alt ? float(punto.Alt) : kSin_Altitud;
+    if (b->Asigna_WGS84(punto.Lon, punto.Lat)) resultado = b.release();
   }
   return true;
 }

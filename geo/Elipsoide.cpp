@@ -458,6 +458,27 @@ bool Serie_TM_Directa(const TPuntoGrados& g, double& x, double& y, int datum, co
   return Directa(Lista_Datums.Datum(datum), g.x, g.y, x, y, p);
 }
 
+size_t Serie_TM_Directa_Lote(int datum, const ParametrosTM& p, const double* lon, const double* lat,
+                             size_t paso_entrada, double* x, double* y, size_t paso_salida, size_t n, bool* ok) {
+  if (datum == -1) datum = Indice_Datum_Configurado();
+  const TDatum& d = Lista_Datums.Datum(datum);
+  const char* ln = reinterpret_cast<const char*>(lon);
+  const char* lt = reinterpret_cast<const char*>(lat);
+  char* sx = reinterpret_cast<char*>(x);
+  char* sy = reinterpret_cast<char*>(y);
+  size_t bien = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double px = 0, py = 0;
+    const bool si = Directa(d, *reinterpret_cast<const double*>(ln + i * paso_entrada),
+                            *reinterpret_cast<const double*>(lt + i * paso_entrada), px, py, p);
+    *reinterpret_cast<double*>(sx + i * paso_salida) = px;
+    *reinterpret_cast<double*>(sy + i * paso_salida) = py;
+    if (ok) ok[i] = si;
+    bien += si;
+  }
+  return bien;
+}
+
 bool Serie_TM_Inversa(double x, double y, TPuntoGrados& g, int datum, const ParametrosTM& p) {
   double lon, lat;
   if (!Inversa(Lista_Datums.Datum(datum), x, y, lon, lat, p)) return false;

@@ -5,6 +5,8 @@
 // conversions use Krüger's series in n to n⁶, exact to the millimetre
 // thousands of kilometres from the central meridian. Datums are indices into
 // the global list; -1 means the configured datum.
+#include <cstddef>
+
 #include "Dstring.h"
 
 class TPuntoGrados;
@@ -27,6 +29,11 @@ double Latitud_Rectificada(double arco, int datum);
 double Latitud_Pie(double mu, int datum);
 bool Serie_TM_Directa(const TPuntoGrados& g, double& x, double& y, int datum, const ParametrosTM& p);
 bool Serie_TM_Inversa(double x, double y, TPuntoGrados& g, int datum, const ParametrosTM& p);
+// Many points of one datum under one set of parameters, as Serie_TM_Directa
+// each (strides in bytes); ok[i] tells whether point i converted. The number
+// converted.
+size_t Serie_TM_Directa_Lote(int datum, const ParametrosTM& p, const double* lon, const double* lat,
+                             size_t paso_entrada, double* x, double* y, size_t paso_salida, size_t n, bool* ok);
 
 void Parametros_UTM(ParametrosTM& p, const TZonaUTM& zona);
 // The zone of a longitude (1-60).

@@ -35,14 +35,24 @@ bool TProyeccionUTM::Lee_Parametros(const Vector<DString>& campos) {
 }
 
 bool TProyeccionUTM::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
+  double x = 0, y = 0;
+  bool ok = false;
+  Grados_a_XY_Lote(&g.x, &g.y, 0, &x, &y, 0, 1, &ok, datum);
+  if (!ok) return false;
+  xyz.x = x;
+  xyz.y = y;
+  return true;
+}
+
+// The zone's parameters and the datum once for all the points: per point only
+// the series remains.
+size_t TProyeccionUTM::Grados_a_XY_Lote(const double* lon, const double* lat, size_t paso_entrada, double* x,
+                                        double* y, size_t paso_salida, size_t n, bool* ok, int datum) const {
   TZonaUTM zona;
   Zona(zona);
-  TPuntoUTM u;
-  DString error;
-  if (!Grados_a_UTM(g, u, datum, datum, error, &zona)) return false;
-  xyz.x = u.x;
-  xyz.y = u.y;
-  return true;
+  ParametrosTM par;
+  Parametros_UTM(par, zona);
+  return Serie_TM_Directa_Lote(datum, par, lon, lat, paso_entrada, x, y, paso_salida, n, ok);
 }
 
 bool TProyeccionUTM::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const {

@@ -18,6 +18,8 @@ class TProyeccionUTM : public TProyeccionVirtual {
   void Escribe_Parametros(DString& texto) const override;
   bool Lee_Parametros(const Vector<DString>& campos) override;
   bool Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const override;
+  size_t Grados_a_XY_Lote(const double* lon, const double* lat, size_t paso_entrada, double* x, double* y,
+                          size_t paso_salida, size_t n, bool* ok, int datum) const override;
   bool Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const override;
   TProyeccionVirtual* Clona() const override;
   const char* Nombre_Corto() const override { return "UTM"; }

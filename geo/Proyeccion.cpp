@@ -212,11 +212,25 @@ bool TProyeccion::Grados_a_Proyeccion(const TPuntoCoord& c, vector3D& xyz, int d
 }
 
 bool TProyeccion::Grados_a_XY(const TPuntoCoord& c, vector2D& xy, int datum) const {
-  vector3D xyz(0, 0, 0);
-  bool ok = Grados_a_Proyeccion(c, xyz, datum);
-  xy.x = xyz.x;
-  xy.y = xyz.y;
-  return ok;
+  if (!proy_) {
+    xy.x = xy.y = 0;
+    return false;
+  }
+  return Grados_a_XY(&c, &xy, 1, datum);
+}
+
+bool TProyeccion::Grados_a_XY(const TPuntoCoord* c, vector2D* xy, size_t n, int datum, bool* ok) const {
+  if (!proy_) {
+    if (ok)
+      for (size_t i = 0; i < n; ++i) ok[i] = false;
+    return n == 0;
+  }
+  if (n == 0) return true;
+  const size_t bien = proy_->Grados_a_XY_Lote(&c[0].Longitud, &c[0].Latitud, sizeof(TPuntoCoord), &xy[0].x,
+                                              &xy[0].y, sizeof(vector2D), n, ok, datum);
+  if (Unidad_XY != Unidad_Metros || Offset.x != 0 || Offset.y != 0)
+    for (size_t i = 0; i < n; ++i) Hacia_Fichero(xy[i].x, xy[i].y);
+  return bien == n;
 }
 
 bool TProyeccion::Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& xyz, int datum) const {

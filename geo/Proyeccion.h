@@ -62,6 +62,10 @@ class TProyeccion {
 
   bool Grados_a_Proyeccion(const TPuntoCoord& c, vector3D& xyz, int datum) const;
   bool Grados_a_XY(const TPuntoCoord& c, vector2D& xy, int datum) const;
+  // n points at once, as Grados_a_XY each (the projection's constants are
+  // taken once); ok[i], when given, tells whether point i converted. True
+  // when all did.
+  bool Grados_a_XY(const TPuntoCoord* c, vector2D* xy, size_t n, int datum, bool* ok = nullptr) const;
   bool Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& xyz, int datum) const;
   bool Proyeccion_a_Grados(const vector3D& xyz, TPuntoCoord& c, int datum) const;
   bool XY_a_Grados(const vector2D& xy, TPuntoCoord& c, int datum) const;

@@ -95,6 +95,28 @@ bool TProyeccionVirtual::Coord_a_Proyeccion(const TPuntoCoordProy& p, vector3D& 
   }
 }
 
+size_t TProyeccionVirtual::Grados_a_XY_Lote(const double* lon, const double* lat, size_t paso_entrada, double* x,
+                                            double* y, size_t paso_salida, size_t n, bool* ok, int datum) const {
+  size_t bien = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t e = i * paso_entrada, s = i * paso_salida;
+    const TPuntoGrados g(*reinterpret_cast<const double*>(reinterpret_cast<const char*>(lon) + e),
+                         *reinterpret_cast<const double*>(reinterpret_cast<const char*>(lat) + e));
+    vector3D xyz(0, 0, 0);
+    bool si = false;
+    try {
+      si = Grados_a_Proyeccion(g, xyz, datum);
+    } catch (const std::exception&) {
+    } catch (const char*) {
+    }
+    *reinterpret_cast<double*>(reinterpret_cast<char*>(x) + s) = xyz.x;
+    *reinterpret_cast<double*>(reinterpret_cast<char*>(y) + s) = xyz.y;
+    if (ok) ok[i] = si;
+    bien += si;
+  }
+  return bien;
+}
+
 bool TProyeccionVirtual::Proyeccion_a_Coord(const vector3D& xyz, TPuntoCoord& c, int datum) const {
   TPuntoGrados g;
   g.Altitud = xyz.z;

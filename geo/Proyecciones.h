@@ -85,6 +85,10 @@ class TProyeccionVirtual {
   // Fields of an OziExplorer "Projection Setup" line.
   virtual bool Lee_Parametros_Ozi(const Vector<DString>& campos) { return true; }
   virtual bool Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const = 0;
+  // Many points at once (strides in bytes, x and y of each result apart);
+  // ok[i] tells whether point i converted. The number converted.
+  virtual size_t Grados_a_XY_Lote(const double* lon, const double* lat, size_t paso_entrada, double* x, double* y,
+                                  size_t paso_salida, size_t n, bool* ok, int datum) const;
   virtual bool Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& g, int datum) const = 0;
   // A new object of the same class with the same parameters; the caller owns it.
   virtual TProyeccionVirtual* Clona() const = 0;

@@ -360,7 +360,13 @@ bool TPuntoGrados::Lee_Texto_GMS(const char* texto) {
 
 // ---------------------------------------------------------------- IGC
 
-void TPuntoGrados::Texto_IGC(DString& out) const {
+bool TPuntoGrados::En_Rango() const {
+  return std::isfinite(x) && std::isfinite(y) && std::fabs(y) <= 90 && std::fabs(x) <= 180;
+}
+
+bool TPuntoGrados::Texto_IGC(DString& out) const {
+  // Two digits of latitude and three of longitude hold no more.
+  if (!En_Rango()) return false;
   // Whole thousandths of a minute, counted once so that a carry reaches the
   // minutes and the degrees.
   auto partes = [](double angulo, int& grados, int& minutos, int& milesimas) {
@@ -379,6 +385,7 @@ void TPuntoGrados::Texto_IGC(DString& out) const {
   partes(x, gx, mx, kx);
   out.Formatea("%02d%02d%03d%c%03d%02d%03d%c", gy, my, ky, Letra_Latitud(), gx, mx, kx,
                Letra_Longitud());
+  return true;
 }
 
 bool TPuntoGrados::Lee_IGC(const char* texto) {

@@ -40,8 +40,9 @@ class TPuntoGrados : public vector2D {
   // Latitude, a tab or a space, longitude.
   void Texto(DString& out, bool tabulador, int modo = -1) const;
 
-  // The IGC position DDMMmmmNDDDMMmmmE (minutes truncated to thousandths).
-  void Texto_IGC(DString& out) const;
+  // The IGC position DDMMmmmNDDDMMmmmE (minutes truncated to thousandths);
+  // false, and nothing written, for a position the field cannot hold.
+  bool Texto_IGC(DString& out) const;
   // Reads that field; false (point unchanged) for a text shorter than 17.
   bool Lee_IGC(const char* texto);
 
@@ -52,6 +53,9 @@ class TPuntoGrados : public vector2D {
 
   // False beyond 182 of longitude or 90 of latitude, and for (0, 0).
   bool Es_Valida() const;
+  // Finite, within 90 degrees of latitude and 180 of longitude: what a file
+  // may hold and what a reader may keep.
+  bool En_Rango() const;
 
   // Metres by method: 1, 2 great circle; 3 ellipsoid of datum 0 (Bowring);
   // 4 equirectangular; 5 quick estimate; others 0.

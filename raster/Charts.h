@@ -40,6 +40,7 @@ class TBalizas;
 class TVolGPS;
 class TVectorComandas;
 class TMapaVectorialInterfaz;
+class TVisorSenderixFormat;
 class TFicheroQOR;
 class TMapa;
 class TThreadGirarChart;
@@ -260,6 +261,9 @@ class TMapa : public TElementoGPS {
   bool Lee_IMP_Texto(const char* nombre_mapa, TFicheroQOR& f, DString& error, bool& valido);
   bool Escribe_IMP(TFicheroQOR& f, DString& error);
   bool IMP_A_Texto(DString& texto, DString& error);
+  // The definition (with this map's file as its picture) into the RMAP
+  // file's extra-data section.
+  bool Graba_IMP_En_RMAP(TVisorSenderixFormat& visor, DString& error);
   bool Lee_Calibracion_Texto(const char* nombre, const char* texto, DString& error, bool& valido);
 
   // ---- information (Charts_info.cpp)

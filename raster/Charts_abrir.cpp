@@ -135,9 +135,21 @@ bool TMapa::Abre_ECW_JP2(const char* nombre, DString& error) {
 }
 
 bool TMapa::Abre_RMAP(const char* nombre, DString& error) {
-  // The tiled container viewer comes with the large-image subsystem.
-  error.Formatea("RMAP maps cannot be opened yet: %s", nombre);
-  return false;
+  DString texto;
+  {
+    TVisorSenderixFormat visor;
+    if (!visor.Abre(nombre, error, true) || !visor.Lee_Datos_Extra(texto, error)) return false;
+  }
+  bool valido = true;
+  if (!Lee_Calibracion_Texto(nombre, texto.Texto(), error, valido)) return false;
+  if (!valido) {
+    if (error.Es_Vacia()) error.Formatea("The map definition inside %s is not valid", nombre);
+    return false;
+  }
+  // The container is both the map and its picture.
+  Fichero.Asigna(nombre);
+  Fichero_Imagen.Asigna(nombre);
+  return true;
 }
 
 bool TMapa::Nombre_Imagen(TStringNomFitx& nombre) const {
@@ -453,7 +465,7 @@ bool TMapa::Graba_RMAP(const char* nombre, DString& error, TMonitorProc* monitor
       restaura();
       return false;
     }
-    const bool ok = rmap->Graba_Datos_Extra(texto.Texto(), -1, error);
+    const bool ok = Graba_IMP_En_RMAP(*rmap, error);
     rmap->Abre_Lectura();
     if (!ok) restaura();
     return ok;
@@ -466,6 +478,12 @@ bool TMapa::Graba_RMAP(const char* nombre, DString& error, TMonitorProc* monitor
     return false;
   }
   return true;
+}
+
+bool TMapa::Graba_IMP_En_RMAP(TVisorSenderixFormat& visor, DString& error) {
+  DString texto;
+  if (!IMP_A_Texto(texto, error)) return false;
+  return visor.Graba_Datos_Extra(texto.Texto(), int(texto.Longitud()), error);
 }
 
 bool TMapa::Graba_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor) {

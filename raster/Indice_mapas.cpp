@@ -17,6 +17,7 @@
 #include "Fichero_qor.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
+#include "Plat_messages.h"
 #include "Mapa_vectorial_interfaz.h"
 #include "Mapas_dll.h"
 #include "Monitor_proc.h"
@@ -654,10 +655,14 @@ void TIndiceMapas::Actualiza(TMonitorProc* monitor, bool fuerza) {
   struct Fin {
     TIndiceMapas* i;
     ~Fin() {
-      std::lock_guard l(i->estado_);
-      i->en_marcha_ = false;
-      g_actualizando.store(false);
-      i->fin_.notify_all();
+      {
+        std::lock_guard l(i->estado_);
+        i->en_marcha_ = false;
+        g_actualizando.store(false);
+        i->fin_.notify_all();
+      }
+      // Posting needs no lock: a receiver already gone just drops it.
+      if (const int32_t r = i->aviso_receptor_.load()) plat::Post_Message(r, i->aviso_mensaje_.load());
     }
   } fin{this};
 

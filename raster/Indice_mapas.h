@@ -145,6 +145,12 @@ class TIndiceMapas {
   bool Lanza_Actualizacion(bool fuerza, bool espera, DString& error);
   // Waits for a background update started without waiting.
   void Espera_Actualizacion();
+  // Every update that ran posts `mensaje` to that receiver when it ends (the
+  // window that draws the indexed maps' frames repaints then); 0 posts nothing.
+  void Pon_Aviso_Fin(int32_t receptor, uint32_t mensaje) {
+    aviso_mensaje_.store(mensaje);
+    aviso_receptor_.store(receptor);
+  }
   // An update is under way somewhere in the process.
   static bool Actualizando();
   // Replaces the three lists with the file's contents; false when the file is
@@ -245,6 +251,8 @@ class TIndiceMapas {
   static bool Tarea_Actualiza(void* dato, DString& error, TMonitorProc* monitor);
   std::thread hilo_;
   std::atomic<bool> detener_{false};
+  std::atomic<int32_t> aviso_receptor_{0};
+  std::atomic<uint32_t> aviso_mensaje_{0};
   // Folders already walked by the running scan (device and inode): links may loop.
   std::vector<std::pair<uint64_t, uint64_t>> visitadas_;
   // Grids found by the running scan (they carry no seen flag of their own).

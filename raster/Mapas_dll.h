@@ -312,6 +312,8 @@ void Inicia_Datos_Vector(TDatosVectorPlugIn& d);
 bool Mueve_Fichero_Sin_Reemplazar(const char* origen, const char* destino);
 // Releases a grid block that Lee_DEM handed over.
 void Libera_Datos_DEM_PlugIn(void* datos);
+// The bytes of a grid block not yet released; 0 for any other pointer.
+int64_t Tamano_Datos_DEM_PlugIn(const void* datos);
 // Largest grid a plug-in may ask the program to allocate.
 inline constexpr int64_t kMaximo_Datos_DEM_PlugIn = int64_t(1) << 30;
 // Largest zone image (bytes of pixel rows) a plug-in may have created.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -124,8 +125,9 @@ bool Texto_Pagina_Web(const char* fichero, DString& error) {
 // Blocks handed to plug-ins and not yet released, so that only a block of the
 // program's own is ever adopted or released.
 std::mutex mutex_bloques;
-std::set<void*>& Bloques_DEM() {
-  static std::set<void*> bloques;
+// With the bytes each was asked for.
+std::map<void*, int32_t>& Bloques_DEM() {
+  static std::map<void*, int32_t> bloques;
   return bloques;
 }
 
@@ -139,7 +141,7 @@ void* Reserva_DEM(int32_t bytes) noexcept {
     if (!p) return nullptr;
     {
       std::lock_guard<std::mutex> l(mutex_bloques);
-      Bloques_DEM().insert(p);
+      Bloques_DEM().emplace(p, bytes);
     }
     if (bloques_llamada) bloques_llamada->push_back(p);
     return p;
@@ -167,6 +169,12 @@ struct TBloquesLlamada {
 };
 
 }  // namespace
+
+int64_t Tamano_Datos_DEM_PlugIn(const void* datos) {
+  std::lock_guard<std::mutex> l(mutex_bloques);
+  const auto i = Bloques_DEM().find(const_cast<void*>(datos));
+  return i == Bloques_DEM().end() ? 0 : i->second;
+}
 
 void Libera_Datos_DEM_PlugIn(void* datos) {
   if (datos && Quita_Bloque_DEM(datos)) delete[] static_cast<uint8_t*>(datos);

@@ -14,7 +14,8 @@
 //
 // Writing (Rmap_graba.cpp) cuts an image, or bands of rows, into tiles of
 // level 0 and builds every reduced level from the one above, averaging four
-// pixels into one (nearest pixel at 16 bits or fewer). The file is written
+// pixels into one (palette pictures requantised to their palette; 16-bit
+// pictures, elevations among them, take the nearest pixel). The file is written
 // under a temporary name in the target folder and renamed when complete:
 // any failure of an encoding or a write stops with a text and leaves an
 // existing file of that name untouched.

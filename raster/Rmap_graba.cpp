@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Cache_celdas.h"
@@ -351,6 +352,43 @@ struct TBloqueFino {
   }
 };
 
+// The colours of a palette picture's indices and the nearest index of a
+// colour (0x00RRGGBB-ordered channels as the table holds them). Without a
+// table the index is a grey level.
+class TCuantizador {
+ public:
+  TCuantizador(const uint32_t* paleta, int num, int bits)
+      : paleta_(paleta), num_(paleta ? num : 0), maximo_((1 << std::min(bits, 8)) - 1) {}
+  uint32_t Color(int indice) const {
+    if (num_ > 0) return indice >= 0 && indice < num_ ? paleta_[indice] & 0xFFFFFF : 0;
+    const uint32_t g = uint32_t(std::clamp(indice, 0, 255) * 255 / std::max(1, maximo_));
+    return g | g << 8 | g << 16;
+  }
+  int Indice(uint32_t color) {
+    if (num_ <= 0) return ((int(color & 0xFF) * maximo_) + 127) / 255;
+    const auto i = cache_.find(color);
+    if (i != cache_.end()) return i->second;
+    int mejor = 0;
+    int64_t distancia = -1;
+    for (int k = 0; k < num_; ++k) {
+      int64_t d = 0;
+      for (int b = 0; b < 3; ++b) {
+        const int e = int(color >> (8 * b) & 0xFF) - int(paleta_[k] >> (8 * b) & 0xFF);
+        d += int64_t(e) * e;
+      }
+      if (distancia < 0 || d < distancia) distancia = d, mejor = k;
+    }
+    cache_.emplace(color, mejor);
+    return mejor;
+  }
+
+ private:
+  const uint32_t* paleta_;
+  int num_;
+  int maximo_;
+  std::unordered_map<uint32_t, int> cache_;
+};
+
 }  // namespace rmapg
 
 bool TVisorSenderixFormat::Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMonitorProc* monitor, int i,
@@ -366,6 +404,7 @@ bool TVisorSenderixFormat::Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMoni
   const int tw = Ancho_Celda, th = Alto_Celda;
   const int HL = std::abs(L.Alto), HF = std::abs(F.Alto);
   const int bpp = Bits / 8;
+  rmapg::TCuantizador cuantizador(Paleta.get(), Num_Paleta, Bits);
   for (int r = 0; r < L.Celdas_Y; ++r) {
     for (int c = 0; c < L.Celdas_X; ++c) {
       // The four finer cells, read back from this file.
@@ -433,18 +472,34 @@ bool TVisorSenderixFormat::Construye_Nivel(TCapaRaster& L, TCapaRaster& F, TMoni
               }
             }
           }
-      } else {
+      } else if (Bits == 16) {
+        // Elevations and 16-bit colours: the finer pixel itself, never a blend.
         for (int y = 0; y < h; ++y) {
           uint8_t* o = img.Bits() + int64_t(y) * bd;
-          for (int x = 0; x < w; ++x) {
-            if (Bits >= 8) {
-              if (const uint8_t* p = bloque.Pixel(2 * x, 2 * y, bpp)) std::memcpy(o + x * bpp, p, size_t(bpp));
-            } else {
-              const TDibIG* fc = bloque.celda[(2 * y) >= th][(2 * x) >= tw];
-              if (fc) img.Pon_Indice(x, y, fc->Get_Indice((2 * x) % tw, (2 * y) % th));
-            }
-          }
+          for (int x = 0; x < w; ++x)
+            if (const uint8_t* p = bloque.Pixel(2 * x, 2 * y, bpp)) std::memcpy(o + x * bpp, p, size_t(bpp));
         }
+      } else {
+        // Palette pictures: the half-tone stretch, the colour average of the
+        // finer 2 x 2 pixels, requantised to the palette.
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            int n = 0, suma[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+              for (int dx = 0; dx < 2; ++dx) {
+                const int fx = 2 * x + dx, fy = 2 * y + dy;
+                if (fx >= fw || fy >= fh) continue;
+                const TDibIG* fc = bloque.celda[fy >= th][fx >= tw];
+                if (!fc || fx % tw >= fc->Ancho() || fy % th >= fc->Alto()) continue;
+                const uint32_t c = cuantizador.Color(fc->Get_Indice(fx % tw, fy % th));
+                for (int k = 0; k < 3; ++k) suma[k] += int(c >> (8 * k)) & 0xFF;
+                ++n;
+              }
+            if (n == 0) continue;
+            uint32_t media = 0;
+            for (int k = 0; k < 3; ++k) media |= uint32_t((suma[k] + n / 2) / n) << (8 * k);
+            img.Pon_Indice(x, y, cuantizador.Indice(media));
+          }
       }
       if (!Fichero.Posiciona64(Fichero.Tamano64())) return Falla_Escritura(error);
       const int64_t pos = Fichero.Posicion64();

@@ -90,7 +90,7 @@ void Tdem::Asigna_Paginado(std::unique_ptr<TFuentePaginadaDem> fuente) {
 }
 
 bool Tdem::Crea_Vacia(const TProyeccion& proyeccion, double x_izq, double y_inf, double x_der, double y_sup,
-                      double dx, double dy) {
+                      double dx, double dy, bool con_muestras) {
   Libera_Datos();
   Visor_Paginado.reset();
   Proyeccion.Copia(&proyeccion);
@@ -103,7 +103,7 @@ bool Tdem::Crea_Vacia(const TProyeccion& proyeccion, double x_izq, double y_inf,
   Tam_Datos = Tamano_Datos();
   Orden_Intel = 1;
   DString error;
-  if (Num_Filas <= 0 || Num_Columnas <= 0 || !Reserva_Datos(error)) return false;
+  if (Num_Filas <= 0 || Num_Columnas <= 0 || (con_muestras && !Reserva_Datos(error))) return false;
   Esquina_Sup_Izq = vector2D(x_izq, y_sup);
   Deriva_Cabecera(x_izq, y_sup);
   TZonaUTM zona;

@@ -35,6 +35,7 @@ class TPartePared;
 class TPolilineaCoords;
 class TQuadProy;
 class TRasterUndo;
+class TVisorSenderixFormat;
 struct TVerticeDegradado;
 
 // The pixels of a paged grid: a 16-bit image with reduced layers (layer 0 the
@@ -48,6 +49,33 @@ class TFuentePaginadaDem {
   // The pixel of a layer as stored (in the grid's byte order); the indices are
   // within that layer's own size.
   virtual uint16_t Pixel(int capa, int columna, int fila) = 0;
+};
+
+// Writes a zdem container of 16-bit elevations: rows in bands of the tile
+// height (top-down files) or a whole buffer, then the reduced levels and
+// the extra-data text. The file appears under its name only when Termina
+// succeeds; a failure, a cancel or a writer dropped before then leaves an
+// older file of that name as it was.
+class TEscritorZdem {
+ public:
+  TEscritorZdem();
+  ~TEscritorZdem();
+  TEscritorZdem(const TEscritorZdem&) = delete;
+  TEscritorZdem& operator=(const TEscritorZdem&) = delete;
+  bool Crea(const char* nombre, int columnas, int filas, bool arriba_abajo, DString& error);
+  // Rows a band should hold (the container's tile height).
+  int Filas_Banda() const;
+  // The next n rows of a top-down file, bytes_fila apart in datos.
+  bool Anade_Filas(const uint8_t* datos, int64_t bytes_fila, int n, DString& error, TMonitorProc* monitor);
+  // Every row at once (either row order).
+  bool Graba_Entera(const uint8_t* datos, int64_t bytes_fila, DString& error, TMonitorProc* monitor);
+  bool Termina(const char* texto, DString& error, TMonitorProc* monitor);
+
+ private:
+  std::unique_ptr<TVisorSenderixFormat> visor_;
+  std::unique_ptr<TDibIG> banda_;
+  int ancho_ = 0;
+  int filas_ = 0;
 };
 
 class Tdem : public TElementoGPS {
@@ -65,9 +93,10 @@ class Tdem : public TElementoGPS {
   bool Reserva_Datos(DString& error);
   int64_t Tamano_Datos() const { return int64_t(Num_Filas) * Bytes_Fila; }
   // An empty 16-bit grid (Intel order) over a projected rectangle; the samples
-  // are left for the caller to write.
+  // are left for the caller to write (without con_muestras no buffer is
+  // allocated: the geometry of a grid written elsewhere row by row).
   bool Crea_Vacia(const TProyeccion& proyeccion, double x_izq, double y_inf, double x_der, double y_sup,
-                  double dx, double dy);
+                  double dx, double dy, bool con_muestras = true);
   TRectangulo2D Rectangulo_XY() const { return Rect_XY; }
   bool Es_Paginado() const { return Visor_Paginado != nullptr; }
   // Makes the grid paged over the source (owned); the sample buffer goes.
@@ -152,8 +181,9 @@ class Tdem : public TElementoGPS {
   void Aplica_Datum();
 
   // ------------------------------------------------------------ files
-  // The read dispatcher: BIL with its HDR (and .tar.gz of it), SRTM .hgt tiles
-  // and zdem files; without samples only the header, projection and corners.
+  // The read dispatcher: BIL with its HDR (and .tar.gz of it), GeoTIFF, the
+  // fixed text grid, grids of map plug-ins, SRTM .hgt tiles and zdem files;
+  // without samples only the header, projection and corners.
   bool Lee2(const char* nombre, DString& error, bool con_muestras, TMonitorProc* monitor);
   bool Lee_Cabecera(const char* nombre, DString& error) { return Lee2(nombre, error, false, nullptr); }
   bool Interpreta_Hdr(TFicheroQOR& f, DString& error);
@@ -292,6 +322,8 @@ class Tdem : public TElementoGPS {
   bool Lee_Zdem(DString& error, bool con_muestras, TMonitorProc* monitor);
   bool Lee_Dat(DString& error);
   bool Lee_Usgs(DString& error);
+  bool Lee_GeoTiff(DString& error, bool con_muestras, TMonitorProc* monitor);
+  bool Lee_PlugIn(DString& error, bool con_muestras, TMonitorProc* monitor);
   // The corners of the header into Esquina_Inf_Der and Rect_Coord_Fichero.
   void Deriva_Cabecera(double ulx, double uly);
   bool Esquina_XY(const TPuntoCoordProy& esquina, vector2D& xy) const;

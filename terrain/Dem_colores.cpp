@@ -90,9 +90,24 @@ void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {
   Calibra_Mapa(*mapa);
   mapa->Fichero_Imagen.Asigna(Fichero.Texto());
   mapa->Fichero = Fichero;
-  // A paged grid's picture is the zdem container itself, coloured tile by
-  // tile as the map loads it; a float grid has none and draws as triangles.
-  if (Es_Paginado() || Bytes_Muestra != 2) {
+  if (!Filtro) Filtro = std::make_unique<TFiltroDibDem>(Orden_Intel != 0, kDivisor_Sombra, Sin_Datos);
+  if (Es_Paginado()) {
+    // The picture is the zdem container itself, coloured tile by tile as
+    // its cells load.
+    auto imagen = std::make_unique<TDibIGformat>();
+    DString error;
+    Desenlaza_Imagen();
+    Imagen_Relieve.reset();
+    if (!imagen->Lee(Fichero.Ruta_Disco().c_str(), error, nullptr) || imagen->Bits_Por_Pixel() != 16) return;
+    imagen->Aplica_Filtro(Filtro.get());
+    Imagen_Relieve = std::move(imagen);
+    std::lock_guard<std::recursive_mutex> l(mapa->Cerrojo_Imagenes);
+    mapa->Imagen = Imagen_Relieve.get();
+    mapa->Bits_Pixel = 16;
+    return;
+  }
+  // A float grid has no picture and draws as triangles.
+  if (Bytes_Muestra != 2) {
     Desenlaza_Imagen();
     Imagen_Relieve.reset();
     return;
@@ -105,7 +120,6 @@ void Tdem::Crea_Colores_Hipsometricos(bool rehace, TMonitorProc* monitor) {
     if (int64_t(r + 1) * Bytes_Fila > Tam_Datos) break;
     std::memcpy(imagen->Bits() + r * fila_img, Datos + r * Bytes_Fila, size_t(n));
   }
-  if (!Filtro) Filtro = std::make_unique<TFiltroDibDem>(Orden_Intel != 0, kDivisor_Sombra, Sin_Datos);
   imagen->Aplica_Filtro(Filtro.get());
   Desenlaza_Imagen();
   Imagen_Relieve = std::move(imagen);
@@ -181,7 +195,7 @@ bool Tdem::Paso_Triangulos(IDC_Senderix& dc, int calidad, int& paso, int& col_mi
 void Tdem::Pinta(IDC_Senderix& dc, int calidad) {
   if (config && !config->Pintar_Grid_Todo__DEM.Valor()) return;
   if (!Relieve) Crea_Colores_Hipsometricos(false, nullptr);
-  if (Relieve && Imagen_Relieve && !Imagen_Relieve->Vacio()) {
+  if (Relieve && Imagen_Relieve && (!Imagen_Relieve->Vacio() || Imagen_Relieve->Es_Imagen_Grande())) {
     if (!config || config->Dems_as_Maps.Valor()) return;
     // The relief map drawn as a raster map: its picture covers the cells from
     // the first to one beyond the last.

@@ -6,6 +6,7 @@
 // other programs write them. Every size read from a header is checked against
 // the sample file before anything is allocated.
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,10 +19,13 @@
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
 #include "Idioma_gps.h"
+#include "Mapas_dll.h"
+#include "Monitor_proc.h"
 #include "Nom_fitx.h"
 #include "Plat_datafile.h"
 #include "Proy_geograficas.h"
 #include "Proy_utm.h"
+#include "Rmap.h"
 #include "Zip_qor.h"
 
 namespace {
@@ -81,6 +85,38 @@ DString Real_Texto(const char* formato, double v) {
   return s;
 }
 
+// A zdem's pixels: the container's tiles and reduced levels, read on demand
+// through the shared RMAP cell cache. Rows are the image's memory rows, which
+// are the grid's rows in both row orders.
+class TPaginasZdem : public TFuentePaginadaDem {
+ public:
+  explicit TPaginasZdem(std::unique_ptr<TVisorSenderixFormat> visor) : visor_(std::move(visor)) {}
+  int Ancho() const override { return visor_->Ancho; }
+  int Alto() const override { return std::abs(visor_->Alto); }
+  int Num_Capas() const override { return visor_->Capas.Num_Elems(); }
+  uint16_t Pixel(int capa, int columna, int fila) override {
+    if (capa < 0 || capa >= visor_->Capas.Num_Elems()) return 0;
+    return static_cast<uint16_t>(visor_->Get_Indice_Celda(&visor_->Capas.Elem(capa), columna, fila));
+  }
+
+ private:
+  std::unique_ptr<TVisorSenderixFormat> visor_;
+};
+
+// The zdem container at `ruta` as the grid's paged source; the extra-data
+// text into `texto`.
+std::unique_ptr<TVisorSenderixFormat> Abre_Contenedor_Zdem(const std::string& ruta, DString& texto, DString& error) {
+  auto visor = std::make_unique<TVisorSenderixFormat>();
+  if (!visor->Abre(ruta.c_str(), error, true)) return nullptr;
+  if (visor->Bits != 16) {
+    error = "This zdem file does not hold 16-bit elevations: ";
+    error.Anade(ruta.c_str());
+    return nullptr;
+  }
+  if (!visor->Lee_Datos_Extra(texto, error)) return nullptr;
+  return visor;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -91,8 +127,10 @@ bool Tdem::Lee2(const char* nombre, DString& error, bool con_muestras, TMonitorP
   try {
     if (Fichero.Es_Extension("GZ") && !Descomprime_Tar_Gz(error)) return false;
     if (!Fichero.Es_Extension("HDR")) {
+      if (Fichero.Es_Extension("TIF") || Fichero.Es_Extension("TIFF")) return Lee_GeoTiff(error, con_muestras, monitor);
       if (Fichero.Es_Extension("DAT")) return Lee_Dat(error);
       if (Fichero.Es_Extension("USGS")) return Lee_Usgs(error);
+      if (Lista_Mapas_PlugIn().Es_DEM(Fichero.Texto())) return Lee_PlugIn(error, con_muestras, monitor);
       if (Fichero.Es_Extension("HGT")) return Lee_Hgt(error, con_muestras, monitor);
       if (Fichero.Es_Extension("ZDEM")) return Lee_Zdem(error, con_muestras, monitor);
       error = Tipo_Desconocido(nombre);
@@ -332,6 +370,22 @@ bool Tdem::Lee_Datos_Bil(DString& error, TMonitorProc* monitor) {
   if (ruta.empty()) ruta = Busca(Con_Extension(Fichero, "BIL"));
   const TStringNomFitx dem = Con_Extension(Fichero, "DEM");
   if (ruta.empty()) ruta = Busca(dem);
+  if (ruta.empty()) {
+    // The samples may have been saved as a zdem beside the header.
+    const std::string zdem = Busca(Con_Extension(Fichero, "ZDEM"));
+    if (!zdem.empty()) {
+      Visor_Paginado.reset();
+      DString texto;
+      auto visor = Abre_Contenedor_Zdem(zdem, texto, error);
+      if (!visor) return false;
+      if (visor->Ancho != Num_Columnas || std::abs(visor->Alto) != Num_Filas || Bytes_Muestra != 2) {
+        error = Idioma_Relieves.Texto(65);
+        return false;
+      }
+      Asigna_Paginado(std::make_unique<TPaginasZdem>(std::move(visor)));
+      return true;
+    }
+  }
   TFicheroQOR f;
   if (ruta.empty() || !f.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO | MODO_HANDLE)) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), dem.Texto());
@@ -402,16 +456,29 @@ bool Tdem::Lee_Hgt(DString& error, bool con_muestras, TMonitorProc* monitor) {
   return !con_muestras || Lee_Datos_Bil(error, monitor);
 }
 
-bool Tdem::Lee_Zdem(DString& error, bool con_muestras, TMonitorProc* monitor) {
-  // The tiled container that holds a zdem's pixels is not available here yet.
-  error = Tipo_Desconocido(Fichero.Texto());
-  return false;
+bool Tdem::Lee_Zdem(DString& error, bool con_muestras, TMonitorProc*) {
+  Visor_Paginado.reset();
+  const std::string ruta = Busca(Fichero);
+  if (ruta.empty()) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), Fichero.Texto());
+    return false;
+  }
+  DString texto;
+  auto visor = Abre_Contenedor_Zdem(ruta, texto, error);
+  if (!visor) return false;
+  if (!Interpreta_Texto_Zdem(texto.Texto(), visor->Ancho, std::abs(visor->Alto), error)) return false;
+  // Without samples the header is all a caller wanted.
+  if (con_muestras) Asigna_Paginado(std::make_unique<TPaginasZdem>(std::move(visor)));
+  return true;
 }
 
 bool Tdem::Interpreta_Texto_Zdem(const char* texto, int ancho, int alto, DString& error) {
   std::string t(texto ? texto : "");
   const size_t barra = t.find('|');
-  if (barra == std::string::npos || barra == 0) return false;
+  if (barra == std::string::npos || barra == 0) {
+    error = "Damaged zdem header: no elevation header before its projection";
+    return false;
+  }
   std::string cabecera = t.substr(0, barra), prj = t.substr(barra + 1);
   TFicheroQORdatos fh(MODO_LEER | MODO_TEXTO, cabecera.data(), int32_t(cabecera.size()));
   TFicheroQORdatos fp(MODO_LEER | MODO_TEXTO, prj.data(), int32_t(prj.size()));
@@ -545,9 +612,115 @@ bool Tdem::Graba_Zdem(DString& error, TMonitorProc* monitor) {
     error = "Sorry, this dem cannot be saved as zdem: only dems with 16 bits can be saved as zdem";
     return false;
   }
-  // The tiled container that would hold the pixels is not available here yet.
-  error = "This DEM cannot be saved. ";
-  return false;
+  if (Num_Columnas <= 0 || Num_Filas <= 0 || Bytes_Fila < 2 * int64_t(Num_Columnas) ||
+      int64_t(Num_Filas) * Bytes_Fila > Tam_Datos) {
+    error = "This DEM cannot be saved. ";
+    return false;
+  }
+  DString texto;
+  if (!Texto_Zdem(texto, error)) return false;
+  const std::string ruta = Fichero.Ruta_Disco();
+  TEscritorZdem escritor;
+  if (!escritor.Crea(ruta.c_str(), Num_Columnas, Num_Filas, Dy > 0, error)) return false;
+  if (Dy > 0) {
+    // Top-down: bands of tile rows straight from the buffer.
+    const int banda = escritor.Filas_Banda();
+    if (monitor) monitor->Inicia((Num_Filas + banda - 1) / banda);
+    for (int r = 0; r < Num_Filas; r += banda) {
+      const int n = std::min(banda, Num_Filas - r);
+      if (!escritor.Anade_Filas(Datos + int64_t(r) * Bytes_Fila, Bytes_Fila, n, error, monitor)) return false;
+      if (monitor) monitor->Avanza(1);
+    }
+  } else if (!escritor.Graba_Entera(Datos, Bytes_Fila, error, monitor)) {
+    return false;
+  }
+  if (!escritor.Termina(texto.Texto(), error, monitor)) return false;
+  // The committed file, reopened for reading, now serves the elevations.
+  DString leido;
+  auto visor = Abre_Contenedor_Zdem(ruta, leido, error);
+  if (!visor) return false;
+  Asigna_Paginado(std::make_unique<TPaginasZdem>(std::move(visor)));
+  return true;
+}
+
+// ---------------------------------------------------------------- zdem writer
+
+TEscritorZdem::TEscritorZdem() : visor_(std::make_unique<TVisorSenderixFormat>()) {}
+
+TEscritorZdem::~TEscritorZdem() {
+  // Never finished: the container drops its temporary file.
+  if (visor_->Escribiendo()) visor_->Cierra();
+}
+
+int TEscritorZdem::Filas_Banda() const { return visor_->Alto_Celda; }
+
+bool TEscritorZdem::Crea(const char* nombre, int columnas, int filas, bool arriba_abajo, DString& error) {
+  ancho_ = columnas;
+  filas_ = filas;
+  visor_->Version = columnas < 20000 && filas < 20000 ? 5 : 8;
+  if (!visor_->Crea_Archivo(nombre, columnas, arriba_abajo ? -filas : filas, 16, 0, nullptr, error, 2)) {
+    if (visor_->Escribiendo()) visor_->Cierra();
+    return false;
+  }
+  return true;
+}
+
+bool TEscritorZdem::Anade_Filas(const uint8_t* datos, int64_t bytes_fila, int n, DString& error,
+                                TMonitorProc* monitor) {
+  if (!banda_ || banda_->Alto() != n) {
+    banda_ = std::make_unique<TDibIG>();
+    if (!banda_->Crea(ancho_, -n, 16) || !banda_->Bits()) {
+      error = "Out of memory";
+      visor_->Cierra();
+      return false;
+    }
+  }
+  const int64_t bd = banda_->Bytes_Fila();
+  for (int y = 0; y < n; ++y)
+    std::memcpy(banda_->Bits() + int64_t(y) * bd, datos + int64_t(y) * bytes_fila, size_t(ancho_) * 2);
+  if (!visor_->Anade_Bandas(*banda_, error, monitor)) {
+    visor_->Cierra();
+    return false;
+  }
+  return true;
+}
+
+bool TEscritorZdem::Graba_Entera(const uint8_t* datos, int64_t bytes_fila, DString& error, TMonitorProc* monitor) {
+  TDibIG imagen;
+  if (!imagen.Crea(ancho_, filas_, 16) || !imagen.Bits()) {
+    error = "Out of Memory";
+    visor_->Cierra();
+    return false;
+  }
+  const int64_t bd = imagen.Bytes_Fila();
+  for (int y = 0; y < filas_; ++y)
+    std::memcpy(imagen.Bits() + int64_t(y) * bd, datos + int64_t(y) * bytes_fila, size_t(ancho_) * 2);
+  if (!visor_->Graba_Capa0(imagen, error, monitor)) {
+    visor_->Cierra();
+    return false;
+  }
+  return true;
+}
+
+bool TEscritorZdem::Termina(const char* texto, DString& error, TMonitorProc* monitor) {
+  if (!visor_->Escribiendo()) {
+    if (error.Es_Vacia()) error = "No file is being written";
+    return false;
+  }
+  if (visor_->Capas.Num_Elems() == 0 ||
+      visor_->Capas.Elem(0).Ultima_Fila_Escrita < visor_->Capas.Elem(0).Celdas_Y - 1) {
+    error = "Error: the image is not complete";
+    visor_->Cierra();
+    return false;
+  }
+  if (!visor_->Construye_Niveles(monitor, error)) {
+    visor_->Cierra();
+    return false;
+  }
+  visor_->Texto_Extra.Asigna_Texto(texto ? texto : "");
+  const bool ok = visor_->Termina_Archivo(false, error);
+  visor_->Cierra();
+  return ok;
 }
 
 bool Tdem::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) {

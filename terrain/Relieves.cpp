@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Config_gps.h"
 #include "Dem.h"
 #include "Monitor_proc.h"
+#include "Nom_fitx.h"
 #include "Relieve.h"
 #include "Tin.h"
 #include "Valor_campo.h"
@@ -273,6 +275,18 @@ bool TRelieves::Interseccion_Rayo(const vector3D& origen, const vector3D& segund
 
 // ---------------------------------------------------------------- joining
 
+namespace {
+
+// An elevation as the joined grid stores it: truncated toward zero and
+// saturated to 16 bits, as Tdem::Asigna_Altura writes it (Intel order).
+int16_t Muestra_16(double altura) {
+  if (!(altura > -32768.0)) return -32768;
+  if (altura >= 32767.0) return 32767;
+  return static_cast<int16_t>(altura);
+}
+
+}  // namespace
+
 bool TRelieves::Une_DEMS(const char* nombre, DString& error, TMonitorProc* monitor) {
   error.Vacia();
   if (Relieves.Num_Elems() < 2) return false;
@@ -313,13 +327,30 @@ bool TRelieves::Une_DEMS(const char* nombre, DString& error, TMonitorProc* monit
   TProyeccion proyeccion;
   proyeccion.Copia(&referencia->Proyeccion);
   proyeccion.Asigna_Metrico(0);
+  // A zdem output is written in bands of tile rows, never held whole.
+  const bool zdem = TStringNomFitx(nombre ? nombre : "").Es_Extension("zdem");
   // Half a cell beyond the last sample so the counts come out whole.
   if (!salida.Crea_Vacia(proyeccion, u.xIzq, u.ySup - (filas + 0.5) * dy, u.xIzq + (columnas + 0.5) * dx, u.ySup, dx,
-                         dy)) {
+                         dy, !zdem)) {
     error = "Out of memory";
     return false;
   }
   salida.Indice_Datum = config ? config->Datum.Valor() : 0;
+  TEscritorZdem escritor;
+  std::vector<int16_t> banda;
+  int filas_banda = 0;
+  if (zdem) {
+    salida.Fichero = TStringNomFitx(nombre);
+    if (!escritor.Crea(salida.Fichero.Ruta_Disco().c_str(), salida.Num_Columnas, salida.Num_Filas, true, error))
+      return false;
+    filas_banda = escritor.Filas_Banda();
+    try {
+      banda.resize(size_t(filas_banda) * size_t(salida.Num_Columnas));
+    } catch (const std::bad_alloc&) {
+      error = "Out of memory";
+      return false;
+    }
+  }
   // Every grid shares the output's projection: while the set sees only its
   // own grids, the choice of the relief and its elevation are made on the
   // projected position itself, as Altura_Coord makes them through degrees.
@@ -350,12 +381,23 @@ bool TRelieves::Une_DEMS(const char* nombre, DString& error, TMonitorProc* monit
         TPuntoCoord c;
         if (salida.Coord_Celda(w, v, -1, c)) h = Altura_Coord(c, -9999.0);
       }
-      salida.Asigna_Altura(w, v, h);
+      if (zdem)
+        banda[size_t(v % filas_banda) * size_t(salida.Num_Columnas) + size_t(w)] = Muestra_16(h);
+      else
+        salida.Asigna_Altura(w, v, h);
     }
+    if (zdem && (v % filas_banda == filas_banda - 1 || v == salida.Num_Filas - 1) &&
+        !escritor.Anade_Filas(reinterpret_cast<const uint8_t*>(banda.data()), 2 * int64_t(salida.Num_Columnas),
+                              v % filas_banda + 1, error, nullptr))
+      return false;
     if (monitor) {
       monitor->Avanza(1);
       if (monitor->Cancelado()) return false;
     }
+  }
+  if (zdem) {
+    DString texto;
+    return salida.Texto_Zdem(texto, error) && escritor.Termina(texto.Texto(), error, monitor);
   }
   salida.Fichero = TStringNomFitx(nombre ? nombre : "");
   return salida.Gravate_Como(nombre, error, monitor);

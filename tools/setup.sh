@@ -14,6 +14,7 @@ PACKAGES=(
   xdotool  # the start-up test that works the main menu from the keyboard (skipped without it)
   libpulse-dev  # sound output (PulseAudio simple API)
   libglu1-mesa-dev  # GLU of the OpenGL drawing context
+  libtiff-dev libgeotiff-dev  # GeoTIFF elevation files
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
   libopenjp2-tools  # opj_compress and opj_decompress: JPEG 2000 files of another writer and reader (tests skip without them)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)

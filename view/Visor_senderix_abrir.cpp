@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Dem.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Kml.h"
@@ -61,6 +62,16 @@ void Ajusta_a_Rect(IDC_Senderix& dc, const TRectCoord& r) {
   dc.Pide_Repintado(nullptr);
 }
 
+// A GeoTIFF of elevations (one band of numbers, georeferenced in a system the
+// grid reads) opens as a relief; any other TIFF stays a picture for a map.
+bool Es_GeoTiff_Elevaciones(const char* fichero) {
+  const TStringNomFitx n(fichero);
+  if (!n.Es_Extension("TIF") && !n.Es_Extension("TIFF")) return false;
+  Tdem d(nullptr, nullptr);
+  DString error;
+  return d.Lee_Cabecera(fichero, error);
+}
+
 }  // namespace
 
 int TVisor_Senderix::Tipo_Fichero(const char* fichero) {
@@ -74,6 +85,11 @@ int TVisor_Senderix::Tipo_Fichero(const char* fichero) {
 
 TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool mapa, int, void* parametro) {
   if (!fichero || !*fichero) return nullptr;
+  if (Es_GeoTiff_Elevaciones(fichero)) {
+    TRelieve* r = Carga_Relieve(fichero, true);
+    Zoom_Todo(false, nullptr);
+    return r;
+  }
   switch (Tipo_Fichero(fichero)) {
     case TIPO_ELEM_VUELO: return Anyadir_Vuelo_GPS(fichero, parametro);
     case TIPO_ELEM_RUTA: return Abre_Ruta(fichero);

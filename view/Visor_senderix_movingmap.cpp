@@ -29,9 +29,6 @@ namespace {
 // Repaints of the moving map keep the base image.
 const TOpcionesRepintado Repintado_Movil{0, 1};
 
-// The chart set turns the map only past this change of angle (radians).
-constexpr double kUmbral_Giro = 0.6;
-
 double Normaliza_Angulo(double a) {
   if (!std::isfinite(a)) return 0.0;
   a = std::fmod(a, 2 * M_PI);
@@ -184,8 +181,12 @@ bool TVisor_Senderix_Comun::Repaint_Nuevo_Punto_Moving_Map(int indice, bool pint
       } else {
         angulo = 0.0;
       }
-      if (std::fabs(Normaliza_Angulo(angulo - Dc->Rotacion_Usuario)) > kUmbral_Giro) {
-        Dc->Rotacion_Usuario = angulo;
+      // The chart set decides (past its threshold) and prepares every map's
+      // rotation for the new view before the view turns.
+      double aplicado = 0, progreso = 0;
+      bool ocupado = false;
+      if (charts.Gira_Mapas(-angulo, aplicado, ocupado, progreso, *Dc)) {
+        Dc->Rotacion_Usuario = aplicado;
         Dc->Zoom(1.0, nullptr);
         cambiado = true;
       }

@@ -167,6 +167,7 @@ bool TRuta::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor, i
 }
 
 bool TRuta::Gravate_Como(const char* nombre, DString& error, TMonitorProc*) {
+  if (!Posiciones_En_Rango(error)) return false;
   DString f(nombre ? nombre : "");
   if (f.Busca_Caracter('/') < 0 && f.Busca_Caracter('\\') < 0) {
     DString c = rutas::Carpeta_Rutas();
@@ -545,7 +546,8 @@ bool TRuta::Escribe_Declaracion_IGC(TFicheroQOR& f, const TTemps& fecha) {
     TPuntoCoord c = b.Coord;
     c.Cambia_Datum(-1, 0);
     DString igc;
-    TPuntoGrados(c.Longitud, c.Latitud).Texto_IGC(igc);
+    // A position the record cannot hold fails the declaration.
+    if (!TPuntoGrados(c.Longitud, c.Latitud).Texto_IGC(igc)) return false;
     s.Anade_Caracter('C').Anade(igc).Anade(Sin_Saltos(b.Nombre_Baliza)).Anade_Texto("\r\n");
   }
   return f.Graba_Bloque(s.Texto(), s.Longitud()) && !f.Error_Escritura();

@@ -10,6 +10,7 @@
 #include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Nom_fitx.h"
+#include "Punt_grados.h"
 #include "Registra.h"
 #include "Temporales.h"
 #include "Vol_gps.h"
@@ -96,6 +97,17 @@ bool TVolGPS::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor,
 
 bool TVolGPS::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) {
   const DString pedido(nombre ? nombre : "");
+  // No format holds a position off the earth: such a point fails the save
+  // instead of becoming a record that means something else.
+  for (int i = 0; i < Num_Puntos(); ++i) {
+    if (!Existe_Punto(i)) continue;
+    const TPuntoCoord& c = Punto(i).Coord;
+    if (!TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
+      error.Formatea("Track point %d lies outside the range of coordinates (latitude %.6g, longitude %.6g)", i + 1,
+                     c.Latitud, c.Longitud);
+      return false;
+    }
+  }
   if (Puntos_Descartados > 0) {
     const TAnexaTrack anexa = Anexado_Track();
     if (!anexa) {

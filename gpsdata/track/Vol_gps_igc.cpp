@@ -261,7 +261,11 @@ bool TPuntVol::Guarda_IGC(DString& texto, const TCamposPuntVol& campos, TTempsUT
     DString e;
     Transforma_Grados_Datum(g, -1, 0, e);
     DString pos;
-    g.Texto_IGC(pos);
+    if (!g.Texto_IGC(pos)) {
+      error.Formatea("Track point outside the range of coordinates an IGC file holds (latitude %.6g, longitude %.6g)",
+                     g.y, g.x);
+      return false;
+    }
     char b[64];
     std::snprintf(b, sizeof b, "B%02d%02d%02d", Hora.Hora % 100, Hora.Minuto % 100, int(Hora.Segundo) % 100);
     std::string r = b;  // the B record alone: extension columns count from its start
@@ -334,15 +338,16 @@ bool TPuntVol::Lee_IGC(const char* linea, TTempsUTC& fecha, const TCamposPuntVol
   const int hh = Numero(linea + 1, 2), mm = Numero(linea + 3, 2), ss = Numero(linea + 5, 2);
   const int min_lat = Numero(linea + 9, 5), min_lon = Numero(linea + 18, 5);
   if (hh > 23 || mm > 59 || ss > 59 || min_lat >= 60000 || min_lon >= 60000) return false;
-  // The position field alone: the line may be the start of a whole file.
-  char posicion[18];
-  std::memcpy(posicion, linea + 7, 17);
-  posicion[17] = 0;
-  TPuntoGrados g;
-  if (!g.Lee_IGC(posicion)) return false;
+  // The position field, read as TPuntoGrados::Lee_IGC reads it, from the
+  // digits checked above.
+  const double lat = Numero(linea + 7, 2) + min_lat / 60000.0;
+  const double lon = Numero(linea + 15, 3) + min_lon / 60000.0;
+  TPuntoGrados g(ew == 'E' ? lon : -lon, ns == 'N' ? lat : -lat);
   if (std::fabs(g.y) > 90 || std::fabs(g.x) > 180) return false;
-  DString error;
-  if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  if (Indice_Datum_Configurado() != 0) {
+    DString error;
+    if (!Transforma_Grados_Datum(g, 0, -1, error)) return false;
+  }
   Coord.Longitud = g.x;
   Coord.Latitud = g.y;
   char alt[6] = {0};

@@ -15,6 +15,8 @@
 #include "Lineas_texto.h"
 #include "Objetos_idc.h"
 #include "Polilineas.h"
+#include "Punt_grados.h"
+#include "Registra.h"
 #include "Temps.h"
 #include "Unidades.h"
 #include "Vector_comandas.h"
@@ -251,6 +253,23 @@ DString TBaliza::Descripcion_Mayusculas() const {
   s.Quita_Acentos();
   s.Mayusculas();
   return s;
+}
+
+bool TBaliza::Asigna_WGS84(double longitud, double latitud) {
+  TPuntoCoord c = Coord;
+  c.Longitud = longitud;
+  c.Latitud = latitud;
+  c.Cambia_Datum(0, -1);
+  if (!TPuntoGrados(longitud, latitud).En_Rango() || !TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
+    DString t;
+    t.Formatea("Waypoint %s skipped: outside the range of coordinates (latitude %.6g, longitude %.6g)",
+               Nombre_Baliza.Texto(), latitud, longitud);
+    Traza(t.Texto());
+    return false;
+  }
+  Coord.Longitud = c.Longitud;
+  Coord.Latitud = c.Latitud;
+  return true;
 }
 
 bool TBaliza::Desde_PlugIn(const TBalizaPlugIn& r) {

@@ -89,6 +89,9 @@ class TBaliza : public TElementoGPS {
   DString Descripcion_Mayusculas() const;
   // False, nothing changed, when the position cannot be converted.
   bool Desde_PlugIn(const TBalizaPlugIn& registro);
+  // The position read from a file on WGS 84, in the configured datum; false
+  // (the read skips the waypoint, with a line in the log) off the earth.
+  bool Asigna_WGS84(double longitud, double latitud);
   void Borra_Tramo();
   // The presentation of another program's display-mode text.
   static void Presentacion_Texto(uint8_t& presentacion, const char* texto);

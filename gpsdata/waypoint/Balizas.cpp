@@ -318,10 +318,7 @@ bool TBalizas::Lee_Elementos_XML(const TItemXML& nodo, const char* tag, DString&
         }
       }
     }
-    if (hay_lat && hay_lon) {
-      b->Coord.Longitud = lon;
-      b->Coord.Latitud = lat;
-      b->Coord.Cambia_Datum(0, -1);
+    if (hay_lat && hay_lon && b->Asigna_WGS84(lon, lat)) {
       Inserta_Baliza(b, -1, false);
     } else {
       delete b;

@@ -77,6 +77,8 @@ class TBalizas : public TTrackRutaBase {
   // Exchanges the waypoints of the two lists (each keeps its own file name,
   // bounds and database).
   void Intercambia_Balizas(TBalizas& otra);
+  // False, with a text naming the first, when a waypoint lies off the earth.
+  bool Posiciones_En_Rango(DString& error) const;
 
   // ---- look-ups: -1 or null when nothing is found ----
   // Ignoring case.

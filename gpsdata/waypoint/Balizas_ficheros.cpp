@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Balizas.h"
+#include "Punt_grados.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Enteros.h"
@@ -447,10 +448,7 @@ bool TBalizas::Lee_LOC(const char* nombre, DString& error) {
         b->Enlace = n->Valor;
       }
     }
-    if (hay_lat && hay_lon) {
-      b->Coord.Longitud = lon;
-      b->Coord.Latitud = lat;
-      b->Coord.Cambia_Datum(0, -1);
+    if (hay_lat && hay_lon && b->Asigna_WGS84(lon, lat)) {
       Inserta_Baliza(b, -1, false);
     } else {
       delete b;
@@ -462,6 +460,21 @@ bool TBalizas::Lee_LOC(const char* nombre, DString& error) {
 
 // ---------------------------------------------------------------------------
 // By extension
+
+bool TBalizas::Posiciones_En_Rango(DString& error) const {
+  for (int i = 0; i < Num_Balizas(); ++i) {
+    if (!Existe_Baliza(i)) continue;
+    const TPuntoCoord& c = Baliza(i).Coord;
+    // A waypoint without a position keeps its mark.
+    if (c.Longitud == TPuntoCoord::Longitud_Indefinida) continue;
+    if (!TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
+      error.Formatea("Waypoint %s lies outside the range of coordinates (latitude %.6g, longitude %.6g)",
+                     Baliza(i).Nombre_Baliza.Texto(), c.Latitud, c.Longitud);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool TBalizas::Graba_WPT_Fichero(const char* nombre, DString& error, TMonitorProc* monitor) {
   TFicheroQOR f;
@@ -488,6 +501,7 @@ bool TBalizas::Graba_WPT_Fichero(const char* nombre, DString& error, TMonitorPro
 
 bool TBalizas::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) {
   if (!nombre) return false;
+  if (!Posiciones_En_Rango(error)) return false;
   if (Es_Ext(nombre, "GPX")) {
     Fichero.Asigna(nombre);
     return Escribe_GPX_Fichero(nombre, error);

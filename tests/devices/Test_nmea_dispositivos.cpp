@@ -131,7 +131,7 @@ TEST(NmeaMagellan, DeviceRouteSentences) {
     FAIL();
   } catch (const TErrorPr& e) {
     EXPECT_TRUE(e.Reintentable);
-    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-Mag: Error en el mensaje NMEA GGA");
+    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-Mag: Error in the $PMGNRTE sentence");
   }
   TComandaNMEA s;
   s.Campos.push_back("PMGNRTE");

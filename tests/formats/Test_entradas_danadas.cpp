@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "Baliza.h"
 #include "Balizas.h"
 #include "Formatos_track.h"
 #include "Formatos_util.h"
@@ -172,7 +174,7 @@ TEST_F(EntradasDanadas, MagellanNumbersNoIntHoldsFailTheFile) {
   TRuta r(nullptr);
   DString error;
   EXPECT_FALSE(r.Abre(Copia("magellan_route_counts.rte", "r.rte").c_str(), error, nullptr));
-  EXPECT_EQ(error, "NMEA-Mag: Error en el mensaje NMEA GGA");
+  EXPECT_EQ(error, "NMEA-Mag: Error in the $PMGNRTE sentence");
   TBalizas l(nullptr);
   EXPECT_FALSE(l.Abre(Copia("magellan_waypoint_far.upt", "w.upt").c_str(), error, nullptr));
   EXPECT_EQ(error, "Error reading Magellan wpts file.");
@@ -205,3 +207,105 @@ TEST_F(EntradasDanadas, HeartRateValuesOutOfRange) {
 }
 
 }  // namespace
+
+// Found by the save fuzz target: a GPX latitude of 4245062110 was kept and
+// then written into an IGC B record through an overflowing int conversion.
+// Readers skip positions off the earth; the saves of what remains hold only
+// the points read.
+TEST_F(EntradasDanadas, PositionsOffTheEarthAreSkippedByTheReaders) {
+  const std::string gpx = Copia("gpx_latitude_off_earth.gpx", "t.gpx");
+  TVolGPS v(nullptr);
+  DString error;
+  ASSERT_TRUE(v.Abre(gpx.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(v.Num_Puntos(), 2);
+  EXPECT_DOUBLE_EQ(v.Punto(0).Coord.Latitud, 41.5);
+  EXPECT_DOUBLE_EQ(v.Punto(1).Coord.Latitud, 41.7);
+  for (const char* ext : {"gpx", "kml", "igc", "trk", "plt", "log"}) {
+    SCOPED_TRACE(ext);
+    const std::string f = dir.File(std::string("salida.") + ext);
+    ASSERT_TRUE(v.Gravate_Como(f.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto = test::Read_File(f);
+    EXPECT_EQ(texto.find("2147483647"), std::string::npos);
+    EXPECT_EQ(texto.find("4245062"), std::string::npos);
+    TVolGPS otra(nullptr);
+    ASSERT_TRUE(otra.Abre(f.c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(otra.Num_Puntos(), 2);
+  }
+
+  // Waypoints of GPX and KML, and KML track tuples, the same.
+  const std::string wpt = dir.File("w.gpx");
+  test::Write_File(wpt,
+                   "<?xml version=\"1.0\"?><gpx version=\"1.1\">"
+                   "<wpt lat=\"4245062110\" lon=\"2\"><name>LEJOS</name></wpt>"
+                   "<wpt lat=\"42.5\" lon=\"1.5\"><name>CIMA</name></wpt>"
+                   "<wpt lat=\"42.5\" lon=\"999\"><name>ESTE</name></wpt></gpx>");
+  TBalizas l(nullptr);
+  ASSERT_TRUE(l.Abre(wpt.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(l.Num_Balizas(), 1);
+  EXPECT_EQ(std::string(l.Baliza(l.Primer_Indice()).Nombre_Baliza.Texto()), "CIMA");
+
+  const std::string kml = dir.File("k.kml");
+  test::Write_File(kml,
+                   "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+                   "<Placemark><name>LEJOS</name><Point><coordinates>2,4245062110,0</coordinates></Point></Placemark>"
+                   "<Placemark><name>CIMA</name><Point><coordinates>1.5,42.5,0</coordinates></Point></Placemark>"
+                   "<Placemark><name>T</name><LineString><coordinates>2,41 2,4245062110 2.1,41.1 -181,41"
+                   "</coordinates></LineString></Placemark></Document></kml>");
+  TBalizas k(nullptr);
+  ASSERT_TRUE(k.Abre(kml.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(k.Num_Balizas(), 1);
+  EXPECT_EQ(std::string(k.Baliza(k.Primer_Indice()).Nombre_Baliza.Texto()), "CIMA");
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(t.Abre(kml.c_str(), error, nullptr)) << error.Texto();
+  EXPECT_EQ(t.Num_Puntos(), 2);
+}
+
+// A position off the earth that reaches a writer all the same (an edit, a
+// device, a plug-in) fails the save with a text; no file is left behind.
+TEST_F(EntradasDanadas, WritersRefusePositionsOffTheEarth) {
+  const double malas[][2] = {{2.0, 4245062110.0}, {181.0, 41.0}, {2.0, -90.5}, {NAN, 41.0}, {2.0, INFINITY}};
+  for (const auto& m : malas) {
+    SCOPED_TRACE(std::to_string(m[0]) + " " + std::to_string(m[1]));
+    TVolGPS v(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      TPuntVol& p = v.Puntos.Nuevo_Elem();
+      p.Asigna_Padre(&v);
+      p.Coord = i == 0 ? TPuntoCoord(2.0, 41.0, 100.f) : TPuntoCoord(m[0], m[1], 100.f);
+      p.Hora = Utc(2021, 6, 1, 6, 12, 45 + i);
+      p.Continua = i > 0;
+    }
+    for (const char* ext : {"gpx", "kml", "kmz", "igc", "trk", "plt", "log", "txt"}) {
+      SCOPED_TRACE(ext);
+      const std::string f = dir.File(std::string("mala.") + ext);
+      DString error;
+      EXPECT_FALSE(v.Gravate_Como(f.c_str(), error, nullptr));
+      EXPECT_NE(std::string(error.Texto()).find("Track point 2 lies outside the range of coordinates"),
+                std::string::npos)
+          << error.Texto();
+      EXPECT_FALSE(std::filesystem::exists(f));
+    }
+    // The recording track's own save goes straight to the IGC writer.
+    v.Fichero.Asigna(dir.File("directo.igc").c_str());
+    DString error;
+    EXPECT_FALSE(v.Guarda_IGC_Seguro(error, true, nullptr));
+    EXPECT_NE(std::string(error.Texto()).find("outside the range of coordinates an IGC file holds"), std::string::npos)
+        << error.Texto();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("directo.igc")));
+
+    TRuta r(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      auto* b = new TBaliza(&r);
+      b->Nombre_Baliza = i == 0 ? "A" : "B";
+      b->Coord = i == 0 ? TPuntoCoord(2.0, 41.0, 100.f) : TPuntoCoord(m[0], m[1], 100.f);
+      r.Inserta_Baliza(b, -1, false);
+    }
+    for (const char* ext : {"gpx", "rte", "txt"}) {
+      SCOPED_TRACE(ext);
+      const std::string f = dir.File(std::string("ruta.") + ext);
+      EXPECT_FALSE(r.Gravate_Como(f.c_str(), error, nullptr));
+      EXPECT_NE(std::string(error.Texto()).find("Waypoint B lies outside the range of coordinates"), std::string::npos)
+          << error.Texto();
+      EXPECT_FALSE(std::filesystem::exists(f));
+    }
+  }
+}

@@ -99,6 +99,30 @@ TEST(CsvPulso, DateOnFourthLineAndOffsetsInSeconds) {
   EXPECT_GE(v.Campos_Punto.Busca_Campo(56), 0);
 }
 
+TEST(CsvPulso, TablesThatAreNoHeartRateExportFail) {
+  const char* const casos[] = {
+      // GPSBabel's unicsv: positions, however many rows.
+      "No,Latitude,Longitude,Name,Altitude\n1,41.40338,2.17403,CIMA,3404\n2,41.5,2.2,REFUGI,2190\n"
+      "3,41.6,2.3,A,1\n4,41.7,2.4,B,2\n5,41.8,2.5,C,3\n6,41.9,2.6,D,4\n7,42.0,2.7,E,5\n",
+      "name,lat,lon,ele\nCIMA,42.631167,0.658,3404\nREFUGI,42.64,0.65,2190\n",
+      // Rows of names and words: no sample in them.
+      "a\nb\nc\nx,2021-06-01\nd\ne\nCIMA,fast\nREFUGI,slow\n",
+      "a\nb\nc\n",
+      "",
+  };
+  for (const char* texto : casos) {
+    SCOPED_TRACE(texto);
+    test::Temp_Dir d;
+    const std::string f = d.File("x.csv");
+    test::Write_File(f, texto);
+    TVolGPS v(nullptr);
+    DString error;
+    EXPECT_FALSE(Lee_CSV_Pulso(v, DString(f.c_str()), error));
+    EXPECT_EQ(std::string(error.Texto()), "There are no track points in this file");
+    EXPECT_EQ(v.Num_Puntos(), 0);
+  }
+}
+
 // ---------------------------------------------------------------- NMEA logs
 
 TEST(NmeaLog, SentencesOfOneSecondMergeIntoOnePoint) {

@@ -330,6 +330,7 @@ TEST_F(Interoperabilidad, FilesOfAnotherKindDoNotOpenEmpty) {
       {"positions_csv_as.wpt", "pos.wpt", Balizas, "There are no waypoints in this file"},
       {"positions_csv_as.wpt", "pos.rte", Ruta, "There are no routes in this file"},
       {"positions_csv_as.wpt", "pos.trk", Track, "There are no track points in this file"},
+      {"positions_csv_as.wpt", "pos.csv", Track, "There are no track points in this file"},
       {"nmea_void_fixes.nmea", "void.nmea", Track, "There are no track points in this file"},
   };
   for (const Caso& c : casos) {

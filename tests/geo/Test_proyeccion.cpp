@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 
@@ -24,6 +25,8 @@
 #include "Proy_utm.h"
 #include "Proyeccion.h"
 #include "Punt_utm.h"
+#include "Elipsoide.h"
+#include "Punt_grados.h"
 #include "Rect_coord.h"
 #include "Registra.h"
 
@@ -519,6 +522,68 @@ TEST_F(ProyeccionPRJ, GeographicOtherProjectionsAndOffsets) {
   carpeta.Escribe("map.PRJ", "Projection    Gnomonic\n");
   EXPECT_FALSE(Lee(leido, datum));
   EXPECT_STREQ(error.Texto(), "Error reading DEM, projection not accepted: Gnomonic");
+}
+
+// Many points in one call give what the free UTM conversion gives each of
+// them in the holder's zone, bit for bit, with the holder's units and offset
+// after; other projections the same as point by point.
+TEST_F(ProyeccionHolder, ArraysConvertAsPointByPoint) {
+  const TPuntoCoord puntos[] = {{3.5, 45, 100},   {-1.2, 41.3, 0}, {8.9, 60.1, 5},
+                                {2.0, -33.0, 0},  {179.0, 10.0, 0}, {3.0, 0.0, 0}};
+  constexpr size_t n = std::size(puntos);
+  for (const bool norte : {true, false}) {
+    SCOPED_TRACE(norte);
+    h.Asigna_Proyeccion(new TProyeccionUTM(31, norte));
+    h.Unidad_XY = TProyeccion::Unidad_Metros;
+    h.Offset = vector3D(0, 0, 0);
+    vector2D xy[n];
+    bool ok[n];
+    ASSERT_TRUE(h.Grados_a_XY(puntos, xy, n, 0, ok));
+    TZonaUTM zona;
+    h.Proyeccion()->Zona(zona);
+    for (size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(ok[i]);
+      TPuntoUTM u;
+      DString e;
+      ASSERT_TRUE(Grados_a_UTM(TPuntoGrados(puntos[i].Longitud, puntos[i].Latitud), u, 0, 0, e, &zona));
+      EXPECT_EQ(xy[i].x, u.x);
+      EXPECT_EQ(xy[i].y, u.y);
+      vector2D uno;
+      ASSERT_TRUE(h.Grados_a_XY(puntos[i], uno, 0));
+      EXPECT_EQ(uno.x, u.x);
+      EXPECT_EQ(uno.y, u.y);
+    }
+    h.Unidad_XY = 14;  // feet
+    h.Offset = vector3D(1000, 2000, 0);
+    vector2D pies[n];
+    ASSERT_TRUE(h.Grados_a_XY(puntos, pies, n, 0));
+    for (size_t i = 0; i < n; ++i) {
+      vector2D uno;
+      ASSERT_TRUE(h.Grados_a_XY(puntos[i], uno, 0));
+      EXPECT_EQ(pies[i].x, uno.x);
+      EXPECT_EQ(pies[i].y, uno.y);
+      EXPECT_NEAR(pies[i].x, xy[i].x / 0.3048 - 1000, 1e-6);
+    }
+  }
+  // A projection without a batch of its own goes point by point.
+  h.Asigna_Proyeccion(new TProyeccionTransversalMercator());
+  h.Unidad_XY = TProyeccion::Unidad_Metros;
+  h.Offset = vector3D(0, 0, 0);
+  vector2D xy[n];
+  bool ok[n];
+  h.Grados_a_XY(puntos, xy, n, 0, ok);
+  for (size_t i = 0; i < n; ++i) {
+    vector3D uno(0, 0, 0);
+    EXPECT_EQ(h.Grados_a_Proyeccion(puntos[i], uno, 0), ok[i]);
+    EXPECT_EQ(xy[i].x, uno.x);
+    EXPECT_EQ(xy[i].y, uno.y);
+  }
+  // An empty holder converts nothing.
+  TProyeccion vacia;
+  EXPECT_FALSE(vacia.Grados_a_XY(puntos, xy, n, 0, ok));
+  EXPECT_FALSE(ok[0]);
+  EXPECT_TRUE(vacia.Grados_a_XY(puntos, xy, 0, 0));
 }
 
 TEST_F(ProyeccionHolder, UnitsOffsetAndAltitudeFactor) {

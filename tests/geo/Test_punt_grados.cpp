@@ -260,9 +260,32 @@ TEST(Punt_Grados_IGC, WrittenFieldsCarryThousandthsIntoMinutesAndDegrees) {
   for (const Caso& c : casos) {
     TPuntoGrados p(c.lon, c.lat);
     DString t;
-    p.Texto_IGC(t);
+    EXPECT_TRUE(p.Texto_IGC(t));
     EXPECT_EQ(S(t), c.texto);
   }
+}
+
+// Two digits of latitude and three of longitude: what lies off the earth is
+// refused and the text left alone, never an overflowing int conversion.
+TEST(Punt_Grados_IGC, PositionsTheFieldCannotHoldAreRefused) {
+  struct Caso {
+    double lon, lat;
+    bool cabe;
+  } casos[] = {{2, 4245062110.0, false}, {2, 90.0000001, false}, {2, -90.0000001, false}, {180.0000001, 0, false},
+               {-1e300, 0, false},       {NAN, 41, false},       {2, INFINITY, false},      {180, 90, true},
+               {-180, -90, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.lon) + " " + std::to_string(c.lat));
+    DString t("sin tocar");
+    EXPECT_EQ(TPuntoGrados(c.lon, c.lat).Texto_IGC(t), c.cabe);
+    EXPECT_EQ(TPuntoGrados(c.lon, c.lat).En_Rango(), c.cabe);
+    if (!c.cabe) EXPECT_EQ(S(t), "sin tocar");
+  }
+  DString t;
+  ASSERT_TRUE(TPuntoGrados(180, 90).Texto_IGC(t));
+  EXPECT_EQ(S(t), "9000000N18000000E");
+  ASSERT_TRUE(TPuntoGrados(-180, -90).Texto_IGC(t));
+  EXPECT_EQ(S(t), "9000000S18000000W");
 }
 
 TEST(Punt_Grados_IGC, ReadFixedColumnsAndRefuseShortTexts) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Charts_util.h"
 #include "Datums.h"
@@ -19,6 +20,7 @@
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
 #include "Monitor_proc.h"
+#include "Plat_messages.h"
 #include "Temporales.h"
 #include "Vector_comandas.h"
 
@@ -467,6 +469,42 @@ TEST_F(Indice, BackgroundUpdateAtStartUp) {
   otro->Fichero_Indice.Asigna(dir.File("otro.dat").c_str());
   ASSERT_TRUE(otro->Lanza_Actualizacion(true, false, error));
   delete otro;
+}
+
+// The end of every update that ran reaches the window as one posted message,
+// delivered on the thread that pumps, with the new entry already in the index.
+TEST_F(Indice, TheEndOfAnUpdatePostsOneMessage) {
+  struct Ventana : plat::Receiver {
+    void Receive(plat::Message& m) override {
+      numeros.push_back(m.number);
+      mapas_al_recibir = indice->Num_Mapas();
+    }
+    TIndiceMapas* indice = nullptr;
+    std::vector<uint32_t> numeros;
+    int mapas_al_recibir = -1;
+  } ventana;
+  ventana.indice = &indice;
+  plat::Set_Main_Thread();
+  plat::Clear_Messages();
+  const plat::Handle h = plat::Register_Receiver(&ventana);
+  indice.Pon_Aviso_Fin(h, 0x4556);
+  Mapa("a.imp", 430000, 4620000, 10000, 1000);
+  DString error;
+  ASSERT_TRUE(indice.Lanza_Actualizacion(false, false, error)) << error.Texto();
+  indice.Espera_Actualizacion();
+  EXPECT_TRUE(ventana.numeros.empty());  // not delivered on the index's thread
+  plat::Pump_Messages();
+  ASSERT_EQ(ventana.numeros.size(), 1u);
+  EXPECT_EQ(ventana.numeros[0], 0x4556u);
+  EXPECT_EQ(ventana.mapas_al_recibir, 1);
+  // A second update posts again; with no receiver nothing is posted.
+  Actualiza(false);
+  plat::Pump_Messages();
+  EXPECT_EQ(ventana.numeros.size(), 2u);
+  indice.Pon_Aviso_Fin(0, 0);
+  Actualiza(false);
+  EXPECT_FALSE(plat::Messages_Waiting());
+  plat::Unregister_Receiver(h);
 }
 
 TEST_F(Indice, WhenARescanIsDue) {

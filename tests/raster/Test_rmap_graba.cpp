@@ -392,3 +392,56 @@ TEST_F(RmapGraba, AMapSavesItsPictureAsRmapWithItsDefinitionInside) {
   EXPECT_NE(std::string(error.Texto()).find("libNCSEcw"), std::string::npos) << error.Texto();
   EXPECT_FALSE(std::filesystem::exists(dir.File("sheet.ecw")));
 }
+
+// A 16-colour picture: each pixel of level 1 is the palette colour nearest
+// to the average colour of its 2 x 2 finer pixels (the half-tone stretch
+// requantised), not one of the four.
+TEST_F(RmapGraba, PaletteLevelsAreHalfToneAveragesRequantisedToThePalette) {
+  uint32_t paleta[16];
+  for (int i = 0; i < 16; ++i) paleta[i] = uint32_t((i * 17) << 16 | ((i * 53) % 256) << 8 | ((i * 97) % 256));
+  paleta[0] = 0x000000;
+  paleta[1] = 0xFFFFFF;
+  paleta[2] = 0x808080;
+  auto indice = [](int x, int y) { return (x * 3 + y * 5 + (x * y) % 7) % 16; };
+  TDibIG img;
+  ASSERT_TRUE(img.Crea(300, -260, 4, 16, paleta));
+  for (int y = 0; y < 260; ++y)
+    for (int x = 0; x < 300; ++x) img.Pon_Indice(x, y, indice(x, y));
+  // A checkerboard of black and white in one corner halves into the grey.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) img.Pon_Indice(x, y, (x + y) % 2);
+  const std::string f = dir.File("paleta.rmap");
+  DString error;
+  ASSERT_TRUE(Graba_Como_RMAP(img, f.c_str(), error, nullptr)) << error.Texto();
+  TVisorSenderixFormat v;
+  ASSERT_TRUE(v.Abre(f.c_str(), error, true)) << error.Texto();
+  ASSERT_GE(v.Capas.Num_Elems(), 2);
+  TDibIG n1;
+  ASSERT_TRUE(Lee_Nivel(v, 1, n1));
+  ASSERT_EQ(n1.Ancho(), 150);
+  ASSERT_EQ(n1.Alto(), 129);  // a top-down height halves toward zero
+  auto canal = [](uint32_t c, int k) { return int(c >> (8 * k) & 0xFF); };
+  int mal = 0;
+  for (int y = 0; y < 129; ++y)
+    for (int x = 0; x < 150; ++x) {
+      int s[3] = {0, 0, 0};
+      for (int d = 0; d < 4; ++d) {
+        const uint32_t c = paleta[img.Get_Indice(2 * x + d % 2, 2 * y + d / 2)];
+        for (int k = 0; k < 3; ++k) s[k] += canal(c, k);
+      }
+      int mejor = 0;
+      long distancia = -1;
+      for (int i = 0; i < 16; ++i) {
+        long dd = 0;
+        for (int k = 0; k < 3; ++k) dd += long((s[k] + 2) / 4 - canal(paleta[i], k)) * ((s[k] + 2) / 4 - canal(paleta[i], k));
+        if (distancia < 0 || dd < distancia) distancia = dd, mejor = i;
+      }
+      const TColorIG p = n1.Get_Pixel(x, y);
+      const uint32_t e = paleta[mejor];
+      if (p.GetR() != canal(e, 2) || p.GetG() != canal(e, 1) || p.GetB() != canal(e, 0)) ++mal;
+    }
+  EXPECT_EQ(mal, 0);
+  const TColorIG gris = n1.Get_Pixel(3, 3);
+  EXPECT_EQ(gris.GetR(), 0x80);
+  EXPECT_EQ(gris.GetB(), 0x80);
+}

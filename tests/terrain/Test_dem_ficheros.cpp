@@ -242,9 +242,14 @@ TEST_F(DemFicheros, BrokenHeadersSidesAndSampleFilesAreRefusedWithTheirTexts) {
   EXPECT_EQ(d.Num_Columnas, 3);
   EXPECT_FALSE(d.Lee2(Ruta("cabecera.hdr").c_str(), error, true, nullptr));
   // Names the dispatcher does not know, and the refusal of a missing header.
-  for (const char* n : {"x.xyz", "x.tif", "x.TIFF", "x.zdem"}) {
+  for (const char* n : {"x.xyz", "x.bin"}) {
     EXPECT_FALSE(d.Lee2(Ruta(n).c_str(), error, true, nullptr));
     EXPECT_EQ(std::string(error.Texto()), std::string(Idioma_Mapas.Texto(24)) + " " + Ruta(n));
+  }
+  // GeoTIFF and zdem names go to their readers, which miss the file.
+  for (const char* n : {"x.tif", "x.TIFF", "x.zdem"}) {
+    EXPECT_FALSE(d.Lee2(Ruta(n).c_str(), error, true, nullptr));
+    EXPECT_EQ(error, Formatea_Idioma(Idioma_DorodEDE.Texto(50), Ruta(n).c_str()));
   }
   EXPECT_FALSE(d.Lee2(Ruta("falta.hdr").c_str(), error, true, nullptr));
   EXPECT_EQ(error, Formatea_Idioma(Idioma_DorodEDE.Texto(50), Ruta("falta.HDR").c_str()));
@@ -362,6 +367,7 @@ TEST_F(DemFicheros, ZdemHeaderTextAndItsChecks) {
   EXPECT_EQ(error, Idioma_Relieves.Texto(65));
   error = "";
   EXPECT_FALSE(m.Interpreta_Texto_Zdem("|Projection    UTM\r\n", 4, 3, error));
+  EXPECT_FALSE(error.Es_Vacia());
   EXPECT_FALSE(m.Interpreta_Texto_Zdem(t.substr(0, barra).c_str(), 4, 3, error));
 
   // Only 16-bit grids in memory go to zdem; the name takes the extension first.

@@ -190,6 +190,11 @@ TEST_F(MovingMap, FollowModes) {
 // threshold, and forces a mode that follows.
 TEST_F(MovingMap, RotationFollowsTheCourse) {
   Con_Referencia();
+  // A picture in memory: the chart set turns only past 0.6 rad.
+  TMapa* referencia = visor.Charts.Mapa_Actual();
+  auto* imagen = new TDibIG;
+  ASSERT_TRUE(imagen->Crea(16, -16, 24));
+  referencia->Imagen = imagen;
   config_visor->GiraMapa_MovingMap.Set_Valor(true);
   config_visor->ModoDesplaza_MovingMap.Set_Valor(0);
   const int i = Movil();
@@ -197,6 +202,10 @@ TEST_F(MovingMap, RotationFollowsTheCourse) {
   TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
   EXPECT_NEAR(dc.Rotacion_Usuario, movil.Rumbo, 0.02);
   EXPECT_NEAR(dc.Rotacion_Usuario, M_PI / 2, 0.05);
+  // The chart set prepared every map's rotation for the turn (for a view
+  // turned by its argument, the course's negative).
+  EXPECT_NEAR(std::fabs(referencia->Angulo_Giro_Vista), std::fabs(referencia->Angulo_Vista(dc)), 1e-6);
+  EXPECT_GT(std::fabs(referencia->Angulo_Giro_Vista), 1.0);
   const TPointIG m = dc.Pixel_De(En_Metros(90, 0));
   EXPECT_NEAR(m.x, 200, 1);  // mode 0 became 3
   EXPECT_NEAR(m.y, 150, 1);
@@ -208,6 +217,21 @@ TEST_F(MovingMap, RotationFollowsTheCourse) {
   config_visor->GiraMapa_MovingMap.Set_Valor(false);
   ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(150, 10)), true));
   EXPECT_EQ(dc.Rotacion_Usuario, 0.0);
+}
+
+// Without any picture in memory the chart set lets the view follow every
+// turn above 0.001 rad.
+TEST_F(MovingMap, WithoutPicturesEveryTurnRotates) {
+  Con_Referencia();
+  config_visor->GiraMapa_MovingMap.Set_Valor(true);
+  const int i = Movil();
+  for (int k = 1; k <= 3; ++k) ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(30 * k, 0)), true));
+  TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
+  const double antes = dc.Rotacion_Usuario;
+  EXPECT_NEAR(antes, movil.Rumbo, 1e-4);
+  ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(120, 10)), true));
+  EXPECT_GT(std::fabs(dc.Rotacion_Usuario - antes), 0.001);
+  EXPECT_NEAR(dc.Rotacion_Usuario, movil.Rumbo, 1e-4);
 }
 
 // Each followed fix lets the current mobile look at the terrain ahead, once

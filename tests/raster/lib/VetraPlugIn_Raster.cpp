@@ -455,8 +455,19 @@ EXPORTA uint8_t _VetraPlugIn_Lee_DEM(const char* fichero, TDemPlugIn* dem, TStri
     Texto(error, refusa ? "allocation refused" : "allocation accepted");
     return 0;
   }
-  Texto(dem->Cabecera, "BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 16\n");
-  Texto(dem->Proyeccion, "GEOGCS[\"WGS 84\"]");
+  if (Contiene(fichero, "grid")) {
+    // A georeferenced grid in the program's own header and projection forms;
+    // "gridlies" claims more rows than the block it hands over holds.
+    Texto(dem->Cabecera, Contiene(fichero, "gridlies")
+                             ? "BYTEORDER I\nLAYOUT BIL\nNROWS 3000\nNCOLS 4\nNBANDS 1\nNBITS 16\n"
+                               "ULXMAP 2.5\nULYMAP 41.5\nXDIM 0.25\nYDIM 0.25\n"
+                             : "BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 16\n"
+                               "ULXMAP 2.5\nULYMAP 41.5\nXDIM 0.25\nYDIM 0.25\n");
+    Texto(dem->Proyeccion, "Projection    GEOGRAPHIC\r\nDatum         WGS 84\r\nUnits         DD\r\n");
+  } else {
+    Texto(dem->Cabecera, "BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 16\n");
+    Texto(dem->Proyeccion, "GEOGCS[\"WGS 84\"]");
+  }
   if (monitor) monitor->Operaciones->Inicia(monitor, 1);
   if (!lee_datos) return 1;
   if (Contiene(fichero, "foreign")) {
