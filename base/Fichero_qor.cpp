@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -12,10 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "Errores_qor.h"
+#include "Guardado_seguro.h"
 #include "Paquete_fichero.h"
 
 #include "Monitor_proc.h"
@@ -116,6 +120,46 @@ void Sincroniza_Directorio(const std::string& fichero) {
   ::close(fd);
 }
 
+// The file a save replaces: a symbolic link is followed to its last target,
+// so the link stays a link; a dangling link names the file it points to.
+std::string Destino_Real(const std::string& nombre) {
+  std::string actual = nombre;
+  for (int saltos = 0; saltos < 40; ++saltos) {
+    struct stat st;
+    if (::lstat(actual.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return actual;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(actual.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0) return actual;
+    std::string destino(buf.data(), size_t(n));
+    if (destino[0] != '/') {
+      const std::string dir = Parte_Directorio(actual);
+      if (!dir.empty()) destino = dir + "/" + destino;
+    }
+    actual = destino;
+  }
+  return actual;
+}
+
+// The system's error of each file's first failure since it was opened, by
+// file: few files ever fail, so the table stays out of the file object.
+std::mutex mutex_errores_sistema;
+std::unordered_map<const TFicheroQOR*, int> errores_sistema;
+std::atomic<bool> hay_errores_sistema{false};
+
+// Keeps the error (errno when none is given) unless the file has one already.
+void Anota_Error(const TFicheroQOR* f, int e = 0) {
+  if (e == 0) e = errno != 0 ? errno : EIO;
+  std::lock_guard<std::mutex> l(mutex_errores_sistema);
+  errores_sistema.emplace(f, e);
+  hay_errores_sistema = true;
+}
+
+void Olvida_Error(const TFicheroQOR* f) {
+  if (!hay_errores_sistema.load()) return;
+  std::lock_guard<std::mutex> l(mutex_errores_sistema);
+  errores_sistema.erase(f);
+}
+
 // Removes the separators that follow a token.
 void Quita_Separadores_Finales(DString& s, const char* separadores) {
   int n = s.Longitud();
@@ -136,7 +180,10 @@ TFicheroQOR::TFicheroQOR(const char* nombre, uint32_t modo) : TFicheroQOR() {
   if (!Abre(nombre, modo)) Lanza_Error("Error al abrir archivo");
 }
 
-TFicheroQOR::~TFicheroQOR() { Cierra(); }
+TFicheroQOR::~TFicheroQOR() {
+  Cierra();
+  Olvida_Error(this);
+}
 
 TFicheroQOR::TFicheroQOR(const TStringNomFitx& nombre, uint32_t modo) : TFicheroQOR(nombre.Texto(), modo) {}
 bool TFicheroQOR::Abre(const TStringNomFitx& nombre, uint32_t modo) { return Abre(nombre.Texto(), modo); }
@@ -146,6 +193,7 @@ bool TFicheroQOR::Abre(const TStringNomFitx& nombre, uint32_t modo) { return Abr
 bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
   if (Esta_Abierto()) return false;
   modo_ = modo;
+  Olvida_Error(this);
   std::string fichero = nombre_c ? nombre_c : "";
   std::string miembro;
   bool es_miembro = false;
@@ -188,7 +236,11 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
 
   bool seguro = (modo_ & MODO_SEGURO) && (rw != MODO_LEER || (modo_ & MODO_ACTUALIZAR));
   if (seguro) {
-    if (Existe_Fichero(fichero) && Es_Solo_Lectura(fichero)) return false;
+    fichero = Destino_Real(fichero);
+    if (Existe_Fichero(fichero) && Es_Solo_Lectura(fichero)) {
+      Anota_Error(this, EACCES);
+      return false;
+    }
     std::string tmp = fichero + ".$$$";
     // Appending or updating works on the old content: start from a copy of it.
     if ((rw == MODO_ANADIR || (modo_ & MODO_ACTUALIZAR)) && rw != MODO_ESCRIBIR && Existe_Fichero(fichero)) {
@@ -212,6 +264,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
     if (stream_) std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
   }
   if (!Esta_Abierto()) {
+    Anota_Error(this);
     if (seguro) ::unlink(fichero.c_str());
     nombre_final_.Vacia();
     return false;
@@ -252,17 +305,66 @@ bool TFicheroQOR::Cierra_Ficheros() {
   if (stream_) {
     if (escribe && std::fflush(stream_) != 0) ok = false;
     if (seguro_pendiente_ && ok && ::fsync(fileno(stream_)) != 0) ok = false;
-    if (std::fclose(stream_) != 0) ok = false;
+    if (!ok) Anota_Error(this);
+    if (std::fclose(stream_) != 0) {
+      if (escribe) Anota_Error(this);
+      ok = false;
+    }
     stream_ = nullptr;
   }
   if (handle_ >= 0) {
-    if (seguro_pendiente_ && ::fsync(handle_) != 0) ok = false;
-    if (::close(handle_) != 0) ok = false;
+    if (seguro_pendiente_ && ::fsync(handle_) != 0) {
+      Anota_Error(this);
+      ok = false;
+    }
+    if (::close(handle_) != 0) {
+      if (escribe) Anota_Error(this);
+      ok = false;
+    }
     handle_ = -1;
   }
   hbuf_n_ = 0;
   miembro_ = false;
   return ok;
+}
+
+int Error_Sistema(const TFicheroQOR& f) {
+  if (!hay_errores_sistema.load()) return 0;
+  std::lock_guard<std::mutex> l(mutex_errores_sistema);
+  const auto it = errores_sistema.find(&f);
+  return it == errores_sistema.end() ? 0 : it->second;
+}
+
+std::string Destino_Guardado(const char* nombre) { return Destino_Real(nombre ? nombre : ""); }
+
+void Copia_Permisos(const char* de, const char* a) {
+  struct stat st;
+  if (de && a && ::stat(de, &st) == 0) ::chmod(a, st.st_mode & 07777);
+}
+
+bool Es_Fichero_Solo_Lectura(const char* nombre) {
+  return nombre && Existe_Fichero(nombre) && Es_Solo_Lectura(nombre);
+}
+
+DString Texto_Fallo_Grabar(const TFicheroQOR& f, const char* nombre, const char* texto_sin_sistema) {
+  const int e = Error_Sistema(f);
+  std::string sistema;
+  if (e != 0) {
+    char buf[256];
+    // The GNU form: the text may or may not be in buf.
+    sistema = strerror_r(e, buf, sizeof buf);
+  }
+  std::string t;
+  if (e == EACCES && Es_Fichero_Solo_Lectura(nombre)) {
+    t = std::string("Error, the ") + nombre + " file is read only";
+  } else if (!sistema.empty()) {
+    t = std::string("Error writing file ") + (nombre ? nombre : "") + ": " + sistema;
+  } else {
+    t = texto_sin_sistema ? texto_sin_sistema : "Error writing file %s";
+    const size_t i = t.find("%s");
+    if (i != std::string::npos) t.replace(i, 2, nombre ? nombre : "");
+  }
+  return DString(std::string_view(t));
 }
 
 void TFicheroQOR::Borra_Temporal() {
@@ -285,8 +387,14 @@ bool TFicheroQOR::Cierra() {
       return false;
     }
     if (Existe_Fichero(tmp)) {
-      if (Existe_Fichero(final_)) Copia_Fichero(final_, final_ + ".BAK");
+      if (Existe_Fichero(final_)) {
+        Copia_Fichero(final_, final_ + ".BAK");
+        // The new file takes the old one's permissions.
+        struct stat st;
+        if (::stat(final_.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+      }
       if (::rename(tmp.c_str(), final_.c_str()) != 0) {
+        Anota_Error(this);
         ::unlink(tmp.c_str());
         return false;
       }
@@ -421,7 +529,10 @@ bool TFicheroQOR::Graba_Bloque(const void* bytes, int64_t n, TMonitorProc* monit
     ok = Handle_Escribe(bytes, n);
   else
     ok = false;
-  if (!ok) error_escritura_ = true;
+  if (!ok) {
+    Anota_Error(this);
+    error_escritura_ = true;
+  }
   return ok;
 }
 
@@ -491,7 +602,10 @@ int64_t TFicheroQOR::Tamano64() {
 bool TFicheroQOR::Salta(int64_t n) { return Posiciona64(Posicion64() + n); }
 
 void TFicheroQOR::Vacia_Buffer() {
-  if (stream_ && std::fflush(stream_) != 0) error_escritura_ = true;
+  if (stream_ && std::fflush(stream_) != 0) {
+    Anota_Error(this);
+    error_escritura_ = true;
+  }
 }
 
 bool TFicheroQOR::Lee_En(int64_t posicion, void* bytes, int64_t n) {

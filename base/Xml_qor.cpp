@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Bloques_breves.h"
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
+#include "Guardado_seguro.h"
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
 #include "Plat_text.h"
@@ -926,7 +928,8 @@ bool TEstadoXML::Graba_Fichero(const char* nombre, const TItemXML& raiz, DString
   // Only a file that was written whole replaces the old one.
   if (!escrito) f.Marca_Error_Escritura();
   if (!f.Cierra() || !escrito) {
-    error = Con_Nombre(g_texto_crear, nombre);
+    // The file was made: what failed is the writing, as the system says.
+    error = Texto_Fallo_Grabar(f, nombre, g_texto_crear.c_str());
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "Elemento_gps.h"
 #include "Fichero_idioma.h"
@@ -85,6 +86,29 @@ class TLectorCJT {
     }
     return true;
   }
+  // A name line, read to its end: names may hold ";", which on the other
+  // lines starts a comment. Blank lines and lines that start with ";" are
+  // skipped as there; "VOID" reads as empty.
+  bool Nombre(DString& out) {
+    out.Vacia();
+    if (fin_) return false;
+    for (;;) {
+      DString crudo;
+      f_.Lee_Linea_Cruda(crudo);
+      std::string_view v = crudo.Vista();
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+      if (v.empty() || v.front() == ';') {
+        if (f_.Fin_Fichero()) {
+          fin_ = true;
+          return false;
+        }
+        continue;
+      }
+      if (v != "VOID") out = v;
+      return true;
+    }
+  }
   // A count line; an empty or unreadable one counts 0, a negative one too.
   int Cuenta() {
     DString l;
@@ -98,7 +122,7 @@ class TLectorCJT {
   void Lista(VectorP<T>& lista, bool salta_vacios) {
     const int n = Cuenta();
     DString l;
-    for (int i = 0; i < n && Linea(l); ++i) {
+    for (int i = 0; i < n && Nombre(l); ++i) {
       if (salta_vacios && l.Es_Vacia()) continue;
       lista.Inserta(new T(l.Texto()));
     }
@@ -203,7 +227,7 @@ bool TPerfil::Lee_CJT(TPerfil& p, const char* fichero, DString& error) {
   }
   TLectorCJT r(f);
   DString l;
-  r.Linea(l);
+  r.Nombre(l);
   if (!l.Es_Vacia()) p.Mapas.Inserta(new TFitxPerfil(l.Texto()));
   r.Lista(p.Tracks, false);
   r.Lista(p.Relieves, false);
@@ -226,27 +250,27 @@ bool TPerfil::Lee_CJT(TPerfil& p, const char* fichero, DString& error) {
   if (version >= 2) r.Lista(p.Rutas, false);
   if (version >= 3) r.Lista(p.Mapas, true);
   if (version >= 4) {
-    r.Linea(l);
+    r.Nombre(l);
     p.Reservado1.Copia(l);
-    r.Linea(l);
+    r.Nombre(l);
     p.Reservado2.Copia(l);
   }
   if (version >= 4 && version <= 6) {
-    r.Linea(l);
+    r.Nombre(l);
     if (!l.Es_Vacia()) p.Balizas.Inserta(new TStringNomFitx(l.Texto()));
   }
   if (version >= 7) r.Lista(p.Balizas, true);
   if (version >= 5) {
-    r.Linea(l);
+    r.Nombre(l);
     p.Fichero_Extra.Copia(l);
   }
   if (version >= 6) {
     const int n = r.Cuenta();
-    for (int i = 0; i < n && r.Linea(l); ++i)
+    for (int i = 0; i < n && r.Nombre(l); ++i)
       if (!l.Es_Vacia()) p.Fotos.Inserta(TStringNomFitx(l.Texto()));
   }
   if (version >= 8) {
-    r.Linea(l);
+    r.Nombre(l);
     p.Libro.Copia(l);
   }
   return true;

@@ -8,6 +8,7 @@
 #include "Exporta_balizas.h"
 #include "Formatos_track.h"
 #include "Garmin_icons.h"
+#include "Guardado_seguro.h"
 #include "Magellan.h"
 #include "Mapsource.h"
 #include "Ruta.h"
@@ -44,8 +45,8 @@ bool Escribe_Fichero_IGC(TVolGPS& v, const DString& fichero, DString& error, boo
   }
   const bool ok = Guarda_IGC(v, f, error, completo, nullptr);
   if (!ok) f.Marca_Error_Escritura();
-  if (!f.Cierra() && ok) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero.Texto());
+  if (!f.Cierra() && (ok || error.Es_Vacia())) {
+    error = Texto_Fallo_Grabar(f, fichero.Texto(), Idioma_DorodEDE.Texto(51));
     return false;
   }
   return ok;

@@ -108,6 +108,7 @@ void TUndoEditLineas::Retira(TUnUndoEditLineas& paso) {
   Copia_Exacta(*paso.Copia, propietario_->Polilinea(i));
   propietario_->Borra_Polilinea(i);
   paso.Polilinea = nullptr;  // gone; its id names it until it comes back
+  propietario_->Marca_Modificado();
 }
 
 void TUndoEditLineas::Intercambia(TUnUndoEditLineas& paso) {
@@ -119,6 +120,12 @@ void TUndoEditLineas::Intercambia(TUnUndoEditLineas& paso) {
   Copia_Exacta(p, *paso.Copia);
   Copia_Exacta(*paso.Copia, tmp);
   p.Marca_Modificado();
+}
+
+bool TUndoEditLineas::Pon_Accion(std::unique_ptr<TAccionUndoLineas> accion) {
+  if (deshacer_.Num_Elems() == 0) return false;
+  deshacer_.Elem(deshacer_.Num_Elems() - 1).Accion = std::move(accion);
+  return true;
 }
 
 void TUndoEditLineas::Deshace(TCjtoPolilineasCoords* propietario) {
@@ -133,6 +140,15 @@ void TUndoEditLineas::Deshace(TCjtoPolilineasCoords* propietario) {
       Retira(paso);
     else
       Intercambia(paso);
+    if (paso.Accion) {
+      const bool agrupada = paso.Agrupada;
+      std::unique_ptr<TAccionUndoLineas> accion = std::move(paso.Accion);
+      deshacer_.Borra_Elem(ultimo);
+      rehacer_.Vacia();
+      accion->Deshace();
+      if (!agrupada) return;
+      continue;
+    }
     rehacer_.Inserta(deshacer_.Quita_Elem(ultimo));
     if (!paso.Agrupada) return;
   }
@@ -232,6 +248,7 @@ bool TUndoEditElementoGPS::Deshace() {
         TElementoGPS* e = paso->Guardado.release();
         hecho = paso->Contenedor->Anyade_Elemento(e, 0) != 0;
         if (!hecho) paso->Guardado.reset(e);
+        else paso->Contenedor->Marca_Modificado();
       }
       break;
     case UNDO_ANYADIDO:
@@ -240,15 +257,19 @@ bool TUndoEditElementoGPS::Deshace() {
         paso->Elemento = nullptr;
         paso->Guardado.reset();
         hecho = true;
+        // The holder's file still has the element.
+        if (Sigue_En_Documento(paso->Contenedor, paso->Id_Contenedor)) paso->Contenedor->Marca_Modificado();
       }
       break;
     case UNDO_CAMBIADO:
       if (paso->Guardado && Sigue_En_Documento(paso->Elemento, paso->Id_Elemento))
         hecho = paso->Guardado->Copia_En(paso->Guardado->Tipo, paso->Elemento);
+      if (hecho) paso->Elemento->Marca_Modificado();
       break;
     case UNDO_CAMPO:
       if (Sigue_En_Documento(paso->Elemento, paso->Id_Elemento))
         hecho = paso->Elemento->Asigna_Val_Campo(paso->Id_Campo, paso->Valor_Anterior);
+      if (hecho) paso->Elemento->Marca_Modificado();
       break;
     case UNDO_RASTER:
       if (paso->Grupo_Raster) hecho = paso->Grupo_Raster->Deshace();

@@ -38,6 +38,14 @@ class TNoReentrar {
 
 // ---------------------------------------------------------------- polylines
 
+// What a polyline step undoes besides the polyline itself (the track a cut
+// made). Such a step is not redone: undoing it empties the redo steps.
+class TAccionUndoLineas {
+ public:
+  virtual ~TAccionUndoLineas() = default;
+  virtual void Deshace() = 0;
+};
+
 // One polyline step: the polyline of the owner's list it is about and a
 // separate copy holding the content to restore.
 class TUnUndoEditLineas {
@@ -55,6 +63,7 @@ class TUnUndoEditLineas {
   bool Creada;
   // Undone and redone together with the step recorded just before it.
   bool Agrupada;
+  std::unique_ptr<TAccionUndoLineas> Accion;
 };
 
 class TUndoEditLineas {
@@ -70,6 +79,12 @@ class TUndoEditLineas {
   // is deleted, or once it is created); empties the redo steps.
   void Anota_Paso(TCjtoPolilineasCoords* propietario, TPolilineaCoords* polilinea, bool borrada, bool creada,
                   bool agrupada);
+  // Drops the last step unapplied (the change it was recorded for failed).
+  void Descarta_Ultimo() {
+    if (deshacer_.Num_Elems() > 0) deshacer_.Borra_Elem(deshacer_.Num_Elems() - 1);
+  }
+  // The last step also undoes the action; false without steps.
+  bool Pon_Accion(std::unique_ptr<TAccionUndoLineas> accion);
   // Undoes the last step and those grouped with it.
   void Deshace(TCjtoPolilineasCoords* propietario);
   // Redoes the last undone step and those grouped with it.

@@ -122,6 +122,8 @@ bool TRasterUndoDem::Deshace() {
   if (alguno) {
     dem->Crea_Colores_Hipsometricos(true, nullptr);
     Relieve->Refresca_Subchart = true;
+    // The file still holds the painted cells: the relief must be saved again.
+    Relieve->Marca_Modificado();
   }
   return alguno;
 }

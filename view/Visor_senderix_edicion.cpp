@@ -6,6 +6,7 @@
 // cursor; and the waypoints clicked into the edited route.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
@@ -217,6 +218,24 @@ void TVisor_Senderix::Une_Polilineas() {
   Repinta(&Repintado_Normal);
 }
 
+namespace {
+
+// Undoing a track's cut removes the track the cut made.
+class TDeshaceCorteTrack : public TAccionUndoLineas {
+ public:
+  TDeshaceCorteTrack(TVisor_Senderix& visor, TVolGPS* nuevo) : visor_(visor), nuevo_(nuevo), id_(nuevo->Id_Elemento()) {}
+  void Deshace() override {
+    if (visor_.Contiene_Elemento(nuevo_) && nuevo_->Id_Elemento() == id_) visor_.Borra_Elemento(nuevo_);
+  }
+
+ private:
+  TVisor_Senderix& visor_;
+  TVolGPS* nuevo_;  // not owned; may be gone
+  uint64_t id_;
+};
+
+}  // namespace
+
 void TVisor_Senderix::Parte_Polilinea() {
   if (!Cjto_Editado) return;
   TCjtoPolilineasCoords& cjto = *Cjto_Editado;
@@ -224,14 +243,19 @@ void TVisor_Senderix::Parte_Polilinea() {
   const int v = cjto.Vertice_Desde;
   if (!p || v <= 0 || v >= p->Num_Puntos() - 1) return;
   if (Modo_Edicion == 17 && Cjto_Editado == &Editor_Track.Conjunto) {
+    // One undo step: the line before the cut joins the track again, and the
+    // cut-off track goes.
+    Undo_Lineas.Anota_Paso(&cjto, p, false, false, false);
     auto* nuevo = new TVolGPS(&Vuelos);
     if (!Editor_Track.Parte_Track(nuevo)) {
       delete nuevo;
+      Undo_Lineas.Descarta_Ultimo();
       return;
     }
     nuevo->Recalculate(true);
     nuevo->Pon_Flag(FLAG_ELEM_NUEVO, true);
     Vuelos.Anyade_Track(nuevo, -1);
+    Undo_Lineas.Pon_Accion(std::make_unique<TDeshaceCorteTrack>(*this, nuevo));
     Selecciona_Vertice(0, v - 1);
     Datos_Cambiados(nullptr);
     return;

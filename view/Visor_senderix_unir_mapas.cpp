@@ -507,7 +507,24 @@ bool TVisor_Senderix::Unir_Mapas(const char* texto) {
     if (datos.Error != "STOP") Mensaje(datos.Error.Texto(), Caption(), Icono_Error);
     return false;
   }
-  // 12. The definition, when the writer keeps no georeference or a name was given.
+  // 12. The new picture takes its place before the definition is written, so
+  // that a failure leaves the old pair: the old picture is kept under a
+  // backup name until the new definition stands.
+  TStringNomFitx respaldo;
+  if (provisional) {
+    respaldo = Nombre_Provisional(imagen);
+    if (::link(imagen.Texto(), respaldo.Texto()) != 0) respaldo = TStringNomFitx();
+    if (std::rename(datos.Fichero_Imagen.Texto(), imagen.Texto()) != 0) {
+      if (!respaldo.Es_Vacio()) std::remove(respaldo.Texto());
+      descarta();
+      Mensaje(Formatea_Idioma("Error, the %s file is read only", imagen.Texto()).Texto(), Caption(), Icono_Error);
+      return false;
+    }
+  }
+  auto restaura = [&] {
+    if (!respaldo.Es_Vacio()) std::rename(respaldo.Texto(), imagen.Texto());
+  };
+  // The definition, when the writer keeps no georeference or a name was given.
   if (datos.Necesita_Definicion || mapa_dado) {
     DString error;
     if (mapa_dado && !fichero_mapa.Es_Extension("IMP") && fichero_mapa.Texto() == std::string(imagen.Texto())) {
@@ -515,6 +532,7 @@ bool TVisor_Senderix::Unir_Mapas(const char* texto) {
     } else if (mapa_dado) {
       if (!nuevo->Gravate_Como(fichero_mapa.Texto(), error, nullptr)) {
         descarta();
+        restaura();
         Mensaje(error.Texto(), Caption(), Icono_Error);
         return false;
       }
@@ -524,10 +542,12 @@ bool TVisor_Senderix::Unir_Mapas(const char* texto) {
       TStringNomFitx antiguo, elegido;
       if (!TElementoIO::Global().Pide_Nombre_Guardar(*nuevo, antiguo, elegido)) {
         descarta();
+        restaura();
         return false;
       }
       if (!Se_Puede_Reemplazar(elegido.Texto()) || !nuevo->Gravate_Como(elegido.Texto(), error, nullptr)) {
         descarta();
+        restaura();
         Mensaje(error.Es_Vacia() ? Formatea_Idioma("Error, the %s file is read only", elegido.Texto()).Texto()
                                  : error.Texto(),
                 Caption(), Icono_Error);
@@ -536,11 +556,8 @@ bool TVisor_Senderix::Unir_Mapas(const char* texto) {
       fichero_mapa = elegido;
     }
   }
-  if (provisional && std::rename(datos.Fichero_Imagen.Texto(), imagen.Texto()) != 0) {
-    descarta();
-    Mensaje(Formatea_Idioma("Error, the %s file is read only", imagen.Texto()).Texto(), Caption(), Icono_Error);
-    return false;
-  }
+  // The old picture goes only with its definition replaced.
+  if (!respaldo.Es_Vacio()) std::remove(respaldo.Texto());
   // 13. The old maps go, the new one comes.
   if (!Pregunta_Guardar_Mapas(true)) return true;
   Charts.Cierra_Todos();

@@ -10,6 +10,28 @@ TEditTrack::TEditTrack() : TElementoGPS(TIPO_ELEM_OTRO, nullptr), Conjunto(this)
 
 TEditTrack::~TEditTrack() = default;
 
+bool TEditTrack::Es_Retirado(float etiqueta) const {
+  const TPuntoEditado* e = Punto_De_Etiqueta(etiqueta);
+  if (e == nullptr) return false;
+  for (const auto& r : retirados_)
+    if (r.get() == e->Punto && r->Id_Elemento() == e->Id) return true;
+  return false;
+}
+
+TPuntVol* TEditTrack::Recupera_Retirado(float etiqueta) {
+  const TPuntoEditado* e = Punto_De_Etiqueta(etiqueta);
+  if (e == nullptr) return nullptr;
+  for (auto it = retirados_.begin(); it != retirados_.end(); ++it)
+    if (it->get() == e->Punto && (*it)->Id_Elemento() == e->Id) {
+      TPuntVol* p = it->release();
+      retirados_.erase(it);
+      return p;
+    }
+  return nullptr;
+}
+
+void TEditTrack::Olvida_Retirados() { retirados_.clear(); }
+
 const TEditTrack::TPuntoEditado* TEditTrack::Punto_De_Etiqueta(float etiqueta) const {
   if (!(etiqueta >= 1) || etiqueta > float(puntos_.size())) return nullptr;
   const auto k = static_cast<size_t>(etiqueta);
@@ -24,6 +46,7 @@ TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
   // line is cleared, so clearing writes nothing into it.
   Track = nullptr;
   puntos_.clear();
+  Olvida_Retirados();
   construyendo_ = true;
   Conjunto.Fin_Edicion(nullptr);
   while (Conjunto.Num_Polilineas() > 1) Conjunto.Borra_Polilinea(0);
@@ -89,6 +112,7 @@ int TEditTrack::Aplica_Cambios() {
     std::vector<char> referenciado(size_t(t.Num_Puntos()), 0);
     for (int v = 0; v < linea.Num_Puntos(); ++v) {
       const int k = indice_de(linea.Punto(v).Valor_Punto);
+      if (k < 0 && Es_Retirado(linea.Punto(v).Valor_Punto)) continue;  // goes back below
       if (k < 0 || referenciado[size_t(k)]) {
         linea.Punto(v).Valor_Punto = 0;
         continue;
@@ -103,10 +127,16 @@ int TEditTrack::Aplica_Cambios() {
       if (otra_altitud) p->Pon_Altitudes(c.Altitud);
     }
 
-    // Points whose vertex went.
+    // Points whose vertex went leave the track but are kept for an undo.
     for (int i = t.Num_Puntos() - 1; i >= 0; --i) {
       if (referenciado[size_t(i)]) continue;
-      t.Puntos.Borra_Elem(i);
+      if (t.Existe_Punto(i)) {
+        TPuntVol* p = &t.Punto(i);
+        t.Puntos.Cierra_Hueco(i);
+        retirados_.emplace_back(p);
+      } else {
+        t.Puntos.Borra_Elem(i);
+      }
       cambio = true;
     }
   }
@@ -117,8 +147,18 @@ int TEditTrack::Aplica_Cambios() {
   for (int v = 0; v < linea.Num_Puntos(); ++v) {
     TPuntoCoord& c = linea.Punto(v);
     if (c.Valor_Punto != 0) {
-      const int k = indice_de(c.Valor_Punto);
-      if (k < 0) continue;
+      int k = indice_de(c.Valor_Punto);
+      if (k < 0) {
+        // A vertex given back by an undo: its own point goes back whole.
+        TPuntVol* p = Recupera_Retirado(c.Valor_Punto);
+        if (p == nullptr) continue;
+        p->Coord.Longitud = c.Longitud;
+        p->Coord.Latitud = c.Latitud;
+        if (p->Coord.Altitud != c.Altitud) p->Pon_Altitudes(c.Altitud);
+        k = t.Inserta_Punto(p, anterior < 0 ? i : i + 1, false);
+        cambio = true;
+        indexa();
+      }
       i = k;
       if (i - anterior > 1) Interpola_Tiempos(anterior, i);
       anterior = i;
@@ -178,6 +218,7 @@ void TEditTrack::Termina_Edicion() {
   Aplica_Cambios();
   Track = nullptr;
   puntos_.clear();
+  Olvida_Retirados();
 }
 
 bool TEditTrack::Termina_Si_Es(const TElementoGPS* elemento) {
@@ -203,8 +244,17 @@ TCjtoPolilineasCoords* TEditTrack::Parte_Track(TVolGPS* nuevo) {
   nuevo->Marca_Modificado();
   nuevo->Recalculo_Pendiente = true;
   nuevo->Recalculate(true);
-  t->Borra_Desde(k);
-  return Edita_Track(t);
+  // The line loses the vertices from the cut on, and the track their points,
+  // which are kept with their tags: an undo of the cut gives the line back
+  // whole and so the points themselves.
+  for (int i = linea.Num_Puntos() - 1; i >= v; --i) linea.Puntos.Borra_Elem(i);
+  linea.Calcula_Partes();
+  linea.Calcula_Limites();
+  Conjunto.Deselecciona_Vertices(nullptr);
+  Aplica_Cambios();
+  // Whatever the line no longer names goes as well.
+  if (t->Num_Puntos() > k) t->Borra_Desde(k);
+  return &Conjunto;
 }
 
 int TEditTrack::Aplica_En_Seleccion() { return Aplica_Cambios(); }

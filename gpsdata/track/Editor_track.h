@@ -8,8 +8,12 @@
 // Each vertex carries in its auxiliary value the number of the track point it
 // came from (its entry in the editor's table plus one; 0 for a vertex the user
 // added). Points are looked up by identity in the track, so a point deleted
-// elsewhere is never written to.
+// elsewhere is never written to. Points whose vertex goes are kept, whole,
+// until the edit ends: when an undo brings the vertex back with its tag, the
+// point itself goes back (time, segment break, instrument values), not a new
+// one made from the vertex's coordinates.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Cjto_polilineas.h"
@@ -39,8 +43,11 @@ class TEditTrack : public TElementoGPS {
   void Termina_Edicion();
   // Ends the edit when the element is the edited track (it is being removed).
   bool Termina_Si_Es(const TElementoGPS* elemento);
-  // Splits the track at the selected vertex: the points from there on go to
-  // the new track; editing goes on with the shortened one.
+  // Splits the track at the selected vertex: copies of the points from there
+  // on go to the new track; editing goes on with the shortened one. The
+  // line loses the vertices of the cut-off points, which are kept: the
+  // caller records the line before the cut, and undoing that step joins the
+  // track again.
   TCjtoPolilineasCoords* Parte_Track(TVolGPS* nuevo);
   // Writes the whole line back (writing only the selected range would drop
   // the points outside it).
@@ -61,7 +68,14 @@ class TEditTrack : public TElementoGPS {
   const TPuntoEditado* Punto_De_Etiqueta(float etiqueta) const;
   void Anota_Punto(TPuntVol& p);
   void Interpola_Tiempos(int a, int b);
+  // The kept point of a vertex tag, taken out of the keeping; null when the
+  // tag names none.
+  TPuntVol* Recupera_Retirado(float etiqueta);
+  bool Es_Retirado(float etiqueta) const;
+  void Olvida_Retirados();
 
   std::vector<TPuntoEditado> puntos_;
+  // Points taken out of the track during this edit (owned).
+  std::vector<std::unique_ptr<TPuntVol>> retirados_;
   bool construyendo_ = false;
 };

@@ -2,8 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "Fichero_idioma.h"
+#include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Punt_grados.h"
@@ -159,22 +163,39 @@ bool TVolGPS::Gravate_Como(const char* nombre, DString& error, TMonitorProc* mon
 
 bool TVolGPS::Guarda_IGC_Seguro(DString& error, bool completo, TMonitorProc*) {
   if (!Fichero.Es_Extension("IGC")) Fichero.Cambia_Extension("IGC");
-  const DString final_(Fichero.Cadena);
+  const DString pedido(Fichero.Cadena);
+  // A symbolic link stays a link: its target is what gets replaced.
+  const DString final_(std::string_view(Destino_Guardado(pedido.Texto())));
   const DString temporal = DString(final_).Anade(".tmp");
 
-  const TEscritorTrack escritor = Escritor_Track(completo ? "IGC" : "IGC-CUERPO");
-  if (!escritor) {
-    error = DString(kNoDisponible).Anade(final_);
+  // Refused as every other save refuses it: renaming over a read-only file
+  // would replace it.
+  if (Es_Fichero_Solo_Lectura(final_.Texto())) {
+    error = Formatea_Idioma("Error, the %s file is read only", pedido.Texto());
     Traza(error.Texto());
     return false;
   }
-  if (!escritor(*this, temporal, error)) {
-    if (error.Es_Vacia()) error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), final_.Texto());
+  const TEscritorTrack escritor = Escritor_Track(completo ? "IGC" : "IGC-CUERPO");
+  if (!escritor) {
+    error = DString(kNoDisponible).Anade(pedido);
+    Traza(error.Texto());
+    return false;
+  }
+  // The writer's own text: the caller's may hold another's.
+  DString propio;
+  if (!escritor(*this, temporal, propio)) {
+    error = propio.Es_Vacia() ? Formatea_Idioma(Idioma_DorodEDE.Texto(51), pedido.Texto()) : propio;
+    // The user knows the file by its own name, not by the temporary one.
+    const std::string t(error.Vista()), tmp(temporal.Vista());
+    if (const size_t i = t.find(tmp); i != std::string::npos)
+      error = DString(std::string_view(t.substr(0, i) + std::string(pedido.Vista()) + t.substr(i + tmp.size())));
     std::remove(temporal.Texto());
     Traza(error.Texto());
     return false;
   }
-  if (Es_Track_Movil && TStringNomFitx(final_).Existe()) {
+  const bool habia = TStringNomFitx(final_).Existe();
+  if (habia) Copia_Permisos(final_.Texto(), temporal.Texto());
+  if (Es_Track_Movil && habia) {
     // A recording track keeps its previous file as ".bak". A failure here
     // loses nothing: the rename below still replaces the file atomically.
     TStringNomFitx bak(final_);

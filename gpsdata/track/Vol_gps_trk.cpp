@@ -15,6 +15,7 @@
 #include "Enteros.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
@@ -696,7 +697,7 @@ bool TVolGPS::Guarda_TRK_Fichero(DString& error, TMonitorProc* monitor) {
   if (!escrito) f.Marca_Error_Escritura();
   // The old file stays in place unless everything reached the disk.
   if (!f.Cierra() || !escrito) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), Fichero.Texto());
+    error = Texto_Fallo_Grabar(f, Fichero.Texto(), Idioma_DorodEDE.Texto(51));
     Marca_Modificado();
     return false;
   }

@@ -16,6 +16,7 @@
 #include "Datums.h"
 #include "Enteros.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Lineas_texto.h"
 #include "Monitor_proc.h"
@@ -481,9 +482,16 @@ bool TBalizas::Graba_WPT_Fichero(const char* nombre, DString& error, TMonitorPro
     error = No_Crea(nombre);
     return false;
   }
-  const bool ok = Escribe_WPT(f, error, monitor);
+  // The writer's own text, if any; the caller's error may hold another's.
+  DString propio;
+  const bool ok = Escribe_WPT(f, propio, monitor);
   if (!Cierra_Grabacion(f, ok)) {
-    if (error.Es_Vacia() && !(monitor && monitor->Cancelado())) error = No_Crea(nombre);
+    if (!propio.Es_Vacia())
+      error = propio;
+    else if (monitor && monitor->Cancelado())
+      error.Vacia();
+    else
+      error = Texto_Fallo_Grabar(f, nombre, Idioma_DorodEDE.Texto(51));
     return false;
   }
   Fichero.Asigna(nombre);

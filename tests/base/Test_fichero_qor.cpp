@@ -1,4 +1,5 @@
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -590,11 +592,15 @@ TEST(FicheroQOR, FailedWriteKeepsTheOldFile) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
   std::string bloque(70000, 'x');
   bool escrito1, escrito2, cerrado;
+  int error_handle = 0, error_stream = 0;
+  std::string texto;
   {
     TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO | MODO_HANDLE);
     escrito1 = f.Graba_Bloque(bloque.data(), static_cast<int64_t>(bloque.size()));
     escrito2 = f.Graba_Bloque(bloque.data(), static_cast<int64_t>(bloque.size()));
     cerrado = f.Cierra();
+    // What failed is kept for the message: the system's error of the write.
+    error_handle = Error_Sistema(f);
   }
   bool stream_ok, stream_cerrado;
   {
@@ -602,6 +608,8 @@ TEST(FicheroQOR, FailedWriteKeepsTheOldFile) {
     stream_ok = true;
     for (int i = 0; i < 3; ++i) stream_ok = f.Graba_Bloque(bloque.data(), 70000) && stream_ok;
     stream_cerrado = f.Cierra();
+    error_stream = Error_Sistema(f);
+    texto = Texto_Fallo_Grabar(f, "w.dat", "unused %s").Texto();
   }
   ::setrlimit(RLIMIT_FSIZE, &antes);
   ::signal(SIGXFSZ, anterior);
@@ -611,6 +619,15 @@ TEST(FicheroQOR, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(stream_ok && stream_cerrado);
   EXPECT_EQ(test::Read_File(p), "precious");
   EXPECT_FALSE(Existe(p + ".$$$"));
+  EXPECT_EQ(error_handle, EFBIG);
+  EXPECT_EQ(error_stream, EFBIG);
+  EXPECT_EQ(texto, "Error writing file w.dat: File too large");
+  // A file that failed nothing has no error; a new opening forgets the last.
+  TFicheroQOR g;
+  EXPECT_EQ(Error_Sistema(g), 0);
+  ASSERT_TRUE(g.Abre(p.c_str(), MODO_LEER | MODO_BINARIO));
+  EXPECT_EQ(Error_Sistema(g), 0);
+  EXPECT_EQ(Texto_Fallo_Grabar(g, "w.dat", "Error creating file %s").Texto(), std::string("Error creating file w.dat"));
 }
 
 TEST(FicheroQOR, ExceptionDuringSafeSaveKeepsTheOldFile) {

@@ -93,7 +93,8 @@ TEST(AnexaTrack, OldPointsLeaveMemoryOnlyAfterTheyAreInTheFile) {
   Anyade(v, 1510, 5, t0);
   const TTempsUTC marca = v.Hora_Ultimo_Anexado;
   EXPECT_FALSE(GravateAppendReduciendo(v, error, 1000));
-  EXPECT_EQ(std::string(error.Texto()), "Error creating file " + d.File("live.TRK"));
+  // The file was written beside it; what failed is putting it in place.
+  EXPECT_EQ(std::string(error.Texto()), "Error writing file " + d.File("live.TRK") + ": Is a directory");
   EXPECT_EQ(v.Num_Puntos(), 1005);
   EXPECT_EQ(v.Hora_Ultimo_Anexado, marca);
   EXPECT_EQ(test::Read_File(d.File("moved.TRK")), antes);

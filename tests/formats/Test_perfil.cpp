@@ -97,7 +97,12 @@ TEST(Perfil, ReadsEveryOlderVersionAsItsLayoutSays) {
       {"easting outside 50000..950000",
        "VOID\r\n0\r\n0\r\n1\r\n49999\r\n4580000\r\n30T\r\n440000\r\n4590000\r\n30T\r\n", "", "", "", "", "",
        false},
-      {"a name is cut at ';'", "VOID\r\n1\r\nwith;comment.trk\r\n0\r\n", "", "with", "", "", "", false},
+      // Names may hold ";": a name line is read to its end. A line that
+      // starts with ";" is a comment, as on the other lines.
+      {"a name keeps its ';'", "VOID\r\n1\r\nwith;comment.trk\r\n0\r\n", "", "with;comment.trk", "", "", "",
+       false},
+      {"comment lines between names", "; maps\r\nVOID\r\n2\r\n; tracks\r\nA.trk\r\n  B ; c.trk  \r\n0\r\n", "",
+       "A.trk|B ; c.trk", "", "", "", false},
   };
   test::Temp_Dir dir;
   for (const Caso& c : casos) {
@@ -114,6 +119,32 @@ TEST(Perfil, ReadsEveryOlderVersionAsItsLayoutSays) {
     EXPECT_EQ(Lista(p.Balizas), c.balizas);
     EXPECT_EQ(p.Hay_Vista, c.vista);
   }
+}
+
+// Every name of a saved workspace comes back whole, ";" and all.
+TEST(Perfil, NamesWithSemicolonsRoundTrip) {
+  test::Temp_Dir dir;
+  const std::string trk = dir.File("x;y.trk"), wpt = dir.File("w;1.wpt"), mapa = dir.File("m;.map"),
+                    rte = dir.File("r;2.rte");
+  for (const auto& f : {trk, wpt, mapa, rte}) test::Write_File(f, "x");
+  TPerfil p;
+  p.Tracks.Inserta(new TStringNomFitx(trk.c_str()));
+  p.Balizas.Inserta(new TStringNomFitx(wpt.c_str()));
+  p.Mapas.Inserta(new TFitxPerfil(mapa.c_str()));
+  p.Rutas.Inserta(new TStringNomFitx(rte.c_str()));
+  p.Fotos.Inserta(TStringNomFitx("/photos;2026"));
+  p.Libro = TStringNomFitx("libro;a.vlb");
+  const std::string cjt = dir.File("w.cjt");
+  DString error;
+  ASSERT_TRUE(TPerfil::Graba(p, cjt.c_str(), error)) << error.Texto();
+  TPerfil q;
+  ASSERT_TRUE(TPerfil::Lee(q, cjt.c_str(), error)) << error.Texto();
+  EXPECT_EQ(Lista(q.Tracks), trk);
+  EXPECT_EQ(Lista(q.Balizas), wpt);
+  EXPECT_EQ(Lista(q.Mapas), mapa);
+  EXPECT_EQ(Lista(q.Rutas), rte);
+  EXPECT_EQ(Lista(q.Fotos), "/photos;2026");
+  EXPECT_EQ(Nombre(q.Libro), "libro;a.vlb");
 }
 
 TEST(Perfil, VersionEightKeepsReservedNamesTheFurtherFilePhotosAndTheLogbook) {

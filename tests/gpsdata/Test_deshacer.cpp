@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +188,42 @@ TEST(UndoLineas, AnotherSetEmptiesBothListsAndUndoesNothing) {
   EXPECT_EQ(Nombres(s1), (std::vector<std::string>{"one", "created"}));
 }
 
+// A step with an action of its own (a track's cut): the action runs with the
+// undo, and the step cannot be redone, so nothing recorded after it is.
+TEST(UndoLineas, AStepWithAnActionIsUndoneOnceAndEmptiesTheRedoSteps) {
+  struct Accion : TAccionUndoLineas {
+    int* veces;
+    explicit Accion(int* v) : veces(v) {}
+    void Deshace() override { ++*veces; }
+  };
+  TCjtoPolilineasCoords s(nullptr);
+  TPolilineaCoords* p = Nueva(s, "a", {{1, 1}, {2, 2}, {3, 3}});
+  TUndoEditLineas h;
+  int veces = 0;
+  EXPECT_FALSE(h.Pon_Accion(std::make_unique<Accion>(&veces)));  // no step
+  h.Anota_Paso(&s, p, false, false, false);
+  p->Fichero = "b";
+  h.Anota_Paso(&s, p, false, false, false);
+  ASSERT_TRUE(h.Pon_Accion(std::make_unique<Accion>(&veces)));
+  p->Fichero = "c";
+  h.Deshace(&s);
+  EXPECT_STREQ(p->Fichero.Texto(), "b");
+  EXPECT_EQ(veces, 1);
+  EXPECT_EQ(h.Num_Pasos(), 1);
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 0);
+  h.Deshace(&s);
+  EXPECT_STREQ(p->Fichero.Texto(), "a");
+  EXPECT_EQ(veces, 1);
+  h.Rehace(&s);
+  EXPECT_STREQ(p->Fichero.Texto(), "b");
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 0);
+  // A step dropped unapplied changes nothing.
+  h.Anota_Paso(&s, p, false, false, false);
+  h.Descarta_Ultimo();
+  EXPECT_EQ(h.Num_Pasos(), 1);
+  EXPECT_STREQ(p->Fichero.Texto(), "b");
+}
+
 // ---------------------------------------------------------------- elements
 
 // A document holding top-level elements; what they hold counts as held.
@@ -304,6 +341,39 @@ TEST(UndoElementos, ElementsOutsideTheDocumentOrOfOtherKindsAreNotUndone) {
   EXPECT_EQ(h.Num_Pasos(), 0);
   EXPECT_EQ(l.doc.quitados.size(), 0u);
   EXPECT_EQ(l.doc.refrescos, 0);
+}
+
+// An undo after a save leaves the list to be saved again, whatever the step:
+// the file still holds what the undo took back.
+TEST(UndoElementos, EveryUndoMarksTheListModified) {
+  enum Paso { Anyadido, Borrado, Cambiado, Campo };
+  for (Paso paso : {Anyadido, Borrado, Cambiado, Campo}) {
+    SCOPED_TRACE(int(paso));
+    Lista l;
+    TBaliza* a = l.Anyade("A");
+    TUndoEditElementoGPS h(&l.doc);
+    switch (paso) {
+      case Anyadido: ASSERT_TRUE(h.Anota_Edicion(l.Anyade("new"), UNDO_ANYADIDO)); break;
+      case Borrado:
+        ASSERT_TRUE(h.Anota_Edicion(a, UNDO_BORRADO));
+        l.lista.Borra_Elem(0);
+        break;
+      case Cambiado:
+        ASSERT_TRUE(h.Anota_Edicion(a, UNDO_CAMBIADO));
+        a->Coord = TPuntoCoord(1, 2, 3);
+        break;
+      case Campo:
+        ASSERT_TRUE(h.Anota_Cambio_Campo(a, 701));
+        a->Nombre_Baliza = "renamed";
+        break;
+    }
+    // Saved: nothing is marked any more.
+    l.lista.Desmarca_Modificado();
+    for (int i = 0; i < l.lista.Num_Balizas(); ++i) l.lista.Elem(i).Desmarca_Modificado();
+    ASSERT_FALSE(l.lista.Esta_Modificado());
+    EXPECT_TRUE(h.Deshace());
+    EXPECT_TRUE(l.lista.Esta_Modificado());
+  }
 }
 
 // A raster step that reports when it is undone or freed.

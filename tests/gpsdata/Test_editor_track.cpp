@@ -4,11 +4,14 @@
 // name points that come and go.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Datums_util.h"
 #include "Campos_util.h"
+#include "Deshacer.h"
 #include "Editor_track.h"
+#include "Test_util.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -201,6 +204,88 @@ TEST_F(EditorTrack, EndsWhenItsTrackIsRemovedAndSurvivesPointsDeletedElsewhere) 
   l.Punto(1).Longitud += 1;
   l.Marca_Modificado();  // no track: nothing written
   EXPECT_NE(t.Punto(1).Coord.Longitud, l.Punto(1).Longitud);
+}
+
+// A deleted vertex brought back by an undo brings its own point back: its
+// time, the segment break it starts and its instrument values, so the saved
+// file is the one that was read.
+TEST_F(EditorTrack, UndoOfADeletedVertexBringsThePointBackWhole) {
+  test::Temp_Dir dir;
+  const double segundos[] = {0, 7, 200, 213, 460};  // uneven
+  TVolGPS original(nullptr);
+  for (int i = 0; i < 5; ++i) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = TPuntoCoord(2.0 + i * 0.0007, 41.0 + i * 0.001, 100.f + i * 3);
+    p->Hora = Hora(segundos[i]);
+    p->Alt_GPS = 100.f + i * 3;
+    p->Alt_Baro = 95.f + i * 2;
+    p->Pon_Pulso(120 + i);
+    p->Continua = i == 2 ? 0 : 1;  // the second segment starts at point 2
+    original.Inserta_Punto(p, -1, false);
+  }
+  original.Recalculo_Pendiente = true;
+  original.Recalculate(true);
+  original.Fichero.Asigna(dir.File("a.trk").c_str());
+  DString error;
+  ASSERT_TRUE(original.Guarda_TRK_Fichero(error, nullptr)) << error.Texto();
+  const std::string antes = test::Read_File(dir.File("a.trk"));
+
+  TVolGPS t(nullptr);
+  ASSERT_TRUE(t.Abre(dir.File("a.trk").c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  ASSERT_EQ(t.Punto(2).Continua, 0);
+  TEditTrack e;
+  TCjtoPolilineasCoords* s = e.Edita_Track(&t);
+  TPolilineaCoords& l = s->Polilinea(0);
+  TUndoEditLineas undo;
+  // As the viewer deletes a vertex: the step first, then the change.
+  undo.Anota_Paso(s, &l, false, false, false);
+  l.Puntos.Borra_Elem(2);
+  l.Marca_Modificado();
+  ASSERT_EQ(t.Num_Puntos(), 4);
+  EXPECT_TRUE(t.Esta_Modificado());
+
+  undo.Deshace(s);
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(Segundos(t.Punto(i)), segundos[i], 1e-6) << i;
+    EXPECT_EQ(t.Punto(i).Continua, i == 2 ? 0 : 1) << i;
+    EXPECT_EQ(t.Punto(i).Pulso(), 120 + i) << i;
+    EXPECT_FLOAT_EQ(t.Punto(i).Alt_Baro, 95.f + i * 2) << i;
+  }
+  t.Fichero.Asigna(dir.File("b.trk").c_str());
+  ASSERT_TRUE(t.Guarda_TRK_Fichero(error, nullptr)) << error.Texto();
+  EXPECT_EQ(test::Read_File(dir.File("b.trk")), antes);
+
+  // Redo deletes it again, and a second undo still finds it.
+  undo.Rehace(s);
+  ASSERT_EQ(t.Num_Puntos(), 4);
+  EXPECT_NEAR(Segundos(t.Punto(2)), 213, 1e-6);
+  undo.Deshace(s);
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  EXPECT_NEAR(Segundos(t.Punto(2)), 200, 1e-6);
+  EXPECT_EQ(t.Punto(2).Continua, 0);
+  e.Termina_Edicion();
+}
+
+// Kept points go when the edit ends; a later undo of the old line makes
+// new points instead of reaching freed ones.
+TEST_F(EditorTrack, KeptPointsEndWithTheEdit) {
+  TVolGPS t(nullptr);
+  Llena(t, 4);
+  TEditTrack e;
+  TCjtoPolilineasCoords* s = e.Edita_Track(&t);
+  TPolilineaCoords& l = s->Polilinea(0);
+  TUndoEditLineas undo;
+  undo.Anota_Paso(s, &l, false, false, false);
+  l.Puntos.Borra_Elem(1);
+  l.Marca_Modificado();
+  ASSERT_EQ(t.Num_Puntos(), 3);
+  e.Edita_Track(&t);  // a new edit of the same track
+  undo.Deshace(s);
+  e.Aplica_Cambios();
+  EXPECT_EQ(t.Num_Puntos(), 4);
+  e.Termina_Edicion();
 }
 
 }  // namespace

@@ -137,9 +137,14 @@ TEST_F(Dem_Visor, AStrokeOverTwoReliefsIsUndoneAsOneStep) {
   EXPECT_TRUE(a->Esta_Modificado());
   EXPECT_TRUE(b->Esta_Modificado());
 
+  // Saved, then undone: the files hold the stroke, so both must be saved again.
+  a->Desmarca_Modificado();
+  b->Desmarca_Modificado();
   ASSERT_TRUE(visor.Undo_Elementos.Deshace());
   EXPECT_EQ(Celda(a, ca, fa), 100);
   EXPECT_EQ(Celda(b, cb, fb), 300);
+  EXPECT_TRUE(a->Esta_Modificado());
+  EXPECT_TRUE(b->Esta_Modificado());
   EXPECT_EQ(Celda(a, ca + 10 + 14, fa), 100);
   EXPECT_EQ(visor.Undo_Elementos.Num_Pasos(), pasos);
 

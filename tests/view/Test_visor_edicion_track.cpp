@@ -284,9 +284,86 @@ TEST_F(Edicion, ANewWaypointAtTheCursor) {
   EXPECT_EQ(visor.Senyalado(), nullptr);
   EXPECT_EQ(visor.creados, std::vector<int>{701});
   ASSERT_EQ(visor.Undo_Elementos.Num_Pasos(), 1);
-  // Undo without an edited set undoes the creation.
+  // Undo without an edited set undoes the creation; after a save the list
+  // (here with another waypoint: an empty list never asks to be saved) must
+  // be saved again.
+  auto* otra = new TBaliza(nullptr);
+  otra->Coord = En_Metros(-100, -100);
+  visor.Balizas_Activas().Inserta_Baliza(otra, -1, false);
+  visor.Balizas_Activas().Desmarca_Modificado();
   visor.Ejecuta_Comando(1901, 0, nullptr);
-  EXPECT_EQ(visor.Balizas_Activas().Num_Balizas(), 0);
+  EXPECT_EQ(visor.Balizas_Activas().Num_Balizas(), 1);
+  EXPECT_TRUE(visor.Balizas_Activas().Esta_Modificado());
+}
+
+// Five points with uneven times; the second segment starts at point 2.
+TVolGPS* Track_Cinco(TVisor_Senderix& visor) {
+  auto* t = new TVolGPS(&visor.Vuelos);
+  const double segundos[] = {0, 7, 200, 213, 460};
+  TTempsUTC cero = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 10, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = En_Metros(i * 60.0, i * 25.0);
+    p->Hora = cero;
+    p->Hora.Suma(TDifTemps(segundos[i]));
+    p->Continua = i == 2 ? 0 : 1;
+    p->Pon_Pulso(120 + i);
+    t->Inserta_Punto(p, -1, false);
+  }
+  t->Recalculo_Pendiente = true;
+  t->Recalculate(true);
+  visor.Vuelos.Anyade_Track(t, -1);
+  return t;
+}
+
+double Segundos_Desde_Diez(const TPuntVol& p) {
+  return p.Hora.Diferencia(TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 10, 0, 0)).Segundos();
+}
+
+TEST_F(Edicion, UndoOfADeletedTrackPointBringsThePointItselfBack) {
+  Con_Referencia();
+  TVolGPS* t = Track_Cinco(visor);
+  visor.Edita_Track(t, 2);
+  visor.Borra_Vertices();
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  t->Desmarca_Modificado();  // as a save leaves it
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(2)), 200, 1e-6);
+  EXPECT_EQ(t->Punto(2).Continua, 0);
+  EXPECT_EQ(t->Punto(3).Continua, 1);
+  EXPECT_EQ(t->Punto(2).Pulso(), 122);
+  EXPECT_TRUE(t->Esta_Modificado());
+}
+
+// A cut is one step of its own: undoing it joins the track again and
+// removes the cut-off one, and the step before it is still there.
+TEST_F(Edicion, UndoOfACutJoinsTheTrackAgain) {
+  Con_Referencia();
+  TVolGPS* t = Track_Cinco(visor);
+  visor.Edita_Track(t, 4);
+  visor.Borra_Vertices();
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  visor.Selecciona_Vertice(0, 2);
+  visor.Parte_Polilinea();
+  ASSERT_EQ(visor.Vuelos.Num_Tracks(), 2);
+  EXPECT_EQ(t->Num_Puntos(), 2);
+  const int primero = visor.Vuelos.Vuelos.Primer_Indice();
+  EXPECT_EQ(visor.Vuelos.Vuelos.Elem(primero + 1).Num_Puntos(), 2);
+
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(visor.Vuelos.Num_Tracks(), 1);
+  EXPECT_EQ(&visor.Vuelos.Vuelos.Elem(primero), t);
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  const double segundos[] = {0, 7, 200, 213};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(i)), segundos[i], 1e-6) << i;
+  EXPECT_EQ(t->Punto(2).Continua, 0);
+  EXPECT_EQ(visor.Undo_Lineas.Num_Pasos_Rehacer(), 0);
+  // The deletion before the cut.
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(4)), 460, 1e-6);
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
 }
 
 }  // namespace

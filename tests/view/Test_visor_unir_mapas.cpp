@@ -213,6 +213,24 @@ TEST_F(Unir, AnExistingPictureIsReplacedOnlyOnSuccess) {
   EXPECT_EQ(Pixel(img, 50, 50), Verde);
 }
 
+// The new picture takes its place before the new definition is written: when
+// it cannot (here a folder stands where it goes), the old definition stays
+// with the old picture.
+TEST_F(Unir, APictureThatCannotTakeItsPlaceLeavesTheOldDefinition) {
+  Mapa(-500, -500, 1000, Verde, "verde.imp");
+  const std::string imp = dir.File("par.imp"), bmp = dir.File("par.bmp");
+  test::Write_File(imp, "viejo");
+  ASSERT_TRUE(std::filesystem::create_directory(bmp));
+  test::Write_File(bmp + "/dentro", "x");
+  EXPECT_FALSE(visor.Unir_Mapas((imp + "," + bmp + ",0.1,-1,0").c_str()));
+  ASSERT_EQ(visor.mensajes.size(), 1u);
+  EXPECT_EQ(test::Read_File(imp), "viejo");
+  EXPECT_TRUE(std::filesystem::is_directory(bmp));
+  EXPECT_EQ(visor.Charts.Num_Mapas(), 1);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+}
+
 // An existing read-only map file stops before anything is rendered.
 TEST_F(Unir, AReadOnlyMapFileStopsBeforeRendering) {
   Mapa(-500, -500, 1000, Verde, "verde.imp");
