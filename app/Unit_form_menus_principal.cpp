@@ -861,6 +861,7 @@ void TAForm_DorodEDE::Instala_Menus() {
   if (menus_) return;
   menus_ = std::make_unique<TMenusPrincipal>(*this);
   TMenusPrincipal* m = menus_.get();
+  m->Menu_Desplegable = [this](int id) { return Menu_Desplegable(id); };
   OnActuChecks = [m] { m->Actu_Checks_Global(); };
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
   // The map transparency window: for the chart set's first map (334), or for
