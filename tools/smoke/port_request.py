@@ -2,7 +2,7 @@
 # Sends one request to the running program's port interface, as another
 # program would, and prints the answer; exits 0 when it was accepted ("A|").
 #
-#   python3 tools/smoke_port.py "I|112"      (XDG_RUNTIME_DIR as the program's)
+#   python3 tools/smoke/port_request.py "I|112"      (XDG_RUNTIME_DIR as the program's)
 import os
 import socket
 import sys

@@ -1,0 +1,398 @@
+# Sourced by the start-up checks of this folder. Each check starts the real
+# program in a fresh program folder, offscreen or on a virtual screen, drives
+# it, ends it with SIGTERM and looks at what it left; this file holds the
+# starting, waiting, requests, screenshots and ending they share, and the
+# check keeps what it asserts.
+#
+# Sourcing sets SX_NAME (smoke_<check>, the start of every line a check
+# prints), SX_ROOT (the source tree), SX_DIR (this folder) and SX_TMP, a
+# scratch folder removed at exit together with the program and the screen.
+set -uo pipefail
+
+SX_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SX_ROOT=$(cd "$SX_DIR/../.." && pwd)
+SX_NAME=smoke_$(basename "$0" .sh)
+# Short: the port socket lies in a runtime folder below it, and a socket's
+# path has room for about a hundred characters.
+SX_TMP=$(mktemp -d /tmp/sxXXXXXX)
+SX_FAILURES=0
+SX_SEQ=0
+SX_PID=
+SX_SCREEN_PID=
+SX_END_SECONDS=
+SX_SHOTS=$SX_TMP/shots
+SX_REMOVE=("$SX_TMP")
+mkdir -p "$SX_SHOTS"
+
+sx_fail() {  # message
+  echo "$SX_NAME: FAIL: $*"
+  SX_FAILURES=$((SX_FAILURES + 1))
+}
+
+# Exits 1 after any failure, else 0.
+sx_finish() {
+  if [ "$SX_FAILURES" -ne 0 ]; then
+    echo "$SX_NAME: $SX_FAILURES check(s) failed"
+    exit 1
+  fi
+  echo "$SX_NAME: all checks passed"
+  exit 0
+}
+
+# A check cannot look without these; it is skipped, not failed.
+sx_need() {  # command...
+  local c
+  for c in "$@"; do
+    if ! command -v "$c" >/dev/null; then
+      echo "$SX_NAME: $c missing, skipped"
+      exit 0
+    fi
+  done
+}
+
+sx_exe() {  # path/to/senderix
+  SX_EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+}
+
+# Checks the arguments against the check's usage line: the words before the
+# first "[", but for a "file...", are required. Sets SX_EXE from the first
+# argument and SX_SHOTS from an "[out_dir]" or "[-- out_dir]" one.
+sx_args() {  # usage argument...
+  local usage=$1 required=0 w
+  local -a words
+  shift
+  read -ra words <<<"$usage"
+  for w in "${words[@]}"; do
+    [[ $w == \[* ]] && break
+    [[ $w == *... ]] || required=$((required + 1))
+  done
+  if [ $# -lt $required ]; then
+    echo "usage: tools/smoke/$(basename "$0") $usage" >&2
+    exit 1
+  fi
+  sx_exe "$1"
+  case "$usage" in
+    *"[-- out_dir]"*)
+      while [ $# -gt 0 ] && [ "$1" != -- ]; do shift; done
+      sx_shots "${2:-}" ;;
+    *"[out_dir]"*)
+      w=$((required + 1))
+      sx_shots "${!w:-}" ;;
+  esac
+}
+
+sx_remove_at_exit() {  # path...
+  SX_REMOVE+=("$@")
+}
+
+# Offscreen, with the sanitizers' start-up order and leak checks; the program
+# gets 10 s (SMOKE_END_SECONDS) to end after SIGTERM.
+sx_offscreen() {
+  export QT_QPA_PLATFORM=offscreen
+  unset DISPLAY WAYLAND_DISPLAY
+  export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1:detect_leaks=1:abort_on_error=0
+  export LSAN_OPTIONS=suppressions=$SX_ROOT/tools/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  SX_END_SECONDS=${SMOKE_END_SECONDS:-10}
+}
+
+# Starts a virtual screen of 1280 x 900 and points DISPLAY at it; leaks are
+# looked for offscreen (sx_offscreen), not here. xvfb-run picks a free display
+# and its cookie; its command holds the screen until sx_screen_end, or until
+# this shell is gone, which xvfb-run needs to end its server.
+sx_screen() {
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  local f=$SX_TMP/screen i
+  rm -f "$f" "$f.end"
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    echo "$DISPLAY $XAUTHORITY" >"$1.tmp" && mv "$1.tmp" "$1"
+    while [ ! -e "$1.end" ] && kill -0 "$2" 2>/dev/null; do sleep 0.2; done' sx "$f" $$ </dev/null &
+  SX_SCREEN_PID=$!
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$f" ] && break
+    kill -0 "$SX_SCREEN_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$f" ]; then
+    sx_fail "no virtual screen"
+    sx_finish
+  fi
+  read -r DISPLAY XAUTHORITY <"$f"
+  export DISPLAY XAUTHORITY
+}
+
+sx_screen_end() {
+  [ -n "$SX_SCREEN_PID" ] || return 0
+  touch "$SX_TMP/screen.end"
+  wait "$SX_SCREEN_PID" 2>/dev/null
+  SX_SCREEN_PID=
+  unset DISPLAY XAUTHORITY
+}
+
+# A fresh runtime folder (SX_RUNTIME) for the next start. Each start has its
+# own: copies sharing one hand their files to the running copy through the
+# port socket and end.
+sx_runtime() {
+  SX_SEQ=$((SX_SEQ + 1))
+  SX_RUNTIME=$SX_TMP/r$SX_SEQ
+  mkdir -p "$SX_RUNTIME"
+  chmod 700 "$SX_RUNTIME"
+}
+
+# A fresh program folder (SX_HOME, the given one or a new one) holding the
+# shipped data, and a fresh runtime folder.
+sx_home() {  # [folder]
+  SX_SEQ=$((SX_SEQ + 1))
+  SX_HOME=${1:-$SX_TMP/h$SX_SEQ}
+  mkdir -p "$SX_HOME"
+  cp -r "$SX_ROOT/data/." "$SX_HOME/"
+  sx_runtime
+}
+
+# Where sx_shot writes: the given folder, kept, or one of SX_TMP.
+sx_shots() {  # [folder]
+  SX_SHOTS=${1:-$SX_TMP/shots}
+  mkdir -p "$SX_SHOTS"
+}
+
+# Starts the program in the background (SX_PID) with SX_HOME and SX_RUNTIME;
+# its standard error goes to SX_ERR. With --own-folder it is copied into
+# SX_HOME and started without SENDERIX_HOME, to find its folder from its path.
+sx_start() {  # [--own-folder] argument...
+  local exe=$SX_EXE
+  local -a env=(SENDERIX_HOME="$SX_HOME")
+  if [ "${1:-}" = --own-folder ]; then
+    shift
+    exe=$SX_HOME/senderix
+    cp "$SX_EXE" "$exe"
+    env=(-u SENDERIX_HOME)
+  fi
+  SX_ERR=$SX_RUNTIME/stderr.txt
+  env "${env[@]}" XDG_RUNTIME_DIR="$SX_RUNTIME" "$exe" "$@" >"$SX_RUNTIME/stdout.txt" 2>"$SX_ERR" &
+  SX_PID=$!
+}
+
+sx_alive() {
+  kill -0 "$SX_PID" 2>/dev/null
+}
+
+# A second copy in the foreground, from the given folder, with the running
+# copy's folders; it must hand its arguments over and end within 10 s.
+# Returns its status; its standard error goes to SX_RUNTIME/stderr2.txt.
+sx_second_copy() {  # folder argument...
+  local dir=$1
+  shift
+  (cd "$dir" && SENDERIX_HOME=$SX_HOME XDG_RUNTIME_DIR=$SX_RUNTIME timeout 10 "$SX_EXE" "$@" \
+    >/dev/null 2>"$SX_RUNTIME/stderr2.txt")
+}
+
+# The splash covers the map for its first five seconds after it shows.
+sx_wait_map() {  # [seconds, 10 unless SMOKE_GRAB_SECONDS]
+  sleep "${SMOKE_GRAB_SECONDS:-${1:-10}}"
+}
+
+sx_wait_socket() {  # [seconds, 10]
+  local i
+  for ((i = 0; i < ${1:-10} * 10; i++)); do
+    [ -S "$SX_RUNTIME/senderix_api2" ] && return 0
+    sleep 0.1
+  done
+  [ -S "$SX_RUNTIME/senderix_api2" ]
+}
+
+# Waits, a second at a time, until a window of each name shows.
+sx_wait_windows() {  # seconds name-pattern...
+  local s=$1 i p found
+  shift
+  for ((i = 0; i < s; i++)); do
+    sleep 1
+    found=1
+    for p in "$@"; do
+      xdotool search --name "$p" >/dev/null 2>&1 || { found=0; break; }
+    done
+    [ $found = 1 ] && return 0
+  done
+  return 1
+}
+
+# One request line ("letter|data") to the running program's port socket; a
+# refusal (no "A|" answer) fails the check.
+sx_port() {  # request [what, for the failure]
+  XDG_RUNTIME_DIR=$SX_RUNTIME python3 "$SX_DIR/port_request.py" "$1" || sx_fail "port: ${2:-$1} refused"
+}
+
+sx_shot() {  # name [window id]: SX_SHOTS/name.png
+  import -window "${2:-root}" "$SX_SHOTS/$1.png"
+}
+
+# The screenshot "antes" and in it the black track pixel nearest to the map's
+# middle: SX_X and SX_Y, 0 0 without one.
+sx_find_track() {
+  sx_shot antes
+  read -r SX_X SX_Y < <(sx_pixels dark-nearest "$SX_SHOTS/antes.png")
+}
+
+# Screenshots name_1 to name_4, 8, 14, 20 and 30 s after the start: a loaded
+# machine starts the program late.
+sx_shots_while_starting() {  # name
+  local i=0 t
+  for t in 8 6 6 10; do
+    sleep $t
+    i=$((i + 1))
+    sx_shot "${1}_$i"
+  done
+}
+
+# On a fresh screen: starts the program with the arguments, takes the
+# screenshots of sx_shots_while_starting and ends it.
+sx_shoot_start() {  # name argument...
+  local name=$1
+  shift
+  sx_screen
+  sx_start "$@"
+  sx_shots_while_starting "$name"
+  sx_stop
+}
+
+# Reports of AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+sx_sanitizers() {  # label file...
+  local label=${1:+$1: } f
+  local pattern="ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:"
+  shift
+  for f in "$@"; do
+    if grep -qE "$pattern" "$f" 2>/dev/null; then
+      sx_fail "${label}sanitizer report in $(basename "$f")"
+      grep -m1 -A60 -E "$pattern" "$f" | sed 's/^/  | /'
+    fi
+  done
+}
+
+# SIGTERM, then the exit status must be 0 and standard error free of sanitizer
+# reports. Offscreen the program gets SX_END_SECONDS to end, else is killed.
+sx_stop() {  # [label, for the failures]
+  local label=${1:+$1: } waited=0 status
+  kill -TERM "$SX_PID" 2>/dev/null
+  if [ -n "$SX_END_SECONDS" ]; then
+    while sx_alive && [ $waited -lt $((SX_END_SECONDS * 10)) ]; do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+  fi
+  if [ -n "$SX_END_SECONDS" ] && sx_alive; then
+    sx_fail "${label}still running $SX_END_SECONDS s after SIGTERM"
+    kill -KILL "$SX_PID" 2>/dev/null
+    wait "$SX_PID" 2>/dev/null
+  else
+    wait "$SX_PID"
+    status=$?
+    [ $status -eq 0 ] || sx_fail "${label}exit status $status after SIGTERM (expected 0)"
+  fi
+  SX_PID=
+  sx_sanitizers "${1:-}" "$SX_ERR"
+}
+
+# Pixel questions on screenshots: see pixels.py.
+sx_pixels() {
+  python3 "$SX_DIR/pixels.py" "$@"
+}
+
+# pixels.py differ on two screenshots of SX_SHOTS, by name.
+sx_differ() {  # a b [box] [option...]
+  sx_pixels differ "$SX_SHOTS/$1.png" "$SX_SHOTS/$2.png" "${@:3}"
+}
+
+# Prints what was measured and fails unless it compares with the limit.
+sx_check() {  # value -gt|-ge|-lt|-le limit what failure
+  echo "$SX_NAME: $4: $1"
+  [ "$1" "$2" "$3" ] || sx_fail "$5"
+}
+
+# A check's own pixel question, a Python program on standard input that can
+# import pixels.
+sx_py() {  # argument...
+  PYTHONPATH=$SX_DIR python3 - "$@"
+}
+
+# Asks check (a command, the screenshot appended) about each screenshot in
+# turn until an answer starts with "ok", and prints the last answer; returns 0
+# on "ok".
+sx_first_good_shot() {  # check screenshot...
+  local check=$1 result="bad: no screenshot" shot
+  shift
+  for shot in "$@"; do
+    [ -f "$shot" ] || continue
+    result=$($check "$shot")
+    case "$result" in ok*) break ;; esac
+  done
+  echo "$SX_NAME: $result"
+  case "$result" in ok*) return 0 ;; *) return 1 ;; esac
+}
+
+# An OziExplorer MAP file calibrating a picture in UTM zone 31: its top left
+# corner at east0 north0, its right edge at east1, its bottom edge at north1.
+sx_ozi_map() {  # file title picture width height east0 north0 east1 north1
+  {
+    printf 'OziExplorer Map Data File Version 2.2\r\n%s\r\n%s\r\n1 ,Map Code,\r\n' "$2" "$3"
+    printf 'WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n'
+    printf 'Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n'
+    printf 'Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     %d,    %d,N\r\n' "$6" "$7"
+    printf 'Point02,xy, %4d,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     %d,    %d,N\r\n' "$4" "$8" "$7"
+    printf 'Point03,xy,    0, %4d,in, deg,    ,        ,,    ,        ,, grid,  31,     %d,    %d,N\r\n' "$5" "$6" "$9"
+    printf 'Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,%d,%d\r\n' "$4" "$5"
+  } >"$1"
+}
+
+# folder/a.png (80 x 60 pixels, red left half, blue right half) and b.png
+# (all green), with their calibrations a.map and b.map: 800 x 600 m each,
+# a's west edge at 430000 and b's at the given easting.
+sx_two_maps() {  # folder east_of_b
+  convert -size 40x60 xc:'#ff0000' -size 40x60 xc:'#0000ff' +append "PNG24:$1/a.png"
+  convert -size 80x60 xc:'#00ff00' "PNG24:$1/b.png"
+  sx_ozi_map "$1/a.map" a a.png 80 60 430000 4600000 430800 4599400
+  sx_ozi_map "$1/b.map" b b.png 80 60 "$2" 4600000 $(($2 + 800)) 4599400
+}
+
+# The 3D frame's picture on the screen, "WxH+X+Y": the frame floats at
+# 100,100 (500 x 460) when gps.ini has no place for it.
+SX_3D_PICTURE=440x390+110+130
+
+sx_no_3d_errors() {
+  grep -E "OpenGL Error|Undefined critical" "$SX_HOME/senderix.log" && sx_fail "the 3D view reported an error"
+}
+
+# The 3D checks' map: folder/a.png and its calibration folder/a.map, 4 km by
+# 3 km of UTM 31 around (432000, 4598500), red west half, green east half.
+sx_map_red_green() {  # folder
+  convert -size 400x300 xc:'#00c000' -fill '#d00000' -draw "rectangle 0,0 199,299" "PNG24:$1/a.png"
+  sx_ozi_map "$1/a.map" a a.png 400 300 430000 4600000 434000 4597000
+}
+
+# An SRTM tile of 1201 x 1201 big-endian samples, each column one height,
+# rising evenly from the west edge's to the east edge's.
+sx_hgt() {  # file west_m east_m
+  python3 - "$@" <<'PY'
+import struct, sys
+n = 1201
+oeste, este = int(sys.argv[2]), int(sys.argv[3])
+fila = b"".join(struct.pack(">h", oeste + c * (este - oeste) // (n - 1)) for c in range(n))
+with open(sys.argv[1], "wb") as f:
+    f.write(fila * n)
+PY
+}
+
+# Whatever way the check ends: the program and the screen go, then the files.
+sx_cleanup() {
+  if [ -n "$SX_PID" ] && sx_alive; then
+    kill -KILL "$SX_PID" 2>/dev/null
+    wait "$SX_PID" 2>/dev/null
+  fi
+  sx_screen_end
+  local j
+  for j in $(jobs -p); do kill "$j" 2>/dev/null; done
+  rm -rf "${SX_REMOVE[@]}"
+}
+trap sx_cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with a track and an NMEA
+# receiver simulated on a pseudo-terminal (configured as COM3 with the NMEA
+# protocol), then switches live mode on through the port interface (command
+# 201, as the menu does). The receiver sends fixes at one place, then at
+# another 700 m away: the mobile's icon must be drawn, stay at the same screen
+# place (the view follows it) while the track under it moves, and be gone
+# once command 201 switches live mode off again. Live mode without a device
+# ("B|" of the port interface) then shows the mobile of the sentences that
+# another program sends ("E|"). Builds nothing; skipped
+# (exit 0) without xvfb-run and ImageMagick's import.
+#
+#   tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]
+. "$(dirname "$0")/lib.sh"
+
+sx_args "path/to/senderix track [-- out_dir]" "$@"
+TRACK=$2
+sx_need xvfb-run import
+sx_home
+gpsdir=$SX_TMP/gps
+mkdir -p "$gpsdir"
+
+# The simulated receiver: GGA sentences with the current time every 250 ms at
+# the place the file "fase" names (1 or 2), until the file "fin" appears.
+cat >"$gpsdir/gps.py" <<'PY'
+import os, sys, time, tty, datetime
+lugares = {"1": (40.6530, 3.0050), "2": (40.6565, 3.0120)}
+def gga(lat, lon):
+    t = datetime.datetime.utcnow()
+    la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+    lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
+    cuerpo = "GPGGA,%02d%02d%02d.%02d,%s,N,%s,E,1,08,0.9,420.0,M,50.0,M,," % (
+        t.hour, t.minute, t.second, t.microsecond // 10000, la, lo)
+    c = 0
+    for ch in cuerpo:
+        c ^= ord(ch)
+    return "$%s*%02X" % (cuerpo, c)
+# "--una N": one sentence at place N, printed (the port interface's input).
+if sys.argv[1] == "--una":
+    print(gga(*lugares[sys.argv[2]]))
+    sys.exit(0)
+carpeta = sys.argv[1]
+m, s = os.openpty()
+tty.setraw(s)
+tty.setraw(m)
+# A full buffer (nobody reading yet) drops the sentence instead of blocking.
+os.set_blocking(m, False)
+with open(os.path.join(carpeta, "pty"), "w") as f:
+    f.write(os.ttyname(s))
+while not os.path.exists(os.path.join(carpeta, "fin")):
+    try:
+        fase = open(os.path.join(carpeta, "fase")).read().strip()
+    except OSError:
+        fase = "1"
+    lat, lon = lugares.get(fase, lugares["1"])
+    try:
+        os.write(m, (gga(lat, lon) + "\r\n").encode())
+    except OSError:
+        pass
+    time.sleep(0.25)
+PY
+
+python3 "$gpsdir/gps.py" "$gpsdir" &
+gps=$!
+for _ in $(seq 50); do [ -s "$gpsdir/pty" ] && break; sleep 0.1; done
+pty=$(cat "$gpsdir/pty")
+printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,2,0,4800,-2,-2,0,0,NMEA,0\r\nDevice_COM3=%s\r\n[TiempoReal]\r\nVoice_Message_GPS_Connect=0\r\nModoDesplaza_MovingMap=3\r\nGiraMapa_MovingMap=0\r\nAutozoom_MovingMap=0\r\n' \
+  "$pty" >"$SX_HOME/gps.ini"
+
+sx_screen
+sx_start "$TRACK"
+sx_wait_map
+sx_shot antes
+sx_port "I|201" "command 201"
+sleep 5
+sx_shot lugar1
+echo 2 >"$gpsdir/fase"
+sleep 5
+sx_shot lugar2
+sx_port "I|201" "second command 201"
+sleep 3
+sx_shot parado
+sx_port "B|1" "live mode without a device"
+for s in 1 2 3; do
+  sx_port "E|$(python3 "$gpsdir/gps.py" --una 1)" "sentence"
+  sleep 0.5
+done
+sleep 2
+sx_shot externo
+sx_stop
+touch "$gpsdir/fin"
+wait $gps
+
+# The mobile's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels
+# with a black outline, drawn on the map area. Prints "x y" of its centre,
+# or "none".
+cruz() {
+  sx_py "$SX_SHOTS/$1.png" <<'PY'
+import sys
+from pixels import read
+w, h, px = read(sys.argv[1])
+xs, ys = [], []
+# Below the menu and tool bars, inside the scroll bars.
+for y in range(90, h - 40):
+    for x in range(40, w - 20):
+        i = (y * w + x) * 3
+        if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
+            xs.append(x)
+            ys.append(y)
+if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40:
+    print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+else:
+    print("none")
+PY
+}
+c0=$(cruz antes)
+c1=$(cruz lugar1)
+c2=$(cruz lugar2)
+c3=$(cruz parado)
+c4=$(cruz externo)
+echo "$SX_NAME: mark before live mode: $c0, at the first place: $c1, at the second: $c2, after: $c3, from the port interface: $c4"
+[ "$c0" = none ] || sx_fail "a mark is drawn before live mode"
+[ "$c1" != none ] || sx_fail "the mobile is not drawn at the first place"
+[ "$c2" != none ] || sx_fail "the mobile is not drawn at the second place"
+if [ "$c1" != none ] && [ "$c2" != none ]; then
+  read -r x1 y1 <<<"$c1"
+  read -r x2 y2 <<<"$c2"
+  dx=$((x1 - x2)); dy=$((y1 - y2))
+  # The icon turns with the course, which moves its box by a few pixels;
+  # 700 m unfollowed would be hundreds.
+  [ $((dx * dx + dy * dy)) -le 64 ] || sx_fail "the mark moved on the screen: the view did not follow"
+fi
+sx_check "$(sx_differ lugar1 lugar2)" -gt 100 "pixels the view changed between the two places" \
+  "the map did not move under the mobile"
+[ "$c3" = none ] || sx_fail "the mark stays after live mode was switched off"
+[ "$c4" != none ] || sx_fail "the port interface's sentences do not show the mobile"
+sx_finish

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Pixel questions on the start-up checks' screenshots, answered on standard
+output. The checks' own questions import read() from here.
+
+  differ A B [X0 Y0 X1 Y1] [--over N] [--except X0 Y0 X1 Y1]
+      how many pixels of the box differ by more than N (80) in a channel,
+      leaving out the excepted box; 0 for pictures of different sizes
+  count PICTURE R,G,B... [--within N] [--box X0 Y0 X1 Y1]
+      for each colour, how many pixels of the box lie within N (0) of it in
+      every channel
+  dark-nearest PICTURE
+      "x y" of the black track pixel nearest to the map's middle, "0 0"
+  dark-near PICTURE X Y
+      1 when a black pixel lies within 2 pixels of X Y, else 0
+  tally PICTURE [--crop WxH+X+Y] EXPRESSION...
+      how many pixels meet each Python expression of r, g and b, a pixel
+      counting for the first it meets
+  red-blue-green PICTURE
+      "ok" when pure red, blue and green cover more than 2000 pixels each,
+      red lying west of blue and blue of green, else "bad"; then the counts
+      and mean x
+
+A box holds X0 <= x < X1 and Y0 <= y < Y1, cut to the picture; a negative
+value counts from the right or bottom edge. No box: the whole picture.
+"""
+import re
+import subprocess
+import sys
+from collections import Counter
+
+
+def read(path, crop=None):
+    """(width, height, RGB bytes) of a picture, cropped first to "WxH+X+Y"."""
+    cmd = ["convert", path] + (["-crop", crop, "+repage"] if crop else []) + ["-depth", "8", "ppm:-"]
+    d = subprocess.run(cmd, capture_output=True, check=True).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", d)
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, d[m.end():m.end() + w * h * 3]
+
+
+def box(values, w, h):
+    if not values:
+        return 0, 0, w, h
+    x0, y0, x1, y1 = (int(v) for v in values)
+    x0, x1 = (min(max(v + w if v < 0 else v, 0), w) for v in (x0, x1))
+    y0, y1 = (min(max(v + h if v < 0 else v, 0), h) for v in (y0, y1))
+    return x0, y0, x1, y1
+
+
+def option(args, name, n, default):
+    """Takes "name v1 .. vn" out of args."""
+    if name not in args:
+        return default
+    i = args.index(name)
+    values = args[i + 1:i + 1 + n]
+    del args[i:i + 1 + n]
+    return values if n > 1 else values[0]
+
+
+def rows(w, p, b):
+    x0, y0, x1, y1 = b
+    for y in range(y0, y1):
+        yield y, p[(y * w + x0) * 3:(y * w + x1) * 3]
+
+
+def differ(args):
+    over = int(option(args, "--over", 1, 80))
+    fuera = option(args, "--except", 4, None)
+    w, h, a = read(args[0])
+    w2, h2, b = read(args[1])
+    if (w, h) != (w2, h2):
+        return 0
+    caja = box(args[2:6], w, h)
+    fuera = box(fuera, w, h) if fuera else (0, 0, 0, 0)
+    n = 0
+    for (y, ra), (_, rb) in zip(rows(w, a, caja), rows(w, b, caja)):
+        if ra == rb:
+            continue
+        for k in range(0, len(ra), 3):
+            x = caja[0] + k // 3
+            if fuera[0] <= x < fuera[2] and fuera[1] <= y < fuera[3]:
+                continue
+            if max(abs(ra[k] - rb[k]), abs(ra[k + 1] - rb[k + 1]), abs(ra[k + 2] - rb[k + 2])) > over:
+                n += 1
+    return n
+
+
+def count(args):
+    within = int(option(args, "--within", 1, 0))
+    caja = option(args, "--box", 4, None)
+    w, h, p = read(args[0])
+    vistos = Counter()
+    for _, r in rows(w, p, box(caja, w, h)):
+        vistos.update(zip(r[0::3], r[1::3], r[2::3]))
+    colores = [tuple(int(v) for v in c.split(",")) for c in args[1:]]
+    return " ".join(str(sum(n for c, n in vistos.items() if all(abs(c[k] - col[k]) <= within for k in range(3))))
+                    for col in colores)
+
+
+def tally(args):
+    crop = option(args, "--crop", 1, None)
+    w, h, p = read(args[0], crop)
+    pruebas = [eval("lambda r, g, b: " + e) for e in args[1:]]
+    n = [0] * len(pruebas)
+    for (r, g, b), k in Counter(zip(p[0::3], p[1::3], p[2::3])).items():
+        for i, prueba in enumerate(pruebas):
+            if prueba(r, g, b):
+                n[i] += k
+                break
+    return " ".join(str(v) for v in n)
+
+
+def negro(w, p, x, y):
+    i = (y * w + x) * 3
+    return p[i] < 60 and p[i + 1] < 60 and p[i + 2] < 60
+
+
+def dark_nearest(args):
+    w, _, p = read(args[0])
+    mejor = None
+    for y in range(200, 560):
+        for x in range(300, 700):
+            if negro(w, p, x, y):
+                d = abs(x - 500) + abs(y - 380)
+                if mejor is None or d < mejor[0]:
+                    mejor = (d, x, y)
+    return "%d %d" % (mejor[1], mejor[2]) if mejor else "0 0"
+
+
+def dark_near(args):
+    w, _, p = read(args[0])
+    x, y = int(args[1]), int(args[2])
+    return 1 if any(negro(w, p, x + i, y + j) for i in range(-2, 3) for j in range(-2, 3)) else 0
+
+
+def red_blue_green(args):
+    w, h, p = read(args[0])
+    claves = {(255, 0, 0): "r", (0, 0, 255): "b", (0, 255, 0): "g"}
+    cuenta = {"r": 0, "b": 0, "g": 0}
+    suma_x = {"r": 0, "b": 0, "g": 0}
+    for _, r in rows(w, p, (0, 0, w, h)):
+        for x, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
+            k = claves.get(c)
+            if k:
+                cuenta[k] += 1
+                suma_x[k] += x
+    media = {k: suma_x[k] / cuenta[k] if cuenta[k] else -1 for k in cuenta}
+    ok = all(n > 2000 for n in cuenta.values()) and media["r"] < media["b"] < media["g"]
+    return "%s %s %s" % ("ok" if ok else "bad", cuenta, media)
+
+
+if __name__ == "__main__":
+    preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
+                 "tally": tally, "red-blue-green": red_blue_green}
+    if len(sys.argv) < 3 or sys.argv[1] not in preguntas:
+        sys.exit(__doc__)
+    print(preguntas[sys.argv[1]](sys.argv[2:]))
