@@ -489,6 +489,10 @@ void TMenusPrincipal::Boton_Barra(QToolBar* barra, QWidget* panel, int id, int i
       b->setCheckable(true);
       b->setChecked(e.Marcado);
     }
+    if (e.Tipo == 2 && e.Desplegable) {
+      b->setMenu(e.Desplegable);
+      b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     QObject::connect(b, &QToolButton::clicked, b, [this, b] { Click_Comanda(b); });
     QObject::connect(b, &QToolButton::pressed, b, [this, b] { Pulsa_Comanda(b); });
     QObject::connect(b, &QToolButton::released, b, [this, b] { Suelta_Comanda(b); });

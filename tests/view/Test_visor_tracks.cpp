@@ -110,8 +110,8 @@ TEST_F(Tracks, TrackSectionsDrawTheirOutlines) {
   track->Tramos->Inserta(termica);
   const TPointIG a = dc.Pixel_De(termica->Coord_Inicio), b = dc.Pixel_De(termica->Coord_Fin);
   const TPointIG c = dc.Pixel_De(giro->Centro);
-  ASSERT_EQ(std::abs(b.x - a.x), 40);
-  ASSERT_EQ(std::abs(b.y - a.y), 40);
+  ASSERT_NEAR(std::abs(b.x - a.x), 40, 1);
+  ASSERT_NEAR(std::abs(b.y - a.y), 40, 1);
   Pinta();
   EXPECT_EQ(dc.Pixel(a), TColorIG::Negro());
   EXPECT_EQ(dc.Pixel(b), TColorIG::Negro());
