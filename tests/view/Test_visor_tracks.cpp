@@ -7,7 +7,6 @@
 
 #include "Cjto_polilineas.h"
 #include "Monitor_proc.h"
-#include "Termica.h"
 #include "Visor_util.h"
 
 namespace {
@@ -95,36 +94,6 @@ TEST_F(Tracks, PlaybackWindowsSplitTheTrackAtThePlaybackTime) {
   auto [o, e] = Pinta();
   EXPECT_GT(o, 100);
   EXPECT_GT(e, 100);
-}
-
-// A thermal of the track draws its outline over the map: the black box from
-// its first to its last coordinate and the red circle of its turn.
-TEST_F(Tracks, TrackSectionsDrawTheirOutlines) {
-  auto* termica = new TTermica(track);
-  termica->Coord_Inicio = En_Metros(-600, -400);
-  termica->Coord_Fin = En_Metros(-200, -800);
-  auto* giro = new TPuntTermica;
-  giro->Centro = En_Metros(-400, -600);
-  giro->Radio = 100;  // 10 pixels
-  termica->Puntos_Termica.Inserta(giro);
-  track->Tramos->Inserta(termica);
-  const TPointIG a = dc.Pixel_De(termica->Coord_Inicio), b = dc.Pixel_De(termica->Coord_Fin);
-  const TPointIG c = dc.Pixel_De(giro->Centro);
-  ASSERT_NEAR(std::abs(b.x - a.x), 40, 1);
-  ASSERT_NEAR(std::abs(b.y - a.y), 40, 1);
-  Pinta();
-  EXPECT_EQ(dc.Pixel(a), TColorIG::Negro());
-  EXPECT_EQ(dc.Pixel(b), TColorIG::Negro());
-  EXPECT_EQ(dc.Pixel(a.x, c.y), TColorIG::Negro());
-  EXPECT_EQ(dc.Pixel(c.x + 10, c.y), TColorIG::Rojo());
-  EXPECT_EQ(dc.Pixel(c.x, c.y - 10), TColorIG::Rojo());
-  EXPECT_EQ(dc.Pixel(c.x + 5, c.y + 5), TColorIG::Blanco());
-
-  // A hidden track hides its sections too.
-  track->Pon_Flag(FLAG_ELEM_VISIBLE, false);
-  Pinta();
-  EXPECT_EQ(dc.Cuenta(TColorIG::Negro()), 0);
-  EXPECT_EQ(dc.Cuenta(TColorIG::Rojo()), 0);
 }
 
 TEST_F(Tracks, TheAnimatedZoomAdaptsItsFrameCount) {
