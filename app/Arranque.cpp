@@ -167,6 +167,20 @@ void Arranque_Protocolos() {
   nombres.clear();
   for (int i = 0; i < lista.Num_Elems(); ++i) nombres.emplace_back(lista.Elem(i).Nombre().Texto());
   Pon_Lista_Protocolos(Indice_Protocolo, Nombre_Protocolo);
+  // A slot's protocol comes from the program's port list (the one the link
+  // dialogs edit, under its lock), not from a second reading of gps.ini.
+  Pon_Lector_Protocolo_Puerto([](int puerto, int& numero, DString& nombre) {
+    if (!config || !config->Puertos.Existe(puerto)) return false;
+    try {
+      const TConfigPuerto p = config->Puertos.Get_Puerto(puerto);
+      numero = p.Indice_Protocolo;
+      nombre = p.Nombre_Protocolo;
+      return true;
+    } catch (const TXErrorVectoresDG&) {
+      // Removed by the link's thread in between.
+      return false;
+    }
+  });
   // The fleet's live links read each slot's protocol on a thread of their own.
   Instala_Enlace_Tiempo_Real();
   Instala_Envios_Posiciones();

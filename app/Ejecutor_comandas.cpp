@@ -1,5 +1,7 @@
 #include "Ejecutor_comandas.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string kVacio;
@@ -34,6 +36,7 @@ TEjecutorComandas::TEjecutorComandas() {
   Lista({201, 237}, "Conmuta_Moving_Map");
   Lista({223}, "Muestra_Frames_Moving_Map");
   Lista({229}, "Click_Command_MovingMap_Crear_Marca_Pos_GPS_Dlg");
+  Lista({233}, "Conmuta_Log_NMEA");
   Lista({780}, "PopupVuelosNoAterrizaAquiClick");
   Lista({781}, "PopupVuelosAterrizajeAquiClick");
   Lista({782}, "PopupVuelosStartHereClick");
@@ -294,6 +297,14 @@ const std::string& TEjecutorComandas::Nombre_Manejador(int id) const {
 bool TEjecutorComandas::Construida(int id) const {
   auto it = tabla_.find(id);
   return it != tabla_.end() && it->second.Manejador != nullptr;
+}
+
+std::vector<int> TEjecutorComandas::Ids() const {
+  std::vector<int> ids;
+  ids.reserve(tabla_.size());
+  for (const auto& [id, entrada] : tabla_) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 TElementoGPS* TEjecutorComandas::Ejecutar(int id, const char* texto, bool en_cursor) {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class TElementoGPS;
 
@@ -45,6 +46,8 @@ class TEjecutorComandas {
   bool Listada(int id) const { return tabla_.count(id) != 0; }
   // The id has a handler that acts.
   bool Construida(int id) const;
+  // Every id of the table, in ascending order.
+  std::vector<int> Ids() const;
 
   TFuncVisor Visor;
   // The command-state refresh after a command the viewer handled.

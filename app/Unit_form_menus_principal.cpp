@@ -488,6 +488,10 @@ void TMenusPrincipal::Boton_Barra(QToolBar* barra, QWidget* panel, int id, int i
       b->setCheckable(true);
       b->setChecked(e.Marcado);
     }
+    if (e.Tipo == 2 && e.Desplegable) {
+      b->setMenu(e.Desplegable);
+      b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     QObject::connect(b, &QToolButton::clicked, b, [this, b] { Click_Comanda(b); });
     QObject::connect(b, &QToolButton::pressed, b, [this, b] { Pulsa_Comanda(b); });
     QObject::connect(b, &QToolButton::released, b, [this, b] { Suelta_Comanda(b); });
@@ -860,6 +864,7 @@ void TAForm_DorodEDE::Instala_Menus() {
   if (menus_) return;
   menus_ = std::make_unique<TMenusPrincipal>(*this);
   TMenusPrincipal* m = menus_.get();
+  m->Menu_Desplegable = [this](int id) { return Menu_Desplegable(id); };
   OnActuChecks = [m] { m->Actu_Checks_Global(); };
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
   // The map transparency window: for the chart set's first map (334), or for

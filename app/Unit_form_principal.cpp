@@ -493,6 +493,14 @@ TForm_MessageBox_Check* TAForm_DorodEDE::Form_Check() {
 
 bool TAForm_DorodEDE::FormCloseQuery() {
   Traza("TAForm_DorodEDE::FormCloseQuery");
+  // A 3D view that is still in its loop closes later, by itself.
+  Cierra_Vista_3D();
+  // Modified elements are asked about, and the last objects written, before
+  // anything else may let the window go.
+  if (visor_ && !visor_->Cierra_Todo(true)) {
+    Apagar = false;
+    return false;
+  }
   bool puede = true;
   if (config && config->Mostrar_Aviso_Cerrar.Valor()) {
     bool mostrar = true;
@@ -517,6 +525,7 @@ void TAForm_DorodEDE::FormClose() {
   if (cerrado_) return;
   cerrado_ = true;
   Cierra_Splash();
+  if (TimerPlay) TimerPlay->stop();
   if (visor_) visor_->Para_Hilo_Lupa();
   if (servidor_api_) servidor_api_->Stop();
   // The position sender holds port 0 on a thread of its own.

@@ -322,6 +322,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Click_Command_Mapas_Abrir_Index();
   void PopupMapaIndiceDefinirClick();
   bool Abre_Mapa_Indice_Configurado();
+  // The drop-downs of the map-index button (open, choose) and of the recent
+  // files button (entries 1 to 10 of the general list).
+  QMenu* PopupMenuMapaIndice = nullptr;
+  QAction* PopupMapaIndiceAbrir = nullptr;
+  QAction* PopupMapaIndiceDefinir = nullptr;
+  QMenu* PopupMenuRecent = nullptr;
+  void Actualiza_Menu_Recientes();
+  // The drop-down of a kind-2 command button, none for the others.
+  QMenu* Menu_Desplegable(int id) const;
   // Downloads of kind 1 to 4; false when nothing was asked. The download
   // form runs them (installed by the internet services): kind, bounds,
   // scale, synchronous, the file written (synchronous only).

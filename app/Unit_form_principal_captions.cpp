@@ -71,6 +71,8 @@ DString TAForm_DorodEDE::Traducir_Captions() {
   MenuVerWaypoints->setText(Texto(Idioma_DorodEDE.Texto(76)));
   MenuVerMapas->setText(Texto(Idioma_DorodEDE.Texto(77)));
   Actualiza_Checks_Centrar();
+  PopupMapaIndiceAbrir->setText(Texto(Idioma_Menu.Texto(102)));
+  PopupMapaIndiceDefinir->setText(Texto(Idioma_Menu.Texto(103)));
 
   // The sets again from their files (the context menus are built on demand).
   static constexpr int kOrden[] = {Cjto_Botones, Cjto_Botones2D, Cjto_Teclas, Cjto_Teclas3D, Cjto_MovingMap,

@@ -19,6 +19,7 @@
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
 #include "Plat_dialogs.h"
+#include "Protocolo_terminal.h"
 #include "Protocolos.h"
 #include "Ruta.h"
 #include "Unit_form_principal.h"
@@ -106,6 +107,14 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     return nullptr;
   });
   Consultas_Estado().Estado_Reproductor = [](TVisor_Senderix& v) { return v.Estado_Animacion(); };
+  // The NMEA sentences the terminal protocols read go to the log while on
+  // (off at start, not saved).
+  ejecutor_.Pon_Manejador(233, [this](P) -> TElementoGPS* {
+    Log_Sentencias_NMEA.store(!Log_Sentencias_NMEA.load());
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  Consultas_Estado().Log_NMEA = [] { return Log_Sentencias_NMEA.load(); };
   ejecutor_.Pon_Manejador(761, [this](P) -> TElementoGPS* {
     Play_Desde_Cursor();
     Actu_Checks_Global();

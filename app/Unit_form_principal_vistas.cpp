@@ -40,6 +40,26 @@ void TAForm_DorodEDE::Instala_Comandas_Vistas() {
     connect(a, &QAction::triggered, this, [this, i] { Conmuta_Centrar(i); });
     *entradas[i] = a;
   }
+  PopupMenuMapaIndice = new QMenu(this);
+  PopupMenuMapaIndice->setObjectName("PopupMenuMapaIndice");
+  PopupMapaIndiceAbrir = PopupMenuMapaIndice->addAction("PopupMapaIndiceAbrir");
+  PopupMapaIndiceAbrir->setObjectName("PopupMapaIndiceAbrir");
+  connect(PopupMapaIndiceAbrir, &QAction::triggered, this, [this] {
+    Cancela_Accion_Mapa();
+    Click_Command_Mapas_Abrir_Index();
+  });
+  PopupMapaIndiceDefinir = PopupMenuMapaIndice->addAction("PopupMapaIndiceDefinir");
+  PopupMapaIndiceDefinir->setObjectName("PopupMapaIndiceDefinir");
+  connect(PopupMapaIndiceDefinir, &QAction::triggered, this, [this] { PopupMapaIndiceDefinirClick(); });
+  PopupMenuRecent = new QMenu(this);
+  PopupMenuRecent->setObjectName("PopupMenuRecent");
+  for (int n = 0; n < 10; ++n) {
+    QAction* a = PopupMenuRecent->addAction(QString("Rec%1").arg(n + 1));
+    a->setObjectName(QString("Rec%1").arg(n + 1));
+    connect(a, &QAction::triggered, this, [this, n] { Ejecutar_Comanda(510 + n); });
+  }
+  // Named from the list each time it opens: the list changes behind it.
+  connect(PopupMenuRecent, &QMenu::aboutToShow, this, [this] { Actualiza_Menu_Recientes(); });
   ejecutor_.Pon_Manejador(108, [this](P) -> TElementoGPS* {
     Click_Command_Vistas_Ver_Lupa();
     return nullptr;
@@ -151,6 +171,25 @@ void TAForm_DorodEDE::Click_Command_Mapas_Abrir_Index() {
   if (plat::Message_Box(Idioma_Mapas.Texto(109), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) ==
       plat::IDYES)
     PopupMapaIndiceDefinirClick();
+}
+
+void TAForm_DorodEDE::Actualiza_Menu_Recientes() {
+  const QList<QAction*> items = PopupMenuRecent->actions();
+  for (int n = 0; n < int(items.size()); ++n) {
+    const bool hay = config && config->Recent_Files.Recent.Tiene_Entrada(n);
+    items[n]->setVisible(hay);
+    if (hay)
+      items[n]->setText(QString("&%1 %2").arg(n + 1).arg(QString::fromUtf8(config->Recent_Files.Recent.Elem(n).Texto())));
+  }
+}
+
+QMenu* TAForm_DorodEDE::Menu_Desplegable(int id) const {
+  switch (id) {
+    case 106: return MenuVerTodo;
+    case 305: return PopupMenuMapaIndice;
+    case 509: return PopupMenuRecent;
+    default: return nullptr;
+  }
 }
 
 void TAForm_DorodEDE::PopupMapaIndiceDefinirClick() {

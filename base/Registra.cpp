@@ -15,7 +15,9 @@ void Traza(const char* texto) {
 
 namespace {
 
-constexpr uint32_t kModoAbrir = MODO_LEER | MODO_ACTUALIZAR | MODO_TEXTO;
+// Appending: every write lands at the end of the file as it is then, so
+// copies of the program that share a folder add their lines to each other's.
+constexpr uint32_t kModoAbrir = MODO_ANADIR | MODO_TEXTO;
 constexpr uint32_t kModoCrear = MODO_ESCRIBIR | MODO_ACTUALIZAR | MODO_TEXTO;
 
 std::string Parte_Nombre(const char* nombre) {
@@ -85,9 +87,8 @@ void TRegistra::Escribe(const char* texto, bool con_hora) {
   bool cerrar = std::strchr(texto, '\n') != nullptr;
   if (!Esta_Abierto()) {
     // A log that cannot be opened drops the message.
-    if (!Abre(nombre_registro_.Texto(), kModoAbrir) && !Abre(nombre_registro_.Texto(), kModoCrear)) return;
+    if (!Abre(nombre_registro_.Texto(), kModoAbrir)) return;
     Pon_Separador_Salida(0);
-    Posiciona64(Tamano64());
     Graba_Campo("\r\n*****");
   }
   Graba_Campo("\r\n");

@@ -44,8 +44,9 @@ const TFicha kTabla[NUM_PROTOCOLOS] = {
     {"Aircotec XC Trainer MXP", "ATN", {33, 35, 36, 42, 43}, CALCULADO},
     {"Log_It", "MLR", {31, 33, 37, 40}, 4800},
     {"Renschler SOL", "MLR", {31, 33}, 4800},
-    {"Brauniger IQ-Compeo", "BRA", {31, 32, 33, 35, 36, 38, 39, 42, 43, 46}, 57600},
-    {"Flytech 5030", "BRA", {31, 32, 33, 35, 36, 38, 39, 42, 43, 46}, 57600},
+    // The control panel (45) as the Galileo class answers it, also before it is built.
+    {"Brauniger IQ-Compeo", "BRA", {31, 32, 33, 35, 36, 38, 39, 42, 43, 45, 46}, 57600},
+    {"Flytech 5030", "BRA", {31, 32, 33, 35, 36, 38, 39, 42, 43, 45, 46}, 57600},
     {"Digifly", "DGR", {31, 33, 40, 45}, 38400},
     {"APRS", "XXX", {32}, CALCULADO},
     {"MLR nmea mode", "MLR", {32, 33, 34, 35, 36, 42, 46}, 4800},

@@ -142,8 +142,10 @@ class TProtocolo {
   virtual bool Recibe_Balizas_Con_Vuelo() = 0;
   virtual bool Texto_Instrucciones(TPuertoCom*, int /*comanda*/, DString&) { return false; }
   virtual bool Texto_Aviso(TPuertoCom*, int /*comanda*/, DString&) { return false; }
-  DString Nombre() const { return nombre_; }
-  DString Codigo() const { return codigo_; }
+  // The protocol's own name and code; a connection that stands for another
+  // protocol (Auto-Detect) answers that one's once it is known.
+  virtual DString Nombre() const { return nombre_; }
+  virtual DString Codigo() const { return codigo_; }
   virtual bool Admite_USB() { return false; }
   virtual DString Codigo_Detectado() { return Codigo(); }
   virtual bool Pide_Numero_Ruta() { return true; }

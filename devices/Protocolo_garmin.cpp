@@ -71,6 +71,12 @@ void TProtocoloGarmin::Lista_Baudios(std::vector<int>& baudios, int& defecto, DS
 
 // ---------------------------------------------------------------- identification
 
+namespace {
+// Product requests in a row that get no byte back before a transfer's
+// identification gives up.
+constexpr int Max_Silencios_Identificacion = 5;
+}  // namespace
+
 DString TProtocoloGarmin::Procesa_Array(const TPaqueteRx& p) {
   if (p.Id != PID_PROTOCOL_ARRAY) Falla_Paquete("Error en el Pid_Product_Array", p);
   Caps.Inicializa();
@@ -101,6 +107,10 @@ void TProtocoloGarmin::Pregunta_Version(TEventoGPS* evento, DString& version, TP
   } else {
     const TPaqueteAck ack(PID_PRODUCT_RQST);
     int fallos = 0;
+    // A transfer on a port where nothing answers at all gives up with the
+    // no-answer error (the connection retries it a few times more); a live
+    // link keeps waiting for the receiver to be switched on.
+    int silencios = 0;
     for (;;) {
       try {
         TPaqueteRx r;
@@ -111,16 +121,20 @@ void TProtocoloGarmin::Pregunta_Version(TEventoGPS* evento, DString& version, TP
         }
         if (r == ack) break;
         ++fallos;
+        silencios = 0;
       } catch (const TErrorPr& e) {
         if (!esperar || !e.Reintentable) throw;
         if (puerto->Celda_Estado) {
           *puerto->Celda_Estado = 0;
           if (evento) evento->Notifica(MSG_TIEMPO_REAL, 4, 0);
         }
-        if (e.No_Responde)
+        if (e.No_Responde) {
           fallos = 0;
-        else
+          if (!puerto->Celda_Estado && ++silencios >= Max_Silencios_Identificacion) throw;
+        } else {
           ++fallos;
+          silencios = 0;
+        }
       }
       if (fallos > 3 && evento) evento->Notifica_Texto(MSG_TEXTO_ESTADO, Idioma_Comunicaciones.Texto(20));
       if (cancela && *cancela) Lanza_ErrorPr(false, Idioma_Comunicaciones.Texto(8), "");

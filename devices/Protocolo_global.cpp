@@ -49,7 +49,7 @@ TProtocoloGlobal::TProtocoloGlobal()
 }
 
 TProtocoloGlobal::TProtocoloGlobal(const TProtocoloGlobal& o)
-    : TProtocolo(o), candidatos_(10, 10, true), detectado_(o.detectado_) {
+    : TProtocolo(o), candidatos_(10, 10, true), detectado_(o.detectado_), nombre_detectado_(o.nombre_detectado_) {
   Crea_Candidatos(Comanda_Tiempo_Real);
 }
 
@@ -65,6 +65,10 @@ void TProtocoloGlobal::Crea_Candidatos(int comanda) {
     crea(kTiempo_Real);
   else
     crea(kTransferencias);
+}
+
+DString TProtocoloGlobal::Nombre() const {
+  return nombre_detectado_.Es_Vacia() ? TProtocolo::Nombre() : nombre_detectado_;
 }
 
 TProtocolo& TProtocoloGlobal::Candidato(TPuertoCom* puerto) { return candidatos_.Elem(puerto ? puerto->Candidato : 0); }
@@ -120,6 +124,7 @@ bool TProtocoloGlobal::ConectaP(TEventoGPS* evento, TPuertoCom* puerto, DString&
     return false;
   }
   detectado_ = candidatos_.Elem(indice).Codigo();
+  nombre_detectado_ = candidatos_.Elem(indice).Nombre();
   if (config) config->Last_Autodetect_Protocol.Set_Valor(indice);
   return true;
 }

@@ -67,6 +67,10 @@ class TProtocoloGlobal : public TProtocolo {
   bool Recibe_Balizas_Con_Vuelo() override { return true; }
   bool Admite_USB() override { return true; }
   DString Codigo_Detectado() override { return detectado_; }
+  // After a detection, the found protocol's name and code; before, the
+  // list entry's own ("Auto-Detect", "Auto"), which port settings store.
+  DString Nombre() const override;
+  DString Codigo() const override { return detectado_; }
 
   // The candidate a port uses; the container's error for a bad index.
   TProtocolo& Candidato(TPuertoCom* puerto);
@@ -77,6 +81,7 @@ class TProtocoloGlobal : public TProtocolo {
  private:
   VectorP<TProtocolo> candidatos_;
   DString detectado_;
+  DString nombre_detectado_;
 };
 
 void Registra_Protocolo_Global();

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -153,10 +154,21 @@ void Carga_Cursores() {
   auto& c = Cursores();
   for (const Entrada& e : entradas) {
     const QString f = QString::fromStdString(plat::Program_Folder()) + "/cursors/" + e.nombre + ".png";
-    QPixmap imagen;
-    if (QFile::exists(f) && imagen.load(f))
-      c[e.numero] = QCursor(imagen, imagen.width() / 2, imagen.height() / 2);
-    else
+    QImage imagen;
+    if (QFile::exists(f) && imagen.load(f)) {
+      // The picture names its hot spot ("x,y"); without one, its centre.
+      int x = imagen.width() / 2, y = imagen.height() / 2;
+      const QStringList punto = imagen.text("HotSpot").split(',');
+      bool ok_x = false, ok_y = false;
+      if (punto.size() == 2) {
+        const int px = punto[0].trimmed().toInt(&ok_x), py = punto[1].trimmed().toInt(&ok_y);
+        if (ok_x && ok_y && px >= 0 && py >= 0 && px < imagen.width() && py < imagen.height()) {
+          x = px;
+          y = py;
+        }
+      }
+      c[e.numero] = QCursor(QPixmap::fromImage(imagen), x, y);
+    } else
       c[e.numero] = QCursor(e.forma);
   }
 }

@@ -19,8 +19,11 @@
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
 #include "Ejecutor_comandas.h"
+#include "Config_puertos.h"
 #include "Estado_comandas.h"
 #include "Idioma_gps.h"
+#include "Lista_protocolos.h"
+#include "Protocolo_terminal.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Registra.h"
@@ -439,6 +442,96 @@ TEST_F(Menus, RecentPlaceholdersShowTheList) {
   ASSERT_EQ(recibidas.size(), 1u);
   EXPECT_EQ(recibidas[0].texto, "X0");
   vacia();
+}
+
+// The drop-down buttons: view all (106), the map index (305) and the recent
+// files (509) carry the main window's menus; one entry of each acts.
+TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
+  EXPECT_EQ(m->Estado_Comanda(106).Desplegable, w->MenuVerTodo);
+  EXPECT_EQ(m->Estado_Comanda(305).Desplegable, w->PopupMenuMapaIndice);
+  EXPECT_EQ(m->Estado_Comanda(509).Desplegable, w->PopupMenuRecent);
+  for (int id : {106, 305, 509}) EXPECT_EQ(m->Estado_Comanda(id).Tipo, 2) << id;
+  // 704 and 711 wait for the logbook and the colour scale.
+  EXPECT_EQ(m->Estado_Comanda(704).Desplegable, nullptr);
+  EXPECT_EQ(m->Estado_Comanda(711).Desplegable, nullptr);
+  // The shipped bars hold 106 and 305: their buttons open the menus.
+  auto con_menu = [this](QMenu* menu) {
+    int n = 0;
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+      if (b->menu() == menu) {
+        ++n;
+        EXPECT_EQ(b->popupMode(), QToolButton::MenuButtonPopup);
+      }
+    return n;
+  };
+  EXPECT_GE(con_menu(w->MenuVerTodo), 1);
+  EXPECT_GE(con_menu(w->PopupMenuMapaIndice), 1);
+
+  // View all: tracks, waypoints, maps; an entry switches what the view fits.
+  ASSERT_EQ(w->MenuVerTodo->actions().size(), 3);
+  EXPECT_EQ(w->MenuVerTodo->actions()[0]->text().toStdString(), Idioma_DorodEDE.Texto(75));
+  const bool tracks = config->Centrar_Tracks.Valor();
+  w->MenuVerTodo->actions()[0]->trigger();
+  EXPECT_NE(config->Centrar_Tracks.Valor(), tracks);
+  w->MenuVerTodo->actions()[0]->trigger();
+  EXPECT_EQ(config->Centrar_Tracks.Valor(), tracks);
+
+  // The map index: open it, choose it; choosing asks for a file.
+  ASSERT_EQ(w->PopupMenuMapaIndice->actions().size(), 2);
+  EXPECT_EQ(w->PopupMenuMapaIndice->actions()[0]->text().toStdString(), Idioma_Menu.Texto(102));
+  EXPECT_EQ(w->PopupMenuMapaIndice->actions()[1]->text().toStdString(), Idioma_Menu.Texto(103));
+  cajas->Dialogos.clear();
+  w->PopupMenuMapaIndice->actions()[1]->trigger();
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+
+  // Recent files: Rec1 to Rec10 name the general list's entries and open them
+  // through 510-519.
+  TConfigRecent& lista = config->Recent_Files.Recent;
+  auto vacia = [&lista] {
+    for (int i = 0; i < lista.Num_Elems(); ++i)
+      if (lista.Existe(i)) lista.Elem(i).Vacia();
+  };
+  vacia();
+  lista.Anade("/tmp/uno.gpx");
+  lista.Anade("/tmp/dos.gpx");
+  const QList<QAction*> rec = w->PopupMenuRecent->actions();
+  ASSERT_EQ(rec.size(), 10);
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(rec[n]->objectName().toStdString(), "Rec" + std::to_string(n + 1));
+  emit w->PopupMenuRecent->aboutToShow();
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(rec[n]->isVisible(), n < 2) << n;
+  EXPECT_TRUE(rec[0]->text().contains("dos.gpx"));
+  EXPECT_TRUE(rec[1]->text().contains("uno.gpx"));
+  Espia(511);
+  rec[1]->trigger();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_EQ(recibidas[0].id, 511);
+  EXPECT_EQ(recibidas[0].texto, "");
+  vacia();
+}
+
+// 233 switches the logging of NMEA sentences and its entries tick with it;
+// a port slot's protocol is read from the program's port list.
+TEST_F(Menus, LogNmeaSentencesTogglesAndTicks) {
+  ASSERT_FALSE(Log_Sentencias_NMEA.load());
+  EXPECT_FALSE(m->Estado_Comanda(233).Marcado);
+  w->Ejecutar_Comanda(233);
+  EXPECT_TRUE(Log_Sentencias_NMEA.load());
+  EXPECT_TRUE(m->Estado_Comanda(233).Marcado);
+  if (TMenuItemVetra* item = Item_Principal(233)) EXPECT_TRUE(item->isChecked());
+  w->Ejecutar_Comanda(233);
+  EXPECT_FALSE(Log_Sentencias_NMEA.load());
+  EXPECT_FALSE(m->Estado_Comanda(233).Marcado);
+  if (TMenuItemVetra* item = Item_Principal(233)) EXPECT_FALSE(item->isChecked());
+
+  // gps.ini's raw key names one protocol, the program's list another: the
+  // list holds.
+  const int n = config->Puertos.Num();
+  TConfigPuerto p;
+  p.Nombre_Protocolo = "Garmin";
+  config->Puertos.Inserta(p, n);
+  config->Graba_Valor("Com", ("config" + std::to_string(n)).c_str(), "1,0,0,4800,-2,-2,0,0,NMEA,0");
+  EXPECT_STREQ(Lista_Protocolos().Protocolo_Puerto(n)->Nombre().Texto(), "Garmin");
+  config->Puertos.Borra(n);
 }
 
 TEST_F(Menus, ShortcutsOfTheMenuAreTheMenus) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -157,6 +158,61 @@ TEST(Registra, ThreadsWriteWholeLines) {
   for (int t = 0; t < 4; ++t)
     for (int m = 0; m < 200; ++m) EXPECT_TRUE(vistas.count("thread " + std::to_string(t) + " message " + std::to_string(m)));
   EXPECT_EQ(vistas.size(), 800u);
+}
+
+// Two processes with the same log, each keeping it open across messages:
+// every line of both is there, whole.
+TEST(Registra, TwoProcessesAppendWithoutLosingLines) {
+  Carpeta_Programa c;
+  constexpr int kLineas = 400;
+  int salida[2];
+  ASSERT_EQ(::pipe(salida), 0);
+  std::vector<pid_t> hijos;
+  for (char quien : {'A', 'B'}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(salida[1]);
+      char c0;
+      // Both start when the parent closes the pipe.
+      (void)!::read(salida[0], &c0, 1);
+      {
+        TRegistra r("shared.log");
+        for (int i = 0; i < kLineas; ++i) {
+          std::string m = std::string(1, quien) + " line " + std::to_string(i);
+          // Most messages leave the file open for the next one.
+          if (i % 50 == 49) m += "\n";
+          r.Anota(m.c_str(), false);
+        }
+      }
+      ::_exit(0);
+    }
+    hijos.push_back(pid);
+  }
+  ::close(salida[0]);
+  ::close(salida[1]);
+  for (pid_t h : hijos) {
+    int estado = 0;
+    ASSERT_EQ(::waitpid(h, &estado, 0), h);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  }
+  const std::string s = test::Read_File(c.File("shared.log"));
+  std::multiset<std::string> vistas;
+  size_t i = 0;
+  while ((i = s.find("\r\n", i)) != std::string::npos) {
+    i += 2;
+    const size_t fin = s.find_first_of("\r\n", i);
+    const std::string l = s.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+    if (l.size() > 2 && (l[0] == 'A' || l[0] == 'B') && l[1] == ' ') vistas.insert(l);
+  }
+  EXPECT_EQ(vistas.size(), size_t(2 * kLineas));
+  for (char quien : {'A', 'B'})
+    for (int k = 0; k < kLineas; ++k)
+      EXPECT_EQ(vistas.count(std::string(1, quien) + " line " + std::to_string(k)), 1u) << quien << k;
+  // Both banners and both ends.
+  size_t inicios = 0;
+  for (size_t k = s.find(" Start"); k != std::string::npos; k = s.find(" Start", k + 1)) ++inicios;
+  EXPECT_EQ(inicios, 2u);
 }
 
 TEST(Registra, TrazaWritesToTheProgramLogWhileItExists) {

@@ -8,6 +8,7 @@
 
 #include "Config_gps.h"
 #include "Lista_protocolos.h"
+#include "Protocolo_galileo.h"
 #include "Test_util.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEST(ListaProtocolos, AnswersOfTheTable) {
       {PROT_MAGELLAN, "11111111100110011", -1, true, true, true, true},
       {PROT_SUUNTO, "00100100100110000", -1, false, true, true, false},
       {PROT_NMEA, "01001000000000010", -1, true, true, false, true},
-      {PROT_GALILEO, "11101101100110010", 57600, true, true, true, true},
+      {PROT_GALILEO, "11101101100110110", 57600, true, true, true, true},
+      {PROT_FLYTECH, "11101101100110110", 57600, true, true, true, true},
       {PROT_GRAVITER, "10100000010000100", 38400, true, true, true, true},
       {PROT_APRS, "01000000000000000", -1, true, true, true, true},
       {PROT_BRAUNIGER, "00100000000000000", 9600, true, true, false, true},
@@ -90,6 +92,14 @@ TEST(ListaProtocolos, AnswersOfTheTable) {
     EXPECT_EQ(p.Comprueba_Conexion(), c.seleccionable);
     EXPECT_EQ(p.Recibe_Balizas_Con_Vuelo(), c.con_vuelo);
     EXPECT_EQ(p.Pide_Numero_Ruta(), c.pide_ruta);
+  }
+  // The Galileo classes answer as their rows.
+  for (int numero : {PROT_GALILEO, PROT_FLYTECH}) {
+    std::unique_ptr<TProtocolo> real(numero == PROT_GALILEO ? new TProtocoloGalileo
+                                                            : static_cast<TProtocolo*>(new TProtocoloFlytech5030));
+    SCOPED_TRACE(real->Nombre().Texto());
+    EXPECT_EQ(capacidades(*real), capacidades(l.Elem(numero)));
+    EXPECT_TRUE(real->Tiene_Panel_Control());
   }
   bool datum = false, geoide = true;
   l.Elem(PROT_APRS).Opciones_Puertos_Aux(datum, geoide);

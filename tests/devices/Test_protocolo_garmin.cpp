@@ -4,6 +4,10 @@
 // and the serial number on the port in memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -278,6 +282,56 @@ TEST_F(GarminSerie, ALineThatEchoesIsReportedUntilTheUserCancels) {
   EXPECT_EQ(celda, 0);
   EXPECT_EQ(ev_.Cuenta(MSG_TIEMPO_REAL), 6);
   p_.Celda_Estado = nullptr;
+}
+
+// Nothing on the line answers: a transfer's identification gives up after
+// five requests in a row, and the connection after five such errors; a live
+// link goes on waiting until the user cancels.
+TEST_F(GarminSerie, IdentifyingOnASilentPortEndsWithTheNoAnswerError) {
+  // Short waits for the answers that never come.
+  cfg_->Graba_Valor("Com", "Comm_Timeout_Garmin", "40");
+  d_ = std::make_unique<kit::TDispositivoSimulado>(pty_);
+  d_->Responde([](const std::string&) { return std::string(); }, 1000000, 60000);
+  d_->Arranca();
+  const std::string peticion = kit::Trama_Garmin(254, std::string(1, '\x20'));
+  auto peticiones = [&] {
+    const std::string r = d_->Recibido();
+    int n = 0;
+    for (size_t i = r.find(peticion); i != std::string::npos; i = r.find(peticion, i + 1)) ++n;
+    return n;
+  };
+  auto llegan = [&](int n) {
+    for (int i = 0; i < 500 && peticiones() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return peticiones();
+  };
+  DString version, unidad, id2, extra;
+  TErrorPr e;
+  EXPECT_FALSE(g_.ConectaP(&ev_, &p_, version, nullptr, nullptr, 4, unidad, id2, extra, true, e));
+  EXPECT_TRUE(e.No_Responde);
+  EXPECT_TRUE(e.Reintentable);
+  EXPECT_TRUE(version.Es_Vacia());
+  EXPECT_EQ(llegan(25), 25);
+  // Silence is not a failed attempt: no status line.
+  EXPECT_TRUE(ev_.textos.empty());
+
+  // The live link: past the transfer's bound until cancelled.
+  struct Cancela_Tras_Avisos : Sumidero {
+    void Notifica(int m, int w, int l) override {
+      Sumidero::Notifica(m, w, l);
+      if (Cuenta(MSG_TIEMPO_REAL) == 8) cancela = true;
+    }
+  } vivo;
+  std::atomic<int> celda{1};
+  p_.Celda_Estado = &celda;
+  const int antes = peticiones();
+  e = Error_De([&] {
+    g_.Pregunta_Version(&vivo, version, &p_, nullptr, &vivo.cancela, true, unidad, id2, extra, 0);
+  });
+  p_.Celda_Estado = nullptr;
+  EXPECT_STREQ(e.Mensaje.Texto(), Idioma_Comunicaciones.Texto(8));
+  EXPECT_EQ(vivo.Cuenta(MSG_TIEMPO_REAL), 8);
+  EXPECT_EQ(llegan(antes + 8), antes + 8);
+  cfg_->Graba_Valor("Com", "Comm_Timeout_Garmin", "500");
 }
 
 // A log of two tracks: header, three points, header, two points.

@@ -218,6 +218,7 @@ TEST_F(Deteccion, OneCycleWhileScanningPorts) {
 TEST_F(Deteccion, CancelAndForwarding) {
   EXPECT_STREQ(global_.Codigo_Detectado().Texto(), "Auto");
   EXPECT_EQ(global_.Nombre(), DString("Auto-Detect"));
+  EXPECT_EQ(global_.Codigo(), DString("Auto"));
   Abre();
   volatile bool cancela = true;
   TErrorPr e;
@@ -299,6 +300,17 @@ TEST(DeteccionReal, FindsTheSimulatedDevices) {
     ASSERT_TRUE(global.ConectaP(nullptr, &p, v, nullptr, nullptr, 2, a, b, x, true, e)) << e.Mensaje.Texto();
     EXPECT_FALSE(v.Es_Vacia());
     EXPECT_STREQ(global.Codigo_Detectado().Texto(), c.codigo);
+    // Connected, the port names the protocol found; a new copy of the list's
+    // entry (what port settings store) is still Auto-Detect.
+    EXPECT_STREQ(global.Nombre().Texto(), c.nombre);
+    EXPECT_STREQ(global.Codigo().Texto(), c.codigo);
+    std::unique_ptr<TProtocolo> copia(global.Clona());
+    EXPECT_STREQ(copia->Nombre().Texto(), c.nombre);
+    const TProtocolo& entrada = global;
+    EXPECT_STREQ(entrada.Nombre().Texto(), c.nombre);
+    TProtocoloGlobal nueva;
+    EXPECT_STREQ(nueva.Nombre().Texto(), "Auto-Detect");
+    EXPECT_STREQ(nueva.Codigo().Texto(), "Auto");
     EXPECT_EQ(p.Baudios(), es_garmin ? 9600 : 38400);
     p.Cierra();
     pty.Cierra_Maestro();

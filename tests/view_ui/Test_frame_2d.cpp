@@ -2,11 +2,14 @@
 // message, the whole view painted in order (track and waypoints on the
 // grabbed picture), the base image, the mode banner, cursors by edge band,
 // edge-scroll commands, scroll bars, tool bars and painting failures.
+#include <QCursor>
+#include <QImage>
 #include <QScrollBar>
 #include <QToolBar>
 
 #include "../view/Visor_util.h"
 #include "Idioma_gps.h"
+#include "Plat_folders.h"
 #include "Unit_frame_2d.h"
 
 namespace {
@@ -253,6 +256,33 @@ TEST_F(Frame, CursorsByEdgeBand) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     frame->Cursor_Bordes(c.x, c.y);
     EXPECT_EQ(frame->Cursor_Actual(), c.cursor);
+  }
+}
+
+// The shipped pictures, with the hot spot each names: the centre, except the
+// edge arrows, which point with their tips.
+TEST_F(Frame, CursorPicturesCarryTheirHotSpots) {
+  const std::string anterior = plat::Program_Folder();
+  plat::Set_Program_Folder(std::string(SENDERIX_SOURCE_DIR) + "/data");
+  Carga_Cursores();
+  plat::Set_Program_Folder(anterior);
+  struct Caso {
+    int cursor;
+    QPoint punto;
+  } casos[] = {{CURSOR_MANO, {16, 16}},      {CURSOR_MANO_CERRADA, {16, 16}}, {CURSOR_ZOOM2, {16, 16}},
+               {CURSOR_EDITLINEA, {16, 16}}, {CURSOR_SELECT, {16, 16}},       {CURSOR_DRAGPLUS, {16, 16}},
+               {CURSOR_UP, {16, 1}},         {CURSOR_DOWN, {16, 30}},         {CURSOR_LEFT, {1, 16}},
+               {CURSOR_RIGHT, {30, 16}},     {CURSOR_PINCELCIRC, {16, 16}}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cursor);
+    frame->Pon_Cursor(c.cursor);
+    const QCursor cursor = frame->PaintBoxGPS->cursor();
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor.hotSpot(), c.punto);
+    const QImage imagen = cursor.pixmap().toImage();
+    EXPECT_EQ(imagen.size(), QSize(32, 32));
+    // The hot spot of an arrow is drawn (its tip), not a transparent pixel.
+    if (c.punto != QPoint(16, 16)) EXPECT_GT(qAlpha(imagen.pixel(c.punto)), 0);
   }
 }
 
