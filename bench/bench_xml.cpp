@@ -127,19 +127,24 @@ void BM_Xml_Lee_Item_Memoria_100000(benchmark::State& state) {
 }
 BENCHMARK(BM_Xml_Lee_Item_Memoria_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Xml_Lee_Item_Fichero_100000(benchmark::State& state) {
+// A file of this process in $TMPDIR (or /tmp).
+std::string Fichero_Temporal(const char* base, const char* extension) {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string nombre =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_xml_items_" + std::to_string(::getpid()) + ".xml";
-  {
-    const std::string texto = Elementos_Sucesivos(kElementos_Stream);
-    std::FILE* out = std::fopen(nombre.c_str(), "wb");
-    if (out == nullptr || std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) {
-      if (out) std::fclose(out);
-      state.SkipWithError("cannot write the file");
-      return;
-    }
-    std::fclose(out);
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + base + "_" + std::to_string(::getpid()) + extension;
+}
+
+bool Escribe_Fichero(const std::string& nombre, const std::string& texto) {
+  std::FILE* out = std::fopen(nombre.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool bien = std::fwrite(texto.data(), 1, texto.size(), out) == texto.size();
+  return std::fclose(out) == 0 && bien;
+}
+
+void BM_Xml_Lee_Item_Fichero_100000(benchmark::State& state) {
+  const std::string nombre = Fichero_Temporal("bench_xml_items", ".xml");
+  if (!Escribe_Fichero(nombre, Elementos_Sucesivos(kElementos_Stream))) {
+    state.SkipWithError("cannot write the file");
+    return;
   }
   for (auto _ : state) {
     TFicheroQOR f;
@@ -159,20 +164,15 @@ BENCHMARK(BM_Xml_Lee_Item_Fichero_100000)->Unit(benchmark::kMillisecond)->UseRea
 std::string g_propio;
 
 void BM_Xml_Fichero_101MB_Proceso_Nuevo(benchmark::State& state) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string nombre =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_xml_101mb_" + std::to_string(::getpid()) + ".gpx";
+  const std::string nombre = Fichero_Temporal("bench_xml_101mb", ".gpx");
   size_t bytes = 0;
   {
     const std::string texto = Gpx_Sintetico(101u << 20);
     bytes = texto.size();
-    std::FILE* out = std::fopen(nombre.c_str(), "wb");
-    if (out == nullptr || std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) {
-      if (out) std::fclose(out);
+    if (!Escribe_Fichero(nombre, texto)) {
       state.SkipWithError("cannot write the file");
       return;
     }
-    std::fclose(out);
   }
   const bool con_xmllint = Hay_Programa("xmllint");
   std::vector<double> nuestros, suyos, razones;
