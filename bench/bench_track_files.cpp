@@ -72,32 +72,28 @@ void BM_Carga_IGC_100k(benchmark::State& state) { Carga(state, F().igc_corto); }
 // core, eight cores of a virtual machine, pairs: 0.54-0.59 s against
 // 1.94-3.06 s (0.19-0.30; GPSBabel is three to five times faster there than on
 // the busy machine), peak 214 MiB against 394 MiB (0.54).
-void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
+// Our read of an IGC file of n fixes beside GPSBabel's.
+void Carga_IGC_Frente_GPSBabel(benchmark::State& state, const std::string& ruta, int32_t n) {
   Compara_Con_Programa(
       state, "gpsbabel",
-      [] {
+      [&] {
         TVolGPS v(nullptr);
         DString error;
-        if (!v.Abre(F().igc.c_str(), error, nullptr) || v.Num_Puntos() != 1000000) return false;
+        if (!v.Abre(ruta.c_str(), error, nullptr) || v.Num_Puntos() != n) return false;
         benchmark::DoNotOptimize(v.Distancia_Total());
         return true;
       },
-      {"gpsbabel", "-i", "igc", "-f", F().igc});
+      {"gpsbabel", "-i", "igc", "-f", ruta});
+}
+
+void BM_Carga_IGC_1M_Frente_GPSBabel(benchmark::State& state) {
+  Carga_IGC_Frente_GPSBabel(state, F().igc, 1000000);
 }
 
 // A flight's worth of fixes, where what a read costs beside its points (the
 // buffer, the recalculation) weighs more.
 void BM_Carga_IGC_60k_Frente_GPSBabel(benchmark::State& state) {
-  Compara_Con_Programa(
-      state, "gpsbabel",
-      [] {
-        TVolGPS v(nullptr);
-        DString error;
-        if (!v.Abre(F().igc_60k.c_str(), error, nullptr) || v.Num_Puntos() != 60000) return false;
-        benchmark::DoNotOptimize(v.Distancia_Total());
-        return true;
-      },
-      {"gpsbabel", "-i", "igc", "-f", F().igc_60k});
+  Carga_IGC_Frente_GPSBabel(state, F().igc_60k, 60000);
 }
 
 BENCHMARK(BM_Carga_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
