@@ -3,8 +3,8 @@
 // chain at the budget of 100,000 vertices, a 2048-pixel map draped over it)
 // and a 100,000-point track, repainted through Qt (paintGL into the widget's
 // framebuffer object and its composition into the window) and finished with
-// glFinish; counter frames per second. Yardstick: the same frame without the
-// track, so the widget's own cost can be told from the scene's.
+// glFinish; counter frames per second. With SENDERIX_BENCH_PNG set, the last
+// frame is written to that file, to see what was measured.
 //
 // Needs an X display with OpenGL (Mesa llvmpipe under Xvfb):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench/bench_frame_3d
@@ -20,10 +20,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <stdlib.h>
 
 #include "Bench_hilos_gl.h"
 #include "Bench_vista_3d.h"
+#include "Capas_3d.h"
 #include "Config_visor.h"
+#include "Idioma_gps.h"
+#include "Modelo_visor_3d.h"
+#include "Plat_dialogs.h"
+#include "Plat_folders.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
 #include "Vol_gps.h"
@@ -47,13 +55,24 @@ TVolGPS* Track_Espiral(int n) {
   return t;
 }
 
+// Boxes (the slow-driver notice of a loaded machine among them) answer at once.
+class Sin_Cajas : public plat::Dialog_Handler {
+ public:
+  int Message_Box(const std::string&, const std::string&, unsigned) override { return plat::IDOK; }
+  void Busy_Cursor(bool) override {}
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
+};
+
 void Procesa(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The viewer with the tile, its map and (arg 1) the track; the frame shown
+// The viewer with the tile, its map and the track; the frame shown
 // with its picture at 1280 x 720 and started over the tile's middle.
 struct Escena_Frame {
   Vista2D dc;
@@ -129,9 +148,12 @@ struct Escena_Frame {
   }
 };
 
-// arg 0: without (0) or with (1) the 100,000-point track.
+// Built once: the benchmark function runs several times while its iterations are sized.
+std::unique_ptr<Escena_Frame> escena;
+
 void BM_Frame_Qt(benchmark::State& st) {
-  Escena_Frame e(st.range(0) != 0);
+  if (!escena) escena = std::make_unique<Escena_Frame>(true);
+  Escena_Frame& e = *escena;
   if (!e.error.Es_Vacia()) return st.SkipWithError(e.error.Texto());
   TFrame_GL* caja = e.frame->PaintBox3D;
   for (auto _ : st) {
@@ -143,14 +165,24 @@ void BM_Frame_Qt(benchmark::State& st) {
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
   st.counters["vertices"] = e.frame->Modelo() && e.frame->Modelo()->capas ? e.frame->Modelo()->capas->Num_Quads() : 0;
   Hilos(st);
+  if (const char* png = std::getenv("SENDERIX_BENCH_PNG")) caja->grabFramebuffer().save(png);
 }
-BENCHMARK(BM_Frame_Qt)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame_Qt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Carga_WGS84();
+  // The frame's captions come from the shipped language file.
+  std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
+  if (!::mkdtemp(carpeta.data())) return 1;
+  std::filesystem::copy_file(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def",
+                             std::filesystem::path(carpeta) / "idioma.def");
+  plat::Set_Program_Folder(carpeta);
+  DString error;
+  Idioma_Def_GPS.Pon_Idioma(0, error);
+  plat::Set_Dialog_Handler(std::make_shared<Sin_Cajas>());
   config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-frame-3d.ini").c_str());
   config->Datum.Set_Valor(0);  // the only datum loaded
   TConfigVisor::Crea(config);
@@ -160,6 +192,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  escena.reset();
   TConfigVisor::Crea(nullptr);
+  std::filesystem::remove_all(carpeta);
   return 0;
 }
