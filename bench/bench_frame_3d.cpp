@@ -32,6 +32,7 @@
 #include "Modelo_visor_3d.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
+#include "Plat_qt.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_gl.h"
 #include "Vol_gps.h"
@@ -140,7 +141,15 @@ struct Escena_Frame {
     vista.Objetivo = Punto(0, 0, 800);
     vista.Distancia = 6000;
     t.restart();
-    while (frame->Texturas_Pendientes() && t.elapsed() < 60000) Procesa(20);
+    while (frame->Texturas_Pendientes() && t.elapsed() < 600000) Procesa(20);
+    if (frame->Texturas_Pendientes()) {
+      error = "the layer textures were not made within 10 minutes";
+      return;
+    }
+    // The started view may have moved the bars: the picture is made 1280 x 720 again.
+    frame->resize(frame->size() + QSize(1280, 720) - frame->PaintBox3D->size());
+    Procesa(100);
+    if (frame->PaintBox3D->size() != QSize(1280, 720)) error = "the picture is not 1280 x 720";
   }
   ~Escena_Frame() {
     if (frame) frame->Cierra_3D();
@@ -182,6 +191,9 @@ int main(int argc, char** argv) {
   plat::Set_Program_Folder(carpeta);
   DString error;
   Idioma_Def_GPS.Pon_Idioma(0, error);
+  // The frame's messages (the layer textures ordered from its thread among
+  // them) go through the event loop, as in the program.
+  plat::Install_Qt_Platform(app);
   plat::Set_Dialog_Handler(std::make_shared<Sin_Cajas>());
   config = new TConfig((std::filesystem::temp_directory_path() / "senderix-bench-frame-3d.ini").c_str());
   config->Datum.Set_Valor(0);  // the only datum loaded
