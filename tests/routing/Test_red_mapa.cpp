@@ -310,7 +310,7 @@ TEST(RedMapa, La_Cache_Guarda_Las_Treinta_Celdas_Mas_Recientes) {
   }
 }
 
-TEST(RedMapa, Con_Sellos_Iguales_Se_Descarga_La_Primera_Celda) {
+TEST(RedMapa, La_Trigesimo_Primera_Carga_Descarga_La_Celda_Mas_Antigua) {
   const red_prueba::Red r = red_prueba::Rejilla(4, 31, 31);
   Fichero fich(red_prueba::Seccion(r, '6', 0));
   TRedMapa red;
@@ -575,6 +575,55 @@ TEST(RedMapa, El_Tramo_Entre_Dos_Nodos_Y_El_Punto_Mas_Cercano) {
   EXPECT_NEAR(mejor, 0.0002 * 0.0002, 1e-15);
   mejor = 1e-12;
   EXPECT_FALSE(red.Proyecta_En_Tramo(p, 0, 5, TPuntoCoord(2.0035, 41.0002), mejor, cerca, pos));
+}
+
+// A network as the builder leaves it (version-6 records held whole, speeds at
+// the cleared factor until read back) is written and read back unchanged.
+TEST(RedMapa, Una_Red_Construida_Se_Graba_Y_Se_Relee) {
+  std::vector<uint32_t> palabras = {
+      red::Cabecera(1, 1, 1, true), red::Enlace_Compacto(1, 9, 2, 120),  // node 0
+      red::Cabecera(16382, 16382, 1, true), red::Enlace_Compacto(-510, 3, 0, 5),  // node 1
+      red::Cabecera(8192, 1, 0, false)};  // node 2, cell 1
+  std::unique_ptr<uint8_t[]> registros(new uint8_t[palabras.size() * 4]);
+  std::memcpy(registros.get(), palabras.data(), palabras.size() * 4);
+  std::vector<TCeldaNodos> celdas(2);
+  celdas[0].Min_X = 2.0f, celdas[0].Min_Y = 41.0f, celdas[0].Max_X = 2.5f, celdas[0].Max_Y = 41.5f;
+  celdas[0].Primero = 0, celdas[0].Ultimo = 1, celdas[0].Tamano_Crudo = 16;
+  celdas[1].Min_X = 3.0f, celdas[1].Min_Y = 42.0f, celdas[1].Max_X = 4.0f, celdas[1].Max_Y = 42.0f;
+  celdas[1].Primero = 2, celdas[1].Ultimo = 2, celdas[1].Tamano_Crudo = 4;
+  TRedMapa red;
+  red.Asigna(std::move(registros), 20, 3, std::move(celdas), 2e-5, 0);
+  ASSERT_TRUE(red.Tiene_Datos());
+  EXPECT_EQ(red.Factor_Velocidad(), 2.0);
+  Temp_Dir carpeta;
+  const std::string ruta = carpeta.File("construida.bin");
+  {
+    TFicheroQOR g(ruta.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+    DString error;
+    ASSERT_TRUE(red.Graba(g, 7, error)) << error.Texto();
+  }
+  for (bool demanda : {false, true}) {
+    TFicheroQOR g(ruta.c_str(), MODO_LEER | MODO_BINARIO);
+    TRedMapa copia;
+    ASSERT_TRUE(Lee(copia, g, demanda));
+    EXPECT_EQ(copia.Factor_Velocidad(), 2.7777777777777777);
+    EXPECT_EQ(copia.Tolerancia(), 2e-5);
+    EXPECT_DOUBLE_EQ(copia.Tolerancia2(), 4e-10);
+    const float esperadas[3][2] = {{2.0f, 41.0f}, {2.5f, 41.5f}, {float(3.0 + 8191.0 / 16381.0), 42.0f}};
+    for (int32_t i = 0; i < 3; ++i) {
+      float x, y;
+      ASSERT_TRUE(copia.Coordenadas_Nodo(i, x, y));
+      EXPECT_EQ(x, esperadas[i][0]) << i;
+      EXPECT_EQ(y, esperadas[i][1]) << i;
+      const TNodoRed* a = red.Nodo(i);
+      const TNodoRed* b = copia.Nodo(i);
+      ASSERT_EQ(a->Bytes(), b->Bytes());
+      EXPECT_EQ(std::memcmp(a, b, size_t(a->Bytes())), 0) << i;
+    }
+    EXPECT_EQ(copia.Nodo(0)->Objetivo(0, 0), 1);
+    EXPECT_EQ(copia.Nodo(1)->Objetivo(0, 1), -510);
+    EXPECT_DOUBLE_EQ(copia.Nodo(0)->Clase_Velocidad(0) * copia.Factor_Velocidad() * 3.6, 90.0);  // km/h
+  }
 }
 
 }  // namespace
