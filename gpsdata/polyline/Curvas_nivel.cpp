@@ -53,6 +53,7 @@ class TPoolNodos {
 };
 
 struct TCadena {
+  int64_t orden = 0;                  // creation order
   int32_t primero = -1, ultimo = -1;  // end nodes
   int32_t num = 0;
   int k = 0;         // level index
@@ -74,8 +75,7 @@ uint64_t Hash(const Clave& c) {
   return h ^ (h >> 29);
 }
 
-// An end of a chain: the chain's number (its place in creation order, which
-// is the drawing's index order) and which end (0 first, 1 last).
+// An end of a chain: the chain's slot and which end (0 first, 1 last).
 struct Extremo {
   int cadena;
   int fin;
@@ -139,9 +139,10 @@ class TTablaExtremos {
   size_t n_ = 0;
 };
 
-// The chains in creation order and an index of their two ends, so that a
-// lookup costs a few hash probes instead of a scan of every chain while it
-// answers the same chain: the first in index order, first end before last.
+// The chains being traced, in slots used again once a chain is merged or
+// handed out, and an index of their two ends, so that a lookup costs a few
+// hash probes instead of a scan of every chain while it answers the same
+// chain: the first in creation order, first end before last.
 class TCadenas {
  public:
   std::vector<TCadena> cadenas;
@@ -163,8 +164,12 @@ class TCadenas {
     for (int dx = x0; dx <= x1; ++dx)
       for (int dy = y0; dy <= y1; ++dy)
         extremos_.Para_Cada(Clave{cx + dx, cy + dy, k}, [&](const Extremo& e) {
-          if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) return;
           const TCadena& c = cadenas[size_t(e.cadena)];
+          if (hay) {
+            // The first chain in creation order, its first end first.
+            const int64_t o = cadenas[size_t(out.cadena)].orden;
+            if (c.orden > o || (c.orden == o && e.fin > out.fin)) return;
+          }
           if (c.num < 2) return;
           const vector3D& p = Punto(c.Extremo_(e.fin));
           if (std::fabs(Punto(c.primero).z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
@@ -186,8 +191,16 @@ class TCadenas {
     c.k = k;
     c.fila = fila;
     c.valor = valor;
-    cadenas.push_back(c);
-    const int i = int(cadenas.size()) - 1;
+    c.orden = creadas_++;
+    int i;
+    if (!huecos_.empty()) {
+      i = huecos_.back();
+      huecos_.pop_back();
+      cadenas[size_t(i)] = c;
+    } else {
+      cadenas.push_back(c);
+      i = int(cadenas.size()) - 1;
+    }
     activas.push_back(i);
     extremos_.Pon(Clave_De(a, k), {i, 0});
     extremos_.Pon(Clave_De(b, k), {i, 1});
@@ -254,6 +267,11 @@ class TCadenas {
     c.num = 0;
   }
 
+  // The slot of a chain merged or handed out, taken out of the active list:
+  // free for a new chain. Slots are reused only here, so that the active
+  // list never names a slot twice.
+  void Libera_Hueco(int i) { huecos_.push_back(i); }
+
   // Nodes in use now.
   size_t Nodos_En_Uso() const { return nodos.size() - libres_.size(); }
 
@@ -282,6 +300,8 @@ class TCadenas {
   }
   TTablaExtremos extremos_;
   std::vector<int32_t> libres_;
+  std::vector<int> huecos_;
+  int64_t creadas_ = 0;
 };
 
 // Master contours (every 500 units of the exact level) are drawn wider.
@@ -340,11 +360,11 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
     size_t quedan = 0;
     for (const int i : cadenas.activas) {
       TCadena& c = cadenas.cadenas[size_t(i)];
-      if (!c.viva) continue;
-      if (todas || c.fila < cadenas.fila)
-        entrega(c);
-      else
+      if (c.viva && (todas || c.fila < cadenas.fila)) entrega(c);
+      if (c.viva)
         cadenas.activas[quedan++] = i;
+      else
+        cadenas.Libera_Hueco(i);
     }
     cadenas.activas.resize(quedan);
   };
