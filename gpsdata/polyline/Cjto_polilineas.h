@@ -15,7 +15,6 @@
 
 class IDCcoord;
 class TDibujoVectorial;
-struct TPolilinea9;
 class TMonitorProc;
 
 // A label handed to a set by a reader: it becomes a one-point polyline.
@@ -115,9 +114,6 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   // cancelled or on an internal error (with its text).
   int Lee_Dibujo_Vectorial(const TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum,
                            TMonitorProc* monitor, int capa, DString& error);
-  // One polyline of a drawing in the set's projection (its vertices to
-  // degrees, datum < 0: no datum change), not yet in the set nor on a layer.
-  TPolilineaCoords* Polilinea_De_Dibujo(const TPolilinea9& o, int datum, int datum_destino);
   // Puts the set's layers and polylines into a drawing; false, with a text,
   // at the first vertex the projection cannot take.
   bool Escribe_Dibujo_Vectorial(TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum,

@@ -350,7 +350,7 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   auto entrega = [&](TCadena& c) {
     linea.Valor = c.valor;
     cadenas.Saca(c, linea.Puntos);
-    TPolilineaCoords* p = destino.Polilinea_De_Dibujo(linea, -1, -1);
+    TPolilineaCoords* p = Polilinea_De_Dibujo(destino, linea, -1, -1);
     p->Num_Capa = CAPA_CURVAS_NIVEL;
     destino.Anyade_Polilinea(p);
   };

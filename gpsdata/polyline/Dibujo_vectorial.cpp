@@ -88,8 +88,8 @@ bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo
 
 // ---------------------------------------------------------------- drawing to set
 
-TPolilineaCoords* TCjtoPolilineasCoords::Polilinea_De_Dibujo(const TPolilinea9& o, int datum, int datum_destino) {
-  auto p = std::make_unique<TPolilineaCoords>(this);
+TPolilineaCoords* Polilinea_De_Dibujo(TCjtoPolilineasCoords& set, const TPolilinea9& o, int datum, int datum_destino) {
+  auto p = std::make_unique<TPolilineaCoords>(&set);
   p->Tipo_Polilinea = int8_t(Tipo_De_Forma(o.Forma()));
   p->Crea_Atributos();
   p->Atributos->Color_Linea = o.Color;
@@ -103,7 +103,7 @@ TPolilineaCoords* TCjtoPolilineasCoords::Polilinea_De_Dibujo(const TPolilinea9& 
     // equator or the prime meridian are real.
     if (std::fabs(v.x) <= 0.001 && std::fabs(v.y) <= 0.001) continue;
     TPuntoCoord c;
-    if (!Proyeccion.Proyeccion_a_Grados(vector3D(v.x, v.y, 0), c, -1)) continue;
+    if (!set.Proyeccion.Proyeccion_a_Grados(vector3D(v.x, v.y, 0), c, -1)) continue;
     c.Altitud = (v.z > 100000 || v.z < -100000) ? 0.0f : float(v.z);
     if (datum >= 0) c.Cambia_Datum(datum, datum_destino);
     p->Anyade_Punto(c);
@@ -142,7 +142,7 @@ int TCjtoPolilineasCoords::Lee_Dibujo_Vectorial(const TDibujoVectorial& d, const
 
     for (int i = 0; i < n; ++i) {
       const TPolilinea9& o = d.Polilineas.Elem_Const(i);
-      TPolilineaCoords* p = Polilinea_De_Dibujo(o, datum, datum_destino);
+      TPolilineaCoords* p = Polilinea_De_Dibujo(*this, o, datum, datum_destino);
       if (capa >= 0) {
         p->Num_Capa = capa;
       } else if (capa_unica >= 0) {
