@@ -161,9 +161,11 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     Actu_Checks_Global();
     return nullptr;
   });
-  // The competition menu's entries of this edition have no action; they are
-  // answered here so that the viewer's dispatcher does not take them.
-  ejecutor_.Pon_Manejador({1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1123, 1124, 1125},
+  // Entries of this edition without action (the competition and zone menus,
+  // the GPS position mark, the landing marks, the web waypoints): answered
+  // here so that the viewer's dispatcher does not take them.
+  ejecutor_.Pon_Manejador({229, 409, 780, 781, 782, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111,
+                           1123, 1124, 1125, 1803, 1804, 1805, 1809},
                           [](P) -> TElementoGPS* { return nullptr; });
   ejecutor_.Pon_Manejador(1504, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
