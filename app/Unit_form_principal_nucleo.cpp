@@ -115,6 +115,23 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     return nullptr;
   });
   Consultas_Estado().Log_NMEA = [] { return Log_Sentencias_NMEA.load(); };
+  // The instrument panel and the mobiles list go together: either open closes
+  // both; else the panel opens, with the list when several mobiles move.
+  ejecutor_.Pon_Manejador(223, [this](P) -> TElementoGPS* {
+    if (Panel_Instrumentos() || Lista_Moviles())
+      Muestra_Paneles_MovingMap(false, false);
+    else
+      Muestra_Paneles_MovingMap(true, visor_->Flota.Num_Moviles() > 1);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  // The selected waypoint list, or the active one, after its save question.
+  ejecutor_.Pon_Manejador(403, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    visor_->Cierra_Balizas(visor_->Activo());
+    Actu_Checks_Global();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(761, [this](P) -> TElementoGPS* {
     Play_Desde_Cursor();
     Actu_Checks_Global();
@@ -144,7 +161,12 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     Actu_Checks_Global();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(1103, [](P) -> TElementoGPS* { return nullptr; });
+  // Entries of this edition without action (the competition and zone menus,
+  // the GPS position mark, the landing marks, the web waypoints): answered
+  // here so that the viewer's dispatcher does not take them.
+  ejecutor_.Pon_Manejador({229, 409, 780, 781, 782, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111,
+                           1123, 1124, 1125, 1803, 1804, 1805, 1809},
+                          [](P) -> TElementoGPS* { return nullptr; });
   ejecutor_.Pon_Manejador(1504, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     TForm_YoAbout about(this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "Cache_bmp.h"
 #include "Campos.h"
@@ -326,20 +327,23 @@ bool TTermica::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base
 
 void TTermica::Pinta_Recuadro(IDC_Senderix& dc) {
   TPointIG a, b;
-  dc.Coord_a_Pixel(Coord_Inicio, a);
-  dc.Coord_a_Pixel(Coord_Fin, b);
-  dc.Set_Pluma(TColorIG::Negro(), 1, PS_SOLID);
-  dc.Pinta_Marco_Rect(TRectIG(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
+  // Ends that cannot be placed (no position yet, no projection) would stretch
+  // the box to the far corner.
+  if (dc.Coord_a_Pixel(Coord_Inicio, a) && dc.Coord_a_Pixel(Coord_Fin, b)) {
+    dc.Set_Pluma(TColorIG::Negro(), 1, PS_SOLID);
+    dc.Pinta_Marco_Rect(TRectIG(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
+  }
   try {
     dc.Set_Pluma(TColorIG::Rojo(), 1, PS_SOLID);
     const double escala = dc.Escala();
     const int p0 = Puntos_Termica.Primer_Indice();
+    bool primero = true;
     for (int i = p0; i < p0 + Puntos_Termica.Num_Elems(); ++i) {
       const TPuntTermica& p = Puntos_Termica.Elem(i);
       if (p.Radio >= Radio_Maximo_Dibujo) continue;
       TPointIG c;
-      dc.Coord_a_Pixel(p.Centro, c);
-      if (i == p0)
+      if (!dc.Coord_a_Pixel(p.Centro, c)) continue;
+      if (std::exchange(primero, false))
         dc.Mueve_a(c);
       else
         dc.Linea_a(c);

@@ -16,6 +16,7 @@
 #include "Movingmap.h"
 #include "Nom_fitx.h"
 #include "Proy_geograficas.h"
+#include "Tramos_track.h"
 #include "Unidades.h"
 #include "Visor_senderix.h"
 
@@ -103,6 +104,20 @@ bool TVisor_Senderix::Calcula_Colores_Tracks() {
 
 // ---------------------------------------------------------------- painting
 
+namespace {
+
+// Each section draws its own outline over the track (a thermal adds its
+// circles).
+void Pinta_Recuadros_Tramos(IDC_Senderix& dc, TVolGPS& t) {
+  if (!t.Tramos) return;
+  TThreadBlockElem bloqueo(&t, false);
+  TListaTtramosVol& tramos = *t.Tramos;
+  for (int i = tramos.Primer_Indice(); i < tramos.Primer_Indice() + tramos.Num_Elems(); ++i)
+    if (tramos.Existe(i)) tramos.Elem(i).Pinta_Recuadro(dc);
+}
+
+}  // namespace
+
 bool TVisor_Senderix::Ventana_Animacion(int indice, TVolGPS& t, int& desde, int& hasta) {
   desde = hasta = -1;
   if (!Animacion_En_Marcha() || !config) return true;
@@ -148,6 +163,7 @@ void TVisor_Senderix::Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks) {
     if (!Ventana_Animacion(k, t, desde, hasta)) break;
     t.Pinta_Track(0, dc, desde, hasta, nullptr, opcion_tracks == 1, -1, muchos);
     t.Ultimo_Pintado_Movil = t.Num_Puntos() - 1;
+    Pinta_Recuadros_Tramos(dc, t);
   }
 }
 

@@ -102,8 +102,7 @@ bool TTransicion::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
 
 void TTransicion::Pinta_Recuadro(IDC_Senderix& dc) {
   TPointIG a, b;
-  dc.Coord_a_Pixel(Coord_Inicio, a);
-  dc.Coord_a_Pixel(Coord_Fin, b);
+  if (!dc.Coord_a_Pixel(Coord_Inicio, a) || !dc.Coord_a_Pixel(Coord_Fin, b)) return;
   dc.Set_Pluma(TColorIG::Negro(), 1, PS_SOLID);
   dc.Pinta_Marco_Rect(TRectIG(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
 }

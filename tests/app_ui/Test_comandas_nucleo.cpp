@@ -243,6 +243,40 @@ TEST_F(ComandasNucleo, AWaypointAtThePointer) {
   EXPECT_EQ(V().Modo_Edicion, 0);
 }
 
+// Command 403 with several waypoint files: the list of the selected waypoint
+// goes after its save question (No keeps the file as it was); the last list
+// left goes with all of them.
+TEST_F(ComandasNucleo, CloseWaypointsTakesTheSelectedList) {
+  const bool multiples = config->Multiples_WaypointFiles.Valor();
+  config->Multiples_WaypointFiles.Set_Valor(true);
+  Abre_Track();
+  V().Posicion_Menu = TPointIG{120, 90};
+  w->Ejecutar_Comanda(450, nullptr, true);
+  TBalizas* primera = &V().Balizas_Activas();
+  ASSERT_EQ(primera->Num_Balizas(), 1);
+  auto* segunda = new TBalizas(&V().Balizas);
+  ASSERT_TRUE(V().Anyade_Balizas(segunda));
+  ASSERT_EQ(V().Balizas.Num_Elems(), 2);
+  V().Pon_Activo(&primera->Elem(primera->Primer_Indice()));
+  ASSERT_TRUE(primera->Esta_Modificado());
+  cajas->Respuestas = {plat::IDNO};
+  cajas->Vistas.clear();
+  w->Ejecutar_Comanda(403);
+  EXPECT_EQ(cajas->Vistas.size(), 1u);  // the save question
+  ASSERT_EQ(V().Balizas.Num_Elems(), 1);
+  EXPECT_EQ(&V().Balizas.Elem(V().Balizas.Primer_Indice()), segunda);
+  EXPECT_EQ(V().Activo(), nullptr);
+
+  w->Ejecutar_Comanda(450, nullptr, true);
+  ASSERT_EQ(segunda->Num_Balizas(), 1);
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(403);
+  EXPECT_EQ(cajas->Vistas.size(), 2u);
+  EXPECT_LE(V().Balizas.Num_Elems(), 1);
+  EXPECT_EQ(V().Balizas_Activas().Num_Balizas(), 0);
+  config->Multiples_WaypointFiles.Set_Valor(multiples);
+}
+
 TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {
   // No index map: asked first, No does nothing.
   config->Index_Map.Set_Valor("");

@@ -96,4 +96,33 @@ TEST_F(Instrumentos, LiveModeDocksThePanelAndTheListAndClosesThem) {
   EXPECT_EQ(w->Lista_Moviles(), nullptr);
 }
 
+// Command 223: either frame open closes both; else the panel opens, and the
+// list with it only when more than one mobile moves.
+TEST_F(Instrumentos, Command223OpensThePanelAndClosesBoth) {
+  ASSERT_LE(w->Visor()->Flota.Num_Moviles(), 1);
+  w->Ejecutar_Comanda(223);
+  Bombea();
+  TFrame_Visor_Campos* panel = w->Panel_Instrumentos();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(w->Gestor_Frames()->Frame_Visible(panel));
+  EXPECT_EQ(w->Gestor_Frames()->Cjto_De_Frame(panel), w->Gestor_Frames()->Cjto(1));
+  EXPECT_EQ(w->Lista_Moviles(), nullptr);
+  w->Ejecutar_Comanda(223);
+  Bombea();
+  EXPECT_EQ(w->Panel_Instrumentos(), nullptr);
+  EXPECT_EQ(w->Lista_Moviles(), nullptr);
+
+  // Live mode docks both; 223 takes both away, live mode goes on.
+  w->Conmuta_Moving_Map(false);
+  Bombea();
+  ASSERT_NE(w->Lista_Moviles(), nullptr);
+  w->Ejecutar_Comanda(223);
+  Bombea();
+  EXPECT_EQ(w->Panel_Instrumentos(), nullptr);
+  EXPECT_EQ(w->Lista_Moviles(), nullptr);
+  EXPECT_TRUE(w->Visor()->Flota.Esta_Activo());
+  w->Conmuta_Moving_Map(false);
+  Bombea();
+}
+
 }  // namespace

@@ -678,11 +678,17 @@ TEST_F(Elementos, TrackToolsById) {
   ASSERT_NE(t->Punto(8).Datos_Extra(), nullptr);
   EXPECT_GE(t->Punto(8).Datos_Extra()->Busca_Campo(campo), 0);
 
-  // 2215 reverses the points.
+  // 2215 reverses the points and marks the track (and its list) modified: the
+  // close asks to save it.
   const TPuntoCoord primero = t->Punto(0).Coord, ultimo = t->Punto(19).Coord;
+  t->Desmarca_Modificado();
+  visor.Vuelos.Desmarca_Modificado();
+  ASSERT_FALSE(t->Esta_Modificado());
   visor.Ejecuta_Comando_Elemento(2215, t, 0, nullptr);
   EXPECT_DOUBLE_EQ(t->Punto(0).Coord.Longitud, ultimo.Longitud);
   EXPECT_DOUBLE_EQ(t->Punto(19).Coord.Longitud, primero.Longitud);
+  EXPECT_TRUE(t->Esta_Modificado());
+  EXPECT_TRUE(visor.Vuelos.Esta_Modificado());
 }
 
 TEST_F(Elementos, SubTracksAndRoutesFromTracks) {

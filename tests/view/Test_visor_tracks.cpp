@@ -7,6 +7,8 @@
 
 #include "Cjto_polilineas.h"
 #include "Monitor_proc.h"
+#include "Termica.h"
+#include "Tramos_vuelo.h"
 #include "Visor_util.h"
 
 namespace {
@@ -94,6 +96,76 @@ TEST_F(Tracks, PlaybackWindowsSplitTheTrackAtThePlaybackTime) {
   auto [o, e] = Pinta();
   EXPECT_GT(o, 100);
   EXPECT_GT(e, 100);
+}
+
+// A thermal of the track draws its outline over the map: the black box from
+// its first to its last coordinate and the red circle of its turn.
+TEST_F(Tracks, TrackSectionsDrawTheirOutlines) {
+  auto* termica = new TTermica(track);
+  termica->Coord_Inicio = En_Metros(-600, -400);
+  termica->Coord_Fin = En_Metros(-200, -800);
+  auto* giro = new TPuntTermica;
+  giro->Centro = En_Metros(-400, -600);
+  giro->Radio = 100;  // 10 pixels
+  termica->Puntos_Termica.Inserta(giro);
+  track->Tramos->Inserta(termica);
+  const TPointIG a = dc.Pixel_De(termica->Coord_Inicio), b = dc.Pixel_De(termica->Coord_Fin);
+  const TPointIG c = dc.Pixel_De(giro->Centro);
+  ASSERT_NEAR(std::abs(b.x - a.x), 40, 1);
+  ASSERT_NEAR(std::abs(b.y - a.y), 40, 1);
+  Pinta();
+  EXPECT_EQ(dc.Pixel(a), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(b), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(a.x, c.y), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(c.x + 10, c.y), TColorIG::Rojo());
+  EXPECT_EQ(dc.Pixel(c.x, c.y - 10), TColorIG::Rojo());
+  EXPECT_EQ(dc.Pixel(c.x + 5, c.y + 5), TColorIG::Blanco());
+
+  // Replaying cuts the track at the playback time, not its sections.
+  visor.en_marcha = true;
+  visor.hora_animacion = inicio + 10;
+  config->Modo_Animacion.Set_Valor(2);
+  auto [oeste, este] = Pinta();
+  EXPECT_LT(oeste + este, 100);
+  EXPECT_EQ(dc.Pixel(a), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(b), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(c.x + 10, c.y), TColorIG::Rojo());
+  visor.en_marcha = false;
+
+  // A hidden track hides its sections too.
+  track->Pon_Flag(FLAG_ELEM_VISIBLE, false);
+  Pinta();
+  EXPECT_EQ(dc.Cuenta(TColorIG::Negro()), 0);
+  EXPECT_EQ(dc.Cuenta(TColorIG::Rojo()), 0);
+
+  // A section and a turn without positions draw nothing (no box to the
+  // view's far corner); a transition draws its box.
+  track->Pon_Flag(FLAG_ELEM_VISIBLE, true);
+  track->Tramos->Vacia();
+  Pinta();
+  const int negros = dc.Cuenta(TColorIG::Negro()), rojos = dc.Cuenta(TColorIG::Rojo());
+  auto* sin_posicion = new TTermica(track);
+  sin_posicion->Coord_Inicio = En_Metros(-600, -400);  // its end has none
+  auto* giro_sin_radio = new TPuntTermica;               // a point, no circle
+  giro_sin_radio->Centro = En_Metros(-400, -600);
+  auto* giro_sin_centro = new TPuntTermica;
+  giro_sin_centro->Radio = 100;
+  sin_posicion->Puntos_Termica.Inserta(giro_sin_radio);
+  sin_posicion->Puntos_Termica.Inserta(giro_sin_centro);
+  track->Tramos->Inserta(sin_posicion);
+  Pinta();
+  EXPECT_EQ(dc.Cuenta(TColorIG::Negro()), negros);
+  EXPECT_EQ(dc.Cuenta(TColorIG::Rojo()), rojos);
+  auto* transicion = new TTransicion(track, 0, 100);
+  transicion->Coord_Inicio = En_Metros(200, 400);
+  transicion->Coord_Fin = En_Metros(600, 800);
+  track->Tramos->Inserta(transicion);
+  Pinta();
+  const TPointIG d = dc.Pixel_De(transicion->Coord_Inicio), e = dc.Pixel_De(transicion->Coord_Fin);
+  EXPECT_EQ(dc.Pixel(d), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(e), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel(d.x, e.y), TColorIG::Negro());
+  EXPECT_EQ(dc.Pixel((d.x + e.x) / 2, (d.y + e.y) / 2), TColorIG::Blanco());
 }
 
 TEST_F(Tracks, TheAnimatedZoomAdaptsItsFrameCount) {

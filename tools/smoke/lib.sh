@@ -187,9 +187,22 @@ sx_second_copy() {  # folder argument...
     >/dev/null 2>"$SX_RUNTIME/stderr2.txt")
 }
 
-# The splash covers the map for its first five seconds after it shows.
+# The splash covers the map for its first five seconds after it shows. On a
+# screen the wait goes on, up to 30 s more, until the program shows a window
+# and no splash: a loaded machine starts it late.
 sx_wait_map() {  # [seconds, 10 unless SMOKE_GRAB_SECONDS]
   sleep "${SMOKE_GRAB_SECONDS:-${1:-10}}"
+  [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v xprop >/dev/null || return 0
+  local i w ventana splash
+  for ((i = 0; i < 60; i++)); do
+    ventana=0 splash=0
+    for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
+      ventana=1
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _SPLASH && splash=1
+    done
+    [ $ventana = 1 ] && [ $splash = 0 ] && return 0
+    sleep 0.5
+  done
 }
 
 sx_wait_socket() {  # [seconds, 10]
