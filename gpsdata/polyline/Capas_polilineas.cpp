@@ -33,7 +33,7 @@ constexpr TNombreDefecto kNombres_Defecto[] = {
     {10060, 28}, {11000, 29}, {12000, 30}, {13000, 31}, {15000, 32}, {16000, 33},
 };
 
-TPolilineasMapaVectorial polilineas_mapa_vectorial = nullptr;
+TPolilineasDeMapa polilineas_mapa_vectorial = nullptr;
 
 const char* Texto_Capa_Sin_Simbolo() { return Idioma_Balizas.Texto(26); }
 
@@ -75,7 +75,7 @@ bool Nombre_Capa_Defecto(int id, DString& texto) {
   return false;
 }
 
-void Pon_Polilineas_Mapa_Vectorial(TPolilineasMapaVectorial funcion) { polilineas_mapa_vectorial = funcion; }
+void Pon_Polilineas_De_Mapa(TPolilineasDeMapa funcion) { polilineas_mapa_vectorial = funcion; }
 
 TCjtoPolilineasCoords* Polilineas_De_Capas(const TCapasPolilineas* capas) {
   TElementoGPS* padre = capas ? capas->Padre() : nullptr;

@@ -174,8 +174,8 @@ TCjtoPolilineasCoords* Polilineas_De_Capa(const TCapaPolilineas* capa);
 
 // How a vector map (element type 20) gives its polyline set; the vector-map
 // library installs it at start-up (null: vector maps own none).
-using TPolilineasMapaVectorial = TCjtoPolilineasCoords* (*)(TElementoGPS* mapa);
-void Pon_Polilineas_Mapa_Vectorial(TPolilineasMapaVectorial funcion);
+using TPolilineasDeMapa = TCjtoPolilineasCoords* (*)(TElementoGPS* mapa);
+void Pon_Polilineas_De_Mapa(TPolilineasDeMapa funcion);
 
 // Fill-style names (index 0-7) and line-style names (index 0-10).
 inline constexpr const char* Nombres_Estilo_Relleno[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
