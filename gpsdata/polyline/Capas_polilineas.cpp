@@ -506,13 +506,17 @@ bool TCapasPolilineas::Contiene_Elemento(const TElementoGPS* e) {
 
 bool TCapasPolilineas::Acepta_Elemento(TElementoGPS* e, bool soltando) {
   if (Fija || !soltando || e == nullptr) return false;
-  if (e->Tipo == TIPO_ELEM_CAPAS) return e != this;
-  return e->Tipo == TIPO_ELEM_CAPA && e->Padre() != this;
+  // Nothing that holds this set can go inside it.
+  if (e->Tipo == TIPO_ELEM_CAPAS) return !static_cast<TCapasPolilineas*>(e)->Contiene_Elemento(this);
+  if (e->Tipo != TIPO_ELEM_CAPA || e->Padre() == this) return false;
+  const auto* capa = static_cast<TCapaPolilineas*>(e);
+  return !(capa->Subcapas && capa->Subcapas->Contiene_Elemento(this));
 }
 
 int TCapasPolilineas::Anyade_Elemento(TElementoGPS* e, int) {
-  if (e == nullptr || e == this || e->Tipo != TIPO_ELEM_CAPAS) return 0;
+  if (e == nullptr || e->Tipo != TIPO_ELEM_CAPAS) return 0;
   auto* otro = static_cast<TCapasPolilineas*>(e);
+  if (otro->Contiene_Elemento(this)) return 0;
   for (int i = 0; i < otro->Num_Capas(); ++i) {
     TCapaPolilineas* c = &otro->Capa(i);
     c->Asigna_Padre(this);
@@ -536,9 +540,22 @@ bool TCapasPolilineas::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
 }
 
 int TCapasPolilineas::Indice_Id(int id) const {
-  for (int i = 0; i < Num_Capas(); ++i)
-    if (Capa(i).Id == id) return i;
-  return -1;
+  const int n = Num_Capas();
+  auto busca = [&]() {
+    for (int i = 0; i < n; ++i)
+      if (Capa(i).Id == id) return i;
+    return -1;
+  };
+  if (n <= 8) return busca();
+  std::lock_guard<std::mutex> g(cerrojo_indice_);
+  auto it = indice_.find(id);
+  if (it != indice_.end() && it->second < n && Capa(it->second).Id == id) return it->second;
+  const int i = busca();
+  if (i >= 0) {
+    indice_.clear();
+    for (int k = n - 1; k >= 0; --k) indice_[Capa(k).Id] = k;  // the first of each id stays
+  }
+  return i;
 }
 
 bool TCapasPolilineas::Atributos_Capa(double m, int id, TAttrLines& a) const {

@@ -5,6 +5,8 @@
 // a polyline set holds one of ordinary layers and one of category layers.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "Attr_lineas.h"
 #include "Elemento_gps.h"
@@ -152,9 +154,12 @@ class TCapasPolilineas : public TElementoGPS {
   void Lee_Capas_XML(TFicheroQOR& f);
 
  private:
-  // Position of the top-level layer with that id, -1 none (a small index
-  // keeps the per-polyline lookups of painters cheap).
+  // Position of the top-level layer with that id, -1 none. Painters ask per
+  // polyline, from several threads: positions found are remembered, and a
+  // remembered one is used only while that layer still has the id.
   int Indice_Id(int id) const;
+  mutable std::mutex cerrojo_indice_;
+  mutable std::unordered_map<int32_t, int32_t> indice_;
 };
 
 // The default name of a well-known layer id (language section "Layers");

@@ -552,6 +552,13 @@ TEST_F(Capas, MovesDragsAndDrops) {
   set.Capa(0).Subcapas = std::make_unique<TCapasPolilineas>(&set.Capa(0));
   TCapaPolilineas* hondo = set.Capa(0).Subcapas->Anyade_Capa(9, true, 0, nullptr, nullptr, -1);
   EXPECT_TRUE(set.Contiene_Elemento(hondo));
+  // A set never goes inside itself.
+  TCapasPolilineas& sub = *set.Capa(0).Subcapas;
+  EXPECT_FALSE(sub.Acepta_Elemento(&set, true));
+  EXPECT_FALSE(sub.Acepta_Elemento(&set.Capa(0), true));
+  EXPECT_FALSE(sub.Acepta_Elemento(&sub, true));
+  EXPECT_EQ(sub.Anyade_Elemento(&set, 0), 0);
+  EXPECT_EQ(set.Num_Capas(), 5);
 }
 
 TEST_F(Capas, LayersOfAPolylineSetTakeTracksAndPolylines) {
