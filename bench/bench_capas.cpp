@@ -62,3 +62,5 @@ void BM_Atributos_Capa_200_Capas_1M(benchmark::State& state) {
 BENCHMARK(BM_Atributos_Capa_200_Capas_1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
