@@ -18,9 +18,11 @@
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
+#include "Cjto_polilineas.h"
 #include "Config_puertos.h"
 #include "Conversiones.h"
 #include "Datums.h"
+#include "Dibujo_dxf.h"
 #include "Dem_indice.h"
 #include "Garmin_enlace.h"
 #include "Fichero_igc.h"
@@ -29,6 +31,7 @@
 #include "Indice_mapas.h"
 #include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
+#include "Mapa_vectorial_base.h"
 #include "Mapa_satelites.h"
 #include "Mapas_dll.h"
 #include "Balizas_plugin.h"
@@ -272,6 +275,11 @@ DString Arranque_Formatos_PlugIns() {
   Registra_Lectores_Imagen();
   // The map index keeps elevation grids through the elevation library.
   Instala_Dems_Indice_Mapas();
+  // Layer sets under a vector map reach its polylines; drawings open and
+  // export as DXF without the drawing plug-in, which takes over when loaded.
+  Instala_Mapas_Vectoriales();
+  Registra_Dibujo_DXF();
+  Arranque_Capas_Globales();
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   Registra_PlugIns_Track();
   // Waypoint files, drawing exports and map calibrations of the loaded plug-ins.
@@ -279,6 +287,16 @@ DString Arranque_Formatos_PlugIns() {
   Instala_PlugIns_Dialogo();
   if (!error.Es_Vacia()) Traza((std::string("Start-up: map plug-ins: ") + error.Texto()).c_str());
   return error;
+}
+
+void Arranque_Capas_Globales() {
+  if (polilineas::Capas_Globales() == nullptr) polilineas::Pon_Capas_Globales(new TCapasPolilineas(nullptr));
+}
+
+void Fin_Capas_Globales() {
+  TCapasPolilineas* capas = polilineas::Capas_Globales();
+  polilineas::Pon_Capas_Globales(nullptr);
+  delete capas;
 }
 
 void Arranque_Carpetas() {

@@ -39,6 +39,10 @@ void Instala_Servicios_3D();
 // Step 18: the file formats and their hooks, then the map plug-ins and the
 // track plug-ins; the plug-in loader's error text, empty when none.
 DString Arranque_Formatos_PlugIns();
+// The program's own layer set of default styles, empty, made once; the exit
+// deletes it.
+void Arranque_Capas_Globales();
+void Fin_Capas_Globales();
 // Step 22: the data folders of [Directorios] (the temporary one too).
 void Arranque_Carpetas();
 

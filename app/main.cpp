@@ -88,7 +88,9 @@ int Ejecuta(int argc, char** argv) {
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
   try {
-    return Ejecuta_Ventana(app, argc, argv);
+    const int r = Ejecuta_Ventana(app, argc, argv);
+    Fin_Capas_Globales();
+    return r;
   } catch (const std::exception& e) {
     Informa_Excepcion(e.what());
   } catch (const DString& e) {

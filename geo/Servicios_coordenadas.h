@@ -3,6 +3,7 @@
 // built later: the altitude of the elevation models at a position, and the
 // record of a place-name lookup. The higher layers implement or fill them.
 #include "Dstring.h"
+#include "Geocode.h"
 #include "Punt_coords.h"
 
 // The set of elevation models as the coordinate frame sees it.
@@ -11,11 +12,4 @@ class TRelievesAltitud {
   virtual ~TRelievesAltitud() = default;
   // Metres at the coordinate; sin_datos where no model covers it.
   virtual double Altitud(const TPuntoCoord& c, double sin_datos) const = 0;
-};
-
-// One result of a place-name lookup: the place's coordinate, then its texts.
-struct TGeoCode {
-  TPuntoCoord Coord;
-  DString Nombre;
-  DString Direccion;
 };

@@ -51,9 +51,9 @@ void TFrame_GeoCodes::BotBuscarClick() {
   if (texto.empty() || !Buscador()) return;
   if (!Buscador()(texto.c_str(), visor_, lugares_)) lugares_.clear();
   for (const TGeoCode& g : lugares_) {
-    QString linea = Q(g.Nombre.Texto());
-    if (!g.Direccion.Es_Vacia()) linea += ", " + Q(g.Direccion.Texto());
-    ListaLugares->addItem(linea);
+    DString linea;
+    g.Texto_Direccion(linea);
+    ListaLugares->addItem(Q(linea.Texto()));
   }
   if (!lugares_.empty()) ListaLugares->setCurrentRow(0);
 }

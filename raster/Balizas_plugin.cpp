@@ -102,12 +102,18 @@ void Registra_Servicios_PlugIns() {
     for (int j = 0; j < balizas.Num_Elems(); ++j)
       balizas::Registra_Lector_Balizas(balizas.Elem_Const(j).Extension.Texto(),
                                        [](TBalizas& l, const char* f, DString& e) { return Lee_PlugIn(l, f, e); });
-    // Drawings are written by the plug-in that serves the extension when
-    // they are saved (the first loaded of those that declare it).
+    // Drawings are read and written by the plug-in that serves the extension
+    // (the first loaded of those that declare it).
+    const Vector<TTipotFitxPlugIn>& vectoriales = p->Tipos(TIPO_PLUGIN_VECTORIAL);
+    if (p->Entrada(FPI_OPEN_VECTOR_MAP) && p->Entrada(FPI_READ_VECTOR_MAP3) && p->Entrada(FPI_CLOSE_VECTOR_MAP))
+      for (int j = 0; j < vectoriales.Num_Elems(); ++j)
+        Registra_Lector_Dibujo(vectoriales.Elem_Const(j).Extension.Texto(),
+                               [](const char* f, TDibujoVectorial& d, DString& e, TMonitorProc* m) {
+                                 return Lista_Mapas_PlugIn().Lee_Dibujo_Vectorial(f, d, e, m);
+                               });
     if (!p->Entrada(FPI_OPEN_VECTOR_MAP) || !p->Entrada(FPI_ADD_POLILINE_VECTOR_MAP) ||
         !p->Entrada(FPI_CLOSE_VECTOR_MAP))
       continue;
-    const Vector<TTipotFitxPlugIn>& vectoriales = p->Tipos(TIPO_PLUGIN_VECTORIAL);
     for (int j = 0; j < vectoriales.Num_Elems(); ++j)
       Registra_Escritor_Dibujo(vectoriales.Elem_Const(j).Extension.Texto(),
                                [](const char* f, const TDibujoVectorial& d, const TProyeccion&, DString& e, int,

@@ -407,15 +407,15 @@ bool TListaMapasPlugIn::Coords_a_Geocode(TDatosDibPlugIn* raster, const TPuntoCo
     ok = localiza(raster, g.x, g.y, 0, 0, buffer, int32_t(sizeof buffer), &canal_error.Canal) != 0;
   } catch (...) {
     raster->Localizacion = nullptr;
-    respuesta.Direccion = "Err2 T-PlugIn::Coords_a_Geocode";
+    respuesta.Calle = "Err2 T-PlugIn::Coords_a_Geocode";
     return false;
   }
   raster->Localizacion = nullptr;
   if (ok) {
-    respuesta.Direccion = Texto_Usuario(DString(std::string(buffer, strnlen(buffer, sizeof buffer)).c_str()));
+    respuesta.Calle = Texto_Usuario(DString(std::string(buffer, strnlen(buffer, sizeof buffer)).c_str()));
   } else {
-    respuesta.Direccion = "Err1 ";
-    respuesta.Direccion.Anade(Texto_Usuario(canal_error.Texto));
+    respuesta.Calle = "Err1 ";
+    respuesta.Calle.Anade(Texto_Usuario(canal_error.Texto));
   }
   return ok;
 }

@@ -53,7 +53,7 @@ bool TVisorPlugInRasters::Lee_Zona(const TRectIG& origen, const TRectIG& destino
 bool TVisorPlugInRasters::Localizacion(double x, double y, DString& texto) {
   TGeoCode respuesta;
   const bool ok = Lista_Mapas_PlugIn().Coords_a_Geocode(&datos_, TPuntoCoord(x, y), respuesta);
-  texto = respuesta.Direccion;
+  texto = respuesta.Calle;
   return ok;
 }
 

@@ -22,11 +22,32 @@ std::map<std::string, TEscritorDibujo>& Escritores() {
   static std::map<std::string, TEscritorDibujo> m;
   return m;
 }
+std::map<std::string, TLectorDibujo>& Lectores() {
+  static std::map<std::string, TLectorDibujo> m;
+  return m;
+}
 std::string Clave(const char* ext) {
   std::string s = ext ? ext : "";
   if (!s.empty() && s[0] == '.') s.erase(0, 1);
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+std::string Extension_De(const char* fichero) { return Clave(TStringNomFitx(fichero).Extension().Texto()); }
+
+bool Es_Acad(const std::string& ext) { return ext == "dxf" || ext == "dwg"; }
+
+void Anyade_A_Caja(double caja[4], const vector3D& p, bool& primero) {
+  if (primero) {
+    caja[0] = caja[1] = p.x;
+    caja[2] = caja[3] = p.y;
+    primero = false;
+    return;
+  }
+  if (p.x < caja[0]) caja[0] = p.x;
+  if (p.x > caja[1]) caja[1] = p.x;
+  if (p.y > caja[2]) caja[2] = p.y;
+  if (p.y < caja[3]) caja[3] = p.y;
 }
 
 int Tipo_De_Forma(uint8_t forma) {
@@ -63,7 +84,7 @@ void Registra_Escritor_Dibujo(const char* extension, TEscritorDibujo escritor) {
 bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo, const TProyeccion& proyeccion,
                              DString& error, int datum, TMonitorProc* monitor) {
   try {
-    const std::string ext = Clave(TStringNomFitx(fichero).Extension().Texto());
+    const std::string ext = Extension_De(fichero);
     TEscritorDibujo escritor;
     {
       std::lock_guard<std::mutex> g(Cerrojo_Escritores());
@@ -71,11 +92,12 @@ bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo
       if (it != Escritores().end()) escritor = it->second;
     }
     if (!escritor) {
-      if (ext == "dxf" || ext == "dwg")
-        error = "Saving DXF and DWG drawings needs the drawing plug-in: install it and save again ";
-      else
+      if (Es_Acad(ext)) {
+        error = dibujo_vectorial::Error_Sin_Acad;
+      } else {
         error = dibujo_vectorial::Error_Extension;
-      error.Anade_Texto(fichero);
+        error.Anade(TStringNomFitx(fichero).Nombre());
+      }
       return false;
     }
     return escritor(fichero, dibujo, proyeccion, error, datum, monitor);
@@ -83,6 +105,63 @@ bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo
     error = dibujo_vectorial::Error_Grabando;
     error.Anade_Texto(fichero);
     return false;
+  }
+}
+
+void Registra_Lector_Dibujo(const char* extension, TLectorDibujo lector) {
+  std::lock_guard<std::mutex> g(Cerrojo_Escritores());
+  Lectores()[Clave(extension)] = std::move(lector);
+}
+
+bool Hay_Lector_Dibujo(const char* fichero) {
+  std::lock_guard<std::mutex> g(Cerrojo_Escritores());
+  auto it = Lectores().find(Extension_De(fichero));
+  return it != Lectores().end() && it->second;
+}
+
+bool Hay_Escritor_Dibujo(const char* fichero) {
+  std::lock_guard<std::mutex> g(Cerrojo_Escritores());
+  auto it = Escritores().find(Extension_De(fichero));
+  return it != Escritores().end() && it->second;
+}
+
+bool Abre_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, const TProyeccion&, DString& error,
+                           TMonitorProc* monitor) {
+  const std::string ext = Extension_De(fichero);
+  TLectorDibujo lector;
+  {
+    std::lock_guard<std::mutex> g(Cerrojo_Escritores());
+    auto it = Lectores().find(ext);
+    if (it != Lectores().end()) lector = it->second;
+  }
+  if (lector) {
+    try {
+      return lector(fichero, dibujo, error, monitor);
+    } catch (...) {
+      error = "Undefined Error reading vector picture ";
+      error.Anade_Texto(fichero);
+      return false;
+    }
+  }
+  if (Es_Acad(ext)) {
+    error = dibujo_vectorial::Error_Sin_Acad;
+  } else {
+    error = dibujo_vectorial::Error_Extension_Lectura;
+    error.Anade_Texto(fichero);
+  }
+  return false;
+}
+
+void Limites_Dibujo_Vectorial(const TDibujoVectorial& d, double caja[4]) {
+  bool primero = true;
+  for (int i = 0; i < d.Polilineas.Num_Elems(); ++i) {
+    if (!d.Polilineas.Existe(i)) continue;
+    for (const vector3D& p : d.Polilineas.Elem_Const(i).Puntos) Anyade_A_Caja(caja, p, primero);
+  }
+  for (int i = 0; i < d.Labels.Num_Elems(); ++i) {
+    if (!d.Labels.Existe(i)) continue;
+    const TLabel9& l = d.Labels.Elem_Const(i);
+    if (!l.Texto.Es_Vacia()) Anyade_A_Caja(caja, l.Posicion, primero);
   }
 }
 

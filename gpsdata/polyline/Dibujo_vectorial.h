@@ -89,8 +89,26 @@ void Registra_Escritor_Dibujo(const char* extension, TEscritorDibujo escritor);
 bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo, const TProyeccion& proyeccion,
                              DString& error, int datum, TMonitorProc* monitor);
 
+// Readers of drawing files by extension, installed beside the writers (the
+// map plug-ins that read vector files, the built-in DXF).
+using TLectorDibujo =
+    std::function<bool(const char* fichero, TDibujoVectorial& dibujo, DString& error, TMonitorProc* monitor)>;
+void Registra_Lector_Dibujo(const char* extension, TLectorDibujo lector);
+// Whether a reader or writer serves the file's extension.
+bool Hay_Lector_Dibujo(const char* fichero);
+bool Hay_Escritor_Dibujo(const char* fichero);
+// Reads a drawing file through the reader of its extension; false with the
+// error text otherwise. The projection is not used here.
+bool Abre_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, const TProyeccion& proyeccion,
+                           DString& error, TMonitorProc* monitor);
+// The extent of every point and every label with text: least x, greatest x,
+// greatest y, least y. A drawing without either leaves the box as it was.
+void Limites_Dibujo_Vectorial(const TDibujoVectorial& dibujo, double caja[4]);
+
 namespace dibujo_vectorial {
 inline constexpr const char* Error_Lectura = "Undefined error in TCjtoPolilineasCoords::Lee_Dibujo_Vectorial ";
 inline constexpr const char* Error_Extension = " Guarda_Dibujo_Vectorial: extension no reconocida: ";
 inline constexpr const char* Error_Grabando = "Undefined Error saving vector picture ";
+inline constexpr const char* Error_Extension_Lectura = "Unknow extension: ";
+inline constexpr const char* Error_Sin_Acad = "File VetraPlugIn_ACAD.dll not found";
 }  // namespace dibujo_vectorial

@@ -89,11 +89,11 @@ TEST_F(Form_Dialog_Coords, PlaceNameLookupFillsThePosition) {
         buscado = texto;
         TGeoCode a;
         a.Coord = TPuntoCoord(-3.7038, 40.4168);
-        a.Nombre = "Madrid";
+        a.Localidad = "Madrid";
         TGeoCode b;
         b.Coord = TPuntoCoord(2.1734, 41.3851);
-        b.Nombre = "Barcelona";
-        b.Direccion = "Spain";
+        b.Pais = "Spain";
+        b.Localidad = "Barcelona";
         lugares = {a, b};
         return true;
       });
@@ -105,7 +105,7 @@ TEST_F(Form_Dialog_Coords, PlaceNameLookupFillsThePosition) {
       g->EditLugar->setText("  bar ");
       g->BotBuscar->click();
       ASSERT_EQ(g->ListaLugares->count(), 2);
-      EXPECT_EQ(g->ListaLugares->item(1)->text(), "Barcelona, Spain");
+      EXPECT_EQ(g->ListaLugares->item(1)->text(), "Spain  Barcelona  ");
       g->ListaLugares->setCurrentRow(1);
       g->BotOk->click();
     });

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Campos_util.h"
 #include "Cjto_polilineas.h"
@@ -140,9 +141,11 @@ TEST(DibujoVectorial, WritersByExtension) {
   auto proy = Proy_Plana();
   DString error;
   EXPECT_FALSE(Guarda_Dibujo_Vectorial("/x/a.qqq", d, *proy, error, -1, nullptr));
-  EXPECT_EQ(error, " Guarda_Dibujo_Vectorial: extension no reconocida: /x/a.qqq");
-  EXPECT_FALSE(Guarda_Dibujo_Vectorial("/x/a.DXF", d, *proy, error, -1, nullptr));
-  EXPECT_NE(std::string(error.Texto()).find("plug-in"), std::string::npos);
+  EXPECT_EQ(error, " Guarda_Dibujo_Vectorial: extension no reconocida: a.qqq");  // without its folder
+  for (const char* f : {"/x/a.DXF", "/x/a.dxf", "/x/a.Dwg"}) {
+    EXPECT_FALSE(Guarda_Dibujo_Vectorial(f, d, *proy, error, -1, nullptr));
+    EXPECT_EQ(error, "File VetraPlugIn_ACAD.dll not found") << f;
+  }
 
   std::string visto;
   Registra_Escritor_Dibujo("Dxf", [&](const char* f, const TDibujoVectorial&, const TProyeccion&, DString&, int,
@@ -156,6 +159,60 @@ TEST(DibujoVectorial, WritersByExtension) {
                                      TMonitorProc*) -> bool { throw 1; });
   EXPECT_FALSE(Guarda_Dibujo_Vectorial("/x/c.e00", d, *proy, error, -1, nullptr));
   EXPECT_EQ(error, "Undefined Error saving vector picture /x/c.e00");
+}
+
+TEST(DibujoVectorial, ReadersByExtension) {
+  TDibujoVectorial d;
+  auto proy = Proy_Plana();
+  DString error;
+  EXPECT_FALSE(Abre_Dibujo_Vectorial("/x/a.qqq", d, *proy, error, nullptr));
+  EXPECT_EQ(error, "Unknow extension: /x/a.qqq");  // the whole name
+  for (const char* f : {"/x/a.DXF", "/x/a.dxf", "/x/a.dwg"}) {
+    EXPECT_FALSE(Abre_Dibujo_Vectorial(f, d, *proy, error, nullptr));
+    EXPECT_EQ(error, "File VetraPlugIn_ACAD.dll not found") << f;
+  }
+  EXPECT_FALSE(Hay_Lector_Dibujo("/x/a.dxf"));
+  std::string visto;
+  Registra_Lector_Dibujo("DXF", [&](const char* f, TDibujoVectorial& dib, DString&, TMonitorProc*) {
+    visto = f;
+    dib.Polilineas.Inserta(new TPolilinea9);
+    return true;
+  });
+  EXPECT_TRUE(Hay_Lector_Dibujo("/x/a.dxf"));
+  EXPECT_FALSE(Hay_Escritor_Dibujo("/x/a.qqq"));
+  for (const char* f : {"/x/b.dxf", "/x/b.DXF"}) {
+    EXPECT_TRUE(Abre_Dibujo_Vectorial(f, d, *proy, error, nullptr));
+    EXPECT_EQ(visto, f);
+  }
+  EXPECT_EQ(d.Polilineas.Num_Elems(), 2);
+  Registra_Lector_Dibujo("dxf", [](const char*, TDibujoVectorial&, DString&, TMonitorProc*) -> bool { throw 1; });
+  EXPECT_FALSE(Abre_Dibujo_Vectorial("/x/c.dxf", d, *proy, error, nullptr));
+  EXPECT_FALSE(error.Es_Vacia());
+  Registra_Lector_Dibujo("dxf", nullptr);
+  EXPECT_FALSE(Hay_Lector_Dibujo("/x/a.dxf"));
+}
+
+TEST(DibujoVectorial, ExtentOfPointsAndNamedLabels) {
+  TDibujoVectorial d;
+  double caja[4] = {7, 8, 9, 10};
+  Limites_Dibujo_Vectorial(d, caja);
+  EXPECT_EQ(std::vector<double>(caja, caja + 4), (std::vector<double>{7, 8, 9, 10}));
+  auto* l = new TLabel9;
+  l->Posicion = vector3D(-50, 60, 0);
+  d.Labels.Inserta(l);  // no text: not counted
+  Limites_Dibujo_Vectorial(d, caja);
+  EXPECT_EQ(std::vector<double>(caja, caja + 4), (std::vector<double>{7, 8, 9, 10}));
+  auto* p = new TPolilinea9;
+  p->Anyade_Punto(vector3D(3, 4, 0));
+  p->Anyade_Punto(vector3D(1, 6, 0));
+  p->Anyade_Punto(vector3D(2, -1, 0));
+  d.Polilineas.Inserta(p);
+  Limites_Dibujo_Vectorial(d, caja);
+  // min x, max x, max y, min y
+  EXPECT_EQ(std::vector<double>(caja, caja + 4), (std::vector<double>{1, 3, 6, -1}));
+  l->Texto = "Peak";
+  Limites_Dibujo_Vectorial(d, caja);
+  EXPECT_EQ(std::vector<double>(caja, caja + 4), (std::vector<double>{-50, 3, 60, -1}));
 }
 
 // A grid of nodes 0.001 degrees apart whose elevations a function gives.

@@ -846,7 +846,16 @@ TEST_F(PlugInsRaster, DrawingsAreExportedLayerByLayerAndPolylineByPolyline) {
   const std::string k = dir_.File("saved.TVEC");
   ASSERT_TRUE(Guarda_Dibujo_Vectorial(k.c_str(), *d, TProyeccion(), error, -1, nullptr)) << error.Texto();
   EXPECT_EQ(test::Read_File(k).rfind("L 3 2", 0), 0u);
-  for (const char* e : {"tvec", "svec"}) Registra_Escritor_Dibujo(e, nullptr);
+  // ... and the program's drawing reader opens what the plug-in wrote.
+  TDibujoVectorial leido;
+  ASSERT_TRUE(Abre_Dibujo_Vectorial(k.c_str(), leido, TProyeccion(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(leido.Capas.Num_Elems(), 1);
+  EXPECT_EQ(leido.Capas.Elem_Const(0).Id, 3);
+  EXPECT_EQ(leido.Polilineas.Num_Elems(), d->Polilineas.Num_Elems());
+  for (const char* e : {"tvec", "svec"}) {
+    Registra_Escritor_Dibujo(e, nullptr);
+    Registra_Lector_Dibujo(e, nullptr);
+  }
 }
 
 TEST_F(PlugInsRaster, VectorMapRecordsOneByOne) {
