@@ -16,7 +16,7 @@ sx_need xvfb-run xdotool import convert
 convert -size 800x600 gradient:'#ffcc66-#3366cc' -fill '#22aa22' -draw 'circle 400,300 400,150' "PNG24:$SX_TMP/mapa.png"
 sx_ozi_map "$SX_TMP/mapa.map" Prueba mapa.png 800 600 430000 4600000 438000 4594000
 sx_home
-printf '[Vistas]\r\nVer_Mapa_Miniatura=1\r\nVer_Vista_Lupa=1\r\nPos_X_Lupa=1050\r\nPos_Y_Lupa=40\r\n' > "$SX_HOME/gps.ini"
+printf '[Vistas]\r\nVer_Mapa_Miniatura=1\r\nVer_Vista_Lupa=1\r\nPos_X_Lupa=1050\r\nPos_Y_Lupa=40\r\n' >> "$SX_HOME/gps.ini"
 printf 'Pos_X_Mapa_Miniatura=700\r\nPos_Y_Mapa_Miniatura=420\r\n' >> "$SX_HOME/gps.ini"
 
 sx_screen
