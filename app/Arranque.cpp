@@ -14,6 +14,7 @@
 #include "Unit_form_recursos.h"
 #include "Unit_frame_3d.h"
 #include "Unit_form_messagebox_check.h"
+#include "Unit_form_menus_principal.h"
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
@@ -234,6 +235,12 @@ void Instala_Servicios_3D() {
   s.Teclas = [] { return Cjto_Comandas(Cjto_Teclas3D); };
   TFrame_3D::Icono_Comanda = [](int id, bool marcado) {
     return TForm_Recursos::Global().DavavIdedUZA2020.Icono(Icono_Comanda(id, marcado));
+  };
+  // The context menu shows the main key set's keys, as the main window's menus do.
+  TFrame_3D::Atajo_Comanda = [](int id) {
+    const TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);
+    const int tecla = teclas ? teclas->Tecla_Comanda(id) : 0;
+    return tecla > 0 ? Secuencia_Tecla(tecla) : QKeySequence();
   };
   // The 3D view's notices that the user may switch off.
   TFrame_3D::Pregunta_Check = [](const char* texto, const char* titulo, unsigned flags, bool* mostrar) {

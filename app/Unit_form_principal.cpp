@@ -297,6 +297,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
   frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
   frame_2d_->OnActualizaComandos = [this] { Actu_Checks_Global(); };
+  frame_2d_->OnFinEdicion = [this] { Fin_Operacion_Edicion(); };
   frame_2d_->Asigna_Visor(visor_.get());
 
   Pon_Receptor_Avisos(Recibe_Aviso);

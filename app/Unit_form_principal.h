@@ -293,10 +293,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Exporta_Pagina_Web();
   // The map's print of the visible area (the map frame's printing installs it).
   std::function<void()> OnImprimir;
-  // The delete-point operations: the next press on the edited line deletes
-  // the point (7, command 773) or up to it (8).
+  // The delete-point operations: the next click on a track deletes the
+  // point there (the viewer's edit mode 7, command 773) or the track up to
+  // it (8).
   void PupupModifEliminarPuntoClick();
   void PopupModifEliminarHastaClick();
+  // The map frame's end of an edit mode: a delete-point mode left pending ends.
+  void Fin_Operacion_Edicion();
   // A waypoint at the pointer (the menu's position for a context-menu entry).
   void Waypoint_En_Cursor(bool en_cursor);
   // The map index's map that covers the pointer, opened.
@@ -493,6 +496,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TEjecutorComandas::TManejador Accion_Ventana(void (TAForm_DorodEDE::*f)());
   void Instala_Comandas_Vistas();
   void Instala_Comandas_Edicion();
+  // Edit mode 7 or 8 after ending any line or route edit.
+  void Operacion_Punto_Track(int modo);
   // Device sending, the shapefile polygon, map conversion and the pocket device.
   void Instala_Comandas_Servicios();
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);

@@ -333,14 +333,21 @@ void TAForm_DorodEDE::Exporta_Pagina_Web() {
 // ---------------------------------------------------------------------------------------
 // At the pointer
 
-void TAForm_DorodEDE::PupupModifEliminarPuntoClick() {
-  visor_->Operacion_Edicion = 7;
+void TAForm_DorodEDE::Operacion_Punto_Track(int modo) {
+  // A track in the line editor is written back and let go first: the click
+  // changes the track itself, and the editor must not keep a line of it.
+  if (visor_->Cjto_Editado || visor_->Ruta_Editada) visor_->Fin_Herramienta();
+  visor_->Modo_Edicion = modo;
   visor_->Repinta(nullptr);
 }
 
-void TAForm_DorodEDE::PopupModifEliminarHastaClick() {
-  visor_->Operacion_Edicion = 8;
-  visor_->Repinta(nullptr);
+void TAForm_DorodEDE::PupupModifEliminarPuntoClick() { Operacion_Punto_Track(7); }
+
+void TAForm_DorodEDE::PopupModifEliminarHastaClick() { Operacion_Punto_Track(8); }
+
+void TAForm_DorodEDE::Fin_Operacion_Edicion() {
+  const int32_t modo = visor_->Modo_Edicion;
+  if (modo == 7 || modo == 8 || modo == 9) visor_->Modo_Edicion = 0;
 }
 
 TPointIG TAForm_DorodEDE::Pixel_Cursor(bool en_cursor) const {

@@ -100,6 +100,14 @@ void TAForm_DorodEDE::FormKeyUp(int codigo) {
       Cancela_Edicion();
       if (frame_2d_) frame_2d_->Actualiza_Cursor(false);
       return;
+    case VK_DELETE:
+      // The selected vertices of the edited line (one undo step).
+      if (visor_->Cjto_Editado) {
+        visor_->Borra_Vertices();
+        Actu_Checks_Global();
+        return;
+      }
+      break;
     case VK_PRIOR: visor_->Zoom_Amplia(nullptr, true, -1); return;
     case VK_NEXT: visor_->Zoom_Reduce(nullptr, true, -1); return;
     case VK_SPACE: {

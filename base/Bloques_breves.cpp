@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -56,6 +57,7 @@ struct Region {
   char* base;
   uint64_t libres;  // bit i: slab i is free
   size_t pos;       // in g_con_libres while it has a free slab
+  bool preparada = false;  // mapped ahead of a tree and not yet used
 };
 
 struct Regiones {
@@ -94,9 +96,12 @@ void* Losa_Nueva() {
       plat::Libera_Bloque_Grande(m, kRegion);
       return nullptr;
     }
+    // Empty until its first slab is taken just below.
+    ++g.vacias;
     POISON(m, kRegion);
   }
   Region* r = g.con_libres.back();
+  r->preparada = false;
   if (r->libres == ~uint64_t(0)) --g.vacias;
   const int i = std::countr_zero(r->libres);
   r->libres &= ~(uint64_t(1) << i);
@@ -199,6 +204,78 @@ void Deja_Bloque_Breve(void* p) noexcept {
 }
 
 long Losas_Bloques_Breves() noexcept { return g_losas.load(std::memory_order_relaxed); }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+TPreparaBloquesBreves::TPreparaBloquesBreves(size_t bytes) {
+  Regiones& g = R();
+  {
+    std::lock_guard<std::mutex> l(g.cerrojo);
+    // Emptied regions kept from earlier trees count; never more than may be kept.
+    const size_t pedidas = std::min<size_t>(bytes / kRegion, kMaximo_Vacias);
+    const size_t vacias = size_t(std::max(g.vacias, 0));
+    if (pedidas <= vacias) return;
+    const size_t nuevas = pedidas - vacias;
+    try {
+      bases_.reserve(nuevas);
+      g.con_libres.reserve(g.por_base.size() + nuevas);
+      for (size_t i = 0; i < nuevas; ++i) {
+        void* m = plat::Reserva_Bloque_Grande(kRegion);
+        if (m == nullptr) break;
+        auto r = std::make_unique<Region>(Region{static_cast<char*>(m), ~uint64_t(0), g.con_libres.size()});
+        r->preparada = true;
+        try {
+          g.por_base.emplace(uintptr_t(m), r.get());
+        } catch (...) {
+          plat::Libera_Bloque_Grande(m, kRegion);
+          throw;
+        }
+        g.con_libres.push_back(r.release());
+        ++g.vacias;
+        POISON(m, kRegion);
+        bases_.push_back(static_cast<char*>(m));
+      }
+    } catch (...) {
+      // What was mapped stays as emptied regions; the rest is left to the faults.
+    }
+  }
+  // Slabs are taken from the last region in the list first.
+  std::reverse(bases_.begin(), bases_.end());
+  if (bases_.empty()) return;
+  const unsigned nucleos = std::max(2u, std::thread::hardware_concurrency());
+  const size_t n = std::min<size_t>(nucleos - 1, bases_.size());
+  auto trabajo = [this] {
+    for (;;) {
+      const size_t i = siguiente_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= bases_.size()) return;
+      // A failure only leaves the pages to be mapped on first use.
+      ::madvise(bases_[i], kRegion, MADV_POPULATE_WRITE);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      hilos_.emplace_back(trabajo);
+    } catch (...) {
+      break;  // the regions are there all the same
+    }
+  }
+}
+
+TPreparaBloquesBreves::~TPreparaBloquesBreves() {
+  // What is not mapped yet is not needed any more.
+  siguiente_.store(bases_.size(), std::memory_order_relaxed);
+  for (auto& h : hilos_) h.join();
+  if (bases_.empty()) return;
+  Regiones& g = R();
+  std::lock_guard<std::mutex> l(g.cerrojo);
+  for (Region* r : g.con_libres)
+    if (r->preparada) {
+      r->preparada = false;
+      ::madvise(r->base, kRegion, MADV_FREE);
+    }
+}
 
 long Regiones_Bloques_Breves() noexcept {
   Regiones& g = R();

@@ -12,7 +12,10 @@
 // Against the heap this saves, per block, the allocator's bookkeeping and the slow
 // path it takes when millions of small blocks are freed and asked for again, and it
 // keeps a tree's objects side by side in the order they were built.
+#include <atomic>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 // The largest block served.
 constexpr size_t kMaximo_Bloque_Breve = 128;
@@ -26,3 +29,23 @@ void Deja_Bloque_Breve(void* p) noexcept;
 long Losas_Bloques_Breves() noexcept;
 // Regions of slabs mapped now, empty ones kept for reuse included.
 long Regiones_Bloques_Breves() noexcept;
+
+// Room for about `bytes` of short blocks made ready ahead of a big tree: the
+// regions are mapped at once and their pages cleared by the kernel on other
+// cores while this thread builds the tree (the clearing of fresh pages costs as
+// much as parsing the text). Regions left unused at the end are handed back to
+// the system as emptied ones are.
+class TPreparaBloquesBreves {
+ public:
+  explicit TPreparaBloquesBreves(size_t bytes);
+  ~TPreparaBloquesBreves();
+  TPreparaBloquesBreves(const TPreparaBloquesBreves&) = delete;
+  TPreparaBloquesBreves& operator=(const TPreparaBloquesBreves&) = delete;
+  // Regions mapped for the tree (0 when the system had none to give).
+  int Preparadas() const { return int(bases_.size()); }
+
+ private:
+  std::vector<char*> bases_;  // in the order the slabs will be taken
+  std::atomic<size_t> siguiente_{0};
+  std::vector<std::thread> hilos_;
+};

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Bloques_breves.h"
@@ -903,6 +904,11 @@ bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error,
   }
   f.Cierra();
   const std::string_view texto = mapa.Vista().data() ? mapa.Vista() : std::string_view(copia);
+  // A tree takes some three and a half times the bytes of its text (GPX
+  // tracks, measured); the room for three is made ready on other cores while
+  // this one parses. Small files are not worth the threads.
+  std::optional<TPreparaBloquesBreves> prepara;
+  if (texto.size() >= (size_t(8) << 20)) prepara.emplace(texto.size() * 3);
   Monitor = monitor;
   Lector l(texto, error);
   Progreso_Monitor pm{monitor, 0};

@@ -59,7 +59,7 @@ class Vista2D : public IDC_Senderix {
 
 // The main of a 3D benchmark: Qt without a screen (fonts and pictures), WGS 84
 // loaded.
-int Main_Bench_3D(int argc, char** argv) {
+[[maybe_unused]] int Main_Bench_3D(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
   Carga_WGS84();

@@ -1,16 +1,23 @@
 // Contour tracing over a full one-arc-second tile (3601 x 3601 nodes) every
 // 10 m: cutting the cells, chaining the segments through the end index and
-// reading the lines into a polyline set. Beside it, in the same run,
-// gdal_contour (where installed) on the same grid written as an Arc ASCII
-// file; its time includes reading that text, ours starts from the grid held
-// in memory (as a loaded elevation model is).
+// reading the lines into a polyline set. BM_Curvas_Nivel times the tracing
+// in this process. BM_Curvas_Nivel_Frente_GDAL runs it in a fresh process of
+// its own (this executable with --curvas), the grid held in memory as a
+// loaded elevation model holds it, four bytes a node, for its time and peak
+// memory, beside GDAL_NUM_THREADS=1 gdal_contour -f Memory on the same grid
+// written as an Arc ASCII file, in alternating pairs: ratios of our tracing
+// time to gdal_contour's whole run (its reading of the text included) and of
+// the peaks, the median pair's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,7 +67,7 @@ class Colinas : public TRejillaElevaciones {
   int Filas() const override { return n_; }
   int Columnas() const override { return n_; }
   bool Punto_Nodo(int c, int r, vector3D& p) const override {
-    p = vector3D(X(c), Y(r), z_[size_t(r) * size_t(n_) + size_t(c)]);
+    p = vector3D(X(c), Y(r), double(z_[size_t(r) * size_t(n_) + size_t(c)]));
     return true;
   }
   const TProyeccion& Proyeccion() const override { return proy_; }
@@ -75,7 +82,7 @@ class Colinas : public TRejillaElevaciones {
                  X(0), Y(0));
     for (int r = n_ - 1; r >= 0; --r) {
       for (int c = 0; c < n_; ++c)
-        std::fprintf(f, c ? " %.4f" : "%.4f", z_[size_t(r) * size_t(n_) + size_t(c)]);
+        std::fprintf(f, c ? " %.4f" : "%.4f", double(z_[size_t(r) * size_t(n_) + size_t(c)]));
       std::fputc('\n', f);
     }
     return std::fclose(f) == 0;
@@ -83,40 +90,101 @@ class Colinas : public TRejillaElevaciones {
 
  private:
   int n_;
-  std::vector<double> z_;
+  std::vector<float> z_;  // four bytes a node, as elevation models keep heights
   TProyeccion proy_;
 };
 
 void BM_Curvas_Nivel(benchmark::State& st) {
   Colinas dem(int(st.range(0)));
-  double total = 0;
   for (auto _ : st) {
     TCjtoPolilineasCoords s(nullptr);
     DString error;
-    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(Genera_Curvas_Nivel(dem, s, 10, error, nullptr));
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     st.counters["lines"] = s.Num_Polilineas();
     double puntos = 0;
     for (int i = 0; i < s.Num_Polilineas(); ++i) puntos += s.Polilinea(i).Num_Puntos();
     st.counters["points"] = puntos;
   }
-  if (!Hay_Programa("gdal_contour")) return;
+}
+BENCHMARK(BM_Curvas_Nivel)->Arg(1201)->Arg(3601)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::string g_propio;
+
+// The child: the grid, then the tracing timed; its seconds and line count
+// written to the file named.
+int Curvas_En_Hijo(int n, const char* salida) {
+  Colinas dem(n);
+  TCjtoPolilineasCoords s(nullptr);
+  DString error;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (Genera_Curvas_Nivel(dem, s, 10, error, nullptr) != 1) return 1;
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  FILE* f = std::fopen(salida, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%.6f %d\n", segundos, s.Num_Polilineas());
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+void BM_Curvas_Nivel_Frente_GDAL(benchmark::State& st) {
+  const int n = int(st.range(0));
   const std::filesystem::path carpeta =
       std::filesystem::temp_directory_path() / ("senderix-bench-curvas-" + std::to_string(::getpid()));
   std::filesystem::create_directories(carpeta);
   const std::string asc = (carpeta / "colinas.asc").string();
-  if (dem.Escribe_Asc(asc)) {
-    const TMedidaProceso g = Mide_Programa({"gdal_contour", "-q", "-i", "10", "-a", "elev", asc,
-                                            (carpeta / "curvas.shp").string()});
-    if (g.Ok) {
-      st.counters["gdal_s"] = g.Segundos;
-      st.counters["ratio"] = total / double(st.iterations()) / g.Segundos;
+  const std::string tiempos = (carpeta / "tiempo.txt").string();
+  const bool con_gdal = Hay_Programa("gdal_contour") && Colinas(n).Escribe_Asc(asc);
+  std::vector<double> nuestros, suyos, razones, razones_pico;
+  double pico = 0, pico_gdal = 0, lineas = 0;
+  for (auto _ : st) {
+    const TMedidaProceso m = Mide_Programa({g_propio, "--curvas", std::to_string(n), tiempos});
+    double segundos = 0;
+    int num = 0;
+    FILE* f = std::fopen(tiempos.c_str(), "r");
+    const bool leido = f && std::fscanf(f, "%lf %d", &segundos, &num) == 2;
+    if (f) std::fclose(f);
+    if (!m.Ok || !leido) {
+      st.SkipWithError("the tracing failed");
+      break;
     }
+    st.SetIterationTime(segundos);
+    nuestros.push_back(segundos);
+    pico = std::max(pico, m.Pico_MiB);
+    lineas = num;
+    if (!con_gdal) continue;
+    const TMedidaProceso g = Mide_Programa({"env", "GDAL_NUM_THREADS=1", "gdal_contour", "-q", "-f", "Memory", "-i",
+                                            "10", "-a", "elev", asc, "curvas"});
+    if (!g.Ok) continue;
+    suyos.push_back(g.Segundos);
+    pico_gdal = std::max(pico_gdal, g.Pico_MiB);
+    razones.push_back(segundos / g.Segundos);
+    razones_pico.push_back(m.Pico_MiB / g.Pico_MiB);
   }
   std::filesystem::remove_all(carpeta);
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  st.counters["lines"] = lineas;
+  st.counters["median_s"] = mediana(nuestros);
+  st.counters["peak_MiB"] = pico;
+  if (suyos.empty()) return;
+  st.counters["gdal_s"] = mediana(suyos);
+  st.counters["gdal_peak_MiB"] = pico_gdal;
+  st.counters["ratio"] = mediana(razones);
+  st.counters["peak_ratio"] = mediana(razones_pico);
 }
-BENCHMARK(BM_Curvas_Nivel)->Arg(1201)->Arg(3601)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Curvas_Nivel_Frente_GDAL)->Arg(3601)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--curvas") == 0) return Curvas_En_Hijo(std::atoi(argv[2]), argv[3]);
+  char propio[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", propio, sizeof propio - 1);
+  g_propio = n > 0 ? std::string(propio, size_t(n)) : std::string(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

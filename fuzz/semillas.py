@@ -7,6 +7,7 @@ import os
 import struct
 import sys
 import zipfile
+import zlib
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.path.join(RAIZ, "tests", "fixtures")
@@ -144,6 +145,73 @@ def modelo_3ds():
 
 
 SEMILLAS["fuzz_3ds"] = [modelo_3ds(), chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, b"Nombre_de_veinte_car\0")))]
+
+
+def red_seccion(version, base, celdas):
+    """A routing-network section: cells of nodes (x, y, compact, links), each
+    link (target, length, speed class, kind); the block positions count from
+    `base`."""
+    bloques, cajas = [], []
+    primero = 0
+    for nodos in celdas:
+        xs, ys = [n[0] for n in nodos], [n[1] for n in nodos]
+        caja = (min(xs), min(ys), max(xs), max(ys))
+        crudo = b""
+        for i, (x, y, compacto, enlaces) in enumerate(nodos):
+            propio = primero + i
+            if version == "6":
+                q = lambda v, a, b: 1 if b == a else int(round((v - a) / ((b - a) / 16381.0))) + 1
+                crudo += struct.pack("<I", q(x, caja[0], caja[2]) | (q(y, caja[1], caja[3]) << 14) |
+                                     (len(enlaces) << 28) | (0x80000000 if compacto else 0))
+            else:
+                crudo += struct.pack("<ffBBH", x, y, len(enlaces), 1 if compacto else 0, 0)
+            for objetivo, metros, clase, tipo in enlaces:
+                if compacto:
+                    crudo += struct.pack("<I", ((objetivo - propio) & 0x3FF) | (clase << 10) | (tipo << 14) |
+                                         (metros << 17))
+                else:
+                    crudo += struct.pack("<iifBHB", objetivo, 100 + propio, float(metros), clase | (tipo << 5),
+                                         0xE4E4, 0)
+        bloques.append(zlib.compress(crudo))
+        cajas.append((caja, primero, primero + len(nodos) - 1, len(crudo)))
+        primero += len(nodos)
+    cabecera = version.encode() + struct.pack("<iiiB", primero, sum(c[3] for c in cajas), len(celdas), 2)
+    if version >= "5":
+        cabecera += struct.pack("<di", 1e-5, 0)
+    if version == "6":
+        cabecera += struct.pack("<i", 1)
+    posicion = base + len(cabecera) + 40 * len(celdas)
+    tabla = b""
+    for (caja, a, b, crudo), bloque in zip(cajas, bloques):
+        tabla += struct.pack("<ffffiiiiq", *caja, a, b, crudo, len(bloque), posicion)
+        posicion += len(bloque)
+    return cabecera + tabla + b"".join(bloques)
+
+
+def red_celdas():
+    celdas = []
+    for c in range(3):
+        nodos = []
+        for i in range(4):
+            n = c * 4 + i
+            enlaces = [((n + 1) % 12, 40, 5, 0), ((n + 11) % 12, 40, 5, 3)]
+            nodos.append((2.0 + 0.001 * i, 41.0 + 0.001 * c, n % 3 != 0, enlaces))
+        celdas.append(nodos)
+    return celdas
+
+
+def red_contenedor(version, dos, version_contenedor=1):
+    s = struct.pack("<Iii", 0xFF894512, version_contenedor, 2 if dos else 1)
+    s += red_seccion(version, len(s), red_celdas())
+    if dos:
+        s += red_seccion(version, len(s), red_celdas()[:2])
+    if version_contenedor >= 2:
+        s += struct.pack("<i", 3) + b"abc"
+    return s
+
+
+SEMILLAS["fuzz_red"] = [red_contenedor("6", True), red_contenedor("5", False), red_contenedor("4", True, 2),
+                        red_seccion("6", 0, red_celdas()), red_seccion("4", 0, red_celdas())]
 
 
 def main():

@@ -7,6 +7,7 @@
 #include "Polilineas.h"
 #include "Punt_vol.h"
 #include "Ruta.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -32,6 +33,49 @@ std::unique_ptr<TElementoGPS> Elemento_Vacio(int tipo, TElementoGPS* contenedor)
     case TIPO_ELEM_RUTA: return std::make_unique<TRuta>(contenedor);
     default: return nullptr;
   }
+}
+
+// What an IGC signature covers of a track's points, folded into one value.
+uint64_t Huella_Track(TVolGPS& t) {
+  uint64_t h = 1469598103934665603ull;
+  auto suma = [&h](const void* d, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(d);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  TThreadBlockElem bloqueo(&t, false);
+  const int32_t n = t.Num_Puntos();
+  suma(&n, sizeof n);
+  for (int i = 0; i < n; ++i) {
+    if (!t.Existe_Punto(i)) continue;
+    const TPuntVol& p = t.Punto(i);
+    const double v[] = {p.Coord.Longitud, p.Coord.Latitud, p.Coord.Altitud, p.Alt_GPS, p.Alt_Baro, p.Hora.Segundos()};
+    suma(v, sizeof v);
+    suma(&p.Continua, sizeof p.Continua);
+  }
+  return h;
+}
+
+std::unique_ptr<TFirmaTrackUndo> Firma_De(TElementoGPS* contenedor) {
+  auto* t = dynamic_cast<TVolGPS*>(contenedor);
+  if (!t || (t->IGC_Original.Es_Vacia() && t->Registro_G.Es_Vacia() && !t->Firmado)) return nullptr;
+  auto f = std::make_unique<TFirmaTrackUndo>();
+  f->IGC_Original = t->IGC_Original;
+  f->Registro_G = t->Registro_G;
+  f->Registro_A = t->Datos_IGC.Registro_A;
+  f->Firmado = t->Firmado;
+  f->Firma_Propia = t->Firma_Propia;
+  f->Huella = Huella_Track(*t);
+  return f;
+}
+
+void Repone_Firma(TElementoGPS* contenedor, const TFirmaTrackUndo& f) {
+  auto* t = dynamic_cast<TVolGPS*>(contenedor);
+  if (!t || Huella_Track(*t) != f.Huella) return;
+  t->IGC_Original = f.IGC_Original;
+  t->Registro_G = f.Registro_G;
+  t->Datos_IGC.Registro_A = f.Registro_A;
+  t->Firmado = f.Firmado;
+  t->Firma_Propia = f.Firma_Propia;
 }
 
 }  // namespace
@@ -128,12 +172,29 @@ bool TUndoEditLineas::Pon_Accion(std::unique_ptr<TAccionUndoLineas> accion) {
   return true;
 }
 
+void TUndoEditLineas::Anota_Accion(TCjtoPolilineasCoords* propietario, std::unique_ptr<TAccionUndoLineas> accion) {
+  Comprueba_Propietario(propietario);
+  if (propietario == nullptr || accion == nullptr) return;
+  auto* paso = new TUnUndoEditLineas(nullptr, nullptr, false, false, false);
+  paso->Accion = std::move(accion);
+  deshacer_.Inserta(paso);
+  while (deshacer_.Num_Elems() > Max_Pasos) deshacer_.Borra_Elem(0);
+  rehacer_.Vacia();
+}
+
 void TUndoEditLineas::Deshace(TCjtoPolilineasCoords* propietario) {
   for (;;) {
     Comprueba_Propietario(propietario);
     if (propietario == nullptr || deshacer_.Num_Elems() == 0) return;
     const int ultimo = deshacer_.Num_Elems() - 1;
     TUnUndoEditLineas& paso = deshacer_.Elem(ultimo);
+    if (!paso.Copia) {
+      // Only an action: it goes to the redo steps with it.
+      paso.Accion->Deshace();
+      rehacer_.Inserta(deshacer_.Quita_Elem(ultimo));
+      if (!paso.Agrupada) return;
+      continue;
+    }
     if (paso.Borrada)
       Repone(paso);
     else if (paso.Creada)
@@ -160,7 +221,13 @@ void TUndoEditLineas::Rehace(TCjtoPolilineasCoords* propietario) {
     if (propietario == nullptr || rehacer_.Num_Elems() == 0) return;
     const int ultimo = rehacer_.Num_Elems() - 1;
     TUnUndoEditLineas& paso = rehacer_.Elem(ultimo);
-    if (paso.Borrada)
+    if (!paso.Copia) {
+      if (!paso.Accion->Rehace()) {
+        // What follows it was done on what it made.
+        rehacer_.Vacia();
+        return;
+      }
+    } else if (paso.Borrada)
       Retira(paso);
     else if (paso.Creada)
       Repone(paso);
@@ -203,6 +270,7 @@ bool TUndoEditElementoGPS::Anota_Edicion(TElementoGPS* elemento, int tipo) {
   }
   paso->Guardado = Elemento_Vacio(clase, paso->Contenedor);
   if (!paso->Guardado || !elemento->Copia_En(clase, paso->Guardado.get())) return false;
+  if (tipo == UNDO_BORRADO && clase == TIPO_ELEM_PUNTO_VUELO) paso->Firma = Firma_De(paso->Contenedor);
   pasos_.Inserta(paso.release());
   return true;
 }
@@ -249,6 +317,7 @@ bool TUndoEditElementoGPS::Deshace() {
         hecho = paso->Contenedor->Anyade_Elemento(e, 0) != 0;
         if (!hecho) paso->Guardado.reset(e);
         else paso->Contenedor->Marca_Modificado();
+        if (hecho && paso->Firma) Repone_Firma(paso->Contenedor, *paso->Firma);
       }
       break;
     case UNDO_ANYADIDO:

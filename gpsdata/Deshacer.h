@@ -38,12 +38,15 @@ class TNoReentrar {
 
 // ---------------------------------------------------------------- polylines
 
-// What a polyline step undoes besides the polyline itself (the track a cut
-// made). Such a step is not redone: undoing it empties the redo steps.
+// What a polyline step undoes besides the polyline itself. Given to a step
+// of a polyline (Pon_Accion), the step is not redone: undoing it empties the
+// redo steps. A step of its own (Anota_Accion) is redone by the action.
 class TAccionUndoLineas {
  public:
   virtual ~TAccionUndoLineas() = default;
   virtual void Deshace() = 0;
+  // False when it cannot be redone: the redo steps go then.
+  virtual bool Rehace() { return false; }
 };
 
 // One polyline step: the polyline of the owner's list it is about and a
@@ -85,6 +88,14 @@ class TUndoEditLineas {
   }
   // The last step also undoes the action; false without steps.
   bool Pon_Accion(std::unique_ptr<TAccionUndoLineas> accion);
+  // A step that is only the action (a change of more than the set's
+  // polylines); empties the redo steps.
+  void Anota_Accion(TCjtoPolilineasCoords* propietario, std::unique_ptr<TAccionUndoLineas> accion);
+  // Forgets every step (what they name no longer means the same).
+  void Vacia() {
+    deshacer_.Vacia();
+    rehacer_.Vacia();
+  }
   // Undoes the last step and those grouped with it.
   void Deshace(TCjtoPolilineasCoords* propietario);
   // Redoes the last undone step and those grouped with it.
@@ -133,6 +144,14 @@ enum : int32_t {
   UNDO_RASTER = 4,
 };
 
+// The IGC texts of a track whose point a step deleted, and what its points
+// were: the undo gives the texts back when it leaves the points so.
+struct TFirmaTrackUndo {
+  DString IGC_Original, Registro_G, Registro_A;
+  bool Firmado = false, Firma_Propia = false;
+  uint64_t Huella = 0;
+};
+
 class TUnUndoEditElementoGPS {
  public:
   TUnUndoEditElementoGPS();
@@ -147,6 +166,7 @@ class TUnUndoEditElementoGPS {
   int32_t Tipo = -1;
   TValCampo Valor_Anterior;  // base units
   int32_t Id_Campo = 0;
+  std::unique_ptr<TFirmaTrackUndo> Firma;  // a deleted point of a signed track
 };
 
 class TUndoEditElementoGPS {

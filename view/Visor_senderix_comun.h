@@ -274,9 +274,6 @@ class TVisor_Senderix_Comun {
   Vector<TVistaZoomPrevio> Zooms_Previos{10, 10};
   // 0 none, 1 add points, 2 move and insert vertices, 3 freehand, 4 along roads.
   uint32_t Submodo_Polilinea = 0;
-  // The edit operation the next press on the edited line runs: 7 delete the
-  // point, 8 delete up to the point, 0 none.
-  int32_t Operacion_Edicion = 0;
   TCjtoPolilineasCoords* Cjto_Editado = nullptr;
   TImagenIG* Imagen_Base = nullptr;  // the painter's
   uint8_t Pintado_Lento = 0;

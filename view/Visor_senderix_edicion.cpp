@@ -220,18 +220,70 @@ void TVisor_Senderix::Une_Polilineas() {
 
 namespace {
 
-// Undoing a track's cut removes the track the cut made.
-class TDeshaceCorteTrack : public TAccionUndoLineas {
+// The edited track cut at the selected vertex: the new track holding the
+// points from there on, added to the track set; null when there is nothing
+// to cut there.
+TVolGPS* Corta_Track_Editado(TVisor_Senderix& visor) {
+  auto* nuevo = new TVolGPS(&visor.Vuelos);
+  if (!visor.Editor_Track.Parte_Track(nuevo)) {
+    delete nuevo;
+    return nullptr;
+  }
+  nuevo->Recalculate(true);
+  nuevo->Pon_Flag(FLAG_ELEM_NUEVO, true);
+  visor.Vuelos.Anyade_Track(nuevo, -1);
+  return nuevo;
+}
+
+// A track's cut as one step: undone, the cut-off track (as it is then, with
+// what was done to it) joins the edited one again and goes; redone, the
+// track is cut at the same vertex again.
+class TCorteTrack : public TAccionUndoLineas {
  public:
-  TDeshaceCorteTrack(TVisor_Senderix& visor, TVolGPS* nuevo) : visor_(visor), nuevo_(nuevo), id_(nuevo->Id_Elemento()) {}
+  TCorteTrack(TVisor_Senderix& visor, TVolGPS* track, TVolGPS* nuevo, int vertice)
+      : visor_(visor), track_(track), id_track_(track->Id_Elemento()), vertice_(vertice),
+        continua_(visor.Editor_Track.Continua_Corte) {
+    Pon_Nuevo(nuevo);
+  }
   void Deshace() override {
-    if (visor_.Contiene_Elemento(nuevo_) && nuevo_->Id_Elemento() == id_) visor_.Borra_Elemento(nuevo_);
+    if (!Editando()) return;
+    if (nuevo_ && visor_.Contiene_Elemento(nuevo_) && nuevo_->Id_Elemento() == id_nuevo_ &&
+        !nuevo_->nblr && !nuevo_->nblw && visor_.Editor_Track.Une_Track(*nuevo_, continua_))
+      visor_.Borra_Elemento(nuevo_);
+    Pon_Nuevo(nullptr);
+    visor_.Selecciona_Vertice(0, vertice_ - 1);
+  }
+  bool Rehace() override {
+    if (!Editando()) return false;
+    TCjtoPolilineasCoords& cjto = visor_.Editor_Track.Conjunto;
+    if (cjto.Num_Polilineas() == 0 || vertice_ >= cjto.Polilinea(0).Num_Puntos() - 1) return false;
+    cjto.Deselecciona_Vertices(nullptr);
+    cjto.Selecciona_Vertice(0, vertice_, nullptr);
+    TVolGPS* nuevo = Corta_Track_Editado(visor_);
+    if (!nuevo) return false;
+    Pon_Nuevo(nuevo);
+    continua_ = visor_.Editor_Track.Continua_Corte;
+    visor_.Selecciona_Vertice(0, vertice_ - 1);
+    return true;
   }
 
  private:
+  bool Editando() const {
+    return visor_.Editor_Track.Track == track_ && track_->Id_Elemento() == id_track_ &&
+           visor_.Cjto_Editado == &visor_.Editor_Track.Conjunto;
+  }
+  void Pon_Nuevo(TVolGPS* nuevo) {
+    nuevo_ = nuevo;
+    id_nuevo_ = nuevo ? nuevo->Id_Elemento() : 0;
+  }
+
   TVisor_Senderix& visor_;
-  TVolGPS* nuevo_;  // not owned; may be gone
-  uint64_t id_;
+  TVolGPS* track_;  // not owned; checked by id before use
+  uint64_t id_track_;
+  TVolGPS* nuevo_ = nullptr;  // not owned; may be gone
+  uint64_t id_nuevo_ = 0;
+  int vertice_;
+  uint8_t continua_;
 };
 
 }  // namespace
@@ -243,19 +295,10 @@ void TVisor_Senderix::Parte_Polilinea() {
   const int v = cjto.Vertice_Desde;
   if (!p || v <= 0 || v >= p->Num_Puntos() - 1) return;
   if (Modo_Edicion == 17 && Cjto_Editado == &Editor_Track.Conjunto) {
-    // One undo step: the line before the cut joins the track again, and the
-    // cut-off track goes.
-    Undo_Lineas.Anota_Paso(&cjto, p, false, false, false);
-    auto* nuevo = new TVolGPS(&Vuelos);
-    if (!Editor_Track.Parte_Track(nuevo)) {
-      delete nuevo;
-      Undo_Lineas.Descarta_Ultimo();
-      return;
-    }
-    nuevo->Recalculate(true);
-    nuevo->Pon_Flag(FLAG_ELEM_NUEVO, true);
-    Vuelos.Anyade_Track(nuevo, -1);
-    Undo_Lineas.Pon_Accion(std::make_unique<TDeshaceCorteTrack>(*this, nuevo));
+    TVolGPS* track = Editor_Track.Track;
+    TVolGPS* nuevo = track ? Corta_Track_Editado(*this) : nullptr;
+    if (!nuevo) return;
+    Undo_Lineas.Anota_Accion(&cjto, std::make_unique<TCorteTrack>(*this, track, nuevo, v));
     Selecciona_Vertice(0, v - 1);
     Datos_Cambiados(nullptr);
     return;

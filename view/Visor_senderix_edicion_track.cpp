@@ -50,6 +50,9 @@ void TVisor_Senderix::Edita_Track(TVolGPS* track, int vertice) {
   if (!track) return;
   TCjtoPolilineasCoords* cjto = Editor_Track.Edita_Track(track);
   if (!cjto) return;
+  // The line's vertices name this edit's points: steps of an earlier edit
+  // (of this track or another) would name other points.
+  Undo_Lineas.Vacia();
   Cjto_Editado = cjto;
   Modo_Edicion = 17;
   cjto->Pol_Editada = 0;

@@ -54,6 +54,8 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
     case 255: return true;
     case 353: Cierra_Mapa_Cursor(); return true;
     case 1636: return true;
+    case 1612: Parte_Polilinea(); return true;
+    case 1613: Une_Polilineas(); return true;
     default: break;
   }
   if (config) {

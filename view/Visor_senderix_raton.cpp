@@ -402,6 +402,12 @@ void TVisor_Senderix::Raton_Soltado(const TPointIG& p) {
       if (!t.Existe_Punto(punto)) return;
       if (Modo_Edicion == 7) {
         if (!Pregunta_Perder_Firma(&t, false)) return;
+        // The point itself is kept for an undo (by its time, with every
+        // value). Readers leave their points without a parent: the undo
+        // finds the track through it.
+        TPuntVol& borrado = t.Punto(punto);
+        if (!borrado.Padre()) borrado.Asigna_Padre(&t);
+        Undo_Elementos.Anota_Edicion(&borrado, UNDO_BORRADO);
         // The track's own edits take its writer lock.
         t.Borra_Punto(punto, true);
         Modo_Edicion = 0;

@@ -12,6 +12,7 @@
 // terrain model's thread can ask for a repaint. The mouse and the wheel move
 // the camera (TCamara_Frame_3D); the camera and the OpenGL context are the
 // frame's IDC_3D_Coords.
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
@@ -231,8 +232,10 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   TNucleo_Frame_3D& Nucleo() { return nucleo_; }
 
   // Installed by the application shell: the icon of a command in its checked
-  // state, and the key code (virtual key plus modifier bits) of a Qt key.
+  // state, the shortcut the main key set gives a command (empty for none),
+  // and the key code (virtual key plus modifier bits) of a Qt key.
   static std::function<QIcon(int, bool)> Icono_Comanda;
+  static std::function<QKeySequence(int)> Atajo_Comanda;
   static std::function<int(QKeyEvent*)> Codigo_Tecla_Qt;
   // The window that hears WM_CIERRA_TRAS_BUCLE.
   plat::Handle Ventana_Principal = 0;

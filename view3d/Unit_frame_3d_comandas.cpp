@@ -34,6 +34,7 @@
 #include "Vol_gps.h"
 
 std::function<QIcon(int, bool)> TFrame_3D::Icono_Comanda;
+std::function<QKeySequence(int)> TFrame_3D::Atajo_Comanda;
 bool TFrame_3D::Logo_Propio = false;
 std::function<int(QKeyEvent*)> TFrame_3D::Codigo_Tecla_Qt;
 

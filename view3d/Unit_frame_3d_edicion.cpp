@@ -169,6 +169,8 @@ void TFrame_3D::Anade_Items_Menu(const TVectorComandas& comandas, QMenu* padre, 
       a->setChecked(e.Marcado);
     }
     if (!sin_imagenes && Icono_Comanda) a->setIcon(Icono_Comanda(id, e.Marcado));
+    // Shown beside the caption; the keys themselves are matched by the window that owns them.
+    if (Atajo_Comanda) a->setShortcut(Atajo_Comanda(id));
     if (item.Defecto) {
       QFont f = a->font();
       f.setBold(true);

@@ -1,9 +1,10 @@
 #include "Curvas_nivel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "Cjto_polilineas.h"
@@ -52,9 +53,11 @@ class TPoolNodos {
 };
 
 struct TCadena {
+  int64_t orden = 0;                  // creation order
   int32_t primero = -1, ultimo = -1;  // end nodes
   int32_t num = 0;
   int k = 0;         // level index
+  int fila = 0;      // the last cell row that added to it
   bool viva = true;  // merged chains leave the drawing
   double valor = -1;
   int32_t Extremo_(int fin) const { return fin == 0 ? primero : ultimo; }
@@ -72,8 +75,7 @@ uint64_t Hash(const Clave& c) {
   return h ^ (h >> 29);
 }
 
-// An end of a chain: the chain's number (its place in creation order, which
-// is the drawing's index order) and which end (0 first, 1 last).
+// An end of a chain: the chain's slot and which end (0 first, 1 last).
 struct Extremo {
   int cadena;
   int fin;
@@ -137,13 +139,18 @@ class TTablaExtremos {
   size_t n_ = 0;
 };
 
-// The chains in creation order and an index of their two ends, so that a
-// lookup costs a few hash probes instead of a scan of every chain while it
-// answers the same chain: the first in index order, first end before last.
+// The chains being traced, in slots used again once a chain is merged or
+// handed out, and an index of their two ends, so that a lookup costs a few
+// hash probes instead of a scan of every chain while it answers the same
+// chain: the first in creation order, first end before last.
 class TCadenas {
  public:
   std::vector<TCadena> cadenas;
   TPoolNodos nodos;
+  // The cell row being cut.
+  int fila = 0;
+  // Chains not yet handed out, in creation order (merged ones until the next sweep).
+  std::vector<int> activas;
 
   const vector3D& Punto(int32_t nodo) const { return nodos[size_t(nodo)].p; }
 
@@ -157,8 +164,12 @@ class TCadenas {
     for (int dx = x0; dx <= x1; ++dx)
       for (int dy = y0; dy <= y1; ++dy)
         extremos_.Para_Cada(Clave{cx + dx, cy + dy, k}, [&](const Extremo& e) {
-          if (hay && (e.cadena > out.cadena || (e.cadena == out.cadena && e.fin > out.fin))) return;
           const TCadena& c = cadenas[size_t(e.cadena)];
+          if (hay) {
+            // The first chain in creation order, its first end first.
+            const int64_t o = cadenas[size_t(out.cadena)].orden;
+            if (c.orden > o || (c.orden == o && e.fin > out.fin)) return;
+          }
           if (c.num < 2) return;
           const vector3D& p = Punto(c.Extremo_(e.fin));
           if (std::fabs(Punto(c.primero).z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
@@ -178,9 +189,19 @@ class TCadenas {
     c.ultimo = nb;
     c.num = 2;
     c.k = k;
+    c.fila = fila;
     c.valor = valor;
-    cadenas.push_back(c);
-    const int i = int(cadenas.size()) - 1;
+    c.orden = creadas_++;
+    int i;
+    if (!huecos_.empty()) {
+      i = huecos_.back();
+      huecos_.pop_back();
+      cadenas[size_t(i)] = c;
+    } else {
+      cadenas.push_back(c);
+      i = int(cadenas.size()) - 1;
+    }
+    activas.push_back(i);
     extremos_.Pon(Clave_De(a, k), {i, 0});
     extremos_.Pon(Clave_De(b, k), {i, 1});
   }
@@ -194,6 +215,7 @@ class TCadenas {
     Enlaza(e, n);
     (fin == 0 ? c.primero : c.ultimo) = n;
     ++c.num;
+    c.fila = fila;
     extremos_.Pon(Clave_De(p, c.k), {i, fin});
   }
 
@@ -216,6 +238,7 @@ class TCadenas {
     Enlaza(e, cerca);
     (fin_m == 0 ? cm.primero : cm.ultimo) = lejos;
     cm.num += num_l;
+    cm.fila = fila;
     extremos_.Pon(Clave_De(Punto(lejos), cm.k), {m, fin_m});
   }
 
@@ -224,8 +247,11 @@ class TCadenas {
     if (c.num > 2) Anyade(m, 1, vector3D(Punto(c.primero)));
   }
 
-  // The points of a chain from its first end.
-  void Puntos(const TCadena& c, std::vector<vector3D>& out) const {
+  // The points of a chain from its first end; its nodes are free again
+  // afterwards and its ends leave the index.
+  void Saca(TCadena& c, std::vector<vector3D>& out) {
+    extremos_.Quita(Clave_De(Punto(c.primero), c.k), {int(&c - cadenas.data()), 0});
+    extremos_.Quita(Clave_De(Punto(c.ultimo), c.k), {int(&c - cadenas.data()), 1});
     out.clear();
     out.reserve(size_t(c.num));
     int32_t previo = -1, actual = c.primero;
@@ -233,16 +259,35 @@ class TCadenas {
       const TNodo& n = nodos[size_t(actual)];
       out.push_back(n.p);
       const int32_t siguiente = n.vecino[0] != previo ? n.vecino[0] : n.vecino[1];
+      libres_.push_back(actual);
       previo = actual;
       actual = siguiente;
     }
+    c.viva = false;
+    c.num = 0;
   }
+
+  // The slot of a chain merged or handed out, taken out of the active list:
+  // free for a new chain. Slots are reused only here, so that the active
+  // list never names a slot twice.
+  void Libera_Hueco(int i) { huecos_.push_back(i); }
+
+  // Nodes in use now.
+  size_t Nodos_En_Uso() const { return nodos.size() - libres_.size(); }
 
  private:
   static Clave Clave_De(const vector3D& p, int k) {
     return Clave{int64_t(std::floor(p.x * Por_Celda)), int64_t(std::floor(p.y * Por_Celda)), k};
   }
+  // Nodes of the chains already handed out are used again, so the pool
+  // holds the lines being traced, not every line of the grid.
   int32_t Nodo(const vector3D& p) {
+    if (!libres_.empty()) {
+      const int32_t i = libres_.back();
+      libres_.pop_back();
+      nodos[size_t(i)] = TNodo{p, {-1, -1}};
+      return i;
+    }
     nodos.push_back(TNodo{p, {-1, -1}});
     return int32_t(nodos.size()) - 1;
   }
@@ -254,6 +299,9 @@ class TCadenas {
     (nb.vecino[0] < 0 ? nb.vecino[0] : nb.vecino[1]) = a;
   }
   TTablaExtremos extremos_;
+  std::vector<int32_t> libres_;
+  std::vector<int> huecos_;
+  int64_t creadas_ = 0;
 };
 
 // Master contours (every 500 units of the exact level) are drawn wider.
@@ -285,15 +333,50 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   TCadenas cadenas;
   long long segmentos = 0;
 
-  // Each segment is chained as soon as its cell is cut: the segments come in
-  // the same order as a list of them all would give, so the lines are the
-  // same, without holding every segment of a large grid at once.
+  // Lines go into the set as soon as they are whole, so that a large grid
+  // never holds every line twice over (as chains and as polylines). A failed
+  // or cancelled tracing takes them out again and leaves the set as it was.
+  const int antes = destino.Num_Polilineas();
+  TProyeccion proyeccion_antes;
+  proyeccion_antes.Copia(&destino.Proyeccion);
+  destino.Proyeccion.Copia(&dem.Proyeccion());
+  destino.Proyeccion.Asigna_Metrico(0);
+  auto deshace = [&] {
+    while (destino.Num_Polilineas() > antes) destino.Borra_Polilinea(destino.Num_Polilineas() - 1);
+    destino.Proyeccion.Copia(&proyeccion_antes);
+    destino.Recalcula_Limites();
+  };
+  TPolilinea9 linea;
+  auto entrega = [&](TCadena& c) {
+    linea.Valor = c.valor;
+    cadenas.Saca(c, linea.Puntos);
+    TPolilineaCoords* p = Polilinea_De_Dibujo(destino, linea, -1, -1);
+    p->Num_Capa = CAPA_CURVAS_NIVEL;
+    destino.Anyade_Polilinea(p);
+  };
+  // A chain that no cell of the row just cut has added to can grow no more:
+  // its ends lie on edges of cells already cut. Those go out in creation order.
+  auto entrega_acabadas = [&](bool todas) {
+    size_t quedan = 0;
+    for (const int i : cadenas.activas) {
+      TCadena& c = cadenas.cadenas[size_t(i)];
+      if (c.viva && (todas || c.fila < cadenas.fila)) entrega(c);
+      if (c.viva)
+        cadenas.activas[quedan++] = i;
+      else
+        cadenas.Libera_Hueco(i);
+    }
+    cadenas.activas.resize(quedan);
+  };
+
+  // Each segment is chained as soon as its cell is cut, in the order a list
+  // of them all would give.
   bool demasiados = false;
   auto encadena = [&](int k, const vector3D& a, const vector3D& b) {
     ++segmentos;
     // Point numbers are 32-bit: an interval so small that the lines would
     // hold more points than that is refused rather than wrapped.
-    if (cadenas.nodos.size() > size_t(INT32_MAX) - 4) {
+    if (cadenas.Nodos_En_Uso() > size_t(INT32_MAX) - 4) {
       demasiados = true;
       return;
     }
@@ -315,76 +398,84 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
     }
   };
 
-  if (monitor) {
-    monitor->Pon_Texto("First Step");
-    monitor->Inicia(filas);
-    monitor->Posicion = 0;
-  }
-  std::vector<vector3D> fila_ant(size_t(std::max(columnas, 0))), fila_act(size_t(std::max(columnas, 0)));
-  std::vector<char> ok_ant(size_t(std::max(columnas, 0))), ok_act(size_t(std::max(columnas, 0)));
-  for (int c = 0; c < columnas; ++c) ok_ant[size_t(c)] = dem.Punto_Nodo(c, 0, fila_ant[size_t(c)]);
-  for (int r = 1; r < filas; ++r) {
-    for (int c = 0; c < columnas; ++c) ok_act[size_t(c)] = dem.Punto_Nodo(c, r, fila_act[size_t(c)]);
-    for (int c = 1; c < columnas; ++c) {
-      if (!ok_ant[size_t(c - 1)] || !ok_act[size_t(c - 1)] || !ok_ant[size_t(c)] || !ok_act[size_t(c)]) continue;
-      vector3D P[4] = {fila_ant[size_t(c - 1)], fila_act[size_t(c - 1)], fila_ant[size_t(c)], fila_act[size_t(c)]};
-      double mn = P[0].z, mx = P[0].z;
-      for (const vector3D& p : P) {
-        mn = std::min(mn, p.z);
-        mx = std::max(mx, p.z);
+  try {
+    if (monitor) {
+      monitor->Pon_Texto("First Step");
+      monitor->Inicia(filas);
+      monitor->Posicion = 0;
+    }
+    std::vector<vector3D> fila_ant(size_t(std::max(columnas, 0))), fila_act(size_t(std::max(columnas, 0)));
+    std::vector<char> ok_ant(size_t(std::max(columnas, 0))), ok_act(size_t(std::max(columnas, 0)));
+    for (int c = 0; c < columnas; ++c) ok_ant[size_t(c)] = dem.Punto_Nodo(c, 0, fila_ant[size_t(c)]);
+    for (int r = 1; r < filas; ++r) {
+      cadenas.fila = r;
+      for (int c = 0; c < columnas; ++c) ok_act[size_t(c)] = dem.Punto_Nodo(c, r, fila_act[size_t(c)]);
+      for (int c = 1; c < columnas; ++c) {
+        if (!ok_ant[size_t(c - 1)] || !ok_act[size_t(c - 1)] || !ok_ant[size_t(c)] || !ok_act[size_t(c)]) continue;
+        vector3D P[4] = {fila_ant[size_t(c - 1)], fila_act[size_t(c - 1)], fila_ant[size_t(c)], fila_act[size_t(c)]};
+        double mn = P[0].z, mx = P[0].z;
+        for (const vector3D& p : P) {
+          mn = std::min(mn, p.z);
+          mx = std::max(mx, p.z);
+        }
+        if (mn < 0) mn -= intervalo;
+        if (mn < -19999) mn = -19999;
+        if (mx < mn) mx = mn;
+        const long long lo = (long long)(mn / intervalo), hi = (long long)(mx / intervalo);
+        if (lo == hi) continue;
+        for (vector3D& p : P) p.z += 0.001;  // no corner exactly on a level
+        const vector3D* aristas[4][2] = {{&P[0], &P[1]}, {&P[1], &P[3]}, {&P[3], &P[2]}, {&P[2], &P[0]}};
+        for (long long k = lo + 1; k <= hi; ++k) {
+          const double L = double(k) * intervalo;
+          vector3D x[4];
+          int n = 0;
+          for (auto& e : aristas)
+            if (Corte(*e[0], *e[1], L, x[n])) ++n;
+          if (n == 2) {
+            encadena(int(k), x[0], x[1]);
+          } else if (n == 4) {
+            encadena(int(k), x[0], x[1]);
+            encadena(int(k), x[2], x[3]);
+          }
+        }
       }
-      if (mn < 0) mn -= intervalo;
-      if (mn < -19999) mn = -19999;
-      if (mx < mn) mx = mn;
-      const long long lo = (long long)(mn / intervalo), hi = (long long)(mx / intervalo);
-      if (lo == hi) continue;
-      for (vector3D& p : P) p.z += 0.001;  // no corner exactly on a level
-      const vector3D* aristas[4][2] = {{&P[0], &P[1]}, {&P[1], &P[3]}, {&P[3], &P[2]}, {&P[2], &P[0]}};
-      for (long long k = lo + 1; k <= hi; ++k) {
-        const double L = double(k) * intervalo;
-        vector3D x[4];
-        int n = 0;
-        for (auto& e : aristas)
-          if (Corte(*e[0], *e[1], L, x[n])) ++n;
-        if (n == 2) {
-          encadena(int(k), x[0], x[1]);
-        } else if (n == 4) {
-          encadena(int(k), x[0], x[1]);
-          encadena(int(k), x[2], x[3]);
+      fila_ant.swap(fila_act);
+      ok_ant.swap(ok_act);
+      if (demasiados) {
+        error = "Too many contour points for this interval";
+        deshace();
+        return 0;
+      }
+      entrega_acabadas(false);
+      if (monitor) {
+        monitor->Avanza(1);
+        if (monitor->Cancelado()) {
+          deshace();
+          return 0;
         }
       }
     }
-    fila_ant.swap(fila_act);
-    ok_ant.swap(ok_act);
-    if (demasiados) {
-      error = "Too many contour points for this interval";
-      return 0;
-    }
     if (monitor) {
-      monitor->Avanza(1);
-      if (monitor->Cancelado()) return 0;
+      monitor->Pon_Texto("Second Step");
+      monitor->Inicia(int32_t(std::min<long long>(segmentos, INT32_MAX)));
+      monitor->Posicion = monitor->Total.load();
     }
+    entrega_acabadas(true);
+  } catch (const std::bad_alloc&) {
+    deshace();
+    throw;
+  } catch (...) {
+    deshace();
+    error = dibujo_vectorial::Error_Lectura;
+    return 0;
   }
-  if (monitor) {
-    monitor->Pon_Texto("Second Step");
-    monitor->Inicia(int32_t(std::min<long long>(segmentos, INT32_MAX)));
-    monitor->Posicion = monitor->Total.load();
+  destino.Recalcula_Limites();
+  // The set's layers as a drawing without layers leaves them.
+  if (destino.Capas.Num_Capas() == 0) {
+    const uint32_t negro = 0x000000, blanco = 0xFFFFFF;
+    destino.Capas.Anyade_Capa_Nombre("0", true, 0, &negro, &blanco, 1.0, -1);
   }
-
-  TDibujoVectorial dibujo;
-  for (const TCadena& c : cadenas.cadenas) {
-    if (!c.viva) continue;
-    auto* p = new TPolilinea9;
-    p->Valor = c.valor;
-    cadenas.Puntos(c, p->Puntos);
-    dibujo.Polilineas.Inserta(p);
-  }
-  cadenas.nodos.clear();
-  const int antes = destino.Num_Polilineas();
-  if (!destino.Lee_Dibujo_Vectorial(dibujo, dem.Proyeccion(), -1, nullptr, 0, error)) return 0;
   if (destino.Capas.Busca_Capa(CAPA_CURVAS_NIVEL) == nullptr)
     destino.Capas.Anyade_Capa(CAPA_CURVAS_NIVEL, true, 0, nullptr, nullptr, 1.0);
-  // Only the new lines: what the set held before keeps its layers.
-  for (int i = antes; i < destino.Num_Polilineas(); ++i) destino.Polilinea(i).Num_Capa = CAPA_CURVAS_NIVEL;
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "Dibujo_vectorial.h"
 
 #include <cmath>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <string>
@@ -87,6 +88,31 @@ bool Guarda_Dibujo_Vectorial(const char* fichero, const TDibujoVectorial& dibujo
 
 // ---------------------------------------------------------------- drawing to set
 
+TPolilineaCoords* Polilinea_De_Dibujo(TCjtoPolilineasCoords& set, const TPolilinea9& o, int datum, int datum_destino) {
+  auto p = std::make_unique<TPolilineaCoords>(&set);
+  p->Tipo_Polilinea = int8_t(Tipo_De_Forma(o.Forma()));
+  p->Crea_Atributos();
+  p->Atributos->Color_Linea = o.Color;
+  p->Atributos->Color_Relleno = o.Color2;
+  if (!o.Nombre.Es_Vacia()) p->Fichero = o.Nombre.Texto();
+  if (o.Valor > 0) p->Atributos->Ancho_Pixels = int32_t(o.Valor);
+  p->Puntos.Reserva(o.Num_Puntos(), true);
+  for (int k = 0; k < o.Num_Puntos(); ++k) {
+    const vector3D& v = o.Punto(k);
+    // Only the plane's origin marks an empty point: vertices on the
+    // equator or the prime meridian are real.
+    if (std::fabs(v.x) <= 0.001 && std::fabs(v.y) <= 0.001) continue;
+    TPuntoCoord c;
+    if (!set.Proyeccion.Proyeccion_a_Grados(vector3D(v.x, v.y, 0), c, -1)) continue;
+    c.Altitud = (v.z > 100000 || v.z < -100000) ? 0.0f : float(v.z);
+    if (datum >= 0) c.Cambia_Datum(datum, datum_destino);
+    p->Anyade_Punto(c);
+  }
+  p->Calcula_Partes();
+  p->Calcula_Limites();
+  return p.release();
+}
+
 int TCjtoPolilineasCoords::Lee_Dibujo_Vectorial(const TDibujoVectorial& d, const TProyeccion& proy, int datum,
                                                 TMonitorProc* monitor, int capa, DString& error) {
   try {
@@ -116,27 +142,7 @@ int TCjtoPolilineasCoords::Lee_Dibujo_Vectorial(const TDibujoVectorial& d, const
 
     for (int i = 0; i < n; ++i) {
       const TPolilinea9& o = d.Polilineas.Elem_Const(i);
-      auto* p = new TPolilineaCoords(this);
-      p->Tipo_Polilinea = int8_t(Tipo_De_Forma(o.Forma()));
-      p->Crea_Atributos();
-      p->Atributos->Color_Linea = o.Color;
-      p->Atributos->Color_Relleno = o.Color2;
-      if (!o.Nombre.Es_Vacia()) p->Fichero = o.Nombre.Texto();
-      if (o.Valor > 0) p->Atributos->Ancho_Pixels = int32_t(o.Valor);
-      p->Puntos.Reserva(o.Num_Puntos(), true);
-      for (int k = 0; k < o.Num_Puntos(); ++k) {
-        const vector3D& v = o.Punto(k);
-        // Only the plane's origin marks an empty point: vertices on the
-        // equator or the prime meridian are real.
-        if (std::fabs(v.x) <= 0.001 && std::fabs(v.y) <= 0.001) continue;
-        TPuntoCoord c;
-        if (!Proyeccion.Proyeccion_a_Grados(vector3D(v.x, v.y, 0), c, -1)) continue;
-        c.Altitud = (v.z > 100000 || v.z < -100000) ? 0.0f : float(v.z);
-        if (datum >= 0) c.Cambia_Datum(datum, datum_destino);
-        p->Anyade_Punto(c);
-      }
-      p->Calcula_Partes();
-      p->Calcula_Limites();
+      TPolilineaCoords* p = Polilinea_De_Dibujo(*this, o, datum, datum_destino);
       if (capa >= 0) {
         p->Num_Capa = capa;
       } else if (capa_unica >= 0) {

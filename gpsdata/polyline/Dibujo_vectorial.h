@@ -11,7 +11,9 @@
 #include "Vectores.h"
 #include "Vectorq.h"
 
+class TCjtoPolilineasCoords;
 class TMonitorProc;
+class TPolilineaCoords;
 class TProyeccion;
 
 // Shape codes of a drawing polyline (the low seven bits of its type byte).
@@ -72,6 +74,10 @@ class TDibujoVectorial {
 
 // The name of the first layer of the drawing with that id ("" none).
 DString Nombre_Capa_Dibujo(const TDibujoVectorial& dibujo, int id);
+
+// One polyline of a drawing in the set's projection (its vertices to degrees,
+// datum < 0: no datum change), not yet in the set nor on a layer.
+TPolilineaCoords* Polilinea_De_Dibujo(TCjtoPolilineasCoords& set, const TPolilinea9& o, int datum, int datum_destino);
 
 // Writers of drawing files by extension, installed by the plug-in loader and
 // the vector-map formats (extension without the dot, any case).

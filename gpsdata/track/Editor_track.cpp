@@ -41,6 +41,49 @@ const TEditTrack::TPuntoEditado* TEditTrack::Punto_De_Etiqueta(float etiqueta) c
 
 void TEditTrack::Anota_Punto(TPuntVol& p) { puntos_.push_back({&p, p.Id_Elemento()}); }
 
+TEditTrack::TValoresPunto TEditTrack::Valores(const TPuntVol& p) {
+  return {p.Coord.Longitud, p.Coord.Latitud, p.Coord.Altitud, p.Alt_GPS,
+          p.Alt_Baro, p.Hora.Segundos(), p.Continua};
+}
+
+void TEditTrack::Guarda_Firma() {
+  TVolGPS& t = *Track;
+  originales_.clear();
+  con_firma_ = !t.IGC_Original.Es_Vacia() || !t.Registro_G.Es_Vacia() || t.Firmado;
+  if (!con_firma_) return;
+  igc_original_ = t.IGC_Original;
+  registro_g_ = t.Registro_G;
+  registro_a_ = t.Datos_IGC.Registro_A;
+  firmado_ = t.Firmado;
+  firma_propia_ = t.Firma_Propia;
+  originales_.reserve(size_t(t.Num_Puntos()));
+  for (int i = 0; i < t.Num_Puntos(); ++i)
+    if (t.Existe_Punto(i)) originales_.push_back(Valores(t.Punto(i)));
+}
+
+void TEditTrack::Actualiza_Firma() {
+  TVolGPS& t = *Track;
+  bool igual = con_firma_ && t.Num_Puntos() == int(originales_.size());
+  for (int i = 0; igual && i < t.Num_Puntos(); ++i) {
+    if (!t.Existe_Punto(i)) {
+      igual = false;
+      break;
+    }
+    const TValoresPunto a = Valores(t.Punto(i)), &b = originales_[size_t(i)];
+    igual = a.Longitud == b.Longitud && a.Latitud == b.Latitud && a.Altitud == b.Altitud && a.Alt_GPS == b.Alt_GPS &&
+            a.Alt_Baro == b.Alt_Baro && a.Segundos == b.Segundos && a.Continua == b.Continua;
+  }
+  if (!igual) {
+    t.Descarta_IGC_Original();
+    return;
+  }
+  t.IGC_Original = igc_original_;
+  t.Registro_G = registro_g_;
+  t.Datos_IGC.Registro_A = registro_a_;
+  t.Firmado = firmado_;
+  t.Firma_Propia = firma_propia_;
+}
+
 TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
   // The previous track has all its edits already: let it go before the
   // line is cleared, so clearing writes nothing into it.
@@ -79,6 +122,7 @@ TCjtoPolilineasCoords* TEditTrack::Edita_Track(TVolGPS* track) {
     linea.Calcula_Limites();
     Conjunto.Recalcula_Capas();
   }
+  Guarda_Firma();
   return &Conjunto;
 }
 
@@ -183,7 +227,7 @@ int TEditTrack::Aplica_Cambios() {
     t.Marca_Modificado();
     t.Recalculo_Pendiente = true;
     t.Recalculate(true);
-    t.Descarta_IGC_Original();
+    Actualiza_Firma();
   }
   return 1;
 }
@@ -219,6 +263,8 @@ void TEditTrack::Termina_Edicion() {
   Track = nullptr;
   puntos_.clear();
   Olvida_Retirados();
+  originales_.clear();
+  con_firma_ = false;
 }
 
 bool TEditTrack::Termina_Si_Es(const TElementoGPS* elemento) {
@@ -240,6 +286,7 @@ TCjtoPolilineasCoords* TEditTrack::Parte_Track(TVolGPS* nuevo) {
     for (int i = 0; i < t->Num_Puntos(); ++i)
       if (t->Existe_Punto(i) && &t->Punto(i) == e->Punto && t->Punto(i).Id_Elemento() == e->Id) k = i;
   if (k <= 0 || k >= t->Num_Puntos()) return nullptr;
+  Continua_Corte = t->Punto(k).Continua;
   nuevo->Copia(*t, k, t->Num_Puntos() - 1);
   nuevo->Marca_Modificado();
   nuevo->Recalculo_Pendiente = true;
@@ -258,6 +305,35 @@ TCjtoPolilineasCoords* TEditTrack::Parte_Track(TVolGPS* nuevo) {
 }
 
 int TEditTrack::Aplica_En_Seleccion() { return Aplica_Cambios(); }
+
+bool TEditTrack::Une_Track(TVolGPS& otro, uint8_t continua) {
+  Aplica_Cambios();
+  if (Track == nullptr || &otro == Track || Conjunto.Num_Polilineas() == 0) return false;
+  if (Track->Num_Puntos() + otro.Num_Puntos() >= Max_Puntos || puntos_.size() + size_t(otro.Num_Puntos()) >= Max_Puntos)
+    return false;
+  TPolilineaCoords& linea = Conjunto.Polilinea(0);
+  {
+    TThreadBlockElem bloqueo(&otro, false);
+    bool primero = true;
+    for (int i = 0; i < otro.Num_Puntos(); ++i) {
+      if (!otro.Existe_Punto(i)) continue;
+      // Kept as points taken out of the track: writing the line back puts
+      // them in, whole, after the line's last point.
+      auto* p = new TPuntVol(nullptr, otro.Punto(i));
+      if (primero) p->Continua = continua;
+      primero = false;
+      retirados_.emplace_back(p);
+      Anota_Punto(*p);
+      TPuntoCoord c = p->Coord;
+      c.Valor_Punto = float(puntos_.size());
+      linea.Anyade_Punto(c);
+    }
+  }
+  linea.Calcula_Partes();
+  linea.Calcula_Limites();
+  Aplica_Cambios();
+  return true;
+}
 
 void TEditTrack::Marca_Modificado() {
   Aplica_Cambios();

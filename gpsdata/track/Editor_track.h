@@ -12,6 +12,10 @@
 // until the edit ends: when an undo brings the vertex back with its tag, the
 // point itself goes back (time, segment break, instrument values), not a new
 // one made from the vertex's coordinates.
+//
+// An edit drops the track's IGC original and signature, which no longer
+// describe it; when undo steps bring every point back as it was, they come
+// back too.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,13 +49,22 @@ class TEditTrack : public TElementoGPS {
   bool Termina_Si_Es(const TElementoGPS* elemento);
   // Splits the track at the selected vertex: copies of the points from there
   // on go to the new track; editing goes on with the shortened one. The
-  // line loses the vertices of the cut-off points, which are kept: the
-  // caller records the line before the cut, and undoing that step joins the
-  // track again.
+  // line loses the vertices of the cut-off points, which are kept, so an
+  // undo of an earlier step still gives them back whole; the cut's own undo
+  // joins the new track back (Une_Track).
   TCjtoPolilineasCoords* Parte_Track(TVolGPS* nuevo);
+  // Whether the last cut's first point continued the segment before it (the
+  // cut-off track, alone, may forget it).
+  uint8_t Continua_Corte = 1;
   // Writes the whole line back (writing only the selected range would drop
   // the points outside it).
   int Aplica_En_Seleccion();
+  // Appends copies of the other track's points, whole, to the line and the
+  // track (the undo of a cut: the cut-off part comes back with whatever was
+  // done to it since); its first point continues the line's last one or
+  // starts a segment as continua says. False without an edited track or
+  // with itself.
+  bool Une_Track(TVolGPS& otro, uint8_t continua);
 
   // Every change of the set arrives here: it is written into the track.
   void Marca_Modificado() override;
@@ -74,7 +87,24 @@ class TEditTrack : public TElementoGPS {
   bool Es_Retirado(float etiqueta) const;
   void Olvida_Retirados();
 
+  // What the IGC signature was made over, as the edit found it.
+  struct TValoresPunto {
+    double Longitud, Latitud;
+    float Altitud, Alt_GPS, Alt_Baro;
+    double Segundos;
+    uint8_t Continua;
+  };
+  static TValoresPunto Valores(const TPuntVol& p);
+  void Guarda_Firma();
+  // After a change: the IGC texts go, or come back when the points are the
+  // ones the edit found.
+  void Actualiza_Firma();
+
   std::vector<TPuntoEditado> puntos_;
+  std::vector<TValoresPunto> originales_;
+  bool con_firma_ = false;
+  DString igc_original_, registro_g_, registro_a_;
+  bool firmado_ = false, firma_propia_ = false;
   // Points taken out of the track during this edit (owned).
   std::vector<std::unique_ptr<TPuntVol>> retirados_;
   bool construyendo_ = false;

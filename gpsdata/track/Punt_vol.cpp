@@ -40,15 +40,20 @@ namespace {
 #define MADV_POPULATE_WRITE 23
 #endif
 
-// Maps the whole pages inside a big block at once (a kernel without the
-// request leaves them to be mapped on first use, as usual).
+// Maps the whole pages inside a block of megabytes at once (a kernel without
+// the request leaves them to be mapped on first use, as usual). The block is
+// filled with points right away, so nothing is mapped in vain; on a virtual
+// machine each first touch of a page can trap, and a flight's few thousand
+// pages cost more that way than reading its points.
 void Mapea_Bloque(void* p, size_t bytes) {
-  if (!p || bytes < (size_t(64) << 20)) return;
+  if (!p || bytes < (size_t(2) << 20)) return;
   const uintptr_t pagina = uintptr_t(::sysconf(_SC_PAGESIZE));
   const uintptr_t a = (uintptr_t(p) + pagina - 1) & ~(pagina - 1);
   const uintptr_t b = (uintptr_t(p) + bytes) & ~(pagina - 1);
   if (b <= a) return;
-  ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+  // Huge pages only for the biggest blocks: below that their rounding
+  // costs more memory than they save time.
+  if (bytes >= (size_t(64) << 20)) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
   // The kernel clears every page it maps, which is most of the cost of a
   // fresh block: the pieces are mapped on every core at once, each a whole
   // number of huge pages.

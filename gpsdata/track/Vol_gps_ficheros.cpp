@@ -88,10 +88,10 @@ bool TVolGPS::Abre_Ex(const char* nombre, DString& error, TMonitorProc* monitor,
     error = DString(kDesconocidoAbrir).Anade(fichero.Cadena);
     return false;
   }
-  if (ok) {
-    Recalculo_Pendiente = true;
-    Recalculate(true);
-  }
+  // Most readers end with a recalculation of their own; a second one would
+  // only repeat it. Recalculo_Pendiente was set above, and any change since
+  // that reader's recalculation sets it again.
+  if (ok && Recalculo_Pendiente) Recalculate(true);
   return ok;
 }
 

@@ -437,7 +437,9 @@ void TBalizas::Marca_Modificado() {
 }
 
 bool TBalizas::Esta_Modificado() {
-  if (Num_Balizas() == 0) return false;
+  // An empty list asks nothing, unless its own file still holds waypoints
+  // the list lost (an undo or a deletion after a save).
+  if (Num_Balizas() == 0) return Tiene_Flag(FLAG_ELEM_MODIFICADO) && !Es_Nuevo();
   if (Tiene_Flag(FLAG_ELEM_MODIFICADO)) return true;
   for (int i = 0; i < Balizas.Num_Elems(); ++i)
     if (Balizas.Existe(i) && Balizas.Elem(i).Esta_Modificado()) return true;

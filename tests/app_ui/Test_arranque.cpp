@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTimer>
 
@@ -196,6 +197,11 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
 
   // The 3D view asks its notices through the box with a check box.
   EXPECT_TRUE(TFrame_3D::Pregunta_Check);
+  // Its context menu shows the main key set's keys: Ctrl+O opens a file.
+  ASSERT_TRUE(TFrame_3D::Atajo_Comanda);
+  ASSERT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(502), 0x404F);
+  EXPECT_EQ(TFrame_3D::Atajo_Comanda(502), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_TRUE(TFrame_3D::Atajo_Comanda(1359).isEmpty());
 
   // The formats' hooks.
   EXPECT_TRUE(vol_gps::Hay_Verificador_Firma());

@@ -234,11 +234,13 @@ TEST_F(ComandasNucleo, AWaypointAtThePointer) {
   ASSERT_EQ(lista.Num_Balizas(), 2);
   EXPECT_NE(lista.Elem(lista.Primer_Indice() + 1).Nombre_Baliza, b.Nombre_Baliza);
 
-  // Delete point: the pending edit operation.
+  // Delete point: the viewer's edit mode until the map frame ends it.
   w->Ejecutar_Comanda(773);
-  EXPECT_EQ(V().Operacion_Edicion, 7);
+  EXPECT_EQ(V().Modo_Edicion, 7);
   w->PopupModifEliminarHastaClick();
-  EXPECT_EQ(V().Operacion_Edicion, 8);
+  EXPECT_EQ(V().Modo_Edicion, 8);
+  V().Fin_Modo_Edicion();
+  EXPECT_EQ(V().Modo_Edicion, 0);
 }
 
 TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {

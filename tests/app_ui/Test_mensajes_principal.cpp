@@ -432,6 +432,57 @@ TEST_F(Mensajes, KeysBecomeCommands) {
   EXPECT_EQ(V().Contexto.Modo, TZoomScrolls::Modo_Normal);
 }
 
+// A track point deleted the two ways the window offers, each undone: the
+// Delete key on the track taken into editing (762), and command 773 then a
+// click on the track. The mode of 773 ends the track's edit first and ends
+// with its click.
+TEST_F(Mensajes, TheDeleteKeyAndCommand773DeleteATrackPoint) {
+  w->Abre_Fichero(Fixture("trk_uneven_break.trk").c_str(), true);
+  Bombea();
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  TVolGPS& t = V().Vuelos.Track(V().Vuelos.Primer_Indice());
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  QWidget* foco = w->Frame_2D()->PaintBoxGPS;
+  auto suprime = [&] {
+    QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(foco, &abajo);
+    QCoreApplication::sendEvent(foco, &arriba);
+    Bombea();
+  };
+  // Without an edited line the key deletes nothing.
+  suprime();
+  EXPECT_EQ(t.Num_Puntos(), 5);
+
+  V().Pon_Activo(&t);
+  V().Punto_Activo = 2;
+  w->Ejecutar_Comanda(762);
+  ASSERT_EQ(V().Modo_Edicion, 17);
+  suprime();
+  ASSERT_EQ(t.Num_Puntos(), 4);
+  w->Ejecutar_Comanda(1901);
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  EXPECT_EQ(t.Punto(2).Continua, 0);
+
+  w->Ejecutar_Comanda(773);
+  EXPECT_EQ(V().Modo_Edicion, 7);
+  EXPECT_EQ(V().Cjto_Editado, nullptr);
+  EXPECT_EQ(V().Editor_Track.Track, nullptr);
+  foco->repaint();
+  Bombea();
+  TPointIG q;
+  ASSERT_TRUE(V().Contexto.Coord_a_Pixel(t.Punto(3).Coord, q));
+  V().Raton_Pulsado(q);
+  V().Raton_Soltado(q);
+  ASSERT_EQ(t.Num_Puntos(), 4);
+  EXPECT_EQ(V().Modo_Edicion, 0);
+  EXPECT_EQ(V().Undo_Elementos.Num_Pasos(), 1);
+  w->Ejecutar_Comanda(1901);
+  ASSERT_EQ(t.Num_Puntos(), 5);
+  EXPECT_EQ(t.Punto(2).Continua, 0);
+  EXPECT_EQ(t.Punto(3).Continua, 1);
+}
+
 TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
   w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
   Bombea();

@@ -12,6 +12,7 @@
 
 #include "Bloques_breves.h"
 #include "Dstring.h"
+#include "Test_util.h"
 #include "Xml_qor.h"
 
 TEST(BloquesBreves, BlocksAreApartAlignedAndTheirSlabsGoBackOnceEmpty) {
@@ -148,4 +149,70 @@ TEST(BloquesBreves, TreeReadOnOneThreadAndDeletedOnAnotherGivesEverythingBack) {
     EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
   }).join();
   EXPECT_EQ(Losas_Bloques_Breves(), antes);
+}
+
+namespace {
+
+std::string Gpx_De(int puntos) {
+  std::string doc = "<gpx><trk><trkseg>\n";
+  for (int i = 0; i < puntos; ++i)
+    doc += "  <trkpt lat=\"46." + std::to_string(i) + "\" lon='7'><ele>" + std::to_string(i) +
+           "</ele><time>2024-05-01T00:00:00Z</time></trkpt>\n";
+  doc += "</trkseg></trk></gpx>\n";
+  return doc;
+}
+
+}  // namespace
+
+// Room made ready ahead of a tree: regions mapped at once that the tree then
+// takes its slabs from (no region more is mapped while it fits), kept as
+// emptied regions afterwards, and counted by the next preparation.
+TEST(BloquesBreves, RoomMadeReadyAheadIsTakenByTheTreeAndKeptAfterwards) {
+  const std::string doc = Gpx_De(2000);  // well under 4 regions of tree
+  const long losas = Losas_Bloques_Breves();
+  std::thread([&] {
+    long regiones = 0;
+    {
+      TPreparaBloquesBreves p(size_t(16) << 20);
+      regiones = Regiones_Bloques_Breves();
+      EXPECT_GE(regiones, 8);  // 16 MiB: at least 8 regions, emptied ones counted
+      TItemXML raiz;
+      TEstadoXML e;
+      DString error;
+      ASSERT_TRUE(e.Lee_Texto(doc, raiz, error)) << error.Texto();
+      EXPECT_EQ(raiz.Hijo(0)->Hijo(0)->Num_Hijos(), 2000);
+      EXPECT_EQ(raiz.Hijo(0)->Hijo(0)->Hijo(1999)->Valor_Hijo("ele"), "1999");
+      EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
+    }
+    EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
+  }).join();
+  EXPECT_EQ(Losas_Bloques_Breves(), losas);
+  // The regions already there, all emptied once the thread has ended, are
+  // enough for the same room again.
+  const long regiones = Regiones_Bloques_Breves();
+  std::thread([&] {
+    TPreparaBloquesBreves otra(size_t(16) << 20);
+    EXPECT_EQ(otra.Preparadas(), 0);
+    EXPECT_EQ(Regiones_Bloques_Breves(), regiones);
+  }).join();
+}
+
+// A file big enough to have its room made ready reads as the same text does.
+TEST(BloquesBreves, BigFileReadsWithItsRoomMadeReady) {
+  test::Temp_Dir dir;
+  const std::string doc = Gpx_De(100000);  // about 9 MB
+  ASSERT_GE(doc.size(), size_t(8) << 20);
+  const std::string nombre = dir.File("grande.gpx");
+  test::Write_File(nombre, doc);
+  const long losas = Losas_Bloques_Breves();
+  std::thread([&] {
+    TItemXML de_fichero, de_texto;
+    TEstadoXML e;
+    DString error;
+    ASSERT_TRUE(e.Lee_Fichero(nombre.c_str(), de_fichero, error)) << error.Texto();
+    ASSERT_TRUE(e.Lee_Texto(doc, de_texto, error)) << error.Texto();
+    EXPECT_EQ(TEstadoXML::Texto_Documento(de_fichero), TEstadoXML::Texto_Documento(de_texto));
+    EXPECT_EQ(de_fichero.Hijo(0)->Hijo(0)->Num_Hijos(), 100000);
+  }).join();
+  EXPECT_EQ(Losas_Bloques_Breves(), losas);
 }

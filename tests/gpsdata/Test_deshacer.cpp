@@ -224,6 +224,67 @@ TEST(UndoLineas, AStepWithAnActionIsUndoneOnceAndEmptiesTheRedoSteps) {
   EXPECT_STREQ(p->Fichero.Texto(), "b");
 }
 
+// A step that is only an action (a change beyond the set's polylines, as a
+// track's cut) goes back and forth by its action among the other steps; an
+// action that cannot be redone takes the later redo steps with it.
+TEST(UndoLineas, AnActionStepIsUndoneAndRedoneByItsAction) {
+  struct Accion : TAccionUndoLineas {
+    std::vector<std::string>* hechos;
+    bool* puede;
+    Accion(std::vector<std::string>* h, bool* p) : hechos(h), puede(p) {}
+    void Deshace() override { hechos->push_back("undo"); }
+    bool Rehace() override {
+      hechos->push_back("redo");
+      return *puede;
+    }
+  };
+  TCjtoPolilineasCoords s(nullptr);
+  TPolilineaCoords* p = Nueva(s, "a", {{1, 1}, {2, 2}, {3, 3}});
+  TUndoEditLineas h;
+  std::vector<std::string> hechos;
+  bool puede = true;
+  h.Anota_Paso(&s, p, false, false, false);
+  p->Fichero = "b";
+  h.Anota_Accion(&s, std::make_unique<Accion>(&hechos, &puede));
+  h.Anota_Paso(&s, p, false, false, false);
+  p->Fichero = "c";
+  ASSERT_EQ(h.Num_Pasos(), 3);
+
+  h.Deshace(&s);
+  h.Deshace(&s);
+  EXPECT_STREQ(p->Fichero.Texto(), "b");
+  EXPECT_EQ(hechos, (std::vector<std::string>{"undo"}));
+  EXPECT_EQ(h.Num_Pasos(), 1);
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 2);
+  h.Rehace(&s);
+  EXPECT_EQ(hechos, (std::vector<std::string>{"undo", "redo"}));
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 1);
+  h.Rehace(&s);
+  EXPECT_STREQ(p->Fichero.Texto(), "c");
+  EXPECT_EQ(h.Num_Pasos(), 3);
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 0);
+
+  // Undone again, it cannot be redone any more: nothing after it is.
+  h.Deshace(&s);
+  h.Deshace(&s);
+  puede = false;
+  h.Rehace(&s);
+  EXPECT_EQ(hechos, (std::vector<std::string>{"undo", "redo", "undo", "redo"}));
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 0);
+  EXPECT_EQ(h.Num_Pasos(), 1);
+  EXPECT_STREQ(p->Fichero.Texto(), "b");
+  // A new action step empties the redo steps as any step does.
+  h.Deshace(&s);
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 1);
+  h.Anota_Accion(&s, std::make_unique<Accion>(&hechos, &puede));
+  EXPECT_EQ(h.Num_Pasos_Rehacer(), 0);
+  // Forgotten steps undo nothing.
+  h.Vacia();
+  h.Deshace(&s);
+  EXPECT_EQ(hechos.size(), 4u);
+  EXPECT_STREQ(p->Fichero.Texto(), "a");
+}
+
 // ---------------------------------------------------------------- elements
 
 // A document holding top-level elements; what they hold counts as held.
@@ -373,6 +434,26 @@ TEST(UndoElementos, EveryUndoMarksTheListModified) {
     ASSERT_FALSE(l.lista.Esta_Modificado());
     EXPECT_TRUE(h.Deshace());
     EXPECT_TRUE(l.lista.Esta_Modificado());
+  }
+}
+
+// A list whose last waypoint an undo takes away is empty, but its file still
+// holds the waypoint: it must be saved. A list that never had a file asks
+// nothing.
+TEST(UndoElementos, AnUndoThatEmptiesASavedListLeavesItToBeSaved) {
+  for (bool guardada : {true, false}) {
+    SCOPED_TRACE(guardada);
+    Lista l;
+    ASSERT_TRUE(l.lista.Es_Nuevo());
+    TUndoEditElementoGPS h(&l.doc);
+    ASSERT_TRUE(h.Anota_Edicion(l.Anyade("only"), UNDO_ANYADIDO));
+    if (guardada) {
+      l.lista.Desmarca_Modificado();  // what a save does
+      ASSERT_FALSE(l.lista.Esta_Modificado());
+    }
+    EXPECT_TRUE(h.Deshace());
+    EXPECT_EQ(l.lista.Num_Balizas(), 0);
+    EXPECT_EQ(l.lista.Esta_Modificado(), guardada);
   }
 }
 

@@ -2,6 +2,7 @@
 // contour lines traced from elevation grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -257,6 +258,48 @@ TEST_F(CurvasNivel, FlatGridsBadIntervalsNegativeLevelsAndCancel) {
   TCjtoPolilineasCoords c(nullptr);
   EXPECT_EQ(Genera_Curvas_Nivel(hundido, c, 100, error, &m), 0);
   EXPECT_EQ(c.Num_Polilineas(), 0);
+}
+
+// Two cones one above the other: the rings of the first are whole, and go
+// into the set, long before the second is cut. A cancel while the second is
+// being cut takes them out again and leaves the set as it was.
+TEST_F(CurvasNivel, LinesGoOutWholeAsTheyEndAndACancelTakesThemBack) {
+  Rejilla conos(51, 25, [](int c, int r) {
+    const double d = std::min(std::hypot(c - 12, r - 12), std::hypot(c - 12, r - 38));
+    return std::max(0.0, 1250 - 100 * d);
+  });
+  TCjtoPolilineasCoords s(nullptr);
+  DString error;
+  ASSERT_EQ(Genera_Curvas_Nivel(conos, s, 100, error, nullptr), 1) << error.Texto();
+  int cerradas = 0;
+  for (int i = 0; i < s.Num_Polilineas(); ++i) {
+    const TPolilineaCoords& p = s.Polilinea(i);
+    ASSERT_GE(p.Num_Puntos(), 4);
+    cerradas += p.Punto(0).Longitud == p.Punto(p.Num_Puntos() - 1).Longitud &&
+                p.Punto(0).Latitud == p.Punto(p.Num_Puntos() - 1).Latitud;
+  }
+  EXPECT_EQ(s.Num_Polilineas(), 24);  // 100 .. 1200 around each top
+  EXPECT_EQ(cerradas, 24);
+
+  TCjtoPolilineasCoords c(nullptr);
+  c.Anyade_Polilinea(new TPolilineaCoords(nullptr));
+  c.Polilinea(0).Anyade_Punto(TPuntoCoord(2, 41, 0));
+  struct Cancela_En_La_Fila_30 : TMonitorProc {
+    const TCjtoPolilineasCoords* destino = nullptr;
+    int vistas = -1;  // lines in the set when cancelling
+    void Avanza(int32_t n) override {
+      TMonitorProc::Avanza(n);
+      if (Posicion.load() < 30 || Cancelado()) return;
+      vistas = destino->Num_Polilineas();
+      Cancela();
+    }
+  } m;
+  m.destino = &c;
+  EXPECT_EQ(Genera_Curvas_Nivel(conos, c, 100, error, &m), 0);
+  EXPECT_EQ(m.vistas, 1 + 12);  // the first cone's rings were in
+  EXPECT_EQ(c.Num_Polilineas(), 1);
+  EXPECT_EQ(c.Polilinea(0).Num_Puntos(), 1);
+  EXPECT_EQ(c.Capas.Busca_Capa(CAPA_CURVAS_NIVEL), nullptr);
 }
 
 TEST_F(CurvasNivel, SaddleCellGivesTwoSegmentsInEdgeOrder) {

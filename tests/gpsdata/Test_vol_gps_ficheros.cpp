@@ -67,6 +67,45 @@ TEST_F(Formatos, OpenChoosesTheRegisteredReaderIgnoringCaseAndRecalculates) {
   EXPECT_FALSE(Lector_Track("gpx"));
 }
 
+// A reader that ends with its own recalculation is not recalculated again
+// (the sentinel it leaves in the totals survives); one that changes the track
+// after recalculating is, and the totals then cover every point.
+TEST_F(Formatos, OpenRecalculatesOnceAfterAReaderThatRecalculated) {
+  struct Caso {
+    bool cambia_despues;
+    double distancia;  // < 0: the sentinel, else at least this much
+  };
+  for (const Caso c : {Caso{false, -7}, Caso{true, 1000}}) {
+    Registra_Lector_Track("GPX", [c](TVolGPS& v, const DString&, DString&, bool) {
+      for (int i = 0; i < 2; ++i) {
+        TPuntVol& p = v.Puntos.Nuevo_Elem();
+        p.Asigna_Padre(&v);
+        p.Coord = TPuntoCoord(2.0, 41.0 + 0.001 * i, 100);
+        p.Hora = TTempsUTC::TTempsUTC_Fecha(2020, 1, 1, 10, 0, 10 * i);
+      }
+      v.Recalculo_Pendiente = true;
+      v.Recalculate(true);
+      v.Distancia_2D = -7;
+      if (c.cambia_despues) {
+        TPuntVol& p = v.Puntos.Nuevo_Elem();
+        p.Asigna_Padre(&v);
+        p.Coord = TPuntoCoord(2.0, 41.01, 100);
+        p.Hora = TTempsUTC::TTempsUTC_Fecha(2020, 1, 1, 10, 0, 30);
+        v.Marca_Modificado();
+      }
+      return true;
+    });
+    TVolGPS v(nullptr);
+    DString error;
+    ASSERT_TRUE(v.Abre("/x/a.gpx", error, nullptr)) << c.cambia_despues;
+    EXPECT_FALSE(v.Recalculo_Pendiente);
+    if (c.distancia < 0)
+      EXPECT_EQ(v.Distancia_Total(), c.distancia);
+    else
+      EXPECT_GT(v.Distancia_Total(), c.distancia);  // 41.0 to 41.01: about 1,110 m
+  }
+}
+
 TEST_F(Formatos, OpenFailures) {
   struct Caso {
     const char* nombre;

@@ -316,6 +316,8 @@ TVolGPS* Track_Cinco(TVisor_Senderix& visor) {
   return t;
 }
 
+double Track_Cinco_X(TVisor_Senderix&, int i) { return En_Metros(i * 60.0, i * 25.0).Longitud; }
+
 double Segundos_Desde_Diez(const TPuntVol& p) {
   return p.Hora.Diferencia(TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 10, 0, 0)).Segundos();
 }
@@ -358,12 +360,172 @@ TEST_F(Edicion, UndoOfACutJoinsTheTrackAgain) {
   const double segundos[] = {0, 7, 200, 213};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(i)), segundos[i], 1e-6) << i;
   EXPECT_EQ(t->Punto(2).Continua, 0);
-  EXPECT_EQ(visor.Undo_Lineas.Num_Pasos_Rehacer(), 0);
+  EXPECT_EQ(visor.Undo_Lineas.Num_Pasos_Rehacer(), 1);
   // The deletion before the cut.
   ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
   ASSERT_EQ(t->Num_Puntos(), 5);
   EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(4)), 460, 1e-6);
   EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
+}
+
+TVolGPS& Segundo_Track(TVisor_Senderix& visor) {
+  return visor.Vuelos.Vuelos.Elem(visor.Vuelos.Vuelos.Primer_Indice() + 1);
+}
+
+// The cut redone cuts again; what was done to the cut-off track meanwhile
+// comes back with it when the cut is undone, point by point.
+TEST_F(Edicion, ACutIsRedoneAndItsUndoKeepsTheEditsOfTheCutOffTrack) {
+  Con_Referencia();
+  TVolGPS* t = Track_Cinco(visor);
+  visor.Edita_Track(t, 2);
+  ASSERT_TRUE(visor.Ejecuta_Comando(1612, 0, nullptr));
+  ASSERT_EQ(visor.Vuelos.Num_Tracks(), 2);
+  ASSERT_EQ(t->Num_Puntos(), 2);
+  TVolGPS& cortado = Segundo_Track(visor);
+  ASSERT_EQ(cortado.Num_Puntos(), 3);
+  // The cut-off track is edited: a value of a point, a point gone.
+  cortado.Punto(1).Pon_Pulso(99);
+  cortado.Borra_Punto(2, true);
+
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(visor.Vuelos.Num_Tracks(), 1);
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  const double segundos[] = {0, 7, 200, 213};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(i)), segundos[i], 1e-6) << i;
+  EXPECT_EQ(t->Punto(2).Continua, 0);
+  EXPECT_EQ(t->Punto(2).Pulso(), 122);
+  EXPECT_EQ(t->Punto(3).Pulso(), 99);
+  EXPECT_EQ(visor.Undo_Lineas.Num_Pasos_Rehacer(), 1);
+  EXPECT_EQ(visor.Editor_Track.Conjunto.Polilinea(0).Num_Puntos(), 4);
+
+  ASSERT_TRUE(visor.Ejecuta_Comando(1902, 0, nullptr));
+  ASSERT_EQ(visor.Vuelos.Num_Tracks(), 2);
+  EXPECT_EQ(t->Num_Puntos(), 2);
+  TVolGPS& otra_vez = Segundo_Track(visor);
+  ASSERT_EQ(otra_vez.Num_Puntos(), 2);
+  EXPECT_NEAR(Segundos_Desde_Diez(otra_vez.Punto(0)), 200, 1e-6);
+  EXPECT_EQ(otra_vez.Punto(1).Pulso(), 99);
+  EXPECT_TRUE(otra_vez.Es_Nuevo());
+  EXPECT_EQ(visor.Undo_Lineas.Num_Pasos(), 1);
+
+  // And undone again: one track of four points.
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  EXPECT_EQ(visor.Vuelos.Num_Tracks(), 1);
+  EXPECT_EQ(t->Num_Puntos(), 4);
+}
+
+// An edit drops the track's IGC original and signature; undo steps that
+// bring every point back as it was bring them back too (a cut undone
+// included), and an edit left standing keeps them dropped.
+TEST_F(Edicion, UndoBringsBackTheIgcSignatureAnEditDropped) {
+  Con_Referencia();
+  TVolGPS* t = Track_Cinco(visor);
+  const DString original("AXXX001\r\nB...\r\nG0123ABCD\r\n");
+  auto firma = [&] {
+    t->IGC_Original = original;
+    t->Registro_G = "G0123ABCD";
+    t->Datos_IGC.Registro_A = "AXXX001";
+    t->Firmado = true;
+    t->Firma_Propia = false;
+  };
+  auto con_firma = [&] {
+    return t->IGC_Original == original && t->Registro_G == DString("G0123ABCD") &&
+           t->Datos_IGC.Registro_A == DString("AXXX001") && t->Firmado && !t->Firma_Propia;
+  };
+  firma();
+  visor.Edita_Track(t, 3);
+  visor.Borra_Vertices();
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  EXPECT_TRUE(t->IGC_Original.Es_Vacia());
+  EXPECT_FALSE(t->Firmado);
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_TRUE(con_firma());
+
+  // A cut and its undo.
+  visor.Selecciona_Vertice(0, 2);
+  visor.Parte_Polilinea();
+  ASSERT_EQ(t->Num_Puntos(), 2);
+  EXPECT_FALSE(t->Firmado);
+  visor.Ejecuta_Comando(1901, 0, nullptr);
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_TRUE(con_firma());
+
+  // Redone, the edit stands: nothing of the signature is left.
+  visor.Ejecuta_Comando(1902, 0, nullptr);
+  EXPECT_EQ(t->Num_Puntos(), 2);
+  visor.Termina_Edicion_Track();
+  EXPECT_TRUE(t->IGC_Original.Es_Vacia());
+  EXPECT_TRUE(t->Registro_G.Es_Vacia());
+  EXPECT_FALSE(t->Firmado);
+}
+
+// Undo steps belong to the edit they were made in: once another track (or
+// the same one again) is taken into editing, they undo nothing.
+TEST_F(Edicion, UndoStepsDoNotReachAnotherEditedTrack) {
+  Con_Referencia();
+  TVolGPS* a = Track_Cinco(visor);
+  TVolGPS* b = Track_Cinco(visor);
+  visor.Edita_Track(a, 2);
+  visor.Borra_Vertices();
+  ASSERT_EQ(a->Num_Puntos(), 4);
+  for (TVolGPS* otro : {b, a}) {
+    visor.Termina_Edicion_Track();
+    visor.Edita_Track(otro, 1);
+    EXPECT_EQ(visor.Undo_Lineas.Num_Pasos(), 0);
+    visor.Ejecuta_Comando(1901, 0, nullptr);
+    EXPECT_EQ(a->Num_Puntos(), 4);
+    ASSERT_EQ(b->Num_Puntos(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(b->Punto(i).Coord.Longitud, Track_Cinco_X(visor, i), 1e-9) << i;
+    EXPECT_EQ(visor.Editor_Track.Conjunto.Polilinea(0).Num_Puntos(), otro->Num_Puntos());
+  }
+}
+
+// Command 773's edit mode: a click on a track deletes the point there; the
+// undo puts the point itself back, and the track is to be saved again.
+TEST_F(Edicion, TheDeletePointModeDeletesTheClickedPointAndUndoBringsItBack) {
+  Con_Referencia();
+  TVolGPS* t = Track_Cinco(visor);
+  for (int i = 0; i < t->Num_Puntos(); ++i) {
+    TPointIG q;
+    ASSERT_TRUE(dc.Coord_a_Pixel(t->Punto(i).Coord, q));
+    t->Posiciones_Punto(i).Pos_Pantalla[0] = q.x;
+    t->Posiciones_Punto(i).Pos_Pantalla[1] = q.y;
+  }
+  // Signed: the question is answered yes.
+  t->IGC_Original = "AXXX001\r\n";
+  t->Registro_G = "G0123";
+  t->Firmado = true;
+  TPointIG q;
+  ASSERT_TRUE(dc.Coord_a_Pixel(t->Punto(2).Coord, q));
+  visor.Modo_Edicion = 7;
+  Clic(q);
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  EXPECT_EQ(visor.Modo_Edicion, 0);
+  EXPECT_EQ(visor.mensajes.size(), 1u);
+  EXPECT_TRUE(t->IGC_Original.Es_Vacia());
+  EXPECT_FALSE(t->Firmado);
+  t->Desmarca_Modificado();
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_NEAR(Segundos_Desde_Diez(t->Punto(2)), 200, 1e-6);
+  EXPECT_EQ(t->Punto(2).Continua, 0);
+  EXPECT_EQ(t->Punto(2).Pulso(), 122);
+  EXPECT_TRUE(t->Esta_Modificado());
+  EXPECT_STREQ(t->IGC_Original.Texto(), "AXXX001\r\n");
+  EXPECT_STREQ(t->Registro_G.Texto(), "G0123");
+  EXPECT_TRUE(t->Firmado);
+
+  // A point that moved meanwhile: the texts no longer describe the track.
+  Clic(q);  // mode 0: selects only
+  visor.Modo_Edicion = 7;
+  Clic(q);
+  ASSERT_EQ(t->Num_Puntos(), 4);
+  t->Punto(0).Coord.Latitud += 0.001;
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  ASSERT_EQ(t->Num_Puntos(), 5);
+  EXPECT_TRUE(t->IGC_Original.Es_Vacia());
+  EXPECT_FALSE(t->Firmado);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "../view/Visor_util.h"
+#include "Dialogos_guion.h"
 #include "Plat_messages.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_barra_3d.h"
@@ -93,6 +95,48 @@ TEST_F(Botones3D, TheButtonSetBuildsTheToolbarAndTheSidePanel) {
   EXPECT_FALSE(frame->ToolBarConfig->isVisibleTo(frame.get()));
   EXPECT_TRUE(frame->PanelTracksBarsVerticales->isVisibleTo(frame.get()));
   EXPECT_EQ(frame->ToolBarConfig->findChild<QToolButton*>("BotConf1301_0"), nullptr);
+}
+
+TEST_F(Botones3D, TheShippedToolbarOffersTheSimulatorAndTheSteeringWheel) {
+  DString error;
+  ASSERT_TRUE(botones.Lee((std::filesystem::path(SENDERIX_SOURCE_DIR) / "data/buttons_Terra/buttons3DL.sxd").string().c_str(),
+                          error))
+      << error.Texto();
+  frame->Inicializa(visor.get(), TRectCoord(), nullptr, false, 3000.0);
+  const int simulador = botones.Indice_Comanda(1307), volante = botones.Indice_Comanda(1349);
+  ASSERT_GE(simulador, 0);
+  ASSERT_GE(volante, 0);
+  auto* b1307 = frame->ToolBarConfig->findChild<QToolButton*>(QString("BotConf1307_%1").arg(simulador));
+  auto* b1349 = frame->ToolBarConfig->findChild<QToolButton*>(QString("BotConf1349_%1").arg(volante));
+  ASSERT_TRUE(b1307 && b1349);
+  EXPECT_TRUE(b1307->isCheckable());
+  EXPECT_TRUE(b1349->isCheckable());
+  auto visible = [&](QToolButton* b) {
+    for (QAction* a : frame->ToolBarConfig->actions())
+      if (frame->ToolBarConfig->widgetForAction(a) == b) return a->isVisible();
+    return false;
+  };
+  EXPECT_TRUE(visible(b1307));
+  EXPECT_TRUE(visible(b1349));
+  // The wheel belongs to simulator mode; both run in the frame, not in the host
+  // (the simulator's notice is answered by the script).
+  test::Guion_Instalado dialogos;
+  EXPECT_TRUE(b1307->isEnabled());
+  EXPECT_FALSE(b1349->isEnabled());
+  b1307->click();
+  Procesa(50);
+  EXPECT_TRUE(b1307->isChecked());
+  ASSERT_TRUE(b1349->isEnabled());
+  b1349->click();
+  Procesa(50);
+  TEstadoComanda3D e;
+  frame->Estado_Comanda(1349, e);
+  EXPECT_TRUE(e.Marcado);
+  EXPECT_TRUE(b1349->isChecked());
+  EXPECT_TRUE(host.empty());
+  b1307->click();
+  Procesa(50);
+  EXPECT_FALSE(b1307->isChecked());
 }
 
 TEST_F(Botones3D, AClickOnARepeatableCommandPostsNothing) {

@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +146,35 @@ TEST_F(Edicion3DUI, ARightClickOnTheGroundSelectsTheMapAndOffersItsCommands) {
   TPuntoCoord centro_mapa;
   ASSERT_TRUE(visor->Coord_Centro_Ventana(centro_mapa));
   EXPECT_LT(centro_mapa.Distancia(bajo, 3), 30.0);
+}
+
+TEST_F(Edicion3DUI, TheMenuShowsTheShortcutsTheInstalledKeySetGives) {
+  TMapa* mapa = Abre_Mapa();
+  ASSERT_NE(mapa, nullptr);
+  Inicia();
+  visor->Set_Polilinea_Editada(mapa);
+  struct Restaura {
+    std::function<QKeySequence(int)> previo = TFrame_3D::Atajo_Comanda;
+    ~Restaura() { TFrame_3D::Atajo_Comanda = previo; }
+  } restaura;
+  auto atajos = [&] {
+    std::map<int, QKeySequence> r;
+    frame->Crea_Menu_Contextual();
+    if (QMenu* m = frame->Menu_Contextual())
+      for (QAction* a : m->actions()) r[a->data().toInt()] = a->shortcut();
+    return r;
+  };
+  // Without a key set nothing shows a key.
+  TFrame_3D::Atajo_Comanda = nullptr;
+  std::map<int, QKeySequence> vistos = atajos();
+  ASSERT_TRUE(vistos.count(354) && vistos.count(651));
+  for (const auto& [id, k] : vistos) EXPECT_TRUE(k.isEmpty()) << id;
+  // A key for the map's properties, none for centring.
+  TFrame_3D::Atajo_Comanda = [](int id) { return id == 354 ? QKeySequence(Qt::CTRL | Qt::Key_K) : QKeySequence(); };
+  vistos = atajos();
+  EXPECT_EQ(vistos[354], QKeySequence(Qt::CTRL | Qt::Key_K));
+  EXPECT_TRUE(vistos[651].isEmpty());
+  EXPECT_EQ(vistos[354].toString(QKeySequence::PortableText).toStdString(), "Ctrl+K");
 }
 
 TEST_F(Edicion3DUI, AfterADragOrOnTheEmptySkyNoMenuOpens) {

@@ -1,0 +1,305 @@
+#pragma once
+// Road routing networks: the graph of road junctions (nodes) and directed road
+// pieces (links) that a vector map carries beside its drawable layers.
+//
+// TRedMapa holds one network as packed node records split into cells. A cell's
+// records can stay compressed in the map file and be loaded when a search first
+// touches it (at most 30 cells are kept in memory). Node records are variable
+// length: a 32-bit header (14-bit quantised longitude and latitude inside the
+// cell's box, link count, compact flag) followed by 4-byte compact or 16-byte
+// full links. Coordinates in memory are float longitude/latitude in degrees of
+// the network's datum. Node indexes are int32: -1 for none, -510 and -511 for
+// the pseudo start and destination of the search in progress.
+//
+// TRedesMapa is the pair of networks of a map: the detailed network of every
+// routable road and the coarse network of main roads.
+//
+// Threads: the map file is shared by drawing threads and the routing thread, so
+// every cell is read under the file's lock handed to the network with the file.
+// Each network has its own recursive mutex that every public operation takes;
+// a caller that keeps node records (pointers into cells) across calls, as the
+// route search does, holds Cerrojo() for as long as it uses them.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Dstring.h"
+#include "Punt_coords.h"
+
+class TFicheroQOR;
+class TCriticalSectionQOR;
+class TPolilineaCoords;
+class IDCcoord;
+
+namespace red {
+// Pseudo nodes of the search in progress (start and destination).
+inline constexpr int32_t Pseudo_Origen = -510;
+inline constexpr int32_t Pseudo_Destino = -511;
+inline constexpr int Max_Enlaces = 7;
+// Quantised coordinates run over 1..16382 inside the cell's box.
+inline constexpr int Cuanto_Min = 1;
+inline constexpr int Cuanto_Max = 16382;
+inline constexpr int Max_Celdas_Cargadas = 30;
+inline constexpr double Factor_Velocidad_Antiguo = 2.0;
+inline constexpr double Factor_Velocidad_V6 = 2.7777777777777777;
+inline constexpr double Tolerancia_Defecto = 4.5e-06;
+inline constexpr double Tolerancia2_Defecto = 2.025e-11;
+inline constexpr double Tolerancia2_Minima = 9e-11;
+inline constexpr double Tolerancia2_Principal = 1e-05;
+inline constexpr uint32_t Magico_Redes = 0xFF894512u;
+inline constexpr int Bytes_Registro_Celda = 40;
+inline constexpr int Bytes_Enlace_Completo = 16;
+inline constexpr int Bytes_Enlace_Compacto = 4;
+
+// Header word of a node record.
+inline constexpr uint32_t Cabecera(int qx, int qy, int enlaces, bool compacto) {
+  return (uint32_t(qx) & 0x3FFFu) | ((uint32_t(qy) & 0x3FFFu) << 14) | ((uint32_t(enlaces) & 7u) << 28) |
+         (compacto ? 0x80000000u : 0u);
+}
+// A compact link: 10-bit signed difference (or -510 / -511 themselves), speed
+// class, road kind, length in whole metres.
+uint32_t Enlace_Compacto(int diferencia, int clase_velocidad, int tipo, int metros);
+// The 16 bytes of a full link.
+void Enlace_Completo(uint8_t* destino, int32_t objetivo, int32_t id_carretera, float longitud,
+                     int clase_velocidad, int tipo, uint16_t giros, int restriccion, bool marca);
+}  // namespace red
+
+// One packed node record, read in place inside its cell's buffer (no alignment
+// is assumed). Only ever handled through pointers into the record bytes.
+class TNodoRed {
+ public:
+  TNodoRed() = delete;
+  uint32_t Cabecera() const;
+  int Num_Enlaces() const { return int((Cabecera() >> 28) & 7u); }
+  bool Compacto() const { return (Cabecera() & 0x80000000u) != 0; }
+  int Qx() const { return int(Cabecera() & 0x3FFFu); }
+  int Qy() const { return int((Cabecera() >> 14) & 0x3FFFu); }
+  int Bytes_Enlace() const { return Compacto() ? red::Bytes_Enlace_Compacto : red::Bytes_Enlace_Completo; }
+  // Header plus links.
+  int Bytes() const { return 4 + Num_Enlaces() * Bytes_Enlace(); }
+
+  // Link i of the node whose index is `propio` (compact differences are
+  // relative to it; -510 and -511 stand for themselves).
+  int32_t Objetivo(int i, int32_t propio) const;
+  int32_t Id_Carretera(int i) const;  // -1 for compact links
+  float Longitud(int i) const;        // metres
+  int Clase_Velocidad(int i) const;
+  int Tipo(int i) const;
+  uint16_t Giros(int i) const;  // 0xFFFF for compact links
+  int Restriccion(int i) const;
+  bool Marca_Constructor(int i) const;
+  // Bytes 12-15 of a full link; for a compact link speed class and kind in the
+  // low byte, 0xFFFF above it and 0 in the top byte.
+  uint32_t Atributos(int i) const;
+  // Code of a turn from incoming link index `entrada` through outgoing link `i`.
+  int Codigo_Giro(int entrada, int i) const { return (Giros(i) >> (2 * entrada)) & 3; }
+  // The link whose target is `objetivo`, -1 when none.
+  int Enlace_A(int32_t objetivo, int32_t propio) const;
+  int Enlaces_Con_Velocidad() const;
+
+ private:
+  const uint8_t* Enlace(int i) const { return reinterpret_cast<const uint8_t*>(this) + 4 + i * Bytes_Enlace(); }
+  uint32_t Palabra(int i) const;
+};
+
+// The node arrays of a whole network or of one cell; all null when cleared.
+class TDataRed {
+ public:
+  std::unique_ptr<const TNodoRed*[]> Tabla;  // one record pointer per node
+  std::unique_ptr<uint8_t[]> Registros;     // the records in node order
+  std::unique_ptr<float[]> Coordenadas;     // longitude, latitude per node
+  int32_t Num_Registros = 0;                // bytes in Registros
+  void Vacia_Datos() {
+    Tabla.reset();
+    Registros.reset();
+    Coordenadas.reset();
+    Num_Registros = 0;
+  }
+  bool Tiene_Tabla() const { return Tabla != nullptr; }
+};
+
+// One bit per node; reading a bit of an absent array gives false.
+class TBitsUsados {
+ public:
+  bool Existe() const { return bits_ != nullptr; }
+  // False when the array cannot be allocated.
+  bool Crea(int n);
+  void Libera() { bits_.reset(); }
+  bool Bit(int i) const { return bits_ && ((bits_[size_t(i) >> 3] >> (i & 7)) & 1); }
+  void Pon(int i) { bits_[size_t(i) >> 3] |= uint8_t(1u << (i & 7)); }
+
+ private:
+  std::unique_ptr<uint8_t[]> bits_;
+};
+
+// One cell of a network: the 40-byte record of the file, then memory state.
+class TCeldaNodos {
+ public:
+  float Min_X = 0, Min_Y = 0, Max_X = 0, Max_Y = 0;
+  int32_t Primero = 0, Ultimo = -1;  // inclusive node range
+  int32_t Tamano_Crudo = 0;          // bytes of the cell's records
+  int32_t Tamano_Comprimido = 0;
+  int64_t Posicion_Bloque = 0;
+
+  int32_t Sello = -1;
+  TDataRed Datos;  // null while not loaded (and always when loaded whole)
+  TBitsUsados Visitados;
+  std::unique_ptr<uint8_t[]> Enlaces_Usados;
+  int32_t Cargas = 0;
+  uint8_t Ordenada = 0;
+
+  int32_t Num_Nodos() const { return Ultimo - Primero + 1; }
+  bool Contiene_Nodo(int32_t n) const { return n >= Primero && n <= Ultimo; }
+  bool Cargada() const { return Datos.Tiene_Tabla(); }
+
+  // Loads the cell's block from the file (under `cerrojo`) or, when loaded,
+  // only stamps it. False, and the cell unloaded, when the block cannot be
+  // read, does not decompress or its records do not fit the cell.
+  bool Carga(TFicheroQOR* fichero, TCriticalSectionQOR* cerrojo, int32_t& reloj, int32_t& cargadas,
+             char version, int metodo);
+  // Decodes version-6 quantised coordinates of the cell's nodes into
+  // `coordenadas` (pairs from the cell's first node on).
+  void Coordenadas(float* coordenadas, const TNodoRed* const* tabla) const;
+  // The quantised value of a coordinate on an axis of the box (1..16382).
+  static int Cuantiza(double valor, double minimo, double maximo);
+};
+
+class TRedMapa : public TDataRed {
+ public:
+  // modo_enlaces: 1 for the detailed network (a node settles once per incoming
+  // link), 0 for the main-road network.
+  explicit TRedMapa(uint8_t modo_enlaces = 1);
+  virtual ~TRedMapa();
+  TRedMapa(const TRedMapa&) = delete;
+  TRedMapa& operator=(const TRedMapa&) = delete;
+
+  // Road geometry of a link, supplied by the maps' own networks.
+  virtual bool Geometria_Enlace(int32_t* id_carretera, float posicion, const TPuntoCoord& desde,
+                                const TPuntoCoord& hasta, TPolilineaCoords& salida) {
+    return false;
+  }
+  virtual bool Proyecta_En_Enlace(int32_t* id_carretera, const TPuntoCoord& a, const TPuntoCoord& b,
+                                  const TPuntoCoord& punto, double* mejor2, float* posicion,
+                                  TPuntoCoord* cercano) {
+    return false;
+  }
+
+  std::recursive_mutex& Cerrojo() const { return cerrojo_; }
+
+  void Vacia();
+  bool Tiene_Datos() const;
+  bool Cargada_Entera() const;
+  int32_t Num_Nodos() const;
+  int32_t Tamano_Registros() const;
+  int Num_Celdas() const;
+  // A copy of cell i's file record and cache state (no node arrays).
+  bool Celda(int i, TCeldaNodos& copia) const;
+  int Celdas_Cargadas() const;
+  char Version() const;
+  double Factor_Velocidad() const;
+  double Tolerancia() const;
+  double Tolerancia2() const;
+  void Pon_Tolerancia2(double t2);
+  int Datum_Fichero() const;
+  int Datum_Memoria() const;
+  uint8_t Modo_Enlaces() const { return modo_enlaces_; }
+
+  // Null for an index no cell holds, or when its cell cannot be loaded.
+  const TNodoRed* Nodo(int32_t n);
+  // False when the node has no position (unknown index, cell not loadable).
+  bool Coordenadas_Nodo(int32_t n, float& x, float& y);
+  bool Punto_Nodo(int32_t n, TPuntoCoord& p);
+  int Celda_De_Nodo(int32_t n);
+  int Celda_En_Punto(double x, double y) const;
+
+  // At most 30 cells stay loaded: the least recently used goes.
+  void Descarga_Antigua();
+  void Descarga_Celdas();
+
+  // Settled marks of the search.
+  void Borra_Usados();
+  bool Esta_Usado(int32_t nodo, int32_t desde, int k);
+  void Marca_Usado(int32_t nodo, int32_t desde, int k);
+  // Times a used-link array could not be allocated (process-wide, 0 or 1).
+  static int Fallos_Memoria_Usados();
+
+  // Vertex range of the road polyline between the points of two nodes.
+  bool Tramo_Entre_Nodos(const TPolilineaCoords& p, const TPuntoCoord& a, const TPuntoCoord& b,
+                         int& primero, int& ultimo, bool& invertido) const;
+  bool Proyecta_En_Tramo(const TPolilineaCoords& p, int primero, int ultimo, const TPuntoCoord& punto,
+                         double& mejor2, TPuntoCoord& cercano, float& posicion) const;
+
+  void Cambia_Datum(int de, int a);
+  int64_t Memoria() const;
+  void Pinta(IDCcoord& dc);
+
+  // The file section. On demand, the file and its lock stay referenced until
+  // the network is cleared; the owner keeps the file open that long.
+  bool Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectionQOR* cerrojo_fichero, DString& error);
+  // Writes a version-6 section; false with a text when a cell cannot be
+  // loaded or compressed (nothing is written for that block).
+  bool Graba(TFicheroQOR& f, int metodo, DString& error);
+  // Builds the node table over `registros` (converting version 4/5 records in
+  // place first when asked); the node count, or 0 when the records do not hold
+  // exactly `nodos` nodes.
+  static int32_t Indexa_Nodos(TDataRed& datos, int32_t nodos, bool convierte, int32_t tamano_registros);
+
+  // For the builder: takes the whole network as given (version-6 records).
+  void Asigna(std::unique_ptr<uint8_t[]> registros, int32_t tamano, int32_t nodos,
+              std::vector<TCeldaNodos>&& celdas, double tolerancia, int datum);
+
+ private:
+  bool Lee_Cabecera(TFicheroQOR& f, char version, int32_t& nodos, int32_t& tamano, int32_t& celdas,
+                    DString& error);
+  bool Lee_Celdas(TFicheroQOR& f, int32_t num_celdas, int64_t& comprimido, DString& error);
+  bool Lee_Bloques(TFicheroQOR& f, DString& error);
+  bool Carga_Celda(int c);
+  const TNodoRed* Nodo_Sin_Cerrojo(int32_t n);
+  bool Coordenadas_Sin_Cerrojo(int32_t n, float& x, float& y);
+  int Celda_Sin_Cerrojo(int32_t n);
+  bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, DString& error);
+  void Vacia_Sin_Cerrojo();
+
+  mutable std::recursive_mutex cerrojo_;
+  char version_ = '6';
+  int metodo_ = 1;
+  int32_t nodos_ = 0;
+  int32_t tamano_registros_ = 0;
+  std::vector<std::unique_ptr<TCeldaNodos>> celdas_;
+  TBitsUsados visitados_red_;
+  int datum_fichero_ = -1, datum_memoria_ = -1;
+  double tolerancia_ = red::Tolerancia_Defecto;
+  double tolerancia2_ = red::Tolerancia2_Defecto;
+  double factor_velocidad_ = red::Factor_Velocidad_Antiguo;
+  uint8_t modo_enlaces_;
+  TFicheroQOR* fichero_ = nullptr;
+  TCriticalSectionQOR* cerrojo_fichero_ = nullptr;
+  int32_t reloj_ = 0;
+  int ultima_usada_ = -1, cargadas_ = 0, ultima_encontrada_ = -1;
+  int64_t posicion_tabla_ = 0;
+};
+
+class TRedesMapa {
+ public:
+  TRedesMapa();
+  virtual ~TRedesMapa();
+  TRedesMapa(const TRedesMapa&) = delete;
+  TRedesMapa& operator=(const TRedesMapa&) = delete;
+
+  TRedMapa* Detallada() const { return detallada_.get(); }
+  TRedMapa* Principal() const { return principal_.get(); }
+  // The owner may put networks of its own class.
+  void Pon_Redes(std::unique_ptr<TRedMapa> detallada, std::unique_ptr<TRedMapa> principal);
+
+  virtual bool Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectionQOR* cerrojo_fichero,
+                   DString& error);
+  virtual bool Graba(TFicheroQOR& f, int metodo, DString& error);
+  void Vacia();
+  void Cambia_Datum(int de, int a);
+  int64_t Memoria() const;
+  void Pinta(IDCcoord& dc);
+
+ private:
+  std::unique_ptr<TRedMapa> detallada_, principal_;
+};
