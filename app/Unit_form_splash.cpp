@@ -300,12 +300,14 @@ void TForm_Splash::TimerSplashTimer() {
     traza = 30;
     transcurrido_ += TimerSplash->interval();
     traza = 40;
-    if (!selector_mostrado && transcurrido_ >= Activacion_ms && config && config->Preguntar_Idiomas_Inicio.Valor() &&
-        config->num_idioma.Valor() == 0) {
+    // The question flag alone marks the first run: the chooser clears it, and
+    // a new configuration starts in language 1, never 0.
+    if (!selector_mostrado && transcurrido_ >= Activacion_ms && config && config->Preguntar_Idiomas_Inicio.Valor()) {
       selector_mostrado = true;
       TimerSplash->stop();
       if (Selector_Idioma && Selector_Idioma()) {
         if (principal_) {
+          principal_->Traducir_Captions();
           principal_->setWindowTitle(Texto_Q(Idioma_DorodEDE.Texto(1)));
           Aplica_Fuente_Form(principal_, nullptr, 0);
         }

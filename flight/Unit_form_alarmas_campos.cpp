@@ -32,15 +32,15 @@ QDoubleSpinBox* Limite(QWidget* padre) {
 TForm_Alarmas_Campos::TForm_Alarmas_Campos(QWidget* padre) : QDialog(padre) {
   setObjectName("Form_Alarmas_Campos");
   auto* rejilla = new QGridLayout(this);
-  CheckSuperior = new QCheckBox("Upper limit", this);
+  CheckSuperior = new QCheckBox(Q_Alarma(Idioma_DorodEDE.Texto(87)), this);
   EditSuperior = Limite(this);
-  CheckInferior = new QCheckBox("Lower limit", this);
+  CheckInferior = new QCheckBox(Q_Alarma(Idioma_DorodEDE.Texto(88)), this);
   EditInferior = Limite(this);
-  CheckSonido = new QCheckBox("Sound", this);
+  CheckSonido = new QCheckBox(Q_Alarma(Idioma_MovingMap.Texto(39)), this);
   EditSonido = new QLineEdit(this);
   BotSonido = new QPushButton("...", this);
-  BotOk = new QPushButton("OK", this);
-  BotCancel = new QPushButton("Cancel", this);
+  BotOk = new QPushButton(Q_Alarma(Idioma_Windows.Aceptar->Texto.Texto()), this);
+  BotCancel = new QPushButton(Q_Alarma(Idioma_Windows.Cancelar->Texto.Texto()), this);
   rejilla->addWidget(CheckSuperior, 0, 0);
   rejilla->addWidget(EditSuperior, 0, 1, 1, 2);
   rejilla->addWidget(CheckInferior, 1, 0);
@@ -56,7 +56,7 @@ TForm_Alarmas_Campos::TForm_Alarmas_Campos(QWidget* padre) : QDialog(padre) {
   connect(BotOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(BotCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BotSonido, &QPushButton::clicked, this, [this] {
-    const QString f = QFileDialog::getOpenFileName(this, QString(), EditSonido->text(), "*.wav");
+    const QString f = QFileDialog::getOpenFileName(this, Q_Alarma(Idioma_Opciones.Texto(98)), EditSonido->text(), "*.wav");
     if (!f.isEmpty()) EditSonido->setText(f);
   });
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "Idioma_gps.h"
 #include "Panel_graviter.h"
 
 TForm_ControlPanel_Difigly::TForm_ControlPanel_Difigly(QWidget* padre) : QDialog(padre) {
@@ -23,9 +24,9 @@ TForm_ControlPanel_Difigly::TForm_ControlPanel_Difigly(QWidget* padre) : QDialog
   StringGridParams->setMinimumHeight(18 * 20 + 4);
   v->addWidget(StringGridParams);
   auto* h = new QHBoxLayout;
-  BotOk = new QPushButton("OK", this);
+  BotOk = new QPushButton(QString::fromUtf8(Idioma_Windows.Aceptar->Texto.Texto()), this);
   BotOk->setDefault(true);
-  BotCancel = new QPushButton("Cancel", this);
+  BotCancel = new QPushButton(QString::fromUtf8(Idioma_Windows.Cancelar->Texto.Texto()), this);
   BotDefaultfactory = new QPushButton("Set Default Factory", this);
   h->addWidget(BotOk);
   h->addWidget(BotCancel);

@@ -36,7 +36,7 @@ TFrame_Proyecciones::TFrame_Proyecciones(QWidget* padre) : QWidget(padre), param
   BotUnidades = Crea_Control<QPushButton>(this, "BotUnidades", 4, 82, 150, 18);
   BotUnidades->hide();
   BotTest = Crea_Control<QPushButton>(this, "BotTest", 158, 82, 86, 18);
-  BotTest->setText("Test");
+  BotTest->setText(QString::fromUtf8(Idioma_DorodEDE.Texto(211)));
   BotTest->hide();
   PanelOpcionesProys = new QWidget(this);
   PanelOpcionesProys->setObjectName("PanelOpcionesProys");

@@ -3,18 +3,22 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Campos.h"
+#include "Idioma_gps.h"
 
 TForm_Seleccion_Campos::TForm_Seleccion_Campos(QWidget* padre) : QDialog(padre) {
   setObjectName("Form_Seleccion_Campos");
-  setWindowTitle("Fields");
+  setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(210)));
   auto* capa = new QVBoxLayout(this);
   Lista = new QListWidget(this);
   Lista->setObjectName("Lista");
   capa->addWidget(Lista);
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  botones->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8(Idioma_Windows.Aceptar->Texto.Texto()));
+  botones->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8(Idioma_Windows.Cancelar->Texto.Texto()));
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
   capa->addWidget(botones);

@@ -443,6 +443,8 @@ class TCjtoCharts : public TElementoGPS {
   int Num_Elems() const { return Mapas.Num_Elems(); }
   TMapa& Mapa(int i) { return Mapas.Elem(i); }
   bool Hay_Mapas() const { return Mapas.Num_Elems() > 0; }
+  // Something Pinta_Mapas draws: a map, or a relief shown as a map (Dems_as_Maps).
+  bool Hay_Pintura() const { return Mapas.Num_Elems() > 0 || Orden.Num_Elems() > 0; }
   // The current map (the last of the adding order), or null.
   TMapa* Primer_Mapa();
   TMapa* Mapa_Actual() { return Primer_Mapa(); }

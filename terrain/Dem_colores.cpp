@@ -224,12 +224,14 @@ bool Tdem::Triangulos(IDC_Senderix& dc, int calidad, std::vector<TVerticeDegrada
   mallas.clear();
   int paso, col_min, fila_min, col_max, fila_max;
   if (!Paso_Triangulos(dc, calidad, paso, col_min, fila_min, col_max, fila_max)) return false;
-  const int nx = (col_max - col_min) / paso + 2, ny = (fila_max - fila_min) / paso + 2;
+  const int nx = (col_max - col_min + paso - 1) / paso + 1, ny = (fila_max - fila_min + paso - 1) / paso + 1;
   v.resize(size_t(nx) * size_t(ny));
   const TLuzIG luz = Luz_Relieve();
   for (int l = 0; l < ny; ++l)
     for (int k = 0; k < nx; ++k) {
-      const int col = col_min + k * paso, fila = fila_min + l * paso;
+      // The last row and column of vertices stop at the last cell of the
+      // range, however the step falls.
+      const int col = std::min(col_min + k * paso, col_max), fila = std::min(fila_min + l * paso, fila_max);
       TVerticeDegradado& x = v[size_t(l) * nx + k];
       TPuntoCoord c;
       vector2D d(-10000, -10000);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Idc_vector.h"
 #include "Visor_senderix.h"
 
@@ -77,7 +78,7 @@ void TFrame_Lupa::Pinta() {
 
 TForm_Lupa::TForm_Lupa(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("Form_Lupa");
-  setWindowTitle("Magnifier");
+  setWindowTitle(QString::fromUtf8(Idioma_Menu.Texto(106)).remove(QLatin1Char('&')));
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
   Frame_Lupa = new TFrame_Lupa(this);
@@ -86,7 +87,7 @@ TForm_Lupa::TForm_Lupa(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   resize(Lado_Inicial, Lado_Inicial);
   PopupMenuLupa = new QMenu(this);
   PopupMenuLupa->setObjectName("PopupMenuLupa");
-  MenuFollowMouse = PopupMenuLupa->addAction("Follow mouse");
+  MenuFollowMouse = PopupMenuLupa->addAction(QString::fromUtf8(Idioma_DorodEDE.Texto(209)));
   MenuFollowMouse->setObjectName("MenuFollowMouse");
   MenuFollowMouse->setCheckable(true);
   connect(MenuFollowMouse, &QAction::triggered, this, [this] { MenuFollowMouseClick(); });

@@ -59,7 +59,7 @@ bool TModeloVisor3D_Base::Crea_Textura_Chart(IDC_3D_Coords& contexto, TTexturaCo
   try {
     hora_reintento = TTempsUTC();
     const int64_t t0 = Milisegundos();
-    if (!visor.Charts.Hay_Mapas()) return true;
+    if (!visor.Charts.Hay_Pintura()) return true;
     tr = 20;
     const double ppm = visor.Charts.Resolucion_Maxima();
     const double w = area.xDer - area.xIzq, h = area.ySup - area.yInf;
@@ -208,7 +208,7 @@ void TModeloVisor3D::Regenera(IDC_3D_Coords& contexto, const TRectCoord& area, b
   paredes.Vacia();
   colores_relieves.clear();
   num_elementos = 0;
-  if (!visor || !visor->Charts.Hay_Mapas()) return;
+  if (!visor || (!visor->Charts.Hay_Pintura() && visor->Relieves.Num_Relieves() == 0)) return;
   TColorIG color = modelo3d::Color_Superficie();
   TRelieves& relieves = visor->Relieves;
   const int n = relieves.Num_Relieves();
@@ -237,7 +237,7 @@ bool TModeloVisor3D::Crea_Quads_Relieve(IDC_3D_Coords& contexto, TRelieve& relie
 }
 
 bool TModeloVisor3D::Crea_Textura_Zona(IDC_3D_Coords& contexto, bool inmediata) {
-  if (!visor || !visor->Charts.Hay_Mapas() || !zona.Valido) return false;
+  if (!visor || !visor->Charts.Hay_Pintura() || !zona.Valido) return false;
   const double w = zona.Ancho_Metros(), h = zona.Alto_Metros();
   const double m = std::max(w, h);
   if (!(m > 0)) return false;

@@ -76,7 +76,7 @@ TEST_F(Splash, OnTheFirstRunTheChooserComesOnceAtTwoSecondsBeforeTheActivation) 
     bool preguntar;
     int idioma;
     bool selector;
-  } casos[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}};
+  } casos[] = {{true, 0, true}, {false, 0, false}, {true, 1, true}, {false, 1, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.preguntar << " " << c.idioma);
     TForm_Splash::Reinicia_Proceso();
@@ -104,6 +104,29 @@ TEST_F(Splash, OnTheFirstRunTheChooserComesOnceAtTwoSecondsBeforeTheActivation) 
     }
     EXPECT_TRUE(TAForm_DorodEDE::Splash_Activado());
   }
+}
+
+// A new configuration (language 1, the question on) is asked; the answer
+// reaches the main window's captions before it shows.
+TEST_F(Splash, ALanguageChosenAtTheFirstRunTranslatesTheMainWindow) {
+  config->Preguntar_Idiomas_Inicio.Set_Valor(true);
+  config->num_idioma.Set_Valor(1);
+  TAForm_DorodEDE w;
+  ASSERT_EQ(w.MenuVerMapas->text().toStdString(), "Mapas");
+  auto* s = Muestra(w);
+  s->Selector_Idioma = [] {
+    config->num_idioma.Set_Valor(0);
+    config->Preguntar_Idiomas_Inicio.Set_Valor(false);
+    DString error;
+    EXPECT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
+    return true;
+  };
+  for (int tick = 1; tick <= 4; ++tick) s->TimerSplashTimer();
+  EXPECT_TRUE(TForm_Splash::Selector_Mostrado());
+  EXPECT_EQ(w.MenuVerMapas->text().toStdString(), "Maps");
+  EXPECT_EQ(s->LabelVersion->text().toStdString(), std::string(Idioma_DorodEDE.Texto(4)) + " 6.4.e");
+  DString error;
+  Idioma_Def_GPS.Pon_Idioma(1, error);
 }
 
 TEST_F(Splash, TheEditionsPictureIsReadWithItsAlpha) {

@@ -245,6 +245,52 @@ TEST_F(DemColores, TriangleStepFollowsTheZoom) {
   EXPECT_EQ(f1, 500 + 25 + 1 + 2);
 }
 
+// The lit triangles end on the grid's last cell: with a step that does not
+// divide the cell range, the last row and column of vertices are pinned to the
+// last cell instead of one step past it.
+TEST_F(DemColores, TheTrianglesEndOnTheLastCellWhateverTheStep) {
+  // 101 x 61 cells of 100 m; the whole grid lies inside the view.
+  auto d = dem_test::Rejilla(101, 61, 430000, 4600000, 100, 100, [](int c, int f) { return 100 + c + f; });
+  int sin_dividir = 0;
+  for (double metros_por_pixel : {40.0, 60.0, 80.0, 110.0, 150.0}) {
+    SCOPED_TRACE(metros_por_pixel);
+    Vista v(400, 300, 435000, 4597000, metros_por_pixel);
+    int paso, c0, f0, c1, f1;
+    ASSERT_TRUE(d->Paso_Triangulos(v, 1, paso, c0, f0, c1, f1));
+    ASSERT_GT(paso, 1);
+    ASSERT_EQ(c0, 0);
+    ASSERT_EQ(f0, 0);
+    ASSERT_EQ(c1, 100);  // the last column and row: the view holds them all
+    ASSERT_EQ(f1, 60);
+    sin_dividir += c1 % paso != 0 || f1 % paso != 0;
+    std::vector<TVerticeDegradado> vertices;
+    std::vector<uint32_t> mallas;
+    ASSERT_TRUE(d->Triangulos(v, 1, vertices, mallas));
+    // The device places of the first and the last cell.
+    auto lugar = [&](int col, int fila) {
+      TPuntoCoord c;
+      vector2D p;
+      EXPECT_TRUE(d->Celda_a_Grados(col, fila, c) && v.Coord_a_Vector2D(c, p));
+      return std::pair{static_cast<int>(p.x), static_cast<int>(p.y)};  // truncated, as the vertices
+    };
+    const auto [x0, y0] = lugar(0, 0);
+    const auto [x1, y1] = lugar(100, 60);
+    int xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    for (const TVerticeDegradado& p : vertices) {
+      xmin = std::min(xmin, int(p.x)), xmax = std::max(xmax, int(p.x));
+      ymin = std::min(ymin, int(p.y)), ymax = std::max(ymax, int(p.y));
+    }
+    EXPECT_EQ(xmin, std::min(x0, x1));
+    EXPECT_EQ(xmax, std::max(x0, x1));
+    EXPECT_EQ(ymin, std::min(y0, y1));
+    EXPECT_EQ(ymax, std::max(y0, y1));
+    // The last vertex is the last cell, with its height's colour.
+    const TVerticeDegradado& ultimo = vertices.back();
+    EXPECT_EQ(std::pair(int(ultimo.x), int(ultimo.y)), lugar(100, 60));
+  }
+  EXPECT_GE(sin_dividir, 3);  // steps that do not divide the range were tried
+}
+
 TEST_F(DemColores, FloatGridsDrawAsLitTrianglesWithTheirOutline) {
   // A flat plateau of 1500 m on 60 x 40 cells of 100 m.
   auto d = Rejilla_Float(60, 40, 430000, 4600000, 100, [](int, int) { return 1500.0; });

@@ -39,7 +39,7 @@ run_once() {
   fi
   sx_stop
   [ -s "$SX_HOME/senderix.log" ] || sx_fail "no senderix.log in $SX_HOME"
-  [ -s "$SX_HOME/gps.ini" ] || sx_fail "no gps.ini in $SX_HOME"
+  grep -q '^num_idioma=' "$SX_HOME/gps.ini" 2>/dev/null || sx_fail "the program wrote no gps.ini in $SX_HOME"
   grep -q "End on SIGTERM" "$SX_HOME/senderix.log" 2>/dev/null || sx_fail "the log does not record the end on SIGTERM"
 }
 

@@ -16,19 +16,19 @@ sx_need xvfb-run xdotool import convert
 convert -size 800x600 gradient:'#ffcc66-#3366cc' -fill '#22aa22' -draw 'circle 400,300 400,150' "PNG24:$SX_TMP/mapa.png"
 sx_ozi_map "$SX_TMP/mapa.map" Prueba mapa.png 800 600 430000 4600000 438000 4594000
 sx_home
-printf '[Vistas]\r\nVer_Mapa_Miniatura=1\r\nVer_Vista_Lupa=1\r\nPos_X_Lupa=1050\r\nPos_Y_Lupa=40\r\n' > "$SX_HOME/gps.ini"
+printf '[Vistas]\r\nVer_Mapa_Miniatura=1\r\nVer_Vista_Lupa=1\r\nPos_X_Lupa=1050\r\nPos_Y_Lupa=40\r\n' >> "$SX_HOME/gps.ini"
 printf 'Pos_X_Mapa_Miniatura=700\r\nPos_Y_Mapa_Miniatura=420\r\n' >> "$SX_HOME/gps.ini"
 
 sx_screen
 sx_start "$SX_TMP/mapa.map"
-sx_wait_windows 40 "^(Overview|Vista general)$" "^Magnifier$"
+sx_wait_windows 40 "^(Overview|Vista general)$" "^(Magnifier|Lupa)$"
 sleep 3
 # The pointer over the middle of the map, then the windows on their own.
 xdotool mousemove 400 300; sleep 0.5; xdotool mousemove 523 410; sleep 0.5
 # Two wheel steps in: the view becomes a part of the map.
 xdotool click 4; sleep 1; xdotool click 4; sleep 1; xdotool mousemove 520 400; sleep 2
 sx_shot pantalla
-lupa=$(xdotool search --name "^Magnifier$" | head -1)
+lupa=$(xdotool search --name "^(Magnifier|Lupa)$" | head -1)
 total=$(xdotool search --name "^(Overview|Vista general)$" | head -1)
 [ -n "$lupa" ] && sx_shot lupa "$lupa"
 [ -n "$total" ] && sx_shot total "$total"

@@ -19,7 +19,7 @@ imp() {
 }
 imp "$maps/valle.imp" valle.jpg 430000 440000
 imp "$maps/norte/cumbre.imp" cumbre.jpg 440000 450000
-printf '[Directorios]\r\nMaps2=%s\r\n' "$maps" >"$SX_HOME/gps.ini"
+printf '[Directorios]\r\nMaps2=%s\r\n' "$maps" >>"$SX_HOME/gps.ini"
 
 # The little-endian int32 at a byte offset of the index file.
 int32_at() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }

@@ -141,12 +141,15 @@ sx_runtime() {
 }
 
 # A fresh program folder (SX_HOME, the given one or a new one) holding the
-# shipped data, and a fresh runtime folder.
+# shipped data and a gps.ini that does not ask for the language (the first
+# start's question would hold the start; checks add their keys with >>), and
+# a fresh runtime folder.
 sx_home() {  # [folder]
   SX_SEQ=$((SX_SEQ + 1))
   SX_HOME=${1:-$SX_TMP/h$SX_SEQ}
   mkdir -p "$SX_HOME"
   cp -r "$SX_ROOT/data/." "$SX_HOME/"
+  printf '[Windows]\r\nPreguntar_Idiomas_Inicio=0\r\n' >>"$SX_HOME/gps.ini"
   sx_runtime
 }
 

@@ -66,7 +66,7 @@ gps=$!
 for _ in $(seq 50); do [ -s "$gpsdir/pty" ] && break; sleep 0.1; done
 pty=$(cat "$gpsdir/pty")
 printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,2,0,4800,-2,-2,0,0,NMEA,0\r\nDevice_COM3=%s\r\n[TiempoReal]\r\nVoice_Message_GPS_Connect=0\r\nModoDesplaza_MovingMap=3\r\nGiraMapa_MovingMap=0\r\nAutozoom_MovingMap=0\r\n' \
-  "$pty" >"$SX_HOME/gps.ini"
+  "$pty" >>"$SX_HOME/gps.ini"
 
 sx_screen
 sx_start "$TRACK"
