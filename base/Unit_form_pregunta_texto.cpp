@@ -1,5 +1,6 @@
 #include "Unit_form_pregunta_texto.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -113,8 +114,10 @@ TForm_InputDialog& Form_Pregunta_Texto() {
 
 void Pon_Pregunta_Texto(TPreguntaTexto f) { g_pregunta = f; }
 
-bool Pregunta_Texto(const char* pregunta, const char* titulo, DString& respuesta, const Vector<DString>* opciones,
-                    uint8_t /*reservado*/, uint8_t multilinea, uint8_t password) {
+namespace {
+
+bool Pregunta(const char* pregunta, const char* titulo, DString& respuesta, const Vector<DString>* opciones,
+              uint8_t multilinea, uint8_t password, QWidget* padre) {
   if (g_pregunta) return g_pregunta(pregunta, titulo, respuesta);
   TForm_InputDialog& f = Form_Pregunta_Texto();
   f.Pregunta = pregunta ? pregunta : "";
@@ -125,12 +128,27 @@ bool Pregunta_Texto(const char* pregunta, const char* titulo, DString& respuesta
   f.EditRespuesta->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   // Qt's own mask glyph is a dot; the answer shows as asterisks.
   f.EditRespuesta->setStyleSheet(password ? QStringLiteral("lineedit-password-character: 42") : QString());
+  // Over the middle of the main window, as the program's forms open.
+  QWidget* principal = QApplication::activeWindow();
+  if (principal == &f) principal = nullptr;
+  if (!principal) principal = padre;
+  if (principal) {
+    const QRect g = principal->window()->frameGeometry();
+    f.move(g.center() - QPoint(f.width() / 2, f.height() / 2));
+  }
   const bool ok = f.exec() == QDialog::Accepted;
   f.Respuesta = nullptr;
   f.Opciones = nullptr;
   return ok;
 }
 
-bool Pregunta_Texto(const char* mensaje, const char* titulo, DString& texto, QWidget* /*padre*/) {
-  return Pregunta_Texto(mensaje, titulo, texto, nullptr, 0, 0, 0);
+}  // namespace
+
+bool Pregunta_Texto(const char* pregunta, const char* titulo, DString& respuesta, const Vector<DString>* opciones,
+                    uint8_t /*reservado*/, uint8_t multilinea, uint8_t password) {
+  return Pregunta(pregunta, titulo, respuesta, opciones, multilinea, password, nullptr);
+}
+
+bool Pregunta_Texto(const char* mensaje, const char* titulo, DString& texto, QWidget* padre) {
+  return Pregunta(mensaje, titulo, texto, nullptr, 0, 0, padre);
 }
