@@ -16,6 +16,7 @@ using ui_textos::Q;
 
 TForm_Preguntar_Lista::TForm_Preguntar_Lista(QWidget* padre) : QDialog(padre) {
   auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(8, 8, 8, 8);
   LabelPreg = new QLabel(this);
   LabelPreg->setWordWrap(true);
   v->addWidget(LabelPreg);
