@@ -50,10 +50,14 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   window.OnCerrado = [] { QCoreApplication::quit(); };
   plat::Set_Dialog_Parent(&window);
   // A session end cannot be refused: nobody is there to answer questions.
-  plat::Install_Termination_Handler([&window](int senyal) {
+  // It may come from a nested event loop before app.exec() runs, where exit()
+  // would be ignored; the flag keeps the main loop from starting then.
+  bool terminado = false;
+  plat::Install_Termination_Handler([&window, &terminado](int senyal) {
     std::string linea = "End on ";
     linea += plat::Signal_Name(senyal);
     Traza(linea.c_str());
+    terminado = true;
     window.Cierre_Forzado();
     QApplication::exit(0);
   });
@@ -68,7 +72,7 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     window.Pon_Splash(splash);
     splash->show();
   }
-  app.exec();
+  if (!terminado) app.exec();
   plat::Set_Dialog_Parent(nullptr);
   return 0;
 }
@@ -76,6 +80,7 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
 // Every exception ends here while the application object still exists, so the
 // box can be shown.
 int Ejecuta(int argc, char** argv) {
+  plat::Catch_Termination_Signals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(*Texto_Marca ? Texto_Marca : "Senderix");
   // The main window is shown by the splash, and its closing ends the program.

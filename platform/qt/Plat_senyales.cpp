@@ -23,9 +23,23 @@ extern "C" void On_Signal(int signal) {
 
 }  // namespace
 
-void Install_Termination_Handler(std::function<void(int)> fin) {
+void Catch_Termination_Signals() {
   if (g_pipe[0] >= 0) return;
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = On_Signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+void Install_Termination_Handler(std::function<void(int)> fin) {
+  static bool instalado = false;
+  if (instalado) return;
+  Catch_Termination_Signals();
+  if (g_pipe[0] < 0) return;
+  instalado = true;
   auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fin = std::move(fin)] {
     unsigned char n = 0;
@@ -33,12 +47,6 @@ void Install_Termination_Handler(std::function<void(int)> fin) {
     while (::read(g_pipe[0], &n, 1) == 1) ultima = n;
     if (ultima && fin) fin(ultima);
   });
-  struct sigaction sa {};
-  sa.sa_handler = On_Signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
 }
 
 const char* Signal_Name(int signal) {

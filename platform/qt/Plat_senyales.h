@@ -8,6 +8,11 @@ class QObject;
 
 namespace plat {
 
+// From here on SIGTERM and SIGINT no longer kill the process: they wait in the
+// pipe until the handler below is installed (the main window takes seconds to
+// build, and a session may end meanwhile).
+void Catch_Termination_Signals();
+
 // Call once on the main thread after the QApplication exists. `fin` receives the
 // signal number; the handler stays installed until the process ends.
 void Install_Termination_Handler(std::function<void(int)> fin);
