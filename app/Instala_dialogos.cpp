@@ -7,7 +7,6 @@
 #include "Elemento_io.h"
 #include "Plat_dialogs.h"
 #include "Plat_qt.h"
-#include "Unit_form_guardar_todo.h"
 #include "Unit_form_offset_track.h"
 #include "Unit_form_pregunta_radios.h"
 #include "Unit_form_pregunta_texto.h"
@@ -48,11 +47,6 @@ int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* preg
   return Pregunta_Radios(g_principal, titulo, pregunta, items, 0);
 }
 
-bool Pregunta_Guardar_Todo(VectorP<TElementoGPS>& elementos) {
-  TForm_Guardar_Todo f(g_principal);
-  return f.Pregunta(elementos);
-}
-
 bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& baro, double& tiempo, const char* titulo,
                              bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija) {
   TForm_Offset_Track f(g_principal);
@@ -87,7 +81,6 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
   TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
   visor_senderix::Pon_Pregunta_Opciones(Pregunta_Opciones);
-  visor_senderix::Pon_Pregunta_Guardar_Todo(Pregunta_Guardar_Todo);
   visor_senderix::Pon_Pregunta_Desplazamiento(Pregunta_Desplazamiento);
   TFrame_3D::Pregunta_Radios = Pregunta_Radios;
   // The platform's text question (asked on the main thread) through the
