@@ -6,10 +6,15 @@
 #include "Comm_pda.h"
 #include "Elemento_io.h"
 #include "Plat_dialogs.h"
+#include "Plat_qt.h"
+#include "Unit_form_offset_track.h"
+#include "Unit_form_pregunta_radios.h"
+#include "Unit_form_pregunta_texto.h"
 #include "Unit_form_preguntar_lista.h"
 #include "Unit_form_proyeccion.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_form_top50.h"
+#include "Unit_frame_3d.h"
 #include "Visor_senderix_servicios.h"
 
 namespace {
@@ -26,12 +31,28 @@ int Pregunta_Lista(const Vector<DString>& items, const char* pregunta, int indic
   return f.Pregunta(items, pregunta, indice, titulo);
 }
 
-int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* pregunta, const char* titulo) {
-  Vector<DString> items(2, 2);
-  for (const std::string& o : opciones) items.Inserta(DString(o.c_str()));
-  TForm_Preguntar_Lista f(g_principal);
-  return f.Pregunta(items, pregunta, 0, titulo);
+// One choice of a few as radio buttons, the first preselected; -1 when
+// cancelled.
+int Pregunta_Radios(QWidget* padre, const char* titulo, const char* grupo, const std::vector<DString>& opciones,
+                    int indice) {
+  Vector<DString> items(int32_t(opciones.size()) + 1, 4);
+  for (const DString& o : opciones) items.Inserta(o);
+  TForm_Pregunta_Radios f(padre ? padre : g_principal.data());
+  return f.Pregunta(items, indice, titulo, grupo) ? indice : -1;
 }
+
+int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* pregunta, const char* titulo) {
+  std::vector<DString> items;
+  for (const std::string& o : opciones) items.emplace_back(o.c_str());
+  return Pregunta_Radios(g_principal, titulo, pregunta, items, 0);
+}
+
+bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& baro, double& tiempo, const char* titulo,
+                             bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija) {
+  TForm_Offset_Track f(g_principal);
+  return f.Pregunta(xy, altura, baro, tiempo, titulo, ver_altura, ver_baro, ver_tiempo, prefija);
+}
+
 
 bool Edita_Proyeccion(TProyeccion& proyeccion, int& datum) {
   TForm_Proyeccion f(g_principal);
@@ -49,6 +70,9 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
     io.Pon_Edita_Proyeccion(nullptr);
     TCommPDA::Pon_Pregunta_Lista(nullptr);
     visor_senderix::Pon_Pregunta_Opciones(nullptr);
+    visor_senderix::Pon_Pregunta_Guardar_Todo(nullptr);
+    visor_senderix::Pon_Pregunta_Desplazamiento(nullptr);
+    plat::Set_Text_Question(nullptr);
     Instala_Paint_TOP50(nullptr);
     return;
   }
@@ -57,6 +81,16 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
   TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
   visor_senderix::Pon_Pregunta_Opciones(Pregunta_Opciones);
+  visor_senderix::Pon_Pregunta_Desplazamiento(Pregunta_Desplazamiento);
+  TFrame_3D::Pregunta_Radios = Pregunta_Radios;
+  // The platform's text question (asked on the main thread) through the
+  // program's text form.
+  plat::Set_Text_Question([](const std::string& caption, const std::string& prompt, std::string& value) {
+    DString texto(value.c_str());
+    if (!Pregunta_Texto(prompt.c_str(), caption.c_str(), texto)) return false;
+    value = texto.Texto();
+    return true;
+  });
   // The hidden window the TOP50 library draws through, made on first use.
   Instala_Paint_TOP50(principal);
 }

@@ -1,8 +1,14 @@
 // The main window's track-editing commands: a new track drawn by clicking
 // (720), the selected track taken into editing (762), the edited line
-// reversed (1615); and the viewer's clipboard, bound to the system's.
+// reversed (1615), the kind and level of the edited relief line (1610);
+// and the viewer's clipboard, bound to the system's.
+#include <vector>
+
+#include "Cjto_polilineas.h"
+#include "Polilineas.h"
 #include "Portapapeles.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_edit_linea.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_portapapeles.h"
 
@@ -26,6 +32,37 @@ void TAForm_DorodEDE::Instala_Comandas_Edicion() {
     Cancela_Accion_Mapa();
     if (visor_->Editor_Track.Track) visor_->Termina_Edicion_Track();
     visor_->Edita_Track(track, visor_->Punto_Activo);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1610, [this](P) -> TElementoGPS* {
+    TCjtoPolilineasCoords* cjto = visor_->Cjto_Editado;
+    TPolilineaCoords* linea = cjto ? cjto->Editada() : nullptr;
+    if (!linea) return nullptr;
+    const int8_t tipo = linea->Tipo_Polilinea;
+    std::vector<float> alturas;
+    for (int i = 0; i < linea->Num_Puntos(); ++i) alturas.push_back(linea->Punto(i).Altitud);
+    const float inferior = linea->Atributos ? linea->Atributos->Altitud_Inferior : 0.f;
+    TForm_Edit_Linea f(this);
+    f.Edita(*linea, cjto->Pol_Editada + 1);
+    bool cambio = linea->Tipo_Polilinea != tipo;
+    for (int i = 0; i < linea->Num_Puntos() && !cambio; ++i) cambio = linea->Punto(i).Altitud != alturas[size_t(i)];
+    if (!cambio) return nullptr;
+    // The undo step holds the line as it was: put it back a moment to note it.
+    const int8_t nuevo_tipo = linea->Tipo_Polilinea;
+    std::vector<float> nuevas;
+    for (int i = 0; i < linea->Num_Puntos(); ++i) nuevas.push_back(linea->Punto(i).Altitud);
+    const float nueva_inferior = linea->Atributos ? linea->Atributos->Altitud_Inferior : 0.f;
+    linea->Tipo_Polilinea = tipo;
+    for (int i = 0; i < linea->Num_Puntos(); ++i) linea->Punto(i).Altitud = alturas[size_t(i)];
+    if (linea->Atributos) linea->Atributos->Altitud_Inferior = inferior;
+    visor_->Undo_Lineas.Anota_Paso(cjto, linea, false, false, false);
+    linea->Tipo_Polilinea = nuevo_tipo;
+    for (int i = 0; i < linea->Num_Puntos(); ++i) linea->Punto(i).Altitud = nuevas[size_t(i)];
+    if (linea->Atributos) linea->Atributos->Altitud_Inferior = nueva_inferior;
+    linea->Marca_Modificado();
+    cjto->Marca_Modificado();
+    visor_->Datos_Cambiados(nullptr);
     Actu_Checks_Global();
     return nullptr;
   });

@@ -17,6 +17,8 @@ PACKAGES=(
   libtiff-dev libgeotiff-dev  # GeoTIFF elevation files
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)
   libopenjp2-tools  # opj_compress and opj_decompress: JPEG 2000 files of another writer and reader (tests skip without them)
+  poppler-utils  # pdftotext reads back the printed memo (the test skips without it)
+  tesseract-ocr tesseract-ocr-eng  # reads the dialogs' texts in the start-up check's screenshots (not read without it)
   gpsbabel  # reads back our GPX, KML and IGC files and talks to the simulated Garmin (tests skip without it)
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
   xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)

@@ -6,19 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Fichero_idioma.h"
+#include "Unit_form_textos.h"
 #include "Idioma_gps.h"
 
-namespace {
-
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
-
-QString Linea(const TIdiomaLinea* l, const char* defecto) { return l ? Q(l->Texto.Texto()) : Q(defecto); }
-
-}  // namespace
+using ui_textos::Q;
 
 TForm_Preguntar_Lista::TForm_Preguntar_Lista(QWidget* padre) : QDialog(padre) {
   auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(8, 8, 8, 8);
   LabelPreg = new QLabel(this);
   LabelPreg->setWordWrap(true);
   v->addWidget(LabelPreg);
@@ -55,8 +53,13 @@ int TForm_Preguntar_Lista::Pregunta(const Vector<DString>& items, const char* pr
   if (indice < 0) ListBoxSelect->clearSelection();
   LabelPreg->setText(Q(pregunta));
   setWindowTitle(Q(titulo));
-  BotOk->setText(Linea(Idioma_Windows.Aceptar, "OK"));
-  BotCancel->setText(Linea(Idioma_Windows.Cancelar, "Cancel"));
+  BotOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "OK"));
+  BotCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "Cancel"));
   elegido_ = -1;
+  // The client area ends 8 pixels right of and below Cancel.
+  adjustSize();
+  layout()->activate();
+  const QRect c = BotCancel->geometry();
+  resize(std::max(width(), c.x() + c.width() + 8), c.y() + c.height() + 8);
   return exec() == QDialog::Accepted ? elegido_ : -1;
 }

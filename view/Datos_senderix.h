@@ -145,6 +145,9 @@ class TDatos_Senderix : public TEventosMapa {
   // user cancels or a save fails (the later elements are not asked)
   // Waypoint lists, tracks, routes, maps, then the active reliefs.
   bool Pregunta_Guardar_Todo(bool tres_botones);
+  // Asks the installed check list over these modified elements and saves
+  // the ones left checked; false when cancelled or a save failed.
+  bool Guarda_Lista_Elegida(VectorP<TElementoGPS>& modificados);
   bool Pregunta_Guardar_Balizas(bool tres_botones);
   bool Pregunta_Guardar_Tracks(bool tres_botones);
   bool Pregunta_Guardar_Rutas(bool tres_botones);

@@ -11,6 +11,7 @@
 #include "Plat_dialogs.h"
 #include "Proceso_lento.h"
 #include "Ruta.h"
+#include "Visor_senderix_servicios.h"
 
 bool TDatos_Senderix::Lee_Fichero_Elemento(TElementoGPS* elem, const char* fichero, DString& error) {
   if (!elem || !fichero) return false;
@@ -59,8 +60,40 @@ bool TDatos_Senderix::Pregunta_Guardar_Relieves(bool tres_botones) {
   return true;
 }
 
-// Photo folders are not asked.
+bool TDatos_Senderix::Guarda_Lista_Elegida(VectorP<TElementoGPS>& modificados) {
+  if (modificados.Num_Elems() == 0) return true;
+  const visor_senderix::TPreguntaGuardarTodo pregunta = visor_senderix::Pregunta_Guardar_Todo_Instalada();
+  if (!pregunta(modificados)) return false;
+  // A file that cannot be written stops the close: nothing is lost unasked.
+  for (TElementoGPS* e : modificados)
+    if (e && !Guarda_Elemento(e)) return false;
+  return true;
+}
+
+// Photo folders are not asked. With the program's check list every modified
+// file is offered at once; without it, one by one.
 bool TDatos_Senderix::Pregunta_Guardar_Todo(bool tres_botones) {
+  if (visor_senderix::Pregunta_Guardar_Todo_Instalada()) {
+    VectorP<TElementoGPS> modificados(8, 8, false);
+    auto anyade = [&](TElementoGPS* e) -> bool {
+      if (!e || !e->Esta_Modificado()) return true;
+      // These are saved as they are, unasked.
+      if (e->Tiene_Flag(FLAG_ELEM_GRABAR_SIN_PREGUNTAR) && !e->Tiene_Flag(FLAG_ELEM_NUEVO)) return Guarda_Elemento(e);
+      modificados.Inserta(e);
+      return true;
+    };
+    for (TBalizas* l : Balizas.Listas)
+      if (!anyade(l)) return false;
+    for (TVolGPS* t : Vuelos.Vuelos)
+      if (!anyade(t)) return false;
+    for (TRuta* r : Rutas.Rutas)
+      if (!anyade(r)) return false;
+    for (TMapa* m : Charts.Mapas)
+      if (!anyade(m)) return false;
+    for (TRelieve* r : Relieves.Activa())
+      if (!anyade(r)) return false;
+    return Guarda_Lista_Elegida(modificados);
+  }
   return Pregunta_Guardar_Balizas(tres_botones) && Pregunta_Guardar_Tracks(tres_botones) &&
          Pregunta_Guardar_Rutas(tres_botones) && Pregunta_Guardar_Mapas(tres_botones) &&
          Pregunta_Guardar_Relieves(tres_botones);

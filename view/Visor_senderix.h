@@ -29,6 +29,7 @@
 #include "Tabla_proximidad_wpts_tracks.h"
 #include "Thread_repintado_lupa.h"
 #include "Visor_senderix_comun.h"
+#include "Visor_senderix_servicios.h"
 
 class TAlternativasRuta;
 class TCampos;
@@ -597,6 +598,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   }
   // The save-all question over the modified elements; false when cancelled.
   virtual bool Pregunta_Guardar_Lista(VectorP<TElementoGPS>& lista) {
+    if (visor_senderix::Pregunta_Guardar_Todo_Instalada()) return Guarda_Lista_Elegida(lista);
     for (TElementoGPS* e : lista)
       if (e && !Pregunta_Guardar_Si_Modificado(e, true)) return false;
     return true;

@@ -25,6 +25,7 @@
 #include "Temporales.h"
 #include "Tin.h"
 #include "Visor_senderix.h"
+#include "Visor_senderix_servicios.h"
 
 namespace {
 
@@ -233,17 +234,16 @@ void TVisor_Senderix::Rellena_Agujeros_Zona(const TRectCoord& zona) {
 // ---------------------------------------------------------------- moving
 
 bool TVisor_Senderix::Mueve_Relieve(TRelieve* relieve) {
-  // East, north and altitude in metres; a relief without a grid moves its
-  // landscape only, so its altitude counts.
-  std::string texto = "0, 0, 0";
-  const char* pregunta = relieve->dem ? "East, North, Altitude (m)" : "East, North, Altitude (m) of the landscape";
-  if (!Pregunta_Texto("Move Landscape", pregunta, texto)) return false;
-  double este = 0, norte = 0, altura = 0;
-  if (std::sscanf(texto.c_str(), "%lf , %lf , %lf", &este, &norte, &altura) < 2 || !std::isfinite(este) ||
-      !std::isfinite(norte) || !std::isfinite(altura))
+  // East and north in metres; a relief without a grid moves its landscape
+  // only, so its altitude counts too.
+  vector2D xy{};
+  double altura = 0, baro = 0, tiempo = 0;
+  if (!visor_senderix::Pregunta_Desplazamiento(xy, altura, baro, tiempo, "Move Landscape", !relieve->dem, false, false,
+                                               false))
     return false;
-  if (relieve->tin) relieve->tin->Desplaza(vector3D(este, norte, altura));
-  if (relieve->dem) relieve->dem->Desplaza(vector2D(este, norte));
+  if (!std::isfinite(xy.x) || !std::isfinite(xy.y) || !std::isfinite(altura)) return false;
+  if (relieve->tin) relieve->tin->Desplaza(vector3D(xy.x, xy.y, relieve->dem ? 0 : altura));
+  if (relieve->dem) relieve->dem->Desplaza(xy);
   relieve->Marca_Modificado();
   Repinta(&Repintado_Normal);
   return true;

@@ -23,8 +23,9 @@ bool Iman_Activo() { return !config || config->Magnet_EditPoliline.Valor(); }
 }  // namespace
 
 int TVisor_Senderix::Pregunta_Trazo() {
-  // Nobody can be asked until the window binding answers: the stroke replaces.
-  return 0;
+  // The stroke's ring with the area: 0 union, 1 difference, 2 intersection.
+  return visor_senderix::Pregunta_Opciones({"Union", "Difference", "Intersection"},
+                                           "Combine the stroke with the area by:", Idioma_DorodEDE.Texto(1));
 }
 
 double TVisor_Senderix::Altura_Nuevo_Punto(const TPuntoCoord& c) {

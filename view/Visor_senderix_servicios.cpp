@@ -111,6 +111,42 @@ int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* preg
   }
 }
 
+namespace {
+TPreguntaGuardarTodo& Guardar_Todo() {
+  static TPreguntaGuardarTodo p;
+  return p;
+}
+TPreguntaDesplazamiento& Desplazamiento() {
+  static TPreguntaDesplazamiento p;
+  return p;
+}
+}  // namespace
+
+void Pon_Pregunta_Guardar_Todo(TPreguntaGuardarTodo pregunta) {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  Guardar_Todo() = std::move(pregunta);
+}
+
+TPreguntaGuardarTodo Pregunta_Guardar_Todo_Instalada() {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  return Guardar_Todo();
+}
+
+void Pon_Pregunta_Desplazamiento(TPreguntaDesplazamiento pregunta) {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  Desplazamiento() = std::move(pregunta);
+}
+
+bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& altura_baro, double& tiempo, const char* titulo,
+                             bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija) {
+  TPreguntaDesplazamiento pregunta;
+  {
+    std::lock_guard<std::mutex> l(g_cerrojo);
+    pregunta = Desplazamiento();
+  }
+  return pregunta && pregunta(xy, altura, altura_baro, tiempo, titulo, ver_altura, ver_baro, ver_tiempo, prefija);
+}
+
 void Pon_Envia_Email(TEnviaEmail envia) {
   std::lock_guard<std::mutex> l(g_cerrojo);
   Email() = std::move(envia);

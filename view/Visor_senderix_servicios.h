@@ -20,6 +20,8 @@
 
 #include "Dstring.h"
 #include "Rect_coord.h"
+#include "Vectores.h"
+#include "Vectorq.h"
 
 class TCjtoPolilineasCoords;
 class TElementoGPS;
@@ -64,6 +66,24 @@ using TPreguntaOpciones = std::function<int(const std::vector<std::string>& opci
                                             const char* titulo)>;
 void Pon_Pregunta_Opciones(TPreguntaOpciones pregunta);
 int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* pregunta, const char* titulo);
+
+// The save-all question over the modified elements (one row each, in order):
+// the rows left unchecked leave the vector; false when cancelled. Installed
+// by the program; without it each element is asked on its own.
+using TPreguntaGuardarTodo = std::function<bool(VectorP<TElementoGPS>& elementos)>;
+void Pon_Pregunta_Guardar_Todo(TPreguntaGuardarTodo pregunta);
+TPreguntaGuardarTodo Pregunta_Guardar_Todo_Instalada();
+
+// The displacement question: X and Y in metres and, shown on demand, an
+// altitude, a barometric altitude and a time in seconds (prefija: the
+// current values shown first). False when cancelled, or when the program
+// installed none.
+using TPreguntaDesplazamiento =
+    std::function<bool(vector2D& xy, double& altura, double& altura_baro, double& tiempo, const char* titulo,
+                       bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija)>;
+void Pon_Pregunta_Desplazamiento(TPreguntaDesplazamiento pregunta);
+bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& altura_baro, double& tiempo, const char* titulo,
+                             bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija);
 
 // A message through the system mail: sender, recipient (empty: the mail
 // program asks), subject, text and one attachment; false with a text.

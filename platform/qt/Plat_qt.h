@@ -2,6 +2,7 @@
 // Binds the platform layer to Qt: posted messages are delivered on the main
 // thread by the Qt event loop, and message boxes, file dialogs, text questions,
 // the busy cursor and the waiting window are Qt dialogs.
+#include <functional>
 #include <string>
 
 #include "Plat_dialogs.h"
@@ -19,6 +20,10 @@ void Set_Dialog_Parent(QWidget* parent);
 
 // The dialogs the installed handler shows, on the main thread.
 bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result);
+// The program's own text question, which Qt_Input_Query asks through once
+// installed (on the main thread; an empty one restores Qt's input dialog).
+using Text_Question = std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)>;
+void Set_Text_Question(Text_Question question);
 bool Qt_Input_Query(QWidget* parent, const std::string& caption, const std::string& prompt,
                     std::string& value);
 

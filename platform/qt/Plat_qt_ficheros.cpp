@@ -84,8 +84,18 @@ bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Di
   return true;
 }
 
+namespace {
+Text_Question& Pregunta_Texto_Programa() {
+  static Text_Question pregunta;
+  return pregunta;
+}
+}  // namespace
+
+void Set_Text_Question(Text_Question question) { Pregunta_Texto_Programa() = std::move(question); }
+
 bool Qt_Input_Query(QWidget* parent, const std::string& caption, const std::string& prompt,
                     std::string& value) {
+  if (Pregunta_Texto_Programa()) return Pregunta_Texto_Programa()(caption, prompt, value);
   bool ok = false;
   const QString texto =
       QInputDialog::getText(parent, QString::fromStdString(caption), QString::fromStdString(prompt),

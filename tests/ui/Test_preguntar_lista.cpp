@@ -44,3 +44,28 @@ TEST(PreguntarLista, AnswersTheChosenIndexOrMinusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client area ends 8 pixels right of and below Cancel; a double click on
+// the empty list chooses nothing and leaves the dialog open.
+TEST(PreguntarLista, SizedToCancelAndADoubleClickNeedsAnItem) {
+  Vector<DString> items(2, 2);
+  items.Inserta(DString("uno"));
+  items.Inserta(DString("dos"));
+  TForm_Preguntar_Lista f;
+  QTimer::singleShot(0, &f, [&] {
+    const QRect c = f.BotCancel->geometry();
+    EXPECT_EQ(f.height(), c.y() + c.height() + 8);
+    EXPECT_GE(f.width(), c.x() + c.width() + 8);
+    f.ListBoxSelect->clearSelection();
+    f.ListBoxSelect->setCurrentRow(-1);
+    emit f.ListBoxSelect->itemDoubleClicked(f.ListBoxSelect->item(1));
+    EXPECT_TRUE(f.isVisible());
+    f.ListBoxSelect->setCurrentRow(1);
+    emit f.ListBoxSelect->itemDoubleClicked(f.ListBoxSelect->item(1));
+  });
+  EXPECT_EQ(f.Pregunta(items, "Which?", -1, "Senderix"), 1);
+}
+
+}  // namespace

@@ -374,3 +374,48 @@ TEST_F(Dem_Visor, TheStrokeShowsInTheReliefMapAndGoesWithItsUndo) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Move Landscape" asks X and Y (and no altitude over a grid) through the
+// program's offset question and moves the grid by them; Cancel moves nothing.
+TEST_F(Dem_Visor, MoveLandscapeAsksTheOffsetAndMovesTheGrid) {
+  TRelieve* r = Relieve(0, 0, 10, 10, 100, 500);
+  TRectCoord antes;
+  ASSERT_TRUE(r->Anyade_Limites(antes));
+  struct Pregunta {
+    std::string titulo;
+    bool altura, baro, tiempo, prefija;
+  };
+  std::vector<Pregunta> preguntas;
+  bool acepta = false;
+  visor_senderix::Pon_Pregunta_Desplazamiento([&](vector2D& xy, double& altura, double&, double&, const char* titulo,
+                                                  bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija) {
+    preguntas.push_back({titulo, ver_altura, ver_baro, ver_tiempo, prefija});
+    xy = vector2D(1000, -2000);
+    altura = 50;
+    return acepta;
+  });
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(659, r, 0, nullptr));
+  TRectCoord cancelado;
+  ASSERT_TRUE(r->Anyade_Limites(cancelado));
+  EXPECT_DOUBLE_EQ(cancelado.Esquina2.Coord.Longitud, antes.Esquina2.Coord.Longitud);
+  acepta = true;
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(659, r, 0, nullptr));
+  visor_senderix::Pon_Pregunta_Desplazamiento(nullptr);
+  ASSERT_EQ(preguntas.size(), 2u);
+  EXPECT_EQ(preguntas[0].titulo, "Move Landscape");
+  EXPECT_FALSE(preguntas[0].altura || preguntas[0].baro || preguntas[0].tiempo || preguntas[0].prefija);
+  TRectCoord despues;
+  ASSERT_TRUE(r->Anyade_Limites(despues));
+  EXPECT_GT(despues.Esquina2.Coord.Longitud, antes.Esquina2.Coord.Longitud);  // 1 km east
+  EXPECT_LT(despues.Esquina2.Coord.Latitud, antes.Esquina2.Coord.Latitud);    // 2 km south
+  EXPECT_TRUE(r->Esta_Modificado());
+  // Without the program's question nothing is asked and nothing moves.
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(659, r, 0, nullptr));
+  TRectCoord sin;
+  ASSERT_TRUE(r->Anyade_Limites(sin));
+  EXPECT_DOUBLE_EQ(sin.Esquina2.Coord.Longitud, despues.Esquina2.Coord.Longitud);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "Registro_formatos.h"
 #include "Ruta.h"
 #include "Vol_gps_formatos.h"
+#include "Visor_senderix_servicios.h"
 #include "Visor_util.h"
 #include "Xml_qor.h"
 
@@ -293,6 +294,44 @@ TEST_F(Documento_Visor, TheSaveQuestionsAskSetBySetAndStopAtCancel) {
   cajas->respuestas = {plat::IDYES};
   EXPECT_FALSE(visor.Pregunta_Guardar_Tracks(true));
   EXPECT_TRUE(track.Esta_Modificado());
+}
+
+// With the program's check list installed, every modified file is offered
+// once, in set order; the checked ones are saved, the unchecked ones stay
+// modified, and a Cancel saves nothing.
+TEST_F(Documento_Visor, TheCheckListAsksOnceAndSavesWhatStaysChecked) {
+  auto* ruta = new TRuta(nullptr);
+  ruta->Fichero.Asigna(dir.File("ida.rte").c_str());
+  ruta->Anyade_Baliza(mapa_test::En_Metros(0, 0), nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  const std::string trk = Copia("trk_ridge.trk");
+  ASSERT_NE(visor.Abre_Fichero_Tipo(trk.c_str(), true, 0, nullptr), nullptr);
+  TVolGPS& track = visor.Vuelos.Vuelos.Elem(visor.Vuelos.Vuelos.Primer_Indice());
+  track.Marca_Modificado();
+  ruta->Marca_Modificado();
+
+  std::vector<std::vector<std::string>> preguntas;
+  bool cancela = true;
+  visor_senderix::Pon_Pregunta_Guardar_Todo([&](VectorP<TElementoGPS>& e) {
+    std::vector<std::string> filas;
+    for (int i = 0; i < e.Num_Elems(); ++i) filas.push_back(e.Elem(i).Fichero.Nombre().Texto());
+    preguntas.push_back(filas);
+    if (cancela) return false;
+    e.Borra_Elem(1);  // the route's row unchecked; the vector does not own it
+    return true;
+  });
+  EXPECT_FALSE(visor.Pregunta_Guardar_Todo(true));
+  EXPECT_TRUE(ruta->Esta_Modificado());
+  cancela = false;
+  EXPECT_TRUE(visor.Pregunta_Guardar_Todo(false));
+  visor_senderix::Pon_Pregunta_Guardar_Todo(nullptr);
+  const std::vector<std::string> filas{"trk_ridge.trk", "ida.rte"};
+  EXPECT_EQ(preguntas, (std::vector<std::vector<std::string>>{filas, filas}));
+  EXPECT_TRUE(cajas->vistas.empty()) << (cajas->vistas.empty() ? "" : cajas->vistas[0].texto);  // no box, one question
+  EXPECT_FALSE(track.Esta_Modificado());
+  EXPECT_FALSE(test::Read_File(trk).empty());
+  EXPECT_TRUE(ruta->Esta_Modificado());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("ida.rte")));
 }
 
 // Closing: live mobiles are asked about first (No changes nothing); the
