@@ -47,6 +47,13 @@ inline TMedidaProceso Mide_En_Hijo(const std::function<bool()>& trabajo) {
   return bench_proceso::Espera(pid, t0);
 }
 
+// This benchmark's own executable, for the children that rerun it.
+inline std::string Ejecutable_Propio(const char* argv0) {
+  char propio[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", propio, sizeof propio - 1);
+  return n > 0 ? std::string(propio, size_t(n)) : std::string(argv0);
+}
+
 inline bool Hay_Programa(const char* nombre) {
   return std::system((std::string("command -v ") + nombre + " >/dev/null 2>&1").c_str()) == 0;
 }

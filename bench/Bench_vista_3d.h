@@ -95,6 +95,37 @@ double Relieve_Terreno(double x, double y) {
   return 800 + 300 * std::sin((x - 430000) / 7000.0) * std::cos((y - 4600000) / 9000.0);
 }
 
+// An n x n tile of `celda` m cells centred at 430000, 4600000 in the viewer,
+// heights from Relieve_Terreno, and with `con_mapa` a 2048 x 2048 calibrated
+// picture over the same square (a failure to add it goes to `error`).
+inline void Carga_Terreno_Y_Mapa(Visor_Bench& visor, const TProyeccion& p_dem, TProyeccion& utm, int n, double celda,
+                                 bool con_mapa, DString& error) {
+  auto* r = new TRelieve(&visor.Relieves);
+  r->dem = new Tdem(r, r);
+  const double medio = n * celda / 2;
+  r->dem->Crea_Vacia(p_dem, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
+  for (int f = 0; f < r->dem->Num_Filas; ++f)
+    for (int c = 0; c < r->dem->Num_Columnas; ++c) {
+      const vector2D xy = r->dem->Celda_a_XY(c, f);
+      r->dem->Asigna_Altura(c, f, Relieve_Terreno(xy.x, xy.y));
+    }
+  r->dem->Calcula_Max_Min();
+  visor.Relieves.Anyade_Relieve(r, -1);
+  if (!con_mapa) return;
+  auto* m = new TMapa(nullptr);
+  m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
+  auto* d = new TDibIGformat();
+  d->Crea(2048, -2048, 24);
+  for (int y = 0; y < 2048; ++y)
+    for (int x = 0; x < 2048; ++x)
+      d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
+  m->Imagen = d;
+  m->Imagen_Girada = d;
+  m->Fichero.Asigna("bench.imp");
+  m->Fichero_Imagen.Asigna("bench.png");
+  visor.Charts.Anyade_Mapa(m, error);
+}
+
 // A viewer with one relief of n x n cells of `celda` metres and, optionally,
 // one map of 2048 x 2048 pixels over the same ground; a context of
 // 1280 x 720 whose textures are at most `limite_textura` pixels (ok false
@@ -114,34 +145,10 @@ struct Escena_3D {
       config->Datum.Set_Valor(0);  // the only datum loaded
     }
     utm.Copia(dc.Get_Proyeccion());
-    auto* r = new TRelieve(&visor.Relieves);
-    r->dem = new Tdem(r, r);
     TProyeccion p;
     p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
-    const double medio = n * celda / 2;
-    r->dem->Crea_Vacia(p, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
-    for (int f = 0; f < r->dem->Num_Filas; ++f)
-      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
-        const vector2D xy = r->dem->Celda_a_XY(c, f);
-        r->dem->Asigna_Altura(c, f, Relieve_Terreno(xy.x, xy.y));
-      }
-    r->dem->Calcula_Max_Min();
-    visor.Relieves.Anyade_Relieve(r, -1);
-    if (con_mapa) {
-      auto* m = new TMapa(nullptr);
-      m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
-      auto* d = new TDibIGformat();
-      d->Crea(2048, -2048, 24);
-      for (int y = 0; y < 2048; ++y)
-        for (int x = 0; x < 2048; ++x)
-          d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
-      m->Imagen = d;
-      m->Imagen_Girada = d;
-      m->Fichero.Asigna("bench.imp");
-      m->Fichero_Imagen.Asigna("bench.png");
-      DString error;
-      visor.Charts.Anyade_Mapa(m, error);
-    }
+    DString error;
+    Carga_Terreno_Y_Mapa(visor, p, utm, n, celda, con_mapa, error);
     ok = Abre_Contexto_3D(ventana, vista, utm, TColorIG::Negro(), limite_textura, 6000);
   }
 };

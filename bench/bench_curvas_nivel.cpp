@@ -179,9 +179,7 @@ BENCHMARK(BM_Curvas_Nivel_Frente_GDAL)->Arg(3601)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--curvas") == 0) return Curvas_En_Hijo(std::atoi(argv[2]), argv[3]);
-  char propio[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", propio, sizeof propio - 1);
-  g_propio = n > 0 ? std::string(propio, size_t(n)) : std::string(argv[0]);
+  g_propio = Ejecutable_Propio(argv[0]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -83,31 +83,8 @@ struct Escena_Frame {
   DString error;
 
   explicit Escena_Frame(bool con_track) {
-    const int n = 3601;
-    const double celda = 30, medio = n * celda / 2;
     utm.Copia(dc.Get_Proyeccion());
-    auto* r = new TRelieve(&visor.Relieves);
-    r->dem = new Tdem(r, r);
-    r->dem->Crea_Vacia(utm, 430000 - medio, 4600000 - medio, 430000 + medio, 4600000 + medio, celda, celda);
-    for (int f = 0; f < r->dem->Num_Filas; ++f)
-      for (int c = 0; c < r->dem->Num_Columnas; ++c) {
-        const vector2D xy = r->dem->Celda_a_XY(c, f);
-        r->dem->Asigna_Altura(c, f, Relieve_Terreno(xy.x, xy.y));
-      }
-    r->dem->Calcula_Max_Min();
-    visor.Relieves.Anyade_Relieve(r, -1);
-    auto* m = new TMapa(nullptr);
-    m->Calibra_Rectangulo(TRectCoord(Punto(-medio, -medio), Punto(medio, medio)), 2048, 2048, &utm);
-    auto* d = new TDibIGformat();
-    d->Crea(2048, -2048, 24);
-    for (int y = 0; y < 2048; ++y)
-      for (int x = 0; x < 2048; ++x)
-        d->Pon_Pixel(x, y, TColorIG::TColorIG_RGB(uint8_t(x / 8), uint8_t(y / 8), uint8_t((x ^ y) / 8)));
-    m->Imagen = d;
-    m->Imagen_Girada = d;
-    m->Fichero.Asigna("bench.imp");
-    m->Fichero_Imagen.Asigna("bench.png");
-    visor.Charts.Anyade_Mapa(m, error);
+    Carga_Terreno_Y_Mapa(visor, utm, utm, 3601, 30, true, error);
     if (con_track) visor.Vuelos.Anyade_Track(Track_Espiral(100000), -1);
 
     frame = std::make_unique<TFrame_3D>();

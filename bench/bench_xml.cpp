@@ -214,9 +214,7 @@ int main(int argc, char** argv) {
     TEstadoXML e;
     return e.Lee_Fichero(argv[2], raiz, error, nullptr) ? 0 : 1;
   }
-  char propio[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", propio, sizeof propio - 1);
-  g_propio = n > 0 ? std::string(propio, size_t(n)) : std::string(argv[0]);
+  g_propio = Ejecutable_Propio(argv[0]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
