@@ -1,17 +1,14 @@
 // A frame of the 3D view as the window draws it: the 3D frame widget with its
 // OpenGL widget at 1280 x 720 over a 3601 x 3601 tile of 30 m cells (the layer
 // chain at the budget of 100,000 vertices, a 2048-pixel map draped over it)
-// and a 100,000-point track, repainted through Qt (paintGL into the widget's
-// framebuffer object and its composition into the window) and finished with
-// glFinish; counter frames per second. With SENDERIX_BENCH_PNG set, the last
+// and a 100,000-point track, rendered through Qt (paintGL into the widget's
+// framebuffer object) and read back; counter frames per second. With SENDERIX_BENCH_PNG set, the last
 // frame is written to that file, to see what was measured.
 //
 // Needs an X display with OpenGL (Mesa llvmpipe under Xvfb):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench/bench_frame_3d
 // Counter: LP_NUM_THREADS (unset: -1, one llvmpipe thread per core).
 #include <benchmark/benchmark.h>
-
-#include <GL/gl.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,12 +139,9 @@ void BM_Frame_Qt(benchmark::State& st) {
   Escena_Frame& e = *escena;
   if (!e.error.Es_Vacia()) return st.SkipWithError(e.error.Texto());
   TFrame_GL* caja = e.frame->PaintBox3D;
-  for (auto _ : st) {
-    e.frame->Repintate();
-    caja->makeCurrent();
-    glFinish();
-    caja->doneCurrent();
-  }
+  // A repaint of a window that no window manager exposes may draw nothing; the
+  // grab renders the frame every time (and reads it back, 3.5 MB, which is in the figure).
+  for (auto _ : st) benchmark::DoNotOptimize(caja->grabFramebuffer());
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
   st.counters["vertices"] = e.frame->Modelo() && e.frame->Modelo()->capas ? e.frame->Modelo()->capas->Num_Quads() : 0;
   Hilos(st);
