@@ -11,7 +11,8 @@ JOBS=${JOBS:-$(nproc)}
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSENDERIX_SANITIZE=ON >/dev/null
+# The benchmarks are built in Release (.ci/run), where they are measured.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSENDERIX_SANITIZE=ON -DSENDERIX_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 # The start-up order checks catch a global that reads another file's global

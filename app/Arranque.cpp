@@ -4,38 +4,59 @@
 
 #include "Animador.h"
 #include "Campos.h"
+#include <QApplication>
+#include <QPointer>
 #include <QKeyEvent>
 
 #include "Cjtos_comandas.h"
+#include "Credenciales_internet.h"
 #include "Comandas.h"
 #include "Estado_comandas.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_recursos.h"
+#include "Unit_form_seleccion_campos.h"
+#include "Dialogo_fichero.h"
+#include "Unit_frame_lista_elementos.h"
 #include "Unit_frame_3d.h"
+#include "Unit_form_edit_punttrack.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_menus_principal.h"
 #include "Color_ig.h"
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Cjto_polilineas.h"
+#include "Cjtos_elementos.h"
 #include "Config_puertos.h"
 #include "Conversiones.h"
+#include "Datos_olc.h"
 #include "Datums.h"
 #include "Dibujo_dxf.h"
+#include "Dibujo_shp.h"
+#include "Enviador_posiciones_mlp.h"
 #include "Dem_indice.h"
 #include "Garmin_enlace.h"
 #include "Fichero_igc.h"
 #include "Firma_igc.h"
+#include "Descarga_mapa_plugin.h"
+#include "Icono_mapa_dib.h"
+#include "Unit_form_esperar_url.h"
+#include "Unit_form_descargamapasinternet.h"
+#include "Servicios_descarga_dem.h"
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
 #include "Lectores_imagen.h"
 #include "Lista_protocolos.h"
 #include "Mapa_vectorial_base.h"
+#include "Mapa_vectorial_fast.h"
+#include "Crea_mapa_vectorial.h"
+#include "Mapa_vectorial.h"
 #include "Mapa_satelites.h"
+#include "Movingmap.h"
 #include "Mapas_dll.h"
 #include "Balizas_plugin.h"
 #include "Nombres_igc.h"
+#include "Optimizacion_olc.h"
 #include "Polar.h"
 #include "Protocolo_brauniger.h"
 #include "Panel_digifly.h"
@@ -53,12 +74,22 @@
 #include "Protocolo_sirf.h"
 #include "Protocolo_suunto.h"
 #include "Protocolo_aprs.h"
+#include "Protocolo_vtr.h"
 #include "Protocolos.h"
 #include "Simulador.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
 #include "Registra.h"
+#include "Internet_qor.h"
+#include "Libro_de_vuelo.h"
+#include "Despegues.h"
+#include "Estadisticas_libro.h"
+#include <QDate>
+#include <QLocale>
+#include "Visor_senderix_servicios.h"
+#include "Vol_gps_formatos.h"
 #include "Registro_formatos.h"
+#include "Ruta.h"
 #include "Servicios_flota_visor.h"
 #include "Shapes_dbf.h"
 #include "Termica.h"
@@ -68,11 +99,22 @@
 #include "Unit_form_vista_satelites.h"
 #include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_lista_moviles.h"
+#include "Unit_form_opciones.h"
+#include "Unit_frame_opciones_defecto.h"
+#include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones_teclas.h"
+#include "Unit_frame_opciones_waypoints.h"
+#include "Proceso_lento.h"
+#include "Unit_form_esperar_proceso.h"
+#include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_ventanas.h"
 #include "Vol_gps.h"
 #include "Vol_gps_plugin.h"
 #include "Visor_senderix.h"
 #include "Xml_qor.h"
+#include "Zona_mapa.h"
+#include "Indice_geocodes.h"
+#include "Unit_frame_geocodes.h"
 
 namespace {
 
@@ -162,6 +204,11 @@ void Arranque_Protocolos() {
   Registra_Protocolos_Sirf();
   Registra_Protocolos_Suunto();
   Registra_Protocolos_APRS();
+  Registra_Protocolo_VTR();
+  // The friends service posts the user's mobile state as the moving map writes it.
+  Pon_Texto_Estado_Web([](TMovil* movil, DString& texto) {
+    if (auto* m = dynamic_cast<TDatosMovilMovingMap*>(movil)) m->Escribe_Descripcion(texto);
+  });
   // The Digifly panel's parameters and dialog live above the protocols.
   Pon_Rellena_Panel_Graviter(Rellena_Panel_Digifly);
   Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);
@@ -188,6 +235,8 @@ void Arranque_Protocolos() {
   // The fleet's live links read each slot's protocol on a thread of their own.
   Instala_Enlace_Tiempo_Real();
   Instala_Envios_Posiciones();
+  // The live-tracking sender the moving map makes on its first batch.
+  Instala_Enviador_Posiciones_MLP();
   // Replayed tracks feed their positions to the device on port 0.
   TAnimador::Pon_Envio_Posiciones(
       [](const TVecDatosGPSActual& lista, DString& error, bool opcion) {
@@ -219,9 +268,33 @@ void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat
   Instala_Dialogos_Dispositivos(principal);
   Protocolos().Pon_Destino(ventana);
   TFrame_Esperar_GPS::Pon_Ventana_Principal(handle);
+  TFormFlotante::Pon_Ventana_Principal(handle);
+  Instala_Credenciales_Internet(principal);
+  // The map catalogue fetches under the wait window and loads its icons as pictures.
+  Instala_Descarga_Con_Espera(principal);
+  Pon_Carga_Icono_Mapa(&Carga_Icono_Mapa_Dib);
+  // The map downloader obtains entries through their download plug-ins.
+  Instala_Descarga_Mapa_PlugIn();
+}
+
+void Arranque_Esperas(bool instala) {
+  if (instala) Instala_Ventana_Proceso_Lento();
+  else proceso_lento::Pon_Fabrica_Ventana(nullptr);
 }
 
 void Arranque_Comandas() { Carga_Cjtos_Comandas_Inicio(); }
+
+// The field chooser draws the field icons of the resources; the element
+// tables save their web pages through the program's file dialog.
+void Arranque_Campos() {
+  Pon_Imagenes_Campos(&TForm_Recursos::Global().ImageListCampos16);
+  TFrame_Lista_Elementos::Pide_Fichero_Web = [](DString& fichero) {
+    TStringNomFitx nombre(fichero);
+    if (!Dialogo_Fichero(11, nombre, DIALOGO_GUARDAR, Idioma_Menu.Texto(51))) return false;
+    fichero = nombre.Cadena;
+    return true;
+  };
+}
 
 void Instala_Servicios_3D() {
   TServiciosComandas3D& s = Servicios_Comandas_3D();
@@ -265,8 +338,17 @@ DString Arranque_Formatos_PlugIns() {
   hecho = true;
   Registra_Formatos_GPS();
   vol_gps::Pon_Verificador_Firma(Verifica_Firma);
+  // Opened tracks take the name of the known take-off site they start at.
+  vol_gps::Pon_Buscador_Despegues([](const TPuntoCoord& c, DString& nombre, double& distancia) {
+    return Basedatos_Despegues().Despegue_Cercano(c, nombre, &distancia);
+  });
   // Downloaded tracks are named in the IGC convention.
   Registra_Nombres_IGC_Formato();
+  // Contest claim files open as routes; tracks become routes through the
+  // flight analysis.
+  rutas::Registra_Lector_Ruta("OLC", olc::Lee_Ruta_OLC);
+  vec_rutas::Pon_Conversor_Track_Ruta(
+      [](TVolGPS& t, TRuta& r, int modo, int n, TMonitorProc* m) { return Calcula_Ruta_De_Track(t, r, modo, n, m); });
   // Tracks estimate their wind and ask polars through the moving map's services.
   navegacion::Instala_Ganchos_Track();
   // The flight sections find thermals through the navigation layer's maker.
@@ -278,7 +360,18 @@ DString Arranque_Formatos_PlugIns() {
   // Layer sets under a vector map reach its polylines; drawings open and
   // export as DXF without the drawing plug-in, which takes over when loaded.
   Instala_Mapas_Vectoriales();
+  // Charts open ZNA and MPV files as zone maps.
+  Instala_Zonas_Mapa();
+  // Fast vector maps (MPVF); zone maps still open through the same creator.
+  Instala_Mapas_Vectoriales_Fast();
+  // MPV, DBX, OpenAir TXT, GML and shapefiles open as editable vector maps.
+  Instala_Mapas_Vectoriales_Editables();
+  // The moving map speaks the manoeuvres of on-road routes.
+  movingmap::Instala_Sonidos_Carretera();
+  Instala_Compactacion_Vectorial();
+  Instala_Servicios_Vectoriales();
   Registra_Dibujo_DXF();
+  Registra_Dibujo_SHP();
   Arranque_Capas_Globales();
   Lista_Mapas_PlugIn().Carga_PlugIns(error);
   Registra_PlugIns_Track();
@@ -317,8 +410,17 @@ void Arranque_Visor(TVisor_Senderix* visor) {
   if (!visor) {
     conversiones::Pon_Cierre_Elemento(nullptr);
     TFrame_Lista_Moviles::Pon_Estado_Descargas(nullptr);
+    TFrame_GeoCodes::Pon_Buscador(nullptr);
     return;
   }
+  // The place-name dialog searches the vector maps of the charts: "place"
+  // or "place, street [number]".
+  TFrame_GeoCodes::Pon_Buscador([visor](const char* texto, QWidget*, std::vector<TGeoCode>& lugares) {
+    TGeoCode q;
+    Lee_Consulta_Lugar(texto, q);
+    DString letras;
+    return visor->Charts.Busca_Lugares(q, lugares, 50, letras);
+  });
   conversiones::Pon_Cierre_Elemento([visor](TElementoGPS& e) { visor->Cierra_Elemento(&e); });
   // The mobiles list shows the downloads of the fleet's third link.
   TFrame_Lista_Moviles::Pon_Estado_Descargas([visor] {
@@ -326,4 +428,108 @@ void Arranque_Visor(TVisor_Senderix* visor) {
     visor->Flota.Estado_Descargas(e.Visible, e.Maximo, e.Posicion, e.Texto);
     return e;
   });
+}
+
+void Arranque_Ganchos_Libro_Vuelos(plat::Handle principal, uint32_t mensaje) {
+  Registra_Libro_Vuelos(
+      [](TVolGPS& t, const DString& fichero, DString& error, bool) {
+        return Libro_Vuelos().Abre_Track(fichero.Texto(), t, error, nullptr);
+      },
+      [](TVolGPS& t, DString& error, bool graba_indice, bool renumera) {
+        int id = 0;
+        return Libro_Vuelos().Guarda_Track(t, error, id, graba_indice, renumera);
+      });
+  vol_gps::Pon_Actualizador_Libro([](TVolGPS& t, int, const DString&) {
+    DString error;
+    int id = 0;
+    if (Libro_Vuelos().Guarda_Track(t, error, id, true, true)) return true;
+    Traza((std::string("Logbook: ") + error.Texto()).c_str());
+    return false;
+  });
+  visor_senderix::Pon_Lector_Libro_Vuelos([](const char* fichero, TVolGPS& t) {
+    DString error;
+    return Libro_Vuelos().Abre_Track(fichero, t, error, nullptr);
+  });
+  // Tracks of the track server through the program's web client.
+  Pon_Descargador_Track([](const char* url, const char* destino, const char*, DString& error) {
+    TInternetQOR red;
+    return red.Descarga(url, destino, error);
+  });
+  TLibro_de_Vuelos::Pon_Aviso_Cambio(
+      [principal, mensaje](int id) { plat::Post_Message(principal, mensaje, uint64_t(uint32_t(id))); });
+  // The logbook's months in the system's language.
+  estadisticas_libro::Pon_Nombre_Mes([](int mes, int anyo) {
+    return DString(QLocale::system().toString(QDate(anyo, mes, 1), QStringLiteral("MMMM - yyyy")).left(100).toStdString().c_str());
+  });
+}
+
+void Arranque_Libro_Vuelos() {
+  if (!config) return;
+  const DString nombre = config->Logbook_Name.Copia();
+  if (nombre.Es_Vacia()) return;
+  DString error;
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  if (!libro.Abre(nombre.Texto(), error)) {
+    Traza((std::string("Logbook: ") + error.Texto()).c_str());
+    return;
+  }
+  DString linea;
+  linea.Formatea("Logbook: %s opened, %d flights", libro.Fichero.Texto(), libro.Num_Vuelos());
+  Traza(linea.Texto());
+}
+
+void Fin_Libro_Vuelos() { Libro_Vuelos().Cierra(); }
+
+void Arranque_Opciones() {
+  TFrame_Opciones_Generales::Registra();
+  TFrame_Opciones_Defecto::Registra();
+  TFrame_Opciones_Teclas::Registra();
+  TFrame_Opciones_Waypoints::Registra();
+  TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
+    TForm_Opciones dialogo(&frame);
+    dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);
+  };
+  TFrame_3D::Dialogo_Simulador = [](QWidget* owner, TSimulador& simulador) {
+    TForm_Opciones dialogo(owner);
+    dialogo.Ejecuta_Simulador(&simulador);
+  };
+  TFrame_3D::Dialogo_Punto_Track = [](QWidget* owner, TVisor_Senderix* visor, TVolGPS& track, int punto) {
+    return Edita_Punto_Track(owner, track, punto, visor);
+  };
+  TFrame_3D::Dialogo_Teclas = [](QWidget* owner, int indice) {
+    TForm_Opciones dialogo(owner);
+    uint8_t cambio = 0;
+    dialogo.Ejecuta_Teclas(indice, &cambio, true);
+    return cambio != 0;
+  };
+  TFrame_Lista_Moviles::Pon_Opciones_Track([] {
+    TForm_Opciones dialogo(QApplication::activeWindow());
+    dialogo.Ejecuta_Track_MovingMap();
+  });
+}
+
+void Arranque_Descargas_Relieve(TAForm_DorodEDE* principal, plat::Handle handle) {
+  Instala_Servicios_Descarga_Dem();
+  if (!principal) return;
+  // The window is made on first use and kept; the result names outlive any
+  // run, also one that was cancelled and still ends on its worker.
+  struct Estado {
+    QPointer<TForm_DescargadorMapasInternet> forma;
+    TStringNomFitx modal, fondo;
+    // The window goes first: its worker may still write into the names.
+    ~Estado() { delete forma.data(); }
+  };
+  auto estado = std::make_shared<Estado>();
+  principal->Formulario_Descarga = [principal, handle, estado](int tipo, const TRectCoord& zona, double, bool sincrono,
+                                                               std::string& fichero) {
+    if (tipo < 2 || tipo > 4) {
+      plat::Message_Box(Idioma_Mapas.Texto(32), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+      return false;
+    }
+    if (!estado->forma) estado->forma = new TForm_DescargadorMapasInternet(principal);
+    if (!sincrono) return estado->forma->Descarga_En_Fondo(tipo, zona, &estado->fondo, handle);
+    if (!estado->forma->Descarga_Modal(tipo, zona, &estado->modal)) return false;
+    fichero = estado->modal.Texto();
+    return true;
+  };
 }

@@ -31,8 +31,17 @@ void Arranque_Protocolos();
 // the dispatcher's notices go to the window's entry and a finished download
 // frame asks the window (its handle) to close it.
 void Arranque_Transferencias(QWidget* principal, const TWindowQOR* ventana, plat::Handle handle);
+
+// Slow processes (reading and saving elements, loading maps) show the
+// program's wait window; false puts the platform's back.
+void Arranque_Esperas(bool instala);
 // Step 13: the command sets (from the "/btn:" sub-folder when one was named).
 void Arranque_Comandas();
+// The field icons of the field chooser.
+void Arranque_Campos();
+// The option pages the program has, registered for the options dialog, and
+// the options dialogs that the 3D frame and the mobiles list open.
+void Arranque_Opciones();
 // The 3D frame's command services: captions, icons, the repeatable set, the
 // common command state, its button and key sets, and the key codes.
 void Instala_Servicios_3D();
@@ -56,3 +65,19 @@ class TVisor_Senderix;
 // With the viewer: the closing of one track that the track joins use (its
 // command 750: save question, then removal); null uninstalls.
 void Arranque_Visor(TVisor_Senderix* visor);
+// The logbook named by [Logbook] Logbook_Name (a database or a flight book),
+// opened with its flights listed (a line in the log says which, or why not);
+// closed at exit.
+void Arranque_Libro_Vuelos();
+// The logbook's hooks: tracks named "FBK:<logbook>|<id>" read and stored
+// through it, the fleet's flights read from it, and its changes posted to
+// the main window (message 0x5541 with the flight id).
+void Arranque_Ganchos_Libro_Vuelos(plat::Handle principal, uint32_t mensaje);
+void Fin_Libro_Vuelos();
+
+class TAForm_DorodEDE;
+// The elevation downloads: the downloaders' grid and dialog services, and the
+// main window's download form (kinds 2 to 4 through the internet download
+// window, shown over the window; kind 1 has no downloader and is refused).
+// A background run ends with message 0x151A to the handle.
+void Arranque_Descargas_Relieve(TAForm_DorodEDE* principal, plat::Handle handle);

@@ -7,13 +7,17 @@
 #include "Elemento_io.h"
 #include "Plat_dialogs.h"
 #include "Plat_qt.h"
+#include "Unit_form_guardar_todo.h"
 #include "Unit_form_offset_track.h"
 #include "Unit_form_pregunta_radios.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_preguntar_lista.h"
+#include "Unit_form_anillos.h"
 #include "Unit_form_proyeccion.h"
 #include "Unit_form_seleccion_campos.h"
+#include "Unit_form_tiempos_tracks.h"
 #include "Unit_form_top50.h"
+#include "Unit_form_unir_tracks.h"
 #include "Unit_frame_3d.h"
 #include "Visor_senderix_servicios.h"
 
@@ -47,6 +51,12 @@ int Pregunta_Opciones(const std::vector<std::string>& opciones, const char* preg
   return Pregunta_Radios(g_principal, titulo, pregunta, items, 0);
 }
 
+// Every modified file in one check list; the unchecked ones leave the list.
+bool Pregunta_Guardar_Todo(VectorP<TElementoGPS>& elementos) {
+  TForm_Guardar_Todo f(g_principal);
+  return f.Pregunta(elementos);
+}
+
 bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& baro, double& tiempo, const char* titulo,
                              bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija) {
   TForm_Offset_Track f(g_principal);
@@ -72,6 +82,9 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
     visor_senderix::Pon_Pregunta_Opciones(nullptr);
     visor_senderix::Pon_Pregunta_Guardar_Todo(nullptr);
     visor_senderix::Pon_Pregunta_Desplazamiento(nullptr);
+    visor_senderix::Pon_Dialogo_Anillos(nullptr);
+    visor_senderix::Pon_Dialogo_Unir_Tracks(nullptr);
+    visor_senderix::Pon_Dialogo_Tiempos_Track(nullptr);
     plat::Set_Text_Question(nullptr);
     Instala_Paint_TOP50(nullptr);
     return;
@@ -81,7 +94,17 @@ void Instala_Dialogos_Elementos(QWidget* principal) {
   io.Pon_Edita_Proyeccion(Edita_Proyeccion);
   TCommPDA::Pon_Pregunta_Lista(Pregunta_Lista);
   visor_senderix::Pon_Pregunta_Opciones(Pregunta_Opciones);
+  visor_senderix::Pon_Pregunta_Guardar_Todo(Pregunta_Guardar_Todo);
   visor_senderix::Pon_Pregunta_Desplazamiento(Pregunta_Desplazamiento);
+  visor_senderix::Pon_Dialogo_Anillos([](bool fijo) { return Edita_Anillos(fijo, g_principal); });
+  visor_senderix::Pon_Dialogo_Unir_Tracks([](TVolGPS& a, TVolGPS& b, int tipo) {
+    TForm_Unir_Tracks f(g_principal);
+    f.Une_Tracks(a, b, tipo);
+  });
+  visor_senderix::Pon_Dialogo_Tiempos_Track([](TVolGPS& track) {
+    TForm_Tiempos_Tracks f(g_principal);
+    return f.Asigna_Tiempos(track);
+  });
   TFrame_3D::Pregunta_Radios = Pregunta_Radios;
   // The platform's text question (asked on the main thread) through the
   // program's text form.

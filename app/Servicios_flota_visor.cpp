@@ -26,6 +26,10 @@ bool TServiciosFlotaVisor::Coords_a_Geocode(const TPuntoCoord& c, DString& direc
   return datos_.Coords_a_Geocode(c, direccion);
 }
 
+bool TServiciosFlotaVisor::Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) {
+  return datos_.Charts.Direccion_Punto(c, direccion);
+}
+
 bool TServiciosFlotaVisor::Track_Libro_Flota(const DString&, const TTempsLocal&, TVolGPS&, DString& error) {
   error = ": no fleet logbook";
   return false;

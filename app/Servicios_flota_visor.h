@@ -20,6 +20,8 @@ class TServiciosFlotaVisor : public TServiciosFlota, public TServiciosMovil {
   TServiciosMovil* Servicios_Movil() override { return this; }
 
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) override;
+  // Through the vector maps of the charts.
+  bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) override;
   // The fleet logbook is not kept by this program yet: false with a text.
   bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
                          DString& error) override;

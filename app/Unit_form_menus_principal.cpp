@@ -867,6 +867,10 @@ void TAForm_DorodEDE::Instala_Menus() {
   m->Menu_Desplegable = [this](int id) { return Menu_Desplegable(id); };
   OnActuChecks = [m] { m->Actu_Checks_Global(); };
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
+  m->Frame_Abierto = [this](TMenusPrincipal::TFrame f) {
+    return (f == TMenusPrincipal::Frame_Graficas && !frame_graficas_.isNull()) ||
+           (f == TMenusPrincipal::Frame_Libro && !frame_libro_.isNull());
+  };
   // The map transparency window: for the chart set's first map (334), or for
   // the selected map, else the first, near the pointer (356).
   auto transparencia = [this](TMapa* mapa, const TPointIG& posicion) {

@@ -25,6 +25,7 @@
 #include "Energia_logind.h"
 #include "Idioma_gps.h"
 #include "Instala_dialogos.h"
+#include "Internet_qor.h"
 #include "Internet_thread_ask.h"
 #include "Nom_fitx.h"
 #include "Perfil.h"
@@ -41,6 +42,8 @@
 #include "Unit_frame_2d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_graficas.h"
+#include "Unit_form_script.h"
 #include "Unit_frame_warnings.h"
 #include "Temps.h"
 #include "Vectorq.h"
@@ -56,10 +59,6 @@ std::atomic<plat::Handle> handle_principal{0};
 std::atomic<bool> cerrando{false};
 std::atomic<bool> continuacion_hecha{true};
 int traza_inicio = -1;
-#ifndef SENDERIX_SERVIDOR_VERSION
-#define SENDERIX_SERVIDOR_VERSION ""
-#endif
-std::string servidor_version = SENDERIX_SERVIDOR_VERSION;
 bool splash_activado = false;
 
 std::string Texto_Traza() { return "  trace: " + std::to_string(traza_inicio); }
@@ -99,6 +98,9 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   if (config && !config_visor) TConfigVisor::Crea(config);
   visor_ = std::make_unique<TDatos_DorodEDEwin>(handle_);
   Arranque_Visor(visor_.get());
+  Nuevo_Mapa_Vectorial = [this](const std::string& fichero, bool) {
+    return visor_->Nuevo_Mapa_Vectorial(fichero.c_str()) != nullptr;
+  };
   principal = this;
   handle_principal.store(handle_);
   cerrando.store(false);
@@ -167,6 +169,8 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   FormCreate();
   Instala_Menus();
+  Instala_Comandas_Libro();
+  Instala_Opciones();
   Instala_Dialogos_Elementos(this);
   Instala_Herramientas_Vista();
   Instala_Calibracion();
@@ -188,6 +192,8 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   form_check_.reset();
   // The 3D frame lets its model and context go while the viewer exists.
   Cierra_Vista_3D();
+  // The graph frame reads the viewer's tracks while it lives.
+  Cierra_Graficas();
   // The frame goes with the window's widgets; the viewer must not outlive
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
@@ -200,6 +206,7 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
     // Nobody is left to show a warning.
     Pon_Receptor_Avisos(nullptr);
     Arranque_Transferencias(nullptr, nullptr, 0);
+    Arranque_Esperas(false);
     principal = nullptr;
     handle_principal.store(0);
   }
@@ -258,7 +265,11 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   Pon_Traza(8);
   Arranque_Protocolos();
   Arranque_Transferencias(this, ventana_qor_.get(), handle_);
+  Arranque_Descargas_Relieve(this, handle_);
+  Arranque_Esperas(true);
   Instala_Servicios_3D();
+  Arranque_Campos();
+  Arranque_Opciones();
   for (int t : {9, 10, 11, 12}) Pon_Traza(t);
 
   // The map frame in the map panel, bound to the viewer.
@@ -296,7 +307,15 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
   frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
-  frame_2d_->OnActualizaComandos = [this] { Actu_Checks_Global(); };
+  // The graph marks the point the map points at.
+  frame_2d_->OnCambioObjetoSenyalado = [this] {
+    if (TFrame_Graficas_2005* f = Frame_Graficas()) f->Senyala_Punto(visor_->Senyalado(), visor_->Punto_Senyalado);
+    Sigue_Seleccion_Libro();
+  };
+  frame_2d_->OnActualizaComandos = [this] {
+    Sigue_Seleccion_Libro();
+    Actu_Checks_Global();
+  };
   frame_2d_->OnFinEdicion = [this] { Fin_Operacion_Edicion(); };
   frame_2d_->Asigna_Visor(visor_.get());
 
@@ -381,6 +400,8 @@ bool TAForm_DorodEDE::Continuacion_Hecha() { return continuacion_hecha.load(); }
 void TAForm_DorodEDE::Continua_Inicio() {
   continuacion_hecha.store(false);
   Abre_Objetos_Inicio();
+  Arranque_Libro_Vuelos();
+  if (config && config->Ver_Arbol.Valor()) Muestra_Arbol_Datos();
   Arranque_Indice_Mapas(*visor_->Indice_Mapas, handle_, WM_INDICE_MAPAS_HECHO);
   if (config && config->Puertos.ActivateMovingMap_at_Start.Valor()) Conmuta_Moving_Map(true);
   continuacion_hecha.store(true);
@@ -389,14 +410,15 @@ void TAForm_DorodEDE::Continua_Inicio() {
 }
 
 void TAForm_DorodEDE::Abre_Objetos_Inicio() {
-  int nombrados = 0;
+  std::vector<std::string> nombrados;
   for (size_t i = 1; i < argumentos_.size(); ++i) {
     const std::string& a = argumentos_[i];
     if (a.empty() || Es_Interruptor(a.c_str())) continue;
-    ++nombrados;
-    Abre_Fichero(a.c_str(), true);
+    nombrados.push_back(a);
   }
-  if (nombrados > 0 || !config) return;
+  // Several files fit the view once, to all of them.
+  if (!nombrados.empty()) Abre_Ficheros(nombrados, 0, true);
+  if (!nombrados.empty() || !config) return;
   for (TstringConfig* v : {&config->Tracks_AutoOpen, &config->Marcas_AutoOpen, &config->Mapas_AutoOpen}) {
     const DString nombre = v->Copia();
     if (!nombre.Es_Vacia()) Abre_Fichero(nombre.Texto(), true);
@@ -405,24 +427,24 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
   Comprueba_Version();
 }
 
-void TAForm_DorodEDE::Pon_Servidor_Version(const std::string& servidor) { servidor_version = servidor; }
-
-std::string TAForm_DorodEDE::Servidor_Version() { return servidor_version; }
-
-// At most one request per 1000 seconds, and only to a configured server.
+// At most one request per 1000 seconds, and only to the server that
+// [Internet] Version_Server names. The answer comes on the main thread.
 void TAForm_DorodEDE::Comprueba_Version() {
-  if (!config->Search_New_Version_.Valor() || servidor_version.empty()) return;
+  const DString servidor = Servidor_Version();
+  if (!config->Search_New_Version_.Valor() || servidor.Es_Vacia()) return;
   TTemps ahora;
   ahora.Pon_Ahora();
   if (ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos() <= 1000) return;
   if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
   if (peticion_version_->Ocupado()) return;
-  const std::string url = "http://" + servidor_version + "/vetraversioninfo2.php?actver=" +
+  const std::string url = "http://" + std::string(servidor.Texto()) + "/vetraversioninfo2.php?actver=" +
                           std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
                           "&lang=" + std::to_string(config->num_idioma.Valor());
-  peticion_version_->Pide(url, [](bool ok, const std::string& texto) {
-    Traza((ok ? "Version check: " + texto : std::string("Version check: no answer")).c_str());
-  });
+  peticion_version_->Tag = 1;
+  peticion_version_->Callback = [](bool ok, DString& texto) {
+    Traza((ok ? "Version check: " + std::string(texto.Vista()) : std::string("Version check: no answer")).c_str());
+  };
+  peticion_version_->Pregunta(url.c_str());
   config->Last_Search_New_Version.Set_Valor(ahora);
 }
 
@@ -458,32 +480,6 @@ void TAForm_DorodEDE::Abre_Ficheros_Inicio(std::vector<std::string> ficheros) {
   plat::Post_Message(handle_, WM_CONTINUA_INICIO);
 }
 
-bool TAForm_DorodEDE::Abre_Fichero(const char* fichero, bool muestra) {
-  if (!fichero || !*fichero) return false;
-  // A name in double quotes may carry further text behind it.
-  std::string nombre = fichero;
-  if (nombre.front() == '"') nombre = nombre.substr(1, nombre.find('"', 1) - 1);
-  if (nombre.empty()) return false;
-  Traza(("Open " + nombre).c_str());
-  visor_->Abre_Fichero_Tipo(nombre.c_str(), muestra, 0, nullptr);
-  return true;
-}
-
-int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra) {
-  if (punto) {
-    visor_->Ultima_Posicion = TPointIG{punto->x(), punto->y()};
-    visor_->Posicion_Menu = visor_->Ultima_Posicion;
-  }
-  return Abre_Ficheros(ficheros, muestra);
-}
-
-int TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra) {
-  int n = 0;
-  for (const std::string& f : ficheros)
-    if (Abre_Fichero(f.c_str(), muestra)) ++n;
-  return n;
-}
-
 // ---------------------------------------------------------------------------------------
 // Closing
 
@@ -496,6 +492,11 @@ bool TAForm_DorodEDE::FormCloseQuery() {
   Traza("TAForm_DorodEDE::FormCloseQuery");
   // A 3D view that is still in its loop closes later, by itself.
   Cierra_Vista_3D();
+  // The script editor's run stops, and its modified script is asked about.
+  if (form_script_ && !form_script_->FormCloseQuery()) {
+    Apagar = false;
+    return false;
+  }
   // Modified elements are asked about, and the last objects written, before
   // anything else may let the window go.
   if (visor_ && !visor_->Cierra_Todo(true)) {
@@ -553,6 +554,7 @@ void TAForm_DorodEDE::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (form_script_) form_script_->Cierre_Forzado();
   FormClose();
   QMainWindow::closeEvent(e);
   if (OnCerrado) OnCerrado();

@@ -10,8 +10,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,10 +34,15 @@ class TRectCoord;
 class TVectorComandas;
 class QPoint;
 class TDatos_DorodEDEwin;
+class TVetraScript;
 class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
+class TFrame_Propiedades;
+class TFrame_Libro_Vuelo;
+class TFrame_Arbol_Datos;
 class TFrame_Warnings;
+class TForm_Script;
 class TFrame_Visor_Campos;
 class TFrame_Lista_Moviles;
 class TGestorFormsPpal;
@@ -48,10 +56,18 @@ class TForm_Lupa;
 class TForm_Vista_Total;
 class TFrame_Combo_Escala;
 class TFrame_3D;
+class TFrame_Graficas_2005;
+class TVolGPS;
 class TFrame_Calibrar_Inferior;
 class TIndiceMapas;
 struct TPuntoCoord;
 class TMapa;
+class TMonitorProc;
+class TRelieve;
+class TProyeccion;
+class TForm_Proyeccion_Datum;
+class TForm_Regenerador;
+class TPolilineaCoords;
 class TThreadVetraAPI;
 class TWindowQOR;
 
@@ -65,11 +81,13 @@ enum : uint32_t {
   WM_MENSAJE_ERROR = 0x4550,
   WM_AVISO_INMEDIATO = 0x4723,
   WM_ABRIR_FICHERO = 0x4724,
+  WM_ABRE_FICHERO_INDICE = 0x151A,
   WM_CIERRA_MINIATURA = 0x4544,
   WM_CIERRA_LUPA = 0x4546,
   WM_CIERRA_3D = 0x4547,
   WM_VISTA_CADUCADA = 0x5560,
   WM_COLORES_VENTANA = 0x5567,
+  WM_LIBRO_VUELOS = 0x5541,
   WM_PROGRESO_MAPAS = 4,
   WM_AJUSTA_VISTA_MAPAS = 0x4554,
   WM_INICIO_CARGA_MAPAS = 0x4555,
@@ -127,25 +145,73 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Abre_Objetos_Inicio();
   // True except while the continuation runs.
   static bool Continuacion_Hecha();
-  // The version check's server (host and port): the build's setting unless
-  // set here; empty, no request goes out.
-  static void Pon_Servidor_Version(const std::string& servidor);
-  static std::string Servidor_Version();
   // The version request, when the continuation started one.
   TInternetThreadAsk* Peticion_Version() const { return peticion_version_.get(); }
   // Opens the files as the command line would: sets them as the arguments
   // and posts the continuation.
   void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
 
-  // ---- opening by name
-  // A file of any kind the program opens by its name; false when it opened nothing.
+  // ---- opening by name (Unit_form_principal_ficheros.cpp)
+  // Anything by its name: a quoted name with parameters behind it,
+  // "$(Senderix)" for the program folder, an http(s) address (downloaded
+  // first), "|sel:" relative to the selected element's folder. The name
+  // becomes the final file name. The element opened, or null.
+  TElementoGPS* Abre_Fichero(std::string& nombre, bool ajusta, int dato, TMonitorProc* monitor);
+  // The same with a copy of the name; false when nothing reached a reader
+  // (an empty name, a failed download, a program).
   bool Abre_Fichero(const char* fichero, bool muestra);
-  // Several; the number opened.
-  int Abre_Ficheros(const std::vector<std::string>& ficheros, bool muestra = true);
-
+  // One directly; several as a slow process, the view fitted once to all of
+  // them. False when the task failed or was cancelled (the reason shown).
+  bool Abre_Ficheros(const std::vector<std::string>& ficheros, int dato = 0, bool ajusta = true);
   // Several at a point of the map frame (a drop): the pointer position is
   // the point, so that what places itself at the pointer does so there.
-  int Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool muestra);
+  bool Abre_Ficheros(const std::vector<std::string>& ficheros, const QPoint* punto, bool ajusta);
+  // Message 0x151A: the kept name goes into the map index and opens.
+  void Abre_Fichero_Indice(const std::string& fichero);
+  std::string Fichero_Indice_Pendiente;
+  // Downloads an address into the file; the name the server gave the file
+  // (may be empty). Empty: the web client behind the waiting window.
+  std::function<bool(const std::string& url, const std::string& fichero, std::string& nombre_servidor,
+                     DString& error)>
+      Descargador_URL;
+  bool Muestra_Errores_Descarga = true;
+  // Runs a script file instead of the window's own script host (tests).
+  std::function<void(const std::string& fichero)> OnEjecutaScript;
+
+  // Command 316: image maps chosen in the import dialog get an IMP beside
+  // each, written from their georeference in the projection and datum asked.
+  void Importa_Mapas();
+  // One more picture into the folder, without questions; false when it failed.
+  bool Importa_Imagen_Mapa(const std::string& carpeta, const std::string& imagen, int datum,
+                           const TProyeccion& proyeccion);
+  static std::string Texto_Aviso_Importar();
+  TForm_Proyeccion_Datum* Form_Proyeccion_Datum();
+  // The projection and datum question of the import (tests answer it); empty: the dialog.
+  std::function<bool(TProyeccion& proyeccion, int& datum, const std::string& titulo, bool& carpeta_entera)>
+      OnProyeccionDatum;
+  // Command 317: the merge wizard (without a text), then the merge of the visible maps.
+  void Une_Mapas_Visibles(const char* texto);
+
+  // ---- scripts (Unit_form_principal_script.cpp)
+  // Runs a script text with the host services (in script, or in an
+  // interpreter of its own); true when no error resulted, the script's
+  // output then in resultado.
+  bool Ejecuta_Script(const char* texto, DString& error, DString& resultado, TVetraScript* script = nullptr);
+  // Gives a script the document and the host services.
+  void Conecta_Script(TVetraScript& script);
+  // The map downloader over the visible area, run modally with a command's
+  // text; the map obtained goes into the map index and opens. The script
+  // command DownloadMap obtains the map a MAPLIST text describes the same
+  // way without showing the window (Unit_form_principal_descargas.cpp).
+  bool Descarga_Mapa_Zona(const char* texto);
+  bool Descarga_Mapa_Script(const char* texto);
+  // Ejecuta_Script, an error shown in a box; always true.
+  bool Ejecuta_Texto_Script(const char* texto, TVetraScript* script = nullptr);
+  // Reads the file and runs it; a file that cannot be read is named in a box.
+  bool Ejecuta_Fichero_Script(const char* fichero);
+  // Shows the script editor (one per program, made on first use) with no file.
+  void Abre_Editor_Scripts();
+  TForm_Script* Form_Script() const { return form_script_; }
 
   // ---- commands (Unit_form_principal_comandas.cpp)
   // Runs a command by id: the main window's handler, or the viewer.
@@ -174,8 +240,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Guarda_Waypoints(bool como);
   void Guarda_Track();
   void Cierra_Objetos();
-  // Entry n (1-10) of the recent list the text's first letter names (when
-  // at least two characters long), else of the general list.
+  // Entry n (0-9) of the recent list the text's first letter names (when
+  // at least two characters long; D, M, R, T, W or X, any other letter
+  // none), else of the general list, even when that entry is empty.
   void Abre_Reciente(int n, const char* texto);
   void Conmuta_Vision_Nocturna();
   // The map frame's context menu, from the viewer's command set; its
@@ -224,6 +291,16 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Shows the panels that hold frames (only the maximised one when a set is).
   void Distribuye_Paneles();
   TGestorFormsPpal* Gestor_Frames() const { return gestor_.get(); }
+  // Closes the docked frames (only `cerrar` when given), all but `conservar`,
+  // kind by kind in a fixed order; a GPS transfer that is running refuses,
+  // which stops the closing there and answers false.
+  bool Cierra_Frames(QWidget* cerrar, QWidget* conservar);
+  static const std::vector<std::string>& Orden_Cierre_Frames();
+  // The open frames of a kind (their "clase_frame", else their class).
+  std::vector<QWidget*> Frames_Abiertos(const std::string& clase) const;
+  // How the units that own a kind of frame close it (by kind); without one
+  // the frame is undocked and deleted.
+  std::map<std::string, std::function<void(QWidget*)>> Cierres_Frame;
 
   // ---- the 3D view (Unit_form_principal_3d.cpp)
   // Command 112: opens the 3D frame on the visible zone, or closes it.
@@ -231,6 +308,26 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Closes the 3D frame when it agrees; true when it is gone (or was not open).
   bool Cierra_Vista_3D();
   TFrame_3D* Frame_3D() const;
+
+  // ---- the track graphs (Unit_form_principal_graficas.cpp)
+  // Without a track and with the graph frame open, closes it. Otherwise,
+  // with tracks loaded, opens it (made on first use) for the track, or for
+  // every track without one, docked at the bottom.
+  void Conmuta_Graficas(TVolGPS* track);
+  void Cierra_Graficas();
+  // ---- the track tables (Unit_form_principal_tablas_track.cpp)
+  // The point table (or the roadbook) of the selected track, or of the only
+  // one loaded, docked at the bottom.
+  void Lista_Puntos_Track(bool roadbook);
+  // The segment table of the selected track (or the only one), docked at the bottom.
+  void Lista_Tramos_Track();
+  // The marks of the track tables over the map, after its repaint.
+  void Pinta_Marcas_Tablas_Track();
+  void Instala_Comandas_Tablas_Track();
+  TFrame_Graficas_2005* Frame_Graficas() const;
+  // The script event's graph: the element must be a track of the viewer;
+  // its graph drawn into a picture of that size, saved by the extension.
+  bool Crea_Grafica_Script(TElementoGPS* elemento, int ancho, int alto, const char* fichero);
 
   // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)
   // The virtual-key number of a Qt key (0 for keys the program does not use).
@@ -261,10 +358,23 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // or relief set): opened, switched to the set, or closed when it already
   // shows it.
   void Lista_Elementos(TElementoGPS* cjto, const std::string& caption);
+  // Properties: the grid docked at the left showing the selected element (a
+  // second call brings it to the front), and the grid of one element in a
+  // modal window (with a field id, that row is made current); true on OK.
+  void Muestra_Propiedades_Elemento();
+  // The stretch properties of the track point under the context menu (767).
+  void Propiedades_Tramo();
+  bool Muestra_Propiedades_Modal(TElementoGPS* elem, bool botones, const std::string& titulo, int campo);
+  TFrame_Propiedades* Frame_Propiedades() const;
+  // The data tree at the left (command 126 and [Vistas] Ver_Arbol); null when closed.
+  TFrame_Arbol_Datos* Frame_Arbol() const;
+  void Conmuta_Arbol_Datos();
+  void Muestra_Arbol_Datos();
   void Lista_Tracks();
   void Lista_Waypoints();
   void Lista_Rutas();
   TFrame_Listas* Frame_Listas() const;
+  TFrame_Listas* Crea_Frame_Listas();
   // Playback: the viewer's track animation stepped by TimerPlay (200 ms).
   void Play();
   void Pausa();
@@ -281,12 +391,17 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Recibe_Tracks_GPS();
   void Recibe_Waypoints_GPS();
   void Recibe_Rutas_GPS();
-  // The options dialog: true when it ran; barras tells whether the toolbars
-  // changed. Installed by the options dialog; without it command 501 does nothing.
-  std::function<bool(bool& barras)> Dialogo_Opciones;
-  // Rebuilds the toolbars after the options changed them (installed by the toolbars).
+  // The options dialog, opened on the page of that class (null or unknown:
+  // the first): true when it ran; barras tells whether the command bars
+  // changed. Installed at start-up; without it the options commands do nothing.
+  std::function<bool(bool& barras, const char* pagina)> Dialogo_Opciones;
+  // Rebuilds the command bars after the options changed them (installed at start-up).
   std::function<void()> OnCreaBarras;
-  void Opciones();
+  // Commands 501, 655, 1503 and 1506: the dialog, then the view, the
+  // captions, the command bars and the command states follow the settings.
+  void Opciones(const char* pagina = nullptr);
+  // Binds the options dialog and the command bars' rebuild to this window.
+  void Instala_Opciones();
   // The web flight-animation page: asks a file and writes it; true with the
   // file written. Installed by the page's writer.
   std::function<bool(std::string& fichero)> Exporta_Pagina_Animacion;
@@ -394,6 +509,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // ---- menus and command bars (Unit_form_menus_principal.cpp)
   // Builds them empty and installs the state refresh and the menu's keys.
   void Instala_Menus();
+  // ---- the logbook's commands and notices (Unit_form_principal_libro.cpp)
+  void Instala_Comandas_Libro();
+  void Libro_Cambiado(int id);
+  // The logbook frame: opened on the local logbook (asking to create
+  // LOGBOOK.MDB when there is none), docked at the bottom; closed with the
+  // logbook. Null while closed.
+  TFrame_Libro_Vuelo* Frame_Libro() const;
+  bool Abre_Libro();
+  void Cierra_Libro();
+  // Copies the template logbook to the name with the extension MDB and
+  // names it in [Logbook] Logbook_Name; false after an error box.
+  static bool Crea_Libro_Nuevo(const char* fichero);
+  // The frame follows the viewer's current element when it changed.
+  void Sigue_Seleccion_Libro();
   // At activation: the command strip, then every bar and the main menu.
   void Activa_Menus();
   TMenusPrincipal* Menus() const { return menus_.get(); }
@@ -452,6 +581,33 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // file, false when cancelled. Empty: the dialog is shown.
   std::function<bool(TIndiceMapas&, const TPuntoCoord&, const TPuntoCoord&, std::string&)> OnMapasDisponibles;
 
+  // ---- reliefs (Unit_form_principal_relieves.cpp). The commands act on the
+  // one relief of the active list and do nothing without exactly one, except
+  // the edit switch, which explains.
+  TRelieve* Relieve_Unico() const;
+  // The selected point (-1: point 0) of the selected landscape line, in the
+  // coordinate dialog; a contour line's new altitude may go to the whole line.
+  void PupupPuntEditarPuntClick();
+  void PupupPuntEditarLineaClick();
+  // Commands 1602 (contour line, altitude asked), 1603 (ridge), 1604 (river).
+  void Nueva_Linea_Relieve(int id, bool en_cursor);
+  void Regenerar1Click();
+  void EditarelRelieve1Click();
+  // An empty landscape "New Landscape.3dr", flagged new, added and edited.
+  TRelieve* Nuevo_Paisaje();
+  void PopupRelieveCancelarClick();
+  void Guardar1Click();
+  void GuardarComo1Click();
+  void CerrarRelieve1Click();
+  void EnviarLineaOtroClick();
+  void PopupModifEliminarDespClick();
+  // Command 611: the visible zone of the grid, thinned to a maximum of cells, as a DEM file.
+  void Exporta_Zona_DEM();
+  TForm_Regenerador* Form_Regenerador();
+  // The dialogs the relief commands run (tests answer them); empty: the program's.
+  std::function<bool(TPuntoCoord& punto, const std::string& titulo)> OnPreguntaCoordenada;
+  std::function<bool(TPolilineaCoords& linea, int numero)> OnEditaLinea;
+
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to
   // their commands, the map frame's notices and the wheel.
@@ -482,6 +638,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TWindowQOR> ventana_qor_;
   std::unique_ptr<TDatos_DorodEDEwin> visor_;
   TFrame_2D* frame_2d_ = nullptr;  // owned by its panel
+  // Script runs in progress (a script may open another); the script editor runs one on its worker.
+  std::atomic<int> scripts_anidados_{0};
   std::unique_ptr<TThreadVetraAPI> servidor_api_;
   std::unique_ptr<TForm_MessageBox_Check> form_check_;
   std::unique_ptr<TInternetThreadAsk> peticion_version_;
@@ -489,6 +647,10 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_3D();
+  // The layers dialog (364) of the one vector map loaded.
+  void Instala_Comandas_Capas();
+  void Instala_Comandas_Propiedades();
+  void Instala_Comandas_Arbol();
   void Enlaza_Frame_2D_Con_3D();
   void Instala_Moving_Map();
   void Instala_Comandas_Nucleo();
@@ -500,6 +662,16 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Operacion_Punto_Track(int modo);
   // Device sending, the shapefile polygon, map conversion and the pocket device.
   void Instala_Comandas_Servicios();
+  void Cierra_Frame_Directo(QWidget* f);
+  void Instala_Comandas_Relieves();
+  void Entra_Edicion_Relieve(TRelieve& relieve);
+  void Sale_Edicion_Relieve();
+  static bool Tarea_Abre_Ficheros(void* dato, DString& error, TMonitorProc* monitor);
+  // Every element of the document's sets (tracks, routes, waypoint lists, maps, reliefs).
+  std::set<TElementoGPS*> Elementos_Documento() const;
+  bool Descarga_Por_Defecto(const std::string& url, const std::string& fichero, std::string& nombre_servidor,
+                            DString& error);
+  bool ultima_aceptada_ = false;
   void Abre_Varios_O_Uno(const std::vector<std::string>& ficheros, const std::function<void(const char*)>& uno);
 
   TEjecutorComandas ejecutor_;
@@ -507,8 +679,17 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TMenusPrincipal> menus_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
+  QPointer<TFrame_Graficas_2005> frame_graficas_;
+  QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
+  QMenu* PopupMenuLibro = nullptr;        // 704's drop-down
+  const void* activo_libro_ = nullptr;    // the current element the logbook frame last followed
+  QPointer<QWidget> frame_lista_puntos_;  // owned by the frame manager's panels
+  QPointer<QWidget> frame_lista_tramos_;  // likewise
   QPointer<TFrame_Listas> frame_listas_;  // owned by the frame manager's panels
+  QPointer<QWidget> frame_propiedades_;   // likewise
+  QPointer<QWidget> frame_arbol_;         // likewise
   QPointer<QWidget> frame_visor_campos_;     // the instrument panel, likewise
   QPointer<QWidget> frame_lista_moviles_;    // the mobiles list, likewise
   TEnergiaLogind* energia_ = nullptr;           // owned by the window

@@ -103,17 +103,8 @@ void TAForm_DorodEDE::Instala_Calibracion() {
     Calibra_Mapa_Seleccionado();
     return nullptr;
   });
-  // Until the image import is built, importing a picture calibrates it by
-  // hand, starting from the calibration its side files give.
-  ejecutor_.Pon_Manejador(316, [this](P p) -> TElementoGPS* {
-    Cancela_Accion_Mapa();
-    std::string fichero = p.Parametro();
-    if (fichero.empty()) {
-      TStringNomFitx nombre;
-      if (!Dialogo_Fichero(28, nombre, 0, Idioma_Mapas.Texto(23))) return nullptr;
-      fichero = nombre.Texto();
-    }
-    Calibra_Imagen_Nueva(fichero.c_str());
+  ejecutor_.Pon_Manejador(316, [this](P) -> TElementoGPS* {
+    Importa_Mapas();
     return nullptr;
   });
   // An image opened as a map starts a session of its own: everything open

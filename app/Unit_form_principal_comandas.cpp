@@ -25,6 +25,12 @@
 #include "Unit_form_descargar_pda.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_arbol_datos.h"
+#include "Unit_form_principal_competicion.h"
+#include "Unit_form_principal_herramientas_datos.h"
+#include "Unit_form_principal_importa_texto.h"
+#include "Unit_form_principal_polar.h"
+#include "Unit_frame_propiedades.h"
 #include "Unit_form_top50.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_listas.h"
@@ -108,10 +114,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(144, modo(TZoomScrolls::Modo_Inclinar, CURSOR_MANO));
   ejecutor_.Pon_Manejador(301, Accion_Ventana(&TAForm_DorodEDE::Abre_Mapas));
   ejecutor_.Pon_Manejador(317, [this](P p) -> TElementoGPS* {
-    // The merge of the visible maps, with or without the argument text.
-    Cancela_Accion_Mapa();
-    if (visor_) visor_->Unir_Mapas(p.Texto);
-    Actu_Checks_Global();
+    Une_Mapas_Visibles(p.Texto);
     return nullptr;
   });
   ejecutor_.Pon_Manejador(374, Accion_Ventana(&TAForm_DorodEDE::Guarda_Elemento));
@@ -130,7 +133,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   for (int id = 510; id <= 519; ++id)
     ejecutor_.Pon_Manejador(id, [this](P p) -> TElementoGPS* {
       Cancela_Accion_Mapa();
-      Abre_Reciente(p.Id - 509, p.Texto);
+      Abre_Reciente(p.Id - 510, p.Texto);
       Actu_Checks_Global();
       return nullptr;
     });
@@ -143,6 +146,10 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(601, Accion_Ventana(&TAForm_DorodEDE::Abre_Relieves));
   ejecutor_.Pon_Manejador(701, Accion_Ventana(&TAForm_DorodEDE::Abre_Tracks));
   ejecutor_.Pon_Manejador(765, Accion_Ventana(&TAForm_DorodEDE::Guarda_Track));
+  Instala_Optimizacion_Tracks(*this);
+  Instala_Editor_Polar(*this);
+  Instala_Importa_Texto(*this);
+  Instala_Herramientas_Datos(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
   ejecutor_.Pon_Manejador(901, Accion_Ventana(&TAForm_DorodEDE::Abre_Workspace));
   ejecutor_.Pon_Manejador(902, Accion_Ventana(&TAForm_DorodEDE::Guarda_Workspace));
@@ -198,6 +205,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
     return nullptr;
   });
   Instala_Comandas_Nucleo();
+  Instala_Comandas_Tablas_Track();
   Instala_Comandas_Vistas();
   Instala_Comandas_Edicion();
   Instala_Comandas_Servicios();
@@ -215,6 +223,10 @@ void TAForm_DorodEDE::Instala_Comandas() {
     return nullptr;
   });
   Instala_Comandas_3D();
+  Instala_Comandas_Capas();
+  Instala_Comandas_Propiedades();
+  Instala_Comandas_Arbol();
+  Instala_Comandas_Relieves();
 }
 
 TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {
@@ -233,8 +245,9 @@ void TAForm_DorodEDE::Actu_Checks_Global() {
   // A suspend is refused by holding logind's inhibitor while it may not happen.
   if (energia_) energia_->Inhibe(Permite_Suspender && !Permite_Suspender());
   if (OnActuChecks) OnActuChecks();
-  // The element list follows the document.
+  // The element list and the data tree follow the document.
   if (TFrame_Listas* l = Frame_Listas()) l->Refresca();
+  if (TFrame_Arbol_Datos* a = Frame_Arbol()) a->Actualiza(nullptr);
 }
 
 void TAForm_DorodEDE::Cancela_Accion_Mapa() {
@@ -324,25 +337,6 @@ void TAForm_DorodEDE::Abre_Workspace() {
   if (!f.empty()) visor_->Abre_Documento(f.c_str(), true);
 }
 
-void TAForm_DorodEDE::Abre_Reciente(int n, const char* texto) {
-  if (!config || n < 1) return;
-  TConfigRecent* lista = &config->Recent_Files.Recent;
-  if (texto && std::strlen(texto) >= 2) {
-    switch (texto[0]) {
-      case 'D': lista = &config->Recent_Dems; break;
-      case 'M': lista = &config->Recent_Maps; break;
-      case 'R': lista = &config->Recent_Rtes; break;
-      case 'T': lista = &config->Recent_Tracks; break;
-      case 'W': lista = &config->Recent_Wpts; break;
-      default: break;
-    }
-  }
-  if (!lista->Tiene_Entrada(n - 1)) return;
-  // The list changes while the file opens.
-  const std::string fichero = lista->Elem(n - 1).Texto();
-  if (!fichero.empty()) Abre_Fichero(fichero.c_str(), true);
-}
-
 // ---------------------------------------------------------------------------------------
 // Saving and closing
 
@@ -388,5 +382,6 @@ void TAForm_DorodEDE::Conmuta_Vision_Nocturna() {
   if (!config) return;
   config->Vision_Nocturna.Set_Valor(!config->Vision_Nocturna.Valor());
   if (frame_2d_) frame_2d_->Aplica_Colores();
+  if (TFrame_Propiedades* g = Frame_Propiedades()) g->Aplica_Colores(config->Vision_Nocturna.Valor());
   visor_->Repinta(&Repintado_Normal);
 }

@@ -36,6 +36,11 @@ void TAForm_DorodEDE::Instala_Comandas_Edicion() {
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1610, [this](P) -> TElementoGPS* {
+    // In relief editing the line is one of the landscape's.
+    if (visor_->Modo_Edicion == 14) {
+      PupupPuntEditarLineaClick();
+      return nullptr;
+    }
     TCjtoPolilineasCoords* cjto = visor_->Cjto_Editado;
     TPolilineaCoords* linea = cjto ? cjto->Editada() : nullptr;
     if (!linea) return nullptr;

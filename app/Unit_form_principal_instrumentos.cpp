@@ -57,15 +57,8 @@ void TAForm_DorodEDE::Muestra_Paneles_MovingMap(bool campos, bool moviles) {
       TAForm_DorodEDE* w = ventana.data();
       QTimer::singleShot(0, w, [w] {
         TFrame_Visor_Campos* panel = w->Panel_Instrumentos();
-        if (!panel || !config) return;
-        TCampos ofrecidos, elegidos;
-        Lista_Campos_Moving_Map(ofrecidos);
-        elegidos.Lee_Texto(config->Campos_Status_MovingMap2.Copia().Texto());
-        if (!Selecciona_Campos(ofrecidos, elegidos)) return;
-        DString texto;
-        elegidos.Escribe_Texto(texto);
-        config->Campos_Status_MovingMap2.Set_Valor(texto.Texto());
-        panel->Construye(w->Visor());
+        if (!panel) return;
+        if (TForm_Seleccion_Campos::Selecciona_Status_MovingMap()) panel->Construye(w->Visor());
       });
     });
     TFrame_Visor_Campo::Pon_Editor_Alarmas([ventana](TAlarmaCampo& alarma, int id) {

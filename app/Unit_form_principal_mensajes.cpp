@@ -26,6 +26,9 @@
 #include "Unit_frame_3d.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_esperar_gps.h"
+#include "Avisos.h"
+#include "Unit_form_script.h"
 #include "Unit_frame_warnings.h"
 
 namespace {
@@ -76,6 +79,8 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_ABRIR_FICHERO:
       if (texto) Abre_Fichero(texto->c_str(), true);
       break;
+    // The name comes with the message (a finished download) or was kept.
+    case WM_ABRE_FICHERO_INDICE: Abre_Fichero_Indice(texto ? *texto : Fichero_Indice_Pendiente); break;
     case WM_MENSAJE_ERROR:
       if (texto) plat::Message_Box(*texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
       break;
@@ -88,6 +93,21 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       Actu_Checks_Global();
       break;
     case WM_CIERRA_3D: Actu_Checks_Global(); break;
+    // A frame (or its floating window) asks to be closed or docked; frames are named by id.
+    case TFormFlotante::MSG_CIERRA_FRAME:
+      if (QWidget* f = gestor_ ? gestor_->Frame_Por_Id(m.wparam) : nullptr) {
+        // A running transfer is cancelled first and asks again at its end.
+        if (auto* g = dynamic_cast<TFrame_Esperar_GPS*>(f); g && !g->Puede_Cerrar()) break;
+        if (auto* p = findChild<QWidget*>("Panel_Ppal")) p->setFocus();
+        gestor_->Pide_Cierre(f);
+      }
+      break;
+    case TFormFlotante::MSG_ACOPLA_FRAME:
+      if (QWidget* f = gestor_ ? gestor_->Frame_Por_Id(m.wparam) : nullptr) {
+        if (auto* p = findChild<QWidget*>("Panel_Ppal")) p->setFocus();
+        gestor_->Pide_Acople(f, int(m.lparam));
+      }
+      break;
     case WM_LUPA_LISTA: Lupa_Lista(); break;
     // The 3D view was closed while its animation loop ran: the loop is over.
     case TFrame_3D::WM_CIERRA_TRAS_BUCLE:
@@ -107,6 +127,7 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       if (TimerMonitorProcesosCharts) TimerMonitorProcesosCharts->start(300);
       Refresca_Carga_Mapas(true);
       break;
+    case WM_LIBRO_VUELOS: Libro_Cambiado(int(m.wparam)); break;
     case WM_COLORES_VENTANA:
       if (frame_2d_) frame_2d_->Aplica_Colores();
       visor_->Repinta(&Repintado_Normal);
@@ -261,6 +282,8 @@ void TAForm_DorodEDE::Aviso_Programa(int codigo, const std::string& texto, bool 
     Coloca_Frame(frame_warnings_, "Warnings...", 0, true);
   }
   frame_warnings_->Anyade(codigo, QString::fromUtf8(texto.c_str()));
+  // A code armed for a break pauses the script being debugged.
+  if (form_script_ && Aviso_Rompe(codigo)) form_script_->Pausa_Por_Aviso();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "Avisos.h"
 #include "Baliza.h"
+#include "Comandas.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -22,10 +23,13 @@
 #include "Protocolo_terminal.h"
 #include "Protocolos.h"
 #include "Ruta.h"
+#include "Unit_form_menus_principal.h"
+#include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_esperar_gps.h"
+#include "Unit_frame_graficas.h"
 #include "Unit_frame_listas.h"
 #include "Unit_form_yo_about.h"
 
@@ -84,6 +88,18 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(405, Accion_Ventana(&TAForm_DorodEDE::Lista_Waypoints));
   ejecutor_.Pon_Manejador(702, Accion_Ventana(&TAForm_DorodEDE::Lista_Tracks));
   ejecutor_.Pon_Manejador(802, Accion_Ventana(&TAForm_DorodEDE::Lista_Rutas));
+  ejecutor_.Pon_Manejador(303, [this](P) -> TElementoGPS* {
+    Lista_Elementos(&visor_->Charts, Sin_Ampersand(Idioma_Menu.Texto(97)));
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(602, [this](P) -> TElementoGPS* {
+    Lista_Elementos(&visor_->Relieves, Sin_Ampersand(Idioma_Menu.Texto(63)));
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(703, [this](P) -> TElementoGPS* {
+    Conmuta_Graficas(nullptr);
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(706, Accion_Ventana(&TAForm_DorodEDE::Play));
   ejecutor_.Pon_Manejador(707, Accion_Ventana(&TAForm_DorodEDE::Pausa));
   ejecutor_.Pon_Manejador(708, Accion_Ventana(&TAForm_DorodEDE::Stop));
@@ -140,7 +156,22 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(1001, Accion_Ventana(&TAForm_DorodEDE::Recibe_Tracks_GPS));
   ejecutor_.Pon_Manejador(1002, Accion_Ventana(&TAForm_DorodEDE::Recibe_Waypoints_GPS));
   ejecutor_.Pon_Manejador(1003, Accion_Ventana(&TAForm_DorodEDE::Recibe_Rutas_GPS));
-  ejecutor_.Pon_Manejador(501, Accion_Ventana(&TAForm_DorodEDE::Opciones));
+  ejecutor_.Pon_Manejador(501, [this](P) -> TElementoGPS* {
+    Opciones();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(655, [this](P) -> TElementoGPS* {
+    Opciones("TFrame_Opciones_Vista_2D");
+    return nullptr;
+  });
+  // The page whose class the command's text names, else the first.
+  ejecutor_.Pon_Manejador({1503, 1506}, [this](P p) -> TElementoGPS* {
+    Opciones(p.Parametro());
+    if (frame_2d_ && frame_2d_->OnActualizaTitulo) frame_2d_->OnActualizaTitulo();
+    Traducir_Captions();
+    Actu_Checks_Global();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(505, Accion_Ventana(&TAForm_DorodEDE::Exporta_Pagina_Web));
   ejecutor_.Pon_Manejador(773, [this](P) -> TElementoGPS* {
     PupupModifEliminarPuntoClick();
@@ -185,6 +216,44 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
 
 TFrame_Listas* TAForm_DorodEDE::Frame_Listas() const { return frame_listas_.data(); }
 
+namespace {
+
+// The lists as a side frame of the manager.
+class TListasPpal : public TFrame_Listas, public TFrameLateral {
+ public:
+  TListasPpal(QWidget* owner, TVisor_Senderix* visor) : TFrame_Listas(owner, visor) {
+    OnRepintado = [this] { Avisa_Repintado_Flotante(this); };
+  }
+  int Ancho_Preferido() override { return TFrame_Listas::Ancho_Preferido(); }
+  int Alto_Preferido() override { return TFrame_Listas::Alto_Preferido(); }
+  int Mensaje(uint32_t mensaje, uint64_t wparam) override {
+    if (mensaje != TFormFlotante::MSG_MODO_CAPA) return 0;
+    Transparencia_Host(wparam != 0);
+    return 1;
+  }
+};
+
+}  // namespace
+
+TFrame_Listas* TAForm_DorodEDE::Crea_Frame_Listas() {
+  auto* f = new TListasPpal(nullptr, visor_.get());
+  f->OnInfoComanda = [this](int id, std::string& caption, bool& visible, bool& activo) {
+    DString t;
+    Texto_Comanda(id, t);
+    caption = t.Texto();
+    const TEstadoComanda e = Calcula_Estado_Comanda(id, visor_.get());
+    visible = e.Visible;
+    activo = e.Activo;
+  };
+  f->OnLlenaMenu = [this](QMenu* menu, const TVectorComandas& comandas) { Llena_Menu_Comandas(menu, comandas); };
+  f->OnComanda = [this](int id) { Envia_Comanda(id, nullptr, true); };
+  f->OnPropiedadesModal = [this](TElementoGPS* e, const std::string& titulo) {
+    return Muestra_Propiedades_Modal(e, true, titulo, -1);
+  };
+  f->Aplica_Colores(config && config->Vision_Nocturna.Valor());
+  return f;
+}
+
 void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& caption) {
   if (!cjto) return;
   if (frame_listas_) {
@@ -200,7 +269,7 @@ void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& cap
     gestor_->Activa_Frame(frame_listas_);
     return;
   }
-  frame_listas_ = new TFrame_Listas(nullptr, visor_.get());
+  frame_listas_ = Crea_Frame_Listas();
   frame_listas_->Muestra(cjto);
   Coloca_Frame(frame_listas_, caption, 1, true);
 }
@@ -236,6 +305,7 @@ void TAForm_DorodEDE::Pausa() {
 void TAForm_DorodEDE::Stop() {
   TimerPlay->stop();
   visor_->Reinicia_Animacion();
+  if (TFrame_Graficas_2005* f = Frame_Graficas()) f->Quita_Play();
 }
 
 void TAForm_DorodEDE::Play_Desde_Cursor() {
@@ -332,16 +402,32 @@ void TAForm_DorodEDE::Recibe_Rutas_GPS() {
 // ---------------------------------------------------------------------------------------
 // Options and the web page
 
-void TAForm_DorodEDE::Opciones() {
+void TAForm_DorodEDE::Opciones(const char* pagina) {
   if (!Dialogo_Opciones || !config) return;
   const int datum = config->Datum.Valor();
+  const int idioma = config->num_idioma.Valor();
   bool barras = false;
-  if (!Dialogo_Opciones(barras)) return;
+  if (!Dialogo_Opciones(barras, pagina)) return;
   visor_->Contexto.Redibujado_Total = true;
   if (config->Datum.Valor() != datum) visor_->Cambia_Datum(datum, config->Datum.Valor());
   visor_->Repinta(nullptr);
+  if (config->num_idioma.Valor() != idioma) Traducir_Captions();
   if (barras && OnCreaBarras) OnCreaBarras();
   if (gestor_) gestor_->Refresca_Colores();
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Instala_Opciones() {
+  Dialogo_Opciones = [this](bool& barras, const char* pagina) {
+    TForm_Opciones dialogo(this);
+    uint8_t cambio = 0;
+    dialogo.Ejecuta_Completo(visor_.get(), Frame_3D(), Frame_Graficas(), &cambio, pagina);
+    barras = cambio != 0;
+    return true;
+  };
+  OnCreaBarras = [this] {
+    if (menus_) menus_->Crea_Barras_Comandas();
+  };
 }
 
 void TAForm_DorodEDE::Exporta_Pagina_Web() {

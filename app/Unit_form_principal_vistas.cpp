@@ -188,6 +188,7 @@ QMenu* TAForm_DorodEDE::Menu_Desplegable(int id) const {
     case 106: return MenuVerTodo;
     case 305: return PopupMenuMapaIndice;
     case 509: return PopupMenuRecent;
+    case 704: return PopupMenuLibro;
     default: return nullptr;
   }
 }

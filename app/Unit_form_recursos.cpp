@@ -78,6 +78,39 @@ int TListaImagenes::Anyade(const QImage& imagen) {
   return Num() - 1;
 }
 
+TListaImagenes::TListaImagenes(int ancho, int alto) : ancho_(ancho), alto_(alto) {}
+TListaImagenes::~TListaImagenes() = default;
+
+void TListaImagenes::Vacia() {
+  imagenes_.clear();
+  dibs_.clear();
+}
+
+bool TListaImagenes::Pinta_Imagen(IDC& dc, int i, int x, int y) {
+  if (i < 0 || i >= Num()) return false;
+  if (dibs_.size() < imagenes_.size()) dibs_.resize(imagenes_.size());
+  auto& dib = dibs_[size_t(i)];
+  if (!dib) {
+    // Transparent pixels: black in the picture, set in the mask (rows stored
+    // bottom-up).
+    const QImage im = imagenes_[size_t(i)].toImage().convertToFormat(QImage::Format_ARGB32);
+    auto d = std::make_unique<TDibIGyMask>();
+    TDibIG clave;
+    if (!d->Imagen().Crea(im.width(), im.height(), 24) || !clave.Crea(im.width(), im.height(), 24)) return false;
+    for (int v = 0; v < im.height(); ++v)
+      for (int u = 0; u < im.width(); ++u) {
+        const QRgb c = im.pixel(u, v);
+        const bool transparente = qAlpha(c) < 128;
+        const TColorIG color = TColorIG::TColorIG_RGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
+        d->Imagen().Pon_Pixel(u, im.height() - 1 - v, transparente ? TColorIG::Negro() : color);
+        clave.Pon_Pixel(u, im.height() - 1 - v, transparente ? TColorIG(kMagenta) : (color.valor == kMagenta ? TColorIG(0xFE00FE) : color));
+      }
+    d->Mascara().Crea_Mascara(clave, TColorIG(kMagenta));
+    dib = std::move(d);
+  }
+  return dib->Pinta_En(dc, TPointIG(x, y));
+}
+
 QPixmap TListaImagenes::Pixmap(int i) const { return i >= 0 && i < Num() ? imagenes_[size_t(i)] : QPixmap(); }
 
 QIcon TListaImagenes::Icono(int i) const {

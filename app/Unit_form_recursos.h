@@ -12,19 +12,27 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-class TDibIG;
+#include "Unit_frame_lisbox_iconos.h"
 
-// An image list: images of one size by index.
-class TListaImagenes {
+class TDibIG;
+class TDibIGyMask;
+
+// An image list: images of one size by index; icon lists draw from it.
+class TListaImagenes : public TImageListIconos {
  public:
-  TListaImagenes(int ancho, int alto) : ancho_(ancho), alto_(alto) {}
+  TListaImagenes(int ancho, int alto);
+  ~TListaImagenes() override;
   int Ancho() const { return ancho_; }
   int Alto() const { return alto_; }
   int Num() const { return int(imagenes_.size()); }
-  void Vacia() { imagenes_.clear(); }
+  void Vacia();
+  int Ancho_Imagen() const override { return ancho_; }
+  int Num_Imagenes() const override { return Num(); }
+  bool Pinta_Imagen(IDC& dc, int i, int x, int y) override;
   // Cuts a strip into images of the list's size, left to right; the count added.
   int Anyade_Tira(const QImage& tira);
   // An image of the list's size; its index, -1 for another size.
@@ -36,6 +44,8 @@ class TListaImagenes {
  private:
   int ancho_, alto_;
   std::vector<QPixmap> imagenes_;
+  // The images as pictures with masks, made when first drawn through a context.
+  std::vector<std::unique_ptr<TDibIGyMask>> dibs_;
 };
 
 class TForm_Recursos {

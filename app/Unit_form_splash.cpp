@@ -19,9 +19,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef SENDERIX_XCB
-#include <xcb/xcb.h>
-#endif
 
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
@@ -69,51 +66,6 @@ bool Lee_Imagen_Programa(const char* fichero, QImage& imagen, DString& error) {
 }
 
 // ---------------------------------------------------------------------------------------
-
-TLayeredQORWin::TLayeredQORWin(QWidget* form, const QImage* imagen) : form_(form), imagen_(imagen) {}
-
-bool TLayeredQORWin::Hay_Composicion() {
-  const QString plataforma = QGuiApplication::platformName();
-  if (plataforma.startsWith("wayland")) return true;
-#ifdef SENDERIX_XCB
-  if (plataforma == "xcb") {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return false;
-    xcb_connection_t* c = x11->connection();
-    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
-    const std::string nombre = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atomo =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(nombre.size()), nombre.c_str()), nullptr);
-    if (!atomo) return false;
-    const xcb_atom_t a = atomo->atom;
-    std::free(atomo);
-    if (a == XCB_ATOM_NONE) return false;
-    xcb_get_selection_owner_reply_t* dueno =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
-    if (!dueno) return false;
-    const bool hay = dueno->owner != XCB_WINDOW_NONE;
-    std::free(dueno);
-    return hay;
-  }
-#endif
-  return false;
-}
-
-bool TLayeredQORWin::Aplica() {
-  if (!form_ || !imagen_ || imagen_->isNull() || !imagen_->hasAlphaChannel()) return false;
-  if (!Hay_Composicion()) return false;
-  form_->setAttribute(Qt::WA_TranslucentBackground, true);
-  activo_ = true;
-  form_->update();
-  return true;
-}
-
-void TLayeredQORWin::Quita() {
-  if (!activo_) return;
-  activo_ = false;
-  form_->setAttribute(Qt::WA_TranslucentBackground, false);
-  form_->update();
-}
 
 // ---------------------------------------------------------------------------------------
 
@@ -211,7 +163,7 @@ void TForm_Splash::FormActivate() {
     TimerSplash->start();
     std::error_code ec;
     const bool sin_blend = std::filesystem::exists(plat::Program_Folder() + "/noblend.dat", ec);
-    if (!sin_blend && capa_->Aplica()) {
+    if (!sin_blend && capa_->Activa()) {
       // The picture paints itself with its alpha; the opaque copy goes.
       ImageFondoSenderix->setPixmap(QPixmap());
       ImageInferior->hide();
@@ -277,7 +229,7 @@ void TForm_Splash::InvalidateBlend() {
     update();
   } catch (...) {
     Traza("Undef. Exception in TForm_Splash::InvalidateBlend");
-    capa_->Quita();
+    capa_->Desactiva();
   }
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "Unit_form_layered_forms.h"
+
 class QImage;
 class QLabel;
 class QPushButton;
@@ -22,25 +24,6 @@ class DString;
 // A picture of the program read by its extension, rows top-down, 32-bit with
 // its alpha or 24-bit; false with the reader's error.
 bool Lee_Imagen_Programa(const char* fichero, QImage& imagen, DString& error);
-
-// A window shown as its 32-bit picture with per-pixel alpha.
-class TLayeredQORWin {
- public:
-  TLayeredQORWin(QWidget* form, const QImage* imagen);
-  // Shows the picture with its alpha; false when the picture is not 32-bit
-  // or the desktop does not composite windows.
-  bool Aplica();
-  // A plain window again.
-  void Quita();
-  bool Activo() const { return activo_; }
-  // Whether the window system composites translucent windows.
-  static bool Hay_Composicion();
-
- private:
-  QWidget* form_;
-  const QImage* imagen_;
-  bool activo_ = false;
-};
 
 class TForm_Splash : public QWidget {
  public:

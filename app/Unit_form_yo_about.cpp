@@ -140,7 +140,7 @@ void TForm_YoAbout::FormActivate() {
   for (QLabel* l : {LabelVersion, Label_Yo, Label_WEB, LabelEmail, Label_WEB_JP}) l->adjustSize();
   std::error_code ec;
   const bool blend = !std::filesystem::exists(carpeta + "/noblend.dat", ec);
-  if (blend && capa_ && !capa_->Activo() && capa_->Aplica()) ImageFondoSenderix->setPixmap(QPixmap());
+  if (blend && capa_ && !capa_->Activo() && capa_->Activa()) ImageFondoSenderix->setPixmap(QPixmap());
   if (!Blend_Activo() && !imagen_->isNull() && imagen_->width() >= 201 && imagen_->height() >= 201) {
     resize(imagen_->size());
     ImageFondoSenderix->resize(imagen_->size());
@@ -150,11 +150,11 @@ void TForm_YoAbout::FormActivate() {
 void TForm_YoAbout::ButtonBlendClick() {
   if (!capa_) return;
   if (capa_->Activo()) {
-    capa_->Quita();
+    capa_->Desactiva();
     FormActivate();
     return;
   }
-  if (capa_->Aplica()) ImageFondoSenderix->setPixmap(QPixmap());
+  if (capa_->Activa()) ImageFondoSenderix->setPixmap(QPixmap());
 }
 
 void TForm_YoAbout::paintEvent(QPaintEvent* e) {
@@ -192,7 +192,7 @@ void TForm_YoAbout::mouseReleaseEvent(QMouseEvent* e) {
 
 bool TForm_YoAbout::eventFilter(QObject* objeto, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress && (objeto == BotOk || objeto == ButtonBlend)) {
-    if (capa_ && capa_->Activo()) capa_->Aplica();
+    if (capa_ && capa_->Activo()) capa_->Activa();
   } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     if (objeto == Label_WEB) TAForm_DorodEDE::Abre_Con_Shell(Label_WEB->text().toStdString());
     if (objeto == Label_WEB_JP) TAForm_DorodEDE::Abre_Con_Shell(Label_WEB_JP->text().toStdString());

@@ -12,13 +12,23 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
+#include "Unit_form_layered_forms.h"
+#include "Unit_form_principal.h"
 
 namespace {
 
@@ -101,47 +111,348 @@ std::string Clase_Frame(QWidget* frame) {
 // ---------------------------------------------------------------------------------------
 // Floating windows
 
+namespace {
+
+std::atomic<plat::Handle> g_principal_flotantes{0};
+// A key being forwarded, per direction, for every floating window: a key
+// that the frame's answer raises again is not forwarded twice.
+bool g_reenviando_abajo = false;
+bool g_reenviando_arriba = false;
+
+// The window's own posted messages (the layered render).
+class TReceptorFlotante : public plat::Receiver {
+ public:
+  explicit TReceptorFlotante(TFormFlotante* f) : f_(f) {}
+  void Receive(plat::Message& m) override {
+    if (m.number == TFormFlotante::MSG_REPINTA_CAPA) f_->Repinta_Capa();
+  }
+
+ private:
+  TFormFlotante* f_;
+};
+
+// Keys of any widget of a floating window reach the window first.
+class TFiltroTeclas : public QObject {
+ public:
+  explicit TFiltroTeclas(QObject* app) : QObject(app) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::KeyPress && t != QEvent::KeyRelease) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) return false;
+    auto* f = dynamic_cast<TFormFlotante*>(w->window());
+    if (!f) return false;
+    // An event not taken travels up the parents: forwarded once, at the receiver.
+    if (e == ultimo_ && ultimo_receptor_ && w != ultimo_receptor_ && w->isAncestorOf(ultimo_receptor_)) return false;
+    ultimo_ = e;
+    ultimo_receptor_ = w;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->isAutoRepeat() && t == QEvent::KeyRelease) return false;
+    const int vk = TAForm_DorodEDE::Tecla_Virtual(k->key(), k->modifiers() & Qt::KeypadModifier);
+    if (!vk) return false;
+    const Qt::KeyboardModifiers m = k->modifiers();
+    const int codigo = (vk + ((m & Qt::ShiftModifier) ? 0x2000 : 0) + ((m & Qt::ControlModifier) ? 0x4000 : 0) +
+                        ((m & Qt::AltModifier) ? 0x8000 : 0)) & 0xFFFF;
+    return t == QEvent::KeyPress ? f->FormKeyDown(codigo) : f->FormKeyUp(codigo);
+  }
+
+ private:
+  QEvent* ultimo_ = nullptr;
+  QPointer<QWidget> ultimo_receptor_;
+};
+
+void Instala_Filtro_Teclas() {
+  // One for the application's life (it owns it).
+  static QPointer<TFiltroTeclas> filtro;
+  if (filtro || !qApp) return;
+  filtro = new TFiltroTeclas(qApp);
+  qApp->installEventFilter(filtro);
+}
+
+}  // namespace
+
+void TFormFlotante::Pon_Ventana_Principal(plat::Handle principal) { g_principal_flotantes.store(principal); }
+
 TFormFlotante::TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& d, bool ventana)
-    : QWidget(owner, ventana ? Qt::Window : (Qt::Tool | Qt::WindowStaysOnTopHint)), frame_(frame) {
+    : QWidget(owner, Qt::Tool), frame_(frame) {
   setObjectName("FormFlotante");
   setAttribute(Qt::WA_DeleteOnClose, false);
   Caption = d.Caption;
   Lado_Acoplado = d.Lado;
   Ventana = ventana;
+  Semitransparente = d.Translucido && !ventana;
+  Id_Frame = TGestorFormsPpal::Id_De_Frame(frame);
   setWindowTitle(QString::fromUtf8(d.Caption.c_str()));
+  receptor_ = std::make_unique<TReceptorFlotante>(this);
+  handle_ = plat::Register_Receiver(receptor_.get());
+  Aplica_Banderas(false);
+
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);
+  capa->setSpacing(0);
+  // The title strip: the caption and the window menu.
+  Titulo = new QWidget(this);
+  Titulo->setObjectName("TituloFlotante");
+  Titulo->setFixedHeight(Alto_Titulo);
+  auto* fila = new QHBoxLayout(Titulo);
+  fila->setContentsMargins(2, 0, 0, 0);
+  fila->setSpacing(2);
+  Texto_Titulo = new QLabel(windowTitle(), Titulo);
+  Texto_Titulo->setStyleSheet("font-size: 9px;");
+  fila->addWidget(Texto_Titulo, 1);
+  BotMenu = new QToolButton(Titulo);
+  BotMenu->setObjectName("BotMenuSistema");
+  BotMenu->setText(QStringLiteral("\u2261"));
+  BotMenu->setFixedSize(Alto_Titulo, Alto_Titulo);
+  BotMenu->setAutoRaise(true);
+  BotMenu->setPopupMode(QToolButton::InstantPopup);
+  fila->addWidget(BotMenu);
+  Titulo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Titulo, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { MenuSistema->popup(Titulo->mapToGlobal(p)); });
+  capa->addWidget(Titulo);
+  MenuSistema = new QMenu(this);
+  MenuSistema->setObjectName("MenuSistema");
+  BotMenu->setMenu(MenuSistema);
+
   frame->setParent(this);
-  capa->addWidget(frame);
+  capa->addWidget(frame, 1);
   frame->show();
   setGeometry(d.Izquierda, d.Arriba, d.Ancho, d.Alto);
-  if (d.Translucido && !ventana) setWindowOpacity(178.0 / 255.0);
+  Instala_Filtro_Teclas();
+  Prepara_Menu_Sistema();
+  Aplica_Semitransparencia();
+}
+
+TFormFlotante::~TFormFlotante() {
+  plat::Unregister_Receiver(handle_);
+  if (capa_ && capa_->Activo() && frame_) {
+    if (TFrameLateral* l = Lateral(frame_)) l->Mensaje(MSG_MODO_CAPA, 0);
+  }
+}
+
+// Qt cannot add to the window manager's menu: no minimise; maximise only for
+// a sizeable window. Without a frame in full screen and in the layered mode.
+void TFormFlotante::Aplica_Banderas(bool sin_marco) {
+  Qt::WindowFlags f = Ventana ? Qt::Window : (Qt::Tool | Qt::WindowStaysOnTopHint);
+  if (sin_marco || Full_Screen) {
+    f |= Qt::FramelessWindowHint;
+    if (Full_Screen) f |= Qt::WindowStaysOnTopHint;
+  } else {
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (Ventana) f |= Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint;
+  }
+  const bool visible = isVisible();
+  setWindowFlags(f);
+  if (visible) show();
+}
+
+void TFormFlotante::Prepara_Menu_Sistema() {
+  auto texto = [](const char* t) { return QString::fromUtf8(t ? t : ""); };
+  MenuSistema->clear();
+  MenuAcoplar = MenuSistema->addAction(texto(Idioma_DorodEDE.Texto(150)));
+  MenuAcoplar->setObjectName("MenuAcoplar");
+  MenuAcoplar->setData(SC_ACOPLAR);
+  MenuSemitransparente = MenuCapa = nullptr;
+  if (!Ventana) {
+    MenuSemitransparente = MenuSistema->addAction(texto(Idioma_DorodEDE.Texto(54)));
+    MenuSemitransparente->setObjectName("MenuSemitransparente");
+    MenuSemitransparente->setData(SC_SEMITRANSPARENTE);
+    MenuSemitransparente->setCheckable(true);
+    MenuSemitransparente->setChecked(Semitransparente);
+    MenuCapa = MenuSistema->addAction(QStringLiteral("Transparent Layered"));
+    MenuCapa->setObjectName("MenuCapa");
+    MenuCapa->setData(SC_CAPA);
+    MenuCapa->setCheckable(true);
+    MenuCapa->setChecked(capa_ && capa_->Activo());
+    // Per-pixel alpha needs a compositing desktop.
+    MenuCapa->setEnabled(TLayeredQORWin::Hay_Composicion());
+  }
+  for (QAction* a : MenuSistema->actions())
+    connect(a, &QAction::triggered, this, [this, a] { Comando_Sistema(a->data().toInt()); });
+}
+
+void TFormFlotante::Aplica_Semitransparencia() {
+  setWindowOpacity(Semitransparente ? Alfa_Semitransparente / 255.0 : 1.0);
+  if (!Semitransparente) update();
+}
+
+bool TFormFlotante::Comando_Sistema(int id) {
+  switch (id) {
+    case SC_ACOPLAR:
+      plat::Post_Message(g_principal_flotantes.load(), MSG_ACOPLA_FRAME, uint64_t(Id_Frame), Lado_Acoplado);
+      return true;
+    case SC_SEMITRANSPARENTE:
+      if (Ventana) return false;
+      Semitransparente = !Semitransparente;
+      Aplica_Semitransparencia();
+      if (MenuSemitransparente) MenuSemitransparente->setChecked(Semitransparente);
+      Guarda_Lugar();
+      return true;
+    case SC_CAPA: {
+      if (Ventana) return false;
+      TFrameLateral* l = Lateral(frame_);
+      if (!capa_) {
+        Crea_Imagen_Fondo();
+        capa_ = std::make_unique<TLayeredQORWin>(this, fondo_.get(), 1);
+      } else if (capa_->Activo()) {
+        capa_->Desactiva();
+        if (l) l->Mensaje(MSG_MODO_CAPA, 0);
+        Aplica_Banderas(false);
+        if (MenuCapa) MenuCapa->setChecked(false);
+        return true;
+      }
+      if (l) l->Mensaje(MSG_MODO_CAPA, 1);
+      const QColor cara = palette().color(QPalette::Window);
+      capa_->Tras_Pintar = [cara](uint32_t* bits, int ancho, int alto) { Filtra_Capa(bits, ancho, alto, cara.rgb()); };
+      ++renders_;
+      if (capa_->Activa()) Aplica_Banderas(true);
+      if (MenuCapa) MenuCapa->setChecked(capa_->Activo());
+      repintado_pedido_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Avisa_Repintado_Flotante(QWidget* frame) {
+  for (QWidget* w = frame; w; w = w->parentWidget())
+    if (auto* f = dynamic_cast<TFormFlotante*>(w)) {
+      f->Pide_Repintado_Capa();
+      return;
+    }
+}
+
+void TFormFlotante::Pide_Repintado_Capa() {
+  if (!capa_ || !capa_->Activo()) return;
+  if (!repintado_pedido_) {
+    repintado_pedido_ = true;
+    plat::Post_Message(handle_, MSG_REPINTA_CAPA);
+  } else if (!plat::Message_Pending(handle_, MSG_REPINTA_CAPA)) {
+    plat::Post_Message(handle_, MSG_REPINTA_CAPA);
+  }
+}
+
+void TFormFlotante::Repinta_Capa() {
+  if (capa_ && capa_->Activo()) {
+    ++renders_;
+    capa_->Activa();
+  }
+  repintado_pedido_ = false;
+}
+
+void TFormFlotante::Crea_Imagen_Fondo() {
+  if (fondo_) return;
+  const QRect marco = frameGeometry(), g = geometry();
+  const int ancho = std::max(1, marco.width()), alto = std::max(1, marco.height());
+  const int caption = g.y() - marco.y();
+  QImage img(ancho, alto, QImage::Format_ARGB32);
+  img.fill(qRgb(255, 255, 0));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor clave(99, 98, 97), casi_negro(3, 3, 3);
+  p.fillRect(QRect(g.x() - marco.x(), caption, g.width(), g.height()), clave);
+  // The caption band, then the caption, then a slanted tab cut after it.
+  const int fondo_banda = caption + 1 > Alto_Titulo ? caption + 1 : Alto_Titulo;
+  p.fillRect(QRect(0, 0, ancho - 6, fondo_banda), casi_negro);
+  p.setPen(Qt::white);
+  p.drawText(4, 4 + p.fontMetrics().ascent(), windowTitle());
+  const int texto = p.fontMetrics().horizontalAdvance(windowTitle());
+  p.setPen(clave);
+  p.setBrush(clave);
+  const QPoint corte[4] = {QPoint(texto + 30, 5), QPoint(ancho - 6, 5), QPoint(ancho - 6, fondo_banda),
+                           QPoint(texto + 10, fondo_banda)};
+  p.drawPolygon(corte, 4);
+  p.end();
+  // Yellow shows half through, everything else opaque.
+  for (int y = 0; y < alto; ++y) {
+    auto* l = reinterpret_cast<uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < ancho; ++x)
+      l[x] = (l[x] & 0xFFFFFFu) == 0xFFFF00u ? (0x88000000u | 0xFFFF00u) : (0xFF000000u | (l[x] & 0xFFFFFFu));
+  }
+  fondo_ = std::make_unique<QImage>(std::move(img));
+}
+
+void TFormFlotante::paintEvent(QPaintEvent* e) {
+  if (!capa_ || !capa_->Activo()) {
+    QWidget::paintEvent(e);
+    return;
+  }
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), Qt::transparent);
+  p.drawImage(0, 0, capa_->Imagen_Capa());
+}
+
+bool TFormFlotante::Reenvia_Tecla(bool abajo, int codigo) {
+  bool& reenviando = abajo ? g_reenviando_abajo : g_reenviando_arriba;
+  if (reenviando || !frame_) return false;
+  TFrameLateral* l = Lateral(frame_);
+  if (!l) return false;
+  reenviando = true;
+  const int r = l->Tecla(abajo, codigo & 0xFFFF);
+  reenviando = false;
+  return r != 0;
+}
+
+bool TFormFlotante::FormKeyDown(int codigo) { return Reenvia_Tecla(true, codigo); }
+bool TFormFlotante::FormKeyUp(int codigo) { return Reenvia_Tecla(false, codigo); }
+
+void TFormFlotante::closeEvent(QCloseEvent* e) {
+  if (!frame_) {
+    QWidget::closeEvent(e);
+    return;
+  }
+  // The main window closes (or docks) the frame, then this window.
+  plat::Post_Message(g_principal_flotantes.load(), MSG_CIERRA_FRAME, uint64_t(Id_Frame));
+  e->ignore();
 }
 
 void TFormFlotante::Guarda_Lugar() {
-  if (!isVisible() || isFullScreen() || !frame_) return;
+  if (!isVisible() || Full_Screen || isMaximized() || !frame_) return;
   const QRect g = geometry();
-  Graba_Posicion_Frame(Clase_Frame(frame_), TDatosFrame{"", 3, g.x(), g.y(), g.width(), g.height(),
-                                                        windowOpacity() < 1.0});
+  Graba_Posicion_Frame(Clase_Frame(frame_), TDatosFrame{"", 3, g.x(), g.y(), g.width(), g.height(), Semitransparente});
 }
 
 void TFormFlotante::moveEvent(QMoveEvent*) { Guarda_Lugar(); }
 void TFormFlotante::resizeEvent(QResizeEvent*) { Guarda_Lugar(); }
 
-void TFormFlotante::Pantalla_Completa(int ancho, int alto, bool completa) {
-  if (completa) {
-    if (!isFullScreen()) normal_ = geometry();
-    if (ancho > 0 && alto > 0) {
-      setGeometry(0, 0, ancho, alto);
-      show();
-    } else {
-      showFullScreen();
+void TFormFlotante::Pon_Pantalla_Completa(int ancho, int alto, bool salir) {
+  if (!salir) {
+    if (!Full_Screen) {
+      maximizada_ = isMaximized();
+      normal_ = maximizada_ ? normalGeometry() : geometry();
     }
-  } else if (isFullScreen() || normal_.isValid()) {
-    showNormal();
-    if (normal_.isValid()) setGeometry(normal_);
-    normal_ = QRect();
+    Full_Screen = true;
+    Aplica_Banderas(false);
+    setGeometry(0, 0, ancho, alto);
+    show();
+    return;
   }
+  const bool estaba = Full_Screen;
+  Full_Screen = false;
+  if (ancho != 0 || alto != 0) resize(width() + ancho, height() + alto);
+  if (!estaba) return;
+  // Changing the border rebuilds the window: its menu too.
+  Aplica_Banderas(false);
+  Prepara_Menu_Sistema();
+  if (normal_.isValid()) setGeometry(normal_);
+  if (maximizada_) showMaximized();
+  normal_ = QRect();
+  maximizada_ = false;
+}
+
+void TFormFlotante::Pantalla_Completa(int ancho, int alto, bool completa) {
+  if (!completa) {
+    Pon_Pantalla_Completa(0, 0, true);
+    return;
+  }
+  if (ancho <= 0 || alto <= 0) {
+    const QRect s = screen() ? screen()->geometry() : QRect(0, 0, 800, 600);
+    ancho = s.width();
+    alto = s.height();
+  }
+  Pon_Pantalla_Completa(ancho, alto, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -598,6 +909,7 @@ TGestorFormsPpal::~TGestorFormsPpal() {
 }
 
 void TGestorFormsPpal::Muestra_Frame(QWidget* frame, const std::string& caption, int lado, bool guardada) {
+  Id_De_Frame(frame);
   int ancho = -1, alto = -1;
   const std::string clase = Clase_Frame(frame);
   if (guardada) {
@@ -760,7 +1072,46 @@ void TGestorFormsPpal::Pantalla_Completa_Frame(QWidget* frame, int ancho, int al
   Flota_Frame(frame, d)->Pantalla_Completa(ancho, alto, completa);
 }
 
+int TGestorFormsPpal::Id_De_Frame(QWidget* frame) {
+  static int siguiente = 1;
+  if (!frame) return 0;
+  const QVariant v = frame->property("id_frame");
+  if (v.isValid()) return v.toInt();
+  const int id = siguiente++;
+  frame->setProperty("id_frame", id);
+  return id;
+}
+
+QWidget* TGestorFormsPpal::Frame_Por_Id(uint64_t id) const {
+  if (id == 0) return nullptr;
+  auto es = [id](QWidget* f) {
+    const QVariant v = f ? f->property("id_frame") : QVariant();
+    return v.isValid() && uint64_t(v.toInt()) == id;
+  };
+  for (TFormFlotante* f : flotantes_)
+    if (es(f->Frame())) return f->Frame();
+  for (int lado : {0, 1, 2}) {
+    TFrame_Cjto_Frames* c = cjtos_[lado];
+    if (!c) continue;
+    for (QWidget* w : paneles_[lado]->findChildren<QWidget*>())
+      if (es(w) && c->Contiene(w)) return w;
+  }
+  return nullptr;
+}
+
+void TGestorFormsPpal::Pide_Cierre(QWidget* frame) {
+  if (frame && Contiene_Frame(frame) && peticiones_.Cierra) peticiones_.Cierra(frame);
+}
+
+void TGestorFormsPpal::Pide_Acople(QWidget* frame, int lado) {
+  if (!frame || !Contiene_Frame(frame) || !peticiones_.Acopla) return;
+  peticiones_.Acopla(frame, lado < 0 || lado > 2 ? 0 : lado);
+}
+
 void TGestorFormsPpal::Anyade_Titulo_Flotante(QWidget* frame, const std::string& texto) {
   for (TFormFlotante* f : flotantes_)
-    if (f->Frame() == frame) f->setWindowTitle(QString::fromUtf8((f->Caption + " " + texto).c_str()));
+    if (f->Frame() == frame) {
+      f->setWindowTitle(QString::fromUtf8((f->Caption + " " + texto).c_str()));
+      f->Texto_Titulo->setText(f->windowTitle());
+    }
 }

@@ -11,9 +11,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Plat_messages.h"
 
 class QAction;
 class QMenu;
@@ -42,6 +46,11 @@ class TFrameLateral {
   virtual int Acepta_Modal() { return 0; }
   // The modal host has closed.
   virtual void Salida_Modal() {}
+  // A key while the frame floats (down or up; the shortcut encoding); non-zero
+  // when the frame took it.
+  virtual int Tecla(bool abajo, int codigo) { return 0; }
+  // The floating window's private messages (0x5569: the layered mode on or off).
+  virtual int Mensaje(uint32_t mensaje, uint64_t wparam) { return 0; }
 };
 
 struct TDatosFrame {
@@ -58,27 +67,100 @@ void Graba_Posicion_Frame(const std::string& clase, const TDatosFrame& d);
 // The class name a frame is saved under (its object's class, or the
 // "clase_frame" property when set).
 std::string Clase_Frame(QWidget* frame);
+// A frame's repaint notice (its 0x5568): the floating window it sits in, if
+// any, renders its layered picture again.
+void Avisa_Repintado_Flotante(QWidget* frame);
 
+class TLayeredQORWin;
+class QToolButton;
+class QLabel;
+
+// A floating frame's window. Its title strip carries the window menu (a
+// button, or a right click on the strip): dock (1000), semi-transparent
+// (1001) and "Transparent Layered" (1002), the last two only for a tool
+// window that is not sizeable. Keys reach the frame first; closing it asks
+// the main window to close the frame (0x5556).
 class TFormFlotante : public QWidget {
  public:
+  static constexpr int SC_ACOPLAR = 1000;
+  static constexpr int SC_SEMITRANSPARENTE = 1001;
+  static constexpr int SC_CAPA = 1002;
+  static constexpr int Alfa_Semitransparente = 178;
+  // Posted to the main window: close the frame (wparam: the frame's id), dock
+  // it (wparam: the id, lparam: the side).
+  static constexpr uint32_t MSG_CIERRA_FRAME = 0x5556;
+  static constexpr uint32_t MSG_ACOPLA_FRAME = 0x5558;
+  // To the window: render the layered picture again.
+  static constexpr uint32_t MSG_REPINTA_CAPA = 0x4535;
+  // From a frame: it repainted itself; to a frame: the layered mode is on (1) or off (0).
+  static constexpr uint32_t MSG_FRAME_REPINTADO = 0x5568;
+  static constexpr uint32_t MSG_MODO_CAPA = 0x5569;
+  static constexpr int Alto_Titulo = 15;
+
   TFormFlotante(QWidget* owner, QWidget* frame, const TDatosFrame& d, bool ventana);
+  ~TFormFlotante() override;
   QWidget* Frame() const { return frame_; }
   // Full screen on (the window remembers its place) or back to its place;
   // ancho and alto, when above 0, size the full-screen window instead.
   void Pantalla_Completa(int ancho, int alto, bool completa);
+  // Leave (salir) full screen: the client area first grows by ancho and alto;
+  // a maximised window stays maximised. Enter: at 0,0 with that size.
+  void Pon_Pantalla_Completa(int ancho, int alto, bool salir);
+  void Prepara_Menu_Sistema();
+  void Aplica_Semitransparencia();
+  // The window menu's commands; false for others.
+  bool Comando_Sistema(int id);
+  // A frame repainted itself while layered: one render for a run of them.
+  void Pide_Repintado_Capa();
+  // A key for the hosted frame (the shortcut encoding: the key plus 0x2000
+  // Shift, 0x4000 Ctrl, 0x8000 Alt); true when the frame took it.
+  bool FormKeyDown(int codigo);
+  bool FormKeyUp(int codigo);
+  // Renders the layered picture again (0x4535).
+  void Repinta_Capa();
+  TLayeredQORWin* Capa() const { return capa_.get(); }
+  const QImage* Imagen_Fondo() const { return fondo_.get(); }
+  // The background of the layered picture: yellow edges, the client area in
+  // the key colour, the caption band in near black with the caption (made once).
+  void Crea_Imagen_Fondo();
+  int Renders() const { return renders_; }
+
   std::string Caption;
   int Lado_Acoplado = 0;
-  bool Ventana = false;
+  bool Ventana = false;  // sizeable: a plain window
+  bool Semitransparente = false;
+  bool Full_Screen = false;
+  int Id_Frame = 0;
+
+  QWidget* Titulo = nullptr;
+  QLabel* Texto_Titulo = nullptr;
+  QToolButton* BotMenu = nullptr;
+  QMenu* MenuSistema = nullptr;
+  QAction *MenuAcoplar = nullptr, *MenuSemitransparente = nullptr, *MenuCapa = nullptr;
+
+  // The main window's handle, where the close and dock requests go.
+  static void Pon_Ventana_Principal(plat::Handle principal);
 
  protected:
   // Moving or sizing a floating window saves its place (side 3).
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void Guarda_Lugar();
+  void Aplica_Banderas(bool sin_marco);
+  bool Reenvia_Tecla(bool abajo, int codigo);
   QWidget* frame_;
   QRect normal_;
+  bool maximizada_ = false;
+  std::unique_ptr<TLayeredQORWin> capa_;
+  std::unique_ptr<QImage> fondo_;
+  bool repintado_pedido_ = false;
+  int renders_ = 0;
+  plat::Handle handle_ = 0;
+  std::unique_ptr<plat::Receiver> receptor_;
 };
 
 class TFrame_Cjto_Frames : public QWidget {
@@ -197,6 +279,12 @@ class TGestorFormsPpal {
   void Pantalla_Completa_Frame(QWidget* frame, int ancho, int alto, bool completa);
   // The frame's floating window gets the title: its caption, a blank, the text.
   void Anyade_Titulo_Flotante(QWidget* frame, const std::string& texto);
+  // The frame of an id (the requests name frames by it), or null.
+  QWidget* Frame_Por_Id(uint64_t id) const;
+  static int Id_De_Frame(QWidget* frame);
+  // The main window's answers to 0x5556 (close the frame) and 0x5558 (dock it on a side).
+  void Pide_Cierre(QWidget* frame);
+  void Pide_Acople(QWidget* frame, int lado);
 
  private:
   QWidget* owner_;

@@ -23,6 +23,7 @@
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
+#include "Unit_form_recursos.h"
 #include "Unit_form_seleccionar_tecla.h"
 #include "Vector_comandas.h"
 
@@ -65,31 +66,29 @@ std::function<bool(const QString&, const QString&, QString&)> TFrame_Opciones_Te
       if (ok) texto = r;
       return ok;
     };
-std::function<QIcon(int)> TFrame_Opciones_Teclas::Icono_Lista;
 std::function<void(TForm_Edit_Submenu&)> TForm_Edit_Submenu::Al_Mostrar;
 
 // ---------------------------------------------------------------------------------------
 // Lists with icons
 
-TListBoxIconos::TListBoxIconos(QWidget* padre, const char* nombre) : QListWidget(padre) {
+TListBoxArrastre::TListBoxArrastre(QWidget* padre, const char* nombre) : QListWidget(padre) {
   setObjectName(nombre);
   setDragEnabled(true);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(true);
   setDragDropMode(QAbstractItemView::DragDrop);
-  setIconSize(QSize(20, 20));
   setUniformItemSizes(true);
   setStyleSheet("QListWidget { background: white; color: black; font-family: Tahoma; } QListWidget::item { height: 22px; }");
 }
 
-QMimeData* TListBoxIconos::Datos_Arrastre(int fila) const {
+QMimeData* TListBoxArrastre::Datos_Arrastre(int fila) const {
   auto* m = new QMimeData;
   m->setData(kMime, (objectName() + "|" + QString::number(fila)).toUtf8());
   return m;
 }
 
-void TListBoxIconos::startDrag(Qt::DropActions) {
+void TListBoxArrastre::startDrag(Qt::DropActions) {
   const int fila = currentRow();
   if (fila < 0) return;
   auto* d = new QDrag(this);
@@ -97,21 +96,21 @@ void TListBoxIconos::startDrag(Qt::DropActions) {
   d->exec(Qt::MoveAction);
 }
 
-void TListBoxIconos::dragEnterEvent(QDragEnterEvent* e) {
+void TListBoxArrastre::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasFormat(kMime))
     e->acceptProposedAction();
   else
     e->ignore();
 }
 
-void TListBoxIconos::dragMoveEvent(QDragMoveEvent* e) {
+void TListBoxArrastre::dragMoveEvent(QDragMoveEvent* e) {
   if (e->mimeData()->hasFormat(kMime))
     e->acceptProposedAction();
   else
     e->ignore();
 }
 
-void TListBoxIconos::dropEvent(QDropEvent* e) {
+void TListBoxArrastre::dropEvent(QDropEvent* e) {
   const QStringList p = QString::fromUtf8(e->mimeData()->data(kMime)).split('|');
   if (p.size() != 2) {
     e->ignore();
@@ -138,7 +137,8 @@ TFrame_Opciones_Teclas::TFrame_Opciones_Teclas(QWidget* owner, uint8_t* cambiado
   auto* ci = new QVBoxLayout(izquierda_);
   LabelTodos = new QLabel(izquierda_);
   LabelTodos->setObjectName("LabelTodos");
-  ListBoxDisponibles = new TListBoxIconos(izquierda_, "ListBoxDisponibles");
+  ListBoxDisponibles = new TListBoxArrastre(izquierda_, "ListBoxDisponibles");
+  IconosDisponibles.Asigna_Controles(ListBoxDisponibles, &TForm_Recursos::Global().DavavIdedUZA2020);
   auto* bi = new QHBoxLayout;
   BotDeseleccionar = new QPushButton("<", izquierda_);
   BotDeseleccionar->setObjectName("BotDeseleccionar");
@@ -157,7 +157,8 @@ TFrame_Opciones_Teclas::TFrame_Opciones_Teclas(QWidget* owner, uint8_t* cambiado
   ComboBoxBotones = new QComboBox(derecha_);
   ComboBoxBotones->setObjectName("ComboBoxBotones");
   ComboBoxBotones->setMaxVisibleItems(20);
-  ListBoxBotones = new TListBoxIconos(derecha_, "ListBoxBotones");
+  ListBoxBotones = new TListBoxArrastre(derecha_, "ListBoxBotones");
+  IconosBotones.Asigna_Controles(ListBoxBotones, &TForm_Recursos::Global().DavavIdedUZA2020);
   ListBoxBotones->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* bd = new QHBoxLayout;
   BotSubir = new QPushButton("^", derecha_);
@@ -266,6 +267,12 @@ TFrame_Opciones_Teclas::TFrame_Opciones_Teclas(QWidget* owner, uint8_t* cambiado
 
 QString TFrame_Opciones_Teclas::Titulo() { return Opciones(77); }
 
+void TFrame_Opciones_Teclas::Registra() {
+  Registra_Pagina_Opciones("TFrame_Opciones_Teclas", [](QWidget* owner, const TArgsPagina& a) {
+    return new TFrame_Opciones_Teclas(owner, a.Cambio_Barras, a.Indice);
+  });
+}
+
 void TFrame_Opciones_Teclas::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   izquierda_->setFixedWidth(width() / 2);
@@ -337,19 +344,17 @@ void TFrame_Opciones_Teclas::Modo_Submenu(TItemComanda& item, int tipo) {
 
 void TFrame_Opciones_Teclas::Llena_Disponibles() {
   disponibles_.Llena_Tipo(tipo_);
-  ListBoxDisponibles->clear();
+  IconosDisponibles.Vacia();
   for (int i = 0; i < disponibles_.Num(); ++i) {
     const int id = disponibles_.Comanda(i);
     DString t;
     Texto_Comanda(id, t);
-    auto* fila = new QListWidgetItem(Q(t.Texto()), ListBoxDisponibles);
-    const int icono = Icono_Comanda(id, true);
-    if (Icono_Lista && icono >= 0) fila->setIcon(Icono_Lista(icono));
+    IconosDisponibles.Anyade(-1, t.Texto(), Icono_Comanda(id, true), id);
   }
 }
 
 void TFrame_Opciones_Teclas::Llena_Cjto(int seleccion) {
-  ListBoxBotones->clear();
+  IconosBotones.Vacia();
   if (!cjto_) return;
   for (int i = 0; i < cjto_->Num_Elems(); ++i) {
     if (!cjto_->Existe(i)) continue;
@@ -357,10 +362,7 @@ void TFrame_Opciones_Teclas::Llena_Cjto(int seleccion) {
     QString texto = Texto_Item(item);
     if (Es_Cjto_Teclas(tipo_)) texto = Texto_Tecla(item.Tecla) + "\t" + texto;
     if (item.Version_Novedad > 0) texto = "(v" + QString::number(item.Version_Novedad) + ") " + texto;
-    auto* fila = new QListWidgetItem(texto, ListBoxBotones);
-    fila->setData(Qt::UserRole, item.Id);
-    const int icono = Icono_Comanda(item.Id, true);
-    if (Icono_Lista && icono >= 0) fila->setIcon(Icono_Lista(icono));
+    IconosBotones.Anyade(-1, texto.toUtf8().constData(), Icono_Comanda(item.Id, true), item.Id);
   }
   if (seleccion >= 0 && ListBoxBotones->count() > 0) ListBoxBotones->setCurrentRow(std::min(seleccion, ListBoxBotones->count() - 1));
 }

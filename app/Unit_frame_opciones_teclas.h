@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "Comandas.h"
+#include "Unit_form_opciones.h"
+#include "Unit_frame_lisbox_iconos.h"
 
 class QAction;
 class QComboBox;
@@ -25,11 +27,11 @@ class QPushButton;
 class TItemComanda;
 class TVectorComandas;
 
-// A list of command rows with their icons; drags carry the row they began
-// at and which list it was, drops name the row under the mouse.
-class TListBoxIconos : public QListWidget {
+// The list box of command rows (drawn by a TListBoxIconos); drags carry the
+// row they began at and which list it was, drops name the row under the mouse.
+class TListBoxArrastre : public QListWidget {
  public:
-  TListBoxIconos(QWidget* padre, const char* nombre);
+  TListBoxArrastre(QWidget* padre, const char* nombre);
   // What a drag from row `fila` of this list carries.
   QMimeData* Datos_Arrastre(int fila) const;
   // A drop: the origin list's name, its row, and the row here (-1 below the last).
@@ -42,7 +44,7 @@ class TListBoxIconos : public QListWidget {
   void dropEvent(QDropEvent* e) override;
 };
 
-class TFrame_Opciones_Teclas : public QWidget {
+class TFrame_Opciones_Teclas : public QWidget, public TPaginaOpciones {
  public:
   // cambiado: the options dialog's flag that every edit sets; tipo: the set
   // kind shown first.
@@ -53,6 +55,12 @@ class TFrame_Opciones_Teclas : public QWidget {
   void Rellena();
   bool Guarda();
   static QString Titulo();
+  // The page protocol of the options dialog.
+  void Carga() override { Rellena(); }
+  void Aplica() override { Guarda(); }
+  void Titulo(DString& titulo) override { titulo.Asigna_Texto(Titulo().toUtf8().constData()); }
+  // Makes the page for the options dialog's sets (start-up registers it).
+  static void Registra();
   // Edits one item's submenu (made empty when it has none), chooser hidden.
   void Modo_Submenu(TItemComanda& item, int tipo);
 
@@ -91,13 +99,12 @@ class TFrame_Opciones_Teclas : public QWidget {
   // The text-input dialog (prompt, title, text in and out): true on OK.
   // Tests may replace it.
   static std::function<bool(const QString&, const QString&, QString&)> Pregunta_Texto;
-  // The icon of an index of the command image list; installed with the
-  // image list. Without it rows show no icon.
-  static std::function<QIcon(int)> Icono_Lista;
-
   QComboBox* ComboBoxBotones;
-  TListBoxIconos* ListBoxBotones;
-  TListBoxIconos* ListBoxDisponibles;
+  TListBoxArrastre* ListBoxBotones;
+  TListBoxArrastre* ListBoxDisponibles;
+  // The rows of the two lists, with the command icons.
+  TListBoxIconos IconosBotones;
+  TListBoxIconos IconosDisponibles;
   QLabel* LabelTodos;
   QLabel* LabelDescripcion;
   QPushButton *BotSubir, *BotBajar, *BotSeleccionar, *BotDeseleccionar, *BotLoadDefault, *BotSetThisAsDefault,

@@ -1,6 +1,7 @@
 // Entry point of the program.
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,16 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     window.Pon_Splash(splash);
     splash->show();
   }
+  // The start-up check of the script editor opens it here until a command does.
+  if (std::getenv("SENDERIX_PRUEBA_EDITOR_SCRIPT")) {
+    auto* espera = new QTimer(&window);
+    QObject::connect(espera, &QTimer::timeout, &window, [&window, espera] {
+      if (!window.isVisible()) return;
+      espera->stop();
+      window.Abre_Editor_Scripts();
+    });
+    espera->start(200);
+  }
   if (!terminado) app.exec();
   plat::Set_Dialog_Parent(nullptr);
   return 0;
@@ -89,6 +100,7 @@ int Ejecuta(int argc, char** argv) {
   Instala_Ventanas_Qt();
   try {
     const int r = Ejecuta_Ventana(app, argc, argv);
+    Fin_Libro_Vuelos();
     Fin_Capas_Globales();
     return r;
   } catch (const std::exception& e) {

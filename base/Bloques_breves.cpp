@@ -1,5 +1,6 @@
 #include "Bloques_breves.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -196,11 +197,54 @@ void* Toma_Bloque_Breve(size_t n) {
   return p;
 }
 
+namespace {
+
+// Blocks given back inside a TLoteBloquesBreves, not yet counted off their
+// slabs: per block size, the last slab seen and how many of its blocks.
+struct Lote {
+  int abiertos = 0;
+  Losa* losa[kClases] = {};
+  int64_t n[kClases] = {};
+
+  void Vuelca() noexcept {
+    for (int c = 0; c < kClases; ++c)
+      if (losa[c] != nullptr) {
+        Suelta(losa[c], n[c]);
+        losa[c] = nullptr;
+        n[c] = 0;
+      }
+  }
+};
+
+thread_local Lote t_lote;
+
+}  // namespace
+
 void Deja_Bloque_Breve(void* p) noexcept {
   if (p == nullptr) return;
   auto* l = reinterpret_cast<Losa*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kLosa - 1));
   POISON(p, l->paso);
-  Suelta(l, 1);
+  Lote& lote = t_lote;
+  if (lote.abiertos == 0) {
+    Suelta(l, 1);
+    return;
+  }
+  // A tree is deleted in about the order it was built: runs of blocks of a
+  // size come from one slab.
+  const size_t c = l->paso / 8 - 1;
+  if (lote.losa[c] != l) {
+    if (lote.losa[c] != nullptr) Suelta(lote.losa[c], lote.n[c]);
+    lote.losa[c] = l;
+    lote.n[c] = 0;
+  }
+  ++lote.n[c];
+}
+
+TLoteBloquesBreves::TLoteBloquesBreves() noexcept { ++t_lote.abiertos; }
+
+TLoteBloquesBreves::~TLoteBloquesBreves() {
+  Lote& lote = t_lote;
+  if (--lote.abiertos == 0) lote.Vuelca();
 }
 
 long Losas_Bloques_Breves() noexcept { return g_losas.load(std::memory_order_relaxed); }
@@ -244,7 +288,13 @@ TPreparaBloquesBreves::TPreparaBloquesBreves(size_t bytes) {
   // Slabs are taken from the last region in the list first.
   std::reverse(bases_.begin(), bases_.end());
   if (bases_.empty()) return;
-  const unsigned nucleos = std::max(2u, std::thread::hardware_concurrency());
+  // The cores this process may run on (taskset, a container's share), not
+  // every core of the machine: more threads than cores only take turns with
+  // the one building the tree.
+  unsigned nucleos = std::thread::hardware_concurrency();
+  cpu_set_t cpus;
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) nucleos = unsigned(CPU_COUNT(&cpus));
+  nucleos = std::max(2u, nucleos);
   const size_t n = std::min<size_t>(nucleos - 1, bases_.size());
   auto trabajo = [this] {
     for (;;) {

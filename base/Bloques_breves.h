@@ -25,6 +25,17 @@ constexpr size_t kMaximo_Bloque_Breve = 128;
 void* Toma_Bloque_Breve(size_t n);
 // Gives back a block from Toma_Bloque_Breve (null is ignored).
 void Deja_Bloque_Breve(void* p) noexcept;
+// While one lives on a thread, the blocks that thread gives back are counted
+// per slab and handed back to their slabs together when the outermost one
+// ends: a tree of millions of blocks is deleted without an atomic operation
+// per block. Scopes nest.
+class TLoteBloquesBreves {
+ public:
+  TLoteBloquesBreves() noexcept;
+  ~TLoteBloquesBreves();
+  TLoteBloquesBreves(const TLoteBloquesBreves&) = delete;
+  TLoteBloquesBreves& operator=(const TLoteBloquesBreves&) = delete;
+};
 // Slabs held now by every thread together (for tests and memory reports).
 long Losas_Bloques_Breves() noexcept;
 // Regions of slabs mapped now, empty ones kept for reuse included.

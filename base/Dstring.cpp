@@ -220,7 +220,9 @@ DString& DString::Asigna_Breve(const char* texto, int n) {
   if ((texto_ && n + 2 <= Cab()->capacidad) || tam > kMaximo_Bloque_Breve || Dentro(texto))
     return Asigna_N(texto, n);
   char* bloque = static_cast<char*>(Toma_Bloque_Breve(tam));
-  std::memset(bloque, 0, tam);
+  // Only the header and the bytes past the text need clearing: the text is copied over the rest.
+  std::memset(bloque, 0, sizeof(Cabecera));
+  std::memset(bloque + sizeof(Cabecera) + n, 0, tam - sizeof(Cabecera) - size_t(n));
   auto* cab = reinterpret_cast<Cabecera*>(bloque);
   cab->capacidad = static_cast<int32_t>(capacidad);
   cab->decimales = static_cast<int8_t>(Decimales());

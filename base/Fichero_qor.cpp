@@ -270,6 +270,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
     return false;
   }
   seguro_pendiente_ = seguro;
+  sin_volcar_ = 0;
   nombre_ = fichero.c_str();
   error_escritura_ = false;
   excepciones_al_abrir_ = std::uncaught_exceptions();
@@ -532,8 +533,27 @@ bool TFicheroQOR::Graba_Bloque(const void* bytes, int64_t n, TMonitorProc* monit
   if (!ok) {
     Anota_Error(this);
     error_escritura_ = true;
+  } else {
+    Adelanta_Volcado(n);
   }
   return ok;
+}
+
+// A safe save ends with an fsync. The pages of a big file go to the disk
+// while it is still being written, so that the fsync waits only for the last
+// few megabytes instead of all of them at the end.
+void TFicheroQOR::Adelanta_Volcado(int64_t n) {
+  constexpr int64_t kCada = int64_t(8) << 20;
+  if (!seguro_pendiente_) return;
+  sin_volcar_ += n;
+  if (sin_volcar_ < kCada) return;
+  sin_volcar_ = 0;
+  int fd = handle_;
+  if (stream_) {
+    if (std::fflush(stream_) != 0) return;  // the close reports it
+    fd = fileno(stream_);
+  }
+  if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool TFicheroQOR::Lee_Bloque(void* bytes, int64_t n, TMonitorProc* monitor, int32_t trozo) {
@@ -954,8 +974,11 @@ int TFicheroQOR::Recoge_Directo(int c, std::string& linea, size_t limite, bool& 
     if (linea.size() < limite) linea.append(p, std::min(n, limite - linea.size()));
   };
   if (kFinLinea.fin[c]) return c;
-  char primero = static_cast<char>(c);
-  guarda(&primero, 1);
+  // One byte goes in by push_back: GCC 12 sees a one-byte append as overflowing.
+  auto guarda_uno = [&](int b) {
+    if (linea.size() < limite) linea.push_back(static_cast<char>(b));
+  };
+  guarda_uno(c);
 #ifdef __GLIBC__
   // Scans the stream's own buffer in place, as getc_unlocked does byte by byte.
   for (;;) {
@@ -977,8 +1000,7 @@ int TFicheroQOR::Recoge_Directo(int c, std::string& linea, size_t limite, bool& 
       return 0xFF;
     }
     if (kFinLinea.fin[c]) return c;
-    primero = static_cast<char>(c);
-    guarda(&primero, 1);
+    guarda_uno(c);
   }
 #else
   for (;;) {
@@ -988,8 +1010,7 @@ int TFicheroQOR::Recoge_Directo(int c, std::string& linea, size_t limite, bool& 
       return 0xFF;
     }
     if (kFinLinea.fin[c]) return c;
-    primero = static_cast<char>(c);
-    guarda(&primero, 1);
+    guarda_uno(c);
   }
 #endif
 }

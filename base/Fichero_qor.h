@@ -206,6 +206,7 @@ class TFicheroQOR {
   // Handle I/O.
   bool Handle_Lee(void* bytes, int64_t n, int64_t& leidos);
   bool Handle_Escribe(const void* bytes, int64_t n);
+  void Adelanta_Volcado(int64_t n);
   int64_t Handle_Tamano_Fichero();
   int64_t Lee_Tamano_Handle();
   int Recoge_Directo(int c, std::string& linea, size_t limite, bool& fin);
@@ -225,6 +226,7 @@ class TFicheroQOR {
   int handle_ = -1;
   char ultimo_caracter_ = 0;
   bool seguro_pendiente_ = false;
+  int64_t sin_volcar_ = 0;  // safe save: bytes written since writeback was last started
   DString nombre_final_;
   DString nombre_;
   int64_t ventana_inicio_ = 0;

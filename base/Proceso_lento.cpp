@@ -30,7 +30,7 @@ DString Texto_Cancelado() { return DString(Idioma_DorodEDE.Texto(81)); }
 struct TDatosProcLentos {
   std::atomic<TTareaProcesosLentos*> Tarea{nullptr};
   TMonitorProc Monitor;
-  TEsperaProcesoLento* Ventana = nullptr;
+  TVentanaProcesoLento* Ventana = nullptr;
 
   TDatosProcLentos() = default;
   TDatosProcLentos(const TDatosProcLentos&) = delete;
@@ -49,6 +49,14 @@ TDatosProcLentos& Compartida() {
 
 // Modal runs under way (a counter: a modal run may start inside another's wait).
 std::atomic<int> g_ocupado{0};
+
+std::atomic<proceso_lento::TFabricaVentana> g_fabrica{nullptr};
+
+TVentanaProcesoLento* Nueva_Ventana() {
+  const proceso_lento::TFabricaVentana f = g_fabrica.load();
+  TVentanaProcesoLento* v = f ? f() : nullptr;
+  return v ? v : new TEsperaProcesoLento;
+}
 
 // The windows shown, the last one on top. The platform has one waiting window:
 // the top window holds it, and when it goes the one below takes it back.
@@ -364,7 +372,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
     }
     bool no_responde = false;
     if (!t->Hecho.load()) {
-      slot->Ventana = new TEsperaProcesoLento;
+      slot->Ventana = Nueva_Ventana();
       slot->Ventana->Espera(&slot->Monitor, etiqueta, titulo, no_responde, true);
       delete slot->Ventana;
       slot->Ventana = nullptr;
@@ -392,7 +400,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
   }
   slot.Monitor.Reinicia();
   Arranca_Tarea(slot, tarea, dato);
-  slot.Ventana = new TEsperaProcesoLento;
+  slot.Ventana = Nueva_Ventana();
   slot.Ventana->Pon_Fin(Fin_Compartida, &slot);
   bool no_responde = false;
   slot.Ventana->Espera(&slot.Monitor, etiqueta, titulo, no_responde, false);
@@ -405,4 +413,5 @@ namespace proceso_lento {
 std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite) {
   return std::chrono::milliseconds(g_limite_sin_respuesta_ms.exchange(limite.count()));
 }
+TFabricaVentana Pon_Fabrica_Ventana(TFabricaVentana fabrica) { return g_fabrica.exchange(fabrica); }
 }  // namespace proceso_lento

@@ -3,9 +3,11 @@
 // directly or on a worker thread while the waiting window shows its progress
 // and offers Cancel.
 //
-// The waiting window is the platform's (plat::Wait_Open and friends): a Qt
-// dialog in the application, a scripted stand-in in tests. While a modal run
-// waits, the main thread keeps its event loop running (plat::Process_Events).
+// The waiting window is the one the program installs (Pon_Fabrica_Ventana: a
+// form that watches the monitor itself); without one the runner drives the
+// platform's waiting window (plat::Wait_Open and friends, a scripted stand-in
+// in tests). While a modal run waits, the main thread keeps its event loop
+// running.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,29 +53,38 @@ class TTareaProcesosLentos : public TThreadQOR {
 
 class TTemporizador;
 
-// The waiting window of one run: its title and label, the monitor's text, a
-// progress bar and Cancel once the task reports a position, and an estimate of
-// the remaining time after a minute. It closes by itself when the monitor's
-// finished flag is set; closing it earlier counts as Cancel.
-class TEsperaProcesoLento {
+// The waiting window of one run, as the runner sees it.
+class TVentanaProcesoLento {
  public:
   using TFuncFin = void (*)(void* dato);
+  virtual ~TVentanaProcesoLento() = default;
 
+  // Called on the main thread once a modeless window has closed because the
+  // task ended; it may delete the window.
+  virtual void Pon_Fin(TFuncFin func, void* dato) = 0;
+
+  // Modal: runs until the window closes (the event loop keeps running) and
+  // sets no_responde when it gave up on a cancelled task that made no
+  // progress for the time limit. Modeless: shows the window and returns at
+  // once. Main thread only.
+  virtual void Espera(TMonitorProc* monitor, const char* etiqueta, const char* titulo,
+                      bool& no_responde, bool modal) = 0;
+};
+
+// The platform's waiting window driven for one run: its title and label, the
+// monitor's text, a progress bar and Cancel once the task reports a position,
+// and an estimate of the remaining time after a minute. It closes by itself
+// when the monitor's finished flag is set; closing it earlier counts as Cancel.
+class TEsperaProcesoLento : public TVentanaProcesoLento {
+ public:
   TEsperaProcesoLento();
-  ~TEsperaProcesoLento();
+  ~TEsperaProcesoLento() override;
   TEsperaProcesoLento(const TEsperaProcesoLento&) = delete;
   TEsperaProcesoLento& operator=(const TEsperaProcesoLento&) = delete;
 
-  // Called on the main thread once a modeless window has closed because the
-  // task ended.
-  void Pon_Fin(TFuncFin func, void* dato);
-
-  // Modal: runs until the window closes (the event loop keeps running) and
-  // sets no_responde when it gave up on a cancelled task that made no progress
-  // for the time limit. Modeless: shows the window and returns at once; main
-  // thread ticks drive it from then on. Main thread only.
+  void Pon_Fin(TFuncFin func, void* dato) override;
   void Espera(TMonitorProc* monitor, const char* etiqueta, const char* titulo, bool& no_responde,
-              bool modal);
+              bool modal) override;
 
   // The Cancel button: asks the task to stop and restarts the no-progress clock.
   void Cancela();
@@ -132,6 +143,10 @@ namespace proceso_lento {
 // How long a cancelled task may go without progress before the window gives up
 // on it (20 s); tests shorten it. Returns the previous value.
 std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite);
+// The program's waiting window: each run that shows one gets a new window
+// from the factory (null: the platform's). Returns the previous factory.
+using TFabricaVentana = TVentanaProcesoLento* (*)();
+TFabricaVentana Pon_Fabrica_Ventana(TFabricaVentana fabrica);
 // The message numbers the runner posts to itself on the main thread.
 constexpr uint32_t kMensajeTic = 0x0400 + 0x1F1;
 }  // namespace proceso_lento

@@ -95,8 +95,11 @@ bool TSocketQOR::Conecta(DString& error) {
     int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) continue;
     if (Conecta_Direccion(fd, a, Espera_Ms())) {
-      sock_ = fd;
-      break;
+      std::lock_guard<std::mutex> l(mutex_fd_);
+      if (!interrumpido_) {
+        sock_ = fd;
+        break;
+      }
     }
     ::close(fd);
   }
@@ -185,7 +188,14 @@ bool TSocketQOR::RecibeTodo(DString& text, int& total, DString& error) {
   return true;
 }
 
+void TSocketQOR::Interrumpe() {
+  std::lock_guard<std::mutex> l(mutex_fd_);
+  interrumpido_ = true;
+  if (sock_ >= 0) ::shutdown(sock_, SHUT_RDWR);
+}
+
 void TSocketQOR::Cierra() {
+  std::lock_guard<std::mutex> l(mutex_fd_);
   if (sock_ >= 0) {
     ::shutdown(sock_, SHUT_RDWR);
     ::close(sock_);

@@ -3,6 +3,8 @@
 // receive once or until the peer closes. Failures return false with an English
 // text in the caller's string; nothing is thrown.
 
+#include <mutex>
+
 #include "Dstring.h"
 
 class TSocketQOR {
@@ -31,10 +33,16 @@ class TSocketQOR {
   // text; total is the number of bytes appended.
   bool RecibeTodo(DString& text, int& total, DString& error);
   void Cierra();
+  // From another thread: a send or receive waiting on this socket ends at once
+  // with its failure, and so does every later connect (a stopping sender must
+  // not wait out the time-out of a peer that hangs).
+  void Interrumpe();
 
  private:
   int Espera_Ms() const { return timeout > 0 ? timeout : Timeout_Defecto; }
 
   int sock_ = -1;
   bool abierto_ = false;
+  bool interrumpido_ = false;
+  std::mutex mutex_fd_;  // sock_ against Interrumpe on another thread
 };

@@ -301,10 +301,18 @@ double TTemps::Segundos() const {
          fraccion;
 }
 
+namespace {
+
+// Seconds since 1970 as whole milliseconds, truncated as the tick count is.
+int64_t Milisegundos(double segundos) {
+  return Div_Floor(Trunca_64((segundos + 11644473600.0) * 1000.0 * 1000.0 * 10.0), 10000) -
+         INT64_C(11644473600) * 1000;
+}
+
+}  // namespace
+
 void TTemps::Pon_Segundos(double segundos) {
-  // Milliseconds are truncated as the tick count is.
-  const int64_t ms = Div_Floor(Trunca_64((segundos + 11644473600.0) * 1000.0 * 1000.0 * 10.0), 10000) -
-                     INT64_C(11644473600) * 1000;
+  const int64_t ms = Milisegundos(segundos);
   const int64_t s = Div_Floor(ms, 1000);
   const int64_t dias = Div_Floor(s, 86400);
   const int64_t resto = s - dias * 86400;
@@ -343,6 +351,22 @@ TDateTime TTemps::A_TDateTime() const {
   const double hora = Codifica_Hora(Hora, Minuto, static_cast<int>(Segundo), 1);
   if (Anyo <= 0) return hora;
   return Junta_Fecha_Hora(Codifica_Fecha(Anyo, Mes, Dia), hora);
+}
+
+void TTemps::Dia_Y_Segundo(double segundos, int64_t& dia, int32_t& segundo) {
+  const int64_t s = Div_Floor(Milisegundos(segundos), 1000);
+  dia = Div_Floor(s, 86400);
+  segundo = static_cast<int32_t>(s - dia * 86400);
+}
+
+bool TTemps::Numero_Dia(int64_t dia, double& out) {
+  static const int64_t primero = Dias_Desde_Civil(1, 1, 1), ultimo = Dias_Desde_Civil(9999, 12, 31);
+  if (dia < primero || dia > ultimo) return false;
+  // A day before day 0 counts its time of day away from zero, so the noon
+  // of such a day lies below its number.
+  const int64_t fecha = dia - kDiaCeroTDateTime;
+  out = static_cast<double>(fecha >= 0 ? fecha : fecha - 1);
+  return true;
 }
 
 TDateTime TTemps::A_TDateTime_Exacto() const {

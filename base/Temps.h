@@ -98,6 +98,12 @@ class TTemps {
   double Segundos() const;
   TDifTemps Segundos_1970() const { return TDifTemps(Segundos()); }
   void Pon_Segundos(double segundos);
+  // The day (since 1970) and the whole second of that day of the fields that
+  // Pon_Segundos(segundos) sets, without setting them.
+  static void Dia_Y_Segundo(double segundos, int64_t& dia, int32_t& segundo);
+  // floor() of the TDateTime of that day's noon; false outside the years 1
+  // to 9999, which do not encode.
+  static bool Numero_Dia(int64_t dia, double& out);
   void Pon_Segundos(const TDifTemps& d) { Pon_Segundos(d.Seg); }
 
   // Throws std::invalid_argument for fields the encoder cannot represent.

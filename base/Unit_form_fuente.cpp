@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,12 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Logfont.h"
 #include "Version_programa.h"
 
 namespace {
@@ -99,4 +106,29 @@ void Ajusta_Form_A_Control(QWidget* form, QWidget* control, int margen_abajo, in
   const QSize actual = form->size();
   if (alto > actual.height() || ancho > actual.width())
     form->resize(std::max(actual.width(), ancho), std::max(actual.height(), alto));
+}
+
+QFont Fuente_Qt(const LOGFONT& f) {
+  char cara[sizeof f.lfFaceName + 1];
+  std::memcpy(cara, f.lfFaceName, sizeof f.lfFaceName);
+  cara[sizeof f.lfFaceName] = 0;
+  QFont q(QString::fromUtf8(cara));
+  if (f.lfHeight != 0) q.setPixelSize(std::max(1, std::abs(f.lfHeight)));
+  if (f.lfWeight > 0) q.setWeight(QFont::Weight(std::clamp(f.lfWeight / 10 * 10, 100, 900)));
+  q.setItalic(f.lfItalic != 0);
+  q.setUnderline(f.lfUnderline != 0);
+  q.setStrikeOut(f.lfStrikeOut != 0);
+  return q;
+}
+
+void Fuente_Windows(const QFont& q, LOGFONT& f) {
+  const QByteArray cara = q.family().toUtf8();
+  std::memset(f.lfFaceName, 0, sizeof f.lfFaceName);
+  std::memcpy(f.lfFaceName, cara.constData(), std::min<size_t>(size_t(cara.size()), sizeof f.lfFaceName - 1));
+  const int px = q.pixelSize() > 0 ? q.pixelSize() : int(std::lround(q.pointSizeF() * 96.0 / 72.0));
+  f.lfHeight = -std::max(1, px);
+  f.lfWeight = int(q.weight());
+  f.lfItalic = q.italic() ? 1 : 0;
+  f.lfUnderline = q.underline() ? 1 : 0;
+  f.lfStrikeOut = q.strikeOut() ? 1 : 0;
 }

@@ -2,7 +2,9 @@
 // The interface font of every form: the interface character set (and, given
 // one, a face and a character height) applied to the form and its controls;
 // and growing a form so that a control fits in it.
+class QFont;
 class QWidget;
+struct LOGFONT;
 
 // Applies the interface character set (Version_programa.h) to the form's font
 // and to its controls; with a face, each control also takes that face at a
@@ -17,3 +19,8 @@ void Aplica_Fuente_Form(QWidget* form, const char* cara, int tamanyo);
 // and its right edge plus `margen_derecha`, where the form is smaller; never
 // shrinks it.
 void Ajusta_Form_A_Control(QWidget* form, QWidget* control, int margen_abajo, int margen_derecha);
+
+// The Windows font record as a Qt font (face, pixel height, weight, italic,
+// underline, strike-out) and back; the height goes back in pixels, negative.
+QFont Fuente_Qt(const LOGFONT& f);
+void Fuente_Windows(const QFont& q, LOGFONT& f);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -30,16 +31,20 @@ namespace {
 // deep tree cannot exhaust the stack.
 void Borra_Arbol(TItemsGPX* lista) {
   if (lista == nullptr) return;
+  TLoteBloquesBreves lote;
   std::vector<TItemsGPX*> pendientes{lista};
   while (!pendientes.empty()) {
     TItemsGPX* v = pendientes.back();
     pendientes.pop_back();
-    for (TItemXML* h : *v)
-      if (h != nullptr && h->Hijos != nullptr) {
+    for (TItemXML* h : *v) {
+      if (h == nullptr) continue;
+      if (h->Hijos != nullptr) {
         pendientes.push_back(h->Hijos);
         h->Hijos = nullptr;
       }
-    delete v;
+      delete h;
+    }
+    TItemsGPX::Libera(v);
   }
 }
 
@@ -216,8 +221,43 @@ void Deja(void* p, size_t n) noexcept {
 
 void* TItemXML::operator new(size_t n) { return Toma(n); }
 void TItemXML::operator delete(void* p, size_t n) noexcept { Deja(p, n); }
-void* TItemsGPX::operator new(size_t n) { return Toma(n); }
-void TItemsGPX::operator delete(void* p, size_t n) noexcept { Deja(p, n); }
+
+namespace {
+size_t Bytes_Lista(int32_t capacidad) { return sizeof(TItemsGPX) + size_t(capacidad) * sizeof(TItemXML*); }
+}  // namespace
+
+TItemsGPX* TItemsGPX::Nueva(int32_t capacidad) {
+  if (capacidad < 1) capacidad = 1;
+  auto* l = new (Toma(Bytes_Lista(capacidad))) TItemsGPX;
+  l->capacidad_ = capacidad;
+  return l;
+}
+
+void TItemsGPX::Libera(TItemsGPX* lista) noexcept {
+  if (lista != nullptr) Deja(lista, Bytes_Lista(lista->capacidad_));
+}
+
+TItemsGPX* TItemsGPX::Con(TItemXML* const* hijos, int32_t n) {
+  TItemsGPX* l = Nueva(n);
+  std::memcpy(l->Ranuras(), hijos, size_t(n) * sizeof(TItemXML*));
+  l->num_ = n;
+  return l;
+}
+
+int32_t TItemsGPX::Anade(TItemsGPX*& lista, TItemXML* hijo) {
+  if (lista == nullptr) {
+    lista = Nueva(4);
+  } else if (lista->num_ == lista->capacidad_) {
+    if (lista->capacidad_ > INT32_MAX / 2) throw std::bad_alloc();
+    TItemsGPX* mayor = Nueva(lista->capacidad_ * 2);
+    std::memcpy(mayor->Ranuras(), lista->Ranuras(), size_t(lista->num_) * sizeof(TItemXML*));
+    mayor->num_ = lista->num_;
+    Libera(lista);
+    lista = mayor;
+  }
+  lista->Ranuras()[lista->num_] = hijo;
+  return lista->num_++;
+}
 
 TItemXML::~TItemXML() { Borra_Arbol(Hijos); }
 
@@ -230,8 +270,7 @@ void TItemXML::Vacia() {
 }
 
 int32_t TItemXML::Anade_Hijo(TItemXML* hijo) {
-  if (Hijos == nullptr) Hijos = new TItemsGPX();
-  return Hijos->Inserta(hijo);
+  return TItemsGPX::Anade(Hijos, hijo);
 }
 
 int32_t TItemXML::Anade_Hijo_Valor(const char* nombre, const char* valor, bool atributo) {
@@ -247,11 +286,13 @@ TItemXML* TItemXML::Nuevo_Hijo(const char* nombre) {
   return h;
 }
 
-int32_t TItemXML::Num_Hijos() const { return Hijos ? Hijos->Num_Elems() : 0; }
+int32_t TItemXML::Num_Hijos() const { return Hijos ? Hijos->Num() : 0; }
 
-bool TItemXML::Existe_Hijo(int32_t i) const { return Hijos != nullptr && Hijos->Existe(i); }
+bool TItemXML::Existe_Hijo(int32_t i) const { return Hijo(i) != nullptr; }
 
-TItemXML* TItemXML::Hijo(int32_t i) const { return Existe_Hijo(i) ? &Hijos->Elem(i) : nullptr; }
+TItemXML* TItemXML::Hijo(int32_t i) const {
+  return Hijos != nullptr && i >= 0 && i < Hijos->Num() ? (*Hijos)[i] : nullptr;
+}
 
 TItemXML* TItemXML::Busca(const char* nombre) {
   std::vector<TItemXML*> pila{this};
@@ -668,8 +709,10 @@ class Lector {
   void Cierra(const Abierto& a) {
     const size_t n = pendientes_.size() - a.desde;
     if (n > 0) {
-      if (a.nodo->Hijos == nullptr) a.nodo->Hijos = new TItemsGPX(int32_t(n));
-      for (size_t i = a.desde; i < pendientes_.size(); ++i) a.nodo->Hijos->Inserta(pendientes_[i]);
+      if (a.nodo->Hijos == nullptr)
+        a.nodo->Hijos = TItemsGPX::Con(pendientes_.data() + a.desde, int32_t(n));
+      else
+        for (size_t i = a.desde; i < pendientes_.size(); ++i) TItemsGPX::Anade(a.nodo->Hijos, pendientes_[i]);
     }
     pendientes_.resize(a.desde);
   }

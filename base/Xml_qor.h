@@ -71,12 +71,31 @@ class TItemXML {
   void Asigna_Valor_Codificado(std::string_view texto);
 };
 
-// The children of a node, owned.
-class TItemsGPX : public VectorP<TItemXML> {
+// The children of a node, owned, in one block: a count, a capacity and the
+// slots after them. A tree read from a file has a list per element, most of a
+// few slots, sized exactly; they come from the short-block pool with the nodes.
+class TItemsGPX {
  public:
-  explicit TItemsGPX(int32_t capacidad = 20) : VectorP<TItemXML>(capacidad, 1000, true) {}
-  static void* operator new(size_t n);
-  static void operator delete(void* p, size_t n) noexcept;
+  // An empty list with room for `capacidad` children.
+  static TItemsGPX* Nueva(int32_t capacidad);
+  // Frees the list, not the children.
+  static void Libera(TItemsGPX* lista) noexcept;
+  // Appends a child (null allowed: an empty slot); the list may move.
+  static int32_t Anade(TItemsGPX*& lista, TItemXML* hijo);
+  // A list of exactly these n children.
+  static TItemsGPX* Con(TItemXML* const* hijos, int32_t n);
+
+  int32_t Num() const { return num_; }
+  TItemXML* const* begin() const { return Ranuras(); }
+  TItemXML* const* end() const { return Ranuras() + num_; }
+  TItemXML* operator[](int32_t i) const { return Ranuras()[i]; }
+
+ private:
+  TItemsGPX() = default;
+  TItemXML** Ranuras() { return reinterpret_cast<TItemXML**>(this + 1); }
+  TItemXML* const* Ranuras() const { return reinterpret_cast<TItemXML* const*>(this + 1); }
+  int32_t num_ = 0;
+  int32_t capacidad_ = 0;
 };
 
 // Text conversions in place. Text is UTF-8 throughout the program: both leave

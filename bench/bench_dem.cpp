@@ -8,6 +8,7 @@
 // the same run and reported beside ours (gdal_s, ratio).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -192,6 +193,38 @@ void BM_Curvas_Nivel_Tile(benchmark::State& st) {
 }
 BENCHMARK(BM_Curvas_Nivel_Tile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The relief export of the visible zone: a full-HD window of the tile's cells
+// cut from it and thinned to at most a million cells (every n-th row and
+// column), then written as a BIL grid; beside gdal_translate cutting and
+// resampling the same window of the tile to the same size.
+void BM_Exporta_Zona_Vista(benchmark::State& st) {
+  static auto d = Tile();
+  TPuntoCoord a, b;
+  if (!d->Celda_a_Grados(0, 0, a) || !d->Celda_a_Grados(1919, 1079, b)) std::abort();
+  const TRectCoord zona(a, b);
+  const std::string salida = Datos().carpeta + "/zona.hdr";
+  double total = 0;
+  int filas = 0, columnas = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tdem recorte(nullptr, nullptr);
+    DString error;
+    if (!d->Extrae_Zona(zona, recorte, 1000000, nullptr, error) || !recorte.Gravate_Como(salida.c_str(), error, nullptr))
+      st.SkipWithError(error.Texto());
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    filas = recorte.Num_Filas;
+    columnas = recorte.Num_Columnas;
+  }
+  st.counters["rows"] = filas;
+  st.counters["columns"] = columnas;
+  const double gdal =
+      Cronometra("gdal_translate", "gdal_translate -q -of EHdr -srcwin 0 0 1920 1080 -outsize " +
+                                       std::to_string(columnas) + " " + std::to_string(filas) + " -r nearest " +
+                                       Datos().hgt + " " + Datos().carpeta + "/zona_gdal.bil");
+  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+}
+BENCHMARK(BM_Exporta_Zona_Vista)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Hole filling of the tile: arg 0 a 300 x 200 void block and a void every 997
 // cells, arg 1 a 1000 x 1000 void block.
 void BM_Arregla_Agujeros(benchmark::State& st) {
@@ -315,30 +348,66 @@ void BM_Pinta_Triangulos(benchmark::State& st) {
 }
 BENCHMARK(BM_Pinta_Triangulos)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Ours and the peer's in alternating pairs, so that both see the same load:
+// the medians of each side and of the pairs' ratios (ours over the peer's).
+struct Pares {
+  std::vector<double> nuestros, suyos, razones;
+  void Anade(double nuestro, double suyo) {
+    nuestros.push_back(nuestro);
+    if (suyo <= 0) return;
+    suyos.push_back(suyo);
+    razones.push_back(nuestro / suyo);
+  }
+  static double Mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  void Informa(benchmark::State& st) const {
+    st.counters["median_s"] = Mediana(nuestros);
+    if (suyos.empty()) return;
+    st.counters["gdal_s"] = Mediana(suyos);
+    st.counters["ratio"] = Mediana(razones);
+  }
+};
+
+double Segundos_Desde(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // The tile saved as a zdem (tiles, every reduced level, the header text),
-// beside gdal_translate writing a tiled, deflated GeoTIFF of it.
+// beside gdal_translate writing a tiled, deflated GeoTIFF of it and gdaladdo
+// adding its reduced levels (the zdem holds both).
 void BM_Graba_Zdem(benchmark::State& st) {
-  double total = 0;
   const std::string zdem = Datos().carpeta + "/tile.zdem";
+  const std::string tif = Datos().carpeta + "/gdal.tif";
+  const bool con_gdal = Hay("gdal_translate") && Hay("gdaladdo");
+  Pares pares;
   for (auto _ : st) {
     Tdem d(nullptr, nullptr);
     DString error;
     if (!d.Abre(Datos().hgt.c_str(), error, nullptr)) st.SkipWithError(error.Texto());
     const auto t0 = std::chrono::steady_clock::now();
     if (!d.Gravate_Como(zdem.c_str(), error, nullptr)) st.SkipWithError(error.Texto());
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double nuestro = Segundos_Desde(t0);
+    st.SetIterationTime(nuestro);
+    std::filesystem::remove(tif);
+    pares.Anade(nuestro, con_gdal ? Cronometra("gdal_translate",
+                                               "GDAL_NUM_THREADS=1 gdal_translate -q -of GTiff -co TILED=YES -co "
+                                               "COMPRESS=DEFLATE " +
+                                                   Datos().hgt + " " + tif + " && gdaladdo -q -r average " + tif +
+                                                   " 2 4 8 16 32")
+                                  : 0);
   }
-  const std::string tif = Datos().carpeta + "/gdal.tif";
-  const double gdal =
-      Cronometra("gdal_translate", "GDAL_NUM_THREADS=1 gdal_translate -q -of GTiff -co TILED=YES -co COMPRESS=DEFLATE " +
-                                       Datos().hgt + " " + tif);
   std::filesystem::remove(tif);
-  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+  pares.Informa(st);
 }
-BENCHMARK(BM_Graba_Zdem)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Graba_Zdem)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Opening the tile's zdem and drawing a 1920 x 1080 view of all of it from a
-// cold cell cache (a new container each time).
+// cold cell cache (a new container each time), beside gdal_translate reading
+// the same view (-outsize 1920 1080) out of a tiled, deflated GeoTIFF of the
+// tile with its reduced levels; GDAL colours nothing.
 void BM_Abre_Zdem_Y_Pinta(benchmark::State& st) {
   const std::string zdem = Datos().carpeta + "/vista.ZDEM";
   {
@@ -347,7 +416,14 @@ void BM_Abre_Zdem_Y_Pinta(benchmark::State& st) {
     if (!d.Abre(Datos().hgt.c_str(), error, nullptr) || !d.Gravate_Como(zdem.c_str(), error, nullptr))
       st.SkipWithError(error.Texto());
   }
+  const std::string tif = Datos().carpeta + "/vista.tif", vista_gdal = Datos().carpeta + "/vista_gdal.tif";
+  const bool con_gdal = Hay("gdal_translate") && Hay("gdaladdo") &&
+                        std::system(("gdal_translate -q -of GTiff -co TILED=YES -co COMPRESS=DEFLATE " + Datos().hgt +
+                                     " " + tif + " && gdaladdo -q -r average " + tif + " 2 4 8 16 32")
+                                        .c_str()) == 0;
+  Pares pares;
   for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
     Tdem d(nullptr, nullptr);
     DString error;
     if (!d.Abre(zdem.c_str(), error, nullptr) || !d.Imagen_Relieve) {
@@ -360,9 +436,18 @@ void BM_Abre_Zdem_Y_Pinta(benchmark::State& st) {
     p.bitmap = &vista;
     p.multithread = 0;
     benchmark::DoNotOptimize(d.Imagen_Relieve->Lee_Zona(TRectIG(0, 0, 1920, 1080), TRectIG(0, 0, N, N), &p));
+    const double nuestro = Segundos_Desde(t0);
+    st.SetIterationTime(nuestro);
+    pares.Anade(nuestro, con_gdal ? Cronometra("gdal_translate", "GDAL_NUM_THREADS=1 gdal_translate -q -outsize 1920 "
+                                                                 "1080 -r average " +
+                                                                     tif + " " + vista_gdal)
+                                  : 0);
   }
+  std::filesystem::remove(tif);
+  std::filesystem::remove(vista_gdal);
+  pares.Informa(st);
 }
-BENCHMARK(BM_Abre_Zdem_Y_Pinta)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Abre_Zdem_Y_Pinta)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Reading the tile as a GeoTIFF written by gdal_translate, beside
 // gdal_translate turning the same file into a BIL grid.
@@ -372,20 +457,21 @@ void BM_Lee_GeoTiff(benchmark::State& st) {
     st.SkipWithError("gdal_translate is not installed");
     return;
   }
-  double total = 0;
+  const std::string bil = Datos().carpeta + "/gdal.bil";
+  Pares pares;
   for (auto _ : st) {
     const auto t0 = std::chrono::steady_clock::now();
     Tdem d(nullptr, nullptr);
     DString error;
     if (!d.Lee2(tif.c_str(), error, true, nullptr)) st.SkipWithError(error.Texto());
     benchmark::DoNotOptimize(d.Datos);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double nuestro = Segundos_Desde(t0);
+    st.SetIterationTime(nuestro);
+    pares.Anade(nuestro, Cronometra("gdal_translate", "GDAL_NUM_THREADS=1 gdal_translate -q -of EHdr " + tif + " " + bil));
   }
-  const std::string bil = Datos().carpeta + "/gdal.bil";
-  const double gdal = Cronometra("gdal_translate", "gdal_translate -q -of EHdr " + tif + " " + bil);
-  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+  pares.Informa(st);
 }
-BENCHMARK(BM_Lee_GeoTiff)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Lee_GeoTiff)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -28,20 +28,6 @@ class Visor_Tracks : public Visor_Bench {
   void Zoom_Todo(bool, TElementoGPS*) override {}
 };
 
-class Vista : public IDC_Senderix {
- public:
-  Vista() {
-    imagen_.Crea(200, 200);
-    canvas_ = std::make_unique<TCanvasIG>(imagen_.Get_HDC());
-    Set_Canvas(canvas_.get());
-    Pon_Rect(TRectIG(0, 0, 200, 200));
-  }
-
- private:
-  TImagenIG imagen_;
-  std::unique_ptr<TCanvasIG> canvas_;
-};
-
 // Every question is answered No, as a user keeping the download as it came.
 class Respuestas_No : public plat::Dialog_Handler {
  public:
@@ -72,7 +58,7 @@ std::unique_ptr<TVolGPS> Track_Con_Paradas(int n) {
 
 void BM_Crea_Paradas_Track(benchmark::State& state) {
   Carga_WGS84();
-  Vista dc;
+  Vista_Bench dc;
   Visor_Tracks visor(&dc);
   auto t = Track_Con_Paradas(1000000);
   for (auto _ : state) visor.Crea_Paradas_Track(*t);
@@ -93,7 +79,7 @@ void BM_Procesa_Descarga(benchmark::State& state) {
   DString error;
   Idioma_Def_GPS.Pon_Idioma(0, error);
   const auto anteriores = plat::Set_Dialog_Handler(std::make_shared<Respuestas_No>());
-  Vista dc;
+  Vista_Bench dc;
   Visor_Tracks visor(&dc);
   for (auto _ : state) {
     state.PauseTiming();

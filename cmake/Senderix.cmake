@@ -60,9 +60,10 @@ endfunction()
 # into test_<folder>.
 # QT: the test main creates a QApplication (offscreen unless QT_QPA_PLATFORM is set).
 # The test executables share the precompiled standard, GoogleTest (and Qt) headers of
-# their main library, and in the sanitizer build are compiled without optimisation:
-# their units are mostly expanded test macros, costly to optimise and cheap to run,
-# while the libraries that they exercise keep -O1.
+# their main library, and in the sanitizer build are compiled without optimisation and
+# without UBSan (senderix_test_options): their units are mostly expanded test macros,
+# costly to compile and cheap to run, while the libraries that they exercise keep -O1
+# and both sanitizers.
 function(senderix_test folder)
   cmake_parse_arguments(A "QT" "" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -112,7 +113,10 @@ endfunction()
 # main libraries, which must match for the shared precompiled headers).
 function(senderix_test_options target)
   if(SENDERIX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    # Without UBSan's checks as well, which cost a sixth of their compile time; the
+    # libraries and the program that they exercise keep both sanitizers, and the
+    # runtime is linked all the same.
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
   # GoogleTest's macros come from the precompiled header, where GCC no longer sees
   # them as a system header's ("if (c) EXPECT_EQ(...)" would warn), and a test
@@ -198,5 +202,46 @@ function(senderix_unity_all dir)
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(d ${_subdirs})
     senderix_unity_all(${d})
+  endforeach()
+endfunction()
+
+# Precompiled headers of the libraries: the standard headers for every library, and
+# Qt's as well for the user-interface ones. Each set is compiled once per configuration
+# and reused by every library, the same in the test build and in the Release build
+# (whose files are compiled one by one and would each parse them again). Only system
+# headers go here, so a file that lacks one of the project's includes still fails.
+set(SENDERIX_PCH_STD <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+  <cstring> <functional> <map> <memory> <mutex> <string> <string_view> <thread> <vector>)
+set(SENDERIX_PCH_QT <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout>
+  <QImage> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QPainter> <QPushButton> <QString>
+  <QTimer> <QVBoxLayout> <QWidget>)
+
+function(senderix_pch_targets)
+  add_library(senderix_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+  target_precompile_headers(senderix_pch PRIVATE ${SENDERIX_PCH_STD})
+  add_library(senderix_pch_ui STATIC ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+  target_link_libraries(senderix_pch_ui PRIVATE Qt6::Widgets)
+  target_precompile_headers(senderix_pch_ui PRIVATE ${SENDERIX_PCH_STD} ${SENDERIX_PCH_QT})
+  set_target_properties(senderix_pch senderix_pch_ui PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endfunction()
+
+# Every static library of a folder (and of the folders below it) reuses one of the two
+# header sets: the Qt one when it links Qt Widgets, directly or through another library.
+function(senderix_pch_all dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${_targets})
+    get_target_property(_type ${t} TYPE)
+    if(NOT _type STREQUAL "STATIC_LIBRARY" OR t MATCHES "^senderix_pch")
+      continue()
+    endif()
+    if(t MATCHES "_ui$" OR t STREQUAL "platform_qt")
+      target_precompile_headers(${t} REUSE_FROM senderix_pch_ui)
+    else()
+      target_precompile_headers(${t} REUSE_FROM senderix_pch)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_subdirs})
+    senderix_pch_all(${d})
   endforeach()
 endfunction()

@@ -32,6 +32,27 @@ void TDatosPanelGraviter::Anyade(const char* nombre, int indice, int minimo, int
   Inserta(p);
 }
 
+bool TDatosPanelGraviter::En_Rango(const TParamDigifly& p, int64_t valor) {
+  if (p.Minimo == p.Maximo) return valor >= -32768 && valor <= 65535;
+  return valor >= p.Minimo && valor <= p.Maximo;
+}
+
+int TDatosPanelGraviter::Primero_Fuera_De_Rango() const {
+  for (int i = 0; i < Num_Parametros(); ++i) {
+    const TParamDigifly& p = Elem_Const(Primer_Indice() + i);
+    if (!En_Rango(p, p.Valor)) return i;
+  }
+  return -1;
+}
+
+DString TDatosPanelGraviter::Texto_Fuera_De_Rango(const TParamDigifly& p, int64_t valor) {
+  const bool propio = p.Minimo != p.Maximo;
+  DString t;
+  t.Formatea("Parameter out of range: \"%s\" = %lld (%d..%d)", p.Nombre.Texto(), static_cast<long long>(valor),
+             propio ? int(p.Minimo) : -32768, propio ? int(p.Maximo) : 65535);
+  return t;
+}
+
 TDatosPanelGraviter& Datos_Panel_Graviter() {
   static TDatosPanelGraviter datos;
   return datos;

@@ -36,6 +36,14 @@ class TDatosPanelGraviter : public VectorP<TParamDigifly> {
   void Rellena(int modelo);
   int Num_Parametros() const { return Num_Elems(); }
   TParamDigifly& Parametro(int i) { return Elem(Primer_Indice() + i); }
+  // The values a parameter may take: its own minimum to maximum, or, where the
+  // table gives no range (both equal), whatever its two bytes of memory carry.
+  static bool En_Rango(const TParamDigifly& p, int64_t valor);
+  // The index of the first parameter whose value is out of its range, -1 when
+  // none is: nothing is written to the instrument unless every value fits.
+  int Primero_Fuera_De_Rango() const;
+  // "Parameter out of range: "name" = value (minimum..maximum)".
+  static DString Texto_Fuera_De_Rango(const TParamDigifly& p, int64_t valor);
   // Appends one parameter (the filler's building block).
   void Anyade(const char* nombre, int indice, int minimo, int maximo, int fabrica, const char* unidad);
 };

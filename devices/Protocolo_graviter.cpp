@@ -289,6 +289,13 @@ int TProtocoloGraviter::Lee_Panel(TRscombase& puerto) {
 
 int TProtocoloGraviter::Guarda_Panel(TRscombase& puerto) {
   TDatosPanelGraviter& datos = Datos_Panel_Graviter();
+  // A value the instrument does not take is refused before anything is written:
+  // half a panel written is worse than none.
+  const int malo = datos.Primero_Fuera_De_Rango();
+  if (malo >= 0) {
+    const TParamDigifly& p = datos.Parametro(malo);
+    Lanza_ErrorPr(false, TDatosPanelGraviter::Texto_Fuera_De_Rango(p, p.Valor).Texto(), "");
+  }
   for (int i = 0; i < datos.Num_Parametros(); ++i) {
     const TParamDigifly& p = datos.Parametro(i);
     Escribe_Palabra(puerto, p.Indice, p.Valor < 0 ? p.Valor + 65536 : p.Valor);

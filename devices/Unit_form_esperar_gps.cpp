@@ -1,5 +1,6 @@
 #include "Unit_form_esperar_gps.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "Garmin_enlace.h"
 #include "Protocolo.h"
 #include "Protocolos.h"
+#include "Registra.h"
 #include "Unit_form_preguntar_enviar_track_garmin.h"
 #include "Unit_frame_esperar_gps.h"
 #include "Vol_gps.h"
@@ -21,7 +23,7 @@ QPointer<QWidget> g_principal_dispositivos;
 
 }  // namespace
 
-TForm_Esperar_GPS::TForm_Esperar_GPS(QWidget* owner, int indice_puerto, void* argumento, int comanda, TEventoGPS*,
+TForm_Esperar_GPS::TForm_Esperar_GPS(QWidget* owner, int indice_puerto, void* argumento, int comanda, TEventoGPS* evento,
                                      std::unique_ptr<TProtocolo> protocolo)
     : QDialog(owner), argumento_(argumento), protocolo_(std::move(protocolo)) {
   setObjectName("Form_Esperar_GPS");
@@ -32,7 +34,21 @@ TForm_Esperar_GPS::TForm_Esperar_GPS(QWidget* owner, int indice_puerto, void* ar
   capa->addWidget(frame_);
   frame_->Pon_Comanda(comanda, indice_puerto);
   frame_->Al_Terminar = [this](int resultado) { done(resultado); };
+  frame_->Sumidero_Principal = evento;
   resize(frame_->size());
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { Consulta_Fin_Sesion(); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Fin_Sesion(); });
+}
+
+int TForm_Esperar_GPS::Consulta_Fin_Sesion() {
+  reject();  // as Cancel: the transfer stops, the window waits for its thread
+  Traza("WM_QUERYENDSESSION en TForm_Esperar_GPS");
+  return 1;
+}
+
+int TForm_Esperar_GPS::Fin_Sesion() {
+  Traza("WM_ENDSESSION ev TForm_Esperar_GPS");
+  return 0;
 }
 
 TForm_Esperar_GPS::~TForm_Esperar_GPS() = default;

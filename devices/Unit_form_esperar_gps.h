@@ -22,6 +22,10 @@ class TForm_Esperar_GPS : public QDialog {
   ~TForm_Esperar_GPS() override;
 
   TFrame_Esperar_GPS* Frame() const { return frame_; }
+  // The session is ending: acts as Cancel and answers 1 (may end); the
+  // session ends: answers 0. Both leave a line in the log.
+  int Consulta_Fin_Sesion();
+  int Fin_Sesion();
 
  protected:
   void showEvent(QShowEvent* e) override;

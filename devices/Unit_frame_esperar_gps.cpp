@@ -109,7 +109,8 @@ TFrame_Esperar_GPS::TFrame_Esperar_GPS(QWidget* parent, bool dialogo)
   };
   Al_Terminar = [this](int) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    plat::Post_Message(g_ventana_principal.load(), MSG_CIERRA_FRAME, uint64_t(handle_));
+    // The frame manager names its frames by id.
+    plat::Post_Message(g_ventana_principal.load(), MSG_CIERRA_FRAME, uint64_t(property("id_frame").toInt()));
   };
   Aplica_Fuente_Form(this, nullptr, 0);
 }
@@ -268,6 +269,7 @@ void TFrame_Esperar_GPS::Receive(plat::Message& m) {
       if (w & 2) {
         ultimo_ms_ = Reloj();
         Actualiza_Contador(true);
+        if ((w & 1) && Sumidero_Principal) Sumidero_Principal->Notifica(MSG_PUNTOS_NUEVOS, indice_puerto_, 0);
         if ((w & 1) && !dialogo_ && visor_ && tracks_.Num_Elems() > 0) {
           TVolGPS& ultimo = tracks_.Elem(tracks_.Primer_Indice() + tracks_.Num_Elems() - 1);
           visor_->Dibuja_Puntos_Nuevos(ultimo, dibujados_);

@@ -41,7 +41,7 @@ class TVisorDescarga {
 };
 
 // The main window's notices about a docked frame.
-inline constexpr uint32_t MSG_CIERRA_FRAME = 0x5556;  // wparam: the frame's handle
+inline constexpr uint32_t MSG_CIERRA_FRAME = 0x5556;  // wparam: the frame's id in the frame manager
 inline constexpr uint32_t MSG_ANCHO_FRAME = 0x5561;
 inline constexpr uint32_t MSG_ALTO_FRAME = 0x5562;
 
@@ -107,6 +107,10 @@ class TFrame_Esperar_GPS : public QFrame, public plat::Receiver {
   // 0x5556 to the main window (Pon_Ventana_Principal); the dialog closes.
   std::function<void(int resultado)> Al_Terminar;
   static void Pon_Ventana_Principal(plat::Handle principal);
+  // The main window's sink: told 0x1454 (wparam: the port) when new points
+  // came in. It must outlive the frame; null: nobody.
+  TEventoGPS* Sumidero_Principal = nullptr;
+  static constexpr int MSG_PUNTOS_NUEVOS = 0x1454;
   // Asks the track choice; tests answer without a user.
   static std::function<void(TEleccionTrack& eleccion, QWidget* padre)> Pregunta_Track;
 

@@ -10,6 +10,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -47,6 +50,21 @@ TConfigPuerto Config_Slot(int slot) {
 
 // The number after "COM" up to the first non-digit (0 when there is none).
 int Numero_Tras_COM(const std::string& s) { return std::atoi(s.c_str() + 3); }
+
+// "COMn" followed by the device gps.ini maps the number to, when it maps one.
+QString Texto_Puerto_Mapeado(int indice) {
+  QString t = QStringLiteral("COM%1").arg(indice + 1);
+  const DString ruta = puertos_com::Ruta(indice);
+  if (!ruta.Es_Vacia()) t += QStringLiteral("  ") + Texto_Comm(ruta);
+  return t;
+}
+
+// A device the serial code can open: a character device (a tty, a
+// pseudo-terminal, a Bluetooth or USB serial link) or a link to one.
+bool Es_Dispositivo_Serie(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 }  // namespace
 
@@ -140,15 +158,28 @@ void TFrame_Propiedades_Comm::Rellena_Puertos(QComboBox* lista, bool rellena, in
     lista->addItem(Texto_Comm(Idioma_DorodEDE.Texto(100)));
     TListaPuertosCOMM presentes;
     presentes.Enumera();
+    std::vector<int> listados;
     for (int i = presentes.Primer_Indice(); i < presentes.Primer_Indice() + presentes.Num_Elems(); ++i) {
       if (!presentes.Existe(i)) continue;
       const TDescPuertoSerie& p = presentes.Elem(i);
       QString t = QStringLiteral("COM%1").arg(p.Indice + 1);
       if (!p.Descripcion.Es_Vacia()) t += QStringLiteral("  ") + Texto_Comm(p.Descripcion);
       lista->addItem(t);
+      listados.push_back(p.Indice);
     }
+    auto listado = [&listados](int indice) {
+      return std::find(listados.begin(), listados.end(), indice) != listados.end();
+    };
     const int extra = config ? config->Puertos.Num_Puerto_Extra.Valor() : -1;
-    if (extra >= 0) lista->addItem(QStringLiteral("COM%1").arg(extra + 1));
+    if (extra >= 0 && !listado(extra)) {
+      lista->addItem(Texto_Puerto_Mapeado(extra));
+      listados.push_back(extra);
+    }
+    // The configured port stays choosable while its device is away (a
+    // Bluetooth link not yet bound, a pseudo-terminal, an unplugged adapter)
+    // when gps.ini maps its number to a device.
+    if (puerto >= 0 && !listado(puerto) && !puertos_com::Ruta(puerto).Es_Vacia())
+      lista->addItem(Texto_Puerto_Mapeado(puerto));
     lista->addItem(QStringLiteral("USB"));
     texto_otro_puerto_ = Idioma_Comunicaciones.Texto(52);
     lista->addItem(Texto_Comm(texto_otro_puerto_));
@@ -288,22 +319,52 @@ void TFrame_Propiedades_Comm::ComboBoxCOMChange() {
   } fin{en_cambio_com_};
   if (ComboBoxCOM->currentIndex() >= 0 && ComboBoxCOM->currentText() == Texto_Comm(texto_otro_puerto_)) {
     const int configurado = Config_Slot(puerto_slot_).Puerto;
-    std::string respuesta;
-    if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), "Introduce the new serial port number", respuesta)) {
+    // The answer starts as the configured port's device, when it has one.
+    std::string respuesta = configurado >= 0 ? puertos_com::Ruta(configurado).Texto() : "";
+    if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), Idioma_Comunicaciones.Texto(72), respuesta)) {
       Rellena_Puertos(ComboBoxCOM, false, configurado, false);
       return;
     }
-    const bool con_com = respuesta.size() >= 3 && std::tolower(static_cast<unsigned char>(respuesta[0])) == 'c' &&
-                         std::tolower(static_cast<unsigned char>(respuesta[1])) == 'o' &&
-                         std::tolower(static_cast<unsigned char>(respuesta[2])) == 'm';
-    const int numero = std::atoi(respuesta.c_str() + (con_com ? 3 : 0)) - 1;
+    while (!respuesta.empty() && std::isspace(static_cast<unsigned char>(respuesta.back()))) respuesta.pop_back();
+    while (!respuesta.empty() && std::isspace(static_cast<unsigned char>(respuesta.front())))
+      respuesta.erase(respuesta.begin());
     TListaPuertosCOMM presentes;
     presentes.Enumera();
-    for (int i = presentes.Primer_Indice(); i < presentes.Primer_Indice() + presentes.Num_Elems(); ++i)
-      if (presentes.Existe(i) && presentes.Elem(i).Indice == numero) {
+    auto presente = [&presentes](int indice) {
+      for (int i = presentes.Primer_Indice(); i < presentes.Primer_Indice() + presentes.Num_Elems(); ++i)
+        if (presentes.Existe(i) && presentes.Elem(i).Indice == indice) return true;
+      return false;
+    };
+    int numero = -1;
+    if (!respuesta.empty() && respuesta[0] == '/') {
+      // A device by its path: it joins the COM-number map of gps.ini (the
+      // number it already has, else the lowest free one).
+      if (!Es_Dispositivo_Serie(respuesta)) {
+        plat::Message_Box(Formatea_Idioma(Idioma_Comunicaciones.Texto(73), respuesta.c_str()).Texto(),
+                          Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
         Rellena_Puertos(ComboBoxCOM, false, configurado, false);
         return;
       }
+      numero = puertos_com::Indice(respuesta.c_str());
+      if (numero < 0) {
+        Rellena_Puertos(ComboBoxCOM, false, configurado, false);
+        return;
+      }
+      if (presente(numero)) {
+        Rellena_Puertos(ComboBoxCOM, false, numero, false);
+        Refresca_Baudios(true);
+        return;
+      }
+    } else {
+      const bool con_com = respuesta.size() >= 3 && std::tolower(static_cast<unsigned char>(respuesta[0])) == 'c' &&
+                           std::tolower(static_cast<unsigned char>(respuesta[1])) == 'o' &&
+                           std::tolower(static_cast<unsigned char>(respuesta[2])) == 'm';
+      numero = std::atoi(respuesta.c_str() + (con_com ? 3 : 0)) - 1;
+      if (presente(numero)) {
+        Rellena_Puertos(ComboBoxCOM, false, configurado, false);
+        return;
+      }
+    }
     if (config) {
       config->Puertos.Num_Puerto_Extra.Set_Valor(numero);
       if (config->Puertos.Existe(puerto_slot_)) {

@@ -919,6 +919,9 @@ void IDC::Pinta_Polilinea(const TPointIG* puntos, int n, const TColorIG* colores
   }
   Mueve_a(puntos[0]);
   for (int i = 1; i < n; ++i) {
+    // A segment that stays on its pixel in the colour of the one before adds
+    // nothing to the picture; dense tracks put hundreds of points on a pixel.
+    if (i > 1 && puntos[i] == puntos[i - 1] && colores[i] == colores[i - 1]) continue;
     Set_Pluma(colores[i], w, PS_SOLID);
     Linea_a(puntos[i]);
   }

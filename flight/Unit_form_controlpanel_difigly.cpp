@@ -8,9 +8,12 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <string>
 
+#include "Elemento_io.h"
 #include "Idioma_gps.h"
 #include "Panel_graviter.h"
+#include "Plat_dialogs.h"
 
 TForm_ControlPanel_Difigly::TForm_ControlPanel_Difigly(QWidget* padre) : QDialog(padre) {
   setWindowTitle("Digifly Panel Control");
@@ -33,10 +36,7 @@ TForm_ControlPanel_Difigly::TForm_ControlPanel_Difigly(QWidget* padre) : QDialog
   h->addWidget(BotDefaultfactory);
   h->addStretch();
   v->addLayout(h);
-  connect(BotOk, &QPushButton::clicked, this, [this] {
-    if (datos_) Toma(*datos_);
-    accept();
-  });
+  connect(BotOk, &QPushButton::clicked, this, [this] { BotOkClick(); });
   connect(BotCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BotDefaultfactory, &QPushButton::clicked, this, [this] { BotDefaultfactoryClick(); });
   // The grid's two columns and its frame set the width.
@@ -60,16 +60,61 @@ void TForm_ControlPanel_Difigly::BotDefaultfactoryClick() {
     StringGridParams->item(i, 1)->setText(QString::number(datos_->Parametro(i).Valor_Fabrica));
 }
 
+int64_t TForm_ControlPanel_Difigly::Valor_Celda(const QString& texto) {
+  const std::string s = texto.toStdString();
+  size_t i = s.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  bool negativo = false;
+  if (s[i] == '+' || s[i] == '-') negativo = s[i++] == '-';
+  int64_t v = 0;
+  // Past ten digits nothing fits any parameter: the value stays out of range.
+  for (int n = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    if (n++ < 12) v = v * 10 + (s[i] - '0');
+  return negativo ? -v : v;
+}
+
+int TForm_ControlPanel_Difigly::Fila_Fuera_De_Rango(const TDatosPanelGraviter& datos, int64_t* valor) const {
+  for (int i = 0; i < datos.Num_Parametros() && i < StringGridParams->rowCount(); ++i) {
+    const QTableWidgetItem* c = StringGridParams->item(i, 1);
+    const int64_t v = c ? Valor_Celda(c->text()) : 0;
+    if (!TDatosPanelGraviter::En_Rango(datos.Elem_Const(datos.Primer_Indice() + i), v)) {
+      if (valor) *valor = v;
+      return i;
+    }
+  }
+  return -1;
+}
+
 void TForm_ControlPanel_Difigly::Toma(TDatosPanelGraviter& datos) const {
   for (int i = 0; i < datos.Num_Parametros() && i < StringGridParams->rowCount(); ++i) {
     const QTableWidgetItem* c = StringGridParams->item(i, 1);
-    datos.Parametro(i).Valor = c ? std::atoi(c->text().toUtf8().constData()) : 0;
+    datos.Parametro(i).Valor = c ? int32_t(Valor_Celda(c->text())) : 0;
   }
+}
+
+void TForm_ControlPanel_Difigly::BotOkClick() {
+  if (datos_) {
+    int64_t v = 0;
+    const int fila = Fila_Fuera_De_Rango(*datos_, &v);
+    if (fila >= 0) {
+      // Nothing is taken: the user mends the row named, or cancels.
+      StringGridParams->setCurrentCell(fila, 1);
+      const DString t = TDatosPanelGraviter::Texto_Fuera_De_Rango(datos_->Parametro(fila), v);
+      TElementoIO::Global().Mensaje(t.Texto(), "Digifly Panel Control", plat::MB_OK | plat::MB_ICONWARNING);
+      return;
+    }
+    Toma(*datos_);
+  }
+  accept();
 }
 
 bool TForm_ControlPanel_Difigly::Edita(TDatosPanelGraviter& datos) {
   datos_ = &datos;
   Carga(datos);
+  // The client area reaches 8 pixels past the factory button.
+  layout()->activate();
+  const int ancho = BotDefaultfactory->geometry().right() + 1 + 8;
+  if (width() < ancho) resize(ancho, height());
   const bool ok = exec() == QDialog::Accepted;
   datos_ = nullptr;
   return ok;

@@ -4,6 +4,8 @@
 // reads the panel before and writes it after, only when the user ends with OK.
 #include <QDialog>
 
+#include <cstdint>
+
 class QPushButton;
 class QTableWidget;
 class TDatosPanelGraviter;
@@ -27,6 +29,13 @@ class TForm_ControlPanel_Difigly : public QDialog {
   // OK: each value cell into its parameter (leading digits with an optional
   // sign; no number gives 0).
   void Toma(TDatosPanelGraviter& datos) const;
+  // OK: refused, with a box naming the row, while a value cell is out of its
+  // parameter's range; else the cells into the table and the form closes.
+  void BotOkClick();
+  // The first row whose value cell is out of range (its value out), -1 when none.
+  int Fila_Fuera_De_Rango(const TDatosPanelGraviter& datos, int64_t* valor) const;
+  // A value cell's number: leading digits with an optional sign, 0 without.
+  static int64_t Valor_Celda(const QString& texto);
 
  private:
   TDatosPanelGraviter* datos_ = nullptr;

@@ -707,7 +707,7 @@ int Tipo_Elemento_Extension(const char* fichero) {
   auto plugin = [&](int clase) { return g_es_tipo_plugin && g_es_tipo_plugin(fichero, clase); };
   if (e.empty()) return -1;
   if (es({"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "SID", "KAP", "GEO", "DBX", "MPVF", "RMAP", "JP2",
-          "HMAP", "GML"}) ||
+          "HMAP", "GML", "TXT", "SHP"}) ||
       plugin(2))
     return TIPO_ELEM_MAPA;
   if (es({"WPT", "MRK", "UPT", "LOC"}) || plugin(9)) return TIPO_ELEM_BALIZAS;

@@ -278,3 +278,26 @@ bool TPortapapeles::Hay_Texto() {
     if (f == kFormato_Texto) return true;
   return false;
 }
+
+bool TPortapapeles::Pon_Texto(const std::string& texto) {
+  if (!sistema_.Abre()) return false;
+  sistema_.Vacia();
+  const bool ok = sistema_.Pon(kFormato_Texto, texto);
+  sistema_.Cierra();
+  return ok;
+}
+
+bool TPortapapeles::Lee_Texto(std::string& texto, size_t max_bytes) {
+  texto.clear();
+  if (!sistema_.Abre()) return false;
+  const bool ok = sistema_.Lee(kFormato_Texto, texto);
+  sistema_.Cierra();
+  if (!ok) return false;
+  if (texto.size() > max_bytes) {
+    size_t n = max_bytes;
+    // Not inside a UTF-8 sequence.
+    while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+    texto.resize(n);
+  }
+  return true;
+}

@@ -76,6 +76,11 @@ class TPortapapeles {
   void Pega(TElementoGPS*& elem, Vector<DString>& nombres);
   bool Hay_Datos();
   bool Hay_Texto();
+  // Plain text alone in the clipboard; false when it cannot be taken.
+  bool Pon_Texto(const std::string& texto);
+  // At most max_bytes of the clipboard's plain text (cut at a character
+  // boundary); false when it holds none.
+  bool Lee_Texto(std::string& texto, size_t max_bytes);
 
   // The GPX format of an element type, null when it has none; and back: the
   // element type a GPX format pastes as, -1 when the name is none of them.

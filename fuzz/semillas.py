@@ -122,6 +122,7 @@ SEMILLAS = {
     "fuzz_textos": [b"41.5N 2.25E", b"41 30 00 N", b"N41 24.203 E2 10.442", b"31T\n430888\n4581834",
                     b"2021-06-01T10:00:00Z", b"10-MAY-05 12:00:00", b"31/02/2021", b"-2147483648:00:00"],
     "fuzz_portapapeles": [b"NZCF01,3,0,0,x.trk,0,0", b"file:///tmp/x.gpx\r\nfile:///tmp/y%20z.trk\r\n"],
+    "fuzz_exif": [fixture("fotos/foto_ii.jpg"), fixture("fotos/foto_mm.jpg"), fixture("fotos/foto_sin_exif.jpg")],
     "fuzz_guarda": [bytes([0]) + GPX[1], bytes([3]) + TRK[0], bytes([5]) + WPT[0], bytes([6]) + RTE[0],
                     bytes([2]) + IGC[0], bytes([4]) + PLT[1], bytes([10]) + NMEA[1]],
 }
@@ -212,6 +213,122 @@ def red_contenedor(version, dos, version_contenedor=1):
 
 SEMILLAS["fuzz_red"] = [red_contenedor("6", True), red_contenedor("5", False), red_contenedor("4", True, 2),
                         red_seccion("6", 0, red_celdas()), red_seccion("4", 0, red_celdas())]
+
+
+def zna_texto(t):
+    return struct.pack("<H", len(t)) + t + b"\0"
+
+
+def zna_registro(r, capa, nombre, tipo, puntos):
+    """A polyline record of record version r (geographic points)."""
+    if r < 23:
+        s = struct.pack("<IIi", 0xFF, 0xFFFFFF, 0)
+        if r > 10:
+            s += struct.pack("<iid", 1, capa, 0.0) + zna_texto(nombre)
+        if r > 14:
+            s += struct.pack("<dB", -1.0, 0)
+        if r > 15:
+            s += struct.pack("<df", -9999.0, -9999.0)
+        if r > 17:
+            s += struct.pack("<h", 0)
+    else:
+        s = struct.pack("<Bi", 1, capa) + zna_texto(nombre) + struct.pack("<BB", 0, 255)
+        s += struct.pack("<IIBBffffB", 0xFF, 0xFF0000, 0, 2, 0.0, -1.0, -9999.0, -9999.0, 0)
+    if r == 20:
+        s += struct.pack("<d", 0.0)
+    if r > 20:
+        s += b"\0"
+    if r > 21:
+        s += b"\0"
+    s += struct.pack("<ii", tipo, len(puntos))
+    for x, y in puntos:
+        s += struct.pack("<ddd", x, y, 0.0)
+    return s
+
+
+def zna(version, marca, con_red=False, con_indice=False):
+    """A zone-map file: an area and a road on two layers, one label."""
+    v = version
+    capas = struct.pack("<ii", 12, 0) + struct.pack("<i", 0)
+    s = struct.pack("<i", v) + zna_texto(b"WGS 84")
+    s += struct.pack("<i", 1) + struct.pack("<dddddd", 2.0, 41.0, 0, 2.05, 41.05, 0) + struct.pack("<id", 1, 1e-4)
+    if v > 2:
+        s += b"\0" + zna_texto(b"")
+    if v > 5:
+        s += zna_registro(1, 0, b"", 3, [])
+    if v > 8:
+        s += struct.pack("<I", 1000)
+    if v > 11:
+        s += capas
+    if v > 22:
+        s += capas
+    if v > 23:
+        s += b"\1"
+    if v > 12:
+        s += b"\1" + struct.pack("<i", 3) + b"abc"
+    if v > 16:
+        s += struct.pack("<I", 0x780044CE) + b"-"
+    if v > 18:
+        s += b"\0"
+    seccion = b""
+    if v > 4:
+        seccion += zna_registro(1, 0, b"", 3, [])
+    seccion += struct.pack("<i", 2)
+    if v > 9:
+        seccion += struct.pack("<i", 0)
+    seccion += zna_registro(v, 1, b"Park", 3, [(2.0, 41.0), (2.02, 41.0), (2.02, 41.02), (2.0, 41.0)])
+    seccion += zna_registro(v, 2, b"N-II", 4, [(2.03, 41.0), (2.03, 41.03)])
+    if v > 7:
+        seccion += struct.pack("<i", 1) + struct.pack("<ddd", 2.01, 41.03, 0) + zna_texto(b"Label")
+    if v >= 4:
+        s += marca
+    if v >= 4 and marca == b"H":
+        z = zlib.compress(zna_texto(b"") + seccion)
+        s += struct.pack("<ii", 6824 - 2 * len(z), 6824 - 2 * (len(seccion) + 3)) + z
+    else:
+        s += seccion
+    if v > 6 and con_red:
+        contenedor = struct.pack("<Iii", 0xFF894512, 1, 1)
+        contenedor += red_seccion("6", len(s) + len(contenedor), red_celdas())
+        s += contenedor
+        if v > 24:
+            if con_indice:
+                indice = indice_geocodes()
+                s += b"\1" + struct.pack("<i", len(indice)) + indice
+            else:
+                s += b"\0"
+    return s
+
+
+def indice_geocodes():
+    """A place-name index: one town and two streets in one block."""
+    entradas = b""
+    for nombre, carretera, nodo in ((b"MAJOR", 1, 0), (b"RAMBLA", 2, 5)):
+        entradas += struct.pack("<hhhhhhhh", 16 + 12 + len(nombre), 1, 0, 0, 0, 1, 0, 0)
+        entradas += struct.pack("<iihh", carretera, nodo, 1, 99) + nombre
+    z = zlib.compress(entradas)
+    s = struct.pack("<iiiiiB", 2, 1, 16, 36, 100, 4) + b"\0" * 4
+    s += struct.pack("<iiiii", 1, 2, 0, 1, len(entradas)) + zna_texto(b"Carrer")
+    for nombre, tipo, caja in ((b"ESPANYA", 0, (0, 40, 4, 43)), (b"VILA", 8, (1.9, 40.9, 2.2, 41.2))):
+        s += nombre + b"\0" * (80 - len(nombre)) + struct.pack("<hhffff", tipo, 0, *caja)
+    s += struct.pack("<hhhh", 0, 0, 0, 1) + b"MAJOR\0\0\0" + struct.pack("<iiiii", 0, 0, len(entradas), len(z), 2)
+    return s + z
+
+
+SEMILLAS["fuzz_zona"] = [zna(25, b"H", True, True), zna(25, b"J", True, False), zna(17, b"H"), zna(12, b"J"),
+                         zna(2, b""), zna(25, b"H")]
+
+
+# The scripts of the fixtures and the cases the script tests pin.
+SEMILLAS["fuzz_script"] = [fixture(n) for n in sorted(os.listdir(FIXTURES)) if n.endswith(".sxs")] + [
+    b"x = 1; if (x == 1) { y = 2; };", b"x = 1", b"a = .5; b = 3.25; c = 1.2.3; d = 0x1F + 1;",
+    b"a=-1; b = a===1;", b"z = 0; if (z) { x = 1; } else { x = 2; }", b"i = 0; do { i++; } while (i < 3);",
+    b"x = 2 + 3 * 4 - 10 - 4 + 3 / 8 / 2 * 2; y = (7 % 3); z = (-7 % 3); w = !2.7;",
+    b"i = 5; j = i++; s = \"n=\"; s << 3 << 2.5; t = (\"\" < \"a\") && (\"ab\" + \"c\" == \"abc\");",
+    b"function add(a, b) { return (a + b); }; s = 0; for (i = 0; i < 3; i++) { s = s + i; }; r = add(s, 1);",
+    b"r = g(2); function g(a) { return (a * 2); }; x = a[2]; p.q = 1; y = p.q.r(1, 'x');",
+    b"function f(n) { return (f(n)); }; x = f(1);", b"s = \"ab\"; while (1) { s << s; };",
+]
 
 
 def main():

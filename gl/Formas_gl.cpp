@@ -61,6 +61,20 @@ void IDCOpenGL::Pinta_Polilinea(const vector3D* p, int n) {
 }
 
 void IDCOpenGL::Pinta_Poligono(const vector3D* v, int n, const TColorIG* colores, int modo) {
+  if (modo != 3 && (n == 3 || n == 4)) {
+    // Sent as the triangles Mesa cuts a polygon into, in its vertex order
+    // (i + 1, i + 2, 0), so the picture is the same to the bit; unlike
+    // polygons, consecutive triangles merge into one draw, in display lists
+    // too.
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i + 2 < n; ++i)
+      for (const int k : {i + 1, i + 2, 0}) {
+        if (colores) Asigna_Color(colores[k]);
+        Vertice(v[k]);
+      }
+    glEnd();
+    return;
+  }
   glBegin(modo == 3 ? GL_LINE_STRIP : GL_POLYGON);
   for (int i = 0; i < n; ++i) {
     if (colores && modo != 3) Asigna_Color(colores[i]);

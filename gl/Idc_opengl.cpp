@@ -4,7 +4,12 @@
 #include <GL/glu.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "Avisos.h"
 #include "Dib_ig.h"
@@ -76,8 +81,30 @@ bool IDCOpenGL::Pon_Formato_Pixel(DString& error) {
   return false;
 }
 
+namespace {
+
+// Mesa's software renderer bins every frame into some megabytes of 64 KB
+// blocks and frees them all when the frame is drawn. Under glibc's starting
+// thresholds the freed top of the heap goes back to the system each frame
+// and the next frame faults all of it in again (a third of a frame of the
+// 3D view on one core). The thresholds are fixed at the values glibc's own
+// adjustment ends at, so the blocks stay in the heap between frames.
+void Conserva_Monton_Fotogramas() {
+#if defined(__GLIBC__)
+  static std::once_flag hecho;
+  std::call_once(hecho, [] {
+    constexpr int kMmap = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMmap);
+    mallopt(M_TRIM_THRESHOLD, 2 * kMmap);
+  });
+#endif
+}
+
+}  // namespace
+
 bool IDCOpenGL::SetWindow(void* ventana, int& bits_color, TColorIG fondo, const TRectIG& rect, int limite_textura,
                           DString& error) {
+  Conserva_Monton_Fotogramas();
   Libera_Contexto();
   int paso = 0;
   try {

@@ -275,6 +275,20 @@ bool TUndoEditElementoGPS::Anota_Edicion(TElementoGPS* elemento, int tipo) {
   return true;
 }
 
+bool TUndoEditElementoGPS::Anota_Movimiento(TElementoGPS* elemento, TElementoGPS* origen) {
+  if (TNoReentrar::Activo()) return false;
+  TNoReentrar guarda;
+  if (!elemento || !origen || !elemento->Padre() || elemento->Padre() == origen) return false;
+  auto paso = std::make_unique<TUnUndoEditElementoGPS>();
+  paso->Tipo = UNDO_MOVIDO;
+  paso->Elemento = elemento;
+  paso->Id_Elemento = elemento->Id_Elemento();
+  paso->Contenedor = origen;
+  paso->Id_Contenedor = origen->Id_Elemento();
+  pasos_.Inserta(paso.release());
+  return true;
+}
+
 bool TUndoEditElementoGPS::Anota_Cambio_Campo(TElementoGPS* elemento, int id) {
   if (TNoReentrar::Activo()) return false;
   TNoReentrar guarda;
@@ -339,6 +353,25 @@ bool TUndoEditElementoGPS::Deshace() {
       if (Sigue_En_Documento(paso->Elemento, paso->Id_Elemento))
         hecho = paso->Elemento->Asigna_Val_Campo(paso->Id_Campo, paso->Valor_Anterior);
       if (hecho) paso->Elemento->Marca_Modificado();
+      break;
+    case UNDO_MOVIDO:
+      if (Sigue_En_Documento(paso->Elemento, paso->Id_Elemento) &&
+          Sigue_En_Documento(paso->Contenedor, paso->Id_Contenedor)) {
+        TElementoGPS* e = paso->Elemento;
+        TElementoGPS* ahora = e->Padre();
+        if (ahora && ahora->Quita_Elemento(e)) {
+          e->Asigna_Padre(paso->Contenedor);
+          hecho = paso->Contenedor->Anyade_Elemento(e, 0) != 0;
+          if (!hecho) {
+            // The old holder refuses it now: it stays where it was.
+            e->Asigna_Padre(ahora);
+            ahora->Anyade_Elemento(e, 0);
+          } else {
+            ahora->Marca_Modificado();
+            paso->Contenedor->Marca_Modificado();
+          }
+        }
+      }
       break;
     case UNDO_RASTER:
       if (paso->Grupo_Raster) hecho = paso->Grupo_Raster->Deshace();

@@ -142,6 +142,7 @@ enum : int32_t {
   UNDO_CAMBIADO = 2,
   UNDO_CAMPO = 3,
   UNDO_RASTER = 4,
+  UNDO_MOVIDO = 5,  // from one container into another
 };
 
 // The IGC texts of a track whose point a step deleted, and what its points
@@ -182,6 +183,9 @@ class TUndoEditElementoGPS {
   // Records a waypoint, track point or route (one that has a parent) before
   // it is deleted (kind 0), after it is added (1) or before it changes (2).
   bool Anota_Edicion(TElementoGPS* elemento, int tipo);
+  // Records an element just moved from `origen` into its present parent;
+  // undoing takes it back into `origen`.
+  bool Anota_Movimiento(TElementoGPS* elemento, TElementoGPS* origen);
   // Records a field's value before it is set.
   bool Anota_Cambio_Campo(TElementoGPS* elemento, int id);
   // Takes the group over when it answers true (the caller keeps it on false).

@@ -34,25 +34,33 @@ void Formatea_Valor_Campo(int id, TValCampo& v, bool mantiene_base, bool anade_u
     return;
   }
   DString nombre_unidad;
-  int decimales, ancho, unidad_usuario;
+  int decimales = 0, ancho = 0, unidad_usuario = 0;
   try {
-    unidad_usuario = Unidades.Unidad_Usuario(tipo);
-    decimales = Unidades.Decimales_Usuario(tipo);
-    ancho = Unidades.Ancho_Entero_Usuario(tipo);
-    // A number kept in the base unit is labelled with the base unit.
-    nombre_unidad = mantiene_base ? Unidades.Nombre_Unidad(Unidades.Unidad_Base(tipo))
-                                  : Unidades.Nombre_Unidad_Usuario(tipo);
+    if (v.Sin_Texto) {
+      // Asked only for what may refuse the kind, as the text's lookups would.
+      if (!mantiene_base) Unidades.Nombre_Unidad_Usuario(tipo);
+      else Unidades.Nombre_Unidad(Unidades.Unidad_Base(tipo));
+    } else {
+      unidad_usuario = Unidades.Unidad_Usuario(tipo);
+      decimales = Unidades.Decimales_Usuario(tipo);
+      ancho = Unidades.Ancho_Entero_Usuario(tipo);
+      // A number kept in the base unit is labelled with the base unit.
+      nombre_unidad = mantiene_base ? Unidades.Nombre_Unidad(Unidades.Unidad_Base(tipo))
+                                    : Unidades.Nombre_Unidad_Usuario(tipo);
+    }
     if (!mantiene_base) {
       int unidad = Unidad_Campo(id);
       if (id == 300 && unidad == 10 && v.valor > 1000) unidad = 11;
       v.valor = Unidades.Convierte(v.valor, tipo, Unidades.Unidad_Base(tipo), unidad);
       v.Unidad = unidad;
-      nombre_unidad = Unidades.Nombre_Unidad(unidad);
+      if (v.Sin_Texto) Unidades.Nombre_Unidad(unidad);
+      else nombre_unidad = Unidades.Nombre_Unidad(unidad);
     }
   } catch (const char*) {
     // A kind the unit table does not know: the element's text stays.
     return;
   }
+  if (v.Sin_Texto) return;
   double valor = v.valor;
   v.Texto.Vacia();
   if (tipo == MAGNITUD_ESCALA_MAPA && unidad_usuario == 81) v.Texto = "1:";

@@ -32,6 +32,9 @@ class TValCampo {
   double valor = 0.0;
   DString Texto;
   int32_t Unidad = 0;     // unit code of Texto once formatted
+  // The caller reads only the number (in the user's units): formatting
+  // leaves the text unwritten, which graphs of many points cannot afford.
+  bool Sin_Texto = false;
 };
 
 // Writes the text of a value from its number in the user's units (or the

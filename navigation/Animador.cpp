@@ -51,62 +51,40 @@ void Dibuja_Icono_Defecto(TDibIGyMask& icono, bool suelo) {
   icono.Asigna_Pixeles(n, n, pix, TColorIG(0xFF00FF));
 }
 
-// A configured default icon file, else the drawn one.
-void Carga_Icono_Defecto(TDibIGyMask& icono, bool suelo) {
-  DString fichero;
-  if (config) fichero = suelo ? config->Nom_Icono_Parado.Copia() : config->Nom_Icono_Volando.Copia();
-  DString error;
-  if (!fichero.Es_Vacia() && TStringNomFitx(fichero).Existe() && icono.Lee(fichero.Texto(), error)) return;
-  Dibuja_Icono_Defecto(icono, suelo);
+// The default picture from its files; when none reads, the picture drawn
+// here, so that an animated flight never vanishes from the map.
+TDibIGyMask& Icono_Defecto(TIconDefecto& defecto, bool suelo) {
+  defecto.Carga();
+  if (!defecto.Esta_Vacia()) return defecto;
+  static TDibIGyMask* dibujados[2] = {nullptr, nullptr};
+  TDibIGyMask*& d = dibujados[suelo ? 1 : 0];
+  if (!d) {
+    d = new TDibIGyMask;
+    Dibuja_Icono_Defecto(*d, suelo);
+  }
+  return *d;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- icons
 
-TDibIGyMask& TIconoAnimacion::Icono_Vuelo_Defecto() {
-  static TDibIGyMask* icono = [] {
-    auto* i = new TDibIGyMask;
-    Carga_Icono_Defecto(*i, false);
-    return i;
-  }();
-  return *icono;
-}
+TDibIGyMask& TIconoAnimacion::Icono_Vuelo_Defecto() { return Icono_Defecto(Icono_Defecto_Volando(), false); }
 
-TDibIGyMask& TIconoAnimacion::Icono_Suelo_Defecto() {
-  static TDibIGyMask* icono = [] {
-    auto* i = new TDibIGyMask;
-    Carga_Icono_Defecto(*i, true);
-    return i;
-  }();
-  return *icono;
-}
+TDibIGyMask& TIconoAnimacion::Icono_Suelo_Defecto() { return Icono_Defecto(Icono_Defecto_Caido(), true); }
 
-void TIconoAnimacion::Carga(const char* fichero) {
-  fichero_ = TStringNomFitx(fichero ? fichero : "");
-  propia_.Libera();
-  en_suelo_ = false;
-  if (fichero_.Cadena.Es_Vacia()) return;
-  DString error;
-  TStringNomFitx nombre = fichero_;
-  // A bare name lives in the icons folder; a name that does not read is
-  // tried there too.
-  const bool sin_carpeta = nombre.Nombre() == fichero_.Cadena;
-  if (!sin_carpeta && nombre.Existe() && propia_.Lee(nombre.Texto(), error)) return;
-  if (!config) return;
-  DString en_carpeta = config->IconsPlay.Copia();
-  en_carpeta.Anade(fichero_.Nombre());
-  const TStringNomFitx otro(en_carpeta);
-  if (otro.Existe()) propia_.Lee(otro.Texto(), error);
-}
+void TIconoAnimacion::Carga(const char* fichero) { icono_.Carga(fichero); }
 
-void TIconoAnimacion::Recarga_Si_Cambia(const char* fichero) {
-  if (fichero_.Cadena != DString(fichero ? fichero : "")) Carga(fichero);
+void TIconoAnimacion::Recarga_Si_Cambia(const char* fichero) { icono_.Asigna_Fichero(fichero); }
+
+void TIconoAnimacion::Pon_En_Suelo() {
+  if (!icono_.Defecto_Caido) icono_.Usa_Defecto_Caido();
 }
 
 TDibIGyMask& TIconoAnimacion::Imagen() {
-  if (en_suelo_) return Icono_Suelo_Defecto();
-  return propia_.Esta_Vacia() ? Icono_Vuelo_Defecto() : propia_;
+  if (icono_.Defecto_Caido) return Icono_Suelo_Defecto();
+  if (icono_.Defecto_Volando) return Icono_Vuelo_Defecto();
+  return icono_;
 }
 
 // ---------------------------------------------------------------- construction

@@ -25,6 +25,7 @@
 #include "Punt_coords.h"
 #include "Temps.h"
 #include "Vectorq.h"
+#include "Vol_gps.h"
 
 class IDC;
 class IDC_Senderix;
@@ -34,10 +35,9 @@ class TVecDatosGPSActual;
 class TVecVuelos;
 class TVolGPS;
 
-// The flight icon of one animated track: the picture of the track's icon
-// file with its mask, or one of the two process-wide default pictures (in
-// flight, on the ground). A name without a folder is looked up in
-// [Directorios] IconsPlay.
+// The flight icon of one animated track: the track's icon file, else the
+// shared default flying icon, and the shared fallen icon once the track has
+// ended. A name without a folder is looked up in [Directorios] IconsPlay.
 class TIconoAnimacion {
  public:
   TIconoAnimacion() = default;
@@ -46,22 +46,22 @@ class TIconoAnimacion {
 
   // Loads the file (empty name or a failed read: the default flying icon).
   void Carga(const char* fichero);
-  // Loads again only when the name differs from the one loaded.
+  // Loads again only when the name differs from the one loaded (ignoring case).
   void Recarga_Si_Cambia(const char* fichero);
-  void Pon_En_Suelo() { en_suelo_ = true; }
-  // The picture to draw: the ground icon once switched, else its own, else
+  void Pon_En_Suelo();
+  // The picture to draw: the fallen icon once switched, else its own, else
   // the default flying icon.
   TDibIGyMask& Imagen();
-  bool Propia() const { return !propia_.Esta_Vacia(); }
-  const TStringNomFitx& Fichero() const { return fichero_; }
+  bool Propia() const { return !icono_.Esta_Vacia(); }
+  const TStringNomFitx& Fichero() const { return icono_.Fichero; }
 
+  // The shared defaults; a picture drawn here stands in while their files
+  // cannot be read.
   static TDibIGyMask& Icono_Vuelo_Defecto();
   static TDibIGyMask& Icono_Suelo_Defecto();
 
  private:
-  TStringNomFitx fichero_;
-  TDibIGyMask propia_;
-  bool en_suelo_ = false;
+  TIconVuelo icono_;
 };
 
 // What the animator keeps per animated track.

@@ -366,7 +366,16 @@ bool TDatosMovilMovingMap::Anyade_Interno(const TDatosGPSActual& registro, bool 
     TPuntoCoord c;
     Posicion_Actual(c, false, nullptr);
     DString direccion;
-    if (Datos->Coords_a_Geocode(c, direccion)) Geocode = direccion;
+    TGeoCode g;
+    if (Datos->Direccion_Punto(c, g)) {
+      Direccion = g;
+      g.Texto_Direccion(direccion);
+      Geocode = direccion;
+    } else {
+      Direccion.Vacia();
+      Direccion.Calle.Vacia();
+      if (Datos->Coords_a_Geocode(c, direccion)) Geocode = direccion;
+    }
   }
   return resultado;
 }

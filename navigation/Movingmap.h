@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Geocode.h"
 #include "Cache_bmp.h"
 #include "Datos_gps_actual.h"
 #include "Dibmask_ig.h"
@@ -36,6 +37,9 @@ class TServiciosMovil {
   virtual ~TServiciosMovil() = default;
   // The address of a position; false when none is known.
   virtual bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) = 0;
+  // The address record of a position (road, kilometre point ...); false
+  // when no vector map answers.
+  virtual bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) { return false; }
   // The fleet logbook's track of this identifier and local date, looked up
   // or created, loaded into track; false with the logbook's error text.
   virtual bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
@@ -102,6 +106,9 @@ struct TSonidosRuta {
   std::function<void(double distancia, std::vector<std::string>& lista)> Sonidos_Distancia;
 };
 void Pon_Sonidos_Ruta(TSonidosRuta sonidos);
+// At start-up: the road-routing sounds of on-road routes (a waypoint of a
+// route made by road routing answers its manoeuvre code).
+void Instala_Sonidos_Carretera();
 
 // Where waypoint actions go: the sound list handed to the sound thread and
 // the program started; tests replace them.
@@ -300,6 +307,7 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   TStringNomFitx Fichero_Icono;
   TDatosGPSActual Ultimo_Dato;
   DString Geocode;  // the address of the last recorded position
+  TGeoCode Direccion;  // the same as a record: its road and kilometre point
   TTempsLocal Fecha_Libro;
   TTempsUTC Hora_Ultimo_Envio;
   DString Matricula;

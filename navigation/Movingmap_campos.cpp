@@ -372,10 +372,11 @@ bool TDatosMovilMovingMap::Campo(int id, TValCampo& valor, bool base, bool unida
     case 151:
       return formatea();
     case 95:
+      valor.Texto = Direccion.Calle;
+      return true;
     case 96:
-      // The geocode keeps only the address: no road name or kilometre point.
-      valor.Texto = "";
-      return id == 95 ? true : formatea();
+      Direccion.Texto_Kilometro(valor.Texto);
+      return true;
     case 110:
     case 111:
       if (Track) return Track->Retorna_Val_Campo_Global(id, valor, base, unidad);

@@ -55,6 +55,16 @@ bool TServiciosHiloPrincipal::Coords_a_Geocode(const TPuntoCoord& c, DString& di
   return ok;
 }
 
+bool TServiciosHiloPrincipal::Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) {
+  bool ok = false;
+  TGeoCode g;
+  En_Hilo_Principal([&] {
+    if (movil_) ok = movil_->Direccion_Punto(c, g);
+  });
+  if (ok) direccion = g;
+  return ok;
+}
+
 bool TServiciosHiloPrincipal::Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha,
                                                 TVolGPS& track, DString& error) {
   bool ok = false;

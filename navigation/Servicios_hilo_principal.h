@@ -36,6 +36,7 @@ class TServiciosHiloPrincipal : public TServiciosFlota, public TServiciosMovil {
 
   // ---- TServiciosMovil ----
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) override;
+  bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) override;
   bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
                          DString& error) override;
   double Altura_Terreno(const TPuntoCoord& c, double defecto) override;

@@ -1,50 +1,103 @@
 #include "Internet_thread_ask.h"
 
-#include <curl/curl.h>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Avisos.h"
+#include "Internet_qor.h"
 
 namespace {
 
-size_t Anade(char* datos, size_t tamano, size_t n, void* destino) {
-  auto* texto = static_cast<std::string*>(destino);
-  const size_t bytes = tamano * n;
-  if (texto->size() + bytes > TInternetThreadAsk::Max_Respuesta) return 0;  // ends the transfer
-  texto->append(datos, bytes);
-  return bytes;
-}
-
-bool Obten(const std::string& url, std::string& texto) {
-  CURL* c = curl_easy_init();
-  if (!c) return false;
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Anade);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &texto);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  const CURLcode r = curl_easy_perform(c);
-  curl_easy_cleanup(c);
-  return r == CURLE_OK;
-}
+struct TRespuesta : plat::Payload {
+  DString texto;
+};
 
 }  // namespace
 
-TInternetThreadAsk::~TInternetThreadAsk() { Espera(); }
+TThreadInternetAsk::TThreadInternetAsk(plat::Handle destino) : TThreadQOR("TThreadInternetAsk"), destino_(destino) {}
 
-bool TInternetThreadAsk::Pide(const std::string& url, TRespuesta respuesta) {
-  if (ocupado_.exchange(true)) return false;
-  if (hilo_.joinable()) hilo_.join();
-  hilo_ = std::thread([this, url, respuesta = std::move(respuesta)] {
-    std::string texto;
-    const bool ok = Obten(url, texto);
-    if (respuesta) respuesta(ok, texto);
-    ocupado_.store(false);
-  });
-  return true;
+void TThreadInternetAsk::Pon_URL(const std::string& url) {
+  std::lock_guard<std::mutex> l(m_);
+  url_ = url;
 }
 
-void TInternetThreadAsk::Espera() {
-  if (hilo_.joinable()) hilo_.join();
+void TThreadInternetAsk::Run() {
+  try {
+    while (!Parar.load()) {
+      Evento.Espera(TEventQOR::INFINITO);
+      std::string url;
+      {
+        std::lock_guard<std::mutex> l(m_);
+        url.swap(url_);  // one wake-up, one request
+      }
+      if (Parar.load() || url.empty()) continue;
+      Ocupado = true;
+      auto respuesta = std::make_unique<TRespuesta>();
+      {
+        TInternetQOR cliente("", "", 0);
+        Error.Vacia();
+        Resultado = cliente.Pide_URL(url.c_str(), respuesta->texto, Error, &Monitor);
+      }
+      if (Parar.load()) break;
+      // The holder clears the busy flag once its callback has returned.
+      if (!plat::Post_Message(destino_, WM_RESPUESTA, Resultado.load() ? 1 : 0, 0, std::move(respuesta)))
+        Ocupado = false;
+    }
+  } catch (...) {
+  }
+  Acabado = true;
+  if (Huerfano.exchange(true)) Libera_Al_Terminar(true);
+}
+
+bool TThreadInternetAsk::Parate() {
+  if (Acabado.load()) return true;
+  Parar = true;
+  Monitor.Cancela();
+  Evento.Activa();
+  for (int i = 0; i < 10 && !Acabado.load(); ++i) {
+    Evento.Activa();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (Acabado.load()) return true;
+  Envia_Aviso(Aviso_No_Para, "Error TThreadInternetAsk::Parate", 1);
+  return false;
+}
+
+TInternetThreadAsk::TInternetThreadAsk() { handle_ = plat::Register_Receiver(this); }
+
+TInternetThreadAsk::~TInternetThreadAsk() {
+  plat::Unregister_Receiver(handle_);  // an answer on its way is dropped
+  if (!hilo_) return;
+  if (hilo_->Parate() || hilo_->Huerfano.exchange(true)) {
+    hilo_->Espera_Fin();
+    delete hilo_;
+  }
+  // Otherwise the worker still hangs: it owns everything it touches and
+  // frees itself when its transfer ends.
+  hilo_ = nullptr;
+}
+
+void TInternetThreadAsk::Pregunta(const char* url) {
+  callback_peticion_ = Callback;
+  if (!hilo_) {
+    hilo_ = new TThreadInternetAsk(handle_);
+    hilo_->Pon_URL(url ? url : "");
+    hilo_->Arranca();
+  } else {
+    hilo_->Pon_URL(url ? url : "");
+  }
+  hilo_->Evento.Activa();
+}
+
+bool TInternetThreadAsk::Ocupado() const { return hilo_ && hilo_->Ocupado.load(); }
+
+void TInternetThreadAsk::Receive(plat::Message& m) {
+  if (m.number != TThreadInternetAsk::WM_RESPUESTA) return;
+  auto* r = m.Payload_As<TRespuesta>();
+  if (r && callback_peticion_) {
+    const TCallback callback = callback_peticion_;  // it may start the next request
+    callback(m.wparam != 0, r->texto);
+  }
+  if (hilo_) hilo_->Ocupado = false;
 }

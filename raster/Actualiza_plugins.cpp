@@ -101,11 +101,11 @@ bool TListaMapasPlugIn::Actualiza_PlugIn(const char* nombre, int32_t version_req
     error = "No download server is set ([Internet] Download_Server): the plugin cannot be downloaded";
     return false;
   }
-  // Code to run comes over https only (certificates verified); plain http
-  // only from this machine.
+  // Code to run comes over https only: over plain http anyone on the way
+  // could hand the program a library of theirs.
   const std::string b = base.Texto();
-  if (b.rfind("https://", 0) != 0 && b.rfind("http://127.0.0.1", 0) != 0 && b.rfind("http://localhost", 0) != 0) {
-    error.Formatea("The download server must be an https address: %s", b.c_str());
+  if (b.rfind("https://", 0) != 0) {
+    error = Error_PlugIn_Inseguro;
     return false;
   }
   while (base.Longitud() > 0 && base.Caracter(base.Longitud() - 1) == '/') base = base.Subcadena_Longitud(0, base.Longitud() - 1);

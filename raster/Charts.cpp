@@ -1,5 +1,7 @@
 #include "Charts.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,17 @@ void Pon_Creador_Mapa_Vectorial(TCreadorMapaVectorial creador) {
   creador_vectorial = creador;
 }
 
+namespace {
+std::atomic<TCompactadorVectorial> compactador_vectorial{nullptr};
+}  // namespace
+
+void Pon_Compactador_Vectorial(TCompactadorVectorial compactador) { compactador_vectorial = compactador; }
+TCompactadorVectorial Compactador_Vectorial() { return compactador_vectorial; }
+
+bool TMapa::Vectorial_Editable() const {
+  return Mapa_Vectorial && Fichero_Imagen.Es_Vacio() && !Fichero.Es_Vacio() && Mapa_Vectorial->Es_Editable();
+}
+
 TMapaVectorialInterfaz* Crea_Mapa_Vectorial_Fichero(const char* nombre, TElementoGPS* padre) {
   TCreadorMapaVectorial c;
   {
@@ -43,6 +56,38 @@ TMapaVectorialInterfaz* Crea_Mapa_Vectorial_Fichero(const char* nombre, TElement
     c = creador_vectorial;
   }
   return c ? c(nombre, padre) : nullptr;
+}
+
+namespace {
+std::atomic<TMemoriaCacheVectorial> memoria_cache_vectorial{nullptr};
+}  // namespace
+
+void Pon_Memoria_Cache_Vectorial(TMemoriaCacheVectorial funcion) { memoria_cache_vectorial = funcion; }
+
+int64_t Memoria_Cache_Vectorial() {
+  const TMemoriaCacheVectorial f = memoria_cache_vectorial;
+  return f ? f() : 0;
+}
+
+namespace {
+std::atomic<TCreadorMPVF> creador_mpvf{nullptr};
+}  // namespace
+
+void Pon_Creador_MPVF(TCreadorMPVF creador) { creador_mpvf = creador; }
+
+bool Crea_MPVF_Elemento(TElementoGPS* fuente, const char* nombre, TParamsCreateVect& plan, DString& error,
+                        TMonitorProc* monitor) {
+  const TCreadorMPVF c = creador_mpvf;
+  if (!c) {
+    error = "Fast vector maps are not available";
+    return false;
+  }
+  return c(fuente, nombre, plan, error, monitor);
+}
+
+bool TMapa::Crea_MPVF(TElementoGPS* fuente, const char* nombre, TParamsCreateVect& plan, DString& error,
+                      TMonitorProc* monitor) {
+  return Crea_MPVF_Elemento(fuente ? fuente : this, nombre, plan, error, monitor);
 }
 
 void Registra_Creador_Capa(int tipo, TCreadorCapa creador) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Elemento_gps.h"
+#include "Geocode.h"
 #include "Polilineas.h"
 #include "Proyeccion.h"
 #include "Punt_coords.h"
@@ -40,6 +41,7 @@ class TBalizas;
 class TVolGPS;
 class TVectorComandas;
 class TMapaVectorialInterfaz;
+struct TParamsCreateVect;
 class TVisorSenderixFormat;
 class TFicheroQOR;
 class TMapa;
@@ -285,6 +287,8 @@ class TMapa : public TElementoGPS {
   bool Calibra_ECW(const char* nombre, DString& error, bool& calibrado);
   bool Abre_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor);
   bool Calibra_Vectorial();
+  // The map is its editable vector data alone (no picture, a file of its own).
+  bool Vectorial_Editable() const;
   bool Abre_Vectorial_Datos(int flags, DString& error, bool fondo, TMonitorProc* monitor);
   TStringNomFitx Resuelve_Nombre(const char* nombre) const;
   bool Graba_Vectorial(const char* nombre, DString& error, TMonitorProc* monitor);
@@ -323,6 +327,11 @@ class TMapa : public TElementoGPS {
   void Texto_Info(DString& texto, int indice) override;
   void Nombre(DString& texto) override;
   bool Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) override;
+  // Converts the vector data of the source (null: this map) into a fast
+  // vector map file with the level plan (empty: the default one). False with
+  // the error text; no file is left behind then.
+  bool Crea_MPVF(TElementoGPS* fuente, const char* nombre, TParamsCreateVect& plan, DString& error,
+                 TMonitorProc* monitor);
   bool Abre(const char* nombre, DString& error, TMonitorProc* monitor) override;
   bool Esta_Vacio() override;
   TStringNomFitx Nombre_Fichero_Grabar() override;
@@ -520,6 +529,11 @@ class TCjtoCharts : public TElementoGPS {
   // The address of a coordinate and the reverse, through the maps.
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion);
   bool Busca_Geocode(const char* region, const char* calle, const char* numero, TPuntoCoord& c);
+  // The address record of the first vector map under the coordinate.
+  bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion);
+  // The places of every vector map that answer a query, at most `maximo` in
+  // all; the next letters of each map are appended to `letras`.
+  bool Busca_Lugares(const TGeoCode& consulta, std::vector<TGeoCode>& lugares, int maximo, DString& letras);
 
   // ---- element operations
   bool Anyade_Limites(TRectCoord& rect) override;
@@ -548,4 +562,7 @@ class TCjtoCharts : public TElementoGPS {
   // The document's save question before a modified map closes (true: go
   // on). Without it a modified map is not closed.
   std::function<bool(TElementoGPS*)> Pregunta_Guardar;
+  // Called before any map leaves the set, so that workers reading a map
+  // (the routing thread) let go of it first.
+  std::function<void()> Antes_De_Cerrar;
 };

@@ -141,6 +141,7 @@ bool TCjtoCharts::Cierra_Mapa(TMapa* mapa) {
   const int i = Mapas.Busca(mapa);
   if (i < 0) return false;
   if (mapa->Esta_Modificado() && !(Pregunta_Guardar && Pregunta_Guardar(mapa))) return false;
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   if (const int j = Orden.Busca(mapa); j >= 0) Orden.Quita_Elem(j);
   Mapas.Borra_Elem(i);
   Actualiza_Orden_Dems();
@@ -150,6 +151,7 @@ bool TCjtoCharts::Cierra_Mapa(TMapa* mapa) {
 bool TCjtoCharts::Quita_Mapa(TMapa* mapa) {
   const int i = Mapas.Busca(mapa);
   if (i < 0) return false;
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   if (const int j = Orden.Busca(mapa); j >= 0) Orden.Quita_Elem(j);
   Mapas.Borra_Elem(i);
   Actualiza_Orden_Dems();
@@ -157,6 +159,7 @@ bool TCjtoCharts::Quita_Mapa(TMapa* mapa) {
 }
 
 int TCjtoCharts::Cierra_Mapas_Fichero(const char* nombre) {
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   // With a single map the map stays, emptied.
   if (Mapas.Num_Elems() < 2) {
     TMapa* m = Primer_Mapa();
@@ -178,6 +181,7 @@ int TCjtoCharts::Cierra_Mapas_Fichero(const char* nombre) {
 }
 
 void TCjtoCharts::Deja_Mapa_Vacio() {
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   Orden.Vacia();
   if (Mapas.Num_Elems() == 0) return;
   while (Mapas.Num_Elems() > 1) Mapas.Borra_Elem(Mapas.Primer_Indice());
@@ -196,6 +200,7 @@ void TCjtoCharts::Pasa_A_Actual(TMapa* mapa) {
 }
 
 void TCjtoCharts::Cierra_Todos() {
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   Orden.Vacia();
   while (Mapas.Num_Elems() > 1) Mapas.Borra_Elem(Mapas.Primer_Indice());
   if (Mapas.Num_Elems() == 1 && Mapas.Existe(Mapas.Primer_Indice())) {
@@ -209,6 +214,7 @@ void TCjtoCharts::Cierra_Todos() {
 }
 
 void TCjtoCharts::Vacia() {
+  if (Antes_De_Cerrar) Antes_De_Cerrar();
   Orden.Vacia();
   Mapas.Vacia();
   Actualiza_Orden_Dems();
@@ -367,10 +373,39 @@ bool TCjtoCharts::Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) {
   if (!m) return false;
   if (auto* f = dynamic_cast<TDibIGformat*>(m->Imagen))
     if (TVisorGrandesBitmaps* v = f->Visor()) return v->Localizacion(c.Longitud, c.Latitud, direccion);
+  TGeoCode g;
+  return Direccion_Punto(c, g) && g.Texto_Direccion(direccion);
+}
+
+bool TCjtoCharts::Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) {
+  for (TMapa* m : Orden)
+    if (m && m->Es_Visible() && m->Mapa_Vectorial && m->Contiene(c, nullptr) &&
+        m->Mapa_Vectorial->Direccion_Punto(c, direccion))
+      return true;
   return false;
 }
 
-bool TCjtoCharts::Busca_Geocode(const char*, const char*, const char*, TPuntoCoord&) { return false; }
+bool TCjtoCharts::Busca_Lugares(const TGeoCode& consulta, std::vector<TGeoCode>& lugares, int maximo,
+                                DString& letras) {
+  bool alguno = false;
+  for (TMapa* m : Mapas) {
+    if (!m || !m->Mapa_Vectorial || int(lugares.size()) >= maximo) continue;
+    alguno = m->Mapa_Vectorial->Busca_Lugares(consulta, lugares, maximo - int(lugares.size()), letras) || alguno;
+  }
+  return alguno;
+}
+
+bool TCjtoCharts::Busca_Geocode(const char* region, const char* calle, const char* numero, TPuntoCoord& c) {
+  TGeoCode q;
+  q.Localidad = region ? region : "";
+  q.Calle = calle ? calle : "";
+  if (numero && *numero) q.Numero = DString(numero).Entero();
+  std::vector<TGeoCode> lugares;
+  DString letras;
+  if (!Busca_Lugares(q, lugares, 1, letras) || lugares.empty()) return false;
+  c = lugares.front().Coord;
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Element operations.
@@ -444,11 +479,13 @@ bool TCjtoCharts::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_b
       v.Texto.Anade_Texto(" MB");
       break;
     }
-    case 838:
-      // No fast vector map keeps a cache yet.
-      v.Pon_Valor(0);
-      v.Texto = Megas(0);
+    case 838: {
+      // The cells that the fast vector maps keep in their shared cache.
+      const int64_t b = Memoria_Cache_Vectorial();
+      v.Pon_Valor(double(b) * 0.000001);
+      v.Texto = Megas(b);
       break;
+    }
     case 2101:
       v.Pon_Valor(Num_Mapas());
       v.Texto.Anade_Entero(Num_Mapas());

@@ -655,6 +655,10 @@ void TIndiceMapas::Actualiza(TMonitorProc* monitor, bool fuerza) {
   struct Fin {
     TIndiceMapas* i;
     ~Fin() {
+      // Read before the index is released: once en_marcha_ drops, the
+      // destructor waiting on fin_ may free it.
+      const int32_t receptor = i->aviso_receptor_.load();
+      const uint32_t mensaje = i->aviso_mensaje_.load();
       {
         std::lock_guard l(i->estado_);
         i->en_marcha_ = false;
@@ -662,7 +666,7 @@ void TIndiceMapas::Actualiza(TMonitorProc* monitor, bool fuerza) {
         i->fin_.notify_all();
       }
       // Posting needs no lock: a receiver already gone just drops it.
-      if (const int32_t r = i->aviso_receptor_.load()) plat::Post_Message(r, i->aviso_mensaje_.load());
+      if (receptor) plat::Post_Message(receptor, mensaje);
     }
   } fin{this};
 

@@ -7,11 +7,18 @@
 // waypoints and maps are built in; reliefs and photo folders register their
 // own creators from their subsystems.
 #include <cstdint>
+#include <vector>
+
+#include <vector>
 
 #include "Dstring.h"
 #include "Elemento_gps.h"
+#include "Geocode.h"
 
+class TCapasPolilineas;
 class TMonitorProc;
+class TMapa;
+class TRectCoord;
 class TPolilineaCoords;
 class TProyeccion;
 class TFicheroQOR;
@@ -38,6 +45,8 @@ class TMapaVectorialInterfaz : public TElementoGPS {
   virtual bool Proyeccion_Vectorial(TProyeccion& proyeccion) { return false; }
   virtual int64_t Memoria_Vectorial() { return 0; }
   virtual bool Se_Puede_Grabar_MPV() const { return false; }
+  // The vector data can be edited and saved.
+  virtual bool Es_Editable() { return false; }
   virtual void Prepara_Grabar(TMonitorProc* monitor) {}
   virtual bool Contiene_Coord(const TPuntoCoord& c) { return false; }
   virtual bool Acepta_Cualquier_Datum() const { return false; }
@@ -47,6 +56,13 @@ class TMapaVectorialInterfaz : public TElementoGPS {
   virtual bool Geocodifica(const TPuntoCoord& c, DString& texto) { return false; }
   // A place-name search; 0 when nothing is found.
   virtual int Busca_Geocodigo(const char* peticion) { return 0; }
+  // The address record of a coordinate; false when it has none.
+  virtual bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) { return false; }
+  // The places that answer a query (at most `maximo`), the next letters
+  // that narrow it appended to `letras`; false when nothing matched.
+  virtual bool Busca_Lugares(const TGeoCode& consulta, std::vector<TGeoCode>& lugares, int maximo, DString& letras) {
+    return false;
+  }
   // Draws the map's vector data into the view (the map's own drawing passes
   // its arguments on); true when something was drawn.
   virtual bool Pinta_Vectorial(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
@@ -63,7 +79,18 @@ class TMapaVectorialInterfaz : public TElementoGPS {
 // with the map as parent; null when vector maps are not available.
 using TCreadorMapaVectorial = TMapaVectorialInterfaz* (*)(const char* nombre, TElementoGPS* padre);
 void Pon_Creador_Mapa_Vectorial(TCreadorMapaVectorial creador);
+
+// Saving a map's vector data as a fast vector map (MPVF) compacts it; the
+// vector-map library installs the compactor at start-up.
+using TCompactadorVectorial = bool (*)(TMapa& mapa, const char* nombre, DString& error, TMonitorProc* monitor);
+void Pon_Compactador_Vectorial(TCompactadorVectorial compactador);
+TCompactadorVectorial Compactador_Vectorial();
 TMapaVectorialInterfaz* Crea_Mapa_Vectorial_Fichero(const char* nombre, TElementoGPS* padre);
+// The memory held by the fast vector maps' shared cell cache (bytes); the
+// vector-map library installs it at start-up (none: 0).
+using TMemoriaCacheVectorial = int64_t (*)();
+void Pon_Memoria_Cache_Vectorial(TMemoriaCacheVectorial funcion);
+int64_t Memoria_Cache_Vectorial();
 
 // Creates an element of a layer kind (element type) with its parent.
 using TCreadorCapa = TElementoGPS* (*)(TElementoGPS* padre);
@@ -71,3 +98,32 @@ using TCreadorCapa = TElementoGPS* (*)(TElementoGPS* padre);
 void Registra_Creador_Capa(int tipo, TCreadorCapa creador);
 // Null when no creator is known for the kind.
 TElementoGPS* Crea_Capa(int tipo, TElementoGPS* padre);
+
+// The level plan of a new fast vector map (MPVF).
+// A level of the plan of a new map, finest first.
+struct TParamsCreateVectCapa {
+  double Escala_Min = 0;  // "Scale Min"
+  double Escala_Max = 0;  // "Scale Max"
+  int32_t Celdas_X = 1;   // "X cells"
+  int32_t Celdas_Y = 1;   // "Y cells"
+};
+
+struct TParamsCreateVect {
+  std::vector<TParamsCreateVectCapa> Capas;
+  DString Fichero;
+  int32_t Flag = 1;  // the cell mode of the file
+  // The plan for a source of that many points over the rectangle, with the
+  // finest resolution (metres per pixel, -1 none) and the source's layers
+  // (the vector-map library computes it).
+  void Niveles_Por_Defecto(const TRectCoord& rect, int64_t puntos, double resolucion, const TCapasPolilineas* capas);
+};
+
+
+// Builds an MPVF file from a source element (a map carrying vector data, a
+// vector map or a polyline set); the vector-map library installs it at
+// start-up (none: the conversion fails).
+using TCreadorMPVF = bool (*)(TElementoGPS* fuente, const char* nombre, TParamsCreateVect& plan, DString& error,
+                              TMonitorProc* monitor);
+void Pon_Creador_MPVF(TCreadorMPVF creador);
+bool Crea_MPVF_Elemento(TElementoGPS* fuente, const char* nombre, TParamsCreateVect& plan, DString& error,
+                        TMonitorProc* monitor);

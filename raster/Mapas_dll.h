@@ -231,7 +231,7 @@ class TListaMapasPlugIn : public TElementoGPS {
   bool Lee_Mapa_Vectorial(TVectorMapPlugIn& mapa, TReadVectorMapPlugIn& lectura, DString& error,
                           TMonitorProc* monitor);
   bool Anyade_Capa(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& capa, DString& error);
-  bool Anyade_Polilinea(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& polilinea, int num_puntos,
+  bool Anyade_Polilinea(TVectorMapPlugIn& mapa, TDatosVectorPlugIn& polilinea, int num_puntos,
                         const TPuntoVectorPlugIn* puntos, DString& error);
   bool Borra_Polilinea(TVectorMapPlugIn& mapa, int32_t id, DString& error);
   bool Cierra_Mapa_Vectorial(TVectorMapPlugIn& mapa, DString& error);
@@ -272,10 +272,14 @@ class TListaMapasPlugIn : public TElementoGPS {
   // fetched (with exacto the version must be equal, and an equal one is
   // fetched again and checked). Otherwise the archive <name>.zip is fetched
   // from [Internet] Download_Server's /download/plugins/ (an empty setting
-  // fetches nothing), the old plug-in is freed and the new library takes its
+  // fetches nothing; an address that is not https fetches nothing either), the old plug-in is freed and the new library takes its
   // place in the program folder and is loaded.
   bool Actualiza_PlugIn(const char* nombre, int32_t version_requerida, TMonitorProc* monitor, DString& error,
                         bool exacto);
+  // The entry's plug-in made sure of (the downloader's name for the update).
+  bool Asegura_PlugIn(const char* nombre, int32_t version, TMonitorProc* monitor, DString& error, bool exacto) {
+    return Actualiza_PlugIn(nombre, version, monitor, error, exacto);
+  }
   // Hands a map download to the plug-in of that file name. datos: the
   // downloader's record (its int32 at offset 60 is set to the counter).
   bool Descarga_Mapa(const char* nombre, const char* mapa, void* datos, const char* carpeta, DString& resultado,
@@ -303,6 +307,7 @@ void Instala_PlugIns_Dialogo();
 
 inline constexpr const char* Error_Sin_PlugIn = "There is No plugIn for this extension";
 inline constexpr const char* Error_Sin_Read_Track = "VetraPlugIn_Read_Track not present";
+inline constexpr const char* Error_PlugIn_Inseguro = "Plug-ins are downloaded only over a secure connection";
 inline constexpr const char* Error_Sin_Vectorial = "There is No plugIn for this...";
 
 // An element record with the program's defaults (size, -1 attributes, value 1).

@@ -95,11 +95,11 @@ void Inicia_Datos_Vector(TDatosVectorPlugIn& d) {
   d.Tamanyo = int32_t(sizeof d);
   d.Atributo_1 = d.Atributo_2 = -1;
   d.Valor = 1.0f;
-  d.Otros_2 = -1;
-  d.Otros_5 = -1.0f;
-  d.Otros_6 = d.Otros_7 = d.Otros_8 = -1;
-  d.Otros_9 = -1.0f;
-  d.Otros_10 = 1;
+  d.Num_Puntos = -1;
+  d.Opacidad = -1.0f;
+  d.Estilo_Linea = d.Estilo_Relleno = d.Nivel = -1;
+  d.Ancho_Linea = -1.0f;
+  d.Visible = 1;
 }
 
 TReadVectorMapPlugInVetra::TReadVectorMapPlugInVetra(TDibujoVectorial* dibujo) : Dibujo(dibujo) {
@@ -320,7 +320,7 @@ bool TListaMapasPlugIn::Anyade_Capa(TVectorMapPlugIn& mapa, const TDatosVectorPl
   return ok;
 }
 
-bool TListaMapasPlugIn::Anyade_Polilinea(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& polilinea, int num_puntos,
+bool TListaMapasPlugIn::Anyade_Polilinea(TVectorMapPlugIn& mapa, TDatosVectorPlugIn& polilinea, int num_puntos,
                                          const TPuntoVectorPlugIn* puntos, DString& error) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
   const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);

@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 /* What _VetraPlugIn_Version must return. */
-#define VETRA_PLUGIN_VERSION 4
+#define VETRA_PLUGIN_VERSION 5
 
 /* File kinds: the code of a declared type modulo 1000 (the thousands digit 1
    marks a type the plug-in also writes). */
@@ -169,29 +169,39 @@ typedef struct TVectorMapPlugIn {
   int32_t Reservado;
 } TVectorMapPlugIn;
 
-/* One layer or one polyline of a vector map. */
+/* The font of a polyline's label, as a plug-in hands it. */
+typedef struct TFuentePlugIn {
+  int32_t Tamanyo; /* sizeof(TFuentePlugIn) */
+  int32_t Reservado;
+  float Altura;
+  float Anchura;
+  int32_t Estilo;
+} TFuentePlugIn;
+
+/* One layer or one polyline of a vector map. The drawing reader uses the
+   fields up to Valor; the vector-map loader uses all of them. */
 typedef struct TDatosVectorPlugIn {
-  int32_t Tamanyo; /* sizeof(TDatosVectorPlugIn) */
-  void* Reservado;
-  int32_t Atributo_Final; /* polyline: its last attribute */
-  int32_t Atributo_1;     /* layer: its attribute; polyline: first attribute */
-  int32_t Atributo_2;     /* layer: equal to Atributo_1; polyline: second attribute */
+  int32_t Tamanyo;        /* sizeof(TDatosVectorPlugIn) */
+  const char* Simbolo;    /* symbol file name (null: none; read only for polylines) */
+  int32_t Atributo_Final; /* polyline: its last attribute, the loader's record id */
+  int32_t Atributo_1;     /* layer: its attribute; polyline: first attribute; loader: pen colour */
+  int32_t Atributo_2;     /* layer: equal to Atributo_1; polyline: second attribute; loader: fill colour */
   int32_t Tipo;           /* polyline: type byte, sign-extended */
   int32_t Capa;           /* layer id, or the polyline's layer id */
   const char* Nombre;     /* null: none */
-  float Valor;            /* layer: scale; polyline: value (written at least 1) */
-  int32_t Otros_1;
-  int32_t Otros_2;
-  int32_t Otros_3;
-  int32_t Otros_4;
-  float Otros_5;
-  int32_t Otros_6;
-  int32_t Otros_7;
-  int32_t Otros_8;
-  float Otros_9;
-  int32_t Otros_10;
-  int32_t Otros_11;
-  int32_t Otros_12;
+  float Valor;            /* layer: scale; polyline: value (written at least 1); loader: minimum pen width */
+  const TFuentePlugIn* Fuente; /* polyline: label font (read only), null: none */
+  int32_t Num_Puntos;     /* polyline: points that follow (read only), -1 unknown */
+  float Zoom_1;           /* layer: first zoom limit */
+  float Zoom_2;           /* layer: second zoom limit */
+  float Opacidad;         /* -1 none */
+  int32_t Estilo_Linea;   /* 16 bits used, -1 none */
+  int32_t Estilo_Relleno; /* 8 bits used, -1 none */
+  int32_t Nivel;          /* layer: > 0 a detail level (id Nivel - 1); polyline: level of detail */
+  float Ancho_Linea;      /* -1 none */
+  int32_t Visible;        /* layer: bit 0 */
+  int32_t Tipo_Valor;     /* polyline: per-point value kind (8 bits) */
+  int32_t Flag;           /* polyline: its flag */
 } TDatosVectorPlugIn;
 
 /* One polyline vertex. */
@@ -278,7 +288,8 @@ typedef uint8_t (*TVetraPlugIn_Read_Vector_Map3)(TVectorMapPlugIn* mapa, TReadVe
                                                  TStringPlugIn* error, TMonitorProcessPlugIn* monitor);
 typedef uint8_t (*TVetraPlugIn_Add_Layer)(TVectorMapPlugIn* mapa, const TDatosVectorPlugIn* capa,
                                           TStringPlugIn* error);
-typedef uint8_t (*TVetraPlugIn_Add_Poliline_Vector_Map)(TVectorMapPlugIn* mapa, const TDatosVectorPlugIn* polilinea,
+/* The plug-in may give the polyline another record id (Atributo_Final). */
+typedef uint8_t (*TVetraPlugIn_Add_Poliline_Vector_Map)(TVectorMapPlugIn* mapa, TDatosVectorPlugIn* polilinea,
                                                         int32_t num_puntos, const TPuntoVectorPlugIn* puntos,
                                                         TStringPlugIn* error);
 typedef uint8_t (*TVetraPlugIn_Delete_Poliline_Vector_Map)(TVectorMapPlugIn* mapa, int32_t id, TStringPlugIn* error);

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -79,7 +79,7 @@ TForm_Lista_Mapas_Disp::TForm_Lista_Mapas_Disp(QWidget* padre) : QDialog(padre) 
   connect(PopupOpenMapFolder, &QAction::triggered, this, [this] { PopupOpenMapFolderClick(); });
   connect(PopupMapDelete, &QAction::triggered, this, [this] { PopupMapDeleteClick(); });
   connect(PopupTodosCarpeta, &QAction::triggered, this, [this] { PopupTodosCarpetaClick(); });
-  QTableWidget* grid = Frame_Lista_Mapas1->Frame_Lista_ElemMapas->StringGrid;
+  QTableView* grid = Frame_Lista_Mapas1->Frame_Lista_ElemMapas->StringGrid;
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, this,
           [this, grid](const QPoint& p) { PopupMenuMapasDisp->exec(grid->viewport()->mapToGlobal(p)); });

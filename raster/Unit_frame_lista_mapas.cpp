@@ -1,7 +1,7 @@
 #include "Unit_frame_lista_mapas.h"
 
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "Charts.h"

@@ -10,14 +10,9 @@
 
 #include "Geometria.h"
 #include "Polilineas.h"
+#include "Posicion_red.h"
 
 namespace {
-
-uint32_t Lee32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 std::atomic<int> fallos_memoria_usados{0};
 
@@ -45,55 +40,9 @@ void red::Enlace_Completo(uint8_t* d, int32_t objetivo, int32_t id_carretera, fl
   d[15] = uint8_t((restriccion & 0xF) | (marca ? 0x10 : 0));
 }
 
-uint32_t TNodoRed::Cabecera() const { return Lee32(reinterpret_cast<const uint8_t*>(this)); }
-
-uint32_t TNodoRed::Palabra(int i) const { return Lee32(Enlace(i)); }
-
-int32_t TNodoRed::Objetivo(int i, int32_t propio) const {
-  if (!Compacto()) return int32_t(Palabra(i));
-  int32_t d = int32_t(Palabra(i) & 0x3FFu);
-  if (d & 0x200) d -= 0x400;
-  // The two pseudo nodes cannot be reached by a 10-bit difference: the field
-  // holding their values names them directly.
-  if (d == red::Pseudo_Origen || d == red::Pseudo_Destino) return d;
-  return propio + d;
-}
-
-int32_t TNodoRed::Id_Carretera(int i) const { return Compacto() ? -1 : int32_t(Lee32(Enlace(i) + 4)); }
-
-float TNodoRed::Longitud(int i) const {
-  if (Compacto()) return float(Palabra(i) >> 17);
-  float f;
-  std::memcpy(&f, Enlace(i) + 8, 4);
-  return f;
-}
-
-int TNodoRed::Clase_Velocidad(int i) const {
-  return Compacto() ? int((Palabra(i) >> 10) & 0xF) : int(Enlace(i)[12] & 0x1F);
-}
-
-int TNodoRed::Tipo(int i) const { return Compacto() ? int((Palabra(i) >> 14) & 7) : int(Enlace(i)[12] >> 5); }
-
-uint16_t TNodoRed::Giros(int i) const {
-  if (Compacto()) return 0xFFFF;
-  uint16_t g;
-  std::memcpy(&g, Enlace(i) + 13, 2);
-  return g;
-}
-
-int TNodoRed::Restriccion(int i) const { return Compacto() ? 0 : int(Enlace(i)[15] & 0xF); }
-
-bool TNodoRed::Marca_Constructor(int i) const { return !Compacto() && (Enlace(i)[15] & 0x10) != 0; }
-
 uint32_t TNodoRed::Atributos(int i) const {
   if (!Compacto()) return Lee32(Enlace(i) + 12);
   return uint32_t(Clase_Velocidad(i) | (Tipo(i) << 5)) | 0x00FFFF00u;
-}
-
-int TNodoRed::Enlace_A(int32_t objetivo, int32_t propio) const {
-  for (int i = 0; i < Num_Enlaces(); ++i)
-    if (Objetivo(i, propio) == objetivo) return i;
-  return -1;
 }
 
 int TNodoRed::Enlaces_Con_Velocidad() const {
@@ -109,7 +58,9 @@ bool TBitsUsados::Crea(int n) {
 
 // ------------------------------------------------------------------ network
 
-TRedMapa::TRedMapa(uint8_t modo_enlaces) : modo_enlaces_(modo_enlaces) { celdas_.reserve(100); }
+TRedMapa::TRedMapa(uint8_t modo_enlaces) : modo_enlaces_(modo_enlaces), pseudo_(std::make_unique<TPseudoRed>()) {
+  celdas_.reserve(100);
+}
 
 TRedMapa::~TRedMapa() { Vacia(); }
 
@@ -119,6 +70,8 @@ void TRedMapa::Vacia() {
 }
 
 void TRedMapa::Vacia_Sin_Cerrojo() {
+  pseudo_->Reinicia();
+  enlace_mas_largo_ = -1;
   Vacia_Datos();
   nodos_ = 0;
   tamano_registros_ = 0;
@@ -127,6 +80,8 @@ void TRedMapa::Vacia_Sin_Cerrojo() {
   reloj_ = 0;
   factor_velocidad_ = red::Factor_Velocidad_Antiguo;
   celdas_.clear();
+  indice_celdas_.clear();
+  celdas_indexadas_ = SIZE_MAX;
   visitados_red_.Libera();
   ultima_usada_ = -1;
   ultima_encontrada_ = -1;
@@ -226,7 +181,12 @@ const TNodoRed* TRedMapa::Nodo(int32_t n) {
 }
 
 const TNodoRed* TRedMapa::Nodo_Sin_Cerrojo(int32_t n) {
-  // Pseudo nodes belong to the search in progress, which answers them itself.
+  if (pseudo_->Activa())
+    if (const TNodoRed* p = pseudo_->Nodo(n)) return p;
+  return Nodo_Real(n);
+}
+
+const TNodoRed* TRedMapa::Nodo_Real(int32_t n) {
   if (n < 0) return nullptr;
   if (Tiene_Tabla()) return n < nodos_ ? Tabla[size_t(n)] : nullptr;
   if (ultima_usada_ >= 0 && ultima_usada_ < int(celdas_.size())) {
@@ -258,14 +218,14 @@ bool TRedMapa::Coordenadas_Nodo(int32_t n, float& x, float& y) {
 }
 
 bool TRedMapa::Coordenadas_Sin_Cerrojo(int32_t n, float& x, float& y) {
-  if (n < 0) return false;
+  if (n < 0) return pseudo_->Coordenadas(n, x, y);
   if (Tiene_Tabla()) {
     if (n >= nodos_ || !Coordenadas) return false;
     x = Coordenadas[2 * size_t(n)];
     y = Coordenadas[2 * size_t(n) + 1];
     return true;
   }
-  if (!Nodo_Sin_Cerrojo(n)) return false;
+  if (!Nodo_Real(n)) return false;
   const TCeldaNodos& c = *celdas_[size_t(ultima_usada_)];
   const size_t i = size_t(n - c.Primero);
   x = c.Datos.Coordenadas[2 * i];
@@ -289,7 +249,19 @@ int TRedMapa::Celda_Sin_Cerrojo(int32_t n) {
   const int num = int(celdas_.size());
   if (ultima_encontrada_ >= 0 && ultima_encontrada_ < num && celdas_[size_t(ultima_encontrada_)]->Contiene_Nodo(n))
     return ultima_encontrada_;
-  int bajo = 0, alto = num - 1, encontrada = -1;
+  if (celdas_indexadas_ != celdas_.size()) Indexa_Celdas();
+  int encontrada = -1;
+  if (celdas_consecutivas_) {
+    const int32_t base = celdas_.front()->Primero;
+    if (n >= base && n <= celdas_.back()->Ultimo) {
+      size_t i = size_t(indice_celdas_[size_t(n - base) >> Bits_Indice_Celdas]);
+      while (celdas_[i]->Ultimo < n) ++i;
+      if (celdas_[i]->Contiene_Nodo(n)) encontrada = int(i);
+    }
+    ultima_encontrada_ = encontrada;
+    return encontrada;
+  }
+  int bajo = 0, alto = num - 1;
   while (bajo < alto && encontrada < 0) {
     const int medio = (bajo + alto) / 2;
     const TCeldaNodos& c = *celdas_[size_t(medio)];
@@ -304,6 +276,29 @@ int TRedMapa::Celda_Sin_Cerrojo(int32_t n) {
     encontrada = bajo;
   ultima_encontrada_ = encontrada;
   return encontrada;
+}
+
+void TRedMapa::Indexa_Celdas() {
+  celdas_indexadas_ = celdas_.size();
+  indice_celdas_.clear();
+  celdas_consecutivas_ = !celdas_.empty() && celdas_.front()->Primero >= 0;
+  for (size_t i = 0; i < celdas_.size() && celdas_consecutivas_; ++i) {
+    const TCeldaNodos& c = *celdas_[i];
+    if (c.Ultimo < c.Primero - 1 || (i > 0 && c.Primero != celdas_[i - 1]->Ultimo + 1)) celdas_consecutivas_ = false;
+  }
+  if (!celdas_consecutivas_ || celdas_.back()->Ultimo < celdas_.front()->Primero) {
+    celdas_consecutivas_ = false;
+    return;
+  }
+  const int64_t base = celdas_.front()->Primero;
+  const int64_t cubos = ((int64_t(celdas_.back()->Ultimo) - base) >> Bits_Indice_Celdas) + 1;
+  indice_celdas_.resize(size_t(cubos));
+  size_t i = 0;
+  for (int64_t b = 0; b < cubos; ++b) {
+    const int64_t primero = base + (b << Bits_Indice_Celdas);
+    while (celdas_[i]->Ultimo < primero) ++i;
+    indice_celdas_[size_t(b)] = int32_t(i);
+  }
 }
 
 int TRedMapa::Celda_En_Punto(double x, double y) const {
@@ -356,9 +351,13 @@ void TRedMapa::Borra_Usados() {
 }
 
 bool TRedMapa::Esta_Usado(int32_t nodo, int32_t desde, int k) {
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  return Esta_Usado_Sin_Cerrojo(nodo, desde, k);
+}
+
+bool TRedMapa::Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k) {
   if (nodo == red::Pseudo_Origen) return true;
   if (nodo == red::Pseudo_Destino) return false;
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
   if (modo_enlaces_ == 1 && desde >= 0 && k >= 0 && k < 8) {
     const int ic = Celda_Sin_Cerrojo(desde);
     if (ic >= 0) {
@@ -373,8 +372,12 @@ bool TRedMapa::Esta_Usado(int32_t nodo, int32_t desde, int k) {
 }
 
 void TRedMapa::Marca_Usado(int32_t nodo, int32_t desde, int k) {
-  if (nodo < 0) return;
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  Marca_Usado_Sin_Cerrojo(nodo, desde, k);
+}
+
+void TRedMapa::Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k) {
+  if (nodo < 0) return;
   if (modo_enlaces_ == 1 && desde >= 0) {
     const int ic = Celda_Sin_Cerrojo(desde);
     if (ic >= 0) {

@@ -20,6 +20,7 @@
 // a caller that keeps node records (pointers into cells) across calls, as the
 // route search does, holds Cerrojo() for as long as it uses them.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,13 @@ class TFicheroQOR;
 class TCriticalSectionQOR;
 class TPolilineaCoords;
 class IDCcoord;
+class TPseudoRed;
+class TPosicionRed;
+class TPolilineaCoordsCajas;
+class TMonitorProc;
+class TRuta;
+class TAlternativasRuta;
+struct TDadesCamiCurt;
 
 namespace red {
 // Pseudo nodes of the search in progress (start and destination).
@@ -66,11 +74,12 @@ void Enlace_Completo(uint8_t* destino, int32_t objetivo, int32_t id_carretera, f
 }  // namespace red
 
 // One packed node record, read in place inside its cell's buffer (no alignment
-// is assumed). Only ever handled through pointers into the record bytes.
+// is assumed). Only ever handled through pointers into the record bytes. The
+// readers are inline: the route search reads every link it passes.
 class TNodoRed {
  public:
   TNodoRed() = delete;
-  uint32_t Cabecera() const;
+  uint32_t Cabecera() const { return Lee32(reinterpret_cast<const uint8_t*>(this)); }
   int Num_Enlaces() const { return int((Cabecera() >> 28) & 7u); }
   bool Compacto() const { return (Cabecera() & 0x80000000u) != 0; }
   int Qx() const { return int(Cabecera() & 0x3FFFu); }
@@ -81,26 +90,58 @@ class TNodoRed {
 
   // Link i of the node whose index is `propio` (compact differences are
   // relative to it; -510 and -511 stand for themselves).
-  int32_t Objetivo(int i, int32_t propio) const;
-  int32_t Id_Carretera(int i) const;  // -1 for compact links
-  float Longitud(int i) const;        // metres
-  int Clase_Velocidad(int i) const;
-  int Tipo(int i) const;
-  uint16_t Giros(int i) const;  // 0xFFFF for compact links
-  int Restriccion(int i) const;
-  bool Marca_Constructor(int i) const;
+  int32_t Objetivo(int i, int32_t propio) const {
+    if (!Compacto()) return int32_t(Palabra(i));
+    int32_t d = int32_t(Palabra(i) & 0x3FFu);
+    if (d & 0x200) d -= 0x400;
+    // The two pseudo nodes cannot be reached by a 10-bit difference: the
+    // field holding their values names them directly.
+    if (d == red::Pseudo_Origen || d == red::Pseudo_Destino) return d;
+    return propio + d;
+  }
+  // -1 for compact links
+  int32_t Id_Carretera(int i) const { return Compacto() ? -1 : int32_t(Lee32(Enlace(i) + 4)); }
+  // metres
+  float Longitud(int i) const {
+    if (Compacto()) return float(Palabra(i) >> 17);
+    float f;
+    std::memcpy(&f, Enlace(i) + 8, 4);
+    return f;
+  }
+  int Clase_Velocidad(int i) const {
+    return Compacto() ? int((Palabra(i) >> 10) & 0xF) : int(Enlace(i)[12] & 0x1F);
+  }
+  int Tipo(int i) const { return Compacto() ? int((Palabra(i) >> 14) & 7) : int(Enlace(i)[12] >> 5); }
+  // 0xFFFF for compact links
+  uint16_t Giros(int i) const {
+    if (Compacto()) return 0xFFFF;
+    uint16_t g;
+    std::memcpy(&g, Enlace(i) + 13, 2);
+    return g;
+  }
+  int Restriccion(int i) const { return Compacto() ? 0 : int(Enlace(i)[15] & 0xF); }
+  bool Marca_Constructor(int i) const { return !Compacto() && (Enlace(i)[15] & 0x10) != 0; }
   // Bytes 12-15 of a full link; for a compact link speed class and kind in the
   // low byte, 0xFFFF above it and 0 in the top byte.
   uint32_t Atributos(int i) const;
   // Code of a turn from incoming link index `entrada` through outgoing link `i`.
   int Codigo_Giro(int entrada, int i) const { return (Giros(i) >> (2 * entrada)) & 3; }
   // The link whose target is `objetivo`, -1 when none.
-  int Enlace_A(int32_t objetivo, int32_t propio) const;
+  int Enlace_A(int32_t objetivo, int32_t propio) const {
+    for (int i = 0; i < Num_Enlaces(); ++i)
+      if (Objetivo(i, propio) == objetivo) return i;
+    return -1;
+  }
   int Enlaces_Con_Velocidad() const;
 
  private:
+  static uint32_t Lee32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   const uint8_t* Enlace(int i) const { return reinterpret_cast<const uint8_t*>(this) + 4 + i * Bytes_Enlace(); }
-  uint32_t Palabra(int i) const;
+  uint32_t Palabra(int i) const { return Lee32(Enlace(i)); }
 };
 
 // The node arrays of a whole network or of one cell; all null when cleared.
@@ -206,6 +247,8 @@ class TRedMapa : public TDataRed {
   uint8_t Modo_Enlaces() const { return modo_enlaces_; }
 
   // Null for an index no cell holds, or when its cell cannot be loaded.
+  // While a search has joined its points, -510, -511 and the nodes at the
+  // ends of their links answer the search's edited records.
   const TNodoRed* Nodo(int32_t n);
   // False when the node has no position (unknown index, cell not loadable).
   bool Coordenadas_Nodo(int32_t n, float& x, float& y);
@@ -234,6 +277,45 @@ class TRedMapa : public TDataRed {
   int64_t Memoria() const;
   void Pinta(IDCcoord& dc);
 
+  // ---- joining points (Posicion_red.cpp)
+  // The nearest node or link point within the squared radius (degrees²).
+  // `nodo` in: a node to try first (-1 none); out: the nearest node, -1 when
+  // the reference lies on a link.
+  bool Busca_Referencia(const TPuntoCoord& punto, double radio2, bool solo_nodo, int32_t& nodo,
+                        TPosicionRed& referencia);
+  TPseudoRed& Pseudo() { return *pseudo_; }
+  // The roads leaving a node, or the two directions along the link a
+  // reference lies on, as the viewer's route alternatives.
+  void Alternativas_Nodo(int32_t nodo, TAlternativasRuta& alternativas);
+  void Alternativas_Referencia(const TPosicionRed& referencia, TAlternativasRuta& alternativas);
+
+  // ---- route search (Busca_camino.cpp). Each holds Cerrojo() throughout.
+  // radio2: squared search radius in degrees; corredor: a coarse route or
+  // null; modo 2 gives a plain route of the path's nodes.
+  bool Calcula_Ruta(TDadesCamiCurt& peticion, double radio2, TRuta* ruta_gruesa, int modo);
+  bool Calcula_Camino(TDadesCamiCurt& peticion, int32_t inicio, const TPosicionRed& ref_inicio, int32_t destino,
+                      const TPosicionRed& ref_destino, TPolilineaCoordsCajas* corredor, int modo);
+  bool Busca_Camino(TDadesCamiCurt& peticion, int32_t inicio, const TPosicionRed& ref_inicio, int32_t destino,
+                    const TPosicionRed& ref_destino, TPolilineaCoordsCajas* corredor, int modo);
+  bool Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, double& coste, TMonitorProc* monitor,
+                          TPolilineaCoordsCajas* corredor, DString& texto, double factor);
+  // ---- the on-road route (Ruta_onroad.cpp)
+  // The route from the path the search left in the route's on-road data:
+  // mode 2 a waypoint per node (a corridor), else the full route with the
+  // manoeuvres of its first 20 legs.
+  void Construye_Ruta(TDadesCamiCurt& peticion, int modo);
+  // The waypoints of the path's points, with off-road ends beyond the
+  // request's threshold.
+  void Balizas_Ruta(TDadesCamiCurt& peticion);
+  // Legs, road names and manoeuvres of the waypoints up to `ultimo` that have
+  // no leg yet; `ultimo` comes back as the last one worked out.
+  void Calcula_Maniobras(TRuta& ruta, int& ultimo);
+  // The manoeuvre code at node q reached from a towards b (p, r: the links
+  // before and after are roundabout links).
+  int Maniobra(int32_t q, int32_t a, int32_t b, bool p, bool r);
+  // The road of the shortest link joining the two nodes, -1 none.
+  int32_t Carretera_Entre(int32_t a, int32_t b);
+
   // The file section. On demand, the file and its lock stay referenced until
   // the network is cleared; the owner keeps the file open that long.
   bool Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectionQOR* cerrojo_fichero, DString& error);
@@ -246,8 +328,10 @@ class TRedMapa : public TDataRed {
   static int32_t Indexa_Nodos(TDataRed& datos, int32_t nodos, bool convierte, int32_t tamano_registros);
 
   // For the builder: takes the whole network as given (version-6 records).
+  // Coordinates are decoded from the records and the speed factor is the
+  // version-6 one, so the network routes as it will after a save and reload.
   void Asigna(std::unique_ptr<uint8_t[]> registros, int32_t tamano, int32_t nodos,
-              std::vector<TCeldaNodos>&& celdas, double tolerancia, int datum);
+              std::vector<TCeldaNodos>&& celdas, double tolerancia, double tolerancia2, int datum);
 
  private:
   bool Lee_Cabecera(TFicheroQOR& f, char version, int32_t& nodos, int32_t& tamano, int32_t& celdas,
@@ -256,8 +340,15 @@ class TRedMapa : public TDataRed {
   bool Lee_Bloques(TFicheroQOR& f, DString& error);
   bool Carga_Celda(int c);
   const TNodoRed* Nodo_Sin_Cerrojo(int32_t n);
+  const TNodoRed* Nodo_Real(int32_t n);
   bool Coordenadas_Sin_Cerrojo(int32_t n, float& x, float& y);
   int Celda_Sin_Cerrojo(int32_t n);
+  void Indexa_Celdas();
+  bool Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k);
+  void Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k);
+  // The search holds the lock from start to end and reads through the
+  // unlocked readers.
+  friend class TArbolCamino2;
   bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, DString& error);
   void Vacia_Sin_Cerrojo();
 
@@ -277,7 +368,15 @@ class TRedMapa : public TDataRed {
   TCriticalSectionQOR* cerrojo_fichero_ = nullptr;
   int32_t reloj_ = 0;
   int ultima_usada_ = -1, cargadas_ = 0, ultima_encontrada_ = -1;
+  // Cells of consecutive node ranges: per 256 node numbers, the first cell
+  // that can hold them. Rebuilt when the number of cells changes.
+  static constexpr int Bits_Indice_Celdas = 8;
+  std::vector<int32_t> indice_celdas_;
+  size_t celdas_indexadas_ = SIZE_MAX;
+  bool celdas_consecutivas_ = false;
   int64_t posicion_tabla_ = 0;
+  std::unique_ptr<TPseudoRed> pseudo_;
+  float enlace_mas_largo_ = -1;  // metres, of a network held whole; -1 not known yet
 };
 
 class TRedesMapa {

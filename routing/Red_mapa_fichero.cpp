@@ -198,6 +198,7 @@ bool TRedMapa::Lee_Celdas(TFicheroQOR& f, int32_t num_celdas, int64_t& comprimid
     crudo += c->Tamano_Crudo;
     celdas_.push_back(std::move(c));
   }
+  celdas_indexadas_ = SIZE_MAX;
   if (siguiente != nodos_) return Falla(error, "Routing network: the cells do not hold every node");
   if (crudo != tamano_registros_) return Falla(error, "Routing network: the cells and the record size disagree");
   if (comprimido > tamano_fichero - fin_tabla) return Falla(error, "Routing network: blocks past the end of the file");
@@ -305,7 +306,7 @@ bool TRedMapa::Graba(TFicheroQOR& f, int metodo, DString& error) {
        f.Graba_Real(tolerancia_) && f.Graba_Entero(0) && f.Graba_Entero(metodo);
   const int64_t posicion_tabla = f.Posicion64();
   std::vector<uint8_t> tabla(size_t(num_celdas) * red::Bytes_Registro_Celda, 0);
-  ok = ok && f.Graba_Bloque(tabla.data(), int64_t(tabla.size()));
+  ok = ok && (tabla.empty() || f.Graba_Bloque(tabla.data(), int64_t(tabla.size())));
   if (!ok) return Falla(error, "Routing network: the file cannot be written");
   std::vector<uint8_t> registros;
   int64_t total = 0;
@@ -346,17 +347,21 @@ bool TRedMapa::Graba(TFicheroQOR& f, int metodo, DString& error) {
       celdas_[size_t(i)]->Posicion_Bloque = Lee_Campo<int64_t>(r + 32);
     }
   const int64_t fin = f.Posicion64();
-  ok = f.Posiciona64(posicion_tabla) && f.Graba_Bloque(tabla.data(), int64_t(tabla.size())) &&
+  ok = f.Posiciona64(posicion_tabla) && (tabla.empty() || f.Graba_Bloque(tabla.data(), int64_t(tabla.size()))) &&
        f.Posiciona64(posicion_tamano) && f.Graba_Entero(int32_t(total)) && f.Posiciona64(fin);
   if (!ok) return Falla(error, "Routing network: the file cannot be written");
   return true;
 }
 
 void TRedMapa::Asigna(std::unique_ptr<uint8_t[]> registros, int32_t tamano, int32_t nodos,
-                      std::vector<TCeldaNodos>&& celdas, double tolerancia, int datum) {
+                      std::vector<TCeldaNodos>&& celdas, double tolerancia, double tolerancia2, int datum) {
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   Vacia_Sin_Cerrojo();
   version_ = '6';
+  // The speeds are read as they will be once saved: a fresh network must
+  // route exactly as the one read back.
+  factor_velocidad_ = red::Factor_Velocidad_V6;
+  tolerancia2_ = tolerancia2;
   Registros = std::move(registros);
   nodos_ = nodos;
   tamano_registros_ = tamano;
@@ -374,6 +379,7 @@ void TRedMapa::Asigna(std::unique_ptr<uint8_t[]> registros, int32_t tamano, int3
     p->Ordenada = c.Ordenada;
     celdas_.push_back(std::move(p));
   }
+  celdas_indexadas_ = SIZE_MAX;
   Coordenadas.reset(new float[2 * size_t(std::max(nodos, 1))]());
   if (Indexa_Nodos(*this, nodos, false, tamano) != nodos) {
     Vacia_Sin_Cerrojo();

@@ -65,8 +65,10 @@ bool Tdem::Calibra_Mapa(TMapa& mapa) const {
   TPuntoCoord c[3];
   int p[3][2];
   if (!Puntos_Calibracion(c, p)) return false;
+  // A sample is the middle of its pixel: the picture reaches half a cell
+  // round the grid's first and last samples, on every side alike.
   vector2D pixeles[3];
-  for (int i = 0; i < 3; ++i) pixeles[i] = vector2D(p[i][0], p[i][1]);
+  for (int i = 0; i < 3; ++i) pixeles[i] = vector2D(p[i][0] + 0.5, p[i][1] + 0.5);
   // The three-point calibration names no picture; the grid is the picture.
   const bool ok = mapa.Calibra_Tres_Puntos(c, pixeles, &Proyeccion);
   mapa.Ancho = Num_Columnas;
@@ -197,12 +199,15 @@ void Tdem::Pinta(IDC_Senderix& dc, int calidad) {
   if (!Relieve) Crea_Colores_Hipsometricos(false, nullptr);
   if (Relieve && Imagen_Relieve && (!Imagen_Relieve->Vacio() || Imagen_Relieve->Es_Imagen_Grande())) {
     if (!config || config->Dems_as_Maps.Valor()) return;
-    // The relief map drawn as a raster map: its picture covers the cells from
-    // the first to one beyond the last.
+    // The relief map drawn as a raster map: each pixel centred on its
+    // sample, half a cell round the first and last ones (as the map set
+    // draws it).
+    const vector2D a = Celda_a_XY(0, 0), b = Celda_a_XY(Num_Columnas - 1, Num_Filas - 1);
+    const vector2D medio = (Celda_a_XY(1, 1) - a) * 0.5;
     TPuntoCoord c0, c1;
     vector2D d0, d1;
-    if (!Celda_a_Grados(0, 0, c0) || !Celda_a_Grados(Num_Columnas, Num_Filas, c1) || !dc.Coord_a_Vector2D(c0, d0) ||
-        !dc.Coord_a_Vector2D(c1, d1))
+    if (!Proyeccion.XY_a_Grados(a - medio, c0, -1) || !Proyeccion.XY_a_Grados(b + medio, c1, -1) ||
+        !dc.Coord_a_Vector2D(c0, d0) || !dc.Coord_a_Vector2D(c1, d1))
       return;
     const TRectIG destino(Trunca(std::min(d0.x, d1.x)), Trunca(std::min(d0.y, d1.y)),
                           Trunca(std::max(d0.x, d1.x)), Trunca(std::max(d0.y, d1.y)));
@@ -256,7 +261,11 @@ bool Tdem::Triangulos(IDC_Senderix& dc, int calidad, std::vector<TVerticeDegrada
 
 void Tdem::Pinta_Recuadro(IDC_Senderix& dc) {
   if (config && !config->Pinter_Recuadros_DEM.Valor()) return;
-  const int C = Num_Columnas, R = Num_Filas;
+  // The samples' own extent, from the first to the last: the grid holds no
+  // ground beyond its last column and row (an SRTM tile ends on its whole
+  // degree), and the lit triangles stop there too.
+  const int C = Num_Columnas - 1, R = Num_Filas - 1;
+  if (C < 0 || R < 0) return;
   const int celdas[4][2] = {{0, 0}, {C, 0}, {C, R}, {0, R}};
   TPointIG p[5];
   for (int i = 0; i < 4; ++i) {

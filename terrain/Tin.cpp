@@ -282,10 +282,21 @@ bool Ttin::Triangulacion_Desactualizada() const {
   return Triangulos.Num_Elems() > 0 && !Formato_Antiguo && (Lineas_Modificadas || !Con_Normales);
 }
 
-bool Ttin::Lee_Lineas_Vectorial(void*, const char*) {
-  // No vector-map reader is linked below this library yet: the file counts
-  // as one it cannot read.
-  return false;
+namespace {
+TLectorLineasVectorial& Lector_Lineas_Vectorial() {
+  static TLectorLineasVectorial lector;
+  return lector;
+}
+}  // namespace
+
+void Pon_Lector_Lineas_Vectorial(TLectorLineasVectorial lector) { Lector_Lineas_Vectorial() = std::move(lector); }
+
+bool Ttin::Lee_Lineas_Vectorial(void*, const char* fichero) {
+  const TLectorLineasVectorial& lector = Lector_Lineas_Vectorial();
+  if (!lector || !fichero || !lector(fichero, Lineas, Padre() ? Padre() : this)) return false;
+  Lineas_Modificadas = true;
+  Marca_Modificado();
+  return true;
 }
 
 void Ttin::Anyade_Curvas(TDibujoVectorial&, const TProyeccion&, int, TMonitorProc*) {}

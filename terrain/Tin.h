@@ -6,6 +6,7 @@
 // stored in the program's own 3DR file (versions 1 to 8 read, 8 written).
 // Coordinates are always held in the configured datum.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,13 @@ struct TParamTriangulacion {
   double Tolerancia_Intersecciones = 1.1;
   double Tolerancia_Insercion = 2.1;
 };
+
+// Reads the polylines of a vector map file as copies into the set, each with
+// the parent given; the vector maps (above this library) install it. Without
+// it no file can be read.
+using TLectorLineasVectorial = std::function<bool(const char* fichero, TCjtoPolilineasCoords& destino,
+                                                  TElementoGPS* padre)>;
+void Pon_Lector_Lineas_Vectorial(TLectorLineasVectorial lector);
 
 class Ttin : public TElementoGPS {
  public:

@@ -10,6 +10,7 @@ PACKAGES=(
   libcrypto++-dev zlib1g-dev libminizip-dev
   libjpeg62-turbo-dev libpng-dev libopenjp2-7-dev
   libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev
+  mdbtools-dev  # libmdb: reads the Jet (Access) catalogue of downloadable maps
   libegl-dev mold ccache xvfb xauth socat
   xdotool  # the start-up test that works the main menu from the keyboard (skipped without it)
   libpulse-dev  # sound output (PulseAudio simple API)
@@ -23,6 +24,11 @@ PACKAGES=(
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
   xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)
   imagemagick  # import and convert: the start-up tests' screenshots (skipped without it)
+  python3-pyftpdlib  # the FTP server of the upload tests (skipped without it)
+  python3-tk  # holds the clipboard text that the properties start-up check pastes (skipped without it)
+  sqlite3  # reads and writes the logbook databases in tests and the start-up check (skipped without it)
+  mdbtools  # imports the Jet (Access) logbooks of older versions
+  libimage-exiftool-perl exiv2  # write the EXIF fixtures and read back the photos written here (tests skip without them)
 )
 
 missing=()

@@ -14,9 +14,21 @@ bool TMapaVectorialBase::Proyeccion_Vectorial(TProyeccion& proyeccion) {
 
 bool TMapaVectorialBase::Geocodifica(const TPuntoCoord& c, DString& texto) {
   TGeoCode g;
-  g.Coord = c;
-  if (!Coords_a_Geocode(c, -1.0, g, 0, nullptr, 0.0)) return false;
+  if (!Direccion_Punto(c, g)) return false;
   return g.Texto_Direccion(texto);
+}
+
+bool TMapaVectorialBase::Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) {
+  direccion.Coord = c;
+  return Coords_a_Geocode(c, -1.0, direccion, 0, nullptr, 0.0);
+}
+
+bool TMapaVectorialBase::Busca_Lugares(const TGeoCode& consulta, std::vector<TGeoCode>& lugares, int maximo,
+                                       DString& letras) {
+  VectorP<TGeoCode> r(8, 8, true);
+  const bool ok = Geocode_a_Coords(consulta, r, nullptr, maximo, letras);
+  for (int i = 0; i < r.Num_Elems(); ++i) lugares.push_back(r.Elem(i));
+  return ok;
 }
 
 bool TMapaVectorialBase::Pinta_Vectorial(IDC_Senderix& dc, DString&, bool, bool, TMonitorProc*, TParamsSubTDib*,

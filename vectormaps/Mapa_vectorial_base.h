@@ -18,6 +18,8 @@ class TMonitorProc;
 class TPolilineaCoords;
 class TProyeccion;
 class TRedesMapa;
+class TAlternativasRuta;
+struct TDadesCamiCurt;
 
 // A map's place-name index (the fast maps' and zone maps' own kind derives
 // from it); the map owns it.
@@ -50,7 +52,7 @@ class TMapaVectorialBase : public TMapaVectorialInterfaz {
   // The detail-level layers (0 to 9), or null.
   virtual TCapasPolilineas* Niveles_Mapa() { return nullptr; }
   // The vector data can be edited and saved.
-  virtual bool Es_Editable() { return false; }
+  bool Es_Editable() override { return false; }
   // An explicit scale is stored.
   virtual bool Tiene_Escala() { return false; }
   // The address at a coordinate (tolerance in metres; negative: ten times the
@@ -83,6 +85,16 @@ class TMapaVectorialBase : public TMapaVectorialInterfaz {
   // The polyline set holding the map's polylines and layers, or null.
   virtual TCjtoPolilineasCoords* Cjto_Polilineas() { return nullptr; }
 
+  // ---- road routing on the map's networks
+  // An on-road route for the request: a coarse pass on the main-roads
+  // network above 1,000 m, then the fine pass on the detailed network within
+  // its corridor. `mapa`: the map asked (false for another).
+  bool Calcula_Ruta(TDadesCamiCurt& peticion, TMapaVectorialBase* mapa);
+  // The coordinate snapped onto the detailed network within the squared
+  // distance (degrees); with alternatives, the roads that leave that point.
+  bool Punto_En_Red(const TPuntoCoord& c, double radio2, int flag, TPuntoCoord& punto,
+                    TAlternativasRuta* alternativas);
+
   // ---- the chart's names for what the interface already offers
   bool Carga_Fichero(const char* nombre, DString& error, TMonitorProc* monitor, TPolilineaCoords* poligono,
                      int flag) {
@@ -105,6 +117,8 @@ class TMapaVectorialBase : public TMapaVectorialInterfaz {
   int64_t Memoria_Vectorial() override { return Memoria(false); }
   // The address text of Coords_a_Geocode.
   bool Geocodifica(const TPuntoCoord& c, DString& texto) override;
+  bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) override;
+  bool Busca_Lugares(const TGeoCode& consulta, std::vector<TGeoCode>& lugares, int maximo, DString& letras) override;
   bool Pinta_Vectorial(IDC_Senderix& dc, DString& error, bool asincrono, bool calidad, TMonitorProc* monitor,
                        TParamsSubTDib* params, int tipo) override;
   // The map's layer set as the "<Layers>" block.

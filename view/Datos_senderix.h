@@ -153,6 +153,7 @@ class TDatos_Senderix : public TEventosMapa {
   bool Pregunta_Guardar_Rutas(bool tres_botones);
   bool Pregunta_Guardar_Mapas(bool tres_botones);
   bool Pregunta_Guardar_Relieves(bool tres_botones);
+  bool Pregunta_Guardar_Fotos(bool tres_botones);
 
   // ---- opening into the sets
   // A loaded route of that file, else the file read as a new route and

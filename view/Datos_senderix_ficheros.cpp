@@ -70,8 +70,9 @@ bool TDatos_Senderix::Guarda_Lista_Elegida(VectorP<TElementoGPS>& modificados) {
   return true;
 }
 
-// Photo folders are not asked. With the program's check list every modified
-// file is offered at once; without it, one by one.
+// Photos are offered one by one, never their folders (a folder is no file).
+// With the program's check list every modified file is offered at once;
+// without it, one by one.
 bool TDatos_Senderix::Pregunta_Guardar_Todo(bool tres_botones) {
   if (visor_senderix::Pregunta_Guardar_Todo_Instalada()) {
     VectorP<TElementoGPS> modificados(8, 8, false);
@@ -92,11 +93,26 @@ bool TDatos_Senderix::Pregunta_Guardar_Todo(bool tres_botones) {
       if (!anyade(m)) return false;
     for (TRelieve* r : Relieves.Activa())
       if (!anyade(r)) return false;
+    if (Fotos) {
+      VectorP<TElementoGPS> fotos(8, 8, false);
+      Fotos->Lista_Fotos_Modificadas(fotos);
+      for (TElementoGPS* f : fotos)
+        if (!anyade(f)) return false;
+    }
     return Guarda_Lista_Elegida(modificados);
   }
   return Pregunta_Guardar_Balizas(tres_botones) && Pregunta_Guardar_Tracks(tres_botones) &&
          Pregunta_Guardar_Rutas(tres_botones) && Pregunta_Guardar_Mapas(tres_botones) &&
-         Pregunta_Guardar_Relieves(tres_botones);
+         Pregunta_Guardar_Relieves(tres_botones) && Pregunta_Guardar_Fotos(tres_botones);
+}
+
+bool TDatos_Senderix::Pregunta_Guardar_Fotos(bool tres_botones) {
+  if (!Fotos) return true;
+  VectorP<TElementoGPS> fotos(8, 8, false);
+  Fotos->Lista_Fotos_Modificadas(fotos);
+  for (TElementoGPS* f : fotos)
+    if (f && !Pregunta_Guardar_Si_Modificado(f, tres_botones)) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -199,15 +199,7 @@ void TFrame_Lista_Moviles::PopupEliminarMovilClick() {
 }
 
 void TFrame_Lista_Moviles::PopupSeleccionarCamposClick() {
-  if (!config) return;
-  TCampos ofrecidos, elegidos;
-  Lista_Campos_Flota(ofrecidos);
-  elegidos.Lee_Texto(config->Campos_Lista_MultiMovingMap.Copia().Texto());
-  if (!Selecciona_Campos(ofrecidos, elegidos)) return;
-  DString texto;
-  elegidos.Escribe_Texto(texto);
-  config->Campos_Lista_MultiMovingMap.Set_Valor(texto.Texto());
-  Construye(Visor);
+  if (TForm_Seleccion_Campos::Selecciona_Lista_Moviles(false)) Construye(Visor);
 }
 
 void TFrame_Lista_Moviles::PopupMobilePropertiesClick() {

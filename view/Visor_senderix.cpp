@@ -4,8 +4,11 @@
 
 #include <climits>
 
+#include "Alternativas_ruta.h"
 #include "Evento_gps.h"
+#include "Libro_de_vuelo.h"
 #include "Mapas_dll.h"
+#include "Registra.h"
 #include "Nom_fitx.h"
 #include "Portapapeles.h"
 #include "Plat_folders.h"
@@ -30,6 +33,7 @@ TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
   // Device events have no viewer target until the live links post them here.
   Evento_Datos = new TEventoDatos(nullptr);
   Visor = this;
+  Charts.Antes_De_Cerrar = [this] { Para_Hilo_Ruta(); };
   Cjto_Editado = nullptr;
   Modo_Edicion = 0;
   // The whole current folder: a cut path would name another folder.
@@ -92,6 +96,16 @@ void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
   Ajusta_Vista_a_Datos(r, forzar, elemento);
 }
 
+int TVisor_Senderix::Abre_Libro_Vuelos(const char* fichero) {
+  DString error;
+  if (!Libro_Vuelos().Abre(fichero, error)) {
+    Traza((std::string("Logbook: ") + error.Texto()).c_str());
+    return 0;
+  }
+  Repinta(&Repintado_Normal);
+  return 1;
+}
+
 void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {
   if (Fotos) lista.Inserta(Fotos.get());
   lista.Inserta(&Charts);
@@ -99,6 +113,7 @@ void TVisor_Senderix::Lista_Hijos(VectorP<TElementoGPS>& lista) {
   lista.Inserta(&Vuelos);
   lista.Inserta(&Balizas);
   lista.Inserta(&Rutas);
+  if (Libro_Vuelos().Abierto()) lista.Inserta(&Libro_Vuelos());
   lista.Inserta(&Flota);
   lista.Inserta(&GPS_Conectados);
   lista.Inserta(&Lista_Mapas_PlugIn());
@@ -128,6 +143,12 @@ int TVisor_Senderix::Anyade_Elemento(TElementoGPS* elem, int opciones) {
       return Vuelos.Anyade_Elemento(elem, opciones);
     case TIPO_ELEM_VUELO: return Vuelos.Anyade_Elemento(elem, opciones);
     case TIPO_ELEM_RUTA: return Rutas.Anyade_Elemento(elem, opciones);
+    case TIPO_ELEM_RELIEVE: {
+      auto* r = dynamic_cast<TRelieve*>(elem);
+      if (!r || Relieves.Activa().Busca(r) >= 0 || !Relieves.Anyade_Relieve(r, -1)) return 0;
+      Charts.Actualiza_Orden_Dems();
+      return 1;
+    }
     default: return 0;
   }
 }

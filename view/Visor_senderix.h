@@ -161,7 +161,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // Removes the element from the document (undo step first); false when
   // nothing removed it (null, locked, or not held).
   bool Borra_Elemento(TElementoGPS* elem) override;
-  int Abre_Libro_Vuelos(const char*) override { return 0; }
+  // The logbook of a workspace: 1 when it opened.
+  int Abre_Libro_Vuelos(const char* fichero) override;
 
   // ---- element part
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
@@ -589,6 +590,11 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Abre_Foto(TElementoGPS* foto);
   bool Borra_Foto(TElementoGPS* foto);
   bool Refresca_Foto(TElementoGPS* foto);
+  // Offers to save its modified photos, takes the folder out and deletes it.
+  bool Cierra_Carpeta_Fotos(TFotos* carpeta);
+  // A track dropped on a photo folder (or one of its photos): asks, then
+  // gives each photo the track's position at its camera time.
+  void Geoposiciona_Carpeta(TVolGPS& track, TElementoGPS* destino);
   TFotos* Carpeta_Foto(TElementoGPS* foto, int& indice);
   // The clipboard, attachment and photo commands; false for other ids.
   bool Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem);
@@ -622,6 +628,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Rellena_Agujeros_Zona(const TRectCoord& zona);
   bool Mueve_Relieve(TRelieve* relieve);
   bool Curvas_Nivel_Relieve(TRelieve* relieve);
+  // A new empty vector map for the file over the visible zone in the view's
+  // projection, added to the maps; null without a projection or on failure
+  // (the error is shown).
+  TMapa* Nuevo_Mapa_Vectorial(const char* fichero);
   bool Unifica_Dems();
   bool Envia_Dem_PocketPC(TRelieve* relieve);
   // Command 138: the brush on (asking its altitude once) or off.
@@ -676,7 +686,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   uint8_t Trazo_Activo = 0;
   VectorP<vector3D> Trazo{100, 100, true};
   TColorVariableParams Rampa_Colores;
-  std::unique_ptr<TAlternativasRuta> Alternativas;  // none until road routing exists
+  std::unique_ptr<TAlternativasRuta> Alternativas;  // filled by the road network of a map
   TRuta* Ruta_Editada = nullptr;
   TUndoEditLineas Undo_Lineas;
   TUndoEditElementoGPS Undo_Elementos;
@@ -766,3 +776,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   int32_t Vertice_Hover = -1;
 
 };
+
+// At start-up: the services of the editable vector maps (sub-maps, road and
+// point recording, the shapefile polygon reader).
+void Instala_Servicios_Vectoriales();

@@ -4,6 +4,7 @@
 // without maps). Files are read on the slow-process runner, so that a long
 // read shows its waiting window instead of freezing the program.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,9 @@ bool Es_GeoTiff_Elevaciones(const char* fichero) {
 }  // namespace
 
 int TVisor_Senderix::Tipo_Fichero(const char* fichero) {
+  // A folder opens as a folder of photos.
+  std::error_code ec;
+  if (fichero && *fichero && std::filesystem::is_directory(fichero, ec)) return TIPO_ELEM_FOTOS;
   const int tipo = Tipo_Elemento_Extension(fichero);
   if (tipo >= 0) return tipo;
   // Tracks of the formats that plug-ins read.
@@ -99,7 +103,9 @@ TElementoGPS* TVisor_Senderix::Abre_Fichero_Tipo(const char* fichero, bool mapa,
       Zoom_Todo(false, nullptr);
       return r;
     }
-    case TIPO_ELEM_MAPA: return Abre_Mapa(fichero, mapa ? 2 : 1, parametro == nullptr, parametro);
+    case TIPO_ELEM_MAPA:
+    // A zone map opens as a chart whose vector data it is.
+    case TIPO_ELEM_ZONA_MAPA: return Abre_Mapa(fichero, mapa ? 2 : 1, parametro == nullptr, parametro);
     case 19: Abre_Documento(fichero, true); return nullptr;
     case TIPO_ELEM_FOTOS: {
       DString error;
@@ -152,7 +158,8 @@ bool TVisor_Senderix::Abre_Documento(const char* fichero, bool muestra_errores) 
   DString error;
   std::string titulo = Idioma_DorodEDE.Texto(82);
   if (const size_t p = titulo.find("%s"); p != std::string::npos) titulo.replace(p, 2, f.Texto());
-  if (!Ejecuta_Proceso_Lento(Lee_Documento, &lectura, error, "", titulo.c_str())) {
+  // The wait window shows what is read, under the program's title.
+  if (!Ejecuta_Proceso_Lento(Lee_Documento, &lectura, error, titulo.c_str(), Idioma_DorodEDE.Texto(1))) {
     if (muestra_errores && !error.Es_Vacia()) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
     return false;
   }

@@ -5,6 +5,7 @@
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Geometria.h"
+#include "Hilo_ruta.h"
 #include "Visor_senderix.h"
 
 int Invierte_Bits(int v, int bits) { return (v & bits) ? (v & ~bits) : (v | bits); }
@@ -12,7 +13,10 @@ int Invierte_Bits(int v, int bits) { return (v & bits) ? (v & ~bits) : (v | bits
 TVisor_Senderix_Comun::TVisor_Senderix_Comun(IDC_Senderix* dc)
     : Dc(dc), Vista_Mapa(*dc), Cursor_Flechas(std::make_unique<TCursorFlechas>()) {}
 
-TVisor_Senderix_Comun::~TVisor_Senderix_Comun() = default;
+TVisor_Senderix_Comun::~TVisor_Senderix_Comun() {
+  Para_Hilo_Ruta();
+  if (Visor) Visor->Charts.Antes_De_Cerrar = nullptr;
+}
 
 TElementoGPS* TVisor_Senderix_Comun::Vigente(TRefElemento& r) {
   // Membership is decided by address without touching the element; only an

@@ -32,6 +32,9 @@ struct TDatosGPSActual;
 class TImagenIG;
 class TMonitorProc;
 class TVisor_Senderix;
+class TMapaVectorialBase;
+class TThreadRouting;
+struct TDadesCamiCurt;
 
 // A previous view: the coordinate at the window centre and the scale.
 struct TVistaZoomPrevio {
@@ -181,8 +184,20 @@ class TVisor_Senderix_Comun {
   // commands'; until then nothing).
   virtual void Abre_Adjuntos(TElementoGPS* elem, int modo) {}
   // Hands the route to the routing thread for a new calculation from the
-  // position; false while no road routing exists.
-  virtual bool Pide_Recalculo_Ruta(TRuta* ruta, const TPuntoCoord& posicion, double rumbo) { return false; }
+  // position; the heading is in degrees (negative unknown) and goes to the
+  // search in radians. False when refused or no map routes there.
+  virtual bool Pide_Recalculo_Ruta(TRuta* ruta, const TPuntoCoord& posicion, double rumbo);
+  // The vector map with a routing network of the first chart whose area
+  // holds the point, or null.
+  TMapaVectorialBase* Mapa_Ruta(const TPuntoCoord& c);
+  // An on-road route on the map under the request's start.
+  bool Calcula_Ruta_Mapa(TDadesCamiCurt& peticion);
+  // Cancels and joins the routing thread: before a map closes, and at the end.
+  void Para_Hilo_Ruta();
+  // A recalculated route waiting: swapped into the followed route, which goes
+  // back to the fleet control; the 4-second clock restarts.
+  bool Toma_Ruta_Recalculada(TDatosMovilMovingMap* movil);
+  std::unique_ptr<TThreadRouting> Hilo_Ruta;
 
   // ---- maps and DEMs from the map index
   bool Cambia_Mapa_Indice(const TPuntoCoord& c, int modo, int flag, DString* nombre, int seleccion);

@@ -249,22 +249,6 @@ bool TVisor_Senderix::Mueve_Relieve(TRelieve* relieve) {
   return true;
 }
 
-// ---------------------------------------------------------------- contours
-
-bool TVisor_Senderix::Curvas_Nivel_Relieve(TRelieve* relieve) {
-  // The lines go into a new vector map: without the vector maps there is
-  // nothing that could hold and save them.
-  std::unique_ptr<TMapaVectorialInterfaz> prueba(Crea_Mapa_Vectorial_Fichero("contours.mpv", nullptr));
-  if (!prueba) {
-    Mensaje("Vector maps are not available in this version: the contour lines cannot be created.", Caption(),
-            Icono_Informacion);
-    return false;
-  }
-  Mensaje("Contour lines into a vector map need the vector map editor, which is not available in this version.",
-          Caption(), Icono_Informacion);
-  return false;
-}
-
 // ---------------------------------------------------------------- unify
 
 bool TVisor_Senderix::Unifica_Dems() {

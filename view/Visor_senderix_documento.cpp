@@ -108,6 +108,14 @@ TMapa* TVisor_Senderix::Abre_Mapa(const char* fichero, int modo, bool muestra_er
     if (!mapa->Carga(4, error, falta, false, nullptr) && muestra_errores && !error.Es_Vacia())
       Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   }
+  // Nor the data of vector maps: the first look read only their header.
+  if (!mapa->Imagen && mapa->Fichero_Imagen.Es_Vacio() && !mapa->Fichero_Vectorial.Es_Vacio() &&
+      mapa->Mapa_Vectorial && !mapa->Cargado_Visualizacion) {
+    DString error;
+    bool falta = false;
+    if (!mapa->Carga(4, error, falta, false, nullptr) && muestra_errores && !error.Es_Vacia())
+      Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
+  }
   (void)modo;
   (void)parametro;
   if (vacio) mantiene = false;

@@ -13,6 +13,7 @@
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datos_extra_campos.h"
+#include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Polilineas.h"
@@ -20,6 +21,7 @@
 #include "Ruta.h"
 #include "Tramos_track.h"
 #include "Visor_senderix.h"
+#include "Visor_senderix_servicios.h"
 
 namespace {
 
@@ -187,8 +189,58 @@ bool TVisor_Senderix::Limpia_Tiempos_Track(TVolGPS* track) {
   return true;
 }
 
+namespace {
+
+// Commands 2203 (kind 1, another track) and 2204 (kind 2, a heart-rate
+// file): the other recording chosen and read, then the join dialog.
+bool Une_Otro_Track(TVisor_Senderix& v, TVolGPS* track, int tipo) {
+  if (!track || !v.Pregunta_Perder_Firma(track, false)) return false;
+  TStringNomFitx nombre;
+  if (!Dialogo_Fichero(tipo == 1 ? 0 : 43, nombre, DIALOGO_ABRIR, Idioma_Vuelos.Texto(tipo == 1 ? 93 : 199)) ||
+      nombre.Es_Vacio())
+    return false;
+  TVolGPS otro(nullptr);
+  if (const int i = v.Vuelos.Busca_Fichero(nombre.Texto()); i >= 0) {
+    otro.Copia(v.Vuelos.Track(i), 0, 0xFFFFFF);
+  } else {
+    DString error;
+    bool leido;
+    {
+      plat::Busy_Cursor_Guard reloj;
+      leido = otro.Abre(nombre.Texto(), error, nullptr);
+    }
+    if (!leido) {
+      v.Mensaje(error.Es_Vacia() ? nombre.Texto() : error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
+      return false;
+    }
+  }
+  const bool hecho = visor_senderix::Dialogo_Unir_Tracks(*track, otro, tipo);
+  v.Datos_Cambiados(track);
+  v.Repinta(&Repintado_Normal);
+  return hecho;
+}
+
+// Command 2208: the track-times dialog, asked first when times exist.
+bool Tiempos_Track(TVisor_Senderix& v, TVolGPS* track) {
+  if (!track) return false;
+  if (track->Tiene_Tiempos() && track->Duracion().Seg > 1 &&
+      v.Mensaje(Idioma_Vuelos.Texto(223), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) !=
+          plat::IDYES)
+    return false;
+  if (!v.Pregunta_Perder_Firma(track, true)) return false;
+  const bool hecho = visor_senderix::Dialogo_Tiempos_Track(*track);
+  v.Datos_Cambiados(track);
+  v.Repinta(&Repintado_Normal);
+  return hecho;
+}
+
+}  // namespace
+
 bool TVisor_Senderix::Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int flag, const char* texto) {
   switch (id) {
+    case 2203:
+    case 2204: Une_Otro_Track(*this, Busca_Track(elem), id == 2203 ? 1 : 2); return true;
+    case 2208: Tiempos_Track(*this, Busca_Track(elem)); return true;
     case 861:
       if (TRuta* r = Busca_Ruta(elem)) Track_De_Ruta(r);
       return true;

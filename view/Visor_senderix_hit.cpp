@@ -9,6 +9,7 @@
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Libro_de_vuelo.h"
 #include "Movingmap.h"
 #include "Ruta.h"
 #include "Unidades.h"
@@ -26,21 +27,8 @@ double Distancia_Pixel(IDC_Senderix& dc, const TPuntoCoord& c, const TPointIG& p
 }  // namespace
 
 TElementoGPS* TVisor_Senderix::Foto_En_Pixel(const TPointIG& pixel) {
-  if (!Fotos) return nullptr;
-  TElementoGPS* mejor = nullptr;
-  double dmin = Radio_Moviles_Fotos;
-  for (TFotos* carpeta : Fotos->Carpetas) {
-    if (!carpeta || !carpeta->Es_Visible()) continue;
-    for (TFoto* f : carpeta->Fotos) {
-      if (!f || !f->Posicion_Valida()) continue;
-      const double d = Distancia_Pixel(*Dc, f->Posicion, pixel);
-      if (d >= 0 && d < dmin) {
-        dmin = d;
-        mejor = f;
-      }
-    }
-  }
-  return mejor;
+  if (!Fotos || !Dc) return nullptr;
+  return Fotos->Busca_Foto(*Dc, pixel);
 }
 
 TElementoGPS* TVisor_Senderix::Movil_En_Pixel(const TPointIG& pixel) {
@@ -120,7 +108,10 @@ TElementoGPS* TVisor_Senderix::Busca_Objeto(const TPointIG& pixel, int& indice) 
     const auto lectura = Indice_Mapas->Lectura();
     if (Indice_Mapas->Mapas.Existe(entrada)) return &Indice_Mapas->Mapas.Elem(entrada);
   }
-  // The logbook's flights answer here once the logbook draws them.
+  if (TCabeceraVol* v = Libro_Vuelos().Vuelo_En_Punto(*Dc, pixel)) {
+    indice = -1;
+    return v;
+  }
   if (config && config->Pintar_Calibracion.Valor() && Charts.Hay_Mapas()) {
     if (TMapa* m = Charts.Primer_Mapa()) {
       const int n = m->Punto_Calibracion_En(*Dc, Radio_Calibracion, pixel);

@@ -5,11 +5,17 @@
 // current mobile to a waypoint, home, along a route's targets and with the
 // route options. Road routing needs a vector map with a routing network;
 // while none exists navigation goes straight to the target (off road).
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
 
+#include "Busca_camino.h"
+#include "Charts.h"
 #include "Config_gps.h"
+#include "Hilo_ruta.h"
+#include "Mapa_vectorial_base.h"
+#include "Red_mapa.h"
 #include "Config_visor.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
@@ -344,12 +350,61 @@ void TVisor_Senderix_Comun::Opcion_Ruta(int id) {
   Navegar_A(objetivo);
 }
 
+// --------------------------------------------------------------- road routing
+
+TMapaVectorialBase* TVisor_Senderix_Comun::Mapa_Ruta(const TPuntoCoord& c) {
+  if (!Visor) return nullptr;
+  for (TMapa* m : Visor->Charts.Mapas) {
+    auto* v = m ? dynamic_cast<TMapaVectorialBase*>(m->Mapa_Vectorial) : nullptr;
+    if (v && m->Contiene(c) && v->Tiene_Red()) return v;
+  }
+  return nullptr;
+}
+
+bool TVisor_Senderix_Comun::Calcula_Ruta_Mapa(TDadesCamiCurt& q) {
+  TMapaVectorialBase* mapa = Mapa_Ruta(q.Inicio);
+  return mapa && mapa->Calcula_Ruta(q, mapa);
+}
+
+void TVisor_Senderix_Comun::Para_Hilo_Ruta() { Hilo_Ruta.reset(); }
+
+bool TVisor_Senderix_Comun::Pide_Recalculo_Ruta(TRuta* ruta, const TPuntoCoord& posicion, double rumbo) {
+  // The map is chosen here, on the interface thread; it stays open while the
+  // thread lives, since closing any map stops the thread first.
+  TMapaVectorialBase* mapa = Mapa_Ruta(posicion);
+  if (!ruta || !mapa) return false;
+  if (!Hilo_Ruta)
+    Hilo_Ruta = std::make_unique<TThreadRouting>([mapa](TDadesCamiCurt& q) { return mapa->Calcula_Ruta(q, mapa); });
+  return Hilo_Ruta->Pide_Calculo(ruta, posicion, rumbo < 0 ? -1.0 : rumbo * M_PI / 180.0);
+}
+
+bool TVisor_Senderix_Comun::Toma_Ruta_Recalculada(TDatosMovilMovingMap* movil) {
+  if (!Hilo_Ruta || !movil) return false;
+  TRuta* ruta = Hilo_Ruta->Toma_Resultado();
+  if (!ruta) return false;
+  movil->Hora_Calculo_Ruta = Ahora_Navegacion();
+  // The caller holds the fleet's lock.
+  movil->Ruta = nullptr;
+  movil->Pon_Ruta(ruta, 1);
+  Repinta(nullptr);
+  return true;
+}
+
 void TVisor_Senderix_Comun::Actualiza_Ruta_Movil(TDatosMovilMovingMap* movil) {
   if (!movil || !movil->Ruta || movil->Contador_Objetivos <= 0 || !movil->Navegando) return;
+  if (Toma_Ruta_Recalculada(movil)) return;
   const TTempsUTC ahora = Ahora_Navegacion();
   if (!movil->Hora_Calculo_Ruta.Es_Nulo() &&
-      ahora.Diferencia(movil->Hora_Calculo_Ruta).Seg <= Segundos_Recalculo)
+      ahora.Diferencia(movil->Hora_Calculo_Ruta).Seg <= Segundos_Recalculo) {
+    // Meanwhile the manoeuvres reach 10 waypoints past the one approached.
+    TRutaOnRoad* on = movil->Ruta->Datos_OnRoad;
+    const int i = int(std::ceil(std::max(0.0, movil->Posicion_Ruta)));
+    if (on && on->Red && on->Calculado < movil->Ruta->Num_Balizas() && i + 5 > on->Calculado) {
+      int ultimo = std::min(i + 10, movil->Ruta->Num_Balizas() - 1);
+      on->Red->Calcula_Maniobras(*movil->Ruta, ultimo);
+    }
     return;
+  }
   TPuntoCoord p;
   movil->Posicion_Actual(p, false, nullptr);
   const double rumbo = movil->Velocidad >= 1.0 ? movil->Rumbo * 180.0 / M_PI : -1.0;

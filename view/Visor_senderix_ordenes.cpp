@@ -17,6 +17,7 @@
 #include "Vector_comandas.h"
 #include "Version_programa.h"
 #include "Visor_senderix.h"
+#include "Visor_senderix_servicios.h"
 
 namespace {
 
@@ -132,6 +133,20 @@ bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int f
     case 791:
       if (dynamic_cast<TVolGPS*>(elem)) Zoom_Todo(false, elem);
       return true;
+    case 211:
+    case 212: {
+      // A ring that is on goes off at once; one that is off is set up first,
+      // and stays off when its dialog is cancelled.
+      if (!config) return false;
+      TboolConfig& usar = id == 212 ? config->Usar_Anillo_Fijo : config->Usar_Anillo_Variable;
+      if (usar.Valor())
+        usar.Set_Valor(false);
+      else
+        usar.Set_Valor(visor_senderix::Dialogo_Anillos(id == 212));
+      Actualiza_Estado_Comandas();
+      Repinta(&Repintado_Normal);
+      return true;
+    }
     case 792:
     case 2212:
     case 2213: return true;

@@ -6,6 +6,7 @@
 // that a failed paint can say where it failed.
 #include <chrono>
 
+#include "Alternativas_ruta.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
@@ -68,7 +69,7 @@ void TVisor_Senderix::Pinta_Vista() {
   } else {
     Paso_Pintura = 14;
     if (!Sin_Referencia() && !Fuerza_Regeneracion) Flota.Pinta_Flota(dc);
-    if (Alternativas && ((Modo_Edicion == 15 && Ruta_Editada) || Submodo_Polilinea == 4)) Alternativas->Pinta(dc);
+    if (Alternativas && ((Modo_Edicion == 15 && Ruta_Editada) || Submodo_Polilinea == 4)) Alternativas->Pinta_Alternativas(dc);
     Paso_Pintura = 15;
     // The track interval comes with its own part.
     Linea_Medicion.Pinta(dc, Senyalado() == &Linea_Medicion ? 1 : 0, -1);

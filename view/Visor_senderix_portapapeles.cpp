@@ -10,6 +10,8 @@
 
 #include "Capas_polilineas.h"
 #include "Cjto_fotos.h"
+#include "Geoposiciona_fotos.h"
+#include "Proceso_lento.h"
 #include "Cjto_polilineas.h"
 #include "Config_gps.h"
 #include "Contenedor.h"
@@ -159,8 +161,7 @@ bool TVisor_Senderix::Convierte_Elemento(TElementoGPS* origen, TElementoGPS* des
     case TIPO_ELEM_VUELO: {
       auto& t = static_cast<TVolGPS&>(*origen);
       if (destino && (destino->Tipo == TIPO_ELEM_FOTOS || destino->Tipo == TIPO_ELEM_FOTO)) {
-        // The geotagging wizard of the photos answers once it exists.
-        Datos_Cambiados(nullptr);
+        Geoposiciona_Carpeta(t, destino);
         return true;
       }
       if (tipo != TIPO_ELEM_RUTA) return false;
@@ -394,8 +395,64 @@ bool TVisor_Senderix::Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem) {
     case 2000: Abre_Adjunto(elem ? elem : Activo()); return true;
     case 2001: Borra_Adjunto(elem ? elem : Activo()); return true;
     case 2350: Abre_Foto(elem ? elem : Activo()); return true;
-    case 2351: Borra_Foto(elem ? elem : Activo()); return true;
+    case 2351: {
+      TElementoGPS* e = elem ? elem : Activo();
+      if (auto* carpeta = dynamic_cast<TFotos*>(e)) Cierra_Carpeta_Fotos(carpeta);
+      else Borra_Foto(e);
+      return true;
+    }
     case 2355: Refresca_Foto(elem ? elem : Activo()); return true;
     default: return false;
   }
+}
+
+bool TVisor_Senderix::Cierra_Carpeta_Fotos(TFotos* carpeta) {
+  if (!Fotos || !carpeta || !Fotos->Contiene_Elemento(carpeta)) return false;
+  VectorP<TElementoGPS> modificados(10, 10, false);
+  carpeta->Lista_Fotos_Modificadas(modificados);
+  if (modificados.Num_Elems() > 0 && !Pregunta_Guardar_Lista(modificados)) return false;
+  if (Senyalado_.Elemento && carpeta->Contiene_Elemento(Senyalado_.Elemento)) Pon_Senyalado(nullptr);
+  if (Activo_.Elemento && (Activo_.Elemento == carpeta || carpeta->Contiene_Elemento(Activo_.Elemento)))
+    Pon_Activo(nullptr);
+  {
+    TThreadBlockElem bloqueo(Fotos.get(), true);
+    if (!Fotos->Quita_Elemento(carpeta)) return false;
+  }
+  delete carpeta;
+  Selecciona_Elemento(nullptr);
+  Datos_Cambiados(nullptr);
+  return true;
+}
+
+void TVisor_Senderix::Geoposiciona_Carpeta(TVolGPS& track, TElementoGPS* destino) {
+  TFotos* carpeta = dynamic_cast<TFotos*>(destino);
+  if (!carpeta && destino) carpeta = dynamic_cast<TFotos*>(destino->Padre());
+  if (!carpeta || carpeta->Num_Fotos() == 0) return;
+  DString nombre_track;
+  track.Nombre(nombre_track);
+  const std::string pregunta = std::string(Idioma_Fotos.Texto(49)) + "\n\n" + nombre_track.Texto() + "\n" +
+                               carpeta->Fichero.Texto();
+  if (Mensaje(pregunta.c_str(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+    return;
+  TDades& d = Dades_Geoposiciona;
+  d.Track = &track;
+  d.Carpeta = carpeta;
+  d.Offset = TDifTemps(0);
+  d.Posiciona = true;
+  d.Adjunta = false;
+  DString error;
+  {
+    // The worker only reads the track and the photos.
+    TThreadBlockElem lectura(&track, false);
+    Ejecuta_Proceso_Lento(Geoposiciona_Fotos, &d, error, Idioma_Fotos.Texto(25), Idioma_DorodEDE.Texto(1));
+  }
+  {
+    TThreadBlockElem escritura(Fotos.get(), true);
+    TThreadBlockElem escritura_track(&track, true);
+    Aplica_Dades(d);
+  }
+  d.Track = nullptr;
+  d.Carpeta = nullptr;
+  Datos_Cambiados(nullptr);
+  Pide_Repintado(nullptr);
 }

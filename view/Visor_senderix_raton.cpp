@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Alternativas_ruta.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Fichero_idioma.h"

@@ -147,6 +147,65 @@ bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& altura_baro, 
   return pregunta && pregunta(xy, altura, altura_baro, tiempo, titulo, ver_altura, ver_baro, ver_tiempo, prefija);
 }
 
+TDialogoUnirTracks& Unir_Tracks() {
+  static TDialogoUnirTracks dialogo;
+  return dialogo;
+}
+
+TDialogoTiemposTrack& Tiempos_Track() {
+  static TDialogoTiemposTrack dialogo;
+  return dialogo;
+}
+
+void Pon_Dialogo_Unir_Tracks(TDialogoUnirTracks dialogo) {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  Unir_Tracks() = std::move(dialogo);
+}
+
+bool Dialogo_Unir_Tracks(TVolGPS& a, TVolGPS& b, int tipo) {
+  TDialogoUnirTracks dialogo;
+  {
+    std::lock_guard<std::mutex> l(g_cerrojo);
+    dialogo = Unir_Tracks();
+  }
+  if (!dialogo) return false;
+  dialogo(a, b, tipo);
+  return true;
+}
+
+void Pon_Dialogo_Tiempos_Track(TDialogoTiemposTrack dialogo) {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  Tiempos_Track() = std::move(dialogo);
+}
+
+bool Dialogo_Tiempos_Track(TVolGPS& track) {
+  TDialogoTiemposTrack dialogo;
+  {
+    std::lock_guard<std::mutex> l(g_cerrojo);
+    dialogo = Tiempos_Track();
+  }
+  return dialogo && dialogo(track);
+}
+
+TDialogoAnillos& Anillos() {
+  static TDialogoAnillos dialogo;
+  return dialogo;
+}
+
+void Pon_Dialogo_Anillos(TDialogoAnillos dialogo) {
+  std::lock_guard<std::mutex> l(g_cerrojo);
+  Anillos() = std::move(dialogo);
+}
+
+bool Dialogo_Anillos(bool fijo) {
+  TDialogoAnillos dialogo;
+  {
+    std::lock_guard<std::mutex> l(g_cerrojo);
+    dialogo = Anillos();
+  }
+  return dialogo && dialogo(fijo);
+}
+
 void Pon_Envia_Email(TEnviaEmail envia) {
   std::lock_guard<std::mutex> l(g_cerrojo);
   Email() = std::move(envia);

@@ -85,6 +85,26 @@ void Pon_Pregunta_Desplazamiento(TPreguntaDesplazamiento pregunta);
 bool Pregunta_Desplazamiento(vector2D& xy, double& altura, double& altura_baro, double& tiempo, const char* titulo,
                              bool ver_altura, bool ver_baro, bool ver_tiempo, bool prefija);
 
+// The join-tracks dialog over track a with the other recording b (kind 1:
+// another track, 2: a heart-rate file); it makes the join itself. False when
+// the program installed none.
+using TDialogoUnirTracks = std::function<void(TVolGPS& a, TVolGPS& b, int tipo)>;
+void Pon_Dialogo_Unir_Tracks(TDialogoUnirTracks dialogo);
+bool Dialogo_Unir_Tracks(TVolGPS& a, TVolGPS& b, int tipo);
+
+// The track-times dialog: true when the track got new times; false when
+// cancelled or when the program installed none.
+using TDialogoTiemposTrack = std::function<bool(TVolGPS& track)>;
+void Pon_Dialogo_Tiempos_Track(TDialogoTiemposTrack dialogo);
+bool Dialogo_Tiempos_Track(TVolGPS& track);
+
+// The moving map's ring dialogs: the fixed ring (fijo) or the variable
+// rings; true when ended with OK (the dialog then stored the settings and
+// switched the rings on). False when the program installed none.
+using TDialogoAnillos = std::function<bool(bool fijo)>;
+void Pon_Dialogo_Anillos(TDialogoAnillos dialogo);
+bool Dialogo_Anillos(bool fijo);
+
 // A message through the system mail: sender, recipient (empty: the mail
 // program asks), subject, text and one attachment; false with a text.
 using TEnviaEmail = std::function<bool(const char* remitente, const char* destinatario, const char* asunto,

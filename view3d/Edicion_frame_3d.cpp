@@ -363,8 +363,7 @@ void TEdicion_Frame_3D::Edita_Punto_Track() {
   TVisor_Senderix* v = Visor();
   TVolGPS* track = v ? v->Busca_Track(v->Activo()) : nullptr;
   if (!track || !track->Existe_Punto(v->Punto_Activo)) return;
-  // The track-point dialog comes with the data dialogs; until then the edit
-  // answers as cancelled and nothing changes.
+  // Without the dialog installed the edit answers as cancelled.
   if (Dialogo_Punto_Track && Dialogo_Punto_Track(*track, v->Punto_Activo)) track->Marca_Modificado();
   Repinta_();
 }

@@ -52,6 +52,29 @@ TModeloVisor3D_Base::TModeloVisor3D_Base() = default;
 
 TModeloVisor3D_Base::~TModeloVisor3D_Base() = default;
 
+namespace {
+
+// The reliefs under the maps of a texture. With [Mapa] Dems_as_Maps a relief
+// with a relief map draws among the maps; one without (a grid too large for
+// a picture, a float grid) draws as lit triangles, as the 2D view draws it,
+// else the ground under it would carry only the surface colour.
+void Pinta_Relieves_Textura(TVisor_Senderix& visor, IDC_Senderix& dc) {
+  if (!modelo3d::Dems_Como_Mapas()) {
+    visor.Pinta_Grid_Relieves(dc, nullptr);
+    return;
+  }
+  VectorP<TRelieve>& l = visor.Relieves.Activa();
+  for (int i = l.Primer_Indice() + l.Num_Elems() - 1; i >= l.Primer_Indice(); --i) {
+    if (!l.Existe(i)) continue;
+    TRelieve& r = l.Elem(i);
+    TThreadBlockElem cerrojo(&r, false);
+    // A relief map's grid answers nothing here (its map draws it).
+    r.Pinta_DEM(dc, 1);
+  }
+}
+
+}  // namespace
+
 bool TModeloVisor3D_Base::Crea_Textura_Chart(IDC_3D_Coords& contexto, TTexturaCoords& textura,
                                              const TRectangulo2D& area, bool inmediata, TVisor_Senderix& visor,
                                              TMonitorProc* monitor, DString& error, DString* tiempos) {
@@ -119,7 +142,7 @@ bool TModeloVisor3D_Base::Crea_Textura_Chart(IDC_3D_Coords& contexto, TTexturaCo
         mundo->Pinta_Mapa(dc, e, false, true, monitor, nullptr, 2);
       }
       tr = 80;
-      if (!modelo3d::Dems_Como_Mapas()) visor.Pinta_Grid_Relieves(dc, nullptr);
+      Pinta_Relieves_Textura(visor, dc);
       tr = 90;
       TParamsSubTDib params;
       params.monitor = monitor;
@@ -267,7 +290,7 @@ bool TModeloVisor3D::Crea_Textura_Zona(IDC_3D_Coords& contexto, bool inmediata) 
   dc.Set_Pluma(fondo, 1);
   dc.Set_Brocha(fondo);
   dc.Pinta_Rectangulo(TRectIG(-1, -1, lado + 1, lado + 1));
-  if (!modelo3d::Dems_Como_Mapas()) visor->Pinta_Grid_Relieves(dc, nullptr);
+  Pinta_Relieves_Textura(*visor, dc);
   visor->Charts.Pinta_Mapas(dc, false, false, nullptr, true, false, false, 2, nullptr);
   textura.Imagen = std::make_unique<TDibIG>();
   if (!textura.Imagen->Lee_Bitmap(imagen.bitmap, false, true)) {

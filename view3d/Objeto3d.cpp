@@ -83,6 +83,15 @@ void TElementoObj3D::Color_Iluminado(IDCOpenGL& dc, const vector3D& normal, bool
 
 void TElementoObj3D::Color_Plano(IDCOpenGL& dc) const { dc.Asigna_Color(Opaco(Color)); }
 
+void TElementoObj3D::Pinta_Cara_Iluminada(IDCOpenGL& dc, const vector3D* vertices, int n,
+                                          const vector3D& normal) const {
+  TColorIG c = Color;
+  dc.Color_Luz(c, normal, true);
+  c = Opaco(c);
+  const TColorIG colores[4] = {c, c, c, c};
+  dc.Pinta_Poligono(vertices, n, colores, 2);
+}
+
 void TElementoObj3D::Campos(const DString& valor, const char* sep, int max, size_t requeridos, const char* fallo,
                             std::vector<DString>& campos) {
   valor.Trocea(sep, campos, max, true);
@@ -100,14 +109,14 @@ void TElementoQuad3D::Lee_Parametros(const DString& valor, DString&) {
 }
 
 void TElementoQuad3D::Pinta(IDCOpenGL& dc) {
-  Color_Iluminado(dc, Normal, true);
   if (Textura) {
+    Color_Iluminado(dc, Normal, true);
     Textura->Prepara(dc);
     const double w = Textura->Ancho();
     const vector2D puntos[4] = {{0, 0}, {w, 0}, {w, w}, {0, w}};
     dc.Pinta_Poligono_Textura(Vertices.data(), puntos, 4, Textura->Textura);
   } else {
-    dc.Pinta_Poligono(Vertices.data(), 4, nullptr, 2);
+    Pinta_Cara_Iluminada(dc, Vertices.data(), 4, Normal);
   }
 }
 
@@ -125,10 +134,7 @@ void TElementoTriang3D::Calcula_Normal() {
   Normal.Normaliza();
 }
 
-void TElementoTriang3D::Pinta(IDCOpenGL& dc) {
-  Color_Iluminado(dc, Normal, true);
-  dc.Pinta_Poligono(Vertices.data(), 3, nullptr, 2);
-}
+void TElementoTriang3D::Pinta(IDCOpenGL& dc) { Pinta_Cara_Iluminada(dc, Vertices.data(), 3, Normal); }
 
 // ----------------------------------------------------------------- cone, cylinder
 void TElementoCono3D::Lee_Parametros(const DString& valor, DString&) {
@@ -225,8 +231,7 @@ void TElementoPrisma3D::Pinta(IDCOpenGL& dc) {
   for (const auto& cara : Caras) {
     const vector3D q[4] = {Vertices[size_t(cara[0])], Vertices[size_t(cara[1])], Vertices[size_t(cara[2])],
                            Vertices[size_t(cara[3])]};
-    Color_Iluminado(dc, Normales[cara[4]], true);
-    dc.Pinta_Poligono(q, 4, nullptr, 2);
+    Pinta_Cara_Iluminada(dc, q, 4, Normales[cara[4]]);
   }
 }
 

@@ -81,6 +81,10 @@ class TElementoObj3D {
   // and set as the current colour.
   void Color_Iluminado(IDCOpenGL& dc, const vector3D& normal, bool dos_caras) const;
   void Color_Plano(IDCOpenGL& dc) const;
+  // A face of 3 or 4 vertices in the lit colour. The colour goes inside the
+  // face's glBegin/glEnd: set between faces, Mesa cuts a display list at
+  // every face and draws them one by one.
+  void Pinta_Cara_Iluminada(IDCOpenGL& dc, const vector3D* vertices, int n, const vector3D& normal) const;
   // Splits at sep keeping empty fields, at most max; fewer than requeridos throws.
   static void Campos(const DString& valor, const char* sep, int max, size_t requeridos, const char* fallo,
                      std::vector<DString>& campos);

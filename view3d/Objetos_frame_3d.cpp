@@ -1,5 +1,7 @@
 #include "Objetos_frame_3d.h"
 
+#include <GL/gl.h>
+
 #include <exception>
 #include <memory>
 
@@ -240,11 +242,23 @@ void TObjetos_Frame_3D::Pinta_Objetos_Z() {
     if (z.Objeto) z.Objeto->Pinta(P, Dc, z.Rumbo, z.Tamanyo, z.Segundo_Angulo, factor, 0);
     Dc.Acaba_Ejes_Locales();
     if (!z.Etiqueta.Es_Vacia()) {
+      // The label shows whole or not at all, as its point is in sight or
+      // not: tested glyph by glyph, a label beside a slope that climbs
+      // towards the viewer lost its end to the ground ("Ladera" read "Lad").
+      // The test comes before the line, which ends at that very point.
+      vector3D ventana(0, 0, 0);
+      bool a_la_vista = false;
+      Dc.Proyecta(z.Punto_Etiqueta, ventana, a_la_vista, true);
       Dc.Asigna_Color(TColorIG::Negro());
       Dc.Grosor_Linea(2);
       Dc.Pinta_Linea(z.Punto_Etiqueta, z.Posicion);
-      Dc.Asigna_Color(TColorIG::Blanco());
-      Dc.Pinta_Texto_3D(z.Punto_Etiqueta, z.Etiqueta.Texto());
+      if (a_la_vista) {
+        Dc.Asigna_Color(TColorIG::Blanco());
+        const bool profundidad = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        Dc.Activa_Profundidad(false);
+        Dc.Pinta_Texto_3D(z.Punto_Etiqueta, z.Etiqueta.Texto());
+        Dc.Activa_Profundidad(profundidad);
+      }
     }
   });
   Tiempo_Objetos = int32_t(

@@ -233,6 +233,7 @@ void TFrame_3D::Construye_Interfaz() {
   PopupMenuNew = new QMenu(this);
   PopupMenuConfigBotones = new QMenu(this);
   MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize...");
+  connect(MenuBotonesCustomize, &QAction::triggered, this, [this] { MenuBotonesCustomizeClick(); });
   MenuMedicionTiempos = PopupMenuConfigBotones->addAction("Frame timing");
   MenuMedicionTiempos->setObjectName("MenuMedicionTiempos");
   connect(MenuMedicionTiempos, &QAction::triggered, this, [this] { MenuMedicionTiemposClick(); });

@@ -60,9 +60,18 @@ class TBarraEstado3D;
 class TFrame_GL;
 
 class TModeloVisor3D;
+class TSimulador;
 class TValCampo;
 class TVolGPS;
 class TVisor_Senderix;
+
+// What the options dialog's 3D pages get from the frame: the terrain model's
+// description to show, and the rebuild they ask for (0 none; 2, 3 and 4 the
+// build kinds of Construye_Modelo), read by the frame once the dialog closed.
+struct TRegeneracion3D {
+  DString Informacion;
+  int32_t Nivel = 0;
+};
 
 class TFrame_3D : public QWidget, public plat::Receiver {
  public:
@@ -396,9 +405,21 @@ class TFrame_3D : public QWidget, public plat::Receiver {
 
   // ---- restart, the context given again and the frame manager (Unit_frame_3d_reinicio.cpp)
  public:
-  // Command 1308. The options dialog is not part of the program: its
-  // restart mode stays 0.
+  // Command 1308: the options dialog on the 3D pages, then the frame
+  // rebuilds by the level they set (0 without a dialog installed).
   void Opciones_3D();
+  // The options dialog on the 3D pages, installed by the program at start-up.
+  static std::function<void(TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador)>
+      Dialogo_Opciones;
+  // The options dialog on the simulator page alone (the simulator panel's
+  // menu), and on the keys page of a command set (the toolbar's "Customize"):
+  // true when the set changed.
+  static std::function<void(QWidget* owner, TSimulador& simulador)> Dialogo_Simulador;
+  static std::function<bool(QWidget* owner, int indice)> Dialogo_Teclas;
+  // The track-point dialog (command 760), installed by the program at
+  // start-up: true when the point changed.
+  static std::function<bool(QWidget* owner, TVisor_Senderix* visor, TVolGPS& track, int punto)> Dialogo_Punto_Track;
+  void MenuBotonesCustomizeClick();
   // After the options: mode 0 reloads the background and sprite textures,
   // the lights, the 3D objects and the 3D tracks; 2, 3 or 4 makes the
   // context and the terrain model of that build kind again, the camera kept.

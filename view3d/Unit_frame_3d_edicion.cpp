@@ -31,6 +31,8 @@ bool Modo_Espacio() { return config && config->Space_3D_Enabled.Valor(); }
 
 }  // namespace
 
+std::function<bool(QWidget*, TVisor_Senderix*, TVolGPS&, int)> TFrame_3D::Dialogo_Punto_Track;
+
 TEdicion_Frame_3D TFrame_3D::Crea_Edicion() {
   TEdicion_Frame_3D e(dc_, camara_, nucleo_);
   e.Terreno_Pixel = [this](int x, int y, TPuntoCoord& c) { return Punto_Terreno(x, y, c); };
@@ -52,6 +54,9 @@ TEdicion_Frame_3D TFrame_3D::Crea_Edicion() {
     if (OnComanda) OnComanda(this, id, 0, false);
   };
   e.Repinta = [this] { Repintate(); };
+  e.Dialogo_Punto_Track = [this](TVolGPS& track, int punto) {
+    return Dialogo_Punto_Track && Dialogo_Punto_Track(this, visor_, track, punto);
+  };
   e.Abre_Fichero_Coord = [this](const TPuntoCoord& c) {
     DString nombre;
     if (visor_) visor_->Cambia_Mapa_Indice(c, 2, 0, &nombre, 1);

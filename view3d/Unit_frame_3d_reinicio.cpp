@@ -1,6 +1,5 @@
-// The 3D frame started again: after the options (command 1308; without the
-// options dialog its restart mode is 0, which reloads what the settings
-// change), and on a context Qt gives the widget anew. Qt destroys the
+// The 3D frame started again: after the options (command 1308; restart mode
+// 0 reloads what the settings change, 2-4 rebuild the model), and on a context Qt gives the widget anew. Qt destroys the
 // widget's context when the frame moves to another window (docked elsewhere
 // or floated): everything the view made in it is released while it is still
 // current, and the view starts on the new one (Inicia_3D mode 2, the camera
@@ -8,9 +7,25 @@
 #include <QOpenGLContext>
 
 #include "Unit_frame_3d.h"
+#include "Modelo_visor_3d.h"
 #include "Unit_frame_gl.h"
 
-void TFrame_3D::Opciones_3D() { Reinicio_Opciones_3D(0); }
+std::function<void(TFrame_3D&, TRegeneracion3D&, TSimulador*)> TFrame_3D::Dialogo_Opciones;
+std::function<void(QWidget*, TSimulador&)> TFrame_3D::Dialogo_Simulador;
+std::function<bool(QWidget*, int)> TFrame_3D::Dialogo_Teclas;
+
+void TFrame_3D::MenuBotonesCustomizeClick() {
+  if (Dialogo_Teclas && Dialogo_Teclas(this, 3)) Crea_Botones();
+}
+
+void TFrame_3D::Opciones_3D() {
+  TRegeneracion3D regeneracion;
+  if (modelo_) modelo_->Informe_Memoria(regeneracion.Informacion, nullptr);
+  if (Dialogo_Opciones) Dialogo_Opciones(*this, regeneracion, &Simulador());
+  // Only the build kinds restart the model; any other level reloads.
+  const int nivel = regeneracion.Nivel;
+  Reinicio_Opciones_3D(nivel == 2 || nivel == 3 || nivel == 4 ? nivel : 0);
+}
 
 void TFrame_3D::Reinicio_Opciones_3D(int modo) {
   if (!iniciado_) return;

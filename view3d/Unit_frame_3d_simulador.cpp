@@ -61,9 +61,14 @@ void TFrame_3D::Crea_Simulador() {
       TimerPlay->stop();
   };
   s.Enlaza_Control = [this] {
-    Frame_Control_Simulador1->Inicializa(&simulador_3d_.Simulador, [this](TVolGPS* track) {
-      if (visor_) visor_->Vuelos.Anyade_Track(track, -1);
-    });
+    Frame_Control_Simulador1->Inicializa(
+        &simulador_3d_.Simulador,
+        [this](TVolGPS* track) {
+          if (visor_) visor_->Vuelos.Anyade_Track(track, -1);
+        },
+        [this](TSimulador& simulador) {
+          if (Dialogo_Simulador) Dialogo_Simulador(this, simulador);
+        });
     Frame_Control_Simulador1->Refresca();
   };
   s.Refresca_Control = [this] { Frame_Control_Simulador1->Refresca(); };

@@ -281,15 +281,7 @@ void TFrame_3D::Muestra_Estado() {
 }
 
 void TFrame_3D::StatusBar3DDblClick() {
-  TCampos ofrecidos, elegidos;
-  for (int id : {1705, 1701, 1702, 1703, 1704, 10, 3, 6}) ofrecidos.Anyade_Campo(id);
-  if (!config) return;
-  elegidos.Lee_Texto(config->Campos__Status_3D.Valor());
-  if (!Selecciona_Campos(ofrecidos, elegidos)) return;
-  DString texto;
-  elegidos.Escribe_Texto(texto);
-  config->Campos__Status_3D.Set_Valor(texto.Texto());
-  Actualiza_Estado();
+  if (TForm_Seleccion_Campos::Selecciona_Status_3D()) Actualiza_Estado();
 }
 
 void TFrame_3D::StatusBar3DDrawPanel(QPainter& p, int panel, const QRect& r) {

@@ -143,6 +143,14 @@ int TCapaPolilineas::Graba_Stream(TFicheroQOR& f, const char* formato, DString&)
   return cjto->Graba_Stream_Ex(f, formato, nullptr, parametros);
 }
 
+TElementoGPS* TCapaPolilineas::Elemento_Para_Copia(const char*) {
+  TCjtoPolilineasCoords* cjto = Polilineas_De_Capa(this);
+  if (cjto == nullptr) return nullptr;
+  char parametros[32];
+  std::snprintf(parametros, sizeof parametros, "layer=%d", int(Id));
+  return cjto->Elemento_Para_Copia(parametros);
+}
+
 int TCapaPolilineas::LeeStream(TFicheroQOR& f, const char*, DString&) {
   f.Pasa_A_Binario();
   return 0;

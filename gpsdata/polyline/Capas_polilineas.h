@@ -41,6 +41,10 @@ class TCapaPolilineas : public TElementoGPS {
   int Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) override;
   // A single layer is not read from a stream.
   int LeeStream(TFicheroQOR& f, const char* formato, DString& error) override;
+  // What stands for the layer when it is copied: a new polyline set of its
+  // polylines, made by the owning set (the caller deletes it); null without
+  // one.
+  TElementoGPS* Elemento_Para_Copia(const char* parametro) override;
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
   int Num_Hijos() override { return Subcapas ? 1 : 0; }

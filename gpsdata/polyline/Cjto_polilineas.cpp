@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Binario_le.h"
@@ -39,7 +40,7 @@ TCjtoPolilineasCoords::TCjtoPolilineasCoords(TElementoGPS* padre)
     : TElementoGPS(TIPO_ELEM_CJTO_POLILINEAS, padre),
       Polilineas(1000, 1000, true),
       Capas(this, 0),
-      Capas_Categoria(this, 1) {
+      Capas_Categoria(this, 1, true) {
   Proyeccion.Asigna_Tipo(0);
 }
 
@@ -144,9 +145,23 @@ bool TCjtoPolilineasCoords::Quita_Elemento(TElementoGPS* elem) {
   return true;
 }
 
-TElementoGPS* TCjtoPolilineasCoords::Elemento_Para_Copia(const char*) {
-  // The clipboard copies the whole set, whatever layer is asked for.
-  return nullptr;
+TElementoGPS* TCjtoPolilineasCoords::Elemento_Para_Copia(const char* parametro) {
+  int capa = 0;
+  if (!Capa_De_Parametros(parametro, capa)) return nullptr;
+  auto copia = std::make_unique<TCjtoPolilineasCoords>(nullptr);
+  copia->Fichero = Fichero;
+  copia->Proyeccion.Copia(&Proyeccion);
+  Copia_Capas(copia->Capas, Capas);
+  for (int i = 0; i < Num_Polilineas(); ++i) {
+    TPolilineaCoords& p = Polilinea(i);
+    if (p.Num_Capa != capa) continue;
+    auto* q = new TPolilineaCoords(copia.get());
+    q->Copia(p);
+    copia->Anyade_Polilinea(q);
+  }
+  // The copies point at this set's layers until linked to their own.
+  copia->Recalcula_Capas();
+  return copia.release();
 }
 
 // ---------------------------------------------------------------- membership

@@ -44,6 +44,7 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   VectorP<TPolilineaCoords> Polilineas;
   TRectCoord Limites_Conjunto;
   TCapasPolilineas Capas;
+  // The detail levels: a fixed set, not rearranged from the user interface.
   TCapasPolilineas Capas_Categoria;
   TProyeccion Proyeccion;
   // The attribute table of a set read from a shapefile.
@@ -73,6 +74,9 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
   // Takes the polyline out without deleting it.
   bool Quita_Elemento(TElementoGPS* elem) override;
+  // With "layer=n" among the parameters: a new set (no parent; the caller
+  // deletes it) with this set's layers and projection and copies of the
+  // polylines of layer n. Otherwise null: the set stands for itself.
   TElementoGPS* Elemento_Para_Copia(const char* parametro) override;
 
   // ---- set operations

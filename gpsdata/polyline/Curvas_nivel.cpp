@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Cjto_polilineas.h"
 #include "Dibujo_vectorial.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
+#include "Polilineas.h"
+#include "Proyeccion.h"
+#include "Punt_coords.h"
 
 namespace {
 
@@ -21,46 +25,38 @@ constexpr double Tolerancia_Extremo = 1e-8;
 constexpr double Celda = 1e-6;
 constexpr double Por_Celda = 1 / Celda;
 
-// The points of all chains live in one pool; each point knows its (at most
-// two) neighbours without an order, so a chain is a path that can be walked
-// from either end: growing it, joining two chains and reversing one are all
-// constant-time link changes, with no copying of points.
-struct TNodo {
-  vector3D p;
-  int32_t vecino[2] = {-1, -1};
+// A chain keeps the plane's x, y of its points in a double-ended buffer of
+// its own, `delante` holding those before the first one, last first: a line
+// handed out frees its buffer at once, so that the finished lines are not
+// held twice. Reversing a chain swaps the halves, and joining two chains
+// copies the shorter one into the longer. Every point of a chain lies on its
+// level.
+struct TXY {
+  double x, y;
 };
-
-// The pool grows by blocks, so that its points are never moved or copied.
-class TPoolNodos {
- public:
-  static constexpr int kBits = 16;
-  size_t size() const { return n_; }
-  TNodo& operator[](size_t i) { return bloques_[i >> kBits][i & kMascara]; }
-  const TNodo& operator[](size_t i) const { return bloques_[i >> kBits][i & kMascara]; }
-  void push_back(const TNodo& x) {
-    if ((n_ >> kBits) >= bloques_.size()) bloques_.emplace_back(new TNodo[size_t(1) << kBits]);
-    (*this)[n_++] = x;
-  }
-  void clear() {
-    bloques_.clear();
-    n_ = 0;
-  }
-
- private:
-  static constexpr size_t kMascara = (size_t(1) << kBits) - 1;
-  std::vector<std::unique_ptr<TNodo[]>> bloques_;
-  size_t n_ = 0;
-};
-
 struct TCadena {
-  int64_t orden = 0;                  // creation order
-  int32_t primero = -1, ultimo = -1;  // end nodes
-  int32_t num = 0;
+  int64_t orden = 0;  // creation order
+  std::vector<TXY> delante, detras;
+  int64_t num = 0;  // points chained, those without a position included
   int k = 0;         // level index
   int fila = 0;      // the last cell row that added to it
   bool viva = true;  // merged chains leave the drawing
   double valor = -1;
-  int32_t Extremo_(int fin) const { return fin == 0 ? primero : ultimo; }
+  double nivel = 0;  // the altitude of every point
+  size_t Guardados() const { return delante.size() + detras.size(); }
+  void Invierte() {
+    delante.swap(detras);
+  }
+  // An end (0 first, 1 last): what matching looks at. A chain holds at least
+  // its first two points.
+  const TXY& Extremo_(int fin) const {
+    if (fin == 0) return delante.empty() ? detras.front() : delante.back();
+    return detras.empty() ? delante.front() : detras.back();
+  }
+  void Libera() {
+    std::vector<TXY>().swap(delante);
+    std::vector<TXY>().swap(detras);
+  }
 };
 
 struct Clave {
@@ -83,57 +79,65 @@ struct Extremo {
 };
 
 // Chain ends by cell: open addressing with linear probing, so that moving an
-// end (the commonest step) allocates nothing.
+// end (the commonest step) allocates nothing. An entry is 24 bytes: the
+// chain and its end share one number, which is negative in a free slot.
 class TTablaExtremos {
  public:
   TTablaExtremos() : tabla_(1024) {}
   void Pon(const Clave& c, Extremo e) {
     if ((n_ + 1) * 2 > tabla_.size()) Agranda();
     size_t i = Hash(c) & (tabla_.size() - 1);
-    while (tabla_[i].usada) i = (i + 1) & (tabla_.size() - 1);
-    tabla_[i] = {c, e, true};
+    while (tabla_[i].Usada()) i = (i + 1) & (tabla_.size() - 1);
+    tabla_[i] = Entrada::De(c, e);
     ++n_;
   }
   void Quita(const Clave& c, Extremo e) {
     const size_t m = tabla_.size() - 1;
+    const int32_t extremo = Entrada::Numero(e);
     size_t i = Hash(c) & m;
-    while (tabla_[i].usada && !(tabla_[i].c == c && tabla_[i].e == e)) i = (i + 1) & m;
-    if (!tabla_[i].usada) return;
+    while (tabla_[i].Usada() && !(tabla_[i].Clave_() == c && tabla_[i].extremo == extremo)) i = (i + 1) & m;
+    if (!tabla_[i].Usada()) return;
     // Backward shift: later entries of the run move into the hole when
     // their home slot allows it.
     size_t j = i;
     for (;;) {
       j = (j + 1) & m;
-      if (!tabla_[j].usada) break;
-      const size_t k = Hash(tabla_[j].c) & m;
+      if (!tabla_[j].Usada()) break;
+      const size_t k = Hash(tabla_[j].Clave_()) & m;
       const bool mueve = i <= j ? (k <= i || k > j) : (k <= i && k > j);
       if (mueve) {
         tabla_[i] = tabla_[j];
         i = j;
       }
     }
-    tabla_[i].usada = false;
+    tabla_[i].extremo = -1;
     --n_;
   }
   template <class F>
   void Para_Cada(const Clave& c, F&& f) const {
     const size_t m = tabla_.size() - 1;
-    for (size_t i = Hash(c) & m; tabla_[i].usada; i = (i + 1) & m)
-      if (tabla_[i].c == c) f(tabla_[i].e);
+    for (size_t i = Hash(c) & m; tabla_[i].Usada(); i = (i + 1) & m)
+      if (tabla_[i].Clave_() == c) f(tabla_[i].Extremo_());
   }
 
  private:
   struct Entrada {
-    Clave c;
-    Extremo e;
-    bool usada = false;
+    int64_t x = 0, y = 0;
+    int32_t k = 0;
+    int32_t extremo = -1;  // chain * 2 + end; -1 free
+    static int32_t Numero(Extremo e) { return e.cadena * 2 + e.fin; }
+    static Entrada De(const Clave& c, Extremo e) { return Entrada{c.x, c.y, c.k, Numero(e)}; }
+    bool Usada() const { return extremo >= 0; }
+    Clave Clave_() const { return Clave{x, y, k}; }
+    Extremo Extremo_() const { return Extremo{extremo >> 1, extremo & 1}; }
   };
+  static_assert(sizeof(Entrada) == 24, "a table entry is three words");
   void Agranda() {
     std::vector<Entrada> vieja(tabla_.size() * 2);
     vieja.swap(tabla_);
     n_ = 0;
     for (const Entrada& x : vieja)
-      if (x.usada) Pon(x.c, x.e);
+      if (x.Usada()) Pon(x.Clave_(), x.Extremo_());
   }
   std::vector<Entrada> tabla_;
   size_t n_ = 0;
@@ -146,13 +150,10 @@ class TTablaExtremos {
 class TCadenas {
  public:
   std::vector<TCadena> cadenas;
-  TPoolNodos nodos;
   // The cell row being cut.
   int fila = 0;
   // Chains not yet handed out, in creation order (merged ones until the next sweep).
   std::vector<int> activas;
-
-  const vector3D& Punto(int32_t nodo) const { return nodos[size_t(nodo)].p; }
 
   bool Busca(const vector3D& x, int k, Extremo& out) const {
     const double fx = x.x * Por_Celda, fy = x.y * Por_Celda;
@@ -171,9 +172,9 @@ class TCadenas {
             if (c.orden > o || (c.orden == o && e.fin > out.fin)) return;
           }
           if (c.num < 2) return;
-          const vector3D& p = Punto(c.Extremo_(e.fin));
-          if (std::fabs(Punto(c.primero).z - x.z) < 1e-6 && std::fabs(p.x - x.x) < Tolerancia_Extremo &&
-              std::fabs(p.y - x.y) < Tolerancia_Extremo) {
+          // The key holds the level: the chain lies on the point's.
+          const TXY& p = c.Extremo_(e.fin);
+          if (std::fabs(p.x - x.x) < Tolerancia_Extremo && std::fabs(p.y - x.y) < Tolerancia_Extremo) {
             out = e;
             hay = true;
           }
@@ -182,41 +183,37 @@ class TCadenas {
   }
 
   void Nueva(const vector3D& a, const vector3D& b, int k, double valor) {
-    const int32_t na = Nodo(a), nb = Nodo(b);
-    Enlaza(na, nb);
     TCadena c;
-    c.primero = na;
-    c.ultimo = nb;
+    Guarda(a, c.detras);
+    Guarda(b, c.detras);
     c.num = 2;
     c.k = k;
     c.fila = fila;
     c.valor = valor;
+    c.nivel = a.z;
     c.orden = creadas_++;
     int i;
     if (!huecos_.empty()) {
       i = huecos_.back();
       huecos_.pop_back();
-      cadenas[size_t(i)] = c;
+      cadenas[size_t(i)] = std::move(c);
     } else {
-      cadenas.push_back(c);
+      cadenas.push_back(std::move(c));
       i = int(cadenas.size()) - 1;
     }
     activas.push_back(i);
-    extremos_.Pon(Clave_De(a, k), {i, 0});
-    extremos_.Pon(Clave_De(b, k), {i, 1});
+    extremos_.Pon(Clave_De(a.x, a.y, k), {i, 0});
+    extremos_.Pon(Clave_De(b.x, b.y, k), {i, 1});
   }
 
   // Adds a point at an end of a chain, moving that end in the index.
   void Anyade(int i, int fin, const vector3D& p) {
-    const int32_t n = Nodo(p);
     TCadena& c = cadenas[size_t(i)];
-    const int32_t e = c.Extremo_(fin);
-    extremos_.Quita(Clave_De(Punto(e), c.k), {i, fin});
-    Enlaza(e, n);
-    (fin == 0 ? c.primero : c.ultimo) = n;
+    extremos_.Quita(Clave_De(c.Extremo_(fin), c.k), {i, fin});
+    Guarda(p, fin == 0 ? c.delante : c.detras);
     ++c.num;
     c.fila = fila;
-    extremos_.Pon(Clave_De(p, c.k), {i, fin});
+    extremos_.Pon(Clave_De(p.x, p.y, c.k), {i, fin});
   }
 
   // Joins chain l into chain m as the tracing rules say: l's points (reversed
@@ -225,44 +222,43 @@ class TCadenas {
   // becomes m's end.
   void Une(int m, int fin_m, int l, bool invierte_l) {
     TCadena& cl = cadenas[size_t(l)];
-    extremos_.Quita(Clave_De(Punto(cl.primero), cl.k), {l, 0});
-    extremos_.Quita(Clave_De(Punto(cl.ultimo), cl.k), {l, 1});
-    const int32_t cerca = invierte_l ? cl.ultimo : cl.primero;
-    const int32_t lejos = invierte_l ? cl.primero : cl.ultimo;
-    const int32_t num_l = cl.num;
+    extremos_.Quita(Clave_De(cl.Extremo_(0), cl.k), {l, 0});
+    extremos_.Quita(Clave_De(cl.Extremo_(1), cl.k), {l, 1});
+    TCadena& cm = cadenas[size_t(m)];
+    extremos_.Quita(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
+    // At m's last end the line is m then l as asked; at its first end, the
+    // other way round of l, then m.
+    if (invierte_l == (fin_m == 1)) cl.Invierte();
+    if (fin_m == 1)
+      Concatena(cm, cl, cm);
+    else
+      Concatena(cl, cm, cm);
+    cm.num += cl.num;
+    cm.fila = fila;
     cl.viva = false;
     cl.num = 0;
-    TCadena& cm = cadenas[size_t(m)];
-    const int32_t e = cm.Extremo_(fin_m);
-    extremos_.Quita(Clave_De(Punto(e), cm.k), {m, fin_m});
-    Enlaza(e, cerca);
-    (fin_m == 0 ? cm.primero : cm.ultimo) = lejos;
-    cm.num += num_l;
-    cm.fila = fila;
-    extremos_.Pon(Clave_De(Punto(lejos), cm.k), {m, fin_m});
+    cl.Libera();
+    extremos_.Pon(Clave_De(cm.Extremo_(fin_m), cm.k), {m, fin_m});
   }
 
   void Cierra(int m) {
     const TCadena& c = cadenas[size_t(m)];
-    if (c.num > 2) Anyade(m, 1, vector3D(Punto(c.primero)));
+    if (c.num > 2) {
+      const TXY p = c.Extremo_(0);
+      Anyade(m, 1, vector3D(p.x, p.y, 0));
+    }
   }
 
-  // The points of a chain from its first end; its nodes are free again
-  // afterwards and its ends leave the index.
-  void Saca(TCadena& c, std::vector<vector3D>& out) {
-    extremos_.Quita(Clave_De(Punto(c.primero), c.k), {int(&c - cadenas.data()), 0});
-    extremos_.Quita(Clave_De(Punto(c.ultimo), c.k), {int(&c - cadenas.data()), 1});
-    out.clear();
-    out.reserve(size_t(c.num));
-    int32_t previo = -1, actual = c.primero;
-    for (int32_t i = 0; i < c.num && actual >= 0; ++i) {
-      const TNodo& n = nodos[size_t(actual)];
-      out.push_back(n.p);
-      const int32_t siguiente = n.vecino[0] != previo ? n.vecino[0] : n.vecino[1];
-      libres_.push_back(actual);
-      previo = actual;
-      actual = siguiente;
-    }
+  // Each point of a chain, from its first end, to f (x, y); its ends leave
+  // the index and its buffers are freed.
+  template <class F>
+  void Saca(TCadena& c, F&& f) {
+    const int i = int(&c - cadenas.data());
+    extremos_.Quita(Clave_De(c.Extremo_(0), c.k), {i, 0});
+    extremos_.Quita(Clave_De(c.Extremo_(1), c.k), {i, 1});
+    for (auto p = c.delante.rbegin(); p != c.delante.rend(); ++p) f(p->x, p->y);
+    for (const TXY& p : c.detras) f(p.x, p.y);
+    c.Libera();
     c.viva = false;
     c.num = 0;
   }
@@ -272,34 +268,42 @@ class TCadenas {
   // list never names a slot twice.
   void Libera_Hueco(int i) { huecos_.push_back(i); }
 
-  // Nodes in use now.
-  size_t Nodos_En_Uso() const { return nodos.size() - libres_.size(); }
-
  private:
-  static Clave Clave_De(const vector3D& p, int k) {
-    return Clave{int64_t(std::floor(p.x * Por_Celda)), int64_t(std::floor(p.y * Por_Celda)), k};
+  static Clave Clave_De(double x, double y, int k) {
+    return Clave{int64_t(std::floor(x * Por_Celda)), int64_t(std::floor(y * Por_Celda)), k};
   }
-  // Nodes of the chains already handed out are used again, so the pool
-  // holds the lines being traced, not every line of the grid.
-  int32_t Nodo(const vector3D& p) {
-    if (!libres_.empty()) {
-      const int32_t i = libres_.back();
-      libres_.pop_back();
-      nodos[size_t(i)] = TNodo{p, {-1, -1}};
-      return i;
+  static Clave Clave_De(const TXY& p, int k) { return Clave_De(p.x, p.y, k); }
+  // The buffers of the chains being traced are most of the memory beyond the
+  // finished lines: they grow by a quarter, not by doubling.
+  static void Sitio(std::vector<TXY>& a, size_t mas) {
+    const size_t n = a.size() + mas;
+    if (n > a.capacity()) a.reserve(std::max(n, a.capacity() + a.capacity() / 4 + 4));
+  }
+  static void Guarda(const vector3D& p, std::vector<TXY>& a) {
+    Sitio(a, 1);
+    a.push_back(TXY{p.x, p.y});
+  }
+  // a's points then b's into r (which is a or b), copying the shorter.
+  static void Concatena(TCadena& a, TCadena& b, TCadena& r) {
+    if (a.Guardados() >= b.Guardados()) {
+      Sitio(a.detras, b.Guardados());
+      a.detras.insert(a.detras.end(), b.delante.rbegin(), b.delante.rend());
+      a.detras.insert(a.detras.end(), b.detras.begin(), b.detras.end());
+      if (&r != &a) {
+        r.delante.swap(a.delante);
+        r.detras.swap(a.detras);
+      }
+    } else {
+      Sitio(b.delante, a.Guardados());
+      b.delante.insert(b.delante.end(), a.detras.rbegin(), a.detras.rend());
+      b.delante.insert(b.delante.end(), a.delante.begin(), a.delante.end());
+      if (&r != &b) {
+        r.delante.swap(b.delante);
+        r.detras.swap(b.detras);
+      }
     }
-    nodos.push_back(TNodo{p, {-1, -1}});
-    return int32_t(nodos.size()) - 1;
-  }
-  // Links two nodes; each takes the other in its first free slot.
-  void Enlaza(int32_t a, int32_t b) {
-    TNodo& na = nodos[size_t(a)];
-    (na.vecino[0] < 0 ? na.vecino[0] : na.vecino[1]) = b;
-    TNodo& nb = nodos[size_t(b)];
-    (nb.vecino[0] < 0 ? nb.vecino[0] : nb.vecino[1]) = a;
   }
   TTablaExtremos extremos_;
-  std::vector<int32_t> libres_;
   std::vector<int> huecos_;
   int64_t creadas_ = 0;
 };
@@ -330,7 +334,6 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
     return 0;
   }
   const int filas = dem.Filas(), columnas = dem.Columnas();
-  TCadenas cadenas;
   long long segmentos = 0;
 
   // Lines go into the set as soon as they are whole, so that a large grid
@@ -341,18 +344,32 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   proyeccion_antes.Copia(&destino.Proyeccion);
   destino.Proyeccion.Copia(&dem.Proyeccion());
   destino.Proyeccion.Asigna_Metrico(0);
+  TCadenas cadenas;
   auto deshace = [&] {
     while (destino.Num_Polilineas() > antes) destino.Borra_Polilinea(destino.Num_Polilineas() - 1);
     destino.Proyeccion.Copia(&proyeccion_antes);
     destino.Recalcula_Limites();
   };
+  // A chain's points go straight into its polyline's vertices, which take
+  // the style a drawing's line would give them (Polilinea_De_Dibujo).
   TPolilinea9 linea;
   auto entrega = [&](TCadena& c) {
     linea.Valor = c.valor;
-    cadenas.Saca(c, linea.Puntos);
-    TPolilineaCoords* p = Polilinea_De_Dibujo(destino, linea, -1, -1);
+    std::unique_ptr<TPolilineaCoords> p(Polilinea_De_Dibujo(destino, linea, -1, -1));
     p->Num_Capa = CAPA_CURVAS_NIVEL;
-    destino.Anyade_Polilinea(p);
+    p->Puntos.Reserva(int32_t(c.Guardados()), true);
+    const float altitud = (c.nivel > 100000 || c.nivel < -100000) ? 0.0f : float(c.nivel);
+    cadenas.Saca(c, [&](double x, double y) {
+      // Only the plane's origin marks an empty point.
+      if (std::fabs(x) <= 0.001 && std::fabs(y) <= 0.001) return;
+      TPuntoCoord g;
+      if (!destino.Proyeccion.Proyeccion_a_Grados(vector3D(x, y, 0), g, -1)) return;
+      g.Altitud = altitud;
+      p->Anyade_Punto(g);
+    });
+    p->Calcula_Partes();
+    p->Calcula_Limites();
+    destino.Anyade_Polilinea(p.release());
   };
   // A chain that no cell of the row just cut has added to can grow no more:
   // its ends lie on edges of cells already cut. Those go out in creation order.
@@ -374,28 +391,31 @@ int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& d
   bool demasiados = false;
   auto encadena = [&](int k, const vector3D& a, const vector3D& b) {
     ++segmentos;
-    // Point numbers are 32-bit: an interval so small that the lines would
-    // hold more points than that is refused rather than wrapped.
-    if (cadenas.Nodos_En_Uso() > size_t(INT32_MAX) - 4) {
-      demasiados = true;
-      return;
-    }
+    if (demasiados) return;
     // No contour at level 0.
     if (k == 0) return;
     Extremo em{}, el{};
     const bool hay_m = cadenas.Busca(a, k, em);
     const bool hay_l = cadenas.Busca(b, k, el);
+    int crece = -1;
     if (hay_m && hay_l && em.cadena == el.cadena) {
       cadenas.Cierra(em.cadena);
+      crece = em.cadena;
     } else if (!hay_m && !hay_l) {
       cadenas.Nueva(a, b, k, Es_Maestra(k * intervalo) ? 3.0 : -1.0);
     } else if (hay_m && !hay_l) {
       cadenas.Anyade(em.cadena, em.fin, b);
+      crece = em.cadena;
     } else if (!hay_m && hay_l) {
       cadenas.Anyade(el.cadena, el.fin, a);
+      crece = el.cadena;
     } else {
       cadenas.Une(em.cadena, em.fin, el.cadena, el.fin == 1);
+      crece = em.cadena;
     }
+    // A polyline counts its points in 32 bits: an interval so small that a
+    // line would hold more than that is refused rather than wrapped.
+    if (crece >= 0 && cadenas.cadenas[size_t(crece)].num > int64_t(INT32_MAX) - 4) demasiados = true;
   };
 
   try {

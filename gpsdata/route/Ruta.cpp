@@ -148,6 +148,16 @@ double TRuta::Desnivel_Acumulado() {
 // ---------------------------------------------------------------------------
 // Legs
 
+void TRuta::Tramo_Recto(int a, int b) {
+  if (!Existe_Baliza(a) || !Existe_Baliza(b)) return;
+  auto* t = new TPolilineaCoords(nullptr);
+  t->Anyade_Punto(Baliza(a).Coord);
+  t->Anyade_Punto(Baliza(b).Coord);
+  t->Calcula_Limites();
+  t->Calcula_Longitud();
+  Asigna_Tramo(t, a);
+}
+
 void TRuta::Asigna_Tramo(TPolilineaCoords* p, int n) {
   TBaliza& b = Elem(n);
   if (b.Tramo != p) {

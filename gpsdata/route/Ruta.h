@@ -8,6 +8,7 @@
 // keeping leg polylines consistent, and reads and writes its files.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "Balizas.h"
 #include "Temps.h"
@@ -16,31 +17,52 @@
 class TFicheroQOR;
 class TItemXML;
 class TPolilineaCoords;
+class TAlternativasRuta;
 class TRuta;
 class TProyeccionVirtual;
 struct TRecta2D;
 
-// One leg of a road-routed route: what the route reads is its driven length.
+// One point of a road-routed route, aligned with waypoint i: its network
+// node (-1 off the road), the road and length of the link to the next point,
+// and the node of the point before.
 struct TPuntRutaOnRoad {
-  float Longitud = 0;  // metres of the leg from waypoint i to i+1
-  int32_t Nodo = -1;   // the routing's own reference of the leg
+  int32_t Nodo = -1;
+  int32_t Id_Carretera = -1;
+  float Longitud = 0;  // metres of the link to the next point (0 for the last)
+  int32_t Nodo_Anterior = -1;
 };
 
-// The on-road data of a route made by road routing; element i belongs to the
-// leg from waypoint i to waypoint i+1.
+// The on-road data of a route made by road routing: the path's points, how
+// far manoeuvres have been worked out (exclusive), and the network that made
+// it, for extending them later (not owned; the routing layer knows its type).
 class TRutaOnRoad {
  public:
   Vector<TPuntRutaOnRoad> Puntos{200, 200};
-  int32_t Dato_1 = 0;
-  int32_t Dato_2 = 0;
-};
+  int32_t Calculado = 0;
+  class TRedMapa* Red = nullptr;
 
-// Whatever road routing offers as alternatives to the selected route draws
-// itself through this; the routing layer, above this library, implements it.
-class TAlternativasRuta {
- public:
-  virtual ~TAlternativasRuta() = default;
-  virtual void Pinta(IDC_Senderix& dc) = 0;
+  void Anyade_Punto(int32_t nodo, int32_t id_carretera, float longitud) {
+    TPuntRutaOnRoad& p = Puntos.Nuevo_Elem();
+    p = TPuntRutaOnRoad{nodo, id_carretera, longitud, -1};
+  }
+  // The search appends from the destination back: reversed, each point
+  // carries the link that leaves it.
+  void Invierte() {
+    const int n = Puntos.Num_Elems();
+    for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(Puntos.Elem(i), Puntos.Elem(j));
+    for (int i = 0; i + 1 < n; ++i) {
+      Puntos.Elem(i).Id_Carretera = Puntos.Elem(i + 1).Id_Carretera;
+      Puntos.Elem(i).Longitud = Puntos.Elem(i + 1).Longitud;
+    }
+    if (n > 0) {
+      Puntos.Elem(n - 1).Id_Carretera = -1;
+      Puntos.Elem(n - 1).Longitud = 0;
+    }
+  }
+  void Vacia() {
+    Puntos.Vacia();
+    Calculado = 0;
+  }
 };
 
 namespace rutas {
@@ -110,6 +132,9 @@ class TRuta : public TBalizas {
   // ---- legs ----
   // The polyline (owned from now on, or null) becomes the leg of waypoint n.
   void Asigna_Tramo(TPolilineaCoords* tramo, int n);
+  // A straight two-point leg from waypoint a to waypoint b (nothing when
+  // either is not a waypoint).
+  void Tramo_Recto(int a, int b);
   void Asigna_Color(TColorIG color);
   void Intercambia_Contenido(TRuta& otra);
   // The waypoint (and place: 0 itself, k the vertex k-1 of its leg) of a

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Attr_lineas.h"
 #include "Config_gps.h"
 #include "Dibujo_gps.h"
@@ -158,7 +159,7 @@ void TRuta::Pinta_Seleccion(IDC_Senderix& dc, int t, TAlternativasRuta* alternat
   if (!dc.Coord_a_Pixel(Elem(t).Coord, p)) return;
   dc.Set_Pluma(TColorIG::Rojo(), 1);
   for (int r : {3, 6, 9, 12}) dc.Pinta_Circunferencia(p, r);
-  if (alternativas) alternativas->Pinta(dc);
+  if (alternativas) alternativas->Pinta_Alternativas(dc);
   if (t == Num_Balizas() - 1 || t < 1 || Elem(t).Tramo) return;
   TPointIG q;
   if (!dc.Coord_a_Pixel(Elem(t + 1).Coord, q)) return;

@@ -61,7 +61,6 @@ std::mutex cerrojo_ganchos;
 vol_gps::TVerificaFirma verificador_firma;
 vol_gps::TActualizaLibro actualizador_libro;
 vol_gps::TCalculaViento calculador_viento;
-TIconVuelo::TCargador cargador_iconos;
 
 template <class F>
 F Gancho(const F& f) {
@@ -81,26 +80,6 @@ void vol_gps::Pon_Verificador_Firma(TVerificaFirma f) { Pon_Gancho(verificador_f
 bool vol_gps::Hay_Verificador_Firma() { return bool(Gancho(verificador_firma)); }
 void vol_gps::Pon_Actualizador_Libro(TActualizaLibro f) { Pon_Gancho(actualizador_libro, std::move(f)); }
 void vol_gps::Pon_Calculador_Viento(TCalculaViento f) { Pon_Gancho(calculador_viento, std::move(f)); }
-void TIconVuelo::Pon_Cargador(TCargador f) { Pon_Gancho(cargador_iconos, std::move(f)); }
-
-// ---- icon ----
-
-TIconVuelo::~TIconVuelo() { delete Imagen; }
-
-void TIconVuelo::Vacia() {
-  delete Imagen;
-  Imagen = nullptr;
-  Fichero.Cadena.Vacia();
-}
-
-bool TIconVuelo::Carga(const char* fichero) {
-  Vacia();
-  Fichero.Cadena = fichero ? fichero : "";
-  const TCargador carga = Gancho(cargador_iconos);
-  if (!carga || Fichero.Cadena.Es_Vacia()) return false;
-  Imagen = carga(Fichero.Texto());
-  return Imagen != nullptr;
-}
 
 // ---- construction ----
 

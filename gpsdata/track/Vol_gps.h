@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Dibmask_ig.h"
 #include "Elemento_gps.h"
 #include "Objetos_idc.h"
 #include "Proyeccion.h"
@@ -23,27 +24,70 @@ class TTramoTrackTerra;
 class TVectorComandas;
 class TVolGPS;
 
-// The track's icon: the file it was loaded from and the picture, when one
-// could be read. A name without a folder is looked up in the configured icon
-// folder by whoever loads it (the flight-analysis layer installs the loader).
-class TIconVuelo {
+// The picture that stands for a flight on the map: the track's own icon
+// file, else one of two pictures shared by every track, the flying one and
+// the fallen one shown when an animated track has ended. Files are read
+// through the picture readers that start-up installs (Pon_Lectores_Imagen).
+class TIconDefecto : public TDibIGyMask {
+ public:
+  TIconDefecto() = default;
+  virtual ~TIconDefecto();
+  // The configured file (used as it is), and the file name looked for in the
+  // program folder and then in the icons folder.
+  virtual DString Nombre_Configurado() const = 0;
+  virtual const char* Nombre_Interno() const = 0;
+  // Loads the picture while it is empty; a picture that does not load stays
+  // empty (drawing nothing) and is tried again at the next use.
+  void Carga();
+  // Forgets the picture: the next use reads the files again.
+  void Reinicia();
+};
+
+// [Iconos] Nom_Icono_Volando, else "parapente.ico".
+class TIconDefectoVolando : public TIconDefecto {
+ public:
+  DString Nombre_Configurado() const override;
+  const char* Nombre_Interno() const override { return "parapente.ico"; }
+};
+
+// [Iconos] Nom_Icono_Parado, else "caido.ico".
+class TIconDefectoCaido : public TIconDefecto {
+ public:
+  DString Nombre_Configurado() const override;
+  const char* Nombre_Interno() const override { return "caido.ico"; }
+};
+
+// The two shared defaults (not loaded until used).
+TIconDefecto& Icono_Defecto_Volando();
+TIconDefecto& Icono_Defecto_Caido();
+// Both defaults read their files again at the next use (new icon files chosen).
+void Reinicia_Iconos_Defecto();
+// [Directorios] IconsPlay.
+DString Carpeta_Iconos_Vuelo();
+
+class TIconVuelo : public TDibIGyMask {
  public:
   TIconVuelo() = default;
-  ~TIconVuelo();
-  TIconVuelo(const TIconVuelo&) = delete;
-  TIconVuelo& operator=(const TIconVuelo&) = delete;
+  virtual ~TIconVuelo();
 
-  // Loads the picture of the file through the installed loader; false, the
-  // icon left empty, when there is no loader or it fails.
-  bool Carga(const char* fichero);
-  void Vacia();
-  bool Cargado() const { return Imagen != nullptr; }
-
-  using TCargador = std::function<TBitmapIG*(const char* fichero)>;
-  static void Pon_Cargador(TCargador cargador);
+  // Reads the file: a name without a folder from the icons folder; a file
+  // that does not read is looked for by its name in the icons folder; an
+  // empty name or a file found nowhere selects the default flying icon.
+  void Carga(const char* fichero);
+  // Loads only when the name differs from the kept one (ignoring case).
+  void Asigna_Fichero(const char* fichero);
+  void Usa_Defecto_Volando();
+  void Usa_Defecto_Caido();
+  // What is drawn: a default when one is selected (loaded on demand), else
+  // this picture.
+  TDibIGyMask& Icono();
+  using TDibIGyMask::Pinta;
+  // At its own size with its top-left corner at the point.
+  void Pinta(IDC& dc, const TPointIG& p);
 
   TStringNomFitx Fichero;
-  TBitmapIG* Imagen = nullptr;  // owned
+  bool Defecto_Volando = false;
+  bool Defecto_Caido = false;
 };
 
 // Services of higher layers that the track calls through hooks installed at

@@ -419,10 +419,17 @@ bool TVolGPS::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base,
       case 145: v.Pon_Valor(Paso_Medio); break;
       case 147: fin.Texto_Fecha(v.Texto); break;
       case 149:
-        if (!Icono_Vuelo.Cargado() && !Fichero_Icono.Cadena.Es_Vacia()) Icono_Vuelo.Carga(Fichero_Icono.Texto());
+      {
+        // Loaded on first use: most tracks are never shown with their icon.
+        if (!Icono_Vuelo.Defecto_Volando && !Icono_Vuelo.Defecto_Caido && Icono_Vuelo.Esta_Vacia())
+          Icono_Vuelo.Carga(Fichero_Icono.Texto());
+        else
+          Icono_Vuelo.Asigna_Fichero(Fichero_Icono.Texto());
         v.Texto = Fichero_Icono.Cadena;
-        v.Data = Icono_Vuelo.Imagen;
+        TDibIGyMask& icono = Icono_Vuelo.Icono();
+        v.Data = icono.Esta_Vacia() ? nullptr : &icono;
         return true;
+      }
       case 153: v.Pon_Valor(Distancia_3D); break;
       case 154:
         v.Pon_Valor(termicas.num);

@@ -135,6 +135,27 @@ void Anade_Hora(std::string& s, const TTemps& t) {
   Anade_2(s, int(t.Segundo));
 }
 
+// A time of day with no date: day, month and year all zero.
+bool Solo_Hora(const TTemps& t) {
+  return t.Dia == 0 && t.Mes == 0 && t.Anyo == 0 && t.Hora >= 0 && t.Hora <= 23 && t.Minuto >= 0 &&
+         t.Minuto <= 59 && t.Segundo >= 0 && t.Segundo < 60;
+}
+
+// Date and time of a T line. No date is month "NUL" with day and year 0,
+// which the class library's date reader takes back as no date; a time of day
+// without a date keeps its time. A value that is neither (month 13, year 1850)
+// is written as no time at all.
+void Anade_Fecha_Hora_TRK(std::string& s, const TTemps& t) {
+  if (t.Es_Valido()) {
+    Anade_Fecha(s, t);
+    s += ' ';
+    Anade_Hora(s, t);
+    return;
+  }
+  s += "00-NUL-00 ";
+  Anade_Hora(s, Solo_Hora(t) ? t : TTemps());
+}
+
 // dd-MON-yy or dd-MON-yyyy, month names in any case.
 bool Lee_Fecha_Mes(std::string_view w, TTemps& t) {
   // Exactly three parts split at '-'.
@@ -149,7 +170,13 @@ bool Lee_Fecha_Mes(std::string_view w, TTemps& t) {
   for (int i = 0; i < 12; ++i)
     if (std::strcmp(m, kMeses[i]) == 0) mes = i + 1;
   const long long dia = Entero(p[0], -1), anyo = Entero(p[2], -1);
-  if (!mes || dia < 1 || dia > 31 || anyo < 0) return false;
+  if (!mes) {
+    // No date: what the writer puts for a point without one.
+    if (std::strcmp(m, "NUL") != 0 || dia != 0 || anyo != 0) return false;
+    t.Dia = t.Mes = t.Anyo = 0;
+    return true;
+  }
+  if (dia < 1 || dia > 31 || anyo < 0) return false;
   t.Dia = int(dia);
   t.Mes = mes;
   if (p[2].size() <= 2)
@@ -223,9 +250,7 @@ void TPuntVol::Escribe_Linea_TRK(DString& texto, int sistema) const {
   Coord.Escribe_Linea(c, " ", sistema == 0 ? 0 : 1);
   Anade_Texto(s, c);
   s += ' ';
-  Anade_Fecha(s, Hora);
-  s += ' ';
-  Anade_Hora(s, Hora);
+  Anade_Fecha_Hora_TRK(s, Hora);
   s += Continua ? " s " : " N ";
   const double a = Altitud();
   if (a >= -1000)
@@ -428,9 +453,14 @@ bool TVolGPS::Graba_TRK(TFicheroQOR& f, TMonitorProc* monitor) {
     s += '|';
     Anade_Int(s, Marca_Hora);
     s += '|';
-    Anade_Fecha(s, Hora_Guardada);
+    // Readers take this field as a date and time: one never set (or no
+    // calendar time) is written as the class library's day zero, 30 December
+    // 1899 at midnight, the "no time" of the day numbers, not as day 00 of
+    // month "???".
+    const TTemps guardada = Hora_Guardada.Es_Valido() ? TTemps(Hora_Guardada) : TTemps::TTemps_Fecha(1899, 12, 30);
+    Anade_Fecha(s, guardada);
     s += ' ';
-    Anade_Hora(s, Hora_Guardada);
+    Anade_Hora(s, guardada);
     s += '|';
     DString d;
     Duracion_Guardada.Texto(d);
@@ -859,8 +889,9 @@ bool TVolGPS::Graba_PLT(DString& error, TMonitorProc* monitor) {
     const double dia = Dia_PLT(p.Hora);
     std::snprintf(b, sizeof b, "%.6f,  %.6f,%d,   %d,%.6f, ", g.y, g.x, p.Continua ? 0 : 1, pies, dia);
     s += b;
-    // The texts of a time that is no calendar time say none either.
-    const TTemps hora = p.Hora.Es_Valido() || p.Hora.Es_Nulo() ? TTemps(p.Hora) : TTemps();
+    // The date and time columns say what the day number says: day 0 is
+    // 30 December 1899 at midnight, which readers take as no time.
+    const TTemps hora = dia > 0 ? TTemps(p.Hora) : TTemps::TTemps_Fecha(1899, 12, 30);
     Anade_Fecha(s, hora);
     s += ", ";
     Anade_Hora(s, hora);

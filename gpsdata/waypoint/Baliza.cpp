@@ -887,7 +887,11 @@ bool TBaliza::Asigna_Val_Campo(int id, const TValCampo& v) {
     case 705:
     case 713: break;
     case 706: Nivel_Zoom = float(v.Texto.Real() * 100); break;
-    case 707: Coord.Altitud = float(Unidades.De_Unidad_Usuario(v.Texto.Real(), MAGNITUD_ALTITUD)); break;
+    // A number given with the value is already in metres (the property grid
+    // converts it, the undo of a field keeps it); a text alone is in the user's unit.
+    case 707:
+      Coord.Altitud = float(v.Valor_Asignado ? v.Valor() : Unidades.De_Unidad_Usuario(v.Texto.Real(), MAGNITUD_ALTITUD));
+      break;
     case 708: Color_Texto = TColorIG(uint32_t(v.Texto.Entero())); break;
     case 709:
       if (v.Texto == Idioma_DorodEDE.Texto(54)) {

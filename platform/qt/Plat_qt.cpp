@@ -2,19 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
-
-#include <atomic>
 
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
@@ -39,63 +33,12 @@ class Qt_Dialog_Handler : public Dialog_Handler {
     });
   }
 
-  void Wait_Show(const std::string& text, bool can_cancel) override {
-    Wait_Open(std::string(), text, can_cancel, true);
-  }
-
-  void Wait_Open(const std::string& caption, const std::string& text, bool can_cancel,
-                 bool modal) override {
-    cancelled_ = false;
-    Call_On_Main_Thread([&] {
-      if (!dialog_) {
-        dialog_ = new QProgressDialog(g_parent);
-        dialog_->setMinimumDuration(0);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-        // Cancel asks the task to stop; the window stays until the task has
-        // ended, so closing it counts as Cancel and is refused.
-        auto* button = new QPushButton(QObject::tr("Cancel"));
-        dialog_->setCancelButton(button);
-        QObject::disconnect(dialog_, SIGNAL(canceled()), dialog_, SLOT(cancel()));
-        QProgressDialog* d = dialog_;
-        QObject::connect(dialog_, &QProgressDialog::canceled, [this, d] {
-          cancelled_ = true;
-          if (auto* b = d->findChild<QPushButton*>()) b->setEnabled(false);
-        });
-        dialog_->installEventFilter(&close_filter_);
-      }
-      close_filter_.dialog = dialog_;
-      if (dialog_->isVisible()) dialog_->hide();  // modality changes only while hidden
-      dialog_->setWindowTitle(QString::fromStdString(caption));
-      dialog_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-      dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, !modal);
-      dialog_->setSizeGripEnabled(!modal);
-      dialog_->setLabelText(QString::fromStdString(text));
-      if (auto* b = dialog_->findChild<QPushButton*>()) {
-        b->setVisible(can_cancel);
-        b->setEnabled(true);
-      }
-      dialog_->setRange(0, 0);
-      dialog_->show();
-    });
-  }
-
-  void Wait_Update(int percent, const std::string& text) override {
-    Call_On_Main_Thread([&] {
-      if (!dialog_) return;
-      if (percent < 0) dialog_->setRange(0, 0);
-      else { dialog_->setRange(0, 100); dialog_->setValue(percent > 100 ? 100 : percent); }
-      if (!text.empty()) dialog_->setLabelText(QString::fromStdString(text));
-    });
-  }
-
-  void Wait_Hide() override {
-    Call_On_Main_Thread([&] {
-      if (dialog_) dialog_->hide();
-    });
-  }
-
-  bool Wait_Cancelled() override { return cancelled_; }
+  // The program's waiting window is the slow-process runner's own form,
+  // which the application installs at start-up; this binding shows none.
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
 
   bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result) override {
     bool ok = false;
@@ -142,24 +85,6 @@ class Qt_Dialog_Handler : public Dialog_Handler {
       if (s.b == r) return s.id;
     return Default_Answer(flags);
   }
-
-  // Turns closing the waiting window (title bar, Escape) into Cancel.
-  struct Close_Filter : QObject {
-    QPointer<QProgressDialog> dialog;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      bool close = e->type() == QEvent::Close;
-      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-        close = true;
-      if (!close || !dialog || o != dialog.data()) return false;
-      e->ignore();
-      if (dialog->isVisible()) emit dialog->canceled();
-      return true;
-    }
-  };
-
-  QPointer<QProgressDialog> dialog_;
-  Close_Filter close_filter_;
-  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace
@@ -185,5 +110,6 @@ void Install_Qt_Platform(QApplication& app) {
 }
 
 void Set_Dialog_Parent(QWidget* parent) { g_parent = parent; }
+QWidget* Dialog_Parent() { return g_parent; }
 
 }  // namespace plat

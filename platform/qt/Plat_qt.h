@@ -1,7 +1,8 @@
 #pragma once
 // Binds the platform layer to Qt: posted messages are delivered on the main
-// thread by the Qt event loop, and message boxes, file dialogs, text questions,
-// the busy cursor and the waiting window are Qt dialogs.
+// thread by the Qt event loop, and message boxes, file dialogs, text questions
+// and the busy cursor are Qt's. The waiting window of slow processes is the
+// program's own form (installed with the slow-process runner), not this layer's.
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ void Install_Qt_Platform(QApplication& app);
 
 // The window that dialogs are shown over (nullptr: none).
 void Set_Dialog_Parent(QWidget* parent);
+QWidget* Dialog_Parent();
 
 // The dialogs the installed handler shows, on the main thread.
 bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result);

@@ -323,11 +323,47 @@ TEST_F(CjtosComandas, KeyCheckAndXmlForm) {
   EXPECT_STREQ(y.Elem_Const(1).Submenu->Elem_Const(0).Icono.Texto(), "zoom.bmp");
 }
 
+// A user who set up the 3D toolbar under an older version gets the buttons
+// this version added at the end of the set, once; a set this version wrote
+// already had the chance to show them and is left as it is.
+TEST_F(CjtosComandas, ShippedNewItemFileAddsThe3DButtonsToAnOlderUsersSet) {
+  const fs::path carpeta = fs::path(SENDERIX_SOURCE_DIR) / "data" / "buttons_Terra";
+  struct Caso {
+    int32_t version;
+    std::vector<int> ids;
+  };
+  const Caso casos[] = {{630, {1301, 1302, 10, 1307, 1349}}, {639, {1301, 1302, 10, 1307, 1349}}, {640, {1301, 1302}}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.version);
+    fs::create_directories(dir.File("buttons_Terra"));
+    fs::copy_file(carpeta / "buttons3DL.sxn", dir.File("buttons_Terra/buttons3DL.sxn"),
+                  fs::copy_options::overwrite_existing);
+    Bytes propio;
+    propio.I(6).I(caso.version).I(2);
+    propio.I(1301).I(0).S("").B(false).S("").B(false).I(0).S("");
+    propio.I(1302).I(0).S("").B(false).S("").B(false).I(0).S("");
+    Escribe("buttons_Terra/buttons3DL.sxp", propio.b);
+    DString e;
+    ASSERT_TRUE(Carga_Cjto_Comandas(Cjto_Botones3D, e)) << e.Texto();
+    const TVectorComandas* c = Cjto_Comandas(Cjto_Botones3D);
+    std::vector<int> ids;
+    for (int i = 0; i < c->Num_Elems(); ++i) ids.push_back(c->Elem_Const(i).Id);
+    EXPECT_EQ(ids, caso.ids);
+    EXPECT_FALSE(fs::exists(dir.File("buttons_Terra/buttons3DL.sxn")));
+    // Written back with this version: a second start adds nothing again.
+    TVectorComandas releida;
+    ASSERT_TRUE(releida.Lee(dir.File("buttons_Terra/buttons3DL.sxp").c_str(), e)) << e.Texto();
+    EXPECT_EQ(releida.Version, 640);
+    EXPECT_EQ(releida.Num_Elems(), int(caso.ids.size()));
+  }
+}
+
 namespace {
 
 struct Fila {
   int nivel, id, tecla;
   std::string nombre, parametro;
+  int novedad = 0;
 };
 
 std::map<std::string, std::vector<Fila>> Lee_Tabla() {
@@ -346,7 +382,7 @@ std::map<std::string, std::vector<Fila>> Lee_Tabla() {
     if (l.back() == '|') c.emplace_back();
     EXPECT_EQ(c.size(), 5u) << l;
     if (c.size() != 5 || !actual) continue;
-    actual->push_back({std::stoi(c[0]), std::stoi(c[1]), std::stoi(c[2], nullptr, 16), c[3], c[4]});
+    actual->push_back({std::stoi(c[0]), std::stoi(c[1]), std::stoi(c[2], nullptr, 16), c[3], c[4], 0});
   }
   return r;
 }
@@ -355,7 +391,7 @@ std::map<std::string, std::vector<Fila>> Lee_Tabla() {
 void Aplana(const TVectorComandas& v, int nivel, std::vector<Fila>& r) {
   for (int i = 0; i < v.Num_Elems(); ++i) {
     const TItemComanda& it = v.Elem_Const(i);
-    r.push_back({nivel, it.Id, it.Tecla, it.Nombre.Texto(), it.Parametro.Texto()});
+    r.push_back({nivel, it.Id, it.Tecla, it.Nombre.Texto(), it.Parametro.Texto(), it.Version_Novedad});
     if (it.Submenu) Aplana(*it.Submenu, nivel + 1, r);
   }
 }
@@ -366,11 +402,13 @@ TEST_F(CjtosComandas, ShippedDefaultFilesEqualTheTableAndOfferOnlyWhatTheirKindA
   const auto tabla = Lee_Tabla();
   const std::map<std::string, int> tipos = {{"mainL.sxd", 5},     {"buttonsL.sxd", 0},   {"buttons2DL.sxd", 16},
                                             {"keysL.sxd", 1},      {"keys3DL.sxd", 4},    {"MovingMapL.sxd", 2},
-                                            {"buttons3DL.sxd", 3}, {"leftL.sxd", 6},      {"EditPolL.sxd", 17}};
+                                            {"buttons3DL.sxd", 3}, {"leftL.sxd", 6},      {"EditPolL.sxd", 17},
+                                            {"buttons3DL.sxn", 3}};
   ASSERT_EQ(tabla.size(), tipos.size());
   const fs::path carpeta = fs::path(SENDERIX_SOURCE_DIR) / "data" / "buttons_Terra";
   size_t ficheros = 0;
-  for (const auto& f : fs::directory_iterator(carpeta)) ficheros += f.path().extension() == ".sxd";
+  for (const auto& f : fs::directory_iterator(carpeta))
+    ficheros += f.path().extension() == ".sxd" || f.path().extension() == ".sxn";
   EXPECT_EQ(ficheros, tipos.size()) << "no pocket or context-menu sets ship";
   for (const auto& [nombre, filas] : tabla) {
     SCOPED_TRACE(nombre);
@@ -394,6 +432,8 @@ TEST_F(CjtosComandas, ShippedDefaultFilesEqualTheTableAndOfferOnlyWhatTheirKindA
       if (filas[i].id != -1) {
         EXPECT_TRUE(ofrecidas.Contiene(filas[i].id)) << filas[i].id << " is not offered for this kind";
       }
+      // A default item is no novelty; a new item is one of this version.
+      EXPECT_EQ(leidas[i].novedad, fs::path(nombre).extension() == ".sxn" ? 640 : 0);
       // Submenu names refer to language lines that exist.
       DString n(filas[i].nombre.c_str());
       Idioma_Def_GPS.Expande_Referencia(n);

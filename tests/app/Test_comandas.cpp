@@ -77,8 +77,8 @@ TEST_F(Comandas, CaptionsCompoundsAndTheAcceleratorRule) {
       {338, "World maps 2005"},
       {342, "Maps"},  // "&maps": the letter after the mark goes up
       {2001, Idioma_Windows.Quitar->Texto.Texto()},
-      {2101, "Track: Reverse"},
-      {2102, "Track: Simplify"},
+      {2101, "X axis: Distance"},  // the graph frame's X by distance
+      {2102, "X axis: Time"},
       {115, "Horizontal - Vertical Views"},
   };
   for (const Caso& c : casos) {

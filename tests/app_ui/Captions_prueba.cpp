@@ -83,7 +83,7 @@ const std::set<std::string>& Fijos() {
       // the port settings
       "Vertical Adjust", "Aux In Port", "Aux Out Port",
       // the warnings frame and the field viewer's menu
-      "Breakpoint Next Time", "Ignorar", "Ver en modo digital", "Ver en modo reloj", "MenuVisorCopiar",
+      "Breakpoint Next Time", "Ignorar", "Quitar", "Clear All", "Copy", "Ver en modo digital", "Ver en modo reloj", "MenuVisorCopiar",
       // entries of the keys page without a language caption keep their names
       "MenuParams", "MenuCambiarId", "MenuCambiarNombre", "MenuDefault", "MenuExportXML", "MenuImportXML",
       "MenuExportar_SXN", "MenuIcono", "MenuSetNovedadVersion", "MenuEditarSubmenu", "MenuCrearSubmenu",

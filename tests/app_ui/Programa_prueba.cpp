@@ -43,6 +43,7 @@ void Cajas::Quita() { plat::Set_Dialog_Handler(previo_); }
 
 int Cajas::Message_Box(const std::string& text, const std::string& caption, unsigned flags) {
   Vistas.push_back({text, caption, flags});
+  if (Al_Mostrar) Al_Mostrar(Vistas.back());
   if (Respuestas.empty()) return plat::Default_Answer(flags);
   const int r = Respuestas.front();
   Respuestas.pop_front();

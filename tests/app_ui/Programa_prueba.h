@@ -5,6 +5,7 @@
 // socket, the configuration, and a message-box recorder that answers from a
 // script.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class Cajas : public plat::Dialog_Handler {
   bool File_Dialog(const plat::File_Dialog_Request& request, plat::File_Dialog_Result& result) override;
 
   std::vector<Caja> Vistas;
+  // Called with each box as it is shown (before it is answered).
+  std::function<void(const Caja&)> Al_Mostrar;
   std::deque<int> Respuestas;
   std::deque<std::vector<std::string>> Ficheros;
   std::vector<plat::File_Dialog_Request> Dialogos;

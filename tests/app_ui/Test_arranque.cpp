@@ -35,7 +35,11 @@
 #include "Config_puertos.h"
 #include "Datums.h"
 #include "Idioma_gps.h"
+#include "Unit_form_recursos.h"
+#include "Unit_form_seleccion_campos.h"
+#include "Unit_frame_lista_elementos.h"
 #include "Internet_thread_ask.h"
+#include "Servidor_http.h"
 #include "Lista_protocolos.h"
 #include "Mapas_dll.h"
 #include "Panel_graviter.h"
@@ -161,6 +165,8 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_EQ(std::string(error.Texto()), esperado);
   EXPECT_NE(esperado, "Cannot open file " + falta);  // the built-in text
   EXPECT_NE(Textos_Campo_Instalados(), nullptr);
+  EXPECT_EQ(Imagenes_Campos(), &TForm_Recursos::Global().ImageListCampos16);
+  EXPECT_TRUE(TFrame_Lista_Elementos::Pide_Fichero_Web);
 
   // The lists: datums, projections, protocols (which the port records look
   // their names up in), command sets, plug-ins.
@@ -384,64 +390,12 @@ TEST_F(Arranque, TheContinuationOpensTheCommandLineFilesElseTheAutoOpenObjectsAn
   config->Cargar_Ultimos_Objetos.Set_Valor(false);
 }
 
-// A web server of one page on 127.0.0.1 that records the request lines it gets.
-class Servidor_Web {
- public:
-  Servidor_Web() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    puerto_ = ntohs(a.sin_port);
-    hilo_ = std::thread([this] {
-      while (!fin_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) continue;
-        std::string peticion;
-        char b[512];
-        for (ssize_t r; peticion.find("\r\n\r\n") == std::string::npos && (r = ::recv(c, b, sizeof b, 0)) > 0;)
-          peticion.append(b, size_t(r));
-        {
-          std::lock_guard<std::mutex> l(m_);
-          lineas_.push_back(peticion.substr(0, peticion.find("\r\n")));
-        }
-        const std::string r = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n6.4.f";
-        ::send(c, r.data(), r.size(), MSG_NOSIGNAL);
-        ::close(c);
-      }
-    });
-  }
-  ~Servidor_Web() {
-    fin_ = true;
-    hilo_.join();
-    ::close(fd_);
-  }
-  std::string Direccion() const { return "127.0.0.1:" + std::to_string(puerto_); }
-  std::vector<std::string> Lineas() {
-    std::lock_guard<std::mutex> l(m_);
-    return lineas_;
-  }
-
- private:
-  int fd_ = -1;
-  int puerto_ = 0;
-  std::atomic<bool> fin_{false};
-  std::thread hilo_;
-  std::mutex m_;
-  std::vector<std::string> lineas_;
-};
-
 // The continuation asks the maker's server for a new version at most once
 // in 1000 seconds, and not when files were named.
 TEST_F(Arranque, TheVersionCheckAsksTheServerAfterMoreThan1000Seconds) {
-  Servidor_Web web;
-  TAForm_DorodEDE::Pon_Servidor_Version(web.Direccion());
+  test::Servidor_HTTP web;
+  web.Ruta("/vetraversioninfo2.php", "6.4.f");
+  config->Graba_Valor("Internet", "Version_Server", web.Direccion().c_str());
   config->Search_New_Version_.Set_Valor(true);
   struct Caso {
     double hace;  // seconds since the last check
@@ -464,9 +418,11 @@ TEST_F(Arranque, TheVersionCheckAsksTheServerAfterMoreThan1000Seconds) {
     w.Continua_Inicio();
     if (c.pide) {
       ASSERT_NE(w.Peticion_Version(), nullptr);
-      w.Peticion_Version()->Espera();
-      ASSERT_EQ(web.Lineas().size(), ++pedidas);
-      EXPECT_EQ(web.Lineas().back(), consulta);
+      ASSERT_TRUE(web.Espera_Peticiones(int(++pedidas)));
+      // The answer reaches the main thread; the request thread then idles.
+      for (int i = 0; i < 500 && w.Peticion_Version()->Ocupado(); ++i) Bombea(10);
+      EXPECT_FALSE(w.Peticion_Version()->Ocupado());
+      EXPECT_EQ(web.Registro().back().linea, consulta);
       TTemps ahora;
       ahora.Pon_Ahora();
       EXPECT_LT(std::abs(ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos()), 5.0);
@@ -475,9 +431,9 @@ TEST_F(Arranque, TheVersionCheckAsksTheServerAfterMoreThan1000Seconds) {
     }
   }
   Bombea(100);
-  EXPECT_EQ(web.Lineas().size(), pedidas);
+  EXPECT_EQ(size_t(web.Peticiones()), pedidas);
   config->Search_New_Version_.Set_Valor(false);
-  TAForm_DorodEDE::Pon_Servidor_Version("");
+  config->Graba_Valor("Internet", "Version_Server", "");
 }
 
 // A second copy's files: code 6 of the port interface, each name followed by ";".

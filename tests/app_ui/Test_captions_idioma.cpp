@@ -120,9 +120,10 @@ TEST_P(Captions, TheCheckFindsCaptionsOfNoLanguageLine) {
   ASSERT_EQ(ajenas.size(), 2u) << prueba::Lista(ajenas);
   EXPECT_EQ(ajenas[0].substr(ajenas[0].find(": ")), ": Not a line of the file");
   EXPECT_EQ(ajenas[1].substr(ajenas[1].find(": ")), ": No line either");
-  // A line the file gives only in English is not Spanish.
+  // A line's English text is not Spanish (DorodEDE 208, "Estilo de relleno").
   if (idioma_ == 1) {
-    raiz.setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(208)));
+    ASSERT_EQ(std::string(Idioma_DorodEDE.Texto(208)), "Estilo de relleno");
+    raiz.setWindowTitle(QStringLiteral("Fill style"));
     EXPECT_EQ(Captions_Ajenas(&raiz, textos_).size(), 3u);
   }
 }

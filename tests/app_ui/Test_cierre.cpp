@@ -1,12 +1,16 @@
-// Closing the real main window with an edited track: the save question comes
+// Closing the real main window with an edited track: the save check list comes
 // first and may keep the window, the last objects' workspace is written when
 // so configured, and the questions come in their order.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,12 +24,57 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Test_util.h"
+#include "Unit_form_guardar_todo.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
 namespace {
+
+// Answers the save-all check list each time it shows, as a user would: its
+// rows are recorded, the rows of `Desmarca` unchecked and the button of the
+// next answer pressed (IDYES, IDNO, IDCANCEL; Cancel when none is left, so
+// that an unexpected list cannot hold the test).
+class Lista_Guardar {
+ public:
+  Lista_Guardar() {
+    reloj_.setInterval(5);
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { Mira(); });
+    reloj_.start();
+  }
+
+  std::vector<std::vector<std::string>> Vistas;
+  std::deque<int> Respuestas;
+  std::vector<int> Desmarca;
+
+ private:
+  void Mira() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<TForm_Guardar_Todo*>(w);
+      if (!f || !f->isVisible()) continue;
+      std::vector<std::string> filas;
+      for (int i = 0; i < f->CheckListBoxArchivos->count(); ++i) {
+        QListWidgetItem* fila = f->CheckListBoxArchivos->item(i);
+        filas.push_back(fila->text().toStdString());
+        EXPECT_EQ(fila->checkState(), Qt::Checked);
+      }
+      Vistas.push_back(filas);
+      for (int i : Desmarca)
+        if (i < f->CheckListBoxArchivos->count()) f->CheckListBoxArchivos->item(i)->setCheckState(Qt::Unchecked);
+      int r = plat::IDCANCEL;
+      if (!Respuestas.empty()) {
+        r = Respuestas.front();
+        Respuestas.pop_front();
+      }
+      (r == plat::IDYES ? f->BotSi : r == plat::IDNO ? f->BotNo : f->BotCancel)->click();
+      return;
+    }
+  }
+
+  QTimer reloj_;
+};
 
 class Cierre : public ::testing::Test {
  protected:
@@ -67,36 +116,41 @@ class Cierre : public ::testing::Test {
   }
 
   std::shared_ptr<prueba::Cajas> cajas_;
+  Lista_Guardar lista_;
   bool mostrar_aviso_ = true, ultimos_ = false;
 };
 
 TEST_F(Cierre, AnEditedTrackIsAskedAboutAndTheLastObjectsAreWritten) {
   struct Caso {
     bool editado;
-    int respuesta;  // to the save question
-    bool ultimos;   // [Windows] Cargar_Ultimos_Objetos
+    int respuesta;         // to the save question
+    bool desmarca;         // the track's row unchecked first
+    bool ultimos;          // [Windows] Cargar_Ultimos_Objetos
     bool cierra, guardado;
   } casos[] = {
-      {false, 0, false, true, false},
-      {false, 0, true, true, false},
-      {true, plat::IDYES, false, true, true},
-      {true, plat::IDYES, true, true, true},
-      {true, plat::IDNO, true, true, false},
-      {true, plat::IDNO, false, true, false},
-      {true, plat::IDCANCEL, true, false, false},
-      {true, plat::IDCANCEL, false, false, false},
+      {false, 0, false, false, true, false},
+      {false, 0, false, true, true, false},
+      {true, plat::IDYES, false, false, true, true},
+      {true, plat::IDYES, false, true, true, true},
+      {true, plat::IDYES, true, true, true, false},
+      {true, plat::IDNO, false, true, true, false},
+      {true, plat::IDNO, false, false, true, false},
+      {true, plat::IDCANCEL, false, true, false, false},
+      {true, plat::IDCANCEL, true, false, false, false},
   };
   const std::string original = test::Read_File(test::Fixture("trk_ridge.trk"));
   for (const Caso& c : casos) {
-    SCOPED_TRACE(::testing::Message() << "edited " << c.editado << " answer " << c.respuesta << " last objects "
-                                      << c.ultimos);
+    SCOPED_TRACE(::testing::Message() << "edited " << c.editado << " answer " << c.respuesta << " unchecked "
+                                      << c.desmarca << " last objects " << c.ultimos);
     test::Temp_Dir dir;
     const std::string fichero = dir.File("ridge.trk");
     std::filesystem::copy_file(test::Fixture("trk_ridge.trk"), fichero);
     config->Cargar_Ultimos_Objetos.Set_Valor(c.ultimos);
     cajas_->Vistas.clear();
-    cajas_->Respuestas.clear();
-    if (c.respuesta) cajas_->Respuestas.push_back(c.respuesta);
+    lista_.Vistas.clear();
+    lista_.Respuestas.clear();
+    if (c.respuesta) lista_.Respuestas.push_back(c.respuesta);
+    lista_.Desmarca = c.desmarca ? std::vector<int>{0} : std::vector<int>{};
     {
       TAForm_DorodEDE w;
       ASSERT_NE(Abre_Track(w, fichero, c.editado), nullptr);
@@ -107,15 +161,18 @@ TEST_F(Cierre, AnEditedTrackIsAskedAboutAndTheLastObjectsAreWritten) {
       w.Apagar = !c.cierra;
       EXPECT_EQ(w.close(), c.cierra);
       EXPECT_EQ(w.isVisible(), !c.cierra);
-      // The save question, with the track's name, before anything else.
+      // One check list with the track's name, and no box of its own.
+      EXPECT_TRUE(lista_.Respuestas.empty());
       if (c.editado) {
-        ASSERT_GE(cajas_->Vistas.size(), 1u);
-        EXPECT_NE(cajas_->Vistas[0].texto.find("ridge.trk"), std::string::npos);
-        EXPECT_EQ(cajas_->Vistas[0].flags, plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+        ASSERT_EQ(lista_.Vistas.size(), 1u);
+        EXPECT_EQ(lista_.Vistas[0], std::vector<std::string>{"ridge.trk"});
+      } else {
+        EXPECT_TRUE(lista_.Vistas.empty());
       }
+      EXPECT_TRUE(cajas_->Vistas.empty());
       if (!c.cierra) {
         EXPECT_FALSE(w.Apagar);
-        EXPECT_EQ(cajas_->Vistas.size(), 1u);
+        EXPECT_EQ(lista_.Vistas.size(), 1u);
         EXPECT_EQ(w.Visor()->Vuelos.Num_Tracks(), 1);
       }
       const std::string ahora = test::Read_File(fichero);
@@ -140,7 +197,7 @@ TEST_F(Cierre, AnEditedTrackIsAskedAboutAndTheLastObjectsAreWritten) {
   }
 }
 
-// Save question, then the close confirmation, then the power-off question;
+// Save check list, then the close confirmation, then the power-off question;
 // No to the confirmation keeps the window and forgets the power-off request.
 TEST_F(Cierre, TheQuestionsComeInTheirOrder) {
   test::Temp_Dir dir;
@@ -150,7 +207,7 @@ TEST_F(Cierre, TheQuestionsComeInTheirOrder) {
   TAForm_DorodEDE w;
   ASSERT_NE(Abre_Track(w, fichero, true), nullptr);
   TForm_MessageBox_Check* box = w.Form_Check();
-  size_t cajas_al_confirmar = 99;
+  size_t cajas_al_confirmar = 99, listas_al_confirmar = 99;
   // Answers the confirmation once it shows (the close may run the event
   // loop before it opens the box).
   bool si = false;
@@ -160,28 +217,34 @@ TEST_F(Cierre, TheQuestionsComeInTheirOrder) {
       return;
     }
     cajas_al_confirmar = cajas_->Vistas.size();
+    listas_al_confirmar = lista_.Vistas.size();
     (si ? box->Bot1 : box->Bot2)->click();
   };
   auto responde = [&](bool respuesta) {
     si = respuesta;
     QTimer::singleShot(0, box, contesta);
   };
-  // The track is saved (Yes), then No to the confirmation.
-  cajas_->Respuestas = {plat::IDYES};
+  // The track is saved (Yes in the check list), then No to the confirmation.
+  lista_.Respuestas = {plat::IDYES};
   w.Apagar = true;
   responde(false);
   EXPECT_FALSE(w.close());
-  EXPECT_EQ(cajas_al_confirmar, 1u);
+  EXPECT_EQ(listas_al_confirmar, 1u);
+  EXPECT_EQ(cajas_al_confirmar, 0u);
   EXPECT_FALSE(w.Apagar);
-  ASSERT_EQ(cajas_->Vistas.size(), 1u);
+  ASSERT_EQ(lista_.Vistas.size(), 1u);
+  EXPECT_TRUE(cajas_->Vistas.empty());
+  EXPECT_NE(test::Read_File(fichero), test::Read_File(test::Fixture("trk_ridge.trk")));
 
   // Nothing left to save: the confirmation (Yes), then the power-off question (No).
-  cajas_->Vistas.clear();
+  lista_.Vistas.clear();
   cajas_->Respuestas = {plat::IDNO};
   w.Apagar = true;
   responde(true);
   EXPECT_FALSE(w.close());
+  EXPECT_EQ(listas_al_confirmar, 0u);
   EXPECT_EQ(cajas_al_confirmar, 0u);
+  EXPECT_TRUE(lista_.Vistas.empty());
   ASSERT_EQ(cajas_->Vistas.size(), 1u);
   EXPECT_EQ(cajas_->Vistas[0].texto, "¿Esta usted seguro que quiere apagar el PC?");
   EXPECT_FALSE(w.Apagar);

@@ -7,7 +7,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QDialog>
+#include <QTableView>
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
@@ -167,17 +168,17 @@ TEST_F(ComandasNucleo, TheListCommandOpensTheListAndClosesItTheSecondTime) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(w->Gestor_Frames()->Contiene_Frame(f));
   EXPECT_EQ(f->Tipo(), TIPO_ELEM_VEC_VUELOS);
-  ASSERT_EQ(f->Lista->count(), 1);
+  ASSERT_EQ(f->Num_Filas(), 1);
   // Choosing a line selects its track.
-  f->Lista->setCurrentRow(0);
+  f->Tabla()->selectRow(0);
   EXPECT_EQ(V().Activo(), &V().Vuelos.Track(V().Vuelos.Primer_Indice()));
   // A track opened meanwhile shows at the next refresh of the states.
   const std::string otra = dir.File("igc_flight.igc");
   fs::copy_file(test::Fixture("igc_flight.igc"), otra, fs::copy_options::overwrite_existing);
   ASSERT_TRUE(w->Abre_Fichero(otra.c_str(), true));
   w->Actu_Checks_Global();
-  EXPECT_EQ(f->Lista->count(), 2);
-  EXPECT_EQ(f->Lista->currentRow(), 0);
+  EXPECT_EQ(f->Num_Filas(), 2);
+  EXPECT_EQ(f->Tabla()->currentIndex().row(), 0);
   // The waypoint list replaces it in the same frame.
   w->Ejecutar_Comanda(405);
   EXPECT_EQ(w->Frame_Listas(), f);
@@ -290,6 +291,15 @@ TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {
   w->Ejecutar_Comanda(305);
   EXPECT_EQ(cajas->Dialogos.size(), 1u);
   EXPECT_STREQ(config->Index_Map.Valor(), "");
+
+  // The download form installed at start-up: the Digital Chart of the World
+  // (command 310) has no downloader; it says so and shows nothing else.
+  ASSERT_TRUE(w->Formulario_Descarga);
+  cajas->Vistas.clear();
+  w->Ejecutar_Comanda(310);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Mapas.Texto(32));
+  EXPECT_EQ(w->findChild<QDialog*>("Form_DescargadorMapasInternet"), nullptr);
 
   // Downloads: elevation needs the view's bounds, kind 1 does not.
   std::vector<int> tipos;

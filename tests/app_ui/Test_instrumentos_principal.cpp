@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -13,6 +13,7 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_lista_elementos.h"
 #include "Unit_frame_lista_moviles.h"
@@ -85,7 +86,7 @@ TEST_F(Instrumentos, LiveModeDocksThePanelAndTheListAndClosesThem) {
   w->Refresca_Paneles_MovingMap();
   EXPECT_EQ(coordenadas->Repintados, repintados + 1);
   ASSERT_GE(w->Visor()->Flota.Num_Moviles(), 1);
-  EXPECT_EQ(lista->Frame_Lista_PropMoviles->StringGrid->rowCount(), w->Visor()->Flota.Num_Moviles());
+  EXPECT_EQ(lista->Frame_Lista_PropMoviles->StringGrid->model()->rowCount(), w->Visor()->Flota.Num_Moviles());
   EXPECT_TRUE(lista->PanelStatusDescargas->isHidden());
   EXPECT_EQ(coordenadas->Id_Campo, 19);
 

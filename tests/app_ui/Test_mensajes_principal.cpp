@@ -163,11 +163,12 @@ TEST_F(Mensajes, TheMapContextMenuPostsItsCommandsAtThePointer) {
 TEST_F(Mensajes, RecentListsByTheirLetter) {
   const std::string general = Fixture("trk_ridge.trk"), track = Fixture("igc_flight.igc");
   config->Recent_Files.Recent.Anade(general.c_str());
-  config->Recent_Tracks.Anade(track.c_str());
   // One character is no list name: the general list.
   w->Ejecutar_Comanda(510, "T");
   ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
   EXPECT_STREQ(V().Vuelos.Track(V().Vuelos.Primer_Indice()).Fichero.Texto(), general.c_str());
+  // Opening a track puts it first in the recent tracks: the other goes first after it.
+  config->Recent_Tracks.Anade(track.c_str());
   w->Ejecutar_Comanda(510, "Tracks");
   EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
   config->Recent_Files.Recent.Quita(general.c_str());

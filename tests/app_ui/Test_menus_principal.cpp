@@ -451,8 +451,15 @@ TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
   EXPECT_EQ(m->Estado_Comanda(305).Desplegable, w->PopupMenuMapaIndice);
   EXPECT_EQ(m->Estado_Comanda(509).Desplegable, w->PopupMenuRecent);
   for (int id : {106, 305, 509}) EXPECT_EQ(m->Estado_Comanda(id).Tipo, 2) << id;
-  // 704 and 711 wait for the logbook and the colour scale.
-  EXPECT_EQ(m->Estado_Comanda(704).Desplegable, nullptr);
+  // 704's names the logbook of [Logbook] Logbook_Name; 711 waits for the colour scale.
+  QMenu* libro = m->Estado_Comanda(704).Desplegable;
+  ASSERT_NE(libro, nullptr);
+  EXPECT_EQ(libro->objectName(), "PopupMenuLibro");
+  EXPECT_EQ(m->Estado_Comanda(704).Tipo, 2);
+  config->Logbook_Name.Set_Valor("/somewhere/PILOT.MDB");
+  emit libro->aboutToShow();
+  ASSERT_EQ(libro->actions().size(), 1);
+  EXPECT_TRUE(libro->actions()[0]->text().endsWith("  PILOT.MDB")) << libro->actions()[0]->text().toStdString();
   EXPECT_EQ(m->Estado_Comanda(711).Desplegable, nullptr);
   // The shipped bars hold 106 and 305: their buttons open the menus.
   auto con_menu = [this](QMenu* menu) {

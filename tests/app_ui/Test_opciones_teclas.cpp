@@ -68,7 +68,7 @@ class OpcionesTeclas : public ::testing::Test {
     return -1;
   }
   // A drop of row `fila` of `origen` onto `destino` at its row `en` (-1 below the last).
-  static void Suelta(TListBoxIconos* origen, int fila, TListBoxIconos* destino, int en) {
+  static void Suelta(TListBoxArrastre* origen, int fila, TListBoxArrastre* destino, int en) {
     std::unique_ptr<QMimeData> datos(origen->Datos_Arrastre(fila));
     QPoint p(5, destino->viewport()->height() - 2);
     if (en >= 0) p = destino->visualItemRect(destino->item(en)).center();
@@ -140,7 +140,7 @@ TEST_F(OpcionesTeclas, AddingCommandsToTheButtonsSet) {
   // A new item of version 640 shows it first.
   c.Elem(0).Version_Novedad = 640;
   p->Rellena();
-  EXPECT_TRUE(p->ListBoxBotones->item(0)->text().startsWith("(v640) "));
+  EXPECT_TRUE(QString::fromUtf8(p->IconosBotones.Texto(0).Texto()).startsWith("(v640) "));
 
   // Up on the first row and down on the last do nothing; otherwise they swap.
   p->ListBoxBotones->setCurrentRow(0);
@@ -179,7 +179,7 @@ TEST_F(OpcionesTeclas, KeysAreAskedCheckedAndShown) {
   teclas.Items.Vacia();
   teclas.Elem(teclas.Anyade_Comanda(102)).Tecla = 0x4000 | 0x70;  // Ctrl+F1
   auto p = Pagina(Cjto_Teclas);
-  EXPECT_EQ(p->ListBoxBotones->item(0)->text().section('\t', 0, 0), "Ctrl+F1");
+  EXPECT_EQ(QString::fromUtf8(p->IconosBotones.Texto(0).Texto()).section('\t', 0, 0), "Ctrl+F1");
   // F1 is refused, the key in use too, then Shift+F2 is taken.
   Con_Dialogo_Tecla([](TForm_Seleccionar_Tecla& f) {
     EXPECT_FALSE(f.BotonPocket->isVisible());
@@ -196,7 +196,7 @@ TEST_F(OpcionesTeclas, KeysAreAskedCheckedAndShown) {
   EXPECT_EQ(Textos(), (std::vector<std::string>{"Error, This key cannot be used.", "Error, This key is in use!."}));
   ASSERT_EQ(teclas.Num_Elems(), 2);
   EXPECT_EQ(teclas.Elem(1).Tecla, 0x2071);
-  EXPECT_EQ(p->ListBoxBotones->item(1)->text().section('\t', 0, 0), "Shift+F2");
+  EXPECT_EQ(QString::fromUtf8(p->IconosBotones.Texto(1).Texto()).section('\t', 0, 0), "Shift+F2");
   // Cancelled: nothing added.
   Con_Dialogo_Tecla([](TForm_Seleccionar_Tecla& f) { f.BotCancel->click(); });
   EXPECT_FALSE(p->Anyade_Comanda(Fila_Disponible(*p, 103), -1));

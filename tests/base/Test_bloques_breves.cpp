@@ -82,6 +82,40 @@ TEST(BloquesBreves, BlocksFreedOnOtherThreadsWhileTheirOwnerStillTakes) {
   EXPECT_EQ(Losas_Bloques_Breves(), antes);
 }
 
+// Blocks given back inside a batch are counted off their slab in runs: when
+// the batch moves on to another slab of that size, and the last runs when the
+// outermost batch ends. Blocks of several sizes and slabs, taken on one thread
+// and given back on another, interleaved as a tree's are.
+TEST(BloquesBreves, BlocksGivenBackInABatchReturnTheirSlabsAtItsEnd) {
+  const long antes = Losas_Bloques_Breves();
+  std::vector<void*> bloques;
+  std::thread([&] {
+    const size_t tamanos[] = {16, 24, 32, 40, 128};
+    for (int i = 0; i < 5000; ++i)
+      for (size_t n : tamanos) bloques.push_back(Toma_Bloque_Breve(n));
+  }).join();
+  const long llenas = Losas_Bloques_Breves();
+  EXPECT_GT(llenas, antes + 5 * 2);
+  std::thread([&] {
+    {
+      TLoteBloquesBreves lote;
+      {
+        TLoteBloquesBreves anidado;
+        for (size_t i = 0; i < bloques.size() / 2; ++i) Deja_Bloque_Breve(bloques[i]);
+      }
+      for (size_t i = bloques.size() / 2; i < bloques.size(); ++i) Deja_Bloque_Breve(bloques[i]);
+      Deja_Bloque_Breve(nullptr);
+      // Every block is back: the slabs left behind went back as the batch
+      // moved on, the last one of each size is held while the batch lives.
+      EXPECT_EQ(Losas_Bloques_Breves(), antes + 5);
+    }
+    EXPECT_EQ(Losas_Bloques_Breves(), antes);
+    // Outside a batch a block counts off its slab at once.
+    Deja_Bloque_Breve(Toma_Bloque_Breve(8));
+  }).join();
+  EXPECT_EQ(Losas_Bloques_Breves(), antes);
+}
+
 TEST(BloquesBreves, ShortStringKeepsWhatAnAssignmentKeeps) {
   const std::string largo(200, 'x');
   struct Caso {

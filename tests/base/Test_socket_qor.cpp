@@ -189,13 +189,19 @@ TEST(Socket_qor, Peer_Closing_Without_Data) {
 
 // A peer that goes away while we send: the send fails, the socket is closed.
 TEST(Socket_qor, Send_To_A_Peer_That_Closed) {
-  Peer peer([](int fd) {
+  // The reset waits for our side to see the connection: a reset that wins
+  // the race is a failed connect, not what this test is about.
+  std::atomic<bool> conectado{false};
+  Peer peer([&conectado](int fd) {
+    for (int i = 0; i < 10000 && !conectado.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     linger l{1, 0};  // close with a reset
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   });
   TSocketQOR s;
   s.timeout = 2000;
+  Al_Salir salir{conectado};
   Conecta(s, peer.Puerto());
+  conectado = true;
   peer.Termina();  // the reset has been sent, however slowly the peer was scheduled
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string datos = Patron(1 << 20);

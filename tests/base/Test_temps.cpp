@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <ctime>
 #include <random>
 #include <stdexcept>
@@ -260,6 +261,48 @@ TEST(TempsConversion, TDateTime) {
   EXPECT_EQ(Campos(TTemps::TTemps_TDateTime(viejo.A_TDateTime())), "1850-07-14 18:30:00.001");
   const TTemps nuevo = F(2024, 2, 29, 23, 59, 59.f);
   EXPECT_EQ(Campos(TTemps::TTemps_TDateTime(nuevo.A_TDateTime())), "2024-02-29 23:59:59.001");
+}
+
+TEST(TempsConversion, DayAndWholeSecondEqualWhatTheFieldsGive) {
+  // The fields' way: set them, then take the noon of the date and the time
+  // of day in whole seconds. The shortcut must give the same bits.
+  struct Por_Campos {
+    double numero_dia, segundo;
+  };
+  auto por_campos = [](double s) {
+    TTemps t;
+    t.Pon_Segundos(s);
+    t.Normaliza();
+    TTemps mediodia = t;
+    mediodia.Hora = 12;
+    mediodia.Minuto = 0;
+    mediodia.Segundo = 0;
+    return Por_Campos{std::floor(mediodia.A_TDateTime()), t.Hora * 3600.0 + t.Minuto * 60.0 + std::floor(t.Segundo)};
+  };
+  const double casos[] = {0.0,           1136073600.0,   1136073600.9995, 1136073659.9999, 1136159999.999,
+                          -1.0,          -0.0004,        -2209161600.0,   -2209161600.5,   -3786825600.25,
+                          1709251199.75, 253402300799.0, -62135596800.0,  1e9 + 0.1234};
+  for (double s : casos) {
+    int64_t dia = 0;
+    int32_t segundo = -1;
+    TTemps::Dia_Y_Segundo(s, dia, segundo);
+    double numero = -1;
+    ASSERT_TRUE(TTemps::Numero_Dia(dia, numero)) << s;
+    const Por_Campos c = por_campos(s);
+    EXPECT_EQ(numero, c.numero_dia) << std::setprecision(17) << s;
+    EXPECT_EQ(double(segundo), c.segundo) << std::setprecision(17) << s;
+  }
+  int64_t dia = 0;
+  int32_t segundo = 0;
+  double numero = 0;
+  TTemps::Dia_Y_Segundo(253402300800.0, dia, segundo);  // year 10000
+  EXPECT_FALSE(TTemps::Numero_Dia(dia, numero));
+  TTemps::Dia_Y_Segundo(-62135596800.001, dia, segundo);  // year 0
+  EXPECT_FALSE(TTemps::Numero_Dia(dia, numero));
+  TTemps::Dia_Y_Segundo(1136073659.9995, dia, segundo);
+  ASSERT_TRUE(TTemps::Numero_Dia(dia, numero));
+  EXPECT_EQ(numero, 38718.0);
+  EXPECT_EQ(segundo, 59);
 }
 
 TEST(TempsConversion, WeekdayAndSystemRecord) {

@@ -80,6 +80,41 @@ TEST(XmlNodo, NewNodeAndChildren) {
   EXPECT_STREQ(n.Valor.Texto(), "kept");
 }
 
+// A read element's child list holds exactly what was read; children added
+// afterwards move it, a node's own list among them, and deleting the tree
+// frees every list whatever its size (AddressSanitizer checks the blocks).
+TEST(XmlNodo, ChildListsOfAReadTreeGrow) {
+  std::string texto = "<gpx><trk><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>";
+  for (int i = 0; i < 40; ++i) texto += "<p n=\"" + std::to_string(i) + "\"/>";
+  texto += "</trk></gpx>";
+  TItemXML raiz;
+  ASSERT_TRUE(Lee(texto, raiz).ok);
+  TItemXML* trk = raiz.Hijo(0);
+  ASSERT_NE(trk, nullptr);
+  ASSERT_EQ(trk->Num_Hijos(), 41);
+  TItemXML* punto = trk->Hijo(0);
+  EXPECT_EQ(Hijos(*punto), "@lat=1,@lon=2,@ele=3");
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(punto->Anade_Hijo_Valor(("x" + std::to_string(i)).c_str(), "v", false), 3 + i);
+  ASSERT_EQ(punto->Num_Hijos(), 103);
+  EXPECT_STREQ(punto->Hijo(2)->Nombre.Texto(), "ele");
+  EXPECT_STREQ(punto->Hijo(102)->Nombre.Texto(), "x99");
+  EXPECT_EQ(punto->Hijo(103), nullptr);
+  EXPECT_EQ(punto->Hijo(-1), nullptr);
+  EXPECT_STREQ(trk->Hijo(40)->Valor_Hijo("n").Texto(), "39");
+  // An empty slot counts but does not exist.
+  EXPECT_EQ(trk->Anade_Hijo(nullptr), 41);
+  EXPECT_EQ(trk->Num_Hijos(), 42);
+  EXPECT_FALSE(trk->Existe_Hijo(41));
+  EXPECT_EQ(trk->Hijo(41), nullptr);
+  EXPECT_EQ(trk->Anade_Hijo_Valor("after", "", false), 42);
+  EXPECT_NE(Escribe(raiz).find("<x99>v</x99>"), std::string::npos);
+  trk->Vacia();
+  EXPECT_EQ(trk->Num_Hijos(), 0);
+  TItemXML* otra = trk->Nuevo_Hijo("again");
+  EXPECT_EQ(trk->Hijo(0), otra);
+}
+
 TEST(XmlNodo, EscapingAndDecoding) {
   TItemXML n("a");
   n.Valor = "A&B \"q\" 'a' <x>";

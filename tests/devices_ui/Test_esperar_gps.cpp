@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "Protocolos.h"
 #include "Punt_vol.h"
 #include "Puerto_com.h"
+#include "Registra.h"
 #include "Test_util.h"
 #include "Thread_comm.h"
 #include "Unit_form_esperar_gps.h"
@@ -306,6 +308,7 @@ TEST_F(EsperarGPS, FrameDownloadsDrawsAndHandsTheTrackOver) {
   gps.Arranca();
   VisorFalso visor;
   auto frame = std::make_unique<TFrame_Esperar_GPS>();
+  frame->setProperty("id_frame", 77);  // as the frame manager names it
   frame->Inicia(&visor, 0);
   TThreadComm* primero = frame->Hilo();
   frame->Inicia(&visor, 0);  // a second download while this one runs does nothing
@@ -316,7 +319,7 @@ TEST_F(EsperarGPS, FrameDownloadsDrawsAndHandsTheTrackOver) {
   EXPECT_FALSE(frame->BotSats->isVisibleTo(frame.get()));
   ASSERT_TRUE(Espera([&] { return !ventana.recibidos.empty(); }));
   EXPECT_TRUE(gps.Termina());
-  EXPECT_EQ(ventana.recibidos[0], std::make_pair(MSG_CIERRA_FRAME, uint64_t(frame->Handle())));
+  EXPECT_EQ(ventana.recibidos[0], std::make_pair(MSG_CIERRA_FRAME, uint64_t(77)));
   EXPECT_EQ(visor.entregas, std::vector<bool>{true});
   EXPECT_EQ(visor.puntos, 4);
   EXPECT_TRUE(visor.en_descarga);
@@ -421,6 +424,41 @@ TEST(FrameEsperarGPS, HundredThousandStepsQueueOneNoticeAndShowTheLast) {
   EXPECT_LT(entregas, 100000);
   EXPECT_EQ(f.Posicion(), 100000);
   EXPECT_EQ(f.ProgressBarComm->value(), 100000);
+}
+
+TEST(FrameEsperarGPS, NewPointsTellTheMainSinkAndFlagsZeroOnlyCount) {
+  TFrame_Esperar_GPS f;
+  std::vector<std::array<int, 3>> avisos;
+  TEventoDatos principal([&](int m, int w, int l) { avisos.push_back({m, w, l}); });
+  f.Sumidero_Principal = &principal;
+  f.Reloj = [] { return int64_t(0); };
+  Entrega(f, MSG_TOTAL_ELEMENTOS, 100, 0);
+  Entrega(f, MSG_ELEMENTO, 2 | 1, 5);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0], (std::array<int, 3>{0x1454, 0, 0}));  // event 5204, the port
+  Entrega(f, MSG_ELEMENTO, 2, 6);
+  Entrega(f, MSG_ELEMENTO, 1, 7);
+  EXPECT_EQ(avisos.size(), 1u);
+  const QString antes = f.StaticPaquetes->text();
+  Entrega(f, MSG_ELEMENTO, 0, 8);
+  EXPECT_EQ(f.Posicion(), 8);
+  EXPECT_EQ(f.StaticPaquetes->text(), antes);
+  EXPECT_EQ(f.ProgressBarComm->value(), 6);
+}
+
+TEST_F(EsperarGPS, SessionEndCancelsAndLeavesItsLogLines) {
+  TRegistra registro("prueba_sesion.log");
+  TRegistra* previo = Registro_Global.exchange(&registro);
+  {
+    TForm_Esperar_GPS f(nullptr, 0, nullptr, COM_VERSION, nullptr);
+    EXPECT_EQ(f.Consulta_Fin_Sesion(), 1);
+    EXPECT_EQ(f.result(), 2);  // ended as Cancel: no thread was running
+    EXPECT_EQ(f.Fin_Sesion(), 0);
+  }
+  Registro_Global.store(previo);
+  const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
+  EXPECT_NE(log.find("WM_QUERYENDSESSION en TForm_Esperar_GPS"), std::string::npos) << log;
+  EXPECT_NE(log.find("WM_ENDSESSION ev TForm_Esperar_GPS"), std::string::npos) << log;
 }
 
 TEST(FrameEsperarGPS, ScreenshotOfADownloadInProgress) {

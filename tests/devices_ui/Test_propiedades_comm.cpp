@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -196,7 +200,7 @@ TEST_F(PropiedadesComm, PortSelectionCases) {
   }
 }
 
-// The other-port entry asks for a number: "com7" adds COM7 and stores it as
+// The other-port entry asks for a device or a number: "com7" adds COM7 and stores it as
 // the added port at once; a present port changes nothing; cancelling keeps
 // the configured port.
 TEST_F(PropiedadesComm, AddingAPortByHand) {
@@ -215,7 +219,7 @@ TEST_F(PropiedadesComm, AddingAPortByHand) {
     if (c.respuesta) respuestas_->respuestas = {c.respuesta};
     f.ComboBoxCOM->setCurrentText(otro);
     f.ComboBoxCOMChange();
-    EXPECT_EQ(respuestas_->preguntas.back(), "Introduce the new serial port number");
+    EXPECT_EQ(respuestas_->preguntas.back(), Idioma_Comunicaciones.Texto(72));
     EXPECT_EQ(f.ComboBoxCOM->currentText().toStdString(), c.elegido);
     EXPECT_EQ(config->Puertos.Num_Puerto_Extra.Valor(), c.extra);
   }
@@ -263,6 +267,87 @@ TEST_F(PropiedadesComm, DialogWritesOnlyOnAcceptedOk) {
   EXPECT_FALSE(d.Ejecuta(0));
   EXPECT_EQ(config->Puertos.Get_Puerto(0).Baudios, 38400);
   EXPECT_EQ(Ini(), antes);
+}
+
+// A pseudo-terminal: a serial device that no /sys entry lists, as a
+// Bluetooth link or a GPS simulator is.
+class Pty {
+ public:
+  Pty() {
+    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0) ruta = ::ptsname(fd_);
+  }
+  ~Pty() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  std::string ruta;
+
+ private:
+  int fd_ = -1;
+};
+
+// A configured port whose device gps.ini maps but /sys does not list shows
+// chosen, with its device, when the dialog opens; an unmapped absent number
+// still shows nothing (PortSelectionCases).
+TEST_F(PropiedadesComm, TheConfiguredPortShowsWhileItsDeviceIsNotListed) {
+  Pty pty;
+  ASSERT_FALSE(pty.ruta.empty());
+  puertos_com::Asigna(2, pty.ruta.c_str());
+  Slot(2, "NMEA", 4800);
+  TFrame_Propiedades_Comm f;
+  f.Carga(0);
+  const std::string automatico = Idioma_DorodEDE.Texto(100);
+  const std::string otro = Idioma_Comunicaciones.Texto(52);
+  const std::string com3 = "COM3  " + pty.ruta;
+  EXPECT_EQ(Entradas(f.ComboBoxCOM), (std::vector<std::string>{automatico, "COM1", "COM2", com3, "USB", otro}));
+  EXPECT_EQ(f.ComboBoxCOM->currentText().toStdString(), com3);
+  TConfigPuerto p;
+  ASSERT_TRUE(f.Guarda(p));
+  EXPECT_EQ(p.Puerto, 2);
+  EXPECT_EQ(p.Baudios, 4800);
+}
+
+// The other-port entry takes a device path: a new device joins the COM map
+// of gps.ini at the lowest free number and becomes the slot's port, a known
+// one keeps its number, a path that is no serial device is refused with a
+// message.
+TEST_F(PropiedadesComm, AddingADeviceByItsPath) {
+  Pty pty;
+  ASSERT_FALSE(pty.ruta.empty());
+  Slot(0, "NMEA");
+  TFrame_Propiedades_Comm f;
+  f.Carga(0);
+  const QString otro = QString::fromUtf8(Idioma_Comunicaciones.Texto(52));
+  const std::string com3 = "COM3  " + pty.ruta;
+  struct Caso {
+    std::string respuesta;
+    std::string elegido;
+    int extra;
+    size_t cajas;
+  };
+  const Caso casos[] = {
+      {" " + pty.ruta + " ", com3, 2, 0},           // new: COM1 and COM2 are the listed ttys
+      {dir_.Path() + "/no_such_tty", com3, 2, 1},  // refused: the slot keeps COM3
+      {dir_.File("gps.ini"), com3, 2, 2},          // a plain file is no serial device
+      {pty.ruta, com3, 2, 2},                      // known: its number again
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.respuesta);
+    respuestas_->respuestas = {c.respuesta};
+    f.ComboBoxCOM->setCurrentText(otro);
+    f.ComboBoxCOMChange();
+    EXPECT_EQ(f.ComboBoxCOM->currentText().toStdString(), c.elegido);
+    EXPECT_EQ(config->Puertos.Num_Puerto_Extra.Valor(), c.extra);
+    EXPECT_EQ(respuestas_->cajas.size(), c.cajas);
+  }
+  EXPECT_EQ(respuestas_->cajas[0],
+            Formatea_Idioma(Idioma_Comunicaciones.Texto(73), (dir_.Path() + "/no_such_tty").c_str()).Texto());
+  EXPECT_EQ(puertos_com::Ruta(2).Texto(), pty.ruta);
+  EXPECT_EQ(puertos_com::Ruta(3).Texto(), std::string());
+  EXPECT_NE(Ini().find("Device_COM3=" + pty.ruta), std::string::npos);
+  EXPECT_EQ(config->Puertos.Get_Puerto(0).Puerto, 2);
 }
 
 }  // namespace prueba_propiedades_comm

@@ -143,6 +143,26 @@ TEST(IdcLineas, PerSegmentColours) {
   EXPECT_EQ(dc.Color_Pluma(), TColorIG::Verde());
 }
 
+// Dense tracks put many points on one pixel: the coloured polyline looks the
+// same as its segments drawn one by one, the zero-length ones included, also
+// where the colour changes on the spot.
+TEST(IdcLineas, PerSegmentColoursOverRepeatedPointsLookLikeTheirSegments) {
+  const TColorIG R = kRojo, G = TColorIG::Verde(), B = TColorIG::Azul();
+  const TPointIG p[] = {{2, 10}, {10, 10}, {10, 10}, {10, 10}, {20, 15}, {20, 15},
+                        {20, 15}, {30, 15}, {30, 15}, {34, 4},  {34, 4}};
+  const TColorIG c[] = {R, R, R, R, G, G, B, B, G, G, B};
+  const int n = int(std::size(p));
+  for (int ancho : {1, 2, 4}) {
+    IDC_Prueba linea(40, 20), segmentos(40, 20);
+    linea.Pinta_Polilinea(p, n, c, ancho);
+    for (int i = 1; i < n; ++i) {
+      segmentos.Set_Pluma(c[i], ancho, PS_SOLID);
+      segmentos.Pinta_Linea(p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
+    }
+    EXPECT_EQ(linea.Como_QImage(), segmentos.Como_QImage()) << "width " << ancho;
+  }
+}
+
 TEST(IdcLineas, LongLinesAreClippedToTheDrawingArea) {
   IDC_Prueba dc(200, 200);
   dc.Set_Pluma(kRojo, 1);

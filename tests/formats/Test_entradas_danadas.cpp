@@ -64,7 +64,8 @@ TEST_F(EntradasDanadas, GpxTimesThatAreNoCalendarTimeAreNoneAndSaveAsPlt) {
 }
 
 // Times set by hand (an edit, another program's library) that the day number
-// cannot encode are written as none; a leap second is the next minute.
+// cannot encode are written as none: day number 0 and the date and time of
+// day 0, which readers take as no time; a leap second is the next minute.
 TEST_F(EntradasDanadas, PltWriterWritesNoneForTimesAndAltitudesItCannotEncode) {
   struct Caso {
     int anyo, mes, dia, hora, minuto;
@@ -72,9 +73,9 @@ TEST_F(EntradasDanadas, PltWriterWritesNoneForTimesAndAltitudesItCannotEncode) {
     const char* linea;
   };
   const Caso casos[] = {
-      {2021, 2, 31, 10, 0, 0, 100, "41.000000,  2.000000,1,   328,0.000000, 00-\?\?\?-00, 00:00:00"},
-      {2021, 6, 1, 25, 0, 0, 100, "41.000000,  2.000000,0,   328,0.000000, 00-\?\?\?-00, 00:00:00"},
-      {10000, 1, 1, 0, 0, 0, 100, "41.000000,  2.000000,0,   328,0.000000, 00-\?\?\?-00, 00:00:00"},
+      {2021, 2, 31, 10, 0, 0, 100, "41.000000,  2.000000,1,   328,0.000000, 30-DEC-99, 00:00:00"},
+      {2021, 6, 1, 25, 0, 0, 100, "41.000000,  2.000000,0,   328,0.000000, 30-DEC-99, 00:00:00"},
+      {10000, 1, 1, 0, 0, 0, 100, "41.000000,  2.000000,0,   328,0.000000, 30-DEC-99, 00:00:00"},
       {2021, 6, 1, 10, 0, 60, 100, "41.000000,  2.000000,0,   328,44348.417361, 01-JUN-21, 10:00:60"},
       {2021, 6, 1, 10, 0, 0, 3e38f, "41.000000,  2.000000,0,   -777,44348.416667, 01-JUN-21, 10:00:00"},
   };

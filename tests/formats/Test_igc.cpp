@@ -1,4 +1,6 @@
 // IGC files: reading, writing, the program's own records and the security record.
+#include <cryptopp/integer.h>
+#include <cryptopp/nbtheory.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -340,6 +342,34 @@ TEST(Igc, OwnSignatureVerifiesAndCatchesChanges) {
   EXPECT_FALSE(firma.Comprueba(cuerpo.data(), int(cuerpo.size()), minuscula.c_str()));
   EXPECT_FALSE(TFirmaVetraIGC::Es_Firma_Propia("GAA23DE97"));
   EXPECT_FALSE(TFirmaVetraIGC::Es_Firma_Propia("HAA23DE95"));
+}
+
+// The carried key: n, e, p, q, d, d mod (p-1), d mod (q-1), q^-1 mod p as
+// unsigned big-endian numbers of 128, 8, 64, 64, 128, 64, 64 and 64 bytes,
+// one consistent 1024-bit pair.
+TEST(Igc, TheSigningKeyIsOneConsistent1024BitPair) {
+  using CryptoPP::Integer;
+  static const size_t tam[8] = {128, 8, 64, 64, 128, 64, 64, 64};
+  size_t total = 0;
+  for (size_t t : tam) total += t;
+  ASSERT_EQ(total, kLongitudClaveRSA);
+  Integer v[8];
+  for (size_t i = 0, pos = 0; i < 8; pos += tam[i], ++i) v[i].Decode(Clave_RSA_IGC + pos, tam[i]);
+  const Integer &n = v[0], &e = v[1], &p = v[2], &q = v[3], &d = v[4], &dp = v[5], &dq = v[6], &u = v[7];
+  EXPECT_EQ(n.BitCount(), 1024u);
+  EXPECT_EQ(p * q, n);
+  EXPECT_EQ((e * d) % CryptoPP::LCM(p - 1, q - 1), Integer::One());
+  EXPECT_EQ(d % (p - 1), dp);
+  EXPECT_EQ(d % (q - 1), dq);
+  EXPECT_EQ((q * u) % p, Integer::One());
+  // Signing with the holder's signer and checking with its verifier.
+  TFirmaVetraIGC firma;
+  const std::string cuerpo = "AXSXABC\r\nHFDTE140626\r\nB1000004200000N00100000EA0100001000\r\n";
+  DString g;
+  ASSERT_TRUE(firma.Firma(cuerpo.data(), int(cuerpo.size()), g));
+  EXPECT_TRUE(firma.Comprueba(cuerpo.data(), int(cuerpo.size()), g.Texto()));
+  const std::string otro = cuerpo.substr(0, cuerpo.size() - 3) + "1\r\n";
+  EXPECT_FALSE(firma.Comprueba(otro.data(), int(otro.size()), g.Texto()));
 }
 
 TEST(Igc, OlderDigestRecordsAreCheckedByTheirOwnRule) {

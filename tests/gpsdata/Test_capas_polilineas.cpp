@@ -656,3 +656,117 @@ TEST_F(Capas, CopiesAndFreeIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ordinary layers of a polyline set are rearranged by the user; its
+// detail levels are a fixed set, and the layers read into it are fixed too.
+TEST_F(Capas, ThePolylineSetsDetailLevelsAreAFixedSet) {
+  TCjtoPolilineasCoords cjto(nullptr);
+  struct Caso {
+    const char* nombre;
+    TCapasPolilineas* capas;
+    bool fija;
+    std::string titulo;
+  };
+  const Caso casos[] = {
+      {"layers", &cjto.Capas, false, Idioma_Mapas.Texto(157)},
+      {"detail levels", &cjto.Capas_Categoria, true, Idioma_Menu.Texto(136)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TCapasPolilineas& capas = *c.capas;
+    EXPECT_EQ(capas.Fija != 0, c.fija);
+    EXPECT_EQ(capas.Padre(), &cjto);
+    DString titulo;
+    capas.Nombre(titulo);
+    EXPECT_EQ(std::string(titulo.Texto()), c.titulo);
+    EXPECT_EQ(capas.Admite_Arrastre(), c.fija ? 0 : 2);
+    capas.Anyade_Capa(1, true, 0, nullptr, nullptr, -1);
+    capas.Anyade_Capa(2, true, 0, nullptr, nullptr, -1);
+    EXPECT_EQ(capas.Mueve_Hijo(&capas.Capa(0), 1), !c.fija);
+    TCapasPolilineas otras(nullptr);
+    otras.Anyade_Capa(7, true, 0, nullptr, nullptr, -1);
+    EXPECT_EQ(capas.Acepta_Elemento(&otras.Capa(0), true), !c.fija);
+    EXPECT_EQ(capas.Acepta_Elemento(&otras, true), !c.fija);
+
+    // Read back from the binary form, the layers take the set's flag.
+    TFicheroQORdatos f(MODO_ESCRIBIR | MODO_BINARIO, 1000);
+    ASSERT_TRUE(capas.Graba_Capas_Binario(f));
+    DString error;
+    ASSERT_TRUE(Lee_Binario(capas, Bytes(f), error)) << error.Texto();
+    ASSERT_EQ(capas.Num_Capas(), 2);
+    for (int i = 0; i < 2; ++i) {
+      TCapaPolilineas& capa = capas.Capa(i);
+      EXPECT_EQ(capa.Fija != 0, c.fija);
+      EXPECT_EQ(capa.Admite_Arrastre(), c.fija ? 0 : 2);
+      EXPECT_EQ(capa.Comandas_Portapapeles(), c.fija ? 0 : 5);
+    }
+  }
+}
+
+TPolilineaCoords* Polilinea_En(int capa, const char* nombre, double x) {
+  auto* p = new TPolilineaCoords(nullptr);
+  p->Anyade_Punto(TPuntoCoord(x, 41.0, 0));
+  p->Anyade_Punto(TPuntoCoord(x + 0.5, 41.5, 0));
+  p->Num_Capa = capa;
+  p->Fichero = nombre;
+  p->Calcula_Limites();
+  return p;
+}
+
+// A copied layer stands in as a polyline set of its own polylines, which
+// outlives the set it came from.
+TEST_F(Capas, ACopiedLayerIsASetOfItsPolylines) {
+  auto cjto = std::make_unique<TCjtoPolilineasCoords>(nullptr);
+  cjto->Capas.Anyade_Capa(20, true, 0, nullptr, nullptr, -1)->Nombre_Capa = "Roads";
+  cjto->Capas.Anyade_Capa(21, true, 0, nullptr, nullptr, -1)->Nombre_Capa = "Rivers";
+  cjto->Anyade_Polilinea(Polilinea_En(20, "a", 1));
+  cjto->Anyade_Polilinea(Polilinea_En(21, "b", 2));
+  cjto->Anyade_Polilinea(Polilinea_En(20, "c", 3));
+  cjto->Recalcula_Capas();
+  // The set itself, or a parameter text without a layer, stands for itself.
+  EXPECT_EQ(cjto->Elemento_Para_Copia(nullptr), nullptr);
+  EXPECT_EQ(cjto->Elemento_Para_Copia("name=x"), nullptr);
+
+  struct Caso {
+    const char* nombre;
+    std::unique_ptr<TElementoGPS> copia;
+    int capa;
+    std::vector<std::string> polilineas;
+    std::vector<double> oestes;
+  } casos[] = {
+      {"layer 20", std::unique_ptr<TElementoGPS>(cjto->Capas.Capa(0).Elemento_Para_Copia(nullptr)), 20, {"a", "c"},
+       {1, 3}},
+      {"layer=21", std::unique_ptr<TElementoGPS>(cjto->Elemento_Para_Copia("layer=21")), 21, {"b"}, {2}},
+      {"an empty layer", std::unique_ptr<TElementoGPS>(cjto->Elemento_Para_Copia("layer=5")), 5, {}, {}},
+  };
+  cjto.reset();  // what the copies hold is theirs
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_NE(c.copia, nullptr);
+    ASSERT_EQ(c.copia->Tipo, TIPO_ELEM_CJTO_POLILINEAS);
+    auto& copia = static_cast<TCjtoPolilineasCoords&>(*c.copia);
+    EXPECT_EQ(copia.Padre(), nullptr);
+    ASSERT_EQ(copia.Num_Polilineas(), int(c.polilineas.size()));
+    ASSERT_NE(copia.Capas.Busca_Capa(20), nullptr);
+    EXPECT_EQ(copia.Capas.Busca_Capa(20)->Nombre_Capa, "Roads");
+    EXPECT_EQ(copia.Capas.Busca_Capa(21)->Nombre_Capa, "Rivers");
+    for (int i = 0; i < copia.Num_Polilineas(); ++i) {
+      TPolilineaCoords& p = copia.Polilinea(i);
+      EXPECT_EQ(std::string(p.Fichero.Texto()), c.polilineas[size_t(i)]);
+      EXPECT_EQ(p.Padre(), &copia);
+      EXPECT_EQ(p.Num_Capa, c.capa);
+      EXPECT_EQ(p.Capa, copia.Capas.Busca_Capa(c.capa));
+      ASSERT_EQ(p.Num_Puntos(), 2);
+      EXPECT_DOUBLE_EQ(p.Punto(0).Longitud, c.oestes[size_t(i)]);
+      EXPECT_DOUBLE_EQ(p.Punto(1).Latitud, 41.5);
+    }
+    if (!c.polilineas.empty()) EXPECT_EQ(copia.Capas.Busca_Capa(c.capa)->Usos, int(c.polilineas.size()));
+  }
+  // A layer no polyline set owns has nothing to stand in with.
+  TCapasPolilineas suelta(nullptr);
+  EXPECT_EQ(suelta.Anyade_Capa(1, true, 0, nullptr, nullptr, -1)->Elemento_Para_Copia(nullptr), nullptr);
+}
+
+}  // namespace

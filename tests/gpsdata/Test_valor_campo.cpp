@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Campos.h"
 #include "Campos_util.h"
@@ -90,6 +91,19 @@ TEST_F(ValorCampo, UserUnitsFromTheConfiguration) {
   EXPECT_EQ(Formatea(3, 10, true, true), "10 m/s");
   // 1:N at the configured screen resolution (0.48 mm per pixel).
   EXPECT_EQ(Formatea(805, 12), "1:25000");
+  // Asked for the number alone, the value is converted the same and no text is written.
+  for (const auto& [id, base] : {std::pair{14, false}, {6, false}, {3, true}, {805, false}}) {
+    TValCampo con, sin;
+    con.Pon_Valor(24140.16);
+    sin.Pon_Valor(24140.16);
+    sin.Sin_Texto = true;
+    sin.Texto = "element text";
+    Formatea_Valor_Campo(id, con, base, true);
+    Formatea_Valor_Campo(id, sin, base, true);
+    EXPECT_EQ(sin.Valor(), con.Valor()) << id;
+    EXPECT_EQ(sin.Unidad, con.Unidad) << id;
+    EXPECT_STREQ(sin.Texto.Texto(), "element text") << id;
+  }
 }
 
 TEST_F(ValorCampo, CaptionsComeFromTheLanguageFile) {

@@ -421,6 +421,121 @@ TEST(Trk, RoundTripOfEveryMember) {
   EXPECT_EQ(b.Adjuntos->Num_Elems(), 1);
 }
 
+// The E line's saved time is a date other readers parse: one never set, or one
+// that is no calendar time, is day zero of the day numbers (30 December 1899).
+TEST(Trk, SavedTimeOfTheELine) {
+  struct Caso {
+    const char* nombre;
+    TTempsUTC hora;
+    const char* linea;
+  };
+  TTempsUTC mes_13 = Fecha(2005, 5, 10, 12, 30, 15);
+  mes_13.Mes = 13;
+  const Caso casos[] = {
+      {"never set", TTempsUTC(), "\r\nE 0|1|30-DEC-99 00:00:00|00:32:05|0|1\r\n"},
+      {"month 13", mes_13, "\r\nE 0|1|30-DEC-99 00:00:00|00:32:05|0|1\r\n"},
+      {"a real time", Fecha(2005, 5, 10, 12, 30, 15.7f), "\r\nE 0|1|10-MAY-05 12:30:15|00:32:05|0|1\r\n"},
+      {"last day of 2049", Fecha(2049, 12, 31, 23, 59, 59), "\r\nE 0|1|31-DEC-49 23:59:59|00:32:05|0|1\r\n"},
+  };
+  test::Temp_Dir dir;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string nombre = dir.File("e.trk");
+    TVolGPS v(nullptr);
+    v.Hora_Guardada = c.hora;
+    v.Duracion_Guardada = TDifTemps(1925);
+    TPuntVol& p = v.Puntos.Nuevo_Elem();
+    p.Coord = TPuntoCoord(2.25, 41.5, 0);
+    p.Pon_Altitudes(100);
+    p.Hora = Fecha(2005, 5, 10, 12, 0, 0);
+    DString error;
+    ASSERT_TRUE(v.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto = test::Read_File(nombre);
+    EXPECT_EQ(texto.find("???"), std::string::npos);
+    const size_t e = texto.find("\r\nE ");
+    ASSERT_NE(e, std::string::npos);
+    EXPECT_EQ(texto.substr(e, texto.find("\r\n", e + 2) + 2 - e), c.linea);
+    // The file reads back with its flags and its point.
+    TVolGPS w(nullptr);
+    ASSERT_TRUE(w.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+    EXPECT_FALSE(w.Sin_Horas);
+    EXPECT_TRUE(w.Marca_Hora);
+    ASSERT_EQ(w.Num_Puntos(), 1);
+    EXPECT_EQ(w.Punto(0).Hora, Fecha(2005, 5, 10, 12, 0, 0));
+  }
+}
+
+// A point without a date is written with month "NUL" (day and year 0), which
+// the date reader takes back as no date; a time of day without a date keeps
+// its time; a value that is no calendar time at all is written as none.
+TEST(Trk, PointsWithoutATimeRoundTrip) {
+  struct Caso {
+    const char* nombre;
+    TTempsUTC hora;
+    const char* fecha_hora;  // words 4 and 5 of the T line
+    TTempsUTC leida;
+  };
+  TTempsUTC solo_hora;
+  solo_hora.Hora = 12;
+  solo_hora.Minuto = 30;
+  solo_hora.Segundo = 15;
+  TTempsUTC mes_13 = Fecha(2005, 5, 10, 12, 30, 15);
+  mes_13.Mes = 13;
+  const Caso casos[] = {
+      {"no time", TTempsUTC(), "00-NUL-00 00:00:00", TTempsUTC()},
+      {"a time of day only", solo_hora, "00-NUL-00 12:30:15", solo_hora},
+      {"month 13", mes_13, "00-NUL-00 00:00:00", TTempsUTC()},
+      {"year 1850", Fecha(1850, 5, 10, 12, 0, 0), "00-NUL-00 00:00:00", TTempsUTC()},
+      {"a real time", Fecha(2005, 5, 10, 12, 30, 15), "10-MAY-05 12:30:15", Fecha(2005, 5, 10, 12, 30, 15)},
+      {"day zero of the day numbers", Fecha(1999, 12, 30, 0, 0, 0), "30-DEC-99 00:00:00",
+       Fecha(1999, 12, 30, 0, 0, 0)},
+  };
+  test::Temp_Dir dir;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TVolGPS v(nullptr);
+    v.Color = TColorIG(0x00336699);
+    TPuntVol& p = v.Puntos.Nuevo_Elem();
+    p.Coord = TPuntoCoord(2.25, 41.5, 0);
+    p.Pon_Altitudes(100);
+    p.Hora = c.hora;
+    const std::string nombre = dir.File("n.trk");
+    DString error;
+    ASSERT_TRUE(v.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto = test::Read_File(nombre);
+    const size_t t = texto.find("\r\nT  ");
+    ASSERT_NE(t, std::string::npos);
+    EXPECT_EQ(texto.substr(t + 2, texto.find("\r\n", t + 2) - t - 2),
+              std::string("T  A 41.5000000000\u00BAN 2.2500000000\u00BA") + "E " + c.fecha_hora +
+                  " s 100.0 0.0 0.0 0.0 0 -1000.0 -1.0 -1 -1.0 -1.0");
+    TVolGPS w(nullptr);
+    ASSERT_TRUE(w.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+    ASSERT_EQ(w.Num_Puntos(), 1);
+    EXPECT_EQ(w.Punto(0).Hora, c.leida);
+    EXPECT_EQ(w.Punto(0).Hora.Es_Nulo(), c.leida.Es_Nulo());
+    // Saved again, the point line is the same byte for byte (the E line's
+    // flag may now say that the track has no times).
+    const std::string otro = dir.File("m.trk");
+    ASSERT_TRUE(w.Gravate_Como(otro.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto_2 = test::Read_File(otro);
+    EXPECT_EQ(texto_2.substr(texto_2.find("\r\nT  ")), texto.substr(t));
+  }
+  // Files written before, with "00-???-00", still read as points without a time.
+  const std::string viejo = dir.File("viejo.trk");
+  test::Write_File(viejo, "U  1\r\nT  A 41.5N 2.25E 00-??" "?-00 00:00:00 s 100.0\r\n"
+                          "T  A 41.5N 2.25E 00-nul-00 00:00:07 s 100.0\r\n"
+                          "T  A 41.5N 2.25E 05-NUL-00 10:00:00 s 100.0\r\n");
+  TVolGPS x(nullptr);
+  DString error;
+  ASSERT_TRUE(x.Abre(viejo.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_EQ(x.Num_Puntos(), 3);
+  EXPECT_TRUE(x.Punto(0).Hora.Es_Nulo());
+  EXPECT_EQ(x.Punto(1).Hora.Segundo, 7.f);
+  EXPECT_EQ(x.Punto(1).Hora.Anyo, 0);
+  // A day in month "NUL" is no date: the point keeps no time.
+  EXPECT_TRUE(x.Punto(2).Hora.Es_Nulo());
+}
+
 TEST(Trk, ReadingOddFiles) {
   test::Temp_Dir dir;
   const std::string f = dir.File("t.trk");
@@ -520,6 +635,51 @@ TEST(Plt, RoundTripAtTheFormatsPrecision) {
   EXPECT_FLOAT_EQ(w.Punto(1).Coord.Altitud, float(3315 * 0.3048));
   // -777 is "no altitude", not -236.8 m.
   EXPECT_LT(w.Punto(2).Altitud(), -999);
+}
+
+// A point without a time gets the day number 0, the format's "no time", and
+// the date and time columns of that day number; all read back as no time.
+TEST(Plt, PointsWithoutATimeRoundTrip) {
+  TTempsUTC solo_hora;
+  solo_hora.Hora = 12;
+  solo_hora.Minuto = 30;
+  TTempsUTC mes_13 = Fecha(2005, 5, 10, 12, 30, 15);
+  mes_13.Mes = 13;
+  const struct {
+    const char* nombre;
+    TTempsUTC hora;
+    const char* cola;  // after the altitude
+    TTempsUTC leida;
+  } casos[] = {
+      {"no time", TTempsUTC(), ",0.000000, 30-DEC-99, 00:00:00", TTempsUTC()},
+      {"a time of day only", solo_hora, ",0.000000, 30-DEC-99, 00:00:00", TTempsUTC()},
+      {"month 13", mes_13, ",0.000000, 30-DEC-99, 00:00:00", TTempsUTC()},
+      {"year 1900", Fecha(1900, 5, 10, 12, 0, 0), ",0.000000, 30-DEC-99, 00:00:00", TTempsUTC()},
+      {"a real time", Fecha(2005, 5, 10, 12, 0, 0), ",38482.500000, 10-MAY-05, 12:00:00",
+       Fecha(2005, 5, 10, 12, 0, 0)},
+  };
+  test::Temp_Dir dir;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TVolGPS v(nullptr);
+    TPuntVol& p = v.Puntos.Nuevo_Elem();
+    p.Coord = TPuntoCoord(2.25, 41.5, 0);
+    p.Pon_Altitudes(100);
+    p.Hora = c.hora;
+    const std::string nombre = dir.File("n.plt");
+    DString error;
+    ASSERT_TRUE(v.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
+    const std::string texto = test::Read_File(nombre);
+    EXPECT_EQ(texto.substr(texto.find("\r\n1\r\n") + 5),
+              std::string("41.500000,  2.250000,0,   328") + c.cola + "\r\n");
+    TVolGPS w(nullptr);
+    ASSERT_TRUE(w.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+    ASSERT_EQ(w.Num_Puntos(), 1);
+    EXPECT_EQ(w.Punto(0).Hora, c.leida);
+    const std::string otro = dir.File("m.plt");
+    ASSERT_TRUE(w.Gravate_Como(otro.c_str(), error, nullptr)) << error.Texto();
+    EXPECT_EQ(test::Read_File(otro), texto);
+  }
 }
 
 // Saving takes the format's extension only when the name lacks it, in any case.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Mapa_prueba.h"
 #include "Polilineas.h"
 #include "Ruta.h"
@@ -246,12 +247,6 @@ TEST_F(RutaDibujo, SelectionRingsGoOnTheHighlightedWaypoint) {
   }
 }
 
-class Alternativas : public TAlternativasRuta {
- public:
-  int veces = 0;
-  void Pinta(IDC_Senderix&) override { ++veces; }
-};
-
 TEST_F(RutaDibujo, SelectedWaypointGetsRingsAndItsOutgoingLegMarked) {
   struct Caso {
     int t;
@@ -261,9 +256,11 @@ TEST_F(RutaDibujo, SelectedWaypointGetsRingsAndItsOutgoingLegMarked) {
     SCOPED_TRACE(c.t);
     auto r = Nueva({{-120, 0}, {0, 120}, {120, 0}});
     Mapa dc(400, 400, 1);
-    Alternativas alt;
+    // The road alternatives at the selected waypoint come with its rings.
+    TAlternativasRuta alt;
+    alt.Centro = En_Metros(0, -150);
     r->Pinta_Seleccion(dc, c.t, &alt);
-    EXPECT_EQ(alt.veces, c.anillos ? 1 : 0);
+    EXPECT_EQ(dc.Cuenta_Anillo(TColorIG::Negro(), dc.Pixel_De(alt.Centro), 4.6, 6.4) > 20, c.anillos);
     if (c.anillos) {
       const TPointIG p = P(dc, *r, c.t);
       for (double radio : {3.0, 6.0, 9.0, 12.0})

@@ -702,6 +702,13 @@ class Visor_Falso : public TServiciosFlota, public TServiciosMovil {
     d = "Calle Mayor 1";
     return true;
   }
+  bool Direccion_Punto(const TPuntoCoord&, TGeoCode& g) override {
+    Nota();
+    g.Calle = "N-II";
+    g.Kilometro = 12;
+    g.Metros = 345;
+    return true;
+  }
   bool Track_Libro_Flota(const DString&, const TTempsLocal&, TVolGPS& t, DString&) override {
     Nota();
     t.Titulo = "libro";
@@ -760,9 +767,11 @@ TEST_F(Servicios, AWorkerGetsEveryAnswerFromTheMainThread) {
   TPolilineaCoords perfil(nullptr);
   bool conocido = false, libro = false;
   TVolGPS propio(nullptr);
+  TGeoCode registro;
   std::thread t([&] {
     track = hilo_.Track_Fichero(TStringNomFitx("/vuelos/a.trk"));
     hilo_.Coords_a_Geocode(kOrigen, direccion);
+    hilo_.Direccion_Punto(kOrigen, registro);
     altura = hilo_.Altura_Terreno(kOrigen, -1);
     hilo_.Perfil_Terreno(kOrigen, En_Este(1000), perfil, 100);
     libro = hilo_.Track_Libro_Flota(DString("A1"), TTempsLocal::Ahora(), propio, error);
@@ -775,12 +784,14 @@ TEST_F(Servicios, AWorkerGetsEveryAnswerFromTheMainThread) {
   ASSERT_NE(track, nullptr);
   EXPECT_STREQ(track->Fichero.Texto(), "/vuelos/a.trk");
   EXPECT_STREQ(direccion.Texto(), "Calle Mayor 1");
+  EXPECT_STREQ(registro.Calle.Texto(), "N-II");
+  EXPECT_EQ(registro.Kilometro, 12);
   EXPECT_EQ(altura, 812.0);
   EXPECT_EQ(perfil.Num_Puntos(), 2);
   EXPECT_TRUE(libro);
   EXPECT_STREQ(propio.Titulo.Texto(), "libro");
   EXPECT_TRUE(conocido);
-  EXPECT_EQ(visor_.llamadas, 5);
+  EXPECT_EQ(visor_.llamadas, 6);
   EXPECT_EQ(visor_.fuera_del_principal, 0);
   // On the main thread the viewer's own answer.
   EXPECT_FALSE(hilo_.Conoce_Track(track));

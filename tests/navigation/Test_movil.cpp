@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Config_util.h"
+#include "../routing/Mapa_prueba.h"
+#include "Busca_camino.h"
 #include "Contenedor.h"
 #include "Datums_util.h"
 #include "Entorno_datos.h"
@@ -857,6 +859,63 @@ TEST_F(Movil, MarkHomeMakesHomeTheTargetOnTheFirstFix) {
   const TBaliza* casa = m.Casa.get();
   m.Anyade(Fix(En(0, 60), 6), true);
   EXPECT_EQ(m.Casa.get(), casa);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Movil, TheInstalledHookSpeaksTheManoeuvresOfAnOnRoadRoute) {
+  config->IconosBalizas_Tot_2.Set_Valor(carpeta_.File("iconos").c_str());
+  // A one-way ring (road kind 3) with a road at each of its four nodes: from
+  // the south road to the west one is the third exit.
+  mapa_prueba::Mapa m;
+  m.Capa(1, 1, 50);
+  m.Capa(2, 3, 30);
+  const double x[4] = {2.0, 2.0013, 2.0, 1.9987}, y[4] = {40.999, 41.0, 41.001, 41.0};
+  for (int i = 0; i < 4; ++i) m.Segmento(x[i], y[i], x[(i + 1) % 4], y[(i + 1) % 4], 2, true);
+  m.Segmento(2.0, 40.99, x[0], y[0], 1);
+  m.Segmento(x[1], y[1], 2.01, 41.0, 1);
+  m.Segmento(x[2], y[2], 2.0, 41.01, 1);
+  m.Segmento(x[3], y[3], 1.99, 41.0, 1);
+  mapa_prueba::TRedRecta red;
+  ASSERT_TRUE(m.Crea(red));
+  TRuta ruta(nullptr);
+  TDadesCamiCurt q;
+  q.Ruta = &ruta;
+  q.Inicio_Copia = TPuntoCoord(2.0, 40.99);
+  q.Destino_Copia = TPuntoCoord(1.99, 41.0);
+  ASSERT_TRUE(red.Calcula_Ruta(q, 0.002 * 0.002, nullptr, 0)) << q.Texto.Texto();
+  ASSERT_EQ(ruta.Num_Balizas(), 4);
+  TBaliza& entrada = ruta.Elem(1);
+  ASSERT_EQ(entrada.Simbolo_Garmin, 507);
+
+  TDatosMovilMovingMap mm(nullptr);
+  const std::string voz = carpeta_.File("iconos") + "/sounds/es/";
+  mm.Ejecuta_Accion_Baliza(entrada, false, 790);
+  ASSERT_EQ(sonado_.size(), 1u);
+  EXPECT_EQ(sonado_[0], std::vector<std::string>{voz + "Roundpoint3.wav"}) << "without the hook: the recording alone";
+  entrada.Adjuntos->Marcas_Aviso.Vacia();
+  for (double d : {800.0, 300.0, 40.0}) entrada.Adjuntos->Marcas_Aviso.Inserta(d);
+  sonado_.clear();
+
+  movingmap::Instala_Sonidos_Carretera();
+  mm.Ejecuta_Accion_Baliza(entrada, false, 790);
+  ASSERT_EQ(sonado_.size(), 1u);
+  EXPECT_EQ(sonado_[0], (std::vector<std::string>{voz + "after.wav", voz + "700.wav", voz + "meters.wav",
+                                                  voz + "RbCross.wav", voz + "RbExit3.wav"}));
+  mm.Ejecuta_Accion_Baliza(entrada, false, 700);
+  EXPECT_EQ(sonado_.size(), 1u) << "the 800-m trigger is spent";
+  // A waypoint of another route has no manoeuvre.
+  TRuta otra(nullptr);
+  TBaliza* w = otra.Anyade_Baliza(TPuntoCoord(2.0, 41.0), "W");
+  w->Simbolo_Garmin = 507;
+  w->Adjuntos = new TContenedor(w);
+  w->Adjuntos->Anyade_Fichero("turn.wav", "", ADJUNTO_SIMBOLO);
+  w->Adjuntos->Marcas_Aviso.Inserta(100.0);
+  mm.Ejecuta_Accion_Baliza(*w, false, 90);
+  ASSERT_EQ(sonado_.size(), 2u);
+  EXPECT_EQ(sonado_[1].back(), "turn.wav");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cmath>
 #include <fstream>
@@ -405,11 +405,11 @@ TEST_F(ListaMoviles, BarraDeEstadoSinMovilesYOcultaConMoviles) {
   lista.Construye(&visor);
   EXPECT_FALSE(lista.PanelStatusDescargas->isHidden());
   EXPECT_TRUE(lista.LabelProcesos->text().isEmpty());
-  EXPECT_EQ(lista.Frame_Lista_PropMoviles->StringGrid->columnCount(), 8);
+  EXPECT_EQ(lista.Frame_Lista_PropMoviles->StringGrid->model()->columnCount(), 8);
   Movil();
   lista.Refresca();
   EXPECT_TRUE(lista.PanelStatusDescargas->isHidden());
-  EXPECT_EQ(lista.Frame_Lista_PropMoviles->StringGrid->rowCount(), 1);
+  EXPECT_EQ(lista.Frame_Lista_PropMoviles->StringGrid->model()->rowCount(), 1);
   // The downloads' state shown when given.
   TFrame_Lista_Moviles::Pon_Estado_Descargas([] {
     TEstadoDescargas e;
@@ -430,15 +430,15 @@ TEST_F(ListaMoviles, SeleccionTresFilasOcultosYDobleClic) {
   const int a = Movil(), b = Movil("BOAT-7"), c = Movil("BOAT-8");
   visor.Flota.Selecciona_Indice(b);
   lista.Construye(&visor);
-  QTableWidget* grid = lista.Frame_Lista_PropMoviles->StringGrid;
-  ASSERT_EQ(grid->rowCount(), 3);
+  QTableView* grid = lista.Frame_Lista_PropMoviles->StringGrid;
+  ASSERT_EQ(grid->model()->rowCount(), 3);
   EXPECT_EQ(lista.Movil_Seleccionado(), &visor.Flota.Movil(b));  // the current mobile
   grid->selectAll();
   EXPECT_EQ(lista.Movil_Seleccionado(), nullptr);
 
   visor.Flota.Movil(c).Pon_Flag(FLAG_ELEM_VISIBLE, false);
   lista.Refresca();
-  EXPECT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->model()->rowCount(), 2);
   EXPECT_EQ(visor.Flota.Num_Moviles(), 3);
 
   int elegidos = 0, cambios = 0;
@@ -471,7 +471,7 @@ TEST_F(ListaMoviles, MoverUnaColumnaGuardaElOrden) {
   // The header follows the field list again.
   DString t;
   Nombre_Corto_Campo(906, t);
-  EXPECT_TRUE(lista.Frame_Lista_PropMoviles->StringGrid->horizontalHeaderItem(0)->text().startsWith(
+  EXPECT_TRUE(lista.Frame_Lista_PropMoviles->Cabecera(0).startsWith(
       QString::fromUtf8(t.Texto())));
   // Sorting by a heading keeps the field and the direction.
   lista.Frame_Lista_PropMoviles->Pulsa_Cabecera(5);

@@ -616,6 +616,28 @@ TEST_F(MovilMapa, FieldsOfLinkStateTimeAndNavigation) {
   m.Destino = nullptr;
 }
 
+TEST_F(MovilMapa, RoadAndKilometrePointOfTheAddress) {
+  TDatosMovilMovingMap m(nullptr);
+  Vuela(m);
+  TValCampo v;
+  v.Texto = "old";
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(95, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(96, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "");
+  m.Direccion.Calle = "N-II";
+  m.Direccion.Kilometro = 12;
+  m.Direccion.Metros = 345;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(95, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "N-II");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(96, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "12+345");
+  m.Direccion.Kilometro = 0;
+  m.Direccion.Metros = 260;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(96, v, true, false));
+  EXPECT_STREQ(v.Texto.Texto(), "0.3");
+}
+
 TEST_F(MovilMapa, TimeSinceTheLastPoint) {
   struct Caso {
     double horas;

@@ -5,6 +5,9 @@
 #include "Plat_text.h"
 #include "Test_util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -96,6 +99,46 @@ TEST(DataFile, ExactNameWinsAndSubfoldersWithBothSeparators) {
             d.File("projections/vetratmproy_1.DAT"));
   EXPECT_EQ(plat::Find_Data_File(d.Path(), "projections/VETRATMPROY_1.dat"),
             d.File("projections/VetraTMProy_1.dat"));  // first in sorted order
+}
+
+// Sets a folder's time of change to `hace` seconds ago.
+void Fecha_Carpeta(const std::string& carpeta, int hace) {
+  timespec t[2];
+  ::clock_gettime(CLOCK_REALTIME, &t[0]);
+  t[0].tv_sec -= hace;
+  t[1] = t[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, carpeta.c_str(), t, 0), 0);
+}
+
+// Folder listings are kept between lookups: a file added, renamed or removed
+// is seen at once, as the folder's time of change moves with it, and a folder
+// changed within the last two seconds is never trusted from memory.
+TEST(DataFile, KeptListingsFollowTheFolder) {
+  test::Temp_Dir d;
+  test::Write_File(d.File("Flag.BMP"), "a");
+  Fecha_Carpeta(d.Path(), 100);
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "flag.bmp"), d.File("Flag.BMP"));
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "other.bmp"), "");
+  test::Write_File(d.File("OTHER.bmp"), "b");
+  Fecha_Carpeta(d.Path(), 90);
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "other.bmp"), d.File("OTHER.bmp"));
+  std::filesystem::rename(d.File("Flag.BMP"), d.File("FLAG.bmp"));
+  Fecha_Carpeta(d.Path(), 80);
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "flag.bmp"), d.File("FLAG.bmp"));
+  std::filesystem::remove(d.File("FLAG.bmp"));
+  Fecha_Carpeta(d.Path(), 70);
+  EXPECT_EQ(plat::Find_Data_File(d.Path(), "flag.bmp"), "");
+
+  // Changed a moment ago: a second change under the same time stamp is seen.
+  test::Temp_Dir r;
+  test::Write_File(r.File("A.bmp"), "a");
+  struct stat st;
+  ASSERT_EQ(::stat(r.Path().c_str(), &st), 0);
+  EXPECT_EQ(plat::Find_Data_File(r.Path(), "b.bmp"), "");
+  test::Write_File(r.File("B.bmp"), "b");
+  const timespec mismo[2] = {st.st_mtim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, r.Path().c_str(), mismo, 0), 0);
+  EXPECT_EQ(plat::Find_Data_File(r.Path(), "b.bmp"), r.File("B.bmp"));
 }
 
 TEST(DataFile, ProgramFolderLookup) {

@@ -1,5 +1,5 @@
-// Installing and updating a map plug-in from a download server that the test
-// runs on 127.0.0.1, and map downloads through a plug-in: the version rules,
+// Installing and updating a map plug-in from an HTTPS download server that
+// the test runs on 127.0.0.1 (a plain http server is refused), and map downloads through a plug-in: the version rules,
 // the library replaced in the program folder and loaded again, the faults
 // (no entry in the archive, no server set) that leave no half-written
 // library, and freeing a plug-in only once no call into it runs.
@@ -23,6 +23,8 @@
 #include <thread>
 
 #include "Config_gps.h"
+#include "Servidor_http.h"
+#include "Servidor_https.h"
 #include "Mapas_dll.h"
 #include "Monitor_proc.h"
 #include "Plat_folders.h"
@@ -36,69 +38,18 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNombre = "VetraPlugIn_Descarga.so";
 
-// Serves fixed bodies by path, one request per connection.
-class Servidor_PlugIns {
+// Serves fixed bodies by path over HTTPS; its self-signed certificate is
+// accepted through [Internet] Accept_Invalid_Certificates.
+class Servidor_PlugIns : public test::Servidor_HTTPS {
  public:
-  explicit Servidor_PlugIns(std::map<std::string, std::string> cuerpos) : cuerpos_(std::move(cuerpos)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 8);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    puerto_ = ntohs(a.sin_port);
-    hilo_ = std::thread([this] { Sirve(); });
+  Servidor_PlugIns(const std::string& dir, const std::map<std::string, std::string>& cuerpos)
+      : test::Servidor_HTTPS(dir) {
+    for (const auto& [ruta, cuerpo] : cuerpos) Sirve(ruta, cuerpo);
+    config->Graba_Valor("Internet", "Accept_Invalid_Certificates", "1");
   }
-  ~Servidor_PlugIns() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    hilo_.join();
-  }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(puerto_); }
-  int Peticiones() const { return peticiones_; }
-  std::string Ultima_Ruta() {
-    std::lock_guard<std::mutex> l(m_);
-    return ultima_;
-  }
-
- private:
-  void Sirve() {
-    for (;;) {
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string req;
-      char b[1024];
-      while (req.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = ::recv(c, b, sizeof b, 0);
-        if (n <= 0) break;
-        req.append(b, size_t(n));
-      }
-      ++peticiones_;
-      const std::string ruta = req.size() > 4 ? req.substr(4, req.find(' ', 4) - 4) : "";
-      {
-        std::lock_guard<std::mutex> l(m_);
-        ultima_ = ruta;
-      }
-      auto it = cuerpos_.find(ruta);
-      std::string r = it == cuerpos_.end()
-                          ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                          : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(it->second.size()) +
-                                "\r\nConnection: close\r\n\r\n" + it->second;
-      ::send(c, r.data(), r.size(), MSG_NOSIGNAL);
-      ::close(c);
-    }
-  }
-
-  std::map<std::string, std::string> cuerpos_;
-  int fd_ = -1;
-  int puerto_ = 0;
-  std::atomic<int> peticiones_{0};
-  std::mutex m_;
-  std::string ultima_;
-  std::thread hilo_;
 };
+#define SIN_HTTPS_SALTA(s) \
+  if (!(s).Available()) GTEST_SKIP() << "python3 or openssl missing"
 
 class ActualizaPlugIns : public ::testing::Test {
  protected:
@@ -149,7 +100,8 @@ class ActualizaPlugIns : public ::testing::Test {
 // exact flag true without a download; with it refused, naming both versions.
 TEST_F(ActualizaPlugIns, LoadedVersionRules) {
   Instala(TEST_PLUGIN_DESCARGA_7);
-  Servidor_PlugIns s(Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  Servidor_PlugIns s(dir.File("https"), Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  SIN_HTTPS_SALTA(s);
   config->Download_Server.Set_Valor(s.Base().c_str());
   DString error;
   EXPECT_TRUE(lista->Actualiza_PlugIn(kNombre, 5, nullptr, error, false)) << error.Texto();
@@ -162,7 +114,8 @@ TEST_F(ActualizaPlugIns, LoadedVersionRules) {
 // A plug-in that is not loaded is always downloaded: the library lands in
 // the program folder, loads, and neither the archive nor a partial file stays.
 TEST_F(ActualizaPlugIns, MissingPlugInIsInstalled) {
-  Servidor_PlugIns s(Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  Servidor_PlugIns s(dir.File("https"), Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  SIN_HTTPS_SALTA(s);
   config->Download_Server.Set_Valor((s.Base() + "/").c_str());
   DString error;
   ASSERT_TRUE(lista->Actualiza_PlugIn(kNombre, 9, nullptr, error, false)) << error.Texto();
@@ -178,7 +131,8 @@ TEST_F(ActualizaPlugIns, MissingPlugInIsInstalled) {
 // the exact flag the fresh copy's version must be the required one.
 TEST_F(ActualizaPlugIns, OlderPlugInIsReplacedAndReloaded) {
   Instala(TEST_PLUGIN_DESCARGA_7);
-  Servidor_PlugIns s(Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  Servidor_PlugIns s(dir.File("https"), Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+  SIN_HTTPS_SALTA(s);
   config->Download_Server.Set_Valor(s.Base().c_str());
   DString error;
   ASSERT_TRUE(lista->Actualiza_PlugIn(kNombre, 8, nullptr, error, false)) << error.Texto();
@@ -207,9 +161,20 @@ TEST_F(ActualizaPlugIns, FaultsLeaveNoHalfLibrary) {
   EXPECT_EQ(lista->Version_Privada_PlugIn(kNombre), 7);
   config->Download_Server.Set_Valor("http://example.com");
   EXPECT_FALSE(lista->Actualiza_PlugIn(kNombre, 9, nullptr, error, false));
+  EXPECT_STREQ(error.Texto(), "Plug-ins are downloaded only over a secure connection");
   EXPECT_EQ(lista->Version_Privada_PlugIn(kNombre), 7);
+  {
+    // Plain http, even from this machine: nothing asked, nothing loaded.
+    test::Servidor_HTTP claro(Sirve(Archivo(kNombre, TEST_PLUGIN_DESCARGA_5)));
+    config->Download_Server.Set_Valor(claro.Base().c_str());
+    EXPECT_FALSE(lista->Asegura_PlugIn(kNombre, 9, nullptr, error, false));
+    EXPECT_STREQ(error.Texto(), "Plug-ins are downloaded only over a secure connection");
+    EXPECT_EQ(claro.Peticiones(), 0);
+    EXPECT_EQ(lista->Version_Privada_PlugIn(kNombre), 7);
+  }
 
-  Servidor_PlugIns s(Sirve(Archivo("otro.so", TEST_PLUGIN_DESCARGA_5)));
+  Servidor_PlugIns s(dir.File("https"), Sirve(Archivo("otro.so", TEST_PLUGIN_DESCARGA_5)));
+  SIN_HTTPS_SALTA(s);
   config->Download_Server.Set_Valor(s.Base().c_str());
   EXPECT_FALSE(lista->Actualiza_PlugIn(kNombre, 9, nullptr, error, false));
   EXPECT_STREQ(error.Texto(), "Error unziping plugin file");

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Config_gps.h"
+#include "Servidor_http.h"
 #include "Config_var.h"
 #include "Dib_formato.h"
 #include "Internet_qor.h"
@@ -25,61 +26,8 @@
 
 namespace {
 
-// Serves fixed bodies by path, one request per connection.
-class Servidor_HTTP {
- public:
-  explicit Servidor_HTTP(std::map<std::string, std::string> cuerpos) : cuerpos_(std::move(cuerpos)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 8);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    puerto_ = ntohs(a.sin_port);
-    hilo_ = std::thread([this] { Sirve(); });
-  }
-  ~Servidor_HTTP() {
-    parar_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    hilo_.join();
-  }
-  std::string Url(const std::string& ruta) const { return "http://127.0.0.1:" + std::to_string(puerto_) + ruta; }
-  int Peticiones() const { return peticiones_; }
-
- private:
-  void Sirve() {
-    while (!parar_) {
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string req;
-      char b[1024];
-      while (req.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = ::recv(c, b, sizeof b, 0);
-        if (n <= 0) break;
-        req.append(b, size_t(n));
-      }
-      ++peticiones_;
-      std::string ruta = req.substr(4, req.find(' ', 4) - 4);
-      auto it = cuerpos_.find(ruta);
-      std::string r = it == cuerpos_.end()
-                          ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                          : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(it->second.size()) +
-                                "\r\nConnection: close\r\n\r\n" + it->second;
-      ::send(c, r.data(), r.size(), MSG_NOSIGNAL);
-      ::close(c);
-    }
-  }
-
-  std::map<std::string, std::string> cuerpos_;
-  int fd_ = -1;
-  int puerto_ = 0;
-  std::atomic<bool> parar_{false};
-  std::atomic<int> peticiones_{0};
-  std::thread hilo_;
-};
+// Serves fixed bodies by path.
+using Servidor_HTTP = test::Servidor_HTTP;
 
 class Descargas : public ::testing::Test {
  protected:

@@ -874,7 +874,11 @@ TEST_F(PlugInsRaster, VectorMapRecordsOneByOne) {
     EXPECT_EQ(capa.Tamanyo, int32_t(sizeof capa));
     EXPECT_EQ(capa.Atributo_1, -1);
     EXPECT_EQ(capa.Valor, 1.0f);
-    EXPECT_EQ(capa.Otros_10, 1);
+    EXPECT_EQ(capa.Visible, 1);
+    EXPECT_EQ(capa.Num_Puntos, -1);
+    EXPECT_EQ(capa.Zoom_1, 0.0f);
+    EXPECT_EQ(capa.Opacidad, -1.0f);
+    EXPECT_EQ(capa.Fuente, nullptr);
     capa.Capa = 5;
     // Without layer support adding a layer is a success that does nothing.
     EXPECT_TRUE(l.Anyade_Capa(mapa, capa, error));

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <filesystem>
 
@@ -68,12 +68,12 @@ TEST_F(ListaMapasDisp, ListsTheCoveringMapsMostDetailedFirst) {
   ASSERT_EQ(f.Mapas.Num_Elems(), 2);
   EXPECT_EQ(Fila(f, 0), fino);
   EXPECT_EQ(Fila(f, 1), grueso);
-  QTableWidget* grid = f.Frame_Lista_Mapas1->Frame_Lista_ElemMapas->StringGrid;
-  EXPECT_EQ(grid->rowCount(), 2);
-  EXPECT_EQ(grid->columnCount(), 4);
+  QTableView* grid = f.Frame_Lista_Mapas1->Frame_Lista_ElemMapas->StringGrid;
+  EXPECT_EQ(grid->model()->rowCount(), 2);
+  EXPECT_EQ(grid->model()->columnCount(), 4);
   EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 32);
   // The folder column shows the map's folder.
-  EXPECT_EQ(grid->item(0, 3)->text().toStdString(), dir.Path());
+  EXPECT_EQ(f.Frame_Lista_Mapas1->Frame_Lista_ElemMapas->Texto_Celda(1, 3).toStdString(), dir.Path());
   // Double-click on the second row chooses it.
   f.Frame_Lista_Mapas1->Pon_Fila(1);
   f.Frame_Lista_Mapas1->Frame_Lista_ElemMapas->OnDblClick();

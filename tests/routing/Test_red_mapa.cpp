@@ -4,8 +4,12 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Fichero_qor.h"
+#include "Mapa_prueba.h"
 #include "Red_mapa.h"
 #include "Red_prueba.h"
 #include "Test_util.h"
@@ -411,6 +415,34 @@ TEST(RedMapa, Las_Marcas_De_La_Busqueda) {
   }
 }
 
+// Cells of uneven sizes over several hundred nodes, asked in a scattered
+// order: each node's cell is the one whose range holds it.
+TEST(RedMapa, La_Celda_De_Cada_Nodo_En_Celdas_Desiguales) {
+  TRedMapa red;
+  // A smaller network first, so answers left from its cells would be wrong.
+  for (const auto& [columnas, filas, vacia] : {std::tuple{20, 21, false}, {40, 30, true}, {20, 21, false}}) {
+    if (vacia) red.Vacia();
+    const red_prueba::Red r = red_prueba::Rejilla(columnas, filas, 7);
+    Fichero fich(red_prueba::Seccion(r, '6', 0));
+    ASSERT_TRUE(Lee(red, fich.f, true));
+    ASSERT_EQ(red.Num_Celdas(), 7);
+    const int32_t nodos = columnas * filas;
+    std::vector<int> esperada(size_t(nodos), -1);
+    for (int i = 0; i < 7; ++i) {
+      TCeldaNodos c;
+      ASSERT_TRUE(red.Celda(i, c));
+      for (int32_t n = c.Primero; n <= c.Ultimo; ++n) esperada[size_t(n)] = i;
+    }
+    for (int32_t k = 0; k < nodos; ++k) {
+      const int32_t n = (k * 739) % nodos;
+      ASSERT_GE(esperada[size_t(n)], 0);
+      EXPECT_EQ(red.Celda_De_Nodo(n), esperada[size_t(n)]) << n;
+    }
+    EXPECT_EQ(red.Celda_De_Nodo(nodos), -1);
+    EXPECT_EQ(red.Celda_De_Nodo(-1), -1);
+  }
+}
+
 TEST(RedMapa, Las_Celdas_Por_Nodo_Y_Por_Punto) {
   const red_prueba::Red r = red_prueba::Rejilla(10, 9, 9);
   Fichero fich(red_prueba::Seccion(r, '6', 0));
@@ -577,8 +609,9 @@ TEST(RedMapa, El_Tramo_Entre_Dos_Nodos_Y_El_Punto_Mas_Cercano) {
   EXPECT_FALSE(red.Proyecta_En_Tramo(p, 0, 5, TPuntoCoord(2.0035, 41.0002), mejor, cerca, pos));
 }
 
-// A network as the builder leaves it (version-6 records held whole, speeds at
-// the cleared factor until read back) is written and read back unchanged.
+// A network as the builder leaves it (version-6 records held whole, their
+// coordinates decoded, speeds at the version-6 factor) is written and read
+// back unchanged.
 TEST(RedMapa, Una_Red_Construida_Se_Graba_Y_Se_Relee) {
   std::vector<uint32_t> palabras = {
       red::Cabecera(1, 1, 1, true), red::Enlace_Compacto(1, 9, 2, 120),  // node 0
@@ -592,9 +625,10 @@ TEST(RedMapa, Una_Red_Construida_Se_Graba_Y_Se_Relee) {
   celdas[1].Min_X = 3.0f, celdas[1].Min_Y = 42.0f, celdas[1].Max_X = 4.0f, celdas[1].Max_Y = 42.0f;
   celdas[1].Primero = 2, celdas[1].Ultimo = 2, celdas[1].Tamano_Crudo = 4;
   TRedMapa red;
-  red.Asigna(std::move(registros), 20, 3, std::move(celdas), 2e-5, 0);
+  red.Asigna(std::move(registros), 20, 3, std::move(celdas), 2e-5, 4e-10, 0);
   ASSERT_TRUE(red.Tiene_Datos());
-  EXPECT_EQ(red.Factor_Velocidad(), 2.0);
+  EXPECT_EQ(red.Factor_Velocidad(), 2.7777777777777777);
+  EXPECT_DOUBLE_EQ(red.Tolerancia2(), 4e-10);
   Temp_Dir carpeta;
   const std::string ruta = carpeta.File("construida.bin");
   {
@@ -624,6 +658,34 @@ TEST(RedMapa, Una_Red_Construida_Se_Graba_Y_Se_Relee) {
     EXPECT_EQ(copia.Nodo(1)->Objetivo(0, 1), -510);
     EXPECT_DOUBLE_EQ(copia.Nodo(0)->Clase_Velocidad(0) * copia.Factor_Velocidad() * 3.6, 90.0);  // km/h
   }
+}
+
+TEST(RedMapa, Solo_Los_Enlaces_Rapidos_Y_Sin_Restriccion_Son_Alternativas) {
+  // Node 0's links: a road at class 3, one at class 0, one with a restriction,
+  // one at class 1.
+  Nodo a{2.0f, 41.0f, false,
+         {Enlace{1, 7, 839, 3, 0}, Enlace{2, 7, 839, 0, 0}, Enlace{3, 7, 839, 3, 0, 0xFFFF, 1},
+          Enlace{4, 7, 2224, 1, 0}}};
+  Nodo b{2.01f, 41.0f, true, {}};
+  Nodo c{1.99f, 41.0f, true, {}};
+  Nodo d{2.0f, 40.99f, true, {}};
+  Nodo e{2.0f, 41.02f, true, {}};
+  const red_prueba::Red r = red_prueba::Explicita({a, b, c, d, e}, {5});
+  Fichero fich(red_prueba::Seccion(r, '6', 0));
+  mapa_prueba::TRedRecta red;
+  ASSERT_TRUE(Lee(red, fich.f, true));
+  TAlternativasRuta l;
+  red.Alternativas_Nodo(0, l);
+  EXPECT_EQ(l.Carreteras_En_Punto, 4);
+  ASSERT_EQ(l.Num_Alternativas(), 2);
+  EXPECT_EQ(l.Alternativa(0).Nodo_Extremo, 1);
+  EXPECT_EQ(l.Alternativa(0).Nombre, DString("1: (0.8)   (30.0Km/h)"));
+  EXPECT_EQ(l.Alternativa(1).Nodo_Extremo, 4);
+  EXPECT_EQ(l.Alternativa(1).Nombre, DString("4: (2.2)   (10.0Km/h)"));
+  // A node without links: an empty list that counts no roads.
+  red.Alternativas_Nodo(1, l);
+  EXPECT_EQ(l.Num_Alternativas(), 0);
+  EXPECT_EQ(l.Carreteras_En_Punto, 0);
 }
 
 }  // namespace

@@ -132,11 +132,13 @@ TEST_F(DemColores, CalibrationPointsAndTheMapUnderAnotherDatum) {
   TProyeccion pm;
   ASSERT_TRUE(mapa.Proyeccion(pm));
   EXPECT_EQ(pm.Tipo(), TProyeccionUTM::Numero_Proyeccion);
-  // The picture's corners are the grid's cells (0, 0) and (C, R).
+  // Each sample is the middle of its pixel: the picture's corners lie half a
+  // cell outside the first and last samples, (-0.5, -0.5) and (C - 0.5, R - 0.5).
   TPuntoCoord esquinas[4], a, b;
   ASSERT_TRUE(mapa.Esquinas(esquinas));
-  ASSERT_TRUE(d->Celda_a_Grados(0, 0, a));
-  ASSERT_TRUE(d->Celda_a_Grados(1000, 500, b));
+  const vector2D medio = (d->Celda_a_XY(1, 1) - d->Celda_a_XY(0, 0)) * 0.5;
+  ASSERT_TRUE(d->Proyeccion.XY_a_Grados(d->Celda_a_XY(0, 0) - medio, a, -1));
+  ASSERT_TRUE(d->Proyeccion.XY_a_Grados(d->Celda_a_XY(999, 499) + medio, b, -1));
   EXPECT_NEAR(esquinas[0].Longitud, a.Longitud, 1e-9);
   EXPECT_NEAR(esquinas[0].Latitud, a.Latitud, 1e-9);
   EXPECT_NEAR(esquinas[2].Longitud, b.Longitud, 1e-9);
@@ -311,10 +313,12 @@ TEST_F(DemColores, FloatGridsDrawAsLitTrianglesWithTheirOutline) {
   // The grid spans 6,000 x 4,000 m: 120 x 80 pixels around the centre.
   EXPECT_EQ(v.Pixel(30, 100), TColorIG::Blanco());
   EXPECT_EQ(v.Pixel(100, 50), TColorIG::Blanco());
-  // The outline: cells (0, 0) to (C, R), dark grey.
+  // The outline: from the first sample (0, 0) to the last (C - 1, R - 1),
+  // 5,900 x 3,900 m, dark grey.
   Vista r(200, 200, 433000, 4598000, 50);
   d->Pinta_Recuadro(r);
-  // Top edge at y = 60 and left edge at x = 40, give or take the truncation.
+  // Top edge at y = 60, left edge at x = 40, bottom edge at y = 138 and
+  // right edge at x = 158, give or take the truncation.
   auto gris_cerca = [&r](int x, int y, bool vertical) {
     int n = 0;
     for (int i = -1; i <= 1; ++i) n += r.Pixel(vertical ? x : x + i, vertical ? y + i : y) == TColorIG::Gris_Oscuro();
@@ -322,8 +326,11 @@ TEST_F(DemColores, FloatGridsDrawAsLitTrianglesWithTheirOutline) {
   };
   EXPECT_EQ(gris_cerca(100, 60, true), 1);
   EXPECT_EQ(gris_cerca(40, 100, false), 1);
-  EXPECT_EQ(gris_cerca(100, 140, true), 1);
-  EXPECT_NEAR(r.Cuenta(TColorIG::Gris_Oscuro()), 2 * 120 + 2 * 80, 4);
+  EXPECT_EQ(gris_cerca(100, 138, true), 1);
+  EXPECT_EQ(gris_cerca(158, 100, false), 1);
+  EXPECT_EQ(r.Pixel(100, 140), TColorIG::Blanco());
+  EXPECT_EQ(r.Pixel(160, 100), TColorIG::Blanco());
+  EXPECT_NEAR(r.Cuenta(TColorIG::Gris_Oscuro()), 2 * 118 + 2 * 78, 4);
   EXPECT_EQ(r.Pixel(100, 100), TColorIG::Blanco());
   config->Pinter_Recuadros_DEM.Set_Valor(false);
   Vista sin(200, 200, 433000, 4598000, 50);
@@ -332,6 +339,47 @@ TEST_F(DemColores, FloatGridsDrawAsLitTrianglesWithTheirOutline) {
   config->Pintar_Grid_Todo__DEM.Set_Valor(false);
   d->Pinta(sin, 1);
   EXPECT_EQ(sin.Cuenta(TColorIG::Blanco()), 200 * 200);
+}
+
+TEST_F(DemColores, ATilesOutlineRunsThroughItsCornerSamplesOnTheWholeDegrees) {
+  // N41E002: 1201 x 1201 samples from 2 E 42 N to 3 E 41 N. At 10 m a pixel a
+  // 3" cell is 7 pixels wide and 9 high: an outline one cell past the last
+  // sample would pass that far right of and below the south-east corner.
+  const std::string tile = dir.File("N41E002.hgt");
+  test::Write_File(tile, dem_test::Muestras(1201, 1201, false, [](int, int) { return 100; }));
+  Tdem d(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(d.Abre(tile.c_str(), error, nullptr)) << error.Texto();
+  TProyeccion utm;
+  dem_test::Utm31(utm);
+  struct Esquina {
+    double lon, lat;
+    int dx, dy;  // the way the outline's two edges leave the corner
+  };
+  for (const Esquina e : {Esquina{3, 41, -1, -1}, Esquina{2, 42, 1, 1}, Esquina{3, 42, -1, 1}, Esquina{2, 41, 1, -1}}) {
+    SCOPED_TRACE(std::to_string(e.lon) + " E " + std::to_string(e.lat) + " N");
+    vector3D xy;
+    ASSERT_TRUE(utm.Grados_a_Proyeccion(TPuntoCoord(e.lon, e.lat), xy, -1));
+    Vista v(200, 200, xy.x, xy.y, 10);
+    d.Pinta_Recuadro(v);
+    // 60 pixels along each edge from the corner (the middle pixel), the edge
+    // crosses within 2 pixels of the corner's column or row; nothing is
+    // drawn on the far side of the corner.
+    auto cruce = [&v](int x0, int y0, int px, int py) {
+      for (int k = -6; k <= 6; ++k)
+        if (v.Pixel(x0 + k * px, y0 + k * py) == TColorIG::Gris_Oscuro()) return k;
+      return 99;
+    };
+    EXPECT_LE(std::abs(cruce(100, 100 + 60 * e.dy, 1, 0)), 2);  // the meridian edge
+    EXPECT_LE(std::abs(cruce(100 + 60 * e.dx, 100, 0, 1)), 2);  // the parallel edge
+    EXPECT_EQ(cruce(100 - 60 * e.dx, 100 + 60 * e.dy, 1, 0), 99);
+    EXPECT_EQ(cruce(100 + 60 * e.dx, 100 - 60 * e.dy, 0, 1), 99);
+    int lejos = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        if ((x - 100) * e.dx < -4 || (y - 100) * e.dy < -4) lejos += v.Pixel(x, y) == TColorIG::Gris_Oscuro();
+    EXPECT_EQ(lejos, 0);
+  }
 }
 
 TEST_F(DemColores, SlopesFacingTheLightAreBrighter) {

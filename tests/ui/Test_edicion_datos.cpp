@@ -3,11 +3,14 @@
 // an edit is empty); the memo printed to a PDF file and read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -21,7 +24,9 @@
 #include "Attr_lineas.h"
 #include "Config_gps.h"
 #include "Config_util.h"
+#include "Dialogos_guion.h"
 #include "Entorno_datos.h"
+#include "Idioma_gps.h"
 #include "Polilineas.h"
 #include "Test_util.h"
 #include "Unidades.h"
@@ -216,6 +221,27 @@ TEST_F(Datos_Ui, TheMemoPrintsItsTextWrappedOnOnePage) {
   EXPECT_EQ(leido.find("ultima"), std::string::npos);
   impresora.setOutputFileName(QString());
   impresora.setOutputFormat(QPrinter::NativeFormat);
+}
+
+// Without any print destination the printer question says so and answers
+// false; no print dialog opens.
+TEST_F(Datos_Ui, WithoutPrintersThePrinterQuestionSaysSoAndAnswersFalse) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a print destination";
+  test::Guion_Instalado guion;
+  bool dialogo = false;
+  QTimer::singleShot(0, qApp, [&] {
+    if (auto* d = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      dialogo = true;
+      d->reject();
+    }
+  });
+  EXPECT_FALSE(Pregunta_Impresora());
+  EXPECT_FALSE(dialogo);
+  ASSERT_EQ(guion.guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion.guion->Cajas[0].Texto, "There is no printer installed: no print destination was found.");
+  EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
+  EXPECT_EQ(guion.guion->Cajas[0].Flags, unsigned(plat::MB_ICONERROR));
+  EXPECT_STRNE(Error_Impresora(Impresora_Actual()), "");
 }
 
 }  // namespace

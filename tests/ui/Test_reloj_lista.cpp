@@ -4,7 +4,7 @@
 
 #include <QHeaderView>
 #include <QImage>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cmath>
 
@@ -90,7 +90,7 @@ TEST(ListaElementos, OrdenaPorCabeceraYMueveColumnas) {
   l.Pulsa_Cabecera(1);  // by number, ascending
   EXPECT_EQ(&l.Elementos.Elem(0), &b);
   EXPECT_EQ(&l.Elementos.Elem(2), &a);
-  EXPECT_EQ(l.StringGrid->item(0, 1)->text(), "1");
+  EXPECT_EQ(l.Texto_Celda(1, 1), "1");
   l.Pulsa_Cabecera(1);  // again: descending
   EXPECT_EQ(&l.Elementos.Elem(0), &a);
   // By text, from (a, c, b): selection sort by swaps, the first extreme

@@ -315,17 +315,18 @@ TEST_F(Dem_Visor, ExportAsBmpWritesTheDefinitionAndThePictureAndReportsFailures)
 }
 
 // The PocketPC link is not on this platform: command 656 shows the link's own
-// text; contour lines say that vector maps are missing; neither writes a file.
+// text; contour lines ask for the vector map file first, and a cancelled
+// dialog ends them without a message; neither writes a file.
 TEST_F(Dem_Visor, CommandsOfMissingSubsystemsSayWhy) {
   TRelieve* a = Relieve(-500, 500, 10, 10, 10, 100);
   EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(656, a, 0, nullptr));
   ASSERT_EQ(visor.mensajes.size(), 1u);
   EXPECT_EQ(visor.mensajes[0], "Error: Active-Sync not found.");
   EXPECT_EQ(visor.iconos[0], 16u);
-  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(661, a, 0, nullptr));
-  ASSERT_EQ(visor.mensajes.size(), 2u);
-  EXPECT_NE(visor.mensajes[1].find("Vector maps are not available"), std::string::npos);
   EXPECT_TRUE(guion.guion->Peticiones.empty());
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(661, a, 0, nullptr));
+  EXPECT_EQ(guion.guion->Peticiones.size(), 1u);
+  ASSERT_EQ(visor.mensajes.size(), 1u);
 }
 
 }  // namespace

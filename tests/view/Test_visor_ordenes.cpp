@@ -1,5 +1,6 @@
 // The viewer's own command dispatchers, its multiple-selection commands, the
 // map's context menu and the document as the root of the data tree.
+#include <string>
 #include <vector>
 
 #include "Campos.h"
@@ -7,6 +8,7 @@
 #include "Polilineas.h"
 #include "Vector_comandas.h"
 #include "Version_programa.h"
+#include "Visor_senderix_servicios.h"
 #include "Visor_util.h"
 
 namespace {
@@ -137,6 +139,45 @@ TEST_F(Ordenes, GridCommandsGiveAScaleOnlyWhenTheirsIsTooSmall) {
     EXPECT_FALSE(c.pinta->Valor());
     EXPECT_DOUBLE_EQ(c.escala->Valor(), c.despues);
   }
+}
+
+TEST_F(Ordenes, RingCommandsSwitchOffAtOnceAndAskBeforeSwitchingOn) {
+  struct Caso {
+    int id;
+    TboolConfig* usar;
+    bool antes, respuesta, despues;
+    int dialogos;
+  } casos[] = {
+      {212, &config->Usar_Anillo_Fijo, true, true, false, 0},       // on: off without a dialog
+      {212, &config->Usar_Anillo_Fijo, false, true, true, 1},       // off: on after OK
+      {212, &config->Usar_Anillo_Fijo, false, false, false, 1},     // off after Cancel
+      {211, &config->Usar_Anillo_Variable, true, true, false, 0},
+      {211, &config->Usar_Anillo_Variable, false, true, true, 1},
+      {211, &config->Usar_Anillo_Variable, false, false, false, 1},
+  };
+  static std::vector<bool> pedidos;
+  static bool respuesta;
+  visor_senderix::Pon_Dialogo_Anillos([](bool fijo) {
+    pedidos.push_back(fijo);
+    return respuesta;
+  });
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.antes ? " on" : " off") + (c.respuesta ? " OK" : " Cancel"));
+    pedidos.clear();
+    respuesta = c.respuesta;
+    c.usar->Set_Valor(c.antes);
+    const int estados = visor.estados;
+    ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(c.id, nullptr, 0, nullptr));
+    EXPECT_EQ(c.usar->Valor(), c.despues);
+    ASSERT_EQ(int(pedidos.size()), c.dialogos);
+    if (c.dialogos) EXPECT_EQ(pedidos[0], c.id == 212);
+    EXPECT_EQ(visor.estados, estados + 1);
+  }
+  // Without the program's dialogs a ring stays off.
+  visor_senderix::Pon_Dialogo_Anillos(nullptr);
+  config->Usar_Anillo_Fijo.Set_Valor(false);
+  ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(212, nullptr, 0, nullptr));
+  EXPECT_FALSE(config->Usar_Anillo_Fijo.Valor());
 }
 
 TEST_F(Ordenes, SelectionCommands) {

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +34,8 @@
 #include "Ruta.h"
 #include "Visor_senderix_servicios.h"
 #include "Visor_util.h"
+#include "Hilo_ruta.h"
+#include "Mapa_vectorial.h"
 
 namespace {
 
@@ -854,6 +858,83 @@ TEST_F(Servicios, TheProgressBarFillsItsShareInBlackInsideARedFrame) {
   dc.Limite_Vista_Cambiada.Pon_Ahora();
   visor.Pinta_Cuenta_Atras(dc, 200, 200);
   EXPECT_EQ(dc.Pintados(), 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- on-road recalculation
+
+namespace {
+
+class RecalculoCarretera : public Servicios {};
+
+TEST_F(RecalculoCarretera, TheFollowedRouteIsRecalculatedOnTheThreadAndTakenOnALaterFix) {
+  // A road west-east through the picture with a branch north at its middle,
+  // in a vector map with its network.
+  TMapa* m = Mapa_Imagen();
+  auto* v = new TMapaVectorial(m);
+  TCapaPolilineas* capa = v->Polilineas.Capas.Anyade_Capa(5, true, 0, nullptr, nullptr, 1.0);
+  capa->Rutable = 1;
+  capa->Velocidad = 14;
+  auto linea = [&](const TPuntoCoord& a, const TPuntoCoord& b) {
+    auto* p = new TPolilineaCoords(nullptr);
+    p->Anyade_Punto(a);
+    p->Anyade_Punto(b);
+    p->Num_Capa = 5;
+    p->Tipo_Polilinea = 4;
+    p->Calcula_Limites();
+    v->Polilineas.Anyade_Polilinea(p);
+  };
+  for (int k = -4; k < 4; ++k) linea(En_Metros(100.0 * k, 0), En_Metros(100.0 * (k + 1), 0));
+  linea(En_Metros(0, 0), En_Metros(0, 300));
+  v->Rectangulo = TRectCoord(En_Metros(-500, -500), En_Metros(500, 500));
+  v->Datum = Indice_Datum_Configurado();
+  DString error;
+  ASSERT_TRUE(v->Crea_Red(0.5, false, -1, nullptr, error)) << error.Texto();
+  m->Mapa_Vectorial = v;
+  ASSERT_TRUE(visor.Charts.Anyade_Mapa(m, error)) << error.Texto();
+  EXPECT_EQ(visor.Mapa_Ruta(En_Metros(-300, 0)), v);
+  EXPECT_EQ(visor.Mapa_Ruta(En_Metros(3000, 0)), nullptr);
+
+  const int i = visor.Flota.Busca_o_Crea_Movil(0, "");
+  visor.Flota.Selecciona_Indice(i);
+  TDatosMovilMovingMap* movil = visor.Flota.Movil_Actual();
+  ASSERT_NE(movil, nullptr);
+  auto* fijo = new TPuntVol;
+  fijo->Coord = En_Metros(-300, 0);
+  movil->Cola.Anyade_Punto(fijo, false, false);
+  TRuta ruta(nullptr);
+  ruta.Anyade_Baliza(En_Metros(-400, 0), "A");
+  ruta.Anyade_Baliza(En_Metros(0, 300), "B");
+  movil->Ruta = &ruta;
+  movil->Navegando = true;
+  movil->Contador_Objetivos = 1;
+  movil->Velocidad = 0;
+
+  visor.Actualiza_Ruta_Movil(movil);
+  ASSERT_NE(visor.Hilo_Ruta, nullptr) << "created on the first request";
+  for (int k = 0; k < 5000 && !visor.Hilo_Ruta->Resultado_Listo(); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(visor.Hilo_Ruta->Resultado_Listo()) << visor.Hilo_Ruta->Texto().Texto();
+  EXPECT_STREQ(ruta.Baliza(0).Nombre_Baliza.Texto(), "A") << "untouched until a fix takes it";
+
+  visor.Actualiza_Ruta_Movil(movil);
+  EXPECT_EQ(movil->Ruta, &ruta);
+  EXPECT_EQ(movil->Posicion_Ruta, 0.0);
+  ASSERT_GE(ruta.Num_Balizas(), 2);
+  EXPECT_STREQ(ruta.Baliza(0).Nombre_Baliza.Texto(), "Start");
+  EXPECT_STREQ(ruta.Baliza(ruta.Num_Balizas() - 1).Nombre_Baliza.Texto(), "End");
+  ASSERT_NE(ruta.Datos_OnRoad, nullptr);
+  EXPECT_FALSE(movil->Hora_Calculo_Ruta.Es_Nulo()) << "the 4-second clock restarts";
+  // Within 4 s of it no request goes.
+  visor.Actualiza_Ruta_Movil(movil);
+  EXPECT_FALSE(visor.Hilo_Ruta->Ocupado());
+  EXPECT_FALSE(visor.Hilo_Ruta->Resultado_Listo());
+
+  // Closing the maps lets go of the thread first.
+  visor.Charts.Cierra_Todos();
+  EXPECT_EQ(visor.Hilo_Ruta, nullptr);
+  movil->Ruta = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the depth list and only the 20 nearest are drawn, the farthest first; the
 // followed sprite is left out within 10 units in perspective; a track
 // point's icon never goes below 10 m over the ground.
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -169,6 +171,64 @@ TEST_F(Objetos3D, OfTwentyFiveSpritesTheTwentyNearestAreDrawnFarthestFirstWithTh
   nucleo.Jugando = false;
   objetos.Pinta_Sprites();
   EXPECT_EQ(lista.Num_Elems(), 0);
+}
+
+// A label whose point is in sight shows whole, even where something beside
+// it stands nearer the eye (the ground of a slope climbing along the text);
+// one whose point is hidden does not show at all.
+TEST_F(Objetos3D, ALabelShowsWholeWhenItsPointIsInSightAndNotAtAllWhenHidden) {
+  struct Caso {
+    const char* nombre;
+    double borde_este;        // east edge of a roof 500 m above the ground, m; 0 none
+    bool izquierda, derecha;  // white pixels left and right of x = 40
+  };
+  // Straight down from 1000 m over the ground, west on the right: the label
+  // point 450 m east is near column 4 and "Ladera" runs six 8-pixel cells
+  // westwards, under the roof from column 10 when its edge is 200 m east.
+  const Caso casos[] = {{"nothing in the way", 0, true, true},
+                        {"the roof beside the label", 200, true, true},
+                        {"the label point under the roof", 600, false, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TPuntoCoord objetivo = En_Metros(0, 0);
+    objetivo.Altitud = float(Suelo);
+    Camara_Vertical(objetivo, 1000);
+    vista.Inclinacion = 1.5707963267948966;  // down from above
+    ASSERT_TRUE(vista.Actualiza());
+    vista.Borra_Pantalla();
+    modelo->Pinta(vista);
+    if (c.borde_este != 0) {
+      vector3D q[4];
+      const double xs[4] = {-900, c.borde_este, c.borde_este, -900}, ys[4] = {-900, -900, 900, 900};
+      for (int k = 0; k < 4; ++k) {
+        TPuntoCoord e = En_Metros(xs[k], ys[k]);
+        e.Altitud = float(Suelo + 500);
+        ASSERT_TRUE(vista.Coord_a_3D(e, q[k]));
+      }
+      vista.Asigna_Color(TColorIG::Verde());
+      vista.Pinta_Poligono(q, 4, nullptr, 2);
+    }
+    TPuntoCoord p = En_Metros(450, 0), e = En_Metros(450, 0);
+    p.Altitud = float(Suelo + 10);
+    e.Altitud = float(Suelo + 110);
+    vector3D q, punto;
+    ASSERT_TRUE(vista.Coord_a_3D(p, q));
+    ASSERT_TRUE(vista.Coord_a_3D(e, punto));
+    Lista_Objetos_Z().Vacia();
+    Anyade_ObjetoZ(Lista_Objetos_Z(), nullptr, q, 0, 1, 0, 0.5, &punto, "Ladera");
+    objetos.Pinta_Objetos_Z();
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+    TDibIG imagen;
+    vista.Lee_Pixels(imagen);
+    int blancos[2] = {0, 0};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const TColorIG k = imagen.Get_Pixel(x, y);
+        if (k.GetR() > 240 && k.GetG() > 240 && k.GetB() > 240) ++blancos[x >= 40];
+      }
+    EXPECT_EQ(blancos[0] > 0, c.izquierda) << blancos[0];
+    EXPECT_EQ(blancos[1] > 0, c.derecha) << blancos[1];
+  }
 }
 
 TEST_F(Objetos3D, TheFollowedSpriteHidesWithinTenUnitsInPerspective) {

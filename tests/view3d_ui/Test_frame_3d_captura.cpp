@@ -123,11 +123,11 @@ TEST_F(Captura3D, ASizeThePanelCannotReachEndsTheRecordingWithTheSizeError) {
   EXPECT_EQ(TFrame_3D::Grabador_AVI().Fps(), 15);
   frame->Repintate();
   // The paint comes through the window system's update request, later on a
-  // busy machine.
+  // busy machine; the box follows the paint on the next turn of the loop.
   QElapsedTimer t;
   t.start();
   do QApplication::processEvents(QEventLoop::AllEvents, 10);
-  while (frame->Grabando_AVI() && t.elapsed() < 5000);
+  while ((frame->Grabando_AVI() || dialogos.guion->Cajas.empty()) && t.elapsed() < 20000);
   EXPECT_FALSE(frame->Grabando_AVI());
   ASSERT_FALSE(dialogos.guion->Cajas.empty());
   EXPECT_EQ(dialogos.guion->Cajas.back().Texto, "Error in image size");

@@ -175,6 +175,37 @@ TEST_F(Reinicio3D, ARestartOfABuildKindMakesTheContextAgainWithTheCameraKept) {
   EXPECT_TRUE(avisos.empty());
 }
 
+TEST_F(Reinicio3D, Command1308HandsItsRecordToTheOptionsDialogAndRebuildsByItsLevel) {
+  Inicia();
+  int llamadas = 0;
+  int nivel = 0;
+  TFrame_3D::Dialogo_Opciones = [&](TFrame_3D& f, TRegeneracion3D& r, TSimulador* s) {
+    ++llamadas;
+    EXPECT_EQ(&f, frame);
+    EXPECT_EQ(s, &frame->Simulador());
+    EXPECT_EQ(r.Nivel, 0);
+    // The terrain model's description, for the mountains page.
+    EXPECT_FALSE(r.Informacion.Es_Vacia());
+    r.Nivel = nivel;
+  };
+  const TModeloVisor3D* modelo = frame->Modelo();
+  // Nothing to rebuild: the same context and model.
+  frame->Opciones_3D();
+  EXPECT_EQ(llamadas, 1);
+  EXPECT_EQ(frame->Reinicios_Contexto(), 0);
+  EXPECT_EQ(frame->Modelo(), modelo);
+  // A rebuild of the textures: the context is made again, the camera kept.
+  nivel = 2;
+  const TPuntoCoord objetivo = frame->Contexto().Objetivo;
+  frame->Opciones_3D();
+  EXPECT_EQ(llamadas, 2);
+  EXPECT_EQ(frame->Reinicios_Contexto(), 1);
+  EXPECT_TRUE(frame->Iniciado());
+  EXPECT_EQ(frame->Contexto().Objetivo.Distancia(objetivo, 1), 0.0);
+  TFrame_3D::Dialogo_Opciones = nullptr;
+  EXPECT_TRUE(avisos.empty());
+}
+
 TEST_F(Reinicio3D, MovedIntoAnotherWindowTheViewStartsOnceOnTheNewContext) {
   ASSERT_TRUE(Abre_Mapa());
   Inicia();

@@ -6,6 +6,9 @@ the item list: int32 count and per item int32 id, int32 key, text parameter,
 bool has-submenu, text name, the submenu's item list when it has one, bool
 default, int32 novelty version, text icon. A text is an int16 length, the
 bytes and a zero byte; a bool one byte; everything little-endian.
+A new-item file (.sxn) is written the same way with the program version as
+every item's novelty version: a user's own set written by an older version
+gets those items appended when the program loads it.
 Run it after editing the table; test_app checks that the files agree.
 """
 import os
@@ -23,14 +26,14 @@ def texto(s):
     return struct.pack('<h', len(b)) + b + b'\0'
 
 
-def lista(items):
+def lista(items, novedad=0):
     out = struct.pack('<i', len(items))
     for it in items:
         out += struct.pack('<ii', it['id'], it['tecla']) + texto(it['parametro'])
         out += bytes([1 if it['submenu'] is not None else 0]) + texto(it['nombre'])
         if it['submenu'] is not None:
-            out += lista(it['submenu'])
-        out += bytes([0]) + struct.pack('<i', 0) + texto('')
+            out += lista(it['submenu'], novedad)
+        out += bytes([0]) + struct.pack('<i', novedad) + texto('')
     return out
 
 
@@ -64,7 +67,8 @@ def main():
     carpeta = os.path.join(root, 'data', 'buttons_Terra')
     os.makedirs(carpeta, exist_ok=True)
     for nombre, items in lee_tabla().items():
-        datos = struct.pack('<ii', VERSION_FORMATO, VERSION_PROGRAMA) + lista(items)
+        novedad = VERSION_PROGRAMA if nombre.endswith('.sxn') else 0
+        datos = struct.pack('<ii', VERSION_FORMATO, VERSION_PROGRAMA) + lista(items, novedad)
         with open(os.path.join(carpeta, nombre), 'wb') as f:
             f.write(datos)
         print(nombre, len(datos), 'bytes')

@@ -7,7 +7,8 @@
 # screenshot that the picture is ground only (no sky), right-clicks the
 # waypoint and checks that its context menu opens (a popup over the view)
 # and that the waypoint, not the ground's map, was selected: once the menu
-# is gone the selected waypoint carries its marker. Builds nothing;
+# is gone the selected waypoint carries its marker. The waypoint's label
+# shows whole beside the slope. Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
 #   tools/smoke/3d_pendiente.sh path/to/senderix [out_dir]
@@ -88,24 +89,45 @@ sx_shot inclinada
 # The right click on the waypoint (its icon stands 10 m above its ground point).
 read -r PX PY < <(etiqueta "$SX_SHOTS/inclinada.png")
 [ "$PX" -gt 0 ] || sx_fail "the waypoint is not in the view at the steep pitch"
+# The label's width in pixels: the ground climbing east beside it must not
+# cut "Ladera" short (it read "Lad", about 20 pixels).
+ancho=$(sx_py "$SX_SHOTS/inclinada.png" "$PX" "$PY" <<'PY'
+import sys
+import pixels
+w, h, p = pixels.read(sys.argv[1])
+x0, y0 = int(sys.argv[2]), int(sys.argv[3])
+xs = [x for y in range(max(0, y0 - 14), min(h, y0 + 2)) for x in range(x0, min(w, x0 + 80))
+      if min(p[3 * (y * w + x):3 * (y * w + x) + 3]) >= 235]
+print(max(xs) - min(xs) + 1 if xs else 0)
+PY
+)
 PY=$((PY + 2))
+read -r antes < <(negro "$SX_SHOTS/inclinada.png" "30x30+$((PX - 15))+$((PY - 15))")
 xdotool mousemove "$PX" "$PY" sleep 0.3 click 3
-sleep 2
-sx_shot menu
+# A loaded machine renders the 3D view slowly: the menu and then the marker
+# are waited for, not given a fixed time.
+for ((i = 0; i < 30; i++)); do
+  sleep 1
+  sx_shot menu
+  [ "$(sx_differ inclinada menu $((PX + 4)) $((PY + 4)) $((PX + 124)) $((PY + 64)) --over 40)" -gt 2000 ] && break
+done
 xdotool key Escape
-sleep 2
-sx_shot seleccionada
+for ((i = 0; i < 30; i++)); do
+  sleep 1
+  sx_shot seleccionada
+  read -r marca < <(negro "$SX_SHOTS/seleccionada.png" "30x30+$((PX - 15))+$((PY - 15))")
+  [ $(( ${marca:-0} - ${antes:-0} )) -gt 15 ] && break
+done
 sx_stop
 sx_no_3d_errors
 
+sx_check "${ancho:-0}" -ge 32 "the waypoint label's width in pixels" "the waypoint label is cut short"
 read -r azul < <(cielo "$SX_SHOTS/inclinada.png")
 echo "$SX_NAME: at the steep pitch the picture shows ${azul:-} sky pixels"
 sx_check "${azul:-0}" -lt 50 "sky pixels looking down" "the camera does not look down steeply"
 # The popup opens at the click plus (4, 4), over the picture.
 sx_check "$(sx_differ inclinada menu $((PX + 4)) $((PY + 4)) $((PX + 124)) $((PY + 64)) --over 40)" -gt 2000 \
   "pixels the right click changed beside the pointer" "the waypoint's context menu did not open"
-read -r marca < <(negro "$SX_SHOTS/seleccionada.png" "30x30+$((PX - 15))+$((PY - 15))")
-read -r antes < <(negro "$SX_SHOTS/inclinada.png" "30x30+$((PX - 15))+$((PY - 15))")
 echo "$SX_NAME: black pixels round the waypoint ${antes:-} before, ${marca:-} after the click"
 sx_check "$(( ${marca:-0} - ${antes:-0} ))" -gt 15 "marker pixels the selection added" \
   "the right click did not select the waypoint"

@@ -37,6 +37,9 @@ run_once() {
     sed 's/^/  | /' "$SX_ERR" | head -40
     return
   fi
+  # A loaded machine may still be building the main window: SIGTERM goes
+  # once it has opened its port socket, late in its start-up.
+  sx_wait_socket 60 || sx_fail "no port socket $((VIVO_S + 60)) s after the start"
   sx_stop
   [ -s "$SX_HOME/senderix.log" ] || sx_fail "no senderix.log in $SX_HOME"
   grep -q '^num_idioma=' "$SX_HOME/gps.ini" 2>/dev/null || sx_fail "the program wrote no gps.ini in $SX_HOME"
@@ -55,7 +58,7 @@ run_once "$SX_TMP/x" exe
 handoff() {
   sx_home "$SX_TMP/hand"
   sx_start
-  sx_wait_socket || sx_fail "hand-off: the first copy has no port socket"
+  sx_wait_socket 60 || sx_fail "hand-off: the first copy has no port socket"
   local fixture
   fixture=$(cd "$(dirname "${FILES[0]}")" && pwd)/$(basename "${FILES[0]}")
   sx_second_copy "$(dirname "$fixture")" "./$(basename "$fixture")"

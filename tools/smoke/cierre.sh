@@ -52,8 +52,7 @@ sx_wait_map
 PRINCIPAL=$(ventanas | head -1)
 sx_find_track
 [ "$SX_X" -gt 0 ] || sx_fail "no track drawn near the middle of the map"
-xdotool mousemove "$SX_X" "$SX_Y" click 1
-sleep 2
+sx_select_track
 sx_port "I|2215" "command 2215"
 sleep 2
 sx_shot invertido

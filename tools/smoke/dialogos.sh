@@ -2,14 +2,17 @@
 # Starts the real program on a virtual screen with an SRTM tile, selects the
 # relief with a click and runs its "Move Landscape" (command 659 through the
 # port socket): the offset dialog must show, titled so, with its X and Y rows
-# (read with tesseract from a grab of the dialog). Builds nothing; skipped
-# (exit 0) without xvfb-run, xdotool or ImageMagick; the text is not read
-# without tesseract.
+# (read with tesseract from a grab of the dialog). Then starts it again with a
+# copy of a track, selects the track with a click, reverses it (2215) and
+# exits (506): the save-all check list must show, its row naming the track's
+# file (read with tesseract); No ends the program without saving. Builds
+# nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick; the
+# texts are not read without tesseract.
 #
-#   tools/smoke/dialogos.sh path/to/senderix [out_dir]
+#   tools/smoke/dialogos.sh path/to/senderix track [out_dir]
 . "$(dirname "$0")/lib.sh"
 
-sx_args "path/to/senderix [out_dir]" "$@"
+sx_args "path/to/senderix track [out_dir]" "$@"
 sx_need xvfb-run import xdotool convert
 
 # A visible window whose title begins with the given text (the program's
@@ -41,16 +44,21 @@ sx_hgt "$SX_TMP/N41E002.hgt" 0 2500
 sx_home
 sx_screen
 sx_start "$SX_TMP/N41E002.hgt"
-sleep 14
+sx_wait_map 14
 sx_shot relieve
 # A click selects the relief under the pointer; its command 659 ("Move
 # Landscape", of the relief's menu) then runs on it.
 xdotool mousemove 640 450 click 1
 sleep 2
 sx_port "I|659" "command 659"
-sleep 3
+# A loaded machine shows the dialog late: up to 30 s.
+for ((i = 0; i < 30; i++)); do
+  sleep 1
+  w=$(ventana_dialogo "Move Landscape")
+  [ -n "$w" ] && break
+done
+sleep 1
 sx_shot mover
-w=$(ventana_dialogo "Move Landscape")
 if [ -z "$w" ]; then
   sx_fail "no \"Move Landscape\" dialog"
 else
@@ -64,5 +72,60 @@ else
   sleep 1
 fi
 sx_stop landscape
-[ -n "${2:-}" ] && cp "$SX_ERR" "$SX_SHOTS/"
+[ -n "${3:-}" ] && cp "$SX_ERR" "$SX_SHOTS/relieve_stderr.txt"
+
+# --- the save-all check list of "exit"
+sx_home
+# Without the close confirmation: No to the list ends the program.
+printf 'Mostrar_Aviso_Cerrar=0\r\n' >>"$SX_HOME/gps.ini"
+TRACK=$SX_TMP/senda.trk
+cp "$2" "$TRACK"
+sx_start "$TRACK"
+sx_wait_map
+PRINCIPAL=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
+sx_find_track
+[ "$SX_X" -gt 0 ] || sx_fail "no track drawn near the middle of the map"
+sx_select_track
+sx_port "I|2215" "command 2215"
+sleep 2
+sx_port "I|506" "command 506"
+w=
+for ((i = 0; i < 40; i++)); do
+  [ -n "$w" ] && break
+  sleep 0.5
+  w=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | grep -v "^$PRINCIPAL$" | head -1)
+done
+if [ -z "$w" ]; then
+  sx_fail "no save-all question after command 506"
+else
+  sleep 1
+  sx_shot guardar_todo
+  sx_shot guardar_todo_dialogo "$w"
+  if command -v tesseract >/dev/null; then
+    texto=$(lee_texto "$SX_SHOTS/guardar_todo_dialogo.png")
+    echo "$SX_NAME: the save-all list reads: $(echo "$texto" | tr '\n' ' ')"
+    echo "$texto" | grep -qi "senda" || sx_fail "the save-all list does not name senda.trk"
+  fi
+  # No (the middle button of the right column): nothing saved, and the
+  # program ends on its own.
+  ancho=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
+  xdotool mousemove --window "$w" $((ancho - 48)) 75 click 1
+  for ((i = 0; i < 40; i++)); do
+    sx_alive || break
+    sleep 0.5
+  done
+  if sx_alive; then
+    sx_shot guardar_no
+    sx_fail "the program still runs 20 s after No"
+  else
+    wait "$SX_PID"
+    status=$?
+    [ $status -eq 0 ] || sx_fail "exit status $status after No (expected 0)"
+    sx_sanitizers "save all" "$SX_ERR"
+    SX_PID=
+  fi
+  cmp -s "$2" "$TRACK" || sx_fail "No wrote the track"
+fi
+[ -n "$SX_PID" ] && sx_stop "save all"
+[ -n "${3:-}" ] && cp "$SX_ERR" "$SX_SHOTS/guardar_stderr.txt"
 sx_finish

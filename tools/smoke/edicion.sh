@@ -31,7 +31,8 @@ sleep 1.5
 sx_shot fuera
 # A new track by clicking.
 sx_port "I|720" "command 720"
-sleep 1
+# The editing tool bar shows above the map.
+sx_wait_shot_change dibujando fuera 30 30 88 260 116 --over 10 || sx_fail "the editing tool bar does not show"
 for p in "120 620" "320 640" "520 610"; do
   xdotool mousemove $p click 1
   sleep 0.7

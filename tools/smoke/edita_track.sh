@@ -50,12 +50,15 @@ for ((i = 0; i < 30; i++)); do
 done
 sleep 1
 sx_find_track
-xdotool mousemove "$SX_X" "$SX_Y" click 1
-sleep 2
+sx_select_track
 cp "$editado" "$SX_TMP/original.trk"
 # The Delete key on the edited track.
+sx_shot sin_editar
 sx_port "I|762" "command 762 (edit the track)"
-sleep 2
+# The track's points show for editing before the key goes.
+sx_wait_shot_change editando sin_editar 30 0 20 1000 650 ||
+  echo "$SX_NAME: command 762 changed nothing on the map within 30 s"
+sleep 0.5
 xdotool key Delete
 sleep 2
 guarda borrado_tecla
@@ -63,8 +66,12 @@ sx_port "I|1901" "command 1901 (undo)"
 sleep 2
 guarda deshecho_tecla
 # Command 773 and a click.
+sx_shot sin_herramienta
 sx_port "I|773" "command 773 (delete point)"
-sleep 2
+# The tool shows active (its tool bar button) before the click.
+sx_wait_shot_change herramienta sin_herramienta 30 0 0 1280 150 ||
+  echo "$SX_NAME: command 773 changed nothing at the top of the window within 30 s"
+sleep 0.5
 xdotool mousemove "$SX_X" "$SX_Y" click 1
 sleep 2
 guarda borrado_clic

@@ -242,6 +242,121 @@ sx_shot() {  # name [window id]: SX_SHOTS/name.png
   import -window "${2:-root}" "$SX_SHOTS/$1.png"
 }
 
+# Screenshots name until one differs from the screenshot since inside box
+# (left top right bottom, then pixels.py differ's options), up to seconds: a
+# posted command shows late on a loaded machine, and input sent before it
+# shows would reach the program first.
+sx_wait_shot_change() {  # name since seconds left top right bottom [option...]
+  local i
+  for ((i = 0; i < $3 * 2; i++)); do
+    sx_shot "$1"
+    [ "$(sx_differ "$2" "$1" "${@:4}")" -gt 0 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# The program's visible windows, one id a line.
+sx_windows() {
+  xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null
+}
+
+# Waits up to seconds until the program shows a window other than the given
+# ones (those it had before the request that opens a dialog): keys and clicks
+# sent before the dialog shows would reach the window under it.
+sx_wait_new_window() {  # seconds [window id...]
+  local i w
+  for ((i = 0; i < $1 * 2; i++)); do
+    for w in $(sx_windows); do
+      [[ " ${*:2} " == *" $w "* ]] || return 0
+    done
+    sleep 0.5
+  done
+  return 1
+}
+
+# Prints "ok" (else "bad") and the counts when a screenshot shows a relief in
+# its colours: lowland green (green well above red and blue) lying west of
+# highland brown (red above green above blue, dark).
+sx_relief_colours() {  # picture
+  sx_py "$1" <<'PY'
+import sys
+from pixels import read
+w, h, px = read(sys.argv[1])
+cuenta = {"verde": 0, "marron": 0}
+suma_x = {"verde": 0, "marron": 0}
+for y in range(0, h, 2):
+    for x in range(0, w, 2):
+        i = (y * w + x) * 3
+        r, g, b = px[i], px[i + 1], px[i + 2]
+        k = None
+        if g > 100 and g > r + 60 and g > b + 60:
+            k = "verde"
+        elif r > g + 20 and g > b + 20 and r < 160:
+            k = "marron"
+        if k:
+            cuenta[k] += 1
+            suma_x[k] += x
+media = {k: suma_x[k] / cuenta[k] if cuenta[k] else -1 for k in cuenta}
+ok = all(n > 1000 for n in cuenta.values()) and media["verde"] < media["marron"]
+print(("ok" if ok else "bad"), cuenta, media)
+PY
+}
+
+# Answers the program's dialogs one after another. Each waits (up to 60 s)
+# for a window other than those in SX_DIALOG_SEEN (set it to the main
+# window's before the first), runs the keys with the dialog's windows in
+# SX_DIALOG, presses Return and waits for the dialog to close. On a loaded
+# machine keys can be lost: a dialog still open 20 s later is answered
+# again, up to three times, and the next dialog is waited for only once this
+# one has gone, so that no key reaches it.
+SX_DIALOG_SEEN=
+SX_DIALOG=
+sx_dialog_step() {  # what keys...
+  local que=$1 w i vez abierta=1
+  shift
+  sx_wait_new_window 60 $SX_DIALOG_SEEN || { sx_fail "no $que"; return 1; }
+  SX_DIALOG=""
+  for w in $(sx_windows); do
+    [[ " $SX_DIALOG_SEEN " == *" $w "* ]] || SX_DIALOG="$SX_DIALOG $w"
+  done
+  for ((vez = 0; vez < 3 && abierta; vez++)); do
+    # A loaded machine lays the dialog out late.
+    sleep 3
+    for w in $SX_DIALOG; do xdotool windowfocus "$w" 2>/dev/null; done
+    "$@"
+    xdotool key Return
+    for ((i = 0; i < 40; i++)); do
+      abierta=0
+      for w in $(sx_windows); do
+        [[ " $SX_DIALOG " == *" $w "* ]] && abierta=1
+      done
+      [ $abierta = 0 ] && break
+      sleep 0.5
+    done
+  done
+  if [ $abierta = 1 ]; then
+    sx_shot "open_${que// /_}"
+    sx_fail "the $que stays open:$(for w in $SX_DIALOG; do printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"; done)"
+  fi
+  SX_DIALOG_SEEN="$SX_DIALOG_SEEN $SX_DIALOG"
+}
+
+# Clicks the track that sx_find_track found and waits, up to 30 s, until its
+# selection shows on the map (screenshot "seleccion"): a command sent through
+# the port socket runs before a click that the program has not read yet.
+sx_select_track() {
+  local i
+  xdotool mousemove "$SX_X" "$SX_Y" click 1
+  for ((i = 0; i < 60; i++)); do
+    sleep 0.5
+    sx_shot seleccion
+    [ "$(sx_differ antes seleccion 0 20 1000 650)" -gt 200 ] && return 0
+  done
+  echo "$SX_NAME: the click on the track showed no selection within 30 s"
+  return 1
+}
+
 # The screenshot "antes" and in it the black track pixel nearest to the map's
 # middle: SX_X and SX_Y, 0 0 without one.
 sx_find_track() {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen with a track and an NMEA
-# receiver simulated on a pseudo-terminal (configured as COM3 with the NMEA
-# protocol), then switches live mode on through the port interface (command
-# 201, as the menu does). The receiver sends fixes at one place, then at
+# receiver simulated on a pseudo-terminal. Port slot 0 holds the NMEA
+# protocol on COM9, which names no device: the check chooses the
+# pseudo-terminal as a user does, in the port settings dialog (command 1013)
+# through its "Other port..." entry, typing the device's path, and OK. It
+# then switches live mode on through the port interface (command 201, as the
+# menu does). The receiver sends fixes at one place, then at
 # another 700 m away: the mobile's icon must be drawn, stay at the same screen
 # place (the view follows it) while the track under it moves, and be gone
 # once command 201 switches live mode off again. Live mode without a device
@@ -16,7 +19,7 @@
 
 sx_args "path/to/senderix track [-- out_dir]" "$@"
 TRACK=$2
-sx_need xvfb-run import
+sx_need xvfb-run import xdotool
 sx_home
 gpsdir=$SX_TMP/gps
 mkdir -p "$gpsdir"
@@ -65,13 +68,54 @@ python3 "$gpsdir/gps.py" "$gpsdir" &
 gps=$!
 for _ in $(seq 50); do [ -s "$gpsdir/pty" ] && break; sleep 0.1; done
 pty=$(cat "$gpsdir/pty")
-printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,2,0,4800,-2,-2,0,0,NMEA,0\r\nDevice_COM3=%s\r\n[TiempoReal]\r\nVoice_Message_GPS_Connect=0\r\nModoDesplaza_MovingMap=3\r\nGiraMapa_MovingMap=0\r\nAutozoom_MovingMap=0\r\n' \
-  "$pty" >>"$SX_HOME/gps.ini"
+printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,8,0,4800,-2,-2,0,0,NMEA,0\r\n[TiempoReal]\r\nVoice_Message_GPS_Connect=0\r\nModoDesplaza_MovingMap=3\r\nGiraMapa_MovingMap=0\r\nAutozoom_MovingMap=0\r\n' \
+  >>"$SX_HOME/gps.ini"
+
+# The windows shown now, one id a line.
+ventanas() { xdotool search --onlyvisible --name . 2>/dev/null | sort; }
 
 sx_screen
 sx_start "$TRACK"
 sx_wait_map
 sx_shot antes
+# The port settings: the port list has the focus; its last entry is "Other
+# port...", which asks for the port; the path typed there becomes the
+# slot's port and OK (the default button) keeps it.
+antes_dialogo=$(ventanas)
+sx_port "I|1013" "command 1013"
+dialogo=
+for _ in $(seq 20); do
+  sleep 0.5
+  dialogo=$(comm -13 <(echo "$antes_dialogo") <(ventanas) | head -1)
+  [ -n "$dialogo" ] && break
+done
+if [ -z "$dialogo" ]; then
+  sx_fail "the port settings dialog did not open"
+else
+  sleep 1
+  sx_shot puerto_antes
+  xdotool key End
+  pregunta=
+  for _ in $(seq 20); do
+    sleep 0.5
+    pregunta=$(comm -13 <(echo "$antes_dialogo") <(ventanas) | grep -vx "$dialogo" | head -1)
+    [ -n "$pregunta" ] && break
+  done
+  [ -n "$pregunta" ] || sx_fail "\"Other port...\" did not ask for the port"
+  xdotool key ctrl+a type --delay 20 "$pty"
+  sleep 0.5
+  sx_shot puerto_pregunta
+  xdotool key Return
+  sleep 1.5
+  sx_shot puerto_elegido
+  xdotool key Return
+  sleep 1.5
+  sx_shot puerto_despues
+  tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "Device_COM[0-9]*=$pty" ||
+    sx_fail "the chosen device is not in the COM map of gps.ini"
+  tr -d '\r' <"$SX_HOME/gps.ini" | grep -q "^config0=1,8," &&
+    sx_fail "the port chosen in the dialog did not reach port slot 0"
+fi
 sx_port "I|201" "command 201"
 sleep 5
 sx_shot lugar1
@@ -101,8 +145,9 @@ import sys
 from pixels import read
 w, h, px = read(sys.argv[1])
 xs, ys = [], []
-# Below the menu and tool bars, inside the scroll bars.
-for y in range(90, h - 40):
+# Below the menu and tool bars, inside the scroll bars, above the mobiles list
+# docked at the bottom (whose icon cells show the same arrow).
+for y in range(90, min(h - 40, 620)):
     for x in range(40, w - 20):
         i = (y * w + x) * 3
         if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:

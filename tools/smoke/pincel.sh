@@ -18,8 +18,11 @@ sx_screen
 sx_start "$SX_TMP/N41E002.hgt"
 sleep 14
 sx_shot antes
+ventanas=$(sx_windows)
 sx_port "I|138" "138"
-sleep 3
+# The click and the keys go once the question shows.
+sx_wait_new_window 30 $ventanas || sx_fail "command 138 shows no question within 30 s"
+sleep 1
 sx_shot pregunta
 # No window manager gives the question the focus: a click in its text field does.
 xdotool mousemove 500 338 click 1

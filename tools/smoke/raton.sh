@@ -33,14 +33,19 @@ sleep 2
 sx_shot desplazado
 # The measuring tool: a click, a move, a click.
 sx_port "I|103" "command 103"
-sleep 1
+# The tool's buttons show pressed.
+sx_wait_shot_change herramienta desplazado 30 170 20 215 90 --over 10 || sx_fail "the measuring tool does not show active"
 xdotool mousemove 150 640 click 1
 sleep 0.5
 xdotool mousemove 300 640
 sleep 0.5
 xdotool mousemove 500 640 click 1
-sleep 2
-sx_shot medida
+# A loaded machine draws the line late: waited for, up to half a minute.
+for i in $(seq 1 30); do
+  sleep 1
+  sx_shot medida
+  [ "$(sx_differ desplazado medida 140 600 520 680)" -gt 150 ] && break
+done
 sx_stop
 
 [ "$SX_X" -gt 0 ] || sx_fail "no track drawn near the middle of the map"

@@ -28,8 +28,7 @@ sx_screen
 sx_start "$SX_HOME/enviado.trk"
 sx_wait_map
 sx_find_track
-xdotool mousemove "$SX_X" "$SX_Y" click 1
-sleep 2
+sx_select_track
 sx_port "I|580" "command 580"
 sleep 3
 sx_stop

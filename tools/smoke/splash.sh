@@ -10,6 +10,8 @@
 . "$(dirname "$0")/lib.sh"
 
 sx_args "path/to/senderix file1 file2 [-- out_dir]" "$@"
+F1=$2
+F2=$3
 F1=$(cd "$(dirname "$F1")" && pwd)/$(basename "$F1")
 F2=$(cd "$(dirname "$F2")" && pwd)/$(basename "$F2")
 sx_need xvfb-run import

@@ -152,6 +152,7 @@ struct TMapa {
   bool falla_cierre = false;
   bool falla_cierre_texto = false;
   bool cuenta = false;
+  FILE* ediciones = nullptr;  // single edits of a map kept open
   int64_t vertices = 0;
   int32_t polilineas = 0;
 };
@@ -550,6 +551,11 @@ EXPORTA uint8_t _VetraPlugIn_Read_Wpts(const char* fichero, TStringPlugIn* texto
 //   "B index x y z"                          a point for that polyline index:
 //                                            the read fails if it is taken
 //   "X"                                      the reader throws
+//   "F height width style"                   the font of the next polyline
+// A layer line may go on with "level zoom1 zoom2 visible"; the name "~" is
+// empty. A map whose name contains "keep" stays open after reading: its
+// single edits go to the file "<name>.edits", and polylines without a record
+// id get one from 500 on.
 // Written maps get the same lines, "CLOSED" at the end; a name containing
 // "count" writes only the totals.
 
@@ -567,6 +573,10 @@ EXPORTA uint8_t _VetraPlugIn_Open_Vector_Map(const char* fichero, TVectorMapPlug
   if (!m.f) {
     Texto(error, "cannot open the vector map");
     return 0;
+  }
+  if (!m.escritura && Contiene(fichero, "keep")) {
+    mapa->Mantener_Abierto = 1;
+    m.ediciones = std::fopen((std::string(fichero) + ".edits").c_str(), "ab");
   }
   std::lock_guard<std::mutex> l(mutex_mapas);
   mapas[mapa] = m;
@@ -591,7 +601,7 @@ EXPORTA uint8_t _VetraPlugIn_Add_Layer(TVectorMapPlugIn* mapa, const TDatosVecto
 #endif
 
 #if VARIANTE == 5 || VARIANTE == 6
-EXPORTA uint8_t _VetraPlugIn_Add_Poliline_Vector_Map(TVectorMapPlugIn* mapa, const TDatosVectorPlugIn* d,
+EXPORTA uint8_t _VetraPlugIn_Add_Poliline_Vector_Map(TVectorMapPlugIn* mapa, TDatosVectorPlugIn* d,
                                                      int32_t num, const TPuntoVectorPlugIn* puntos,
                                                      TStringPlugIn* error) {
   ++llamadas;
@@ -603,13 +613,19 @@ EXPORTA uint8_t _VetraPlugIn_Add_Poliline_Vector_Map(TVectorMapPlugIn* mapa, con
     Texto(error, "layer 99 refused");
     return 0;
   }
+  FILE* salida = m.escritura ? m.f : m.ediciones;
+  if (!salida) {
+    Texto(error, "map open for reading");
+    return 0;
+  }
   ++m.polilineas;
   m.vertices += num;
+  if (m.ediciones && d->Atributo_Final == 0) d->Atributo_Final = 499 + m.polilineas;
   if (m.cuenta) return 1;
-  std::fprintf(m.f, "P %d %d %g %d %d %d %s\n", d->Capa, d->Tipo, double(d->Valor), d->Atributo_1, d->Atributo_2,
+  std::fprintf(salida, "P %d %d %g %d %d %d %s\n", d->Capa, d->Tipo, double(d->Valor), d->Atributo_1, d->Atributo_2,
                d->Atributo_Final, d->Nombre ? d->Nombre : "-");
   for (int i = 0; i < num; ++i)
-    std::fprintf(m.f, "V %g %g %g %g\n", puntos[i].X, puntos[i].Y, puntos[i].Z, puntos[i].W);
+    std::fprintf(salida, "V %g %g %g %g\n", puntos[i].X, puntos[i].Y, puntos[i].Z, puntos[i].W);
   return 1;
 }
 
@@ -618,7 +634,9 @@ EXPORTA uint8_t _VetraPlugIn_Delete_Poliline_Vector_Map(TVectorMapPlugIn* mapa, 
   std::lock_guard<std::mutex> l(mutex_mapas);
   auto it = mapas.find(mapa);
   if (it == mapas.end()) return 0;
-  std::fprintf(it->second.f, "D %d\n", id);
+  FILE* salida = it->second.escritura ? it->second.f : it->second.ediciones;
+  if (!salida) return 0;
+  std::fprintf(salida, "D %d\n", id);
   return 1;
 }
 #endif
@@ -637,6 +655,8 @@ EXPORTA uint8_t _VetraPlugIn_Read_Vector_Map3(TVectorMapPlugIn* mapa, TReadVecto
   if (monitor) monitor->Operaciones->Inicia(monitor, 1);
   char linea[1024];
   int32_t actual = -1;
+  TFuentePlugIn fuente{};
+  bool con_fuente = false;
   while (std::fgets(linea, sizeof linea, f)) {
     linea[std::strcspn(linea, "\r\n")] = 0;
     TDatosVectorPlugIn d;
@@ -644,21 +664,29 @@ EXPORTA uint8_t _VetraPlugIn_Read_Vector_Map3(TVectorMapPlugIn* mapa, TReadVecto
     d.Tamanyo = sizeof d;
     char nombre[512] = "";
     if (linea[0] == 'L') {
-      double escala;
-      std::sscanf(linea + 2, "%d %lf %d %511s", &d.Capa, &escala, &d.Atributo_1, nombre);
+      double escala, zoom_1 = 0, zoom_2 = 0;
+      d.Visible = 1;
+      std::sscanf(linea + 2, "%d %lf %d %511s %d %lf %lf %d", &d.Capa, &escala, &d.Atributo_1, nombre, &d.Nivel,
+                  &zoom_1, &zoom_2, &d.Visible);
       d.Valor = float(escala);
-      d.Nombre = nombre;
-      if (lectura->Capa(lectura, &d) < 0) {
-        Texto(error, "layer not taken");
-        return 0;
-      }
+      d.Zoom_1 = float(zoom_1);
+      d.Zoom_2 = float(zoom_2);
+      d.Nombre = std::strcmp(nombre, "~") == 0 ? "" : nombre;
+      // The answer is only informative: a vector map's reader answers -1.
+      lectura->Capa(lectura, &d);
     } else if (linea[0] == 'P') {
       double valor;
       std::sscanf(linea + 2, "%d %d %lf %d %d %d %511s", &d.Capa, &d.Tipo, &valor, &d.Atributo_1, &d.Atributo_2,
                   &d.Atributo_Final, nombre);
       d.Valor = float(valor);
       d.Nombre = std::strcmp(nombre, "-") == 0 ? nullptr : nombre;
+      if (con_fuente) d.Fuente = &fuente;
+      con_fuente = false;
       actual = lectura->Polilinea(lectura, &d);
+    } else if (linea[0] == 'F') {
+      fuente = TFuentePlugIn{int32_t(sizeof fuente), 0, 0, 0, 0};
+      std::sscanf(linea + 2, "%f %f %d", &fuente.Altura, &fuente.Anchura, &fuente.Estilo);
+      con_fuente = true;
     } else if (linea[0] == 'V' || linea[0] == 'B') {
       TPuntoVectorPlugIn p;
       std::memset(&p, 0, sizeof p);
@@ -693,6 +721,7 @@ EXPORTA uint8_t _VetraPlugIn_Close_Vector_Map(TVectorMapPlugIn* mapa, TStringPlu
     std::fprintf(m.f, "CLOSED\n");
   }
   std::fclose(m.f);
+  if (m.ediciones) std::fclose(m.ediciones);
   const bool falla = m.falla_cierre, con_texto = m.falla_cierre_texto;
   mapas.erase(it);
   if (falla && con_texto) Texto(error, "close failed");

@@ -1,0 +1,246 @@
+// The main window's logbook: the logbook frame switched by 704 and closed
+// with the logbook by 1203, the frame's commands (1201, 1202, 1204, 1207 to
+// 1210), the selected flight's commands (1250 opens its track, 1252 deletes
+// it), storing the selected track (763), 704's drop-down with the logbook's
+// name and the logbook's change notice (0x5541).
+#include <QMenu>
+
+#include <cstdio>
+
+#include "Arranque.h"
+#include "Cabecera_vol.h"
+#include "Config_gps.h"
+#include "Estado_comandas.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Libro_de_vuelo.h"
+#include "Nom_fitx.h"
+#include "Plat_dialogs.h"
+#include "Plat_folders.h"
+#include "Protocolos.h"
+#include "Registra.h"
+#include "Unit_form_menus_principal.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_arbol_datos.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_libro_vuelo.h"
+#include "Visor_senderix.h"
+
+namespace {
+
+DString Texto_Linea(TIdiomaSeccion& seccion, int linea, const char* defecto) {
+  const char* t = seccion.Existe(linea) ? seccion.Texto(linea) : "";
+  return DString(t && *t ? t : defecto);
+}
+
+void Error_Libro(const DString& error) {
+  Traza((std::string("Logbook: ") + error.Texto()).c_str());
+  plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// The logbook frame as the frame manager sees it.
+class TFrameLibroPpal : public TFrame_Libro_Vuelo, public TFrameLateral {
+ public:
+  explicit TFrameLibroPpal(QWidget* propietario) : TFrame_Libro_Vuelo(propietario) {}
+  int Ancho_Preferido() override { return 250; }
+  int Alto_Preferido() override { return 230; }
+  void Reorganiza() override { Colocado = true; }
+  // The main window's delta: positive towards the user, the next row.
+  bool Rueda_Raton(int delta, const QPoint&) override { return Rueda(delta); }
+};
+
+// The selected flight header, when the viewer's current element is one.
+TCabeceraVol* Cabecera_Activa(TVisor_Senderix& visor) {
+  TElementoGPS* e = visor.Activo();
+  return e && e->Tipo == TIPO_ELEM_CABECERA_VUELO ? static_cast<TCabeceraVol*>(e) : nullptr;
+}
+
+}  // namespace
+
+TFrame_Libro_Vuelo* TAForm_DorodEDE::Frame_Libro() const {
+  return dynamic_cast<TFrame_Libro_Vuelo*>(frame_libro_.data());
+}
+
+bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
+  TStringNomFitx destino(fichero ? fichero : "");
+  if (!destino.Es_Extension("MDB")) destino.Cambia_Extension("MDB");
+  const std::string plantilla = plat::Program_Folder() + "/template_logbook.dat";
+  bool ok = false;
+  if (FILE* a = std::fopen(plantilla.c_str(), "rb")) {
+    // Written beside the target first, so that a failed copy leaves no
+    // half logbook under the name.
+    const std::string temporal = std::string(destino.Texto()) + ".part";
+    if (FILE* b = std::fopen(temporal.c_str(), "wb")) {
+      char buf[65536];
+      ok = true;
+      for (size_t n; ok && (n = std::fread(buf, 1, sizeof buf, a)) > 0;) ok = std::fwrite(buf, 1, n, b) == n;
+      ok = !std::ferror(a) && ok;
+      if (std::fclose(b) != 0) ok = false;
+      ok = ok && std::rename(temporal.c_str(), destino.Texto()) == 0;
+      if (!ok) std::remove(temporal.c_str());
+    }
+    std::fclose(a);
+  }
+  if (!ok) {
+    plat::Message_Box("Error creating the new logbook. File not found", Idioma_DorodEDE.Texto(1),
+                      plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
+  if (config) config->Logbook_Name.Set_Valor(destino.Texto());
+  return true;
+}
+
+bool TAForm_DorodEDE::Abre_Libro() {
+  bool pregunta = true;
+  if (!Asegura_Libro_Abierto(pregunta)) {
+    if (!pregunta) return false;
+    if (!Crea_Libro_Nuevo((plat::Program_Folder() + "/LOGBOOK.MDB").c_str())) return false;
+    pregunta = false;
+    if (!Asegura_Libro_Abierto(pregunta)) return false;
+  }
+  auto* f = new TFrameLibroPpal(this);
+  f->setObjectName("Frame_Libro_Vuelo");
+  f->Llena_Menu = [this](QMenu* menu, const TVectorComandas& comandas) { Llena_Menu_Comandas(menu, comandas); };
+  f->Muestra_Propiedades = [this](TElementoGPS* e) {
+    visor_->Pon_Activo(e);
+    Muestra_Propiedades_Elemento();
+  };
+  f->Recibe_Tracks_GPS = [this](VectorP<TVolGPS>& tracks) {
+    TParaMovingMapComm pausa(visor_.get());
+    return Protocolos().Recibe_Tracks(tracks, true);
+  };
+  if (!f->Inicializa(visor_.get())) {
+    delete f;
+    return false;
+  }
+  frame_libro_ = f;
+  // The frame follows the selection and the flights' data while it is open.
+  if (frame_2d_ && !frame_2d_->property("enlazado_libro").toBool()) {
+    frame_2d_->setProperty("enlazado_libro", true);
+    frame_2d_->OnCambioSeleccion = [this, previo = frame_2d_->OnCambioSeleccion] {
+      if (previo) previo();
+      Sigue_Seleccion_Libro();
+    };
+    frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
+      if (previo) previo(e);
+      if (TFrame_Libro_Vuelo* libro = Frame_Libro()) libro->Vuelo_Cambiado(e);
+    };
+  }
+  QString caption = QString::fromUtf8(Texto_Linea(Idioma_Menu, 151, "Logbook").Texto());
+  caption.remove('&');
+  Coloca_Frame(f, caption.toStdString(), 0, false);
+  gestor_->Activa_Frame(f);
+  Traza((std::string("Logbook: frame opened on ") + Libro_Vuelos().Fichero.Texto()).c_str());
+  Libro_Cambiado(-1);
+  visor_->Zoom_Todo(true, nullptr);
+  Actu_Checks_Global();
+  return true;
+}
+
+void TAForm_DorodEDE::Cierra_Libro() {
+  if (QWidget* f = frame_libro_.data()) {
+    frame_libro_ = nullptr;
+    Retira_Frame(f);
+    delete f;
+  }
+  activo_libro_ = nullptr;
+  Libro_Vuelos().Cierra();
+  Libro_Cambiado(-1);
+  visor_->Zoom_Todo(false, nullptr);
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Sigue_Seleccion_Libro() {
+  TFrame_Libro_Vuelo* f = Frame_Libro();
+  TElementoGPS* activo = visor_->Activo();
+  if (!f || activo == activo_libro_) return;
+  activo_libro_ = activo;
+  f->Elemento_Seleccionado(activo);
+}
+
+void TAForm_DorodEDE::Instala_Comandas_Libro() {
+  using P = const TPeticionComanda&;
+  Arranque_Ganchos_Libro_Vuelos(handle_, WM_LIBRO_VUELOS);
+  Consultas_Estado().Flag_Libro = [] { return Libro_Vuelos().Mostrar_Todos; };
+  // 704's drop-down: the local logbook under its name.
+  PopupMenuLibro = new QMenu(this);
+  PopupMenuLibro->setObjectName("PopupMenuLibro");
+  QAction* abrir = PopupMenuLibro->addAction(QString());
+  abrir->setObjectName("PopupMenuBotLogbookAbrirDefault");
+  connect(abrir, &QAction::triggered, this, [this] { Envia_Comanda(704); });
+  connect(PopupMenuLibro, &QMenu::aboutToShow, this, [abrir] {
+    const DString nombre = config ? config->Logbook_Name.Copia() : DString();
+    QString t = QString::fromUtf8(Texto_Linea(Idioma_Vuelos, 133, "Logbook:").Texto());
+    t.remove('&');
+    abrir->setText(t + "  " + QString::fromUtf8(TStringNomFitx(nombre.Texto()).Nombre().Texto()));
+  });
+  ejecutor_.Pon_Manejador(704, [this](P) -> TElementoGPS* {
+    if (frame_libro_) Cierra_Libro();
+    else Abre_Libro();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1203, [this](P) -> TElementoGPS* {
+    Cierra_Libro();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador({1201, 1202, 1204, 1208, 1209, 1210}, [this](P p) -> TElementoGPS* {
+    if (TFrame_Libro_Vuelo* f = Frame_Libro()) f->Ejecuta_Comanda(p.Id);
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1207, [this](P) -> TElementoGPS* {
+    if (TFrame_Libro_Vuelo* f = Frame_Libro()) {
+      f->Ejecuta_Comanda(1207);
+    } else {
+      Libro_Vuelos().Mostrar_Todos = !Libro_Vuelos().Mostrar_Todos;
+      if (Libro_Vuelos().Mostrar_Todos) visor_->Ver_Todo();
+    }
+    Libro_Cambiado(-1);
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1250, [this](P) -> TElementoGPS* {
+    TFrame_Libro_Vuelo* f = Frame_Libro();
+    if (TCabeceraVol* v = Cabecera_Activa(*visor_); f && v) {
+      f->Elemento_Seleccionado(v);
+      f->Abre_Vuelo_Cabecera(v);
+    }
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1252, [this](P) -> TElementoGPS* {
+    TFrame_Libro_Vuelo* f = Frame_Libro();
+    if (TCabeceraVol* v = Cabecera_Activa(*visor_); f && v) {
+      activo_libro_ = nullptr;
+      f->Borra_Vuelo(v);
+    }
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(763, [this](P) -> TElementoGPS* {
+    // The selected track; with none selected, the only one open.
+    TVolGPS* track = visor_->Busca_Track(visor_->Activo());
+    if (!track && visor_->Vuelos.Num_Tracks() == 1) track = visor_->Busca_Track(&visor_->Vuelos.Vuelos.Elem(0));
+    if (!track) {
+      Error_Libro(DString("Select the track to add to the logbook"));
+      return nullptr;
+    }
+    DString error;
+    int id = 0;
+    if (TFrame_Libro_Vuelo* f = Frame_Libro()) {
+      if (!f->Anyade_Track_Al_Libro(*track, true, true, error)) return nullptr;
+      id = Libro_Vuelos().Busca_Vuelo_Track(*track);
+      id = id >= 0 ? Libro_Vuelos().Vuelo(id).Id_Vuelo : -1;
+    } else if (!Libro_Vuelos().Guarda_Track(*track, error, id, true, true)) {
+      Error_Libro(error);
+      return nullptr;
+    }
+    Traza(DString().Formatea("Logbook: flight %d stored in %s", id, Libro_Vuelos().Fichero.Texto()).Texto());
+    return nullptr;
+  });
+}
+
+void TAForm_DorodEDE::Libro_Cambiado(int id) {
+  if (TFrame_Libro_Vuelo* f = Frame_Libro(); f && id >= 0 && Libro_Vuelos().Indice_Vuelo(id) >= 0)
+    f->Vuelo_Anyadido(id);
+  if (TFrame_Arbol_Datos* a = Frame_Arbol()) a->Actualiza(nullptr);
+  visor_->Repinta(&Repintado_Normal);
+  Actu_Checks_Global();
+}

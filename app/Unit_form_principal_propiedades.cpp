@@ -1,0 +1,122 @@
+// The main window's property grid: docked at the left for the selected
+// element, following the selection and the data while it is open, and shown
+// modally for one element.
+#include <QPointer>
+
+#include <memory>
+
+#include "Config_gps.h"
+#include "Deshacer.h"
+#include "Idioma_gps.h"
+#include "Unit_form_modal_frame.h"
+#include "Unit_form_principal.h"
+#include "Unit_form_propiedades_tramo.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_propiedades.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+// A menu caption as a frame caption: its accelerator mark goes.
+std::string Caption_Frame(const char* texto) {
+  std::string t = texto ? texto : "";
+  if (const size_t p = t.find('&'); p != std::string::npos && t.find("&&") == std::string::npos) t.erase(p, 1);
+  return t;
+}
+
+// The grid as a side frame: its width for the manager, and the element's
+// validation before a modal host closes.
+class TPropiedadesPpal : public TFrame_Propiedades, public TFrameLateral {
+ public:
+  TPropiedadesPpal() {
+    setProperty("clase_frame", "TFrame_Propiedades");
+    OnCambio = [this] { Avisa_Repintado_Flotante(this); };
+  }
+  int Ancho_Preferido() override { return TFrame_Propiedades::Ancho_Preferido(); }
+  int Alto_Preferido() override { return TFrame_Propiedades::Alto_Preferido(); }
+  int Acepta_Modal() override { return Valida_Modal(); }
+  int Mensaje(uint32_t mensaje, uint64_t wparam) override {
+    if (mensaje != TFormFlotante::MSG_MODO_CAPA) return 0;
+    Transparencia_Host(wparam != 0);
+    return 1;
+  }
+};
+
+}  // namespace
+
+TFrame_Propiedades* TAForm_DorodEDE::Frame_Propiedades() const {
+  return dynamic_cast<TFrame_Propiedades*>(frame_propiedades_.data());
+}
+
+void TAForm_DorodEDE::Instala_Comandas_Propiedades() {
+  using P = const TPeticionComanda&;
+  ejecutor_.Pon_Manejador({151, 451, 653, 851, 1251}, [this](P) -> TElementoGPS* {
+    Muestra_Propiedades_Elemento();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(767, [this](P) -> TElementoGPS* {
+    Propiedades_Tramo();
+    return nullptr;
+  });
+}
+
+void TAForm_DorodEDE::Propiedades_Tramo() {
+  // The stretch of the track point under the map's context menu.
+  double distancia = 0;
+  int track = -1, punto = -1;
+  visor_->Busca_Punto_Track_Cercano(visor_->Posicion_Menu, distancia, track, punto);
+  if (track < 0 || punto < 0 || !visor_->Vuelos.Existe_Track(track)) return;
+  TVolGPS& t = visor_->Vuelos.Track(track);
+  TForm_Propiedades_Tramo f(this);
+  if (f.Edita(&t, punto)) visor_->Repinta(nullptr);
+}
+
+void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
+  TElementoGPS* elem = visor_->Activo();
+  if (!elem) return;
+  TFrame_Propiedades* grid = Frame_Propiedades();
+  if (grid && grid->Elemento() == elem) {
+    gestor_->Activa_Frame(frame_propiedades_);
+    return;
+  }
+  if (grid) {
+    gestor_->Activa_Frame(frame_propiedades_);
+  } else {
+    auto* nuevo = new TPropiedadesPpal;
+    nuevo->Aplica_Colores(config && config->Vision_Nocturna.Valor());
+    frame_propiedades_ = nuevo;
+    grid = nuevo;
+    Coloca_Frame(nuevo, Caption_Frame(Idioma_Vuelos.Texto(6)), 1, true);
+    // The grid follows the selection and the data while it is open.
+    if (frame_2d_ && !frame_2d_->property("enlazado_propiedades").toBool()) {
+      frame_2d_->setProperty("enlazado_propiedades", true);
+      frame_2d_->OnCambioSeleccion = [this, previo = frame_2d_->OnCambioSeleccion] {
+        if (previo) previo();
+        if (TFrame_Propiedades* g = Frame_Propiedades())
+          if (TElementoGPS* e = visor_->Activo()) g->Cambia_Elemento(e);
+      };
+      frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
+        if (previo) previo(e);
+        if (TFrame_Propiedades* g = Frame_Propiedades()) g->Refresca();
+      };
+    }
+  }
+  grid->Muestra_Elemento(elem, visor_.get());
+  Actu_Checks_Global();
+}
+
+bool TAForm_DorodEDE::Muestra_Propiedades_Modal(TElementoGPS* elem, bool botones, const std::string& titulo,
+                                                 int campo) {
+  if (!elem) return false;
+  auto* grid = new TPropiedadesPpal;
+  grid->resize(345, 338);
+  grid->Aplica_Colores(config && config->Vision_Nocturna.Valor());
+  grid->Muestra_Elemento(elem, visor_.get());
+  if (campo >= 0) grid->Edita_Campo(campo, true);
+  // The host hands the frame back unparented: it is deleted here.
+  std::unique_ptr<TPropiedadesPpal> propio(grid);
+  const bool ok = Muestra_Frame_Modal(grid, botones, titulo);
+  return ok;
+}

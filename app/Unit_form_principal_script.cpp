@@ -1,0 +1,77 @@
+// The main window's script host: every script it runs (a file opened, a text
+// from the port or the web frame) reaches the program through the command
+// executor, the map frame's repaint and the refresh of the interface.
+#include <memory>
+#include <string>
+
+#include "Fichero_idioma.h"
+#include "Fichero_qor.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
+#include "Unit_form_principal.h"
+#include "Unit_form_script.h"
+#include "Unit_frame_2d.h"
+#include "Vetrascript.h"
+
+namespace {
+// A script that opens a script that opens it again would nest without end.
+constexpr int kMax_Scripts_Anidados = 16;
+}  // namespace
+
+void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
+  script.Visor = visor_.get();
+  if (!script.OnCommand)
+    script.OnCommand = [this](void*, int id, const char* texto, uint8_t) { return Ejecutar_Comanda(id, texto); };
+  if (!script.OnRepaint)
+    script.OnRepaint = [this](int) {
+      if (frame_2d_) frame_2d_->Repinta_Ahora();
+    };
+  script.OnConfigChanged = [this](const char*, const char*) { Actu_Checks_Global(); };
+  script.OnDownloadMap = [this](const char* texto) { Descarga_Mapa_Script(texto); };
+}
+
+bool TAForm_DorodEDE::Ejecuta_Script(const char* texto, DString& error, DString& resultado, TVetraScript* script) {
+  error.Vacia();
+  resultado.Vacia();
+  if (scripts_anidados_ >= kMax_Scripts_Anidados) {
+    error = "Too many nested scripts";
+    return false;
+  }
+  std::unique_ptr<TVetraScript> propio;
+  if (!script) {
+    propio = std::make_unique<TVetraScript>();
+    script = propio.get();
+  }
+  Conecta_Script(*script);
+  ++scripts_anidados_;
+  const bool ok = script->Ejecuta(DString(texto ? texto : ""), error);
+  --scripts_anidados_;
+  if (ok) resultado = script->Texto_Salida;
+  return ok && error.Es_Vacia();
+}
+
+bool TAForm_DorodEDE::Ejecuta_Texto_Script(const char* texto, TVetraScript* script) {
+  DString error, resultado;
+  if (!Ejecuta_Script(texto, error, resultado, script) && !error.Es_Vacia())
+    plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK);
+  return true;
+}
+
+bool TAForm_DorodEDE::Ejecuta_Fichero_Script(const char* fichero) {
+  TFicheroQOR f;
+  DString texto;
+  if (!f.Abre(fichero, MODO_LEER | MODO_BINARIO) || !f.Lee_Todo(texto)) {
+    plat::Message_Box(Formatea_Idioma(Idioma_DorodEDE.Texto(50), fichero ? fichero : "").Texto(),
+                      Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
+  f.Cierra();
+  return Ejecuta_Texto_Script(texto.Texto());
+}
+
+void TAForm_DorodEDE::Abre_Editor_Scripts() {
+  if (!form_script_) form_script_ = new TForm_Script(this);
+  form_script_->Abre("", [this](const char* texto, DString& error, DString& salida, TVetraScript* script) {
+    return Ejecuta_Script(texto, error, salida, script);
+  });
+}

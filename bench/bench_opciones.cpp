@@ -1,0 +1,78 @@
+// The options dialog opened with every page the program registers so far,
+// each page loaded from a fresh gps.ini, shown and closed: what a user waits
+// for after command 501 (it must stay under a second). The tree of the full
+// set is also built over 38 empty pages, the count the dialog will hold.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+#include "Bench_widgets.h"
+#include "Config_gps.h"
+#include "Idioma_gps.h"
+#include "Plat_folders.h"
+#include "Unit_form_opciones.h"
+#include "Unit_frame_opciones_defecto.h"
+#include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones_waypoints.h"
+
+namespace {
+
+struct Entorno {
+  QTemporaryDir dir;
+  std::unique_ptr<TConfig> cfg;
+  Entorno() {
+    plat::Set_Program_Folder(dir.path().toStdString());
+    QFile::copy(QString(SENDERIX_SOURCE_DIR) + "/data/idioma.def", dir.filePath("idioma.def"));
+    DString error;
+    Idioma_Def_GPS.Pon_Idioma(0, error);
+    cfg = std::make_unique<TConfig>(dir.filePath("gps.ini").toUtf8().constData());
+    config = cfg.get();
+  }
+};
+
+void Prepara() { static Entorno entorno; }
+
+void Abre_Y_Cierra(benchmark::State& state) {
+  int paginas = 0;
+  for (auto _ : state) {
+    TForm_Opciones d;
+    TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+      paginas = f.Num_Paginas();
+      f.BotonCancel->click();
+    };
+    d.Ejecuta_Completo(nullptr, nullptr, nullptr, nullptr);
+  }
+  TForm_Opciones::Al_Mostrar = nullptr;
+  state.counters["pages"] = paginas;
+}
+
+void BM_Dialogo_Completo(benchmark::State& state) {
+  Prepara();
+  Olvida_Paginas_Opciones();
+  TFrame_Opciones_Generales::Registra();
+  TFrame_Opciones_Defecto::Registra();
+  TFrame_Opciones_Waypoints::Registra();
+  Abre_Y_Cierra(state);
+}
+BENCHMARK(BM_Dialogo_Completo)->Unit(benchmark::kMillisecond);
+
+// Every class of the full set registered with an empty page.
+void BM_Arbol_38_Paginas(benchmark::State& state) {
+  Prepara();
+  Olvida_Paginas_Opciones();
+  for (const TPaginaCompleta& p : Paginas_Completas())
+    Registra_Pagina_Opciones(p.Clase, [](QWidget* owner, const TArgsPagina&) { return new QWidget(owner); });
+  Abre_Y_Cierra(state);
+}
+BENCHMARK(BM_Arbol_38_Paginas)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return Ejecuta_Bench_Widgets(argc, argv); }

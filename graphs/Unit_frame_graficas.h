@@ -1,0 +1,264 @@
+#pragma once
+// The graph panel of the main window: the chosen data fields of the viewer's
+// tracks against the time of each point or the distance along the track, one
+// line series per track and field, drawn by the program's chart (TGrafico).
+// The tracks are overlapped on one vertical axis, or stacked in bands each
+// with its own coloured axis; with one track and several fields, each field
+// takes a band. The X mode and the fields are kept in gps.ini ([Graficas]
+// ParamX_Graficas, [Campos] Graficas).
+//
+// Every entry point catches what it does not expect and logs warnings 19002
+// to 19009 with the operation's name and the trace step (Avisos_graficas.h).
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Campos.h"
+#include "Color_ig.h"
+#include "Grafico.h"
+#include "Plat_messages.h"
+#include "Temps.h"
+#include "Valor_campo.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QTimer;
+class QToolButton;
+class TElementoGPS;
+class TImagenIG;
+class TVisor_Senderix;
+class TVolGPS;
+
+// The frame's private messages and the frame manager's size questions.
+inline constexpr uint32_t MSG_REPINTA_GRAFICAS = 0x4548;
+inline constexpr uint32_t MSG_ANCHO_PREFERIDO = 0x5561;
+inline constexpr uint32_t MSG_ALTO_PREFERIDO = 0x5562;
+
+// What receives the frame's commands (play here: 5599 with the UTC time of
+// the point; delete subtrack: 5598 with no data).
+class TReceptorComandasGraficas {
+ public:
+  virtual ~TReceptorComandasGraficas() = default;
+  virtual void Comanda_Grafica(int id, const void* datos, int extra) = 0;
+};
+
+// The series of one graphed track, one per Y field (index = index in Campos).
+class TVol_Serie {
+ public:
+  TVolGPS* Vol = nullptr;
+  std::vector<TSerieGrafico*> Series;  // not owned: the chart owns them
+  TValCampo Valor_X, Valor_Y, Valor_Color;
+  TColorIG Color_IG;
+  int Color = 0;
+  double Hora = 0;
+  DString Texto_Hora;
+  // The colour of the segment being filled: each track keeps its own, so a
+  // coloured segment of one track leaves the next track its own colour.
+  uint8_t Usar_Color_Tramo = 0;
+  TColorIG Color_Tramo;
+};
+
+struct TMarkPoint {
+  double X = 0, Y = 0;
+  int Ancho_Texto = 0, Alto = 50, Desplazamiento = 0;
+  DString Nombre;
+};
+
+class TFrame_Graficas_2005;
+
+// The chart's widget: paints the chart through a drawing context and hands
+// the mouse to the frame.
+class TChartGraficas : public QWidget {
+ public:
+  explicit TChartGraficas(TFrame_Graficas_2005* frame);
+  TGrafico Grafico;
+  // Paints so far (tests check that an idle chart does not repaint).
+  int Num_Pintados = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  TFrame_Graficas_2005* frame_;
+};
+
+class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
+ public:
+  explicit TFrame_Graficas_2005(QWidget* propietario = nullptr);
+  ~TFrame_Graficas_2005() override;
+
+  // Fills the frame for one track of the viewer (or every track with null);
+  // campos: the Y fields to copy, null for [Campos] Graficas. The flag and
+  // the X field pointer are accepted and not used.
+  void Activate(TVolGPS* track, TVisor_Senderix* visor, TReceptorComandasGraficas* receptor, int flag,
+                const TCampos* campos, int* campo_x);
+  // Rebuilds every series from the viewer's tracks.
+  void Repintate();
+  // Builds the series; false after a reported failure (warning 19004).
+  bool Init_Series();
+  void Prepara_Graficas(int indice);
+  void Reinicia_Grafica();
+  // The selected element changed in the main window.
+  void Activa_Vol(TElementoGPS* elemento);
+  void Pon_Hora_Play(const TTempsUTC& t);
+  void Quita_Play();
+  void Traduce_Textos();
+
+  // Axes.
+  void Ajusta_Eje_Tiempo();
+  void Pon_Formato_Eje_Tiempo();
+  void Pon_Escala_Eje_X();
+  void Pon_Escala_Tiempo(double segundos);
+  void Crea_Ejes_Apilados();
+  void Pinta_Separadores();
+  void Pon_Colores_Grafica();
+  void Pon_Titulo_Campos(TVolGPS* track);
+  void Ajusta_Margenes_Eje_X();
+  // The X value of a local time: the time of day alone when Solo_Hora;
+  // 0 for a time without day, month or year.
+  double Valor_X_Tiempo(const TTemps& hora) const;
+  // Valor_X_Tiempo of the point's local time, without making that time.
+  double Valor_X_Punto(const TVolGPS& vol, int i) const;
+  // The point step for the active track and the bottom axis' range.
+  int Calcula_Paso_Puntos();
+
+  // The mouse over the chart (chart pixels). Buttons: 1 left, 2 right,
+  // 4 middle (or-ed while moving).
+  void Chart2MouseDown(int boton, bool shift, int x, int y);
+  void Chart2MouseMove(int botones, bool shift, int x, int y);
+  void Chart2MouseUp(int boton, bool shift, int x, int y);
+  // Makes the track whose curve passes near the chart point the active one.
+  void Selecciona_Serie_Raton(int x, int y);
+  // The curve passes through one of the points (x+-j, y+-j), j 0 to 6.
+  bool Serie_Cerca(const TSerieGrafico& serie, int x, int y);
+  // Play here: the time of the point under the mouse (or the menu's point)
+  // goes to the command receiver (5599).
+  void Play_Aqui();
+  // Earliest and latest point time of the active track, in UTC.
+  bool Hora_Primer_Punto(TTempsUTC& t);
+  bool Hora_Ultimo_Punto(TTempsUTC& t);
+  // The map view points at an element's point: a dot on its curve.
+  void Senyala_Punto(TElementoGPS* elemento, int punto);
+  // The plot rectangle and the mouse point moved by the 3D offsets.
+  bool En_Grafica(int x, int y) const;
+
+  // Overlays drawn over the chart after each paint.
+  void Pinta_Banda_Seleccion(IDC& dc, int x1, int top, int x2);
+  void Pinta_Cursor_Play(IDC& dc, double valor, const TTempsUTC& t);
+  void Pinta_Punto_Senyalado(IDC& dc);
+
+  // Handlers.
+  void SpeedButtonXTempsClick();
+  void SpeedButtonXDistanciaClick();
+  // By time (false) or by distance: the buttons, gps.ini and the X axis.
+  void Cambia_Modo_X(bool distancia);
+  void SpeedButtonGrafiquesSolapadesClick();
+  void ComboBox_GrafiquesChange();
+  void MenuGraficasEjeY1Click();
+  void EliminarejesClick();
+
+  // The window messages: 0x4548 repaints, 0x5561 and 0x5562 answer the
+  // preferred width and height (500 and 250).
+  int Mensaje(uint32_t numero);
+  void Receive(plat::Message& m) override;
+  plat::Handle Handle() const { return handle_; }
+
+  // Draws the chart alone into a picture of that size.
+  bool Pinta_En_Imagen(int ancho, int alto, TImagenIG& imagen);
+  // The chart's drawing, after the series (separators, play cursor).
+  void Despues_Pintar(IDC& dc);
+
+  TGrafico& Grafico() { return Chart2->Grafico; }
+  int Num_Separadores() const { return separadores_; }
+
+  // Components.
+  TChartGraficas* Chart2;
+  TSerieGrafico* Series1 = nullptr;
+  QWidget* Panel1;
+  QToolButton *SpeedButton_3D, *SpeedButton_ZoomIn, *SpeedButton_ZoomOut, *SpeedButton_ZoomUndo, *SpeedButtonMou,
+      *SpeedButtonLupa, *SpeedButtonSelect, *SpeedButtonGrafiquesSolapades, *SpeedButtonImprimir,
+      *SpeedButtonXDistancia, *SpeedButtonXTemps;
+  QLabel *Label1, *LabelCoordX, *Label2, *LabelCoordY, *LabelActivo;
+  QComboBox* ComboBox_Grafiques;
+  QMenu* PopupMenuGraficas;
+  QAction *PlayAqui, *EliminarAntes, *EliminarDespues, *AnalisisTramo, *EliminarSubtrack, *GuardarSubtrackComo,
+      *SacarVuelo, *MenuGraficasPolar, *MenuGraficasZoomAqui, *MenuGraficasSubtrackGrafica, *MenuGraficasEjeX,
+      *MenuGraficasPorTiempo, *MenuGraficasPorDistancia, *MenuGraficasEjeY1, *CopiarMetafile, *CopiarDatosQOR,
+      *Editargrafica, *Editarpunts, *DesplaamentHoritzontal, *DesplaamentVertical, *Tancarmodeedicio1,
+      *NombrarPuntoAqu1, *ListaPuntos, *InsertarEje, *Eliminarejes, *ImprimirGraficas1, *Guardarimagencomo1,
+      *ExportMetafile;
+  QMenu* MenuEjeX = nullptr;
+  QMenu* MenuEditar = nullptr;
+  QTimer* Timer1;
+
+  // Fields.
+  TReceptorComandasGraficas* Receptor_Comandos = nullptr;
+  TVisor_Senderix* Visor = nullptr;
+  uint8_t Ver_Sacar_Vuelo = 0;
+  std::vector<std::unique_ptr<TVol_Serie>> Vols_Series;
+  TTempsUTC Temps_Play;
+  int Index_Vol_Actiu = 0;
+  int Index_Campo_Principal = 0;
+  int Num_Vols = 0;
+  int Paso_Puntos = 1;
+  int Pos_Eje_X = 0;
+  int Punto_Edit_Inicio = 0, Punto_Edit_Fin = 0;
+  TColorIG Color_Tramo;
+  double Alt_Terreny = 0;
+  uint8_t Usar_Color_Tramo = 0, Play_Activo = 0, Varios_Vols = 0, Con_Terreny = 0, Hay_Terreny = 0,
+          Vol_Unico = 0, Primer_Punto = 0, Inicializado = 0, Solo_Hora = 0, Solapadas = 0, Redibujando = 0,
+          Cambio_Eje_X = 0, Ajustar_Margenes_X = 0, Desplaz_Horizontal = 0, Desplaz_Vertical = 0;
+  int Campo_X = 2;
+  TCampos Campos;
+  std::vector<TMarkPoint> Marks;
+  // Extra vertical lines (cursor lines); each is the X value of its line.
+  std::vector<double> Cursors;
+  TSerieGrafico* Serie_Terreny = nullptr;
+  TEjeGrafico* Eje_Y_Actual = nullptr;
+  uint8_t Estado_Botones[7] = {};
+  TVolGPS* Vol_Actiu = nullptr;
+
+  // Mouse state.
+  int X_Raton_Pulsar = 0, Y_Raton_Pulsar = 0, X_Soltar = 0, Y_Soltar = 0, X_Raton_Anterior = 0,
+      X_Raton_Actual = 0, X_Raton_Final = 0;
+  TPointIG Punto_Raton{0, 0}, Punto_Popup{0, 0};
+  uint8_t Seleccion_Iniciada = 0, Seleccion_Terminada = 0, Moviendo = 0, Rotando_3D = 0, Popup_Permitido = 1,
+          Sobre_Cursor_Play = 0, Usar_Punto_Raton = 0, Pintar_Cursor_Play = 1, Hay_Desplazamiento = 0,
+          Modo_Edicion = 0, Herramientas_Edicion = 0;
+  TTempsUTC Temps_Cursor;
+  double Valor_X_Cursor = 0;
+  int Offset_Cursor = 0;
+  TPointIG Triangulo_Play[3];
+  bool Hay_Triangulo = false;
+  // The point the map view points at (track holder, point index), -1 none.
+  int Vol_Senyalado = -1, Punto_Senyalado = -1;
+  // The chart's hint near a curve.
+  std::string Hint;
+  bool Hint_Visible = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  // The viewer's tracks in list order.
+  std::vector<TVolGPS*> Tracks() const;
+  bool Init_Series_Pasos(int& paso);
+  void Llena_Series(int eje_d, int num_puntos);
+  void Coloca_Panel();
+
+  plat::Handle handle_ = 0;
+  int separadores_ = 0;
+};
+
+// The script event's graph: a temporary frame activated for the track of the
+// viewer, drawn into a picture of that size and saved to the file (the
+// format by its extension). False for a bad size or a track the viewer does
+// not hold, or when the file cannot be written.
+bool Crea_Imagen_Grafica(TVisor_Senderix* visor, TVolGPS* track, int ancho, int alto, const char* fichero);

@@ -1,0 +1,99 @@
+#include "Anfitrion_prueba.h"
+
+#include <string_view>
+
+std::string TAnfitrionPrueba::Nombre(const TTokenCS& t) {
+  if (t.Tipo == kTk_Palabra) return std::string(t.Simbolo.Vista());
+  if (t.Tipo != kTk_Dotword) return {};
+  std::string s;
+  for (const auto& h : t.Hijos) {
+    if (!s.empty()) s += '.';
+    s += h->Simbolo.Vista();
+  }
+  return s;
+}
+
+void TAnfitrionPrueba::Resuelve_Token(TTokenCS& token, bool valor) {
+  if (token.Tipo != kTk_Palabra && token.Tipo != kTk_Dotword) return;
+  const std::string nombre = Nombre(token);
+  const auto it = Variables.find(nombre);
+  if (it == Variables.end()) {
+    DString m("Unknown variable: ");
+    m.Anade_AnsiString(nombre);
+    throw TXErrorScript(m);
+  }
+  token.Tipo = it->second.Tipo;
+  token.Simbolo = it->second.Simbolo;
+  token.Hijos.clear();
+  token.Con_Hijos = false;
+}
+
+void TAnfitrionPrueba::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) {
+  const std::string nombre = Nombre(destino);
+  if (nombre.empty()) {
+    DString m("Cannot assign to ");
+    m.Anade(TTokenCS::Descripcion(destino));
+    throw TXErrorScript(m);
+  }
+  TTokenCS v;
+  v.Tipo = valor.Tipo;
+  v.Simbolo = valor.Simbolo;
+  if (v.Tipo == kTk_Palabra || v.Tipo == kTk_Dotword) {
+    TTokenCS r(valor);
+    Resuelve_Token(r, true);
+    v.Tipo = r.Tipo;
+    v.Simbolo = r.Simbolo;
+  }
+  Variables[nombre] = std::move(v);
+  resultado = TTokenCS();
+  resultado.Tipo = kTk_Alfanum;
+}
+
+void TAnfitrionPrueba::Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {
+  std::string s = Nombre(nombre) + "(";
+  for (int32_t i = 0; i < argumentos.Num_Hijos(); ++i) {
+    if (i) s += ", ";
+    s += TTokenCS::Texto_Arbol(argumentos.Hijo(i)).Vista();
+  }
+  s += ")";
+  Llamadas.push_back(std::move(s));
+  resultado.Pon_Entero(argumentos.Num_Hijos());
+}
+
+int64_t TAnfitrionPrueba::Tamano(const TTokenCS& t) {
+  int64_t n = 1;
+  for (const auto& h : t.Hijos) n += Tamano(*h);
+  return n;
+}
+
+void TAnfitrionPrueba::Limita_Pasos(int64_t pasos) {
+  pasos_ = 0;
+  if (pasos <= 0) {
+    Callback_Depuracion = nullptr;
+    return;
+  }
+  // Every node is copied before it is reduced: counting its whole subtree
+  // bounds the copying too.
+  Callback_Depuracion = [this, pasos](TTokenCS& nodo) {
+    pasos_ += Tamano(nodo);
+    if (pasos_ > pasos) throw TXExitScript();
+  };
+}
+
+std::string TAnfitrionPrueba::Valor(const std::string& nombre) const {
+  const auto it = Variables.find(nombre);
+  return it == Variables.end() ? std::string() : std::string(it->second.Simbolo.Vista());
+}
+
+std::string TAnfitrionPrueba::Listado() const {
+  std::string s;
+  for (const auto& [nombre, v] : Variables) {
+    s += nombre + " = ";
+    if (v.Tipo == kTk_Cadena) s += "\"" + std::string(v.Simbolo.Vista()) + "\"";
+    else if (v.Tipo == kTk_Numero) s += v.Simbolo.Vista();
+    else s += TTokenCS::Descripcion(v).Vista();
+    s += "\n";
+  }
+  for (const auto& l : Llamadas) s += "call " + l + "\n";
+  return s;
+}

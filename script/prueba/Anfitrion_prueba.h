@@ -1,0 +1,44 @@
+#pragma once
+// A script host of a few lines: variables in a map (numbers and strings, by
+// name; a dotted name such as p.Visible is one variable), calls of host
+// functions recorded as text, and an optional budget of evaluation steps. It
+// runs real scripts in the tests, the fuzzing harness, the benchmark and the
+// `vetrascript` tool.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Vetrascript_base.h"
+
+class TAnfitrionPrueba : public TVetraScriptBase {
+ public:
+  // Value of each variable: kind (number or string) and text.
+  std::map<std::string, TTokenCS> Variables;
+  // Each host call as "name(argument, argument)" with the arguments' tree texts.
+  std::vector<std::string> Llamadas;
+
+  void Resuelve_Token(TTokenCS& token, bool valor) override;
+  void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) override;
+  // Records the call; its value is the number of arguments.
+  void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) override;
+
+  // Stops the next runs with TXExitScript once the nodes reduced (each counted
+  // with its whole subtree) exceed pasos; 0: no limit.
+  void Limita_Pasos(int64_t pasos);
+  int64_t Pasos() const { return pasos_; }
+
+  // "name = value" lines in name order (numbers as their text, strings in
+  // double quotes), then "call ..." lines.
+  std::string Listado() const;
+  // The value of a variable as its text ("" when absent).
+  std::string Valor(const std::string& nombre) const;
+
+  // The variable name of a word or dotword ("" for other kinds).
+  static std::string Nombre(const TTokenCS& t);
+  // Nodes in the subtree of t, t included.
+  static int64_t Tamano(const TTokenCS& t);
+
+ private:
+  int64_t pasos_ = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The fixture of the tests of the main window's commands: the program's
+// folders prepared once, the recording boxes installed, and a shown main
+// window of 800 × 600 whose start-up boxes are forgotten.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Unit_form_principal.h"
+
+namespace prueba {
+
+class Principal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Prepara_Programa(); }
+
+  void SetUp() override {
+    cajas = Cajas::Instala();
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(800, 600);
+    w->show();
+    Bombea();
+    cajas->Vistas.clear();
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    cajas->Quita();
+  }
+  // Lets queued events and posted messages run.
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+
+  std::shared_ptr<Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+};
+
+}  // namespace prueba

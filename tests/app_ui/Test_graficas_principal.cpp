@@ -1,0 +1,142 @@
+// The main window's track graphs: the real window, offscreen, with a
+// generated track opened as a file; the graph frame docks at the bottom with
+// its axes and goes again; the script event's picture of the track's graph.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Config_gps.h"
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Test_util.h"
+#include "Unit_form_menus_principal.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_graficas.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+// A GPX track climbing from 0 to 1000 m in an hour, a point a minute.
+std::string Gpx_Rampa() {
+  std::string t =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><trk><name>rampa</name><trkseg>\n";
+  for (int i = 0; i <= 60; ++i) {
+    char linea[200];
+    std::snprintf(linea, sizeof linea,
+                  "<trkpt lat=\"41.5\" lon=\"%.4f\"><ele>%.1f</ele><time>2026-07-01T12:%02d:00Z</time></trkpt>\n",
+                  2.0 + i * 0.001, i * 1000.0 / 60, i == 60 ? 59 : i);
+    t += linea;
+  }
+  return t + "</trkseg></trk></gpx>\n";
+}
+
+class GraficasPrincipal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+  void SetUp() override {
+    cajas = prueba::Cajas::Instala();
+    config->ParamX_Graficas.Set_Valor(0);
+    config->Graficas.Set_Valor("6,");
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(1000, 700);
+    w->show();
+    Bombea();
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    cajas->Quita();
+  }
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+  TVolGPS* Abre_Track() {
+    const std::string gpx = dir.File("rampa.gpx");
+    test::Write_File(gpx, Gpx_Rampa());
+    EXPECT_TRUE(w->Abre_Fichero(gpx.c_str(), true));
+    Bombea();
+    TVecVuelos& v = w->Visor()->Vuelos;
+    return v.Num_Tracks() == 1 ? &v.Track(v.Primer_Indice()) : nullptr;
+  }
+  test::Temp_Dir dir;
+  std::shared_ptr<prueba::Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+};
+
+TEST_F(GraficasPrincipal, TheGraphFrameDocksWithItsAxesAndClosesAgain) {
+  w->Conmuta_Graficas(nullptr);
+  EXPECT_EQ(w->Frame_Graficas(), nullptr) << "no track: nothing opens";
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  TFrame_Graficas_2005* f = w->Frame_Graficas();
+  ASSERT_NE(f, nullptr);
+  TGestorFormsPpal* g = w->Gestor_Frames();
+  EXPECT_TRUE(g->Frame_Visible(f));
+  EXPECT_EQ(g->Cjto_De_Frame(f), g->Cjto(0)) << "docked at the bottom";
+  EXPECT_TRUE(w->Menus()->Estado_Comanda(703).Marcado);
+  EXPECT_NE(w->Visor()->Tabla_Proximidad, nullptr);
+  EXPECT_EQ(f->Series1->Num_Puntos(), 61);
+  EXPECT_GT(f->Chart2->height(), 100);
+
+  // The screenshot: the frame's axes in black, the altitude curve in the track's colour.
+  const QImage pantalla = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* carpeta = std::getenv("SENDERIX_IDC_PNG")) pantalla.save(QString(carpeta) + "/graficas_principal.png");
+  TGrafico& grafico = f->Grafico();
+  const TRectIG r = grafico.Rect_Grafica();
+  const QPoint origen = f->Chart2->mapTo(w.get(), QPoint(0, 0));
+  auto pixel = [&](int x, int y) { return pantalla.pixel(origen.x() + x, origen.y() + y); };
+  int eje_y = 0, eje_x = 0;
+  for (int y = r.top; y < r.bottom; ++y) eje_y += pixel(r.left, y) == qRgb(0, 0, 0);
+  for (int x = r.left; x < r.right; ++x) eje_x += pixel(x, r.bottom) == qRgb(0, 0, 0);
+  EXPECT_GT(eje_y, (r.bottom - r.top) * 9 / 10) << "the left axis";
+  EXPECT_GT(eje_x, (r.right - r.left) * 9 / 10) << "the bottom axis";
+  const QRgb color = qRgb(t->Color.GetR(), t->Color.GetG(), t->Color.GetB());
+  int curva = 0;
+  for (int i = 5; i < 56; i += 10) {
+    const TPointIG p = grafico.Punto_a_Pixel(*f->Series1, f->Series1->X[i], f->Series1->Y[i]);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) curva += pixel(p.x + dx, p.y + dy) == color;
+  }
+  EXPECT_GT(curva, 6) << "the curve runs through its points";
+  EXPECT_EQ(grafico.Inferior.Formato_Fecha, "hh:mm");
+  EXPECT_NEAR(grafico.Izquierdo.Max_Actual, 1000, 0.5);
+
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  EXPECT_EQ(w->Frame_Graficas(), nullptr);
+  EXPECT_FALSE(g->Contiene_Frame(f));
+  EXPECT_FALSE(w->Menus()->Estado_Comanda(703).Marcado);
+
+  // One track again: opens for that track alone.
+  w->Conmuta_Graficas(t);
+  ASSERT_NE(w->Frame_Graficas(), nullptr);
+  EXPECT_TRUE(w->Frame_Graficas()->Vol_Unico);
+}
+
+TEST_F(GraficasPrincipal, TheScriptEventWritesThePictureOfATracksGraph) {
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  const std::string png = dir.File("g.png"), jpg = dir.File("g.jpg");
+  ASSERT_TRUE(w->Crea_Grafica_Script(t, 640, 240, png.c_str()));
+  ASSERT_TRUE(w->Crea_Grafica_Script(t, 320, 200, jpg.c_str()));
+  QImage a(QString::fromStdString(png)), b(QString::fromStdString(jpg));
+  EXPECT_EQ(a.size(), QSize(640, 240));
+  EXPECT_EQ(b.size(), QSize(320, 200));
+  EXPECT_EQ(test::Read_File(jpg).substr(0, 2), std::string("\xFF\xD8")) << "JPEG by the extension";
+  EXPECT_FALSE(w->Crea_Grafica_Script(w->Visor(), 640, 240, png.c_str())) << "only tracks";
+  EXPECT_FALSE(w->Crea_Grafica_Script(nullptr, 640, 240, png.c_str()));
+}
+
+}  // namespace

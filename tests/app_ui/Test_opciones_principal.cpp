@@ -1,0 +1,170 @@
+// The options commands of the main window: 501 opens the full dialog with the
+// pages the program registers at start-up, 1503 and 1506 open it on the page
+// their text names, and an edit of the keys page rebuilds the command bars.
+// The command sets are restored after each test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cjtos_comandas.h"
+#include "Ejecutor_comandas.h"
+#include "Programa_prueba.h"
+#include "Unit_form_edit_punttrack.h"
+#include "Unit_form_opciones.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_3d.h"
+#include "Unit_frame_opciones_teclas.h"
+#include "Vector_comandas.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+class OpcionesPrincipal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+  void SetUp() override {
+    cajas = prueba::Cajas::Instala();
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->Activa_Menus();
+    auto copia = std::make_unique<TVectorComandas>();
+    copia->Copia(*Cjto_Comandas(Cjto_Botones));
+    botones = std::move(copia);
+  }
+  void TearDown() override {
+    TForm_Opciones::Al_Mostrar = nullptr;
+    TVectorComandas* c = Cjto_Comandas(Cjto_Botones);
+    c->Items.Vacia();
+    c->Anade_Copias(*botones);
+    c->Fichero = botones->Fichero;
+    c->Modificado = false;
+    w.reset();
+    cajas->Quita();
+  }
+  std::shared_ptr<prueba::Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+  std::unique_ptr<TVectorComandas> botones;
+};
+
+TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsTheBars) {
+  int reconstrucciones = 0;
+  auto original = w->OnCreaBarras;
+  ASSERT_TRUE(original);
+  w->OnCreaBarras = [&] {
+    ++reconstrucciones;
+    original();
+  };
+  std::vector<std::string> clases;
+  int antes = -1;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    for (int i = 0; i < f.Num_Paginas(); ++i) clases.push_back(f.Clase_Pagina(i));
+    EXPECT_EQ(f.Clase_Activa(), "TFrame_Opciones_Generales");
+    EXPECT_TRUE(f.TreeViewOpciones->isVisible());
+    f.BotonCancel->click();
+  };
+  w->Ejecutor().Ejecutar(501, nullptr, false);
+  EXPECT_EQ(clases, (std::vector<std::string>{"TFrame_Opciones_Generales", "TFrame_Opciones_Defecto",
+                                               "TFrame_Opciones_Teclas", "TFrame_Opciones_Waypoints"}));
+  EXPECT_EQ(reconstrucciones, 0);
+
+  // The keys page adds a command to the buttons set: the bars are built again.
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    f.Selecciona_Pagina("TFrame_Opciones_Teclas");
+    auto* teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(2));
+    ASSERT_NE(teclas, nullptr);
+    teclas->Cambia_Cjto(teclas->ComboBoxBotones->findData(Cjto_Botones));
+    antes = Cjto_Comandas(Cjto_Botones)->Num_Elems();
+    for (int i = 0; i < teclas->ListBoxDisponibles->count(); ++i)
+      if (teclas->Comanda_Disponible(i) == 10) {
+        EXPECT_TRUE(teclas->Anyade_Comanda(i, -1));
+        break;
+      }
+    f.BotonOk->click();
+  };
+  w->Ejecutor().Ejecutar(501, nullptr, false);
+  EXPECT_EQ(Cjto_Comandas(Cjto_Botones)->Num_Elems(), antes + 1);
+  EXPECT_EQ(reconstrucciones, 1);
+}
+
+TEST_F(OpcionesPrincipal, StartUpInstallsTheOptionsDialogsOfTheOtherWindows) {
+  EXPECT_TRUE(bool(TFrame_3D::Dialogo_Opciones));
+  EXPECT_TRUE(bool(TFrame_3D::Dialogo_Simulador));
+  EXPECT_TRUE(bool(TFrame_3D::Dialogo_Teclas));
+  EXPECT_TRUE(bool(w->Dialogo_Opciones));
+  // The 3D toolbar's "Customize...": the keys page alone, on the 3D buttons set.
+  std::string clase;
+  bool arbol = true;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    clase = f.Clase_Activa();
+    arbol = f.TreeViewOpciones->isVisible();
+    auto* teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(0));
+    ASSERT_NE(teclas, nullptr);
+    EXPECT_EQ(teclas->Tipo(), Cjto_Botones3D);
+    f.BotonCancel->click();
+  };
+  EXPECT_FALSE(TFrame_3D::Dialogo_Teclas(w.get(), Cjto_Botones3D));
+  EXPECT_EQ(clase, "TFrame_Opciones_Teclas");
+  EXPECT_FALSE(arbol);
+}
+
+TEST_F(OpcionesPrincipal, StartUpInstallsTheTrackPointDialogOfThe3DView) {
+  ASSERT_TRUE(bool(TFrame_3D::Dialogo_Punto_Track));
+  auto* track = new TVolGPS(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    TPuntVol& p = track->Puntos.Nuevo_Elem();
+    p.Coord.Latitud = 41.5 + 0.001 * i;
+    p.Coord.Longitud = 2.0;
+    p.Hora = TTempsUTC::TTempsUTC_Fecha(2024, 5, 10, 12, i, 0);
+  }
+  w->Visor()->Vuelos.Anyade_Track(track, -1);
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<TForm_Edit_PuntTrack*>(QApplication::activeModalWidget());
+    if (!d) return;
+    visto = true;
+    d->PickerHora->setTime(QTime(15, 16, 17));
+    d->BotCerrar->click();
+  });
+  EXPECT_TRUE(TFrame_3D::Dialogo_Punto_Track(w.get(), w->Visor(), *track, 1));
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(track->Punto(1).Hora.Hora, 15);
+  EXPECT_EQ(track->Punto(1).Hora.Minuto, 16);
+  EXPECT_EQ(track->Punto(0).Hora.Hora, 12);
+  EXPECT_TRUE(track->Tiene_Flag(FLAG_ELEM_MODIFICADO));
+}
+
+TEST_F(OpcionesPrincipal, PageCommandsOpenThePageTheirTextNames) {
+  struct Caso {
+    int id;
+    const char* texto;
+    const char* activa;
+  };
+  const Caso casos[] = {
+      {1503, "TFrame_Opciones_Waypoints", "TFrame_Opciones_Waypoints"},
+      {1506, "TFrame_Opciones_Defecto", "TFrame_Opciones_Defecto"},
+      {1503, nullptr, "TFrame_Opciones_Generales"},
+      {1506, "TFrame_Opciones_Nada", "TFrame_Opciones_Generales"},
+      {655, nullptr, "TFrame_Opciones_Generales"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    std::string activa;
+    TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+      activa = f.Clase_Activa();
+      EXPECT_EQ(f.TreeViewOpciones->currentItem(), f.Busca_Nodo_Pagina(f.PageControlOpciones->currentWidget()));
+      f.BotonCancel->click();
+    };
+    w->Ejecutor().Ejecutar(c.id, c.texto, false);
+    EXPECT_EQ(activa, c.activa);
+  }
+}
+
+}  // namespace

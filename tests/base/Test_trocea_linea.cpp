@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Trocea_linea.h"
+
+namespace {
+
+using Campos = std::vector<std::string>;
+
+TEST(TroceaLinea, SplitsAtPrimaryAndThenAtRunsOfSecondary) {
+  struct Caso {
+    const char* linea;
+    const char* primarios;
+    const char* secundarios;  // null: none
+    Campos esperado;
+  };
+  const Caso casos[] = {
+      {"a,, b  c", ",", " ", {"a", "", "b", "c"}},
+      {"a,, b  c", ",", nullptr, {"a", "", " b  c"}},
+      {"a,, b  c", ",", "", {"a", "", " b  c"}},
+      {"1;2\t3,4", ",;\t", nullptr, {"1", "2", "3", "4"}},
+      {",x,", ",", nullptr, {"", "x", ""}},
+      {"", ",", " ", {""}},
+      {"  lon  lat ", "", " ", {"lon", "lat"}},
+      {"whole line", "", nullptr, {"whole line"}},
+      // A column of blanks only gives no field at all.
+      {" , ", ",", " ", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linea);
+    Campos campos{"stale"};
+    Trocea_Linea(c.linea, campos, c.primarios, c.secundarios);
+    EXPECT_EQ(campos, c.esperado);
+  }
+}
+
+TEST(TroceaLinea, CutsTextIntoLinesPerImportRule) {
+  struct Caso {
+    std::string texto;
+    bool con_vacias;
+    Campos esperado;
+  };
+  const Caso casos[] = {
+      {"a\r\n\r\nb\r\n", false, {"a", "b"}},
+      {"a\n\nb\n", true, {"a", "", "b"}},
+      {"a\r\n\r\nb", true, {"a", "", "b"}},
+      // A file of carriage returns only gives one line at LF: cut at CR.
+      {"a\r\rb\r", true, {"a", "b"}},
+      {"", true, {}},
+      {"only", true, {"only"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(Lineas_Texto(c.texto, c.con_vacias), c.esperado);
+  }
+}
+
+TEST(TroceaLinea, DecodesWindows1252LinesOnly) {
+  // One line in UTF-8, the next in Windows-1252 ("Montañ" + "a").
+  const auto lineas = Lineas_Texto("Pe\xc3\xb1" "a\nMonta\xf1" "a\n", true);
+  ASSERT_EQ(lineas.size(), 2u);
+  EXPECT_EQ(lineas[0], "Pe\xc3\xb1" "a");
+  EXPECT_EQ(lineas[1], "Monta\xc3\xb1" "a");
+}
+
+TEST(TroceaLinea, MissingFileIsAFailure) {
+  std::string texto = "x";
+  EXPECT_FALSE(Lee_Fichero_Texto("/nonexistent/folder/file.csv", texto));
+  EXPECT_TRUE(texto.empty());
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "Angulos.h"
+#include "Config_util.h"
+#include "Entorno_datos.h"
+#include "Monitor_proc.h"
+#include "Optimizacion_olc.h"
+#include "Pistas_olc.h"
+#include "Polilineas.h"
+#include "Contenedor.h"
+#include "Punt_grados.h"
+#include "Ruta.h"
+#include "Test_util.h"
+#include "Vol_gps.h"
+
+namespace {
+
+using pistas::Esquina;
+
+// Corners of a triangle about 30 km a side (every leg over 28 %).
+const std::vector<Esquina> kTriangulo = {{6.00, 46.00}, {6.40, 46.00}, {6.20, 46.25}, {6.00, 46.00}};
+
+struct Resultado {
+  TRuta ruta{nullptr};
+  int indices[10];
+  Resultado() { std::fill(indices, indices + 10, -1); }
+};
+
+void Optimiza(TVolGPS& t, int tipo, Resultado& r, TMonitorProc* m = nullptr) {
+  Optimiza_Ruta_Track(t, r.ruta, tipo, m, r.indices);
+}
+
+double Longitud_Ruta(TRuta& r) {
+  double s = 0;
+  for (int i = 1; i < r.Num_Balizas(); ++i) s += pistas::Distancia(r.Baliza(i - 1).Coord, r.Baliza(i).Coord);
+  return s;
+}
+
+class Optimizacion : public ::testing::Test {
+ protected:
+  void SetUp() override { test::Carga_Idioma(); }
+};
+
+TEST_F(Optimizacion, GreatCircleDistanceIsTheGeographicLayersToTheBit) {
+  const TPuntoCoord a(6.123456, 46.1), b(7.98765, 45.3), c(6.123456, 46.1000001);
+  for (auto [p, q] : {std::pair{a, b}, std::pair{a, c}, std::pair{b, b}}) {
+    TCoordSinCos rp, rq;
+    TCoordSinCos::Asigna(rp, p);
+    TCoordSinCos::Asigna(rq, q);
+    EXPECT_EQ(Distancia_Circulo(rp, rq), p.Distancia(q, 1));
+  }
+  TCoordSinCos r, u;
+  TCoordSinCos::Asigna(r, a);
+  TCoordSinCos::Asigna(u, TPuntoCoord());
+  EXPECT_EQ(Distancia_Circulo(r, u), -1);
+}
+
+TEST_F(Optimizacion, TurnSignsAndCentralAngles) {
+  EXPECT_EQ(Sentido_Giro(1.0, 0.5), 1);
+  EXPECT_EQ(Sentido_Giro(0.5, 1.0), -1);
+  EXPECT_EQ(Sentido_Giro(0.7, 0.7), -1);  // no turn counts as left
+  EXPECT_EQ(Sentido_Giro(0.1, 6.2), 1);   // across north: a small right turn
+  TCoordSinCos a, b;
+  TCoordSinCos::Asigna(a, TPuntoCoord(0, 0));
+  TCoordSinCos::Asigna(b, TPuntoCoord(90, 0));
+  EXPECT_NEAR(Angulo_Central(a, b), 3.141592653589793 / 2, 1e-12);
+  EXPECT_EQ(Angulo_Central(a, a), 0);
+}
+
+TEST_F(Optimizacion, ATrackOfNinePointsLeavesTheRouteUntouchedForEveryType) {
+  auto t = pistas::Track({{6, 46}, {6.1, 46.1}}, 8);
+  ASSERT_EQ(t->Num_Puntos(), 9);
+  for (int tipo = 0; tipo <= 8; ++tipo) {
+    SCOPED_TRACE(tipo);
+    Resultado r;
+    r.ruta.Anyade_Baliza(TPuntoCoord(1, 1), "kept");
+    r.indices[0] = 77;
+    Optimiza(*t, tipo, r);
+    ASSERT_EQ(r.ruta.Num_Balizas(), 1);
+    EXPECT_EQ(r.ruta.Baliza(0).Nombre_Baliza, "kept");
+    EXPECT_EQ(r.indices[0], 77);
+  }
+}
+
+TEST_F(Optimizacion, AnFAITriangleHiddenInNoiseIsFound) {
+  // 300 fixes a leg wobbling up to about 100 m: the corners are the optimum.
+  auto t = pistas::Track(kTriangulo, 300, 0.0008);
+  const double perimetro = pistas::Distancia(TPuntoCoord(6.0, 46.0), TPuntoCoord(6.4, 46.0)) +
+                           pistas::Distancia(TPuntoCoord(6.4, 46.0), TPuntoCoord(6.2, 46.25)) +
+                           pistas::Distancia(TPuntoCoord(6.2, 46.25), TPuntoCoord(6.0, 46.0));
+  for (int tipo : {0, 1}) {
+    SCOPED_TRACE(tipo);
+    Resultado r;
+    Optimiza(*t, tipo, r);
+    ASSERT_EQ(r.ruta.Num_Balizas(), 5);
+    const char* nombres[] = {"Start", "Point 1", "Point 2", "Point 3", "Finish"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.ruta.Baliza(i).Nombre_Baliza, nombres[i]);
+    // The turnpoints lie at the corners (fixes 300 and 600) or a few fixes off.
+    EXPECT_NEAR(r.indices[2], 300, 6);
+    EXPECT_NEAR(r.indices[3], 600, 6);
+    double legs = 0;
+    for (int i = 1; i < 3; ++i) legs += pistas::Distancia(r.ruta.Baliza(i).Coord, r.ruta.Baliza(i + 1).Coord);
+    legs += pistas::Distancia(r.ruta.Baliza(3).Coord, r.ruta.Baliza(1).Coord);
+    EXPECT_NEAR(legs, perimetro, perimetro * 0.01);
+    for (int i = 0; i < 5; ++i) {
+      const TPuntoCoord& c = t->Punto(r.indices[i]).Coord;
+      EXPECT_EQ(c.Longitud, r.ruta.Baliza(i).Coord.Longitud);
+      EXPECT_EQ(c.Latitud, r.ruta.Baliza(i).Coord.Latitud);
+    }
+    // The flight starts on a corner: no start candidate lies before the
+    // first turnpoint, so the start is the first fix.
+    EXPECT_EQ(r.indices[0], 0);
+    EXPECT_LE(r.indices[0], r.indices[1]);
+    EXPECT_GT(r.indices[4], r.indices[3]);
+  }
+}
+
+TEST_F(Optimizacion, AnFAISearchRejectsALegBelowTwentyEightPercent) {
+  // A long thin triangle: its flat optimum has a short leg, the FAI one not.
+  auto t = pistas::Track({{6.0, 46.0}, {6.6, 46.0}, {6.3, 46.05}, {6.0, 46.0}}, 200);
+  Resultado plano, fai;
+  Optimiza(*t, 0, plano);
+  Optimiza(*t, 1, fai);
+  ASSERT_EQ(fai.ruta.Num_Balizas(), 5);
+  ASSERT_EQ(plano.ruta.Num_Balizas(), 5);
+  auto lados = [](TRuta& r, double l[3]) {
+    l[0] = pistas::Distancia(r.Baliza(1).Coord, r.Baliza(2).Coord);
+    l[1] = pistas::Distancia(r.Baliza(2).Coord, r.Baliza(3).Coord);
+    l[2] = pistas::Distancia(r.Baliza(3).Coord, r.Baliza(1).Coord);
+    return l[0] + l[1] + l[2];
+  };
+  double lf[3], lp[3];
+  const double pf = lados(fai.ruta, lf), pp = lados(plano.ruta, lp);
+  for (double l : lf) EXPECT_GE(l, 0.28 * pf);
+  EXPECT_LT(std::min({lp[0], lp[1], lp[2]}), 0.28 * pp);
+  EXPECT_GT(pp, pf);
+}
+
+TEST_F(Optimizacion, OutAndReturnTurnsAtBothEnds) {
+  auto t = pistas::Track({{6.0, 46.0}, {6.5, 46.2}, {6.0, 46.0}}, 400, 0.0003);
+  Resultado r;
+  Optimiza(*t, 7, r);
+  ASSERT_EQ(r.ruta.Num_Balizas(), 4);
+  EXPECT_EQ(r.ruta.Baliza(0).Nombre_Baliza, "Start");
+  EXPECT_EQ(r.ruta.Baliza(1).Nombre_Baliza, "Point 1");
+  EXPECT_EQ(r.ruta.Baliza(2).Nombre_Baliza, "Point 2");
+  EXPECT_EQ(r.ruta.Baliza(3).Nombre_Baliza, "Finish");
+  const double ida = pistas::Distancia(TPuntoCoord(6.0, 46.0), TPuntoCoord(6.5, 46.2));
+  EXPECT_NEAR(pistas::Distancia(r.ruta.Baliza(1).Coord, r.ruta.Baliza(2).Coord), ida, ida * 0.005);
+  EXPECT_NEAR(r.indices[2], 400, 5);
+}
+
+TEST_F(Optimizacion, AQuadrilateralHasLegsOfFifteenPercentAndTurnsOneWay) {
+  auto t = pistas::Track({{6.0, 46.0}, {6.4, 46.0}, {6.4, 46.3}, {6.0, 46.3}, {6.0, 46.0}}, 150, 0.0005);
+  Resultado r;
+  Optimiza(*t, 8, r);
+  ASSERT_EQ(r.ruta.Num_Balizas(), 6);
+  EXPECT_EQ(r.ruta.Baliza(4).Nombre_Baliza, "Point 4");
+  double d[4], rumbo[4];
+  for (int i = 0; i < 4; ++i) {
+    TPuntoGrados a, b;
+    r.ruta.Baliza(1 + i).Coord.A_Grados(a);
+    r.ruta.Baliza(1 + (i + 1) % 4).Coord.A_Grados(b);
+    ASSERT_TRUE(a.Distancia_Rumbo(b, d[i], rumbo[i]));
+  }
+  const double total = d[0] + d[1] + d[2] + d[3];
+  for (double x : d) EXPECT_GE(x, 0.15 * total);
+  const int s = Sentido_Giro(rumbo[0], rumbo[1]);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(Sentido_Giro(rumbo[i], rumbo[(i + 1) % 4]), s);
+  for (int i = 1; i < 4; ++i) EXPECT_NEAR(r.indices[i + 1], 150 * (i + 0), 4) << i;
+}
+
+TEST_F(Optimizacion, FreeFlightOnAStraightLineSpansItsEnds) {
+  auto t = pistas::Track({{6.0, 46.0}, {6.8, 46.4}}, 500);
+  const double recta = pistas::Distancia(t->Punto(0).Coord, t->Punto(500).Coord);
+  struct Caso {
+    int tipo, puntos;
+  };
+  for (Caso c : {Caso{4, 2}, Caso{5, 3}, Caso{6, 4}, Caso{2, 5}, Caso{3, 6}}) {
+    SCOPED_TRACE(c.tipo);
+    Resultado r;
+    Optimiza(*t, c.tipo, r);
+    ASSERT_EQ(r.ruta.Num_Balizas(), c.puntos);
+    EXPECT_EQ(r.indices[0], 0);
+    EXPECT_EQ(r.indices[c.puntos - 1], 500);
+    EXPECT_NEAR(Longitud_Ruta(r.ruta), recta, 1.0);
+    for (int k = 1; k < c.puntos; ++k) EXPECT_GE(r.indices[k] - r.indices[k - 1], 2);
+  }
+}
+
+TEST_F(Optimizacion, FreeDistanceOnAHundredPointsSearchesEvenPointsThenTwoAround) {
+  // 100 fixes: a grid step of 2, so the coarse end is fix 98; the second
+  // step tries 96 and 97 below it, never the upper end of its window.
+  auto t = pistas::Track({{6.0, 46.0}, {6.5, 46.0}}, 99);
+  ASSERT_EQ(t->Num_Puntos(), 100);
+  TVolCoordsSinCos tabla(*t);
+  int out[11];
+  std::fill(out, out + 11, -1);
+  EXPECT_GT(Maximiza_Suma_Angulos(tabla, 0, 1, 2, out), 0);
+  EXPECT_EQ(out[0], 98);
+  Resultado r;
+  Optimiza(*t, 4, r);
+  ASSERT_EQ(r.ruta.Num_Balizas(), 2);
+  EXPECT_EQ(r.indices[0], 0);
+  EXPECT_EQ(r.indices[1], 98);
+}
+
+TEST_F(Optimizacion, FreeFlightFindsTheZigzagTurnpoints) {
+  // A zigzag: three turnpoints at the far corners make the free flight.
+  auto t = pistas::Track({{6.0, 46.0}, {6.3, 46.2}, {6.0, 46.4}, {6.3, 46.6}, {6.0, 46.8}}, 100, 0.0002);
+  Resultado r;
+  Optimiza(*t, 2, r);
+  ASSERT_EQ(r.ruta.Num_Balizas(), 5);
+  const int esperado[] = {0, 100, 200, 300, 400};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(r.indices[k], esperado[k], 3) << k;
+  for (int k = 0; k < 5; ++k) EXPECT_TRUE(r.ruta.Baliza(k).Nombre_Baliza.Es_Vacia());
+}
+
+TEST_F(Optimizacion, TwoChosenFreeFlightPointsNeverComeCloserThanTwoIndices) {
+  // A short hook at the end tempts the second step to crowd the points.
+  auto t = pistas::Track({{6.0, 46.0}, {6.2, 46.0}, {6.2005, 46.0}, {6.1, 46.0}}, 40, 0.0001);
+  for (int tipo : {2, 3, 5, 6}) {
+    SCOPED_TRACE(tipo);
+    Resultado r;
+    Optimiza(*t, tipo, r);
+    ASSERT_GT(r.ruta.Num_Balizas(), 2);
+    for (int k = 1; k < r.ruta.Num_Balizas(); ++k) EXPECT_GE(r.indices[k] - r.indices[k - 1], 2);
+  }
+}
+
+TEST_F(Optimizacion, TheTrackIsNeverChanged) {
+  auto t = pistas::Track(kTriangulo, 50, 0.0005);
+  std::vector<std::pair<double, double>> antes;
+  for (int i = 0; i < t->Num_Puntos(); ++i) antes.emplace_back(t->Punto(i).Coord.Longitud, t->Punto(i).Coord.Latitud);
+  for (int tipo = 0; tipo <= 8; ++tipo) {
+    Resultado r;
+    Optimiza(*t, tipo, r);
+  }
+  ASSERT_EQ(t->Num_Puntos(), int(antes.size()));
+  for (int i = 0; i < t->Num_Puntos(); ++i) {
+    EXPECT_EQ(t->Punto(i).Coord.Longitud, antes[i].first);
+    EXPECT_EQ(t->Punto(i).Coord.Latitud, antes[i].second);
+  }
+}
+
+TEST_F(Optimizacion, ACancelledSearchLeavesNoResult) {
+  auto t = pistas::Track(kTriangulo, 100);
+  for (int tipo : {0, 2, 8}) {
+    SCOPED_TRACE(tipo);
+    TMonitorProc m;
+    m.Cancela();
+    Resultado r;
+    Optimiza(*t, tipo, r, &m);
+    EXPECT_EQ(r.ruta.Num_Balizas(), 0);
+    EXPECT_EQ(r.indices[0], -1);
+  }
+}
+
+TEST_F(Optimizacion, CancelStopsALongSearchWithinHalfASecond) {
+  // Eight hours of one-second fixes; the quadrilateral is the slowest search.
+  std::vector<Esquina> e;
+  for (int i = 0; i < 12; ++i) e.push_back({6.0 + 0.3 * (i % 2), 46.0 + 0.05 * i});
+  auto t = pistas::Track(e, 2400, 0.0003);
+  ASSERT_GT(t->Num_Puntos(), 26000);
+  for (int tipo : {8, 1, 3}) {
+    SCOPED_TRACE(tipo);
+    TMonitorProc m;
+    Resultado r;
+    std::atomic<bool> fin{false};
+    std::thread h([&] {
+      Optimiza(*t, tipo, r, &m);
+      fin = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto antes = std::chrono::steady_clock::now();
+    const bool en_marcha = !fin;
+    m.Cancela();
+    while (!fin && std::chrono::steady_clock::now() - antes < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto espera = std::chrono::steady_clock::now() - antes;
+    h.join();
+    EXPECT_LT(espera, std::chrono::milliseconds(500));
+    if (en_marcha && tipo != 3) EXPECT_EQ(r.ruta.Num_Balizas(), 0);
+  }
+}
+
+TEST_F(Optimizacion, RouteTypeNamesComeFromTheLanguageFile) {
+  EXPECT_EQ(Nombre_Tipo_Ruta_OLC(1), Idioma_OLC.Texto(12));
+  EXPECT_EQ(Nombre_Tipo_Ruta_OLC(3), Idioma_OLC.Texto(43));
+  EXPECT_EQ(Nombre_Tipo_Ruta_OLC(8), Idioma_OLC.Texto(42));
+  EXPECT_EQ(Nombre_Tipo_Ruta_OLC(9), "!!!!!!");
+  EXPECT_EQ(Nombre_Tipo_Ruta_OLC(-1), "!!!!!!");
+  for (int t = 0; t <= 8; ++t) EXPECT_FALSE(Nombre_Tipo_Ruta_OLC(t).Es_Vacia());
+}
+
+TEST_F(Optimizacion, ATrackBecomesARouteFromStartToEnd) {
+  auto t = pistas::Track(kTriangulo, 20);
+  t->Punto(25).Adjuntos = new TContenedor(&t->Punto(25));
+  t->Punto(25).Adjuntos->Anyade_Fichero("foto.jpg", "Summit", ADJUNTO_IMAGEN);
+  t->Punto(40).Adjuntos = new TContenedor(&t->Punto(40));
+  t->Punto(40).Adjuntos->Anyade_Fichero("flag.bmp", "Flag", ADJUNTO_SIMBOLO);
+  TRuta r(nullptr);
+  ASSERT_TRUE(Calcula_Ruta_De_Track(*t, r, 0, 0, nullptr));
+  ASSERT_EQ(r.Num_Balizas(), 4);
+  EXPECT_EQ(r.Baliza(0).Nombre_Baliza, "Start");
+  EXPECT_EQ(r.Baliza(1).Nombre_Baliza, "Summit");
+  EXPECT_EQ(r.Baliza(2).Nombre_Baliza, "Flag");
+  EXPECT_EQ(r.Baliza(2).Simbolo, "flag.bmp");
+  EXPECT_EQ(r.Baliza(3).Nombre_Baliza, "End");
+  EXPECT_EQ(r.Baliza(3).Coord.Latitud, t->Punto(t->Num_Puntos() - 1).Coord.Latitud);
+  // The waypoint took a copy; the track keeps its own attachments.
+  EXPECT_EQ(t->Punto(40).Adjuntos->Num_Elems(), 1);
+  ASSERT_NE(r.Baliza(1).Adjuntos, nullptr);
+  EXPECT_EQ(r.Baliza(1).Adjuntos->Num_Elems(), 1);
+  // The legs carry the track's points between the waypoints.
+  ASSERT_NE(r.Baliza(0).Tramo, nullptr);
+  EXPECT_EQ(r.Baliza(0).Tramo->Num_Puntos(), 26);
+
+  TRuta otra(nullptr);
+  otra.Anyade_Baliza(TPuntoCoord(1, 1), "kept");
+  EXPECT_FALSE(Calcula_Ruta_De_Track(*t, otra, 1, 0, nullptr));
+  EXPECT_EQ(otra.Num_Balizas(), 1);
+}
+
+TEST_F(Optimizacion, AReducedTrackGivesNumberedWaypoints) {
+  auto t = pistas::Track(kTriangulo, 30);
+  TRuta r(nullptr);
+  ASSERT_TRUE(Calcula_Ruta_De_Track(*t, r, 0, 5, nullptr));
+  EXPECT_EQ(r.Baliza(0).Nombre_Baliza, "Start");
+  EXPECT_EQ(r.Baliza(r.Num_Balizas() - 1).Nombre_Baliza, "End");
+  ASSERT_GE(r.Num_Balizas(), 5);
+  EXPECT_EQ(r.Baliza(1).Nombre_Baliza, "1");
+  EXPECT_EQ(r.Baliza(2).Nombre_Baliza, "2");
+}
+
+}  // namespace

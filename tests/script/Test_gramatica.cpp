@@ -1,0 +1,359 @@
+// The grammar: tokens with their kinds and positions, the tree that the
+// structuring passes build, the token's setters, getters and display texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Vectorq.h"
+#include "Vetrascript_gramatica.h"
+
+namespace {
+
+std::string Arbol(const char* texto) {
+  TTokenCS raiz;
+  Analiza_Script(DString(texto), raiz);
+  return TTokenCS::Texto_Arbol(raiz).A_AnsiString();
+}
+
+std::string Error_De(const char* texto) {
+  TTokenCS raiz;
+  try {
+    Analiza_Script(DString(texto), raiz);
+  } catch (const TXErrorScript& e) {
+    return e.Mensaje.A_AnsiString();
+  }
+  return "(no error)";
+}
+
+std::vector<int32_t> Tipos(const TTokenCS& n) {
+  std::vector<int32_t> r;
+  for (int32_t i = 0; i < n.Num_Hijos(); ++i) r.push_back(n.Hijo(i).Tipo);
+  return r;
+}
+
+TEST(Grammar, EmptyAndCommentOnlyTextsGiveAnEmptyRoot) {
+  for (const char* t : {"", " \t\r\n", "// a comment", "/* one\nand two */ // three", "/* never closed"}) {
+    SCOPED_TRACE(t);
+    TTokenCS raiz;
+    Analiza_Script(DString(t), raiz);
+    EXPECT_EQ(raiz.Tipo, kTk_Bloque);
+    EXPECT_TRUE(raiz.Con_Hijos);
+    EXPECT_EQ(raiz.Num_Hijos(), 0);
+    EXPECT_EQ(TTokenCS::Texto_Arbol(raiz).A_AnsiString(), "{}");
+  }
+}
+
+TEST(Grammar, AStatementWithoutSemicolonStaysThreeTokens) {
+  TTokenCS raiz;
+  Analiza_Script("x = 1", raiz);
+  EXPECT_EQ(Tipos(raiz), (std::vector<int32_t>{kTk_Palabra, kTk_Asigna, kTk_Numero}));
+  EXPECT_EQ(TTokenCS::Texto_Arbol(raiz).A_AnsiString(), "{} x = 1");
+}
+
+TEST(Grammar, TreeTexts) {
+  struct Caso {
+    const char* script;
+    const char* arbol;
+  } casos[] = {
+      {"x = 5;", "{} linea x = 5"},
+      {"x = 1; if (x == 1) { y = 2; };", "{} linea x = 1 linea if () x == 1 {} linea y = 2"},
+      {"x = 1; // note\ny = 2;", "{} linea x = 1 linea y = 2"},
+      {"if (a) { x = 1; } else { x = 2; }", "{} if () a {} linea x = 1 else {} linea x = 2"},
+      {"z = 0; if (a) { x = 1; } else { x = 2; }", "{} linea z = 0 linea if () a {} linea x = 1 else {} linea x = 2"},
+      {"if (a) x = 1 else x = 2;", "{} linea if () a {} linea x = 1 else x = 2"},
+      {"do { i++; } while (i < 3);", "{} linea do {} linea i ++ while () i < 3"},
+      {"for (i = 0; i < 3; i++) s = s + i;",
+       "{} linea for () linea i = 0 linea i < 3 linea i ++ {} linea s = s + i"},
+      {"while (a) b;", "{} linea while () a {} linea b"},
+      {"return (a + b);", "{} linea return () a + b"},
+      {"f(a, b); g (x); h();", "{} linea f  item, a item, b linea g  x linea h "},
+      {"x = a[1];", "{} linea x = a [] 1"},
+      {"a=-1;", "{} linea a = - 1"},
+      {"s = \"a\" 'b';", "{} linea s = ab"},
+      {"x = true + false;", "{} linea x = 1 + 0"},
+      {"x = 1;; y = 2;", "{} linea x = 1 linea linea y = 2"},
+      {"function f(a, b) { return a; };", "{} functions function decl f  item, a item, b {} linea return a"},
+      {"{ function f(a) { return a; }; };", "{} linea {} linea function decl f  a {} linea return a"},
+      {"x = 1; function f() { }; y = 2;", "{} linea x = 1 linea y = 2 functions function decl f  {}"},
+      {"if (a) if (b) c;", "{} linea if () a {} linea if () b c"},
+      {"if (a) while (b) c;", "{} linea if () a {} linea while () b {} linea c"},
+      {"if (a) x = 1; else if (b) x = 2;", "{} linea if () a {} linea x = 1 linea else if () b x = 2"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Arbol(c.script), c.arbol);
+  }
+}
+
+TEST(Grammar, KindsOfTheTreeNodes) {
+  TTokenCS raiz;
+  Analiza_Script("function f(a, b) { return a; }; x = f(1, 2); if (x) { y = -x; } else { y = [1]; };", raiz);
+  ASSERT_EQ(Tipos(raiz), (std::vector<int32_t>{kTk_Linea, kTk_Linea, kTk_Funciones}));
+  const TTokenCS& decl = raiz.Hijo(2).Hijo(0);
+  EXPECT_EQ(decl.Tipo, kTk_Funcion);
+  EXPECT_EQ(Tipos(decl), (std::vector<int32_t>{kTk_Palabra, kTk_Llamada, kTk_Bloque}));
+  EXPECT_EQ(Tipos(decl.Hijo(1)), (std::vector<int32_t>{kTk_Item, kTk_Item}));
+  EXPECT_EQ(raiz.Hijo(2).Inicio, -1);
+  EXPECT_EQ(Tipos(raiz.Hijo(0)), (std::vector<int32_t>{kTk_Palabra, kTk_Asigna, kTk_Palabra, kTk_Llamada}));
+  const TTokenCS& si = raiz.Hijo(1).Hijo(0);
+  EXPECT_EQ(Tipos(si), (std::vector<int32_t>{kTk_Grupo, kTk_Bloque, kTk_Else, kTk_Bloque}));
+  EXPECT_EQ(Tipos(si.Hijo(3).Hijo(0)), (std::vector<int32_t>{kTk_Palabra, kTk_Asigna, kTk_Indice}));
+  EXPECT_EQ(Tipos(si.Hijo(1).Hijo(0)), (std::vector<int32_t>{kTk_Palabra, kTk_Asigna, kTk_Menos, kTk_Palabra}));
+  // Empty brackets give a group with an empty child list.
+  TTokenCS vacio;
+  Analiza_Script("x = ();", vacio);
+  const TTokenCS& g = vacio.Hijo(0).Hijo(2);
+  EXPECT_EQ(g.Tipo, kTk_Grupo);
+  EXPECT_TRUE(g.Con_Hijos);
+  EXPECT_EQ(g.Num_Hijos(), 0);
+}
+
+TEST(Grammar, PositionsAreByteOffsetsOfFirstAndLastCharacters) {
+  const char* texto = "x = 10; // n\ns = 'ab' \"c\";\nif (x) { y = .5; };";
+  TTokenCS raiz;
+  Analiza_Script(texto, raiz);
+  const std::string t = texto;
+  const TTokenCS& l1 = raiz.Hijo(0);
+  EXPECT_EQ(l1.Inicio, 0);
+  EXPECT_EQ(l1.Fin, 5);
+  EXPECT_EQ(l1.Hijo(2).Inicio, 4);
+  EXPECT_EQ(l1.Hijo(2).Fin, 5);
+  const TTokenCS& cadena = raiz.Hijo(1).Hijo(2);
+  EXPECT_EQ(cadena.Simbolo.A_AnsiString(), "abc");
+  EXPECT_EQ(cadena.Inicio, int32_t(t.find("'ab'")));
+  EXPECT_EQ(cadena.Fin, int32_t(t.find("\";")));
+  const TTokenCS& si = raiz.Hijo(2).Hijo(0);
+  EXPECT_EQ(si.Inicio, int32_t(t.find("if")));
+  EXPECT_EQ(si.Fin, int32_t(t.rfind('}')));
+  const TTokenCS& grupo = si.Hijo(0);
+  EXPECT_EQ(grupo.Inicio, int32_t(t.find("(x)")));
+  EXPECT_EQ(grupo.Fin, int32_t(t.find("(x)")) + 2);
+  const TTokenCS& medio = si.Hijo(1).Hijo(0).Hijo(2);
+  EXPECT_EQ(medio.Simbolo.A_AnsiString(), ".5");
+  EXPECT_EQ(medio.Inicio, int32_t(t.find(".5")));
+  EXPECT_EQ(medio.Fin, int32_t(t.find(".5")) + 1);
+}
+
+TEST(Grammar, NamesMayHoldAccentedLetters) {
+  TTokenCS raiz;
+  Analiza_Script("año = 1;", raiz);
+  const TTokenCS& nombre = raiz.Hijo(0).Hijo(0);
+  EXPECT_EQ(nombre.Tipo, kTk_Palabra);
+  EXPECT_EQ(nombre.Simbolo.A_AnsiString(), "año");
+  EXPECT_EQ(raiz.Hijo(0).Hijo(1).Inicio, 5);  // "ñ" is two bytes
+}
+
+TEST(Grammar, NumbersAndSymbols) {
+  struct Caso {
+    const char* script;
+    const char* arbol;  // or the error text
+  } casos[] = {
+      {"x = .5;", "{} linea x = .5"},
+      {"x = 3.25;", "{} linea x = 3.25"},
+      {"x = 1.2.3;", "{} linea x = 1.2.3"},
+      {"x = 0x1F;", "{} linea x = 0x1F"},
+      {"x = 7xAb;", "{} linea x = 7xAb"},
+      {"x = a.5;", "{} linea x = a .5"},
+      {"x = a.b.c;", "{} linea x = a . b . c"},
+      {"a+=b;", "{} linea a += b"},
+      {"a =! b;", "{} linea a = ! b"},
+      {"x = 1e-3;", "Syntax Error"},
+      {"x = 12ab;", "Syntax Error"},
+      {"x = 0xG;", "Syntax Error"},
+      {"x = 0x1x;", "Syntax Error"},
+      {"x==-1;", "Syntax Error: Unknown symbol: ==-"},
+      {"a===b;", "Syntax Error: Unknown symbol: ==="},
+      {"a & b;", "Syntax Error: Unknown symbol: &"},
+      {"a &| b;", "Syntax Error: Unknown symbol: &"},
+      {"a +// b;", "Syntax Error: Unknown symbol: +//"},
+      {"a # b;", "Syntax Error: Unknown symbol: #"},
+      {". x;", "Syntax Error"},
+      {"x = 1 .", "Syntax Error"},
+      {"x = \"open", "Syntax Error"},
+      {"x = 'open\\", "Syntax Error"},
+      {"x = ((1);", "Syntax Error"},
+      {"x = ());", "Syntax Error"},
+      {"x = {;", "Syntax Error"},
+      {"x = ];", "Syntax Error"},
+      {"if (a) { b = 1; } c = 2;", "Syntax Error"},
+      {"if a { b = 1; };", "Syntax Error"},
+      {"for { };", "Syntax Error"},
+      {"do { i++; } (i < 3);", "Syntax Error"},
+      {"do { i++; } while;", "Syntax Error"},
+      {"do i++ while (i < 3);", "Syntax Error"},
+      {"function;", "Syntax Error"},
+      {"function f { };", "Syntax Error"},
+      {"return;", "Syntax Error"},
+      {"return a + b;", "Syntax Error"},
+      {"return (a + b);", "{} linea return () a + b"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.script);
+    const std::string e = Error_De(c.script);
+    if (e == "(no error)") EXPECT_EQ(Arbol(c.script), c.arbol);
+    else EXPECT_EQ(e, c.arbol);
+  }
+}
+
+TEST(Grammar, ABodyReadPastTheStatementRaisesTheContainersRangeError) {
+  for (const char* t : {"while (x);", "for (a; b; c);", "if (x);", "function f();"}) {
+    SCOPED_TRACE(t);
+    TTokenCS raiz;
+    try {
+      Analiza_Script(DString(t), raiz);
+      ADD_FAILURE() << "no error";
+    } catch (const TXErrorVectoresDG& e) {
+      EXPECT_EQ(e.Codigo, 7);
+    }
+  }
+}
+
+TEST(Grammar, StringLiteralsAndTheirEscapes) {
+  struct Caso {
+    const char* script;
+    const char* texto;
+  } casos[] = {
+      {"\"a\\'b\"", "a'b"},
+      {"'say \"hi\"'", "say \"hi\""},
+      {"\"tab\\tcr\\rlf\\n\"", "tab\tcr\rlf\n"},
+      {"\"back\\\\slash \\\"q\\\" \\x\"", "back\\slash \"q\" "},
+      {"\"a\" 'b' \"c\"", "abc"},
+      {"\"\"", ""},
+      {"\"// not a comment\"", "// not a comment"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.script);
+    TTokenCS raiz;
+    Analiza_Script(DString(c.script), raiz);
+    ASSERT_EQ(raiz.Num_Hijos(), 1);
+    EXPECT_EQ(raiz.Hijo(0).Tipo, kTk_Cadena);
+    EXPECT_EQ(raiz.Hijo(0).Simbolo.A_AnsiString(), c.texto);
+  }
+}
+
+TEST(Grammar, AnErrorLeavesTheRootWithWhatWasBuiltSoFar) {
+  TTokenCS raiz;
+  EXPECT_THROW(Analiza_Script("a = 1; b = (2;", raiz), TXErrorScript);
+  EXPECT_EQ(raiz.Tipo, kTk_Bloque);
+  EXPECT_GT(raiz.Num_Hijos(), 0);
+  // The tree is whole: every node can be printed.
+  EXPECT_FALSE(TTokenCS::Texto_Arbol(raiz).Es_Vacia());
+  EXPECT_THROW(Analiza_Script("a = 1; b =- ## 2;", raiz), TXErrorScript);
+  EXPECT_FALSE(TTokenCS::Texto_Arbol(raiz).Es_Vacia());
+  // A new parse starts from an empty root.
+  Analiza_Script("c = 3;", raiz);
+  EXPECT_EQ(TTokenCS::Texto_Arbol(raiz).A_AnsiString(), "{} linea c = 3");
+}
+
+// ---------------------------------------------------------------------------
+// The token
+
+TEST(Token, ANewTokenIsEmpty) {
+  TTokenCS t;
+  EXPECT_EQ(t.Tipo, 0);
+  EXPECT_TRUE(t.Simbolo.Es_Vacia());
+  EXPECT_FALSE(t.Con_Hijos);
+  EXPECT_EQ(t.Inicio, -1);
+  EXPECT_EQ(t.Fin, -1);
+  EXPECT_EQ(t.Num_Hijos(), 0);
+  EXPECT_FALSE(t.Existe_Hijo(0));
+  try {
+    (void)t.Hijo(0);
+    ADD_FAILURE() << "no error";
+  } catch (const TXErrorScript& e) {
+    EXPECT_EQ(e.Mensaje.A_AnsiString(), "Internal VetraScript Grammar Error");
+  }
+}
+
+TEST(Token, DescriptionsAndTypeNames) {
+  TTokenCS palabra(kTk_Palabra, "abc", 0, 2);
+  EXPECT_EQ(TTokenCS::Descripcion(palabra).A_AnsiString(), "word abc");
+  EXPECT_EQ(TTokenCS::Nombre_Tipo(palabra, false).A_AnsiString(), "");
+  EXPECT_EQ(TTokenCS::Nombre_Tipo(palabra, true).A_AnsiString(), "abc");
+  TTokenCS n;
+  n.Pon_Numero(2);
+  EXPECT_EQ(TTokenCS::Descripcion(n).A_AnsiString(), "num 2.00000000");
+  TTokenCS o;
+  o.Pon_Objeto(4711);
+  EXPECT_EQ(o.Simbolo.A_AnsiString(), "$4711");
+  EXPECT_EQ(TTokenCS::Descripcion(o).A_AnsiString(), "tipo=15 $4711");
+  TTokenCS s;
+  s.Pon_Texto("hi");
+  EXPECT_EQ(TTokenCS::Descripcion(s).A_AnsiString(), "\"string\" hi");
+  struct Caso {
+    int32_t tipo;
+    const char* descripcion;
+  } casos[] = {
+      {kTk_Nulo, "null"},        {kTk_Alfanum, "alfanum"},  {kTk_Simbolo, "sym"},       {kTk_Dotword, "dotword"},
+      {kTk_Llamada, "function()"}, {kTk_Anade, "tipo=30"},  {kTk_Extrae, "tipo=31"},    {46, "tipo=46"},
+      {kTk_O, "||"},             {kTk_Y, "&&"},             {kTk_Bloque, "{}"},         {kTk_Linea, "linea"},
+      {kTk_Item, "item,"},       {kTk_Funcion, "function decl"}, {kTk_Funciones, "functions"}, {kTk_Distinto, "!="},
+      {kTk_Divide_Igual, "/="},  {kTk_Return, "return"},    {kTk_Indice, "[]"},         {kTk_Punto, "."},
+  };
+  for (const auto& c : casos) {
+    TTokenCS t;
+    t.Tipo = c.tipo;
+    EXPECT_EQ(TTokenCS::Descripcion(t).A_AnsiString(), c.descripcion) << c.tipo;
+  }
+}
+
+TEST(Token, NumberAndStringValues) {
+  TTokenCS t;
+  t.Pon_Numero(3);
+  EXPECT_EQ(t.Tipo, kTk_Numero);
+  EXPECT_EQ(t.Simbolo.A_AnsiString(), "3.00000000");
+  t.Pon_Numero(-2.7);
+  EXPECT_EQ(t.Simbolo.A_AnsiString(), "-2.70000000");
+  EXPECT_DOUBLE_EQ(t.Numero(), -2.7);
+  EXPECT_EQ(t.Entero(), -2);
+  t.Pon_Numero(1e300);
+  EXPECT_EQ(t.Entero(), 2147483647);
+  t.Pon_Entero(-5);
+  EXPECT_EQ(t.Simbolo.A_AnsiString(), "-5.00000000");
+  try {
+    (void)t.Cadena();
+    ADD_FAILURE() << "no error";
+  } catch (const TXErrorScript& e) {
+    EXPECT_EQ(e.Mensaje.A_AnsiString(), "Should be a String");
+  }
+  t.Pon_Texto("x");
+  EXPECT_EQ(t.Cadena().A_AnsiString(), "x");
+  try {
+    (void)t.Numero();
+    ADD_FAILURE() << "no error";
+  } catch (const TXErrorScript& e) {
+    EXPECT_EQ(e.Mensaje.A_AnsiString(), "Should be Numeric");
+  }
+}
+
+TEST(Token, CopiesAreDeepAndChildrenMove) {
+  TTokenCS raiz;
+  Analiza_Script("a = (1 + 2); b = 3;", raiz);
+  TTokenCS copia(raiz);
+  copia.Hijo(0).Hijo(2).Hijo(0).Simbolo = "9";
+  EXPECT_EQ(TTokenCS::Texto_Arbol(raiz).A_AnsiString(), "{} linea a = () 1 + 2 linea b = 3");
+  EXPECT_EQ(TTokenCS::Texto_Arbol(copia).A_AnsiString(), "{} linea a = () 9 + 2 linea b = 3");
+  // A node copied from its own child.
+  TTokenCS& linea = copia.Hijo(0);
+  linea.Copia(linea.Hijo(2));
+  EXPECT_EQ(TTokenCS::Texto_Arbol(linea).A_AnsiString(), "() 9 + 2");
+
+  TTokenCS destino;
+  destino.Anade_Hijo(std::make_unique<TTokenCS>(kTk_Palabra, "old", -1, -1));
+  TTokenCS& l2 = raiz.Hijo(1);
+  l2.Mueve_Hijos(1, 2, destino);
+  EXPECT_EQ(TTokenCS::Texto_Arbol(l2).A_AnsiString(), "linea b");
+  EXPECT_EQ(TTokenCS::Texto_Arbol(destino).A_AnsiString(), " = 3");
+  try {
+    l2.Mueve_Hijos(0, 5, destino);
+    ADD_FAILURE() << "no error";
+  } catch (const TXErrorVectoresDG& e) {
+    EXPECT_EQ(e.Codigo, 7);
+  }
+  destino.Crea_Hijos();
+  EXPECT_TRUE(destino.Con_Hijos);
+  EXPECT_EQ(destino.Num_Hijos(), 0);
+}
+
+}  // namespace

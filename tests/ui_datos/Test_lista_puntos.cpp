@@ -1,0 +1,265 @@
+// The track point table on a real track under European 1950: the position
+// columns of each coordinate system, the map marks of the selected rows,
+// deletion from the highest point (undone again), the roadbook's rows and
+// the points they stand for, the column-width rule and the web page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Config_gps.h"
+#include "Contenedor.h"
+#include "Datums_util.h"
+#include "Grid_util.h"
+#include "Idioma_gps.h"
+#include "Plat_shell.h"
+#include "Punt_vol.h"
+#include "Unit_frame_lista_puntos.h"
+#include "Vol_gps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ListaPuntos : public datos_test::Entorno {
+ protected:
+  void SetUp() override {
+    datos_test::Entorno::SetUp();
+    ed50 = test::Indice("European 1950");
+    ASSERT_GE(ed50, 0);
+    config->Datum.Set_Valor(ed50);
+    config->Sistema.Set_Valor(0);
+    config->Lista_Puntos.Set_Valor("15,1,2,24,6,3,");
+    config->_Roadbook.Set_Valor("15,24,97,");
+    const std::string f = dir.File("ridge.trk");
+    fs::copy_file(test::Fixture("trk_ridge.trk"), f);
+    track = visor.Anyadir_Vuelo_GPS(f.c_str(), nullptr);
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->Num_Puntos(), 12);
+    for (int i = 0; i < track->Num_Puntos(); ++i) horas.push_back(track->Punto(i).Hora.Segundos());
+  }
+  void TearDown() override {
+    config->Datum.Set_Valor(0);
+    config->Sistema.Set_Valor(0);
+    datos_test::Entorno::TearDown();
+  }
+  std::vector<std::string> Titulos(const TFrame_Lista_Puntos& f) {
+    std::vector<std::string> t;
+    for (const auto& c : f.Columnas()) t.push_back(c.Titulo);
+    return t;
+  }
+  // Selects the rows as a user would (the first one current).
+  void Selecciona(TFrame_Lista_Puntos& f, std::initializer_list<int> filas) {
+    QItemSelectionModel* s = f.StringGridPuntos->selectionModel();
+    s->clearSelection();
+    bool primera = true;
+    for (int r : filas) {
+      const QModelIndex i = f.StringGridPuntos->model()->index(r, 0);
+      if (primera) s->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+      s->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      primera = false;
+    }
+  }
+  std::vector<double> Horas() {
+    std::vector<double> h;
+    for (int i = 0; i < track->Num_Puntos(); ++i) h.push_back(track->Punto(i).Hora.Segundos());
+    return h;
+  }
+  int ed50 = -1;
+  test::Temp_Dir dir;
+  TVolGPS* track = nullptr;
+  std::vector<double> horas;
+};
+
+TEST_F(ListaPuntos, ThePositionFieldFollowsTheCoordinateSystem) {
+  struct Caso {
+    int sistema;
+    bool zona;
+    std::vector<std::string> posicion;
+  };
+  const std::string zona = QString::fromUtf8(Idioma_DorodEDE.Texto(12)).remove('&').toStdString();
+  for (const Caso& c : {Caso{0, true, {zona, "x", "y"}}, Caso{1, false, {"LAT", "LON"}}}) {
+    SCOPED_TRACE(c.sistema);
+    config->Sistema.Set_Valor(c.sistema);
+    TFrame_Lista_Puntos f;
+    f.Muestra(track, &visor, true, 4, false);
+    EXPECT_EQ(f.Columna_Zona(), c.zona);
+    EXPECT_TRUE(f.Campo_Posicion_Listado());
+    std::vector<std::string> t = Titulos(f);
+    ASSERT_EQ(t.size(), 5 + c.posicion.size());
+    EXPECT_EQ(std::vector<std::string>(t.begin() + 3, t.begin() + 3 + long(c.posicion.size())), c.posicion);
+    EXPECT_EQ(f.StringGridPuntos->model()->columnCount(), int(t.size()));
+    EXPECT_EQ(f.StringGridPuntos->columnWidth(3), c.zona ? 37 : 70);
+    EXPECT_EQ(f.StringGridPuntos->columnWidth(4), 70);
+    ASSERT_EQ(f.Num_Filas_Datos(), 12);
+    // The row of point 4 is current; its position cells are the parts of
+    // the coordinate's text in the configured system and datum.
+    EXPECT_EQ(f.Fila_Actual(), 4);
+    DString texto;
+    track->Punto(4).Coord.Texto(texto, true);
+    std::string unido;
+    for (size_t k = 0; k < c.posicion.size(); ++k) unido += (k ? "\t" : "") + f.Texto_Celda(4, 3 + int(k));
+    EXPECT_EQ(unido, texto.Texto());
+    EXPECT_FALSE(f.Texto_Celda(4, 3).empty());
+  }
+}
+
+TEST_F(ListaPuntos, SelectedRowsMarkTheirPointsOnTheMap) {
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, false);
+  const int antes = visor.repintados;
+  Selecciona(f, {2, 5, 6});
+  std::vector<int> marcados;
+  for (int i = 0; i < track->Num_Puntos(); ++i)
+    if (track->Punto(i).Estado & 0x20) marcados.push_back(i);
+  EXPECT_EQ(marcados, (std::vector<int>{2, 5, 6}));
+  EXPECT_GT(visor.repintados, antes);
+  Selecciona(f, {9});
+  marcados.clear();
+  for (int i = 0; i < track->Num_Puntos(); ++i)
+    if (track->Punto(i).Estado & 0x20) marcados.push_back(i);
+  EXPECT_EQ(marcados, (std::vector<int>{9}));
+}
+
+TEST_F(ListaPuntos, DeletingRemovesTheSelectedPointsAndUndoBringsThemBack) {
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, false);
+  Selecciona(f, {8, 3, 7});
+  f.PopupPuntsDeleteClick();
+  std::vector<double> esperado = horas;
+  esperado.erase(esperado.begin() + 8);
+  esperado.erase(esperado.begin() + 7);
+  esperado.erase(esperado.begin() + 3);
+  EXPECT_EQ(Horas(), esperado);
+  EXPECT_EQ(f.Num_Filas_Datos(), 9);
+  EXPECT_EQ(f.Fila_Actual(), 3);
+  EXPECT_TRUE(track->Tiene_Flag(FLAG_ELEM_MODIFICADO));
+  ASSERT_EQ(visor.Undo_Elementos.Num_Pasos(), 3);
+  while (visor.Undo_Elementos.Num_Pasos() > 0) ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_EQ(Horas(), horas);
+
+  // The last rows gone, the new last row is selected.
+  f.Carga_Filas();
+  Selecciona(f, {10, 11});
+  f.PopupPuntsDeleteClick();
+  EXPECT_EQ(track->Num_Puntos(), 10);
+  EXPECT_EQ(f.Fila_Actual(), 9);
+  EXPECT_EQ(f.Puntos_Seleccionados(), std::vector<int>{9});
+
+  // Every point gone: one blank row remains.
+  Selecciona(f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  f.PopupPuntsDeleteClick();
+  EXPECT_EQ(track->Num_Puntos(), 0);
+  EXPECT_EQ(f.Num_Filas_Datos(), 0);
+  EXPECT_EQ(f.StringGridPuntos->model()->rowCount(), 1);
+  EXPECT_EQ(f.Texto_Celda(0, 0), "");
+}
+
+TEST_F(ListaPuntos, TheRoadbookListsOnlyPointsWithAttachmentsAndActsOnThem) {
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, true);
+  EXPECT_TRUE(f.Roadbook());
+  EXPECT_EQ(f.Num_Filas_Datos(), 0);
+  EXPECT_EQ(f.StringGridPuntos->model()->rowCount(), 1);
+
+  track->Punto(2).Pon_Icono("", "Bridge");
+  track->Punto(5).Pon_Icono("", "Hut\tnorth side");
+  track->Punto(9).Pon_Icono("", "Pass");
+  f.Carga_Filas();
+  ASSERT_EQ(f.Num_Filas_Datos(), 3);
+  EXPECT_EQ(f.Punto_Fila(1), 5);
+  EXPECT_EQ(f.StringGridPuntos->verticalHeader()->defaultSectionSize(), 54);
+  EXPECT_EQ(f.Texto_Celda(0, int(f.Columnas().size()) - 1), "Bridge");
+
+  // Row 1 stands for point 5: marks and deletion act on it.
+  Selecciona(f, {1});
+  EXPECT_TRUE(track->Punto(5).Estado & 0x20);
+  EXPECT_FALSE(track->Punto(1).Estado & 0x20);
+  f.PopupPuntsDeleteClick();
+  std::vector<double> esperado = horas;
+  esperado.erase(esperado.begin() + 5);
+  EXPECT_EQ(Horas(), esperado);
+  ASSERT_EQ(f.Num_Filas_Datos(), 2);
+  EXPECT_EQ(f.Punto_Fila(1), 8);  // the old point 9
+
+  // Selecting a point that is not listed takes the nearest row after it.
+  f.Selecciona_Punto(4);
+  EXPECT_EQ(f.Fila_Actual(), 1);
+
+  // Back to the table: 18-pixel rows and every point.
+  f.PopupPuntsRoadbookClick();
+  EXPECT_FALSE(f.Roadbook());
+  EXPECT_EQ(f.StringGridPuntos->verticalHeader()->defaultSectionSize(), 18);
+  EXPECT_EQ(f.Num_Filas_Datos(), 11);
+}
+
+TEST_F(ListaPuntos, ColumnWidthsAreStoredOnlyWithoutThePositionField) {
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, false);
+  // Missing widths show the fields' defaults.
+  EXPECT_EQ(f.StringGridPuntos->columnWidth(0), Ancho_Columna_Campo(15));
+  EXPECT_EQ(f.StringGridPuntos->columnWidth(1), Ancho_Columna_Campo(1));
+  f.StringGridPuntos->horizontalHeader()->resizeSection(1, 133);
+  EXPECT_STREQ(config->Lista_Puntos.Copia().Texto(), "15,1,2,24,6,3,");
+
+  config->Lista_Puntos.Set_Valor("15,1,2:90,");
+  f.Muestra(track, &visor, false, -1, false);
+  EXPECT_FALSE(f.Campo_Posicion_Listado());
+  EXPECT_EQ(f.StringGridPuntos->columnWidth(2), 90);
+  f.StringGridPuntos->horizontalHeader()->resizeSection(1, 133);
+  const std::string esperado = "15:" + std::to_string(Ancho_Columna_Campo(15)) + ",1:133,2:90,";
+  EXPECT_EQ(std::string(config->Lista_Puntos.Copia().Texto()), esperado);
+  // The roadbook keeps its own list.
+  EXPECT_STREQ(config->_Roadbook.Copia().Texto(), "15,24,97,");
+}
+
+TEST_F(ListaPuntos, TheWebPageListsEveryPointEvenFromTheRoadbook) {
+  track->Punto(5).Pon_Icono("", "Hut\t<north>");
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, true);
+  ASSERT_EQ(f.Num_Filas_Datos(), 1);
+  const std::string fichero = dir.File("points.html");
+  std::vector<std::string> abiertos;
+  auto anterior = plat::Set_Shell_Open_Handler([&](const std::string& p) {
+    abiertos.push_back(p);
+    return true;
+  });
+  guion.guion->Confirma(fichero, -1);
+  f.PopupPuntsExportCSVClick();
+  plat::Set_Shell_Open_Handler(anterior);
+  ASSERT_EQ(abiertos, std::vector<std::string>{fichero});
+  const std::string html = test::Read_File(fichero);
+  EXPECT_NE(html.find("<title>Track Points</title>"), std::string::npos);
+  size_t filas = 0;
+  for (size_t p = html.find("<tr><td>"); p != std::string::npos; p = html.find("<tr><td>", p + 1)) ++filas;
+  EXPECT_EQ(filas, 12u);
+  EXPECT_NE(html.find("<td>Hut &lt;north&gt;</td>"), std::string::npos);
+  EXPECT_NE(html.find(">" + Titulo_Columna_Campo(97) + "</th>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A docked table goes while it is shown: its view hides the header as the
+// frame's base closes it, after the frame's own members are gone (this read
+// freed memory under the address checker).
+TEST_F(ListaPuntos, AShownTableIsDestroyedWithoutReadingItsColumns) {
+  auto f = std::make_unique<TFrame_Lista_Puntos>();
+  f->resize(600, 300);
+  f->show();
+  f->Muestra(track, &visor, true, 4, false);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(f->StringGridPuntos->model()->columnCount(), int(f->Columnas().size()));
+  f.reset();
+  EXPECT_EQ(track->Num_Puntos(), 12) << "the table's track stays whole";
+}
+
+}  // namespace

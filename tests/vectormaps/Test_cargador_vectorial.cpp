@@ -1,0 +1,250 @@
+// Vector maps read, edited and written through a map plug-in: the test
+// plug-in built beside the tests serves ".tvec" files of text lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Avisos.h"
+#include "Capas_polilineas.h"
+#include "Cargador_vectorial.h"
+#include "Cjto_polilineas.h"
+#include "Config_util.h"
+#include "Datums.h"
+#include "Datums_util.h"
+#include "Mapa_vectorial.h"
+#include "Mapas_dll.h"
+#include "Plat_folders.h"
+#include "Polilineas.h"
+#include "Test_util.h"
+#include "Tramos_track.h"
+#include "Vol_gps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CargadorVectorial : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::Carga_Datums();
+    carpeta_ = new test::Temp_Dir;
+    fs::copy_file(fs::path(TEST_PLUGINS_DIR) / "VetraPlugIn_Raster.so", carpeta_->File("VetraPlugIn_Raster.so"));
+    const std::string anterior = plat::Program_Folder();
+    plat::Set_Program_Folder(carpeta_->Path());
+    DString error;
+    Lista_Mapas_PlugIn().Carga_PlugIns(error);
+    plat::Set_Program_Folder(anterior);
+  }
+  static void TearDownTestSuite() {
+    Lista_Mapas_PlugIn().Vacia();
+    delete carpeta_;
+  }
+  void SetUp() override {
+    anterior_ = config;
+    cfg_ = test::Config_Nueva(dir.File("gps.ini"));
+    config = cfg_.get();
+    Pon_Indice_Datum_Configurado(test::Indice("WGS 84"));
+    geograficas_.Asigna_Tipo(1);
+  }
+  void TearDown() override { config = anterior_; }
+  std::string Escribe(const std::string& nombre, const std::string& bytes) {
+    test::Write_File(dir.File(nombre), bytes);
+    return dir.File(nombre);
+  }
+  static test::Temp_Dir* carpeta_;
+  test::Temp_Dir dir;
+  TConfig* anterior_ = nullptr;
+  std::unique_ptr<TConfig> cfg_;
+  TProyeccion geograficas_;
+};
+test::Temp_Dir* CargadorVectorial::carpeta_ = nullptr;
+
+TEST_F(CargadorVectorial, ReadsLayersLevelsPolylinesAndPoints) {
+  ASSERT_EQ(Lista_Mapas_PlugIn().Num_PlugIns(), 1);
+  struct Caso {
+    const char* contenido;
+    int capas, niveles;
+    const char* nombre_capa;
+    int id_capa;
+  } casos[] = {
+      // No layer: one layer "0" with id 1, which every polyline takes.
+      {"P 5 0 1 0 0 0 road\nV 2 41 0\nV 2.1 41.1 0\n", 1, 0, "0", 1},
+      // An empty name and id 7: "Layer7".
+      {"L 7 1 0 ~ 0 0.5 20 1\nP 5 129 1 0 0 0 lake\nV 2 41 0\nV 2.1 41 0\nV 2.1 41.1 0\n", 1, 0, "Layer7", 7},
+      // Level 3 is the level with id 2; the layer set stays empty.
+      {"L 4 1 0 roads 3 0 0 1\nP 5 3 1 0 0 0 -\nV 2 41 0\n", 1, 1, "0", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.contenido);
+    const std::string f = Escribe("a.tvec", c.contenido);
+    TCjtoPolilineasCoords cjto(nullptr);
+    TPlugInVectorMapLoader cargador;
+    DString error;
+    ASSERT_TRUE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, cjto, nullptr)) << error.Texto();
+    EXPECT_FALSE(cargador.Abierto());
+    EXPECT_FALSE(cargador.Graba_Ediciones());
+    ASSERT_EQ(cjto.Capas.Num_Capas(), c.capas);
+    EXPECT_EQ(cjto.Capas_Categoria.Num_Capas(), c.niveles);
+    EXPECT_STREQ(cjto.Capas.Capa(0).Nombre_Capa.Texto(), c.nombre_capa);
+    EXPECT_EQ(cjto.Capas.Capa(0).Id, c.id_capa);
+    if (c.niveles) EXPECT_EQ(cjto.Capas_Categoria.Capa(0).Id, 2);
+    ASSERT_EQ(cjto.Num_Polilineas(), 1);
+    EXPECT_EQ(cjto.Polilinea(0).Num_Capa, c.id_capa);
+    EXPECT_DOUBLE_EQ(cjto.Polilinea(0).Punto(0).Longitud, 2.0);
+    EXPECT_DOUBLE_EQ(cjto.Polilinea(0).Punto(0).Latitud, 41.0);
+  }
+  // The layer's zoom limits are floats; type 0x81 counts its low 7 bits only.
+  const std::string f = Escribe("b.tvec", "L 7 1 0 ~ 0 0.5 20 1\nF 12 30 2\nP 5 129 1 0 0 0 lake\nV 2 41 0\n");
+  TCjtoPolilineasCoords cjto(nullptr);
+  TPlugInVectorMapLoader cargador;
+  DString error;
+  ASSERT_TRUE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, cjto, nullptr)) << error.Texto();
+  EXPECT_DOUBLE_EQ(cjto.Capas.Capa(0).Zoom_Inferior, 0.5);
+  EXPECT_DOUBLE_EQ(cjto.Capas.Capa(0).Zoom_Superior, 20.0);
+  EXPECT_EQ(cjto.Polilinea(0).Tipo_Polilinea, POLIL_AREA);
+  ASSERT_TRUE(cjto.Polilinea(0).Fuente);
+  EXPECT_STREQ(cjto.Polilinea(0).Fuente->Nombre.Texto(), "Arial");
+  EXPECT_EQ(cjto.Polilinea(0).Fuente->Tamano, 12);
+  EXPECT_EQ(cjto.Polilinea(0).Fuente->Angulo, 30);
+  EXPECT_EQ(cjto.Polilinea(0).Fuente->Extra, 2);
+  EXPECT_STREQ(cjto.Polilinea(0).Fichero.Texto(), "lake");
+  // Type codes both ways.
+  EXPECT_EQ(cargador_vectorial::Tipo_De_Codigo(0x81), POLIL_AREA);
+  EXPECT_EQ(cargador_vectorial::Tipo_De_Codigo(2), POLIL_POLIGTRANGS);
+  EXPECT_EQ(cargador_vectorial::Tipo_De_Codigo(0x83), POLIL_PUNTO);
+  EXPECT_EQ(cargador_vectorial::Tipo_De_Codigo(7), POLIL_DIBUJO_7);
+  EXPECT_EQ(cargador_vectorial::Tipo_De_Codigo(4), POLIL_PK);
+  EXPECT_EQ(cargador_vectorial::Codigo_De_Tipo(POLIL_AREA), 1);
+  EXPECT_EQ(cargador_vectorial::Codigo_De_Tipo(POLIL_DIBUJO_7), 1);
+  EXPECT_EQ(cargador_vectorial::Codigo_De_Tipo(POLIL_PUNTO), 3);
+  EXPECT_EQ(cargador_vectorial::Codigo_De_Tipo(POLIL_PK), 0);
+}
+
+TEST_F(CargadorVectorial, RefusesWhatItCannotDo) {
+  TPlugInVectorMapLoader cargador;
+  TPolilineaCoords p(nullptr);
+  DString error;
+  EXPECT_FALSE(cargador.Graba_Polilinea(p, error));
+  EXPECT_STREQ(error.Texto(), "PlugInVectors is not oppened!");
+  EXPECT_FALSE(cargador.Borra_Polilinea(p, error));
+  EXPECT_STREQ(error.Texto(), "PlugInVectors is not oppened!");
+  EXPECT_TRUE(cargador.Cierra(error));
+  TCjtoPolilineasCoords cjto(nullptr);
+  EXPECT_FALSE(cargador.Lee(dir.File("x.qqq").c_str(), geograficas_, -1, error, nullptr, cjto, nullptr));
+  EXPECT_STREQ(error.Texto(), "There is No plugIn for this...");
+  // A point for a polyline index that does not exist is refused.
+  const std::string f = Escribe("keep.tvec", "P 5 0 1 0 0 0 -\nV 1 1 0\nB 7 1 1 0\n");
+  ASSERT_TRUE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, cjto, nullptr)) << error.Texto();
+  EXPECT_TRUE(cargador.Graba_Ediciones());
+  EXPECT_FALSE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, cjto, nullptr));
+  EXPECT_STREQ(error.Texto(), "PlugInVectors: Already oppened!");
+  EXPECT_TRUE(cargador.Cierra(error));
+}
+
+// A map whose plug-in keeps the file open: edits go to the plug-in one by
+// one, and saving it whole under its own name is refused.
+TEST_F(CargadorVectorial, MapWritesEditsThroughTheLoader) {
+  const std::string f = Escribe("keep.tvec", "L 3 1 0 roads\nP 3 0 1 0 0 42 road\nV 2 41 0\nV 2.5 41.5 0\n");
+  // A chart gets an editable vector map for a type that a plug-in claims.
+  ASSERT_TRUE(dynamic_cast<TMapaVectorial*>(
+      std::unique_ptr<TMapaVectorialInterfaz>(Crea_Mapa_Vectorial_Editable(f.c_str(), nullptr)).get()));
+  TMapaVectorial m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Abre_Vectorial(f.c_str(), error, nullptr, nullptr, 0)) << error.Texto();
+  ASSERT_TRUE(m.Carga_Datos(f.c_str(), geograficas_, -1, error, nullptr)) << error.Texto();
+  ASSERT_TRUE(m.Cargador);
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 1);
+  EXPECT_EQ(m.Cargador->Id_Registro(&m.Polilineas.Polilinea(0)), 42);
+
+  // A new polyline is written at once and takes the plug-in's record id.
+  auto* nueva = new TPolilineaCoords(nullptr);
+  nueva->Num_Capa = 3;
+  nueva->Anyade_Punto(TPuntoCoord(3, 42, 100));
+  nueva->Anyade_Punto(TPuntoCoord(3.5, 42.5, 100));
+  ASSERT_EQ(m.Anyade_Elemento(nueva, 0), 1);
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 2);
+  TPolilineaCoords* escrita = &m.Polilineas.Polilinea(1);
+  EXPECT_EQ(m.Cargador->Id_Registro(escrita), 500);
+  EXPECT_TRUE(m.Rectangulo.Contiene(TPuntoCoord(3.4, 42.4)));
+
+  // Deleting goes to the plug-in by record id and leaves the map.
+  m.Polilineas.Borra_Polilinea(0);
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 1);
+  EXPECT_EQ(&m.Polilineas.Polilinea(0), escrita);
+
+  EXPECT_FALSE(m.Gravate_Como(f.c_str(), error, nullptr));
+  EXPECT_STREQ(error.Texto(), "Error saving all on a random save map");
+  m.Cargador.reset();  // closes the plug-in's file
+  EXPECT_EQ(test::Read_File(f + ".edits"), "P 3 0 -1 -1 -1 500 -\nV 3 42 100 0\nV 3.5 42.5 100 0\nD 42\n");
+
+  // Field 835: no network here.
+  TValCampo v;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(835, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "0");
+}
+
+// A plug-in that does not keep its file: the map keeps what it read, and
+// saving under the same name writes the whole map through the plug-in.
+TEST_F(CargadorVectorial, WholeMapWrittenThroughThePlugIn) {
+  const std::string f = Escribe("w.tvec", "L 3 1 0 roads 0 0.5 20 1\nP 3 1 1 255 65280 0 lake\nV 2 41 0\nV 2.5 41 0\n");
+  TMapaVectorial m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Carga_Datos(f.c_str(), geograficas_, -1, error, nullptr)) << error.Texto();
+  EXPECT_FALSE(m.Cargador);
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 1);
+  // The loader's own whole-map write, in the projection it read with: a
+  // loader that has read nothing has none.
+  TPlugInVectorMapLoader cargador;
+  const std::string g = dir.File("copy.tvec");
+  EXPECT_FALSE(cargador.Graba_Todo(g.c_str(), error, nullptr, m.Polilineas));
+  EXPECT_STREQ(error.Texto(), "A point lies outside the map's projection");
+  TCjtoPolilineasCoords leido(nullptr);
+  ASSERT_TRUE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, leido, nullptr)) << error.Texto();
+  ASSERT_TRUE(cargador.Graba_Todo(g.c_str(), error, nullptr, m.Polilineas)) << error.Texto();
+  EXPECT_FALSE(cargador.Abierto());
+  EXPECT_EQ(test::Read_File(g), "L 3 1 0 0 roads\nP 3 1 1 255 65280 0 lake\nV 2 41 0 0\nV 2.5 41 0 0\nCLOSED\n");
+  // A refused polyline stops the write with the plug-in's message.
+  m.Polilineas.Polilinea(0).Num_Capa = 99;
+  EXPECT_FALSE(cargador.Graba_Todo(g.c_str(), error, nullptr, m.Polilineas));
+  EXPECT_STREQ(error.Texto(), "layer 99 refused");
+  EXPECT_FALSE(cargador.Abierto());
+}
+
+// Tracks become one polyline per segment (the track is deleted); a section
+// becomes one polyline of its span of points.
+TEST_F(CargadorVectorial, TracksAndSectionsBecomePolylines) {
+  TMapaVectorial m(nullptr);
+  auto* track = new TVolGPS(nullptr);
+  for (int i = 0; i < 5; ++i) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = TPuntoCoord(2.0 + 0.001 * i, 41.0, 100.f + i);
+    track->Inserta_Punto(p, -1, false);
+  }
+  track->Punto(3).Continua = 0;
+  TVolGPS otro(nullptr);
+  for (int i = 0; i < 5; ++i) {
+    auto* p = new TPuntVol(nullptr);
+    p->Coord = TPuntoCoord(3.0 + 0.001 * i, 42.0, 0);
+    otro.Inserta_Punto(p, -1, false);
+  }
+  TTramoTrack tramo(&otro, TTramoTrack::kOtro);
+  tramo.Indice_Inicio = 1;
+  tramo.Indice_Fin = 3;
+  ASSERT_EQ(m.Anyade_Elemento(track, 0), 1);  // deletes the track
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 2);
+  EXPECT_EQ(m.Polilineas.Polilinea(0).Num_Puntos(), 3);
+  EXPECT_EQ(m.Polilineas.Polilinea(1).Num_Puntos(), 2);
+  EXPECT_DOUBLE_EQ(m.Polilineas.Polilinea(1).Punto(0).Longitud, 2.003);
+  EXPECT_TRUE(m.Esta_Modificado());
+  ASSERT_EQ(m.Anyade_Elemento(&tramo, 0), 1);
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 3);
+  const TPolilineaCoords& p = m.Polilineas.Polilinea(2);
+  ASSERT_EQ(p.Num_Puntos(), 3);
+  EXPECT_DOUBLE_EQ(p.Punto(0).Longitud, 3.001);
+  EXPECT_DOUBLE_EQ(p.Punto(2).Longitud, 3.003);
+  EXPECT_EQ(otro.Num_Puntos(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with a full-resolution SRTM tile
+# (N41E002.hgt, 3601 x 3601: too large for a relief picture, so the map view
+# draws it as lit triangles) holding a north-south valley along 2.5 E: a
+# floor at 0 m 1.5 km wide each side of the middle, walls climbing to 4000 m
+# 4.5 km out and a plateau beyond. Opens the 3D view through the port
+# interface (I|112): the camera starts over the floor, 2.1 km up, looking
+# north down 45 degrees. Checks on screenshots that the ground carries the
+# relief's colours (the floor's sea-level blue, not the bare surface colour),
+# then turns the camera with the right button until it looks level and
+# checks that both walls stand above eye level left and right of the valley,
+# where flat ground would leave sky, while the sky shows down the valley.
+# Builds nothing; skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
+#
+#   tools/smoke/3d_relieve.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import convert xdotool
+DIR=$SX_TMP
+
+python3 - "$DIR/N41E002.hgt" <<'PY'
+import struct, sys
+n = 3601
+# A cell is 23 m east-west at 41.5 N: the floor ends 65 cells out, the walls 194.
+def altura(c):
+    d = abs(c - (n - 1) // 2)
+    return max(0, min(4000, round((d - 65) * 4000 / (194 - 65))))
+fila = b"".join(struct.pack(">h", altura(c)) for c in range(n))
+with open(sys.argv[1], "wb") as f:
+    f.write(fila * n)
+PY
+
+# The 3D frame floats at 100,100; its picture spans 100..529 x 139..625 and
+# its eye level, once the camera looks level, is the row about 390 (the far
+# ground's edge). Just above it, near the picture's left and right edges,
+# the walls stand where flat ground would leave sky; in its middle the sky
+# shows down the valley. The lower half looks at the floor.
+IZQUIERDA=50x20+110+367
+DERECHA=50x20+469+367
+CENTRO=50x80+290+300
+ABAJO=400x150+130+340
+cielo="b > 150 and b > r + 60 and b > g + 30"
+# The relief's sea-level colour (deep blue) and the bare surface colour
+# ([3D] Surface_3D_Color, olive, lit).
+fondo="b > 100 and r < 40 and g < 40"
+superficie="b < 40 and r > 60 and abs(r - g) < 12"
+
+sx_home
+sx_screen
+sx_start "$DIR/N41E002.hgt"
+sx_wait_map
+sx_shot mapa
+sx_port "I|112" "command 112"
+# A loaded machine may draw the first frames slowly enough for the
+# slow-driver box (shown once a run): it goes before the mouse is used. The
+# ground is waited for, up to a minute: the floor's blue or the bare surface.
+for i in $(seq 1 12); do
+  sleep 5
+  xdotool key Escape
+  sleep 1
+  sx_shot inicial
+  read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
+  [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
+done
+sleep 2
+sx_shot inicial
+# From 45 degrees down to level: 0.01 rad a pixel, 79 pixels down. A loaded
+# machine draws the turned camera late (the sky down the valley is waited for)
+# and may lose a drag made while a frame is being drawn: a drag that turned
+# nothing within half a minute is made again, up to three times.
+for intento in 1 2 3; do
+  xdotool mousemove 330 300 mousedown 3
+  for j in $(seq 1 8); do xdotool mousemove_relative -- 0 10; sleep 0.05; done
+  xdotool mousemove_relative -- 0 -1
+  xdotool mouseup 3
+  c=0
+  for i in $(seq 1 15); do
+    sleep 2
+    sx_shot nivelada
+    read -r c < <(sx_pixels tally "$SX_SHOTS/nivelada.png" --crop "$CENTRO" "$cielo")
+    [ "${c:-0}" -gt 3000 ] && break
+  done
+  [ "${c:-0}" -gt 0 ] && break
+done
+sx_stop
+sx_no_3d_errors
+
+read -r azul superficie_ini < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
+echo "$SX_NAME: looking down, the valley floor shows ${azul:-} sea-level blue and ${superficie_ini:-} bare surface pixels"
+sx_check "${azul:-0}" -gt 5000 "sea-level blue pixels of the floor" "the ground does not carry the relief's colours"
+sx_check "${superficie_ini:-0}" -lt 2000 "bare surface pixels" "the ground shows the bare surface colour"
+read -r cielo_izq < <(sx_pixels tally "$SX_SHOTS/nivelada.png" --crop "$IZQUIERDA" "$cielo")
+read -r cielo_der < <(sx_pixels tally "$SX_SHOTS/nivelada.png" --crop "$DERECHA" "$cielo")
+read -r cielo_centro < <(sx_pixels tally "$SX_SHOTS/nivelada.png" --crop "$CENTRO" "$cielo")
+echo "$SX_NAME: looking level, sky pixels above eye level: ${cielo_izq:-} left, ${cielo_centro:-} down the valley, ${cielo_der:-} right"
+sx_check "${cielo_centro:-0}" -gt 3000 "sky pixels down the valley" "the camera does not look level down the valley"
+sx_check "${cielo_izq:-1000}" -lt 100 "sky pixels left of the valley" "the west wall does not rise above eye level"
+sx_check "${cielo_der:-1000}" -lt 100 "sky pixels right of the valley" "the east wall does not rise above eye level"
+sx_finish

@@ -1,0 +1,433 @@
+#include "Unit_form_opciones.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <map>
+
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Unit_form_fuente.h"
+#include "Unit_form_textos.h"
+#include "Ventanas.h"
+
+using ui_textos::Q;
+
+std::function<void(TForm_Opciones&)> TForm_Opciones::Al_Mostrar;
+
+namespace {
+
+std::map<std::string, TFabricaPagina>& Registro() {
+  static std::map<std::string, TFabricaPagina> r;
+  return r;
+}
+
+const TFabricaPagina* Fabrica(const char* clase) {
+  auto it = Registro().find(clase ? clase : "");
+  return it == Registro().end() || !it->second ? nullptr : &it->second;
+}
+
+// The tree node's page: the sheet it shows.
+QWidget* Hoja_Nodo(const QTreeWidgetItem* nodo) {
+  return nodo ? static_cast<QWidget*>(nodo->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+}  // namespace
+
+void Registra_Pagina_Opciones(const char* clase, TFabricaPagina fabrica) {
+  if (!clase) return;
+  if (fabrica)
+    Registro()[clase] = std::move(fabrica);
+  else
+    Registro().erase(clase);
+}
+
+bool Pagina_Opciones_Registrada(const char* clase) { return Fabrica(clase) != nullptr; }
+
+void Olvida_Paginas_Opciones() { Registro().clear(); }
+
+const std::vector<TPaginaCompleta>& Paginas_Completas() {
+  // The 3D pages come under "3D" (index 6) at their place in the list.
+  static const std::vector<TPaginaCompleta> paginas = [] {
+    std::vector<TPaginaCompleta> p = {
+        {"TFrame_Opciones_Mapa", -1},        {"TFrame_Opciones_Carpetas_Mapas", 0},
+        {"TFrame_Opciones_Generales", -1},   {"TFrame_Opciones_Vis_Nocturna", 2},
+        {"TFrame_Opciones_Vista_2D", -1},    {"TFrame_Opciones_Cuadricula", 4},
+        {"TFrame_Opciones_Vista_3D", -1},
+    };
+    for (const char* c : Paginas_3D()) p.push_back({c, 6});
+    const TPaginaCompleta resto[] = {
+        {"TFrame_Opciones_Coords", -1},
+        {"TFrame_Opciones_Comm", -1},
+        {"TFrame_Opciones_Carpetas", -1},
+        {"TFrame_Opciones_Animacion", -1},
+        {"TFrame_Opciones_MovingMap", -1},
+        {"TFrame_Opciones_MovingMap_Track", 23},
+        {"TFrame_Opciones_MovingMap_TrackIcon", 23},
+        {"TFrame_Opciones_MovingMap_TrackLog", 23},
+        {"TFrame_Opciones_Navegacion", 23},
+        {"TFrame_Opciones_Navegacion_OnRoad", 23},
+        {"TFrame_Opciones_Internacional", -1},
+        {"TFrame_Opciones_Defecto", -1},
+        {"TFrame_Opciones_Tracks", -1},
+        {"TFrame_Opciones_Teclas", -1},
+        {"TFrame_Opciones_Waypoints", -1},
+        {"TFrame_Opciones_Relieves", -1},
+        {"TFrame_Opciones_Graficas", -1},
+        {"TFrame_Opciones_Fotos", -1},
+        {"TFrame_Opciones_Video", -1},
+    };
+    p.insert(p.end(), std::begin(resto), std::end(resto));
+    return p;
+  }();
+  return paginas;
+}
+
+const std::vector<const char*>& Paginas_3D() {
+  static const std::vector<const char*> paginas = {
+      "TFrame_Opciones3D_Montanyas",   "TFrame_Opciones3D_Mundial",      "TFrame_Opciones3D_Fondo",
+      "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",  "TFrame_Opciones3D_Track",
+      "TFrame_Opciones3D_Simulador",   "TFrame_Opciones3D_GiroContinuo", "TFrame_Opciones3D_Joystick",
+      "TFrame_Opciones3D_FullScreen",  "TFrame_Opciones3D_VarioSound",   "TFrame_Opciones3D_Movimientos",
+  };
+  return paginas;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TForm_Opciones::TForm_Opciones(QWidget* owner) : QDialog(owner) {
+  setObjectName("Form_Opciones");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  auto* capa = new QVBoxLayout(this);
+  capa->setContentsMargins(0, 0, 0, 0);
+  capa->setSpacing(0);
+  SplitterOpciones = new QSplitter(Qt::Horizontal, this);
+  SplitterOpciones->setObjectName("SplitterOpciones");
+  SplitterOpciones->setHandleWidth(6);
+  SplitterOpciones->setChildrenCollapsible(false);
+  TreeViewOpciones = new QTreeWidget(SplitterOpciones);
+  TreeViewOpciones->setObjectName("TreeViewOpciones");
+  TreeViewOpciones->setHeaderHidden(true);
+  TreeViewOpciones->setIndentation(19);
+  TreeViewOpciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeViewOpciones->setMouseTracking(true);
+  // Long titles scroll rather than being cut.
+  TreeViewOpciones->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TreeViewOpciones->header()->setStretchLastSection(false);
+  PanelClient = new QWidget(SplitterOpciones);
+  PanelClient->setObjectName("PanelClient");
+  auto* capa_cliente = new QVBoxLayout(PanelClient);
+  capa_cliente->setContentsMargins(0, 0, 0, 0);
+  PageControlOpciones = new QTabWidget(PanelClient);
+  PageControlOpciones->setObjectName("PageControlOpciones");
+  capa_cliente->addWidget(PageControlOpciones);
+  SplitterOpciones->addWidget(TreeViewOpciones);
+  SplitterOpciones->addWidget(PanelClient);
+  SplitterOpciones->setStretchFactor(0, 0);
+  SplitterOpciones->setStretchFactor(1, 1);
+  SplitterOpciones->setSizes({153, 480});
+  capa->addWidget(SplitterOpciones, 1);
+
+  PanelInferior = new QWidget(this);
+  PanelInferior->setObjectName("PanelInferior");
+  PanelInferior->setFixedHeight(33);
+  auto* fila = new QHBoxLayout(PanelInferior);
+  fila->setContentsMargins(4, 4, 4, 4);
+  BotHelp = new QPushButton(PanelInferior);
+  BotHelp->setObjectName("BotHelp");
+  BotHelp->setMinimumSize(93, 25);
+  BotHelp->setFixedHeight(25);
+  BotHelp->setAutoDefault(false);
+  BotonOk = new QPushButton(PanelInferior);
+  BotonOk->setObjectName("BotonOk");
+  BotonOk->setFixedSize(97, 25);
+  BotonOk->setDefault(true);
+  BotonCancel = new QPushButton(PanelInferior);
+  BotonCancel->setObjectName("BotonCancel");
+  BotonCancel->setFixedSize(97, 25);
+  BotonCancel->setAutoDefault(false);
+  fila->addWidget(BotHelp);
+  fila->addStretch(1);
+  fila->addWidget(BotonOk);
+  fila->addWidget(BotonCancel);
+  capa->addWidget(PanelInferior);
+  resize(639, 363);
+
+  connect(TreeViewOpciones, &QTreeWidget::currentItemChanged, this, [this] { TreeViewOpcionesChange(); });
+  connect(BotonOk, &QPushButton::clicked, this, [this] { BotonOkClick(); });
+  connect(BotonCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BotHelp, &QPushButton::clicked, this, [this] { BotHelpClick(); });
+  Aplica_Fuente_Form(this, nullptr, 0);
+}
+
+TForm_Opciones::~TForm_Opciones() = default;
+
+// ---- pages
+
+void TForm_Opciones::Vacia_Paginas() {
+  // A sheet frees the page frame on it.
+  for (int i = PageControlOpciones->count() - 1; i >= 0; --i) {
+    QWidget* hoja = PageControlOpciones->widget(i);
+    PageControlOpciones->removeTab(i);
+    delete hoja;
+  }
+  paginas_.clear();
+  if (raiz_) {
+    qDeleteAll(raiz_->takeChildren());
+  } else {
+    raiz_ = new QTreeWidgetItem(TreeViewOpciones, QStringList(Q(Idioma_DorodEDE.Texto(1))));
+  }
+}
+
+QWidget* TForm_Opciones::Anyade_Pagina(QWidget* frame, const char* clase, QWidget* padre, bool activa) {
+  auto* hoja = new QWidget(this);
+  hoja->setObjectName(QString("Hoja_") + clase);
+  auto* protocolo = dynamic_cast<TPaginaOpciones*>(frame);
+  DString titulo;
+  if (protocolo) protocolo->Titulo(titulo);
+  titulo.Capitaliza();
+  PageControlOpciones->addTab(hoja, Q(titulo.Texto()));
+  auto* capa = new QVBoxLayout(hoja);
+  capa->setContentsMargins(0, 0, 0, 0);
+  frame->setParent(hoja);
+  capa->addWidget(frame);
+  frame->show();
+  paginas_.push_back({frame, protocolo, clase ? clase : "", hoja});
+  if (activa) PageControlOpciones->setCurrentWidget(hoja);
+  titulo.Quita_Ampersand();
+  QTreeWidgetItem* nodo_padre = padre ? Busca_Nodo_Pagina(padre) : nullptr;
+  if (!nodo_padre) nodo_padre = raiz_;
+  auto* nodo = new QTreeWidgetItem(nodo_padre, QStringList(Q(titulo.Texto())));
+  nodo->setData(0, Qt::UserRole, QVariant::fromValue<void*>(hoja));
+  return hoja;
+}
+
+QWidget* TForm_Opciones::Crea_Pagina(const char* clase, QWidget* padre, bool activa, const TArgsPagina& args) {
+  const TFabricaPagina* fabrica = Fabrica(clase);
+  if (!fabrica) return nullptr;
+  QWidget* frame = (*fabrica)(this, args);
+  if (!frame) return nullptr;
+  return Anyade_Pagina(frame, clase, padre, activa);
+}
+
+void TForm_Opciones::Crea_Paginas(const TArgsPagina& args) {
+  std::vector<QWidget*> hojas;
+  const std::vector<TPaginaCompleta>& lista = Paginas_Completas();
+  TArgsPagina a = args;
+  // Inside the full dialog the 3D pages have no regeneration record nor simulator.
+  a.Regeneracion = nullptr;
+  a.Simulador = nullptr;
+  a.Indice = 1;
+  a.Variante_3D = false;
+  a.Cambio = [this] { ChangeFormOpt(); };
+  bool primera = true;
+  for (const TPaginaCompleta& p : lista) {
+    QWidget* padre = p.Padre >= 0 ? hojas[size_t(p.Padre)] : nullptr;
+    QWidget* hoja = Crea_Pagina(p.Clase, padre, primera, a);
+    if (hoja) primera = false;
+    hojas.push_back(hoja);
+  }
+}
+
+void TForm_Opciones::Crea_Paginas_3D(QWidget* padre, const TArgsPagina& args) {
+  bool primera = false;
+  if (!padre) {
+    TArgsPagina a = args;
+    a.Variante_3D = true;
+    primera = Crea_Pagina("TFrame_Opciones_Animacion", nullptr, true, a) == nullptr;
+  }
+  for (const char* clase : Paginas_3D())
+    if (Crea_Pagina(clase, padre, primera, args)) primera = false;
+}
+
+void TForm_Opciones::Crea_Pagina_Comm() { Crea_Pagina("TFrame_Opciones_Comm", nullptr, true, TArgsPagina()); }
+
+void TForm_Opciones::Muestra_Arbol(bool on) {
+  TreeViewOpciones->setVisible(on);
+  if (SplitterOpciones->count() > 1) SplitterOpciones->handle(1)->setVisible(on);
+  // The tree replaces the tab strip; a single page shows its tab.
+  PageControlOpciones->tabBar()->setVisible(!on);
+  PageControlOpciones->setDocumentMode(on);
+  if (on && raiz_) raiz_->setExpanded(true);
+}
+
+QTreeWidgetItem* TForm_Opciones::Busca_Nodo_Pagina(QWidget* hoja) const {
+  if (!hoja || !raiz_) return nullptr;
+  std::vector<QTreeWidgetItem*> pila{raiz_};
+  while (!pila.empty()) {
+    QTreeWidgetItem* n = pila.back();
+    pila.pop_back();
+    if (Hoja_Nodo(n) == hoja) return n;
+    for (int i = n->childCount() - 1; i >= 0; --i) pila.push_back(n->child(i));
+  }
+  return nullptr;
+}
+
+void TForm_Opciones::Selecciona_Pagina(const char* clase) {
+  if (!clase) return;
+  for (const TPagina& p : paginas_) {
+    if (p.Clase != clase) continue;
+    PageControlOpciones->setCurrentWidget(p.Hoja);
+    if (QTreeWidgetItem* nodo = Busca_Nodo_Pagina(p.Hoja)) TreeViewOpciones->setCurrentItem(nodo);
+    return;
+  }
+}
+
+void TForm_Opciones::Pide_Pagina(const char* clase) {
+  const std::string c = clase ? clase : "";
+  QTimer::singleShot(0, this, [this, c] { Selecciona_Pagina(c.c_str()); });
+}
+
+void TForm_Opciones::TreeViewOpcionesChange() {
+  if (QWidget* hoja = Hoja_Nodo(TreeViewOpciones->currentItem())) PageControlOpciones->setCurrentWidget(hoja);
+}
+
+std::string TForm_Opciones::Clase_Activa() const {
+  const int i = PageControlOpciones->currentIndex();
+  return i >= 0 && i < Num_Paginas() ? paginas_[size_t(i)].Clase : std::string();
+}
+
+// ---- showing
+
+void TForm_Opciones::Nueva_Ejecucion() {
+  Vacia_Paginas();
+  cargado_ = false;
+}
+
+void TForm_Opciones::FormActivate() {
+  setWindowTitle(Q(Idioma_Opciones.Texto(0)));
+  BotonOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "&Aceptar"));
+  BotonCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "&Cancelar"));
+  BotHelp->setText(Q(Idioma_Menu.Texto(41)));
+  BotHelp->show();
+  // Loading again on every activation would throw away what the user changed
+  // and has not applied yet (coming back from the font or colour dialog):
+  // the pages load once per entry point.
+  if (cargado_) return;
+  cargado_ = true;
+  TRelojTierra reloj;
+  for (const TPagina& p : paginas_)
+    if (p.Protocolo) p.Protocolo->Carga();
+}
+
+void TForm_Opciones::showEvent(QShowEvent* e) {
+  FormActivate();
+  QDialog::showEvent(e);
+}
+
+bool TForm_Opciones::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(e);
+}
+
+void TForm_Opciones::BotonOkClick() {
+  for (size_t i = 0; i < paginas_.size(); ++i)
+    if (paginas_[i].Protocolo) paginas_[i].Protocolo->Aplica();
+  accept();
+}
+
+void TForm_Opciones::BotHelpClick() {
+  const int i = PageControlOpciones->currentIndex();
+  if (i >= 0 && i < Num_Paginas() && paginas_[size_t(i)].Protocolo) paginas_[size_t(i)].Protocolo->Ayuda();
+}
+
+bool TForm_Opciones::Muestra_Modal() {
+  // A set whose pages are not in the program yet shows no empty dialog.
+  if (paginas_.empty()) return false;
+  if (Al_Mostrar) {
+    auto accion = Al_Mostrar;
+    QTimer::singleShot(0, this, [this, accion] { accion(*this); });
+  }
+  return exec() == QDialog::Accepted;
+}
+
+// ---- entry points
+
+bool TForm_Opciones::Ejecuta_Completo(TDatos_DorodEDEwin* visor, TFrame_3D* frame_3d, TFrame_Graficas_2005* graficas,
+                                      uint8_t* cambio_barras, const char* pagina) {
+  Nueva_Ejecucion();
+  TArgsPagina a;
+  a.Visor = visor;
+  a.Frame_3D = frame_3d;
+  a.Graficas = graficas;
+  a.Cambio_Barras = cambio_barras;
+  Crea_Paginas(a);
+  Muestra_Arbol(true);
+  if (pagina && *pagina) Selecciona_Pagina(pagina);
+  if (QTreeWidgetItem* nodo = Busca_Nodo_Pagina(PageControlOpciones->currentWidget()))
+    TreeViewOpciones->setCurrentItem(nodo);
+  return Muestra_Modal();
+}
+
+bool TForm_Opciones::Ejecuta() {
+  Nueva_Ejecucion();
+  Crea_Pagina_Comm();
+  Muestra_Arbol(false);
+  return Muestra_Modal();
+}
+
+bool TForm_Opciones::Ejecuta_3D(TFrame_3D* frame_3d, TRegeneracion3D* regeneracion, TSimulador* simulador) {
+  Nueva_Ejecucion();
+  TArgsPagina a;
+  a.Frame_3D = frame_3d;
+  a.Regeneracion = regeneracion;
+  a.Simulador = simulador;
+  Crea_Paginas_3D(nullptr, a);
+  Muestra_Arbol(true);
+  if (QTreeWidgetItem* nodo = Busca_Nodo_Pagina(PageControlOpciones->currentWidget()))
+    TreeViewOpciones->setCurrentItem(nodo);
+  const int alto = height();
+  const bool encima = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  resize(width(), 450);
+  const bool ok = Muestra_Modal();
+  resize(width(), alto);
+  setWindowFlag(Qt::WindowStaysOnTopHint, encima);
+  return ok;
+}
+
+bool TForm_Opciones::Ejecuta_Teclas(int indice, uint8_t* cambio_barras, bool modal) {
+  Nueva_Ejecucion();
+  TArgsPagina a;
+  a.Indice = indice;
+  a.Cambio_Barras = cambio_barras;
+  Crea_Pagina("TFrame_Opciones_Teclas", nullptr, true, a);
+  Muestra_Arbol(false);
+  if (modal) return Muestra_Modal();
+  if (!paginas_.empty()) show();
+  return false;
+}
+
+bool TForm_Opciones::Ejecuta_Simulador(TSimulador* simulador) {
+  Nueva_Ejecucion();
+  TArgsPagina a;
+  a.Simulador = simulador;
+  Crea_Pagina("TFrame_Opciones3D_Simulador", nullptr, true, a);
+  Muestra_Arbol(false);
+  return Muestra_Modal();
+}
+
+bool TForm_Opciones::Ejecuta_Relieves(TDatos_DorodEDEwin* visor) {
+  Nueva_Ejecucion();
+  TArgsPagina a;
+  a.Visor = visor;
+  Crea_Pagina("TFrame_Opciones_Relieves", nullptr, true, a);
+  Muestra_Arbol(false);
+  return Muestra_Modal();
+}
+
+bool TForm_Opciones::Ejecuta_Track_MovingMap() {
+  Nueva_Ejecucion();
+  Crea_Pagina("TFrame_Opciones_MovingMap_Track", nullptr, true, TArgsPagina());
+  Muestra_Arbol(false);
+  return Muestra_Modal();
+}
