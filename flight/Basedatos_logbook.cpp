@@ -802,6 +802,23 @@ void TBasedatosLogbook::Marca_Envio_Al_Cerrar() {
   if (Direccion_Propia) Envio_Al_Cerrar = 1;
 }
 
+void TBasedatosLogbook::Empieza_Lote() {
+  std::lock_guard l(Cerrojo_);
+  // Without the transaction every row still commits on its own.
+  if (Conexion && sqlite3_get_autocommit(Conexion)) sqlite3_exec(Conexion, "BEGIN", nullptr, nullptr, nullptr);
+}
+
+bool TBasedatosLogbook::Termina_Lote(DString& error) {
+  std::lock_guard l(Cerrojo_);
+  if (!Conexion || sqlite3_get_autocommit(Conexion)) return true;
+  char* msg = nullptr;
+  if (sqlite3_exec(Conexion, "COMMIT", nullptr, nullptr, &msg) == SQLITE_OK) return true;
+  error.Formatea("Error writing the logbook %s: %s", Nombre_Fichero.Texto(), msg ? msg : sqlite3_errmsg(Conexion));
+  sqlite3_free(msg);
+  sqlite3_exec(Conexion, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
 bool TBasedatosLogbook::Graba_Track(int id, const char* bytes, int longitud, const char* email, DString& error) {
   std::lock_guard l(Cerrojo_);
   (void)email;  // only the upload would take it

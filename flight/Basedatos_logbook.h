@@ -204,6 +204,11 @@ class TBasedatosLogbook {
   bool Graba_Track(int id, const char* bytes, int longitud, const char* email, DString& error);
   bool Lee_Track(int id, DString& contenido, DString& formato, DString& error, const char* progreso);
   void Marca_Envio_Al_Cerrar();
+  // The writes until Termina_Lote share one transaction: one disk sync for
+  // the lot instead of several for every row. Row writes nest inside it.
+  void Empieza_Lote();
+  // Commits the lot; false with a text when the commit fails.
+  bool Termina_Lote(DString& error);
   const DString& Comentario() const { return Comentario_; }
   // Sort column only when it is one of the query's (else "IdVuelo").
   void Valida_Columna_Orden(const std::vector<std::string>& columnas);

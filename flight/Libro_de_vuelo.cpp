@@ -765,6 +765,17 @@ bool TLibro_de_Vuelos::Convierte_A_MDB(DString& error, TMonitorProc* monitor) {
   }
   Basedatos = std::move(db);
   Fichero.Asigna(nuevo.Texto());
+  // One transaction for the whole conversion, committed however it ends: a
+  // conversion that stops keeps the headers and the tracks converted so far.
+  struct TLote {
+    TBasedatosLogbook* base;
+    bool abierto = true;
+    ~TLote() {
+      DString e;
+      if (abierto) base->Termina_Lote(e);
+    }
+  } lote{Basedatos.get()};
+  lote.base->Empieza_Lote();
   if (!Graba_Indice(error)) return false;
   if (monitor) {
     monitor->Posicion = 0;
@@ -792,6 +803,9 @@ bool TLibro_de_Vuelos::Convierte_A_MDB(DString& error, TMonitorProc* monitor) {
   }
   FBK.Cierra();
   if (!Graba_Indice(error)) return false;
+  // The flight book becomes the backup only once the database holds it all.
+  lote.abierto = false;
+  if (!lote.base->Termina_Lote(error)) return false;
   Nombre_Mostrar = nuevo.Nombre();
   const std::string bak = std::string(guardado.Texto()) + ".BAK";
   if (std::rename(guardado.Texto(), bak.c_str()) != 0)

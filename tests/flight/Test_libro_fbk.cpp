@@ -14,6 +14,7 @@
 #include "Fichero_qor_datos.h"
 #include "Libro_de_vuelo.h"
 #include "Logbook_util.h"
+#include "Monitor_proc.h"
 #include "Plat_folders.h"
 #include "Punt_utm.h"
 #include "Vector_comandas.h"
@@ -548,6 +549,52 @@ TEST_F(LibroFBK, ABookConvertsIntoADatabaseOnce) {
   }
   if (logbook_test::Hay_Sqlite3())
     EXPECT_EQ(logbook_test::Sql(mdb, "SELECT COUNT(*) FROM TablaVuelos", "-list"), "3\n");
+}
+
+// Cancels once the given number of flights is converted.
+class TMonitorCorta : public TMonitorProc {
+ public:
+  explicit TMonitorCorta(int n) : n_(n) {}
+  void Refresca() override {
+    if (Posicion.load() >= n_) Flag_Cancelado = true;
+  }
+
+ private:
+  int n_;
+};
+
+TEST_F(LibroFBK, AConversionThatStopsKeepsWhatItConverted) {
+  const std::string f = Tres_Vuelos();
+  {
+    std::string error;
+    ASSERT_TRUE(esquema_logbook::Crea_Fichero(dir_.File("template_logbook.dat").c_str(),
+                                              esquema_logbook::Version_Actual, 0, error))
+        << error;
+  }
+  const std::string mdb = dir_.File("LOG.MDB");
+  TLibro_de_Vuelos libro;
+  DString error;
+  ASSERT_TRUE(libro.Abre(f.c_str(), error));
+  TMonitorCorta monitor(2);
+  EXPECT_FALSE(libro.Convierte_A_MDB(error, &monitor));
+  EXPECT_STREQ(error.Texto(), "Canceled!");
+  libro.Cierra();
+  // The flight book is untouched under its own name.
+  EXPECT_EQ(::access(f.c_str(), F_OK), 0);
+  EXPECT_EQ(::access((f + ".BAK").c_str(), F_OK), -1);
+  // Every header and the two tracks converted before the stop are in the
+  // database, whatever the writes' batching.
+  ASSERT_TRUE(libro.Abre(mdb.c_str(), error)) << error.Texto();
+  ASSERT_EQ(libro.Num_Vuelos(), 3);
+  int con_track = 0;
+  for (int i = 0; i < 3; ++i) {
+    TVolGPS t(nullptr);
+    DString e;
+    if (libro.Lee_Track_Vuelo(i, t, e, nullptr) && t.Num_Puntos() > 0) ++con_track;
+  }
+  EXPECT_EQ(con_track, 2);
+  if (logbook_test::Hay_Sqlite3())
+    EXPECT_EQ(logbook_test::Sql(mdb, "SELECT COUNT(*) FROM TablaVuelos WHERE length(FicheroVuelo) > 0", "-list"), "2\n");
 }
 
 }  // namespace
