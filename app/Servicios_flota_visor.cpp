@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Datos_senderix.h"
+#include "Libro_de_vuelo.h"
 #include "Polilineas.h"
 
 TVolGPS* TServiciosFlotaVisor::Track_Fichero(const TStringNomFitx& fichero) {
@@ -30,9 +31,9 @@ bool TServiciosFlotaVisor::Direccion_Punto(const TPuntoCoord& c, TGeoCode& direc
   return datos_.Charts.Direccion_Punto(c, direccion);
 }
 
-bool TServiciosFlotaVisor::Track_Libro_Flota(const DString&, const TTempsLocal&, TVolGPS&, DString& error) {
-  error = ": no fleet logbook";
-  return false;
+bool TServiciosFlotaVisor::Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
+                                             DString& error) {
+  return Libro_Vuelos().Abre_Track_Movil(identificador.Texto(), fecha, track, error);
 }
 
 double TServiciosFlotaVisor::Altura_Terreno(const TPuntoCoord& c, double defecto) {

@@ -22,7 +22,7 @@ class TServiciosFlotaVisor : public TServiciosFlota, public TServiciosMovil {
   bool Coords_a_Geocode(const TPuntoCoord& c, DString& direccion) override;
   // Through the vector maps of the charts.
   bool Direccion_Punto(const TPuntoCoord& c, TGeoCode& direccion) override;
-  // The fleet logbook is not kept by this program yet: false with a text.
+  // The mobile's flight of that day in the program's logbook, added when missing.
   bool Track_Libro_Flota(const DString& identificador, const TTempsLocal& fecha, TVolGPS& track,
                          DString& error) override;
   double Altura_Terreno(const TPuntoCoord& c, double defecto) override;

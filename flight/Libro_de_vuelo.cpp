@@ -734,6 +734,57 @@ bool TLibro_de_Vuelos::Recalcula_Vuelos(bool todos, DString& error) {
   return Graba_Indice(error);
 }
 
+int TLibro_de_Vuelos::Busca_Vuelo_Movil(const char* movil, const TTemps& dia) const {
+  for (int i = 0; i < Num_Vuelos(); ++i) {
+    if (!Vuelos.Existe(i)) continue;
+    const TCabeceraVol& v = Vuelos.Elem_Const(i);
+    if (v.Despegue.Dia == dia.Dia && v.Despegue.Mes == dia.Mes && v.Despegue.Anyo == dia.Anyo &&
+        std::strcmp(v.Id_Movil.Texto(), movil ? movil : "") == 0)
+      return i;
+  }
+  return -1;
+}
+
+bool TLibro_de_Vuelos::Abre_Track_Movil(const char* movil, const TTemps& dia, TVolGPS& track, DString& error) {
+  if (!Asegura_Abierto(error)) return false;
+  int i = Busca_Vuelo_Movil(movil, dia);
+  if (i < 0) {
+    TVolGPS nuevo(nullptr);
+    nuevo.Es_Track_Movil = track.Es_Track_Movil;
+    nuevo.Movil = track.Movil;
+    int id = 0;
+    if (!Anyade_Vuelo(nuevo, error, id, movil, &dia)) return false;
+    i = Busca_Vuelo_Movil(movil, dia);
+    if (i < 0) {
+      DString fecha;
+      dia.Texto_Fecha(fecha);
+      error.Asigna_Texto("Oppening Fleet Track: Track not found in the logbook idmobile=");
+      error.Anade_Texto(movil ? movil : "");
+      error.Anade_Texto(" date=");
+      error.Anade_Texto(fecha.Texto());
+      return false;
+    }
+  }
+  return Lee_Track_Vuelo(i, track, error, nullptr);
+}
+
+bool TLibro_de_Vuelos::Acepta_Elemento(TElementoGPS* elem, bool soltando) {
+  return soltando && elem && elem->Tipo == TIPO_ELEM_VUELO;
+}
+
+int TLibro_de_Vuelos::Anyade_Elemento(TElementoGPS* elem, int) {
+  auto* track = elem && elem->Tipo == TIPO_ELEM_VUELO ? dynamic_cast<TVolGPS*>(elem) : nullptr;
+  if (!track) return 0;
+  DString error;
+  int id = 0;
+  if (!Guarda_Track(*track, error, id, true, true)) {
+    if (!error.Es_Vacia()) plat::Message_Box(error.Texto());
+    return 0;
+  }
+  delete track;
+  return 1;
+}
+
 bool TLibro_de_Vuelos::Convierte_A_MDB(DString& error, TMonitorProc* monitor) {
   if (!Abierto_) {
     error.Asigna_Texto("The logbook is not open");

@@ -39,6 +39,10 @@ class TLibro_de_Vuelos : public TElementoGPS {
 
   bool Anyade_Limites(TRectCoord& rect) override;
   bool Contiene_Elemento(const TElementoGPS* elem) override;
+  // A track dropped on the logbook (only while dropping) is stored as a
+  // flight and then deleted; the store's error is shown.
+  bool Acepta_Elemento(TElementoGPS* elem, bool soltando) override;
+  int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
   // Rebuilds the date tree and lists the years.
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
   int Num_Hijos() override { return Num_Vuelos(); }
@@ -99,6 +103,11 @@ class TLibro_de_Vuelos : public TElementoGPS {
   int Indice_Vuelo(int id) const;
   int Busca_Vuelo_Nombre(const char* nombre) const;
   int Busca_Vuelo_Track(TVolGPS& track);
+  // The first flight of that mobile taking off on that day (-1: none).
+  int Busca_Vuelo_Movil(const char* movil, const TTemps& dia) const;
+  // A fleet mobile's flight of a day, added first when missing; the track
+  // brings the fleet settings in and gets the flight out.
+  bool Abre_Track_Movil(const char* movil, const TTemps& dia, TVolGPS& track, DString& error);
   // The flights again in the database's sort ([Logbook] Logbook_Order_Field
   // and Logbook_Order_Direction); a flight book or GPX logbook keeps its order.
   // The headers stay the same objects (their loaded tracks stay attached).

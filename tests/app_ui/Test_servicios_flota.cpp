@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Control_flota.h"
+#include "Esquema_logbook.h"
+#include "Libro_de_vuelo.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Polilineas.h"
@@ -129,6 +131,28 @@ TEST_F(ServiciosFlota, ALiveMobileRecordsIntoADocumentTrackAndReadsTheGroundOfIt
     for (int i = 1; i < 51; ++i) EXPECT_GE(perfil.Punto(i).Altitud, perfil.Punto(i - 1).Altitud);
     // Outside every relief the default.
     EXPECT_EQ(m->Datos->Altura_Terreno(TPuntoCoord(-5.0, 41.5), -7), -7);
+
+    // The mobile's flight of the day lives in the program's logbook, once.
+    const std::string mdb = carpeta.File("FLEET.MDB");
+    {
+      std::string e;
+      ASSERT_TRUE(esquema_logbook::Crea_Fichero(mdb.c_str(), esquema_logbook::Version_Actual, 0, e)) << e;
+      DString error;
+      ASSERT_TRUE(Libro_Vuelos().Abre(mdb.c_str(), error)) << error.Texto();
+    }
+    const TTempsLocal dia = TTempsLocal::Ahora();
+    for (int vez = 0; vez < 2; ++vez) {
+      TVolGPS t(nullptr);
+      t.Es_Track_Movil = true;
+      DString error;
+      bool ok = false;
+      ASSERT_TRUE(En_Hilo([&] { ok = m->Datos->Track_Libro_Flota(DString("Z9"), dia, t, error); }));
+      EXPECT_TRUE(ok) << error.Texto();
+      EXPECT_TRUE(t.Es_de_Libro_Vuelo()) << t.Fichero.Texto();
+      EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 1);
+    }
+    EXPECT_GE(Libro_Vuelos().Busca_Vuelo_Movil("Z9", dia), 0);
+    Libro_Vuelos().Cierra();
     flota.Vacia();
   }
   // Once the window is gone nothing reaches its viewer.

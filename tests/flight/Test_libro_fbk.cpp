@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Dialogos_guion.h"
 #include "Fichero_fbk.h"
 #include "Fichero_qor_datos.h"
 #include "Libro_de_vuelo.h"
@@ -17,6 +18,7 @@
 #include "Monitor_proc.h"
 #include "Plat_folders.h"
 #include "Punt_utm.h"
+#include "Ruta.h"
 #include "Vector_comandas.h"
 
 namespace {
@@ -549,6 +551,87 @@ TEST_F(LibroFBK, ABookConvertsIntoADatabaseOnce) {
   }
   if (logbook_test::Hay_Sqlite3())
     EXPECT_EQ(logbook_test::Sql(mdb, "SELECT COUNT(*) FROM TablaVuelos", "-list"), "3\n");
+}
+
+TEST_F(LibroFBK, AFleetMobileHasOneFlightADay) {
+  const std::string f = Tres_Vuelos();
+  TLibro_de_Vuelos libro;
+  DString error;
+  ASSERT_TRUE(libro.Abre(f.c_str(), error));
+  const TTemps dia = TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 9, 30, 0);
+  TVolGPS live(nullptr);
+  live.Es_Track_Movil = true;
+  ASSERT_TRUE(libro.Abre_Track_Movil("M1", dia, live, error)) << error.Texto();
+  ASSERT_EQ(libro.Num_Vuelos(), 4);
+  const int i = libro.Busca_Vuelo_Movil("M1", dia);
+  ASSERT_GE(i, 0);
+  const int id = libro.Vuelo(i).Id_Vuelo;
+  EXPECT_EQ(libro.Vuelo(i).Despegue.Hora, 9);
+  // The live track now names the flight, so saving it updates that flight.
+  EXPECT_EQ(libro.Busca_Vuelo_Nombre(live.Fichero.Texto()), i) << live.Fichero.Texto();
+  EXPECT_TRUE(live.Es_Track_Movil);
+
+  struct Caso {
+    const char* movil;
+    TTemps dia;
+    int vuelos;  // after asking
+    bool mismo;  // the flight of M1 on July 1
+  } casos[] = {
+      {"M1", TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 23, 59, 0), 4, true},
+      {"m1", dia, 5, false},
+      {"M2", dia, 6, false},
+      {"M1", TTempsUTC::TTempsUTC_Fecha(2026, 7, 2, 0, 0, 0), 7, false},
+      {"M1", TTempsUTC::TTempsUTC_Fecha(2027, 7, 1, 9, 30, 0), 8, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.movil);
+    TVolGPS t(nullptr);
+    ASSERT_TRUE(libro.Abre_Track_Movil(c.movil, c.dia, t, error)) << error.Texto();
+    EXPECT_EQ(libro.Num_Vuelos(), c.vuelos);
+    const int k = libro.Busca_Vuelo_Movil(c.movil, c.dia);
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(libro.Vuelo(k).Id_Vuelo == id, c.mismo);
+  }
+  EXPECT_EQ(libro.Busca_Vuelo_Movil("M3", dia), -1);
+  // The flights were written: they are there after reopening (a flight
+  // book's index has no mobile field; a database keeps it).
+  libro.Cierra();
+  ASSERT_TRUE(libro.Abre(f.c_str(), error)) << error.Texto();
+  EXPECT_EQ(libro.Num_Vuelos(), 8);
+}
+
+TEST_F(LibroFBK, ATrackDroppedOnTheLogbookBecomesAFlightAndIsDeleted) {
+  const std::string f = Tres_Vuelos();
+  TLibro_de_Vuelos libro;
+  DString error;
+  ASSERT_TRUE(libro.Abre(f.c_str(), error));
+  std::vector<int> avisos;
+  TLibro_de_Vuelos::Pon_Aviso_Cambio([&](int id) { avisos.push_back(id); });
+  auto guion = std::make_shared<test::Dialogos_Guion>();
+  auto antes = plat::Set_Dialog_Handler(guion);
+
+  auto t = Track_Dia(20, 1.0, 30);
+  TRuta ruta(nullptr);
+  EXPECT_FALSE(libro.Acepta_Elemento(t.get(), false));
+  EXPECT_TRUE(libro.Acepta_Elemento(t.get(), true));
+  EXPECT_FALSE(libro.Acepta_Elemento(&ruta, true));
+  EXPECT_EQ(libro.Anyade_Elemento(&ruta, 0), 0);
+  // Stored, then deleted by the logbook: the sanitizer reports it otherwise.
+  EXPECT_EQ(libro.Anyade_Elemento(t.release(), 0), 1);
+  ASSERT_EQ(libro.Num_Vuelos(), 4);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(libro.Vuelo(libro.Indice_Vuelo(avisos[0])).Despegue.Dia, 20);
+  EXPECT_TRUE(guion->Cajas.empty());
+  // A track over an existing flight is refused with the reason, and stays the caller's.
+  auto solapa = Track_Dia(14, 1.0, 30);
+  EXPECT_EQ(libro.Anyade_Elemento(solapa.get(), 0), 0);
+  EXPECT_EQ(libro.Num_Vuelos(), 4);
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_FALSE(guion->Cajas[0].Texto.empty());
+  EXPECT_EQ(solapa->Num_Puntos(), 30);
+
+  plat::Set_Dialog_Handler(antes);
+  TLibro_de_Vuelos::Pon_Aviso_Cambio(nullptr);
 }
 
 // Cancels once the given number of flights is converted.
