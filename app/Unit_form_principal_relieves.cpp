@@ -132,7 +132,14 @@ void TAForm_DorodEDE::Nueva_Linea_Relieve(int id, bool en_cursor) {
     const std::string pregunta = std::string(Idioma_Relieves.Texto(36)) + "\r\n[" +
                                  Unidades.Nombre_Unidad_Usuario(2) + "]";
     DString respuesta;
-    if (!Pregunta_Texto(pregunta.c_str(), Idioma_DorodEDE.Texto(1), respuesta, this)) return;
+    // The place of the new contour stays marked while its altitude is asked.
+    if (con_punto) visor_->Apuntador.Pon_y_Pinta(punto, *visor_->Dc);
+    const bool respondida = Pregunta_Texto(pregunta.c_str(), Idioma_DorodEDE.Texto(1), respuesta, this);
+    if (con_punto) {
+      visor_->Apuntador.Quita();
+      visor_->Repinta(nullptr);
+    }
+    if (!respondida) return;
     altitud = respuesta.Es_Vacia() ? 0.0 : Unidades.De_Unidad_Usuario(std::atof(respuesta.Texto()), 2);
   }
   if (!r->tin) r->tin = new Ttin();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,11 @@ std::string Escribe_Hgt_Relieve(const std::string& ruta) {
 // The text question's answers, in order; false (cancel) once they run out.
 std::vector<std::string> respuestas_texto;
 std::vector<std::string> preguntas_texto;
+// Whether the map pointer was shown, and where, while each question was open.
+std::function<void()> al_preguntar;
 bool Responde_Texto(const char* mensaje, const char*, DString& texto) {
   preguntas_texto.push_back(mensaje ? mensaje : "");
+  if (al_preguntar) al_preguntar();
   if (respuestas_texto.empty()) return false;
   texto.Asigna_Texto(respuestas_texto.front().c_str());
   respuestas_texto.erase(respuestas_texto.begin());
@@ -63,6 +67,7 @@ class RelievesPrincipal : public prueba::Principal {
     prueba::Principal::SetUp();
     respuestas_texto.clear();
     preguntas_texto.clear();
+    al_preguntar = nullptr;
     Pon_Pregunta_Texto(Responde_Texto);
   }
   void TearDown() override {
@@ -138,6 +143,10 @@ TEST_F(RelievesPrincipal, NewLinesTakeTheirKindAndAltitude) {
       {1603, {}, 1, -1.f},
       {1604, {}, 2, -1.f},
   };
+  std::vector<TPuntoCoord> marcas;
+  al_preguntar = [&] {
+    if (V().Apuntador.Visible) marcas.push_back(V().Apuntador.Coord);
+  };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.id);
     respuestas_texto = c.respuestas;
@@ -150,6 +159,16 @@ TEST_F(RelievesPrincipal, NewLinesTakeTheirKindAndAltitude) {
     ASSERT_EQ(p.Num_Puntos(), 1);
     EXPECT_EQ(p.Punto(0).Altitud, c.altitud);
   }
+  // The contour's first point was marked while its altitude was asked, and
+  // only then.
+  ASSERT_EQ(marcas.size(), 2u);
+  for (const TPuntoCoord& m : marcas) {
+    TPointIG px;
+    ASSERT_TRUE(V().Dc->Coord_a_Pixel(m, px));
+    EXPECT_NEAR(px.x, 200, 1);
+    EXPECT_NEAR(px.y, 150, 1);
+  }
+  EXPECT_FALSE(V().Apuntador.Visible);
   // The altitude prompt names the unit; a cancelled prompt makes nothing.
   ASSERT_EQ(preguntas_texto.size(), 2u);
   EXPECT_EQ(preguntas_texto[0], std::string(Idioma_Relieves.Texto(36)) + "\r\n[m]");
