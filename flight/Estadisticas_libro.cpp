@@ -248,6 +248,7 @@ void TLibro_de_Vuelos::Estadistica_Periodo(int campo, const TTemps& desde, const
 }
 
 bool TLibro_de_Vuelos::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {
+  if (Convirtiendo) return false;
   Valor_Formateado(*this, id, TTemps::TTemps_Fecha(1992, 1, 1), TTemps::TTemps_Fecha(2992, 1, 1), valor,
                    mantiene_base, anade_unidad);
   return true;

@@ -121,6 +121,7 @@ void TLibro_de_Vuelos::Pon_Aviso_Cambio(TAvisoCambio aviso) {
 }
 
 void TLibro_de_Vuelos::Avisa_Cambio(int id) {
+  if (Convirtiendo) return;
   TAvisoCambio f;
   {
     std::lock_guard l(mutex_aviso);
@@ -873,7 +874,7 @@ TVolGPS* TLibro_de_Vuelos::Track_Fichero(const char* nombre) {
 }
 
 void TLibro_de_Vuelos::Pinta_Vuelos(IDC_Senderix& dc) {
-  if (!Mostrar_Todos) return;
+  if (!Mostrar_Todos || Convirtiendo) return;
   for (int i = 0; i < Num_Vuelos(); ++i) {
     if (!Vuelos.Existe(i)) continue;
     Asegura_Muestras(i);
@@ -887,14 +888,14 @@ bool TLibro_de_Vuelos::Crea_Menu_Contextual(TVectorComandas& comandas, int) {
 }
 
 TCabeceraVol* TLibro_de_Vuelos::Vuelo_En_Punto(IDC_Senderix& dc, const TPointIG& p) {
-  if (!Mostrar_Todos) return nullptr;
+  if (!Mostrar_Todos || Convirtiendo) return nullptr;
   for (TCabeceraVol* v : Vuelos)
     if (v && !v->Track && v->Cerca_De_Punto(dc, 5, p)) return v;
   return nullptr;
 }
 
 bool TLibro_de_Vuelos::Anyade_Limites(TRectCoord& rect) {
-  if (!Mostrar_Todos) return false;
+  if (!Mostrar_Todos || Convirtiendo) return false;
   bool hay = false;
   for (int i = 0; i < Num_Vuelos(); ++i) {
     if (!Vuelos.Existe(i)) continue;
@@ -923,6 +924,7 @@ bool TLibro_de_Vuelos::Contiene_Elemento(const TElementoGPS* elem) {
 }
 
 void TLibro_de_Vuelos::Lista_Hijos(VectorP<TElementoGPS>& lista) {
+  if (Convirtiendo) return;
   Crea_Arbol_Fechas();
   for (TAnysLibroVol* a : Anys)
     if (a) lista.Inserta(a);

@@ -45,7 +45,7 @@ class TLibro_de_Vuelos : public TElementoGPS {
   int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
   // Rebuilds the date tree and lists the years.
   void Lista_Hijos(VectorP<TElementoGPS>& lista) override;
-  int Num_Hijos() override { return Num_Vuelos(); }
+  int Num_Hijos() override { return Convirtiendo ? 0 : Num_Vuelos(); }
   void Vacia() override {
     Olvida_Arbol_Fechas();
     Vuelos.Vacia();
@@ -159,6 +159,11 @@ class TLibro_de_Vuelos : public TElementoGPS {
   // window's logbook message).
   using TAvisoCambio = std::function<void(int id)>;
   static void Pon_Aviso_Cambio(TAvisoCambio aviso);
+  // Tells the installed notice (also from the worker thread).
+  void Avisa_Cambio(int id);
+  // Set on the main thread while a worker converts the logbook: the map,
+  // the data tree and the change notices leave the flights alone meanwhile.
+  bool Convirtiendo = false;
 
   VectorP<TCabeceraVol> Vuelos{100, 50, true};
   // The fields of the logbook table, empty until the logbook frame reads them.
@@ -181,7 +186,6 @@ class TLibro_de_Vuelos : public TElementoGPS {
   bool Solo_Lectura(DString& error) const;
   TAnysLibroVol& Anyo_De(int anyo);
   void Olvida_Arbol_Fechas();
-  void Avisa_Cambio(int id);
   bool Lee_Bloque(const TCabeceraVol& v, DString& datos, DString& error);
 
   bool Abierto_ = false;

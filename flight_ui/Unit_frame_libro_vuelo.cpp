@@ -34,6 +34,7 @@
 #include "Objetos_idc.h"
 #include "Plat_dialogs.h"
 #include "Plat_shell.h"
+#include "Proceso_lento.h"
 #include "Registra.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_frame_calendario.h"
@@ -416,8 +417,16 @@ bool TFrame_Libro_Vuelo::Inicializa(TVisor_Senderix* visor) {
             .Texto(),
         libro.Nombre_Mostrar.Texto());
     if (plat::Message_Box(pregunta.Texto(), Titulo(), plat::MB_YESNO | plat::MB_ICONINFORMATION) == plat::IDYES) {
-      plat::Busy_Cursor_Guard espera;
-      if (libro.Convierte_A_MDB(error, nullptr)) {
+      // On the worker, behind the waiting window; the map and the data tree
+      // leave the logbook alone until it is done.
+      auto tarea = [](void* dato, DString& e, TMonitorProc* monitor) {
+        return static_cast<TLibro_de_Vuelos*>(dato)->Convierte_A_MDB(e, monitor);
+      };
+      libro.Convirtiendo = true;
+      const bool convertido = Ejecuta_Proceso_Lento(tarea, &libro, error, "Migrating to MDB Logbook", Titulo());
+      libro.Convirtiendo = false;
+      libro.Avisa_Cambio(-1);
+      if (convertido) {
         if (config) config->Logbook_Name.Set_Valor(libro.Fichero.Texto());
         Traza((std::string("Logbook: converted into ") + libro.Fichero.Texto()).c_str());
         const DString hecho = Formatea_Idioma(

@@ -30,6 +30,7 @@
 #include "Esquema_logbook.h"
 #include "Fichero_qor_datos.h"
 #include "Libro_de_vuelo.h"
+#include "Plat_folders.h"
 #include "Plat_shell.h"
 #include "Punt_vol.h"
 #include "Test_util.h"
@@ -626,3 +627,77 @@ TEST_F(FrameLibro, Screenshots) {
     EXPECT_GT(azules, 10) << dia;
   }
 }
+
+TEST_F(FrameLibro, AFlightBookIsMigratedAsASlowTaskWithOneNoticeAtTheEnd) {
+  const std::string carpeta = plat::Program_Folder();
+  plat::Set_Program_Folder(dir_.Path());
+  {
+    std::string e;
+    ASSERT_TRUE(esquema_logbook::Crea_Fichero(dir_.File("template_logbook.dat").c_str(),
+                                              esquema_logbook::Version_Actual, 0, e))
+        << e;
+  }
+  const std::string fbk = dir_.File("LOG.FBK");
+  config->Logbook_Name.Set_Valor(fbk.c_str());
+  {
+    TLibro_de_Vuelos& libro = Libro_Vuelos();
+    DString error;
+    // The named flight book is made empty when first needed.
+    libro.Cierra();
+    ASSERT_TRUE(libro.Asegura_Abierto(error)) << error.Texto();
+    ASSERT_TRUE(libro.Es_Libro_FBK());
+    for (int d = 1; d <= 3; ++d) {
+      int id = 0;
+      ASSERT_TRUE(libro.Guarda_Track(*Track(2026, 5, d, 10, 40), error, id, true, true)) << error.Texto();
+    }
+  }
+  std::vector<int> avisos;
+  TLibro_de_Vuelos::Pon_Aviso_Cambio([&](int id) { avisos.push_back(id); });
+  auto guion = std::make_shared<test::Dialogos_Guion>();
+  auto antes = plat::Set_Dialog_Handler(guion);
+  guion->Respuestas_Caja = {plat::IDYES, plat::IDOK};
+  Abre_Frame();
+  plat::Set_Dialog_Handler(antes);
+  TLibro_de_Vuelos::Pon_Aviso_Cambio(nullptr);
+  plat::Set_Program_Folder(carpeta);
+
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  EXPECT_FALSE(libro.Es_Libro_FBK());
+  EXPECT_FALSE(libro.Convirtiendo);
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir_.File("LOG.MDB").c_str());
+  EXPECT_EQ(libro.Num_Vuelos(), 3);
+  EXPECT_EQ(frame_->StringGridVuelos->rowCount(), 3);
+  // No notice per flight while it ran: one when it was done.
+  EXPECT_EQ(avisos, std::vector<int>{-1});
+  ASSERT_EQ(guion->Cajas.size(), 2u);
+  EXPECT_NE(guion->Cajas[1].Texto.find("LOG.MDB"), std::string::npos) << guion->Cajas[1].Texto;
+}
+
+// The flags that keep the map and the data tree off the logbook while it converts.
+TEST_F(FrameLibro, AConvertingLogbookShowsNothingToTheMapOrTheTree) {
+  Vuelos({});
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  DString error;
+  int id = 0;
+  ASSERT_TRUE(libro.Guarda_Track(*Track(2026, 5, 1, 10, 40), error, id, true, true)) << error.Texto();
+  libro.Mostrar_Todos = true;
+  std::vector<int> avisos;
+  TLibro_de_Vuelos::Pon_Aviso_Cambio([&](int i) { avisos.push_back(i); });
+  for (bool convirtiendo : {false, true}) {
+    SCOPED_TRACE(convirtiendo);
+    libro.Convirtiendo = convirtiendo;
+    TRectCoord r;
+    EXPECT_EQ(libro.Anyade_Limites(r), !convirtiendo);
+    EXPECT_EQ(libro.Num_Hijos(), convirtiendo ? 0 : 1);
+    VectorP<TElementoGPS> hijos{4, 4, false};
+    libro.Lista_Hijos(hijos);
+    EXPECT_EQ(hijos.Num_Elems() == 0, convirtiendo);
+    avisos.clear();
+    ASSERT_TRUE(libro.Guarda_Track(*Track(2026, 5, convirtiendo ? 3 : 2, 10, 40), error, id, true, true));
+    EXPECT_EQ(avisos.size(), convirtiendo ? 0u : 1u);
+  }
+  libro.Convirtiendo = false;
+  libro.Mostrar_Todos = false;
+  TLibro_de_Vuelos::Pon_Aviso_Cambio(nullptr);
+}
+
