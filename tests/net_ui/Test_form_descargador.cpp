@@ -34,6 +34,7 @@
 #include "Servidor_http.h"
 #include "Servidor_https.h"
 #include "Test_util.h"
+#include "Unit_form_pregunta_texto.h"
 #include "Unit_form_descargador_2005.h"
 #include "Unit_form_esperar_url.h"
 #include "Zip_qor.h"
@@ -285,6 +286,82 @@ TEST_F(Descargador, AddressAndWebPageEntries) {
 // The plug-in check downloads every catalogue plug-in again and reports
 // "PlugIn test ok!."; an installed plug-in of another version is reported
 // without a download.
+// The image-server entry: the address asked, its extent from the map
+// services, and the entry written back into the program folder's catalogue.
+TEST_F(Descargador, AnImageServerMapIsAddedAndWrittenBackToTheCatalogue) {
+  const std::string proto = dir.File(std::string("programa/") + TListaMapaDownload::kFicheroProto);
+  test::Escribe_Sqlite(proto, test::Filas_Prueba());
+  TForm_Descargador_2005 f;
+  DString error;
+  ASSERT_TRUE(f.Lista.Open(proto.c_str(), error)) << error.Texto();
+  const int antes = f.Lista.Mapas.Num_Elems();
+  static std::string respuesta;
+  Pon_Pregunta_Texto([](const char*, const char*, DString& texto) {
+    if (respuesta.empty()) return false;
+    texto.Asigna_Texto(respuesta.c_str());
+    return true;
+  });
+  const TServiciosDescargaMapa previos = Servicios_Descarga_Mapa();
+  TServiciosDescargaMapa servicios = previos;
+  // The map's extent as the map services give it (their write marks the entry).
+  static double este = 2.75;
+  servicios.Calcula_Extremos = [](const char* mapa, TMapaDownload& e, DString& err) {
+    if (std::string(mapa).find("bad") != std::string::npos) {
+      err.Asigna_Texto("no extent");
+      return false;
+    }
+    return Asigna_Extremos_Mapa(e, 1.5, 40.25, este, 41.5, 1.0 / 12, err);
+  };
+  Pon_Servicios_Descarga_Mapa(servicios);
+
+  // Cancelled, or an address without an extent: nothing changes.
+  respuesta.clear();
+  f.PopupAnyadirMapasECWPClick();
+  respuesta = "ecwp://images.example/bad.ecw";
+  f.PopupAnyadirMapasECWPClick();
+  EXPECT_EQ(f.Lista.Mapas.Num_Elems(), antes);
+
+  respuesta = "ecwp://images.example/maps/ortho.ecw";
+  f.PopupAnyadirMapasECWPClick();
+  ASSERT_EQ(f.Lista.Mapas.Num_Elems(), antes + 1);
+  EXPECT_TRUE(cajas.guion->Cajas.empty());
+
+  TListaMapaDownload leida;
+  ASSERT_TRUE(leida.Open(proto.c_str(), error)) << error.Texto();
+  ASSERT_EQ(leida.Mapas.Num_Elems(), antes + 1);
+  const TMapaDownload& n = leida.Mapas.Elem(antes);
+  EXPECT_EQ(n.Nombre, "ortho.ecw");
+  EXPECT_EQ(n.URL, "ecwp://images.example/maps/ortho.ecw");
+  EXPECT_EQ(n.URLprivate, "ecwp://images.example/maps/ortho.ecw");
+  EXPECT_EQ(n.Lon1, 1.5);
+  EXPECT_EQ(n.Lat2, 41.5);
+  // The scale the service found gives way to the image server's 100 m/pixel.
+  EXPECT_EQ(n.Escala, 100);
+  EXPECT_EQ(n.VersionVetra, 561);
+  EXPECT_GT(n.IdMapa, 0);
+
+  // The maintenance tool measures the selected entry again and writes it back.
+  f.Ver_Todos = 1;
+  f.Rellena_Grid();
+  int fila = -1;
+  for (int i = 0; i < f.StringGridMapas->rowCount(); ++i)
+    if (const TMapaDownload* m = f.Mapa_Fila(i); m && m->URL == "ecwp://images.example/maps/ortho.ecw") fila = i;
+  ASSERT_GE(fila, 0);
+  f.StringGridMapas->setCurrentCell(fila, 0);
+  este = 3.0;
+  f.BotCalcularExtremosMDBClick();
+  EXPECT_TRUE(cajas.guion->Cajas.empty());
+  TListaMapaDownload otra;
+  ASSERT_TRUE(otra.Open(proto.c_str(), error)) << error.Texto();
+  ASSERT_EQ(otra.Mapas.Num_Elems(), antes + 1);
+  EXPECT_EQ(otra.Mapas.Elem(antes).Lon2, 3.0);
+  EXPECT_EQ(otra.Mapas.Elem(antes).Escala, 12);
+  EXPECT_EQ(otra.Mapas.Elem(0).Lon2, leida.Mapas.Elem(0).Lon2);
+
+  Pon_Servicios_Descarga_Mapa(previos);
+  Pon_Pregunta_Texto(nullptr);
+}
+
 TEST_F(Descargador, ThePlugInCheckDownloadsEachPlugInAgain) {
   test::Servidor_HTTPS s(dir.File("https"));
   if (!s.Available()) GTEST_SKIP() << "python3 or openssl missing";
