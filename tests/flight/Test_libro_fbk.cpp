@@ -161,6 +161,13 @@ class LibroFBK : public logbook_test::Base {
     test::Write_File(f, Libro(version, v));
     return f;
   }
+  // The database template that the conversion copies.
+  void Plantilla() {
+    std::string error;
+    ASSERT_TRUE(esquema_logbook::Crea_Fichero(dir_.File("template_logbook.dat").c_str(),
+                                              esquema_logbook::Version_Actual, 0, error))
+        << error;
+  }
   std::string carpeta_;
 };
 
@@ -512,12 +519,7 @@ TEST_F(LibroFBK, RenumberingADatabaseKeepsAccumulatedTimesWithinFiveSeconds) {
 
 TEST_F(LibroFBK, ABookConvertsIntoADatabaseOnce) {
   const std::string f = Tres_Vuelos();
-  {
-    std::string error;
-    ASSERT_TRUE(esquema_logbook::Crea_Fichero(dir_.File("template_logbook.dat").c_str(),
-                                              esquema_logbook::Version_Actual, 0, error))
-        << error;
-  }
+  Plantilla();
   const std::string mdb = dir_.File("LOG.MDB");
   // An existing database is never overwritten.
   test::Write_File(mdb, "x");
@@ -648,12 +650,7 @@ class TMonitorCorta : public TMonitorProc {
 
 TEST_F(LibroFBK, AConversionThatStopsKeepsWhatItConverted) {
   const std::string f = Tres_Vuelos();
-  {
-    std::string error;
-    ASSERT_TRUE(esquema_logbook::Crea_Fichero(dir_.File("template_logbook.dat").c_str(),
-                                              esquema_logbook::Version_Actual, 0, error))
-        << error;
-  }
+  Plantilla();
   const std::string mdb = dir_.File("LOG.MDB");
   TLibro_de_Vuelos libro;
   DString error;
