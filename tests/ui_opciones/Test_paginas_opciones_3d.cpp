@@ -37,6 +37,7 @@
 #include "Joystick.h"
 #include "Pitidos.h"
 #include "Pitidos_vario.h"
+#include "Plat_folders.h"
 #include "Plat_audio.h"
 #include "Plat_ini.h"
 #include "Simulador.h"
@@ -89,6 +90,8 @@ class Paginas3D : public ::testing::Test {
   }
   void TearDown() override {
     Thread_Pitidos().Para_Pitidos();
+    // The beep thread lets go of the silent output before it goes.
+    usleep(20000);
     plat::Set_Audio(nullptr);
     TForm_Opciones::Al_Mostrar = nullptr;
     TFrame_Opciones3D_Fondo::Pide_Color = Dialogo_Color_Paleta;
@@ -422,6 +425,8 @@ TEST_F(Paginas3D, MountainsSetTheRegenerationLevelOfWhatChanged) {
   Lee_Paleta_Colores("000000,FFFFFF,FF0000,00FF00,0000FF");
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);
+    config = nullptr;
+    cfg_.reset();
     cfg_ = test::Config_Nueva(fichero_);
     config = cfg_.get();
     config->Unidad_Distancia.Set_Valor(11);  // kilometres
@@ -442,6 +447,8 @@ TEST_F(Paginas3D, MountainsSetTheRegenerationLevelOfWhatChanged) {
   // What the apply wrote.
   EXPECT_EQ(Disco("3D", "Extension_Montanyas_3D"), "250000.000000");
   EXPECT_EQ(Disco("3D", "Tamanyo_Textura_3D"), "2048");
+  config = nullptr;
+  cfg_.reset();
   cfg_ = test::Config_Nueva(fichero_);
   config = cfg_.get();
   config->Unidad_Distancia.Set_Valor(11);
@@ -574,7 +581,15 @@ TEST_F(Paginas3D, SimulatorPageSetsTheWindAndStoresTheRestOnApply) {
 TEST_F(Paginas3D, OverlaysAndTrackWriteTheirBoxesAtOnce) {
   TFrame_Opciones3D_Superposiciones o(nullptr, frame_.handle);
   config->Logo_3D_Name.Set_Valor("/logos/mine.png");
+  const std::string programa = plat::Program_Folder();
+  // The shipped sample pictures read.
+  plat::Set_Program_Folder(std::string(SENDERIX_SOURCE_DIR) + "/data");
   o.Carga();
+  EXPECT_EQ(o.ImageBrujula->pixmap().size(), QSize(96, 96));
+  EXPECT_EQ(o.ImageGrafica->pixmap().size(), QSize(160, 64));
+  plat::Set_Program_Folder(dir_.Path());
+  o.Carga();
+  plat::Set_Program_Folder(programa);
   EXPECT_TRUE(o.CheckBoxBrujula->isChecked());
   EXPECT_FALSE(o.CheckBoxGraficas->isChecked());
   EXPECT_EQ(o.EditLogo->text(), "/logos/mine.png");

@@ -8,6 +8,14 @@
 
 #include "Plat_folders.h"
 #include "Unit_frame_3d.h"
+#include "Unit_frame_opciones3d_fondo.h"
+#include "Unit_frame_opciones3d_joystick.h"
+#include "Unit_frame_opciones3d_luces.h"
+#include "Unit_frame_opciones3d_montanyas.h"
+#include "Unit_frame_opciones3d_movimientos.h"
+#include "Unit_frame_opciones3d_simulador.h"
+#include "Unit_frame_opciones3d_superposiciones.h"
+#include "Unit_frame_opciones_animacion.h"
 
 static_assert(MSG_REPINTAR_3D == TFrame_3D::WM_REPINTAR_3D);
 
@@ -55,16 +63,6 @@ double Lee_Numero(const QString& texto, bool& ok) {
   return ok ? v : 0.0;
 }
 
-// ---------------------------------------------------------------------------------------
-
-#include "Unit_frame_opciones3d_fondo.h"
-#include "Unit_frame_opciones3d_joystick.h"
-#include "Unit_frame_opciones3d_luces.h"
-#include "Unit_frame_opciones3d_montanyas.h"
-#include "Unit_frame_opciones3d_movimientos.h"
-#include "Unit_frame_opciones3d_simulador.h"
-#include "Unit_frame_opciones3d_superposiciones.h"
-#include "Unit_frame_opciones_animacion.h"
 
 void Registra_Paginas_Opciones_3D() {
   TFrame_Opciones_Animacion::Registra();

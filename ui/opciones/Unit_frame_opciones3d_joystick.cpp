@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 #include "Fichero_idioma.h"
 #include "Frame_3d_comandas.h"
