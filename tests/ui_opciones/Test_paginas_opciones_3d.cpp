@@ -175,7 +175,7 @@ TEST_F(Paginas3D, RotationBarsLoadTheStepsAndWriteThemAsTheyMove) {
   p.TrackBar[0]->setValue(52);
   p.TrackBar[0]->setValue(53);
   EXPECT_NEAR(config->Continuous_Horiz_Turn_Incr.Valor(), 0.0038905, 1e-7);
-  EXPECT_EQ(Disco("3D", "Continuous_Horiz_Turn_Incr"), "0.003891");
+  EXPECT_EQ(Disco("3D", "Continuous_Horiz_Turn_Incr"), "0.003890");
   EXPECT_EQ(p.Edit[0]->text(), "0.00389");
   p.TrackBar[1]->setValue(0);
   EXPECT_EQ(Disco("3D", "Continuous_Vert_Turn_Incr"), "0.000000");

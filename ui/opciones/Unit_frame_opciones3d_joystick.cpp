@@ -33,6 +33,7 @@ TFrame_Opciones3D_Joystick::TFrame_Opciones3D_Joystick(QWidget* owner)
     Etiqueta[i]->setObjectName(QString("Label%1").arg(i + 1));
     Combo[i] = new QComboBox(this);
     Combo[i]->setObjectName(QString("ComboBox%1").arg(i + 1));
+    Combo[i]->setMinimumWidth(190);
     capa->addWidget(Etiqueta[i], i, 0);
     capa->addWidget(Combo[i], i, 1);
     if (i < 3) {
@@ -79,6 +80,8 @@ void TFrame_Opciones3D_Joystick::Carga() {
     Combo[i]->setCurrentIndex(v >= 0 && v < Combo[i]->count() ? v : -1);
   }
   TimerStatJoystick->start();
+  // The state at once rather than 300 ms later.
+  TimerStatJoystickTimer();
   Cargado = true;
 }
 

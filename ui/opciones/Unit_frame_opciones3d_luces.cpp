@@ -53,7 +53,7 @@ TFrame_Opciones3D_Luces::TFrame_Opciones3D_Luces(QWidget* owner, plat::Handle fr
   TrackBarVertical = Barra(this, "TrackBarVertical", Qt::Vertical, 0, 180, 30);
   // Position 0 at the top, as the angle 180 - position reads from top to bottom.
   TrackBarVertical->setInvertedAppearance(true);
-  TrackBarVertical->setMinimumHeight(120);
+  TrackBarVertical->setMinimumHeight(170);
   LabelVertical = new QLabel(this);
   LabelVertical->setObjectName("LabelVertical");
   LabelLuzAmbiente = new QLabel(this);
@@ -64,18 +64,19 @@ TFrame_Opciones3D_Luces::TFrame_Opciones3D_Luces(QWidget* owner, plat::Handle fr
   TrackBarLuzMaxima = Barra(this, "TrackBarLuzMaxima", Qt::Horizontal, 0, 10, 1);
   CheckBoxShadeSuave = new QCheckBox(this);
   CheckBoxShadeSuave->setObjectName("CheckBoxShadeSuave");
-  capa->addWidget(RadioButtonNoLuz, 0, 0, 1, 2);
-  capa->addWidget(RadioButtonLuzSolar, 1, 0, 1, 2);
+  capa->addWidget(RadioButtonNoLuz, 0, 0);
+  capa->addWidget(RadioButtonLuzSolar, 1, 0);
   capa->addWidget(TrackBarHorizontal, 2, 0);
-  capa->addWidget(TrackBarVertical, 2, 1, 3, 1);
   capa->addWidget(LabelHorizontal, 3, 0);
   capa->addWidget(LabelVertical, 4, 0);
-  capa->addWidget(LabelLuzAmbiente, 5, 0);
-  capa->addWidget(TrackBarAmbient, 6, 0);
-  capa->addWidget(LabelLuzTotal, 7, 0);
-  capa->addWidget(TrackBarLuzMaxima, 8, 0);
-  capa->addWidget(CheckBoxShadeSuave, 9, 0, 1, 2);
-  capa->setRowStretch(10, 1);
+  capa->addWidget(TrackBarVertical, 0, 1, 6, 1, Qt::AlignHCenter);
+  capa->addWidget(LabelLuzAmbiente, 6, 0);
+  capa->addWidget(TrackBarAmbient, 7, 0);
+  capa->addWidget(LabelLuzTotal, 8, 0);
+  capa->addWidget(TrackBarLuzMaxima, 9, 0);
+  capa->addWidget(CheckBoxShadeSuave, 10, 0, 1, 2);
+  capa->setRowStretch(11, 1);
+  capa->setColumnStretch(0, 1);
   connect(RadioButtonNoLuz, &QRadioButton::clicked, this, [this] { RadioButtonNoLuzClick(); });
   connect(RadioButtonLuzSolar, &QRadioButton::clicked, this, [this] { RadioButtonLuzSolarClick(); });
   connect(TrackBarHorizontal, &QSlider::valueChanged, this, [this] { TrackBarHorizontalChange(); });

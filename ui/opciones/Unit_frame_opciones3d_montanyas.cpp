@@ -82,6 +82,12 @@ TFrame_Opciones3D_Montanyas::TFrame_Opciones3D_Montanyas(QWidget* owner, TRegene
   ComboBoxModoRender->setObjectName("ComboBoxModoRender");
   Frame_Boton_Color_Quads = new TFrame_Boton_Color(this);
   Frame_Boton_Color_Quads->setObjectName("Frame_Boton_Color_Quads");
+  EditNumTriang->setFixedWidth(70);
+  ComboBoxTamTexturas->setMinimumWidth(120);
+  ComboBoxModoRender->setMinimumWidth(120);
+  LabelNumMaxTriangulos->setWordWrap(true);
+  abajo->setColumnStretch(0, 1);
+  abajo->setColumnStretch(2, 1);
   abajo->addWidget(LabelNumMaxTriangulos, 0, 0);
   abajo->addWidget(EditNumTriang, 0, 1);
   abajo->addWidget(CheckBoxMultiResolucion, 1, 0, 1, 2);
