@@ -98,7 +98,7 @@ TFrame_Opciones3D_Montanyas::TFrame_Opciones3D_Montanyas(QWidget* owner, TRegene
   abajo->addWidget(CheckBoxMipMapping, 1, 2, 1, 2);
   abajo->addWidget(LabelModoRender, 2, 2);
   abajo->addWidget(ComboBoxModoRender, 2, 3);
-  abajo->addWidget(Frame_Boton_Color_Quads, 3, 2, 1, 2);
+  abajo->addWidget(Frame_Boton_Color_Quads, 4, 0, 1, 4);
   capa->addLayout(abajo);
   capa->addStretch(1);
   connect(ComboBoxModoRender, &QComboBox::activated, this, [this] { ComboBoxModoRenderChange(); });
