@@ -102,6 +102,7 @@
 #include "Unit_form_opciones.h"
 #include "Unit_frame_opciones_defecto.h"
 #include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_teclas.h"
 #include "Unit_frame_opciones_waypoints.h"
 #include "Proceso_lento.h"
@@ -485,6 +486,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Defecto::Registra();
   TFrame_Opciones_Teclas::Registra();
   TFrame_Opciones_Waypoints::Registra();
+  Registra_Paginas_Opciones_3D();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Bench_widgets.h"
 #include "Config_gps.h"
@@ -20,6 +21,7 @@
 #include "Unit_form_opciones.h"
 #include "Unit_frame_opciones_defecto.h"
 #include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_waypoints.h"
 
 namespace {
@@ -59,9 +61,27 @@ void BM_Dialogo_Completo(benchmark::State& state) {
   TFrame_Opciones_Generales::Registra();
   TFrame_Opciones_Defecto::Registra();
   TFrame_Opciones_Waypoints::Registra();
+  Registra_Paginas_Opciones_3D();
   Abre_Y_Cierra(state);
 }
 BENCHMARK(BM_Dialogo_Completo)->Unit(benchmark::kMillisecond);
+
+// Each 3D page (and the animation page) made and loaded alone: under 50 ms each.
+void BM_Carga_Pagina_3D(benchmark::State& state) {
+  Prepara();
+  Olvida_Paginas_Opciones();
+  Registra_Paginas_Opciones_3D();
+  std::vector<const char*> clases = Paginas_3D();
+  clases.insert(clases.begin(), "TFrame_Opciones_Animacion");
+  const char* clase = clases[size_t(state.range(0))];
+  for (auto _ : state) {
+    TForm_Opciones d;
+    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
+    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
+  }
+  state.SetLabel(clase);
+}
+BENCHMARK(BM_Carga_Pagina_3D)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
 // Every class of the full set registered with an empty page.
 void BM_Arbol_38_Paginas(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include "Cjtos_comandas.h"
 #include "Ejecutor_comandas.h"
 #include "Programa_prueba.h"
+#include "Simulador.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
@@ -71,14 +73,24 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
     f.BotonCancel->click();
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
-  EXPECT_EQ(clases, (std::vector<std::string>{"TFrame_Opciones_Generales", "TFrame_Opciones_Defecto",
-                                               "TFrame_Opciones_Teclas", "TFrame_Opciones_Waypoints"}));
+  EXPECT_EQ(clases, (std::vector<std::string>{
+                        "TFrame_Opciones_Generales",         "TFrame_Opciones3D_Montanyas",
+                        "TFrame_Opciones3D_Mundial",         "TFrame_Opciones3D_Fondo",
+                        "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",
+                        "TFrame_Opciones3D_Track",           "TFrame_Opciones3D_Simulador",
+                        "TFrame_Opciones3D_GiroContinuo",    "TFrame_Opciones3D_Joystick",
+                        "TFrame_Opciones3D_FullScreen",      "TFrame_Opciones3D_VarioSound",
+                        "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Animacion",
+                        "TFrame_Opciones_Defecto",           "TFrame_Opciones_Teclas",
+                        "TFrame_Opciones_Waypoints"}));
   EXPECT_EQ(reconstrucciones, 0);
 
   // The keys page adds a command to the buttons set: the bars are built again.
   TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
     f.Selecciona_Pagina("TFrame_Opciones_Teclas");
-    auto* teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(2));
+    TFrame_Opciones_Teclas* teclas = nullptr;
+    for (int i = 0; i < f.Num_Paginas(); ++i)
+      if (f.Clase_Pagina(i) == "TFrame_Opciones_Teclas") teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(i));
     ASSERT_NE(teclas, nullptr);
     teclas->Cambia_Cjto(teclas->ComboBoxBotones->findData(Cjto_Botones));
     antes = Cjto_Comandas(Cjto_Botones)->Num_Elems();
@@ -113,6 +125,26 @@ TEST_F(OpcionesPrincipal, StartUpInstallsTheOptionsDialogsOfTheOtherWindows) {
   EXPECT_FALSE(TFrame_3D::Dialogo_Teclas(w.get(), Cjto_Botones3D));
   EXPECT_EQ(clase, "TFrame_Opciones_Teclas");
   EXPECT_FALSE(arbol);
+}
+
+TEST_F(OpcionesPrincipal, TheSimulatorPanelsOptionsShowTheSimulatorPageAlone) {
+  TSimulador simulador;
+  simulador.Vel_Viento = 5.0;
+  std::vector<std::string> clases;
+  bool arbol = true;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    for (int i = 0; i < f.Num_Paginas(); ++i) clases.push_back(f.Clase_Pagina(i));
+    arbol = f.TreeViewOpciones->isVisible();
+    auto* p = f.Pagina(0)->findChild<QSlider*>("TrackBarVelViento");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->value(), 18);
+    p->setValue(36);
+    f.BotonOk->click();
+  };
+  TFrame_3D::Dialogo_Simulador(w.get(), simulador);
+  EXPECT_EQ(clases, std::vector<std::string>{"TFrame_Opciones3D_Simulador"});
+  EXPECT_FALSE(arbol);
+  EXPECT_NEAR(simulador.Vel_Viento, 10.0, 1e-12);
 }
 
 TEST_F(OpcionesPrincipal, StartUpInstallsTheTrackPointDialogOfThe3DView) {
