@@ -233,7 +233,9 @@ TProtocolo_VTR::TProtocolo_VTR(const TProtocolo_VTR& o)
       Intervalo_Config(o.Intervalo_Config),
       Ultimo_Login(o.Ultimo_Login),
       Reloj(o.Reloj),
-      Pausa_Login_ms(o.Pausa_Login_ms) {}
+      Pausa_Login_ms(o.Pausa_Login_ms),
+      Puerto_TCP(o.Puerto_TCP),
+      Timeout_TCP_ms(o.Timeout_TCP_ms) {}
 
 TProtocolo_VTR::~TProtocolo_VTR() = default;
 

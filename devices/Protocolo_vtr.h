@@ -91,8 +91,6 @@ class TProtocolo_VTR : public TProtocolo {
   bool Comprueba_Servicio(DString& error);
   std::string Url_Login_Amigos() const;
   std::string Url_Amigo(const char* pagina, const char* amigo) const;
-  int Puerto_TCP = 8082;
-  int Timeout_TCP_ms = 30000;
   void Olvida_Sesion() { Sesion.Vacia(); }
   // A "B" line into a record; false (nothing written) when it does not parse.
   bool Lee_Posicion(const std::string& linea, TDatosGPSActual& d) const;
@@ -122,6 +120,9 @@ class TProtocolo_VTR : public TProtocolo {
   // login, in milliseconds.
   std::function<TTempsUTC()> Reloj;
   int Pausa_Login_ms = 1000;
+  // The service test's TCP check: the tracking host's port and the time-out.
+  int Puerto_TCP = 8082;
+  int Timeout_TCP_ms = 30000;
 
   // Polls of every protocol object.
   static std::atomic<int> Contador_Polls;
