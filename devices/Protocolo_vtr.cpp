@@ -225,6 +225,7 @@ TProtocolo_VTR::TProtocolo_VTR(const char* nombre, const char* codigo) : TProtoc
 
 TProtocolo_VTR::TProtocolo_VTR(const TProtocolo_VTR& o)
     : TProtocolo(o),
+      TServicioAmigos(o),
       Canal(o.Canal),
       Sesion(o.Sesion),
       Hora_Servidor(o.Hora_Servidor),
@@ -1006,6 +1007,7 @@ bool TProtocolo_VTR_Broadcast::Filtra_Antiguos(TVecDatosGPSActual& lista, TMonit
 void Registra_Protocolo_VTR() {
   Registra_Protocolo(PROT_VTR, [] { return new TProtocolo_VTR; });
   Registra_Protocolo(PROT_VTR_BROADCAST, [] { return new TProtocolo_VTR_Broadcast; });
+  Pon_Servicio_Amigos([]() -> TServicioAmigos* { return Protocolo_VTR_Amigos(); });
 }
 
 TProtocolo_VTR* Protocolo_VTR_Amigos() {

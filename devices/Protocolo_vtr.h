@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Protocolo.h"
+#include "Servicio_amigos.h"
 #include "Temps.h"
 
 class TInternetQOR;
@@ -36,7 +37,7 @@ class TTracksDispVTR : public TTracksDisp {
 using TTextoEstadoWeb = std::function<void(TMovil* movil, DString& texto)>;
 void Pon_Texto_Estado_Web(TTextoEstadoWeb f);
 
-class TProtocolo_VTR : public TProtocolo {
+class TProtocolo_VTR : public TProtocolo, public TServicioAmigos {
  public:
   static constexpr const char* kPlaceholder = "XXXXXXXXXXXXXXXXXXXX";
   // Seconds from 1970-01-01 to 2000-01-01, the servers' epoch.
@@ -77,18 +78,18 @@ class TProtocolo_VTR : public TProtocolo {
   // `desde` < 0: from the server time; `hasta` <= 0: no end.
   bool Pide_Posiciones(TVecDatosGPSActual& lista, TMonitorProc* monitor, DString& error, int64_t desde,
                        int64_t hasta, const char* movil, bool fgps);
-  bool Lista_Amigos(std::vector<std::string>& nicks, DString& error);
+  bool Lista_Amigos(std::vector<std::string>& nicks, DString& error) override;
 
   // The friends service of the maker's web server ([Internet] Service_Server).
   // Each call blocks until its request has ended and gives false with a text;
   // the URL and the reply go to the application log.
   // Friends login: the device id that came back is stored in GPRS_User_Name.
-  bool Login_Amigos(DString& error, uint32_t& id);
-  bool Agrega_Amigo(const char* amigo, DString& error);
-  bool Borra_Amigo(const char* amigo, DString& error);
+  bool Login_Amigos(DString& error, uint32_t& id) override;
+  bool Agrega_Amigo(const char* amigo, DString& error) override;
+  bool Borra_Amigo(const char* amigo, DString& error) override;
   // The status page must answer "ok", then the tracking host must accept a
   // TCP connection on port Puerto_TCP within Timeout_TCP_ms.
-  bool Comprueba_Servicio(DString& error);
+  bool Comprueba_Servicio(DString& error) override;
   std::string Url_Login_Amigos() const;
   std::string Url_Amigo(const char* pagina, const char* amigo) const;
   void Olvida_Sesion() { Sesion.Vacia(); }
@@ -166,7 +167,8 @@ class TProtocolo_VTR_Broadcast : public TProtocolo_VTR {
   TProtocolo_VTR_Broadcast(const TProtocolo_VTR_Broadcast& o) = default;
 };
 
-// Registers the friends and broadcast services for their protocol numbers.
+// Registers the friends and broadcast services for their protocol numbers,
+// and the friends protocol object as the program's friends service.
 void Registra_Protocolo_VTR();
 // The friends service object of the program's protocol list; null when the
 // list holds none.

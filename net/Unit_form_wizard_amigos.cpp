@@ -15,7 +15,7 @@
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
-#include "Protocolo_vtr.h"
+#include "Servicio_amigos.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Ventanas.h"
 
@@ -67,9 +67,9 @@ QPixmap Banner(int ancho, int alto) {
 
 QString Texto_Config_A_AnsiString(TstringConfig& variable) { return QString::fromUtf8(variable.Copia().Texto()); }
 
-TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TProtocolo_VTR* protocolo)
+TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TServicioAmigos* servicio)
     : QDialog(owner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      protocolo_(protocolo) {
+      servicio_(servicio) {
   setObjectName("Form_Wizard_Amigos");
   setFixedSize(260, 321);
   // The pages have no tabs: the buttons move between them.
@@ -173,14 +173,14 @@ bool TForm_Wizard_Amigos::Ejecuta() {
   return exec() == QDialog::Accepted;
 }
 
-TProtocolo_VTR* TForm_Wizard_Amigos::Protocolo() { return protocolo_ ? protocolo_ : Protocolo_VTR_Amigos(); }
+TServicioAmigos* TForm_Wizard_Amigos::Servicio() { return servicio_ ? servicio_ : Servicio_Amigos(); }
 
 void TForm_Wizard_Amigos::Error(const DString& texto) {
   plat::Message_Box(texto.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void TForm_Wizard_Amigos::BotSiguiente1Click() {
-  TProtocolo_VTR* p = Protocolo();
+  TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString("No existe protcolo VTR!"));
     return;
@@ -205,7 +205,7 @@ void TForm_Wizard_Amigos::BotSiguiente2Click() {
     Error(DString("Nick not correct."));
     return;
   }
-  TProtocolo_VTR* p = Protocolo();
+  TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString("No existe protcolo VTR!"));
     return;
@@ -230,7 +230,7 @@ void TForm_Wizard_Amigos::BotSiguiente2Click() {
 
 bool TForm_Wizard_Amigos::Muestra_Contactos() {
   Contactos.clear();
-  TProtocolo_VTR* p = Protocolo();
+  TServicioAmigos* p = Servicio();
   DString error("No existe protcolo VTR!");
   bool ok = false;
   if (p) {
@@ -254,7 +254,7 @@ bool TForm_Wizard_Amigos::Muestra_Contactos() {
 void TForm_Wizard_Amigos::BotAgregarClick() {
   DString amigo;
   if (!Pregunta_Texto("Itroduzca el nuevo email", Idioma_DorodEDE.Texto(1), amigo, this)) return;
-  TProtocolo_VTR* p = Protocolo();
+  TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString("No existe protcolo VTR!"));
     return;
@@ -282,7 +282,7 @@ void TForm_Wizard_Amigos::BotBorrarClick() {
     Error(DString("Nick not selected."));
     return;
   }
-  TProtocolo_VTR* p = Protocolo();
+  TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString("No existe protcolo VTR!"));
     return;

@@ -17,7 +17,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class TProtocolo_VTR;
+class TServicioAmigos;
 class TstringConfig;
 
 // A text configuration variable's value for an edit control.
@@ -25,9 +25,9 @@ QString Texto_Config_A_AnsiString(TstringConfig& variable);
 
 class TForm_Wizard_Amigos : public QDialog {
  public:
-  // The service calls go to `protocolo`; null: the program's friends
-  // protocol object, looked up when a page needs it.
-  explicit TForm_Wizard_Amigos(QWidget* owner = nullptr, TProtocolo_VTR* protocolo = nullptr);
+  // The service calls go to `servicio`; null: the program's friends
+  // service, looked up when a page needs it.
+  explicit TForm_Wizard_Amigos(QWidget* owner = nullptr, TServicioAmigos* servicio = nullptr);
   ~TForm_Wizard_Amigos() override;
 
   // Sets the texts, shows page 1 and runs modally; true when it ended with
@@ -71,7 +71,7 @@ class TForm_Wizard_Amigos : public QDialog {
  private:
   void Pon_Textos();
   void Error(const DString& texto);
-  TProtocolo_VTR* Protocolo();
+  TServicioAmigos* Servicio();
 
-  TProtocolo_VTR* protocolo_;
+  TServicioAmigos* servicio_;
 };
