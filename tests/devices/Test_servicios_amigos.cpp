@@ -327,6 +327,9 @@ TEST_F(Broadcast, NamesLoginAndChannel) {
   std::unique_ptr<TProtocolo> f(Crea_Protocolo_Registrado(PROT_VTR));
   ASSERT_NE(dynamic_cast<TProtocolo_VTR*>(f.get()), nullptr);
   EXPECT_EQ(dynamic_cast<TProtocolo_VTR_Broadcast*>(f.get()), nullptr);
+  // The friends service that the wizard finds is the list's friends object.
+  Lista_Protocolos().Rellena();
+  EXPECT_EQ(Servicio_Amigos(), static_cast<TServicioAmigos*>(Protocolo_VTR_Amigos()));
 }
 
 TEST_F(Broadcast, StaleMessagesStayOnlyWithAFreshRecordOfTheirMobile) {

@@ -49,7 +49,7 @@ sx_wait_map 5
 # The popup: its window, grown to 150 pixels, in the main window's corner.
 popup=
 for ((i = 0; i < 120; i++)); do
-  popup=$(xdotool search --onlyvisible --pid "$SX_PID" --name "^New Version!$" 2>/dev/null | head -1)
+  popup=$(xdotool search --all --onlyvisible --pid "$SX_PID" --name "^New Version!$" 2>/dev/null | head -1)
   [ -n "$popup" ] && break
   sleep 0.5
 done
@@ -95,7 +95,7 @@ echo "$SX_NAME: $azul blue pixels in the popup"
 # Gone after its 20 s (and the slide down).
 ido=0
 for ((i = 0; i < 120; i++)); do
-  xdotool search --onlyvisible --pid "$SX_PID" --name "^New Version!$" >/dev/null 2>&1 || { ido=1; break; }
+  xdotool search --all --onlyvisible --pid "$SX_PID" --name "^New Version!$" >/dev/null 2>&1 || { ido=1; break; }
   sleep 0.5
 done
 [ $ido = 1 ] || sx_fail "the popup did not go after its time"
