@@ -54,6 +54,9 @@ class Wizard : public ::testing::Test {
     anterior_config_ = config;
     cfg_ = test::Config_Nueva(dir.File("gps.ini"));
     config = cfg_.get();
+    // The exchange log of the tracking server goes to the program folder.
+    anterior_carpeta_ = plat::Program_Folder();
+    plat::Set_Program_Folder(dir.Path());
     config->GPRS_Web_Host.Set_Valor(web.Direccion().c_str());
     config->GPRS_Sending_Host.Set_Valor("127.0.0.1");
     config->Graba_Valor("Internet", "Service_Server", web.Direccion().c_str());
@@ -90,6 +93,7 @@ class Wizard : public ::testing::Test {
     w.reset();
     Pon_Pregunta_Texto(nullptr);
     ::close(tcp_);
+    plat::Set_Program_Folder(anterior_carpeta_);
     config = anterior_config_;
   }
   void Responde(const std::string& ruta, const std::string& cuerpo) {
@@ -130,6 +134,7 @@ class Wizard : public ::testing::Test {
   test::Guion_Instalado guion;
   std::unique_ptr<TConfig> cfg_;
   TConfig* anterior_config_ = nullptr;
+  std::string anterior_carpeta_;
   int tcp_ = -1;
   std::mutex m_;
   std::map<std::string, std::string> respuestas_;
