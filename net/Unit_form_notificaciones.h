@@ -20,6 +20,8 @@ class QTimer;
 // A link label: blue, underlined, with the hand cursor; a click hands
 // `Enlace` on.
 class TLabelHiper : public QLabel {
+  Q_OBJECT
+
  public:
   explicit TLabelHiper(QWidget* owner);
   DString Enlace;

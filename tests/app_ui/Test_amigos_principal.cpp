@@ -37,7 +37,7 @@
 
 namespace {
 
-void Guarda(QWidget* v, const char* nombre) {
+void Guarda_Amigos(QWidget* v, const char* nombre) {
   if (const char* dir = std::getenv("SENDERIX_GRAB_DIR"))
     v->grab().toImage().save(QString::fromStdString(std::string(dir) + "/" + nombre + ".png"));
 }
@@ -116,7 +116,7 @@ TEST_F(AmigosPrincipal, WizardSetsUpTheFriendsAndTheLinkShowsThem) {
     asistente->EditEmail->setText("ana");
     asistente->BotSiguiente2->click();
     asistente->BotAgregar->click();
-    Guarda(asistente, "amigos_asistente");
+    Guarda_Amigos(asistente, "amigos_asistente");
     asistente->EditTime->setText("3");
     paso = true;
     asistente->BotFin->click();
@@ -147,7 +147,7 @@ TEST_F(AmigosPrincipal, WizardSetsUpTheFriendsAndTheLinkShowsThem) {
     movil = flota.Busca_Movil(2, "77");
   }
   ASSERT_GE(movil, 0);
-  Guarda(w.get(), "amigos_movil");
+  Guarda_Amigos(w.get(), "amigos_movil");
   // While the link runs the command does not open the wizard again.
   EXPECT_FALSE(Abre_Amigos(*w));
 }
@@ -184,7 +184,7 @@ TEST_F(AmigosPrincipal, ANewerVersionShowsThePopupWithItsLinks) {
   const QRect m = w->frameGeometry();
   EXPECT_EQ(n.geometry().right() + 1, m.left() + m.width());
   EXPECT_EQ(n.geometry().bottom() + 1, m.top() + m.height());
-  Guarda(&n, "version_popup");
+  Guarda_Amigos(&n, "version_popup");
   // A second answer empties it and starts again.
   Respuesta_Version(*w, 1, DString(texto.c_str()));
   EXPECT_EQ(n.Cliente()->findChildren<TLabelHiper*>().size(), 3);

@@ -21,7 +21,7 @@
 
 namespace {
 
-void Guarda(QWidget* w, const char* nombre) {
+void Guarda_Popup(QWidget* w, const char* nombre) {
   if (const char* dir = std::getenv("SENDERIX_GRAB_DIR"))
     w->grab().toImage().save(QString::fromStdString(std::string(dir) + "/" + nombre + ".png"));
 }
@@ -84,7 +84,7 @@ TEST_F(Notificaciones, GrowsShowsAndShrinksOnTicks) {
     Esquina();
   }
   EXPECT_EQ(ticks, 13);
-  Guarda(f, "notificacion_llena");
+  Guarda_Popup(f, "notificacion_llena");
   const TTempsUTC crecio = ahora;
   EXPECT_DOUBLE_EQ(f->Inicio.Segundos(), crecio.Segundos());
   // Fully grown: it stays while no more than Duracion has passed.
@@ -155,7 +155,7 @@ TEST_F(Notificaciones, LinesAndLinksArePlacedFromTheTop) {
   EXPECT_LT(f->Cliente()->mapTo(f, QPoint(0, 0)).y() + todas[6]->y(), 150);
   EXPECT_GE(f->Cliente()->mapTo(f, QPoint(0, 0)).y() + todas[7]->y(), 150);
   EXPECT_EQ(f->Cliente()->pos(), QPoint(0, 20));
-  Guarda(f, "notificacion_cortada");
+  Guarda_Popup(f, "notificacion_cortada");
   const QImage img = f->grab().toImage();
   EXPECT_EQ(img.height(), 150);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -35,7 +36,7 @@
 
 namespace {
 
-void Guarda(QWidget* w, const char* nombre) {
+void Guarda_Asistente(QWidget* w, const char* nombre) {
   if (const char* dir = std::getenv("SENDERIX_GRAB_DIR"))
     w->grab().toImage().save(QString::fromStdString(std::string(dir) + "/" + nombre + ".png"));
 }
@@ -162,7 +163,7 @@ TEST_F(Wizard, PagesTextsAndSize) {
             "Ya estás conectado!.\n\nSiempre que quieras enviar puntos, clica en la opción de Activar Vetra-AMIGOS\n"
             "Seguidamente, agrega los nicks de los amigos a la que quieras estar conectado.");
   EXPECT_TRUE(w->Memo1->isReadOnly());
-  Guarda(w.get(), "wizard_pagina_1");
+  Guarda_Asistente(w.get(), "wizard_pagina_1");
 }
 
 TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
@@ -214,18 +215,18 @@ TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
   EXPECT_EQ(Cajas(), std::vector<std::string>{"No item selected."});
 
   // Add: the typed nick reaches the service, the list is fetched again.
-  g_respuesta = "tom&x";
+  g_respuesta = "tom#x";
   g_confirma = true;
   Responde("/regedit/friends_add.php", "contactimei=81");
-  Amigos({"bob", "tom&x"});
+  Amigos({"bob", "tom#x"});
   w->BotAgregar->click();
   EXPECT_TRUE(Cajas().empty());
-  EXPECT_EQ(Lista(), (std::vector<std::string>{"bob", "tom&x"}));
+  EXPECT_EQ(Lista(), (std::vector<std::string>{"bob", "tom#x"}));
   bool agregado = false;
   for (const auto& p : web.Registro())
-    agregado |= p.ruta == "/regedit/friends_add.php?myimei=123456&myemail=ana&contactemail=tom%26x";
+    agregado |= p.ruta == "/regedit/friends_add.php?myimei=123456&myemail=ana&contactemail=tom%23x";
   EXPECT_TRUE(agregado);
-  Guarda(w.get(), "wizard_pagina_3");
+  Guarda_Asistente(w.get(), "wizard_pagina_3");
   // A refused friend; a cancelled question asks nothing.
   Responde("/regedit/friends_add.php", "ERROR=no such contact");
   w->BotAgregar->click();
@@ -238,10 +239,10 @@ TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
   // Delete the selected friend.
   w->ListBoxContactos->setCurrentRow(0);
   Responde("/regedit/friends_delete.php", "contactimei=70");
-  Amigos({"tom&x"});
+  Amigos({"tom#x"});
   w->BotBorrar->click();
   EXPECT_TRUE(Cajas().empty());
-  EXPECT_EQ(Lista(), std::vector<std::string>{"tom&x"});
+  EXPECT_EQ(Lista(), std::vector<std::string>{"tom#x"});
   bool borrado = false;
   for (const auto& p : web.Registro())
     borrado |= p.ruta == "/regedit/friends_delete.php?myimei=123456&myemail=ana&contactemail=bob";
