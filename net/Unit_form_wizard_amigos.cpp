@@ -116,12 +116,12 @@ TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TServicioAmigos* servic
 
   QWidget* p3 = pagina();
   Label3 = new QLabel(p3);
-  Label3->setGeometry(8, 6, 244, 104);
+  Label3->setGeometry(8, 4, 244, 122);
   Label3->setWordWrap(true);
   Label3->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   ListBoxContactos = new QListWidget(p3);
   ListBoxContactos->setObjectName("ListBoxContactos");
-  ListBoxContactos->setGeometry(8, 112, 244, 96);
+  ListBoxContactos->setGeometry(8, 128, 244, 80);
   BotAgregar = new QPushButton(p3);
   BotAgregar->setObjectName("BotAgregar");
   BotAgregar->setGeometry(8, 214, 156, 26);

@@ -155,7 +155,7 @@ TEST_F(AmigosPrincipal, WizardSetsUpTheFriendsAndTheLinkShowsThem) {
 TEST_F(AmigosPrincipal, ANewerVersionShowsThePopupWithItsLinks) {
   const int actual = Obten_Version_Programa();
   for (const std::string& respuesta :
-       {"RecentPCVersion=" + std::to_string(actual), "RecentPCVersion=x", std::string("VersionMessage=new")}) {
+       {"RecentPCVersion=" + std::to_string(actual), std::string("RecentPCVersion=x"), std::string("VersionMessage=new")}) {
     Respuesta_Version(*w, 1, DString(respuesta.c_str()));
   }
   Respuesta_Version(*w, 0, DString(("RecentPCVersion=" + std::to_string(actual + 1)).c_str()));
