@@ -42,6 +42,8 @@ puerto=$(cat "$web/puerto")
 sx_home
 printf '[General]\r\nSearch_New_Version_=1\r\n[Internet]\r\nVersion_Server=127.0.0.1:%s\r\n' "$puerto" >>"$SX_HOME/gps.ini"
 sx_screen
+# On the virtual screen whatever the caller's platform: the popup is a window.
+export QT_QPA_PLATFORM=xcb
 sx_start
 sx_wait_socket 60 || sx_fail "no port socket"
 sx_wait_map 5
