@@ -233,6 +233,18 @@ TEST_F(Notificaciones, TheRealTimerGrowsItFully) {
   EXPECT_EQ(mayor, 150);
   EXPECT_FALSE(f->isVisible());
   EXPECT_FALSE(f->Timer->isActive());
+
+  // A tick is cheap: over 2 s of a long showing time the timer keeps firing
+  // (40 ticks at 50 ms; a quarter of them is enough on a loaded machine).
+  int ticks = 0;
+  QObject::connect(f->Timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  f->Duracion = TDifTemps(60.0);
+  f->Muestra();
+  QTest::qWait(2000);
+  EXPECT_GE(ticks, 10);
+  EXPECT_LE(ticks, 41);
+  EXPECT_EQ(f->height(), 150);
+  EXPECT_TRUE(f->isVisible());
 }
 
 }  // namespace
