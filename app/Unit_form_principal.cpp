@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Amigos_principal.h"
 #include "Arranque.h"
 #include "Avisos.h"
 #include "Cjtos_comandas.h"
@@ -441,8 +442,9 @@ void TAForm_DorodEDE::Comprueba_Version() {
                           std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
                           "&lang=" + std::to_string(config->num_idioma.Valor());
   peticion_version_->Tag = 1;
-  peticion_version_->Callback = [](bool ok, DString& texto) {
+  peticion_version_->Callback = [this](bool ok, DString& texto) {
     Traza((ok ? "Version check: " + std::string(texto.Vista()) : std::string("Version check: no answer")).c_str());
+    Respuesta_Version(*this, ok ? 1 : 0, texto);
   };
   peticion_version_->Pregunta(url.c_str());
   config->Last_Search_New_Version.Set_Valor(ahora);

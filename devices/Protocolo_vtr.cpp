@@ -1,6 +1,13 @@
 #include "Protocolo_vtr.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +101,81 @@ bool Lee_Mensaje_PRMLP(const char* texto, int& codigo, std::string& valor) {
   return true;
 }
 
+// The reply's "key=value" parts (cut at "&", CR and LF, trimmed); parts
+// without "=" are skipped.
+std::vector<std::pair<std::string, std::string>> Partes_Respuesta(const std::string& respuesta) {
+  std::vector<std::pair<std::string, std::string>> partes;
+  for (const std::string& l : Lineas_Respuesta_VTR(respuesta)) {
+    const std::string parte = Recorta(l);
+    const size_t igual = parte.find('=');
+    if (igual == std::string::npos) continue;
+    partes.emplace_back(Recorta(parte.substr(0, igual)), Recorta(parte.substr(igual + 1)));
+  }
+  return partes;
+}
+
+std::string Base_Servicio() { return "http://" + std::string(Ajuste_Servicio("Service_Server").Texto()); }
+
+std::string Texto_Config(TstringConfig& v) { return config ? std::string(v.Copia().Texto()) : std::string(); }
+
+// A TCP connection to host (its own ":port" ignored) and port that nothing is
+// sent on; false with the socket's reason.
+bool Conecta_TCP(std::string host, int puerto, int timeout_ms, std::string& error) {
+  const size_t dos = host.rfind(':');
+  if (dos != std::string::npos && host.find(':') == dos) host.resize(dos);
+  if (host.empty()) {
+    error = "no host";
+    return false;
+  }
+  addrinfo pista{};
+  pista.ai_family = AF_UNSPEC;
+  pista.ai_socktype = SOCK_STREAM;
+  addrinfo* dirs = nullptr;
+  const int r = ::getaddrinfo(host.c_str(), std::to_string(puerto).c_str(), &pista, &dirs);
+  if (r != 0) {
+    error = ::gai_strerror(r);
+    return false;
+  }
+  error = "no address";
+  bool ok = false;
+  for (addrinfo* a = dirs; a && !ok; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      continue;
+    }
+    int e = 0;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+      e = errno;
+      if (e == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, timeout_ms);
+        if (n == 0) {
+          e = ETIMEDOUT;
+        } else if (n < 0) {
+          e = errno;
+        } else {
+          socklen_t l = sizeof e;
+          if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &l) != 0) e = errno;
+        }
+      }
+    }
+    ::close(fd);
+    if (e == 0) ok = true;
+    else error = std::strerror(e);
+  }
+  ::freeaddrinfo(dirs);
+  return ok;
+}
+
 }  // namespace
+
+DString Ajuste_Servicio(const char* clave) {
+  DString valor;
+  if (!config || !config->Lee_Valor(valor, "Internet", clave)) return DString("");
+  valor.Quita_Blancos();
+  return valor;
+}
 
 void Pon_Texto_Estado_Web(TTextoEstadoWeb f) {
   std::lock_guard<std::mutex> l(g_estado_web_mutex);
@@ -144,6 +225,7 @@ TProtocolo_VTR::TProtocolo_VTR(const char* nombre, const char* codigo) : TProtoc
 
 TProtocolo_VTR::TProtocolo_VTR(const TProtocolo_VTR& o)
     : TProtocolo(o),
+      TServicioAmigos(o),
       Canal(o.Canal),
       Sesion(o.Sesion),
       Hora_Servidor(o.Hora_Servidor),
@@ -152,7 +234,9 @@ TProtocolo_VTR::TProtocolo_VTR(const TProtocolo_VTR& o)
       Intervalo_Config(o.Intervalo_Config),
       Ultimo_Login(o.Ultimo_Login),
       Reloj(o.Reloj),
-      Pausa_Login_ms(o.Pausa_Login_ms) {}
+      Pausa_Login_ms(o.Pausa_Login_ms),
+      Puerto_TCP(o.Puerto_TCP),
+      Timeout_TCP_ms(o.Timeout_TCP_ms) {}
 
 TProtocolo_VTR::~TProtocolo_VTR() = default;
 
@@ -735,6 +819,200 @@ void TProtocolo_VTR::Recibe_Tracks(TEventoGPS*, VectorP<TVolGPS>& tracks, TPuert
     if (tracks.Existe(k)) tracks.Elem(k).Recalculate(true);
 }
 
+// ---- the friends service ----
+
+std::string TProtocolo_VTR::Url_Login_Amigos() const {
+  return Base_Servicio() + "/regedit/friends_login.php?login=" +
+         Codifica_Valor_URL(Ajuste_Servicio("Account_Login").Texto()) + "&username=" +
+         Hex(Ajuste_Servicio("Account_User").Texto()) +
+         "&email=" + Codifica_Valor_URL(Texto_Config(config->GPRS_Sending_Email).c_str());
+}
+
+std::string TProtocolo_VTR::Url_Amigo(const char* pagina, const char* amigo) const {
+  return Base_Servicio() + "/regedit/" + pagina + "?myimei=" +
+         Codifica_Valor_URL(Texto_Config(config->GPRS_User_Name).c_str()) +
+         "&myemail=" + Codifica_Valor_URL(Texto_Config(config->GPRS_Sending_Email).c_str()) +
+         "&contactemail=" + Codifica_Valor_URL(amigo);
+}
+
+bool TProtocolo_VTR::Login_Amigos(DString& error, uint32_t& id) {
+  id = 0;
+  if (!config || Ajuste_Servicio("Service_Server").Es_Vacia()) {
+    error = "No service configured";
+    return false;
+  }
+  if (Ajuste_Servicio("Account_Login").Es_Vacia()) {
+    error = "No account configured";
+    return false;
+  }
+  const std::string url = Url_Login_Amigos();
+  TInternetQOR cliente("", "");
+  DString rx, e;
+  if (!cliente.Pide_URL(url.c_str(), rx, e)) {
+    error = e;
+    return false;
+  }
+  const std::string respuesta(rx.Texto());
+  for (const auto& [clave, valor] : Partes_Respuesta(respuesta)) {
+    if (clave == "ERROR") {
+      error = valor.c_str();
+      Anota_Aplicacion("tx=" + url + " rx=" + respuesta);
+      return false;
+    }
+    if (clave == "imei") {
+      const double numero = std::strtod(valor.c_str(), nullptr);
+      // Negative, out-of-range or unreadable ids are no ids.
+      id = numero >= 1 && numero < 4294967296.0 ? uint32_t(numero) : 0;
+      if (id == 0) {
+        error = valor.empty() ? "Error: imei nulo!" : valor.c_str();
+        Anota_Error(1002, url, respuesta, error.Texto());
+        return false;
+      }
+    }
+  }
+  if (id == 0) {
+    error = "Error imei nulo!";
+    Anota_Error(1002, url, respuesta, error.Texto());
+    return false;
+  }
+  config->GPRS_User_Name.Set_Valor(std::to_string(id).c_str());
+  Anota_Aplicacion("Fin de Login para enviar:" + respuesta);
+  return true;
+}
+
+bool TProtocolo_VTR::Cambia_Amigo(const char* pagina, const char* amigo, DString& error) {
+  if (!config || Ajuste_Servicio("Service_Server").Es_Vacia()) {
+    error = "No service configured";
+    return false;
+  }
+  const std::string url = Url_Amigo(pagina, amigo ? amigo : "");
+  TInternetQOR cliente("", "");
+  DString rx, e;
+  if (!cliente.Pide_URL(url.c_str(), rx, e)) {
+    error = e;
+    return false;
+  }
+  const std::string respuesta(rx.Texto());
+  Anota_Aplicacion("tx=" + url + " rx=" + respuesta);
+  // The friends changed: the next tracking request logs in again.
+  Sesion.Vacia();
+  Hora_Servidor = 0;
+  bool contacto = false;
+  for (const auto& [clave, valor] : Partes_Respuesta(respuesta)) {
+    if (clave == "ERROR") {
+      error = valor.c_str();
+      return false;
+    }
+    if (clave == "contactimei") contacto = true;
+  }
+  if (contacto) return true;
+  error = "Error in rx: ";
+  error.Anade(respuesta.c_str());
+  Anota_Aplicacion("tx=" + url + " rx=" + respuesta);
+  return false;
+}
+
+bool TProtocolo_VTR::Agrega_Amigo(const char* amigo, DString& error) {
+  return Cambia_Amigo("friends_add.php", amigo, error);
+}
+
+bool TProtocolo_VTR::Borra_Amigo(const char* amigo, DString& error) {
+  return Cambia_Amigo("friends_delete.php", amigo, error);
+}
+
+bool TProtocolo_VTR::Comprueba_Servicio(DString& error) {
+  if (!config || Ajuste_Servicio("Service_Server").Es_Vacia()) {
+    error = "No service configured";
+    return false;
+  }
+  Asegura_Cliente();
+  std::string error_http, error_tcp;
+  DString rx, e;
+  if (!cliente_->Pide_URL((Base_Servicio() + "/ok.php").c_str(), rx, e))
+    error_http = e.Texto();
+  else if (std::string(rx.Texto()) != "ok")
+    error_http = std::string("Wrong server response rx=") + rx.Texto();
+  const bool http_ok = error_http.empty();
+  const bool tcp_ok = Conecta_TCP(Texto_Config(config->GPRS_Sending_Host), Puerto_TCP, Timeout_TCP_ms, error_tcp);
+  if (http_ok && tcp_ok) return true;
+  std::string t;
+  if (!http_ok) t = "HTTP error: " + error_http;
+  if (!t.empty()) t += "\r\n";
+  if (!tcp_ok) t += "TCP error: " + error_tcp;
+  error = t.c_str();
+  return false;
+}
+
+// ---- the broadcast service ----
+
+TProtocolo_VTR_Broadcast::TProtocolo_VTR_Broadcast() : TProtocolo_VTR("Vetra-Broadcast", "Brod") {}
+
+TProtocolo_VTR_Broadcast::~TProtocolo_VTR_Broadcast() = default;
+
+void TProtocolo_VTR_Broadcast::Texto_Login(DString& texto) {
+  texto = "?login=BROADCAST&register=";
+  texto.Anade(Codifica_Valor_URL(Ajuste_Servicio("Account_Token").Texto()).c_str());
+}
+
+void TProtocolo_VTR_Broadcast::Pon_Canal(const char* canal) {
+  if (canal && *canal) {
+    Canal = "X611=";
+    Canal.Anade(canal);
+  } else {
+    Canal.Vacia();
+  }
+}
+
+bool TProtocolo_VTR_Broadcast::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom* puerto,
+                                                     TMonitorProc* monitor, bool comprueba, TErrorPr& error,
+                                                     TEventoGPS* evento) {
+  const bool ok = TProtocolo_VTR::Pregunta_Datos_Actual(lista, puerto, monitor, comprueba, error, evento);
+  if (comprueba || !ok) return ok;
+  return Filtra_Antiguos(lista, monitor, error);
+}
+
+bool TProtocolo_VTR_Broadcast::Filtra_Antiguos(TVecDatosGPSActual& lista, TMonitorProc* monitor, TErrorPr& error) {
+  const double limite = Reloj ? Reloj().Segundos() - 3600 : [] {
+    TTempsUTC t;
+    t.Pon_Ahora();
+    return t.Segundos() - 3600;
+  }();
+  std::vector<std::unique_ptr<TDatosGPSActual>> antiguos;
+  auto es_antiguo = [&](const TDatosGPSActual& d) { return d.Hora.Es_Nulo() || d.Hora.Segundos() < limite; };
+  for (int i = lista.Num_Elems() - 1; i >= 0; --i) {
+    if (!lista.Existe(i) || !es_antiguo(lista.Elem(i))) continue;
+    if (lista.Num_Elems() < 2) {
+      lista.Elem(i).Estado_Enlace = ENLACE_SIN_POSICION;
+      error = TErrorPr(false, Idioma_MovingMap.Texto(93), "");
+      // What was set aside goes back: the caller's list stays whole.
+      for (auto& d : antiguos) lista.Inserta(d.release());
+      return false;
+    }
+    antiguos.emplace_back(lista.Quita_Elem(i));
+  }
+  auto hay_movil = [&](const DString& id) {
+    for (int i = 0; i < lista.Num_Elems(); ++i)
+      if (lista.Existe(i) && lista.Elem(i).Id_Movil == id) return true;
+    return false;
+  };
+  for (size_t k = antiguos.size(); k-- > 0;) {
+    const TDatosGPSActual& d = *antiguos[k];
+    const bool mensaje = !d.Textos[TEXTO_SERVICIO].Es_Vacia() || !d.Comentario.Es_Vacia();
+    if (!mensaje || !hay_movil(d.Id_Movil)) antiguos.erase(antiguos.begin() + std::ptrdiff_t(k));
+  }
+  for (auto& d : antiguos) lista.Inserta(d.release());
+  return !(monitor && monitor->Cancelado());
+}
+
 void Registra_Protocolo_VTR() {
   Registra_Protocolo(PROT_VTR, [] { return new TProtocolo_VTR; });
+  Registra_Protocolo(PROT_VTR_BROADCAST, [] { return new TProtocolo_VTR_Broadcast; });
+  Pon_Servicio_Amigos([]() -> TServicioAmigos* { return Protocolo_VTR_Amigos(); });
+}
+
+TProtocolo_VTR* Protocolo_VTR_Amigos() {
+  TListaProtocolos& l = Lista_Protocolos();
+  if (l.Num_Elems() <= PROT_VTR || !l.Existe(PROT_VTR)) return nullptr;
+  TProtocolo_VTR* p = dynamic_cast<TProtocolo_VTR*>(&l.Elem(PROT_VTR));
+  return p && !dynamic_cast<TProtocolo_VTR_Broadcast*>(p) ? p : nullptr;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Protocolo.h"
+#include "Servicio_amigos.h"
 #include "Temps.h"
 
 class TInternetQOR;
@@ -36,7 +37,7 @@ class TTracksDispVTR : public TTracksDisp {
 using TTextoEstadoWeb = std::function<void(TMovil* movil, DString& texto)>;
 void Pon_Texto_Estado_Web(TTextoEstadoWeb f);
 
-class TProtocolo_VTR : public TProtocolo {
+class TProtocolo_VTR : public TProtocolo, public TServicioAmigos {
  public:
   static constexpr const char* kPlaceholder = "XXXXXXXXXXXXXXXXXXXX";
   // Seconds from 1970-01-01 to 2000-01-01, the servers' epoch.
@@ -77,7 +78,20 @@ class TProtocolo_VTR : public TProtocolo {
   // `desde` < 0: from the server time; `hasta` <= 0: no end.
   bool Pide_Posiciones(TVecDatosGPSActual& lista, TMonitorProc* monitor, DString& error, int64_t desde,
                        int64_t hasta, const char* movil, bool fgps);
-  bool Lista_Amigos(std::vector<std::string>& nicks, DString& error);
+  bool Lista_Amigos(std::vector<std::string>& nicks, DString& error) override;
+
+  // The friends service of the maker's web server ([Internet] Service_Server).
+  // Each call blocks until its request has ended and gives false with a text;
+  // the URL and the reply go to the application log.
+  // Friends login: the device id that came back is stored in GPRS_User_Name.
+  bool Login_Amigos(DString& error, uint32_t& id) override;
+  bool Agrega_Amigo(const char* amigo, DString& error) override;
+  bool Borra_Amigo(const char* amigo, DString& error) override;
+  // The status page must answer "ok", then the tracking host must accept a
+  // TCP connection on port Puerto_TCP within Timeout_TCP_ms.
+  bool Comprueba_Servicio(DString& error) override;
+  std::string Url_Login_Amigos() const;
+  std::string Url_Amigo(const char* pagina, const char* amigo) const;
   void Olvida_Sesion() { Sesion.Vacia(); }
   // A "B" line into a record; false (nothing written) when it does not parse.
   bool Lee_Posicion(const std::string& linea, TDatosGPSActual& d) const;
@@ -107,6 +121,9 @@ class TProtocolo_VTR : public TProtocolo {
   // login, in milliseconds.
   std::function<TTempsUTC()> Reloj;
   int Pausa_Login_ms = 1000;
+  // The service test's TCP check: the tracking host's port and the time-out.
+  int Puerto_TCP = 8082;
+  int Timeout_TCP_ms = 30000;
 
   // Polls of every protocol object.
   static std::atomic<int> Contador_Polls;
@@ -122,12 +139,46 @@ class TProtocolo_VTR : public TProtocolo {
   void Anota_Error(int codigo, const std::string& url, const std::string& respuesta, const char* descripcion) const;
   void Registra_Error_Servidor(const std::string& url, const DString& error, size_t longitud_rx);
   std::string Base() const;
+  bool Cambia_Amigo(const char* pagina, const char* amigo, DString& error);
 
   std::unique_ptr<TInternetQOR> cliente_;
 };
 
-// Registers the friends service for its protocol number.
+// The broadcast service: the mobiles of a public channel, logged in with the
+// account token; its polls drop what is older than an hour.
+class TProtocolo_VTR_Broadcast : public TProtocolo_VTR {
+ public:
+  TProtocolo_VTR_Broadcast();
+  ~TProtocolo_VTR_Broadcast() override;
+  TProtocolo* Clona() const override { return new TProtocolo_VTR_Broadcast(*this); }
+
+  bool Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom* puerto, TMonitorProc* monitor, bool comprueba,
+                             TErrorPr& error, TEventoGPS* evento) override;
+  bool Seleccionable() override { return false; }
+  void Texto_Login(DString& texto) override;
+
+  // A channel name sets the channel text "X611=<name>"; empty clears it.
+  void Pon_Canal(const char* canal);
+  // The stale-data step of a poll over records already fetched: false (list
+  // kept) when nothing fresh is left, or when the monitor was cancelled.
+  bool Filtra_Antiguos(TVecDatosGPSActual& lista, TMonitorProc* monitor, TErrorPr& error);
+
+ protected:
+  TProtocolo_VTR_Broadcast(const TProtocolo_VTR_Broadcast& o) = default;
+};
+
+// Registers the friends and broadcast services for their protocol numbers,
+// and the friends protocol object as the program's friends service.
 void Registra_Protocolo_VTR();
+// The friends service object of the program's protocol list; null when the
+// list holds none.
+TProtocolo_VTR* Protocolo_VTR_Amigos();
+
+// Settings of gps.ini [Internet] for the maker's services, read when used:
+// Service_Server ("host" or "host:port" of "/regedit/" and "/ok.php"),
+// Account_Login, Account_User and Account_Token (the token as the server
+// handed it). All empty by default.
+DString Ajuste_Servicio(const char* clave);
 
 // The reply cut at every "&", CR and LF, empty lines dropped.
 std::vector<std::string> Lineas_Respuesta_VTR(const std::string& respuesta);
