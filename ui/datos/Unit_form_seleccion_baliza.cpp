@@ -102,6 +102,7 @@ bool TForm_Seleccion_Baliza::Ejecuta(bool abrir) {
   ListBoxBalizas->setSelectionMode(destino_ ? QAbstractItemView::ExtendedSelection
                                             : QAbstractItemView::SingleSelection);
   FormActivate();
+  ListBoxBalizas->setFocus();
   const bool ok = exec() == QDialog::Accepted;
   fuente_ = nullptr;
   indice_ = nullptr;

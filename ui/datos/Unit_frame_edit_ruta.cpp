@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -109,6 +110,7 @@ TFrame_Edit_Ruta::TFrame_Edit_Ruta(QWidget* padre) : QWidget(padre) {
           [this] { BotonModificarClick(); });
   connect(Frame_Tabla_Rutas1->StringGridRuta->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& actual) { Frame_Tabla_Rutas1StringGridRutaSelectCell(actual.row() + 1); });
+  Frame_Tabla_Rutas1->Fuente_Ruta = [this] { return Ruta(); };
   // The arrows: the table's own move, then this frame's repaint.
   Frame_Tabla_Rutas1->OnMovido = [this](bool subir) {
     if (subir)

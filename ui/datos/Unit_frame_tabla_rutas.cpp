@@ -94,29 +94,35 @@ void TFrame_Tabla_Rutas::Muestra(TRuta* ruta) {
   Rellena();
 }
 
+TRuta* TFrame_Tabla_Rutas::Ruta() const {
+  if (ruta_ && Fuente_Ruta && Fuente_Ruta() != ruta_) return nullptr;
+  return ruta_;
+}
+
 void TFrame_Tabla_Rutas::Rellena() {
   const bool antes = Rellenando;
   Rellenando = true;
-  const int n = ruta_ ? ruta_->Num_Balizas() : 0;
+  TRuta* ruta = Ruta();
+  const int n = ruta ? ruta->Num_Balizas() : 0;
   const int columnas = campos_->Num_Elems();
   Modelo->setRowCount(n + 1);
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < columnas; ++c) {
       TValCampo v;
       QString texto;
-      if (ruta_->Retorna_Val_Campo_Baliza(i, campos_->Elem(c).Id, v, false, false)) texto = Q(v.Texto);
+      if (ruta->Retorna_Val_Campo_Baliza(i, campos_->Elem(c).Id, v, false, false)) texto = Q(v.Texto);
       texto.replace('\t', ' ');
       Modelo->setItem(i, c, new QStandardItem(texto));
     }
   for (int c = 0; c < columnas; ++c) Modelo->setItem(n, c, new QStandardItem(QString()));
   QString resumen;
-  if (ruta_) {
+  if (ruta) {
     TCampos totales;
     if (Distancia_Total) totales.Anyade_Campo(1201);
     totales.Anyade_Campo(1202);
     totales.Anyade_Campo(1203);
     DString texto;
-    ruta_->Texto_Campos(texto, totales, false);
+    ruta->Texto_Campos(texto, totales, false);
     resumen = Q(texto);
   }
   LabelDistTotal->setText(resumen);
@@ -125,14 +131,16 @@ void TFrame_Tabla_Rutas::Rellena() {
 }
 
 int TFrame_Tabla_Rutas::Indice_Actual() const {
+  TRuta* ruta = Ruta();
   const QModelIndex actual = StringGridRuta->currentIndex();
-  if (!actual.isValid() || !ruta_) return -1;
+  if (!actual.isValid() || !ruta) return -1;
   const int i = actual.row();
-  return i < ruta_->Num_Balizas() ? i : -1;
+  return i < ruta->Num_Balizas() ? i : -1;
 }
 
 void TFrame_Tabla_Rutas::Pon_Fila(int indice) {
-  if (!ruta_ || indice < 0 || indice > ruta_->Num_Balizas()) return;
+  TRuta* ruta = Ruta();
+  if (!ruta || indice < 0 || indice > ruta->Num_Balizas()) return;
   StringGridRuta->setCurrentIndex(Modelo->index(indice, 0));
 }
 
@@ -150,19 +158,21 @@ QString TFrame_Tabla_Rutas::Texto_Celda(int columna, int fila) const {
 }
 
 void TFrame_Tabla_Rutas::BotSubirClick() {
+  TRuta* ruta = Ruta();
   const int i = Indice_Actual();
-  if (!ruta_ || i < 1 || i >= ruta_->Num_Balizas()) return;
-  ruta_->Permuta_Balizas(i - 1, i);
-  ruta_->Marca_Modificado();
+  if (!ruta || i < 1 || i >= ruta->Num_Balizas()) return;
+  ruta->Permuta_Balizas(i - 1, i);
+  ruta->Marca_Modificado();
   Rellena();
   Pon_Fila(i - 1);
 }
 
 void TFrame_Tabla_Rutas::BotBajarClick() {
+  TRuta* ruta = Ruta();
   const int i = Indice_Actual();
-  if (!ruta_ || i < 0 || i >= ruta_->Num_Balizas() - 1) return;
-  ruta_->Permuta_Balizas(i, i + 1);
-  ruta_->Marca_Modificado();
+  if (!ruta || i < 0 || i >= ruta->Num_Balizas() - 1) return;
+  ruta->Permuta_Balizas(i, i + 1);
+  ruta->Marca_Modificado();
   Rellena();
   Pon_Fila(i + 1);
 }

@@ -34,7 +34,11 @@ class TFrame_Tabla_Rutas : public QWidget {
   // The text of a cell: row 0 is the header, row i + 1 waypoint i.
   QString Texto_Celda(int columna, int fila) const;
   int Num_Columnas() const;
-  TRuta* Ruta() const { return ruta_; }
+  // The route shown; null once the source below no longer answers it.
+  TRuta* Ruta() const;
+  // Where the owner keeps the route (the viewer's edited route): a route the
+  // source no longer gives is never read again.
+  std::function<TRuta*()> Fuente_Ruta;
   const TCampos& Campos() const { return *campos_; }
 
   void BotSubirClick();
