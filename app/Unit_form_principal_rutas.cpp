@@ -236,6 +236,9 @@ bool TAForm_DorodEDE::Doble_Clic_Baliza(QObject* objeto, QEvent* e) {
 void TAForm_DorodEDE::Instala_Comandas_Rutas() {
   using P = const TPeticionComanda&;
   OnCierraEditorRutas = [this] { Cierra_Editor_Ruta(); };
+  TDatos_DorodEDEwin::Editor_Baliza = [](TDatos_DorodEDEwin& v, TBaliza* b, bool flag) {
+    return Edita_Baliza(Form_Edit_Baliza(), b, flag, &v, false, &v, &v.Balizas_Activas());
+  };
   Cierres_Frame["TFrame_Edit_Ruta"] = [this](QWidget* f) {
     if (f == frame_edit_ruta_.data())
       Cierra_Editor_Ruta();
