@@ -10,7 +10,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,6 +64,10 @@ void En_Modal(std::function<bool(TFormModalFrame&)> f) {
   *paso = [f, paso]() {
     if (TFormModalFrame* h = Host_Modal()) {
       (f(*h) ? h->BotOk : h->BotCancelar)->click();
+      if (Host_Modal() == h) {
+        ADD_FAILURE() << "the properties window stayed open";
+        h->BotCancelar->click();
+      }
       *paso = nullptr;
       return;
     }
@@ -205,7 +209,10 @@ TEST_F(RutasPrincipal, RouteWaypointsRemovedByIndexCommandAndBackspace) {
   w->Ejecutar_Comanda(1701);
   EXPECT_EQ(Nombres(*r), (std::vector<std::string>{"P1", "P3"}));
   EXPECT_EQ(e->Frame_Tabla_Rutas1->Indice_Actual(), 0);
-  QTest::keyClick(w.get(), Qt::Key_Backspace);
+  QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &pulsa);
+  QApplication::sendEvent(w.get(), &suelta);
   Bombea();
   EXPECT_EQ(Nombres(*r), (std::vector<std::string>{"P3"}));
   EXPECT_EQ(V().Punto_Activo, -1);

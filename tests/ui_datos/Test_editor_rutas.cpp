@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cctype>
@@ -19,11 +25,13 @@
 #include <vector>
 
 #include "Alternativas_ruta.h"
+#include "Attr_lineas.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
+#include "Polilineas.h"
 #include "Ruta.h"
 #include "Unit_form_alternativas_ruta.h"
 #include "Unit_form_edit_baliza.h"
@@ -42,12 +50,17 @@ std::vector<std::string> Nombres(const TBalizas& l) {
   return r;
 }
 
-// Runs f once the dialog shows (the modal loop has started).
-void Al_Mostrar(QWidget& d, std::function<void()> f) {
+// Runs f once the dialog shows (the modal loop has started); a dialog that
+// f left open is rejected, so that a failing step cannot hang the test.
+void Al_Mostrar(QDialog& d, std::function<void()> f) {
   auto intento = std::make_shared<std::function<void()>>();
   *intento = [&d, f, intento]() {
     if (d.isVisible()) {
       f();
+      if (d.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        d.reject();
+      }
       *intento = nullptr;  // breaks the cycle
       return;
     }
