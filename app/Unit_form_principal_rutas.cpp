@@ -114,7 +114,12 @@ TRuta* TAForm_DorodEDE::Nueva_Ruta(const TBaliza* primera) {
   visor_->Zoom_Todo(false, nullptr);
   visor_->Set_Polilinea_Editada(ruta);
   if (!(OnAbreEditorRuta ? OnAbreEditorRuta(ruta) : Abre_Editor_Ruta(ruta))) {
-    visor_->Borra_Elemento(ruta);
+    // Never shown to the user: it goes without an undo step.
+    if (visor_->Activo() == ruta) visor_->Set_Polilinea_Editada(nullptr);
+    if (visor_->Ruta_Editada == ruta) visor_->Ruta_Editada = nullptr;
+    const int i = visor_->Rutas.Rutas.Busca(ruta);
+    if (i >= 0) visor_->Rutas.Rutas.Borra_Elem(i);
+    visor_->Repinta(nullptr);
     return nullptr;
   }
   if (config && config->Mostrar_Aviso_Rutas_Cntr.Valor()) {

@@ -105,11 +105,10 @@ class RutasPrincipal : public prueba::Principal {
 
 TEST_F(RutasPrincipal, NewRouteOpensTheDockedEditorInRouteMode) {
   const int antes = V().Rutas.Num_Elems();
-  TElementoGPS* hecho = w->Ejecutar_Comanda(803);
+  w->Ejecutar_Comanda(803);
   Bombea();
   ASSERT_EQ(V().Rutas.Num_Elems(), antes + 1);
-  auto* ruta = dynamic_cast<TRuta*>(hecho);
-  ASSERT_NE(ruta, nullptr);
+  TRuta* ruta = &V().Rutas.Ruta(V().Rutas.Primer_Indice() + antes);
   TFrame_Edit_Ruta* e = w->Editor_Rutas();
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->isVisible());
@@ -140,8 +139,10 @@ TEST_F(RutasPrincipal, NewRouteOpensTheDockedEditorInRouteMode) {
 TEST_F(RutasPrincipal, ARouteWhoseEditorCannotOpenIsNotLeftBehind) {
   const int antes = V().Rutas.Num_Elems();
   w->OnAbreEditorRuta = [](TRuta*) { return false; };
-  EXPECT_EQ(w->Ejecutar_Comanda(803), nullptr);
+  EXPECT_EQ(w->Nueva_Ruta(nullptr), nullptr);
+  w->Ejecutar_Comanda(803);
   EXPECT_EQ(V().Rutas.Num_Elems(), antes);
+  EXPECT_EQ(w->Editor_Rutas(), nullptr);
   w->OnAbreEditorRuta = nullptr;
 }
 
