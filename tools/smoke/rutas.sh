@@ -72,12 +72,56 @@ else
   sx_fail "no waypoint cross drawn on the map"
 fi
 
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
 sx_port "I|803" "command 803 (new route)"
+# The routes notice, shown once while its setting is on.
+sx_dialog_step "routes notice" true
 sleep 3
 sx_shot editor_ruta
-# The chooser: every waypoint of the active list picked.
-xdotool key alt+l
-sx_dialog_step "waypoint chooser" xdotool key ctrl+a
+
+# The box of what changed in the lower half between two screenshots:
+# "left top right bottom", "0 0 0 0" when nothing did.
+cambio_abajo() {  # a b
+  sx_py "$SX_SHOTS/$1.png" "$SX_SHOTS/$2.png" <<'PY'
+import sys
+from pixels import read
+w, h, a = read(sys.argv[1])
+_, _, b = read(sys.argv[2])
+x0 = y0 = 10 ** 9
+x1 = y1 = -1
+for y in range(h // 2, h):
+    for x in range(w):
+        i = (y * w + x) * 3
+        if a[i:i + 3] != b[i:i + 3]:
+            x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+print("0 0 0 0" if x1 < 0 else "%d %d %d %d" % (x0, y0, x1, y1))
+PY
+}
+
+# The chooser from the editor's "add from list" button: its Alt key first,
+# else clicks down the button panel at the editor's right edge.
+abre_selector() {
+  local dy
+  xdotool key alt+l
+  sx_wait_windows 5 "Choose a waypoint" && return 0
+  xdotool key Escape
+  read -r EX0 EY0 EX1 EY1 < <(cambio_abajo antes editor_ruta)
+  echo "$SX_NAME: the route editor lies in $EX0 $EY0 $EX1 $EY1"
+  [ "$EX1" -gt 0 ] || return 1
+  for dy in 12 22 32 42 55 70; do
+    xdotool mousemove $((EX1 - 158)) $((EY0 + dy)) click 1
+    sx_wait_windows 3 "Choose a waypoint" && return 0
+    xdotool key Escape
+    sleep 1
+  done
+  return 1
+}
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+if abre_selector; then
+  sx_dialog_step "waypoint chooser" xdotool key ctrl+a
+else
+  sx_fail "the route editor's add-from-list button opened no waypoint chooser"
+fi
 sleep 3
 sx_shot ruta
 sx_port "I|854" "command 854 (reverse the route)"
