@@ -23,6 +23,7 @@
 #include "Ruta.h"
 #include "Unit_form_edit_baliza.h"
 #include "Unit_form_impresora.h"
+#include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
