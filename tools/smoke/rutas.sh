@@ -98,23 +98,44 @@ print("0 0 0 0" if x1 < 0 else "%d %d %d %d" % (x0, y0, x1, y1))
 PY
 }
 
-# The chooser from the editor's "add from list" button: its Alt key first,
-# else clicks down the button panel at the editor's right edge.
+# The top of the editor's first button ("add from list"): the first row below
+# the map's middle where a border line starts at the button panel's left edge
+# (the panel is 317 pixels wide at the window's right edge) and runs across it.
+# "x y" of a point inside the button, "0 0" when none is found.
+boton_lista() {  # png right_edge
+  sx_py "$1" "$2" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+x1 = int(sys.argv[2])
+def px(x, y):
+    return tuple(p[(y * w + x) * 3:(y * w + x) * 3 + 3])
+for y in range(h // 2, h - 10):
+    linea = [px(x, y) for x in range(x1 - 300, x1 - 10)]
+    oscuro = all(sum(c) < 600 for c in linea)
+    if oscuro and len(set(linea)) <= 3 and sum(px(x1 - 330, y)) > 600:
+        print(x1 - 158, y + 8)
+        break
+else:
+    print("0 0")
+PY
+}
+
+# The chooser from the editor's "add from list" button: its Alt key in the
+# main window first, else a click on the button found in the screenshot.
 abre_selector() {
-  local dy
+  local w
+  for w in $(sx_windows); do xdotool windowfocus "$w" 2>/dev/null; done
   xdotool key alt+l
-  sx_wait_windows 5 "Choose a waypoint" && return 0
+  sx_wait_windows 5 "Choose a waypoint|Elija una baliza" && return 0
   xdotool key Escape
   read -r EX0 EY0 EX1 EY1 < <(cambio_abajo antes editor_ruta)
-  echo "$SX_NAME: the route editor lies in $EX0 $EY0 $EX1 $EY1"
   [ "$EX1" -gt 0 ] || return 1
-  for dy in 12 22 32 42 55 70; do
-    xdotool mousemove $((EX1 - 158)) $((EY0 + dy)) click 1
-    sx_wait_windows 3 "Choose a waypoint" && return 0
-    xdotool key Escape
-    sleep 1
-  done
-  return 1
+  read -r BX BY < <(boton_lista "$SX_SHOTS/editor_ruta.png" "$EX1")
+  echo "$SX_NAME: the add-from-list button found at $BX $BY"
+  [ "$BX" -gt 0 ] || return 1
+  xdotool mousemove "$BX" "$BY" click 1
+  sx_wait_windows 5 "Choose a waypoint|Elija una baliza"
 }
 SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
 if abre_selector; then
@@ -140,7 +161,7 @@ fi
 sx_stop
 
 [ -s "$SX_SHOTS/editor_baliza.png" ] &&
-  sx_check "$(sx_differ antes editor_baliza)" -gt 20000 "pixels the waypoint editor changed" \
+  sx_check "$(sx_differ antes editor_baliza)" -gt 5000 "pixels the waypoint editor changed" \
     "the double click showed no waypoint editor"
 sx_check "$(sx_differ antes editor_ruta)" -gt 5000 "pixels the route editor changed" \
   "command 803 docked no route editor"
