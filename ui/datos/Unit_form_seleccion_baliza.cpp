@@ -1,11 +1,10 @@
 #include "Unit_form_seleccion_baliza.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QCoreApplication>
 
 #include "Baliza.h"
 #include "Balizas.h"
