@@ -133,7 +133,12 @@ TEST_F(Rutas, TheTableListsTheWaypointsWithAnEmptyRowAndTheTotals) {
     if (Tipo_Magnitud_Campo(ids[c]) != 0 && unidad && *unidad)
       EXPECT_EQ(h, std::string(corto.Texto()) + " [" + unidad + "]");
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(t.Texto_Celda(1, i + 1).toStdString(), "R" + std::to_string(i + 1));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.Texto_Celda(0, i + 1).toStdString(), std::to_string(i + 1));
+    EXPECT_EQ(t.Texto_Celda(1, i + 1).toStdString(), "R" + std::to_string(i + 1));
+  }
+  EXPECT_TRUE(t.Texto_Celda(2, 1).isEmpty()) << "no leg before the first waypoint";
+  EXPECT_FALSE(t.Texto_Celda(2, 2).isEmpty());
   for (int c = 0; c < t.Num_Columnas(); ++c) EXPECT_TRUE(t.Texto_Celda(c, 4).isEmpty());
   const std::string total = t.LabelDistTotal->text().toStdString();
   ASSERT_GE(total.size(), 2u);

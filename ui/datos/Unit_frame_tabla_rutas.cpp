@@ -110,7 +110,9 @@ void TFrame_Tabla_Rutas::Rellena() {
     for (int c = 0; c < columnas; ++c) {
       TValCampo v;
       QString texto;
-      if (ruta->Retorna_Val_Campo_Baliza(i, campos_->Elem(c).Id, v, false, false)) texto = Q(v.Texto);
+      // The text whatever the answer: the waypoint number answers false with its text.
+      ruta->Retorna_Val_Campo_Baliza(i, campos_->Elem(c).Id, v, false, false);
+      texto = Q(v.Texto);
       texto.replace('\t', ' ');
       Modelo->setItem(i, c, new QStandardItem(texto));
     }
