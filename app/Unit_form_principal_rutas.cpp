@@ -66,6 +66,15 @@ bool TAForm_DorodEDE::Abre_Editor_Ruta(TRuta* ruta) {
     if (!Cierra_Frames(abierto, nullptr)) return false;
     if (frame_edit_ruta_) Cierra_Editor_Ruta();
   }
+  // A route edited with the mouse on the map shows in the table after each release.
+  if (frame_2d_ && !frame_2d_->property("sigue_editor_rutas").toBool()) {
+    frame_2d_->setProperty("sigue_editor_rutas", true);
+    frame_2d_->OnDespuesSoltar = [this, previo = frame_2d_->OnDespuesSoltar] {
+      if (previo) previo();
+      if (TFrame_Edit_Ruta* e = Editor_Rutas(); e && visor_->Ruta_Editada && visor_->Modo_Edicion == 15)
+        e->Activa(visor_->Ruta_Editada, visor_.get(), visor_->Punto_Activo);
+    };
+  }
   auto* f = new TFrameEditRutaPpal(this);
   f->setObjectName("Frame_Edit_Ruta");
   f->OnPropiedadesModal = [this](TElementoGPS* e, const char* caption) {

@@ -121,6 +121,18 @@ TEST_F(RutasPrincipal, NewRouteOpensTheDockedEditorInRouteMode) {
   EXPECT_EQ(w->Frames_Abiertos("TFrame_Edit_Ruta").size(), 1u);
   Captura(*w, "editor_rutas");
 
+  // A waypoint the mouse adds on the map shows in the table after the release.
+  auto* b = new TBaliza(nullptr);
+  b->Nombre_Baliza = "Click";
+  b->Coord = TPuntoCoord(2.0, 41.5, 100);
+  ruta->Inserta_Baliza(b, -1, true);
+  V().Punto_Activo = 0;
+  ASSERT_TRUE(w->Frame_2D()->OnDespuesSoltar);
+  w->Frame_2D()->OnDespuesSoltar();
+  EXPECT_EQ(e->Frame_Tabla_Rutas1->Num_Filas(), 3);
+  EXPECT_EQ(e->Frame_Tabla_Rutas1->Texto_Celda(1, 1).toStdString(), "Click");
+  EXPECT_EQ(e->Frame_Tabla_Rutas1->Indice_Actual(), 0);
+
   // A second route replaces the editor: one at most.
   w->Ejecutar_Comanda(803);
   Bombea();
