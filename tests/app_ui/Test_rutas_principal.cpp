@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QListWidget>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
@@ -31,7 +33,11 @@
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Unit_form_impresora.h"
+#include "Charts.h"
 #include "Unit_form_modal_frame.h"
+#include "Unit_form_seleccion_baliza.h"
+#include "Unit_frame_calibrar_inferior.h"
+#include "Unit_frame_calibrar_punto.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_edit_ruta.h"
 #include "Unit_frame_tabla_rutas.h"
@@ -329,6 +335,42 @@ TEST_F(RutasPrincipal, TheActiveListPrintsToPdfInAFontThatFillsThePage) {
                        fm.horizontalAdvance(QString::fromUtf8(TAForm_DorodEDE::Linea_Muestra_Impresion));
   const double pagina = impresora.pageLayout().paintRect(QPageLayout::Point).width();
   EXPECT_NEAR(ancho_nombre, parte * pagina, 0.08 * parte * pagina);
+}
+
+TEST_F(RutasPrincipal, TheCalibrationWizardTakesAWaypointFromTheChooser) {
+  test::Temp_Dir dir;
+  QImage im(200, 100, QImage::Format_RGB32);
+  im.fill(qRgb(0, 128, 255));
+  const std::string foto = dir.File("foto.png");
+  ASSERT_TRUE(im.save(QString::fromStdString(foto)));
+  TBalizas& l = V().Balizas_Activas();
+  for (const char* n : {"Uno", "Dos"}) {
+    auto* b = new TBaliza(&l);
+    b->Nombre_Baliza = n;
+    b->Coord = TPuntoCoord(n[0] == 'U' ? 2.1 : 2.25, 41.375, 0);
+    l.Inserta_Baliza(b, -1, false);
+  }
+  ASSERT_TRUE(w->Calibra_Imagen_Nueva(foto.c_str()));
+  TFrame_Calibrar_Inferior* f = w->Frame_Calibracion();
+  ASSERT_NE(f, nullptr);
+  TForm_Seleccion_Baliza& selector = Form_Seleccion_Baliza();
+  std::vector<std::string> items;
+  QTimer::singleShot(0, [&] {
+    for (int i = 0; i < selector.ListBoxBalizas->count(); ++i)
+      items.push_back(selector.ListBoxBalizas->item(i)->text().toStdString());
+    selector.ListBoxBalizas->setCurrentRow(1);
+    selector.BotOk->click();
+    if (selector.isVisible()) selector.reject();
+  });
+  f->Pagina_Punto(0)->BotUsarWaypointClick();
+  EXPECT_EQ(items, (std::vector<std::string>{"Uno\t", "Dos\t"}));
+  const TPuntoCoord& c = f->Mapa()->Puntos.Punto(0).Coordenada.Coord;
+  EXPECT_NEAR(c.Longitud, 2.25, 1e-9);
+  EXPECT_NEAR(c.Latitud, 41.375, 1e-9);
+  EXPECT_TRUE(w->Abre_Calibracion(false, true));
+  TConfigRecent& r = config->Recent_Maps;
+  for (int i = 0; i < r.Num_Elems(); ++i)
+    if (r.Existe(i)) r.Elem(i).Vacia();
 }
 
 }  // namespace
