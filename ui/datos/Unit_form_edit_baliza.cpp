@@ -14,6 +14,7 @@
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Idc_senderix.h"
+#include "Idioma_gps.h"
 #include "Punt_coords.h"
 #include "Unit_form_fuente.h"
 #include "Unit_form_textos.h"
@@ -31,7 +32,7 @@ QString Numero(double v) { return QString::number(v, 'g', 10); }
 
 TForm_Edit_Baliza::TForm_Edit_Baliza(QWidget* padre) : QDialog(padre), copia_(std::make_unique<TBaliza>(nullptr)) {
   setObjectName("Form_Edit_Baliza");
-  setWindowTitle(QStringLiteral("Waypoint"));
+  setWindowTitle(Q(Idioma_Balizas.Texto(7)));
   auto* l = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
   l->addWidget(PageControl, 1);
@@ -42,69 +43,69 @@ TForm_Edit_Baliza::TForm_Edit_Baliza(QWidget* padre) : QDialog(padre), copia_(st
   EditNomCurt->setObjectName("EditNomCurt");
   EditNomLlarg = new QLineEdit(TabSheetNombre);
   EditNomLlarg->setObjectName("EditNomLlarg");
-  f->addRow(QStringLiteral("Name"), EditNomCurt);
-  f->addRow(QStringLiteral("Description"), EditNomLlarg);
-  CheckBoxVerNombre = new QCheckBox(QStringLiteral("Show name"), TabSheetNombre);
-  CheckBoxVerDescrip = new QCheckBox(QStringLiteral("Show description"), TabSheetNombre);
+  f->addRow(Q(Idioma_Balizas.Texto(6)), EditNomCurt);
+  f->addRow(Q(Idioma_Balizas.Texto(5)), EditNomLlarg);
+  CheckBoxVerNombre = new QCheckBox(Q(Idioma_Balizas.Texto(50)), TabSheetNombre);
+  CheckBoxVerDescrip = new QCheckBox(Q(Idioma_Balizas.Texto(51)), TabSheetNombre);
   f->addRow(CheckBoxVerNombre);
   f->addRow(CheckBoxVerDescrip);
   ComboBoxIcono = new QComboBox(TabSheetNombre);
   ComboBoxIcono->setObjectName("ComboBoxIcono");
   ComboBoxIcono->setEditable(true);
-  f->addRow(QStringLiteral("Symbol"), ComboBoxIcono);
+  f->addRow(Q(Idioma_Balizas.Texto(2)), ComboBoxIcono);
   ComboBoxPosTexto = new QComboBox(TabSheetNombre);
   ComboBoxPosTexto->setObjectName("ComboBoxPosTexto");
   // The label places of TBaliza::Posicion_Texto, 0 to 5.
-  ComboBoxPosTexto->addItems({QStringLiteral("Default"), QStringLiteral("Above"), QStringLiteral("Below"),
-                              QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centred")});
-  f->addRow(QStringLiteral("Text position"), ComboBoxPosTexto);
+  for (int linea : {18, 19, 20, 21, 22}) ComboBoxPosTexto->addItem(Q(Idioma_Balizas.Texto(linea)));
+  ComboBoxPosTexto->addItem(Q(Idioma_Balizas.Texto(3)));
+  f->addRow(Q(Idioma_Balizas.Texto(15)), ComboBoxPosTexto);
   Frame_Boton_Color_Letras = new TFrame_Boton_Color(TabSheetNombre);
   Frame_Boton_Color_Fondo = new TFrame_Boton_Color(TabSheetNombre);
   f->addRow(Frame_Boton_Color_Letras);
   f->addRow(Frame_Boton_Color_Fondo);
-  CheckBoxVerAltura = new QCheckBox(QStringLiteral("Show altitude"), TabSheetNombre);
+  CheckBoxVerAltura = new QCheckBox(Q(Idioma_Balizas.Texto(52)), TabSheetNombre);
   f->addRow(CheckBoxVerAltura);
   auto* botones_nombre = new QHBoxLayout;
-  ButtonDefecto = new QPushButton(QStringLiteral("Set as default"), TabSheetNombre);
-  ButtonJerq = new QPushButton(QStringLiteral("Hierarchy"), TabSheetNombre);
+  ButtonDefecto = new QPushButton(Q(Idioma_Balizas.Texto(12)), TabSheetNombre);
+  ButtonJerq = new QPushButton(Q(Idioma_Balizas.Texto(28)), TabSheetNombre);
   // No hierarchy of waypoints exists to be edited.
   ButtonJerq->setEnabled(false);
   botones_nombre->addWidget(ButtonDefecto);
   botones_nombre->addWidget(ButtonJerq);
   botones_nombre->addStretch(1);
   f->addRow(botones_nombre);
-  PageControl->addTab(TabSheetNombre, QStringLiteral("Name"));
+  PageControl->addTab(TabSheetNombre, Q(Idioma_Balizas.Texto(29)));
 
   TabSheetCoordenadas = new QWidget;
   auto* c = new QVBoxLayout(TabSheetCoordenadas);
   Frame_Coordenadas1 = new TFrame_Coordenadas(TabSheetCoordenadas);
   c->addWidget(Frame_Coordenadas1);
   c->addStretch(1);
-  PageControl->addTab(TabSheetCoordenadas, QStringLiteral("Coordinates"));
+  PageControl->addTab(TabSheetCoordenadas, Q(Idioma_Balizas.Texto(13)));
 
   TabSheetAvanzado = new QWidget;
   auto* a = new QFormLayout(TabSheetAvanzado);
   auto* zoom = new QHBoxLayout;
   EditNivelZoom = new QLineEdit(TabSheetAvanzado);
   EditNivelZoom->setObjectName("EditNivelZoom");
-  ButtonUsarNivelZoomActual = new QPushButton(QStringLiteral("Current"), TabSheetAvanzado);
+  ButtonUsarNivelZoomActual = new QPushButton(Q(Idioma_Balizas.Texto(27)), TabSheetAvanzado);
   zoom->addWidget(EditNivelZoom, 1);
   zoom->addWidget(ButtonUsarNivelZoomActual);
-  a->addRow(QStringLiteral("Zoom level (m / 100 px)"), zoom);
+  a->addRow(Q(Idioma_Balizas.Texto(24)), zoom);
   PanelSonidos = new QWidget(TabSheetAvanzado);
   a->addRow(PanelSonidos);
   EditRadio = new QLineEdit(TabSheetAvanzado);
   EditRadio->setObjectName("EditRadio");
-  a->addRow(QStringLiteral("Radius (m)"), EditRadio);
-  PageControl->addTab(TabSheetAvanzado, QStringLiteral("Advanced"));
+  a->addRow(Q(Idioma_Balizas.Texto(55)), EditRadio);
+  PageControl->addTab(TabSheetAvanzado, Q(Idioma_Balizas.Texto(25)));
 
   auto* b = new QHBoxLayout;
-  BotHelp = new QPushButton(QStringLiteral("Help"), this);
+  BotHelp = new QPushButton(Q(Idioma_Menu.Texto(169)), this);
   BotHelp->setEnabled(false);
-  BotonOk = new QPushButton(QStringLiteral("Aceptar"), this);
+  BotonOk = new QPushButton(ui_textos::Estandar(Idioma_Windows.Aceptar, "Aceptar"), this);
   BotonOk->setObjectName("BotonOk");
   BotonOk->setDefault(true);
-  BotonCancel = new QPushButton(QStringLiteral("Cancelar"), this);
+  BotonCancel = new QPushButton(ui_textos::Estandar(Idioma_Windows.Cancelar, "Cancelar"), this);
   BotonCancel->setObjectName("BotonCancel");
   b->addWidget(BotHelp);
   b->addStretch(1);
@@ -140,8 +141,8 @@ void TForm_Edit_Baliza::Muestra_Copia() {
   ComboBoxIcono->addItem(Q(b.Simbolo.Texto()));
   ComboBoxIcono->setCurrentIndex(0);
   ComboBoxPosTexto->setCurrentIndex(b.Posicion_Texto >= 0 && b.Posicion_Texto <= 5 ? b.Posicion_Texto : 0);
-  Frame_Boton_Color_Letras->Inicializa(b.Color_Texto.valor, false, "Text", false);
-  Frame_Boton_Color_Fondo->Inicializa(b.Color_Fondo.valor, b.Texto_Transparente != 0, "Background", true);
+  Frame_Boton_Color_Letras->Inicializa(b.Color_Texto.valor, false, Idioma_Balizas.Texto(16), false);
+  Frame_Boton_Color_Fondo->Inicializa(b.Color_Fondo.valor, b.Texto_Transparente != 0, Idioma_Balizas.Texto(17), true);
   Frame_Coordenadas1->Inicializa(TPuntoCoordProy(b.Coord), -1, false, -1, 0, nullptr, 0, 0);
   EditNivelZoom->setText(b.Nivel_Zoom > 0 ? Numero(b.Nivel_Zoom) : QString());
   EditRadio->setText(b.Radio > 0 ? Numero(b.Radio) : QString());
