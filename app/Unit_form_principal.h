@@ -57,6 +57,9 @@ class TForm_Vista_Total;
 class TFrame_Combo_Escala;
 class TFrame_3D;
 class TFrame_Graficas_2005;
+class TFrame_Edit_Ruta;
+class TBaliza;
+class TRuta;
 class TVolGPS;
 class TFrame_Calibrar_Inferior;
 class TIndiceMapas;
@@ -88,6 +91,7 @@ enum : uint32_t {
   WM_VISTA_CADUCADA = 0x5560,
   WM_COLORES_VENTANA = 0x5567,
   WM_LIBRO_VUELOS = 0x5541,
+  WM_CIERRA_EDITOR_RUTAS = 0x5539,
   WM_PROGRESO_MAPAS = 4,
   WM_AJUSTA_VISTA_MAPAS = 0x4554,
   WM_INICIO_CARGA_MAPAS = 0x4555,
@@ -474,6 +478,42 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::function<void()> OnCierraEditorRutas;
   std::function<void()> OnOrientacionCampos;
 
+  // ---- routes and waypoints (Unit_form_principal_rutas.cpp)
+  // The route editor, docked at the bottom; null while closed. While it is
+  // open the viewer edits the route in interaction mode 15.
+  TFrame_Edit_Ruta* Editor_Rutas() const;
+  // Closes an open editor first (false when the frames refuse to close).
+  bool Abre_Editor_Ruta(TRuta* ruta);
+  // Undocks and deletes the editor; the viewer leaves the route's editing.
+  // Also the private message 0x5539.
+  void Cierra_Editor_Ruta();
+  // The open editor bound again to the route with that waypoint current.
+  void Reactiva_Editor_Ruta(TRuta* ruta, int indice);
+  // Command 803: a new route (with a copy of the first waypoint when given)
+  // in the editor; null, and no route left, when the editor cannot open.
+  TRuta* Nueva_Ruta(const TBaliza* primera);
+  // Commands 850, 852 and 854 on the selected route; false when there is none
+  // (or the save question was cancelled).
+  bool Edita_Ruta_Seleccionada();
+  bool Cierra_Ruta_Seleccionada();
+  bool Invierte_Ruta_Seleccionada();
+  // The waypoint of the selected route removed from the document.
+  bool Quita_Baliza_Ruta(int indice);
+  // Command 408: a new waypoint of the selected or active list, kept when its
+  // properties are confirmed (one undo step).
+  TBaliza* Nueva_Baliza_Lista();
+  // Command 404: the active list printed; false when nothing was printed.
+  bool Imprime_Waypoints();
+  static const char* const Linea_Muestra_Impresion;
+  // A key for the route editor (Backspace removes its current waypoint).
+  bool Tecla_Editor_Rutas(int tecla);
+  // A double click on a waypoint of the map opens the waypoint editor on it
+  // (outside the edit modes); true when it took the event.
+  bool Doble_Clic_Baliza(QObject* objeto, QEvent* e);
+  // Tests stand in for the editor's opening and the print dialog.
+  std::function<bool(TRuta*)> OnAbreEditorRuta;
+  std::function<bool()> OnPreguntaImpresora;
+
   // ---- captions, the zoom track bar and the scale combo (Unit_form_principal_captions.cpp)
   // Language captions of the entries the window owns, the coordinate-system
   // and datum submenus, the command sets read again and the key sets
@@ -664,6 +704,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Instala_Comandas_Servicios();
   void Cierra_Frame_Directo(QWidget* f);
   void Instala_Comandas_Relieves();
+  void Instala_Comandas_Rutas();
   void Entra_Edicion_Relieve(TRelieve& relieve);
   void Sale_Edicion_Relieve();
   static bool Tarea_Abre_Ficheros(void* dato, DString& error, TMonitorProc* monitor);
@@ -692,6 +733,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> frame_arbol_;         // likewise
   QPointer<QWidget> frame_visor_campos_;     // the instrument panel, likewise
   QPointer<QWidget> frame_lista_moviles_;    // the mobiles list, likewise
+  QPointer<QWidget> frame_edit_ruta_;        // the route editor, likewise
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).

@@ -1,15 +1,18 @@
 // The main window's side of the 3D view: the 3D view command (112) opens the
 // 3D frame on the viewer's visible zone or closes it, and the frame is closed
 // through its own close before it is deleted.
+#include <QAction>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "Balizas.h"
 #include "Config_gps.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_3d.h"
 #include "Visor_senderix.h"
@@ -77,6 +80,13 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
   frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
+  // The viewpoint on a waypoint picked from the active list (a file may be opened first).
+  connect(frame->MenuPuntoVistaSeleccionarBaliza, &QAction::triggered, frame, [this, frame] {
+    TBalizas& lista = visor_->Balizas_Activas();
+    int i = -1;
+    if (Form_Seleccion_Baliza().Selecciona(i, &lista, true) && lista.Existe_Baliza(i))
+      frame->Nucleo().Sigue_Objeto(lista.Elem(i).Coord, nullptr, true);
+  });
   // The viewer's animator advances by the step (-1: to the real time).
   frame->OnPasoPlay = [this](int ms) { visor_->Paso_Animacion(ms); };
   frame->Ventana_Principal = handle_;

@@ -17,8 +17,8 @@
 #include "Idioma_gps.h"
 #include "Plat_audio.h"
 #include "Plat_dialogs.h"
-#include "Unit_form_preguntar_lista.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_2d.h"
 #include "Unit_form_lista_mapas_disp.h"
 #include "Unit_frame_calibrar_inferior.h"
@@ -62,11 +62,8 @@ class TVisorCalibracionPpal : public TVisorCalibracion {
   bool Elige_Baliza(TPuntoCoord& c) override {
     TBalizas& lista = visor_.Balizas_Activas();
     if (lista.Num_Balizas() == 0) return false;
-    Vector<DString> nombres;
-    for (int i = 0; i < lista.Num_Balizas(); ++i) nombres.Inserta(lista.Baliza(i).Nombre_Baliza);
-    if (!form_) form_ = new TForm_Preguntar_Lista(ventana_);
-    const int i = form_->Pregunta(nombres, Idioma_Mapas.Texto(5), 0, Idioma_DorodEDE.Texto(1));
-    if (i < 0 || i >= lista.Num_Balizas()) return false;
+    int i = -1;
+    if (!Form_Seleccion_Baliza().Selecciona(i, &lista, false) || !lista.Existe_Baliza(i)) return false;
     c = lista.Baliza(i).Coord;
     return true;
   }
@@ -77,7 +74,6 @@ class TVisorCalibracionPpal : public TVisorCalibracion {
  private:
   TDatos_DorodEDEwin& visor_;
   QWidget* ventana_;
-  QPointer<TForm_Preguntar_Lista> form_;  // made once, owned by the window
 };
 
 }  // namespace

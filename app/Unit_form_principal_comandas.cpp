@@ -227,6 +227,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Comandas_Propiedades();
   Instala_Comandas_Arbol();
   Instala_Comandas_Relieves();
+  Instala_Comandas_Rutas();
 }
 
 TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {

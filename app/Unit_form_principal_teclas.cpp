@@ -39,6 +39,7 @@ int TAForm_DorodEDE::Tecla_Virtual(int k, bool numerico) {
 
 bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   const QEvent::Type t = e->type();
+  if (t == QEvent::MouseButtonDblClick) return Doble_Clic_Baliza(objeto, e);
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w || w->window() != this) return false;
@@ -107,6 +108,9 @@ void TAForm_DorodEDE::FormKeyUp(int codigo) {
         Actu_Checks_Global();
         return;
       }
+      break;
+    case VK_BACK:
+      if (Tecla_Editor_Rutas(VK_BACK)) return;
       break;
     case VK_PRIOR: visor_->Zoom_Amplia(nullptr, true, -1); return;
     case VK_NEXT: visor_->Zoom_Reduce(nullptr, true, -1); return;

@@ -219,6 +219,8 @@ void TInterfaceGraficoGPSwin::Rectangulo_Zoom_Cambia(const TRectIG&, bool) {
 }
 
 // ---------------------------------------------------------------------------
+std::function<bool(TDatos_DorodEDEwin&, TBaliza*, bool)> TDatos_DorodEDEwin::Editor_Baliza;
+
 TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&Contexto), ventana_(ventana) {
   // The live threads' notices (0x1452) reach the main window through the queue.
   delete Evento_Datos;

@@ -132,8 +132,10 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   void Aviso();
   void Aviso_Fichero(const char* fichero);
   void Lupa_Lista();
-  // Places a waypoint interactively: the waypoint dialog is not built yet.
-  bool Coloca_Baliza(TBaliza* baliza, bool flag) { return false; }
+  // Places a waypoint interactively in the waypoint editor the program
+  // installs (Editor_Baliza); false without one or when cancelled.
+  bool Coloca_Baliza(TBaliza* baliza, bool flag) { return Editor_Baliza && Editor_Baliza(*this, baliza, flag); }
+  static std::function<bool(TDatos_DorodEDEwin& visor, TBaliza* baliza, bool flag)> Editor_Baliza;
   // Shows the route alternatives: no alternatives form is built yet.
   bool Muestra_Alternativas(int seleccionada) { return false; }
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with a waypoint file of three
+# waypoints. A double click on a waypoint's cross opens the waypoint editor
+# (grabbed, then cancelled). Command 803 docks the route editor (grabbed:
+# the table with its totals line); its "add from list" button (Alt+L) opens
+# the waypoint chooser, where all three waypoints are picked; the route is
+# then drawn on the map (grabbed). Command 854 reverses it, the table shows
+# the last waypoint first (grabbed). Command 404 without a print destination
+# says so in a box (grabbed) instead of printing.
+# Builds nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
+#
+#   tools/smoke/rutas.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import xdotool convert
+
+sx_home
+gpx=$SX_HOME/rutas.gpx
+cat >"$gpx" <<'GPX'
+<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="41.5300" lon="1.9800"><ele>812</ele><name>Cim</name></wpt>
+<wpt lat="41.4700" lon="2.0200"><ele>450</ele><name>Pou</name></wpt>
+<wpt lat="41.4400" lon="1.9400"><ele>380</ele><name>Mas</name></wpt>
+</gpx>
+GPX
+
+# The centre of a waypoint's cross (red, arms of 2 or 3 pixels) nearest the map's
+# middle: "x y", "0 0" without one.
+cruz() {  # png
+  sx_py "$1" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+def rojo(x, y):
+    if x < 0 or y < 0 or x >= w or y >= h:
+        return False
+    r, g, b = p[(y * w + x) * 3:(y * w + x) * 3 + 3]
+    return r > 200 and g < 60 and b < 60
+mejor = None
+for y in range(60, h - 60):
+    for x in range(20, w - 20):
+        if rojo(x, y) and all(rojo(x + d, y) and rojo(x - d, y) and rojo(x, y + d) and rojo(x, y - d)
+                             for d in (1, 2)) and not rojo(x + 1, y + 1) and not rojo(x - 1, y - 1):
+            d = (x - w / 2) ** 2 + (y - h / 2) ** 2
+            if mejor is None or d < mejor[0]:
+                mejor = (d, x, y)
+print("0 0" if mejor is None else "%d %d" % (mejor[1], mejor[2]))
+PY
+}
+
+sx_screen
+sx_start "$gpx"
+sx_wait_map
+sx_shot antes
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+
+# The waypoint editor from a double click on a waypoint of the map.
+read -r X Y < <(cruz "$SX_SHOTS/antes.png")
+if [ "$X" -gt 0 ]; then
+  xdotool mousemove "$X" "$Y" click --repeat 2 --delay 80 1
+  if sx_wait_new_window 20 $SX_DIALOG_SEEN; then
+    sleep 2
+    sx_shot editor_baliza
+    xdotool key Escape
+    sleep 2
+  else
+    sx_fail "a double click on a waypoint opened no waypoint editor"
+  fi
+else
+  sx_fail "no waypoint cross drawn on the map"
+fi
+
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+sx_port "I|803" "command 803 (new route)"
+# The routes notice, shown once while its setting is on.
+sx_dialog_step "routes notice" true
+sleep 3
+sx_shot editor_ruta
+
+# The box of what changed in the lower half between two screenshots:
+# "left top right bottom", "0 0 0 0" when nothing did.
+cambio_abajo() {  # a b
+  sx_py "$SX_SHOTS/$1.png" "$SX_SHOTS/$2.png" <<'PY'
+import sys
+from pixels import read
+w, h, a = read(sys.argv[1])
+_, _, b = read(sys.argv[2])
+x0 = y0 = 10 ** 9
+x1 = y1 = -1
+for y in range(h // 2, h):
+    for x in range(w):
+        i = (y * w + x) * 3
+        if a[i:i + 3] != b[i:i + 3]:
+            x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+print("0 0 0 0" if x1 < 0 else "%d %d %d %d" % (x0, y0, x1, y1))
+PY
+}
+
+# The top of the editor's first button ("add from list"): the first row below
+# the map's middle where a border line starts at the button panel's left edge
+# (the panel is 317 pixels wide at the window's right edge) and runs across it.
+# "x y" of a point inside the button, "0 0" when none is found.
+boton_lista() {  # png right_edge
+  sx_py "$1" "$2" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+x1 = int(sys.argv[2])
+def px(x, y):
+    return tuple(p[(y * w + x) * 3:(y * w + x) * 3 + 3])
+for y in range(h // 2, h - 10):
+    linea = [px(x, y) for x in range(x1 - 300, x1 - 10)]
+    oscuro = all(sum(c) < 600 for c in linea)
+    if oscuro and len(set(linea)) <= 3 and sum(px(x1 - 330, y)) > 600:
+        print(x1 - 158, y + 8)
+        break
+else:
+    print("0 0")
+PY
+}
+
+# The chooser from the editor's "add from list" button: its Alt key in the
+# main window first, else a click on the button found in the screenshot.
+abre_selector() {
+  local w
+  for w in $(sx_windows); do xdotool windowfocus "$w" 2>/dev/null; done
+  xdotool key alt+l
+  sx_wait_windows 5 "Choose a waypoint|Elija una baliza" && return 0
+  xdotool key Escape
+  read -r EX0 EY0 EX1 EY1 < <(cambio_abajo antes editor_ruta)
+  [ "$EX1" -gt 0 ] || return 1
+  read -r BX BY < <(boton_lista "$SX_SHOTS/editor_ruta.png" "$EX1")
+  echo "$SX_NAME: the add-from-list button found at $BX $BY"
+  [ "$BX" -gt 0 ] || return 1
+  xdotool mousemove "$BX" "$BY" click 1
+  sx_wait_windows 5 "Choose a waypoint|Elija una baliza"
+}
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+if abre_selector; then
+  sx_dialog_step "waypoint chooser" xdotool key ctrl+a
+else
+  sx_fail "the route editor's add-from-list button opened no waypoint chooser"
+fi
+sleep 3
+sx_shot ruta
+sx_port "I|854" "command 854 (reverse the route)"
+sleep 3
+sx_shot invertida
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+sx_port "I|404" "command 404 (print the waypoints)"
+if sx_wait_new_window 20 $SX_DIALOG_SEEN; then
+  sleep 2
+  sx_shot imprimir
+  xdotool key Escape
+  sleep 1
+else
+  sx_fail "command 404 showed neither a print dialog nor the no-printer box"
+fi
+sx_stop
+
+[ -s "$SX_SHOTS/editor_baliza.png" ] &&
+  sx_check "$(sx_differ antes editor_baliza)" -gt 5000 "pixels the waypoint editor changed" \
+    "the double click showed no waypoint editor"
+sx_check "$(sx_differ antes editor_ruta)" -gt 5000 "pixels the route editor changed" \
+  "command 803 docked no route editor"
+sx_check "$(sx_differ editor_ruta ruta)" -gt 500 "pixels the picked waypoints changed" \
+  "the waypoints picked in the chooser changed neither the table nor the map"
+sx_check "$(sx_differ ruta invertida)" -gt 50 "pixels the reverse changed" \
+  "command 854 changed nothing on the screen"
+sx_finish

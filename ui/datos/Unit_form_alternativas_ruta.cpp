@@ -1,0 +1,49 @@
+#include "Unit_form_alternativas_ruta.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "Alternativas_ruta.h"
+#include "Unit_form_textos.h"
+
+using ui_textos::Q;
+
+TForm_Alternativas_Ruta::TForm_Alternativas_Ruta(QWidget* padre)
+    : QDialog(padre, Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName("Form_Alternativas_Ruta");
+  setSizeGripEnabled(true);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  ListBoxAlternativas = new QListWidget(this);
+  ListBoxAlternativas->setObjectName("ListBoxAlternativas");
+  l->addWidget(ListBoxAlternativas);
+  // Only a click on an item counts: the empty area below the names is no choice.
+  connect(ListBoxAlternativas, &QListWidget::itemClicked, this, [this] { ListBoxAlternativasClick(); });
+  connect(ListBoxAlternativas, &QListWidget::itemDoubleClicked, this, [this] { ListBoxAlternativasDblClick(); });
+  resize(260, 160);
+}
+
+void TForm_Alternativas_Ruta::Muestra(TAlternativasRuta* alternativas, bool rellena) {
+  alternativas_ = alternativas;
+  if (rellena) {
+    setWindowTitle(QStringLiteral("Alternativas"));
+    ListBoxAlternativas->clear();
+    if (alternativas_)
+      for (int i = 0; i < alternativas_->Num_Alternativas(); ++i)
+        ListBoxAlternativas->addItem(alternativas_->Existe(i) ? Q(alternativas_->Alternativa(i).Nombre.Texto())
+                                                              : QString());
+    show();
+  }
+  if (alternativas_ && alternativas_->Seleccionada >= 0 && alternativas_->Seleccionada < ListBoxAlternativas->count())
+    ListBoxAlternativas->setCurrentRow(alternativas_->Seleccionada);
+}
+
+void TForm_Alternativas_Ruta::ListBoxAlternativasClick() {
+  const int i = ListBoxAlternativas->currentRow();
+  if (alternativas_ && i >= 0 && OnClick) OnClick(i);
+}
+
+void TForm_Alternativas_Ruta::ListBoxAlternativasDblClick() {
+  const int i = ListBoxAlternativas->currentRow();
+  if (alternativas_ && i >= 0 && OnDobleClick) OnDobleClick(i);
+}
