@@ -9,6 +9,7 @@
 #include "Cjtos_elementos.h"
 #include "Idioma_gps.h"
 #include "Tabla_proximidad_wpts_tracks.h"
+#include "Unit_form_propiedades_subtrack.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
@@ -64,6 +65,16 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
       visor_->Tabla_Proximidad->Visor = &visor_->Documento;
       visor_->Tabla_Proximidad->Recalcula();
     }
+    // The graph's subtrack analysis is the subtrack properties window,
+    // made on first use and refreshed when the graph selects a stretch.
+    Ganchos_Graficas().Analisis_Tramo = [](QWidget* propietario, TVisor_Senderix* visor) {
+      if (!TForm_Propiedades_Subtrack::Instancia)
+        TForm_Propiedades_Subtrack::Instancia = new TForm_Propiedades_Subtrack(propietario);
+      TForm_Propiedades_Subtrack::Instancia->Muestra_Seleccion(visor);
+    };
+    Ganchos_Graficas().Refresca_Tramo = [] {
+      if (TForm_Propiedades_Subtrack::Instancia) TForm_Propiedades_Subtrack::Instancia->Recalcula();
+    };
     TFrameGraficasPpal* f = static_cast<TFrameGraficasPpal*>(frame_graficas_.data());
     if (!f) {
       f = new TFrameGraficasPpal(this);
