@@ -148,9 +148,28 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
       Paso_Traza = 16;
       TThreadBlockElem bloqueo(t, false);
       const int n = t->Num_Puntos();
-      double previo = 0;
-      for (int i = 0; i < n && !hay_fin; ++i) {
-        const double J = Redondea_5(Valor_X_Punto(*t, i));
+      auto J_de = [&](int i) { return Redondea_5(Valor_X_Punto(*t, i)); };
+      // Times that never fall along the track are bisected: the first point
+      // at or after a value is then the one the scan below would find.
+      bool creciente = s0->X_Creciente() && n > 0;
+      for (int k = 1; creciente && k < 64 && k < n; ++k)
+        if (J_de(n * k / 64) < J_de(n * (k - 1) / 64)) creciente = false;
+      int desde = 0;
+      if (creciente) {
+        const double primero = a < b ? T1 : T2;
+        int lo = 0, hi = n;
+        while (lo < hi) {
+          const int m = lo + (hi - lo) / 2;
+          if (J_de(m) < primero)
+            lo = m + 1;
+          else
+            hi = m;
+        }
+        desde = std::max(0, lo - 1);
+      }
+      double previo = desde > 0 ? J_de(desde - 1) : 0;
+      for (int i = desde; i < n && !hay_fin; ++i) {
+        const double J = J_de(i);
         if (a < b) {
           if (!hay_inicio && J >= T1) {
             inicio = t->Punto(i).Hora;
@@ -171,6 +190,23 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
           }
         }
         previo = J;
+        // The end by bisection too, past the start.
+        if (creciente && hay_inicio && !hay_fin) {
+          const double fin_buscado = a < b ? T2 : T1;
+          int lo = i + 1, hi = n;
+          while (lo < hi) {
+            const int m = lo + (hi - lo) / 2;
+            if (J_de(m) < fin_buscado)
+              lo = m + 1;
+            else
+              hi = m;
+          }
+          if (lo < n) {
+            fin = t->Punto(lo).Hora;
+            hay_fin = true;
+          }
+          break;
+        }
       }
     }
     Paso_Traza = 17;
