@@ -28,8 +28,11 @@ class TFrameGraficasPpal : public TFrame_Graficas_2005, public TFrameLateral, pu
   int Alto_Preferido() override { return TFrame_Graficas_2005::Mensaje(MSG_ALTO_PREFERIDO); }
   void Comanda_Grafica(int id, const void* datos, int) override {
     if (id == 5599 && datos && Play_Aqui_Ventana) Play_Aqui_Ventana(*static_cast<const TTempsUTC*>(datos));
+    if (id == 5598 && Refresco_Ventana) Refresco_Ventana();
   }
   std::function<void(const TTempsUTC&)> Play_Aqui_Ventana;
+  // The tracks changed under the graph (a deleted subtrack): map and graph again.
+  std::function<void()> Refresco_Ventana;
 };
 
 // The index of a track in the viewer's list, -1 when it is not there.
@@ -83,6 +86,10 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
       f->Play_Aqui_Ventana = [this, f](const TTempsUTC& t) {
         const int i = Indice_Track(*visor_, f->Vol_Actiu);
         if (i >= 0 && visor_->Pon_Tiempo_Animacion(t, i)) TimerPlay->start();
+      };
+      f->Refresco_Ventana = [this, f] {
+        visor_->Repinta(nullptr);
+        f->Repintate();
       };
       // The animation timer moves the play cursor; a playback without a
       // time for the graphed track hides it.
