@@ -307,6 +307,7 @@ void TFrame_Graficas_2005::Activate(TVolGPS* track, TVisor_Senderix* visor, TRec
       Campos.Lee_Texto(config->Graficas.Copia().Texto());
     }
     Traduce_Textos();
+    Pon_Glifos_Botones();
     Paso_Traza = 1;
     Chart2->setCursor(Qt::ArrowCursor);
     Chart2->setVisible(true);

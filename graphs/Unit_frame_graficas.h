@@ -9,6 +9,7 @@
 //
 // Every entry point catches what it does not expect and logs warnings 19002
 // to 19009 with the operation's name and the trace step (Avisos_graficas.h).
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -106,6 +107,9 @@ struct TGanchosGraficas {
   std::function<void(QWidget* propietario, TVisor_Senderix* visor)> Analisis_Tramo;
   // The viewer's subtrack interval changed: that window recomputes.
   std::function<void()> Refresca_Tramo;
+  // The program's tool-bar glyph of that index (the buttons keep their
+  // texts without it).
+  std::function<QIcon(int)> Glifo;
 };
 TGanchosGraficas& Ganchos_Graficas();
 

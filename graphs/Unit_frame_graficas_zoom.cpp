@@ -107,7 +107,19 @@ void TFrame_Graficas_2005::Inicia_Botones(uint8_t* e) {
     SpeedButtonXTemps->setChecked(true);
 }
 
-void TFrame_Graficas_2005::Pon_Glifos_Botones() {}
+void TFrame_Graficas_2005::Pon_Glifos_Botones() {
+  if (!Ganchos_Graficas().Glifo) return;
+  const std::pair<QToolButton*, int> glifos[] = {
+      {SpeedButton_3D, 8},          {SpeedButton_ZoomIn, 4},   {SpeedButton_ZoomOut, 3},
+      {SpeedButton_ZoomUndo, 7},    {SpeedButtonMou, 6},       {SpeedButtonLupa, 5},
+      {SpeedButtonSelect, 49},      {SpeedButtonGrafiquesSolapades, 217}, {SpeedButtonImprimir, 43},
+      {SpeedButtonXDistancia, 264}, {SpeedButtonXTemps, 265},
+  };
+  for (const auto& [boton, glifo] : glifos) {
+    const QIcon icono = Ganchos_Graficas().Glifo(glifo);
+    if (!icono.isNull()) boton->setIcon(icono);
+  }
+}
 
 void TFrame_Graficas_2005::SpeedButtonMouClick() {
   Estado_Botones[1] = 1;
