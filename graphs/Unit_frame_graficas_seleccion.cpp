@@ -88,20 +88,29 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
       } else {
         Paso_Traza = 153;
         // The viewer's interval: its ends give the times and the pixels.
+        // The first point at or after its start and the last at or before its
+        // end (the points of those times when the track has them).
         const TIntervaloTracks& iv = Visor->Intervalo;
+        int ia = -1, ib = -1;
         for (int i = 0; i < n; ++i) {
           const double v = iv.Por_Distancia ? t->Distancia_Punto(i) : double(t->Punto(i).Hora.Segundos());
-          if (v == iv.Inicio) {
-            S = x_tiempo(i);
-            eje_S = distancia ? x_campo(i) : S;
-            a = int(std::lround(g.Inferior.Valor_a_Pixel(eje_S)));
-          }
-          if (v == iv.Fin) {
-            E = x_tiempo(i);
-            eje_E = distancia ? x_campo(i) : E;
-            b = int(std::lround(g.Inferior.Valor_a_Pixel(eje_E)));
-          }
+          if (ia < 0 && v >= iv.Inicio) ia = i;
+          if (v <= iv.Fin) ib = i;
         }
+        if (ia < 0 || ib < ia) {
+          // The stretch lies outside the active track: nothing to shade.
+          if (Serie_Seleccion) g.Quita_Serie(Serie_Seleccion);
+          Serie_Seleccion = nullptr;
+          Redibujando = 0;
+          Chart2->update();
+          return;
+        }
+        S = x_tiempo(ia);
+        eje_S = distancia ? x_campo(ia) : S;
+        a = int(std::lround(g.Inferior.Valor_a_Pixel(eje_S)));
+        E = x_tiempo(ib);
+        eje_E = distancia ? x_campo(ib) : E;
+        b = int(std::lround(g.Inferior.Valor_a_Pixel(eje_E)));
       }
     }
     Paso_Traza = 154;

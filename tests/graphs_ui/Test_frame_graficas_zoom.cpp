@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #ifdef SENDERIX_SVG
 #include <QPainter>
 #include <QSvgRenderer>
