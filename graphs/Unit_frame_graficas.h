@@ -218,7 +218,7 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   // The active track's first series (Series1 when there is none).
   TSerieGrafico* Serie_Activa();
   // The main Y field's id (6 when there is none).
-  int Campo_Principal() const;
+  int Campo_Principal();
 
   // ---- selection and the context menu (Unit_frame_graficas_seleccion.cpp)
   // a, b: chart X pixels of a drag's start and end; both 0: redraw the

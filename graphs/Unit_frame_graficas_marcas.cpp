@@ -45,7 +45,7 @@ TPointIG TFrame_Graficas_2005::Pixel_Activo(double x, double y) {
   return Grafico().Punto_a_Pixel(*Serie_Activa(), x, y);
 }
 
-int TFrame_Graficas_2005::Campo_Principal() const {
+int TFrame_Graficas_2005::Campo_Principal() {
   const int n = Campos.Num_Elems();
   if (n == 0) return 6;
   return Campos.Elem(Campos.Primer_Indice() + std::clamp(Index_Campo_Principal, 0, n - 1)).Id;

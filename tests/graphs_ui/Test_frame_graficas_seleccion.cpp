@@ -318,11 +318,11 @@ TEST_F(GraficasSeleccion, TheContextMenuEnablingRules) {
     EXPECT_EQ(f.InsertarEje->isEnabled(), c.insertar);
     EXPECT_EQ(f.Eliminarejes->isEnabled(), c.eliminar);
     EXPECT_EQ(f.DesplaamentHoritzontal->isEnabled(), c.horizontal);
-    EXPECT_TRUE(f.NombrarPuntoAqu1->isEnabled());
     EXPECT_TRUE(f.GuardarSubtrackComo->isEnabled());
   }
+  // "Insertar marca" stays hidden (marks come from the route), whatever its enabling.
   EXPECT_TRUE(f.PaintBoxGraficasContextPopup(2, 2));
-  EXPECT_FALSE(f.NombrarPuntoAqu1->isEnabled()) << "outside the plot";
+  EXPECT_FALSE(f.NombrarPuntoAqu1->isVisible());
   f.Popup_Permitido = 0;
   EXPECT_FALSE(f.PaintBoxGraficasContextPopup(100, 100));
 }
@@ -365,7 +365,8 @@ TEST_F(GraficasSeleccion, SaveProposesTheSubtrackEndingOnceAndDeleteAsksPerTrack
   test::Temp_Dir dir;
   respuestas->fichero = dir.File("tramo.trk");
   f.GuardarSubtrackComoClick();
-  EXPECT_EQ(std::filesystem::path(respuestas->propuesto).filename().string(), "vuelo0_subtrack.TRK");
+  // The dialog proposes the name without its extension: the ending once.
+  EXPECT_EQ(std::filesystem::path(respuestas->propuesto).stem().string(), "vuelo0_subtrack");
   TVolGPS leido(nullptr);
   DString error;
   ASSERT_TRUE(leido.Abre(respuestas->fichero.c_str(), error, nullptr)) << error.Texto();

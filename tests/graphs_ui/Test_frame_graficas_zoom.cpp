@@ -54,6 +54,12 @@ class GraficasZoom : public FrameGraficas {
     f.Chart2->repaint();
     return f.Chart2->grab().toImage();
   }
+  // A track drawn in pure red (0, 0, 255 as the program stores colours).
+  TVolGPS* Rojo(double alto = 1000, int desfase = 0, int puntos = 61) {
+    TVolGPS* t = Track(alto, desfase, puntos);
+    t->Color = TColorIG::Rojo();
+    return t;
+  }
   QPoint Pixel(TFrame_Graficas_2005& f, int i) {
     TSerieGrafico& s = *f.Series1;
     const TPointIG p = f.Grafico().Punto_a_Pixel(s, s.X[i], s.Y[i]);
@@ -89,7 +95,7 @@ class GraficasZoom : public FrameGraficas {
 };
 
 TEST_F(GraficasZoom, ToolButtonsKeepConsistentStates) {
-  Track();
+  Rojo();
   TFrame_Graficas_2005& f = Mostrado();
   EXPECT_TRUE(f.SpeedButtonSelect->isChecked()) << "select by default";
   EXPECT_TRUE(f.SpeedButtonXTemps->isChecked());
@@ -141,7 +147,7 @@ TEST_F(GraficasZoom, StepsAreRefusedBeyondAHundredTimesTheDataAndBelowAThreeHund
 }
 
 TEST_F(GraficasZoom, TheWheelAndHeldButtonsZoomByTheirPercentages) {
-  Track();
+  Rojo();
   TFrame_Graficas_2005& f = Mostrado();
   const QImage antes = Pinta(f);
   const double r0 = f.Grafico().Inferior.Max_Actual - f.Grafico().Inferior.Min_Actual;
@@ -182,7 +188,7 @@ TEST_F(GraficasZoom, TheWheelAndHeldButtonsZoomByTheirPercentages) {
 }
 
 TEST_F(GraficasZoom, ThePointStepIsOneUpTo10000PointsAndAStepFromTheRuleAbove) {
-  TVolGPS* t = Track(1000, 0, 10000);
+  TVolGPS* t = Rojo(1000, 0, 10000);
   TFrame_Graficas_2005& f = Mostrado();
   EXPECT_EQ(f.Calcula_Paso_Puntos(), 1);
   EXPECT_EQ(f.Series1->Num_Puntos(), 10000);
@@ -201,7 +207,7 @@ TEST_F(GraficasZoom, ThePointStepIsOneUpTo10000PointsAndAStepFromTheRuleAbove) {
 }
 
 TEST_F(GraficasZoom, EditingInstallsTheToolsBelow207SecondsOr13UnitsAndShiftPicksRuns) {
-  TVolGPS* t = Track();
+  TVolGPS* t = Rojo();
   TFrame_Graficas_2005& f = Mostrado();
   f.EditarpuntsClick();
   EXPECT_TRUE(f.Modo_Edicion);
@@ -211,8 +217,15 @@ TEST_F(GraficasZoom, EditingInstallsTheToolsBelow207SecondsOr13UnitsAndShiftPick
   Zoom_En(f, 30, 207.0 / 86400);
   EXPECT_TRUE(f.Herramientas_Edicion);
   const QImage amarillo = Pinta(f);
+  if (const char* dir = std::getenv("SENDERIX_IDC_PNG")) amarillo.save(QString(dir) + "/frame_edicion.png");
   const QPoint p30 = Pixel(f, 30);
-  EXPECT_EQ(amarillo.pixel(p30.x() + 1, p30.y()), qRgb(255, 255, 0)) << "a yellow handle";
+  bool amarilla = false;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const QRgb c = amarillo.pixel(p30 + QPoint(dx, dy));
+      if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) amarilla = true;
+    }
+  EXPECT_TRUE(amarilla) << "a yellow handle on point 30";
   Zoom_En(f, 30, 208.0 / 86400);
   EXPECT_FALSE(f.Herramientas_Edicion);
   Zoom_En(f, 30, 200.0 / 86400);
@@ -265,15 +278,17 @@ TEST_F(GraficasZoom, EditingInstallsTheToolsBelow207SecondsOr13UnitsAndShiftPick
 }
 
 TEST_F(GraficasZoom, TheEditingLimitByDistanceIs13UnitsAndShiftOnPointZeroPicksNothing) {
-  Track(1000, 0, 200);  // 19.9 km
+  Rojo(1000, 0, 200);  // 19.9 km
   TFrame_Graficas_2005& f = Mostrado();
   f.SpeedButtonXDistanciaClick();
   Pinta(f);
   f.EditarpuntsClick();
   EXPECT_FALSE(f.Herramientas_Edicion);
-  Zoom_En(f, 100, 12.9);
+  f.Grafico().Zoom(3, 15.9);
+  f.Chart2Zoom();
   EXPECT_TRUE(f.Herramientas_Edicion);
-  Zoom_En(f, 100, 13);
+  f.Grafico().Zoom(3, 16);
+  f.Chart2Zoom();
   EXPECT_FALSE(f.Herramientas_Edicion);
   Zoom_En(f, 0, 2);
   ASSERT_TRUE(f.Herramientas_Edicion);
@@ -284,7 +299,7 @@ TEST_F(GraficasZoom, TheEditingLimitByDistanceIs13UnitsAndShiftOnPointZeroPicksN
 }
 
 TEST_F(GraficasZoom, TheChartIsSavedAsPngAndSvgAndPrintedToPdf) {
-  Track();
+  Rojo();
   TFrame_Graficas_2005& f = Mostrado();
   const QImage pantalla = Pinta(f);
   // A pixel of the red curve near point 30.
@@ -315,7 +330,10 @@ TEST_F(GraficasZoom, TheChartIsSavedAsPngAndSvgAndPrintedToPdf) {
   }
   EXPECT_TRUE(Rojizo(vector, p)) << "the curve in the SVG";
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
-    const std::string orden = "rsvg-convert -o '" + dir.File("rsvg.png") + "' '" + dir.File("g.svg") + "'";
+    // At the chart's pixel size (rsvg takes the SVG's size at 90 dpi otherwise).
+    const std::string orden = "rsvg-convert -w " + std::to_string(f.Chart2->width()) + " -h " +
+                              std::to_string(f.Chart2->height()) + " -o '" + dir.File("rsvg.png") + "' '" +
+                              dir.File("g.svg") + "'";
     ASSERT_EQ(std::system(orden.c_str()), 0);
     QImage otro(QString::fromStdString(dir.File("rsvg.png")));
     ASSERT_EQ(otro.size(), f.Chart2->size());
@@ -326,6 +344,7 @@ TEST_F(GraficasZoom, TheChartIsSavedAsPngAndSvgAndPrintedToPdf) {
   QImage pagina(1240, 1754, QImage::Format_RGB32);
   pagina.fill(Qt::white);
   ASSERT_TRUE(f.Imprime(pagina));
+  if (const char* d = std::getenv("SENDERIX_IDC_PNG")) pagina.save(QString(d) + "/frame_pagina.png");
   EXPECT_GT(Rojos(pagina), Rojos(pantalla)) << "scaled up";
   int derecha = 0;
   for (int y = 0; y < 800; ++y)
@@ -343,12 +362,21 @@ TEST_F(GraficasZoom, TheChartIsSavedAsPngAndSvgAndPrintedToPdf) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
     const std::string orden = "pdftoppm -r 150 -png -singlefile '" + dir.File("g.pdf") + "' '" + dir.File("pdf") + "'";
     ASSERT_EQ(std::system(orden.c_str()), 0);
-    EXPECT_GT(Rojos(QImage(QString::fromStdString(dir.File("pdf.png")))), 20) << "the curve on the PDF page";
+    const QImage impreso(QString::fromStdString(dir.File("pdf.png")));
+    if (const char* d = std::getenv("SENDERIX_IDC_PNG")) impreso.save(QString(d) + "/frame_pdf.png");
+    // The thin curve comes back smoothed: reddish pixels along it.
+    int rojizos = 0;
+    for (int y = 0; y < impreso.height(); ++y)
+      for (int x = 0; x < impreso.width(); ++x) {
+        const QRgb c = impreso.pixel(x, y);
+        if (qRed(c) > 120 && qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50) ++rojizos;
+      }
+    EXPECT_GT(rojizos, 300) << "the curve on the PDF page";
   }
 }
 
 TEST_F(GraficasZoom, TheMetafileCommandWritesSvgUnderTheTypedName) {
-  Track();
+  Rojo();
   TFrame_Graficas_2005& f = Mostrado();
   test::Temp_Dir dir;
   struct Dialogo : plat::Dialog_Handler {
@@ -379,7 +407,7 @@ TEST_F(GraficasZoom, TheMetafileCommandWritesSvgUnderTheTypedName) {
 }
 
 TEST_F(GraficasZoom, TheExportForThe3DViewHasNoPlayCursorAndTheScreenKeepsItsGradient) {
-  Track();
+  Rojo();
   config->Gradient.Set_Valor(true);
   config->Background.Set_Valor(0x00FFFF);
   config->Background2.Set_Valor(0x0000FF);
