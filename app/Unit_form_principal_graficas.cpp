@@ -26,6 +26,12 @@ class TFrameGraficasPpal : public TFrame_Graficas_2005, public TFrameLateral, pu
   explicit TFrameGraficasPpal(QWidget* propietario) : TFrame_Graficas_2005(propietario) {}
   int Ancho_Preferido() override { return TFrame_Graficas_2005::Mensaje(MSG_ANCHO_PREFERIDO); }
   int Alto_Preferido() override { return TFrame_Graficas_2005::Mensaje(MSG_ALTO_PREFERIDO); }
+  // The main window hands the wheel to the frame under the mouse (its delta
+  // turned round): over the chart it zooms the graph, elsewhere the map keeps it.
+  bool Rueda_Raton(int delta, const QPoint& pantalla) override {
+    if (!Chart2->rect().contains(Chart2->mapFromGlobal(pantalla))) return false;
+    return FrameMouseWheel(-delta);
+  }
   void Comanda_Grafica(int id, const void* datos, int) override {
     if (id == 5599 && datos && Play_Aqui_Ventana) Play_Aqui_Ventana(*static_cast<const TTempsUTC*>(datos));
     if (id == 5598 && Refresco_Ventana) Refresco_Ventana();

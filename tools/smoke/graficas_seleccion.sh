@@ -127,8 +127,10 @@ sx_check "$(navy seleccion 60 $((TOP - 60)))" -gt "$(( $(navy grafica 60 $((TOP 
 
 # The wheel over the chart: in, the bottom axis' labels change; out again,
 # nearer the labels before.
-xdotool mousemove "$(((XA + XB) / 2))" "$YM"
-sleep 0.3
+# Low in the plot's last quarter, far from the curve.
+xdotool mousemove "$((X0 + (W - X0) * 3 / 4))" "$((BOTTOM - 8))"
+sleep 1
+sx_shot seleccion
 xdotool click 4
 sleep 1.5
 sx_shot dentro
