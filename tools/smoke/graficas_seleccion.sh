@@ -5,7 +5,8 @@
 # above the plot; a drag with the select tool (xdotool) shades the stretch
 # in navy on the graph and highlights it in navy on the map; the wheel over
 # the chart zooms in (the axis labels change) and back out (nearer the
-# first labels again). Builds nothing; skipped (exit 0) without xvfb-run,
+# first labels again); the 3D view (112) then shows the graph's picture,
+# shading included, in its lower part. Builds nothing; skipped (exit 0) without xvfb-run,
 # xdotool or ImageMagick's import.
 #
 #   tools/smoke/graficas_seleccion.sh path/to/senderix [-- out_dir]
@@ -15,7 +16,7 @@ sx_args "path/to/senderix [-- out_dir]" "$@"
 sx_need xvfb-run import xdotool convert
 sx_home
 export TZ=UTC
-printf '[Graficas]\r\nParamX_Graficas=0\r\nGradient=0\r\n' >>"$SX_HOME/gps.ini"
+printf '[Graficas]\r\nParamX_Graficas=0\r\nGradient=0\r\n[3D]\r\nDraw_Graphs_3D=1\r\n' >>"$SX_HOME/gps.ini"
 
 # An hour, a point a minute, about 100 m apart eastwards, climbing 10 m a
 # minute; the route's waypoints lie 10 m north of points 20 and 40.
@@ -111,13 +112,13 @@ sleep 0.3
 xdotool mouseup 1
 sleep 2
 sx_shot seleccion
-navy() {  # screenshot top bottom: navy pixels in those rows
-  sx_py "$SX_SHOTS/$1.png" "$2" "$3" <<'PY'
+navy() {  # screenshot top bottom [left right]: navy pixels in those rows (and columns)
+  sx_py "$SX_SHOTS/$1.png" "$2" "$3" "${4:-0}" "${5:-100000}" <<'PY'
 import sys
 from pixels import read
 w, h, d = read(sys.argv[1])
-y0, y1 = int(sys.argv[2]), int(sys.argv[3])
-print(sum(1 for y in range(max(0, y0), min(h, y1)) for x in range(w)
+y0, y1, x0, x1 = (int(a) for a in sys.argv[2:6])
+print(sum(1 for y in range(max(0, y0), min(h, y1)) for x in range(max(0, x0), min(w, x1))
           if d[(y * w + x) * 3] < 30 and d[(y * w + x) * 3 + 1] < 30 and 100 <= d[(y * w + x) * 3 + 2] <= 160))
 PY
 }
@@ -142,5 +143,24 @@ D1=$(sx_differ seleccion dentro $ETIQUETAS)
 D2=$(sx_differ seleccion fuera $ETIQUETAS)
 sx_check "$D1" -gt 20 "label pixels changed by the wheel" "the wheel does not zoom"
 sx_check "$D2" -lt "$D1" "label pixels still changed after zooming back out (from $D1)" "the wheel does not zoom back out"
+
+# The 3D view (112) with the graph open shows the graph's picture, navy
+# shading included, in its lower right corner.
+sx_port "I|112" "command 112"
+sleep 8
+sx_shot vista3d
+# The 3D view's own window: the program's visible window narrower than the main one.
+GEO=""
+for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" -gt 200 ] && [ "$WIDTH" -lt 900 ] && [ "$HEIGHT" -gt 200 ] && GEO="$X $Y $WIDTH $HEIGHT"
+done
+if [ -z "$GEO" ]; then
+  sx_fail "no 3D view window"
+else
+  read -r GX GY GW GH <<<"$GEO"
+  sx_check "$(navy vista3d $((GY + GH * 6 / 10)) $((GY + GH)) "$GX" $((GX + GW)))" -gt 300 \
+    "navy shading pixels of the graph picture in the 3D view's lower part" "the 3D view shows no graph picture"
+fi
 sx_stop
 sx_finish
