@@ -19,6 +19,7 @@
 #include "Dialogo_fichero.h"
 #include "Unit_frame_lista_elementos.h"
 #include "Unit_frame_3d.h"
+#include "Unit_frame_graficas.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_menus_principal.h"
@@ -313,6 +314,8 @@ void Instala_Servicios_3D() {
   TFrame_3D::Icono_Comanda = [](int id, bool marcado) {
     return TForm_Recursos::Global().DavavIdedUZA2020.Icono(Icono_Comanda(id, marcado));
   };
+  // The graph frame's tool buttons take the program's glyphs.
+  Ganchos_Graficas().Glifo = [](int i) { return TForm_Recursos::Global().DavavIdedUZA2020.Icono(i); };
   // The context menu shows the main key set's keys, as the main window's menus do.
   TFrame_3D::Atajo_Comanda = [](int id) {
     const TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);

@@ -13,6 +13,7 @@
 #include "Idioma_gps.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_seleccion_baliza.h"
+#include "Unit_frame_graficas.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_3d.h"
 #include "Visor_senderix.h"
@@ -77,6 +78,15 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
     if (f->window() != this) f->window()->setWindowTitle(QString::fromUtf8(texto));
   };
   Enlaza_Frame_2D_Con_3D();
+  // The graph picture in the 3D view's corner comes from the graph frame
+  // while it is open; without it there is no picture and no cursor (-1).
+  frame->OnPideImagen = [this](TFrame_3D*, TDibIG& imagen, int ancho, int alto) {
+    if (TFrame_Graficas_2005* g = Frame_Graficas()) g->Exporta_Imagen(ancho, alto, imagen);
+  };
+  frame->OnValorGrafica = [this](TFrame_3D*) {
+    TFrame_Graficas_2005* g = Frame_Graficas();
+    return g ? g->X_Cursor_Imagen() : -1.0;
+  };
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
   frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };

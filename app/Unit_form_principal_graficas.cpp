@@ -9,6 +9,7 @@
 #include "Cjtos_elementos.h"
 #include "Idioma_gps.h"
 #include "Tabla_proximidad_wpts_tracks.h"
+#include "Unit_form_propiedades_subtrack.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
@@ -25,10 +26,19 @@ class TFrameGraficasPpal : public TFrame_Graficas_2005, public TFrameLateral, pu
   explicit TFrameGraficasPpal(QWidget* propietario) : TFrame_Graficas_2005(propietario) {}
   int Ancho_Preferido() override { return TFrame_Graficas_2005::Mensaje(MSG_ANCHO_PREFERIDO); }
   int Alto_Preferido() override { return TFrame_Graficas_2005::Mensaje(MSG_ALTO_PREFERIDO); }
+  // The main window hands the wheel to the frame under the mouse (its delta
+  // turned round): over the chart it zooms the graph, elsewhere the map keeps it.
+  bool Rueda_Raton(int delta, const QPoint& pantalla) override {
+    if (!Chart2->rect().contains(Chart2->mapFromGlobal(pantalla))) return false;
+    return FrameMouseWheel(-delta);
+  }
   void Comanda_Grafica(int id, const void* datos, int) override {
     if (id == 5599 && datos && Play_Aqui_Ventana) Play_Aqui_Ventana(*static_cast<const TTempsUTC*>(datos));
+    if (id == 5598 && Refresco_Ventana) Refresco_Ventana();
   }
   std::function<void(const TTempsUTC&)> Play_Aqui_Ventana;
+  // The tracks changed under the graph (a deleted subtrack): map and graph again.
+  std::function<void()> Refresco_Ventana;
 };
 
 // The index of a track in the viewer's list, -1 when it is not there.
@@ -64,6 +74,16 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
       visor_->Tabla_Proximidad->Visor = &visor_->Documento;
       visor_->Tabla_Proximidad->Recalcula();
     }
+    // The graph's subtrack analysis is the subtrack properties window,
+    // made on first use and refreshed when the graph selects a stretch.
+    Ganchos_Graficas().Analisis_Tramo = [](QWidget* propietario, TVisor_Senderix* visor) {
+      if (!TForm_Propiedades_Subtrack::Instancia)
+        TForm_Propiedades_Subtrack::Instancia = new TForm_Propiedades_Subtrack(propietario);
+      TForm_Propiedades_Subtrack::Instancia->Muestra_Seleccion(visor);
+    };
+    Ganchos_Graficas().Refresca_Tramo = [] {
+      if (TForm_Propiedades_Subtrack::Instancia) TForm_Propiedades_Subtrack::Instancia->Recalcula();
+    };
     TFrameGraficasPpal* f = static_cast<TFrameGraficasPpal*>(frame_graficas_.data());
     if (!f) {
       f = new TFrameGraficasPpal(this);
@@ -72,6 +92,10 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
       f->Play_Aqui_Ventana = [this, f](const TTempsUTC& t) {
         const int i = Indice_Track(*visor_, f->Vol_Actiu);
         if (i >= 0 && visor_->Pon_Tiempo_Animacion(t, i)) TimerPlay->start();
+      };
+      f->Refresco_Ventana = [this, f] {
+        visor_->Repinta(nullptr);
+        f->Repintate();
       };
       // The animation timer moves the play cursor; a playback without a
       // time for the graphed track hides it.

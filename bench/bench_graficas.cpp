@@ -32,6 +32,7 @@
 #include "Bench_visor.h"
 #include "Campos.h"
 #include "Config_gps.h"
+#include "Dib_ig.h"
 #include "Idioma_gps.h"
 #include "Objetos_idc.h"
 #include "Plat_folders.h"
@@ -128,6 +129,62 @@ void BM_Repintate_3_Tracks_100k(benchmark::State& state) {
   state.counters["step"] = f.Paso_Puntos;
 }
 BENCHMARK(BM_Repintate_3_Tracks_100k)->Unit(benchmark::kMillisecond);
+
+// A drag over the middle of a 100,000-point track (3 such tracks graphed):
+// the stretch found by bisection, written to the viewer and shaded; and the
+// shading alone again from the viewer's interval, as every rebuild does it.
+void BM_Redibuja_Seleccion_3_Tracks_100k(benchmark::State& state) {
+  static Entorno e(100000, 3);
+  TCampos altitud;
+  altitud.Lee_Texto("6,");
+  TFrame_Graficas_2005 f;
+  f.resize(kAncho, kAlto + 26);
+  f.Activate(nullptr, e.visor.get(), nullptr, 1, &altitud, nullptr);
+  plat::Clear_Messages();
+  TImagenIG imagen;
+  f.Pinta_En_Imagen(kAncho, kAlto, imagen);
+  const TGrafico& g = f.Grafico();
+  const int a = g.Inferior.Pixel_Inicio + g.Inferior.Longitud() / 4;
+  const int b = g.Inferior.Pixel_Inicio + g.Inferior.Longitud() / 2;
+  const bool desde_visor = state.range(0) != 0;
+  if (desde_visor) f.Redibuja_Seleccion(a, b);
+  for (auto _ : state) {
+    if (desde_visor)
+      f.Redibuja_Seleccion(0, 0);
+    else
+      f.Redibuja_Seleccion(a, b);
+    benchmark::DoNotOptimize(f.Serie_Seleccion);
+  }
+  state.counters["shaded_points"] = f.Serie_Seleccion ? f.Serie_Seleccion->Num_Puntos() : 0;
+}
+BENCHMARK(BM_Redibuja_Seleccion_3_Tracks_100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A wheel step over a 100,000-point track, with the rebuild when the point
+// step changes; and the 3D view's graph picture at 512 x 256.
+void BM_Rueda_Y_Exporta_100k(benchmark::State& state) {
+  static Entorno e(100000, 1);
+  TFrame_Graficas_2005 f;
+  f.resize(kAncho, kAlto + 26);
+  TCampos altitud;
+  altitud.Lee_Texto("6,");
+  f.Activate(nullptr, e.visor.get(), nullptr, 1, &altitud, nullptr);
+  plat::Clear_Messages();
+  TImagenIG imagen;
+  f.Pinta_En_Imagen(kAncho, kAlto, imagen);
+  const bool exporta = state.range(0) != 0;
+  int k = 0;
+  for (auto _ : state) {
+    if (exporta) {
+      TDibIG dib;
+      f.Exporta_Imagen(512, 256, dib);
+      benchmark::DoNotOptimize(dib.Bits());
+    } else {
+      f.FrameMouseWheel(k++ % 2 ? -120 : 120);
+      benchmark::DoNotOptimize(f.Paso_Puntos);
+    }
+  }
+}
+BENCHMARK(BM_Rueda_Y_Exporta_100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The mouse over the curve of a track of 1,000,000 points (a point a second
 // over eleven days: X carries the date).

@@ -679,7 +679,14 @@ void TGrafico::Pinta_Serie(IDC& dc, TSerieGrafico& s) {
     dc.Set_Pluma(s.Color, std::max(1, s.Ancho));
     dc.Pinta_Polilinea(p.data(), n, colores.data(), std::max(1, s.Ancho));
   }
-  if (s.Marcas_Puntos && n <= 2000) {
+  if (s.Marcas_Puntos && s.Estilo_Marcas == 1) {
+    dc.Set_Pluma(TColorIG::Negro(), 1);
+    dc.Set_Brocha(s.Color_Marcas);
+    const double radio = std::max(1, s.Tam_Marcas) / 2.0;
+    for (int i = 0; i < n; ++i)
+      if (p[i].x >= grafica_.left && p[i].x <= grafica_.right && p[i].y >= grafica_.top && p[i].y <= grafica_.bottom)
+        dc.Pinta_Circulo(p[i], radio);
+  } else if (s.Marcas_Puntos && n <= 2000) {
     dc.Set_Pluma(TColorIG::Negro(), 1);
     for (int i = 0; i < n; ++i) {
       dc.Set_Brocha(s.Color_Punto(i));

@@ -105,6 +105,12 @@ class TSerieGrafico {
   TColorIG Color_Borde = TColorIG::Negro();
   bool Borde_Visible = true;
   bool Marcas_Puntos = false;
+  // The point marks: 0 small squares in the point's colour (long series
+  // leave them out), 1 circles of Tam_Marcas pixels in Color_Marcas drawn
+  // for every point inside the plot (the point editor's handles).
+  int Estilo_Marcas = 0;
+  int Tam_Marcas = 3;
+  TColorIG Color_Marcas = TColorIG::Amarillo();
   bool X_Fecha = false;
   double Base_Area = 0;
   // Areas fill down to the bottom of their axis instead of Base_Area, which

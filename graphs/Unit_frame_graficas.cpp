@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <QSaveFile>
 
@@ -31,6 +32,8 @@
 #include "Movingmap.h"
 #include "Objetos_idc.h"
 #include "Plat_dialogs.h"
+#include "Baliza.h"
+#include "Ruta.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
@@ -101,6 +104,10 @@ void TChartGraficas::mouseMoveEvent(QMouseEvent* e) {
 void TChartGraficas::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   frame_->Chart2MouseUp(Botones(e->button()), e->modifiers() & Qt::ShiftModifier, p.x(), p.y());
+}
+
+void TChartGraficas::wheelEvent(QWheelEvent* e) {
+  if (frame_->FrameMouseWheel(e->angleDelta().y())) e->accept();
 }
 
 // ---------------------------------------------------------------------------
@@ -207,6 +214,12 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
+  Timer1->setInterval(35);
+  // Marks come from route waypoints: naming one and listing them stay hidden.
+  NombrarPuntoAqu1->setVisible(false);
+  ListaPuntos->setVisible(false);
+  Eliminarejes->setEnabled(false);
+  Tancarmodeedicio1->setEnabled(false);
 
   connect(SpeedButtonXTemps, &QToolButton::clicked, this, [this] { SpeedButtonXTempsClick(); });
   connect(SpeedButtonXDistancia, &QToolButton::clicked, this, [this] { SpeedButtonXDistanciaClick(); });
@@ -217,21 +230,35 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   connect(MenuGraficasPorDistancia, &QAction::triggered, this, [this] { SpeedButtonXDistanciaClick(); });
   connect(MenuGraficasEjeY1, &QAction::triggered, this, [this] { MenuGraficasEjeY1Click(); });
   connect(Eliminarejes, &QAction::triggered, this, [this] { EliminarejesClick(); });
-  connect(SpeedButton_ZoomUndo, &QToolButton::clicked, this, [this] {
-    Grafico().Deshaz_Zoom();
-    Ajusta_Eje_Tiempo();
-    Chart2->update();
-  });
+  connect(SpeedButton_ZoomUndo, &QToolButton::clicked, this, [this] { SpeedButton_ZoomUndoClick(); });
   connect(Chart2, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (!Popup_Permitido) return;
-    Punto_Popup = TPointIG(p.x(), p.y());
-    PlayAqui->setVisible(Receptor_Comandos && Campo_X == 2);
-    PopupMenuGraficas->popup(Chart2->mapToGlobal(p));
+    if (PaintBoxGraficasContextPopup(p.x(), p.y())) PopupMenuGraficas->popup(Chart2->mapToGlobal(p));
   });
-  connect(PlayAqui, &QAction::triggered, this, [this] {
-    Sobre_Cursor_Play = 0;
-    Play_Aqui();
-  });
+  connect(PlayAqui, &QAction::triggered, this, [this] { PlayAquiClick(); });
+  connect(AnalisisTramo, &QAction::triggered, this, [this] { AnalisisTramoClick(); });
+  connect(GuardarSubtrackComo, &QAction::triggered, this, [this] { GuardarSubtrackComoClick(); });
+  connect(EliminarSubtrack, &QAction::triggered, this, [this] { EliminarSubtrackClick(); });
+  connect(MenuGraficasZoomAqui, &QAction::triggered, this, [this] { MenuGraficasZoomAquiClick(); });
+  connect(NombrarPuntoAqu1, &QAction::triggered, this, [this] { NombrarPuntoAqu1Click(); });
+  connect(ListaPuntos, &QAction::triggered, this, [this] { ListaPuntosClick(); });
+  connect(InsertarEje, &QAction::triggered, this, [this] { InsertarEjeClick(); });
+  connect(Editarpunts, &QAction::triggered, this, [this] { EditarpuntsClick(); });
+  connect(Tancarmodeedicio1, &QAction::triggered, this, [this] { Tancarmodeedicio1Click(); });
+  connect(DesplaamentHoritzontal, &QAction::triggered, this, [this] { DesplaamentHoritzontalClick(); });
+  connect(DesplaamentVertical, &QAction::triggered, this, [this] { DesplaamentVerticalClick(); });
+  connect(ImprimirGraficas1, &QAction::triggered, this, [this] { ImprimirGraficas1Click(); });
+  connect(Guardarimagencomo1, &QAction::triggered, this, [this] { Guardarimagencomo1Click(); });
+  connect(ExportMetafile, &QAction::triggered, this, [this] { ExportMetafileClick(); });
+  connect(SpeedButtonImprimir, &QToolButton::clicked, this, [this] { ImprimirGraficas1Click(); });
+  connect(SpeedButton_3D, &QToolButton::clicked, this, [this] { SpeedButton_3DClick(); });
+  connect(SpeedButtonMou, &QToolButton::clicked, this, [this] { SpeedButtonMouClick(); });
+  connect(SpeedButtonLupa, &QToolButton::clicked, this, [this] { SpeedButtonLupaClick(); });
+  connect(SpeedButtonSelect, &QToolButton::clicked, this, [this] { SpeedButtonSelectClick(); });
+  connect(SpeedButton_ZoomIn, &QToolButton::pressed, this, [this] { SpeedButton_ZoomInMouseDown(); });
+  connect(SpeedButton_ZoomIn, &QToolButton::released, this, [this] { SpeedButton_ZoomInMouseUp(); });
+  connect(SpeedButton_ZoomOut, &QToolButton::pressed, this, [this] { SpeedButton_ZoomOutMouseDown(); });
+  connect(SpeedButton_ZoomOut, &QToolButton::released, this, [this] { SpeedButton_ZoomOutMouseUp(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   handle_ = plat::Register_Receiver(this);
   Coloca_Panel();
@@ -280,6 +307,7 @@ void TFrame_Graficas_2005::Activate(TVolGPS* track, TVisor_Senderix* visor, TRec
       Campos.Lee_Texto(config->Graficas.Copia().Texto());
     }
     Traduce_Textos();
+    Pon_Glifos_Botones();
     Paso_Traza = 1;
     Chart2->setCursor(Qt::ArrowCursor);
     Chart2->setVisible(true);
@@ -317,6 +345,7 @@ void TFrame_Graficas_2005::Prepara_Graficas(int indice) {
   Desplaz_Horizontal = Desplaz_Vertical = 0;
   Ajustar_Margenes_X = 1;
   Punto_Edit_Inicio = Punto_Edit_Fin = -1;
+  Inicia_Botones(Estado_Botones);
   // A chosen index outside the list fails here, as a lookup of a missing track.
   if (indice < 0 || indice >= int(tracks.size())) throw std::out_of_range("track index");
   TVolGPS* t = tracks[indice];
@@ -392,6 +421,8 @@ void TFrame_Graficas_2005::Repintate() {
     Pinta_Separadores();
     for (int i = 0; i < g.Num_Series(); ++i) g.Serie(i)->Vacia();
     if (Init_Series()) Paso_Traza = 30;
+    // The shading of the viewer's stretch comes back after every build.
+    if (Visor && !Visor->Intervalo_Track().Vacio()) Redibuja_Seleccion(0, 0);
   } catch (...) {
     Informa(kRepintate, Paso_Traza);
   }
@@ -455,6 +486,7 @@ bool TFrame_Graficas_2005::Init_Series_Pasos(int& paso) {
     TSerieGrafico* s = g.Serie(i);
     if (s != Series1) g.Quita_Serie(s);
   }
+  Serie_Seleccion = nullptr;
   paso = 5;
   Series1->Marcas_Puntos = true;
   Serie_Terreny = nullptr;
@@ -555,7 +587,8 @@ bool TFrame_Graficas_2005::Init_Series_Pasos(int& paso) {
     g.Izquierdo.Titulo = Titulo_Campo(id);
   }
   Pon_Escala_Eje_X();
-  Series1->Marcas_Puntos = Series1->Num_Puntos() <= 2000;
+  // The point editor's handles stay while its tools are installed.
+  Series1->Marcas_Puntos = Herramientas_Edicion || Series1->Num_Puntos() <= 2000;
   Series1->Ancho = 1;
   paso = 7;
   g.Izquierdo.Titulo_Visible = true;
@@ -570,6 +603,21 @@ bool TFrame_Graficas_2005::Init_Series_Pasos(int& paso) {
   else
     g.Titulo.clear();
   Marks.clear();
+  // A mark per waypoint of the viewer's first route, at its nearest point.
+  if (Visor) {
+    TVecRutas& rutas = Visor->Rutas;
+    for (int r = rutas.Primer_Indice(); r < rutas.Primer_Indice() + rutas.Num_Elems(); ++r) {
+      if (!rutas.Existe_Ruta(r)) continue;
+      TRuta& ruta = rutas.Ruta(r);
+      for (int n = 0; n < ruta.Num_Balizas(); ++n) {
+        const int k = ruta.Primer_Indice() + n;
+        if (!ruta.Existe_Baliza(k)) continue;
+        const TBaliza& b = ruta.Baliza(k);
+        Anyade_Marca_Baliza(b.Coord, n, b.Radio);
+      }
+      break;
+    }
+  }
   Chart2->update();
   return true;
 }
@@ -775,6 +823,17 @@ void TFrame_Graficas_2005::Despues_Pintar(IDC& dc) {
     }
   }
   Pinta_Punto_Senyalado(dc);
+  Pinta_Etiquetas_Puntos(dc);
+  Pinta_Marcas(dc);
+  Pinta_Lectura_Cursores(dc);
+  Pinta_Puntos_Shift(dc);
+  if (Arrastre_Zoom && X_Raton_Actual != X_Raton_Pulsar) {
+    // The zoom rectangle being dragged.
+    dc.Set_Pluma(TColorIG::Negro(), 1, PS_DOT);
+    dc.Set_Brocha(TColorIG::Ninguno());
+    dc.Pinta_Rectangulo(TRectIG(std::min(X_Raton_Pulsar, X_Raton_Actual), g.Izquierdo.Pixel_Inicio,
+                                std::max(X_Raton_Pulsar, X_Raton_Actual), g.Izquierdo.Pixel_Fin));
+  }
   if (Pintar_Cursor_Play && Play_Activo) {
     const TTempsUTC& t = Temps_Play;
     double valor = (t.Hora * 3600.0 + t.Minuto * 60.0 + std::floor(t.Segundo)) / 86400.0;
@@ -900,13 +959,22 @@ void TFrame_Graficas_2005::Cambia_Modo_X(bool distancia) {
 }
 
 void TFrame_Graficas_2005::EliminarejesClick() {
+  // The line under the mouse (drawn with width 2) goes; with stacked bands every one.
+  const bool todas = SpeedButtonGrafiquesSolapades->isChecked();
+  Cursors.erase(std::remove_if(Cursors.begin(), Cursors.end(),
+                               [todas](const TCreueta& c) { return todas || c.Ancho == 2; }),
+                Cursors.end());
+  Repintate();
+}
+
+void TFrame_Graficas_2005::Quita_Cursores() {
   Cursors.clear();
   Chart2->update();
 }
 
 void TFrame_Graficas_2005::SpeedButtonGrafiquesSolapadesClick() {
   TGrafico& g = Grafico();
-  EliminarejesClick();
+  Quita_Cursores();
   const bool abajo = SpeedButtonGrafiquesSolapades->isChecked();
   Estado_Botones[4] = abajo;
   if (abajo) {
@@ -959,7 +1027,7 @@ void TFrame_Graficas_2005::MenuGraficasEjeY1Click() {
   config->Graficas.Set_Valor(texto.Texto());
   if (Tracks().size() > 1 && Campos.Num_Elems() > 1)
     plat::Message_Box(Idioma_Vuelos.Texto(274), "Senderix Competition", plat::MB_OK);
-  if (Campos.Num_Elems() > 1) EliminarejesClick();
+  if (Campos.Num_Elems() > 1) Quita_Cursores();
   Repintate();
 }
 

@@ -9,8 +9,10 @@
 //
 // Every entry point catches what it does not expect and logs warnings 19002
 // to 19009 with the operation's name and the trace step (Avisos_graficas.h).
+#include <QIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +30,13 @@ class QMenu;
 class QAction;
 class QTimer;
 class QToolButton;
+class TDibIG;
+class TDibIGyMask;
 class TElementoGPS;
 class TImagenIG;
+class TPuntoCoord;
+class QWheelEvent;
+class QPaintDevice;
 class TVisor_Senderix;
 class TVolGPS;
 
@@ -68,7 +75,43 @@ struct TMarkPoint {
   DString Nombre;
 };
 
+// A cursor line: a crosshair at a chart value pair with its readout; the
+// line under the mouse is drawn (and removed by "Eliminar eje") with width 2.
+struct TCreueta {
+  TCreueta(double x = 0, double y = 0) : X(x), Y(y) {}
+  double X, Y;
+  int Ancho = 1;
+  TColorIG Color = TColorIG::Azul();
+};
+
+// The stretch a drag on the graph selects: its start and end (UTC), whether
+// it was meant by distance, and the chart's distances x 1000 (-1 unset).
+struct TIntervaloSubtrack {
+  TTempsUTC Inicio, Fin;
+  uint8_t Por_Distancia = 0;
+  double Desde = -1, Hasta = -1;
+};
+
+// One point picked with Shift in the point editor: track index, pixel.
+struct TPunts_shift {
+  int Indice = 0;
+  int X = 0, Y = 0;
+};
+
 class TFrame_Graficas_2005;
+
+// What the frame asks of the program above it (the subtrack analysis window
+// lives above the graphs): installed once at start-up.
+struct TGanchosGraficas {
+  // Shows the subtrack properties window for the viewer (made on first use).
+  std::function<void(QWidget* propietario, TVisor_Senderix* visor)> Analisis_Tramo;
+  // The viewer's subtrack interval changed: that window recomputes.
+  std::function<void()> Refresca_Tramo;
+  // The program's tool-bar glyph of that index (the buttons keep their
+  // texts without it).
+  std::function<QIcon(int)> Glifo;
+};
+TGanchosGraficas& Ganchos_Graficas();
 
 // The chart's widget: paints the chart through a drawing context and hands
 // the mouse to the frame.
@@ -84,6 +127,7 @@ class TChartGraficas : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   TFrame_Graficas_2005* frame_;
@@ -154,6 +198,102 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   void Pinta_Cursor_Play(IDC& dc, double valor, const TTempsUTC& t);
   void Pinta_Punto_Senyalado(IDC& dc);
 
+  // ---- marks, cursor lines and point labels (Unit_frame_graficas_marcas.cpp)
+  void NombrarPuntoAqu1Click();
+  void ListaPuntosClick();
+  void InsertarEjeClick();
+  // Every cursor line goes (more than one Y field, stacked bands).
+  void Quita_Cursores();
+  void Pinta_Marcas(IDC& dc);
+  void Pinta_Lectura_Cursores(IDC& dc);
+  // The readout text of a cursor line.
+  std::string Lectura_Cursor(const TCreueta& c);
+  void Anyade_Marca_Baliza(const TPuntoCoord& c, int n, double radio);
+  int Valores_Baliza(const TPuntoCoord& c, double radio, double& x, double& y);
+  void Pinta_Etiquetas_Puntos(IDC& dc);
+  void Valores_Punto(int a, double& x, double& y);
+  void Pinta_Etiqueta(IDC& dc, const char* texto, const TDibIGyMask* imagen, int j, double x, double y);
+  // The pixel of a value pair on the active track's first series.
+  TPointIG Pixel_Activo(double x, double y);
+  // The active track's first series (Series1 when there is none).
+  TSerieGrafico* Serie_Activa();
+  // The main Y field's id (6 when there is none).
+  int Campo_Principal();
+
+  // ---- selection and the context menu (Unit_frame_graficas_seleccion.cpp)
+  // a, b: chart X pixels of a drag's start and end; both 0: redraw the
+  // shading of the viewer's subtrack interval.
+  void Redibuja_Seleccion(int a, int b);
+  // The enabling rules; false when the menu must not open.
+  bool PaintBoxGraficasContextPopup(int x, int y);
+  void PlayAquiClick();
+  void PaintBoxGraficasDblClick();
+  void AnalisisTramoClick();
+  void GuardarSubtrackComoClick();
+  void EliminarSubtrackClick();
+  void MenuGraficasZoomAquiClick();
+  void MenuGraficasPorTiempoClick() { SpeedButtonXTempsClick(); }
+  void MenuGraficasPorDistanciaClick() { SpeedButtonXDistanciaClick(); }
+  void Envia_Refresco();
+  void Repinta_Graficas() { Repintate(); }
+  bool Da_Hint(std::string&, QWidget*) { return true; }
+  // The proposed file name of a subtrack copy: "_subtrack.TRK" once.
+  static std::string Nombre_Subtrack(const std::string& nombre);
+  // Hooked by tests and by the program: the play-here command.
+  std::function<void(TFrame_Graficas_2005*)> OnPlayAqui;
+
+  // ---- tool buttons, zoom, editing and export (Unit_frame_graficas_zoom.cpp)
+  void Actualiza_Botones(uint8_t* estado, int tipo);
+  void Inicia_Botones(uint8_t* estado);
+  void Pon_Glifos_Botones();
+  void SpeedButton_3DClick();
+  void SpeedButtonMouClick();
+  void SpeedButtonLupaClick();
+  void SpeedButtonSelectClick();
+  void SpeedButton_ZoomInMouseDown();
+  void SpeedButton_ZoomInMouseUp();
+  void SpeedButton_ZoomOutMouseDown();
+  void SpeedButton_ZoomOutMouseUp();
+  void SpeedButton_ZoomUndoClick();
+  void Timer1Timer();
+  // Wheel delta as the toolkit gives it; true: handled.
+  bool FrameMouseWheel(int delta);
+  void Chart2Zoom();
+  // True when a zoom step in that direction (positive: in) must be refused.
+  bool Limite_Zoom(int direccion);
+  // The bottom axis zoomed about its centre: above 100 in, below 100 out.
+  void Zoom_Porcentaje(double porcentaje);
+  void EditarpuntsClick();
+  void Tancarmodeedicio1Click();
+  void DesplaamentHoritzontalClick() { Desplaz_Horizontal = 1; }
+  void DesplaamentVerticalClick() { Desplaz_Vertical = 1; }
+  void Entra_Modo_Edicion();
+  void Sal_Modo_Edicion();
+  void Activa_Edicion_Puntos();
+  void Desactiva_Edicion_Puntos();
+  void Ajusta_Edicion_Zoom();
+  void Selecciona_Puntos_Shift();
+  void Pinta_Puntos_Shift(IDC& dc);
+  void Desplaza_Puntos_Shift(int x, int y);
+  // The picked points' displacement written into the active track.
+  void Aplica_Puntos_Shift();
+  void ImprimirGraficas1Click();
+  void Guardarimagencomo1Click();
+  void ExportMetafileClick();
+  // The chart as an image file (format by extension) or as SVG; false
+  // with the reason in error.
+  bool Guarda_Imagen(const char* fichero, std::string& error);
+  bool Guarda_SVG(const char* fichero, std::string& error);
+  // The chart at a x b into the bitmap (24 bits) without titles or the play
+  // cursor, for the 3D view.
+  void Exporta_Imagen(int a, int b, TDibIG& imagen);
+  double X_Cursor_Imagen() const;
+  // The chart through IDC on a paint device of the toolkit (a printer, an
+  // SVG generator), at that size.
+  bool Pinta_En_Dispositivo(void* dispositivo, int ancho, int alto);
+  // The chart fitted to the width of a page (a printer's, a PDF's).
+  bool Imprime(QPaintDevice& dispositivo);
+
   // Handlers.
   void SpeedButtonXTempsClick();
   void SpeedButtonXDistanciaClick();
@@ -218,8 +358,24 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   int Campo_X = 2;
   TCampos Campos;
   std::vector<TMarkPoint> Marks;
-  // Extra vertical lines (cursor lines); each is the X value of its line.
-  std::vector<double> Cursors;
+  // Extra vertical lines (cursor lines).
+  std::vector<TCreueta> Cursors;
+  uint8_t Eje_Insertado = 0;
+  // The last stretch selected on the graph and its shading.
+  TIntervaloSubtrack Intervalo_Grafica;
+  TSerieGrafico* Serie_Seleccion = nullptr;
+  // Point editing.
+  int Tipo_Edicion = 1;
+  std::vector<TPunts_shift> Punts_Shift;
+  // The picked points' pixels when they were picked (the displacement's origin).
+  std::vector<TPunts_shift> Punts_Shift_Origen;
+  // Zoom buttons held; the zoom rectangle or pan drag in progress.
+  // The point of Series1 being dragged by the point editor, -1 none.
+  int Punto_Arrastrado = -1;
+  uint8_t Zoom_In_Pulsado = 0, Zoom_Out_Pulsado = 0, Arrastre_Zoom = 0, Arrastre_Pan = 0;
+  double Pan_Min = 0, Pan_Max = 0;
+  // The last export for the 3D view.
+  int Ancho_Imagen = 0, Alto_Imagen = 0, Ancho_Grafica = 0, Inicio_Eje_X = 0, Fin_Eje_X = 0;
   TSerieGrafico* Serie_Terreny = nullptr;
   TEjeGrafico* Eje_Y_Actual = nullptr;
   uint8_t Estado_Botones[7] = {};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,14 +77,40 @@ void TFrame_Graficas_2005::Selecciona_Serie_Raton(int x, int y) {
   }
 }
 
-void TFrame_Graficas_2005::Chart2MouseDown(int boton, bool, int x, int y) {
+void TFrame_Graficas_2005::Chart2MouseDown(int boton, bool shift, int x, int y) {
   try {
     Paso_Traza = 4;
     X_Raton_Pulsar = x;
     Y_Raton_Pulsar = y;
     if (Desplaz_Horizontal || Desplaz_Vertical) return;
-    // The point editing tools (with Shift) take the press while they are installed.
-    if (Herramientas_Edicion) return;
+    // The point editing tools take the press while they are installed: a
+    // Shift-click picks the start, then the end of a run of points.
+    if (Herramientas_Edicion) {
+      if (!shift && boton == 1) Punto_Arrastrado = Grafico().Punto_En(*Series1, TPointIG(x, y), 4);
+      if (shift && boton == 1) {
+        const int i = Grafico().Punto_En(*Series1, TPointIG(x, y), 4);
+        if (i > 0) {
+          const int k = Grafico().Punto_En(*Serie_Activa(), TPointIG(x, y), 4);
+          if (Punto_Edit_Inicio == -1)
+            Punto_Edit_Inicio = k;
+          else
+            Punto_Edit_Fin = k;
+          Selecciona_Puntos_Shift();
+          Chart2->update();
+        }
+      }
+      return;
+    }
+    // Pan and zoom rectangle drags.
+    if (boton == 1 && En_Grafica(x, y) && (SpeedButtonLupa->isChecked() || SpeedButtonMou->isChecked())) {
+      TGrafico& g = Grafico();
+      Arrastre_Zoom = SpeedButtonLupa->isChecked();
+      Arrastre_Pan = SpeedButtonMou->isChecked();
+      Pan_Min = g.Inferior.Min_Actual;
+      Pan_Max = g.Inferior.Max_Actual;
+      X_Raton_Actual = x;
+      return;
+    }
     Ajusta_Eje_Tiempo();
     Seleccion_Terminada = 0;
     Seleccion_Iniciada = 0;
@@ -109,6 +136,7 @@ void TFrame_Graficas_2005::Chart2MouseDown(int boton, bool, int x, int y) {
         for (int i = g.Num_Series() - 1; i >= 0 && titulo.Longitud() > 0; --i) {
           TSerieGrafico* s = g.Serie(i);
           if (s->Titulo == titulo.Texto() && !propia(s)) {
+            if (s == Serie_Seleccion) Serie_Seleccion = nullptr;
             s->Titulo.clear();
             g.Quita_Serie(s);
           }
@@ -130,9 +158,46 @@ void TFrame_Graficas_2005::Chart2MouseMove(int botones, bool shift, int x, int y
     Paso_Traza = 5;
     Hay_Desplazamiento = shift;
     // Shifting points belongs to the point editor.
+    if (Modo_Edicion && shift && !Seleccion_Terminada) Desplaza_Puntos_Shift(x, y);
+    // The point editor's drag moves the point on the chart only.
+    if (Herramientas_Edicion && Punto_Arrastrado >= 0 && (botones & 1) && Punto_Arrastrado < Series1->Num_Puntos()) {
+      double vx, vy;
+      Grafico().Pixel_a_Valores(*Series1, TPointIG(x, y), vx, vy);
+      if (Tipo_Edicion != 3) Series1->X[Punto_Arrastrado] = vx;
+      if (Tipo_Edicion != 2) Series1->Y[Punto_Arrastrado] = vy;
+      Chart2->update();
+      return;
+    }
     if (Desplaz_Horizontal || Desplaz_Vertical || Modo_Edicion) return;
     if (Vols_Series.empty()) return;
     TGrafico& g = Grafico();
+    if (Arrastre_Zoom || Arrastre_Pan) {
+      if (!(botones & 1)) {
+        Arrastre_Zoom = Arrastre_Pan = 0;
+      } else if (Arrastre_Pan) {
+        // The axis follows the hand: the value under the press stays under the mouse.
+        const double por_pixel = (Pan_Max - Pan_Min) / std::max(1, g.Inferior.Longitud());
+        const double d = (x - X_Raton_Pulsar) * por_pixel;
+        g.Zoom(Pan_Min - d, Pan_Max - d);
+        Chart2->update();
+        return;
+      } else {
+        X_Raton_Actual = x;
+        Chart2->update();
+        return;
+      }
+    }
+    // The cursor line under the mouse is drawn wider (and "Eliminar eje" takes it).
+    bool cambio_cursor = false;
+    for (TCreueta& c : Cursors) {
+      const int px = Pixel_Activo(c.X, c.Y).x;
+      const int ancho = std::abs(px - x) <= 3 ? 2 : 1;
+      if (ancho != c.Ancho) {
+        c.Ancho = ancho;
+        cambio_cursor = true;
+      }
+    }
+    if (cambio_cursor) Chart2->update();
     int q = 0;
     for (size_t i = 0; i < Vols_Series.size(); ++i)
       if (!Vols_Series[i]->Series.empty() && Serie_Cerca(*Vols_Series[i]->Series[0], x, y)) q = int(i);
@@ -238,7 +303,30 @@ void TFrame_Graficas_2005::Chart2MouseUp(int boton, bool, int x, int y) {
     Paso_Traza = 6;
     X_Soltar = x;
     Y_Soltar = y;
+    Punto_Arrastrado = -1;
+    if (Modo_Edicion) {
+      Desplaza_Puntos_Shift(x, y);
+      // A drag (not the click that picked a point) carries the run's move into the track.
+      if (std::abs(x - X_Raton_Pulsar) > 2 || std::abs(y - Y_Raton_Pulsar) > 2) Aplica_Puntos_Shift();
+    }
     if (Modo_Edicion || Desplaz_Horizontal || Desplaz_Vertical) return;
+    if (Arrastre_Zoom || Arrastre_Pan) {
+      TGrafico& g = Grafico();
+      const bool zoom = Arrastre_Zoom;
+      Arrastre_Zoom = Arrastre_Pan = 0;
+      if (zoom && std::abs(x - X_Raton_Pulsar) > 2) {
+        // A drag to the right zooms into its span; to the left undoes the zoom.
+        if (x > X_Raton_Pulsar) {
+          g.Zoom(g.Inferior.Pixel_a_Valor(X_Raton_Pulsar), g.Inferior.Pixel_a_Valor(x));
+        } else {
+          g.Deshaz_Zoom();
+          Ajusta_Eje_Tiempo();
+        }
+      }
+      Chart2Zoom();
+      Chart2->update();
+      return;
+    }
     if (Usar_Punto_Raton) {
       Play_Aqui();
     } else if (!Vols_Series.empty()) {
@@ -253,8 +341,8 @@ void TFrame_Graficas_2005::Chart2MouseUp(int boton, bool, int x, int y) {
             if (!Init_Series()) return;
             Inicializado = 1;
           }
-          // A drag's stretch becomes the viewer's subtrack where the
-          // selection redraw is built; the band is drawn while dragging.
+          // The dragged stretch becomes the viewer's subtrack.
+          if (Seleccion_Iniciada) Redibuja_Seleccion(X_Raton_Pulsar, x);
         }
       }
       Chart2->setCursor(Qt::ArrowCursor);
@@ -263,43 +351,6 @@ void TFrame_Graficas_2005::Chart2MouseUp(int boton, bool, int x, int y) {
   } catch (...) {
     Informa_Raton(19008, "TFrame_Graficas MouseUP");
   }
-}
-
-void TFrame_Graficas_2005::Play_Aqui() {
-  if (!Vol_Actiu || Vols_Series.empty()) return;
-  const int activa = std::clamp(Index_Vol_Actiu, 0, int(Vols_Series.size()) - 1);
-  if (Vols_Series[activa]->Series.empty()) return;
-  TGrafico& g = Grafico();
-  const TPointIG p = Usar_Punto_Raton ? Punto_Raton : Punto_Popup;
-  double x, y;
-  g.Pixel_a_Valores(*Vols_Series[activa]->Series[0], p, x, y);
-  Valor_X_Cursor = x;
-  TVolGPS* t = Vol_Actiu;
-  const int n = t->Num_Puntos();
-  if (n == 0) return;
-  TTempsUTC elegido;
-  {
-    // The point nearest in time to the mouse: matching values rounded to
-    // 0.0001 day would miss between two roundings and play from the end.
-    TThreadBlockElem bloqueo(t, false);
-    auto x_de = [&](int i) { return Valor_X_Punto(*t, i); };
-    int i = -1;
-    if (Vols_Series[activa]->Series[0]->X_Creciente()) {
-      i = Punto_Mas_Cercano_X(n, x, x_de);
-    } else {
-      double mejor = 0;
-      for (int j = 0; j < n; ++j)
-        if (const double d = std::fabs(x_de(j) - x); i < 0 || d < mejor) {
-          mejor = d;
-          i = j;
-        }
-    }
-    elegido = t->Punto(std::clamp(i, 0, n - 1)).Hora;
-  }
-  Temps_Cursor = elegido;
-  Chart2->update();
-  Pinta_Separadores();
-  if (Receptor_Comandos) Receptor_Comandos->Comanda_Grafica(5599, &Temps_Cursor, 0);
 }
 
 bool TFrame_Graficas_2005::Hora_Primer_Punto(TTempsUTC& t) {

@@ -29,6 +29,8 @@ PACKAGES=(
   sqlite3  # reads and writes the logbook databases in tests and the start-up check (skipped without it)
   mdbtools  # imports the Jet (Access) logbooks of older versions
   libimage-exiftool-perl exiv2  # write the EXIF fixtures and read back the photos written here (tests skip without them)
+  qt6-svg-dev  # the graph frame's SVG export (built without it when missing)
+  librsvg2-bin  # rsvg-convert reads back the graph's SVG (the test skips without it)
 )
 
 missing=()

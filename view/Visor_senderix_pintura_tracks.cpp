@@ -165,6 +165,17 @@ void TVisor_Senderix::Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks) {
     t.Ultimo_Pintado_Movil = t.Num_Puntos() - 1;
     Pinta_Recuadros_Tramos(dc, t);
   }
+  // The selected stretch (the graph's or the map's) over every track, in navy with its ends.
+  const TIntervaloTrack iv = Intervalo_Track();
+  if (iv.Vacio()) return;
+  const TColorIG marino(0x800000);
+  for (int k = v.Primer_Indice(); k < v.Primer_Indice() + v.Num_Elems(); ++k) {
+    if (!v.Existe(k) || !v.Elem(k).Es_Visible()) continue;
+    TVolGPS& t = v.Elem(k);
+    TThreadBlockElem bloqueo(&t, false);
+    t.Pinta_Intervalo(0, dc, iv, &marino);
+    t.Pinta_Extremos_Intervalo(dc, iv);
+  }
 }
 
 // ---------------------------------------------------------------- animated zoom
