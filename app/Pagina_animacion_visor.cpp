@@ -1,5 +1,6 @@
 #include "Pagina_animacion_visor.h"
 
+#include "Cjtos_elementos.h"
 #include "Dialogo_fichero.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
@@ -9,6 +10,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
+#include "Vol_gps.h"
 
 bool Escribe_Pagina_Animacion(TVisor_Senderix& visor, std::string& fichero, DString& error) {
   // Only the file-name part is lower-cased: folders here are case-sensitive.

@@ -606,7 +606,7 @@ void TDatos_Senderix::Envia_Tracks_GPS() {
 
 bool TDatos_Senderix::Envia_Email(const char* fichero) {
   DString error;
-  const bool ok = Envia_Email_MAPI("", "", kAsunto_Email, "", fichero, error);
+  const bool ok = ::Envia_Email_MAPI("", "", kAsunto_Email, "", fichero, error);
   if (!ok) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   return ok;
 }

@@ -65,6 +65,15 @@ TEST_F(PaginaWebPrincipal, Command505WritesThePageWithItsImagesAndOpensIt) {
   const QSize vista = w->Frame_2D()->PaintBoxGPS->size();
   EXPECT_EQ(jpg.Ancho(), vista.width());
   EXPECT_EQ(jpg.Alto(), vista.height());
+  // Where the track is first seen: its first point, inside the picture.
+  const size_t px = t.find("x[0] = new Array ("), py = t.find("y[0] = new Array (");
+  ASSERT_NE(px, std::string::npos);
+  ASSERT_NE(py, std::string::npos);
+  const int x0 = std::stoi(t.substr(px + 18)), y0 = std::stoi(t.substr(py + 18));
+  EXPECT_GE(x0, 0);
+  EXPECT_LT(x0, jpg.Ancho());
+  EXPECT_GE(y0, 0);
+  EXPECT_LT(y0, jpg.Alto());
   for (const char* n : TPaginaAnimacion::kImagenes_Fijas) EXPECT_TRUE(fs::exists(dir.File(std::string("web/") + n))) << n;
 
   // A folder that does not exist: a box says why and nothing opens.
