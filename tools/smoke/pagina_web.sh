@@ -90,6 +90,33 @@ need = {'imgImagen', 'sprite0', 'sprite1', 'tooltip0', 'tooltip1', 'divButtons'}
 sys.exit(0 if need <= set(p.ids) else 1)
 PY
 fi
+# The sprites' positions lie on the tracks drawn in the picture: where each is
+# first seen and at 10:50, when both fly.
+if [ -s "$out/page.html" ] && [ -s "$out/page.jpg" ]; then
+  python3 - "$out/page.html" "$out/page.jpg" "$SX_DIR" <<'PY' || sx_fail "a sprite position is not on its track in page.jpg"
+import re, sys
+sys.path.insert(0, sys.argv[3])
+from pixels import read
+t = open(sys.argv[1], encoding='iso-8859-1').read()
+w, h, px = read(sys.argv[2])
+def marcado(x, y):
+    for j in range(max(0, y - 3), min(h, y + 4)):
+        for i in range(max(0, x - 3), min(w, x + 4)):
+            r, g, b = px[(j * w + i) * 3:(j * w + i) * 3 + 3]
+            if r + g + b < 600:
+                return True
+    return False
+malos = []
+for i in (0, 1):
+    xs = [int(v) for v in re.search(r'x\[%d\] = new Array \(([-0-9,]*)\);' % i, t).group(1).split(',')]
+    ys = [int(v) for v in re.search(r'y\[%d\] = new Array \(([-0-9,]*)\);' % i, t).group(1).split(',')]
+    for k in (0, 1 + 300):  # 10:50, when both fly
+        if xs[k] < 0 or not marcado(xs[k], ys[k]):
+            malos.append((i, k, xs[k], ys[k]))
+print(malos)
+sys.exit(1 if malos else 0)
+PY
+fi
 if [ -s "$out/page.jpg" ]; then
   identify -format '%m %w' "$out/page.jpg" 2>/dev/null | grep -q '^JPEG [1-9]' || sx_fail "page.jpg is not a JPEG picture"
 fi
