@@ -29,6 +29,7 @@
 #include "Internet_qor.h"
 #include "Internet_thread_ask.h"
 #include "Nom_fitx.h"
+#include "Pagina_animacion_visor.h"
 #include "Perfil.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
@@ -175,6 +176,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   Instala_Dialogos_Elementos(this);
   Instala_Herramientas_Vista();
   Instala_Calibracion();
+  Instala_Pagina_Animacion(*this);
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {

@@ -26,6 +26,7 @@
 #include "Idc_vector.h"
 #include "Objetos_idc.h"
 #include "Plat_shell.h"
+#include "Texto_html.h"
 #include "Unidades.h"
 #include "Valor_campo.h"
 
@@ -556,22 +557,11 @@ bool TFrame_Lista_Elementos::Escribe_Web(const char* fichero) const {
 }
 
 void TFrame_Lista_Elementos::Anade_Escapado(std::string& html, const char* texto) {
-  for (const char* c = texto ? texto : ""; *c; ++c) {
-    switch (*c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      default: html += *c;
-    }
-  }
+  Anade_Escapado_Html(html, texto);
 }
 
 bool TFrame_Lista_Elementos::Graba_Pagina(const char* fichero, const std::string& html) {
-  TFicheroQOR f;
-  if (!f.Abre(fichero, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) return false;
-  const bool escrito = f.Graba_Bytes(html.data(), int64_t(html.size()));
-  return f.Cierra() && escrito;
+  return Graba_Pagina_Segura(fichero, html);
 }
 
 bool TFrame_Lista_Elementos::Exporta_Web() {

@@ -6,8 +6,6 @@
 // countdown; with the hooks through which they reach other subsystems.
 #include "Visor_senderix_servicios.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 
 #include "Atributos_shape.h"
 #include "Config_gps.h"
+#include "Email_qor.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
@@ -30,8 +29,6 @@
 #include "Shapes_dbf.h"
 #include "Visor_senderix.h"
 
-extern char** environ;
-
 namespace visor_senderix {
 
 namespace {
@@ -45,46 +42,11 @@ TPreguntaOpciones& Pregunta() {
   static TPreguntaOpciones p;
   return p;
 }
-TEnviaEmail& Email() {
-  static TEnviaEmail e;
-  return e;
-}
 TGestorEnvioMLP& Gestor_MLP() {
   static TGestorEnvioMLP g;
   return g;
 }
 bool g_puntos_kilometricos = false;
-
-// xdg-email with the file attached; the mail program asks for the rest.
-bool Email_Xdg(const char* remitente, const char* destinatario, const char* asunto, const char* texto,
-               const char* adjunto, DString& error) {
-  std::vector<std::string> args = {"xdg-email"};
-  if (asunto && *asunto) args.insert(args.end(), {"--subject", asunto});
-  if (texto && *texto) args.insert(args.end(), {"--body", texto});
-  if (adjunto && *adjunto) args.insert(args.end(), {"--attach", adjunto});
-  if (destinatario && *destinatario) args.emplace_back(destinatario);
-  (void)remitente;  // the mail program's own account sends it
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-email", nullptr, nullptr, argv.data(), environ) != 0) {
-    error = "Error sending the e-mail: xdg-email not found";
-    return false;
-  }
-  int estado = 0;
-  while (waitpid(pid, &estado, 0) < 0)
-    if (errno != EINTR) {
-      error = "Error sending the e-mail: xdg-email did not end";
-      return false;
-    }
-  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
-    error.Formatea("Error sending the e-mail (xdg-email answered %d)",
-                   WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -206,15 +168,12 @@ bool Dialogo_Anillos(bool fijo) {
   return dialogo && dialogo(fijo);
 }
 
-void Pon_Envia_Email(TEnviaEmail envia) {
-  std::lock_guard<std::mutex> l(g_cerrojo);
-  Email() = std::move(envia);
-}
+// The sender lives with the internet services (Email_qor).
+void Pon_Envia_Email(TEnviaEmail envia) { ::Pon_Envia_Email(std::move(envia)); }
 
 bool Envia_Email_MAPI(const char* remitente, const char* destinatario, const char* asunto, const char* texto,
                       const char* adjunto, DString& error) {
-  if (Email()) return Email()(remitente, destinatario, asunto, texto, adjunto, error);
-  return Email_Xdg(remitente, destinatario, asunto, texto, adjunto, error);
+  return ::Envia_Email_MAPI(remitente, destinatario, asunto, texto, adjunto, error);
 }
 
 void Pon_Gestor_Envio_MLP(TGestorEnvioMLP gestor) {
@@ -647,7 +606,7 @@ void TDatos_Senderix::Envia_Tracks_GPS() {
 
 bool TDatos_Senderix::Envia_Email(const char* fichero) {
   DString error;
-  const bool ok = Envia_Email_MAPI("", "", kAsunto_Email, "", fichero, error);
+  const bool ok = ::Envia_Email_MAPI("", "", kAsunto_Email, "", fichero, error);
   if (!ok) Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   return ok;
 }
