@@ -318,8 +318,6 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Borra_Intervalo() override;
   // The view as a picture file (its format by extension); false with why.
   bool Exporta_Imagen(const char* fichero, DString& error);
-  // The animated web page of the tracks; false (said) when it cannot be written.
-  bool Exporta_Pagina_Web(const char* fichero);
   // Waypoints, tracks and routes from the device; false when none came.
   bool Recibe_Balizas();
   bool Recibe_Tracks();

@@ -148,28 +148,6 @@ bool TVisor_Senderix::Exporta_Imagen(const char* fichero, DString& error) {
   return dib.Graba(fichero, error);
 }
 
-bool TVisor_Senderix::Exporta_Pagina_Web(const char* fichero) {
-  if (!fichero || !*fichero) return false;
-  // Only the file-name part is lower-cased: folders here are case-sensitive.
-  TStringNomFitx nombre(fichero);
-  DString carpeta = nombre.Directorio(), base = nombre.Nombre();
-  base.Minusculas(true);
-  TStringNomFitx pagina;
-  pagina.Compone(carpeta.Texto(), base.Texto());
-  TStringNomFitx jpg = pagina;
-  jpg.Cambia_Extension(".jpg");
-  DString error;
-  if (!Exporta_Imagen(jpg.Texto(), error)) {
-    DString t("Error al guardar JPEG: ");
-    t.Anade(error);
-    Mensaje(t.Texto(), Idioma_DorodEDE.Texto(1), 16);
-  }
-  // The animated page writer comes with the scripting subsystem.
-  Mensaje("Error al crear la página WEB: the animated web page is not available in this version",
-          Idioma_DorodEDE.Texto(1), 16);
-  return false;
-}
-
 // ---------------------------------------------------------------- device
 
 bool TVisor_Senderix::Recibe_Balizas() {
