@@ -27,6 +27,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_form_principal_competicion.h"
+#include "Unit_form_principal_gps.h"
 #include "Unit_form_principal_herramientas_datos.h"
 #include "Unit_form_principal_importa_texto.h"
 #include "Unit_form_principal_polar.h"
@@ -150,6 +151,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Editor_Polar(*this);
   Instala_Importa_Texto(*this);
   Instala_Herramientas_Datos(*this);
+  Instala_Comandas_GPS(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
   ejecutor_.Pon_Manejador(901, Accion_Ventana(&TAForm_DorodEDE::Abre_Workspace));
   ejecutor_.Pon_Manejador(902, Accion_Ventana(&TAForm_DorodEDE::Guarda_Workspace));
