@@ -358,6 +358,7 @@ void TMenusPrincipal::Crea_Menu_Principal() {
     a->deleteLater();
   }
   Crear_Menu_Comandas(*principal, nullptr, barra, true, false);
+  Anyade_Item_Intervalo(ventana_, barra);
   noche_ = !(config && config->Vision_Nocturna.Valor());
   Aplica_Vision_Nocturna();
 }

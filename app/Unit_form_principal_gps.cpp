@@ -1,6 +1,8 @@
 #include "Unit_form_principal_gps.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalBlocker>
 
 #include <charconv>
@@ -77,6 +79,43 @@ void ProgramarIntervaloClick(TAForm_DorodEDE& w) {
   if (!Pregunta_Texto(Idioma_Comunicaciones.Texto(32), Idioma_DorodEDE.Texto(1), texto, &w)) return;
   const int segundos = Intervalo_Segundos(texto.Texto());
   if (segundos > 0) Protocolos().Programa_Intervalo(segundos);
+}
+
+namespace {
+
+// The menu under `acciones` (submenus too) holding command 1012, with the
+// position of that item; null when none.
+QMenu* Menu_Con_Hora(const QList<QAction*>& acciones, QMenu* menu, int& posicion) {
+  for (int i = 0; i < acciones.size(); ++i) {
+    if (auto* item = dynamic_cast<TMenuItemVetra*>(acciones[i]); item && menu && item->Comanda == 1012) {
+      posicion = i;
+      return menu;
+    }
+    if (QMenu* sub = acciones[i]->menu())
+      if (QMenu* m = Menu_Con_Hora(sub->actions(), sub, posicion)) return m;
+  }
+  return nullptr;
+}
+
+bool Puede_Intervalo() {
+  TProtocolo* p = Lista_Protocolos().Protocolo_Actual();
+  return p && p->Puede_Programar_Intervalo();
+}
+
+}  // namespace
+
+void Anyade_Item_Intervalo(TAForm_DorodEDE& w, QMenuBar* barra) {
+  if (!barra) return;
+  int i = -1;
+  QMenu* menu = Menu_Con_Hora(barra->actions(), nullptr, i);
+  if (!menu) return;
+  const QList<QAction*> acciones = menu->actions();
+  auto* intervalo = new QAction(QString::fromUtf8(Idioma_Comunicaciones.Texto(75)), menu);
+  intervalo->setObjectName("MenuProgramarIntervalo");
+  menu->insertAction(i + 1 < acciones.size() ? acciones[i + 1] : nullptr, intervalo);
+  QObject::connect(intervalo, &QAction::triggered, menu, [&w] { ProgramarIntervaloClick(w); });
+  QObject::connect(menu, &QMenu::aboutToShow, intervalo, [intervalo] { intervalo->setVisible(Puede_Intervalo()); });
+  intervalo->setVisible(Puede_Intervalo());
 }
 
 void CalibrarTiemposGPSClick(TAForm_DorodEDE& w) { w.Cancela_Accion_Mapa(); }

@@ -6,12 +6,16 @@
 // removing one (281) and the mobiles combo box of the moving-map toolbar.
 // Each device command runs only when the main port's protocol can do it,
 // and does nothing otherwise.
+class QMenuBar;
 class TAForm_DorodEDE;
 
 void Instala_Comandas_GPS(TAForm_DorodEDE& ventana);
 
 // The logging interval: asked, cut to whole seconds and sent.
 void ProgramarIntervaloClick(TAForm_DorodEDE& ventana);
+// Puts the logging-interval item after the clock command (1012) in the menu
+// that holds it; shown only when the main port's protocol can program one.
+void Anyade_Item_Intervalo(TAForm_DorodEDE& ventana, QMenuBar* barra);
 // Ends the map interaction and nothing more.
 void CalibrarTiemposGPSClick(TAForm_DorodEDE& ventana);
 
