@@ -1,6 +1,7 @@
 #include "Unit_frame_opciones_comm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "Unit_frame_lisbox_iconos.h"
 #include "Unit_frame_propiedades_comm.h"
 #include "Version_programa.h"
+
+using ui_textos::Q;
 
 namespace {
 
@@ -171,6 +174,8 @@ void TFrame_Opciones_Comm::Cambia_Modo(bool varios) {
     w->setEnabled(varios);
   if (!varios && config && config->Puertos.Num() >= 1) Frame_Propiedades_Comm1->Carga(0);
   if (varios) Rellena_Lista();
+  // The keys act on what the layout edits: the port of the single link, or the list.
+  (varios ? static_cast<QWidget*>(ListBoxComm) : Frame_Propiedades_Comm1->ComboBoxCOM)->setFocus();
 }
 
 void TFrame_Opciones_Comm::Rellena_Lista() {
