@@ -173,7 +173,7 @@ TEST_F(ComandasPDA, ALogbookFlightIsSentAsACopyWithAnAutomaticName) {
 TEST_F(ComandasPDA, TheRouteIsSavedAndSent) {
   rapiprueba::TMano* mano = Mano();
   ASSERT_NE(mano, nullptr);
-  auto* ruta = dynamic_cast<TRuta*>(Abre("magellan_route_common.rte", "camino.rte"));
+  auto* ruta = dynamic_cast<TRuta*>(Abre("ozi_route_semicolon_cp1252.rte", "camino.rte"));
   ASSERT_NE(ruta, nullptr);
   ruta->Marca_Modificado();
   w_->Visor()->Pon_Activo(ruta);

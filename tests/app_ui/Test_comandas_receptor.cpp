@@ -121,7 +121,7 @@ class ComandasReceptor : public ::testing::Test {
     puertos_com::Pon_Raices((dir_.Path() + "/sys").c_str(), (dir_.Path() + "/dev").c_str());
     pty_.Entra_Como_COM(4);
     Lista_Protocolos().Rellena();
-    indice_protocolo_ = Lista_Protocolos().Inserta(new TReceptorPrueba, Lista_Protocolos().Num_Elems());
+    indice_protocolo_ = Lista_Protocolos().Inserta(new TReceptorPrueba);
     habia_puerto_ = config->Puertos.Existe(0);
     if (habia_puerto_) puerto_antes_ = config->Puertos.Get_Puerto(0);
     Pon_Protocolo("Receptor_Prueba");
