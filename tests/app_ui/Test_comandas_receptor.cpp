@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -406,6 +407,18 @@ TEST_F(ComandasReceptor, MobilesBecomeCurrentAreRemovedAndTheComboFollows) {
   EXPECT_EQ(v->Activo(), nullptr);
   EXPECT_EQ(combo->count(), 2);
   for (const std::string& t : textos()) EXPECT_NE(t, quitado);
+}
+
+// The course-up switch of the moving-map toolbar writes gps.ini at once.
+TEST_F(ComandasReceptor, TheCourseUpSwitchWritesGpsIniAtOnce) {
+  const bool antes = config->GiraMapa_MovingMap.Valor();
+  for (bool esperado : {!antes, antes}) {
+    w_->Ejecutar_Comanda(221);
+    EXPECT_EQ(config->GiraMapa_MovingMap.Valor(), esperado);
+    std::string texto = test::Read_File(config->Fichero().Texto());
+    texto.erase(std::remove(texto.begin(), texto.end(), '\r'), texto.end());
+    EXPECT_NE(texto.find(std::string("\nGiraMapa_MovingMap=") + (esperado ? "1" : "0") + "\n"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ class TIconosComm : public TImageListIconos {
   int Num_Imagenes() const override { return 1; }
   bool Pinta_Imagen(IDC& dc, int i, int x, int y) override {
     if (i != 0) return false;
-    const TColorIG cuerpo(40, 70, 120);
+    const TColorIG cuerpo = TColorIG::TColorIG_RGB(40, 70, 120);
     dc.Set_Pluma(cuerpo, 1);
     dc.Set_Brocha(cuerpo);
     dc.Pinta_Rectangulo(TRectIG(x + 9, y + 8, x + 23, y + 30));
-    dc.Set_Pluma(TColorIG(0, 0, 0), 2);
+    dc.Set_Pluma(TColorIG::TColorIG_RGB(0, 0, 0), 2);
     dc.Pinta_Linea(x + 19, y + 8, x + 19, y + 1);
-    const TColorIG pantalla(170, 220, 170);
+    const TColorIG pantalla = TColorIG::TColorIG_RGB(170, 220, 170);
     dc.Set_Pluma(pantalla, 1);
     dc.Set_Brocha(pantalla);
     dc.Pinta_Rectangulo(TRectIG(x + 11, y + 11, x + 21, y + 20));
