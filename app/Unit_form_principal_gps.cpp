@@ -46,7 +46,8 @@ void Nombre_GPS(TAForm_DorodEDE& w) {
   p.Pon_Nombre_GPS(nombre.Texto());
 }
 
-void Borra(TAForm_DorodEDE& w, bool (TProtocolos::*puede)(), const char* pregunta, bool (TProtocolos::*borra)()) {
+void Borra_Registros(TAForm_DorodEDE& w, bool (TProtocolos::*puede)(), const char* pregunta,
+                     bool (TProtocolos::*borra)()) {
   w.Cancela_Accion_Mapa();
   TProtocolos& p = Protocolos();
   if (!(p.*puede)()) return;
@@ -157,15 +158,15 @@ void Instala_Comandas_GPS(TAForm_DorodEDE& w) {
     return nullptr;
   });
   e.Pon_Manejador(1015, [&w](P) -> TElementoGPS* {
-    Borra(w, &TProtocolos::Puede_Borrar_Tracks, Idioma_Vuelos.Texto(54), &TProtocolos::Borra_Tracks);
+    Borra_Registros(w, &TProtocolos::Puede_Borrar_Tracks, Idioma_Vuelos.Texto(54), &TProtocolos::Borra_Tracks);
     return nullptr;
   });
   e.Pon_Manejador(1016, [&w](P) -> TElementoGPS* {
-    Borra(w, &TProtocolos::Puede_Borrar_Balizas, Idioma_Balizas.Texto(40), &TProtocolos::Borra_Balizas);
+    Borra_Registros(w, &TProtocolos::Puede_Borrar_Balizas, Idioma_Balizas.Texto(40), &TProtocolos::Borra_Balizas);
     return nullptr;
   });
   e.Pon_Manejador(1017, [&w](P) -> TElementoGPS* {
-    Borra(w, &TProtocolos::Puede_Borrar_Rutas, Idioma_Rutas.Texto(33), &TProtocolos::Borra_Rutas);
+    Borra_Registros(w, &TProtocolos::Puede_Borrar_Rutas, Idioma_Rutas.Texto(33), &TProtocolos::Borra_Rutas);
     return nullptr;
   });
   e.Pon_Manejador(1011, [&w](P) -> TElementoGPS* {

@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <stdexcept>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,27 +191,30 @@ TEST_F(ComandasReceptor, EachCommandAsksAndSendsOnlyWhenTheReceiverCan) {
     const char* pregunta;  // the box's or the text question's prompt, null when none
     std::string recibido;  // besides the identity request
   };
+  auto& cap = g_capacidades;
+  const char* nombre = Idioma_Comunicaciones.Texto(31);
+  const char* intervalo = Idioma_Comunicaciones.Texto(32);
+  const char* tracks = Idioma_Vuelos.Texto(54);
+  const char* balizas = Idioma_Balizas.Texto(40);
+  const char* rutas = Idioma_Rutas.Texto(33);
+  const int si = plat::IDYES, no = plat::IDNO;
   const Caso casos[] = {
-      {"name accepted", 1018, &g_capacidades.nombre, 0, {true, "NUEVO"}, Idioma_Comunicaciones.Texto(31),
-       "ID?\r\nNAME=NUEVO\r\n"},
-      {"name cancelled", 1018, &g_capacidades.nombre, 0, {false, ""}, Idioma_Comunicaciones.Texto(31), "ID?\r\n"},
+      {"name accepted", 1018, &cap.nombre, 0, {true, "NUEVO"}, nombre, "ID?\r\nNAME=NUEVO\r\n"},
+      {"name cancelled", 1018, &cap.nombre, 0, {false, ""}, nombre, "ID?\r\n"},
       {"name without capability", 1018, nullptr, 0, {true, "X"}, nullptr, ""},
-      {"tracks Yes", 1015, &g_capacidades.tracks, plat::IDYES, {}, Idioma_Vuelos.Texto(54), "ID?\r\nDEL,TRK\r\n"},
-      {"tracks No", 1015, &g_capacidades.tracks, plat::IDNO, {}, Idioma_Vuelos.Texto(54), ""},
+      {"tracks Yes", 1015, &cap.tracks, si, {}, tracks, "ID?\r\nDEL,TRK\r\n"},
+      {"tracks No", 1015, &cap.tracks, no, {}, tracks, ""},
       {"tracks without capability", 1015, nullptr, 0, {}, nullptr, ""},
-      {"waypoints Yes", 1016, &g_capacidades.balizas, plat::IDYES, {}, Idioma_Balizas.Texto(40),
-       "ID?\r\nDEL,WPT\r\n"},
-      {"waypoints No", 1016, &g_capacidades.balizas, plat::IDNO, {}, Idioma_Balizas.Texto(40), ""},
+      {"waypoints Yes", 1016, &cap.balizas, si, {}, balizas, "ID?\r\nDEL,WPT\r\n"},
+      {"waypoints No", 1016, &cap.balizas, no, {}, balizas, ""},
       {"waypoints without capability", 1016, nullptr, 0, {}, nullptr, ""},
-      {"routes Yes", 1017, &g_capacidades.rutas, plat::IDYES, {}, Idioma_Rutas.Texto(33), "ID?\r\nDEL,RTE\r\n"},
-      {"routes No", 1017, &g_capacidades.rutas, plat::IDNO, {}, Idioma_Rutas.Texto(33), ""},
+      {"routes Yes", 1017, &cap.rutas, si, {}, rutas, "ID?\r\nDEL,RTE\r\n"},
+      {"routes No", 1017, &cap.rutas, no, {}, rutas, ""},
       {"routes without capability", 1017, nullptr, 0, {}, nullptr, ""},
       {"switch off, no capability asked", 1011, nullptr, 0, {}, nullptr, "ID?\r\nOFF\r\n"},
-      {"interval 10.9", -1, &g_capacidades.intervalo, 0, {true, "10.9"}, Idioma_Comunicaciones.Texto(32),
-       "ID?\r\nINT,10\r\n"},
-      {"interval with a decimal comma", -1, &g_capacidades.intervalo, 0, {true, " 7,5 "},
-       Idioma_Comunicaciones.Texto(32), "ID?\r\nINT,7\r\n"},
-      {"interval no number", -1, &g_capacidades.intervalo, 0, {true, "ten"}, Idioma_Comunicaciones.Texto(32), ""},
+      {"interval 10.9", -1, &cap.intervalo, 0, {true, "10.9"}, intervalo, "ID?\r\nINT,10\r\n"},
+      {"interval with a decimal comma", -1, &cap.intervalo, 0, {true, " 7,5 "}, intervalo, "ID?\r\nINT,7\r\n"},
+      {"interval no number", -1, &cap.intervalo, 0, {true, "ten"}, intervalo, ""},
       {"interval without capability", -1, nullptr, 0, {true, "10"}, nullptr, ""},
   };
   for (const Caso& c : casos) {
@@ -250,9 +253,9 @@ TEST_F(ComandasReceptor, EachCommandAsksAndSendsOnlyWhenTheReceiverCan) {
 }
 
 TEST_F(ComandasReceptor, IntervalTextsReadAsWholeSeconds) {
-  const std::pair<const char*, int> casos[] = {{"10.9", 10}, {"10,9", 10}, {" 60 ", 60}, {"1", 1},   {"0.5", -1},
-                                               {"0", -1},    {"-5", -1},   {"", -1},     {"1e3", 1000},
-                                               {"12s", -1},  {"1e12", -1}, {"nan", -1}};
+  const std::pair<const char*, int> casos[] = {{"10.9", 10},  {"10,9", 10}, {" 60 ", 60}, {"1", 1},
+                                               {"0.5", -1},   {"0", -1},    {"-5", -1},   {"", -1},
+                                               {"1e3", 1000}, {"12s", -1},  {"1e12", -1}, {"nan", -1}};
   for (const auto& [texto, segundos] : casos) EXPECT_EQ(Intervalo_Segundos(texto), segundos) << texto;
 }
 

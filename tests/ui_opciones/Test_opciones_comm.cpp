@@ -107,10 +107,11 @@ TEST_F(OpcionesComm, TheLayoutFollowsTheConfiguredLinks) {
   const Caso casos[] = {
       {"one link", {Enlace(TConfigPuerto::Puerto_USB, "Garmin")}, false, false},
       {"two links", {Enlace(TConfigPuerto::Puerto_USB, "Garmin"), Enlace(2, "NMEA")}, false, true},
-      {"three links", {Enlace(TConfigPuerto::Puerto_USB, "Garmin"), Enlace(2, "NMEA"), Enlace(5, "Magellan")}, false,
+      {"three links",
+       {Enlace(TConfigPuerto::Puerto_USB, "Garmin"), Enlace(2, "NMEA"), Enlace(5, "Magellan")},
+       false,
        true},
-      {"a count of 2 with slot 1 empty", {Enlace(TConfigPuerto::Puerto_USB, "Garmin"), Enlace(2, "NMEA")}, true,
-       false},
+      {"a count of 2 with slot 1 empty", {Enlace(TConfigPuerto::Puerto_USB, "Garmin"), Enlace(2, "NMEA")}, true, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -183,8 +183,7 @@ void TFrame_Opciones_Comm::Rellena_Lista() {
   if (!config) return;
   TConfigPuertos& puertos = config->Puertos;
   for (int i = 0; i < puertos.Num(); ++i)
-    if (puertos.Existe(i))
-      iconos_->Anyade(-1, TConfigPuertos::Descripcion(puertos.Get_Puerto(i)).Texto(), 0, i);
+    if (puertos.Existe(i)) iconos_->Anyade(-1, TConfigPuertos::Descripcion(puertos.Get_Puerto(i)).Texto(), 0, i);
 }
 
 int TFrame_Opciones_Comm::Puerto_Fila(int fila) const {
