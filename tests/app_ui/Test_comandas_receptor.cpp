@@ -424,4 +424,60 @@ TEST_F(ComandasReceptor, TheCourseUpSwitchWritesGpsIniAtOnce) {
   }
 }
 
+// 1006 and 1014 with nothing loaded do nothing; one track goes without a
+// question; several ask first (No explains, Cancel is silent, Yes sends).
+TEST_F(ComandasReceptor, SendingRoutesAndTracksAsksOnlyForSeveral) {
+  struct TRestaura {
+    QWidget* w;
+    ~TRestaura() { Instala_Dialogos_Dispositivos(w); }
+  } restaura{w_.get()};
+  std::vector<int> comandas;
+  Pon_Dialogo_Espera([&](int, void*, int comanda, TEventoGPS*) {
+    comandas.push_back(comanda);
+    return 1;
+  });
+  w_->Ejecutar_Comanda(1006);
+  w_->Ejecutar_Comanda(1014);
+  EXPECT_TRUE(comandas.empty());
+  EXPECT_TRUE(cajas_->Vistas.empty());
+
+  auto abre = [&](const char* fixture) {
+    std::string f = dir_.File(fixture);
+    std::filesystem::copy_file(std::string(SENDERIX_FIXTURES) + "/" + fixture, f);
+    return w_->Abre_Fichero(f, false, 0, nullptr);
+  };
+  ASSERT_NE(abre("trk_ridge.trk"), nullptr);
+  w_->Ejecutar_Comanda(1014);
+  EXPECT_EQ(comandas, std::vector<int>{COM_ENVIA_TRACK});
+  EXPECT_TRUE(cajas_->Vistas.empty());
+
+  ASSERT_NE(abre("trk_uneven_break.trk"), nullptr);
+  ASSERT_EQ(w_->Visor()->Vuelos.Num_Tracks(), 2);
+  struct Respuesta {
+    int boton;
+    std::vector<std::string> cajas;
+    size_t enviados;
+  };
+  const Respuesta respuestas[] = {
+      {plat::IDNO, {Idioma_Comunicaciones.Texto(45), Idioma_Comunicaciones.Texto(46)}, 0},
+      {plat::IDCANCEL, {Idioma_Comunicaciones.Texto(45)}, 0},
+      {plat::IDYES, {Idioma_Comunicaciones.Texto(45)}, 1},
+  };
+  for (const Respuesta& r : respuestas) {
+    SCOPED_TRACE(r.boton);
+    comandas.clear();
+    cajas_->Vistas.clear();
+    cajas_->Respuestas = {r.boton};
+    w_->Ejecutar_Comanda(1014);
+    std::vector<std::string> vistas;
+    for (const prueba::Caja& c : cajas_->Vistas) vistas.push_back(c.texto);
+    EXPECT_EQ(vistas, r.cajas);
+    EXPECT_EQ(comandas.size(), r.enviados);
+    if (!cajas_->Vistas.empty()) {
+      EXPECT_EQ(cajas_->Vistas[0].flags & 0x0F, unsigned(plat::MB_YESNOCANCEL));
+      EXPECT_EQ(cajas_->Vistas[0].flags & 0xF0, unsigned(plat::MB_ICONQUESTION));
+    }
+  }
+}
+
 }  // namespace
