@@ -120,9 +120,16 @@ TEST_F(OpcionesComm, TheLayoutFollowsTheConfiguredLinks) {
     config = cfg_.get();
     Enlaces(c.enlaces);
     if (c.vacia_segundo) {
-      ASSERT_TRUE(config->Graba_Valor("Com", "config1", ""));
+      // The second slot's line emptied on disk, the count left at 2.
+      config = anterior_;
       cfg_.reset();
       plat::Ini_Forget(fichero_);
+      std::string texto = test::Read_File(fichero_);
+      const size_t i = texto.find("\nconfig1=");
+      ASSERT_NE(i, std::string::npos);
+      const size_t valor = i + 9;
+      texto.erase(valor, texto.find_first_of("\r\n", valor) - valor);
+      test::Write_File(fichero_, texto);
       cfg_ = std::make_unique<TConfig>(fichero_.c_str());
       config = cfg_.get();
       ASSERT_EQ(config->Puertos.Num(), 2);
