@@ -115,6 +115,7 @@ TEST_F(OpcionesComm, TheLayoutFollowsTheConfiguredLinks) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    config = anterior_;
     cfg_.reset();
     cfg_ = test::Config_Nueva(fichero_);
     config = cfg_.get();
