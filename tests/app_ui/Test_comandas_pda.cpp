@@ -175,6 +175,7 @@ TEST_F(ComandasPDA, TheRouteIsSavedAndSent) {
   ASSERT_NE(mano, nullptr);
   auto* ruta = dynamic_cast<TRuta*>(Abre("ozi_route_semicolon_cp1252.rte", "camino.rte"));
   ASSERT_NE(ruta, nullptr);
+  ruta->Formato_Ozi = false;  // read from another program's file: kept in the program's own
   ruta->Marca_Modificado();
   w_->Visor()->Pon_Activo(ruta);
   w_->Ejecutar_Comanda(859);
@@ -190,6 +191,8 @@ TEST_F(ComandasPDA, WaypointsGoWithTheirAttachmentsOnlyWhenConfirmed) {
   auto* lista = dynamic_cast<TBalizas*>(Abre("ozi_semicolon_cp1252.wpt", "puntos.wpt"));
   ASSERT_NE(lista, nullptr);
   ASSERT_GE(lista->Num_Balizas(), 2);
+  lista->Ozi = false;  // read from another program's file: kept in the program's own
+  lista->Marca_Modificado();
 
   // No attachment: sent without a question.
   w_->Visor()->Pon_Activo(lista);

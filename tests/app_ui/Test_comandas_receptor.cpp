@@ -121,6 +121,10 @@ class ComandasReceptor : public ::testing::Test {
     std::filesystem::create_directories(dir_.Path() + "/dev");
     puertos_com::Pon_Raices((dir_.Path() + "/sys").c_str(), (dir_.Path() + "/dev").c_str());
     pty_.Entra_Como_COM(4);
+    // The window's start-up registers the program's protocols and fills the
+    // list; the test's receiver joins it afterwards.
+    cajas_ = prueba::Cajas::Instala();
+    w_ = std::make_unique<TAForm_DorodEDE>();
     Lista_Protocolos().Rellena();
     indice_protocolo_ = Lista_Protocolos().Inserta(new TReceptorPrueba);
     habia_puerto_ = config->Puertos.Existe(0);
@@ -131,8 +135,6 @@ class ComandasReceptor : public ::testing::Test {
       *c = false;
     g_preguntas = &preguntas_;
     Pon_Pregunta_Texto(Pregunta_Guion);
-    cajas_ = prueba::Cajas::Instala();
-    w_ = std::make_unique<TAForm_DorodEDE>();
     w_->show();
     QCoreApplication::processEvents();
     cajas_->Vistas.clear();
@@ -199,7 +201,8 @@ TEST_F(ComandasReceptor, EachCommandAsksAndSendsOnlyWhenTheReceiverCan) {
   const char* rutas = Idioma_Rutas.Texto(33);
   const int si = plat::IDYES, no = plat::IDNO;
   const Caso casos[] = {
-      {"name accepted", 1018, &cap.nombre, 0, {true, "NUEVO"}, nombre, "ID?\r\nNAME=NUEVO\r\n"},
+      // The identity is read, then the name goes on a connection of its own.
+      {"name accepted", 1018, &cap.nombre, 0, {true, "NUEVO"}, nombre, "ID?\r\nID?\r\nNAME=NUEVO\r\n"},
       {"name cancelled", 1018, &cap.nombre, 0, {false, ""}, nombre, "ID?\r\n"},
       {"name without capability", 1018, nullptr, 0, {true, "X"}, nullptr, ""},
       {"tracks Yes", 1015, &cap.tracks, si, {}, tracks, "ID?\r\nDEL,TRK\r\n"},
@@ -262,6 +265,7 @@ TEST_F(ComandasReceptor, IntervalTextsReadAsWholeSeconds) {
 // The logging interval is an item of the GPS menu after the clock command,
 // shown only for a receiver that can take one.
 TEST_F(ComandasReceptor, TheIntervalItemFollowsTheClockInTheMenu) {
+  w_->Activa_Menus();  // the menus and bars of the command sets, as at start-up
   QAction* item = w_->menuBar()->findChild<QAction*>("MenuProgramarIntervalo");
   if (!item)
     for (QMenu* m : w_->findChildren<QMenu*>())
@@ -315,7 +319,10 @@ TEST_F(ComandasReceptor, AGarminSwitchesOffAndIgnoresWhatItCannotDo) {
   bool apagado = false;
   for (const kit::TPaqueteSim& p : rx.Recibidos())
     if (p.id == 10 && p.datos.size() >= 2 && p.datos[0] == 8 && p.datos[1] == 0) apagado = true;
-  EXPECT_TRUE(apagado);
+  std::string vistos;
+  for (const kit::TPaqueteSim& p : rx.Recibidos()) vistos += " " + std::to_string(p.id) + ":" + std::to_string(p.datos.size());
+  for (const prueba::Caja& c : cajas_->Vistas) vistos += " [" + c.texto + "]";
+  EXPECT_TRUE(apagado) << vistos;
 }
 
 // The clock and the transfers run under the moving-map guard: the live link
@@ -361,6 +368,7 @@ TEST_F(ComandasReceptor, TheGuardRestartsTheMovingMapAlsoWhenTheTransferThrows) 
 // mobile leaves none current, and 281 removes the selected mobile.
 TEST_F(ComandasReceptor, MobilesBecomeCurrentAreRemovedAndTheComboFollows) {
   TDatos_DorodEDEwin* v = w_->Visor();
+  w_->Activa_Menus();
   for (const char* id : {"ALFA", "BRAVO", "CHARLIE"}) v->Flota.Crea_Movil(1, id);
   ASSERT_EQ(v->Flota.Num_Moviles(), 3);
   ASSERT_NE(w_->Menus(), nullptr);
