@@ -320,7 +320,10 @@ TEST_F(ComandasReceptor, AGarminSwitchesOffAndIgnoresWhatItCannotDo) {
   for (const kit::TPaqueteSim& p : rx.Recibidos())
     if (p.id == 10 && p.datos.size() >= 2 && p.datos[0] == 8 && p.datos[1] == 0) apagado = true;
   std::string vistos;
-  for (const kit::TPaqueteSim& p : rx.Recibidos()) vistos += " " + std::to_string(p.id) + ":" + std::to_string(p.datos.size());
+  for (const kit::TPaqueteSim& p : rx.Recibidos()) {
+    vistos += " " + std::to_string(p.id) + ":";
+    for (unsigned char b : p.datos) vistos += std::to_string(int(b)) + ".";
+  }
   for (const prueba::Caja& c : cajas_->Vistas) vistos += " [" + c.texto + "]";
   EXPECT_TRUE(apagado) << vistos;
 }
