@@ -310,10 +310,11 @@ TEST_F(ComandasReceptor, AGarminSwitchesOffAndIgnoresWhatItCannotDo) {
   }
   kit::TReceptorGarmin rx;
   kit::TDispositivoSimulado gps(pty_);
-  gps.Responde([&](const std::string& t) { return rx.Recibe_Serie(t); }, 1000000, 3000);
+  // The receiver reads until the line falls silent: what the program wrote
+  // last before closing the port is read too.
+  gps.Responde([&](const std::string& t) { return rx.Recibe_Serie(t); }, 1000000, 1500);
   gps.Arranca();
   w_->Ejecutar_Comanda(1011);
-  pty_.Cierra_Maestro();
   gps.Termina();
   // The power-off command packet (id 10, command 8) went out.
   bool apagado = false;
