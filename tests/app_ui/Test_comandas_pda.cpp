@@ -104,23 +104,29 @@ class ComandasPDA : public ::testing::Test {
 TEST_F(ComandasPDA, WithoutTheLinkEachCommandShowsItsMessageAndSavesNothing) {
   Sin_Biblioteca();
   auto* track = dynamic_cast<TVolGPS*>(Abre("trk_ridge.trk", "ridge.trk"));
+  auto* ruta = dynamic_cast<TRuta*>(Abre("ozi_route_semicolon_cp1252.rte", "camino.rte"));
+  auto* lista = dynamic_cast<TBalizas*>(Abre("ozi_semicolon_cp1252.wpt", "puntos.wpt"));
   ASSERT_NE(track, nullptr);
-  track->Marca_Modificado();
-  const std::string antes = test::Read_File(dir_.File("ridge.trk"));
-  for (int id : {765, 859, 410, 360}) {
+  ASSERT_NE(ruta, nullptr);
+  ASSERT_NE(lista, nullptr);
+  ruta->Formato_Ozi = false;
+  lista->Ozi = false;
+  const std::pair<int, TElementoGPS*> casos[] = {{765, track}, {859, ruta}, {410, lista}};
+  for (auto [id, elemento] : casos) {
+    SCOPED_TRACE(id);
+    elemento->Marca_Modificado();
+    const std::string fichero = elemento->Fichero.Texto();
+    const std::string antes = test::Read_File(fichero);
     cajas_->Vistas.clear();
     cajas_->Dialogos.clear();
-    w_->Visor()->Pon_Activo(track);
+    w_->Visor()->Pon_Activo(elemento);
     w_->Ejecutar_Comanda(id);
-    SCOPED_TRACE(id);
-    if (id == 765) {
-      ASSERT_EQ(Textos(), std::vector<std::string>{"Error: Active-Sync not found."});
-      EXPECT_EQ(cajas_->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
-    }
+    ASSERT_EQ(Textos(), std::vector<std::string>{"Error: Active-Sync not found."});
+    EXPECT_EQ(cajas_->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
     EXPECT_TRUE(cajas_->Dialogos.empty());
+    EXPECT_EQ(test::Read_File(fichero), antes);
+    EXPECT_TRUE(elemento->Esta_Modificado());
   }
-  EXPECT_EQ(test::Read_File(dir_.File("ridge.trk")), antes);
-  EXPECT_TRUE(track->Esta_Modificado());
 }
 
 // 765: the track is saved, then its file goes to the handheld's track folder.
