@@ -101,6 +101,7 @@
 #include "Unit_frame_esperar_gps.h"
 #include "Unit_frame_lista_moviles.h"
 #include "Unit_form_opciones.h"
+#include "Unit_frame_opciones_comm.h"
 #include "Unit_frame_opciones_defecto.h"
 #include "Unit_frame_opciones_generales.h"
 #include "Unit_frame_opciones3d_comun.h"
@@ -490,6 +491,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Teclas::Registra();
   TFrame_Opciones_Waypoints::Registra();
   Registra_Paginas_Opciones_3D();
+  TFrame_Opciones_Comm::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

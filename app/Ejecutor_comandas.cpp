@@ -163,7 +163,7 @@ TEjecutorComandas::TEjecutorComandas() {
   Lista({766}, "PopupVuelosOptimizarClick");
   Lista({770}, "Click_Command_Popup_Vuelos_EnviarTracksPriv");
   Lista({771}, "PopupVueloEnviarTermicasWPTClick");
-  Lista({765}, "Guarda_Track");
+  Lista({765}, "Comanda_Track_A_PDA");
   Lista({767}, "Propiedades_Tramo");
   Lista({773}, "PupupModifEliminarPuntoClick");
   Lista({774}, "InicioSubtrackAqui1Click");

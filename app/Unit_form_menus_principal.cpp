@@ -23,6 +23,7 @@
 #include "Registra.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_principal_gps.h"
 #include "Unit_form_recursos.h"
 #include "Unit_form_transparencia.h"
 #include "Unit_frame_2d.h"
@@ -357,6 +358,7 @@ void TMenusPrincipal::Crea_Menu_Principal() {
     a->deleteLater();
   }
   Crear_Menu_Comandas(*principal, nullptr, barra, true, false);
+  Anyade_Item_Intervalo(ventana_, barra);
   noche_ = !(config && config->Vision_Nocturna.Valor());
   Aplica_Vision_Nocturna();
 }
@@ -642,12 +644,8 @@ int TMenusPrincipal::Crea_Barra_Comandas(QToolBar* barra, const TVectorComandas&
         for (const std::string& s : nombres) c->addItem(QString::fromUtf8(s.c_str()));
         c->setCurrentIndex(actual);
       }
-      QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this](int i) {
-        if (TDatos_DorodEDEwin* v = ventana_.Visor()) {
-          v->Flota.Selecciona_Indice(i);
-          v->Repinta(nullptr);
-        }
-      });
+      QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c,
+                       [this](int i) { Combo_Moviles_Elegido(ventana_, i); });
       if (barra)
         barra->addWidget(c);
       else {

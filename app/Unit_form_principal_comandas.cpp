@@ -11,7 +11,6 @@
 
 #include "Baliza.h"
 #include "Comandas.h"
-#include "Comm_pda.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
@@ -22,11 +21,12 @@
 #include "Plat_dialogs.h"
 #include "Registra.h"
 #include "Vector_comandas.h"
-#include "Unit_form_descargar_pda.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_form_principal_competicion.h"
+#include "Unit_form_principal_gps.h"
+#include "Unit_form_principal_pda.h"
 #include "Unit_form_principal_herramientas_datos.h"
 #include "Unit_form_principal_importa_texto.h"
 #include "Unit_form_principal_polar.h"
@@ -145,11 +145,12 @@ void TAForm_DorodEDE::Instala_Comandas() {
   });
   ejecutor_.Pon_Manejador(601, Accion_Ventana(&TAForm_DorodEDE::Abre_Relieves));
   ejecutor_.Pon_Manejador(701, Accion_Ventana(&TAForm_DorodEDE::Abre_Tracks));
-  ejecutor_.Pon_Manejador(765, Accion_Ventana(&TAForm_DorodEDE::Guarda_Track));
   Instala_Optimizacion_Tracks(*this);
   Instala_Editor_Polar(*this);
   Instala_Importa_Texto(*this);
   Instala_Herramientas_Datos(*this);
+  Instala_Comandas_GPS(*this);
+  Instala_Comandas_PDA(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
   ejecutor_.Pon_Manejador(901, Accion_Ventana(&TAForm_DorodEDE::Abre_Workspace));
   ejecutor_.Pon_Manejador(902, Accion_Ventana(&TAForm_DorodEDE::Guarda_Workspace));
@@ -166,13 +167,6 @@ void TAForm_DorodEDE::Instala_Comandas() {
     TForm_TOP50_Lista f(this);
     DString hoja;
     if (f.Elige_Mapa(hoja)) visor_->Abre_Mapa(hoja.Texto(), 2, true, nullptr);
-    return nullptr;
-  });
-  // The files VetraPocket recorded on the handheld, fetched into the viewer.
-  ejecutor_.Pon_Manejador(1019, [this](P) -> TElementoGPS* {
-    Cancela_Accion_Mapa();
-    TForm_Descargar_PDA f(this, Comm_PDA());
-    f.Ejecuta([this](const char* fichero) { return visor_->Abre_Fichero_Tipo(fichero, false, 0, nullptr); });
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1601, [this](P) -> TElementoGPS* {

@@ -1,6 +1,7 @@
 // The main window's side of the live moving map: the switch of commands 201
 // and 237, the simulation of command 721, the live-data message 0x1452 of
 // the live-position threads, and the fleet's answers to the power events.
+#include <QComboBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -9,7 +10,10 @@
 #include "Evento_gps.h"
 #include "Registra.h"
 #include "Thread_tiempo_real.h"
+#include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_principal_gps.h"
+#include "Unit_frame_graficas.h"
 #include "Unit_frame_2d.h"
 
 void TAForm_DorodEDE::Instala_Moving_Map() {
@@ -75,8 +79,14 @@ void TAForm_DorodEDE::Msg_Tiempo_Real(plat::Message& m) {
     }
     visor_->MsgTiempoReal(tipo, puerto, texto);
     Refresca_Paneles_MovingMap();
-    if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3"))
-      barra->setVisible(visor_->Flota.Esta_Activo() && !isFullScreen());
+    const bool activa = visor_->Flota.Esta_Activo();
+    if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3")) barra->setVisible(activa && !isFullScreen());
+    if (activa)
+      if (TFrame_Graficas_2005* g = Frame_Graficas()) g->Repintate();
+    // A mobile that came or went since the combo was filled: the fleet changed.
+    if (TMenusPrincipal* m = Menus(); m && m->Combo_Moviles && m->Combo_Moviles->count() != visor_->Flota.Num_Moviles())
+      Flota_Cambiada(*this);
   } catch (...) {
+    // A bad message must never reach the message loop.
   }
 }

@@ -1,7 +1,7 @@
 // The main window's commands that hand over to the viewer's further
 // services: routes and tracks sent to the GPS device (1006, 1014), the
 // shapefile polygon under the cursor (1638), the maps chosen converted to
-// ECW or RMAP (324) and a map sent to the pocket device (360).
+// ECW or RMAP (324).
 #include <string>
 #include <vector>
 
@@ -34,13 +34,6 @@ void TAForm_DorodEDE::Instala_Comandas_Servicios() {
     const int f = visor_senderix::Pregunta_Opciones(formatos, "Convert the maps to:", Idioma_DorodEDE.Texto(1));
     if (f < 0) return nullptr;
     visor_->Guarda_Todos_ECW(nombres, formatos[size_t(f)].c_str());
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(360, [this](P) -> TElementoGPS* {
-    Cancela_Accion_Mapa();
-    TMapa* mapa = dynamic_cast<TMapa*>(visor_->Activo());
-    if (!mapa) mapa = visor_->Charts.Primer_Mapa();
-    if (mapa && !mapa->Esta_Vacio()) visor_->Convierte_Mapa_PDA(*mapa);
     return nullptr;
   });
 }

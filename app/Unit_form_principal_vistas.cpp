@@ -18,10 +18,10 @@
 #include "Protocolos.h"
 #include "Teclas.h"
 #include "Temps.h"
+#include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
-#include "Unit_frame_propiedades_comm.h"
 
 #ifndef SENDERIX_WEB_AYUDA
 #define SENDERIX_WEB_AYUDA ""
@@ -96,10 +96,12 @@ void TAForm_DorodEDE::Instala_Comandas_Vistas() {
     Transferencia_Receptor(p.Id);
     return nullptr;
   });
-  // The link settings of port slot 0 (the options dialog's page, on its own).
+  // The communications page of the options dialog on its own; the links
+  // chosen there may change what the toolbars offer.
   ejecutor_.Pon_Manejador(1013, [this](P) -> TElementoGPS* {
-    TForm_Propiedades_Comm dialogo(this);
-    dialogo.Ejecuta(0);
+    TForm_Opciones dialogo(this);
+    dialogo.Ejecuta();
+    if (OnCreaBarras) OnCreaBarras();
     return nullptr;
   });
   ejecutor_.Pon_Manejador({1501, 1502}, [this](P p) -> TElementoGPS* {

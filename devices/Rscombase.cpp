@@ -134,7 +134,9 @@ bool TRscombase::Abre(int indice, int baudios, bool lanza) {
 
 void TRscombase::Cierra() {
   if (!Esta_Abierto()) return;
-  Purga(false);
+  // Only what came in unread is dropped: bytes written last (a switch-off or
+  // delete command that nothing answers) still go out as the port closes.
+  if (canal_) canal_->Vacia(false, true);
   canal_.reset();
   buzon_.reset();
 }

@@ -3,6 +3,7 @@
 // and buttons post.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -137,6 +138,11 @@ TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
       // The zoom percentage combo is a frame of its own, not a button.
       if (id == 111) {
         EXPECT_NE(c.contenedor->findChild<QWidget*>("Frame_Combo_Escala"), nullptr);
+        continue;
+      }
+      // So is the mobiles combo of the moving-map bar.
+      if (id == 214) {
+        EXPECT_NE(c.contenedor->findChild<QComboBox*>("ComboMoviles"), nullptr);
         continue;
       }
       ++botones;

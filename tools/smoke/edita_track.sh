@@ -4,10 +4,10 @@
 # points as a user would, twice:
 #  - a click selects a point of the track, command 762 (through the port
 #    socket) takes the track into editing, the Delete key deletes the
-#    selected point, 765 saves (the file must have lost a point), 1901
-#    undoes the deletion and 765 saves again;
+#    selected point, 752 saves (the file must have lost a point), 1901
+#    undoes the deletion and 752 saves again;
 #  - command 773 (delete point) and a click on the track delete the point
-#    there, 765 saves (a point fewer again), 1901 undoes it and 765 saves.
+#    there, 752 saves (a point fewer again), 1901 undoes it and 752 saves.
 # After each undo the file must be the one the program opened, byte for byte
 # (times, the break and every value of the point back). Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
@@ -27,12 +27,12 @@ cp "$TRACK" "$editado"
 guarda() {  # copy name
   local i
   touch -d '2000-01-01' "$editado"
-  sx_port "I|765" "command 765 (save)"
+  sx_port "I|752" "command 752 (save)"
   for ((i = 0; i < 200; i++)); do
     [ "$(stat -c %Y "$editado" 2>/dev/null || echo 0)" -gt 946771200 ] && break
     sleep 0.1
   done
-  [ "$i" -lt 200 ] || sx_fail "$1: command 765 wrote nothing"
+  [ "$i" -lt 200 ] || sx_fail "$1: command 752 wrote nothing"
   sleep 0.5
   cp "$editado" "$SX_TMP/$1.trk"
   cp "$editado" "$SX_SHOTS/$1.trk"

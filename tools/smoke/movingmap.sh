@@ -2,8 +2,9 @@
 # Starts the real program on a virtual screen with a track and an NMEA
 # receiver simulated on a pseudo-terminal. Port slot 0 holds the NMEA
 # protocol on COM9, which names no device: the check chooses the
-# pseudo-terminal as a user does, in the port settings dialog (command 1013)
-# through its "Other port..." entry, typing the device's path, and OK. It
+# pseudo-terminal as a user does, in the communications page of the options
+# dialog (command 1013) through its "Other port..." entry, typing the
+# device's path, and OK. It
 # then switches live mode on through the port interface (command 201, as the
 # menu does). The receiver sends fixes at one place, then at
 # another 700 m away: the mobile's icon must be drawn, stay at the same screen

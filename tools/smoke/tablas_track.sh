@@ -3,7 +3,7 @@
 # selects the track with a click and opens its point table (784 through the
 # port socket): the table docks under the map with a row per point. Rows 2
 # and 3 are selected from the keyboard (the second with Shift), which marks
-# their points on the map; the table's menu deletes them, 765 saves, and the
+# their points on the map; the table's menu deletes them, 752 saves, and the
 # saved flight must have lost exactly those two fixes. Then the segment table
 # (787) and the roadbook (2217) dock in turn. Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
@@ -100,7 +100,7 @@ xdotool key Down Down Down Return
 sleep 2
 sx_shot borrado
 touch -d '2000-01-01' "$vuelo"
-sx_port "I|765" "command 765 (save)"
+sx_port "I|752" "command 752 (save)"
 for ((i = 0; i < 200; i++)); do
   [ "$(stat -c %Y "$vuelo" 2>/dev/null || echo 0)" -gt 946771200 ] && break
   sleep 0.1
