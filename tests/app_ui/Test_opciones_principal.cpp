@@ -74,13 +74,14 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
   EXPECT_EQ(clases, (std::vector<std::string>{
-                        "TFrame_Opciones_Generales",         "TFrame_Opciones_Comm", "TFrame_Opciones3D_Montanyas",
+                        "TFrame_Opciones_Generales",         "TFrame_Opciones3D_Montanyas",
                         "TFrame_Opciones3D_Mundial",         "TFrame_Opciones3D_Fondo",
                         "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",
                         "TFrame_Opciones3D_Track",           "TFrame_Opciones3D_Simulador",
                         "TFrame_Opciones3D_GiroContinuo",    "TFrame_Opciones3D_Joystick",
                         "TFrame_Opciones3D_FullScreen",      "TFrame_Opciones3D_VarioSound",
-                        "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Animacion",
+                        "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Comm",
+                        "TFrame_Opciones_Animacion",
                         "TFrame_Opciones_Defecto",           "TFrame_Opciones_Teclas",
                         "TFrame_Opciones_Waypoints"}));
   EXPECT_EQ(reconstrucciones, 0);
