@@ -187,6 +187,8 @@ class Conectar_Trailhub : public ::testing::Test {
     cfg_ = test::Config_Nueva(dir.File("gps.ini"));
     config = cfg_.get();
     test::Carga_Idioma();
+    std::filesystem::create_directory(dir.File("tmp"));
+    config->Temporal.Set_Valor(dir.File("tmp").c_str());
     Libera_Form_Esperar_URL();
     config->Graba_Valor("Logbook", "Track_Server_Url", (s.Base() + "/trailhub/").c_str());
     test::Write_File(dir.File("pilot.MDB"), std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(300, 'j'));
