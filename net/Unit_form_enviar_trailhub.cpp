@@ -75,14 +75,14 @@ TForm_Enviar_Trailhub::TForm_Enviar_Trailhub(QWidget* owner) : QDialog(owner) {
   auto etiqueta = [this](const char* nombre, int y) {
     auto* l = new QLabel(this);
     l->setObjectName(nombre);
-    l->setGeometry(8, y + 3, 110, 17);
+    l->setGeometry(0, y + 3, 168, 17);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
   };
   auto edicion = [this](const char* nombre, int y) {
     auto* e = new QLineEdit(this);
     e->setObjectName(nombre);
-    e->setGeometry(124, y, 221, 23);
+    e->setGeometry(172, y, 173, 23);
     return e;
   };
   LabelInstrucciones = new QLabel(this);
@@ -99,7 +99,7 @@ TForm_Enviar_Trailhub::TForm_Enviar_Trailhub(QWidget* owner) : QDialog(owner) {
   ComboBoxClase->setObjectName("ComboBoxClase");
   ComboBoxClase->setEditable(true);
   ComboBoxClase->setInsertPolicy(QComboBox::NoInsert);
-  ComboBoxClase->setGeometry(124, 110, 221, 23);
+  ComboBoxClase->setGeometry(172, 110, 173, 23);
   LabelDespegue = etiqueta("LabelDespegue", 136);
   EditNomDespegue = edicion("EditNomDespegue", 136);
   LabelCompetitionID = etiqueta("LabelCompetitionID", 162);
@@ -113,7 +113,7 @@ TForm_Enviar_Trailhub::TForm_Enviar_Trailhub(QWidget* owner) : QDialog(owner) {
   ProgressBarFTP->setTextVisible(false);
   BotHelp = new QPushButton(this);
   BotHelp->setObjectName("BotHelp");
-  BotHelp->setGeometry(8, 232, 81, 27);
+  BotHelp->setGeometry(8, 232, 160, 27);
   BotHelp->setAutoDefault(false);
   BotSend = new QPushButton(this);
   BotSend->setObjectName("BotSend");

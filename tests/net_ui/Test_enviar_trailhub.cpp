@@ -4,11 +4,6 @@
 // the window while a throttled upload still runs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +24,7 @@
 #include "Entorno_datos.h"
 #include "Idioma_gps.h"
 #include "Registro_formatos.h"
+#include "Servidor_ftp.h"
 #include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
@@ -36,34 +32,6 @@
 #include "Vol_gps.h"
 
 namespace {
-
-constexpr const char* kGuion = R"(import os, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
-from pyftpdlib.servers import FTPServer
-a = DummyAuthorizer()
-a.add_user('pilot', 'secret', sys.argv[1], perm='elradfmwMT')
-h = FTPHandler
-h.authorizer = a
-if sys.argv[3] == 'slow':
-    d = ThrottledDTPHandler
-    d.read_limit = 8192
-    h.dtp_handler = d
-s = FTPServer(('127.0.0.1', 0), h)
-with open(sys.argv[2] + '.tmp', 'w') as f:
-    f.write(str(s.address[1]))
-os.rename(sys.argv[2] + '.tmp', sys.argv[2])
-s.serve_forever()
-)";
-
-// The system's python3 first: another one on the path may lack pyftpdlib.
-std::string Python_Con_Ftp() {
-  for (const char* p : {"/usr/bin/python3", "python3"}) {
-    const std::string orden = std::string(p) + " -c 'import pyftpdlib' >/dev/null 2>&1";
-    if (std::system(orden.c_str()) == 0) return p;
-  }
-  return "";
-}
 
 // Polls on the event loop (which runs inside the modal window) until the
 // condition holds, then acts once.
@@ -125,44 +93,14 @@ class Enviar_Trailhub : public ::testing::Test {
   }
 
   void Arranca_Ftp(bool lento) {
-    const std::string python = Python_Con_Ftp();
-    if (python.empty()) GTEST_SKIP() << "python3-pyftpdlib missing";
-    raiz_ = dir.File("ftp");
-    std::filesystem::create_directory(raiz_);
-    test::Write_File(dir.File("ftp.py"), kGuion);
-    const std::string puerto = dir.File("puerto");
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int log = ::open(dir.File("ftp.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (log >= 0) {
-        ::dup2(log, 1);
-        ::dup2(log, 2);
-      }
-      execlp(python.c_str(), python.c_str(), dir.File("ftp.py").c_str(), raiz_.c_str(), puerto.c_str(), lento ? "slow" : "fast",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && !std::filesystem::exists(puerto); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    const std::string servidor = "127.0.0.1:" + test::Read_File(puerto);
-    ASSERT_NE(servidor, "127.0.0.1:");
-    config->Graba_Valor("Internet", "Trailhub_FTP_Server", servidor.c_str());
+    if (!ftp.Arranca(dir.Path(), "pilot", "secret", lento)) GTEST_SKIP() << "python3-pyftpdlib missing";
+    raiz_ = ftp.Raiz();
+    config->Graba_Valor("Internet", "Trailhub_FTP_Server", ftp.Direccion().c_str());
     config->Graba_Valor("Internet", "Trailhub_FTP_User", "pilot");
     config->Graba_Valor("Internet", "Trailhub_FTP_Password", "secret");
   }
-  void Para_Ftp() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  std::vector<std::string> Subidos() {
-    std::vector<std::string> r;
-    if (raiz_.empty()) return r;
-    for (const auto& e : std::filesystem::directory_iterator(raiz_)) r.push_back(e.path().filename().string());
-    return r;
-  }
+  void Para_Ftp() { ftp.Para(); }
+  std::vector<std::string> Subidos() { return ftp.Ficheros(); }
   // Runs the window on the track; `accion` acts once it shows.
   void Ejecuta(TForm_Enviar_Trailhub& f, std::function<void()> accion) {
     Cuando_Envio(&temporizadores, [&f] { return f.isVisible(); }, accion);
@@ -187,8 +125,8 @@ class Enviar_Trailhub : public ::testing::Test {
   TConfig* anterior_ = nullptr;
   test::Guion_Instalado cajas;
   TVolGPS track{nullptr};
+  test::Servidor_FTP ftp;
   std::string raiz_;
-  pid_t pid_ = -1;
 };
 
 TEST_F(Enviar_Trailhub, RefusesMissingDataAndAcceptsATypedClass) {
