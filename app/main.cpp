@@ -20,6 +20,10 @@
 #include "Registra.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_splash.h"
+#include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_enviar_trailhub.h"
+#include "Unit_frame_2d.h"
+#include "Vol_gps.h"
 #include "Version_programa.h"
 #include "Unit_frame_ventanas.h"
 
@@ -80,6 +84,36 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
       if (!window.isVisible()) return;
       espera->stop();
       window.Abre_Editor_Scripts();
+    });
+    espera->start(200);
+  }
+  // The start-up check of the Trailhub windows opens them here until the
+  // logbook-from-server and send-track commands do: the connection window,
+  // then the upload window for the last track opened.
+  if (std::getenv("SENDERIX_PRUEBA_TRAILHUB")) {
+    auto* espera = new QTimer(&window);
+    QObject::connect(espera, &QTimer::timeout, &window, [&window, espera] {
+      if (!window.isVisible()) return;
+      espera->stop();
+      TStringNomFitx db;
+      DString libro;
+      TForm_Conectar_TrailHub conecta(&window);
+      if (conecta.Ejecuta(db, libro)) {
+        DString l;
+        l.Formatea("Trailhub: logbook %s downloaded into %s", libro.Texto(), db.Texto());
+        Traza(l.Texto());
+      } else {
+        Traza("Trailhub: no logbook downloaded");
+      }
+      TVolGPS* track = nullptr;
+      for (TVolGPS* v : window.Visor()->Vuelos.Vuelos)
+        if (v) track = v;
+      if (!track) return;
+      TForm_Enviar_Trailhub envia(&window);
+      envia.Ejecuta(track);
+      DString l;
+      l.Formatea("Trailhub: upload window closed, remote file %s", envia.Fichero_Remoto.Texto());
+      Traza(l.Texto());
     });
     espera->start(200);
   }

@@ -2,10 +2,12 @@
 // Jet file through libmdb and the maintainers' SQLite copy, translating the
 // texts and marking the entries against an area (each under 1 s). Beside them
 // mdbtools' mdb-export reads the same Jet file in the same run, where installed.
+// The Trailhub's index of 1,000 logbooks read into its tree (under 100 ms).
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "Config_gps.h"
 #include "Descarga_mapas_lista.h"
 #include "Unit_form_descargador_2005.h"
+#include "Unit_frame_index_trailhub.h"
 
 namespace {
 
@@ -141,12 +144,17 @@ class Icono_Bench : public TIconoMapa {
 
 // The downloader's grid filled with every entry (see-all) and their icons,
 // then drawn once at the window's size (the visible rows' icons scaled in).
-void BM_Rellena_Grid_2000(benchmark::State& state) {
+// One application object for every benchmark with widgets.
+void Asegura_App() {
   static int argc = 1;
   static char nombre[] = "bench_catalogo";
   static char* argv[] = {nombre, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
+}
+
+void BM_Rellena_Grid_2000(benchmark::State& state) {
+  Asegura_App();
   TForm_Descargador_2005 form;
   form.resize(1000, 318);
   DString error;
@@ -164,6 +172,58 @@ void BM_Rellena_Grid_2000(benchmark::State& state) {
   state.counters["limit_ms"] = 500;
 }
 
+// The Trailhub's index of 1,000 logbooks (version 2, every tenth hidden, every
+// tenth holding a sub-level of two) read into the connection window's tree,
+// hidden entries shown.
+void BM_Indice_Trailhub_1000(benchmark::State& state) {
+  Asegura_App();
+  const std::string fichero =
+      (std::filesystem::temp_directory_path() / ("senderix-bench-index2-" + std::to_string(::getpid()) + ".dat")).string();
+  std::string b;
+  auto entero = [&b](int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
+  };
+  auto texto = [&b](const std::string& t) {
+    b.push_back(char(t.size() & 0xFF));
+    b.push_back(char(t.size() >> 8));
+    b += t;
+    b.push_back('\0');
+  };
+  auto entrada = [&](int k, bool sub) {
+    texto("libro_" + std::to_string(k) + ".zip");
+    texto("Logbook " + std::to_string(k));
+    entero(k);
+    entero(0);
+    b.append(28, '\0');
+    texto("");
+    entero(0);
+    entero(0);
+    b.push_back(k % 10 == 9 ? 1 : 0);
+    b.push_back(sub ? 1 : 0);
+  };
+  entero(2);
+  entero(1);
+  texto("Bench");
+  entero(1000);
+  for (int k = 0; k < 1000; ++k) {
+    entrada(k, k % 10 == 0);
+    if (k % 10 != 0) continue;
+    entero(0);
+    entero(2);
+    entrada(100000 + k, false);
+    entrada(200000 + k, false);
+  }
+  std::ofstream(fichero, std::ios::binary) << b;
+  TFrame_Index_Trailhub frame;
+  for (auto _ : state)
+    if (!frame.Lee(fichero.c_str(), true)) state.SkipWithError("the index was not read");
+  std::filesystem::remove(fichero);
+  const QTreeWidgetItem* raiz = frame.TreeViewTrailhub->topLevelItem(0);
+  state.counters["top_nodes"] = raiz ? raiz->childCount() : 0;
+  state.counters["limit_ms"] = 100;
+}
+
+BENCHMARK(BM_Indice_Trailhub_1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Rellena_Grid_2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Lee_Jet)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Lee_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
