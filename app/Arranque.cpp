@@ -104,6 +104,7 @@
 #include "Unit_frame_opciones_generales.h"
 #include "Unit_frame_opciones_teclas.h"
 #include "Unit_frame_opciones_waypoints.h"
+#include "Unit_frame_opciones_vis_nocturna.h"
 #include "Proceso_lento.h"
 #include "Unit_form_esperar_proceso.h"
 #include "Unit_frame_cjto_frames.h"
@@ -485,6 +486,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Defecto::Registra();
   TFrame_Opciones_Teclas::Registra();
   TFrame_Opciones_Waypoints::Registra();
+  TFrame_Opciones_Vis_Nocturna::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

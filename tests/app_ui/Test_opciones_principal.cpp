@@ -71,14 +71,17 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
     f.BotonCancel->click();
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
-  EXPECT_EQ(clases, (std::vector<std::string>{"TFrame_Opciones_Generales", "TFrame_Opciones_Defecto",
-                                               "TFrame_Opciones_Teclas", "TFrame_Opciones_Waypoints"}));
+  EXPECT_EQ(clases, (std::vector<std::string>{"TFrame_Opciones_Generales", "TFrame_Opciones_Vis_Nocturna",
+                                               "TFrame_Opciones_Defecto", "TFrame_Opciones_Teclas",
+                                               "TFrame_Opciones_Waypoints"}));
   EXPECT_EQ(reconstrucciones, 0);
 
   // The keys page adds a command to the buttons set: the bars are built again.
   TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
     f.Selecciona_Pagina("TFrame_Opciones_Teclas");
-    auto* teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(2));
+    TFrame_Opciones_Teclas* teclas = nullptr;
+    for (int i = 0; i < f.Num_Paginas(); ++i)
+      if (f.Clase_Pagina(i) == "TFrame_Opciones_Teclas") teclas = dynamic_cast<TFrame_Opciones_Teclas*>(f.Pagina(i));
     ASSERT_NE(teclas, nullptr);
     teclas->Cambia_Cjto(teclas->ComboBoxBotones->findData(Cjto_Botones));
     antes = Cjto_Comandas(Cjto_Botones)->Num_Elems();
