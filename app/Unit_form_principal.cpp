@@ -532,6 +532,12 @@ void TAForm_DorodEDE::FormClose() {
   // The position sender holds port 0 on a thread of its own.
   Protocolos().Para_Envios();
   cerrando.store(true);
+  // The close query has passed: nothing is left unsaved, the log-off may run.
+  if (Apagar) {
+    Apagar = false;
+    if (!(Cierra_Sesion ? Cierra_Sesion() : Termina_Sesion_Logind()))
+      Traza("Log-off: the session manager could not be asked");
+  }
 }
 
 bool TAForm_DorodEDE::Cerrando() { return cerrando.load(); }

@@ -571,8 +571,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   static bool Cerrando();
   // The close confirmation's box, made on first use and kept.
   TForm_MessageBox_Check* Form_Check();
-  // The exit-and-power-off command's flag.
+  // The exit-and-power-off command's flag: once the close has run to its
+  // end (every question answered), the user's session ends.
   bool Apagar = false;
+  // How the session ends (tests record it); empty: logind.
+  std::function<bool()> Cierra_Sesion;
   // Called once the window has closed (the entry ends the event loop).
   std::function<void()> OnCerrado;
 

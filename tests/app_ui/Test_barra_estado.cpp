@@ -433,3 +433,35 @@ TEST_F(BarraEstado, OptionsDialogShowsTheNightPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BarraEstado, LogOffRunsOnlyAfterAnAcceptedClose) {
+  config->Mostrar_Aviso_Cerrar.Set_Valor(false);
+  int sesiones = 0;
+  w->Cierra_Sesion = [&] {
+    // The close has finished its questions before the session ends.
+    EXPECT_TRUE(TAForm_DorodEDE::Cerrando());
+    ++sesiones;
+    return true;
+  };
+  // Exit and switch off, the question refused: the window stays, no log-off.
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(507);
+  Bombea();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(sesiones, 0);
+  EXPECT_FALSE(w->Apagar);
+  // Accepted: the window closes, then the session ends, once.
+  cajas->Respuestas = {plat::IDYES};
+  w->Ejecutar_Comanda(507);
+  Bombea();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(sesiones, 1);
+  // A plain close afterwards logs nobody off.
+  w->FormClose();
+  EXPECT_EQ(sesiones, 1);
+  config->Mostrar_Aviso_Cerrar.Set_Valor(true);
+}
+
+}  // namespace

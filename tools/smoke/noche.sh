@@ -16,8 +16,8 @@ sx_home
 sx_screen
 sx_start "$pista"
 sx_wait_map
-ventana=$(xdotool search --onlyvisible --name "Senderix" | head -1)
-[ -n "$ventana" ] || sx_fail "no main window"
+ventana=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
+[ -n "$ventana" ] || { sx_fail "no main window"; sx_stop; sx_finish; }
 # The status bar's bottom rows of the main window.
 gris() {
   sx_pixels count "$SX_SHOTS/$1.png" 40,40,40 --within 2 --box 0 -16 -1 -4
