@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Barra_estado.h"
+#include "Charts.h"
 #include "Arranque.h"
 #include "Avisos.h"
 #include "Cjtos_comandas.h"

@@ -70,6 +70,7 @@ class TForm_Regenerador;
 class TPolilineaCoords;
 class TThreadVetraAPI;
 class TWindowQOR;
+class TEventosMapa;
 
 // The main window's private messages of the start and of the shell.
 enum : uint32_t {
@@ -715,6 +716,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> frame_lista_moviles_;    // the mobiles list, likewise
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
+  // The maps' loading reports, posted to this window and passed on to the viewer.
+  std::unique_ptr<TEventosMapa> eventos_mapas_;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).
   int modo_guardado_ = 2;
   uint32_t submodo_guardado_ = 0;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Barra_estado.h"
+#include "Charts.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Fichero_idioma.h"
@@ -65,6 +66,27 @@ class TFiltroBarraEstado : public QObject {
 
 QString Texto(const char* t) { return QString::fromUtf8(t ? t : ""); }
 
+// The maps' reports become the window's loading messages; the viewer still
+// repaints on its own, but a failure is shown once, by the window.
+class TEventosMapasPpal : public TEventosMapa {
+ public:
+  TEventosMapasPpal(plat::Handle ventana, TEventosMapa* visor) : ventana_(ventana), visor_(visor) {}
+  void Evento_Mapa(TMapa* mapa, int codigo, const void* dato) override {
+    if (codigo == 2) {
+      const auto* t = static_cast<const DString*>(dato);
+      Informe_Carga_Mapas(ventana_, 2, t ? t->Texto() : nullptr, 0);
+      return;
+    }
+    const uint64_t valor = codigo == 4 && dato ? uint64_t(int64_t(*static_cast<const float*>(dato))) : 0;
+    Informe_Carga_Mapas(ventana_, codigo, nullptr, valor);
+    if (visor_) visor_->Evento_Mapa(mapa, codigo, dato);
+  }
+
+ private:
+  plat::Handle ventana_;
+  TEventosMapa* visor_;
+};
+
 }  // namespace
 
 void TAForm_DorodEDE::Instala_Barra_Estado() {
@@ -77,6 +99,8 @@ void TAForm_DorodEDE::Instala_Barra_Estado() {
   const plat::Handle ventana = handle_;
   TFrame_Opciones_Vis_Nocturna::Avisa_Ventana = [ventana] { plat::Post_Message(ventana, WM_COLORES_VENTANA); };
   if (!frame_2d_) return;
+  eventos_mapas_ = std::make_unique<TEventosMapasPpal>(handle_, visor_->Charts.Eventos_Mapas);
+  visor_->Charts.Eventos_Mapas = eventos_mapas_.get();
   QStatusBar* barra = statusBar();
   if (frame_2d_ && frame_2d_->Panel_Estado[1]) frame_2d_->Panel_Estado[1]->setFixedWidth(Ancho_Panel_1);
   if (Panel_Carga) Panel_Carga->setFixedWidth(Ancho_Panel_2);

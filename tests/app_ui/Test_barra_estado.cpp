@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSlider>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Balizas.h"
+#include "Charts.h"
 #include "Barra_estado.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -255,6 +257,11 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
   EXPECT_EQ(barra->palette().color(QPalette::Window), QColor(40, 40, 40));
   EXPECT_EQ(barra->palette().color(QPalette::WindowText), QColor(Qt::white));
   EXPECT_TRUE(p0->alignment() & Qt::AlignBottom);
+  // The tool bars and the menu bar go black.
+  auto* herramientas = w->findChild<QWidget*>("ToolBarConfigurable");
+  ASSERT_TRUE(herramientas);
+  EXPECT_EQ(herramientas->grab().toImage().pixelColor(herramientas->width() - 2, 2).rgb(), QColor(Qt::black).rgb());
+  EXPECT_EQ(w->menuBar()->grab().toImage().pixelColor(w->menuBar()->width() - 2, 2).rgb(), QColor(Qt::black).rgb());
   // Pixels of the bar as shown.
   const QImage im = barra->grab().toImage();
   EXPECT_EQ(im.pixelColor(im.width() - 5, im.height() / 2).rgb(), QColor(40, 40, 40).rgb());
@@ -462,6 +469,43 @@ TEST_F(BarraEstado, LogOffRunsOnlyAfterAnAcceptedClose) {
   w->FormClose();
   EXPECT_EQ(sesiones, 1);
   config->Mostrar_Aviso_Cerrar.Set_Valor(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarraEstado, MapFailureReportReachesTheWindowOnce) {
+  TEventosMapa* eventos = w->Visor()->Charts.Eventos_Mapas;
+  ASSERT_NE(eventos, nullptr);
+  bool cargando = false;
+  w->Estado_Carga_Mapas = [&](double& p, std::string& t, double&, bool&) {
+    p = 50;
+    t = "Loading";
+    return cargando;
+  };
+  const DString error("ridge.ecw: not enough memory");
+  eventos->Evento_Mapa(nullptr, 2, &error);
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "ridge.ecw: not enough memory");
+  // Without a text: "NULL".
+  eventos->Evento_Mapa(nullptr, 2, nullptr);
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 2u);
+  EXPECT_EQ(cajas->Vistas[1].texto, "NULL");
+  // Loading started: the monitor runs and shows the percentage.
+  cargando = true;
+  eventos->Evento_Mapa(nullptr, 1, nullptr);
+  Bombea();
+  EXPECT_EQ(w->Panel_Carga->text(), "Loading 50.0%");
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  cargando = false;
+  eventos->Evento_Mapa(nullptr, 3, nullptr);
+  Bombea();
+  // 3 posts 0x4554 (forced) then the tick, which finds nothing loading.
+  EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
+  EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
 }
 
 }  // namespace

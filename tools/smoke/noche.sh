@@ -29,11 +29,14 @@ sx_shot noche "$ventana"
 sx_check "$(gris noche)" -gt 2000 "night: status bar pixels RGB(40,40,40)" "the status bar is not dark at night"
 # The status bar's pop-up menu: black items.
 eval "$(xdotool getwindowgeometry --shell "$ventana")"
+sx_shot antes_menu
 xdotool mousemove $((X + WIDTH - 100)) $((Y + HEIGHT - 8)) click 3
 sleep 2
 sx_shot menu
-negro=$(sx_pixels count "$SX_SHOTS/menu.png" 0,0,0)
-sx_check "$negro" -gt 3000 "night: black menu pixels" "the pop-up menu is not black at night"
+# The screen's and the map's own black do not count: only what the menu added.
+negro=$(($(sx_pixels count "$SX_SHOTS/menu.png" 0,0,0) - $(sx_pixels count "$SX_SHOTS/antes_menu.png" 0,0,0)))
+sx_check "$negro" -gt 2000 "night: black menu pixels" "the pop-up menu is not black at night"
+
 xdotool key Escape
 sleep 1
 sx_port "I|129" "command 129"
