@@ -29,14 +29,21 @@ sx_shot noche "$ventana"
 sx_check "$(gris noche)" -gt 2000 "night: status bar pixels RGB(40,40,40)" "the status bar is not dark at night"
 # The status bar's pop-up menu: black items.
 eval "$(xdotool getwindowgeometry --shell "$ventana")"
-sx_shot antes_menu
+antes=" $(sx_windows | tr '\n' ' ') "
 xdotool mousemove $((X + WIDTH - 100)) $((Y + HEIGHT - 8)) click 3
 sleep 2
-sx_shot menu
-# The screen's and the map's own black do not count: only what the menu added.
-negro=$(($(sx_pixels count "$SX_SHOTS/menu.png" 0,0,0) - $(sx_pixels count "$SX_SHOTS/antes_menu.png" 0,0,0)))
-sx_check "$negro" -gt 2000 "night: black menu pixels" "the pop-up menu is not black at night"
-
+menu=""
+for w in $(sx_windows); do
+  [[ $antes == *" $w "* ]] || menu=$w
+done
+[ -n "$menu" ] || sx_fail "no pop-up menu on a right click over the status bar"
+if [ -n "$menu" ]; then
+  sx_shot menu "$menu"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  negro=$(sx_pixels count "$SX_SHOTS/menu.png" 0,0,0)
+  sx_check "$((negro * 100 / (WIDTH * HEIGHT)))" -gt 60 "night: black share of the menu (%)" \
+    "the pop-up menu is not black at night"
+fi
 xdotool key Escape
 sleep 1
 sx_port "I|129" "command 129"
