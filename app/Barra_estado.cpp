@@ -114,14 +114,14 @@ TEstiloMenuNoche::TEstiloMenuNoche() = default;
 
 void TEstiloMenuNoche::drawControl(ControlElement elemento, const QStyleOption* opcion, QPainter* p,
                                    const QWidget* w) const {
-  const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion);
-  if (!o || (elemento != CE_MenuItem && elemento != CE_MenuBarItem && elemento != CE_MenuEmptyArea &&
-             elemento != CE_MenuBarEmptyArea)) {
-    QProxyStyle::drawControl(elemento, opcion, p, w);
-    return;
-  }
+  // The empty areas come with a plain option.
   if (elemento == CE_MenuEmptyArea || elemento == CE_MenuBarEmptyArea) {
     p->fillRect(opcion->rect, Qt::black);
+    return;
+  }
+  const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion);
+  if (!o || (elemento != CE_MenuItem && elemento != CE_MenuBarItem)) {
+    QProxyStyle::drawControl(elemento, opcion, p, w);
     return;
   }
   TItemMenuNoche item;

@@ -215,6 +215,8 @@ void TAForm_DorodEDE::Aplica_Colores() {
     w->setPalette(p);
     w->setAutoFillBackground(true);
   };
+  // The map frame's own colours first: its tool bars follow the window's.
+  if (frame_2d_) frame_2d_->Aplica_Colores();
   QStatusBar* barra = statusBar();
   pinta(barra, fondo, tinta);
   for (QLabel* l : barra->findChildren<QLabel*>()) {
@@ -236,7 +238,6 @@ void TAForm_DorodEDE::Aplica_Colores() {
   pinta(findChild<QWidget*>("PanelBotonesPlotter"), fondo, tinta);
   for (QSplitter* s : findChildren<QSplitter*>())
     if (s->objectName().startsWith("Splitter")) pinta(s, fondo, tinta);
-  if (frame_2d_) frame_2d_->Aplica_Colores();
   if (menus_) menus_->Aplica_Vision_Nocturna();
 }
 
