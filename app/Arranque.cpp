@@ -107,6 +107,7 @@
 #include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_teclas.h"
 #include "Unit_frame_opciones_waypoints.h"
+#include "Unit_frame_opciones_vis_nocturna.h"
 #include "Proceso_lento.h"
 #include "Unit_form_esperar_proceso.h"
 #include "Unit_frame_cjto_frames.h"
@@ -492,6 +493,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Waypoints::Registra();
   Registra_Paginas_Opciones_3D();
   TFrame_Opciones_Comm::Registra();
+  TFrame_Opciones_Vis_Nocturna::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

@@ -35,3 +35,13 @@ void TEnergiaLogind::Inhibe(bool si) {
       logind.call("Inhibit", "sleep", "Senderix", "A live link must keep running", "block");
   if (r.isValid()) inhibidor_ = r.value();
 }
+
+bool Termina_Sesion_Logind() {
+  QDBusConnection bus = QDBusConnection::systemBus();
+  if (!bus.isConnected()) return false;
+  // "auto": the session of the calling process.
+  QDBusInterface sesion(kServicio, "/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session", bus);
+  if (!sesion.isValid()) return false;
+  const QDBusMessage r = sesion.call("Terminate");
+  return r.type() != QDBusMessage::ErrorMessage;
+}

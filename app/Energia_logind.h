@@ -29,3 +29,7 @@ class TEnergiaLogind : public QObject {
   QDBusUnixFileDescriptor inhibidor_;
   bool enlazado_ = false;
 };
+
+// Ends the user's own session through logind (the log-off); false without a
+// system bus or when logind refused.
+bool Termina_Sesion_Logind();

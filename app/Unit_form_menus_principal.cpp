@@ -14,6 +14,7 @@
 
 #include <exception>
 
+#include "Barra_estado.h"
 #include "Cjtos_comandas.h"
 #include "Comandas.h"
 #include "Config_gps.h"
@@ -367,18 +368,13 @@ void TMenusPrincipal::Aplica_Vision_Nocturna() {
   const bool noche = config && config->Vision_Nocturna.Valor();
   if (noche == noche_) return;
   noche_ = noche;
-  // Night vision: dark menus in place of the owner-drawn ones.
-  QPalette p;
-  if (noche) {
-    p.setColor(QPalette::Window, QColor(0x20, 0x10, 0x10));
-    p.setColor(QPalette::Base, QColor(0x20, 0x10, 0x10));
-    p.setColor(QPalette::WindowText, QColor(0xC0, 0x40, 0x40));
-    p.setColor(QPalette::Text, QColor(0xC0, 0x40, 0x40));
-    p.setColor(QPalette::ButtonText, QColor(0xC0, 0x40, 0x40));
-  }
+  // Night vision: every item drawn black or blue with white text
+  // (Dibuja_Item_Menu_Noche); by day the application's own style again.
+  QStyle* estilo = noche ? Estilo_Menu_Noche() : nullptr;
   QMenuBar* barra = ventana_.menuBar();
-  barra->setPalette(p);
-  for (QMenu* m : barra->findChildren<QMenu*>()) m->setPalette(p);
+  barra->setStyle(estilo);
+  for (QMenu* m : barra->findChildren<QMenu*>()) m->setStyle(estilo);
+  for (QMenu* m : ventana_.findChildren<QMenu*>()) m->setStyle(estilo);
 }
 
 void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* padre, QMenuBar* barra, bool top,

@@ -155,14 +155,14 @@ class TMenusPrincipal {
   int Refrescos() const { return refrescos_; }
   // Runs inside the refresh (tests make it throw).
   std::function<void()> Dentro_Refresco;
+  // Menus drawn for the night while night vision is on.
+  void Aplica_Vision_Nocturna();
 
  private:
   void Boton_Barra(QToolBar* barra, QWidget* panel, int id, int indice, const QString& caption,
                    const std::string& parametro, const TEstado& estado, int imagen, int& x, int& y);
   bool Busca_En_Menu(const QMenu* menu, int id) const;
   void Libera_Recientes();
-  // Dark menus while night vision is on.
-  void Aplica_Vision_Nocturna();
 
   TAForm_DorodEDE& ventana_;
   std::vector<std::unique_ptr<TMenuQOR>> adaptadores_;

@@ -19,6 +19,8 @@
 #include "Amigos_principal.h"
 #include "Arranque.h"
 #include "Avisos.h"
+#include "Barra_estado.h"
+#include "Charts.h"
 #include "Cjtos_comandas.h"
 #include "Command_line_init.h"
 #include "Config_gps.h"
@@ -171,6 +173,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   FormCreate();
   Instala_Menus();
+  Instala_Barra_Estado();
   Instala_Comandas_Libro();
   Instala_Opciones();
   Instala_Dialogos_Elementos(this);
@@ -282,19 +285,16 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   frame_2d_ = new TFrame_2D(panel);
   capa->addWidget(frame_2d_);
   frame_2d_->Asigna_Barra_Estado(statusBar());
-  Panel_Carga = new QLabel(statusBar());
+  Panel_Carga = new TPanelCarga(statusBar());
   Panel_Carga->setObjectName("Panel_Estado_2");
   statusBar()->addWidget(Panel_Carga);
   TimerMonitorProcesosCharts = new QTimer(this);
   TimerMonitorProcesosCharts->setInterval(300);
   connect(TimerMonitorProcesosCharts, &QTimer::timeout, this, [this] { Refresca_Carga_Mapas(false); });
-  // The timer polls the chart set's loading progress (the second percentage
-  // and the view are not shown here).
-  Estado_Carga_Mapas = [this](int& porcentaje, std::string& texto, bool& pendiente) {
-    double p = 0.0, p2 = -1.0;
+  // The timer polls the chart set's loading progress at the view's scale.
+  Estado_Carga_Mapas = [this](double& porcentaje, std::string& texto, double& segundo, bool& pendiente) {
     DString t;
-    const bool cargando = visor_->Charts.Progreso_Carga(p, t, p2, pendiente, nullptr);
-    porcentaje = int(p);
+    const bool cargando = visor_->Charts.Progreso_Carga(porcentaje, t, segundo, pendiente, nullptr);
     texto = t.Texto();
     return cargando;
   };
@@ -537,6 +537,12 @@ void TAForm_DorodEDE::FormClose() {
   // The position sender holds port 0 on a thread of its own.
   Protocolos().Para_Envios();
   cerrando.store(true);
+  // The close query has passed: nothing is left unsaved, the log-off may run.
+  if (Apagar) {
+    Apagar = false;
+    if (!(Cierra_Sesion ? Cierra_Sesion() : Termina_Sesion_Logind()))
+      Traza("Log-off: the session manager could not be asked");
+  }
 }
 
 bool TAForm_DorodEDE::Cerrando() { return cerrando.load(); }

@@ -73,6 +73,7 @@ class TForm_Regenerador;
 class TPolilineaCoords;
 class TThreadVetraAPI;
 class TWindowQOR;
+class TEventosMapa;
 
 // The main window's private messages of the start and of the shell.
 enum : uint32_t {
@@ -96,6 +97,8 @@ enum : uint32_t {
   WM_AJUSTA_VISTA_MAPAS = 0x4554,
   WM_INICIO_CARGA_MAPAS = 0x4555,
   WM_INDICE_MAPAS_HECHO = 0x4556,
+  WM_ERROR_CODIFICADO = 0x4721,
+  WM_CIERRA_FRAMES = 0x5536,
 };
 // The high word of 0x4542's first parameter from a context-menu entry that
 // acts at the map position under the pointer.
@@ -573,11 +576,27 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The chart set's loading state: true while maps load, with the
   // percentage, a text and whether work is pending. The map painting
   // installs it; without it nothing is loading.
-  std::function<bool(int& porcentaje, std::string& texto, bool& pendiente)> Estado_Carga_Mapas;
+  // The second value (below 0: none) is drawn as a red strip under the text.
+  std::function<bool(double& porcentaje, std::string& texto, double& segundo, bool& pendiente)> Estado_Carga_Mapas;
   void Refresca_Carga_Mapas(bool forzar);
   QTimer* TimerMonitorProcesosCharts = nullptr;
-  // Status-bar panel 2: the loading text.
+  // Status-bar panel 2: the loading text over its progress bar (a TPanelCarga).
   QLabel* Panel_Carga = nullptr;
+
+  // ---- the status bar and night vision (Unit_form_principal_estado.cpp)
+  // The pop-up menu: the field chooser, the coordinate systems and the recent datums.
+  QMenu* PopupMenuBarraStatus = nullptr;
+  QAction* Item_Seleccionar_Barra = nullptr;
+  void Instala_Barra_Estado();
+  void PopupMenuBarraStatusPopup();
+  // A choice of the pop-up's submenus; true when it was one of theirs.
+  bool Opcion_Barra_Estado(QAction* item);
+  void StatusBarGPSDblClick();
+  void StatusBarGPSResize();
+  // Day or night colours ([Windows] Vision_Nocturna) on the bars, panels and splitters.
+  void Aplica_Colores();
+  // Message 0x4721: the coded text shown; the sender's flag (by id) set.
+  void Error_Codificado(const std::string& codificado, uint64_t id_flag);
 
   // ---- closing
   // The close question and its refusals; true when the window may close.
@@ -593,8 +612,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   static bool Cerrando();
   // The close confirmation's box, made on first use and kept.
   TForm_MessageBox_Check* Form_Check();
-  // The exit-and-power-off command's flag.
+  // The exit-and-power-off command's flag: once the close has run to its
+  // end (every question answered), the user's session ends.
   bool Apagar = false;
+  // How the session ends (tests record it); empty: logind.
+  std::function<bool()> Cierra_Sesion;
   // Called once the window has closed (the entry ends the event loop).
   std::function<void()> OnCerrado;
 
@@ -736,6 +758,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> frame_edit_ruta_;        // the route editor, likewise
   TEnergiaLogind* energia_ = nullptr;           // owned by the window
   bool refrescando_carga_ = false;
+  // The maps' loading reports, posted to this window and passed on to the viewer.
+  std::unique_ptr<TEventosMapa> eventos_mapas_;
   // The mode and edit sub-mode saved while Space pans (2 and 0: none).
   int modo_guardado_ = 2;
   uint32_t submodo_guardado_ = 0;

@@ -376,7 +376,9 @@ void TAForm_DorodEDE::Cierra_Objetos() {
 void TAForm_DorodEDE::Conmuta_Vision_Nocturna() {
   if (!config) return;
   config->Vision_Nocturna.Set_Valor(!config->Vision_Nocturna.Valor());
-  if (frame_2d_) frame_2d_->Aplica_Colores();
-  if (TFrame_Propiedades* g = Frame_Propiedades()) g->Aplica_Colores(config->Vision_Nocturna.Valor());
   visor_->Repinta(&Repintado_Normal);
+  if (OnCreaBarras) OnCreaBarras();
+  Actu_Checks_Global();
+  Aplica_Colores();
+  if (TFrame_Propiedades* g = Frame_Propiedades()) g->Aplica_Colores(config->Vision_Nocturna.Valor());
 }

@@ -130,34 +130,20 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_LIBRO_VUELOS: Libro_Cambiado(int(m.wparam)); break;
     case WM_CIERRA_EDITOR_RUTAS: Cierra_Editor_Ruta(); break;
     case WM_COLORES_VENTANA:
-      if (frame_2d_) frame_2d_->Aplica_Colores();
+      Aplica_Colores();
       visor_->Repinta(&Repintado_Normal);
       break;
+    case WM_ERROR_CODIFICADO: Error_Codificado(texto ? *texto : std::string(), uint64_t(m.lparam)); break;
+    case WM_CIERRA_FRAMES:
+      Cierra_Frames(nullptr, nullptr);
+      update();
+      break;
+
     default:
       // The viewer's notices 0x4533 and 0x4534 and the empty 0x4543 and 0x5559
       // need nothing; the payload goes with the message.
       break;
   }
-}
-
-// ---------------------------------------------------------------------------------------
-// Map loading
-
-void TAForm_DorodEDE::Refresca_Carga_Mapas(bool forzar) {
-  if (refrescando_carga_ || !TimerMonitorProcesosCharts) return;
-  refrescando_carga_ = true;
-  TimerMonitorProcesosCharts->stop();
-  int porcentaje = 0;
-  std::string texto;
-  bool pendiente = false;
-  const bool cargando = Estado_Carga_Mapas && Estado_Carga_Mapas(porcentaje, texto, pendiente);
-  if (cargando)
-    Panel_Carga->setText(QString::fromUtf8((texto + " " + std::to_string(porcentaje) + "%").c_str()));
-  else
-    Panel_Carga->clear();
-  if (cargando || forzar) visor_->Repinta(&Repintado_Normal);
-  if (cargando || pendiente) TimerMonitorProcesosCharts->start(300);
-  refrescando_carga_ = false;
 }
 
 // ---------------------------------------------------------------------------------------

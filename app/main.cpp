@@ -68,6 +68,7 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   });
   // Log-off: the close query decides; a refusal cancels it.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& sesion) {
+    Traza("WM_QUERYENDSESSION appm");
     if (!window.Consulta_Fin_Sesion()) sesion.cancel();
   });
   // The splash shows the main window when its time has come, and is

@@ -280,14 +280,14 @@ TEST_F(Mensajes, WarningsAndErrorBoxes) {
 
 TEST_F(Mensajes, MapLoadingProgress) {
   bool cargando = true, pendiente = false;
-  w->Estado_Carga_Mapas = [&](int& p, std::string& t, bool& pend) {
+  w->Estado_Carga_Mapas = [&](double& p, std::string& t, double&, bool& pend) {
     p = 40;
     t = "Loading ridge.ecw";
     pend = pendiente;
     return cargando;
   };
   Envia(WM_INICIO_CARGA_MAPAS, 0);
-  EXPECT_EQ(w->Panel_Carga->text(), "Loading ridge.ecw 40%");
+  EXPECT_EQ(w->Panel_Carga->text(), "Loading ridge.ecw 40.0%");
   EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
   EXPECT_EQ(w->TimerMonitorProcesosCharts->interval(), 300);
   // Done, work still pending: the panel empties, the timer goes on.
@@ -297,9 +297,15 @@ TEST_F(Mensajes, MapLoadingProgress) {
   EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
   EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
   pendiente = false;
+  // A forced run counts as loading: the text shows and the timer goes on
+  // until an unforced run finds nothing loading.
   Envia(WM_AJUSTA_VISTA_MAPAS, 0);
-  EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_TRUE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_EQ(w->Panel_Carga->text(), "Loading ridge.ecw 40.0%");
   EXPECT_EQ(w->Visor()->Vista_Ajustada, 0);
+  Envia(WM_PROGRESO_MAPAS, 0);
+  EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
+  EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
 }
 
 TEST_F(Mensajes, PowerEvents) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "Barra_estado.h"
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
 #include "Ejecutor_comandas.h"
@@ -581,14 +582,18 @@ TEST_F(Menus, TheMapsMenuOpensTheTransparencyWindow) {
 namespace {
 
 TEST_F(Menus, NightVisionDarkensTheMenus) {
-  const QColor dia = w->menuBar()->palette().color(QPalette::Window);
+  QStyle* dia = w->menuBar()->style();
   config->Vision_Nocturna.Set_Valor(true);
   w->Actu_Checks_Global();
-  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), QColor(0x20, 0x10, 0x10));
+  // The bar and every drop-down are drawn by the night items: black.
+  EXPECT_EQ(w->menuBar()->style(), Estilo_Menu_Noche());
+  EXPECT_EQ(w->menuBar()->grab().toImage().pixelColor(1, 1).rgb(), QColor(Qt::black).rgb());
+  for (QMenu* menu : w->menuBar()->findChildren<QMenu*>()) EXPECT_EQ(menu->style(), Estilo_Menu_Noche());
   EXPECT_TRUE(m->Estado_Comanda(129).Marcado);
   config->Vision_Nocturna.Set_Valor(false);
   w->Actu_Checks_Global();
-  EXPECT_EQ(w->menuBar()->palette().color(QPalette::Window), dia);
+  EXPECT_EQ(w->menuBar()->style(), dia);
+  EXPECT_NE(w->menuBar()->grab().toImage().pixelColor(1, 1).rgb(), QColor(Qt::black).rgb());
 }
 
 }  // namespace

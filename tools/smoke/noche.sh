@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with a track, switches night
+# vision on through the port interface's command request (I|129) and checks
+# on screenshots that the status bar turns RGB(40, 40, 40) and that its pop-up
+# menu, opened with a right click, is drawn black; a second 129 brings the day
+# colours back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
+# ImageMagick.
+#
+#   tools/smoke/noche.sh path/to/senderix track [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix track [out_dir]" "$@"
+sx_need xvfb-run xdotool import convert
+pista=$2
+
+sx_home
+sx_screen
+sx_start "$pista"
+sx_wait_map
+ventana=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
+[ -n "$ventana" ] || { sx_fail "no main window"; sx_stop; sx_finish; }
+# The status bar's bottom rows of the main window.
+gris() {
+  sx_pixels count "$SX_SHOTS/$1.png" 40,40,40 --within 2 --box 0 -16 -1 -4
+}
+sx_shot dia "$ventana"
+sx_port "I|129" "command 129"
+sleep 3
+sx_shot noche "$ventana"
+sx_check "$(gris noche)" -gt 2000 "night: status bar pixels RGB(40,40,40)" "the status bar is not dark at night"
+# The status bar's pop-up menu: black items.
+eval "$(xdotool getwindowgeometry --shell "$ventana")"
+antes=" $(sx_windows | tr '\n' ' ') "
+xdotool mousemove $((X + WIDTH - 100)) $((Y + HEIGHT - 8)) click 3
+sleep 2
+menu=""
+for w in $(sx_windows); do
+  [[ $antes == *" $w "* ]] || menu=$w
+done
+[ -n "$menu" ] || sx_fail "no pop-up menu on a right click over the status bar"
+if [ -n "$menu" ]; then
+  sx_shot menu "$menu"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  negro=$(sx_pixels count "$SX_SHOTS/menu.png" 0,0,0)
+  sx_check "$((negro * 100 / (WIDTH * HEIGHT)))" -gt 60 "night: black share of the menu (%)" \
+    "the pop-up menu is not black at night"
+fi
+xdotool key Escape
+sleep 1
+sx_port "I|129" "command 129"
+sleep 3
+sx_shot dia2 "$ventana"
+sx_check "$(gris dia2)" -lt 100 "day again: dark status bar pixels" "the day colours did not come back"
+sx_stop
+sx_finish
