@@ -74,7 +74,8 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
   EXPECT_EQ(clases, (std::vector<std::string>{
-                        "TFrame_Opciones_Generales",         "TFrame_Opciones3D_Montanyas",
+                        "TFrame_Opciones_Generales",         "TFrame_Opciones_Vis_Nocturna",
+                        "TFrame_Opciones3D_Montanyas",
                         "TFrame_Opciones3D_Mundial",         "TFrame_Opciones3D_Fondo",
                         "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",
                         "TFrame_Opciones3D_Track",           "TFrame_Opciones3D_Simulador",
