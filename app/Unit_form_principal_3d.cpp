@@ -18,7 +18,9 @@
 #include "Unit_frame_3d.h"
 #include "Visor_senderix.h"
 #include "Unit_frame_2d.h"
+#include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Relieve.h"
 
 namespace {
 
@@ -63,6 +65,17 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   if (!visor_->Get_Zona_Visible(area) || !area.Valido) {
     Actu_Checks_Global();
     return;
+  }
+  // A landscape whose lines changed since its triangles were made would show
+  // its old ground: the user may regenerate it first.
+  if (TRelieve* r = Relieve_Unico(); r && r->TIN_Desactualizado()) {
+    const int respuesta = plat::Message_Box(Idioma_Relieves.Texto(62), Idioma_DorodEDE.Texto(1),
+                                            plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+    if (respuesta == plat::IDCANCEL) return;
+    if (respuesta == plat::IDYES) {
+      Regenerar1Click();
+      return;
+    }
   }
   // The 3D view plays the tracks on its own clock: the map's playback stops.
   TimerPlay->stop();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -320,6 +321,28 @@ void TFrame_Lista_Elementos::Rellena_Indice(int indice) {
   Rellena(indice >= 0 && indice < Elementos.Num_Elems() ? &Elementos.Elem(indice) : nullptr);
 }
 
+// The selection rule of the heading sort: each pass takes the first extreme
+// of what is left (the first minimum ascending, the first maximum descending)
+// and swaps it into place.
+template <typename T>
+void TFrame_Lista_Elementos::Ordena_Seleccion(std::vector<T>& claves) {
+  const int n = int(claves.size());
+  for (int i = 0; i < n; ++i) {
+    int extremo = i;
+    if (Sentido > 0) {
+      for (int j = i + 1; j < n; ++j)
+        if (claves[size_t(j)] < claves[size_t(extremo)]) extremo = j;
+    } else {
+      for (int j = i + 1; j < n; ++j)
+        if (claves[size_t(j)] > claves[size_t(extremo)]) extremo = j;
+    }
+    if (extremo != i) {
+      Elementos.Intercambia_Elems(i, extremo);
+      std::swap(claves[size_t(i)], claves[size_t(extremo)]);
+    }
+  }
+}
+
 void TFrame_Lista_Elementos::Ordena(TElementoGPS* mantener) {
   if (!mantener) mantener = Elemento_Actual();
   // Without a sort field the order stays; the owners still count on the refill.
@@ -330,35 +353,39 @@ void TFrame_Lista_Elementos::Ordena(TElementoGPS* mantener) {
   const int tipo = Tipo_Magnitud_Campo(Campo_Orden);
   const bool texto = tipo == 0 || tipo == 6;
   const int n = Elementos.Num_Elems();
-  // Each sort key is read once; the selection rule then runs over them.
+  // Each sort key is read once and replaced by its rank among the keys, so
+  // that the selection rule below compares integers; equal keys share a rank,
+  // so the rule's choices (and with them the order) are those over the keys.
   std::vector<DString> textos(texto ? size_t(n) : 0);
   std::vector<double> numeros(texto ? 0 : size_t(n));
+  bool sin_nan = true;
   for (int i = 0; i < n; ++i) {
     TValCampo v;
     Elementos.Elem(i).Retorna_Val_Campo_Global(Campo_Orden, v, true, false);
-    if (texto)
-      textos[size_t(i)] = v.Texto;
-    else
-      numeros[size_t(i)] = v.Valor();
-  }
-  auto antes = [&](int a, int b) {
     if (texto) {
-      const int cmp = textos[size_t(a)].Compara(textos[size_t(b)]);
-      return Sentido > 0 ? cmp < 0 : cmp > 0;
+      textos[size_t(i)] = v.Texto;
+    } else {
+      numeros[size_t(i)] = v.Valor();
+      sin_nan = sin_nan && !std::isnan(numeros[size_t(i)]);
     }
-    return Sentido > 0 ? numeros[size_t(a)] < numeros[size_t(b)] : numeros[size_t(a)] > numeros[size_t(b)];
-  };
-  for (int i = 0; i < n; ++i) {
-    int extremo = i;
-    for (int j = i + 1; j < n; ++j)
-      if (antes(j, extremo)) extremo = j;
-    if (extremo != i) {
-      Elementos.Intercambia_Elems(i, extremo);
-      if (texto)
-        std::swap(textos[size_t(i)], textos[size_t(extremo)]);
-      else
-        std::swap(numeros[size_t(i)], numeros[size_t(extremo)]);
+  }
+  // A NaN is neither before nor after anything: no rank can stand for it.
+  if (!texto && !sin_nan) {
+    Ordena_Seleccion(numeros);
+  } else {
+    std::vector<int> orden(size_t(n));
+    for (int i = 0; i < n; ++i) orden[size_t(i)] = i;
+    auto menor = [&](int a, int b) {
+      return texto ? textos[size_t(a)].Compara(textos[size_t(b)]) < 0 : numeros[size_t(a)] < numeros[size_t(b)];
+    };
+    std::sort(orden.begin(), orden.end(), menor);
+    std::vector<int> rangos(size_t(n));
+    int rango = 0;
+    for (size_t k = 0; k < orden.size(); ++k) {
+      if (k > 0 && menor(orden[k - 1], orden[k])) ++rango;
+      rangos[size_t(orden[k])] = rango;
     }
+    Ordena_Seleccion(rangos);
   }
   Rellena(mantener);
   StringGrid->viewport()->update();

@@ -123,6 +123,8 @@ class TFrame_Lista_Elementos : public QWidget {
   bool eventFilter(QObject* objeto, QEvent* e) override;
 
  private:
+  template <typename T>
+  void Ordena_Seleccion(std::vector<T>& claves);
   friend class TModeloListaElementos;
   friend class TDelegadoListaElementos;
   int Indice_De(const TElementoGPS* elem) const;

@@ -261,6 +261,36 @@ TEST_F(RelievesPrincipal, ARegenerationStopsFromItsWindow) {
   EXPECT_EQ(r.tin->Lineas.Pol_Editada, 0);
 }
 
+// Opening the 3D view over a landscape whose triangles are older than its
+// lines asks first: Cancel opens nothing, Yes regenerates instead of opening.
+TEST_F(RelievesPrincipal, TheThreeDViewOffersToRegenerateAnOutdatedLandscape) {
+  TRelieve& r = Paisaje();
+  w->Ejecutar_Comanda(606);
+  ASSERT_EQ(V().Modo_Edicion, 0);
+  r.tin->Triangulos.Inserta(new TTriangulo());
+  r.tin->Con_Normales = 1;
+  r.tin->Lineas_Modificadas = 1;
+  ASSERT_TRUE(r.TIN_Desactualizado());
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDCANCEL};
+  w->Conmuta_Vista_3D();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Relieves.Texto(62));
+  EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+  EXPECT_EQ(cajas->Vistas[0].flags & 0x0F, unsigned(plat::MB_YESNOCANCEL));
+  EXPECT_EQ(w->Frame_3D(), nullptr);
+  EXPECT_TRUE(r.TIN_Desactualizado());
+
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDYES};
+  w->Conmuta_Vista_3D();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(w->Frame_3D(), nullptr);
+  // The lines (none) were triangulated again.
+  EXPECT_EQ(r.tin->Triangulos.Num_Elems(), 0);
+  EXPECT_FALSE(r.TIN_Desactualizado());
+}
+
 TEST_F(RelievesPrincipal, TheVisibleZoneExportsAsAThinnedGrid) {
   const std::string hgt = Escribe_Hgt_Relieve(dir.File("N41E002.hgt"));
   ASSERT_TRUE(w->Abre_Fichero(hgt.c_str(), true));

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -134,6 +135,50 @@ TEST_F(Lista, SortRuleAgainstAStableReferenceAndItsTies) {
   l.Campo_Orden = -1;
   l.Pulsa_Cabecera(1);
   EXPECT_EQ(&l.Elementos.Elem(1), elems[1].get());
+}
+
+// Many ties, both directions, texts and numbers (a NaN among the numbers
+// too): the grid's order is the selection rule's over the raw keys, element
+// for element.
+TEST_F(Lista, ManyTiesKeepTheSelectionRulesOrder) {
+  const char* textos[] = {"m", "b", "m", "", "b", "z", "m", "a"};
+  const double numeros[] = {2, -0.0, 2, 7, 0.0, 2, -3, 7};
+  for (const bool con_nan : {false, true}) {
+    std::vector<std::pair<const char*, double>> filas;
+    for (int i = 0; i < 300; ++i)
+      filas.push_back({textos[(i * 7) % 8], con_nan && i % 37 == 5 ? std::nan("") : numeros[(i * 5) % 8]});
+    for (const int columna : {0, 1})
+      for (const int sentido : {1, -1}) {
+        SCOPED_TRACE(testing::Message() << "nan " << con_nan << " column " << columna << " way " << sentido);
+        Llena(filas);
+        // The rule itself, over the keys.
+        std::vector<size_t> ref(filas.size());
+        for (size_t i = 0; i < ref.size(); ++i) ref[i] = i;
+        auto antes = [&](size_t a, size_t b) {
+          const auto& fa = filas[ref[a]];
+          const auto& fb = filas[ref[b]];
+          if (columna == 0) {
+            const int cmp = std::string(fa.first).compare(fb.first);
+            return sentido > 0 ? cmp < 0 : cmp > 0;
+          }
+          return sentido > 0 ? fa.second < fb.second : fa.second > fb.second;
+        };
+        for (size_t i = 0; i < ref.size(); ++i) {
+          size_t extremo = i;
+          for (size_t j = i + 1; j < ref.size(); ++j)
+            if (antes(j, extremo)) extremo = j;
+          std::swap(ref[i], ref[extremo]);
+        }
+        l.Campo_Orden = columna == 0 ? 605 : 21;
+        l.Sentido = sentido;
+        l.Ordena();
+        std::vector<const TElementoGPS*> hay;
+        std::vector<const TElementoGPS*> esperado;
+        for (int i = 0; i < l.Elementos.Num_Elems(); ++i) hay.push_back(&l.Elementos.Elem(i));
+        for (size_t i : ref) esperado.push_back(elems[i].get());
+        EXPECT_EQ(hay, esperado);
+      }
+  }
 }
 
 TEST_F(Lista, EachSortKeyIsReadOncePerSort) {
