@@ -27,15 +27,19 @@ from pixels import read
 BORDE = 3
 
 
-def tinta(path, umbral):
+def tinta(path):
+    """(width, height, ink, faint ink), the masks as rows of booleans."""
     w, h, p = read(path)
-    fondo = Counter(p[i:i + 3] for i in range(0, len(p), 3)).most_common(1)[0][0]
-    ink = [[False] * w for _ in range(h)]
-    for y in range(BORDE, h - BORDE):
-        for x in range(BORDE, w - BORDE):
-            i = (y * w + x) * 3
-            ink[y][x] = max(abs(p[i + k] - fondo[k]) for k in range(3)) > umbral
-    return w, h, ink
+    fondo = Counter(zip(p[0::3], p[1::3], p[2::3])).most_common(1)[0][0]
+    fr, fg, fb = fondo
+    dif = [max(abs(r - fr), abs(g - fg), abs(b - fb)) for r, g, b in zip(p[0::3], p[1::3], p[2::3])]
+    def mascara(umbral):
+        ink = [[False] * w for _ in range(h)]
+        for y in range(BORDE, h - BORDE):
+            fila = dif[y * w + BORDE:(y + 1) * w - BORDE]
+            ink[y][BORDE:w - BORDE] = [d > umbral for d in fila]
+        return ink
+    return w, h, mascara(30), mascara(6)
 
 
 def filas(w, h, ink):
@@ -83,23 +87,25 @@ def tesseract(w, h, ink, bandas, psm, tsv=False):
 
 def main():
     que, path = sys.argv[1], sys.argv[2]
-    w, h, ink = tinta(path, 30)
+    w, h, ink, tenue = tinta(path)
     if que == "rows":
-        for f in filas(*tinta(path, 6)):
+        for f in filas(w, h, tenue):
             print(*f)
     elif que == "read":
         # A row's words in order; its caption ends at the first gap wider
         # than 20 pixels, before the shortcut or the submenu's arrow.
-        texto = [f for f in filas(*tinta(path, 6)) if f[0] == "text"]
+        texto = [f for f in filas(w, h, tenue) if f[0] == "text"]
         lineas = {}
         for linea in tesseract(w, h, ink, texto, 6, tsv=True).splitlines()[1:]:
             c = linea.split("\t")
             if len(c) == 12 and c[11].strip() and float(c[10]) >= 0:
                 x, y, ancho = int(c[6]) // 3, int(c[7]) // 3, int(c[8]) // 3
                 lineas.setdefault(tuple(c[2:5]), []).append((x, x + ancho, c[11].strip(), y))
-        # The captions are left-aligned: the commonest left edge of a word is
-        # theirs, and what lies left of it is an icon or a check mark.
-        bordes = Counter(x0 // 3 for ps in lineas.values() for x0, _, _, _ in ps)
+        # The captions are left-aligned: the commonest left edge of a word of
+        # three letters or more is theirs, and what lies left of it is an
+        # icon or a check mark (read as a letter or two, or a sign).
+        bordes = Counter(x0 // 3 for ps in lineas.values() for x0, _, t, _ in ps
+                         if sum(c.isalpha() for c in t) >= 3)
         columna = 3 * bordes.most_common(1)[0][0] - 3 if bordes else 0
         for clave in sorted(lineas, key=lambda k: min(p[3] for p in lineas[k])):
             palabras = sorted(p for p in lineas[clave] if p[0] >= columna)
