@@ -373,13 +373,13 @@ void TFrame_Lista_Elementos::Ordena(TElementoGPS* mantener) {
   if (!texto && !sin_nan) {
     Ordena_Seleccion(numeros);
   } else {
-    std::vector<int> orden(size_t(n));
+    std::vector<int> orden(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) orden[size_t(i)] = i;
     auto menor = [&](int a, int b) {
       return texto ? textos[size_t(a)].Compara(textos[size_t(b)]) < 0 : numeros[size_t(a)] < numeros[size_t(b)];
     };
     std::sort(orden.begin(), orden.end(), menor);
-    std::vector<int> rangos(size_t(n));
+    std::vector<int> rangos(static_cast<size_t>(n));
     int rango = 0;
     for (size_t k = 0; k < orden.size(); ++k) {
       if (k > 0 && menor(orden[k - 1], orden[k])) ++rango;
