@@ -1096,8 +1096,9 @@ bool TFrame_Graficas_2005::Guarda_Imagen(int ancho, int alto, const char* ficher
 
 bool TFrame_Graficas_2005::Muestra_Track(const TVolGPS* track) const {
   if (!track) return false;
-  for (const auto& v : Vols_Series)
-    if (v && v->Vol == track) return true;
+  // A frame of one track draws that one alone, though it holds them all.
+  for (size_t i = 0; i < Vols_Series.size(); ++i)
+    if (Vols_Series[i] && Vols_Series[i]->Vol == track && (!Vol_Unico || int(i) == Index_Vol_Actiu)) return true;
   return false;
 }
 

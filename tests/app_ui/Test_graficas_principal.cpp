@@ -180,13 +180,20 @@ Vista_Grafica Mira_Grafica(const QImage& q, QRgb color) {
 // A script run by the window's host, with the hooks the running program
 // installs: ExportGraph writes the picture of the track it opened.
 TEST_F(GraficasPrincipal, AScriptsExportGraphWritesThePictureThroughTheWindowsHost) {
-  const std::string gpx = dir.File("rampa.gpx"), png = dir.File("script.png");
-  test::Write_File(gpx, Gpx_Rampa());
+  // The script opens the track itself, a file of the program's own text
+  // format climbing from 0 to 1000 m in an hour.
+  std::string trk = "N  rampa\r\nC  255 0 0 2\r\n";
+  for (int m = 0; m <= 60; ++m) {
+    char linea[120];
+    std::snprintf(linea, sizeof linea, "T  31T %d.0 4650000.0 14-JUL-23 %02d:%02d:00 s %d\r\n", 500000 + 100 * m,
+                  10 + m / 60, m % 60, m * 1000 / 60);
+    trk += linea;
+  }
+  test::Write_File(dir.File("rampa.trk"), trk);
+  const std::string abre = "t = Senderix.Open(\"" + dir.File("rampa.trk") + "\");\n";
+  const std::string png = dir.File("script.png");
   DString error, salida;
-  ASSERT_TRUE(w->Ejecuta_Script(("t = Senderix.Open(\"" + gpx + "\");\n"
-                                 "Senderix.ExportGraph(t, \"" + png + "\", 640, 240);\n")
-                                    .c_str(),
-                                error, salida))
+  ASSERT_TRUE(w->Ejecuta_Script((abre + "Senderix.ExportGraph(t, \"" + png + "\", 640, 240);\n").c_str(), error, salida))
       << error.Texto();
   Bombea();
   TVecVuelos& v = w->Visor()->Vuelos;
@@ -204,16 +211,17 @@ TEST_F(GraficasPrincipal, AScriptsExportGraphWritesThePictureThroughTheWindowsHo
   EXPECT_EQ(w->Frame_Graficas(), nullptr) << "a picture opens no frame";
 
   // Not a track; a file that cannot be written.
-  error.Vacia();
   EXPECT_FALSE(w->Ejecuta_Script(("w = Senderix.CreateWpts(); Senderix.ExportGraph(w, \"" + png + "\", 64, 24);")
                                      .c_str(),
                                  error, salida));
   EXPECT_EQ(error.A_AnsiString(), "Error cast in EvCreateGraph");
+  // (A file already open gives no element: a copy of it.)
+  test::Write_File(dir.File("rampa2.trk"), trk);
   const std::string mal = dir.File("no/such/dir/g.png");
-  EXPECT_FALSE(w->Ejecuta_Script(("t = Senderix.Open(\"" + gpx +
-                                  "\"); Senderix.ExportGraph(t, \"" + mal + "\", 64, 24);")
-                                     .c_str(),
-                                 error, salida));
+  EXPECT_FALSE(w->Ejecuta_Script(
+      ("t = Senderix.Open(\"" + dir.File("rampa2.trk") + "\"); Senderix.ExportGraph(t, \"" + mal + "\", 64, 24);")
+          .c_str(),
+      error, salida));
   EXPECT_EQ(error.A_AnsiString(), Formatea_Idioma(Idioma_DorodEDE.Texto(51), mal).A_AnsiString());
 }
 
