@@ -21,6 +21,7 @@
 #include "Test_util.h"
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Vetrascript.h"
