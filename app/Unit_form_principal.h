@@ -334,6 +334,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_Graficas_2005* Frame_Graficas() const;
   // The script event's graph: the element must be a track of the viewer;
   // its graph drawn into a picture of that size, saved by the extension.
+  // The open graph frame is drawn when it holds the track, else a frame
+  // made for that track alone.
   bool Crea_Grafica_Script(TElementoGPS* elemento, int ancho, int alto, const char* fichero);
 
   // ---- keys, the wheel, map modes and held buttons (Unit_form_principal_teclas.cpp)

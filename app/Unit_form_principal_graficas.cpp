@@ -116,5 +116,13 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
 bool TAForm_DorodEDE::Crea_Grafica_Script(TElementoGPS* elemento, int ancho, int alto, const char* fichero) {
   auto* track = dynamic_cast<TVolGPS*>(elemento);
   if (!track) return false;
+  // The open frame is drawn as the user set it up (fields, X mode, zoom)
+  // when it graphs that track; any other track gets a frame of its own.
+  TFrame_Graficas_2005* f = frame_graficas_.data();
+  if (f && f->Muestra_Track(track)) {
+    const bool ok = f->Guarda_Imagen(ancho, alto, fichero);
+    f->Chart2->update();
+    return ok;
+  }
   return Crea_Imagen_Grafica(visor_.get(), track, ancho, alto, fichero);
 }

@@ -1,6 +1,7 @@
 // The main window's script host: every script it runs (a file opened, a text
 // from the port or the web frame) reaches the program through the command
-// executor, the map frame's repaint and the refresh of the interface.
+// executor, the map frame's repaint, the refresh of the interface, the map
+// downloader and the picture of a track's graph.
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Unit_form_script.h"
 #include "Unit_frame_2d.h"
 #include "Vetrascript.h"
+#include "Vol_gps.h"
 
 namespace {
 // A script that opens a script that opens it again would nest without end.
@@ -28,6 +30,16 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
     };
   script.OnConfigChanged = [this](const char*, const char*) { Actu_Checks_Global(); };
   script.OnDownloadMap = [this](const char* texto) { Descarga_Mapa_Script(texto); };
+  if (!script.OnCreateGraph)
+    script.OnCreateGraph = [this](TElementoGPS* e, const char* fichero, int ancho, int alto, DString& error) {
+      if (!dynamic_cast<TVolGPS*>(e)) {
+        error = "Error cast in EvCreateGraph";
+        return false;
+      }
+      if (Crea_Grafica_Script(e, ancho, alto, fichero)) return true;
+      error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero ? fichero : "");
+      return false;
+    };
 }
 
 bool TAForm_DorodEDE::Ejecuta_Script(const char* texto, DString& error, DString& resultado, TVetraScript* script) {

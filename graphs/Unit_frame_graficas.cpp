@@ -1075,14 +1075,10 @@ bool TFrame_Graficas_2005::Pinta_En_Imagen(int ancho, int alto, TImagenIG& image
   return true;
 }
 
-bool Crea_Imagen_Grafica(TVisor_Senderix* visor, TVolGPS* track, int ancho, int alto, const char* fichero) {
-  if (!visor || !track || !fichero || ancho <= 0 || alto <= 0 || ancho > 20000 || alto > 20000) return false;
-  if (visor->Vuelos.Vuelos.Busca(track) < 0) return false;
-  TFrame_Graficas_2005 frame;
-  frame.resize(ancho, alto);
-  frame.Activate(track, visor, nullptr, 1, nullptr, nullptr);
+bool TFrame_Graficas_2005::Guarda_Imagen(int ancho, int alto, const char* fichero) {
+  if (!fichero || ancho <= 0 || alto <= 0 || ancho > 20000 || alto > 20000) return false;
   TImagenIG imagen;
-  if (!frame.Pinta_En_Imagen(ancho, alto, imagen)) return false;
+  if (!Pinta_En_Imagen(ancho, alto, imagen)) return false;
   const TDatosDib d = imagen.Datos_Dib();
   if (!d.bits) return false;
   const QImage q(d.bits, d.ancho, d.Alto(), d.Bytes_Fila(), QImage::Format_RGB32);
@@ -1096,4 +1092,21 @@ bool Crea_Imagen_Grafica(TVisor_Senderix* visor, TVolGPS* track, int ancho, int 
     return false;
   }
   return salida.commit();
+}
+
+bool TFrame_Graficas_2005::Muestra_Track(const TVolGPS* track) const {
+  if (!track) return false;
+  // A frame of one track draws that one alone, though it holds them all.
+  for (size_t i = 0; i < Vols_Series.size(); ++i)
+    if (Vols_Series[i] && Vols_Series[i]->Vol == track && (!Vol_Unico || int(i) == Index_Vol_Actiu)) return true;
+  return false;
+}
+
+bool Crea_Imagen_Grafica(TVisor_Senderix* visor, TVolGPS* track, int ancho, int alto, const char* fichero) {
+  if (!visor || !track || !fichero || ancho <= 0 || alto <= 0 || ancho > 20000 || alto > 20000) return false;
+  if (visor->Vuelos.Vuelos.Busca(track) < 0) return false;
+  TFrame_Graficas_2005 frame;
+  frame.resize(ancho, alto);
+  frame.Activate(track, visor, nullptr, 1, nullptr, nullptr);
+  return frame.Guarda_Imagen(ancho, alto, fichero);
 }

@@ -312,6 +312,11 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
 
   // Draws the chart alone into a picture of that size.
   bool Pinta_En_Imagen(int ancho, int alto, TImagenIG& imagen);
+  // Draws the chart at that size into the file, its format by the extension
+  // (PNG without one); false for a bad size or when it cannot be written.
+  bool Guarda_Imagen(int ancho, int alto, const char* fichero);
+  // Whether one of the drawn curves is the track's.
+  bool Muestra_Track(const TVolGPS* track) const;
   // The chart's drawing, after the series (separators, play cursor).
   void Despues_Pintar(IDC& dc);
 

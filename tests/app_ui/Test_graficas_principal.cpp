@@ -1,23 +1,30 @@
 // The main window's track graphs: the real window, offscreen, with a
 // generated track opened as a file; the graph frame docks at the bottom with
-// its axes and goes again; the script event's picture of the track's graph.
+// its axes and goes again; the script event's picture of the track's graph,
+// also asked by a script through the window's own host.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "Config_gps.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Objetos_idc.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Test_util.h"
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
+#include "Vetrascript.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -137,6 +144,129 @@ TEST_F(GraficasPrincipal, TheScriptEventWritesThePictureOfATracksGraph) {
   EXPECT_EQ(test::Read_File(jpg).substr(0, 2), std::string("\xFF\xD8")) << "JPEG by the extension";
   EXPECT_FALSE(w->Crea_Grafica_Script(w->Visor(), 640, 240, png.c_str())) << "only tracks";
   EXPECT_FALSE(w->Crea_Grafica_Script(nullptr, 640, 240, png.c_str()));
+}
+
+// What a picture of a one-track graph shows: the longest run of black pixels
+// down one column (the left axis), the pixels of the curve's colour and
+// their mean row in the left and right quarters of the picture.
+struct Vista_Grafica {
+  int eje = 0, curva = 0;
+  double fila_izquierda = 0, fila_derecha = 0;
+};
+
+Vista_Grafica Mira_Grafica(const QImage& q, QRgb color) {
+  Vista_Grafica v;
+  double suma[2] = {0, 0};
+  int n[2] = {0, 0};
+  for (int x = 0; x < q.width(); ++x) {
+    int corrida = 0;
+    for (int y = 0; y < q.height(); ++y) {
+      const QRgb p = q.pixel(x, y) & 0xFFFFFF;
+      corrida = p == 0 ? corrida + 1 : 0;
+      v.eje = std::max(v.eje, corrida);
+      if (p != (color & 0xFFFFFF)) continue;
+      ++v.curva;
+      const int lado = x < q.width() / 4 ? 0 : x >= q.width() * 3 / 4 ? 1 : -1;
+      if (lado >= 0) {
+        suma[lado] += y;
+        ++n[lado];
+      }
+    }
+  }
+  v.fila_izquierda = n[0] ? suma[0] / n[0] : -1;
+  v.fila_derecha = n[1] ? suma[1] / n[1] : -1;
+  return v;
+}
+
+// A script run by the window's host, with the hooks the running program
+// installs: ExportGraph writes the picture of the track it opened.
+TEST_F(GraficasPrincipal, AScriptsExportGraphWritesThePictureThroughTheWindowsHost) {
+  // The script opens the track itself, a file of the program's own text
+  // format climbing from 0 to 1000 m in an hour.
+  std::string trk = "N  rampa\r\nC  255 0 0 2\r\n";
+  for (int m = 0; m <= 60; ++m) {
+    char linea[120];
+    std::snprintf(linea, sizeof linea, "T  31T %d.0 4650000.0 14-JUL-23 %02d:%02d:00 s %d\r\n", 500000 + 100 * m,
+                  10 + m / 60, m % 60, m * 1000 / 60);
+    trk += linea;
+  }
+  test::Write_File(dir.File("rampa.trk"), trk);
+  const std::string abre = "t = Senderix.Open(\"" + dir.File("rampa.trk") + "\");\n";
+  const std::string png = dir.File("script.png");
+  DString error, salida;
+  ASSERT_TRUE(w->Ejecuta_Script((abre + "Senderix.ExportGraph(t, \"" + png + "\", 640, 240);\n").c_str(), error, salida))
+      << error.Texto();
+  Bombea();
+  TVecVuelos& v = w->Visor()->Vuelos;
+  ASSERT_EQ(v.Num_Tracks(), 1);
+  TVolGPS* t = &v.Track(v.Primer_Indice());
+  QImage q(QString::fromStdString(png));
+  ASSERT_FALSE(q.isNull());
+  EXPECT_EQ(q.size(), QSize(640, 240));
+  if (const char* carpeta = std::getenv("SENDERIX_IDC_PNG")) q.save(QString(carpeta) + "/grafica_script.png");
+  const Vista_Grafica g = Mira_Grafica(q, qRgb(t->Color.GetR(), t->Color.GetG(), t->Color.GetB()));
+  EXPECT_GT(g.eje, 120) << "the left axis";
+  EXPECT_GT(g.curva, 300) << "the altitude curve in the track's colour";
+  // The ramp climbs: the curve lies high on the right, low on the left.
+  EXPECT_GT(g.fila_izquierda, g.fila_derecha + 80);
+  EXPECT_EQ(w->Frame_Graficas(), nullptr) << "a picture opens no frame";
+
+  // Not a track; a file that cannot be written.
+  EXPECT_FALSE(w->Ejecuta_Script(("w = Senderix.CreateWpts(); Senderix.ExportGraph(w, \"" + png + "\", 64, 24);")
+                                     .c_str(),
+                                 error, salida));
+  EXPECT_EQ(error.A_AnsiString(), "Error cast in EvCreateGraph");
+  // (A file already open gives no element: a copy of it.)
+  test::Write_File(dir.File("rampa2.trk"), trk);
+  const std::string mal = dir.File("no/such/dir/g.png");
+  EXPECT_FALSE(w->Ejecuta_Script(
+      ("t = Senderix.Open(\"" + dir.File("rampa2.trk") + "\"); Senderix.ExportGraph(t, \"" + mal + "\", 64, 24);")
+          .c_str(),
+      error, salida));
+  EXPECT_EQ(error.A_AnsiString(), Formatea_Idioma(Idioma_DorodEDE.Texto(51), mal).A_AnsiString());
+}
+
+// With the graph frame open on every track, the picture of one of them is
+// that frame's drawing (both curves), not a frame of the track alone.
+TEST_F(GraficasPrincipal, ExportGraphDrawsTheOpenFrameWhenItHoldsTheTrack) {
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  std::string otro = dir.File("otra.gpx");
+  std::string texto = Gpx_Rampa();
+  texto.replace(texto.find("rampa"), 5, "otra");
+  test::Write_File(otro, texto);
+  ASSERT_TRUE(w->Abre_Fichero(otro.c_str(), true));
+  Bombea();
+  ASSERT_EQ(w->Visor()->Vuelos.Num_Tracks(), 2);
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  TFrame_Graficas_2005* f = w->Frame_Graficas();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->Muestra_Track(t));
+  const std::string png = dir.File("abierto.png"), solo = dir.File("solo.png");
+  TVetraScript s;
+  w->Conecta_Script(s);
+  DString error;
+  ASSERT_TRUE(s.OnCreateGraph(t, png.c_str(), 500, 300, error)) << error.Texto();
+  TImagenIG dibujo;
+  ASSERT_TRUE(f->Pinta_En_Imagen(500, 300, dibujo));
+  const TDatosDib d = dibujo.Datos_Dib();
+  const QImage esperada =
+      QImage(d.bits, d.ancho, d.Alto(), d.Bytes_Fila(), QImage::Format_RGB32).convertToFormat(QImage::Format_RGB32);
+  const QImage q = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(q, esperada);
+  ASSERT_TRUE(Crea_Imagen_Grafica(w->Visor(), t, 500, 300, solo.c_str()));
+  EXPECT_NE(QImage(QString::fromStdString(solo)).convertToFormat(QImage::Format_RGB32), q);
+  // The frame shows one track now: the other one gets a frame of its own.
+  w->Conmuta_Graficas(t);
+  Bombea();
+  TVecVuelos& v = w->Visor()->Vuelos;
+  TVolGPS* u = &v.Track(v.Primer_Indice()) == t ? &v.Track(v.Primer_Indice() + 1) : &v.Track(v.Primer_Indice());
+  ASSERT_FALSE(w->Frame_Graficas()->Muestra_Track(u));
+  ASSERT_TRUE(s.OnCreateGraph(u, png.c_str(), 500, 300, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Imagen_Grafica(w->Visor(), u, 500, 300, solo.c_str()));
+  EXPECT_EQ(QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32),
+            QImage(QString::fromStdString(solo)).convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
