@@ -407,14 +407,16 @@ TEST_F(Arranque, TheVersionCheckAsksTheServerAfterMoreThan1000Seconds) {
   size_t pedidas = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.hace);
-    TTemps antes;
-    antes.Pon_Ahora();
-    antes.Resta(TDifTemps(c.hace));
-    config->Last_Search_New_Version.Set_Valor(antes);
     TAForm_DorodEDE w;
     std::vector<std::string> argumentos{"senderix"};
     if (c.con_fichero) argumentos.push_back(test::Fixture("trk_ridge.trk"));
     w.Pon_Argumentos(argumentos);
+    // Set just before the check reads it: making the window can take seconds
+    // on a loaded machine, which would carry 999 s past the limit.
+    TTemps antes;
+    antes.Pon_Ahora();
+    antes.Resta(TDifTemps(c.hace));
+    config->Last_Search_New_Version.Set_Valor(antes);
     w.Continua_Inicio();
     if (c.pide) {
       ASSERT_NE(w.Peticion_Version(), nullptr);
