@@ -159,6 +159,8 @@ void TFrame_Edit_Color_Variable::Llena() {
     }
   }
   StringGridColors->setColumnWidth(0, 16);
+  // Room for a value such as "-1000" or "0.25".
+  StringGridColors->setColumnWidth(1, 48);
   StringGridColors->viewport()->update();
 }
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <string>
 #include "Color_variable.h"
 #include "Config_gps.h"
 #include "Fichero_idioma.h"

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
 #include "Config_gps.h"
 #include "Dstring.h"
 #include "Fichero_idioma.h"
