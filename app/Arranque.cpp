@@ -103,9 +103,14 @@
 #include "Unit_form_opciones.h"
 #include "Unit_frame_opciones_comm.h"
 #include "Unit_frame_opciones_defecto.h"
+#include "Unit_frame_opciones_fotos.h"
 #include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones_graficas.h"
+#include "Unit_frame_opciones_movingmap.h"
+#include "Unit_frame_opciones_relieves.h"
 #include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_teclas.h"
+#include "Unit_frame_opciones_tracks.h"
 #include "Unit_frame_opciones_waypoints.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
 #include "Proceso_lento.h"
@@ -494,6 +499,14 @@ void Arranque_Opciones() {
   Registra_Paginas_Opciones_3D();
   TFrame_Opciones_Comm::Registra();
   TFrame_Opciones_Vis_Nocturna::Registra();
+  TFrame_Opciones_MovingMap::Registra();
+  TFrame_Opciones_MovingMap_Track::Registra();
+  TFrame_Opciones_MovingMap_TrackIcon::Registra();
+  TFrame_Opciones_MovingMap_TrackLog::Registra();
+  TFrame_Opciones_Tracks::Registra();
+  TFrame_Opciones_Relieves::Registra();
+  TFrame_Opciones_Graficas::Registra();
+  TFrame_Opciones_Fotos::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

@@ -20,7 +20,12 @@
 #include "Plat_folders.h"
 #include "Unit_form_opciones.h"
 #include "Unit_frame_opciones_defecto.h"
+#include "Unit_frame_opciones_fotos.h"
 #include "Unit_frame_opciones_generales.h"
+#include "Unit_frame_opciones_graficas.h"
+#include "Unit_frame_opciones_movingmap.h"
+#include "Unit_frame_opciones_relieves.h"
+#include "Unit_frame_opciones_tracks.h"
 #include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_waypoints.h"
 
@@ -82,6 +87,33 @@ void BM_Carga_Pagina_3D(benchmark::State& state) {
   state.SetLabel(clase);
 }
 BENCHMARK(BM_Carga_Pagina_3D)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+
+// The moving-map, tracks, reliefs, graphs and photos pages made and loaded
+// alone: under 50 ms each.
+void BM_Carga_Pagina_Mapa(benchmark::State& state) {
+  Prepara();
+  Olvida_Paginas_Opciones();
+  TFrame_Opciones_MovingMap::Registra();
+  TFrame_Opciones_MovingMap_Track::Registra();
+  TFrame_Opciones_MovingMap_TrackIcon::Registra();
+  TFrame_Opciones_MovingMap_TrackLog::Registra();
+  TFrame_Opciones_Tracks::Registra();
+  TFrame_Opciones_Relieves::Registra();
+  TFrame_Opciones_Graficas::Registra();
+  TFrame_Opciones_Fotos::Registra();
+  static const char* const clases[] = {
+      "TFrame_Opciones_MovingMap", "TFrame_Opciones_MovingMap_Track", "TFrame_Opciones_MovingMap_TrackIcon",
+      "TFrame_Opciones_MovingMap_TrackLog", "TFrame_Opciones_Tracks", "TFrame_Opciones_Relieves",
+      "TFrame_Opciones_Graficas", "TFrame_Opciones_Fotos"};
+  const char* clase = clases[state.range(0)];
+  for (auto _ : state) {
+    TForm_Opciones d;
+    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
+    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
+  }
+  state.SetLabel(clase);
+}
+BENCHMARK(BM_Carga_Pagina_Mapa)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // Every class of the full set registered with an empty page.
 void BM_Arbol_38_Paginas(benchmark::State& state) {

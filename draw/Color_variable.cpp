@@ -74,6 +74,11 @@ void TColorVariableParams::Ordena() {
   for (TColorDeg* g : v) Grados.Inserta(g);
 }
 
+void TColorVariableParams::Quita_Grado(int i) {
+  TCriticalSectionQOREntra e(&Seccion);
+  if (i >= 0 && i < Grados.Num_Elems()) Grados.Borra_Elem(i);
+}
+
 void TColorVariableParams::Set_Rango(double a, double b) {
   TCriticalSectionQOREntra e(&Seccion);
   Minimo = std::min(a, b);

@@ -81,6 +81,8 @@ class TColorVariableParams {
   void Inserta_Grado(TColorDeg* grado);
   // Sorts the steps by value; steps of equal value keep their order.
   void Ordena();
+  // Deletes the step at that index (nothing outside the list).
+  void Quita_Grado(int i);
 
   // Access for the scale editor. Hold the lock while reading the steps from
   // another thread.

@@ -143,6 +143,9 @@ class TRelieves : public TElementoGPS, public TRelievesAltitud, public TRelieves
   void Ordena_Por_Resolucion();
   void Rehace_Lista_Total();
   void Quita_Filtros();
+  // Colours every grid's picture again from the current colour scale and
+  // relief settings (steps, shading, contours), so that it draws anew.
+  void Refresca_Relieves();
 
   // ---- questions about a point
   // The finest relief covering the point; -1 when none.

@@ -150,6 +150,15 @@ void TRelieves::Quita_Filtros() {
   });
 }
 
+void TRelieves::Refresca_Relieves() {
+  // Grids without a picture draw from their samples every time: nothing kept.
+  auto refresca = [](int, TRelieve& r) {
+    if (r.dem && r.dem->Relieve) r.dem->Crea_Colores_Hipsometricos(true, nullptr);
+  };
+  Recorre(Relieves, refresca);
+  Recorre(Relieves_Mapas, refresca);
+}
+
 // ---------------------------------------------------------------- questions
 
 namespace {

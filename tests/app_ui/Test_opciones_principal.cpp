@@ -83,8 +83,12 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
                         "TFrame_Opciones3D_FullScreen",      "TFrame_Opciones3D_VarioSound",
                         "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Comm",
                         "TFrame_Opciones_Animacion",
-                        "TFrame_Opciones_Defecto",           "TFrame_Opciones_Teclas",
-                        "TFrame_Opciones_Waypoints"}));
+                        "TFrame_Opciones_MovingMap",         "TFrame_Opciones_MovingMap_Track",
+                        "TFrame_Opciones_MovingMap_TrackIcon", "TFrame_Opciones_MovingMap_TrackLog",
+                        "TFrame_Opciones_Defecto",           "TFrame_Opciones_Tracks",
+                        "TFrame_Opciones_Teclas",            "TFrame_Opciones_Waypoints",
+                        "TFrame_Opciones_Relieves",          "TFrame_Opciones_Graficas",
+                        "TFrame_Opciones_Fotos"}));
   EXPECT_EQ(reconstrucciones, 0);
 
   // The keys page adds a command to the buttons set: the bars are built again.

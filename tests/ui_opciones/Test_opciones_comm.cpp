@@ -18,6 +18,7 @@
 #include "Config_util.h"
 #include "Datums_util.h"
 #include "Dialogos_guion.h"
+#include "Entorno_datos.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Lista_protocolos.h"

@@ -205,6 +205,8 @@ QWidget* TForm_Opciones::Anyade_Pagina(QWidget* frame, const char* clase, QWidge
   if (activa) PageControlOpciones->setCurrentWidget(hoja);
   titulo.Quita_Ampersand();
   QTreeWidgetItem* nodo_padre = padre ? Busca_Nodo_Pagina(padre) : nullptr;
+  // Pages added outside an entry point still hang from a root the tree owns.
+  if (!raiz_) raiz_ = new QTreeWidgetItem(TreeViewOpciones, QStringList(Q(Idioma_DorodEDE.Texto(1))));
   if (!nodo_padre) nodo_padre = raiz_;
   auto* nodo = new QTreeWidgetItem(nodo_padre, QStringList(Q(titulo.Texto())));
   nodo->setData(0, Qt::UserRole, QVariant::fromValue<void*>(hoja));

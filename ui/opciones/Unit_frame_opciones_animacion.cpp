@@ -49,7 +49,9 @@ class TVistaIcono : public QWidget {
   int cual_;
 };
 
-QImage Imagen_Mascara(const TDibIGyMask& d) {
+}  // namespace
+
+QImage Imagen_Dib_Mascara(const TDibIGyMask& d) {
   const TDibIG& im = d.Imagen_Pintar();
   const TDibIG& ma = d.Mascara_Pintar();
   QImage q(d.Ancho(), d.Alto(), QImage::Format_ARGB32);
@@ -66,6 +68,8 @@ QImage Imagen_Mascara(const TDibIGyMask& d) {
     }
   return q;
 }
+
+namespace {
 
 QImage Imagen_Dib(const TDibIG& d) {
   QImage q(d.Ancho(), d.Alto(), QImage::Format_RGB32);
@@ -317,7 +321,7 @@ QImage TFrame_Opciones_Animacion::Vista_Icono(int cual) const {
     TDibIGyMask icono;
     const bool leido = cual == 0 ? icono.Lee(config->Nom_Icono_Volando.Valor(), error)
                                  : icono.Lee_Icono(config->Nom_Icono_Parado.Valor(), error);
-    if (leido && !icono.Esta_Vacia()) p.drawImage(0, 0, Imagen_Mascara(icono));
+    if (leido && !icono.Esta_Vacia()) p.drawImage(0, 0, Imagen_Dib_Mascara(icono));
     return q;
   }
   const std::string imagen = Imagen_Objeto_3D(config->Nom_Icono_Volando_3D.Valor());

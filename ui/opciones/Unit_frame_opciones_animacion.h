@@ -8,6 +8,7 @@
 #include "Unit_form_opciones.h"
 
 class QCheckBox;
+class TDibIGyMask;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,3 +62,6 @@ class TFrame_Opciones_Animacion : public QWidget, public TPaginaOpciones {
   bool variante_3d_;
   bool cargado_ = false;
 };
+
+// An icon with its transparency mask as a picture (transparent where masked).
+QImage Imagen_Dib_Mascara(const TDibIGyMask& d);
