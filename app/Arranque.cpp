@@ -108,6 +108,10 @@
 #include "Unit_frame_opciones_teclas.h"
 #include "Unit_frame_opciones_waypoints.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
+#include "Unit_frame_opciones_carpetas.h"
+#include "Unit_frame_opciones_coords.h"
+#include "Unit_frame_opciones_internacional.h"
+#include "Unit_frame_opciones_mapa.h"
 #include "Proceso_lento.h"
 #include "Unit_form_esperar_proceso.h"
 #include "Unit_frame_cjto_frames.h"
@@ -494,6 +498,15 @@ void Arranque_Opciones() {
   Registra_Paginas_Opciones_3D();
   TFrame_Opciones_Comm::Registra();
   TFrame_Opciones_Vis_Nocturna::Registra();
+  TFrame_Opciones_Mapa::Registra();
+  TFrame_Opciones_Carpetas_Mapas::Registra();
+  TFrame_Opciones_Vista_2D::Registra();
+  TFrame_Opciones_Cuadricula::Registra();
+  TFrame_Opciones_Vista_3D::Registra();
+  TFrame_Opciones_Coords::Registra();
+  TFrame_Opciones_Carpetas::Registra();
+  TFrame_Opciones_Navegacion::Registra();
+  TFrame_Opciones_Internacional::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);
