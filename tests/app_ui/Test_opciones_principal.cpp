@@ -68,22 +68,25 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
   int antes = -1;
   TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
     for (int i = 0; i < f.Num_Paginas(); ++i) clases.push_back(f.Clase_Pagina(i));
-    EXPECT_EQ(f.Clase_Activa(), "TFrame_Opciones_Generales");
+    EXPECT_EQ(f.Clase_Activa(), "TFrame_Opciones_Mapa");
     EXPECT_TRUE(f.TreeViewOpciones->isVisible());
     f.BotonCancel->click();
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
   EXPECT_EQ(clases, (std::vector<std::string>{
+                        "TFrame_Opciones_Mapa",              "TFrame_Opciones_Carpetas_Mapas",
                         "TFrame_Opciones_Generales",         "TFrame_Opciones_Vis_Nocturna",
-                        "TFrame_Opciones3D_Montanyas",
+                        "TFrame_Opciones_Vista_2D",          "TFrame_Opciones_Cuadricula",
+                        "TFrame_Opciones_Vista_3D",          "TFrame_Opciones3D_Montanyas",
                         "TFrame_Opciones3D_Mundial",         "TFrame_Opciones3D_Fondo",
                         "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",
                         "TFrame_Opciones3D_Track",           "TFrame_Opciones3D_Simulador",
                         "TFrame_Opciones3D_GiroContinuo",    "TFrame_Opciones3D_Joystick",
                         "TFrame_Opciones3D_FullScreen",      "TFrame_Opciones3D_VarioSound",
-                        "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Comm",
-                        "TFrame_Opciones_Animacion",
-                        "TFrame_Opciones_Defecto",           "TFrame_Opciones_Teclas",
+                        "TFrame_Opciones3D_Movimientos",     "TFrame_Opciones_Coords",
+                        "TFrame_Opciones_Comm",              "TFrame_Opciones_Carpetas",
+                        "TFrame_Opciones_Animacion",         "TFrame_Opciones_Navegacion",
+                        "TFrame_Opciones_Internacional",     "TFrame_Opciones_Defecto",           "TFrame_Opciones_Teclas",
                         "TFrame_Opciones_Waypoints"}));
   EXPECT_EQ(reconstrucciones, 0);
 
@@ -184,9 +187,11 @@ TEST_F(OpcionesPrincipal, PageCommandsOpenThePageTheirTextNames) {
   const Caso casos[] = {
       {1503, "TFrame_Opciones_Waypoints", "TFrame_Opciones_Waypoints"},
       {1506, "TFrame_Opciones_Defecto", "TFrame_Opciones_Defecto"},
-      {1503, nullptr, "TFrame_Opciones_Generales"},
-      {1506, "TFrame_Opciones_Nada", "TFrame_Opciones_Generales"},
-      {655, nullptr, "TFrame_Opciones_Generales"},
+      {1503, nullptr, "TFrame_Opciones_Mapa"},
+      {1506, "TFrame_Opciones_Nada", "TFrame_Opciones_Mapa"},
+      {655, nullptr, "TFrame_Opciones_Vista_2D"},
+      {501, "TFrame_Opciones_Cuadricula", "TFrame_Opciones_Cuadricula"},
+      {501, nullptr, "TFrame_Opciones_Mapa"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.id);
