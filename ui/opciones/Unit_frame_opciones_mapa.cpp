@@ -350,6 +350,8 @@ TFrame_Opciones_Vista_2D::TFrame_Opciones_Vista_2D(QWidget* owner, TDatos_DorodE
   fila(ImageHint, CheckBoxIdentificacion, "CheckBoxIdentificacion", 2);
   Frame_Boton_Color_Fondo = new TFrame_Boton_Color(this);
   Frame_Boton_Color_Fondo->setObjectName("Frame_Boton_Color_Fondo");
+  // Its label and button, as the form places them.
+  Frame_Boton_Color_Fondo->setFixedSize(260, 30);
   capa->addWidget(Frame_Boton_Color_Fondo, 3, 0, 1, 2, Qt::AlignLeft);
   capa->setRowStretch(4, 1);
   capa->setColumnStretch(1, 1);
@@ -371,6 +373,9 @@ void TFrame_Opciones_Vista_2D::Carga() {
   Frame_Boton_Color_Fondo->Inicializa(uint32_t(config->Color_Fondo_Mapa.Valor()), false, Idioma_Balizas.Texto(17),
                                       false);
   Frame_Boton_Color_Fondo->OnCambio = [this](TFrame_Boton_Color*) { Color_Cambiado(); };
+  // The label's text is longer than the button frame's own label.
+  Frame_Boton_Color_Fondo->LabelColor->setGeometry(0, 6, 150, 17);
+  Frame_Boton_Color_Fondo->BotColor->move(154, 2);
   // The explanatory pictures; the first missing one ends the loading.
   const std::string carpeta = plat::Program_Folder() + "/symbols/internal/";
   const std::pair<QLabel*, const char*> imagenes[] = {
