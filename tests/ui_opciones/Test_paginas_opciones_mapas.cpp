@@ -864,6 +864,10 @@ TEST_F(PaginasMapas, TheDialogShowsThePagesInTheirTreeWithTheirTitles) {
   std::vector<std::string> padres;
   const char* salida = std::getenv("SENDERIX_CAPTURAS");
   Dialogo<QWidget>("TFrame_Opciones_Mapa", [&](TForm_Opciones& f, QWidget&) {
+    // No page makes the dialog larger than its own size.
+    EXPECT_EQ(f.size(), QSize(639, 363));
+    EXPECT_LE(f.minimumSizeHint().width(), 639);
+    EXPECT_LE(f.minimumSizeHint().height(), 363);
     for (int i = 0; i < f.Num_Paginas(); ++i) {
       clases.push_back(f.Clase_Pagina(i));
       QTreeWidgetItem* nodo = f.Busca_Nodo_Pagina(f.Hoja(i));
@@ -871,7 +875,7 @@ TEST_F(PaginasMapas, TheDialogShowsThePagesInTheirTreeWithTheirTitles) {
       padres.push_back(nodo && nodo->parent() ? U8(nodo->parent()->text(0)) : "");
       if (salida) {
         f.Selecciona_Pagina(f.Clase_Pagina(i).c_str());
-        f.resize(700, 420);
+        f.resize(639, 363);
         QCoreApplication::processEvents();
         f.grab().save(QString::fromStdString(std::string(salida) + "/" + f.Clase_Pagina(i) + ".png"));
       }

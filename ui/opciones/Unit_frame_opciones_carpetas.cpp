@@ -52,7 +52,7 @@ void TFrame_Opciones_Carpetas::Registra() {
 TFrame_Opciones_Carpetas::TFrame_Opciones_Carpetas(QWidget* owner) : QWidget(owner), owner_(owner) {
   setObjectName("Frame_Opciones_Carpetas");
   Fondo_Blanco(this);
-  setMinimumSize(538, 365);
+  resize(538, 365);
   LabelCarpetasMapas = new QLabel(this);
   LabelCarpetasMapas->setObjectName("LabelCarpetasMapas");
   LabelCarpetasMapas->setGeometry(160, 12, 265, 16);

@@ -42,6 +42,9 @@ TFrame_Opciones_Internacional::TFrame_Opciones_Internacional(QWidget* owner, uin
   opciones_util::Fondo_Blanco(this);
   resize(374, 295);
   auto* capa = new QGridLayout(this);
+  // Eleven rows within the dialog's page area.
+  capa->setContentsMargins(8, 6, 8, 6);
+  capa->setVerticalSpacing(2);
   LabelIdioma = new QLabel(this);
   ComboBoxIdiomas = new QComboBox(this);
   ComboBoxIdiomas->setObjectName("ComboBoxIdiomas");

@@ -54,6 +54,9 @@ TFrame_Opciones_Mapa::TFrame_Opciones_Mapa(QWidget* owner) : QWidget(owner) {
   Fondo_Blanco(this);
   resize(468, 306);
   auto* capa = new QVBoxLayout(this);
+  // Every row within the dialog's page area.
+  capa->setContentsMargins(8, 6, 8, 6);
+  capa->setSpacing(2);
   auto caja = [this](const char* nombre) {
     auto* c = new QCheckBox(this);
     c->setObjectName(nombre);
@@ -88,6 +91,8 @@ TFrame_Opciones_Mapa::TFrame_Opciones_Mapa(QWidget* owner) : QWidget(owner) {
   PanelMapasRemots = new QWidget(this);
   PanelMapasRemots->setObjectName("PanelMapasRemots");
   auto* remotos = new QGridLayout(PanelMapasRemots);
+  remotos->setContentsMargins(0, 4, 0, 0);
+  remotos->setVerticalSpacing(2);
   MapasRemots = new QLabel(PanelMapasRemots);
   CheckBoxCachear = new QCheckBox(PanelMapasRemots);
   CheckBoxCachear->setObjectName("CheckBoxCachear");
