@@ -14,11 +14,11 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run xdotool import convert
 
-# The options dialog: the program's window of 639 x 363 (empty when none shows).
+# The options dialog: the program's window 639 wide (empty when none shows).
 dialogo_opciones() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 639x363'; then
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 639x'; then
       echo "$w"
       return
     fi
