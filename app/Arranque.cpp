@@ -113,6 +113,10 @@
 #include "Unit_frame_opciones_tracks.h"
 #include "Unit_frame_opciones_waypoints.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
+#include "Unit_frame_opciones_carpetas.h"
+#include "Unit_frame_opciones_coords.h"
+#include "Unit_frame_opciones_internacional.h"
+#include "Unit_frame_opciones_mapa.h"
 #include "Proceso_lento.h"
 #include "Unit_form_esperar_proceso.h"
 #include "Unit_frame_cjto_frames.h"
@@ -507,6 +511,15 @@ void Arranque_Opciones() {
   TFrame_Opciones_Relieves::Registra();
   TFrame_Opciones_Graficas::Registra();
   TFrame_Opciones_Fotos::Registra();
+  TFrame_Opciones_Mapa::Registra();
+  TFrame_Opciones_Carpetas_Mapas::Registra();
+  TFrame_Opciones_Vista_2D::Registra();
+  TFrame_Opciones_Cuadricula::Registra();
+  TFrame_Opciones_Vista_3D::Registra();
+  TFrame_Opciones_Coords::Registra();
+  TFrame_Opciones_Carpetas::Registra();
+  TFrame_Opciones_Navegacion::Registra();
+  TFrame_Opciones_Internacional::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);
     dialogo.Ejecuta_3D(&frame, &regeneracion, simulador);

@@ -30,6 +30,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_opciones_mapa.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
 #include "Version_programa.h"
 #include "Visor_senderix.h"
@@ -98,6 +99,7 @@ void TAForm_DorodEDE::Instala_Barra_Estado() {
   // The night vision page tells the window at once.
   const plat::Handle ventana = handle_;
   TFrame_Opciones_Vis_Nocturna::Avisa_Ventana = [ventana] { plat::Post_Message(ventana, WM_COLORES_VENTANA); };
+  TFrame_Opciones_Vista_2D::Avisa_Ventana = [ventana] { plat::Post_Message(ventana, WM_COLORES_VENTANA); };
   if (!frame_2d_) return;
   eventos_mapas_ = std::make_unique<TEventosMapasPpal>(handle_, visor_->Charts.Eventos_Mapas);
   visor_->Charts.Eventos_Mapas = eventos_mapas_.get();

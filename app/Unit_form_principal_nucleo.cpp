@@ -156,8 +156,9 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(1001, Accion_Ventana(&TAForm_DorodEDE::Recibe_Tracks_GPS));
   ejecutor_.Pon_Manejador(1002, Accion_Ventana(&TAForm_DorodEDE::Recibe_Waypoints_GPS));
   ejecutor_.Pon_Manejador(1003, Accion_Ventana(&TAForm_DorodEDE::Recibe_Rutas_GPS));
-  ejecutor_.Pon_Manejador(501, [this](P) -> TElementoGPS* {
-    Opciones();
+  // The page a text names (the port socket's data), else the first.
+  ejecutor_.Pon_Manejador(501, [this](P p) -> TElementoGPS* {
+    Opciones(p.Parametro());
     return nullptr;
   });
   ejecutor_.Pon_Manejador(655, [this](P) -> TElementoGPS* {

@@ -28,6 +28,11 @@
 #include "Unit_frame_opciones_tracks.h"
 #include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_waypoints.h"
+#include "Unit_frame_opciones_carpetas.h"
+#include "Unit_frame_opciones_coords.h"
+#include "Unit_frame_opciones_internacional.h"
+#include "Unit_frame_opciones_mapa.h"
+#include "Proyecciones.h"
 
 namespace {
 
@@ -114,6 +119,35 @@ void BM_Carga_Pagina_Mapa(benchmark::State& state) {
   state.SetLabel(clase);
 }
 BENCHMARK(BM_Carga_Pagina_Mapa)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The pages of maps, folders, views, grid, coordinates, international and
+// navigation, each made and loaded alone: under 50 ms each.
+void BM_Carga_Pagina_Mapas(benchmark::State& state) {
+  Prepara();
+  if (Lista_Proyecciones.Num_Elems() == 0) Lista_Proyecciones.Llena();
+  Olvida_Paginas_Opciones();
+  TFrame_Opciones_Mapa::Registra();
+  TFrame_Opciones_Carpetas_Mapas::Registra();
+  TFrame_Opciones_Vista_2D::Registra();
+  TFrame_Opciones_Cuadricula::Registra();
+  TFrame_Opciones_Vista_3D::Registra();
+  TFrame_Opciones_Coords::Registra();
+  TFrame_Opciones_Carpetas::Registra();
+  TFrame_Opciones_Navegacion::Registra();
+  TFrame_Opciones_Internacional::Registra();
+  static const char* const clases[] = {
+      "TFrame_Opciones_Mapa",   "TFrame_Opciones_Carpetas_Mapas", "TFrame_Opciones_Vista_2D",
+      "TFrame_Opciones_Cuadricula", "TFrame_Opciones_Vista_3D",   "TFrame_Opciones_Coords",
+      "TFrame_Opciones_Carpetas",   "TFrame_Opciones_Navegacion", "TFrame_Opciones_Internacional"};
+  const char* clase = clases[size_t(state.range(0))];
+  for (auto _ : state) {
+    TForm_Opciones d;
+    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
+    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
+  }
+  state.SetLabel(clase);
+}
+BENCHMARK(BM_Carga_Pagina_Mapas)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Every class of the full set registered with an empty page.
 void BM_Arbol_38_Paginas(benchmark::State& state) {

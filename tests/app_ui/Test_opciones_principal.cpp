@@ -68,14 +68,16 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
   int antes = -1;
   TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
     for (int i = 0; i < f.Num_Paginas(); ++i) clases.push_back(f.Clase_Pagina(i));
-    EXPECT_EQ(f.Clase_Activa(), "TFrame_Opciones_Generales");
+    EXPECT_EQ(f.Clase_Activa(), "TFrame_Opciones_Mapa");
     EXPECT_TRUE(f.TreeViewOpciones->isVisible());
     f.BotonCancel->click();
   };
   w->Ejecutor().Ejecutar(501, nullptr, false);
   EXPECT_EQ(clases, (std::vector<std::string>{
+                        "TFrame_Opciones_Mapa",              "TFrame_Opciones_Carpetas_Mapas",
                         "TFrame_Opciones_Generales",         "TFrame_Opciones_Vis_Nocturna",
-                        "TFrame_Opciones3D_Montanyas",
+                        "TFrame_Opciones_Vista_2D",          "TFrame_Opciones_Cuadricula",
+                        "TFrame_Opciones_Vista_3D",          "TFrame_Opciones3D_Montanyas",
                         "TFrame_Opciones3D_Mundial",         "TFrame_Opciones3D_Fondo",
                         "TFrame_Opciones3D_Superposiciones", "TFrame_Opciones3D_Luces",
                         "TFrame_Opciones3D_Track",           "TFrame_Opciones3D_Simulador",
@@ -188,9 +190,11 @@ TEST_F(OpcionesPrincipal, PageCommandsOpenThePageTheirTextNames) {
   const Caso casos[] = {
       {1503, "TFrame_Opciones_Waypoints", "TFrame_Opciones_Waypoints"},
       {1506, "TFrame_Opciones_Defecto", "TFrame_Opciones_Defecto"},
-      {1503, nullptr, "TFrame_Opciones_Generales"},
-      {1506, "TFrame_Opciones_Nada", "TFrame_Opciones_Generales"},
-      {655, nullptr, "TFrame_Opciones_Generales"},
+      {1503, nullptr, "TFrame_Opciones_Mapa"},
+      {1506, "TFrame_Opciones_Nada", "TFrame_Opciones_Mapa"},
+      {655, nullptr, "TFrame_Opciones_Vista_2D"},
+      {501, "TFrame_Opciones_Cuadricula", "TFrame_Opciones_Cuadricula"},
+      {501, nullptr, "TFrame_Opciones_Mapa"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.id);
