@@ -1,5 +1,6 @@
 #include "Unit_form_graficas.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -129,7 +130,9 @@ void TForm_Graficas::Muestra_Ruta(TRuta* ruta, TVisor_Senderix* visor) {
 void TForm_Graficas::Muestra_Polilinea(TPolilineaCoords* polilinea) {
   if (!polilinea) return;
   Frame_Graficas1->Inicia_Grafica_Polilinea(*polilinea);
-  ToolButtonPrint->setVisible(false);
+  // A tool-bar button is shown and hidden through its action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == ToolButtonPrint) a->setVisible(false);
   Ejecuta();
 }
 

@@ -26,7 +26,11 @@ void TFrameGraficasInferior::Pinta(IDC& dc, const TRectIG& rect, bool) {
   if (Ruta && Grafica) {
     bool cambio = Prepara();
     const TRectIG& ultima = Imagen.posicion;
-    if (rect.bottom - rect.top != ultima.bottom - ultima.top || !Imagen.Tiene_Bitmap()) cambio = true;
+    // A new width as well as a new height: a picture of another width
+    // would be blitted cut or short.
+    if (rect.bottom - rect.top != ultima.bottom - ultima.top || rect.right - rect.left != ultima.right - ultima.left ||
+        !Imagen.Tiene_Bitmap())
+      cambio = true;
     if (cambio) Regenera();
   }
   if (Ruta && Grafica && Imagen.Tiene_Bitmap()) {

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QPainter>
 #include <QToolButton>
 #ifdef SENDERIX_SVG
 #include <QSvgRenderer>
@@ -43,6 +45,7 @@
 namespace {
 
 using graficas_test::FrameGraficas;
+using mapa_test::En_Metros;
 
 void Raton_Old(QWidget* w, QEvent::Type tipo, int x, Qt::MouseButton boton, Qt::MouseButtons botones) {
   const QPointF p(x, 100);
@@ -145,7 +148,7 @@ TEST_F(FrameOld, TheBandAndTheMarkerDrawOverTheGraphWithoutRenderingItAgain) {
   const QImage marca = Pantalla();
   EXPECT_EQ(marca.pixel(x, 3), qRgb(0, 0, 0));
   EXPECT_EQ(marca.pixel(x, 290), qRgb(0, 0, 0));
-  EXPECT_EQ(frame_old->Num_Renderizados, renders + 1) << "only the release's repaint renders";
+  EXPECT_EQ(frame_old->Num_Renderizados, renders) << "band and marker alone render nothing";
 
   // A host's double-click action replaces the marker.
   int llamadas = 0;
@@ -228,6 +231,12 @@ struct Cierra_Si : plat::Dialog_Handler {
     ++preguntas;
     return plat::IDNO;
   }
+  void Busy_Cursor(bool) override {}
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
+  bool File_Dialog(const plat::File_Dialog_Request&, plat::File_Dialog_Result&) override { return false; }
 };
 
 TEST_F(FrameOld, SacarVueloClosesTheGraphedTrackNotTheViewersFirst) {
@@ -464,8 +473,8 @@ TEST_F(Propiedades, TheYFieldsBecomeTheGraphsViewsAndTheDefaultList) {
   // One more field chosen in the frame: the speed (3).
   TFrame_Seleccion_Campos* f = dialogo->Frame_Seleccion_Campos1;
   bool hallado = false;
-  for (int i = 0; i < f->ListBoxCamposDisp->count(); ++i) {
-    const int id = f->ListBoxCamposDisp->item(i)->data(Qt::UserRole).toInt();
+  for (int i = 0; i < f->ListBoxCamposDisp->count() && i < f->IconosDisponibles.Num_Items(); ++i) {
+    const int id = int(f->IconosDisponibles.Item(i)->Valor);
     if (id == 3) {
       f->ListBoxCamposDisp->item(i)->setSelected(true);
       hallado = true;
@@ -538,7 +547,6 @@ TEST_F(VentanaGraficas, ARouteGraphKeepsItsTrackOnlyWhileTheWindowIsOpen) {
 
 TEST_F(VentanaGraficas, ATrackGraphWithZoomAndTheSameWindowEveryTime) {
   TVolGPS* t = Track();
-  config->Autosize.Set_Valor(false);
   TForm_Graficas* primera = Form_Graficas();
   QImage captura;
   double zoom = 0;
