@@ -1,5 +1,6 @@
 #include "Unit_frame_graficas_inferior.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
