@@ -20,6 +20,7 @@
 #include "Unit_frame_lista_elementos.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_graficas.h"
+#include "Unit_frame_graficas_inferior.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_menus_principal.h"
@@ -327,6 +328,9 @@ void Instala_Servicios_3D() {
   };
   // The graph frame's tool buttons take the program's glyphs.
   Ganchos_Graficas().Glifo = [](int i) { return TForm_Recursos::Global().DavavIdedUZA2020.Icono(i); };
+  // The graphs' subtrack analysis window, and field 66's route profile panel.
+  Instala_Ganchos_Tramo_Graficas();
+  Instala_Panel_Ruta();
   // The context menu shows the main key set's keys, as the main window's menus do.
   TFrame_3D::Atajo_Comanda = [](int id) {
     const TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);

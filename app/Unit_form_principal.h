@@ -788,3 +788,7 @@ void Recibe_Aviso(int codigo, const char* texto, int tipo);
 // The initial camera distance of the 3D view for the 2D view's scale: 3000 m,
 // or in space mode 1000 / scale when that is larger.
 double Distancia_Vista_3D(double escala, bool espacio);
+
+// At start-up (and again when the graph frame opens): the graphs' subtrack
+// analysis goes to the subtrack properties window.
+void Instala_Ganchos_Tramo_Graficas();

@@ -52,6 +52,19 @@ int Indice_Track(TVisor_Senderix& visor, TVolGPS* track) {
 
 }  // namespace
 
+void Instala_Ganchos_Tramo_Graficas() {
+  // The graphs' subtrack analysis is the subtrack properties window, made on
+  // first use and refreshed when a graph selects a stretch.
+  Ganchos_Graficas().Analisis_Tramo = [](QWidget* propietario, TVisor_Senderix* visor) {
+    if (!TForm_Propiedades_Subtrack::Instancia)
+      TForm_Propiedades_Subtrack::Instancia = new TForm_Propiedades_Subtrack(propietario);
+    TForm_Propiedades_Subtrack::Instancia->Muestra_Seleccion(visor);
+  };
+  Ganchos_Graficas().Refresca_Tramo = [] {
+    if (TForm_Propiedades_Subtrack::Instancia) TForm_Propiedades_Subtrack::Instancia->Recalcula();
+  };
+}
+
 TFrame_Graficas_2005* TAForm_DorodEDE::Frame_Graficas() const { return frame_graficas_.data(); }
 
 void TAForm_DorodEDE::Cierra_Graficas() {
@@ -74,16 +87,7 @@ void TAForm_DorodEDE::Conmuta_Graficas(TVolGPS* track) {
       visor_->Tabla_Proximidad->Visor = &visor_->Documento;
       visor_->Tabla_Proximidad->Recalcula();
     }
-    // The graph's subtrack analysis is the subtrack properties window,
-    // made on first use and refreshed when the graph selects a stretch.
-    Ganchos_Graficas().Analisis_Tramo = [](QWidget* propietario, TVisor_Senderix* visor) {
-      if (!TForm_Propiedades_Subtrack::Instancia)
-        TForm_Propiedades_Subtrack::Instancia = new TForm_Propiedades_Subtrack(propietario);
-      TForm_Propiedades_Subtrack::Instancia->Muestra_Seleccion(visor);
-    };
-    Ganchos_Graficas().Refresca_Tramo = [] {
-      if (TForm_Propiedades_Subtrack::Instancia) TForm_Propiedades_Subtrack::Instancia->Recalcula();
-    };
+    Instala_Ganchos_Tramo_Graficas();
     TFrameGraficasPpal* f = static_cast<TFrameGraficasPpal*>(frame_graficas_.data());
     if (!f) {
       f = new TFrameGraficasPpal(this);

@@ -97,6 +97,8 @@ void TFrame_Visor_Campo::Pon_Editor_Alarmas(std::function<bool(TAlarmaCampo&, in
 }
 void TFrame_Visor_Campo::Pon_Creador_Panel_Ruta(std::function<std::unique_ptr<TFramePoliv>(TVisor_Senderix*)> f) {
   g_creador_ruta = std::move(f);
+  // A panel made by the former maker (over its viewer) goes with it.
+  if (g_panel_ruta) g_panel_ruta->reset();
 }
 
 // The paint box: the tile draws everything on it.

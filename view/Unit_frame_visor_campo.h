@@ -85,7 +85,8 @@ class TFrame_Visor_Campo : public QWidget {
   static void Pon_Mensajes_Principal(std::function<void(int mensaje)> f);
   static void Avisa_Principal(int mensaje);
   static void Pon_Editor_Alarmas(std::function<bool(TAlarmaCampo& alarma, int id_campo)> f);
-  // The route-profile panel of field 66 (the graphs subsystem provides it).
+  // The route-profile panel of field 66 (the graphs subsystem provides it);
+  // a panel made before goes.
   static void Pon_Creador_Panel_Ruta(std::function<std::unique_ptr<TFramePoliv>(TVisor_Senderix*)> f);
 
  protected:

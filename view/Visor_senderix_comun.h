@@ -263,6 +263,12 @@ class TVisor_Senderix_Comun {
   TElementoGPS* Arrastrado();
   void Pon_Senyalado(TElementoGPS* e) { Senyalado_.Pon(e); }
   void Pon_Activo(TElementoGPS* e) { Activo_.Pon(e); }
+  // Every reference the view keeps to the element goes (before a window frees
+  // an element of its own that the view may have been handed).
+  void Olvida_Elemento(const TElementoGPS* e) {
+    for (TRefElemento* r : {&Senyalado_, &Activo_, &Arrastrado_})
+      if (e && r->Elemento == e) r->Pon(nullptr);
+  }
   void Pon_Arrastrado(TElementoGPS* e) { Arrastrado_.Pon(e); }
 
   // ---- members

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +32,10 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Vetrascript.h"
+#include "Unit_form_graficas.h"
+#include "Unit_form_propiedades_grafica.h"
+#include "Unit_frame_graficas_old.h"
+#include "Gestion_graficas_2.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -267,6 +278,59 @@ TEST_F(GraficasPrincipal, ExportGraphDrawsTheOpenFrameWhenItHoldsTheTrack) {
   ASSERT_TRUE(Crea_Imagen_Grafica(w->Visor(), u, 500, 300, solo.c_str()));
   EXPECT_EQ(QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32),
             QImage(QString::fromStdString(solo)).convertToFormat(QImage::Format_RGB32));
+}
+
+std::function<void(TForm_Graficas*)> g_ventana;
+
+// What the subtrack commands do: a temporary track of the viewer's stretch in
+// the program's graph window; the properties dialog switches it to distance.
+TEST_F(GraficasPrincipal, ASubtracksGraphOpensInTheGraphWindowAndItsPropertiesChangeIt) {
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  TVisor_Senderix* v = w->Visor();
+  v->Intervalo.Inicio = double(t->Punto(10).Hora.Segundos());
+  v->Intervalo.Fin = double(t->Punto(40).Hora.Segundos());
+  auto subtrack = std::make_unique<TVolGPS>(nullptr);
+  ASSERT_TRUE(t->Crea_Subtrack(*subtrack, v->Intervalo_Track()));
+  ASSERT_EQ(subtrack->Num_Puntos(), 31);
+  config->Autosize.Set_Valor(true);
+  QImage pantalla;
+  int modo_despues = -1;
+  g_ventana = [&](TForm_Graficas* f) {
+    TFrame_Graficas_Old* frame = f->Frame_Graficas1;
+    ASSERT_NE(frame->Grafica, nullptr);
+    EXPECT_EQ(frame->Grafica->Elementos.Elemento, subtrack.get());
+    // The dialog, once up, picks distance and confirms.
+    QTimer::singleShot(0, [] {
+      for (QWidget* x : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<TForm_Propiedades_Grafica*>(x); d && d->isVisible()) {
+          d->GrupoEjeX->button(1)->click();
+          d->BotOk->click();
+        }
+    });
+    f->ToolButtonProps->click();
+    modo_despues = frame->Grafica->Modo_X;
+    QApplication::processEvents();
+    pantalla = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    f->BotCerrar->click();
+  };
+  TForm_Graficas::Al_Mostrar = [](TForm_Graficas* f) { g_ventana(f); };
+  EXPECT_TRUE(Muestra_Grafica_Elemento(subtrack.get(), v));
+  TForm_Graficas::Al_Mostrar = nullptr;
+  EXPECT_EQ(modo_despues, 1);
+  EXPECT_EQ(config->ParamX_Graficas.Valor(), 1) << "the dialog's choice is the new default";
+  ASSERT_FALSE(pantalla.isNull());
+  if (const char* carpeta = std::getenv("SENDERIX_IDC_PNG")) pantalla.save(QString(carpeta) + "/ventana_graficas.png");
+  pantalla.save(QString::fromStdString(::testing::TempDir() + "/ventana_graficas_principal.png"));
+  // The curve: dark pixels across the graph area.
+  int columnas = 0;
+  for (int x = 100; x < pantalla.width() - 20; x += 10) {
+    bool oscuro = false;
+    for (int y = 70; y < pantalla.height() - 40 && !oscuro; ++y) oscuro = qGray(pantalla.pixel(x, y)) < 80;
+    columnas += oscuro;
+  }
+  EXPECT_GT(columnas, (pantalla.width() - 120) / 10 * 8 / 10);
+  Libera_Form_Graficas();
 }
 
 }  // namespace
