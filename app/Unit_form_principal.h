@@ -102,7 +102,6 @@ enum : uint32_t {
   WM_CIERRA_FRAMES = 0x5536,
   WM_RECOLOCA_FRAMES = 0x5557,
   WM_FLOTA_FRAME = 0x5563,
-  WM_CIERRA_FRAME_3D = 0x4558,
   WM_FECHA_HOY = 0x3523,
 };
 // The high word of 0x4542's first parameter from a context-menu entry that

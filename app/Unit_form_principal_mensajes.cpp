@@ -119,7 +119,6 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       }
       break;
     case WM_RECOLOCA_FRAMES: Distribuye_Paneles(); break;
-    case WM_CIERRA_FRAME_3D: Cierra_Vista_3D(); break;
     case WM_FECHA_HOY: Mensaje_Fecha_Hoy(int(m.wparam)); break;
     case WM_LUPA_LISTA: Lupa_Lista(); break;
     // The 3D view was closed while its animation loop ran: the loop is over.
