@@ -188,7 +188,7 @@ void TAForm_DorodEDE::Corta_Tracks_Ruta() {
     auto& lista = visor_->Vuelos;
     for (int i = lista.Primer_Indice(); i < lista.Primer_Indice() + lista.Num_Tracks(); ++i)
       if (lista.Existe_Track(i))
-        if (TVolGPS* pieza = TDatos_Senderix::Corta_Por_Ruta(lista.Track(i), *ruta)) piezas.Anyade(pieza);
+        if (TVolGPS* pieza = TDatos_Senderix::Corta_Por_Ruta(lista.Track(i), *ruta)) piezas.Inserta(pieza);
   }
   if (OnMuestraPiezas) {
     OnMuestraPiezas(piezas);
