@@ -147,22 +147,8 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
     });
   };
   peticiones.Distribuye = [this](TFrame_Cjto_Frames*, int) { Distribuye_Paneles(); };
-  peticiones.Acopla = [this](QWidget* f, int lado) {
-    TDatosFrame d;
-    if (!gestor_->Quita_Frame(f, &d)) return;
-    gestor_->Muestra_Frame(f, d.Caption, lado, false);
-    Distribuye_Paneles();
-  };
-  peticiones.Flota = [this](QWidget* f, const QPoint* punto) {
-    TDatosFrame d;
-    if (!gestor_->Quita_Frame(f, &d)) return;
-    if (punto) {
-      d.Izquierda = punto->x();
-      d.Arriba = punto->y();
-    }
-    gestor_->Flota_Frame(f, d);
-    Distribuye_Paneles();
-  };
+  peticiones.Acopla = [this](QWidget* f, int lado) { Acopla_Frame(f, lado); };
+  peticiones.Flota = [this](QWidget* f, const QPoint* punto) { Flota_Frame(f, punto); };
   gestor_ = std::make_unique<TGestorFormsPpal>(this, findChild<QWidget*>("PanelFramesInferiores"), izquierda,
                                                derecha, peticiones);
   statusBar()->setObjectName("StatusBarGPS");
@@ -172,6 +158,8 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   // Keys and the wheel reach the window before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
+  Instala_Comandas_Tracks();
+  Instala_Comandas_Frames();
   Instala_Menus();
   Instala_Barra_Estado();
   Instala_Comandas_Libro();

@@ -22,6 +22,7 @@
 #include "Rect_ig.h"
 #include "Ejecutor_comandas.h"
 #include "Plat_messages.h"
+#include "Vectorq.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -99,6 +100,9 @@ enum : uint32_t {
   WM_INDICE_MAPAS_HECHO = 0x4556,
   WM_ERROR_CODIFICADO = 0x4721,
   WM_CIERRA_FRAMES = 0x5536,
+  WM_RECOLOCA_FRAMES = 0x5557,
+  WM_FLOTA_FRAME = 0x5563,
+  WM_FECHA_HOY = 0x3523,
 };
 // The high word of 0x4542's first parameter from a context-menu entry that
 // acts at the map position under the pointer.
@@ -309,6 +313,31 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // the frame is undocked and deleted.
   std::map<std::string, std::function<void(QWidget*)>> Cierres_Frame;
 
+  // ---- docking, full screen and the caption (Unit_form_principal_frames.cpp)
+  // Undocks the frame and docks it again at the side (0 bottom, 1 left, 2
+  // right) under its caption; the live-data fields frame notes whether it
+  // stands at a side ([Vistas] Vertical_Position).
+  void Acopla_Frame(QWidget* frame, int lado);
+  // Floats the frame, at the point when given.
+  void Flota_Frame(QWidget* frame, const QPoint* punto);
+  // Command 136: full screen on or off (the menu bar hidden, no border); off
+  // goes back to the maximised window or to the saved place.
+  void Conmuta_Pantalla_Completa();
+  bool En_Pantalla_Completa() const { return pantalla_completa_; }
+  // The caption: the program's name, its version and the document's name.
+  void Titulo_Ventana();
+  // Message 0x3523: the date picker on today; a request for a future day is refused.
+  void Mensaje_Fecha_Hoy(int futuro);
+  // The port request that sizes the map: the window grows or shrinks so that
+  // the map gets exactly that many pixels.
+  void Ajusta_Area_Mapa(int ancho, int alto);
+  // Command 282: the properties of the selected element's mobile.
+  void Propiedades_Movil();
+  // The 3D frame's size request while it fits a recording size: it floats
+  // and its window grows by the changes.
+  void Redimensiona_Frame_3D(QWidget* frame, int ancho, bool ventana, int alto);
+  // A date request is pending (message 0x3523 clears it).
+  static std::atomic<bool> Peticion_Fecha_Pendiente;
   // ---- the 3D view (Unit_form_principal_3d.cpp)
   // Command 112: opens the 3D frame on the visible zone, or closes it.
   void Conmuta_Vista_3D();
@@ -322,6 +351,38 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // every track without one, docked at the bottom.
   void Conmuta_Graficas(TVolGPS* track);
   void Cierra_Graficas();
+  // ---- the track commands (Unit_form_principal_tracks.cpp)
+  void Instala_Comandas_Tracks();
+  // Commands 703 (no track) and 755: the ground under the tracks first when
+  // [Tracks] Draw_LandAltitude_Graph asks for it, then the graph frame
+  // opened or closed, and the 3D view's tracks made again.
+  void Graficas_Tracks(TVolGPS* track);
+  // The graph frame, the colour legend and the map after a drawing change.
+  void Refresca_Vista(const char* texto);
+  // The track whose point lies nearest the context menu's position; null when none.
+  TVolGPS* Track_Menu();
+  // The subtrack window and the graph frame after the interval changed.
+  void Refresca_Subtrack();
+  // Commands 774-778 on the subtrack of the track at the context menu.
+  void Inicio_Subtrack();
+  void Fin_Subtrack();
+  void Estadisticas_Subtrack();
+  bool Borra_Subtrack();
+  bool Guarda_Subtrack();
+  // Command 863: every open track cut along the selected route, the pieces
+  // shown modally in the statistics window (which owns them until it closes).
+  void Corta_Tracks_Ruta();
+  // The window the pieces are shown in (tests look at them); empty: the statistics window.
+  std::function<void(const VectorP<TVolGPS>& piezas)> OnMuestraPiezas;
+  // Command 720: a new track drawn with the mouse; 762: the selected track edited.
+  void Dibuja_Track_Nuevo();
+  void Edita_Track_Seleccionado();
+  // Command 709: every track after its save question, last to first (false:
+  // a Cancel, nothing closed); 713: the modified tracks saved (false: a Cancel).
+  bool Cierra_Todos_Tracks();
+  bool Guarda_Todos_Tracks();
+  // Commands 714-717: a playback step (0 rewind, 1 fast forward, 2 previous, 3 next).
+  void Paso_Reproduccion(int paso);
   // ---- the track tables (Unit_form_principal_tablas_track.cpp)
   // The point table (or the roadbook) of the selected track, or of the only
   // one loaded, docked at the bottom.
@@ -771,6 +832,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> ultimo_receptor_;
   bool cerrado_ = false;    // FormClose has run
   bool simulando_ = false;
+  bool pantalla_completa_ = false;
+  void Instala_Comandas_Frames();
   TForm_Lupa* form_lupa_ = nullptr;               // owned by the window
   TForm_Vista_Total* form_vista_total_ = nullptr;  // owned by the window
   QPointer<TFrame_Combo_Escala> combo_escala_;    // owned by its tool bar

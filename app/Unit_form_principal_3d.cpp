@@ -115,14 +115,14 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   frame->Ventana_Principal = handle_;
   // Full screen puts the frame's window on the whole screen; a relative
   // change grows its window (the video size being fitted).
-  frame->OnRedimensiona = [](TFrame_3D* f, int a, int b, bool relativo) {
+  frame->OnRedimensiona = [this](TFrame_3D* f, int a, int b, bool relativo) {
     QWidget* w = f->window();
     if (!relativo)
       w->showFullScreen();
     else if (a == 0 && b == 0)
       w->showNormal();
     else
-      w->resize(w->width() + a, w->height() + b);
+      Redimensiona_Frame_3D(f, a, true, b);
   };
   Actu_Checks_Global();
 }

@@ -1,5 +1,4 @@
-// The main window's track-editing commands: a new track drawn by clicking
-// (720), the selected track taken into editing (762), the edited line
+// The main window's line-editing commands: the edited line
 // reversed (1615), the kind and level of the edited relief line (1610);
 // and the viewer's clipboard, bound to the system's.
 #include <vector>
@@ -17,24 +16,6 @@ void TAForm_DorodEDE::Instala_Comandas_Edicion() {
   // One system clipboard for the whole run.
   static TPortapapelesQt sistema;
   visor_->Portapapeles = std::make_unique<TPortapapeles>(sistema);
-  ejecutor_.Pon_Manejador(720, [this](P) -> TElementoGPS* {
-    Cancela_Accion_Mapa();
-    visor_->Fin_Herramienta();
-    visor_->Nuevo_Track_Edicion(nullptr);
-    // Clicks add points at once.
-    visor_->Ejecuta_Comando(1635, 0, nullptr);
-    Actu_Checks_Global();
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(762, [this](P) -> TElementoGPS* {
-    auto* track = dynamic_cast<TVolGPS*>(visor_->Activo());
-    if (!track || !visor_->Pregunta_Perder_Firma(track, false)) return nullptr;
-    Cancela_Accion_Mapa();
-    if (visor_->Editor_Track.Track) visor_->Termina_Edicion_Track();
-    visor_->Edita_Track(track, visor_->Punto_Activo);
-    Actu_Checks_Global();
-    return nullptr;
-  });
   ejecutor_.Pon_Manejador(1610, [this](P) -> TElementoGPS* {
     // In relief editing the line is one of the landscape's.
     if (visor_->Modo_Edicion == 14) {

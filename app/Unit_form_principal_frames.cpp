@@ -2,8 +2,15 @@
 // map to itself, or a new document).
 #include <cxxabi.h>
 
+#include <QDate>
+#include <QDateEdit>
+#include <QMenuBar>
 #include <QPointer>
+#include <QRect>
+#include <QToolBar>
 #include <QVariant>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <string>
@@ -11,6 +18,15 @@
 #include <vector>
 
 #include "Config_gps.h"
+#include "Dstring.h"
+#include "Idioma_gps.h"
+#include "Movingmap.h"
+#include "Plat_dialogs.h"
+#include "Plat_messages.h"
+#include "Unit_form_menus_principal.h"
+#include "Unit_frame_3d.h"
+#include "Version_programa.h"
+#include "Visor_senderix.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_esperar_gps.h"
@@ -103,4 +119,147 @@ void TAForm_DorodEDE::Cierra_Frame_Directo(QWidget* f) {
   if (f == frame_visor_campos_.data()) frame_visor_campos_ = nullptr;
   if (f == frame_lista_moviles_.data()) frame_lista_moviles_ = nullptr;
   delete f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Docking, floating, full screen and the caption
+
+std::atomic<bool> TAForm_DorodEDE::Peticion_Fecha_Pendiente{false};
+
+namespace {
+
+// The window's place before full screen, for the whole process.
+struct TColocacionCompleta {
+  bool Maximizada = false;
+  QRect Geometria;
+};
+TColocacionCompleta& Colocacion_Completa() {
+  static TColocacionCompleta c;
+  return c;
+}
+
+}  // namespace
+
+void TAForm_DorodEDE::Instala_Comandas_Frames() {
+  using P = const TPeticionComanda&;
+  ejecutor_.Pon_Manejador(136, [this](P) -> TElementoGPS* {
+    Conmuta_Pantalla_Completa();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(282, [this](P) -> TElementoGPS* {
+    Propiedades_Movil();
+    return nullptr;
+  });
+  // The properties of the track being edited: its editing ends first.
+  ejecutor_.Pon_Manejador(751, [this](P) -> TElementoGPS* {
+    if (visor_->Editor_Track.Track) visor_->Termina_Edicion_Track();
+    Muestra_Propiedades_Elemento();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1507, [](P) -> TElementoGPS* {
+    Muestra_Ayuda();
+    return nullptr;
+  });
+  if (frame_2d_) frame_2d_->OnActualizaTitulo = [this] { Titulo_Ventana(); };
+  Titulo_Ventana();
+}
+
+void TAForm_DorodEDE::Acopla_Frame(QWidget* frame, int lado) {
+  if (!frame || !gestor_) return;
+  TDatosFrame d;
+  if (!gestor_->Quita_Frame(frame, &d)) return;
+  gestor_->Muestra_Frame(frame, d.Caption, lado, false);
+  Distribuye_Paneles();
+  if (frame == frame_visor_campos_.data() && config) config->Vertical_Position.Set_Valor(lado > 0);
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Flota_Frame(QWidget* frame, const QPoint* punto) {
+  if (!frame || !gestor_) return;
+  TDatosFrame d;
+  if (!gestor_->Quita_Frame(frame, &d)) return;
+  if (punto) {
+    d.Izquierda = punto->x();
+    d.Arriba = punto->y();
+  }
+  gestor_->Flota_Frame(frame, d);
+  Distribuye_Paneles();
+}
+
+void TAForm_DorodEDE::Conmuta_Pantalla_Completa() {
+  static bool primera = true;
+  if (primera) {
+    Colocacion_Completa() = TColocacionCompleta{};
+    primera = false;
+  }
+  pantalla_completa_ = !pantalla_completa_;
+  Actu_Checks_Global();
+  TColocacionCompleta& c = Colocacion_Completa();
+  if (pantalla_completa_) {
+    c.Maximizada = isMaximized();
+    c.Geometria = c.Maximizada ? normalGeometry() : geometry();
+    showFullScreen();
+  } else if (c.Maximizada) {
+    showMaximized();
+  } else {
+    showNormal();
+    setGeometry(c.Geometria);
+  }
+  // The menu bar is hidden, not destroyed: its entries and keys stay.
+  if (QMenuBar* barra = menuBar()) barra->setVisible(!pantalla_completa_);
+  if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3"))
+    barra->setVisible(visor_->Flota.Esta_Activo() && !pantalla_completa_);
+  // The 3D view and the web page start again on their changed windows.
+  if (frame_3d_) plat::Post_Message(frame_3d_->Handle(), TFrame_3D::WM_VENTANA_CAMBIADA);
+  for (QWidget* web : Frames_Abiertos("TFrame_Navegador"))
+    if (auto* r = dynamic_cast<plat::Receiver*>(web)) {
+      plat::Message m;
+      m.number = TFrame_3D::WM_VENTANA_CAMBIADA;
+      r->Receive(m);
+    }
+}
+
+void TAForm_DorodEDE::Titulo_Ventana() {
+  std::string t = Idioma_DorodEDE.Texto(1);
+  t += " (";
+  t += Version_Texto;
+  t += ")";
+  if (visor_) t += visor_->Texto_Titulo.Texto();
+  setWindowTitle(QString::fromUtf8(t.c_str()));
+}
+
+void TAForm_DorodEDE::Mensaje_Fecha_Hoy(int futuro) {
+  if (TMenusPrincipal* m = Menus(); m && m->Selector_Fecha) m->Selector_Fecha->setDate(QDate::currentDate());
+  if (futuro > 0)
+    plat::Message_Box("Debera usted esperar para poder ver los datos de los dias futuros", Idioma_DorodEDE.Texto(1),
+                      plat::MB_OK | plat::MB_ICONERROR);
+  Peticion_Fecha_Pendiente.store(false);
+}
+
+void TAForm_DorodEDE::Ajusta_Area_Mapa(int ancho, int alto) {
+  QWidget* caja = frame_2d_ ? frame_2d_->PaintBoxGPS : nullptr;
+  if (!caja || ancho <= 0 || alto <= 0) return;
+  resize(width() + ancho - caja->width(), height() + alto - caja->height());
+}
+
+void TAForm_DorodEDE::Propiedades_Movil() {
+  TDatosMovilMovingMap* movil = visor_->Busca_Movil(visor_->Activo());
+  if (!movil) return;
+  DString nombre;
+  movil->Nombre(nombre);
+  Muestra_Propiedades_Modal(movil, false, nombre.Texto(), -1);
+}
+
+void TAForm_DorodEDE::Redimensiona_Frame_3D(QWidget* frame, int ancho, bool ventana, int alto) {
+  if (!frame || frame != static_cast<QWidget*>(frame_3d_.data()) || !gestor_) return;
+  TFormFlotante* flotante = nullptr;
+  for (TFormFlotante* f : gestor_->Flotantes())
+    if (f->Frame() == frame) flotante = f;
+  if (!flotante) {
+    TDatosFrame d;
+    if (!gestor_->Quita_Frame(frame, &d)) return;
+    flotante = gestor_->Flota_Frame(frame, d);
+  }
+  if (flotante) flotante->Pon_Pantalla_Completa(ancho, alto, ventana);
+  Distribuye_Paneles();
 }

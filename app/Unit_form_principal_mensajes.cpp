@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,17 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
         gestor_->Pide_Acople(f, int(m.lparam));
       }
       break;
+    // Float a frame, at the two integers the message carries when it does.
+    case WM_FLOTA_FRAME:
+      if (QWidget* f = gestor_ ? gestor_->Frame_Por_Id(m.wparam) : nullptr) {
+        if (auto* p = findChild<QWidget*>("Panel_Ppal")) p->setFocus();
+        const auto* lugar = m.Payload_As<plat::Value_Payload<std::array<int, 2>>>();
+        const QPoint punto = lugar ? QPoint(lugar->value[0], lugar->value[1]) : QPoint();
+        Flota_Frame(f, lugar ? &punto : nullptr);
+      }
+      break;
+    case WM_RECOLOCA_FRAMES: Distribuye_Paneles(); break;
+    case WM_FECHA_HOY: Mensaje_Fecha_Hoy(int(m.wparam)); break;
     case WM_LUPA_LISTA: Lupa_Lista(); break;
     // The 3D view was closed while its animation loop ran: the loop is over.
     case TFrame_3D::WM_CIERRA_TRAS_BUCLE:
@@ -160,13 +172,7 @@ void TAForm_DorodEDE::Peticion_API(uint64_t codigo, const std::string* texto, in
         activateWindow();
         break;
       case 8: Ejecutar_Comanda(int(numero), nullptr, false); break;
-      case 10: {
-        const int ancho = int(numero % 65536), alto = int(numero / 65536);
-        QWidget* caja = frame_2d_ ? frame_2d_->PaintBoxGPS : nullptr;
-        if (!caja || ancho <= 0 || alto <= 0) break;
-        resize(width() + ancho - caja->width(), height() + alto - caja->height());
-        break;
-      }
+      case 10: Ajusta_Area_Mapa(int(numero % 65536), int(numero / 65536)); break;
       case 11: {
         const std::vector<std::string> c = Divide_Campos(t, ',');
         if (c.size() != 2) break;

@@ -96,32 +96,9 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
     Lista_Elementos(&visor_->Relieves, Sin_Ampersand(Idioma_Menu.Texto(63)));
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(703, [this](P) -> TElementoGPS* {
-    Conmuta_Graficas(nullptr);
-    return nullptr;
-  });
   ejecutor_.Pon_Manejador(706, Accion_Ventana(&TAForm_DorodEDE::Play));
   ejecutor_.Pon_Manejador(707, Accion_Ventana(&TAForm_DorodEDE::Pausa));
   ejecutor_.Pon_Manejador(708, Accion_Ventana(&TAForm_DorodEDE::Stop));
-  // Rewind, fast forward and the section jumps of the track player.
-  ejecutor_.Pon_Manejador(714, [this](P) -> TElementoGPS* {
-    if (visor_->Retrocede_Animacion()) TimerPlay->start();
-    Actu_Checks_Global();
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(715, [this](P) -> TElementoGPS* {
-    if (visor_->Avance_Rapido_Animacion()) TimerPlay->start();
-    Actu_Checks_Global();
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(716, [this](P) -> TElementoGPS* {
-    visor_->Salta_Tramo_Animacion(false);
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(717, [this](P) -> TElementoGPS* {
-    visor_->Salta_Tramo_Animacion(true);
-    return nullptr;
-  });
   Consultas_Estado().Estado_Reproductor = [](TVisor_Senderix& v) { return v.Estado_Animacion(); };
   // The NMEA sentences the terminal protocols read go to the log while on
   // (off at start, not saved).

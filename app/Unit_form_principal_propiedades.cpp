@@ -8,6 +8,8 @@
 #include "Config_gps.h"
 #include "Deshacer.h"
 #include "Idioma_gps.h"
+#include "Ruta.h"
+#include "Unit_frame_arbol_datos.h"
 #include "Unit_form_modal_frame.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_propiedades_tramo.h"
@@ -76,6 +78,9 @@ void TAForm_DorodEDE::Propiedades_Tramo() {
 void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
   TElementoGPS* elem = visor_->Activo();
   if (!elem) return;
+  // While the route editor is open the route's selected waypoint is shown.
+  if (TRuta* ruta = visor_->Busca_Ruta(elem); ruta && Editor_Rutas() && ruta->Existe_Baliza(visor_->Punto_Activo))
+    elem = &ruta->Elem(visor_->Punto_Activo);
   TFrame_Propiedades* grid = Frame_Propiedades();
   if (grid && grid->Elemento() == elem) {
     gestor_->Activa_Frame(frame_propiedades_);
@@ -104,6 +109,7 @@ void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
     }
   }
   grid->Muestra_Elemento(elem, visor_.get());
+  if (TFrame_Arbol_Datos* arbol = Frame_Arbol()) arbol->Selecciona(elem);
   Actu_Checks_Global();
 }
 

@@ -233,6 +233,15 @@ class TDatos_Senderix : public TEventosMapa {
   // Every track without ground elevations, when every relief has a DEM.
   void Alturas_DEM_Tracks();
   bool Alturas_DEM_Balizas(TBalizas& lista);
+  // The ground elevation under every track's points, when the reliefs cover
+  // the first track's area (its first point); false when they do not.
+  bool Calcula_Altura_Suelo();
+  // The part of the track that follows the route: for each waypoint in turn
+  // the nearest track point at or after the previous one's, within 300 m; the
+  // points from the one nearest the first waypoint to the one nearest the
+  // last as a new track (the caller's). Null when some waypoint has none.
+  static TVolGPS* Corta_Por_Ruta(TVolGPS& track, const TRuta& ruta);
+  static constexpr double Distancia_Corte_Ruta = 300.0;
   // The route's profile over the reliefs; false without reliefs.
   bool Perfil_Ruta_DEM(TRuta& ruta);
   // The profile marks the first point of each straight leg k with this plus k.

@@ -61,6 +61,28 @@ void TDatos_Senderix::Alturas_DEM_Tracks() {
       Alturas_DEM_Track(Vuelos.Track(i), mensaje, false, false);
 }
 
+bool TDatos_Senderix::Calcula_Altura_Suelo() {
+  if (!Relieves.Hay_Relieves() || Vuelos.Num_Tracks() == 0) return false;
+  TVolGPS* primero = nullptr;
+  for (int i = Vuelos.Primer_Indice(); i < Vuelos.Primer_Indice() + Vuelos.Num_Tracks() && !primero; ++i)
+    if (Vuelos.Existe_Track(i)) primero = &Vuelos.Track(i);
+  if (!primero || primero->Num_Puntos() == 0) return false;
+  const TPuntVol& p0 = primero->Punto(primero->Puntos.Primer_Indice());
+  if (Get_Altura(p0.Coord, Sin_Suelo) <= Umbral_Encontrada) return false;
+  for (int i = Vuelos.Primer_Indice(); i < Vuelos.Primer_Indice() + Vuelos.Num_Tracks(); ++i) {
+    if (!Vuelos.Existe_Track(i)) continue;
+    TVolGPS& t = Vuelos.Track(i);
+    {
+      TThreadBlockElem bloqueo(&t, true);
+      for (int k = t.Puntos.Primer_Indice(); k < t.Puntos.Primer_Indice() + t.Num_Puntos(); ++k)
+        t.Punto(k).Alt_Suelo = float(Get_Altura(t.Punto(k).Coord, Sin_Suelo));
+    }
+    t.Recalculo_Pendiente = true;
+    t.Recalculate(true);
+  }
+  return true;
+}
+
 bool TDatos_Senderix::Alturas_DEM_Balizas(TBalizas& lista) {
   bool cambio = false;
   for (int i = lista.Primer_Indice(); i < lista.Primer_Indice() + lista.Num_Balizas(); ++i) {

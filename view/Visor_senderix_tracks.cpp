@@ -20,6 +20,7 @@
 #include "Ruta.h"
 #include "Tramos_track.h"
 #include "Visor_senderix.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -324,4 +325,36 @@ bool TVisor_Senderix::Ruta_Desde_Track(TElementoGPS* elem) {
   Zoom_Todo(false, nullptr);
   Repinta(&Repintado_Normal);
   return hecho;
+}
+
+// ---------------------------------------------------------------- cutting along a route
+
+TVolGPS* TDatos_Senderix::Corta_Por_Ruta(TVolGPS& track, const TRuta& ruta) {
+  // The ellipsoid's distance: the route and the track may be on any datum.
+  constexpr int metodo = 3;
+  const int inicio = track.Puntos.Primer_Indice();
+  const int fin = inicio + track.Num_Puntos();
+  int primero = -1, anterior = inicio;
+  for (int b = ruta.Primer_Indice(); b < ruta.Primer_Indice() + ruta.Num_Balizas(); ++b) {
+    if (!ruta.Existe_Baliza(b)) continue;
+    const TPuntoCoord& c = ruta.Baliza(b).Coord;
+    int mejor = -1;
+    double minima = Distancia_Corte_Ruta;
+    for (int i = anterior; i < fin; ++i) {
+      const double d = track.Punto(i).Coord.Distancia(c, metodo);
+      if (d >= 0 && d <= minima) {
+        minima = d;
+        mejor = i;
+      }
+    }
+    if (mejor < 0) return nullptr;
+    if (primero < 0) primero = mejor;
+    anterior = mejor;
+  }
+  if (primero < 0) return nullptr;
+  auto* pieza = new TVolGPS(nullptr);
+  pieza->Copia(track, primero, anterior);
+  pieza->Recalculo_Pendiente = true;
+  pieza->Recalculate(true);
+  return pieza;
 }

@@ -1,0 +1,417 @@
+// The main window's track commands and its window state, driven through the
+// command table of the real window offscreen: the subtrack between two marks
+// (delete with the signature guard, save), tracks cut along a route under a
+// datum other than WGS 84, closing and saving every track, a new track drawn,
+// playback steps; full screen both ways, the caption, and the frame messages.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QSplitter>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Config_gps.h"
+#include "Datums.h"
+#include "Elemento_io.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
+#include "Plat_messages.h"
+#include "Programa_prueba.h"
+#include "Ruta.h"
+#include "Test_util.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_propiedades.h"
+#include "Unit_frame_visor_campos.h"
+#include "Version_programa.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+// A GPX track along the parallel at `lat`, from longitude 2.000 eastwards, a
+// point every 0.001 degrees (about 83 m) and a minute.
+std::string Gpx_Track(const char* nombre, double lat, int puntos) {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><trk><name>";
+  t += nombre;
+  t += "</name><trkseg>\n";
+  for (int i = 0; i < puntos; ++i) {
+    char linea[200];
+    std::snprintf(linea, sizeof linea,
+                  "<trkpt lat=\"%.6f\" lon=\"%.4f\"><ele>500</ele><time>2026-07-01T%02d:%02d:00Z</time></trkpt>\n",
+                  lat, 2.0 + i * 0.001, 10 + i / 60, i % 60);
+    t += linea;
+  }
+  return t + "</trkseg></trk></gpx>\n";
+}
+
+// A GPX route through the points (latitude, longitude).
+std::string Gpx_Ruta(const std::vector<std::array<double, 2>>& puntos) {
+  std::string t = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><rte><name>corte</name>\n";
+  int n = 0;
+  for (const auto& p : puntos) {
+    char linea[200];
+    std::snprintf(linea, sizeof linea, "<rtept lat=\"%.6f\" lon=\"%.6f\"><name>W%d</name></rtept>\n", p[0], p[1],
+                  ++n);
+    t += linea;
+  }
+  return t + "</rte></gpx>\n";
+}
+
+int Destruidos = 0;
+void Cuenta_Destruido(void*) { ++Destruidos; }
+
+class TracksPrincipal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prueba::Prepara_Programa(); }
+
+  void SetUp() override {
+    datum_ = config->Datum.Valor();
+    aviso_ = config->Mostrar_Aviso_Tracks_Cntr.Valor();
+    config->Mostrar_Aviso_Tracks_Cntr.Set_Valor(false);
+    cajas = prueba::Cajas::Instala();
+    w = std::make_unique<TAForm_DorodEDE>();
+    w->resize(800, 600);
+    w->show();
+    Bombea();
+    cajas->Vistas.clear();
+    // European 1950 (the list is loaded at start-up): the tracks and routes are read into it.
+    const int ed50 = Lista_Datums.Busca_Nombre("European 1950");
+    ASSERT_GE(ed50, 0);
+    config->Datum.Set_Valor(ed50);
+  }
+  void TearDown() override {
+    w.reset();
+    plat::Clear_Messages();
+    cajas->Quita();
+    config->Datum.Set_Valor(datum_);
+    config->Mostrar_Aviso_Tracks_Cntr.Set_Valor(aviso_);
+  }
+  static void Bombea() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      plat::Pump_Messages();
+    }
+  }
+  TDatos_DorodEDEwin& V() { return *w->Visor(); }
+  TVolGPS* Abre_Track(const char* nombre, double lat, int puntos) {
+    const std::string f = dir.File(std::string(nombre) + ".gpx");
+    test::Write_File(f, Gpx_Track(nombre, lat, puntos));
+    EXPECT_TRUE(w->Abre_Fichero(f.c_str(), true));
+    Bombea();
+    auto& v = V().Vuelos;
+    return v.Num_Tracks() > 0 ? &v.Track(v.Primer_Indice() + v.Num_Tracks() - 1) : nullptr;
+  }
+  TRuta* Abre_Ruta(const std::vector<std::array<double, 2>>& puntos) {
+    const std::string f = dir.File("ruta.gpx");
+    test::Write_File(f, Gpx_Ruta(puntos));
+    EXPECT_TRUE(w->Abre_Fichero(f.c_str(), true));
+    Bombea();
+    TRuta* r = nullptr;
+    for (TRuta* x : V().Rutas.Rutas)
+      if (x) r = x;
+    return r;
+  }
+  // The pixel of a track point on the current view.
+  TPointIG Pixel_Punto(TVolGPS& t, int i) {
+    TPointIG p{0, 0};
+    EXPECT_TRUE(V().Contexto.Coord_a_Pixel(t.Punto(t.Puntos.Primer_Indice() + i).Coord, p));
+    return p;
+  }
+
+  test::Temp_Dir dir;
+  std::shared_ptr<prueba::Cajas> cajas;
+  std::unique_ptr<TAForm_DorodEDE> w;
+  int datum_ = 0;
+  bool aviso_ = true;
+};
+
+// Cutting along a route: only the tracks that pass within 300 m of every
+// waypoint in order give a piece, from the point nearest the first waypoint to
+// the one nearest the last; the pieces go with the window's list and the
+// document keeps its tracks unchanged.
+TEST_F(TracksPrincipal, CuttingAlongARouteKeepsThePiecesOfTheTracksThatFollowIt) {
+  TVolGPS* uno = Abre_Track("uno", 41.5, 61);
+  TVolGPS* dos = Abre_Track("dos", 41.6, 61);  // 11 km north: no piece
+  ASSERT_TRUE(uno && dos);
+  EXPECT_EQ(TDatos_Senderix::Distancia_Corte_Ruta, 300.0);
+  struct Caso {
+    const char* nombre;
+    std::vector<std::array<double, 2>> ruta;
+    int piezas, puntos;
+  };
+  // 0.0027 degrees of latitude are about 300 m: 0.0025 is inside, 0.0036 outside.
+  const Caso casos[] = {
+      {"along the first", {{41.5, 2.010}, {41.5, 2.030}, {41.5, 2.050}}, 1, 41},
+      {"a waypoint 280 m aside", {{41.5, 2.010}, {41.5025, 2.030}, {41.5, 2.050}}, 1, 41},
+      {"a waypoint 400 m aside", {{41.5, 2.010}, {41.5036, 2.030}, {41.5, 2.050}}, 0, 0},
+      {"a waypoint behind the previous one", {{41.5, 2.040}, {41.5, 2.010}}, 0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TRuta* ruta = Abre_Ruta(c.ruta);
+    ASSERT_NE(ruta, nullptr);
+    V().Pon_Activo(ruta);
+    const int num_uno = uno->Num_Puntos(), num_dos = dos->Num_Puntos();
+    std::vector<int> puntos;
+    Destruidos = 0;
+    w->OnMuestraPiezas = [&](const VectorP<TVolGPS>& piezas) {
+      for (TVolGPS* p : piezas) {
+        puntos.push_back(p->Num_Puntos());
+        p->Al_Destruir = Cuenta_Destruido;
+      }
+    };
+    w->Ejecutar_Comanda(863);
+    ASSERT_EQ(int(puntos.size()), c.piezas);
+    if (c.piezas) EXPECT_EQ(puntos[0], c.puntos);
+    EXPECT_EQ(Destruidos, c.piezas) << "the pieces go with the list";
+    EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
+    EXPECT_EQ(uno->Num_Puntos(), num_uno);
+    EXPECT_EQ(dos->Num_Puntos(), num_dos);
+    V().Borra_Elemento(ruta);
+  }
+  // Without a route selected nothing is shown.
+  int llamadas = 0;
+  w->OnMuestraPiezas = [&](const VectorP<TVolGPS>&) { ++llamadas; };
+  V().Pon_Activo(uno);
+  w->Ejecutar_Comanda(863);
+  EXPECT_EQ(llamadas, 0);
+}
+
+// The subtrack between the marks of the context menu: saved under the
+// track's name with "_subtrack.TRK" and read back; deleted after the question
+// unless the signature guard says No.
+TEST_F(TracksPrincipal, TheSubtrackIsSavedAndDeletedUnderItsGuards) {
+  TVolGPS* t = Abre_Track("sub", 41.5, 61);
+  ASSERT_NE(t, nullptr);
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  V().Posicion_Menu = Pixel_Punto(*t, 10);
+  w->Ejecutar_Comanda(774);
+  V().Posicion_Menu = Pixel_Punto(*t, 30);
+  w->Ejecutar_Comanda(775);
+  ASSERT_FALSE(V().Intervalo_Track().Vacio());
+
+  // Save: the dialog proposes the subtrack's name; the file is read back.
+  const std::string destino = dir.File("guardado.trk");
+  cajas->Ficheros.push_back({destino});
+  w->Ejecutar_Comanda(778);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  {
+    TVolGPS copia(nullptr);
+    ASSERT_TRUE(t->Crea_Subtrack(copia, V().Intervalo_Track()));
+    EXPECT_STREQ(copia.Fichero.Nombre().Texto(), "sub_subtrack.TRK");
+  }
+  ASSERT_TRUE(std::filesystem::exists(destino));
+  {
+    TVolGPS leido(nullptr);
+    DString error;
+    ASSERT_TRUE(TElementoIO::Global().Lee_Fichero(leido, destino.c_str(), error)) << error.Texto();
+    EXPECT_GE(leido.Num_Puntos(), 20);
+    EXPECT_LE(leido.Num_Puntos(), 21);
+  }
+  // A cancelled dialog writes nothing.
+  std::filesystem::remove(destino);
+  w->Ejecutar_Comanda(778);
+  EXPECT_FALSE(std::filesystem::exists(destino));
+
+  // Delete: No at the question keeps the points.
+  const int n = t->Num_Puntos();
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(777);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_NE(cajas->Vistas[0].texto.find("sub"), std::string::npos);
+  EXPECT_EQ(t->Num_Puntos(), n);
+  // A signed track: Yes, then No at the signature question keeps it.
+  t->Registro_G = "GABC";
+  t->Firmado = true;
+  cajas->Respuestas = {plat::IDYES, plat::IDNO};
+  w->Ejecutar_Comanda(777);
+  EXPECT_EQ(t->Num_Puntos(), n);
+  // Unsigned: Yes deletes the interval's points and clears the interval.
+  t->Registro_G = "";
+  t->Firmado = false;
+  cajas->Respuestas = {plat::IDYES};
+  w->Ejecutar_Comanda(777);
+  EXPECT_LT(t->Num_Puntos(), n - 15);
+  EXPECT_TRUE(V().Intervalo_Track().Vacio());
+}
+
+// Closing all tracks: a Cancel at any save question closes nothing; otherwise
+// every track goes, from the last to the first.
+TEST_F(TracksPrincipal, CloseAllTracksGoesLastToFirstAndStopsAtCancel) {
+  TVolGPS* a = Abre_Track("a", 41.5, 10);
+  TVolGPS* b = Abre_Track("b", 41.6, 10);
+  ASSERT_TRUE(a && b);
+  a->Marca_Modificado();
+  cajas->Respuestas = {plat::IDCANCEL};
+  w->Ejecutar_Comanda(709);
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
+  // 713 asks the same and stops there too.
+  cajas->Respuestas = {plat::IDCANCEL};
+  EXPECT_FALSE(w->Guarda_Todos_Tracks());
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 2);
+
+  std::vector<std::string> orden;
+  a->Al_Destruir = [](void* d) { static_cast<std::vector<std::string>*>(d)->push_back("a"); };
+  a->Datos_Al_Destruir = &orden;
+  b->Al_Destruir = [](void* d) { static_cast<std::vector<std::string>*>(d)->push_back("b"); };
+  b->Datos_Al_Destruir = &orden;
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(709);
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 0);
+  EXPECT_EQ(orden, (std::vector<std::string>{"b", "a"}));
+}
+
+// Drawing a new track: without a geographic view only the box; with one, a
+// new track named "NewTrackEditing%d.trk" in the tracks folder in edit mode 17;
+// editing the selected track enters the same mode.
+TEST_F(TracksPrincipal, DrawingAndEditingATrackEnterTrackEditing) {
+  w->Ejecutar_Comanda(720);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_DorodEDE.Texto(68));
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 0);
+
+  TVolGPS* t = Abre_Track("editar", 41.5, 20);
+  ASSERT_NE(t, nullptr);
+  w->Ejecutar_Comanda(720);
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 2);
+  TVolGPS& nuevo = V().Vuelos.Track(V().Vuelos.Primer_Indice() + 1);
+  EXPECT_NE(std::string(nuevo.Fichero.Texto()).find("NewTrackEditing%d.trk"), std::string::npos);
+  EXPECT_EQ(V().Modo_Edicion, 17);
+  EXPECT_EQ(V().Editor_Track.Track, &nuevo);
+
+  V().Fin_Herramienta();
+  V().Pon_Activo(t);
+  w->Ejecutar_Comanda(762);
+  EXPECT_EQ(V().Modo_Edicion, 17);
+  EXPECT_EQ(V().Editor_Track.Track, t);
+}
+
+// A playback step with nothing to play leaves the play timer as it was.
+TEST_F(TracksPrincipal, APlaybackStepWithoutAnimationLeavesTheTimer) {
+  for (int id : {714, 715, 716, 717}) {
+    SCOPED_TRACE(id);
+    w->TimerPlay->stop();
+    w->Ejecutar_Comanda(id);
+    EXPECT_FALSE(w->TimerPlay->isActive());
+    w->TimerPlay->start();
+    w->Ejecutar_Comanda(id);
+    EXPECT_TRUE(w->TimerPlay->isActive());
+  }
+  w->TimerPlay->stop();
+}
+
+// Full screen: the menu bar hidden and the screen covered; back to the
+// maximised window, or to the normal window's place.
+TEST_F(TracksPrincipal, FullScreenComesBackToTheWindowItLeft) {
+  w->setGeometry(40, 50, 700, 500);
+  Bombea();
+  const QRect antes = w->geometry();
+  w->Ejecutar_Comanda(136);
+  Bombea();
+  EXPECT_TRUE(w->En_Pantalla_Completa());
+  EXPECT_TRUE(w->isFullScreen());
+  EXPECT_FALSE(w->menuBar()->isVisible());
+  w->Ejecutar_Comanda(136);
+  Bombea();
+  EXPECT_FALSE(w->isFullScreen());
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_TRUE(w->menuBar()->isVisible());
+  EXPECT_EQ(w->geometry(), antes);
+
+  w->showMaximized();
+  Bombea();
+  w->Ejecutar_Comanda(136);
+  Bombea();
+  EXPECT_TRUE(w->isFullScreen());
+  w->Ejecutar_Comanda(136);
+  Bombea();
+  EXPECT_TRUE(w->isMaximized());
+  EXPECT_FALSE(w->isFullScreen());
+}
+
+// The caption: the program's name, its version and the document's name.
+TEST_F(TracksPrincipal, TheCaptionNamesProgramVersionAndDocument) {
+  const std::string base = std::string(Idioma_DorodEDE.Texto(1)) + " (" + Version_Texto + ")";
+  V().Texto_Titulo.Vacia();
+  w->Titulo_Ventana();
+  EXPECT_EQ(w->windowTitle().toStdString(), base);
+  V().Texto_Titulo = " Map: alps";
+  w->Titulo_Ventana();
+  EXPECT_EQ(w->windowTitle().toStdString(), base + " Map: alps");
+}
+
+// The frame messages: dock at a side, float at a place, lay out, the lower
+// panel at its minimum; the properties dock at the left at their own width.
+TEST_F(TracksPrincipal, FramesDockFloatAndTheLowerPanelMinimises) {
+  TVolGPS* t = Abre_Track("prop", 41.5, 20);
+  ASSERT_NE(t, nullptr);
+  V().Pon_Activo(t);
+  w->Ejecutar_Comanda(451);
+  Bombea();
+  TFrame_Propiedades* p = w->Frame_Propiedades();
+  ASSERT_NE(p, nullptr);
+  TGestorFormsPpal* g = w->Gestor_Frames();
+  EXPECT_EQ(g->Cjto_De_Frame(p), g->Cjto(1));
+  EXPECT_EQ(p->Elemento(), t);
+  // Again: the same frame to the front.
+  w->Ejecutar_Comanda(451);
+  EXPECT_EQ(w->Frame_Propiedades(), p);
+
+  const int id = TGestorFormsPpal::Id_De_Frame(p);
+  plat::Post_Message(w->Handle(), TFormFlotante::MSG_ACOPLA_FRAME, uint64_t(id), 2);
+  Bombea();
+  EXPECT_EQ(g->Cjto_De_Frame(p), g->Cjto(2));
+  plat::Post_Message(w->Handle(), WM_FLOTA_FRAME, uint64_t(id), 0,
+                     std::make_unique<plat::Value_Payload<std::array<int, 2>>>(std::array<int, 2>{120, 80}));
+  Bombea();
+  ASSERT_EQ(g->Flotantes().size(), 1u);
+  EXPECT_EQ(g->Flotantes()[0]->Frame(), p);
+  // The window's frame may move the client area by its border.
+  EXPECT_NEAR(g->Flotantes()[0]->pos().x(), 120, 4);
+  EXPECT_NEAR(g->Flotantes()[0]->pos().y(), 80, 4);
+  plat::Post_Message(w->Handle(), TFormFlotante::MSG_ACOPLA_FRAME, uint64_t(id), 1);
+  plat::Post_Message(w->Handle(), WM_RECOLOCA_FRAMES);
+  Bombea();
+  EXPECT_TRUE(g->Flotantes().empty());
+  EXPECT_EQ(g->Cjto_De_Frame(p), g->Cjto(1));
+
+  plat::Post_Message(w->Handle(), WM_VISTA_CADUCADA);
+  Bombea();
+  EXPECT_EQ(w->findChild<QWidget*>("PanelFramesInferiores")->height(), 28);
+}
+
+// The live-data fields frame docked below notes it: [Vistas] Vertical_Position = 0.
+TEST_F(TracksPrincipal, DockingTheFieldsFrameBelowStoresItsPosition) {
+  w->Muestra_Paneles_MovingMap(true, false);
+  Bombea();
+  QWidget* campos = w->Panel_Instrumentos();
+  ASSERT_NE(campos, nullptr);
+  config->Vertical_Position.Set_Valor(true);
+  plat::Post_Message(w->Handle(), TFormFlotante::MSG_ACOPLA_FRAME, uint64_t(TGestorFormsPpal::Id_De_Frame(campos)), 0);
+  Bombea();
+  EXPECT_FALSE(config->Vertical_Position.Valor());
+  plat::Post_Message(w->Handle(), TFormFlotante::MSG_ACOPLA_FRAME, uint64_t(TGestorFormsPpal::Id_De_Frame(campos)), 2);
+  Bombea();
+  EXPECT_TRUE(config->Vertical_Position.Valor());
+  w->Muestra_Paneles_MovingMap(false, false);
+}
+
+// The map-size request gives the map exactly the pixels asked.
+TEST_F(TracksPrincipal, TheMapAreaGetsTheSizeAsked) {
+  w->Ajusta_Area_Mapa(500, 300);
+  Bombea();
+  EXPECT_EQ(w->Frame_2D()->PaintBoxGPS->width(), 500);
+  EXPECT_EQ(w->Frame_2D()->PaintBoxGPS->height(), 300);
+}
+
+}  // namespace
