@@ -69,6 +69,7 @@ class TMapa;
 class TMonitorProc;
 class TRelieve;
 class TProyeccion;
+struct vector2D;
 class TForm_Proyeccion_Datum;
 class TForm_Regenerador;
 class TPolilineaCoords;
@@ -93,6 +94,8 @@ enum : uint32_t {
   WM_VISTA_CADUCADA = 0x5560,
   WM_COLORES_VENTANA = 0x5567,
   WM_LIBRO_VUELOS = 0x5541,
+  // The calibration wizard finished: closed without asking.
+  WM_CIERRA_CALIBRACION = 0x5540,
   WM_CIERRA_EDITOR_RUTAS = 0x5539,
   WM_PROGRESO_MAPAS = 4,
   WM_AJUSTA_VISTA_MAPAS = 0x4554,
@@ -248,6 +251,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Abre_Workspace();
   void Guarda_Workspace();
   void Guarda_Elemento();
+  // Command 325's round before a sheet opens: when every loaded map agrees
+  // to close, the TOP50 maps leave (the last one left is emptied instead).
+  bool Cierra_Mapas_TOP50();
   void Guarda_Waypoints(bool como);
   void Guarda_Track();
   void Cierra_Objetos();
@@ -706,6 +712,35 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // file, false when cancelled. Empty: the dialog is shown.
   std::function<bool(TIndiceMapas&, const TPuntoCoord&, const TPuntoCoord&, std::string&)> OnMapasDisponibles;
 
+  // ---- map commands (Unit_form_principal_mapas.cpp)
+  // The selected map, else the only one loaded; null otherwise.
+  TMapa* Mapa_Comando() const;
+  void Guarda_Mapa_Como();
+  // The fast vector map of a map into a file (the parameter form when the
+  // tests put none); false.
+  bool Crea_Mapa_Vectorial_Rapido(TMapa* mapa, const char* fichero);
+  void Mueve_Calibracion_Mapa();
+  void Proyeccion_Vista();
+  void Abre_URL_Mapa();
+  // The view's picture, 24 bits, by the file's extension; without a name the
+  // save dialog asks. False (the error shown) when nothing was written.
+  bool Exporta_Vista(const char* fichero);
+  void Carpetas_Mapas();
+  void Ir_A_Coordenada();
+  void PopupMapasExluirMovingMapClick();
+  void PopupMapasSetColorMarClick();
+  // The map pop-up's own items after its commands.
+  void Anyade_Popup_Mapas(QMenu* menu);
+  // The dialogs the map commands run (tests answer them); empty: the program's.
+  std::function<bool(vector2D& offset, const std::string& titulo)> OnPreguntaOffset;
+  std::function<bool(TProyeccion& proyeccion)> OnEditaProyeccionVista;
+  std::function<bool(std::string& carpeta, const std::vector<std::string>& raices,
+                     const std::function<void(const char*)>& al_elegir)>
+      OnSeleccionaCarpeta;
+  std::function<void(TMapa& mapa, const std::string& fichero)> OnMapaVectorialRapido;
+  // Command 324's format question: the index chosen, -1 when cancelled.
+  std::function<int(const std::vector<std::string>& opciones)> OnPreguntaFormatoMapas;
+
   // ---- reliefs (Unit_form_principal_relieves.cpp). The commands act on the
   // one relief of the active list and do nothing without exactly one, except
   // the edit switch, which explains.
@@ -787,6 +822,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Operacion_Punto_Track(int modo);
   // Device sending, the shapefile polygon, map conversion and the pocket device.
   void Instala_Comandas_Servicios();
+  void Instala_Comandas_Mapas();
+  void Ajusta_Vista_Tras_Guardar();
   void Cierra_Frame_Directo(QWidget* f);
   void Instala_Comandas_Relieves();
   void Instala_Comandas_Rutas();

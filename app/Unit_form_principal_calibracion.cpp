@@ -17,6 +17,7 @@
 #include "Idioma_gps.h"
 #include "Plat_audio.h"
 #include "Plat_dialogs.h"
+#include "Plat_messages.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_2d.h"
@@ -173,7 +174,7 @@ bool TAForm_DorodEDE::Abre_Calibracion(bool abre, bool sin_preguntar) {
           frame_2d_->Actualiza_Cursor(false);
       }
     };
-    w->OnCerrar = [this] { QMetaObject::invokeMethod(this, [this] { Abre_Calibracion(false, true); }, Qt::QueuedConnection); };
+    w->OnCerrar = [this] { plat::Post_Message(handle_, WM_CIERRA_CALIBRACION, 0, 0); };
     w->OnCancelar = [this] { QMetaObject::invokeMethod(this, [this] { Abre_Calibracion(false, false); }, Qt::QueuedConnection); };
     calibracion_->frame = w;
     Coloca_Frame(w, Idioma_Mapas.Texto(48), 0, false);

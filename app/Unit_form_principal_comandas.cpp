@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Charts.h"
 #include "Comandas.h"
 #include "Balizas.h"
 #include "Config_gps.h"
@@ -19,6 +20,7 @@
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
+#include "Rect_coord.h"
 #include "Registra.h"
 #include "Vector_comandas.h"
 #include "Unit_form_esperar_gps.h"
@@ -82,6 +84,8 @@ void TAForm_DorodEDE::Menu_Contextual_Mapa() {
   visor_->Crea_Menu_Moviles(comandas, false, false, nullptr);
   frame_2d_->PopupMenuNew->clear();
   if (comandas.Num_Elems() > 0) Llena_Menu_Comandas(frame_2d_->PopupMenuNew, comandas);
+  if (TMapa* m = visor_->Busca_Mapa(visor_->Activo()); m && visor_->Charts.Mapas.Busca(m) >= 0)
+    Anyade_Popup_Mapas(frame_2d_->PopupMenuNew);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -166,7 +170,9 @@ void TAForm_DorodEDE::Instala_Comandas() {
     Cancela_Accion_Mapa();
     TForm_TOP50_Lista f(this);
     DString hoja;
-    if (f.Elige_Mapa(hoja)) visor_->Abre_Mapa(hoja.Texto(), 2, true, nullptr);
+    if (!f.Elige_Mapa(hoja)) return nullptr;
+    Cierra_Mapas_TOP50();
+    visor_->Abre_Mapa(hoja.Texto(), 2, true, nullptr);
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1601, [this](P) -> TElementoGPS* {
@@ -203,6 +209,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Comandas_Vistas();
   Instala_Comandas_Edicion();
   Instala_Comandas_Servicios();
+  Instala_Comandas_Mapas();
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;
@@ -344,8 +351,32 @@ void TAForm_DorodEDE::Guarda_Workspace() {
 }
 
 void TAForm_DorodEDE::Guarda_Elemento() {
-  if (TElementoGPS* e = visor_->Activo()) TElementoIO::Global().Guarda(*e);
+  TElementoGPS* e = visor_->Activo();
+  if (e && TElementoIO::Global().Guarda(*e)) {
+    // An element that is not drawn has no extent to fit.
+    TRectCoord r;
+    if (e->Anyade_Limites(r) && r.Valido) visor_->Zoom_Todo(false, e);
+  }
   visor_->Repinta(&Repintado_Normal);
+}
+
+bool TAForm_DorodEDE::Cierra_Mapas_TOP50() {
+  TCjtoCharts& charts = visor_->Charts;
+  TElementoIO& io = TElementoIO::Global();
+  // Every loaded map must agree first: a refusal keeps them all.
+  for (int i = 0; i < charts.Num_Mapas(); ++i)
+    if (charts.Mapas.Existe(i) && !io.Pregunta_Guardar_Si_Modificado(charts.Mapa(i), false)) return false;
+  for (int i = charts.Num_Mapas() - 1; i >= 0; --i) {
+    if (!charts.Mapas.Existe(i)) continue;
+    TMapa& m = charts.Mapa(i);
+    if (!m.Fichero.Es_Extension("top50") && !m.Fichero_Imagen.Es_Extension("top50")) continue;
+    if (charts.Num_Mapas() == 1)
+      charts.Deja_Mapa_Vacio();
+    else
+      charts.Quita_Mapa(&m);
+  }
+  visor_->Zoom_Todo(false, nullptr);
+  return true;
 }
 
 void TAForm_DorodEDE::Guarda_Waypoints(bool como) {

@@ -140,6 +140,7 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
       Refresca_Carga_Mapas(true);
       break;
     case WM_LIBRO_VUELOS: Libro_Cambiado(int(m.wparam)); break;
+    case WM_CIERRA_CALIBRACION: Abre_Calibracion(false, true); break;
     case WM_CIERRA_EDITOR_RUTAS: Cierra_Editor_Ruta(); break;
     case WM_COLORES_VENTANA:
       Aplica_Colores();

@@ -171,6 +171,9 @@ class TMapa : public TElementoGPS {
   void Limpia();
   void Libera_Imagen_Girada();
   void Libera_Imagen();
+  // Stops the loading thread and releases the picture; it is read again on
+  // next use (a save over the map's own main file needs it closed).
+  void Cierra_Imagen();
   // flags & 3 == 2: on the map's loading thread (the sink hears when done),
   // bit 4 loaded for display.
   virtual bool Carga(int flags, DString& error, bool& falta_fichero, bool fondo, TMonitorProc* monitor);
@@ -463,6 +466,9 @@ class TCjtoCharts : public TElementoGPS {
   double Resolucion_Actual();
   // The finest resolution of the loaded maps; 1 with no map.
   double Resolucion_Maxima();
+  // The largest own resolution (image pixels per metre, from each map's
+  // calibration) among the maps that give a positive one; 1 when none does.
+  double Max_Pixels_Metro();
   // Bytes held by every map.
   int64_t Memoria() const;
   int64_t Memoria_Usada() const { return Memoria(); }

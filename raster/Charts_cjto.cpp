@@ -65,6 +65,16 @@ double TCjtoCharts::Resolucion_Maxima() {
   return r >= 0 ? r : 1.0;
 }
 
+double TCjtoCharts::Max_Pixels_Metro() {
+  double r = 0;
+  for (TMapa* m : Mapas)
+    if (m) {
+      const double p = m->Pixeles_Metro_Calibracion();
+      if (std::isfinite(p) && p > r) r = p;
+    }
+  return r > 0 ? r : 1.0;
+}
+
 int64_t TCjtoCharts::Memoria() const {
   int64_t n = 0;
   for (TMapa* m : Mapas)

@@ -543,6 +543,13 @@ void TMapa::Para_Hilo() {
   Hilo = nullptr;
 }
 
+void TMapa::Cierra_Imagen() {
+  Para_Hilo();
+  std::lock_guard<std::recursive_mutex> cerrojo(Cerrojo_Imagenes);
+  Libera_Imagen_Girada();
+  Libera_Imagen();
+}
+
 void TMapa::Para_Hilo_Si_Rota() {
   if (Hilo && Hilo->Rotando()) Para_Hilo();
 }
