@@ -507,6 +507,7 @@ void Arranque_Opciones() {
   Registra_Paginas_Opciones_3D();
   TFrame_Opciones_Comm::Registra();
   TFrame_Opciones_Vis_Nocturna::Registra();
+  Repinta_Frame_Graficas = [](TFrame_Graficas_2005* g) { g->Repintate(); };
   TFrame_Opciones_MovingMap::Registra();
   TFrame_Opciones_MovingMap_Track::Registra();
   TFrame_Opciones_MovingMap_TrackIcon::Registra();

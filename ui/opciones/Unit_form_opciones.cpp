@@ -104,6 +104,8 @@ const std::vector<const char*>& Paginas_3D() {
 
 // ---------------------------------------------------------------------------------------
 
+std::function<void(TFrame_Graficas_2005*)> Repinta_Frame_Graficas;
+
 TForm_Opciones::TForm_Opciones(QWidget* owner) : QDialog(owner) {
   setObjectName("Form_Opciones");
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);

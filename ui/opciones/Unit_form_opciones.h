@@ -51,6 +51,10 @@ class TPaginaOpciones {
   virtual void Ayuda() {}
 };
 
+// Repaints the graph frame the dialog was given; the program installs it at
+// start-up (the graphs sit above the option pages).
+extern std::function<void(TFrame_Graficas_2005*)> Repinta_Frame_Graficas;
+
 // What the page sets hand to the makers; each page takes what it needs.
 struct TArgsPagina {
   TDatos_DorodEDEwin* Visor = nullptr;

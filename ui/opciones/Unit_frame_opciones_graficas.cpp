@@ -16,7 +16,6 @@
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_form_textos.h"
 #include "Unit_frame_boton_color.h"
-#include "Unit_frame_graficas.h"
 
 using ui_textos::Q;
 
@@ -191,7 +190,7 @@ void TFrame_Opciones_Graficas::CheckBoxGradientClick() {
 void TFrame_Opciones_Graficas::ComboBox_IgnoraDiaChange() {
   if (!config) return;
   config->IgnorarDia.Set_Valor(ComboBox_IgnoraDia->currentIndex());
-  if (graficas_) graficas_->Chart2->update();
+  if (graficas_ && Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas_);
   if (Redibuja) Redibuja();
 }
 

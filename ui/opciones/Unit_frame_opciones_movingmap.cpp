@@ -32,7 +32,6 @@
 #include "Idioma_gps.h"
 #include "Unidades.h"
 #include "Unit_frame_boton_color.h"
-#include "Unit_frame_graficas.h"
 #include "Unit_frame_opciones_animacion.h"
 #include "Unit_form_textos.h"
 #include "Version_programa.h"
@@ -164,7 +163,9 @@ TFrame_Opciones_MovingMap_Track::TFrame_Opciones_MovingMap_Track(QWidget* owner,
     : QWidget(owner) {
   setObjectName("Frame_Opciones_MovingMap_Track");
   resize(458, 248);
-  if (graficas) Redibuja = [graficas] { graficas->Repintate(); };
+  if (graficas) Redibuja = [graficas] {
+    if (Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas);
+  };
   auto* capa = new QVBoxLayout(this);
   QWidget* p1 = Panel_Blanco_Movil(this);
   auto* v1 = new QVBoxLayout(p1);
