@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -116,9 +117,13 @@ void BM_Mensaje_Tiempo_Real(benchmark::State& state) {
   hora.Suma(TDifTemps(-double(n_track)));
   TPuntoCoord c(2.17, 41.38, 500);
   if (!visor->Flota.Anyade_Dato_Movil(0, Fijo(c, hora))) std::abort();
-  TDatosMovilMovingMap& movil = visor->Flota.Movil(0);
-  TVolGPS* track = movil.Track;
-  if (!track) std::abort();
+  const int indice = visor->Flota.Busca_Movil(0, "");
+  if (indice < 0) std::abort();
+  TVolGPS* track = visor->Flota.Movil(indice).Track;
+  if (!track) {
+    std::fprintf(stderr, "the mobile has no recording track\n");
+    std::abort();
+  }
   track->Puntos.Reserva(n_track, true);
   for (int i = track->Num_Puntos(); i < n_track; ++i) {
     c.Longitud += 1e-5 * ((i / 600) % 2 ? -1 : 1);
