@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Amigos_principal.h"
 #include "Arranque.h"
 #include "Command_line_init.h"
 #include "Dstring.h"
@@ -85,6 +86,17 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
       if (!window.isVisible()) return;
       espera->stop();
       window.Abre_Editor_Scripts();
+    });
+    espera->start(200);
+  }
+  // The start-up check of the friends service opens the friends wizard here
+  // until the friends command does; the log tells how it ended.
+  if (std::getenv("SENDERIX_PRUEBA_AMIGOS")) {
+    auto* espera = new QTimer(&window);
+    QObject::connect(espera, &QTimer::timeout, &window, [&window, espera] {
+      if (!window.isVisible()) return;
+      espera->stop();
+      Traza(Abre_Amigos(window) ? "Friends wizard: ended with OK" : "Friends wizard: cancelled");
     });
     espera->start(200);
   }
