@@ -57,7 +57,9 @@ TFrame_Opciones_Graficas::TFrame_Opciones_Graficas(QWidget* owner, TFrame_Grafic
     : QWidget(owner), graficas_(graficas) {
   setObjectName("Frame_Opciones_Graficas");
   resize(476, 339);
-  if (graficas) Redibuja = [graficas] { graficas->Repintate(); };
+  if (graficas) Redibuja = [graficas] {
+    if (Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas);
+  };
   auto* capa = new QVBoxLayout(this);
   QWidget* p1 = Panel_Blanco_Graficas(this);
   auto* g1 = new QGridLayout(p1);
@@ -190,7 +192,6 @@ void TFrame_Opciones_Graficas::CheckBoxGradientClick() {
 void TFrame_Opciones_Graficas::ComboBox_IgnoraDiaChange() {
   if (!config) return;
   config->IgnorarDia.Set_Valor(ComboBox_IgnoraDia->currentIndex());
-  if (graficas_ && Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas_);
   if (Redibuja) Redibuja();
 }
 
