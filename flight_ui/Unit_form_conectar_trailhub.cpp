@@ -45,7 +45,7 @@ DString Direccion_Trailhub() {
 
 namespace {
 QString Texto_Qt(const char* t) { return QString::fromUtf8(t ? t : ""); }
-const char* Titulo() { return Idioma_DorodEDE.Texto(1); }
+const char* Titulo_Trailhub() { return Idioma_DorodEDE.Texto(1); }
 
 // A logbook name from the server is a path below the Trailhub's base: no
 // "..", no absolute path, and a file-name part.
@@ -65,7 +65,7 @@ bool Nombre_Libro_Valido(const char* nombre) {
 
 bool Servidor_Configurado(const DString& base) {
   if (!base.Es_Vacia()) return true;
-  plat::Message_Box("The Trailhub server is not set ([Logbook] Track_Server_Url)", Titulo(),
+  plat::Message_Box("The Trailhub server is not set ([Logbook] Track_Server_Url)", Titulo_Trailhub(),
                     plat::MB_OK | plat::MB_ICONERROR);
   return false;
 }
@@ -139,7 +139,7 @@ void TForm_Conectar_TrailHub::FormActivate() {
   Panel2->move(0, Panel2->y());
   resize(290, height());
   LabelPanel1->setText(Texto_Qt(Idioma_Vuelos.Texto(137)));
-  setWindowTitle(Texto_Qt(Titulo()));
+  setWindowTitle(Texto_Qt(Titulo_Trailhub()));
   BotConectar->setText(Texto_Qt(Idioma_Vuelos.Texto(138)));
   LabelPanel2->setText(Texto_Qt(Idioma_Vuelos.Texto(139)));
   ButtonDescargar->setText(Texto_Qt(Idioma_Vuelos.Texto(140)));
@@ -169,7 +169,7 @@ void TForm_Conectar_TrailHub::BotConectarClick() {
   DString mensaje;
   const int idioma = config ? config->num_idioma.Valor() : 0;
   if (Frame_Index_Trailhub->Mensaje(idioma, mensaje) && !mensaje.Es_Vacia())
-    plat::Message_Box(mensaje.Texto(), Titulo(), plat::MB_OK);
+    plat::Message_Box(mensaje.Texto(), Titulo_Trailhub(), plat::MB_OK);
 }
 
 void TForm_Conectar_TrailHub::ButtonDescargarClick() {
@@ -194,7 +194,7 @@ bool TForm_Conectar_TrailHub::Descarga_Libro(DString& nombre) {
   url.Anade_Texto(descarga_tracks::Identificacion_Cliente());
   if (!espera->Descarga_URL(url.Texto(), zip.Texto(), Idioma_Vuelos.Texto(142))) return false;
   if (Es_Pagina_Error(zip.Texto())) {
-    plat::Message_Box("Error 404 Downloading the logbook!", Titulo(), plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box("Error 404 Downloading the logbook!", Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
   {
@@ -203,7 +203,7 @@ bool TForm_Conectar_TrailHub::Descarga_Libro(DString& nombre) {
     const std::string entrada = libro + ".MDB";
     if (!Extrae_Fichero_Zip(zip.Texto(), entrada.c_str(), Fichero_DB.Texto(), false)) {
       reloj.Restaura();
-      plat::Message_Box("Error unziping the Logbook.", Titulo(), plat::MB_OK | plat::MB_ICONERROR);
+      plat::Message_Box("Error unziping the Logbook.", Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
       return false;
     }
   }
