@@ -9,6 +9,7 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Temps.h"
 #include "Unit_form_textos.h"
 #include "Version_programa.h"
@@ -26,15 +27,6 @@ QLineEdit* Fila(QWidget* padre, QFormLayout* capa, QLabel*& etiqueta, const char
   return edit;
 }
 
-QWidget* Panel_Blanco(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
-
 }  // namespace
 
 void TFrame_Opciones_Defecto::Registra() {
@@ -45,12 +37,12 @@ void TFrame_Opciones_Defecto::Registra() {
 TFrame_Opciones_Defecto::TFrame_Opciones_Defecto(QWidget* owner) : QWidget(owner) {
   setObjectName("Frame_Opciones_Defecto");
   auto* capa = new QVBoxLayout(this);
-  QWidget* panel = Panel_Blanco(this);
+  QWidget* panel = opciones_util::Panel_Blanco(this);
   auto* forma = new QFormLayout(panel);
   EditNomPilot = Fila(panel, forma, LabelNomPilot, "EditNomPilot");
   EditDespegue = Fila(panel, forma, LabelDespegue, "EditDespegue");
   capa->addWidget(panel);
-  PanelAir = Panel_Blanco(this);
+  PanelAir = opciones_util::Panel_Blanco(this);
   PanelAir->setObjectName("PanelAir");
   auto* aire = new QFormLayout(PanelAir);
   EditGliderType = Fila(PanelAir, aire, LabelGliderType, "EditGliderType");

@@ -15,29 +15,13 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Plat_folders.h"
 #include "Unit_form_textos.h"
 
 using ui_textos::Q;
 
 namespace {
-
-QWidget* Panel_Blanco_Fotos(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
-
-QLabel* Negrita_Fotos(QWidget* padre) {
-  auto* l = new QLabel(padre);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
 
 // The example thumbnail's size by track-bar position (1 is never kept).
 QSize Tamano_Ejemplo_Fotos(int posicion) {
@@ -59,9 +43,9 @@ TFrame_Opciones_Fotos::TFrame_Opciones_Fotos(QWidget* owner) : QWidget(owner) {
   setObjectName("Frame_Opciones_Fotos");
   resize(575, 339);
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Fotos(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* g1 = new QGridLayout(p1);
-  Label1 = Negrita_Fotos(p1);
+  Label1 = opciones_util::Etiqueta_Negrita(p1);
   Label6 = new QLabel(p1);
   RadioButton1 = new QRadioButton(p1);
   RadioButton1->setObjectName("RadioButton1");
@@ -99,9 +83,9 @@ TFrame_Opciones_Fotos::TFrame_Opciones_Fotos(QWidget* owner) : QWidget(owner) {
   g1->addWidget(TrackBar1, 2, 4);
   g1->addLayout(escala, 2, 5);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Fotos(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* g2 = new QGridLayout(p2);
-  Label8 = Negrita_Fotos(p2);
+  Label8 = opciones_util::Etiqueta_Negrita(p2);
   RadioButton3 = new QRadioButton(p2);
   RadioButton3->setObjectName("RadioButton3");
   RadioButton4 = new QRadioButton(p2);
@@ -117,9 +101,9 @@ TFrame_Opciones_Fotos::TFrame_Opciones_Fotos(QWidget* owner) : QWidget(owner) {
   g2->addWidget(Edit1, 2, 1, Qt::AlignLeft);
   g2->addWidget(RadioButton5, 3, 0, 1, 2);
   capa->addWidget(p2);
-  QWidget* p3 = Panel_Blanco_Fotos(this);
+  QWidget* p3 = opciones_util::Panel_Blanco(this);
   auto* v3 = new QVBoxLayout(p3);
-  Label7 = Negrita_Fotos(p3);
+  Label7 = opciones_util::Etiqueta_Negrita(p3);
   CheckBox1 = new QCheckBox(p3);
   CheckBox1->setObjectName("CheckBox1");
   CheckBox2 = new QCheckBox(p3);

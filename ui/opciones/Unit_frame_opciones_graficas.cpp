@@ -13,32 +13,12 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_form_textos.h"
 #include "Unit_frame_boton_color.h"
 
 using ui_textos::Q;
-
-namespace {
-
-QWidget* Panel_Blanco_Graficas(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
-
-QLabel* Negrita_Graficas(QWidget* padre) {
-  auto* l = new QLabel(padre);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
-
-}  // namespace
 
 std::function<bool(QWidget*, QString&)> TFrame_Opciones_Graficas::Elige_Imagen = [](QWidget* padre, QString& f) {
   const QString elegido = QFileDialog::getOpenFileName(padre, QString(), f, "Bitmaps (*.bmp)");
@@ -61,9 +41,9 @@ TFrame_Opciones_Graficas::TFrame_Opciones_Graficas(QWidget* owner, TFrame_Grafic
     if (Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas);
   };
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Graficas(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* g1 = new QGridLayout(p1);
-  LabelOpcionesImagen = Negrita_Graficas(p1);
+  LabelOpcionesImagen = opciones_util::Etiqueta_Negrita(p1);
   Frame_Boton_Color_Grafica = new TFrame_Boton_Color(p1);
   Frame_Boton_Color_Grafica->setObjectName("Frame_Boton_Color_Grafica");
   CheckBoxGradient = new QCheckBox(p1);
@@ -89,9 +69,9 @@ TFrame_Opciones_Graficas::TFrame_Opciones_Graficas(QWidget* owner, TFrame_Grafic
   g1->addWidget(ButtonImage, 4, 0);
   g1->addWidget(CheckBoxImage, 4, 1, 1, 2);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Graficas(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* g2 = new QGridLayout(p2);
-  LabelOpcionesDatos = Negrita_Graficas(p2);
+  LabelOpcionesDatos = opciones_util::Etiqueta_Negrita(p2);
   LabelCampoX = new QLabel(p2);
   ComboBoxCampX = new QComboBox(p2);
   ComboBoxCampX->setObjectName("ComboBoxCampX");

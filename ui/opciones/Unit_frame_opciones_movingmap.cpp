@@ -30,6 +30,7 @@
 #include "Dstring.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Unidades.h"
 #include "Unit_frame_boton_color.h"
 #include "Unit_frame_opciones_animacion.h"
@@ -42,15 +43,6 @@ namespace {
 
 // Distances of these pages: the short-distance quantity of the units table.
 constexpr int kTipoAnillo = 8;
-
-QWidget* Panel_Blanco_Movil(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
 
 // The number the text holds, a point or a comma as decimal separator.
 double Numero_Movil(const QLineEdit* e, bool* ok = nullptr) {
@@ -102,7 +94,7 @@ TFrame_Opciones_MovingMap::TFrame_Opciones_MovingMap(QWidget* owner) : QWidget(o
   setObjectName("Frame_Opciones_MovingMap");
   resize(492, 476);
   auto* capa = new QVBoxLayout(this);
-  QWidget* panel = Panel_Blanco_Movil(this);
+  QWidget* panel = opciones_util::Panel_Blanco(this);
   auto* v = new QVBoxLayout(panel);
   auto caja = [&](const char* nombre) {
     auto* c = new QCheckBox(panel);
@@ -167,7 +159,7 @@ TFrame_Opciones_MovingMap_Track::TFrame_Opciones_MovingMap_Track(QWidget* owner,
     if (Repinta_Frame_Graficas) Repinta_Frame_Graficas(graficas);
   };
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Movil(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* v1 = new QVBoxLayout(p1);
   RadioGroupCualesPintarTrack = new QGroupBox(p1);
   RadioGroupCualesPintarTrack->setObjectName("RadioGroupCualesPintarTrack");
@@ -180,7 +172,7 @@ TFrame_Opciones_MovingMap_Track::TFrame_Opciones_MovingMap_Track(QWidget* owner,
   }
   v1->addWidget(RadioGroupCualesPintarTrack);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Movil(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* g2 = new QGridLayout(p2);
   auto radio = [&](const char* nombre, int fila) {
     auto* r = new QRadioButton(p2);
@@ -199,7 +191,7 @@ TFrame_Opciones_MovingMap_Track::TFrame_Opciones_MovingMap_Track(QWidget* owner,
   g2->addWidget(LabelLongitudCola, 1, 1);
   g2->addWidget(DateTimePickerCola, 1, 2);
   capa->addWidget(p2);
-  QWidget* p3 = Panel_Blanco_Movil(this);
+  QWidget* p3 = opciones_util::Panel_Blanco(this);
   auto* v3 = new QVBoxLayout(p3);
   CheckBoxDibujarLineaFinaEntre = new QCheckBox(p3);
   CheckBoxDibujarLineaFinaEntre->setObjectName("CheckBoxDibujarLineaFinaEntre");
@@ -285,7 +277,7 @@ TFrame_Opciones_MovingMap_TrackIcon::TFrame_Opciones_MovingMap_TrackIcon(QWidget
   setObjectName("Frame_Opciones_MovingMap_TrackIcon");
   resize(457, 275);
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Movil(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* g1 = new QGridLayout(p1);
   auto etiqueta = [](QWidget* padre, const char* nombre) {
     auto* l = new QLabel(padre);
@@ -312,7 +304,7 @@ TFrame_Opciones_MovingMap_TrackIcon::TFrame_Opciones_MovingMap_TrackIcon(QWidget
   g1->addWidget(EditAnilloFijo, 2, 1);
   g1->addWidget(Label_Unit_anillo, 2, 2);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Movil(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* g2 = new QGridLayout(p2);
   LabelLineasAuxiliares = etiqueta(p2, "LabelLineasAuxiliares");
   Frame_Boton_Color_Auxs = new TFrame_Boton_Color(p2);
@@ -410,13 +402,13 @@ TFrame_Opciones_MovingMap_TrackLog::TFrame_Opciones_MovingMap_TrackLog(QWidget* 
   setObjectName("Frame_Opciones_MovingMap_TrackLog");
   resize(440, 275);
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Movil(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* v1 = new QVBoxLayout(p1);
   CheckBoxGravarTrack = new QCheckBox(p1);
   CheckBoxGravarTrack->setObjectName("CheckBoxGravarTrack");
   v1->addWidget(CheckBoxGravarTrack);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Movil(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* g2 = new QGridLayout(p2);
   Label_IntervaloGravacion = new QLabel(p2);
   RadioButtonIntervTemps = new QRadioButton(p2);
@@ -440,7 +432,7 @@ TFrame_Opciones_MovingMap_TrackLog::TFrame_Opciones_MovingMap_TrackLog(QWidget* 
   g2->addWidget(Label_Unit_dist, 2, 2);
   g2->addWidget(RadioButtonAutomatic, 3, 0);
   capa->addWidget(p2);
-  QWidget* p3 = Panel_Blanco_Movil(this);
+  QWidget* p3 = opciones_util::Panel_Blanco(this);
   auto* h3 = new QHBoxLayout(p3);
   LabelGrosor = new QLabel(p3);
   EditGrosorM = new QLineEdit(p3);
@@ -450,7 +442,7 @@ TFrame_Opciones_MovingMap_TrackLog::TFrame_Opciones_MovingMap_TrackLog(QWidget* 
   h3->addWidget(EditGrosorM);
   h3->addWidget(LabelUnitM);
   capa->addWidget(p3);
-  PanelNomTrack = Panel_Blanco_Movil(this);
+  PanelNomTrack = opciones_util::Panel_Blanco(this);
   PanelNomTrack->setObjectName("PanelNomTrack");
   auto* h4 = new QHBoxLayout(PanelNomTrack);
   LabelNomTrack = new QLabel(PanelNomTrack);

@@ -14,6 +14,7 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Relieve.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_edit_color_variable.h"
@@ -26,15 +27,6 @@ namespace {
 
 // The steps of the stepped colours, in metres, in the order of the list.
 constexpr int kSaltos[] = {100, 200, 500, 1000, 10, 20, 50};
-
-QWidget* Panel_Blanco_Relieve(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
 
 }  // namespace
 
@@ -53,7 +45,7 @@ TFrame_Opciones_Relieves::TFrame_Opciones_Relieves(QWidget* owner, TDatos_DorodE
     if (visor_) visor_->Repinta(nullptr);
   };
   auto* capa = new QHBoxLayout(this);
-  QWidget* izquierda = Panel_Blanco_Relieve(this);
+  QWidget* izquierda = opciones_util::Panel_Blanco(this);
   auto* rejilla = new QGridLayout(izquierda);
   auto caja = [izquierda](const char* nombre) {
     auto* c = new QCheckBox(izquierda);
@@ -93,7 +85,7 @@ TFrame_Opciones_Relieves::TFrame_Opciones_Relieves(QWidget* owner, TDatos_DorodE
   rejilla->addWidget(CheckBoxDemsAsMaps, 7, 0, 1, 2);
   rejilla->setRowStretch(8, 1);
   capa->addWidget(izquierda, 1);
-  QWidget* derecha = Panel_Blanco_Relieve(this);
+  QWidget* derecha = opciones_util::Panel_Blanco(this);
   derecha->setFixedWidth(174);
   auto* columna = new QVBoxLayout(derecha);
   LabelColores = new QLabel(derecha);

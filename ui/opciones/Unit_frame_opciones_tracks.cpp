@@ -19,6 +19,7 @@
 #include "Dstring.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Plat_folders.h"
 #include "Polar.h"
 #include "Temps.h"
@@ -30,15 +31,6 @@
 using ui_textos::Q;
 
 namespace {
-
-QWidget* Panel_Blanco_Tracks(QWidget* padre) {
-  auto* panel = new QWidget(padre);
-  panel->setAutoFillBackground(true);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(p);
-  return panel;
-}
 
 QGroupBox* Grupo_Tracks(QWidget* padre, const char* nombre, int n, QButtonGroup*& botones) {
   auto* g = new QGroupBox(padre);
@@ -78,7 +70,7 @@ TFrame_Opciones_Tracks::TFrame_Opciones_Tracks(QWidget* owner) : QWidget(owner) 
   setObjectName("Frame_Opciones_Tracks");
   resize(486, 330);
   auto* capa = new QVBoxLayout(this);
-  QWidget* p1 = Panel_Blanco_Tracks(this);
+  QWidget* p1 = opciones_util::Panel_Blanco(this);
   auto* g1 = new QGridLayout(p1);
   RadioGroupTRKIGC = Grupo_Tracks(p1, "RadioGroupTRKIGC", 2, GrupoTRKIGC);
   RadioGroupNombreGuardar = Grupo_Tracks(p1, "RadioGroupNombreGuardar", 3, GrupoNombreGuardar);
@@ -102,7 +94,7 @@ TFrame_Opciones_Tracks::TFrame_Opciones_Tracks(QWidget* owner) : QWidget(owner) 
   g1->addWidget(RadioGroupAlturas, 0, 2);
   g1->addWidget(PanelNomIGC, 1, 0, 1, 3);
   capa->addWidget(p1);
-  QWidget* p2 = Panel_Blanco_Tracks(this);
+  QWidget* p2 = opciones_util::Panel_Blanco(this);
   auto* v2 = new QVBoxLayout(p2);
   ButtonCamposHint = new QPushButton(p2);
   ButtonCamposHint->setObjectName("ButtonCamposHint");
