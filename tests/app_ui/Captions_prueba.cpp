@@ -94,6 +94,8 @@ const std::set<std::string>& Fijos() {
 // Key names, addresses and marks of one character are the same in every
 // language; so is the version that follows a caption.
 bool Sin_Idioma(std::string& t) {
+  // The window's title gives the version in brackets.
+  if (const auto v = t.find(" (6.4.e)"); v != std::string::npos) t.erase(v, 8);
   if (const auto v = t.find(" 6.4.e"); v != std::string::npos) t.erase(v);
   return t.size() <= 1 || t.rfind("VK_", 0) == 0 || t.find("://") != std::string::npos ||
          t.find('@') != std::string::npos || Fijos().count(t);

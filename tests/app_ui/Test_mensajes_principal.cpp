@@ -463,6 +463,8 @@ TEST_F(Mensajes, TheDeleteKeyAndCommand773DeleteATrackPoint) {
 
   V().Pon_Activo(&t);
   V().Punto_Activo = 2;
+  // Its once-only notice is a modal box.
+  config->Mostrar_Aviso_Tracks_Cntr.Set_Valor(false);
   w->Ejecutar_Comanda(762);
   ASSERT_EQ(V().Modo_Edicion, 17);
   suprime();

@@ -19,6 +19,10 @@ sx_args "path/to/senderix track.trk [-- out_dir]" "$@"
 TRACK=$2
 sx_need xvfb-run import xdotool convert
 sx_home
+# The once-only notice that 762 shows is answered in the window test; here it
+# would take the keys meant for the map.
+grep -q '^\[Windows\]' "$SX_HOME/gps.ini" 2>/dev/null || printf '[Windows]\r\n' >>"$SX_HOME/gps.ini"
+printf 'Mostrar_Aviso_Tracks_Cntr=0\r\n' >>"$SX_HOME/gps.ini"
 editado=$SX_HOME/editado.trk
 cp "$TRACK" "$editado"
 

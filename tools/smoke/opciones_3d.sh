@@ -44,12 +44,13 @@ for ((i = 0; i < ${#paginas[@]}; i++)); do
     "the arrow key did not show the ${paginas[$i]} page"
   anterior=$nombre
 done
-# Back to the background page (the root, the general page, then the third
-# 3D page); a click on its "Gradient" radio button, relative to the dialog,
+# Back to the background page (from the first page, the map page: map
+# folders, general, night vision, 2D view, grid, 3D view, then the third 3D
+# page); a click on its "Gradient" radio button, relative to the dialog,
 # writes the background type at once and turns the preview into the gradient.
 xdotool key Home
 sleep 0.3
-for ((i = 0; i < 4; i++)); do xdotool key Down; sleep 0.3; done
+for ((i = 0; i < 9; i++)); do xdotool key Down; sleep 0.3; done
 sleep 0.5
 sx_shot fondo "$dialogo"
 xdotool mousemove $((X + 118)) $((Y + 47)) click 1
