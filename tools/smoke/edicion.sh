@@ -14,6 +14,10 @@ sx_args "path/to/senderix track [-- out_dir]" "$@"
 TRACK=$2
 sx_need xvfb-run import xdotool
 sx_home
+# The once-only notice of 720 is answered in the window test; here it would
+# take the clicks meant for the map.
+grep -q '^\[Windows\]' "$SX_HOME/gps.ini" 2>/dev/null || printf '[Windows]\r\n' >>"$SX_HOME/gps.ini"
+printf 'Mostrar_Aviso_Tracks_Cntr=0\r\n' >>"$SX_HOME/gps.ini"
 sx_screen
 
 sx_start "$TRACK"

@@ -76,6 +76,8 @@ sx_port "I|773" "command 773 (delete point)"
 sx_wait_shot_change herramienta sin_herramienta 30 0 0 1280 150 ||
   echo "$SX_NAME: command 773 changed nothing at the top of the window within 30 s"
 sleep 0.5
+# Editing may have laid the map out again: the track is looked for anew.
+sx_find_track
 xdotool mousemove "$SX_X" "$SX_Y" click 1
 sleep 2
 guarda borrado_clic

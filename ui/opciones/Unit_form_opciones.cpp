@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -200,8 +201,13 @@ QWidget* TForm_Opciones::Anyade_Pagina(QWidget* frame, const char* clase, QWidge
   PageControlOpciones->addTab(hoja, Q(titulo.Texto()));
   auto* capa = new QVBoxLayout(hoja);
   capa->setContentsMargins(0, 0, 0, 0);
-  frame->setParent(hoja);
-  capa->addWidget(frame);
+  // A page taller or wider than the dialog scrolls inside it: the dialog
+  // keeps its size whatever pages it holds.
+  auto* desplaza = new QScrollArea(hoja);
+  desplaza->setFrameShape(QFrame::NoFrame);
+  desplaza->setWidgetResizable(true);
+  desplaza->setWidget(frame);
+  capa->addWidget(desplaza);
   frame->show();
   paginas_.push_back({frame, protocolo, clase ? clase : "", hoja});
   if (activa) PageControlOpciones->setCurrentWidget(hoja);
