@@ -201,7 +201,7 @@ TEST_F(FormOpciones, TheFullSetFollowsTheOrderAndNestingWithTheFirstPageActive) 
     EXPECT_EQ(d.Clase_Pagina(i), filas[size_t(i)].clase);
     // The page at list index i is the sheet at index i.
     EXPECT_EQ(d.PageControlOpciones->widget(i), d.Hoja(i));
-    EXPECT_EQ(d.Pagina(i)->parentWidget(), d.Hoja(i));
+    EXPECT_TRUE(d.Hoja(i)->isAncestorOf(d.Pagina(i)));
     QTreeWidgetItem* nodo = d.Busca_Nodo_Pagina(d.Hoja(i));
     ASSERT_NE(nodo, nullptr);
     nodos[d.Clase_Pagina(i)] = nodo;

@@ -44,16 +44,19 @@ for ((i = 0; i < ${#paginas[@]}; i++)); do
     "the arrow key did not show the ${paginas[$i]} page"
   anterior=$nombre
 done
-# Back to the background page (from the first page, the map page: map
-# folders, general, night vision, 2D view, grid, 3D view, then the third 3D
-# page); a click on its "Gradient" radio button, relative to the dialog,
-# writes the background type at once and turns the preview into the gradient.
+# Back to the background page (from the root: maps, track data, 2D view,
+# then the 3D view's group opened with "+" and its third page); a click on
+# its "Gradient" radio button, relative to the dialog, writes the background
+# type at once and turns the preview into the gradient.
 xdotool key Home
 sleep 0.3
-for ((i = 0; i < 9; i++)); do xdotool key Down; sleep 0.3; done
+for ((i = 0; i < 4; i++)); do xdotool key Down; sleep 0.3; done
+xdotool key plus
+sleep 0.3
+for ((i = 0; i < 3; i++)); do xdotool key Down; sleep 0.3; done
 sleep 0.5
 sx_shot fondo "$dialogo"
-xdotool mousemove $((X + 118)) $((Y + 47)) click 1
+xdotool mousemove $((X + 205)) $((Y + 47)) click 1
 sleep 1
 sx_shot degradado "$dialogo"
 sx_check "$(sx_differ fondo degradado 483 10 630 143)" -gt 5000 "preview pixels the gradient changed" \
