@@ -69,7 +69,7 @@ VARIOS_Y=78
 ANYADIR_X=569
 ANYADIR_Y=122
 OK_X=482
-OK_Y=440
+OK_Y=346
 
 sx_screen
 sx_start
