@@ -53,10 +53,13 @@ else
   # The tree: many dark text pixels in its left 150 columns.
   read -r texto _ < <(sx_pixels tally "$SX_SHOTS/opciones.png" --crop 150x300+2+2 "r < 90 and g < 90 and b < 90")
   sx_check "${texto:-0}" -gt 150 "text pixels in the page tree" "the options dialog shows no page tree"
-  # The last node of the tree is the waypoints page.
+  # The waypoints page is the fourth node from the end of the tree (reliefs,
+  # graphs and photos follow it).
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
   xdotool key --window "$d" End
+  sleep 0.3
+  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot waypoints "$d"
   xdotool mousemove --window "$d" $LISTA_X $LISTA_Y click 1
@@ -91,6 +94,8 @@ else
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
   xdotool key --window "$d" End
+  sleep 0.3
+  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot de_nuevo "$d"
   # The list's text is the one chosen before, pixel for pixel, and not the
