@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include "Cjtos_elementos.h"
 #include "Config_gps.h"
@@ -77,22 +78,11 @@ void TAForm_DorodEDE::Instala_Comandas_Tracks() {
     return nullptr;
   });
   // The viewer's step orders: 0 fast forward, 1 rewind, 2 previous, 3 next.
-  ejecutor_.Pon_Manejador(714, [this](P) -> TElementoGPS* {
-    Paso_Reproduccion(1);
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(715, [this](P) -> TElementoGPS* {
-    Paso_Reproduccion(0);
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(716, [this](P) -> TElementoGPS* {
-    Paso_Reproduccion(2);
-    return nullptr;
-  });
-  ejecutor_.Pon_Manejador(717, [this](P) -> TElementoGPS* {
-    Paso_Reproduccion(3);
-    return nullptr;
-  });
+  for (const auto& [id, orden] : {std::pair{714, 1}, std::pair{715, 0}, std::pair{716, 2}, std::pair{717, 3}})
+    ejecutor_.Pon_Manejador(id, [this, orden = orden](P) -> TElementoGPS* {
+      Paso_Reproduccion(orden);
+      return nullptr;
+    });
   // The map tells when the interval changed under the mouse.
   if (frame_2d_) frame_2d_->OnCambioSubtrack = [this] { Refresca_Subtrack(); };
 }

@@ -77,51 +77,29 @@ void BM_Dialogo_Completo(benchmark::State& state) {
 BENCHMARK(BM_Dialogo_Completo)->Unit(benchmark::kMillisecond);
 
 // Each 3D page (and the animation page) made and loaded alone: under 50 ms each.
+// One page made and loaded alone, as the dialog makes it.
+void Mide_Pagina(benchmark::State& state, const char* clase) {
+  for (auto _ : state) {
+    TForm_Opciones d;
+    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
+    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
+  }
+  state.SetLabel(clase);
+}
+
 void BM_Carga_Pagina_3D(benchmark::State& state) {
   Prepara();
   Olvida_Paginas_Opciones();
   Registra_Paginas_Opciones_3D();
   std::vector<const char*> clases = Paginas_3D();
   clases.insert(clases.begin(), "TFrame_Opciones_Animacion");
-  const char* clase = clases[size_t(state.range(0))];
-  for (auto _ : state) {
-    TForm_Opciones d;
-    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
-    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
-  }
-  state.SetLabel(clase);
+  Mide_Pagina(state, clases[size_t(state.range(0))]);
 }
 BENCHMARK(BM_Carga_Pagina_3D)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
-// The moving-map, tracks, reliefs, graphs and photos pages made and loaded
-// alone: under 50 ms each.
-void BM_Carga_Pagina_Mapa(benchmark::State& state) {
-  Prepara();
-  Olvida_Paginas_Opciones();
-  TFrame_Opciones_MovingMap::Registra();
-  TFrame_Opciones_MovingMap_Track::Registra();
-  TFrame_Opciones_MovingMap_TrackIcon::Registra();
-  TFrame_Opciones_MovingMap_TrackLog::Registra();
-  TFrame_Opciones_Tracks::Registra();
-  TFrame_Opciones_Relieves::Registra();
-  TFrame_Opciones_Graficas::Registra();
-  TFrame_Opciones_Fotos::Registra();
-  static const char* const clases[] = {
-      "TFrame_Opciones_MovingMap", "TFrame_Opciones_MovingMap_Track", "TFrame_Opciones_MovingMap_TrackIcon",
-      "TFrame_Opciones_MovingMap_TrackLog", "TFrame_Opciones_Tracks", "TFrame_Opciones_Relieves",
-      "TFrame_Opciones_Graficas", "TFrame_Opciones_Fotos"};
-  const char* clase = clases[state.range(0)];
-  for (auto _ : state) {
-    TForm_Opciones d;
-    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
-    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
-  }
-  state.SetLabel(clase);
-}
-BENCHMARK(BM_Carga_Pagina_Mapa)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
-
-// The pages of maps, folders, views, grid, coordinates, international and
-// navigation, each made and loaded alone: under 50 ms each.
+// The pages of maps, folders, views, grid, coordinates, international,
+// navigation, moving map, tracks, reliefs, graphs and photos, each made and
+// loaded alone: under 50 ms each.
 void BM_Carga_Pagina_Mapas(benchmark::State& state) {
   Prepara();
   if (Lista_Proyecciones.Num_Elems() == 0) Lista_Proyecciones.Llena();
@@ -135,19 +113,24 @@ void BM_Carga_Pagina_Mapas(benchmark::State& state) {
   TFrame_Opciones_Carpetas::Registra();
   TFrame_Opciones_Navegacion::Registra();
   TFrame_Opciones_Internacional::Registra();
+  TFrame_Opciones_MovingMap::Registra();
+  TFrame_Opciones_MovingMap_Track::Registra();
+  TFrame_Opciones_MovingMap_TrackIcon::Registra();
+  TFrame_Opciones_MovingMap_TrackLog::Registra();
+  TFrame_Opciones_Tracks::Registra();
+  TFrame_Opciones_Relieves::Registra();
+  TFrame_Opciones_Graficas::Registra();
+  TFrame_Opciones_Fotos::Registra();
   static const char* const clases[] = {
-      "TFrame_Opciones_Mapa",   "TFrame_Opciones_Carpetas_Mapas", "TFrame_Opciones_Vista_2D",
-      "TFrame_Opciones_Cuadricula", "TFrame_Opciones_Vista_3D",   "TFrame_Opciones_Coords",
-      "TFrame_Opciones_Carpetas",   "TFrame_Opciones_Navegacion", "TFrame_Opciones_Internacional"};
-  const char* clase = clases[size_t(state.range(0))];
-  for (auto _ : state) {
-    TForm_Opciones d;
-    d.Crea_Pagina(clase, nullptr, true, TArgsPagina());
-    if (d.Num_Paginas() == 1 && d.Protocolo(0)) d.Protocolo(0)->Carga();
-  }
-  state.SetLabel(clase);
+      "TFrame_Opciones_Mapa",     "TFrame_Opciones_Carpetas_Mapas",      "TFrame_Opciones_Vista_2D",
+      "TFrame_Opciones_Cuadricula", "TFrame_Opciones_Vista_3D",          "TFrame_Opciones_Coords",
+      "TFrame_Opciones_Carpetas", "TFrame_Opciones_Navegacion",          "TFrame_Opciones_Internacional",
+      "TFrame_Opciones_MovingMap", "TFrame_Opciones_MovingMap_Track",    "TFrame_Opciones_MovingMap_TrackIcon",
+      "TFrame_Opciones_MovingMap_TrackLog", "TFrame_Opciones_Tracks",    "TFrame_Opciones_Relieves",
+      "TFrame_Opciones_Graficas", "TFrame_Opciones_Fotos"};
+  Mide_Pagina(state, clases[size_t(state.range(0))]);
 }
-BENCHMARK(BM_Carga_Pagina_Mapas)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Carga_Pagina_Mapas)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 
 // Every class of the full set registered with an empty page.
 void BM_Arbol_38_Paginas(benchmark::State& state) {
