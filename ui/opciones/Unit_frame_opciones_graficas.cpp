@@ -34,7 +34,7 @@ void TFrame_Opciones_Graficas::Registra() {
 }
 
 TFrame_Opciones_Graficas::TFrame_Opciones_Graficas(QWidget* owner, TFrame_Graficas_2005* graficas)
-    : QWidget(owner), graficas_(graficas) {
+    : QWidget(owner) {
   setObjectName("Frame_Opciones_Graficas");
   resize(476, 339);
   if (graficas) Redibuja = [graficas] {

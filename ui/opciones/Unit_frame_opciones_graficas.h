@@ -62,5 +62,4 @@ class TFrame_Opciones_Graficas : public QWidget, public TPaginaOpciones {
 
  private:
   void Elige_Campos(TstringConfig& clave);
-  TFrame_Graficas_2005* graficas_;
 };
