@@ -168,7 +168,8 @@ sx_shot asistente_3
 antes=$(sx_windows)
 pulsa "$asistente" 86 227
 pregunta=
-for ((i = 0; i < 60 && -z "$pregunta"; i++)); do
+for ((i = 0; i < 60; i++)); do
+  [ -n "$pregunta" ] && break
   sleep 0.5
   pregunta=$(nuevas $antes | head -1)
 done
