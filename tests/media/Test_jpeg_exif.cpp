@@ -410,6 +410,32 @@ TEST_F(JpegExif, RoundTripsReadBackInExiftoolAndExiv2) {
   }
 }
 
+// foto_canon.jpg is foto_ii.jpg after exiv2 set a camera maker's note (an IFD
+// of its own whose offsets count from the TIFF header) with owner, firmware
+// and serial number: a rewrite moves the note and must keep it readable.
+TEST_F(JpegExif, AMakersNoteStaysReadableAfterTheBlockIsRewritten) {
+  if (!Hay_Programa("exiftool")) GTEST_SKIP() << "exiftool is missing";
+  const std::string original = Fixture_Foto("foto_canon.jpg");
+  ASSERT_EQ(Exiftool(original, "-Canon:OwnerName"), "Ana Puig");
+  const std::string f = Escribe("foto_canon.jpg", test::Read_File(original));
+  TJpegExif e;
+  DString error;
+  ASSERT_TRUE(e.Lee(f.c_str(), error)) << error.Texto();
+  ASSERT_GE(e.Busca_Tag(EXIF_IFD_EXIF, Clave_Exif(0x927C)), 0);
+  e.Pon_Posicion(TPuntoCoord(2.5, 41.75, 12.0f));
+  ASSERT_TRUE(e.Graba(f.c_str(), error)) << error.Texto();
+  EXPECT_NEAR(std::stod(Exiftool(f, "-GPSLatitude")), 41.75, 1e-6);
+  for (const char* tag : {"-Canon:OwnerName", "-Canon:CanonFirmwareVersion", "-Canon:SerialNumber", "-Model"})
+    EXPECT_EQ(Exiftool(f, tag), Exiftool(original, tag)) << tag;
+  EXPECT_EQ(Salida("exiftool -validate -warning -a -s3 '" + f + "' 2>&1 | grep -ci 'bad\\|invalid\\|error'"), "0");
+  EXPECT_EQ(Tras_APP1(test::Read_File(f)), Tras_APP1(test::Read_File(original)));
+  if (Hay_Programa("exiv2")) {
+    const std::string ex = Salida("exiv2 -pa '" + f + "' 2>&1");
+    EXPECT_NE(ex.find("Ana Puig"), std::string::npos) << ex;
+    EXPECT_EQ(ex.find("Error"), std::string::npos) << ex;
+  }
+}
+
 TEST_F(JpegExif, BelowSeaLevelIsTheReferenceWithTheMagnitudeAndOldNegativeValuesStillRead) {
   TJpegExif e;
   e.Pon_Posicion(TPuntoCoord(35.5, 31.5, -430.5f));
