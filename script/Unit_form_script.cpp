@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
@@ -283,7 +284,14 @@ TForm_Script::TForm_Script(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
   });
   connect(RichEditCode, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { RichEditCodeContextPopup(p); });
-  connect(RichEditCode, &QPlainTextEdit::updateRequest, PaintBoxBreakpoints, [this] { PaintBoxBreakpoints->update(); });
+  // The margin follows the text: a scroll moves its pixels, an edit repaints
+  // only the rows the editor repaints.
+  connect(RichEditCode, &QPlainTextEdit::updateRequest, PaintBoxBreakpoints, [this](const QRect& r, int dy) {
+    if (dy)
+      PaintBoxBreakpoints->scroll(0, dy);
+    else
+      PaintBoxBreakpoints->update(0, r.y(), PaintBoxBreakpoints->width(), r.height());
+  });
   connect(TimerMonitorProc, &QTimer::timeout, this, [this] { TimerMonitorProcTimer(); });
 
   Documento.Pon_Flag(FLAG_ELEM_NUEVO, true);
