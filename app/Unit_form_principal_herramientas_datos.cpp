@@ -12,6 +12,7 @@
 #include "Plat_dialogs.h"
 #include "Unit_form_pregunta_coordenada.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_principal_utiles_track.h"
 #include "Unit_frame_2d.h"
 #include "Vol_gps.h"
 
@@ -102,4 +103,5 @@ void Instala_Herramientas_Datos(TAForm_DorodEDE& ventana) {
     Arranca_Race();
     return nullptr;
   });
+  Instala_Utiles_Track(ventana);
 }

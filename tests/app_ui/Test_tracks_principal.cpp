@@ -2,10 +2,14 @@
 // command table of the real window offscreen: the subtrack between two marks
 // (delete with the signature guard, save), tracks cut along a route under a
 // datum other than WGS 84, closing and saving every track, a new track drawn,
-// playback steps; full screen both ways, the caption, and the frame messages.
+// playback steps, the pop-up tools at the menu point; full screen both ways,
+// the caption, and the frame messages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSplitter>
 
@@ -25,6 +29,7 @@
 #include "Programa_prueba.h"
 #include "Ruta.h"
 #include "Test_util.h"
+#include "Unit_form_edit_punttrack.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
@@ -415,3 +420,126 @@ TEST_F(TracksPrincipal, TheMapAreaGetsTheSizeAsked) {
 }
 
 }  // namespace
+
+// The tools of the pop-up menus act where the menu opened: a new route or a
+// drawn track starts there (or at the selected waypoint), a waypoint goes
+// into the selected route's nearest leg, under European 1950.
+TEST_F(TracksPrincipal, RoutesAndTracksStartWhereTheMenuOpened) {
+  const bool aviso_rutas = config->Mostrar_Aviso_Rutas_Cntr.Valor();
+  config->Mostrar_Aviso_Rutas_Cntr.Set_Valor(false);
+  w->OnAbreEditorRuta = [](TRuta*) { return true; };
+  TVolGPS* t = Abre_Track("base", 41.5, 20);
+  ASSERT_NE(t, nullptr);
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  V().Pon_Activo(nullptr);
+  V().Posicion_Menu = TPointIG{300, 200};
+  TPuntoCoord aqui;
+  ASSERT_TRUE(V().Contexto.Pixel_a_Coord(V().Posicion_Menu, aqui));
+  const auto ultima_ruta = [&] {
+    TRuta* r = nullptr;
+    for (TRuta* x : V().Rutas.Rutas)
+      if (x) r = x;
+    return r;
+  };
+  w->Ejecutar_Comanda(868);
+  TRuta* nueva = ultima_ruta();
+  ASSERT_NE(nueva, nullptr);
+  ASSERT_EQ(nueva->Num_Balizas(), 1);
+  EXPECT_NEAR(nueva->Elem(nueva->Primer_Indice()).Coord.Longitud, aqui.Longitud, 1e-9);
+  EXPECT_NEAR(nueva->Elem(nueva->Primer_Indice()).Coord.Latitud, aqui.Latitud, 1e-9);
+
+  // A waypoint into the selected route's nearest leg: W1 - here - W2.
+  TRuta* ruta = Abre_Ruta({{41.5, 2.000}, {41.5, 2.010}});
+  ASSERT_NE(ruta, nullptr);
+  V().Pon_Activo(ruta);
+  TPointIG medio{0, 0};
+  ASSERT_TRUE(V().Contexto.Coord_a_Pixel(TPuntoCoord(2.005, 41.5005), medio));
+  V().Posicion_Menu = medio;
+  TPuntoCoord en_medio;
+  ASSERT_TRUE(V().Contexto.Pixel_a_Coord(medio, en_medio));
+  w->Ejecutar_Comanda(856);
+  ASSERT_EQ(ruta->Num_Balizas(), 3);
+  const int k = ruta->Primer_Indice();
+  EXPECT_STREQ(ruta->Elem(k).Nombre_Baliza.Texto(), "W1");
+  EXPECT_NEAR(ruta->Elem(k + 1).Coord.Longitud, en_medio.Longitud, 1e-9);
+  EXPECT_STREQ(ruta->Elem(k + 2).Nombre_Baliza.Texto(), "W2");
+  EXPECT_TRUE(ruta->Esta_Modificado());
+
+  // With the route's second waypoint selected, a new route starts on a copy of it.
+  V().Punto_Activo = k + 2;
+  w->Ejecutar_Comanda(868);
+  nueva = ultima_ruta();
+  ASSERT_NE(nueva, ruta);
+  ASSERT_EQ(nueva->Num_Balizas(), 1);
+  EXPECT_STREQ(nueva->Elem(nueva->Primer_Indice()).Nombre_Baliza.Texto(), "W2");
+
+  // A drawn track from the menu point: one point there, edited, clicks add points.
+  V().Pon_Activo(nullptr);
+  V().Posicion_Menu = TPointIG{300, 200};
+  const int tracks = V().Vuelos.Num_Tracks();
+  w->Ejecutar_Comanda(2214);
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), tracks + 1);
+  TVolGPS& dibujado = V().Vuelos.Track(V().Vuelos.Primer_Indice() + tracks);
+  EXPECT_EQ(std::filesystem::path(dibujado.Fichero.Texto()).filename(), "NewTrackEditing%d.trk");
+  EXPECT_EQ(V().Modo_Edicion, 17);
+  EXPECT_EQ(V().Submodo_Polilinea, 1u);
+  V().Fin_Herramienta();
+  ASSERT_GE(dibujado.Num_Puntos(), 1);
+  EXPECT_NEAR(dibujado.Punto(dibujado.Puntos.Primer_Indice()).Coord.Longitud, aqui.Longitud, 1e-7);
+  w->OnAbreEditorRuta = nullptr;
+  config->Mostrar_Aviso_Rutas_Cntr.Set_Valor(aviso_rutas);
+}
+
+// The track point under the menu point in its editor: closed unchanged, the
+// point and the track stay as they were; a signed track asks first and No
+// shows no editor; 2216 only asks.
+TEST_F(TracksPrincipal, TheTrackPointEditorAndTheSignatureQuestionAtTheMenuPoint) {
+  TVolGPS* t = Abre_Track("firma", 41.5, 30);
+  ASSERT_NE(t, nullptr);
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  V().Posicion_Menu = Pixel_Punto(*t, 12);
+  const TPuntoCoord antes = t->Punto(t->Puntos.Primer_Indice() + 12).Coord;
+  int editores = 0;
+  QString titulo;
+  const auto cierra_editor = [&] {
+    QTimer::singleShot(0, [&] {
+      if (auto* f = dynamic_cast<TForm_Edit_PuntTrack*>(QApplication::activeModalWidget())) {
+        ++editores;
+        titulo = f->windowTitle();
+        f->BotCerrar->click();
+      }
+    });
+  };
+  cierra_editor();
+  w->Ejecutar_Comanda(760);
+  EXPECT_EQ(editores, 1);
+  EXPECT_FALSE(titulo.isEmpty());
+  EXPECT_FALSE(t->Esta_Modificado());
+  EXPECT_EQ(t->Punto(t->Puntos.Primer_Indice() + 12).Coord.Longitud, antes.Longitud);
+  // Signed: the question first; No leaves the editor closed.
+  t->Registro_G = "GABC";
+  t->Firmado = true;
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDNO};
+  cierra_editor();
+  w->Ejecutar_Comanda(760);
+  Bombea();
+  EXPECT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(editores, 1);
+  // 2216 asks and changes nothing, whatever the answer.
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDYES};
+  w->Ejecutar_Comanda(2216);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_NE(cajas->Vistas[0].texto.find("firma"), std::string::npos);
+  EXPECT_TRUE(t->Firmado);
+  EXPECT_FALSE(t->Esta_Modificado());
+  // Unsigned: nothing to ask.
+  t->Registro_G = "";
+  t->Firmado = false;
+  cajas->Vistas.clear();
+  w->Ejecutar_Comanda(2216);
+  EXPECT_TRUE(cajas->Vistas.empty());
+}
