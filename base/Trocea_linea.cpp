@@ -35,15 +35,39 @@ void Trocea_Linea(std::string_view linea, std::vector<std::string>& campos, std:
   campos.clear();
   const TConjunto prim(primarios);
   const TConjunto sec(secundarios ? std::string_view(secundarios) : std::string_view());
+  const size_t n = linea.size();
   size_t inicio = 0;
-  for (size_t i = 0;; ++i) {
-    if (i < linea.size() && !prim(linea[i])) continue;
+  for (;;) {
+    // A column that opens with a double quote (after blanks) runs to the quote
+    // that closes it before a separator or the line's end, so spreadsheets'
+    // quoted texts keep their separators; a quote that is never closed so,
+    // or one inside a column (41°30'15"N), is an ordinary byte.
+    size_t k = inicio;
+    while (k < n && sec(linea[k])) ++k;
+    size_t cierre = std::string_view::npos;
+    if (k < n && linea[k] == '"')
+      for (size_t j = k + 1; j < n; ++j) {
+        if (linea[j] != '"') continue;
+        if (j + 1 == n || prim(linea[j + 1])) {
+          cierre = j + 1;
+          break;
+        }
+        if (linea[j + 1] == '"') ++j;
+      }
+    if (cierre != std::string_view::npos) {
+      campos.emplace_back(linea.substr(k, cierre - k));
+      if (cierre >= n) break;
+      inicio = cierre + 1;
+      continue;
+    }
+    size_t i = inicio;
+    while (i < n && !prim(linea[i])) ++i;
     const std::string_view columna = linea.substr(inicio, i - inicio);
     if (!secundarios || columna.empty())
       campos.emplace_back(columna);
     else
       Anyade_Piezas(columna, sec, campos);
-    if (i >= linea.size()) break;
+    if (i >= n) break;
     inicio = i + 1;
   }
 }

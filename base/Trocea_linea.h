@@ -9,7 +9,9 @@
 // Splits at every byte of `primarios`, empty columns kept. With a secondary
 // set (not null, possibly empty), each non-empty column is split again at its
 // bytes with empty pieces dropped, so a run of blanks separates once; an empty
-// column stays one empty field. `campos` is emptied first.
+// column stays one empty field. A column opening with a double quote runs to
+// its closing quote and is kept whole, quotes included. `campos` is emptied
+// first.
 void Trocea_Linea(std::string_view linea, std::vector<std::string>& campos, std::string_view primarios,
                   const char* secundarios);
 

@@ -27,6 +27,15 @@ TEST(TroceaLinea, SplitsAtPrimaryAndThenAtRunsOfSecondary) {
       {"whole line", "", nullptr, {"whole line"}},
       // A column of blanks only gives no field at all.
       {" , ", ",", " ", {}},
+      // Quoted columns keep their separators and blanks, quotes included.
+      {"\"Bar, Nou\",41.5,2.1", ",", " ", {"\"Bar, Nou\"", "41.5", "2.1"}},
+      {"x, \"b c\"", ",", " ", {"x", "\"b c\""}},
+      {"\"say \"\"hi\"\", then\";1", ";,", nullptr, {"\"say \"\"hi\"\", then\"", "1"}},
+      {"\"\",2", ",", nullptr, {"\"\"", "2"}},
+      // A quote inside a column, or never closed, is an ordinary byte.
+      {"41\xC2\xB0" "30'15\"N,2\xC2\xB0" "10'5\"E", ",", nullptr, {"41\xC2\xB0" "30'15\"N", "2\xC2\xB0" "10'5\"E"}},
+      {"\"open,1", ",", nullptr, {"\"open", "1"}},
+      {"\"a\"b,c", ",", nullptr, {"\"a\"b", "c"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.linea);

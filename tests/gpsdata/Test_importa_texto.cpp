@@ -109,38 +109,42 @@ TEST(ImportaTexto, SpreadsheetWaypointsInUtmBecomeWgs84) {
   TProyeccion utm;
   DString error;
   ASSERT_TRUE(utm.Lee_Texto("0,UTM,31,N,", error)) << error.Texto();
-  TImportaTexto o;
-  o.Campos = {701, 702, 2502, 2503, 707};
-  o.Primarios = ";";
-  o.Proyeccion = &utm;
-  o.Datum = 0;
-  TBalizas lista(nullptr);
-  const TResultadoImporta r = Importa_Balizas_Texto(Lineas("waypoints_spreadsheet_utm.csv", false), o, lista);
-  // The header and the line without coordinates are skipped and counted.
-  EXPECT_EQ(r.Ilegibles, 2);
-  ASSERT_EQ(r.Puntos, 3);
-  ASSERT_EQ(lista.Num_Balizas(), 3);
-  struct Esperado {
-    const char* nombre;
-    const char* descripcion;
-    double lon, lat;
-    float altitud;
-  };
-  // Known points of UTM zone 31 north on WGS 84.
-  const Esperado esperados[] = {
-      {"Coll A", "Summit, north", 2.15833803579059, 41.7287266687343, 812.5f},
-      {"Riu B", "Bridge", 3.0, 40.6508565155716, 1200.0f},
-      {"Pla C", "Field", 2.17761748670892, 41.3796955025047, 95.25f},
-  };
-  int k = lista.Balizas.Primer_Indice();
-  for (const Esperado& e : esperados) {
-    SCOPED_TRACE(e.nombre);
-    const TBaliza& b = lista.Elem(k++);
-    EXPECT_STREQ(b.Nombre_Baliza.Texto(), e.nombre);
-    EXPECT_STREQ(b.Descripcion.Texto(), e.descripcion);
-    EXPECT_NEAR(b.Coord.Longitud, e.lon, 1e-8);
-    EXPECT_NEAR(b.Coord.Latitud, e.lat, 1e-8);
-    EXPECT_FLOAT_EQ(b.Coord.Altitud, e.altitud);
+  // With the comma ticked too, the quoted texts and decimal commas stay whole.
+  for (const char* primarios : {";", ";,"}) {
+    SCOPED_TRACE(primarios);
+    TImportaTexto o;
+    o.Campos = {701, 702, 2502, 2503, 707};
+    o.Primarios = primarios;
+    o.Proyeccion = &utm;
+    o.Datum = 0;
+    TBalizas lista(nullptr);
+    const TResultadoImporta r = Importa_Balizas_Texto(Lineas("waypoints_spreadsheet_utm.csv", false), o, lista);
+    // The header and the line without coordinates are skipped and counted.
+    EXPECT_EQ(r.Ilegibles, 2);
+    ASSERT_EQ(r.Puntos, 3);
+    ASSERT_EQ(lista.Num_Balizas(), 3);
+    struct Esperado {
+      const char* nombre;
+      const char* descripcion;
+      double lon, lat;
+      float altitud;
+    };
+    // Known points of UTM zone 31 north on WGS 84.
+    const Esperado esperados[] = {
+        {"Coll A", "Summit, north", 2.15833803579059, 41.7287266687343, 812.5f},
+        {"Riu B", "Bridge", 3.0, 40.6508565155716, 1200.0f},
+        {"Pla C", "Field", 2.17761748670892, 41.3796955025047, 95.25f},
+    };
+    int k = lista.Balizas.Primer_Indice();
+    for (const Esperado& e : esperados) {
+      SCOPED_TRACE(e.nombre);
+      const TBaliza& b = lista.Elem(k++);
+      EXPECT_STREQ(b.Nombre_Baliza.Texto(), e.nombre);
+      EXPECT_STREQ(b.Descripcion.Texto(), e.descripcion);
+      EXPECT_NEAR(b.Coord.Longitud, e.lon, 1e-8);
+      EXPECT_NEAR(b.Coord.Latitud, e.lat, 1e-8);
+      EXPECT_FLOAT_EQ(b.Coord.Altitud, e.altitud);
+    }
   }
 }
 
