@@ -1,14 +1,21 @@
 // The main window's small data tools on the real window: the place-to-go
 // question (268), the generic open (554), joining every track into the first
-// (729) and starting the external competition program (1112).
+// (729), starting the external competition program (1112) and a polar file in
+// the polar editor (725).
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Config_gps.h"
+#include "Polar.h"
 #include "Principal_prueba.h"
+#include "Unit_form_edit_polar.h"
 #include "Punt_vol.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
@@ -120,6 +127,39 @@ TEST_F(HerramientasDatos, RaceProgramStartsWithoutDialogOnceKnown) {
   config->Path_RACE_program.Set_Valor("");
   w->Ejecutar_Comanda(1112);
   EXPECT_EQ(arrancados.size(), 2u);
+}
+
+// 725: the polar chosen in the open dialog goes into the editor, its points
+// in the table; a cancelled dialog opens no editor.
+TEST_F(HerramientasDatos, APolarFileOpensInThePolarEditor) {
+  TPolar polar;
+  for (auto [v, s] : {std::pair{30.0, -1.0}, std::pair{40.0, -1.2}, std::pair{50.0, -1.6}, std::pair{60.0, -2.3}})
+    polar.Puntos.Inserta(TPuntPolar{s, v, true});
+  polar.Ajusta_Formula();
+  const std::string fichero = dir.File("ala.pol");
+  DString error;
+  ASSERT_TRUE(polar.Gravate_Como(fichero.c_str(), error, nullptr)) << error.Texto();
+  int filas = -1, editores = 0;
+  const auto cierra = [&] {
+    QTimer::singleShot(0, [&] {
+      if (auto* f = dynamic_cast<TForm_Edit_Polar*>(QApplication::activeModalWidget())) {
+        ++editores;
+        filas = f->StringGridPuntos->rowCount();
+        f->reject();
+      }
+    });
+  };
+  cajas->Ficheros.push_back({fichero});
+  cierra();
+  w->Ejecutar_Comanda(725);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(editores, 1);
+  EXPECT_GE(filas, 4);
+  cierra();
+  w->Ejecutar_Comanda(725);
+  Bombea();
+  EXPECT_EQ(cajas->Dialogos.size(), 2u);
+  EXPECT_EQ(editores, 1);
 }
 
 }  // namespace

@@ -541,5 +541,11 @@ TEST_F(TracksPrincipal, TheTrackPointEditorAndTheSignatureQuestionAtTheMenuPoint
   t->Firmado = false;
   cajas->Vistas.clear();
   w->Ejecutar_Comanda(2216);
-  EXPECT_TRUE(cajas->Vistas.empty());
+  EXPECT_TRUE(cajas->Vistas.empty());  // 771: the thermals of the track under the menu point become the active
+  // list's waypoints (this straight track has none: the list is named and
+  // the closing notice shown).
+  w->Ejecutar_Comanda(771);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Vuelos.Texto(193));
+  EXPECT_TRUE(V().Balizas_Activas().Es_Nuevo());
 }
