@@ -65,6 +65,13 @@ void Une_Todos_Los_Tracks(TAForm_DorodEDE& w) {
   w.Actu_Checks_Global();
 }
 
+// 555: a script file chosen in the dialog runs with the host's services.
+void Ejecuta_Script_Elegido(TAForm_DorodEDE& w) {
+  TStringNomFitx elegido;
+  if (!Dialogo_Fichero(50, elegido, DIALOGO_ABRIR, Idioma_DorodEDE.Texto(180)) || elegido.Es_Vacio()) return;
+  w.Ejecuta_Fichero_Script(elegido.Texto());
+}
+
 void Arranca_Race() {
   DString programa = config ? config->Path_RACE_program.Copia() : DString();
   if (programa.Es_Vacia()) {
@@ -101,6 +108,14 @@ void Instala_Herramientas_Datos(TAForm_DorodEDE& ventana) {
   });
   e.Pon_Manejador(1112, [](const TPeticionComanda&) -> TElementoGPS* {
     Arranca_Race();
+    return nullptr;
+  });
+  e.Pon_Manejador(555, [w](const TPeticionComanda&) -> TElementoGPS* {
+    Ejecuta_Script_Elegido(*w);
+    return nullptr;
+  });
+  e.Pon_Manejador(557, [w](const TPeticionComanda&) -> TElementoGPS* {
+    w->Abre_Editor_Scripts();
     return nullptr;
   });
   Instala_Utiles_Track(ventana);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's small data tools: the place-to-go question (268), the
-// generic file open (554), joining every loaded track into the first (729)
-// and starting the external competition program (1112).
+// generic file open (554), a script file run (555), the script editor (557),
+// joining every loaded track into the first (729) and starting the external
+// competition program (1112).
 #include <functional>
 #include <string>
 

@@ -1,7 +1,7 @@
 // The main window's small data tools on the real window: the place-to-go
 // question (268), the generic open (554), joining every track into the first
-// (729), starting the external competition program (1112) and a polar file in
-// the polar editor (725).
+// (729), starting the external competition program (1112), a polar file in
+// the polar editor (725), a script file run (555) and the script editor (557).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "Polar.h"
 #include "Principal_prueba.h"
 #include "Unit_form_edit_polar.h"
+#include "Unit_form_script.h"
 #include "Punt_vol.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
@@ -160,6 +161,29 @@ TEST_F(HerramientasDatos, APolarFileOpensInThePolarEditor) {
   Bombea();
   EXPECT_EQ(cajas->Dialogos.size(), 2u);
   EXPECT_EQ(editores, 1);
+}
+
+// 555 runs the script file chosen in its dialog (a faulty one reports its
+// error in a box; a cancelled dialog runs nothing); 557 shows the editor.
+TEST_F(HerramientasDatos, ScriptFilesRunAndTheEditorOpens) {
+  const std::string bueno = dir.File("bueno.sxs"), malo = dir.File("malo.sxs");
+  test::Write_File(bueno, "x = 1;\n");
+  test::Write_File(malo, "x = (1;\n");
+  cajas->Ficheros.push_back({bueno});
+  w->Ejecutar_Comanda(555);
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].title, Idioma_DorodEDE.Texto(180));
+  EXPECT_TRUE(cajas->Vistas.empty());
+  cajas->Ficheros.push_back({malo});
+  w->Ejecutar_Comanda(555);
+  EXPECT_EQ(cajas->Vistas.size(), 1u);
+  w->Ejecutar_Comanda(555);
+  EXPECT_EQ(cajas->Dialogos.size(), 3u);
+  EXPECT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(w->Form_Script(), nullptr);
+  w->Ejecutar_Comanda(557);
+  ASSERT_NE(w->Form_Script(), nullptr);
+  EXPECT_TRUE(w->Form_Script()->isVisible());
 }
 
 }  // namespace
