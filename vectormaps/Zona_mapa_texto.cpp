@@ -353,6 +353,8 @@ bool TZonaMapa::Lee_TXT(const char* nombre, DString& error, bool primera, TMonit
   };
   TPuntoCoord centro(0, 0, 0);
   bool horario = true;
+  // The file's coordinates are WGS 84 until the end: so are its arcs.
+  const TDatum* elipsoide = Lista_Datums.Es_Indice(Datum) ? &Lista_Datums.Datum(Datum) : nullptr;
   DString bruta, linea;
   Vector<DString> campos;
   auto anade_nombre = [&](const char* texto) {
@@ -425,7 +427,7 @@ bool TZonaMapa::Lee_TXT(const char* nombre, DString& error, bool primera, TMonit
       resto.Trocea(",", campos, 3);
       if (campos.Num_Elems() != 3 || !espacio) continue;
       espacio->Anade_Arco(centro, horario, campos.Elem(0).Real() * Metros_Milla_Nautica, campos.Elem(1).Real(),
-                          campos.Elem(2).Real());
+                          campos.Elem(2).Real(), elipsoide);
     } else if (c0 == 'D' && c1 == 'B') {
       resto.Trocea(",", campos, 2);
       if (campos.Num_Elems() != 2 || !espacio) continue;
@@ -433,9 +435,9 @@ bool TZonaMapa::Lee_TXT(const char* nombre, DString& error, bool primera, TMonit
       campos.Elem(0).Quita_Espacios();
       campos.Elem(1).Quita_Espacios();
       if (zona::Lee_Coordenada_Aerea(campos.Elem(0).Texto(), a) && zona::Lee_Coordenada_Aerea(campos.Elem(1).Texto(), b))
-        espacio->Anade_Arco_Tres_Puntos(centro, horario, a, b);
+        espacio->Anade_Arco_Tres_Puntos(centro, horario, a, b, elipsoide);
     } else if (c0 == 'D' && c1 == 'C') {
-      if (espacio) espacio->Anade_Arco(centro, true, resto.Real() * Metros_Milla_Nautica, 0, 0);
+      if (espacio) espacio->Anade_Arco(centro, true, resto.Real() * Metros_Milla_Nautica, 0, 0, elipsoide);
     } else if (c0 == 'D' && (c1 == 'P' || c1 == 'Y')) {
       TPuntoCoord c;
       if (espacio && zona::Lee_Coordenada_Aerea(resto.Texto(), c)) espacio->Anyade_Punto(c);

@@ -21,6 +21,7 @@
 class IDC;
 class IDCcoord;
 class TCapaPolilineas;
+class TDatum;
 class TRegionIG;
 class IDC_3D_Coords;
 class TFicheroQOR;
@@ -261,11 +262,13 @@ class TPolilineaCoords : public TElementoGPS {
   // A helix of `vueltas` turns of `por_vuelta` points of `radio` plane units
   // replaces the vertices between c and d.
   void Crea_Tornillo(int vueltas, double radio, int por_vuelta, int c, int d, const TProyeccionVirtual* p);
-  // Appends an arc round the centre in 9-degree steps; bearings in degrees
-  // from north, radius in metres.
-  void Anade_Arco(const TPuntoCoord& centro, bool horario, double radio, double inicio, double fin);
+  // Appends an arc round the centre in 9-degree steps along the geodesics of
+  // the ellipsoid (that of the configured datum when none is given); true
+  // bearings in degrees, radius in metres.
+  void Anade_Arco(const TPuntoCoord& centro, bool horario, double radio, double inicio, double fin,
+                  const TDatum* elipsoide = nullptr);
   void Anade_Arco_Tres_Puntos(const TPuntoCoord& centro, bool horario, const TPuntoCoord& desde,
-                              const TPuntoCoord& hasta);
+                              const TPuntoCoord& hasta, const TDatum* elipsoide = nullptr);
   // The ring of a new area: the point, 1 km north, 1 km east, the point.
   void Crea_Triangulo(const TPuntoCoord& p);
   // An area cuts a square hole centred on the coordinate, a tenth of its

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Datums.h"
+#include "Geodesica.h"
 #include "Idc_senderix.h"
 #include "Poligonos_clip.h"
 #include "Polilineas.h"
@@ -60,6 +62,17 @@ void Sustituye(TPolilineaCoords& pl, int desde, int hasta, const std::vector<TPu
 const TProyeccionVirtual* Proyeccion_De(IDCcoord& dc) {
   const TProyeccion* h = dc.Get_Proyeccion();
   return h ? h->Proyeccion() : nullptr;
+}
+
+// The ellipsoid of the datum coordinates are held in; none before the datums
+// are read.
+const TDatum* Datum_Configurado() {
+  if (Lista_Datums.Num_Datums() == 0) return nullptr;
+  try {
+    return &Lista_Datums.Datum(-1);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -291,7 +304,7 @@ void TPolilineaCoords::Crea_Tornillo(int vueltas, double radio, int por_vuelta, 
 }
 
 void TPolilineaCoords::Anade_Arco(const TPuntoCoord& centro, bool horario, double radio, double inicio,
-                                  double fin) {
+                                  double fin, const TDatum* elipsoide) {
   // Bearings are brought into 0..360 first so an arc never turns more than
   // once, whatever numbers come in.
   inicio = std::fmod(inicio, 360.0);
@@ -304,9 +317,20 @@ void TPolilineaCoords::Anade_Arco(const TPuntoCoord& centro, bool horario, doubl
     fin -= 360;
   }
   const double s = inicio * Grados_A_Radianes, e = fin * Grados_A_Radianes;
+  // Arcs are true bearings and ground distances: the points go along the
+  // ellipsoid's geodesics, not the map grid's (whose scale and convergence
+  // put them metres off and turn the ends).
+  const TDatum* datum = elipsoide ? elipsoide : Datum_Configurado();
   auto anade = [&](double rumbo) {
-    TPuntoCoord q;
-    centro.Desplaza(q, rumbo, radio);
+    TPuntoCoord q = centro;
+    double lat = 0, lon = 0;
+    if (datum &&
+        Geodesica_Directa(*datum, centro.Latitud, centro.Longitud, rumbo * Radianes_A_Grados, radio, lat, lon)) {
+      q.Latitud = lat;
+      q.Longitud = lon;
+    } else {
+      centro.Desplaza(q, rumbo, radio);
+    }
     Anyade_Punto(Nuevo_Vertice(*this, q));
   };
   anade(s);
@@ -321,8 +345,17 @@ void TPolilineaCoords::Anade_Arco(const TPuntoCoord& centro, bool horario, doubl
 }
 
 void TPolilineaCoords::Anade_Arco_Tres_Puntos(const TPuntoCoord& centro, bool horario, const TPuntoCoord& desde,
-                                              const TPuntoCoord& hasta) {
-  const double radio = centro.Distancia(desde, 1);
+                                              const TPuntoCoord& hasta, const TDatum* elipsoide) {
+  double radio = 0, rumbo_desde = 0, distancia_hasta = 0, rumbo_hasta = 0;
+  const TDatum* datum = elipsoide ? elipsoide : Datum_Configurado();
+  if (datum &&
+      Geodesica_Inversa(*datum, centro.Latitud, centro.Longitud, desde.Latitud, desde.Longitud, radio, rumbo_desde) &&
+      Geodesica_Inversa(*datum, centro.Latitud, centro.Longitud, hasta.Latitud, hasta.Longitud, distancia_hasta,
+                        rumbo_hasta)) {
+    Anade_Arco(centro, horario, radio, rumbo_desde, rumbo_hasta, datum);
+    return;
+  }
+  radio = centro.Distancia(desde, 1);
   Anade_Arco(centro, horario, radio, centro.Calcula_Rumbo(desde) * Radianes_A_Grados,
              centro.Calcula_Rumbo(hasta) * Radianes_A_Grados);
 }

@@ -2,7 +2,13 @@
 // files, their coordinate and height texts, and the layers they add.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "Datums.h"
@@ -175,7 +181,11 @@ TEST_F(LectoresTexto, OpenAirReadsRecordsArcsAndLayers) {
   bool este = false;
   for (int i = 0; i < alta->Num_Puntos(); ++i) este |= alta->Punto(i).Longitud > 7.05;
   EXPECT_TRUE(este);
-  for (int i = 0; i < alta->Num_Puntos(); ++i) EXPECT_GT(alta->Punto(i).Latitud, 46.0 - 1e-9) << i << " " << alta->Punto(i).Longitud;
+  // Never south of the centre (a counter-clockwise arc would reach 5 NM, 0.083
+  // degrees, south); the point due east lies on the geodesic, 7 m south of the
+  // parallel.
+  for (int i = 0; i < alta->Num_Puntos(); ++i)
+    EXPECT_GT(alta->Punto(i).Latitud, 46.0 - 1e-4) << i << " " << alta->Punto(i).Longitud;
 
   TPolilineaCoords* gp = Por_Nombre(m, "glider prohibited");
   ASSERT_NE(gp, nullptr);
@@ -242,6 +252,58 @@ TEST_F(LectoresTexto, OpenAirUnderAnotherDatumIsConverted) {
   // WGS 84 to ED50 in Switzerland moves the point by some 100 m.
   EXPECT_GT(std::fabs(p.Latitud - 47.5) + std::fabs(p.Longitud - 8.2583333), 2e-4);
   EXPECT_LT(std::fabs(p.Latitud - 47.5) + std::fabs(p.Longitud - 8.2583333), 5e-3);
+}
+
+// GDAL's reading of the reference (airspace.geojson, whose arcs PROJ's geod
+// computed on WGS 84: see make_reference.py) and the reader's polygons agree
+// point for point within a metre: arcs follow true bearings and ground
+// distances, not the UTM grid 0.5 to 1.7 degrees off its central meridian.
+TEST_F(LectoresTexto, OpenAirArcsMatchTheGeodesicReferenceWithinAMetre) {
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogr2ogr is missing";
+  const std::string orden = "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" +
+                            test::Fixture("openair/airspace.geojson") + "' 2>/dev/null";
+  std::map<std::string, std::vector<std::pair<double, double>>> referencia;
+  if (FILE* p = popen(orden.c_str(), "r")) {
+    char b[1 << 16];
+    while (std::fgets(b, sizeof b, p)) {
+      const std::string linea(b);
+      const size_t a = linea.find('('), c = linea.find(')');
+      if (a == std::string::npos || c == std::string::npos) continue;
+      std::string nombre = linea.substr(linea.find(',', c) + 1);
+      while (!nombre.empty() && (nombre.back() == '\n' || nombre.back() == '\r')) nombre.pop_back();
+      std::stringstream puntos(linea.substr(a + 1, c - a - 1));
+      std::string punto;
+      while (std::getline(puntos, punto, ',')) {
+        std::stringstream xy(punto);
+        double lon = 0, lat = 0;
+        xy >> lon >> lat;
+        referencia[nombre].push_back({lon, lat});
+      }
+    }
+    pclose(p);
+  }
+  ASSERT_EQ(referencia.size(), 3u);
+  TZonaMapa m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Lee_TXT(test::Fixture("openair/airspace.txt").c_str(), error, true, nullptr)) << error.Texto();
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 3);
+  for (const auto& [nombre, puntos] : referencia) {
+    SCOPED_TRACE(nombre);
+    const TPolilineaCoords* espacio = nullptr;
+    for (int i = 0; i < m.Polilineas.Num_Polilineas(); ++i)
+      if (std::string(m.Polilineas.Polilinea(i).Fichero.Texto()).find(" " + nombre + " ") != std::string::npos)
+        espacio = &m.Polilineas.Polilinea(i);
+    ASSERT_NE(espacio, nullptr);
+    ASSERT_EQ(espacio->Num_Puntos(), int(puntos.size()));
+    double peor = 0;
+    for (int i = 0; i < espacio->Num_Puntos(); ++i) {
+      const TPuntoCoord& q = espacio->Punto(i);
+      const double norte = (q.Latitud - puntos[size_t(i)].second) * 111200.0;
+      const double este = (q.Longitud - puntos[size_t(i)].first) * 111200.0 * std::cos(q.Latitud * M_PI / 180);
+      peor = std::max(peor, std::hypot(norte, este));
+    }
+    EXPECT_LT(peor, 1.0);
+  }
 }
 
 TEST_F(LectoresTexto, MissingFilesGiveTheOpenError) {
