@@ -312,7 +312,7 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
     Abre_Fichero(nombre, true, dato, nullptr);
     return true;
   }
-  TDatosAbreFicheros d{this, &ficheros, dato, ajusta};
+  TDatosAbreFicheros d{this, &ficheros, dato, ajusta, TRectCoord(), false};
   DString error;
   const bool ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
                                         Idioma_DorodEDE.Texto(1));

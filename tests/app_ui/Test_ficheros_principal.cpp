@@ -299,6 +299,10 @@ TEST_F(FicherosPrincipal, RecentCommandsChooseTheListByTheDataLetter) {
   w->Ejecutar_Comanda(503);
   w->Ejecutar_Comanda(510, "Qlist");
   EXPECT_EQ(Tracks(), 0);
+  // The lists are the program's settings: later tests find them as they were.
+  for (const Lista& l : listas)
+    for (int i = 0; i < l.lista->Num_Elems(); ++i)
+      if (l.lista->Existe(i)) l.lista->Elem(i).Vacia();
 }
 
 TEST_F(FicherosPrincipal, TheMapIndexMessageOpensTheKeptName) {
