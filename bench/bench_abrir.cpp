@@ -27,6 +27,7 @@
 #include "Plat_folders.h"
 #include "Registro_formatos.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
 #include "Bench_visor.h"
 #include "Xml_qor.h"
