@@ -18,7 +18,6 @@
 #include "Config_gps.h"
 #include "Dib_formato.h"
 #include "Fichero_idioma.h"
-#include "Proy_geograficas.h"
 #include "Elemento_io.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_modif_manga.h"
@@ -313,7 +312,7 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
     Abre_Fichero(nombre, true, dato, nullptr);
     return true;
   }
-  TDatosAbreFicheros d{this, &ficheros, dato, ajusta};
+  TDatosAbreFicheros d{this, &ficheros, dato, ajusta, TRectCoord(), false};
   DString error;
   const bool ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
                                         Idioma_DorodEDE.Texto(1));
@@ -371,14 +370,6 @@ void TAForm_DorodEDE::Abre_Fichero_Indice(const std::string& fichero) {
 
 namespace {
 
-// The georeference of a picture from its side files and header.
-bool Lee_Georeferencia(TMapa& mapa, const char* fichero, DString& error) {
-  bool completo = false;
-  if (!mapa.Lee_Calibracion_Externa(fichero, error, completo)) return false;
-  if (mapa.Fichero_Imagen.Es_Vacio()) mapa.Fichero_Imagen.Asigna(fichero);
-  return true;
-}
-
 // The picture's size, loading it when the side files did not give it.
 bool Tamano_Imagen(TMapa& mapa, DString& error) {
   if (mapa.Ancho > 0 && mapa.Alto > 0) return true;
@@ -386,18 +377,6 @@ bool Tamano_Imagen(TMapa& mapa, DString& error) {
   if (!dib.Lee(mapa.Fichero_Imagen.Texto(), error)) return false;
   mapa.Ancho = dib.Ancho();
   mapa.Alto = dib.Alto();
-  return true;
-}
-
-// The calibration from the georeference, in the map's projection and datum.
-bool Calibra_Desde_Proyeccion(TMapa& mapa, DString& error) {
-  if (mapa.Proyeccion_Mapa.Tipo() == TProyeccionLatLon::Numero_Proyeccion) mapa.Proyeccion_Mapa.Asigna_Metrico(0);
-  // The side files give projected positions: the coordinates come from them.
-  if (!mapa.Deriva_Coordenadas(error)) {
-    if (error.Es_Vacia()) error.Asigna_Texto("Unknown error reading map calibration.");
-    return false;
-  }
-  mapa.Crea_Matriz_Transformacion();
   return true;
 }
 
@@ -426,10 +405,11 @@ bool TAForm_DorodEDE::Importa_Imagen_Mapa(const std::string& carpeta, const std:
                                           const TProyeccion& proyeccion) {
   TMapa mapa(nullptr);
   DString error;
-  if (!Lee_Georeferencia(mapa, imagen.c_str(), error) || !Tamano_Imagen(mapa, error)) return false;
+  bool completo = false;
+  if (!mapa.Lee_Georeferencia(imagen.c_str(), error, completo) || !Tamano_Imagen(mapa, error)) return false;
   mapa.Datum = datum;
   mapa.Proyeccion_Mapa.Copia(&proyeccion);
-  if (!Calibra_Desde_Proyeccion(mapa, error)) return false;
+  if (!mapa.Calibra_Desde_Proyeccion(error)) return false;
   TStringNomFitx imp;
   imp.Compone(carpeta.c_str(), TStringNomFitx(imagen.c_str()).Nombre().Texto());
   imp.Cambia_Extension("IMP");
@@ -490,7 +470,8 @@ void TAForm_DorodEDE::Importa_Mapas() {
   const std::string& primera = ficheros[0];
   TMapa mapa(nullptr);
   DString error;
-  if (!Lee_Georeferencia(mapa, primera.c_str(), error)) {
+  bool completo = false;
+  if (!mapa.Lee_Georeferencia(primera.c_str(), error, completo)) {
     plat::Message_Box(error.Es_Vacia() ? "Unknown error reading map calibration." : error.Texto(),
                       Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     if (plat::Message_Box(Idioma_Mapas.Texto(135), Idioma_DorodEDE.Texto(1),
@@ -532,12 +513,16 @@ void TAForm_DorodEDE::Importa_Mapas() {
   }
   if (!aceptado) return;
   mapa.Datum = datum;
-  if (!Calibra_Desde_Proyeccion(mapa, error)) {
+  if (!mapa.Calibra_Desde_Proyeccion(error)) {
     plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     return;
   }
   TStringNomFitx imp = mapa.Fichero_Imagen;
   imp.Cambia_Extension("IMP");
+  // Nothing can be written beside a picture on a disc or a server: the
+  // save dialog offers the bare name in the usual folder.
+  if (imp.Es_CDROM() || std::string(imp.Texto()).find("ecwp://") != std::string::npos)
+    imp = TStringNomFitx(imp.Nombre().Texto());
   mapa.Fichero = imp;
   mapa.Pon_Flag(FLAG_ELEM_NUEVO, false);
   if (!TElementoIO::Global().Guarda_Como(mapa)) return;

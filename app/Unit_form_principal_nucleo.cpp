@@ -94,6 +94,7 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   });
   ejecutor_.Pon_Manejador(602, [this](P) -> TElementoGPS* {
     Lista_Elementos(&visor_->Relieves, Sin_Ampersand(Idioma_Menu.Texto(63)));
+    Actu_Checks_Global();
     return nullptr;
   });
   ejecutor_.Pon_Manejador(706, Accion_Ventana(&TAForm_DorodEDE::Play));

@@ -11,6 +11,7 @@
 #include "Dem.h"
 #include "Dialogo_fichero.h"
 #include "Elemento_io.h"
+#include "Estado_comandas.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Polilineas.h"
@@ -303,6 +304,12 @@ void TAForm_DorodEDE::Exporta_Zona_DEM() {
 
 void TAForm_DorodEDE::Instala_Comandas_Relieves() {
   using P = const TPeticionComanda&;
+  // Editable: its model is in memory and the user opened it; a relief seen
+  // through a map of the chart set is only shown.
+  Consultas_Estado().Relieve_Editable = [](TRelieve& r) {
+    auto* cjto = dynamic_cast<TRelieves*>(r.Padre());
+    return (r.dem || r.tin) && cjto && cjto->Relieves.Busca(&r) >= 0;
+  };
   ejecutor_.Pon_Manejador(603, Accion_Ventana(&TAForm_DorodEDE::Guardar1Click));
   ejecutor_.Pon_Manejador(604, Accion_Ventana(&TAForm_DorodEDE::GuardarComo1Click));
   ejecutor_.Pon_Manejador(605, [this](P) -> TElementoGPS* {

@@ -3,10 +3,12 @@
 // holding such a track through its document opening (the reference map, the
 // view fitting and one full paint of a full-HD view included). Beside them,
 // the readers alone on the same files, and the paint alone, so that one run
-// shows what the viewer adds to a read plus a paint.
+// shows what the viewer adds to a read plus a paint. Then a hundred GPX
+// files of 10,000 points each, opened together by the main window (one slow
+// process, one fit) and read by the GPX reader alone.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <unistd.h>
 
@@ -16,11 +18,16 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Bench_datums.h"
+#include "Config_gps.h"
 #include "Bench_track.h"
 #include "Kml.h"
+#include "Plat_folders.h"
 #include "Registro_formatos.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
 #include "Bench_visor.h"
 #include "Xml_qor.h"
@@ -132,6 +139,61 @@ void BM_Pinta_Track_Abierto_1M(benchmark::State& state) {
   }
 }
 
+// A hundred GPX files of 10,000 points.
+struct Cien {
+  std::string carpeta;
+  std::vector<std::string> ficheros;
+  Cien() {
+    Carga_WGS84();
+    Registra_Formatos_GPS();
+    carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-cien-XXXXXX").string();
+    if (!::mkdtemp(carpeta.data())) std::abort();
+    auto v = Crea_Track_Bench(10000);
+    DString error;
+    for (int i = 0; i < 100; ++i) {
+      ficheros.push_back(carpeta + "/t" + std::to_string(i) + ".gpx");
+      if (!v->Gravate_Como(ficheros.back().c_str(), error, nullptr)) std::abort();
+    }
+  }
+  ~Cien() { std::filesystem::remove_all(carpeta); }
+};
+Cien& C() {
+  static Cien c;
+  return c;
+}
+
+void BM_Lee_GPX_100x10k(benchmark::State& state) {
+  C();
+  for (auto _ : state) {
+    auto l = std::make_unique<VectorP<TElementoGPS>>(4, 4, true);
+    for (const std::string& f : C().ficheros) {
+      TEstadoXML e;
+      DString error;
+      if (!Lee_Fichero_GPX_KML(e, f.c_str(), *l, error, nullptr)) state.SkipWithError(error.Texto());
+    }
+    state.PauseTiming();
+    l.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The main window's open of several files; closing them stays outside.
+void BM_Abre_Ficheros_GPX_100x10k(benchmark::State& state) {
+  C();
+  TAForm_DorodEDE w;
+  w.resize(1024, 700);
+  w.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    if (!w.Abre_Ficheros(C().ficheros, 0, true) || w.Visor()->Vuelos.Num_Tracks() != 100)
+      state.SkipWithError("not opened");
+    state.PauseTiming();
+    w.Ejecutar_Comanda(503);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_Lee_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Abre_Vuelo_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Lee_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
@@ -139,14 +201,24 @@ BENCHMARK(BM_Abre_Vuelo_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->M
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Abre_Documento_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Pinta_Track_Abierto_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Lee_GPX_100x10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Abre_Ficheros_GPX_100x10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // The main window needs a program folder of its own holding the shipped data.
+  const std::string programa = std::filesystem::temp_directory_path() / "senderix_bench_abrir";
+  std::filesystem::remove_all(programa);
+  std::filesystem::create_directories(programa);
+  std::filesystem::copy(SENDERIX_DATOS, programa, std::filesystem::copy_options::recursive);
+  plat::Set_Program_Folder(programa);
+  if (!config) TConfig::Crea();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::filesystem::remove_all(programa);
   return 0;
 }

@@ -312,6 +312,12 @@ class TMapa : public TElementoGPS {
 
   // ---- world files and picture calibrations (Charts_world.cpp)
   bool Lee_Calibracion_Externa(const char* nombre, DString& error, bool& completo);
+  // The georeference of a picture from its side files and header, for an
+  // import: the picture becomes the map's image when it has none.
+  bool Lee_Georeferencia(const char* nombre, DString& error, bool& completo);
+  // The calibration from that georeference in the map's projection (a
+  // geographic projection without its metric mode) and datum.
+  bool Calibra_Desde_Proyeccion(DString& error);
   bool Lee_Calibracion_World(const char* nombre, DString& error, int ancho, int alto);
   bool Lee_Calibracion_INF(const char* nombre, DString& error);
   bool Lee_Calibracion_INI(const char* nombre, DString& error);

@@ -18,6 +18,7 @@
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
 #include "Plat_datafile.h"
+#include "Proy_geograficas.h"
 #include "Rectangulo2d.h"
 #include "Top50.h"
 
@@ -98,6 +99,23 @@ bool TMapa::Lee_Calibracion_Externa(const char* nombre, DString& error, bool& co
   }
   error = Idioma_Mapas.Texto(56);
   return false;
+}
+
+bool TMapa::Lee_Georeferencia(const char* nombre, DString& error, bool& completo) {
+  if (!Lee_Calibracion_Externa(nombre, error, completo)) return false;
+  if (Fichero_Imagen.Es_Vacio()) Fichero_Imagen.Asigna(nombre);
+  return true;
+}
+
+bool TMapa::Calibra_Desde_Proyeccion(DString& error) {
+  if (Proyeccion_Mapa.Tipo() == TProyeccionLatLon::Numero_Proyeccion) Proyeccion_Mapa.Asigna_Metrico(0);
+  // The side files give projected positions: the coordinates come from them.
+  if (!Deriva_Coordenadas(error)) {
+    if (error.Es_Vacia()) error.Asigna_Texto("Unknown error reading map calibration.");
+    return false;
+  }
+  Crea_Matriz_Transformacion();
+  return true;
 }
 
 bool TMapa::Lee_Calibracion_World(const char* nombre, DString& error, int ancho, int alto) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Charts.h"
 #include "Config_gps.h"
 #include "Enum_serial.h"
 #include "Kit_dispositivo.h"
@@ -22,6 +24,7 @@
 #include "Plat_messages.h"
 #include "Proceso_lento.h"
 #include "Principal_prueba.h"
+#include "Proy_geograficas.h"
 #include "Servidor_http.h"
 #include "Temporales.h"
 #include "Test_util.h"
@@ -222,6 +225,43 @@ TEST_F(DescargasPrincipal, ADownloadedScriptRunsOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(scripts[0], nombre);
 }
 
+TEST_F(DescargasPrincipal, ADownloadedMapReadsItsPictureAfterOpening) {
+  // A small map in degrees saved as one container: definition and picture.
+  QImage im(64, 32, QImage::Format_RGB32);
+  im.fill(qRgb(30, 200, 30));
+  const std::string jpg = dir.File("verde.jpg");
+  ASSERT_TRUE(im.save(QString::fromStdString(jpg)));
+  test::Write_File(dir.File("verde.jgw"), "0.01\n0\n0\n-0.01\n2.0\n42.0\n");
+  TMapa fuente(nullptr);
+  DString error;
+  bool completo = false, falta = false;
+  ASSERT_TRUE(fuente.Lee_Georeferencia(jpg.c_str(), error, completo)) << error.Texto();
+  EXPECT_STREQ(fuente.Fichero_Imagen.Texto(), jpg.c_str());
+  fuente.Ancho = 64;
+  fuente.Alto = 32;
+  fuente.Proyeccion_Mapa.Asigna_Tipo(TProyeccionLatLon::Numero_Proyeccion);
+  fuente.Datum = 0;
+  ASSERT_TRUE(fuente.Calibra_Desde_Proyeccion(error)) << error.Texto();
+  ASSERT_TRUE(fuente.Carga(0, error, falta, false, nullptr)) << error.Texto();
+  const std::string rmap = dir.File("verde.rmap");
+  ASSERT_TRUE(fuente.Gravate_Como(rmap.c_str(), error, nullptr)) << error.Texto();
+
+  servidor.Ruta("/mapas/verde.rmap", test::Read_File(rmap));
+  std::string nombre = servidor.Url("/mapas/verde.rmap");
+  auto* mapa = dynamic_cast<TMapa*>(w->Abre_Fichero(nombre, true, 0, nullptr));
+  ASSERT_NE(mapa, nullptr);
+  EXPECT_EQ(fs::path(nombre).parent_path().string(), Carpeta_Temporal());
+  EXPECT_STREQ(mapa->Fichero_Imagen.Texto(), nombre.c_str());
+  // The picture goes and is read again from the downloaded file, as the
+  // chart set does when memory runs short.
+  mapa->Libera_Imagen();
+  ASSERT_EQ(mapa->Imagen, nullptr);
+  ASSERT_TRUE(mapa->Carga(0, error, falta, false, nullptr)) << error.Texto();
+  ASSERT_NE(mapa->Imagen, nullptr);
+  EXPECT_EQ(mapa->Imagen->Ancho(), 64);
+  EXPECT_EQ(mapa->Imagen->Alto(), 32);
+}
+
 TEST_F(FicherosPrincipal, RecentCommandsChooseTheListByTheDataLetter) {
   struct Lista {
     char letra;
@@ -259,6 +299,10 @@ TEST_F(FicherosPrincipal, RecentCommandsChooseTheListByTheDataLetter) {
   w->Ejecutar_Comanda(503);
   w->Ejecutar_Comanda(510, "Qlist");
   EXPECT_EQ(Tracks(), 0);
+  // The lists are the program's settings: later tests find them as they were.
+  for (const Lista& l : listas)
+    for (int i = 0; i < l.lista->Num_Elems(); ++i)
+      if (l.lista->Existe(i)) l.lista->Elem(i).Vacia();
 }
 
 TEST_F(FicherosPrincipal, TheMapIndexMessageOpensTheKeptName) {

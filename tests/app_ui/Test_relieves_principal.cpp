@@ -18,6 +18,7 @@
 
 #include "Config_gps.h"
 #include "Dem.h"
+#include "Estado_comandas.h"
 #include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Polilineas.h"
@@ -334,6 +335,52 @@ TEST_F(RelievesPrincipal, TheVisibleZoneExportsAsAThinnedGrid) {
   const size_t dialogos = cajas->Dialogos.size();
   w->Ejecutar_Comanda(611);
   EXPECT_EQ(cajas->Dialogos.size(), dialogos);
+}
+
+TEST_F(RelievesPrincipal, RegenerationIsOfferedForOneReliefTheUserOpened) {
+  auto activo = [this](int id) { return Calcula_Estado_Comanda(id, w->Visor()).Activo; };
+  EXPECT_FALSE(activo(607));
+  EXPECT_FALSE(activo(610));
+  EXPECT_TRUE(activo(606));
+
+  Paisaje();
+  EXPECT_TRUE(activo(607));
+  EXPECT_TRUE(activo(610));
+  EXPECT_TRUE(activo(606));
+  EXPECT_TRUE(Calcula_Estado_Comanda(606, w->Visor()).Marcado);
+
+  // Two reliefs: none is chosen.
+  const std::string hgt = Escribe_Hgt_Relieve(dir.File("N41E002.hgt"));
+  ASSERT_NE(V().Carga_Relieve(hgt.c_str(), false), nullptr);
+  EXPECT_FALSE(activo(607));
+  EXPECT_FALSE(activo(610));
+  EXPECT_FALSE(activo(606));
+
+  // A grid alone is loaded and editable, but it is not a landscape to switch on.
+  w->Ejecutar_Comanda(605);
+  ASSERT_EQ(V().Relieves.Num_Relieves(), 0);
+  ASSERT_NE(V().Carga_Relieve(hgt.c_str(), false), nullptr);
+  EXPECT_TRUE(activo(607));
+  cajas->Vistas.clear();
+  w->Ejecutar_Comanda(606);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Relieves.Texto(38));
+  EXPECT_EQ(V().Modo_Edicion, 0);
+  w->Ejecutar_Comanda(605);
+
+  // A relief seen through a map of the chart set is only shown.
+  const bool como_mapas = config->Dems_as_Maps.Valor();
+  config->Dems_as_Maps.Set_Valor(true);
+  TRelieve visto(nullptr);
+  visto.tin = new Ttin();
+  V().Relieves.Anyade_Dem_De_Mapa(&visto);
+  V().Relieves.Rehace_Lista_Total();
+  ASSERT_EQ(V().Relieves.Num_Relieves(), 1);
+  EXPECT_FALSE(activo(607));
+  EXPECT_FALSE(activo(610));
+  V().Relieves.Vacia_Dems_De_Mapas();
+  V().Relieves.Rehace_Lista_Total();
+  config->Dems_as_Maps.Set_Valor(como_mapas);
 }
 
 }  // namespace
