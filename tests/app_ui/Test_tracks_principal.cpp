@@ -20,6 +20,7 @@
 #include "Datums.h"
 #include "Elemento_io.h"
 #include "Idioma_gps.h"
+#include "Libro_de_vuelo.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
@@ -183,6 +184,56 @@ TEST_F(TracksPrincipal, CuttingAlongARouteKeepsThePiecesOfTheTracksThatFollowIt)
   V().Pon_Activo(uno);
   w->Ejecutar_Comanda(863);
   EXPECT_EQ(llamadas, 0);
+}
+
+// The logbook's flights cut along a route: the logbook opens when its frame
+// is closed, each flight is read into a track of its own, and only the flight
+// that follows the route gives a piece; the document gains no track.
+TEST_F(TracksPrincipal, CuttingTheLogbooksFlightsAlongARouteReadsEachFlight) {
+  const std::string nombre_libro = config->Logbook_Name.Copia().Texto();
+  config->Logbook_Name.Set_Valor(dir.File("CORTE.FBK").c_str());
+  {
+    DString error;
+    ASSERT_TRUE(Libro_Vuelos().Asegura_Abierto(error)) << error.Texto();
+    for (auto [nombre, lat] : {std::pair{"uno", 41.5}, std::pair{"dos", 41.6}}) {
+      const std::string f = dir.File(std::string(nombre) + ".gpx");
+      test::Write_File(f, Gpx_Track(nombre, lat, 61));
+      TVolGPS t(nullptr);
+      ASSERT_TRUE(TElementoIO::Global().Lee_Fichero(t, f.c_str(), error)) << error.Texto();
+      int id = -1;
+      ASSERT_TRUE(Libro_Vuelos().Anyade_Vuelo(t, error, id, nullptr, nullptr)) << error.Texto();
+    }
+    ASSERT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+    Libro_Vuelos().Cierra();
+  }
+  TRuta* ruta = Abre_Ruta({{41.5, 2.010}, {41.5, 2.030}, {41.5, 2.050}});
+  ASSERT_NE(ruta, nullptr);
+  std::vector<int> puntos;
+  int llamadas = 0;
+  Destruidos = 0;
+  w->OnMuestraPiezas = [&](const VectorP<TVolGPS>& piezas) {
+    ++llamadas;
+    for (TVolGPS* p : piezas) {
+      puntos.push_back(p->Num_Puntos());
+      p->Al_Destruir = Cuenta_Destruido;
+    }
+  };
+  // Without a route selected: nothing, not even the logbook.
+  V().Pon_Activo(nullptr);
+  w->Ejecutar_Comanda(864);
+  EXPECT_EQ(llamadas, 0);
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  V().Pon_Activo(ruta);
+  w->Ejecutar_Comanda(864);
+  EXPECT_NE(w->Frame_Libro(), nullptr) << "the logbook opened";
+  ASSERT_EQ(llamadas, 1);
+  ASSERT_EQ(puntos, std::vector<int>{41});
+  EXPECT_EQ(Destruidos, 1) << "the piece goes with the list";
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 0) << "the document is unchanged";
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+  w.reset();
+  Libro_Vuelos().Cierra();
+  config->Logbook_Name.Set_Valor(nombre_libro.c_str());
 }
 
 // The subtrack between the marks of the context menu: saved under the
