@@ -348,7 +348,7 @@ TEST_F(GraficasPrincipal, TheCommandsShowTheirGraphsInTheWindowAndFreeTheCopies)
   Bombea();
   auto pixel = [&](int i) {
     TPointIG p{0, 0};
-    EXPECT_TRUE(v->Contexto.Coord_a_Pixel(t->Punto(t->Puntos.Primer_Indice() + i).Coord, p));
+    EXPECT_TRUE(w->Visor()->Contexto.Coord_a_Pixel(t->Punto(t->Puntos.Primer_Indice() + i).Coord, p));
     return p;
   };
   struct Visto {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSplitter>
 
@@ -23,12 +26,14 @@
 #include "Libro_de_vuelo.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Plat_shell.h"
 #include "Programa_prueba.h"
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_listas.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_frame_visor_campos.h"
 #include "Version_programa.h"
@@ -234,6 +239,63 @@ TEST_F(TracksPrincipal, CuttingTheLogbooksFlightsAlongARouteReadsEachFlight) {
   w.reset();
   Libro_Vuelos().Cierra();
   config->Logbook_Name.Set_Valor(nombre_libro.c_str());
+}
+
+// The maps' and reliefs' lists (303, 602) dock in the lower panel; one
+// replaces the other, and the same command again closes it.
+TEST_F(TracksPrincipal, AnObjectListReplacesTheOneBeforeInTheLowerPanel) {
+  TGestorFormsPpal* g = w->Gestor_Frames();
+  w->Ejecutar_Comanda(303);
+  QPointer<TFrame_Listas> mapas(w->Frame_Listas());
+  ASSERT_FALSE(mapas.isNull());
+  EXPECT_EQ(mapas->Cjto(), &V().Charts);
+  EXPECT_EQ(g->Cjto_De_Frame(mapas), g->Cjto(0)) << "docked below";
+  w->Ejecutar_Comanda(602);
+  QPointer<TFrame_Listas> relieves(w->Frame_Listas());
+  ASSERT_FALSE(relieves.isNull());
+  EXPECT_TRUE(mapas.isNull()) << "the first list was closed and deleted";
+  EXPECT_EQ(relieves->Cjto(), &V().Relieves);
+  EXPECT_EQ(g->Cjto_De_Frame(relieves), g->Cjto(0));
+  w->Ejecutar_Comanda(602);
+  EXPECT_EQ(w->Frame_Listas(), nullptr);
+  EXPECT_TRUE(relieves.isNull());
+  EXPECT_FALSE(g->Contiene_Frame(relieves));
+  // Shown directly with a caption, then closed.
+  w->Muestra_Lista_Objetos(&V().Vuelos, "Lista");
+  ASSERT_NE(w->Frame_Listas(), nullptr);
+  w->Cierra_Lista_Objetos();
+  EXPECT_EQ(w->Frame_Listas(), nullptr);
+}
+
+// The help hook: context help (the help key) and the what's-this pop-up
+// open the help file and are taken as handled; other kinds open nothing.
+TEST_F(TracksPrincipal, TheHelpHookOpensTheHelpFileForContextHelp) {
+  std::vector<std::string> abiertos;
+  plat::Shell_Open_Handler previo = plat::Set_Shell_Open_Handler([&](const std::string& f) {
+    abiertos.push_back(f);
+    return true;
+  });
+  const std::string ayuda = Fichero_Ayuda(config->num_idioma.Valor()).Texto();
+  struct Caso {
+    int comando;
+    bool abre;
+  };
+  for (const Caso c : {Caso{1, true}, Caso{8, true}, Caso{3, false}, Caso{0, false}}) {
+    SCOPED_TRACE(c.comando);
+    abiertos.clear();
+    EXPECT_TRUE(TAForm_DorodEDE::Gancho_Ayuda(c.comando)) << "always handled";
+    EXPECT_EQ(abiertos, c.abre ? std::vector<std::string>{ayuda} : std::vector<std::string>{});
+  }
+  // Through the toolkit's events on a control of the window.
+  QWidget* mapa = w->centralWidget();
+  ASSERT_NE(mapa, nullptr);
+  abiertos.clear();
+  QHelpEvent que_es(QEvent::WhatsThis, QPoint(5, 5), mapa->mapToGlobal(QPoint(5, 5)));
+  EXPECT_TRUE(QCoreApplication::sendEvent(mapa, &que_es));
+  QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Help, Qt::NoModifier);
+  QCoreApplication::sendEvent(mapa, &tecla);
+  EXPECT_EQ(abiertos, (std::vector<std::string>{ayuda, ayuda}));
+  plat::Set_Shell_Open_Handler(previo);
 }
 
 // The subtrack between the marks of the context menu: saved under the

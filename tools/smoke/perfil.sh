@@ -4,7 +4,7 @@
 # does (a right click at a quarter of the track, a click beside the menu,
 # command 774; a right click at three quarters, command 775, both through the
 # port socket) and asks for its graph (779): the graph window must show the
-# stretch's altitude curve rising from left to right, and go with Escape.
+# stretch's altitude profile rising from left to right, and go with Escape.
 # A second start with a route along that track and field 66 among the live
 # data fields simulates the track (721, its file given in gps.ini, the open
 # dialog answered with Return): the route panel shows yellow with the profile
@@ -88,37 +88,33 @@ else
   done
   sx_shot ventana_grafica "$VENTANA"
   sx_shot pantalla_grafica
-  # The curve in the window: black pixels of the columns (the axes are the
-  # longest black runs, left out), their mean row in the left and right
-  # quarters of the plot.
+  # The profile in the window: the area under the curve is filled in the
+  # track's colour (blue); its height in the plot's left and right quarters.
   read -r CURVA IZQ DER < <(sx_py "$SX_SHOTS/ventana_grafica.png" <<'PY'
 import sys
 from pixels import read
 w, h, p = read(sys.argv[1])
-def negro(x, y):
+def azul(x, y):
     i = (y * w + x) * 3
-    return p[i] < 60 and p[i + 1] < 60 and p[i + 2] < 60
-# The plot's rows: below the tool bar, above the status bar.
-y0, y1 = 70, h - 50
-cols = {}
+    return p[i + 2] > 150 and p[i] < 60 and p[i + 1] < 60
+alto = {}
 for x in range(w):
-    ys = [y for y in range(y0, y1) if negro(x, y)]
-    # An axis or a grid line: a long run; the curve leaves a few pixels a column.
-    if 0 < len(ys) < 12:
-        cols[x] = sum(ys) / len(ys)
-if len(cols) < 50:
-    print(len(cols), -1, -1)
+    n = sum(1 for y in range(h) if azul(x, y))
+    if n > 0:
+        alto[x] = n
+if len(alto) < 50:
+    print(len(alto), -1, -1)
 else:
-    xs = sorted(cols)
+    xs = sorted(alto)
     a, b = xs[0], xs[-1]
-    izq = [cols[x] for x in xs if x < a + (b - a) / 4]
-    der = [cols[x] for x in xs if x > b - (b - a) / 4]
-    print(len(cols), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
+    izq = [alto[x] for x in xs if x < a + (b - a) / 4]
+    der = [alto[x] for x in xs if x > b - (b - a) / 4]
+    print(len(alto), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
 PY
 )
-  sx_check "${CURVA:-0}" -gt 150 "columns of the graph window holding the curve" "the graph window shows no curve"
-  sx_check "${IZQ:--1}" -gt "$(( ${DER:-0} + 40 ))" "mean row of the curve on the left (right: ${DER:-})" \
-    "the subtrack's curve does not climb from left to right"
+  sx_check "${CURVA:-0}" -gt 400 "columns of the graph window under the curve" "the graph window shows no profile"
+  sx_check "${DER:-0}" -gt "$(( ${IZQ:-0} + 30 ))" "height of the profile on the right (left: ${IZQ:-})" \
+    "the subtrack's profile does not climb from left to right"
   xdotool windowfocus "$VENTANA" 2>/dev/null
   sleep 0.5
   xdotool key Escape
