@@ -16,6 +16,7 @@
 #include "Plat_folders.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_propiedades_subtrack.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_graficas.h"
 #include "Visor_senderix.h"
 
@@ -51,7 +52,7 @@ void BM_Refresco_Subtrack_50000(benchmark::State& state) {
   TAForm_DorodEDE w;
   w.resize(1024, 700);
   w.show();
-  TVisor_Senderix& v = *w.Visor();
+  auto& v = *w.Visor();
   TVolGPS* t = Crea_Track_Bench(50000).release();
   t->Recalculate(true);
   v.Vuelos.Anyade_Track(t, -1);
