@@ -329,6 +329,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Command 136: full screen on or off (the menu bar hidden, no border); off
   // goes back to the maximised window or to the saved place.
   void Conmuta_Pantalla_Completa();
+  // The application's help hook: context help (1) and the context pop-up (8)
+  // show the help file; other kinds do nothing. The request is always taken
+  // as handled, so the toolkit's own help never shows.
+  static constexpr int Ayuda_Contexto = 1;
+  static constexpr int Ayuda_Contexto_Emergente = 8;
+  static bool Gancho_Ayuda(int comando);
   bool En_Pantalla_Completa() const { return pantalla_completa_; }
   // The caption: the program's name, its version and the document's name.
   void Titulo_Ventana();
@@ -378,6 +384,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Command 863: every open track cut along the selected route, the pieces
   // shown modally in the statistics window (which owns them until it closes).
   void Corta_Tracks_Ruta();
+  // Command 864: the same for every flight of the logbook (opened first when
+  // its frame is closed; false when it cannot be opened or no route is selected).
+  bool Corta_Libro_Ruta();
+  void Muestra_Piezas(VectorP<TVolGPS>& piezas);
+  // Command 779: the subtrack of the track at the context menu in the graph
+  // window (a temporary copy, freed when the window closes); false without one.
+  bool Grafica_Subtrack();
   // The window the pieces are shown in (tests look at them); empty: the statistics window.
   std::function<void(const VectorP<TVolGPS>& piezas)> OnMuestraPiezas;
   // Command 720: a new track drawn with the mouse; 762: the selected track edited.
@@ -434,6 +447,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // or relief set): opened, switched to the set, or closed when it already
   // shows it.
   void Lista_Elementos(TElementoGPS* cjto, const std::string& caption);
+  // The object list docked below for the element's objects, in place of any
+  // list open before; Cierra_Lista_Objetos closes it. Conmuta_Lista_Objetos:
+  // closed when it shows that element already, else shown.
+  void Muestra_Lista_Objetos(TElementoGPS* elemento, const std::string& caption);
+  void Cierra_Lista_Objetos();
+  void Conmuta_Lista_Objetos(TElementoGPS* elemento, const std::string& caption);
   // Properties: the grid docked at the left showing the selected element (a
   // second call brings it to the front), and the grid of one element in a
   // modal window (with a field id, that row is made current); true on OK.
@@ -569,6 +588,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Edita_Ruta_Seleccionada();
   bool Cierra_Ruta_Seleccionada();
   bool Invierte_Ruta_Seleccionada();
+  // Command 865: the selected route's profile over the reliefs in the graph window.
+  bool Grafica_Ruta_Seleccionada();
   // The waypoint of the selected route removed from the document.
   bool Quita_Baliza_Ruta(int indice);
   // Command 408: a new waypoint of the selected or active list, kept when its

@@ -1,6 +1,7 @@
 // The main window's line-editing commands: the edited line
-// reversed (1615), the kind and level of the edited relief line (1610);
-// and the viewer's clipboard, bound to the system's.
+// reversed (1615), the kind and level of the edited relief line (1610), the
+// edited line's altitude profile in the graph window (1630); and the
+// viewer's clipboard, bound to the system's.
 #include <vector>
 
 #include "Cjto_polilineas.h"
@@ -8,6 +9,7 @@
 #include "Portapapeles.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_edit_linea.h"
+#include "Unit_form_graficas.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_portapapeles.h"
 
@@ -50,6 +52,11 @@ void TAForm_DorodEDE::Instala_Comandas_Edicion() {
     cjto->Marca_Modificado();
     visor_->Datos_Cambiados(nullptr);
     Actu_Checks_Global();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(1630, [this](P) -> TElementoGPS* {
+    TPolilineaCoords* linea = visor_->Cjto_Editado ? visor_->Cjto_Editado->Editada() : nullptr;
+    if (linea) Form_Graficas()->Edita_Altimetria(linea);
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1615, [this](P) -> TElementoGPS* {

@@ -164,6 +164,11 @@ void TAForm_DorodEDE::Instala_Comandas_Frames() {
   Titulo_Ventana();
 }
 
+bool TAForm_DorodEDE::Gancho_Ayuda(int comando) {
+  if (comando == Ayuda_Contexto || comando == Ayuda_Contexto_Emergente) Muestra_Ayuda();
+  return true;
+}
+
 void TAForm_DorodEDE::Acopla_Frame(QWidget* frame, int lado) {
   if (!frame || !gestor_) return;
   TDatosFrame d;

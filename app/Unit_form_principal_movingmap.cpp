@@ -42,8 +42,15 @@ void TAForm_DorodEDE::Conmuta_Moving_Map(bool abre_puerto) {
 
 void TAForm_DorodEDE::Conmuta_Simulacion() {
   auto* barra = findChild<QToolBar*>("ToolBarMovingMap3");
+  // The simulated mobile's data fields show as the live ones do.
+  auto frames = [this](bool campos, bool moviles) {
+    if (OnFramesMovingMap)
+      OnFramesMovingMap(campos, moviles);
+    else
+      Muestra_Paneles_MovingMap(campos, moviles);
+  };
   if (simulando_) {
-    if (OnFramesMovingMap) OnFramesMovingMap(false, false);
+    frames(false, false);
     if (barra) barra->setVisible(false);
     visor_->Para_Simulacion();
     simulando_ = false;
@@ -59,7 +66,7 @@ void TAForm_DorodEDE::Conmuta_Simulacion() {
   if (!visor_->Simula_Track(fichero.Texto())) return;
   simulando_ = true;
   TimerPlay->start();
-  if (OnFramesMovingMap) OnFramesMovingMap(true, false);
+  frames(true, false);
   if (barra) barra->setVisible(true);
   Actu_Checks_Global();
 }

@@ -88,12 +88,13 @@ void TAForm_DorodEDE::Instala_Comandas_Nucleo() {
   ejecutor_.Pon_Manejador(405, Accion_Ventana(&TAForm_DorodEDE::Lista_Waypoints));
   ejecutor_.Pon_Manejador(702, Accion_Ventana(&TAForm_DorodEDE::Lista_Tracks));
   ejecutor_.Pon_Manejador(802, Accion_Ventana(&TAForm_DorodEDE::Lista_Rutas));
+  // The maps' and the reliefs' lists: closed when shown, else in place of any other list.
   ejecutor_.Pon_Manejador(303, [this](P) -> TElementoGPS* {
-    Lista_Elementos(&visor_->Charts, Sin_Ampersand(Idioma_Menu.Texto(97)));
+    Conmuta_Lista_Objetos(&visor_->Charts, Sin_Ampersand(Idioma_Menu.Texto(97)));
     return nullptr;
   });
   ejecutor_.Pon_Manejador(602, [this](P) -> TElementoGPS* {
-    Lista_Elementos(&visor_->Relieves, Sin_Ampersand(Idioma_Menu.Texto(63)));
+    Conmuta_Lista_Objetos(&visor_->Relieves, Sin_Ampersand(Idioma_Menu.Texto(63)));
     Actu_Checks_Global();
     return nullptr;
   });
@@ -251,6 +252,33 @@ void TAForm_DorodEDE::Lista_Elementos(TElementoGPS* cjto, const std::string& cap
   frame_listas_ = Crea_Frame_Listas();
   frame_listas_->Muestra(cjto);
   Coloca_Frame(frame_listas_, caption, 1, true);
+}
+
+void TAForm_DorodEDE::Cierra_Lista_Objetos() {
+  TFrame_Listas* f = frame_listas_.data();
+  if (!f) return;
+  frame_listas_ = nullptr;
+  Retira_Frame(f);
+  delete f;
+}
+
+void TAForm_DorodEDE::Muestra_Lista_Objetos(TElementoGPS* elemento, const std::string& caption) {
+  Cierra_Lista_Objetos();
+  if (elemento) {
+    frame_listas_ = Crea_Frame_Listas();
+    frame_listas_->Muestra(elemento);
+    Coloca_Frame(frame_listas_, caption, 0, false);
+  }
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Conmuta_Lista_Objetos(TElementoGPS* elemento, const std::string& caption) {
+  if (frame_listas_ && frame_listas_->Cjto() == elemento) {
+    Cierra_Lista_Objetos();
+    Actu_Checks_Global();
+  } else {
+    Muestra_Lista_Objetos(elemento, caption);
+  }
 }
 
 void TAForm_DorodEDE::Lista_Tracks() {

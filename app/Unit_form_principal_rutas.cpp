@@ -1,7 +1,8 @@
 // The main window's routes and waypoints: the route editor docked at the
 // bottom (new route, edit, close, reverse, removing a waypoint of the route
 // being edited), the new waypoint of a list, saving and closing the waypoint
-// lists, and printing the active list.
+// lists, printing the active list, and the route's profile in the graph
+// window.
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -22,6 +23,7 @@
 #include "Plat_dialogs.h"
 #include "Ruta.h"
 #include "Unit_form_edit_baliza.h"
+#include "Unit_form_graficas.h"
 #include "Unit_form_impresora.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
@@ -178,6 +180,14 @@ bool TAForm_DorodEDE::Quita_Baliza_Ruta(int indice) {
   return true;
 }
 
+bool TAForm_DorodEDE::Grafica_Ruta_Seleccionada() {
+  TRuta* ruta = visor_->Busca_Ruta(visor_->Activo());
+  if (!ruta) return false;
+  // The waypoints on the ground of the loaded reliefs, with the ground between them.
+  visor_->Perfil_Ruta_DEM(*ruta);
+  return Muestra_Grafica_Elemento(ruta, visor_.get());
+}
+
 TBaliza* TAForm_DorodEDE::Nueva_Baliza_Lista() {
   Cancela_Accion_Mapa();
   TBalizas* lista = visor_->Busca_Balizas(visor_->Activo());
@@ -281,8 +291,14 @@ void TAForm_DorodEDE::Instala_Comandas_Rutas() {
     Imprime_Waypoints();
     return nullptr;
   });
-  ejecutor_.Pon_Manejador(1701, [this](P) -> TElementoGPS* {
-    if (TFrame_Edit_Ruta* e = Editor_Rutas()) e->Ejecuta_Comando(1701);
+  ejecutor_.Pon_Manejador(865, [this](P) -> TElementoGPS* {
+    Grafica_Ruta_Seleccionada();
     return nullptr;
   });
+  // The editor's own commands, while it is open (only 1701 acts there).
+  for (int id : {1701, 1702, 1703})
+    ejecutor_.Pon_Manejador(id, [this, id](P) -> TElementoGPS* {
+      if (TFrame_Edit_Ruta* e = Editor_Rutas()) e->Ejecuta_Comando(id);
+      return nullptr;
+    });
 }

@@ -40,6 +40,10 @@ int TAForm_DorodEDE::Tecla_Virtual(int k, bool numerico) {
 bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   const QEvent::Type t = e->type();
   if (t == QEvent::MouseButtonDblClick) return Doble_Clic_Baliza(objeto, e);
+  // Context help (the help key) and the what's-this pop-up open the program's
+  // help in place of the toolkit's own.
+  if (t == QEvent::WhatsThis) return Gancho_Ayuda(Ayuda_Contexto_Emergente);
+  if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Help) return Gancho_Ayuda(Ayuda_Contexto);
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w || w->window() != this) return false;

@@ -1,7 +1,8 @@
 // The main window's track commands: the graph frame for the tracks, the
-// subtrack between two marks of the context menu (statistics, delete, save),
-// the tracks cut along a route, a new track drawn or a track edited, closing
-// and saving all tracks, and the playback steps.
+// subtrack between two marks of the context menu (statistics, delete, save,
+// graph), the tracks or the logbook's flights cut along a route, a new track
+// drawn or a track edited, closing and saving all tracks, and the playback
+// steps.
 #include <QTimer>
 
 #include <memory>
@@ -14,16 +15,19 @@
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
+#include "Libro_de_vuelo.h"
 #include "Plat_dialogs.h"
 #include "Rect_coord.h"
 #include "Relieve.h"
 #include "Ruta.h"
+#include "Unit_form_graficas.h"
 #include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_propiedades_subtrack.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_graficas.h"
+#include "Unit_frame_libro_vuelo.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -57,8 +61,16 @@ void TAForm_DorodEDE::Instala_Comandas_Tracks() {
     Guarda_Subtrack();
     return nullptr;
   });
+  ejecutor_.Pon_Manejador(779, [this](P) -> TElementoGPS* {
+    Grafica_Subtrack();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(863, [this](P) -> TElementoGPS* {
     Corta_Tracks_Ruta();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(864, [this](P) -> TElementoGPS* {
+    Corta_Libro_Ruta();
     return nullptr;
   });
   ejecutor_.Pon_Manejador(720, [this](P) -> TElementoGPS* {
@@ -168,6 +180,17 @@ bool TAForm_DorodEDE::Guarda_Subtrack() {
   return TElementoIO::Global().Guarda(copia);
 }
 
+bool TAForm_DorodEDE::Grafica_Subtrack() {
+  TVolGPS* t = Track_Menu();
+  const TIntervaloTrack iv = visor_->Intervalo_Track();
+  if (!t || iv.Vacio()) return false;
+  auto copia = std::make_unique<TVolGPS>(nullptr);
+  if (!t->Crea_Subtrack(*copia, iv) || copia->Num_Puntos() == 0) return false;
+  // The window frees the copy when it closes, after the viewer forgot it.
+  Muestra_Grafica_Temporal(std::move(copia), visor_.get());
+  return true;
+}
+
 void TAForm_DorodEDE::Corta_Tracks_Ruta() {
   const TRuta* ruta = visor_->Busca_Ruta(visor_->Activo());
   if (!ruta) return;
@@ -180,6 +203,30 @@ void TAForm_DorodEDE::Corta_Tracks_Ruta() {
       if (lista.Existe_Track(i))
         if (TVolGPS* pieza = TDatos_Senderix::Corta_Por_Ruta(lista.Track(i), *ruta)) piezas.Inserta(pieza);
   }
+  Muestra_Piezas(piezas);
+}
+
+bool TAForm_DorodEDE::Corta_Libro_Ruta() {
+  const TRuta* ruta = visor_->Busca_Ruta(visor_->Activo());
+  if (!ruta) return false;
+  if (!Frame_Libro() && !Abre_Libro()) return false;
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  VectorP<TVolGPS> piezas(20, 20, true);
+  {
+    plat::Busy_Cursor_Guard reloj;
+    for (int i = 0; i < libro.Num_Vuelos(); ++i) {
+      // Each flight is read into a track of its own, then let go.
+      TVolGPS vuelo(nullptr);
+      DString error;
+      if (!libro.Lee_Track_Vuelo(i, vuelo, error, nullptr)) continue;
+      if (TVolGPS* pieza = TDatos_Senderix::Corta_Por_Ruta(vuelo, *ruta)) piezas.Inserta(pieza);
+    }
+  }
+  Muestra_Piezas(piezas);
+  return true;
+}
+
+void TAForm_DorodEDE::Muestra_Piezas(VectorP<TVolGPS>& piezas) {
   if (OnMuestraPiezas) {
     OnMuestraPiezas(piezas);
     return;

@@ -7,12 +7,18 @@
 // a data file into a PNG of that size (skipped when gnuplot is not
 // installed; bench/run.sh installs Debian's gnuplot-nox).
 //
+// The route panel of the moving map's data fields: the first picture of a
+// 2,000-waypoint route's profile at 300 x 120 (aim: under 10 ms) and a
+// mobile's move that only redraws the marks (aim: under 1 ms); the graph
+// window's frame drawing a 100,000-point track (aim: under 30 ms).
+//
 // Before measuring, the 10,000-point profile is written to
 // perfil_graficas_old.png next to the executable, for a person to look at.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QPixmap>
 
 #include <unistd.h>
 
@@ -26,7 +32,15 @@
 
 #include "Bench_datums.h"
 #include "Bench_programa.h"
+#include "Bench_visor.h"
+#include "Baliza.h"
+#include "Control_flota.h"
+#include "Movingmap.h"
+#include "Ruta.h"
+#include "Unit_frame_graficas_inferior.h"
+#include "Unit_frame_graficas_old.h"
 #include "Campos.h"
+#include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Gestion_graficas_2.h"
@@ -130,15 +144,128 @@ void BM_Gnuplot_Perfil_Apiladas_800x200(benchmark::State& state) {
 }
 BENCHMARK(BM_Gnuplot_Perfil_Apiladas_800x200)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A route of 2,000 waypoints 50 m apart eastwards, climbing and sinking,
+// the viewer's only route, and its mobile on it.
+struct Panel_Ruta {
+  static constexpr int kBalizas = 2000, kAnchoPanel = 300, kAltoPanel = 120;
+  Panel_Ruta() {
+    Carga_WGS84();
+    ruta = new TRuta(nullptr);
+    for (int i = 0; i < kBalizas; ++i) {
+      auto* b = new TBaliza(ruta);
+      b->Coord = TPuntoCoord(2.17 + i * 6e-4, 41.38);
+      b->Coord.Altitud = float(900 + 400 * std::sin(i * 0.01));
+      ruta->Inserta_Baliza(b, -1, false);
+    }
+    visor.Rutas.Rutas.Inserta(ruta);
+    std::lock_guard l(visor.Flota.Cerrojo());
+    visor.Flota.Busca_o_Crea_Movil(0, "");
+    movil = visor.Flota.Movil_Actual();
+    Mueve(20000.0);
+    imagen.Crea(kAnchoPanel, kAltoPanel);
+    canvas = std::make_unique<TCanvasIG>(imagen.Get_HDC());
+    host.Set_Canvas(canvas.get());
+    host.Ancho = kAnchoPanel;
+    host.Alto = kAltoPanel;
+  }
+  ~Panel_Ruta() { host.Set_Canvas(nullptr); }
+  // The mobile at x metres along the route.
+  void Mueve(double x) {
+    if (!movil) return;
+    auto* p = new TPuntVol;
+    p->Coord = TPuntoCoord(2.17 + x / 50.0 * 6e-4, 41.38);
+    p->Pon_Altitudes(1500.f);
+    p->Hora = TTempsUTC::TTempsUTC_Fecha(2026, 7, 1, 12, 0, 0);
+    p->Hora.Suma(TDifTemps(movil->Cola.Num_Puntos() * 2.0));
+    movil->Cola.Anyade_Punto(p, false, false);
+    movil->Ruta = ruta;
+    movil->Distancia_Hecha = x;
+    movil->Posicion_Ruta = std::floor(x / 50.0);
+    movil->Distancia_Siguiente = (std::floor(x / 50.0) + 1) * 50.0 - x;
+  }
+  void Pinta(TFrameGraficasInferior_Ruta& panel) {
+    panel.Actualiza();
+    panel.Pinta(host, TRectIG(0, 0, kAnchoPanel, kAltoPanel), false);
+  }
+  Vista_Bench vista;
+  Visor_Bench visor{&vista};
+  TRuta* ruta = nullptr;
+  TDatosMovilMovingMap* movil = nullptr;
+  IDCgraficas host;
+  TImagenIG imagen;
+  std::unique_ptr<TCanvasIG> canvas;
+};
+
+Panel_Ruta& Panel() {
+  static Panel_Ruta p;
+  return p;
+}
+
+// A panel made for each picture: the profile built and drawn from nothing.
+void BM_Panel_Ruta_Primera_Imagen_2000(benchmark::State& state) {
+  Panel_Ruta& p = Panel();
+  int regenerados = 0;
+  for (auto _ : state) {
+    TFrameGraficasInferior_Ruta panel;
+    panel.Asigna_Visor(&p.visor);
+    p.Pinta(panel);
+    regenerados += panel.Num_Regenerados;
+  }
+  if (regenerados != int(state.iterations())) state.SkipWithError("the profile was not drawn once a picture");
+}
+BENCHMARK(BM_Panel_Ruta_Primera_Imagen_2000)->Unit(benchmark::kMillisecond);
+
+// The mobile moves 10 m: only its marks are drawn over the kept picture.
+void BM_Panel_Ruta_Movil_2000(benchmark::State& state) {
+  Panel_Ruta& p = Panel();
+  TFrameGraficasInferior_Ruta panel;
+  panel.Asigna_Visor(&p.visor);
+  p.Pinta(panel);
+  const int antes = panel.Num_Regenerados;
+  double x = 20000.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    x = x >= 20400.0 ? 20000.0 : x + 10.0;
+    {
+      std::lock_guard l(p.visor.Flota.Cerrojo());
+      p.Mueve(x);
+    }
+    state.ResumeTiming();
+    p.Pinta(panel);
+  }
+  if (panel.Num_Regenerados != antes) state.SkipWithError("a move drew the profile again");
+}
+BENCHMARK(BM_Panel_Ruta_Movil_2000)->Unit(benchmark::kMicrosecond);
+
+// The graph window's frame over a 100,000-point track: its off-screen
+// picture drawn and put on the widget.
+void BM_Ventana_Graficas_100000(benchmark::State& state) {
+  static std::unique_ptr<TVolGPS> track = Crea_Track(100000);
+  Vista_Bench vista;
+  Visor_Bench visor(&vista);
+  TFrame_Graficas_Old f;
+  f.resize(811, 200);
+  f.Inicia_Grafica(track.get(), &visor, false);
+  QPixmap destino(f.size());
+  for (auto _ : state) {
+    f.Repinta();
+    f.render(&destino);
+    benchmark::DoNotOptimize(destino.cacheKey());
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_Ventana_Graficas_100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Text is measured and drawn through Qt's fonts, which need an application.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc_qt = 1;
-  QGuiApplication aplicacion(argc_qt, argv);
+  QApplication aplicacion(argc_qt, argv);
   // The shipped language file, for the axis titles.
   Carpeta_Programa_Bench(SENDERIX_SOURCE_DIR);
+  if (!config) TConfig::Crea();
   {
     Perfil p(&Track(10000));
     p.Pinta();

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "Cjtos_elementos.h"
 #include "Dstring.h"
 #include "Fichero_idioma.h"
@@ -119,9 +121,15 @@ void TForm_Graficas::Muestra_Elemento(TTrackRutaBase* elemento, TVisor_Senderix*
 
 void TForm_Graficas::Muestra_Ruta(TRuta* ruta, TVisor_Senderix* visor) {
   if (!ruta || !visor) return;
+  auto track = std::make_unique<TVolGPS>(nullptr);
+  visor->Ruta_A_Track(*ruta, *track);
+  Muestra_Temporal(std::move(track), visor);
+}
+
+void TForm_Graficas::Muestra_Temporal(std::unique_ptr<TVolGPS> track, TVisor_Senderix* visor) {
+  if (!track) return;
   Libera_Temporal();
-  temporal_ = std::make_unique<TVolGPS>(nullptr);
-  visor->Ruta_A_Track(*ruta, *temporal_);
+  temporal_ = std::move(track);
   visor_temporal_ = visor;
   Muestra_Elemento(temporal_.get(), visor);
   Libera_Temporal();
@@ -163,6 +171,10 @@ TForm_Graficas* Form_Graficas() {
 void Libera_Form_Graficas() {
   delete g_form;
   g_form = nullptr;
+}
+
+void Muestra_Grafica_Temporal(std::unique_ptr<TVolGPS> track, TVisor_Senderix* visor) {
+  Form_Graficas()->Muestra_Temporal(std::move(track), visor);
 }
 
 bool Muestra_Grafica_Elemento(TElementoGPS* elemento, TVisor_Senderix* visor) {

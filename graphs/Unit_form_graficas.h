@@ -27,6 +27,9 @@ class TForm_Graficas : public QDialog {
   void Muestra_Elemento(TTrackRutaBase* elemento, TVisor_Senderix* visor);
   // A temporary track made from the route, alive while the window is open.
   void Muestra_Ruta(TRuta* ruta, TVisor_Senderix* visor);
+  // A temporary track (a subtrack) shown with the viewer and freed when the
+  // window closes.
+  void Muestra_Temporal(std::unique_ptr<TVolGPS> track, TVisor_Senderix* visor);
   // The polyline's altitude profile; the print button is hidden.
   void Muestra_Polilinea(TPolilineaCoords* polilinea);
   void Edita_Altimetria(TPolilineaCoords* polilinea) { Muestra_Polilinea(polilinea); }
@@ -69,3 +72,5 @@ void Libera_Form_Graficas();
 // temporary subtrack track shown with the viewer, a route as a temporary
 // track, a polyline's altitude profile. False for other elements.
 bool Muestra_Grafica_Elemento(TElementoGPS* elemento, TVisor_Senderix* visor);
+// The same for a temporary track the window takes and frees on closing.
+void Muestra_Grafica_Temporal(std::unique_ptr<TVolGPS> track, TVisor_Senderix* visor);

@@ -37,6 +37,10 @@
 #include "Unit_frame_graficas_old.h"
 #include "Gestion_graficas_2.h"
 #include "Visor_senderix.h"
+#include "Baliza.h"
+#include "Cjto_polilineas.h"
+#include "Polilineas.h"
+#include "Ruta.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -330,6 +334,103 @@ TEST_F(GraficasPrincipal, ASubtracksGraphOpensInTheGraphWindowAndItsPropertiesCh
     columnas += oscuro;
   }
   EXPECT_GT(columnas, (pantalla.width() - 120) / 10 * 8 / 10);
+  Libera_Form_Graficas();
+}
+
+// The commands that open the graph window: 779 the subtrack at the context
+// menu, 865 the selected route, 1630 the edited line's altitudes. The copies
+// the window graphs go when it closes, even when the viewer held one.
+TEST_F(GraficasPrincipal, TheCommandsShowTheirGraphsInTheWindowAndFreeTheCopies) {
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  TVisor_Senderix* v = w->Visor();
+  v->Zoom_Todo(true, nullptr);
+  Bombea();
+  auto pixel = [&](int i) {
+    TPointIG p{0, 0};
+    EXPECT_TRUE(w->Visor()->Contexto.Coord_a_Pixel(t->Punto(t->Puntos.Primer_Indice() + i).Coord, p));
+    return p;
+  };
+  struct Visto {
+    int veces = 0, puntos = -1;
+    TElementoGPS* elemento = nullptr;
+    TVolGPS* temporal = nullptr;
+    bool imprimir = true;
+  } visto;
+  g_ventana = [&](TForm_Graficas* f) {
+    ++visto.veces;
+    TFrame_Graficas_Old* frame = f->Frame_Graficas1;
+    visto.temporal = f->Track_Temporal();
+    visto.elemento = frame->Grafica ? frame->Grafica->Elementos.Elemento : nullptr;
+    if (auto* track = dynamic_cast<TVolGPS*>(visto.elemento)) visto.puntos = track->Num_Puntos();
+    visto.imprimir = f->ToolButtonPrint->isVisibleTo(f);
+    // The viewer selects the copy while the window is up: closing must clear that.
+    if (visto.temporal) v->Pon_Activo(visto.temporal);
+    f->BotCerrar->click();
+  };
+  TForm_Graficas::Al_Mostrar = [](TForm_Graficas* f) { g_ventana(f); };
+
+  // 779 without an interval: nothing.
+  v->Posicion_Menu = pixel(20);
+  w->Ejecutar_Comanda(779);
+  EXPECT_EQ(visto.veces, 0);
+  v->Posicion_Menu = pixel(10);
+  w->Ejecutar_Comanda(774);
+  v->Posicion_Menu = pixel(30);
+  w->Ejecutar_Comanda(775);
+  ASSERT_FALSE(v->Intervalo_Track().Vacio());
+  w->Ejecutar_Comanda(779);
+  ASSERT_EQ(visto.veces, 1);
+  ASSERT_NE(visto.temporal, nullptr);
+  EXPECT_EQ(visto.elemento, visto.temporal);
+  EXPECT_EQ(visto.puntos, 21) << "points 10 to 30";
+  EXPECT_NE(visto.temporal, t);
+  EXPECT_EQ(Form_Graficas()->Track_Temporal(), nullptr) << "freed on closing";
+  EXPECT_NE(v->Activo(), visto.temporal) << "the viewer forgot it";
+  EXPECT_EQ(t->Num_Puntos(), 61) << "the track keeps its points";
+
+  // 865: the selected route as a temporary track; nothing without a route.
+  v->Pon_Activo(t);
+  w->Ejecutar_Comanda(865);
+  EXPECT_EQ(visto.veces, 1);
+  auto* ruta = new TRuta(&v->Rutas);
+  for (int i : {0, 30, 60}) {
+    auto* b = new TBaliza(nullptr);
+    b->Coord = t->Punto(t->Puntos.Primer_Indice() + i).Coord;
+    ruta->Inserta_Baliza(b, -1, true);
+  }
+  v->Rutas.Anyade_Ruta(ruta, -1);
+  v->Pon_Activo(ruta);
+  w->Ejecutar_Comanda(865);
+  ASSERT_EQ(visto.veces, 2);
+  ASSERT_NE(visto.temporal, nullptr);
+  EXPECT_EQ(visto.elemento, visto.temporal);
+  EXPECT_GE(visto.puntos, 3);
+  EXPECT_EQ(Form_Graficas()->Track_Temporal(), nullptr);
+  EXPECT_NE(v->Activo(), visto.temporal);
+
+  // 1630: the edited line's profile, without the print button; nothing
+  // without an edited line.
+  TCjtoPolilineasCoords cjto(nullptr);
+  auto* linea = new TPolilineaCoords(nullptr);
+  for (int i : {0, 20, 40, 60}) {
+    TPuntoCoord c = t->Punto(t->Puntos.Primer_Indice() + i).Coord;
+    c.Altitud = float(100 * i);
+    linea->Anyade_Punto(c);
+  }
+  cjto.Anyade_Polilinea(linea);
+  v->Cjto_Editado = &cjto;
+  cjto.Pol_Editada = -1;
+  w->Ejecutar_Comanda(1630);
+  EXPECT_EQ(visto.veces, 2);
+  cjto.Pol_Editada = 0;
+  w->Ejecutar_Comanda(1630);
+  v->Cjto_Editado = nullptr;
+  ASSERT_EQ(visto.veces, 3);
+  EXPECT_EQ(visto.temporal, nullptr);
+  EXPECT_EQ(visto.puntos, 4);
+  EXPECT_FALSE(visto.imprimir);
+  TForm_Graficas::Al_Mostrar = nullptr;
   Libera_Form_Graficas();
 }
 

@@ -546,6 +546,9 @@ TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
   ASSERT_TRUE(w->Simulando());
   EXPECT_TRUE(w->TimerPlay->isActive());
   EXPECT_TRUE(V().Flota.Es_Movil_Simulado(0));
+  // The data fields show, the mobiles list does not.
+  EXPECT_NE(w->Panel_Instrumentos(), nullptr);
+  EXPECT_EQ(w->Lista_Moviles(), nullptr);
   for (int i = 0; i < 3; ++i) w->TimerPlayTimer();
   TDatosMovilMovingMap& m = V().Flota.Movil(0);
   EXPECT_NEAR(m.Ultimo_Dato.Coord.Latitud, esperado.Punto(2).Coord.Latitud, 1e-9);
@@ -554,6 +557,7 @@ TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
   EXPECT_FALSE(w->Simulando());
   EXPECT_FALSE(w->TimerPlay->isActive());
   EXPECT_FALSE(V().Flota.Es_Movil_Simulado(0));
+  EXPECT_EQ(w->Panel_Instrumentos(), nullptr);
   // A cancelled dialog starts nothing.
   w->Ejecutar_Comanda(721);
   EXPECT_FALSE(w->Simulando());

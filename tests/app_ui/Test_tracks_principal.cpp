@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSplitter>
 
@@ -24,8 +27,10 @@
 #include "Datums.h"
 #include "Elemento_io.h"
 #include "Idioma_gps.h"
+#include "Libro_de_vuelo.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Plat_shell.h"
 #include "Programa_prueba.h"
 #include "Ruta.h"
 #include "Test_util.h"
@@ -33,6 +38,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_frame_listas.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_frame_visor_campos.h"
 #include "Version_programa.h"
@@ -188,6 +194,113 @@ TEST_F(TracksPrincipal, CuttingAlongARouteKeepsThePiecesOfTheTracksThatFollowIt)
   V().Pon_Activo(uno);
   w->Ejecutar_Comanda(863);
   EXPECT_EQ(llamadas, 0);
+}
+
+// The logbook's flights cut along a route: the logbook opens when its frame
+// is closed, each flight is read into a track of its own, and only the flight
+// that follows the route gives a piece; the document gains no track.
+TEST_F(TracksPrincipal, CuttingTheLogbooksFlightsAlongARouteReadsEachFlight) {
+  const std::string nombre_libro = config->Logbook_Name.Copia().Texto();
+  config->Logbook_Name.Set_Valor(dir.File("CORTE.FBK").c_str());
+  {
+    DString error;
+    ASSERT_TRUE(Libro_Vuelos().Asegura_Abierto(error)) << error.Texto();
+    for (auto [nombre, lat] : {std::pair{"uno", 41.5}, std::pair{"dos", 41.6}}) {
+      const std::string f = dir.File(std::string(nombre) + ".gpx");
+      test::Write_File(f, Gpx_Track(nombre, lat, 61));
+      TVolGPS t(nullptr);
+      ASSERT_TRUE(TElementoIO::Global().Lee_Fichero(t, f.c_str(), error)) << error.Texto();
+      int id = -1;
+      ASSERT_TRUE(Libro_Vuelos().Anyade_Vuelo(t, error, id, nullptr, nullptr)) << error.Texto();
+    }
+    ASSERT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+    Libro_Vuelos().Cierra();
+  }
+  TRuta* ruta = Abre_Ruta({{41.5, 2.010}, {41.5, 2.030}, {41.5, 2.050}});
+  ASSERT_NE(ruta, nullptr);
+  std::vector<int> puntos;
+  int llamadas = 0;
+  Destruidos = 0;
+  w->OnMuestraPiezas = [&](const VectorP<TVolGPS>& piezas) {
+    ++llamadas;
+    for (TVolGPS* p : piezas) {
+      puntos.push_back(p->Num_Puntos());
+      p->Al_Destruir = Cuenta_Destruido;
+    }
+  };
+  // Without a route selected: nothing, not even the logbook.
+  V().Pon_Activo(nullptr);
+  w->Ejecutar_Comanda(864);
+  EXPECT_EQ(llamadas, 0);
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  V().Pon_Activo(ruta);
+  w->Ejecutar_Comanda(864);
+  EXPECT_NE(w->Frame_Libro(), nullptr) << "the logbook opened";
+  ASSERT_EQ(llamadas, 1);
+  ASSERT_EQ(puntos, std::vector<int>{41});
+  EXPECT_EQ(Destruidos, 1) << "the piece goes with the list";
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), 0) << "the document is unchanged";
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+  w.reset();
+  Libro_Vuelos().Cierra();
+  config->Logbook_Name.Set_Valor(nombre_libro.c_str());
+}
+
+// The maps' and reliefs' lists (303, 602) dock in the lower panel; one
+// replaces the other, and the same command again closes it.
+TEST_F(TracksPrincipal, AnObjectListReplacesTheOneBeforeInTheLowerPanel) {
+  TGestorFormsPpal* g = w->Gestor_Frames();
+  w->Ejecutar_Comanda(303);
+  QPointer<TFrame_Listas> mapas(w->Frame_Listas());
+  ASSERT_FALSE(mapas.isNull());
+  EXPECT_EQ(mapas->Cjto(), &V().Charts);
+  EXPECT_EQ(g->Cjto_De_Frame(mapas), g->Cjto(0)) << "docked below";
+  w->Ejecutar_Comanda(602);
+  QPointer<TFrame_Listas> relieves(w->Frame_Listas());
+  ASSERT_FALSE(relieves.isNull());
+  EXPECT_TRUE(mapas.isNull()) << "the first list was closed and deleted";
+  EXPECT_EQ(relieves->Cjto(), &V().Relieves);
+  EXPECT_EQ(g->Cjto_De_Frame(relieves), g->Cjto(0));
+  w->Ejecutar_Comanda(602);
+  EXPECT_EQ(w->Frame_Listas(), nullptr);
+  EXPECT_TRUE(relieves.isNull());
+  EXPECT_FALSE(g->Contiene_Frame(relieves));
+  // Shown directly with a caption, then closed.
+  w->Muestra_Lista_Objetos(&V().Vuelos, "Lista");
+  ASSERT_NE(w->Frame_Listas(), nullptr);
+  w->Cierra_Lista_Objetos();
+  EXPECT_EQ(w->Frame_Listas(), nullptr);
+}
+
+// The help hook: context help (the help key) and the what's-this pop-up
+// open the help file and are taken as handled; other kinds open nothing.
+TEST_F(TracksPrincipal, TheHelpHookOpensTheHelpFileForContextHelp) {
+  std::vector<std::string> abiertos;
+  plat::Shell_Open_Handler previo = plat::Set_Shell_Open_Handler([&](const std::string& f) {
+    abiertos.push_back(f);
+    return true;
+  });
+  const std::string ayuda = Fichero_Ayuda(config->num_idioma.Valor()).Texto();
+  struct Caso {
+    int comando;
+    bool abre;
+  };
+  for (const Caso c : {Caso{1, true}, Caso{8, true}, Caso{3, false}, Caso{0, false}}) {
+    SCOPED_TRACE(c.comando);
+    abiertos.clear();
+    EXPECT_TRUE(TAForm_DorodEDE::Gancho_Ayuda(c.comando)) << "always handled";
+    EXPECT_EQ(abiertos, c.abre ? std::vector<std::string>{ayuda} : std::vector<std::string>{});
+  }
+  // Through the toolkit's events on a control of the window.
+  QWidget* mapa = w->centralWidget();
+  ASSERT_NE(mapa, nullptr);
+  abiertos.clear();
+  QHelpEvent que_es(QEvent::WhatsThis, QPoint(5, 5), mapa->mapToGlobal(QPoint(5, 5)));
+  EXPECT_TRUE(QCoreApplication::sendEvent(mapa, &que_es));
+  QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Help, Qt::NoModifier);
+  QCoreApplication::sendEvent(mapa, &tecla);
+  EXPECT_EQ(abiertos, (std::vector<std::string>{ayuda, ayuda}));
+  plat::Set_Shell_Open_Handler(previo);
 }
 
 // The subtrack between the marks of the context menu: saved under the
