@@ -193,7 +193,7 @@ TEST_F(MapasPrincipal, OffsetMovesTheCalibrationAndCancelKeepsIt) {
   EXPECT_EQ(m->Offset_Calibracion.y, -50.0);
   TPuntoCoord despues;
   ASSERT_TRUE(m->Pixel_a_Coordenada({100, 100}, despues));
-  EXPECT_FALSE(std::abs(despues.x - antes.x) < 1e-9 && std::abs(despues.y - antes.y) < 1e-9);
+  EXPECT_FALSE(std::abs(despues.Longitud - antes.Longitud) < 1e-9 && std::abs(despues.Latitud - antes.Latitud) < 1e-9);
 }
 
 TEST_F(MapasPrincipal, ViewPictureHoldsTheMapsColoursWhereTheyAreDrawn) {
@@ -314,7 +314,9 @@ TEST_F(MapasPrincipal, PopupExcludesFromTheMovingMapAndTakesTheOceanColour) {
     ASSERT_NE(mar, nullptr);
     w->Visor()->Punto_Pulsado_Raton = Punto_De(*m, p.pixel);
     mar->trigger();
-    EXPECT_EQ(uint32_t(config->Ocean_Color.Valor()), uint32_t(p.color & 0xFFFFFF));
+    // Stored as the program's colours are: red in the low byte.
+    const uint32_t esperado = uint32_t(qRed(p.color)) | uint32_t(qGreen(p.color)) << 8 | uint32_t(qBlue(p.color)) << 16;
+    EXPECT_EQ(uint32_t(config->Ocean_Color.Valor()), esperado);
   }
   // Nothing to act on: no items.
   w->Visor()->Pon_Activo(nullptr);
