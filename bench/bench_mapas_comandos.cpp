@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
