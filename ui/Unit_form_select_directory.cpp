@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QStyle>
 #include <QShowEvent>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,15 +209,22 @@ void TForm_SelectDirectory::Expande_Nodo(QTreeWidgetItem* nodo) {
     if (!id.empty() && antecesores.count(id)) continue;
     hijos.emplace_back(completo, id);
   }
+  // Made apart and handed to the tree at once: one by one, each insertion
+  // updates the shown tree, which is slow for folders of thousands.
+  const QIcon icono = style()->standardIcon(QStyle::SP_DirIcon);
+  QList<QTreeWidgetItem*> nuevos;
+  nuevos.reserve(qsizetype(hijos.size()));
   for (const auto& [completo, id] : hijos) {
-    auto* hijo = new QTreeWidgetItem(nodo);
+    auto* hijo = new QTreeWidgetItem();
     hijo->setText(0, Q(TStringNomFitx(completo.c_str()).Nombre().Texto()));
-    hijo->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    hijo->setIcon(0, icono);
     hijo->setData(0, Rol_Ruta, Q(completo.c_str()));
     hijo->setData(0, Rol_Nodo, QString::fromStdString(id));
     // A child without a path, so that the node shows it can be opened.
     new QTreeWidgetItem(hijo, QStringList(QStringLiteral("provisional")));
+    nuevos.append(hijo);
   }
+  nodo->addChildren(nuevos);
 }
 
 void TForm_SelectDirectory::TreeViewCarpetasExpanding(QTreeWidgetItem* nodo) {

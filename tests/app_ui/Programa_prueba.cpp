@@ -58,4 +58,12 @@ bool Cajas::File_Dialog(const plat::File_Dialog_Request& request, plat::File_Dia
   return !result.files.empty();
 }
 
+bool Cajas::Input_Query(const std::string& caption, const std::string& prompt, std::string& value) {
+  Preguntas.push_back(prompt);
+  if (Textos.empty()) return false;
+  value = Textos.front();
+  Textos.pop_front();
+  return true;
+}
+
 }  // namespace prueba

@@ -47,6 +47,9 @@ class Cajas : public plat::Dialog_Handler {
   // File dialogs answer the next entry of `Ficheros` (cancel when none) and
   // are recorded.
   bool File_Dialog(const plat::File_Dialog_Request& request, plat::File_Dialog_Result& result) override;
+  // One-line questions answer the next entry of `Textos` (cancel when none);
+  // their prompts are recorded.
+  bool Input_Query(const std::string& caption, const std::string& prompt, std::string& value) override;
 
   std::vector<Caja> Vistas;
   // Called with each box as it is shown (before it is answered).
@@ -54,6 +57,8 @@ class Cajas : public plat::Dialog_Handler {
   std::deque<int> Respuestas;
   std::deque<std::vector<std::string>> Ficheros;
   std::vector<plat::File_Dialog_Request> Dialogos;
+  std::deque<std::string> Textos;
+  std::vector<std::string> Preguntas;
 
  private:
   std::shared_ptr<plat::Dialog_Handler> previo_;

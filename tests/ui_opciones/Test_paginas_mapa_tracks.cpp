@@ -953,6 +953,13 @@ TEST_F(PaginasMapa, TitlesAndScreenshotsOfThePages) {
   };
   std::string relieves = Idioma_Menu.Texto(61);
   std::erase(relieves, '&');
+  // The lines are shared with the instrument panel's caption, the 3D track
+  // and terrain pages and the graph frame's caption: their English texts
+  // must suit every user.
+  EXPECT_EQ(std::string(Idioma_MovingMap.Texto(53)), "Moving map");
+  EXPECT_EQ(std::string(Idioma_Vuelos.Texto(41)), "Graphs");
+  EXPECT_EQ(std::string(Idioma_Menu.Texto(42)), "Tracks");
+  EXPECT_EQ(relieves, "Reliefs");
   const Caso casos[] = {
       {"TFrame_Opciones_MovingMap", Idioma_MovingMap.Texto(53)},
       {"TFrame_Opciones_MovingMap_Track", Idioma_MovingMap.Texto(101)},

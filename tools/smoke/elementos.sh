@@ -7,8 +7,11 @@
 # Then starts it again with a copy of a track, selects the track with a click
 # and saves it as DXF (753, the file and projection dialogs answered with the
 # keyboard): GDAL's ogrinfo must read one line with the track's points.
-# Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick; the DXF
-# part without xdotool or ogrinfo (gdal-bin).
+# The view of both maps exported as a picture (550) holds their colours where
+# the screen shows them, and the one map saved as JPEG 2000 (363, the ratio
+# question answered) reads in GDAL and opens again.
+# Builds nothing; skipped (exit 0) without xvfb-run and ImageMagick; the parts
+# with dialogs without xdotool, the DXF part without ogrinfo (gdal-bin).
 #
 #   tools/smoke/elementos.sh path/to/senderix track [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -68,9 +71,8 @@ if [ "$SX_FAILURES" -eq 0 ]; then
   [ "$a_cerrados" -lt 100 ] && [ "$b_cerrados" -lt 100 ] || sx_fail "command 302 left maps drawn"
 fi
 
-# --- the selected track saved as DXF
-if ! command -v xdotool >/dev/null || ! command -v ogrinfo >/dev/null; then
-  echo "$SX_NAME: xdotool or ogrinfo missing, the DXF export skipped"
+if ! command -v xdotool >/dev/null; then
+  echo "$SX_NAME: xdotool missing, the view export, the save as JPEG 2000 and the DXF export skipped"
   sx_finish
 fi
 # The program's visible windows but the main one, one id a line.
@@ -87,6 +89,116 @@ espera_ventana() {  # [window to ignore]
   done
   return 1
 }
+# Types a file name into the file dialog that command id opens; false when
+# none opened.
+nombra_fichero() {  # id file
+  local w
+  sx_port "I|$1" "command $1"
+  w=$(espera_ventana) || return 1
+  sleep 1
+  # No window manager: the dialog takes the keyboard when asked to.
+  xdotool windowfocus --sync "$w" 2>/dev/null
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key --clearmodifiers Return
+  echo "$w"
+}
+# Waits up to 20 s for a file and for the dialogs to go.
+espera_fichero() {  # file
+  local i
+  for ((i = 0; i < 40; i++)); do
+    [ -s "$1" ] && [ -z "$(otras_ventanas)" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# --- the view of both maps exported as a picture (550)
+VISTA=$SX_TMP/vista.png
+sx_home
+sx_start "$SX_TMP/a.map" "$SX_TMP/b.map"
+sx_wait_map
+PRINCIPAL=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
+sx_shot vista_pantalla "$PRINCIPAL"
+if nombra_fichero 550 "$VISTA" >/dev/null; then
+  espera_fichero "$VISTA" || sx_fail "command 550 wrote no picture"
+else
+  sx_fail "no file dialog after command 550"
+fi
+sx_stop "view export"
+if [ -s "$VISTA" ]; then
+  [ -n "${3:-}" ] && cp "$VISTA" "$SX_SHOTS/"
+  # Where the screen shows each map's colour, the picture shows it too: the
+  # picture is the map frame's, inside the window.
+  sx_py "$VISTA" "$SX_SHOTS/vista_pantalla.png" <<'PY' || sx_fail "the exported view does not hold the maps' colours"
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+ws, hs, s = read(sys.argv[2])
+colores = {(255, 0, 0): "red", (0, 0, 255): "blue", (0, 255, 0): "green"}
+def media(ancho, alto, d, c):
+    xs = [i % ancho for i in range(ancho * alto) if tuple(d[i * 3:i * 3 + 3]) == c]
+    return len(xs), (sum(xs) / len(xs) if xs else 0)
+ok = True
+for c, nombre in colores.items():
+    n, x = media(w, h, p, c)
+    ns, xs = media(ws, hs, s, c)
+    print("smoke_elementos: %s in the exported view %d pixels (mean x %.0f), on the screen %d" % (nombre, n, x, ns))
+    ok = ok and n > 1000 and abs(n - ns) < ns / 10
+# Red west of blue, blue west of green, as the maps lie.
+xr, xb, xg = (media(w, h, p, c)[1] for c in colores)
+sys.exit(0 if ok and xr < xb < xg else 1)
+PY
+fi
+
+# --- the one map saved as JPEG 2000 (363, the ratio question answered)
+JP2=$SX_TMP/a_copia.jp2
+sx_home
+sx_start "$SX_TMP/a.map"
+sx_wait_map
+PRINCIPAL=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
+if FICHERO=$(nombra_fichero 363 "$JP2"); then
+  if RATIO=$(espera_ventana "$FICHERO"); then
+    sleep 1
+    sx_shot jp2_ratio
+    xdotool windowfocus --sync "$RATIO" 2>/dev/null
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "10"
+    xdotool key --clearmodifiers Return
+  else
+    sx_fail "no ratio question for the JPEG 2000"
+  fi
+  espera_fichero "$JP2" || sx_fail "command 363 wrote no JPEG 2000"
+else
+  sx_fail "no file dialog after command 363"
+fi
+sx_stop "save as JPEG 2000"
+if [ -s "$JP2" ]; then
+  grep -a '^ECW_Compresion=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=10' ||
+    sx_fail "the ratio answered is not kept: $(grep -a '^ECW_Compresion=' "$SX_HOME/gps.ini")"
+  if command -v gdalinfo >/dev/null; then
+    gdalinfo "$JP2" >"$SX_TMP/gdalinfo.txt" 2>&1 || sx_fail "gdalinfo cannot read the JPEG 2000"
+    grep -q 'Size is 80, 60' "$SX_TMP/gdalinfo.txt" || sx_fail "the JPEG 2000 is not of the map's size: $(grep Size "$SX_TMP/gdalinfo.txt")"
+    [ "$(grep -c '^Band ' "$SX_TMP/gdalinfo.txt")" -ge 3 ] || sx_fail "the JPEG 2000 has fewer than three bands"
+  fi
+  # The program draws it again as the picture of a map.
+  sx_ozi_map "$SX_TMP/c.map" c a_copia.jp2 80 60 430000 4600000 430800 4599400
+  sx_home
+  sx_start "$SX_TMP/c.map"
+  sx_wait_map
+  sx_shot jp2_abierto
+  sx_stop "JPEG 2000 reopened"
+  read -r r b < <(sx_pixels count "$SX_SHOTS/jp2_abierto.png" 255,0,0 0,0,255 --within 24)
+  sx_check "$((${r:-0} + ${b:-0}))" -gt 2000 "red and blue pixels of the reopened JPEG 2000" \
+    "the JPEG 2000 written does not reopen with the map's colours"
+fi
+
+# --- the selected track saved as DXF
+if ! command -v ogrinfo >/dev/null; then
+  echo "$SX_NAME: ogrinfo missing, the DXF export skipped"
+  sx_finish
+fi
 sx_home
 TRACK=$SX_TMP/senda.trk
 DXF=$SX_TMP/senda.dxf

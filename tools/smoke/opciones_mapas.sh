@@ -46,6 +46,8 @@ LISTA_X=300
 LISTA_Y=24
 
 sx_home
+# The tree's nodes are found by their English texts.
+printf '[General]\r\nnum_idioma=0\r\n' >>"$SX_HOME/gps.ini"
 sx_screen
 sx_map_red_green "$SX_TMP"
 sx_start "$SX_TMP/a.map"
@@ -84,13 +86,31 @@ else
   despues=$(gris con_rejilla)
   sx_check "$((despues - antes))" -gt 300 "grey grid pixels added over the map with the dialog open" \
     "no grid lines appeared over the map"
-  # Every page of the group, by its tree node's text.
-  for pagina in Maps "Map folders" "2D view" Grid 3D Coordinates Folders Navigation International; do
+  # Every page of the group, by its tree node's text; a page under another
+  # ("parent>page") is found once its parent is opened.
+  for pagina in Maps "Maps>Map folders" "2D view" "2D view>Grid" 3D Coordinates Folders \
+                "Moving map>Navigation" International; do
     xdotool mousemove --window "$d" 40 12 click 1
     sleep 0.3
-    xdotool type --window "$d" "$pagina"
+    xdotool type --window "$d" "${pagina%%>*}"
     sleep 1
-    sx_shot "pagina_${pagina// /_}" "$d"
+    if [ "${pagina#*>}" != "$pagina" ]; then
+      xdotool key --window "$d" Right
+      sleep 1
+      xdotool type --window "$d" "${pagina#*>}"
+      sleep 1
+    fi
+    nombre=${pagina#*>}
+    sx_shot "pagina_${nombre// /_}" "$d"
+  done
+  # Each page shows something of its own: no two grabs alike.
+  previa=
+  for nombre in Maps Map_folders 2D_view Grid 3D Coordinates Folders Navigation International; do
+    if [ -n "$previa" ]; then
+      sx_check "$(sx_differ "pagina_$previa" "pagina_$nombre")" -gt 200 "pixels changed from $previa to $nombre" \
+        "the tree did not show the $nombre page"
+    fi
+    previa=$nombre
   done
   xdotool key --window "$d" Escape
   sleep 2
