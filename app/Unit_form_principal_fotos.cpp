@@ -5,7 +5,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -95,7 +97,7 @@ bool Es_Jpg(const std::filesystem::path& p) {
 // 411: the waypoints of the folder's geotagged photos into the list; how many.
 int Balizas_De_Fotos(const std::string& carpeta, TBalizas& lista, std::string& error) {
   std::error_code ec;
-  std::filesystem::directory_iterator it(std::filesystem::u8path(carpeta), ec);
+  std::filesystem::directory_iterator it(std::filesystem::path(carpeta), ec);
   if (ec) {
     error = carpeta + "\r\n" + ec.message();
     return 0;
@@ -105,13 +107,13 @@ int Balizas_De_Fotos(const std::string& carpeta, TBalizas& lista, std::string& e
     if (ec) break;
     const std::filesystem::path& p = it->path();
     if (!Es_Jpg(p) || !it->is_regular_file(ec)) continue;
-    const std::string fichero = p.u8string();
+    const std::string fichero = p.string();
     TJpegExif exif;
     DString e;
     TPuntoCoord posicion;
     if (!exif.Lee(fichero.c_str(), e) || !exif.Lee_Posicion(posicion, e)) continue;
     auto* b = new TBaliza(&lista);
-    b->Nombre_Baliza.Asigna(p.stem().u8string().c_str());
+    b->Nombre_Baliza.Asigna(p.stem().string().c_str());
     b->Coord = posicion;
     b->Adjuntos = new TContenedor(b);
     b->Adjuntos->Anyade_Fichero(fichero.c_str(), "", 0);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Cjto_fotos.h"
 #include "Dstring.h"

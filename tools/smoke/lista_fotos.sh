@@ -71,15 +71,16 @@ for ((i = 0; i < 40; i++)); do
 done
 sleep 4
 sx_shot lista
-# The map (left of the list) and the list (the right 300 pixels or so).
+# The window is 1024 wide: the map at the left, the list docked at its right
+# edge (300 wide).
 for c in "255,255,0 amarillo" "0,255,255 cian" "255,0,255 magenta"; do
   set -- $c
-  mapa=$(cuenta lista "$1" 0 60 900 880)
-  lista=$(cuenta lista "$1" 900 60 1280 880)
+  mapa=$(cuenta lista "$1" 0 60 715 760)
+  lista=$(cuenta lista "$1" 720 60 1030 760)
   echo "$SX_NAME: $2: map $mapa list $lista"
   # 59 x 44 on the map; 160 x 120 in its row of the list.
-  [ "$mapa" -ge 1500 ] || sx_fail "the $2 photo is not drawn on the map ($mapa pixels)"
-  [ "$lista" -ge 8000 ] || sx_fail "the $2 photo has no row in the list ($lista pixels)"
+  [ "$mapa" -ge 1500 ] && [ "$mapa" -le 3500 ] || sx_fail "the $2 photo is not drawn on the map ($mapa pixels)"
+  [ "$lista" -ge 15000 ] || sx_fail "the $2 photo has no row in the list ($lista pixels)"
 done
 sx_stop
 sx_finish
