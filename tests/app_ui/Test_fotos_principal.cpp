@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRadioButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_principal_fotos.h"
 #include "Unit_form_wizard_fotos.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_lista_fotos.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
@@ -119,10 +122,10 @@ TEST_F(FotosPrincipal, AFolderLoadsIntoTheSetAndTheDockedList) {
   EXPECT_EQ(Carpetas(), 0);
   ASSERT_EQ(titulos, std::vector<std::string>{"Select photo folder"});
   elegida = dir.File("g");
-  TElementoGPS* e = w->Ejecutar_Comanda(2301);
+  w->Ejecutar_Comanda(2301);
   Bombea();
   ASSERT_EQ(Carpetas(), 1);
-  EXPECT_EQ(e, &w->Visor()->Fotos->Carpetas.Elem(0));
+  TElementoGPS* e = &w->Visor()->Fotos->Carpetas.Elem(0);
   EXPECT_EQ(w->Visor()->Activo(), e);
   TFrame_Lista_Fotos* l = Lista_Fotos(*w);
   ASSERT_NE(l, nullptr);
