@@ -1,4 +1,5 @@
 #include "Unit_form_menus_principal.h"
+#include "Unit_form_principal_fotos.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -863,7 +864,8 @@ void TAForm_DorodEDE::Instala_Menus() {
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
   m->Frame_Abierto = [this](TMenusPrincipal::TFrame f) {
     return (f == TMenusPrincipal::Frame_Graficas && !frame_graficas_.isNull()) ||
-           (f == TMenusPrincipal::Frame_Libro && !frame_libro_.isNull());
+           (f == TMenusPrincipal::Frame_Libro && !frame_libro_.isNull()) ||
+           (f == TMenusPrincipal::Frame_Lista_Fotos && Lista_Fotos(*this));
   };
   // The map transparency window: for the chart set's first map (334), or for
   // the selected map, else the first, near the pointer (356).

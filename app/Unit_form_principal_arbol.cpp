@@ -2,8 +2,6 @@
 // (kept in [Vistas] Ver_Arbol, so the next start opens it again), fed with
 // the shared element icons and the command menus, following the document
 // after every change and handing its selection to the property grid.
-#include <QFileDialog>
-
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Unit_form_principal.h"
@@ -47,16 +45,6 @@ void TAForm_DorodEDE::Instala_Comandas_Arbol() {
   ejecutor_.Pon_Manejador(126, [this](P) -> TElementoGPS* {
     Conmuta_Arbol_Datos();
     return nullptr;
-  });
-  // A folder of photos into the photo set.
-  ejecutor_.Pon_Manejador(2301, [this](P) -> TElementoGPS* {
-    if (!visor_) return nullptr;
-    const QString carpeta = QFileDialog::getExistingDirectory(this, QString::fromUtf8(Idioma_Fotos.Texto(21)));
-    if (carpeta.isEmpty()) return nullptr;
-    DString error;
-    TElementoGPS* f = visor_->Abre_Fotos(carpeta.toUtf8().constData(), error);
-    if (f) visor_->Datos_Cambiados(f);
-    return f;
   });
 }
 

@@ -29,6 +29,7 @@
 #include "Unit_form_principal_competicion.h"
 #include "Unit_form_principal_gps.h"
 #include "Unit_form_principal_pda.h"
+#include "Unit_form_principal_fotos.h"
 #include "Unit_form_principal_herramientas_datos.h"
 #include "Unit_form_principal_importa_texto.h"
 #include "Unit_form_principal_polar.h"
@@ -155,6 +156,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Herramientas_Datos(*this);
   Instala_Comandas_GPS(*this);
   Instala_Comandas_PDA(*this);
+  Instala_Comandas_Fotos(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
   ejecutor_.Pon_Manejador(901, Accion_Ventana(&TAForm_DorodEDE::Abre_Workspace));
   ejecutor_.Pon_Manejador(902, Accion_Ventana(&TAForm_DorodEDE::Guarda_Workspace));

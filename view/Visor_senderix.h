@@ -32,6 +32,8 @@
 #include "Visor_senderix_servicios.h"
 
 class TAlternativasRuta;
+class TFoto;
+class TFotos;
 class TCampos;
 class TPerfil;
 class TMonitorProc;
@@ -590,9 +592,12 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   bool Refresca_Foto(TElementoGPS* foto);
   // Offers to save its modified photos, takes the folder out and deletes it.
   bool Cierra_Carpeta_Fotos(TFotos* carpeta);
-  // A track dropped on a photo folder (or one of its photos): asks, then
-  // gives each photo the track's position at its camera time.
+  // A track dropped on a photo folder or on one photo: the geotagging
+  // wizard on it, then the view follows the changes.
   void Geoposiciona_Carpeta(TVolGPS& track, TElementoGPS* destino);
+  // The geotagging wizard (the main window installs it): a folder, or one
+  // photo with its folder null; modal.
+  std::function<void(TVolGPS& track, TFotos* carpeta, TFoto* foto)> Asistente_Fotos;
   TFotos* Carpeta_Foto(TElementoGPS* foto, int& indice);
   // The clipboard, attachment and photo commands; false for other ids.
   bool Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem);

@@ -10,7 +10,6 @@
 
 #include "Capas_polilineas.h"
 #include "Cjto_fotos.h"
-#include "Geoposiciona_fotos.h"
 #include "Proceso_lento.h"
 #include "Cjto_polilineas.h"
 #include "Config_gps.h"
@@ -425,34 +424,14 @@ bool TVisor_Senderix::Cierra_Carpeta_Fotos(TFotos* carpeta) {
 }
 
 void TVisor_Senderix::Geoposiciona_Carpeta(TVolGPS& track, TElementoGPS* destino) {
-  TFotos* carpeta = dynamic_cast<TFotos*>(destino);
-  if (!carpeta && destino) carpeta = dynamic_cast<TFotos*>(destino->Padre());
-  if (!carpeta || carpeta->Num_Fotos() == 0) return;
-  DString nombre_track;
-  track.Nombre(nombre_track);
-  const std::string pregunta = std::string(Idioma_Fotos.Texto(49)) + "\n\n" + nombre_track.Texto() + "\n" +
-                               carpeta->Fichero.Texto();
-  if (Mensaje(pregunta.c_str(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-    return;
-  TDades& d = Dades_Geoposiciona;
-  d.Track = &track;
-  d.Carpeta = carpeta;
-  d.Offset = TDifTemps(0);
-  d.Posiciona = true;
-  d.Adjunta = false;
-  DString error;
-  {
-    // The worker only reads the track and the photos.
-    TThreadBlockElem lectura(&track, false);
-    Ejecuta_Proceso_Lento(Geoposiciona_Fotos, &d, error, Idioma_Fotos.Texto(25), Idioma_DorodEDE.Texto(1));
+  if (!destino || !Asistente_Fotos) return;
+  if (destino->Tipo == TIPO_ELEM_FOTO) {
+    Asistente_Fotos(track, nullptr, static_cast<TFoto*>(destino));
+  } else {
+    auto* carpeta = dynamic_cast<TFotos*>(destino);
+    if (!carpeta || carpeta->Num_Fotos() == 0) return;
+    Asistente_Fotos(track, carpeta, nullptr);
   }
-  {
-    TThreadBlockElem escritura(Fotos.get(), true);
-    TThreadBlockElem escritura_track(&track, true);
-    Aplica_Dades(d);
-  }
-  d.Track = nullptr;
-  d.Carpeta = nullptr;
   Datos_Cambiados(nullptr);
   Pide_Repintado(nullptr);
 }

@@ -3,8 +3,9 @@
 # (ImageMagick, one plain colour each, dated along a track by exiftool; three
 # of them carry GPS tags) and the track: the three positioned photos are drawn
 # as thumbnails (Thumbnail 2: 59 x 44) and the fourth is not. Then the track
-# is dragged in the data tree onto the photo folder: the question is answered
-# Yes, the photos take the track's positions at their times, and closing the
+# is dragged in the data tree onto the photo folder: the geotagging wizard is
+# walked with the keys (positions, synchronised clocks) and its count box
+# answered, the photos take the track's positions at their times, and closing the
 # program with Yes to saving writes those positions into the four files,
 # which exiftool reads back. Builds nothing; skipped (exit 0) without
 # xvfb-run, xdotool, xprop, ImageMagick or exiftool.
@@ -120,11 +121,28 @@ xdotool mouseup 1
 sx_shot soltado
 if sx_wait_new_window 20 $ANTES; then
   sleep 1
-  sx_shot pregunta
-  PREGUNTA=$(ventanas | grep -v -e "^$PRINCIPAL$" | head -1)
-  responde "$PREGUNTA" Return
+  sx_shot asistente
+  ASISTENTE=$(ventanas | grep -v -e "^$PRINCIPAL$" | head -1)
+  xdotool windowfocus --sync "$ASISTENTE" 2>/dev/null
+  sleep 0.5
+  # Next; the second box (the photos take the track's positions); Next; the
+  # clocks are synchronised; Next; Finish.
+  for k in Return Tab space Return space Return; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.7
+  done
+  sx_shot asistente_fin
+  xdotool key --clearmodifiers Return
+  if sx_wait_new_window 30 $ANTES $ASISTENTE; then
+    sleep 1
+    sx_shot recuento
+    CAJA=$(ventanas | grep -v -e "^$PRINCIPAL$" -e "^$ASISTENTE$" | head -1)
+    responde "$CAJA" Return
+  else
+    sx_fail "no count box at the end of the geotagging wizard"
+  fi
 else
-  sx_fail "no question after dropping the track on the folder"
+  sx_fail "no geotagging wizard after dropping the track on the folder"
 fi
 sleep 4
 sx_shot geoposicionadas
