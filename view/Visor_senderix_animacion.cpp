@@ -1,6 +1,8 @@
 // The viewer's side of the track animator: the animator replays the
 // viewer's tracks in its drawing context; the play, pause, stop, fast,
 // rewind and jump commands and the play timer reach it here.
+#include <algorithm>
+
 #include "Contenedor.h"
 #include "Visor_senderix.h"
 
@@ -13,10 +15,13 @@ void TVisor_Senderix::Enlaza_Animacion() {
     v.Animador.Para(v.Dc);
     v.Repinta(&Repintado_Normal);
   };
-  a.Al_Adjunto = [&v](TContenedor* adjuntos, const TDifTemps&) {
+  a.Al_Adjunto = [&v](TContenedor* adjuntos, const TDifTemps& desde) {
     for (int i = adjuntos->Primer_Indice(); i < adjuntos->Primer_Indice() + adjuntos->Num_Elems(); ++i)
       if (adjuntos->Existe(i)) {
+        // A video attached there starts that far in.
+        v.Segundos_Desde_Adjunto = std::max(0.0, desde.Segundos());
         v.Abre_Adjuntos(&adjuntos->Elem(i), 0);
+        v.Segundos_Desde_Adjunto = -1;
         return;
       }
   };
