@@ -16,14 +16,11 @@ void TVisor_Senderix::Enlaza_Animacion() {
     v.Repinta(&Repintado_Normal);
   };
   a.Al_Adjunto = [&v](TContenedor* adjuntos, const TDifTemps& desde) {
-    for (int i = adjuntos->Primer_Indice(); i < adjuntos->Primer_Indice() + adjuntos->Num_Elems(); ++i)
-      if (adjuntos->Existe(i)) {
-        // A video attached there starts that far in.
-        v.Segundos_Desde_Adjunto = std::max(0.0, desde.Segundos());
-        v.Abre_Adjuntos(&adjuntos->Elem(i), 0);
-        v.Segundos_Desde_Adjunto = -1;
-        return;
-      }
+    if (!adjuntos || adjuntos->Num_Elems() == 0) return;
+    // A video attached there starts that far in.
+    v.Segundos_Desde_Adjunto = std::max(0.0, desde.Segundos());
+    v.Abre_Adjuntos(adjuntos, 0, -1, nullptr);
+    v.Segundos_Desde_Adjunto = -1;
   };
 }
 
