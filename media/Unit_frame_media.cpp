@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
