@@ -309,6 +309,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   };
   frame_2d_->OnFinEdicion = [this] { Fin_Operacion_Edicion(); };
   frame_2d_->Asigna_Visor(visor_.get());
+  Instala_Media();
 
   Pon_Receptor_Avisos(Recibe_Aviso);
 

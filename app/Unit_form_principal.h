@@ -39,6 +39,7 @@ class TVetraScript;
 class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
+class TFrame_Media;
 class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
@@ -353,6 +354,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // ---- the 3D view (Unit_form_principal_3d.cpp)
   // Command 112: opens the 3D frame on the visible zone, or closes it.
   void Conmuta_Vista_3D();
+  // The map's media hook: an attached picture or video in the docked media
+  // frame (made on first need), at the running animation's speed; seconds:
+  // how far into a video (-1: from its start). Pictures open in the system's
+  // viewer when [Video] reproductor_defecto is set.
+  void Muestra_Media(const char* fichero, double segundos);
+  TFrame_Media* Frame_Media() const;
+  void Cierra_Frame_Media();
+  void Instala_Media();
   // Closes the 3D frame when it agrees; true when it is gone (or was not open).
   bool Cierra_Vista_3D();
   TFrame_3D* Frame_3D() const;
@@ -867,6 +876,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Graficas_2005> frame_graficas_;
   QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
+  QPointer<QWidget> frame_media_;         // likewise
   QMenu* PopupMenuLibro = nullptr;        // 704's drop-down
   const void* activo_libro_ = nullptr;    // the current element the logbook frame last followed
   QPointer<QWidget> frame_lista_puntos_;  // owned by the frame manager's panels

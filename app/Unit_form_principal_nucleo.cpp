@@ -26,6 +26,7 @@
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_media.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_esperar_gps.h"
@@ -298,6 +299,7 @@ void TAForm_DorodEDE::Lista_Rutas() { Lista_Elementos(&visor_->Rutas, Sin_Ampers
 // Playback
 
 void TAForm_DorodEDE::Play() {
+  if (TFrame_Media* f = Frame_Media()) f->Continua();
   const bool en_marcha = visor_->Inicia_Animacion();
   Actu_Checks_Global();
   if (en_marcha) TimerPlay->start();
@@ -305,6 +307,7 @@ void TAForm_DorodEDE::Play() {
 }
 
 void TAForm_DorodEDE::Pausa() {
+  if (TFrame_Media* f = Frame_Media()) f->Pausa();
   visor_->Avance_Animacion();
   TimerPlay->stop();
 }

@@ -32,11 +32,10 @@ uint32_t Cc(const char* c) {
          uint32_t(uint8_t(c[3])) << 24;
 }
 
-// Fixed offsets of the header (see Cabeceras).
-constexpr int64_t kTamanyo_Cabecera = 12 + 12 + 64 + 12 + 64 + 48 + 12;  // up to the 'movi' data
-constexpr int64_t kPos_Avih = 12 + 12 + 8;
-constexpr int64_t kPos_Strh = kPos_Avih + 56 + 12 + 8;
-constexpr int64_t kPos_Movi_Lista = kTamanyo_Cabecera - 12;
+// The header up to the 'movi' data: RIFF, LIST hdrl with avih and the video
+// stream's strl, the sound stream's strl when there is one, LIST movi.
+constexpr int64_t kStrl_Video = 12 + 64 + 48;
+constexpr int64_t kStrl_Audio = 12 + 64 + 8 + 18;
 constexpr uint32_t kAVIF_HASINDEX = 0x10, kAVIIF_KEYFRAME = 0x10;
 
 }  // namespace
@@ -70,19 +69,29 @@ bool TGrabadorAVI::Escribe_En(int64_t posicion, const void* datos, size_t n) {
   return true;
 }
 
+int64_t TGrabadorAVI::Tamanyo_Cabecera() const {
+  return 12 + 12 + 64 + kStrl_Video + (audio_abierto_ ? kStrl_Audio : 0) + 12;
+}
+
+void TGrabadorAVI::Pon_Audio(int muestras_segundo, int canales) {
+  audio_hz_ = muestras_segundo > 0 ? muestras_segundo : 0;
+  audio_canales_ = canales > 0 ? canales : 1;
+}
+
 bool TGrabadorAVI::Cabeceras() {
   const bool jpeg = compresor_ == Motion_JPEG;
   const uint32_t fila = uint32_t((ancho_ * 3 + 3) & ~3);
   const uint32_t imagen = fila * uint32_t(alto_);
   const uint32_t n = uint32_t(frame_);
   const uint32_t buffer = jpeg ? (mayor_frame_ ? mayor_frame_ : imagen) : imagen;
-  const uint32_t fin_movi = uint32_t(pos_movi_ ? fin_ : kTamanyo_Cabecera);
+  const int64_t cabecera = Tamanyo_Cabecera();
+  const uint32_t fin_movi = uint32_t(pos_movi_ ? fin_ : cabecera);
   TBytes h;
   h.Cc("RIFF");
   h.U32(0);  // patched at the end
   h.Cc("AVI ");
   h.Cc("LIST");
-  h.U32(4 + 64 + 12 + 64 + 48);
+  h.U32(uint32_t(4 + 64 + kStrl_Video + (audio_abierto_ ? kStrl_Audio : 0)));
   h.Cc("hdrl");
   h.Cc("avih");
   h.U32(56);
@@ -92,7 +101,7 @@ bool TGrabadorAVI::Cabeceras() {
   h.U32(kAVIF_HASINDEX);
   h.U32(n);
   h.U32(0);
-  h.U32(1);
+  h.U32(audio_abierto_ ? 2 : 1);
   h.U32(buffer);
   h.U32(uint32_t(ancho_));
   h.U32(uint32_t(alto_));
@@ -132,8 +141,42 @@ bool TGrabadorAVI::Cabeceras() {
   h.U32(0);
   h.U32(0);
   h.U32(0);
+  if (audio_abierto_) {
+    const uint16_t bloque = uint16_t(2 * audio_canales_);
+    h.Cc("LIST");
+    h.U32(uint32_t(kStrl_Audio - 8));
+    h.Cc("strl");
+    h.Cc("strh");
+    h.U32(56);
+    h.Cc("auds");
+    h.U32(0);
+    h.U32(0);
+    h.U16(0);
+    h.U16(0);
+    h.U32(0);
+    h.U32(bloque);                              // scale
+    h.U32(uint32_t(audio_hz_) * bloque);        // rate: bytes a second
+    h.U32(0);
+    h.U32(uint32_t(muestras_audio_));           // length in blocks
+    h.U32(mayor_audio_ ? mayor_audio_ : uint32_t(audio_hz_) * bloque);
+    h.U32(0xFFFFFFFFu);
+    h.U32(bloque);                              // sample size
+    h.U16(0);
+    h.U16(0);
+    h.U16(0);
+    h.U16(0);
+    h.Cc("strf");
+    h.U32(18);
+    h.U16(1);  // PCM
+    h.U16(uint16_t(audio_canales_));
+    h.U32(uint32_t(audio_hz_));
+    h.U32(uint32_t(audio_hz_) * bloque);
+    h.U16(bloque);
+    h.U16(16);
+    h.U16(0);
+  }
   h.Cc("LIST");
-  h.U32(fin_movi - uint32_t(kPos_Movi_Lista) - 8);
+  h.U32(fin_movi - uint32_t(cabecera - 12) - 8);
   h.Cc("movi");
   return Escribe_En(0, h.b.data(), h.b.size());
 }
@@ -149,8 +192,13 @@ bool TGrabadorAVI::Abre(void* propietario, const char* fichero, int ancho, int a
   fps_ = fps;
   indice_.clear();
   mayor_frame_ = 0;
+  audio_abierto_ = audio_hz_ > 0;
+  muestras_audio_ = 0;
+  mayor_audio_ = 0;
   error_escritura_ = false;
-  const int compresor = Elige_Compresor ? Elige_Compresor(propietario) : Sin_Compresion;
+  const int compresor = Compresor_Fijo >= 0      ? Compresor_Fijo
+                        : Elige_Compresor ? Elige_Compresor(propietario)
+                                          : Sin_Compresion;
   if (compresor < 0) {
     error = "Error: AVISaveOptions";
     iniciado_ = false;
@@ -184,8 +232,8 @@ bool TGrabadorAVI::Abre(void* propietario, const char* fichero, int ancho, int a
     iniciado_ = false;
     return false;
   }
-  fin_ = kTamanyo_Cabecera;
-  pos_movi_ = kTamanyo_Cabecera - 4;
+  fin_ = Tamanyo_Cabecera();
+  pos_movi_ = fin_ - 4;
   abierto_ = true;
   return true;
 }
@@ -225,8 +273,29 @@ bool TGrabadorAVI::Graba_Frame(TDibIG& bitmap, DString& error) {
     datos = buffer_.data();
     n = buffer_.size();
   }
+  if (!Escribe_Chunk(jpeg ? "00dc" : "00db", datos, n, error)) return false;
+  if (n > mayor_frame_) mayor_frame_ = uint32_t(n);
+  return true;
+}
+
+bool TGrabadorAVI::Graba_Audio(const int16_t* muestras, size_t n, DString& error) {
+  if (!abierto_ || !audio_abierto_) return false;
+  if (n == 0) return true;
+  std::vector<uint8_t> datos(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    datos[2 * i] = uint8_t(uint16_t(muestras[i]));
+    datos[2 * i + 1] = uint8_t(uint16_t(muestras[i]) >> 8);
+  }
+  if (!Escribe_Chunk("01wb", datos.data(), datos.size(), error)) return false;
+  muestras_audio_ += int64_t(n) / audio_canales_;
+  if (datos.size() > mayor_audio_) mayor_audio_ = uint32_t(datos.size());
+  return true;
+}
+
+bool TGrabadorAVI::Escribe_Chunk(const char* id, const void* datos, size_t n, DString& error) {
+  const bool video = id[2] == 'd';
   const size_t relleno = n & 1;
-  // The frame, its index entry and the index's header must stay within the
+  // The chunk, its index entry and the index's header must stay within the
   // limit that AVI 1.0 players read.
   const int64_t despues = fin_ + 8 + int64_t(n + relleno) + 8 + 16 * int64_t(indice_.size() + 1);
   if (despues > Limite_Bytes) {
@@ -235,24 +304,23 @@ bool TGrabadorAVI::Graba_Frame(TDibIG& bitmap, DString& error) {
     return false;
   }
   TBytes c;
-  c.Cc(jpeg ? "00dc" : "00db");
+  c.Cc(id);
   c.U32(uint32_t(n));
   const int64_t pos = fin_;
   static const uint8_t cero = 0;
   const bool ok = Escribe(c.b.data(), c.b.size()) && Escribe(datos, n) && (!relleno || Escribe(&cero, 1));
-  ++frame_;
+  if (video) ++frame_;
   if (!ok) {
     char t[96];
     std::snprintf(t, sizeof t, "Error: AVIStreamWrite, error %d", errno);
     error = t;
     // The chunk was not written whole: the file ends before it.
     fin_ = pos;
-    --frame_;
+    if (video) --frame_;
     Cierra();
     return false;
   }
-  indice_.push_back({uint32_t(pos - pos_movi_), uint32_t(n)});
-  if (n > mayor_frame_) mayor_frame_ = uint32_t(n);
+  indice_.push_back({uint32_t(pos - pos_movi_), uint32_t(n), !video});
   return true;
 }
 
@@ -260,13 +328,15 @@ bool TGrabadorAVI::Termina() {
   TBytes i;
   i.Cc("idx1");
   i.U32(uint32_t(16 * indice_.size()));
+  int frames = 0;
   for (const TEntrada& e : indice_) {
-    i.Cc(compresor_ == Motion_JPEG ? "00dc" : "00db");
+    frames += !e.Audio;
+    i.Cc(e.Audio ? "01wb" : compresor_ == Motion_JPEG ? "00dc" : "00db");
     i.U32(kAVIIF_KEYFRAME);
     i.U32(e.Desplazamiento);
     i.U32(e.Tamanyo);
   }
-  frame_ = int(indice_.size());
+  frame_ = frames;
   bool ok = Cabeceras();
   ok = Escribe(i.b.data(), i.b.size()) && ok;
   TBytes riff;

@@ -760,6 +760,10 @@ void TDatosMovilMovingMap::Adjunta_Fichero(const char* fichero) {
   inicio.Adjuntos->Anyade_Fichero(fichero, "", ADJUNTO_VIDEO);
 }
 
+void TDatosMovilMovingMap::Video_Iniciado(const char* fichero, const TTemps&) { Adjunta_Fichero(fichero); }
+
+void TDatosMovilMovingMap::Video_Acabado() { Corta_Segmento(); }
+
 void TDatosMovilMovingMap::Cambia_Color_Segmento() {
   if (!Track || Track->Num_Puntos() == 0) return;
   const int s = std::max(0, Track->Punto_Con_Datos_Anterior(Track->Num_Puntos() - 1));

@@ -237,6 +237,10 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   void Borra_Punto_Track(int i);
   void Borra_Ultimo_Punto_Track();
   void Adjunta_Fichero(const char* fichero);
+  // A video recording started: a new segment begins at the last point, which
+  // gets the video file (kind 7); it ended: a new segment begins again.
+  void Video_Iniciado(const char* fichero, const TTemps& hora);
+  void Video_Acabado();
   void Cambia_Color_Segmento();
   void Cambia_Grosor_Segmento();
   TVolGPS* Conmuta_Track_Extra();

@@ -14,6 +14,8 @@ PACKAGES=(
   libegl-dev mold ccache xvfb xauth socat
   xdotool  # the start-up test that works the main menu from the keyboard (skipped without it)
   libpulse-dev  # sound output (PulseAudio simple API)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev  # video capture and playback (GStreamer, appsink/appsrc)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good  # run time: v4l2src, pulsesrc, avidemux, jpegdec, the test sources
   libglu1-mesa-dev  # GLU of the OpenGL drawing context
   libtiff-dev libgeotiff-dev  # GeoTIFF elevation files
   gdal-bin  # cross-checks of the elevation readers (tests skip without it)

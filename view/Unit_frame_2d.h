@@ -113,7 +113,8 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // the main window, 5598 asks for a repaint, 5599 sets the playback time;
   // any other id does nothing.
   void Relevo_Tiempo_Real(uint32_t id, uint64_t wparam, int64_t lparam);
-  // Slot 68: the element's attached picture in the process-wide popup.
+  // Slot 68: the element's attached picture or video through the frame's
+  // media hook, else the picture in the process-wide popup.
   void Abre_Imagen_Adjunta(TElementoGPS* contenedor, const char* fichero, int parametro) override;
   // Status-bar panels 0 and 1.
   void Texto_Estado(TColorIG color, const char* texto) override;
@@ -299,6 +300,9 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void()> OnDespuesPintar;
   std::function<void()> OnDespuesSoltar;
   std::function<bool()> OnEstadoGrabacion;
+  // The media hook: an attached picture or video to show (file, parameter,
+  // seconds into it during an animation, else -1). Empty: the popup shows pictures.
+  std::function<void(const char* fichero, int parametro, double segundos)> OnMuestraAsociado;
   std::function<void()> OnMenuContextual;
   // Every mouse move over a referenced view (the magnifier follows it).
   std::function<void(const TPointIG&)> OnSigueLupa;

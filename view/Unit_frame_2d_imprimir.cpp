@@ -251,7 +251,11 @@ bool TFrame_2D::Tarea_Imprimir(void* dato, DString& error, TMonitorProc* monitor
   return true;
 }
 
-void TDatos_DorodEDEwin::Abre_Imagen_Adjunta(TElementoGPS* elemento, const char* fichero, int) {
+void TDatos_DorodEDEwin::Abre_Imagen_Adjunta(TElementoGPS* elemento, const char* fichero, int parametro) {
+  if (Frame && Frame->OnMuestraAsociado) {
+    Frame->OnMuestraAsociado(fichero, parametro, Segundos_Desde_Adjunto);
+    return;
+  }
   TContenedor* contenedor = elemento ? elemento->Contenedor() : nullptr;
   QWidget* principal = Frame ? Frame->window() : nullptr;
   Form_Visor_Asociados(principal)->Muestra(contenedor, false, fichero);

@@ -416,6 +416,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // ---- hit test and cursor fields (Visor_senderix_hit.cpp)
   // Photos and mobiles answer within this many pixels; calibration points within 5.
   static constexpr double Radio_Moviles_Fotos = 10.0;
+  // While the animation shows an attachment: how far past the point that
+  // carries it the animation is (seconds); -1 otherwise.
+  double Segundos_Desde_Adjunto = -1;
   static constexpr int Radio_Calibracion = 5;
   // The search of Busca_Objeto_Pantalla, which times it and turns a throw into null.
   TElementoGPS* Busca_Objeto(const TPointIG& pixel, int& indice);

@@ -1,6 +1,8 @@
 // The viewer's side of the track animator: the animator replays the
 // viewer's tracks in its drawing context; the play, pause, stop, fast,
 // rewind and jump commands and the play timer reach it here.
+#include <algorithm>
+
 #include "Contenedor.h"
 #include "Visor_senderix.h"
 
@@ -13,12 +15,12 @@ void TVisor_Senderix::Enlaza_Animacion() {
     v.Animador.Para(v.Dc);
     v.Repinta(&Repintado_Normal);
   };
-  a.Al_Adjunto = [&v](TContenedor* adjuntos, const TDifTemps&) {
-    for (int i = adjuntos->Primer_Indice(); i < adjuntos->Primer_Indice() + adjuntos->Num_Elems(); ++i)
-      if (adjuntos->Existe(i)) {
-        v.Abre_Adjuntos(&adjuntos->Elem(i), 0);
-        return;
-      }
+  a.Al_Adjunto = [&v](TContenedor* adjuntos, const TDifTemps& desde) {
+    if (!adjuntos || adjuntos->Num_Elems() == 0) return;
+    // A video attached there starts that far in.
+    v.Segundos_Desde_Adjunto = std::max(0.0, desde.Segundos());
+    v.Abre_Adjuntos(adjuntos, 0, -1, nullptr);
+    v.Segundos_Desde_Adjunto = -1;
   };
 }
 

@@ -228,3 +228,62 @@ TEST_F(GrabadorAVI, AFrameThatWouldPassTheLimitEndsTheRecordingWithAPlayableFile
 }
 
 }  // namespace
+
+namespace {
+
+// A sound stream between the frames: 'auds' with its PCM format, '01wb'
+// chunks in 'movi' and in the index, the frame count of the video alone.
+TEST_F(GrabadorAVI, ASoundStreamIsInterleavedAndIndexed) {
+  TGrabadorAVI g;
+  g.Pon_Audio(22050, 1);
+  DString error;
+  ASSERT_TRUE(g.Abre(nullptr, dir.File("s").c_str(), 32, 16, 10, error)) << error.Texto();
+  std::vector<int16_t> s(2205);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(i * 7 - 5000);
+  for (int k = 0; k < 4; ++k) {
+    TDibIG img;
+    Imagen(img, 32, 16, k);
+    ASSERT_TRUE(g.Graba_Frame(img, error));
+    ASSERT_TRUE(g.Graba_Audio(s.data(), s.size(), error));
+  }
+  EXPECT_EQ(g.Num_Frames(), 4);
+  EXPECT_EQ(g.Muestras_Audio(), 4 * 2205);
+  g.Cierra();
+  const std::string d = test::Read_File(dir.File("s.AVI"));
+  ASSERT_GT(d.size(), 400u);
+  EXPECT_EQ(U32(d, 4) + 8, d.size());
+  // avih: total frames 4, two streams.
+  EXPECT_EQ(d.substr(32, 4), "avih");
+  EXPECT_EQ(U32(d, 40 + 16), 4u);
+  EXPECT_EQ(U32(d, 40 + 24), 2u);
+  const size_t auds = d.find("auds");
+  ASSERT_NE(auds, std::string::npos);
+  EXPECT_EQ(U32(d, auds + 20), 2u);          // scale: the block
+  EXPECT_EQ(U32(d, auds + 24), 44100u);      // rate: bytes a second
+  EXPECT_EQ(U32(d, auds + 32), 4u * 2205u);  // length in samples
+  const size_t strf = auds + 56;
+  EXPECT_EQ(d.substr(strf, 4), "strf");
+  EXPECT_EQ(U16(d, strf + 8), 1);       // PCM
+  EXPECT_EQ(U16(d, strf + 10), 1);      // mono
+  EXPECT_EQ(U32(d, strf + 12), 22050u);
+  EXPECT_EQ(U16(d, strf + 20), 2);      // block align
+  EXPECT_EQ(U16(d, strf + 22), 16);     // bits
+  const size_t idx = d.rfind("idx1");
+  ASSERT_NE(idx, std::string::npos);
+  ASSERT_EQ(U32(d, idx + 4), 8u * 16u);
+  const size_t movi = d.find("movi");
+  for (int k = 0; k < 8; ++k) {
+    const size_t e = idx + 8 + 16 * size_t(k);
+    const std::string id = d.substr(e, 4);
+    EXPECT_EQ(id, k % 2 ? "01wb" : "00db") << k;
+    const size_t pos = movi + U32(d, e + 8);
+    EXPECT_EQ(d.substr(pos, 4), id);
+    EXPECT_EQ(U32(d, pos + 4), U32(d, e + 12));
+    if (k % 2) {
+      EXPECT_EQ(U32(d, e + 12), 2205u * 2u);
+      EXPECT_EQ(int16_t(U16(d, pos + 8 + 2 * 100)), int16_t(100 * 7 - 5000));
+    }
+  }
+}
+
+}  // namespace
