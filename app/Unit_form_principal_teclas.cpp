@@ -4,6 +4,7 @@
 // buttons switch the map's interaction mode, and held map buttons repeat.
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -40,6 +41,11 @@ int TAForm_DorodEDE::Tecla_Virtual(int k, bool numerico) {
 bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   const QEvent::Type t = e->type();
   if (t == QEvent::MouseButtonDblClick) return Doble_Clic_Baliza(objeto, e);
+  if (t == QEvent::ToolTip) {
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w || w->window() != this) return false;
+    return Muestra_Ayuda_Emergente(w, static_cast<QHelpEvent*>(e)->globalPos());
+  }
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w || w->window() != this) return false;
