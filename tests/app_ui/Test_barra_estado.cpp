@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -273,9 +274,11 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
             QColor(Qt::black).rgb());
   auto* izquierda = w->findChild<QWidget*>("PanelBotonesPlotter");
   ASSERT_TRUE(izquierda);
-  const QList<QToolButton*> botones = izquierda->findChildren<QToolButton*>();
-  ASSERT_FALSE(botones.isEmpty());
-  EXPECT_EQ(botones[0]->palette().color(QPalette::Button), QColor(40, 40, 40));
+  {
+    const QList<QToolButton*> botones = izquierda->findChildren<QToolButton*>();
+    ASSERT_FALSE(botones.isEmpty());
+    EXPECT_EQ(botones[0]->palette().color(QPalette::Button), QColor(40, 40, 40));
+  }
   // Pixels of the bar as shown.
   const QImage im = barra->grab().toImage();
   EXPECT_EQ(im.pixelColor(im.width() - 5, im.height() / 2).rgb(), QColor(40, 40, 40).rgb());
@@ -288,7 +291,10 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
   EXPECT_EQ(im2.pixelColor(im2.width() - 5, im2.height() / 2).rgb(), dia.rgb());
   EXPECT_NE(vistas->grab().toImage().pixelColor(vistas->width() - 2, vistas->height() / 2).rgb(),
             QColor(Qt::black).rgb());
-  EXPECT_EQ(botones[0]->palette().color(QPalette::Button), dia);
+  // The switch rebuilt the bars: the buttons are new ones.
+  const QList<QToolButton*> botones_dia = izquierda->findChildren<QToolButton*>();
+  ASSERT_FALSE(botones_dia.isEmpty());
+  EXPECT_EQ(botones_dia[0]->palette().color(QPalette::Button), dia);
 }
 
 TEST(MenuNoche, ItemPixels) {
