@@ -17,7 +17,9 @@
 #include "Dib_formato.h"
 #include "Plat_folders.h"
 #include "Proy_utm.h"
+#include "Punt_utm.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 
 namespace {
 
