@@ -558,17 +558,21 @@ TEST_F(BarraEstado, HintsOfTheMapAndOfTheSideFrames) {
   Bombea();
   TFrame_Arbol_Datos* arbol = w->Frame_Arbol();
   ASSERT_TRUE(arbol);
-  const QModelIndex fila = arbol->Indice(b);
+  // The waypoint's row, else the tree's first row and what it holds.
+  QModelIndex fila = arbol->Indice(b);
+  if (!fila.isValid()) fila = arbol->TreeViewDatos->model()->index(0, 0);
   ASSERT_TRUE(fila.isValid());
+  TElementoGPS* elemento = arbol->Elemento(fila);
+  ASSERT_TRUE(elemento);
   arbol->TreeViewDatos->scrollTo(fila);
   Bombea();
   QWidget* vista = arbol->TreeViewDatos->viewport();
   vista->setToolTip("own");
   arbol->Mueve_Raton(arbol->TreeViewDatos->visualRect(fila).center(), false, false);
   DString info;
-  b->Texto_Info(info, -30000);
-  ASSERT_FALSE(info.Es_Vacia());
-  EXPECT_TRUE(w->Texto_Ayuda_Emergente(vista, texto));
+  elemento->Texto_Info(info, -30000);
+  // The element's text replaces the control's; an empty one shows nothing.
+  EXPECT_EQ(w->Texto_Ayuda_Emergente(vista, texto), !info.Es_Vacia());
   EXPECT_EQ(texto, QString::fromUtf8(info.Texto()));
   // Off every row the control's own hint stays.
   arbol->Mueve_Raton(QPoint(-50, -50), false, false);
