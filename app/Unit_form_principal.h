@@ -696,6 +696,19 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Aplica_Colores();
   // Message 0x4721: the coded text shown; the sender's flag (by id) set.
   void Error_Codificado(const std::string& codificado, uint64_t id_flag);
+  // The hint of a control of the window: over the map the viewer's text of
+  // what lies under the cursor; over another control the open side frame
+  // holding it (graphs, logbook, data tree, properties, in that order) may
+  // change the control's own. False when no hint is to show.
+  bool Texto_Ayuda_Emergente(QWidget* control, QString& texto);
+  // The hint event of a control of the window: shows the text above or hides
+  // the hint. Over the map the text is asked again every Hint_Reshow_ms while
+  // the hint shows, and a hint whose object is left goes Hint_Hide_ms later.
+  bool Muestra_Ayuda_Emergente(QWidget* control, const QPoint& global);
+  static constexpr int Hint_Reshow_ms = 2000;
+  static constexpr int Hint_Hide_ms = 200;
+  QTimer* TimerHint = nullptr;
+  QTimer* TimerOcultaHint = nullptr;
 
   // ---- closing
   // The close question and its refusals; true when the window may close.

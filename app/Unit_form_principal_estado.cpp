@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,11 +14,13 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <cstdio>
 #include <string>
 
 #include "Barra_estado.h"
+#include "Cabecera_vol.h"
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -29,6 +32,10 @@
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_seleccion_campos.h"
+#include "Unit_frame_arbol_datos.h"
+#include "Unit_frame_graficas.h"
+#include "Unit_frame_libro_vuelo.h"
+#include "Unit_frame_propiedades.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_opciones_mapa.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
@@ -214,6 +221,12 @@ void TAForm_DorodEDE::Aplica_Colores() {
     QPalette p = base;
     p.setBrush(QPalette::Window, brocha);
     p.setColor(QPalette::WindowText, texto);
+    // A tool bar outside the window's docks (the map's views bar) is filled
+    // with the button colour, and the left bar's buttons are drawn with it.
+    if (noche) {
+      p.setBrush(QPalette::Button, brocha);
+      p.setColor(QPalette::ButtonText, texto);
+    }
     w->setPalette(p);
     w->setAutoFillBackground(true);
   };
@@ -241,6 +254,75 @@ void TAForm_DorodEDE::Aplica_Colores() {
   for (QSplitter* s : findChildren<QSplitter*>())
     if (s->objectName().startsWith("Splitter")) pinta(s, fondo, tinta);
   if (menus_) menus_->Aplica_Vision_Nocturna();
+}
+
+// ---------------------------------------------------------------------------------------
+// Hints
+
+bool TAForm_DorodEDE::Texto_Ayuda_Emergente(QWidget* control, QString& texto) {
+  if (!control) return false;
+  if (frame_2d_ && control == frame_2d_->PaintBoxGPS) {
+    DString t;
+    if (!visor_ || !visor_->Texto_Hint(t)) return false;
+    texto = QString::fromUtf8(t.Texto());
+    return !texto.isEmpty();
+  }
+  texto = control->toolTip();
+  // Each frame answers for its own controls; the first open one holding the
+  // control has the last word.
+  auto dentro = [control](QWidget* f) { return f && (f == control || f->isAncestorOf(control)); };
+  std::string s = texto.toStdString();
+  if (TFrame_Graficas_2005* g = Frame_Graficas(); dentro(g)) {
+    g->Da_Hint(s, control);
+    texto = QString::fromStdString(s);
+  } else if (TFrame_Libro_Vuelo* l = Frame_Libro(); dentro(l)) {
+    l->Texto_Ayuda(texto, control);
+  } else if (TFrame_Arbol_Datos* a = Frame_Arbol(); dentro(a)) {
+    a->Texto_Ayuda(s, control);
+    texto = QString::fromStdString(s);
+  } else if (TFrame_Propiedades* p = Frame_Propiedades(); dentro(p)) {
+    p->Texto_Ayuda(s, control);
+    texto = QString::fromStdString(s);
+  }
+  return !texto.isEmpty();
+}
+
+bool TAForm_DorodEDE::Muestra_Ayuda_Emergente(QWidget* control, const QPoint& global) {
+  QString texto;
+  const bool mapa = frame_2d_ && control == frame_2d_->PaintBoxGPS;
+  // Controls of no side frame keep their own hints (item texts of lists too).
+  if (!mapa) {
+    bool de_frame = false;
+    for (QWidget* f : {static_cast<QWidget*>(Frame_Graficas()), static_cast<QWidget*>(Frame_Libro()),
+                       static_cast<QWidget*>(Frame_Arbol()), static_cast<QWidget*>(Frame_Propiedades())})
+      de_frame = de_frame || (f && (f == control || f->isAncestorOf(control)));
+    if (!de_frame) return false;
+  }
+  if (!TimerHint) {
+    TimerHint = new QTimer(this);
+    TimerHint->setSingleShot(true);
+    connect(TimerHint, &QTimer::timeout, this, [this] {
+      // Asked again where the cursor now rests, while it is over the map.
+      QWidget* mapa = frame_2d_ ? frame_2d_->PaintBoxGPS : nullptr;
+      if (!mapa || !mapa->isVisible() || !QToolTip::isVisible()) return;
+      const QPoint cursor = QCursor::pos();
+      if (!mapa->rect().contains(mapa->mapFromGlobal(cursor))) return;
+      Muestra_Ayuda_Emergente(mapa, cursor);
+    });
+    TimerOcultaHint = new QTimer(this);
+    TimerOcultaHint->setSingleShot(true);
+    connect(TimerOcultaHint, &QTimer::timeout, this, [] { QToolTip::hideText(); });
+  }
+  if (!Texto_Ayuda_Emergente(control, texto)) {
+    TimerHint->stop();
+    // The hint window starts afresh: the next object's text shows at once.
+    if (QToolTip::isVisible() && !TimerOcultaHint->isActive()) TimerOcultaHint->start(Hint_Hide_ms);
+    return true;
+  }
+  TimerOcultaHint->stop();
+  QToolTip::showText(global, texto, control);
+  if (mapa) TimerHint->start(Hint_Reshow_ms);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

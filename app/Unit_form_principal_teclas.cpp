@@ -4,6 +4,7 @@
 // buttons switch the map's interaction mode, and held map buttons repeat.
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -44,6 +45,11 @@ bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   // help in place of the toolkit's own.
   if (t == QEvent::WhatsThis) return Gancho_Ayuda(Ayuda_Contexto_Emergente);
   if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Help) return Gancho_Ayuda(Ayuda_Contexto);
+  if (t == QEvent::ToolTip) {
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w || w->window() != this) return false;
+    return Muestra_Ayuda_Emergente(w, static_cast<QHelpEvent*>(e)->globalPos());
+  }
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w || w->window() != this) return false;

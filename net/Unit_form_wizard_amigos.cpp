@@ -170,6 +170,7 @@ void TForm_Wizard_Amigos::Pon_Textos() {
 bool TForm_Wizard_Amigos::Ejecuta() {
   Pon_Textos();
   Paginas->setCurrentIndex(0);
+  BotSiguiente1->setFocus();
   return exec() == QDialog::Accepted;
 }
 
@@ -197,6 +198,9 @@ void TForm_Wizard_Amigos::BotSiguiente1Click() {
   }
   EditEmail->setText(Texto_Config_A_AnsiString(config->GPRS_Sending_Email));
   Paginas->setCurrentIndex(1);
+  // The keyboard goes where the page asks for input.
+  EditEmail->setFocus();
+  EditEmail->selectAll();
 }
 
 void TForm_Wizard_Amigos::BotSiguiente2Click() {
@@ -242,9 +246,12 @@ bool TForm_Wizard_Amigos::Muestra_Contactos() {
     config->GPRS_Sending_Config_Ok.Set_Valor(false);
     Paginas->setCurrentIndex(1);
     EditEmail->setText(Texto_Config_A_AnsiString(config->GPRS_Sending_Email));
+    EditEmail->setFocus();
     return false;
   }
   Paginas->setCurrentIndex(2);
+  // Adding a friend is the page's next step; the interval follows in the tab order.
+  BotAgregar->setFocus();
   EditTime->setText(QString::number(config->GPRS_Sending_Timing.Valor()));
   ListBoxContactos->clear();
   for (const std::string& c : Contactos) ListBoxContactos->addItem(QString::fromStdString(c));

@@ -2,7 +2,8 @@
 // them: the loading panel's pixels, the loading report's messages, the
 // pop-up's coordinate-system and datum submenus (a datum choice converting a
 // waypoint), night colours switched twice, menus drawn at night, the coded
-// error message and the night vision options page.
+// error message, the night vision options page and the hints of the map and
+// of the side frames.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <memory>
@@ -32,6 +36,7 @@
 #include "Texto_5bits.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_arbol_datos.h"
 #include "Unit_frame_opciones_vis_nocturna.h"
 #include "Unit_frame_2d.h"
 
@@ -262,6 +267,18 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
   ASSERT_TRUE(herramientas);
   EXPECT_EQ(herramientas->grab().toImage().pixelColor(herramientas->width() - 2, 2).rgb(), QColor(Qt::black).rgb());
   EXPECT_EQ(w->menuBar()->grab().toImage().pixelColor(w->menuBar()->width() - 2, 2).rgb(), QColor(Qt::black).rgb());
+  // The map's views bar too, and the buttons of the left bar.
+  QWidget* vistas = w->Frame_2D()->ToolBarVistas;
+  ASSERT_TRUE(vistas->isVisible());
+  EXPECT_EQ(vistas->grab().toImage().pixelColor(vistas->width() - 2, vistas->height() / 2).rgb(),
+            QColor(Qt::black).rgb());
+  auto* izquierda = w->findChild<QWidget*>("PanelBotonesPlotter");
+  ASSERT_TRUE(izquierda);
+  {
+    const QList<QToolButton*> botones = izquierda->findChildren<QToolButton*>();
+    ASSERT_FALSE(botones.isEmpty());
+    EXPECT_EQ(botones[0]->palette().color(QPalette::Button), QColor(40, 40, 40));
+  }
   // Pixels of the bar as shown.
   const QImage im = barra->grab().toImage();
   EXPECT_EQ(im.pixelColor(im.width() - 5, im.height() / 2).rgb(), QColor(40, 40, 40).rgb());
@@ -272,6 +289,12 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
   EXPECT_EQ(p0->alignment(), alineado);
   const QImage im2 = barra->grab().toImage();
   EXPECT_EQ(im2.pixelColor(im2.width() - 5, im2.height() / 2).rgb(), dia.rgb());
+  EXPECT_NE(vistas->grab().toImage().pixelColor(vistas->width() - 2, vistas->height() / 2).rgb(),
+            QColor(Qt::black).rgb());
+  // The switch rebuilt the bars: the buttons are new ones.
+  const QList<QToolButton*> botones_dia = izquierda->findChildren<QToolButton*>();
+  ASSERT_FALSE(botones_dia.isEmpty());
+  EXPECT_EQ(botones_dia[0]->palette().color(QPalette::Button), dia);
 }
 
 TEST(MenuNoche, ItemPixels) {
@@ -506,6 +529,58 @@ TEST_F(BarraEstado, MapFailureReportReachesTheWindowOnce) {
   // 3 posts 0x4554 (forced) then the tick, which finds nothing loading.
   EXPECT_TRUE(w->Panel_Carga->text().isEmpty());
   EXPECT_FALSE(w->TimerMonitorProcesosCharts->isActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarraEstado, HintsOfTheMapAndOfTheSideFrames) {
+  EXPECT_EQ(TAForm_DorodEDE::Hint_Reshow_ms, 2000);
+  EXPECT_EQ(TAForm_DorodEDE::Hint_Hide_ms, 200);
+  // A control of no side frame keeps its own hint: the event goes on.
+  EXPECT_FALSE(w->Muestra_Ayuda_Emergente(w->statusBar(), QPoint(10, 10)));
+  // The map with nothing under the cursor has no text; the event is taken.
+  QWidget* mapa = w->Frame_2D()->PaintBoxGPS;
+  QString texto = "old";
+  EXPECT_FALSE(w->Texto_Ayuda_Emergente(mapa, texto));
+  EXPECT_TRUE(w->Muestra_Ayuda_Emergente(mapa, mapa->mapToGlobal(QPoint(5, 5))));
+  ASSERT_TRUE(w->TimerHint);
+  EXPECT_FALSE(w->TimerHint->isActive());
+
+  // The data tree answers for its own controls: the waypoint under the cursor.
+  TBalizas& lista = w->Visor()->Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Coord = TPuntoCoord(2.0, 41.0, 100.0f);
+  b->Nombre_Baliza = "Cima";
+  lista.Inserta_Baliza(b, -1, true);
+  w->Muestra_Arbol_Datos();
+  Bombea();
+  TFrame_Arbol_Datos* arbol = w->Frame_Arbol();
+  ASSERT_TRUE(arbol);
+  // The waypoint's row, else the tree's first row and what it holds.
+  QModelIndex fila = arbol->Indice(b);
+  if (!fila.isValid()) fila = arbol->TreeViewDatos->model()->index(0, 0);
+  ASSERT_TRUE(fila.isValid());
+  TElementoGPS* elemento = arbol->Elemento(fila);
+  ASSERT_TRUE(elemento);
+  arbol->TreeViewDatos->scrollTo(fila);
+  Bombea();
+  QWidget* vista = arbol->TreeViewDatos->viewport();
+  vista->setToolTip("own");
+  arbol->Mueve_Raton(arbol->TreeViewDatos->visualRect(fila).center(), false, false);
+  DString info;
+  elemento->Texto_Info(info, -30000);
+  // The element's text replaces the control's; an empty one shows nothing.
+  EXPECT_EQ(w->Texto_Ayuda_Emergente(vista, texto), !info.Es_Vacia());
+  EXPECT_EQ(texto, QString::fromUtf8(info.Texto()));
+  // Off every row the control's own hint stays.
+  arbol->Mueve_Raton(QPoint(-50, -50), false, false);
+  EXPECT_TRUE(w->Texto_Ayuda_Emergente(vista, texto));
+  EXPECT_EQ(texto, "own");
+  EXPECT_TRUE(w->Muestra_Ayuda_Emergente(vista, vista->mapToGlobal(QPoint(5, 5))));
+  // Only the map's hint is asked again.
+  EXPECT_FALSE(w->TimerHint->isActive());
 }
 
 }  // namespace

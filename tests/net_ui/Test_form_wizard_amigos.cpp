@@ -178,6 +178,17 @@ TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
   ASSERT_EQ(Pagina(), 1);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(w->EditEmail->text(), "old@x.org");
+  // Each page hands the keyboard to its input: the nick here, the add
+  // button on page 3, with the interval next in the tab order.
+  EXPECT_EQ(w->focusWidget(), w->EditEmail);
+  auto tab2 = [](QWidget* d) {
+    for (int n = 0; n < 2; ++n) {
+      do d = d->nextInFocusChain();
+      while (!((d->focusPolicy() & Qt::TabFocus) && d->isVisibleTo(d->window())));
+    }
+    return d;
+  };
+  EXPECT_EQ(tab2(w->EditEmail), w->BotSiguiente2);
 
   // A nick with a blank: refused, nothing stored, nothing asked.
   const int peticiones = web.Peticiones();
@@ -209,6 +220,14 @@ TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
   EXPECT_EQ(web.Registro().back().ruta.rfind("/getstatee.php?sid=s1", 0), 0u);
   EXPECT_EQ(Lista(), std::vector<std::string>{"bob"});
   EXPECT_EQ(w->EditTime->text(), "30");
+  EXPECT_EQ(w->focusWidget(), w->BotAgregar);
+  auto tab = [](QWidget* d) {
+    do d = d->nextInFocusChain();
+    while (!((d->focusPolicy() & Qt::TabFocus) && d->isVisibleTo(d->window())));
+    return d;
+  };
+  EXPECT_EQ(tab(tab(w->BotAgregar)), w->EditTime);
+  EXPECT_EQ(tab(tab(w->EditTime)), w->BotFin);
 
   // Delete without a selection.
   w->BotBorrar->click();

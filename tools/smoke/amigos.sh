@@ -5,7 +5,7 @@
 # tracking service (login, state, positions), whose friends list holds the
 # friend only once added, and a TCP listener on the service's fixed port 8082
 # for the wizard's TCP check. SENDERIX_PRUEBA_AMIGOS opens the friends
-# wizard at start; xdotool presses through its three pages: the service
+# wizard at start; xdotool's keys go through its three pages: the service
 # check, the nick "ana", a friend "bob" added through the text question, an
 # interval of 3 s, finish (account login "ana", user "Ana" in gps.ini). The check wants the server's log to hold the three
 # calls, gps.ini the device id the login gave (123456) and the interval
@@ -120,10 +120,13 @@ ventana_de() {  # size [seconds]
   done
   return 1
 }
-# A click at x y inside the window, which gets the keyboard first.
-pulsa() {  # window x y
-  xdotool windowfocus "$1" 2>/dev/null
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+# Keys to the window, which gets the keyboard first: each page of the
+# wizard hands the keyboard to its input or its next button, and the tab
+# order leads on from there (whatever the language of the captions).
+teclas() {  # window key...
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.3
+  xdotool key --delay 100 "${@:2}"
 }
 # Waits until the server's log holds a line starting so.
 espera_peticion() {  # start seconds
@@ -148,25 +151,27 @@ asistente=$(ventana_de 260x321 90) || {
 }
 sleep 2
 sx_shot asistente_1
-# Page 1: Next checks the service (status page, then the TCP check).
-pulsa "$asistente" 212 299
+# Page 1: Next, focused, checks the service (status page, then the TCP check).
+teclas "$asistente" space
 espera_peticion "/ok.php" 30 || sx_fail "the wizard did not ask the status page"
 espera_peticion "tcp 8082" 30 || sx_fail "the wizard did not make the TCP check"
 sleep 2
 sx_shot asistente_2
-# Page 2: the nick, then Next logs in and fetches the friends list.
-pulsa "$asistente" 130 204
-xdotool key ctrl+a
+# Page 2: the nick in its focused box, then Next logs in and fetches the
+# friends list.
+teclas "$asistente" ctrl+a
 xdotool type --delay 50 ana
 sleep 1
-pulsa "$asistente" 212 299
+sx_shot asistente_nick
+# Cancel, then Next.
+teclas "$asistente" Tab Tab space
 espera_peticion "/regedit/friends_login.php" 30 || sx_fail "no friends login"
 espera_peticion "/getstatee.php" 30 || sx_fail "no friends list asked after the login"
 sleep 3
 sx_shot asistente_3
-# Page 3: add a friend through the text question.
+# Page 3: the focused add button asks the friend through the text question.
 antes=$(sx_windows)
-pulsa "$asistente" 86 227
+teclas "$asistente" space
 pregunta=
 for ((i = 0; i < 60; i++)); do
   [ -n "$pregunta" ] && break
@@ -175,22 +180,24 @@ for ((i = 0; i < 60; i++)); do
 done
 if [ -n "$pregunta" ]; then
   sleep 2
-  xdotool windowfocus "$pregunta" 2>/dev/null
+  teclas "$pregunta" ctrl+a
   xdotool type --delay 50 bob
   sx_shot pregunta
   xdotool key Return
 else
+  sx_shot sin_pregunta
   sx_fail "no question for the friend's e-mail"
 fi
 espera_peticion "/regedit/friends_add.php" 30 || sx_fail "no friends_add call"
 sleep 3
 sx_shot asistente_amigo
-# The interval, then finish.
-pulsa "$asistente" 194 262
-xdotool key ctrl+a
+# The interval, two tab stops after the add button (delete, interval).
+teclas "$asistente" Tab Tab ctrl+a
 xdotool type --delay 50 3
 sleep 1
-pulsa "$asistente" 212 299
+sx_shot asistente_intervalo
+# Cancel, then Finish.
+teclas "$asistente" Tab Tab space
 for ((i = 0; i < 60; i++)); do
   sx_windows | grep -qx "$asistente" || break
   sleep 0.5

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen with a track, switches night
 # vision on through the port interface's command request (I|129) and checks
-# on screenshots that the status bar turns RGB(40, 40, 40) and that its pop-up
-# menu, opened with a right click, is drawn black; a second 129 brings the day
-# colours back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
+# on screenshots that the status bar turns RGB(40, 40, 40), that the menu bar,
+# the map's views bar and the status bar's pop-up menu, opened with a right click, are drawn
+# black; a second 129 brings the day colours back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
 # ImageMagick.
 #
 #   tools/smoke/noche.sh path/to/senderix track [out_dir]
@@ -27,6 +27,21 @@ sx_port "I|129" "command 129"
 sleep 3
 sx_shot noche "$ventana"
 sx_check "$(gris noche)" -gt 2000 "night: status bar pixels RGB(40,40,40)" "the status bar is not dark at night"
+# The menu bar's band at the window's top: black behind white captions.
+eval "$(xdotool getwindowgeometry --shell "$ventana")"
+banda=$((WIDTH * 14))
+negro_barra() {
+  sx_pixels count "$SX_SHOTS/$1.png" 0,0,0 --within 8 --box 0 3 -1 17
+}
+sx_check "$(($(negro_barra noche) * 100 / banda))" -gt 60 "night: black share of the menu bar (%)" \
+  "the menu bar is not black at night"
+# The map's views bar under the tool bar: its right part, past its buttons.
+negro_vistas() {
+  sx_pixels count "$SX_SHOTS/$1.png" 0,0,0 --within 8 --box 500 62 -60 84
+}
+banda_vistas=$(((WIDTH - 560) * 22))
+sx_check "$(($(negro_vistas noche) * 100 / banda_vistas))" -gt 80 "night: black share of the views bar (%)" \
+  "the map's views bar is not black at night"
 # The status bar's pop-up menu: black items.
 eval "$(xdotool getwindowgeometry --shell "$ventana")"
 antes=" $(sx_windows | tr '\n' ' ') "
@@ -50,5 +65,9 @@ sx_port "I|129" "command 129"
 sleep 3
 sx_shot dia2 "$ventana"
 sx_check "$(gris dia2)" -lt 100 "day again: dark status bar pixels" "the day colours did not come back"
+sx_check "$(($(negro_barra dia2) * 100 / banda))" -lt 10 "day again: black share of the menu bar (%)" \
+  "the menu bar stays black by day"
+sx_check "$(($(negro_vistas dia2) * 100 / banda_vistas))" -lt 10 "day again: black share of the views bar (%)" \
+  "the map's views bar stays black by day"
 sx_stop
 sx_finish
