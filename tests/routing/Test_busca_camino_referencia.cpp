@@ -29,6 +29,7 @@
 #include "Mapa_prueba.h"
 #include "Monitor_proc.h"
 #include "Polilineas.h"
+#include "Posicion_red.h"
 #include "Red_mapa.h"
 #include "Ruta.h"
 
