@@ -87,34 +87,39 @@ bool Puede_Girar(const Grafo& g, int32_t n, int32_t previo, int k, bool con_giro
   return e < 0 || e > 7 || ((a.giros >> (2 * e)) & 3) != 0;
 }
 
-// Cheapest cost from a to b. With turns, over states (node, node it was
-// entered from), so that a node may be passed again by another road; without,
-// over nodes.
+// Cheapest cost from a to b. With turns, over states (node, link it was
+// entered by, as the index of the link back in the node's own list), so that
+// a node may be passed again by another road; without, over nodes.
 double Dijkstra(const Grafo& g, int32_t a, int32_t b, bool por_tiempo, bool con_giros) {
   if (a == b) return 0;
-  const int32_t n = g.Num();
-  // State: node x (n + 1) + (previous node + 1).
-  auto estado = [&](int32_t nodo, int32_t previo) { return int64_t(nodo) * (n + 1) + (previo + 1); };
-  std::vector<double> coste(size_t(con_giros ? int64_t(n) * (n + 1) : n), Infinito);
-  using Par = std::pair<double, int64_t>;
-  std::priority_queue<Par, std::vector<Par>, std::greater<Par>> abiertos;
+  constexpr int Por_Nodo = 9;  // no link back, or links 0..7
+  auto estado = [&](int32_t nodo, int32_t previo) {
+    return con_giros ? size_t(nodo) * Por_Nodo + size_t(Entrada(g, nodo, previo) + 1) : size_t(nodo);
+  };
+  std::vector<double> coste(size_t(g.Num()) * (con_giros ? Por_Nodo : 1), Infinito);
+  struct Abierto {
+    double coste;
+    int32_t nodo, previo;
+    bool operator>(const Abierto& o) const { return coste > o.coste; }
+  };
+  std::priority_queue<Abierto, std::vector<Abierto>, std::greater<Abierto>> abiertos;
   auto pon = [&](int32_t nodo, int32_t previo, double c) {
-    const int64_t e = con_giros ? estado(nodo, previo) : nodo;
-    if (c < coste[size_t(e)]) {
-      coste[size_t(e)] = c;
-      abiertos.push({c, con_giros ? e : int64_t(nodo) * (n + 1) + (previo + 1)});
+    double& actual = coste[estado(nodo, previo)];
+    if (c < actual) {
+      actual = c;
+      abiertos.push({c, nodo, previo});
     }
   };
   pon(a, -1, 0);
   while (!abiertos.empty()) {
-    const auto [c, e] = abiertos.top();
+    const Abierto x = abiertos.top();
     abiertos.pop();
-    const int32_t nodo = int32_t(e / (n + 1)), previo = int32_t(e % (n + 1)) - 1;
-    if (c > coste[size_t(con_giros ? e : nodo)]) continue;
-    if (nodo == b) return c;
-    const auto& s = g.salidas[size_t(nodo)];
+    if (x.coste > coste[estado(x.nodo, x.previo)]) continue;
+    if (x.nodo == b) return x.coste;
+    const auto& s = g.salidas[size_t(x.nodo)];
     for (size_t k = 0; k < s.size(); ++k)
-      if (Puede_Girar(g, nodo, previo, int(k), con_giros)) pon(s[k].destino, nodo, c + Coste(s[k], por_tiempo));
+      if (Puede_Girar(g, x.nodo, x.previo, int(k), con_giros))
+        pon(s[k].destino, x.nodo, x.coste + Coste(s[k], por_tiempo));
   }
   return Infinito;
 }
