@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) lista = lista || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     if (lista || !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // The engine draws with Mesa, whose libraries go when the last context
+    // does; kept loaded, the leak checker can name them for the suppressions
+    // of their own leaks.
+    for (const char* biblioteca : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      dlopen(biblioteca, RTLD_NOW | RTLD_NODELETE);
     test::Temp_Dir qt_config;
     setenv("XDG_CONFIG_HOME", qt_config.Path().c_str(), 1);
     Registra_Esquema_Web();
