@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Config_gps.h"
+#include "Dialogo_fichero.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Unit_form_principal.h"
@@ -40,6 +41,7 @@ void TAForm_DorodEDE::Abre_Navegador_Web(const char* url, bool ancho, const char
     if (!url) return;
   } else {
     if (!url) return;
+    TFrame_Web_Navigator::Tipo_Fichero = Tipo_Elemento_Extension;
     auto* nav = new TNavegador_Principal(this);
     nav->hide();
     const plat::Handle yo = Handle();

@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Dialogo_fichero.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
@@ -129,6 +128,8 @@ std::function<bool(const std::string&)> TFrame_Web_Navigator::Pregunta_Script = 
   return plat::Message_Box(texto.Texto(), Idioma_DorodEDE.Texto(1),
                            plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2) == plat::IDYES;
 };
+
+std::function<int(const char*)> TFrame_Web_Navigator::Tipo_Fichero = [](const char*) { return -1; };
 
 std::function<bool(const std::string&)> TFrame_Web_Navigator::Abre_Externo = [](const std::string& url) {
   return plat::Shell_Open(url);
@@ -340,7 +341,7 @@ TEstadoWeb TFrame_Web_Navigator::Estado(bool programa, bool marco_principal, boo
     e.Pagina = pagina.empty() || pagina == "about:blank" ? Origen : pagina;
   e.Marco_Principal = marco_principal;
   e.Sitios_Confianza = Lee_Sitios_Confianza();
-  e.Tipo_Extension = Tipo_Elemento_Extension;
+  e.Tipo_Extension = Tipo_Fichero;
   e.Pregunta_Script = Pregunta_Script;
   return e;
 }

@@ -100,6 +100,10 @@ class TFrame_Web_Navigator : public QWidget {
   // the box when a script file cannot be read.
   static std::function<bool(const std::string& host)> Pregunta_Script;
   static std::function<bool(const std::string& url)> Abre_Externo;
+  // The element kind a file opens as, by its extension (-1 none): the
+  // program's table lives above this library and is installed with the
+  // main window.
+  static std::function<int(const char*)> Tipo_Fichero;
 
   // The one browser profile of the program (off the record), with the
   // scheme's handler and the download hook.

@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,6 +54,13 @@ class NavegadorWeb : public ::testing::Test {
     config->Temporal.Set_Valor(dir.File("temp").c_str());
     pregunta_ = TFrame_Web_Navigator::Pregunta_Script;
     externo_ = TFrame_Web_Navigator::Abre_Externo;
+    tipo_ = TFrame_Web_Navigator::Tipo_Fichero;
+    // The program's kinds of the extensions used here.
+    TFrame_Web_Navigator::Tipo_Fichero = [](const char* f) {
+      const std::string s(f);
+      auto acaba = [&](const char* e) { return s.size() >= std::strlen(e) && s.compare(s.size() - std::strlen(e), std::strlen(e), e) == 0; };
+      return acaba(".gpx") ? 19 : acaba(".jpg") ? 36 : -1;
+    };
     TFrame_Web_Navigator::Pregunta_Script = [this](const std::string& host) {
       preguntas.push_back(host);
       return respuesta;
@@ -77,6 +85,7 @@ class NavegadorWeb : public ::testing::Test {
     QApplication::processEvents();
     TFrame_Web_Navigator::Pregunta_Script = pregunta_;
     TFrame_Web_Navigator::Abre_Externo = externo_;
+    TFrame_Web_Navigator::Tipo_Fichero = tipo_;
     config = anterior_;
   }
 
@@ -98,6 +107,7 @@ class NavegadorWeb : public ::testing::Test {
   std::unique_ptr<TConfig> cfg_;
   TConfig* anterior_ = nullptr;
   std::function<bool(const std::string&)> pregunta_, externo_;
+  std::function<int(const char*)> tipo_;
   std::unique_ptr<TFrame_Web_Navigator> nav;
   std::vector<std::string> scripts, ficheros, preguntas, externos;
   bool respuesta = false;
