@@ -44,6 +44,7 @@ class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
 class TFrame_Warnings;
+class TFrame_Web_Navigator;
 class TForm_Script;
 class TFrame_Visor_Campos;
 class TFrame_Lista_Moviles;
@@ -88,6 +89,7 @@ enum : uint32_t {
   WM_MENSAJE_ERROR = 0x4550,
   WM_AVISO_INMEDIATO = 0x4723,
   WM_ABRIR_FICHERO = 0x4724,
+  WM_EJECUTA_SCRIPT = 0x4720,
   WM_ABRE_FICHERO_INDICE = 0x151A,
   WM_CIERRA_MINIATURA = 0x4544,
   WM_CIERRA_LUPA = 0x4546,
@@ -227,6 +229,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Shows the script editor (one per program, made on first use) with no file.
   void Abre_Editor_Scripts();
   TForm_Script* Form_Script() const { return form_script_; }
+
+  // ---- the docked web navigator (Unit_form_principal_web.cpp)
+  // Opens the address (a leading "$(Senderix)" is the program folder) in the
+  // navigator, made on first use, 70 % of the window's width when wide, else
+  // 30 %; a null address only undocks it.
+  void Abre_Navegador_Web(const char* url, bool ancho, const char* nombre = nullptr);
+  // Deletes it while [Vistas] Can_Close_Web_Frame allows.
+  void Cierra_Pagina_Web();
+  TFrame_Web_Navigator* Navegador_Web() const;
 
   // ---- commands (Unit_form_principal_comandas.cpp)
   // Runs a command by id: the main window's handler, or the viewer.
@@ -857,6 +868,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Enlaza_Frame_2D_Con_3D();
   void Instala_Moving_Map();
   void Instala_Comandas_Nucleo();
+  void Instala_Comandas_Web();
   // A command that runs a window operation after ending the map action, then refreshes the states.
   TEjecutorComandas::TManejador Accion_Ventana(void (TAForm_DorodEDE::*f)());
   void Instala_Comandas_Vistas();
@@ -887,6 +899,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
+  QPointer<TFrame_Web_Navigator> navegador_web_;  // owned by the frame manager's panels
   QPointer<TFrame_Graficas_2005> frame_graficas_;
   QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
   QPointer<QWidget> frame_media_;         // likewise

@@ -207,6 +207,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
     return nullptr;
   });
   Instala_Comandas_Nucleo();
+  Instala_Comandas_Web();
   Instala_Comandas_Tablas_Track();
   Instala_Comandas_Vistas();
   Instala_Comandas_Edicion();

@@ -80,6 +80,9 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_ABRIR_FICHERO:
       if (texto) Abre_Fichero(texto->c_str(), true);
       break;
+    case WM_EJECUTA_SCRIPT:
+      if (texto) Ejecuta_Texto_Script(texto->c_str());
+      break;
     // The name comes with the message (a finished download) or was kept.
     case WM_ABRE_FICHERO_INDICE: Abre_Fichero_Indice(texto ? *texto : Fichero_Indice_Pendiente); break;
     case WM_MENSAJE_ERROR:

@@ -22,6 +22,8 @@ constexpr int kMax_Scripts_Anidados = 16;
 
 void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
   script.Visor = visor_.get();
+  // OpenWebPage and CloseWeb reach the docked navigator through command 556.
+  script.Web_Disponible = true;
   if (!script.OnCommand)
     script.OnCommand = [this](void*, int id, const char* texto, uint8_t) { return Ejecutar_Comanda(id, texto); };
   if (!script.OnRepaint)

@@ -7,6 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config python3
   libgtest-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev
+  qt6-webengine-dev  # the web navigator (Qt WebEngine)
   libcrypto++-dev zlib1g-dev libminizip-dev
   libjpeg62-turbo-dev libpng-dev libopenjp2-7-dev
   libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev

@@ -1,0 +1,121 @@
+#pragma once
+// The web navigator: web pages inside the program (Qt WebEngine), whose
+// program links become program actions (Enlaces_web.h): "qvtx://" links and
+// script files run scripts, links to files the program opens open them
+// there, marked links open in the system's browser. A page that opens a new
+// window gets a navigator of its own in a small stay-on-top window.
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Dstring.h"
+#include "Enlaces_web.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWebEngineDownloadRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The "qvtx" scheme must be known to the engine before its first page:
+// called at start-up (before the application object where possible) and again,
+// harmlessly, by the first navigator.
+void Registra_Esquema_Web();
+
+class TFrame_Web_Navigator : public QWidget {
+ public:
+  // The frame manager's questions.
+  static constexpr uint32_t kAncho_Preferido = 0x5561;
+  static constexpr uint32_t kAlto_Preferido = 0x5562;
+  static constexpr uint32_t kNuevo_Lugar = 0x5564;
+  static constexpr uint32_t kPuede_Flotar = 0x5565;
+
+  // Runs a script text (flag 1: later, as the navigator always asks).
+  using TOnEjecutaScript = std::function<bool(const char* texto, DString& error, DString& resultado, uint8_t flag)>;
+  using TOnAbreFichero = std::function<void(const char* fichero)>;
+  // A failed navigation: a replacement address, cancel and close answers.
+  using TOnErrorNavegacion = std::function<void(const char* nombre, int navegaciones, const char* url, DString& nueva,
+                                                int estado, bool& cancela, bool& cierra)>;
+
+  explicit TFrame_Web_Navigator(QWidget* owner = nullptr);
+  ~TFrame_Web_Navigator() override;
+
+  QWidget* PanelAux = nullptr;
+  QLabel* ImageLock = nullptr;
+  QProgressBar* ProgressBarWeb = nullptr;
+  QPushButton* ButtonCopiar = nullptr;
+  QWebEngineView* Navegador = nullptr;
+
+  // The stay-on-top window that holds this navigator; null when docked.
+  QWidget* Ventana_Propia = nullptr;
+  DString Nombre;
+  int32_t Num_Navegaciones = 0;
+  DString URL_Actual;
+  uint8_t Post = 0;
+  TOnEjecutaScript OnEjecutaScript;
+  TOnAbreFichero OnAbreFichero;
+  TOnErrorNavegacion OnErrorNavegacion;
+  int32_t Ancho_Preferido = 350;
+  // The docked navigator asks its host to close it (the main window's 0x5556).
+  std::function<void()> OnCierra;
+
+  void Abre_URL(const char* url, const char* nombre);
+  void Navega(const char* url);
+  void Crea_Navegador();
+  // The frame manager's messages: 0x5561 the preferred width, 0x5562 350,
+  // 0x5564 re-creates the browser when the frame moved to another window,
+  // 0x5565 1.
+  int Dispatch(uint32_t mensaje);
+
+  // The browser's events.
+  void CppWebBrowser1ProgressChange(int progreso, int maximo);
+  void CppWebBrowser1DownloadComplete();
+  void Cambia_Titulo(const QString& titulo);
+  void Icono_Seguro(int tipo);
+  void Pon_Ancho(int ancho);
+  void Pon_Alto(int alto);
+  QWebEnginePage* Nueva_Ventana();
+  void Cierra_Ventana();
+  void Error_Navegacion(const std::string& url, int estado);
+  // True lets the browser navigate. `programa`: the program asked for the
+  // address (not a page); `marco_principal`: the page's main frame;
+  // `redireccion`: a server sent the browser on.
+  bool Antes_Navegar(const std::string& url, bool post, bool programa, bool marco_principal, bool redireccion);
+  // A download: one from a trusted site is taken from the browser and
+  // fetched by Descarga_Permitida just after.
+  void Descarga_Fichero(QWebEngineDownloadRequest* descarga);
+  void Descarga_Permitida(const std::string& url);
+  void ButtonCopiarClick();
+
+  // The page this navigator's first page came from (a window a page
+  // opened); empty for the program's own.
+  std::string Origen;
+
+  // Hooks (tests put their own): the question before an untrusted page runs a
+  // script (default: a Yes/No box, No by default), the system's browser, and
+  // the box when a script file cannot be read.
+  static std::function<bool(const std::string& host)> Pregunta_Script;
+  static std::function<bool(const std::string& url)> Abre_Externo;
+  // The element kind a file opens as, by its extension (-1 none): the
+  // program's table lives above this library and is installed with the
+  // main window.
+  static std::function<int(const char*)> Tipo_Fichero;
+
+  // The one browser profile of the program (off the record), with the
+  // scheme's handler and the download hook.
+  static QWebEngineProfile* Perfil();
+
+ private:
+  TEstadoWeb Estado(bool programa, bool marco_principal, bool redireccion) const;
+  void Ejecuta(const std::string& texto);
+  void Ejecuta_Decision(const std::string& url, const TDecisionWeb& d, const TEstadoWeb& estado);
+  // Navigates to an address that the next decision lets through.
+  void Navega_Libre(const std::string& url);
+  std::string paso_libre_;
+  void Cierra_Propia();
+  QWidget* ventana_creacion_ = nullptr;
+};
