@@ -11,6 +11,7 @@
 #include "Idioma_gps.h"
 #include "Polilineas.h"
 #include "Punt_vol.h"
+#include "Ruta.h"
 #include "Unidades.h"
 #include "Valor_campo.h"
 #include "Vol_gps.h"
@@ -270,6 +271,9 @@ bool TEjeXGraficas::Calcula_Rango(const TIntervaloTrack* intervalo) {
       break;
     }
     default: {
+      Distancias_Rutas.assign(size_t(Elementos->Num()), {});
+      for (int i = 0; i < Elementos->Num(); ++i)
+        if (auto* r = dynamic_cast<TRuta*>(Elementos->Elem(i))) r->Distancias_Puntos(Distancias_Rutas[size_t(i)]);
       Rango = e0->Distancia_Total();
       Desplaz_Inicio = 0;
       if (intervalo && !intervalo->Desde.Es_Nulo()) {
@@ -293,8 +297,17 @@ double TEjeXGraficas::Valor_X(int elemento, int punto) const {
       return v.Valor() - Minimo_Campo;
     }
     case 0: return X_de_Tiempo(e->Hora_UTC_Punto(punto));
-    default: return e->Distancia_Punto(punto) - Desplaz_Inicio;
+    default: return Distancia_Punto(elemento, punto) - Desplaz_Inicio;
   }
+}
+
+double TEjeXGraficas::Distancia_Punto(int elemento, int punto) const {
+  if (elemento >= 0 && size_t(elemento) < Distancias_Rutas.size()) {
+    const std::vector<double>& d = Distancias_Rutas[size_t(elemento)];
+    if (punto >= 0 && size_t(punto) < d.size()) return d[size_t(punto)];
+  }
+  TTrackRutaBase* e = Elementos ? Elementos->Elem(elemento) : nullptr;
+  return e ? e->Distancia_Punto(punto) : 0.0;
 }
 
 double TEjeXGraficas::X_de_Tiempo(const TTemps& t) const {
@@ -904,7 +917,7 @@ void TGraficasGPS2::Tiempo_en_X(int x, TTempsUTC& t) const {
   double actual = 0;
   while (actual < d && i < n - 1) {
     ++i;
-    actual = e->Distancia_Punto(i);
+    actual = Eje_X.Distancia_Punto(0, i);
   }
   if (e->Existe_Punto(i)) t = e->Hora_UTC_Punto(i);
 }

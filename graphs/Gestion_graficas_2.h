@@ -65,6 +65,9 @@ class TEjeXGraficas {
   double Minimo_Campo = 0;
   const TListaElementosGraficas* Elementos = nullptr;
   double Rango = 0;
+  // Each route's point distances, taken in one pass by Calcula_Rango: a route
+  // answers one point's distance by summing its legs from the start.
+  std::vector<std::vector<double>> Distancias_Rutas;
 
   int Modo() const { return Modo_X ? *Modo_X : 0; }
   // False when there is no element.
@@ -75,6 +78,8 @@ class TEjeXGraficas {
   double X_de_Tiempo(const TTemps& t) const;
   void Tiempo_de_X(double x, TTempsUTC& t) const;
   double Distancia_de_X(double x) const { return Desplaz_Inicio + x; }
+  // A point's distance from its element's start.
+  double Distancia_Punto(int elemento, int punto) const;
 };
 
 class TVisualizacionY {

@@ -243,6 +243,24 @@ double TRuta::Distancia_Punto(int p) {
   return suma;
 }
 
+void TRuta::Distancias_Puntos(std::vector<double>& distancias) {
+  distancias.clear();
+  double suma = 0;
+  for (int i = 0; i < Num_Balizas(); ++i) {
+    distancias.push_back(suma);
+    const TBaliza& w = Elem(i);
+    if (w.Tramo) {
+      TPolilineaCoords* t = w.Tramo;
+      t->Distancias.reset();
+      t->Calcula_Distancias(nullptr);
+      for (int k = 0; k < t->Num_Puntos(); ++k) distancias.push_back(suma + t->Distancia_Entre(0, k));
+      suma += t->Longitud;
+    } else if (i + 1 < Num_Balizas()) {
+      suma += w.Coord.Distancia(Elem(i + 1).Coord, 1);
+    }
+  }
+}
+
 const char* TRuta::Nombre_Punto(int p) {
   int b = 0, lugar = 0;
   if (!Punto_A_Baliza(p, b, lugar) || lugar != 0) return nullptr;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "Balizas.h"
 #include "Temps.h"
@@ -222,6 +223,8 @@ class TRuta : public TBalizas {
                    int ultimo) override;
   double Distancia_Total() override { return Distancia_Tramo(0, Num_Balizas() - 1); }
   double Distancia_Punto(int punto) override;
+  // Distancia_Punto of every point in one pass (a graph asks all of them).
+  void Distancias_Puntos(std::vector<double>& distancias);
   const char* Nombre_Punto(int punto) override;
   int Indice_Punto_Distancia(double d) override;
   virtual bool Retorna_Val_Campo_Baliza(int n, int id, TValCampo& valor, bool mantiene_base, bool anade_unidad);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Campos.h"
 #include "Campos_util.h"
@@ -251,6 +252,11 @@ TEST_F(Ruta, PointsCountWaypointsAndLegVertices) {
   EXPECT_EQ(r.Indice_Punto_Distancia(1e9), 12);
   EXPECT_EQ(r.Indice_Punto_Distancia(150), 3);  // the first vertex past 150 m is vertex 2
   EXPECT_EQ(r.Indice_Punto_Distancia(1000), 11);
+  // All the distances in one pass are each point's own, legs and straight steps alike.
+  std::vector<double> todas{-1.0};
+  r.Distancias_Puntos(todas);
+  ASSERT_EQ(int(todas.size()), r.Num_Puntos());
+  for (int i = 0; i < r.Num_Puntos(); ++i) EXPECT_DOUBLE_EQ(todas[size_t(i)], r.Distancia_Punto(i)) << i;
 }
 
 TEST_F(Ruta, NewRouteIsNamedInTheRoutesFolderWhenFirstMarked) {
