@@ -253,9 +253,9 @@ TEST_F(GrabadorAVI, ASoundStreamIsInterleavedAndIndexed) {
   ASSERT_GT(d.size(), 400u);
   EXPECT_EQ(U32(d, 4) + 8, d.size());
   // avih: total frames 4, two streams.
-  EXPECT_EQ(d.substr(32, 4), "avih");
-  EXPECT_EQ(U32(d, 40 + 16), 4u);
-  EXPECT_EQ(U32(d, 40 + 24), 2u);
+  EXPECT_EQ(d.substr(24, 4), "avih");
+  EXPECT_EQ(U32(d, 32 + 16), 4u);
+  EXPECT_EQ(U32(d, 32 + 24), 2u);
   const size_t auds = d.find("auds");
   ASSERT_NE(auds, std::string::npos);
   EXPECT_EQ(U32(d, auds + 20), 2u);          // scale: the block
