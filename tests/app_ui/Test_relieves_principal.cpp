@@ -372,7 +372,7 @@ TEST_F(RelievesPrincipal, RegenerationIsOfferedForOneReliefTheUserOpened) {
   const bool como_mapas = config->Dems_as_Maps.Valor();
   config->Dems_as_Maps.Set_Valor(true);
   TRelieve visto(nullptr);
-  visto.tin = new Ttin();
+  if (!visto.tin) visto.tin = new Ttin();
   V().Relieves.Anyade_Dem_De_Mapa(&visto);
   V().Relieves.Rehace_Lista_Total();
   ASSERT_EQ(V().Relieves.Num_Relieves(), 1);
