@@ -75,7 +75,8 @@ una_vez() {  # name file colour what
   sx_shot "${nombre}_antes"
   sx_port "I|706"
   local i visto=0
-  for ((i = 0; i < 30; i++)); do
+  # The animation reaches the attached point later on a loaded machine.
+  for ((i = 0; i < 90; i++)); do
     sleep 1
     sx_shot "$nombre"
     visto=$(cuenta "$nombre" "$color")
