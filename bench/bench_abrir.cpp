@@ -178,8 +178,13 @@ void BM_Lee_GPX_100x10k(benchmark::State& state) {
 }
 
 // The main window's open of several files; closing them stays outside.
+std::string Carpeta_Programa;
+
 void BM_Abre_Ficheros_GPX_100x10k(benchmark::State& state) {
   C();
+  // Reading the datums for the files borrowed the program folder: the window
+  // takes its own back, with the shipped language file.
+  plat::Set_Program_Folder(Carpeta_Programa);
   TAForm_DorodEDE w;
   w.resize(1024, 700);
   w.show();
@@ -215,6 +220,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(programa);
   std::filesystem::copy(SENDERIX_DATOS, programa, std::filesystem::copy_options::recursive);
   plat::Set_Program_Folder(programa);
+  Carpeta_Programa = programa;
   if (!config) TConfig::Crea();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
