@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Bench_track.h"
 #include "Kml.h"
@@ -212,19 +213,5 @@ BENCHMARK(BM_Abre_Ficheros_GPX_100x10k)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  // The main window needs a program folder of its own holding the shipped data.
-  const std::string programa = std::filesystem::temp_directory_path() / "senderix_bench_abrir";
-  std::filesystem::remove_all(programa);
-  std::filesystem::create_directories(programa);
-  std::filesystem::copy(SENDERIX_DATOS, programa, std::filesystem::copy_options::recursive);
-  plat::Set_Program_Folder(programa);
-  Carpeta_Programa = programa;
-  if (!config) TConfig::Crea();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(programa);
-  return 0;
+  return Ejecuta_Bench_Programa(argc, argv, SENDERIX_DATOS, "senderix_bench_abrir", &Carpeta_Programa);
 }

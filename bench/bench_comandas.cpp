@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Bench_track.h"
+#include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Plat_folders.h"
 #include "Unit_form_principal.h"
@@ -78,18 +79,5 @@ BENCHMARK(BM_Refresco_Subtrack_50000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  // A program folder of its own holding the shipped data.
-  const std::string carpeta = std::filesystem::temp_directory_path() / "senderix_bench_comandas";
-  std::filesystem::remove_all(carpeta);
-  std::filesystem::create_directories(carpeta);
-  std::filesystem::copy(SENDERIX_DATOS, carpeta, std::filesystem::copy_options::recursive);
-  plat::Set_Program_Folder(carpeta);
-  if (!config) TConfig::Crea();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(carpeta);
-  return 0;
+  return Ejecuta_Bench_Programa(argc, argv, SENDERIX_DATOS, "senderix_bench_comandas");
 }

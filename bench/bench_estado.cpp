@@ -13,6 +13,7 @@
 
 #include "Barra_estado.h"
 #include "Charts.h"
+#include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Dib_formato.h"
 #include "Plat_folders.h"
@@ -102,18 +103,5 @@ BENCHMARK(BM_Dibuja_Panel_Carga)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  // A program folder of its own holding the shipped data.
-  const std::string carpeta = std::filesystem::temp_directory_path() / "senderix_bench_estado";
-  std::filesystem::remove_all(carpeta);
-  std::filesystem::create_directories(carpeta);
-  std::filesystem::copy(SENDERIX_DATOS, carpeta, std::filesystem::copy_options::recursive);
-  plat::Set_Program_Folder(carpeta);
-  if (!config) TConfig::Crea();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(carpeta);
-  return 0;
+  return Ejecuta_Bench_Programa(argc, argv, SENDERIX_DATOS, "senderix_bench_estado");
 }
