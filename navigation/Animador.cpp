@@ -125,6 +125,12 @@ bool TAnimador::Animado(const TVolGPS& track) const { return !sin_animar_.count(
 
 void TAnimador::Borra_Datos() { datos_.Vacia(); }
 
+// A jump passes no attachment.
+void TAnimador::Olvida_Puntos() {
+  for (int i = datos_.Primer_Indice(); i < datos_.Primer_Indice() + datos_.Num_Elems(); ++i)
+    if (datos_.Existe(i)) datos_.Elem(i).Ultimo_Punto = -1;
+}
+
 // ---------------------------------------------------------------- states
 
 bool TAnimador::Inicia() {
@@ -209,6 +215,7 @@ bool TAnimador::Tramo_Anterior() {
   if (!vuelos_ || vuelos_->Num_Tracks() != 1 || !vuelos_->Existe_Track(vuelos_->Primer_Indice())) return false;
   TVolGPS& t = vuelos_->Track(vuelos_->Primer_Indice());
   if (t.Tramos) t.Tramos->Tramo_Anterior(reloj_);
+  Olvida_Puntos();
   return true;
 }
 
@@ -216,6 +223,7 @@ bool TAnimador::Tramo_Siguiente() {
   if (!vuelos_ || vuelos_->Num_Tracks() != 1 || !vuelos_->Existe_Track(vuelos_->Primer_Indice())) return false;
   TVolGPS& t = vuelos_->Track(vuelos_->Primer_Indice());
   if (t.Tramos) t.Tramos->Tramo_Siguiente(reloj_);
+  Olvida_Puntos();
   return true;
 }
 
@@ -440,6 +448,18 @@ bool TAnimador::Pinta_Icono_Track(IDC_Senderix& dc, int i, TVolGPS& track, const
     dc.Set_Modo_Fondo(TRANSPARENT);
   }
 
+  // A step of a loaded machine or of fast play can pass several points: the
+  // latest attachment among them still opens.
+  const int ultimo = track.Indice_Punto_Tiempo(t, true) - 1;
+  if (e.Valido && d->Ultimo_Punto >= 0 && ultimo > d->Ultimo_Punto + 1 && !track.Punto(ultimo).Adjuntos) {
+    for (int k = ultimo - 1; k > d->Ultimo_Punto; --k) {
+      if (!track.Existe_Punto(k) || !track.Punto(k).Adjuntos) continue;
+      e.Adjuntos = track.Punto(k).Adjuntos;
+      e.Tiempo_Desde_Adjuntos = t.Diferencia(track.Punto(k).Hora);
+      break;
+    }
+  }
+  d->Ultimo_Punto = ultimo;
   if (e.Adjuntos && e.Adjuntos != d->Ultimo_Adjunto) {
     if (Al_Adjunto) Al_Adjunto(e.Adjuntos, e.Tiempo_Desde_Adjuntos);
     d->Ultimo_Adjunto = e.Adjuntos;

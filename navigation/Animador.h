@@ -71,6 +71,7 @@ class TDadesAuxVol2 {
   TIconoAnimacion Icono;
   TPuntoCoord Posicion;  // where the icon was last drawn (undefined at first)
   const TContenedor* Ultimo_Adjunto = nullptr;
+  int Ultimo_Punto = -1;  // the point before the icon at the last drawing; -1 after a jump
 };
 
 class TAnimador {
@@ -158,6 +159,7 @@ class TAnimador {
  private:
   bool Modo_Relativo() const;
   void Borra_Datos();
+  void Olvida_Puntos();
   void Prepara_Track(IDC_Senderix& dc, int i, TVolGPS& track, const TTempsUTC& t);
   bool Pinta_Icono_Track(IDC_Senderix& dc, int i, TVolGPS& track, const TTempsUTC& t, bool parpadeo);
   void Envia(const TTempsUTC& ahora);

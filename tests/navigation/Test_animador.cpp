@@ -434,6 +434,36 @@ TEST_F(Animador, AnAttachmentPassedOnSuccessiveDrawingsIsReportedOnce) {
   EXPECT_EQ(vistos, std::vector<const TContenedor*>{t->Punto(1).Adjuntos});
 }
 
+// Fast play passes several points in one step: the latest attachment passed
+// opens, one the step did not reach or a section jump skipped does not.
+TEST_F(Animador, AStepOverSeveralPointsStillOpensTheLatestAttachmentPassed) {
+  TVolGPS* t = Track_Anim(0, 40, 0.0, "A");
+  t->Tramos->Inserta(new TTransicion(t, 0, 5));    // 0 .. 50 s
+  t->Tramos->Inserta(new TTransicion(t, 30, 35));  // 300 .. 350 s
+  for (int k : {2, 3, 25}) {
+    t->Punto(k).Adjuntos = new TContenedor(&t->Punto(k));
+    t->Punto(k).Adjuntos->Anyade_Fichero("foto.jpg", "", 0);
+  }
+  vuelos.Anyade_Track(t, -1);
+  std::vector<std::pair<const TContenedor*, double>> vistos;
+  a.Al_Adjunto = [&](TContenedor* c, const TDifTemps& desde) { vistos.emplace_back(c, desde.Segundos()); };
+  ASSERT_TRUE(a.Inicia());
+  a.Inicia_En_Tiempo(Hora_Anim(5), 0);
+  a.Pinta(vista);
+  ASSERT_TRUE(a.Avance_Rapido());
+  Paso(1000);  // one step of fast play: 5 s to 5 s + 10 s × the fast factor
+  const double reloj = 5 + 10.0 * TAnimador::Factor_Rapido;
+  ASSERT_GT(reloj, 45.0);
+  ASSERT_LT(reloj, 250.0);
+  a.Pinta(vista);
+  ASSERT_EQ(vistos.size(), 1u);
+  EXPECT_EQ(vistos[0].first, t->Punto(3).Adjuntos);
+  EXPECT_DOUBLE_EQ(vistos[0].second, reloj - 30);
+  ASSERT_TRUE(a.Tramo_Siguiente());  // to 300 s, over point 25
+  a.Pinta(vista);
+  EXPECT_EQ(vistos.size(), 1u);
+}
+
 TEST_F(Animador, SectionJumpsOnlyWithOneTrack) {
   TVolGPS* t = Track_Anim(0, 20, 0.0, "A");
   t->Tramos->Inserta(new TTransicion(t, 0, 5));   // 0 .. 50 s

@@ -74,9 +74,10 @@ una_vez() {  # name file colour what
   sx_wait_map
   sx_shot "${nombre}_antes"
   sx_port "I|706"
-  local i visto=0
-  # The animation reaches the attached point later on a loaded machine.
-  for ((i = 0; i < 90; i++)); do
+  local visto=0 fin=$((SECONDS + 90))
+  # The animation reaches the attached point later on a loaded machine; the
+  # limit is on the clock, as each screenshot is slow there too.
+  while ((SECONDS < fin)); do
     sleep 1
     sx_shot "$nombre"
     visto=$(cuenta "$nombre" "$color")
