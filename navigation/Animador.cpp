@@ -8,6 +8,7 @@
 #include "Comm_pda.h"
 #include "Config_gps.h"
 #include "Datos_gps_actual.h"
+#include "Elemento_gps.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Nmea_tx.h"
@@ -450,16 +451,21 @@ bool TAnimador::Pinta_Icono_Track(IDC_Senderix& dc, int i, TVolGPS& track, const
 
   // A step of a loaded machine or of fast play can pass several points: the
   // latest attachment among them still opens.
-  const int ultimo = track.Indice_Punto_Tiempo(t, true) - 1;
-  if (e.Valido && d->Ultimo_Punto >= 0 && ultimo > d->Ultimo_Punto + 1 && !track.Punto(ultimo).Adjuntos) {
-    for (int k = ultimo - 1; k > d->Ultimo_Punto; --k) {
-      if (!track.Existe_Punto(k) || !track.Punto(k).Adjuntos) continue;
-      e.Adjuntos = track.Punto(k).Adjuntos;
-      e.Tiempo_Desde_Adjuntos = t.Diferencia(track.Punto(k).Hora);
-      break;
+  {
+    // A recording track grows on its device's thread.
+    TThreadBlockElem bloqueo(&track, false);
+    const int ultimo = track.Indice_Punto_Tiempo(t, true) - 1;
+    if (e.Valido && d->Ultimo_Punto >= 0 && ultimo > d->Ultimo_Punto + 1 && track.Existe_Punto(ultimo) &&
+        !track.Punto(ultimo).Adjuntos) {
+      for (int k = ultimo - 1; k > d->Ultimo_Punto; --k) {
+        if (!track.Existe_Punto(k) || !track.Punto(k).Adjuntos) continue;
+        e.Adjuntos = track.Punto(k).Adjuntos;
+        e.Tiempo_Desde_Adjuntos = t.Diferencia(track.Punto(k).Hora);
+        break;
+      }
     }
+    d->Ultimo_Punto = ultimo;
   }
-  d->Ultimo_Punto = ultimo;
   if (e.Adjuntos && e.Adjuntos != d->Ultimo_Adjunto) {
     if (Al_Adjunto) Al_Adjunto(e.Adjuntos, e.Tiempo_Desde_Adjuntos);
     d->Ultimo_Adjunto = e.Adjuntos;
