@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Amigos_principal.h"
+#include "Noticias_principal.h"
 #include "Arranque.h"
 #include "Avisos.h"
 #include "Barra_estado.h"
@@ -422,23 +422,25 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
 // At most one request per 1000 seconds, and only to the server that
 // [Internet] Version_Server names. The answer comes on the main thread.
 void TAForm_DorodEDE::Comprueba_Version() {
-  const DString servidor = Servidor_Version();
-  if (!config->Search_New_Version_.Valor() || servidor.Es_Vacia()) return;
+  const std::string servidor = URL_Servicio(Servidor_Version());
+  if (!config->Search_New_Version_.Valor() || servidor.empty()) return;
   TTemps ahora;
   ahora.Pon_Ahora();
   if (ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos() <= 1000) return;
-  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
-  if (peticion_version_->Ocupado()) return;
-  const std::string url = "http://" + std::string(servidor.Texto()) + "/vetraversioninfo2.php?actver=" +
-                          std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
-                          "&lang=" + std::to_string(config->num_idioma.Valor());
-  peticion_version_->Tag = 1;
-  peticion_version_->Callback = [this](bool ok, DString& texto) {
+  TInternetThreadAsk& peticion = Peticion_Internet();
+  if (peticion.Ocupado()) return;
+  peticion.Tag = 1;
+  peticion.Callback = [this](bool ok, DString& texto) {
     Traza((ok ? "Version check: " + std::string(texto.Vista()) : std::string("Version check: no answer")).c_str());
     Respuesta_Version(*this, ok ? 1 : 0, texto);
   };
-  peticion_version_->Pregunta(url.c_str());
+  peticion.Pregunta((servidor + "/vetraversioninfo2.php" + Consulta_Version_Programa()).c_str());
   config->Last_Search_New_Version.Set_Valor(ahora);
+}
+
+TInternetThreadAsk& TAForm_DorodEDE::Peticion_Internet() {
+  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
+  return *peticion_version_;
 }
 
 // The last session's workspace, read once: the file goes whether or not it reads.

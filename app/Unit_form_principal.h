@@ -164,6 +164,10 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   static bool Continuacion_Hecha();
   // The version request, when the continuation started one.
   TInternetThreadAsk* Peticion_Version() const { return peticion_version_.get(); }
+  // The one web-request holder of the version and news queries, made on first use.
+  TInternetThreadAsk& Peticion_Internet();
+  // Every 300 s the news query (Canales_principal.cpp).
+  QTimer* TimerWatchdog = nullptr;
   // Opens the files as the command line would: sets them as the arguments
   // and posts the continuation.
   void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
@@ -221,6 +225,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // command DownloadMap obtains the map a MAPLIST text describes the same
   // way without showing the window (Unit_form_principal_descargas.cpp).
   bool Descarga_Mapa_Zona(const char* texto);
+  // The downloader window's place (tests answer it): true with the map file
+  // produced. Empty: the downloader window.
+  std::function<bool(const TRectCoord& zona, double metros_pixel, const char* texto, DString& fichero)>
+      OnDescargaMapa;
+  // The nearby-maps window's place (tests answer it): the files chosen and
+  // whether the internet was asked for; false when cancelled. Empty: the window.
+  std::function<bool(const TPuntoCoord& punto, std::vector<std::string>& ficheros, bool& internet)>
+      OnBuscaProximos;
   bool Descarga_Mapa_Script(const char* texto);
   // Ejecuta_Script, an error shown in a box; always true.
   bool Ejecuta_Texto_Script(const char* texto, TVetraScript* script = nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Canales_principal.h"
 #include "Charts.h"
 #include "Comandas.h"
 #include "Balizas.h"
@@ -19,9 +20,11 @@
 #include "Energia_logind.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Noticias_principal.h"
 #include "Plat_dialogs.h"
 #include "Rect_coord.h"
 #include "Registra.h"
+#include "Servidor_mapas_principal.h"
 #include "Vector_comandas.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
@@ -155,6 +158,9 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Importa_Texto(*this);
   Instala_Herramientas_Datos(*this);
   Instala_Comandas_GPS(*this);
+  Instala_Comandas_Canales(*this);
+  Instala_Comandas_Servidor_Mapas(*this);
+  Instala_Noticias(*this);
   Instala_Comandas_PDA(*this);
   Instala_Comandas_Fotos(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Amigos_principal.h"
+#include "Canales_principal.h"
 #include "Arranque.h"
 #include "Command_line_init.h"
 #include "Dstring.h"
@@ -90,14 +90,14 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     });
     espera->start(200);
   }
-  // The start-up check of the friends service opens the friends wizard here
-  // until the friends command does; the log tells how it ended.
+  // The start-up check of the friends service runs the friends wizard
+  // (command 253) here, so that the log tells how it ended.
   if (std::getenv("SENDERIX_PRUEBA_AMIGOS")) {
     auto* espera = new QTimer(&window);
     QObject::connect(espera, &QTimer::timeout, &window, [&window, espera] {
       if (!window.isVisible()) return;
       espera->stop();
-      Traza(Abre_Amigos(window) ? "Friends wizard: ended with OK" : "Friends wizard: cancelled");
+      Traza(Asistente_Amigos(window) ? "Friends wizard: ended with OK" : "Friends wizard: cancelled");
     });
     espera->start(200);
   }

@@ -1,0 +1,196 @@
+// Maps of the area on screen from the internet, from the real main window
+// under the European 1950 datum: the map server's page for the visible area
+// (341 and 338 without a text), the downloader for the area (a stand-in that
+// hands back a map file, which opens), and the nearby-maps command with its
+// fall-back to the map server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Charts.h"
+#include "Config_gps.h"
+#include "Datums.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Principal_prueba.h"
+#include "Rect_coord.h"
+#include "Servidor_http.h"
+#include "Servidor_mapas_principal.h"
+#include "Test_util.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_web_navigator.h"
+#include "Version_programa.h"
+#include "Visor_senderix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServidorMapasPrincipal : public prueba::Principal {
+ protected:
+  void SetUp() override {
+    prueba::Principal::SetUp();
+    datum_ = config->Datum.Valor();
+    const int ed50 = Lista_Datums.Busca_Nombre("European 1950");
+    ASSERT_GE(ed50, 0);
+    config->Datum.Set_Valor(ed50);
+    config->Graba_Valor("Internet", "Servidor_Aplicacion", web.Direccion().c_str());
+    config->Graba_Valor("Internet", "Installation_Id", "pc 7");
+    config->Graba_Valor("Internet", "Distribution_Code", "D1");
+    web.Ruta("/mapserver/index.php", "<html><body>maps</body></html>");
+  }
+  void TearDown() override {
+    config->Datum.Set_Valor(datum_);
+    for (const char* clave : {"Servidor_Aplicacion", "Installation_Id", "Distribution_Code"})
+      config->Graba_Valor("Internet", clave, "");
+    prueba::Principal::TearDown();
+  }
+  std::string Pagina() const {
+    const TFrame_Web_Navigator* n = w->Navegador_Web();
+    return n && n->isVisible() ? n->URL_Actual.Texto() : "";
+  }
+  // A track gives the view its area.
+  void Abre_Track() {
+    track_ = dir.File("trk_ridge.trk");
+    fs::copy_file(test::Fixture("trk_ridge.trk"), track_);
+    ASSERT_TRUE(w->Abre_Fichero(track_.c_str(), true));
+    Bombea();
+    ASSERT_TRUE(w->Visor()->Get_Zona_Visible(zona_));
+  }
+
+  test::Servidor_HTTP web;
+  test::Temp_Dir dir;
+  std::string track_;
+  TRectCoord zona_;
+  int datum_ = 0;
+};
+
+TEST_F(ServidorMapasPrincipal, TheUrlOfAKnownAreaInDegreesOfWgs84) {
+  TRectCoord zona;
+  zona.Asigna_Grados(-3.5, 40.25, 2.125, 41.0625);
+  const std::string esperada = "http://s/mapserver/index.php?lang=" + std::to_string(config->num_idioma.Valor()) +
+                               "&vetra=1&lat1=40.250000&lon1=-3.500000&lat2=41.062500&lon2=2.125000&sxprod=" +
+                               std::to_string(Edicion_Compilada) + "&instid=pc%207&versionexe=" +
+                               std::to_string(Obten_Version_Programa()) + "&publ=D1";
+  EXPECT_EQ(URL_Servidor_Mapas("http://s", zona), esperada);
+}
+
+TEST_F(ServidorMapasPrincipal, WithoutAVisibleAreaNothingIsAsked) {
+  bool descargador = false;
+  w->OnDescargaMapa = [&](const TRectCoord&, double, const char*, DString&) { return descargador = true; };
+  for (auto [id, texto] : {std::pair{341, ""}, std::pair{338, ""}, std::pair{338, "3,catalogue"}}) {
+    cajas->Vistas.clear();
+    w->Ejecutar_Comanda(id, texto);
+    ASSERT_EQ(cajas->Vistas.size(), 1u) << id << texto;
+    EXPECT_EQ(cajas->Vistas[0].texto, Idioma_DorodEDE.Texto(68));
+    EXPECT_EQ(Pagina(), "");
+  }
+  EXPECT_FALSE(descargador);
+  EXPECT_EQ(web.Peticiones(), 0);
+}
+
+TEST_F(ServidorMapasPrincipal, ThePageOfTheVisibleArea) {
+  Abre_Track();
+  const std::string esperada = URL_Servidor_Mapas(web.Base(), zona_);
+  double lon1, lat1, lon2, lat2;
+  zona_.Limites_Grados(lon1, lat1, lon2, lat2);
+  // The track's place, in WGS 84 degrees whatever the datum shown.
+  EXPECT_NE(esperada.find("&lat1=" + std::to_string(lat1).substr(0, std::to_string(lat1).find('.') + 7)),
+            std::string::npos);
+  for (auto [id, texto] : {std::pair{341, ""}, std::pair{338, ""}}) {
+    w->Cierra_Pagina_Web();
+    w->Ejecutar_Comanda(id, texto);
+    Bombea();
+    EXPECT_EQ(Pagina(), esperada) << id;
+    EXPECT_EQ(w->Navegador_Web()->Ancho_Preferido, int(w->width() * 0.7));
+  }
+  EXPECT_TRUE(cajas->Vistas.empty());
+  // No server: said, and no page.
+  config->Graba_Valor("Internet", "Servidor_Aplicacion", "");
+  w->Cierra_Pagina_Web();
+  w->Ejecutar_Comanda(341);
+  EXPECT_EQ(Pagina(), "");
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_NE(cajas->Vistas[0].texto.find("[Internet] Servidor_Aplicacion"), std::string::npos);
+}
+
+TEST_F(ServidorMapasPrincipal, TheDownloadedMapOpens) {
+  Abre_Track();
+  const std::string mapa = dir.File("ozi_native.map");
+  fs::copy_file(test::Fixture("maps/ozi_native.map"), mapa);
+  fs::copy_file(test::Fixture("maps/native.png"), dir.File("native.png"));
+  TRectCoord recibida;
+  double metros = 0;
+  std::string texto;
+  w->OnDescargaMapa = [&](const TRectCoord& z, double m, const char* t, DString& fichero) {
+    recibida = z;
+    metros = m;
+    texto = t;
+    fichero = mapa.c_str();
+    return true;
+  };
+  const int mapas = w->Visor()->Charts.Num_Mapas();
+  w->Ejecutar_Comanda(338, "3,catalogue");
+  Bombea();
+  EXPECT_EQ(texto, "3,catalogue");
+  double a[4], b[4];
+  recibida.Limites_Grados_Array(a);
+  zona_.Limites_Grados_Array(b);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;
+  const double escala = w->Visor()->Contexto.Escala();
+  ASSERT_GT(escala, 0.00001);
+  EXPECT_DOUBLE_EQ(metros, 1.0 / escala);
+  EXPECT_EQ(w->Visor()->Charts.Num_Mapas(), mapas + 1);
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+  EXPECT_EQ(Pagina(), "");
+}
+
+TEST_F(ServidorMapasPrincipal, NearbyMapsOpenTheChoiceOrFallBackToTheServer) {
+  Abre_Track();
+  TDatos_DorodEDEwin* v = w->Visor();
+  v->Posicion_Menu = TPointIG(v->Dc->Get_Rect().Ancho() / 2, v->Dc->Get_Rect().Alto() / 2);
+  TPuntoCoord centro;
+  ASSERT_TRUE(v->Contexto.Pixel_a_Coord(v->Posicion_Menu, centro));
+  const std::string mapa = dir.File("ozi_native.map");
+  fs::copy_file(test::Fixture("maps/ozi_native.map"), mapa);
+  fs::copy_file(test::Fixture("maps/native.png"), dir.File("native.png"));
+  struct Caso {
+    int id;
+    bool ok;
+    std::vector<std::string> ficheros;
+    bool internet;
+    int mapas_nuevos;
+    bool pagina;
+  };
+  const std::vector<Caso> casos = {
+      {152, true, {mapa}, true, 1, false},
+      {156, false, {}, true, 0, true},
+      {154, true, {}, true, 0, true},
+      {153, false, {}, false, 0, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    w->Cierra_Pagina_Web();
+    TPuntoCoord recibido;
+    w->OnBuscaProximos = [&](const TPuntoCoord& p, std::vector<std::string>& ficheros, bool& internet) {
+      recibido = p;
+      ficheros = c.ficheros;
+      internet = c.internet;
+      return c.ok;
+    };
+    const int mapas = v->Charts.Num_Mapas();
+    w->Ejecutar_Comanda(c.id);
+    Bombea();
+    EXPECT_NEAR(recibido.Latitud, centro.Latitud, 1e-9);
+    EXPECT_NEAR(recibido.Longitud, centro.Longitud, 1e-9);
+    EXPECT_EQ(v->Charts.Num_Mapas(), mapas + c.mapas_nuevos);
+    EXPECT_EQ(Pagina(), c.pagina ? URL_Servidor_Mapas(web.Base(), zona_) : "");
+  }
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
+}  // namespace
