@@ -139,10 +139,7 @@ void Comanda_Canal_Internet(TAForm_DorodEDE& w, int tipo, const char* datos) {
       if (Pregunta_Texto("Senderix", Idioma_DorodEDE.Texto(1), clave, nullptr, 0, 0, 1) && !clave.Es_Vacia())
         url += "&ap=" + Codifica_Valor_URL(clave.Texto());
     }
-    if (!url.empty())
-      w.Abre_Navegador_Web(url.c_str(), ancho);
-    else
-      w.Cierra_Pagina_Web();
+    Abre_Pagina_Servicio(w, url, ancho);
     if (!con_canal) return;
     config->CambioMapa_MovingMap.Set_Valor(0);
     config->Usar_Linea_Proa.Set_Valor(false);

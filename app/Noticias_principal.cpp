@@ -53,7 +53,23 @@ TStringNomFitx Icono_Interno(const char* nombre) {
   return TStringNomFitx(plat::Program_Folder() + "/symbols/internal/" + n);
 }
 
+TAbrePaginaServicio& Abre_Pagina() {
+  static TAbrePaginaServicio f;
+  return f;
+}
+
 }  // namespace
+
+void Abre_Pagina_Servicio(TAForm_DorodEDE& w, const std::string& url, bool ancho) {
+  if (Abre_Pagina())
+    Abre_Pagina()(w, url, ancho);
+  else if (url.empty())
+    w.Cierra_Pagina_Web();
+  else
+    w.Abre_Navegador_Web(url.c_str(), ancho);
+}
+
+void Pon_Abre_Pagina_Servicio(TAbrePaginaServicio f) { Abre_Pagina() = std::move(f); }
 
 DString Servidor_Aplicacion() {
   DString valor;
@@ -145,7 +161,7 @@ void Pulsa_Enlace_Notificacion(TAForm_DorodEDE& w, const char* enlace) {
     }
     plat::Shell_Open(url);
   } else if (Es_URL_Web(e)) {
-    w.Abre_Navegador_Web(e.c_str(), false);
+    Abre_Pagina_Servicio(w, e, false);
   } else if (Empieza_Con(e, "qvtx://")) {
     w.Ejecuta_Texto_Script(e.c_str() + 7);
   }

@@ -8,6 +8,7 @@
 // server values are web addresses only (http or https), opened in the web
 // frame or in the desktop's browser; the only script links are the
 // program's own.
+#include <functional>
 #include <string>
 
 #include "Dstring.h"
@@ -27,6 +28,14 @@ std::string URL_Servicio(const DString& servidor);
 bool Es_URL_Web(const std::string& texto);
 // The box that says that the service the setting names is not configured.
 void Aviso_Servicio_No_Configurado(const char* clave);
+
+// Where the pages of these services go: a page opens in the web frame (70 %
+// of the window's width when wide, else 30 %); an empty address closes the
+// web frame when [Vistas] Can_Close_Web_Frame allows. Tests replace it.
+using TAbrePaginaServicio = std::function<void(TAForm_DorodEDE& w, const std::string& url, bool ancho)>;
+void Abre_Pagina_Servicio(TAForm_DorodEDE& w, const std::string& url, bool ancho);
+// Empty: the web frame again.
+void Pon_Abre_Pagina_Servicio(TAbrePaginaServicio f);
 
 // The query keys shared by the version and news queries:
 // "?actver=<version>&prod=<edition>&lang=<[General] num_idioma>".

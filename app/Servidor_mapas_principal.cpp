@@ -63,7 +63,7 @@ void Comanda_Pagina_Servidor_Mapas(TAForm_DorodEDE& w) {
     Aviso_Servicio_No_Configurado("Servidor_Aplicacion");
     return;
   }
-  w.Abre_Navegador_Web(URL_Servidor_Mapas(servidor, zona).c_str(), true);
+  Abre_Pagina_Servicio(w, URL_Servidor_Mapas(servidor, zona), true);
 }
 
 void Comanda_Descarga_Mapa_Zona(TAForm_DorodEDE& w, const char* texto) {

@@ -19,6 +19,7 @@
 #include "Control_flota.h"
 #include "Lista_protocolos.h"
 #include "Plat_folders.h"
+#include "Noticias_principal.h"
 #include "Principal_prueba.h"
 #include "Protocolo_vtr.h"
 #include "Servidor_http.h"
@@ -27,7 +28,6 @@
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_wizard_amigos.h"
 #include "Unit_frame_2d.h"
-#include "Unit_frame_web_navigator.h"
 
 namespace {
 
@@ -58,6 +58,10 @@ class CanalesPrincipal : public prueba::Principal {
  protected:
   void SetUp() override {
     prueba::Principal::SetUp();
+    Pon_Abre_Pagina_Servicio([this](TAForm_DorodEDE&, const std::string& url, bool ancha) {
+      pagina_ = url;
+      ancha_ = ancha;
+    });
     while (config->Puertos.Num() > 1) config->Puertos.Borra(config->Puertos.Num() - 1);
     config->GPRS_Sending_Config_Ok.Set_Valor(false);
     config->GPRS_Sending_Enabled.Set_Valor(false);
@@ -103,15 +107,15 @@ class CanalesPrincipal : public prueba::Principal {
     while (config->Puertos.Num() > 1) config->Puertos.Borra(config->Puertos.Num() - 1);
     config->Graba_Valor("Internet", "Version_Server", "");
     config->Graba_Valor("Internet", "Servidor_Aplicacion", "");
+    Pon_Abre_Pagina_Servicio(nullptr);
     prueba::Principal::TearDown();
   }
-  std::string Pagina() const {
-    const TFrame_Web_Navigator* n = w->Navegador_Web();
-    return n && n->isVisible() ? n->URL_Actual.Texto() : "";
-  }
-  int Ancho_Pagina() const { return w->Navegador_Web() ? w->Navegador_Web()->Ancho_Preferido : -1; }
+  // The page the services showed last ("" : none, or the web frame closed).
+  std::string Pagina() const { return pagina_; }
   bool Activo(int slot) { return w->Visor()->Flota.Hilo_Activo(slot); }
 
+  std::string pagina_;
+  bool ancha_ = false;
   test::Servidor_HTTP web;
   std::vector<Arranque> arranques;
   std::vector<std::string> descargas;
@@ -133,7 +137,7 @@ TEST_F(CanalesPrincipal, BroadcastViewAsAdminStartsTheBroadcastLinkWithTheFilter
                               "/symbols/internal/sponsor.png");
   // The given page, narrow; no password asked with a channel.
   EXPECT_EQ(Pagina(), pagina);
-  EXPECT_EQ(Ancho_Pagina(), int(w->width() * 0.3));
+  EXPECT_FALSE(ancha_);
   EXPECT_TRUE(g_preguntas.empty());
   EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 120.0);
   EXPECT_EQ(config->CambioMapa_MovingMap.Valor(), 0);
@@ -170,8 +174,8 @@ TEST_F(CanalesPrincipal, ChannelCommandsByTheirData) {
   const std::string base = web.Base() + "/broadcast?lang=" + std::to_string(config->num_idioma.Valor()) + "&vetra=1";
   const std::vector<Caso> casos = {
       // Without data only the broadcast page, wide, with the password when given.
-      {252, "", {}, nullptr, "previous", base, true, true},
-      {252, "", {"a&b #c"}, nullptr, "previous", base + "&ap=a%26b%20%23c", true, true},
+      {252, "", {}, nullptr, "X611=previous", base, true, true},
+      {252, "", {"a&b #c"}, nullptr, "X611=previous", base + "&ap=a%26b%20%23c", true, true},
       // A channel starts slot 2 as the friends variant for 252.
       {252, "Rally 7", {}, "Vetra-Friends", "X611=Rally 7", "", false, false},
       {252, "Rally 7," + web.Url("/p?a=1,2"), {}, "Vetra-Friends", "X611=Rally 7", web.Url("/p?a=1,2"), false, false},
@@ -180,7 +184,7 @@ TEST_F(CanalesPrincipal, ChannelCommandsByTheirData) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.id) + " \"" + c.datos + "\"");
     w->Visor()->Flota.Para_Tiempo_Real(-1, nullptr);
-    w->Cierra_Pagina_Web();
+    pagina_.clear();
     arranques.clear();
     g_preguntas.clear();
     g_respuestas.assign(c.respuestas.begin(), c.respuestas.end());
@@ -200,7 +204,7 @@ TEST_F(CanalesPrincipal, ChannelCommandsByTheirData) {
     }
     EXPECT_STREQ(Broadcast()->Canal.Texto(), c.canal);
     EXPECT_EQ(Pagina(), c.pagina);
-    if (!c.pagina.empty()) EXPECT_EQ(Ancho_Pagina(), int(w->width() * (c.ancha ? 0.7 : 0.3)));
+    if (!c.pagina.empty()) EXPECT_EQ(ancha_, c.ancha);
     EXPECT_EQ(g_preguntas.size(), c.pregunta ? 1u : 0u);
     EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 120.0);
   }

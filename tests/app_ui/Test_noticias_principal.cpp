@@ -23,7 +23,6 @@
 #include "Servidor_http.h"
 #include "Unit_form_notificaciones.h"
 #include "Unit_form_pregunta_texto.h"
-#include "Unit_frame_web_navigator.h"
 #include "Version_programa.h"
 
 namespace {
@@ -47,6 +46,10 @@ class NoticiasPrincipal : public prueba::Principal {
  protected:
   void SetUp() override {
     prueba::Principal::SetUp();
+    Pon_Abre_Pagina_Servicio([this](TAForm_DorodEDE&, const std::string& url, bool ancha) {
+      pagina_ = url;
+      ancha_ = ancha;
+    });
     Form_Notificaciones(w.get()).Vacia();
     previo_ = plat::Set_Shell_Open_Handler([this](const std::string& p) {
       abiertos.push_back(p);
@@ -65,12 +68,11 @@ class NoticiasPrincipal : public prueba::Principal {
     config->Graba_Valor("Internet", "Version_Server", "");
     config->Graba_Valor("Internet", "Servidor_Aplicacion", "");
     config->Ask_for_Broadcast_News.Set_Valor(false);
+    Pon_Abre_Pagina_Servicio(nullptr);
     prueba::Principal::TearDown();
   }
-  std::string Pagina() const {
-    const TFrame_Web_Navigator* n = w->Navegador_Web();
-    return n && n->isVisible() ? n->URL_Actual.Texto() : "";
-  }
+  // The page the services showed last ("" : none, or the web frame closed).
+  std::string Pagina() const { return pagina_; }
   // Pumps until the popup shows or the time is over.
   bool Espera_Popup(int ms) {
     TForm_Notificaciones& n = Form_Notificaciones(w.get());
@@ -84,6 +86,8 @@ class NoticiasPrincipal : public prueba::Principal {
   // One tick of TimerWatchdog.
   void Tic() { QMetaObject::invokeMethod(w->TimerWatchdog, "timeout"); }
 
+  std::string pagina_;
+  bool ancha_ = false;
   test::Servidor_HTTP web;
   std::vector<std::string> abiertos;
   plat::Shell_Open_Handler previo_;
@@ -188,7 +192,7 @@ TEST_F(NoticiasPrincipal, WhatALinkDoes) {
     abiertos.clear();
     cajas->Vistas.clear();
     g_preguntas.clear();
-    w->Cierra_Pagina_Web();
+    pagina_.clear();
     Pulsa_Enlace_Notificacion(*w, c.enlace.c_str());
     Bombea();
     EXPECT_EQ(abiertos, c.abierto.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.abierto});

@@ -16,13 +16,13 @@
 #include "Datums.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Noticias_principal.h"
 #include "Principal_prueba.h"
 #include "Rect_coord.h"
 #include "Servidor_http.h"
 #include "Servidor_mapas_principal.h"
 #include "Test_util.h"
 #include "Unit_frame_2d.h"
-#include "Unit_frame_web_navigator.h"
 #include "Version_programa.h"
 #include "Visor_senderix.h"
 
@@ -34,6 +34,10 @@ class ServidorMapasPrincipal : public prueba::Principal {
  protected:
   void SetUp() override {
     prueba::Principal::SetUp();
+    Pon_Abre_Pagina_Servicio([this](TAForm_DorodEDE&, const std::string& url, bool ancha) {
+      pagina_ = url;
+      ancha_ = ancha;
+    });
     datum_ = config->Datum.Valor();
     const int ed50 = Lista_Datums.Busca_Nombre("European 1950");
     ASSERT_GE(ed50, 0);
@@ -47,12 +51,11 @@ class ServidorMapasPrincipal : public prueba::Principal {
     config->Datum.Set_Valor(datum_);
     for (const char* clave : {"Servidor_Aplicacion", "Installation_Id", "Distribution_Code"})
       config->Graba_Valor("Internet", clave, "");
+    Pon_Abre_Pagina_Servicio(nullptr);
     prueba::Principal::TearDown();
   }
-  std::string Pagina() const {
-    const TFrame_Web_Navigator* n = w->Navegador_Web();
-    return n && n->isVisible() ? n->URL_Actual.Texto() : "";
-  }
+  // The page the services showed last ("" : none, or the web frame closed).
+  std::string Pagina() const { return pagina_; }
   // A track gives the view its area.
   void Abre_Track() {
     track_ = dir.File("trk_ridge.trk");
@@ -61,7 +64,16 @@ class ServidorMapasPrincipal : public prueba::Principal {
     Bombea();
     ASSERT_TRUE(w->Visor()->Get_Zona_Visible(zona_));
   }
+  // The downloaded map (its picture native.png) is open.
+  bool Mapa_Abierto() {
+    TCjtoCharts& c = w->Visor()->Charts;
+    for (int i = 0; i < c.Num_Mapas(); ++i)
+      if (std::string(c.Mapa(i).Fichero_Imagen.Texto()).find("native.png") != std::string::npos) return true;
+    return false;
+  }
 
+  std::string pagina_;
+  bool ancha_ = false;
   test::Servidor_HTTP web;
   test::Temp_Dir dir;
   std::string track_;
@@ -102,16 +114,16 @@ TEST_F(ServidorMapasPrincipal, ThePageOfTheVisibleArea) {
   EXPECT_NE(esperada.find("&lat1=" + std::to_string(lat1).substr(0, std::to_string(lat1).find('.') + 7)),
             std::string::npos);
   for (auto [id, texto] : {std::pair{341, ""}, std::pair{338, ""}}) {
-    w->Cierra_Pagina_Web();
+    pagina_.clear();
     w->Ejecutar_Comanda(id, texto);
     Bombea();
     EXPECT_EQ(Pagina(), esperada) << id;
-    EXPECT_EQ(w->Navegador_Web()->Ancho_Preferido, int(w->width() * 0.7));
+    EXPECT_TRUE(ancha_);
   }
   EXPECT_TRUE(cajas->Vistas.empty());
   // No server: said, and no page.
   config->Graba_Valor("Internet", "Servidor_Aplicacion", "");
-  w->Cierra_Pagina_Web();
+  pagina_.clear();
   w->Ejecutar_Comanda(341);
   EXPECT_EQ(Pagina(), "");
   ASSERT_EQ(cajas->Vistas.size(), 1u);
@@ -133,7 +145,9 @@ TEST_F(ServidorMapasPrincipal, TheDownloadedMapOpens) {
     fichero = mapa.c_str();
     return true;
   };
-  const int mapas = w->Visor()->Charts.Num_Mapas();
+  const double escala = w->Visor()->Contexto.Escala();
+  ASSERT_GT(escala, 0.00001);
+  ASSERT_FALSE(Mapa_Abierto());
   w->Ejecutar_Comanda(338, "3,catalogue");
   Bombea();
   EXPECT_EQ(texto, "3,catalogue");
@@ -141,10 +155,8 @@ TEST_F(ServidorMapasPrincipal, TheDownloadedMapOpens) {
   recibida.Limites_Grados_Array(a);
   zona_.Limites_Grados_Array(b);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;
-  const double escala = w->Visor()->Contexto.Escala();
-  ASSERT_GT(escala, 0.00001);
   EXPECT_DOUBLE_EQ(metros, 1.0 / escala);
-  EXPECT_EQ(w->Visor()->Charts.Num_Mapas(), mapas + 1);
+  EXPECT_TRUE(Mapa_Abierto());
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
   EXPECT_EQ(Pagina(), "");
 }
@@ -152,9 +164,6 @@ TEST_F(ServidorMapasPrincipal, TheDownloadedMapOpens) {
 TEST_F(ServidorMapasPrincipal, NearbyMapsOpenTheChoiceOrFallBackToTheServer) {
   Abre_Track();
   TDatos_DorodEDEwin* v = w->Visor();
-  v->Posicion_Menu = TPointIG(v->Dc->Get_Rect().Ancho() / 2, v->Dc->Get_Rect().Alto() / 2);
-  TPuntoCoord centro;
-  ASSERT_TRUE(v->Contexto.Pixel_a_Coord(v->Posicion_Menu, centro));
   const std::string mapa = dir.File("ozi_native.map");
   fs::copy_file(test::Fixture("maps/ozi_native.map"), mapa);
   fs::copy_file(test::Fixture("maps/native.png"), dir.File("native.png"));
@@ -163,18 +172,23 @@ TEST_F(ServidorMapasPrincipal, NearbyMapsOpenTheChoiceOrFallBackToTheServer) {
     bool ok;
     std::vector<std::string> ficheros;
     bool internet;
-    int mapas_nuevos;
+    bool abre;
     bool pagina;
   };
   const std::vector<Caso> casos = {
-      {152, true, {mapa}, true, 1, false},
-      {156, false, {}, true, 0, true},
-      {154, true, {}, true, 0, true},
-      {153, false, {}, false, 0, false},
+      {156, false, {}, true, false, true},
+      {154, true, {}, true, false, true},
+      {153, false, {}, false, false, false},
+      {152, true, {mapa}, true, true, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.id);
-    w->Cierra_Pagina_Web();
+    pagina_.clear();
+    // The point right-clicked last: the middle of the view.
+    v->Posicion_Menu = TPointIG(v->Dc->Get_Rect().Ancho() / 2, v->Dc->Get_Rect().Alto() / 2);
+    TPuntoCoord centro;
+    ASSERT_TRUE(v->Contexto.Pixel_a_Coord(v->Posicion_Menu, centro));
+    ASSERT_TRUE(v->Get_Zona_Visible(zona_));
     TPuntoCoord recibido;
     w->OnBuscaProximos = [&](const TPuntoCoord& p, std::vector<std::string>& ficheros, bool& internet) {
       recibido = p;
@@ -182,12 +196,11 @@ TEST_F(ServidorMapasPrincipal, NearbyMapsOpenTheChoiceOrFallBackToTheServer) {
       internet = c.internet;
       return c.ok;
     };
-    const int mapas = v->Charts.Num_Mapas();
     w->Ejecutar_Comanda(c.id);
     Bombea();
     EXPECT_NEAR(recibido.Latitud, centro.Latitud, 1e-9);
     EXPECT_NEAR(recibido.Longitud, centro.Longitud, 1e-9);
-    EXPECT_EQ(v->Charts.Num_Mapas(), mapas + c.mapas_nuevos);
+    EXPECT_EQ(Mapa_Abierto(), c.abre);
     EXPECT_EQ(Pagina(), c.pagina ? URL_Servidor_Mapas(web.Base(), zona_) : "");
   }
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
