@@ -46,8 +46,24 @@ class ServidorMapasPrincipal : public prueba::Principal {
     config->Graba_Valor("Internet", "Installation_Id", "pc 7");
     config->Graba_Valor("Internet", "Distribution_Code", "D1");
     web.Ruta("/mapserver/index.php", "<html><body>maps</body></html>");
+    for (TConfigRecent* l : Recientes()) {
+      guardadas_.emplace_back();
+      for (int i = 0; i < l->Num_Elems(); ++i)
+        guardadas_.back().push_back(l->Existe(i) ? l->Elem(i).Texto() : "");
+    }
+  }
+  // The recent lists the opened files enter, given back as they were.
+  static std::vector<TConfigRecent*> Recientes() {
+    return {&config->Recent_Files.Recent, &config->Recent_Maps, &config->Recent_Tracks};
   }
   void TearDown() override {
+    const std::vector<TConfigRecent*> listas = Recientes();
+    for (size_t k = 0; k < listas.size() && k < guardadas_.size(); ++k) {
+      for (int i = 0; i < listas[k]->Num_Elems(); ++i)
+        if (listas[k]->Existe(i)) listas[k]->Elem(i).Vacia();
+      for (auto n = guardadas_[k].rbegin(); n != guardadas_[k].rend(); ++n)
+        if (!n->empty()) listas[k]->Anade(n->c_str());
+    }
     config->Datum.Set_Valor(datum_);
     for (const char* clave : {"Servidor_Aplicacion", "Installation_Id", "Distribution_Code"})
       config->Graba_Valor("Internet", clave, "");
@@ -79,6 +95,7 @@ class ServidorMapasPrincipal : public prueba::Principal {
   std::string track_;
   TRectCoord zona_;
   int datum_ = 0;
+  std::vector<std::vector<std::string>> guardadas_;
 };
 
 TEST_F(ServidorMapasPrincipal, TheUrlOfAKnownAreaInDegreesOfWgs84) {
