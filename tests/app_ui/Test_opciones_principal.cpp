@@ -92,7 +92,7 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
                         "TFrame_Opciones_Defecto",           "TFrame_Opciones_Tracks",
                         "TFrame_Opciones_Teclas",            "TFrame_Opciones_Waypoints",
                         "TFrame_Opciones_Relieves",          "TFrame_Opciones_Graficas",
-                        "TFrame_Opciones_Fotos"}));
+                        "TFrame_Opciones_Fotos",             "TFrame_Opciones_Video"}));
   EXPECT_EQ(reconstrucciones, 0);
 
   // The keys page adds a command to the buttons set: the bars are built again.

@@ -70,12 +70,12 @@ else
   # The dialog aside, off the map's upper band that is read.
   xdotool windowmove "$d" 600 420
   sleep 1
-  # The reliefs page: graphs and photos follow it at the end of the tree.
+  # The reliefs page: graphs, photos and video follow it at the end of the tree.
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
   xdotool key --window "$d" End
   sleep 0.3
-  for ((i = 0; i < 2; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot relieves "$d"
   sx_shot antes "$ventana"
@@ -93,8 +93,8 @@ else
   sx_check "${tramo_antes:-99}" -lt 8 "pixels of the longest run of one colour in it" "the relief is not drawn smooth at first"
   sx_check "${colores:-999}" -lt 30 "colours along the same row in bands" "the relief is not drawn in bands"
   sx_check "${tramo:-0}" -gt 10 "pixels of the longest band" "the bands are not wide"
-  # The other pages of the group, kept: graphs and photos after the reliefs,
-  # tracks three nodes before them, the moving map's four pages by its name.
+  # The other pages of the group, kept: graphs, photos and video after the
+  # reliefs, tracks three nodes before them, the moving map's four pages by its name.
   paso() {  # grab key...
     local nombre=$1 k
     shift
@@ -110,15 +110,16 @@ else
     sleep 1
     sx_shot "pagina_$nombre" "$d"
   }
-  paso graficas End Up
-  paso fotos End
-  paso tracks End Up Up Up Up Up
+  paso graficas End Up Up
+  paso fotos End Up
+  paso video End
+  paso tracks End Up Up Up Up Up Up
   paso movingmap '"Moving map"'
   paso movingmap_track '"Moving map"' Right Down
   paso movingmap_icono '"Moving map"' Down Down
   paso movingmap_registro '"Moving map"' Down Down Down
   previa=relieves
-  for nombre in graficas fotos tracks movingmap movingmap_track movingmap_icono movingmap_registro; do
+  for nombre in graficas fotos video tracks movingmap movingmap_track movingmap_icono movingmap_registro; do
     sx_check "$(sx_differ "$previa" "pagina_$nombre")" -gt 200 "pixels changed from $previa to $nombre" \
       "the tree did not show the $nombre page"
     previa=pagina_$nombre
