@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
@@ -22,6 +23,7 @@
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_opciones_teclas.h"
 #include "Vector_comandas.h"

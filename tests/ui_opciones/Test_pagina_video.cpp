@@ -97,7 +97,9 @@ class PaginaVideo : public ::testing::Test {
     if (espera_entradas) {
       EXPECT_TRUE(Espera([&] { return !p->Video()->Ocupado(); }));
       // A stored device past the list has no inputs to wait for.
-      if (p->Video()->Grabber()->Video_Inputs_Count() > 0) EXPECT_TRUE(Espera([&] { return !p->Entradas_Pendientes(); }));
+      if (p->Video()->Grabber()->Video_Inputs_Count() > 0) {
+        EXPECT_TRUE(Espera([&] { return !p->Entradas_Pendientes(); }));
+      }
     }
     return p;
   }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -957,7 +958,9 @@ TEST_F(PaginasMapa, TheGraphsBackgroundColourLabelIsNotCut) {
     for (TFrame_Boton_Color* b : {p->Frame_Boton_Color_Grafica, p->Frame_Boton_Color_Grafica2}) {
       SCOPED_TRACE(b->objectName().toStdString());
       const QString texto = b->LabelColor->text();
-      if (b == p->Frame_Boton_Color_Grafica) EXPECT_EQ(texto.toStdString(), Idioma_Balizas.Texto(17));
+      if (b == p->Frame_Boton_Color_Grafica) {
+        EXPECT_EQ(texto.toStdString(), Idioma_Balizas.Texto(17));
+      }
       if (!b->LabelColor->isHidden()) {
         EXPECT_GE(b->LabelColor->width(), b->LabelColor->fontMetrics().horizontalAdvance(texto));
         EXPECT_LT(b->LabelColor->geometry().right(), b->BotColor->x());

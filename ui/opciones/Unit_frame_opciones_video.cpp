@@ -70,7 +70,7 @@ QComboBox* Combo(QWidget* padre, const char* nombre) {
   auto* c = new QComboBox(padre);
   c->setObjectName(nombre);
   c->setEditable(false);
-  c->setMinimumWidth(220);
+  c->setMinimumWidth(140);
   return c;
 }
 
@@ -95,12 +95,15 @@ int TFrame_Opciones_Video::Indice_Modo(const char* texto) {
 TFrame_Opciones_Video::TFrame_Opciones_Video(QWidget* owner) : QWidget(owner) {
   setObjectName("Frame_Opciones_Video");
   opciones_util::Fondo_Blanco(this);
-  resize(575, 430);
+  resize(575, 339);
   auto* capa = new QVBoxLayout(this);
+  capa->setContentsMargins(4, 4, 4, 4);
+  capa->setSpacing(4);
 
   Panel5 = opciones_util::Panel_Blanco(this);
   Panel5->setObjectName("Panel5");
   auto* h5 = new QHBoxLayout(Panel5);
+  h5->setContentsMargins(6, 4, 6, 4);
   Label7 = opciones_util::Etiqueta_Negrita(Panel5);
   Label7->setObjectName("Label7");
   h5->addWidget(Label7);
@@ -109,6 +112,8 @@ TFrame_Opciones_Video::TFrame_Opciones_Video(QWidget* owner) : QWidget(owner) {
   Panel8 = opciones_util::Panel_Blanco(this);
   Panel8->setObjectName("Panel8");
   auto* g8 = new QGridLayout(Panel8);
+  g8->setContentsMargins(6, 4, 6, 4);
+  g8->setVerticalSpacing(3);
   Label8 = new QLabel(Panel8);
   CapturaVideoCombo = Combo(Panel8, "CapturaVideoCombo");
   Label10 = new QLabel(Panel8);
@@ -137,13 +142,15 @@ TFrame_Opciones_Video::TFrame_Opciones_Video(QWidget* owner) : QWidget(owner) {
     g8->addWidget(control, fila, 1);
     ++fila;
   }
-  g8->addWidget(Button1, fila, 1, Qt::AlignLeft);
+  g8->addWidget(Button1, fila - 1, 2);
   g8->setColumnStretch(1, 1);
   capa->addWidget(Panel8);
 
   Panel1 = opciones_util::Panel_Blanco(this);
   Panel1->setObjectName("Panel1");
   auto* g1 = new QGridLayout(Panel1);
+  g1->setContentsMargins(6, 4, 6, 4);
+  g1->setVerticalSpacing(3);
   Label1 = new QLabel(Panel1);
   ModoCompresCombo = Combo(Panel1, "ModoCompresCombo");
   Label3 = new QLabel(Panel1);
@@ -156,7 +163,7 @@ TFrame_Opciones_Video::TFrame_Opciones_Video(QWidget* owner) : QWidget(owner) {
   Edit3->setFixedWidth(60);
   PanelVideoGrabber = new QWidget(Panel1);
   PanelVideoGrabber->setObjectName("PanelVideoGrabber");
-  PanelVideoGrabber->setFixedSize(160, 120);
+  PanelVideoGrabber->setFixedSize(128, 96);
   PanelVideoGrabber->setStyleSheet("#PanelVideoGrabber { border: 1px solid gray; background: black; }");
   PanelVideoGrabber->setAttribute(Qt::WA_StyledBackground);
   CheckBox1 = new QCheckBox("Previsualizar", Panel1);
@@ -167,8 +174,8 @@ TFrame_Opciones_Video::TFrame_Opciones_Video(QWidget* owner) : QWidget(owner) {
   g1->addWidget(CalidadCombo, 1, 1, Qt::AlignLeft);
   g1->addWidget(Label5, 2, 0, Qt::AlignRight);
   g1->addWidget(Edit3, 2, 1, Qt::AlignLeft);
-  g1->addWidget(PanelVideoGrabber, 0, 2, 3, 1, Qt::AlignRight | Qt::AlignTop);
-  g1->addWidget(CheckBox1, 3, 2, Qt::AlignLeft);
+  g1->addWidget(CheckBox1, 3, 1, Qt::AlignLeft);
+  g1->addWidget(PanelVideoGrabber, 0, 2, 4, 1, Qt::AlignRight | Qt::AlignTop);
   g1->setColumnStretch(1, 1);
   capa->addWidget(Panel1);
   capa->addStretch(1);
