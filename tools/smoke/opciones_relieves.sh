@@ -2,12 +2,12 @@
 # Starts the real program on a virtual screen with an SRTM elevation tile
 # (N41E002.hgt, rising evenly from 0 m on its west edge to 2500 m on its east
 # edge, drawn in hypsometric colours), opens the options dialog through the
-# port interface (I|501), picks the reliefs page in the tree (the third node
+# port interface (I|501), picks the reliefs page in the tree (the fourth node
 # from the end) and ticks its stepped colours: the relief must turn into
 # bands at once, while the dialog is still open (a row across the map holds
 # few colours, each over a long run), and gps.ini must hold the step of 100 m.
 # Grabs of the dialog on the reliefs page and on the other pages of its group
-# (moving map, tracks, graphs, photos) are kept. Builds nothing; skipped
+# (moving map, tracks, graphs, photos, video) are kept. Builds nothing; skipped
 # (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
 #   tools/smoke/opciones_relieves.sh path/to/senderix [out_dir]
