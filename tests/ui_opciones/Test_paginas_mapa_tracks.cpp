@@ -972,6 +972,20 @@ TEST_F(PaginasMapa, TheGraphsBackgroundColourLabelIsNotCut) {
   d.Ejecuta_Completo(nullptr, nullptr, nullptr, nullptr, "TFrame_Opciones_Graficas");
 }
 
+TEST_F(PaginasMapa, TheReliefsFilterSizeShowsWhole) {
+  TForm_Opciones d;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    TFrame_Opciones_Relieves* p = nullptr;
+    for (int i = 0; i < f.Num_Paginas(); ++i)
+      if (f.Clase_Pagina(i) == "TFrame_Opciones_Relieves") p = dynamic_cast<TFrame_Opciones_Relieves*>(f.Pagina(i));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->EditDemFilters->text().toStdString(), "3000000");
+    EXPECT_GE(p->EditDemFilters->width(), p->EditDemFilters->fontMetrics().horizontalAdvance("3000000") + 8);
+    f.BotonCancel->click();
+  };
+  d.Ejecuta_Completo(nullptr, nullptr, nullptr, nullptr, "TFrame_Opciones_Relieves");
+}
+
 TEST_F(PaginasMapa, TitlesAndScreenshotsOfThePages) {
   struct Caso {
     const char* clase;
