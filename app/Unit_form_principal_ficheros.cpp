@@ -314,8 +314,12 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
   }
   TDatosAbreFicheros d{this, &ficheros, dato, ajusta, TRectCoord(), false};
   DString error;
-  const bool ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
-                                        Idioma_DorodEDE.Texto(1));
+  bool ok;
+  {
+    TVisor_Senderix::TAjusteDiferido un_ajuste(*visor_);
+    ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
+                               Idioma_DorodEDE.Texto(1));
+  }
   if (ajusta && d.hay_zona) visor_->Zoom_a_Zona(d.zona, 100.0);
   if (!ok)
     plat::Message_Box(error.Es_Vacia() ? "Operation Canceled" : error.Texto(), Idioma_DorodEDE.Texto(1),

@@ -91,9 +91,19 @@ bool TVisor_Senderix::Calcula_Extension(TRectCoord& rect) {
 }
 
 void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
+  if (ajustes_diferidos_ > 0 && !forzar && !elemento && Charts.Hay_Mapas() && !Sin_Referencia()) {
+    ajuste_pendiente_ = true;
+    return;
+  }
   TRectCoord r;
   Calcula_Extension(r);
   Ajusta_Vista_a_Datos(r, forzar, elemento);
+}
+
+TVisor_Senderix::TAjusteDiferido::~TAjusteDiferido() {
+  if (--v_.ajustes_diferidos_ > 0 || !v_.ajuste_pendiente_) return;
+  v_.ajuste_pendiente_ = false;
+  v_.Zoom_Todo(false, nullptr);
 }
 
 int TVisor_Senderix::Abre_Libro_Vuelos(const char* fichero) {

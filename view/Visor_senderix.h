@@ -67,6 +67,19 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // ---- document operations the viewer answers
   // Fits the view to all data.
   void Zoom_Todo(bool forzar, TElementoGPS* elemento) override;
+  // While one is held, a fit that would only refresh (a map already there)
+  // waits for the last to go: opening many files measures the document once,
+  // not once a file.
+  class TAjusteDiferido {
+   public:
+    explicit TAjusteDiferido(TVisor_Senderix& v) : v_(v) { ++v_.ajustes_diferidos_; }
+    ~TAjusteDiferido();
+    TAjusteDiferido(const TAjusteDiferido&) = delete;
+    TAjusteDiferido& operator=(const TAjusteDiferido&) = delete;
+
+   private:
+    TVisor_Senderix& v_;
+  };
 
   // ---- opening files (Visor_senderix_abrir.cpp)
   // A file by its kind (Tipo_Fichero): tracks, routes, waypoint lists,
@@ -780,7 +793,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   std::function<void(const TPuntoCoord&, int)> Gancho_Desplazamiento;
   int32_t Ultimos_Pasos_Pan = 0;
   int32_t Vertice_Hover = -1;
-
+  int32_t ajustes_diferidos_ = 0;
+  bool ajuste_pendiente_ = false;
 };
 
 // At start-up: the services of the editable vector maps (sub-maps, road and
