@@ -11,12 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "Capas_polilineas.h"
-#include "Charts.h"
 #include "Evento_gps.h"
 #include "Indice_mapas.h"
-#include "Mapa_vectorial.h"
-#include "Polilineas.h"
+#include "Rejilla_carreteras.h"
 #include "Ruta.h"
 #include "Plat_audio.h"
 #include "Plat_dialogs.h"
@@ -627,36 +624,6 @@ TEST_F(MovingMap, OffRoadNavigation) {
   EXPECT_EQ(config_visor->Algorithm_Shortest_Route.Valor(), 0);
 }
 
-// A vector map of a 5 x 5 road grid 0.002 degrees apart from the corner,
-// with its routing network built, as a chart of the viewer.
-TMapaVectorial* Carga_Rejilla(TVisor_Senderix& visor, const TPuntoCoord& esquina) {
-  auto* v = new TMapaVectorial(nullptr);
-  TCapaPolilineas* c = v->Polilineas.Capas.Anyade_Capa(5, true, 0, nullptr, nullptr, 1.0);
-  c->Rutable = 1;
-  c->Velocidad = float(50 / 3.6);
-  const double x0 = esquina.Longitud, y0 = esquina.Latitud;
-  for (int i = 0; i < 5; ++i)
-    for (int vertical = 0; vertical < 2; ++vertical) {
-      auto* p = new TPolilineaCoords(nullptr);
-      for (int k = 0; k < 5; ++k)
-        p->Anyade_Punto(vertical ? TPuntoCoord(x0 + 0.002 * i, y0 + 0.002 * k)
-                                 : TPuntoCoord(x0 + 0.002 * k, y0 + 0.002 * i));
-      p->Num_Capa = 5;
-      p->Tipo_Polilinea = 4;
-      p->Calcula_Limites();
-      v->Polilineas.Anyade_Polilinea(p);
-    }
-  v->Datum = Indice_Datum_Configurado();
-  v->Rectangulo = TRectCoord(TPuntoCoord(x0, y0), TPuntoCoord(x0 + 0.008, y0 + 0.008));
-  DString error;
-  EXPECT_TRUE(v->Crea_Red(0.5, true, -1, nullptr, error)) << error.Texto();
-  auto* m = new TMapa(nullptr);
-  m->Mapa_Vectorial = v;
-  EXPECT_TRUE(m->Calibra_Vectorial());
-  EXPECT_TRUE(visor.Charts.Anyade_Mapa(m, error)) << error.Texto();
-  return v;
-}
-
 // On-road navigation: the route "NavigationRoute.rte" along the grid joins
 // the document and is followed; a second navigation fills the same route
 // again; a destination the network cannot reach shows the routing's reason
@@ -664,7 +631,7 @@ TMapaVectorial* Carga_Rejilla(TVisor_Senderix& visor, const TPuntoCoord& esquina
 TEST_F(MovingMap, OnRoadNavigation) {
   Con_Referencia();
   const TPuntoCoord esquina = En_Metros(0, 0);
-  Carga_Rejilla(visor, esquina);
+  rejilla_test::Carga_Rejilla(visor, esquina);
   ASSERT_TRUE(visor.Hay_Mapa_Ruta());
   const int i = Movil();
   TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
@@ -692,8 +659,7 @@ TEST_F(MovingMap, OnRoadNavigation) {
   int puntos = 0;
   auto En_Carretera = [&](const TPuntoCoord& c) {
     ++puntos;
-    const double fx = (c.Longitud - esquina.Longitud) / 0.002, fy = (c.Latitud - esquina.Latitud) / 0.002;
-    return std::fabs(fx - std::round(fx)) < 0.01 || std::fabs(fy - std::round(fy)) < 0.01;
+    return rejilla_test::En_Carretera(esquina, c);
   };
   for (int k = ruta->Primer_Indice(); k < ruta->Primer_Indice() + ruta->Num_Balizas(); ++k) {
     const TBaliza& w = ruta->Baliza(k);
