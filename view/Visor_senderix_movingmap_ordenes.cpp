@@ -8,6 +8,7 @@
 // target (off road).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "Hilo_ruta.h"
 #include "Mapa_vectorial_base.h"
 #include "Red_mapa.h"
+#include "Registra.h"
 #include "Config_visor.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
@@ -242,6 +244,9 @@ void TVisor_Senderix_Comun::Navegar_A(TBaliza* baliza) {
         movil->Hora_Calculo_Ruta = Ahora_Navegacion();
       }
       Visor->Flota.Anyade_Historico(baliza->Coord, baliza->Nombre_Baliza.Texto());
+      Traza(("On-road route to " + std::string(baliza->Nombre_Baliza.Texto()) + ": " +
+             std::to_string(ruta->Num_Balizas()) + " waypoints")
+                .c_str());
       Visor->Zoom_Todo(false, ruta);
       Repinta(nullptr);
       return;
@@ -478,6 +483,7 @@ bool TVisor_Senderix_Comun::Toma_Ruta_Recalculada(TDatosMovilMovingMap* movil) {
   // The caller holds the fleet's lock.
   movil->Ruta = nullptr;
   movil->Pon_Ruta(ruta, 1);
+  Traza(("On-road route recalculated: " + std::to_string(ruta->Num_Balizas()) + " waypoints").c_str());
   Repinta(nullptr);
   return true;
 }
