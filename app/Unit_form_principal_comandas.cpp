@@ -28,6 +28,7 @@
 #include "Vector_comandas.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_form_principal_competicion.h"
 #include "Unit_form_principal_gps.h"
@@ -229,6 +230,15 @@ void TAForm_DorodEDE::Instala_Comandas() {
       visor_->Submodo_Polilinea = 4;
     }
     visor_->Repinta(nullptr);
+    Actu_Checks_Global();
+    return nullptr;
+  });
+  // The edited line goes on along the roads to one waypoint of the active list.
+  ejecutor_.Pon_Manejador(1648, [this](P) -> TElementoGPS* {
+    TBalizas& lista = visor_->Balizas_Activas();
+    TBalizas elegidas(nullptr);
+    if (Form_Seleccion_Baliza().Selecciona_Varias(&elegidas, &lista, false) && elegidas.Num_Balizas() == 1)
+      visor_->Anyade_por_Carretera(elegidas.Baliza(elegidas.Primer_Indice()).Coord);
     Actu_Checks_Global();
     return nullptr;
   });

@@ -34,6 +34,10 @@ TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
   Evento_Datos = new TEventoDatos(nullptr);
   Visor = this;
   Charts.Antes_De_Cerrar = [this] { Para_Hilo_Ruta(); };
+  Buscador_Caminos = [this](const TPuntoCoord& origen, int referencia, double tolerancia2,
+                            std::vector<TAlternativaCamino>& caminos, int& continuaciones) {
+    return Caminos_Red(origen, referencia, tolerancia2, caminos, continuaciones);
+  };
   Cjto_Editado = nullptr;
   Modo_Edicion = 0;
   // The whole current folder: a cut path would name another folder.

@@ -500,6 +500,13 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // junctions (20 at most); how many were appended.
   int Elige_Alternativa_Ruta(int indice);
   void Busca_Caminos(const TPuntoCoord& origen, int referencia);
+  // The road search of the maps' networks: the roads that leave the
+  // network point nearest the origin, also kept as the arrows drawn.
+  bool Caminos_Red(const TPuntoCoord& origen, int referencia, double tolerancia2,
+                   std::vector<TAlternativaCamino>& caminos, int& continuaciones);
+  // Sub-mode 4: the edited line goes on along the roads from its last point
+  // to the coordinate; false, the user told, when no route was found.
+  bool Anyade_por_Carretera(const TPuntoCoord& c);
   // Pans the view to the coordinate in the time (at least 0.5 pixel/ms),
   // painting each step; one step or fewer centres at once.
   void Desplaza_Vista_Suave(const TPuntoCoord& c, int milisegundos);
