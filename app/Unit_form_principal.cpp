@@ -161,6 +161,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   Instala_Comandas_Tracks();
   Instala_Comandas_Frames();
   Instala_Menus();
+  Instala_Comandas_Colores();
   Instala_Barra_Estado();
   Instala_Comandas_Libro();
   Instala_Opciones();

@@ -12,6 +12,7 @@
 #include "Dib_vectoriza.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Mapa_vectorial_base.h"
 #include "Polilinea3d.h"
 #include "Visor_senderix.h"
 
@@ -176,6 +177,16 @@ void TVisor_Senderix::Edita_Mapa_Vectorial(bool pregunta, TMapa* mapa) {
   Dc->Redibujado_Total = true;
   Notifica_Estado_Herramienta();
   Repinta(&Repintado_Normal);
+}
+
+TCjtoPolilineasCoords* TVisor_Senderix::Lineas_Mapa_Vectorial(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base ? base->Cjto_Polilineas() : nullptr;
+}
+
+bool TVisor_Senderix::Tiene_Redes(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base && base->Tiene_Red();
 }
 
 // ---------------------------------------------------------------- the vertex under the pointer
