@@ -847,6 +847,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // set displaced by its vectors.
   void Click_Command_EditPol_Nuevo_Vector_Auxiliar();
   void Click_Command_EditPol_Desplazar_Matrix();
+  // Command 1631: the edited line applied to every relief's elevation grid.
+  void Comanda_Modifica_DEM_Con_Linea();
   // Commands 366 (new layer), 369 (delete layer, undoable), 372 (active
   // layer) and 1644 (the edited polyline's layer).
   void Comanda_Nueva_Capa();

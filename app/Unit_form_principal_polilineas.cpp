@@ -15,14 +15,18 @@
 #include "Charts.h"
 #include "Cjto_polilineas.h"
 #include "Deshacer.h"
+#include "Dstring.h"
 #include "Ejecutor_comandas.h"
+#include "Monitor_proc.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial.h"
 #include "Mapa_vectorial_base.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
 #include "Polilineas.h"
+#include "Proceso_lento.h"
 #include "Proyeccion.h"
+#include "Relieve.h"
 #include "Registra.h"
 #include "Ventanas.h"
 #include "Unit_form_edit_capas.h"
@@ -397,6 +401,48 @@ void TAForm_DorodEDE::Click_Command_EditPol_Desplazar_Matrix() {
   if (frame_2d_) frame_2d_->Actualiza_Cursor(false);
 }
 
+// ---------------------------------------------------------------- elevation by line
+
+void TAForm_DorodEDE::Comanda_Modifica_DEM_Con_Linea() {
+  TCjtoPolilineasCoords* cjto = visor_->Cjto_Editado;
+  TPolilineaCoords* linea = cjto ? cjto->Editada() : nullptr;
+  if (!linea) return;
+  // The worker only computes the changes, on a copy of the line: the grids
+  // change here, on the main thread, once every relief is done, so the view
+  // never paints a half-written grid and a stopped run changes nothing.
+  struct Datos {
+    TPolilineaCoords linea{nullptr};
+    std::vector<TRelieve*> relieves;
+    std::vector<std::vector<TRelieve::TCambioCelda>> cambios;
+  } datos;
+  datos.linea.Copia(*linea);
+  for (int i = 0; i < visor_->Relieves.Num_Relieves(); ++i)
+    if (visor_->Relieves.Existe_Relieve(i) && visor_->Relieves.Relieve(i).Tiene_Dem())
+      datos.relieves.push_back(&visor_->Relieves.Relieve(i));
+  datos.cambios.resize(datos.relieves.size());
+  auto tarea = [](void* d, DString& error, TMonitorProc* monitor) {
+    auto* p = static_cast<Datos*>(d);
+    for (size_t i = 0; i < p->relieves.size(); ++i) {
+      if (p->relieves[i]->Cambios_Con_Linea(p->linea, monitor, p->cambios[i])) continue;
+      p->cambios[i].clear();
+      if (monitor && monitor->Cancelado()) {
+        error = "Cancelled";
+        return false;
+      }
+    }
+    return true;
+  };
+  DString error;
+  const char* titulo = Idioma_DorodEDE.Texto(1);
+  if (!Ejecuta_Proceso_Lento(tarea, &datos, error, "Modificando DEM", titulo)) {
+    if (!error.Es_Vacia()) plat::Message_Box(error.Texto(), titulo, plat::MB_OK | plat::MB_ICONERROR);
+    return;
+  }
+  for (size_t i = 0; i < datos.relieves.size(); ++i) datos.relieves[i]->Aplica_Cambios(datos.cambios[i], false);
+  visor_->Dc->Redibujado_Total = true;
+  visor_->Repinta(nullptr);
+}
+
 // ---------------------------------------------------------------- layers
 
 void TAForm_DorodEDE::Comanda_Nueva_Capa() {
@@ -503,6 +549,7 @@ void TAForm_DorodEDE::Instala_Comandas_Polilineas() {
   ejecutor_.Pon_Manejador(1621, accion(&TAForm_DorodEDE::Click_Command_EditPol_CrearTornillo));
   ejecutor_.Pon_Manejador(1624, accion(&TAForm_DorodEDE::Click_Command_EditPol_Nuevo_Vector_Auxiliar));
   ejecutor_.Pon_Manejador(1625, accion(&TAForm_DorodEDE::Click_Command_EditPol_Desplazar_Matrix));
+  ejecutor_.Pon_Manejador(1631, accion(&TAForm_DorodEDE::Comanda_Modifica_DEM_Con_Linea));
   // The line properties by mode: a landscape's line editor, the edited
   // track's line, or the polyline's properties.
   ejecutor_.Pon_Manejador(1610, [this](P) -> TElementoGPS* {

@@ -40,7 +40,7 @@ namespace {
 
 // The radio question's answer: the option index chosen, or -1 to cancel;
 // the options it offered are recorded.
-struct Radios {
+struct Respuesta_Radios {
   int respuesta = 0;
   int vistas = 0;
   std::vector<std::string> opciones;
@@ -63,7 +63,7 @@ struct Radios {
 };
 
 // The modal properties window: OK or Cancel, its caption recorded.
-struct Modal {
+struct Respuesta_Modal {
   bool acepta = true;
   std::string titulo;
   void Arma() {
@@ -143,7 +143,7 @@ TEST_F(PolilineasPrincipal, TheEditSwitchAsksWhichMapUnlessThereIsExactlyOne) {
   EXPECT_NE(V().Modo_Edicion, 19);
 
   // One editable map: no question; again: off.
-  Radios radios;
+  Respuesta_Radios radios;
   cajas->Vistas.clear();
   TMapa* a = Abre_Mapa("a.mpv");
   ASSERT_NE(a, nullptr);
@@ -179,7 +179,7 @@ TEST_F(PolilineasPrincipal, TheEditSwitchAsksWhichMapUnlessThereIsExactlyOne) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.respuesta);
     cajas->Vistas.clear();
-    radios = Radios{};
+    radios = Respuesta_Radios{};
     radios.respuesta = c.respuesta;
     radios.Arma();
     w->Ejecutar_Comanda(318);
@@ -359,7 +359,7 @@ TEST_F(PolilineasPrincipal, NewLayersTakeTheFirstFreeIdFrom20000) {
     for (int id : c.ids) capas.Anyade_Capa(id, true, 0, nullptr, nullptr, 1.0);
     const int antes = capas.Num_Capas();
     V().Set_Polilinea_Editada(&capas);
-    Modal modal;
+    Respuesta_Modal modal;
     modal.acepta = c.acepta;
     modal.Arma();
     w->Ejecutar_Comanda(366);
