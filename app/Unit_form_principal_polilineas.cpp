@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@
 #include "Unit_form_pregunta_radios.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Vectores_auxiliares.h"
 
 namespace {
 
@@ -304,12 +306,18 @@ void TAForm_DorodEDE::PupupZonaCoordsPuntClick() {
   if (!p || seleccionado < -1) return;
   const int punto = seleccionado < 0 ? 0 : seleccionado;
   if (punto >= p->Num_Puntos()) return;
-  DString pk;
-  const bool con_pk = p->Lee_Pk(punto, pk);
+  // A kilometre value shows with one decimal; read back, a comma is accepted.
+  DString etiqueta_pk, pk;
+  const bool con_pk = p->Texto_PK(punto, etiqueta_pk, pk);
+  if (con_pk) {
+    char texto[48];
+    std::snprintf(texto, sizeof texto, "%.1f", double(p->Punto(punto).Valor_Punto));
+    pk = texto;
+  }
   TPuntoCoord c = p->Punto(punto);
   const std::string titulo = std::string(Idioma_Relieves.Texto(43)) + " (" + std::to_string(cjto->Pol_Editada) + "," +
                              std::to_string(seleccionado) + ")";
-  const char* etiqueta = con_pk ? "Pk" : nullptr;
+  const char* etiqueta = con_pk ? etiqueta_pk.Texto() : nullptr;
   DString* extra = con_pk ? &pk : nullptr;
   const bool aceptado = OnPreguntaCoordenadaExtra
                             ? OnPreguntaCoordenadaExtra(c, titulo, etiqueta, extra)
@@ -319,7 +327,7 @@ void TAForm_DorodEDE::PupupZonaCoordsPuntClick() {
   const float valor = p->Punto(punto).Valor_Punto;
   p->Punto(punto) = c;
   p->Punto(punto).Valor_Punto = valor;
-  if (con_pk) p->Escribe_Pk(punto, pk.Texto());
+  if (con_pk) p->Asigna_PK(punto, pk.Texto());
   p->Calcula_Limites();
   p->Marca_Modificado();
   cjto->Marca_Modificado();
@@ -394,7 +402,7 @@ void TAForm_DorodEDE::Click_Command_EditPol_Nuevo_Vector_Auxiliar() {
 
 void TAForm_DorodEDE::Click_Command_EditPol_Desplazar_Matrix() {
   TCjtoPolilineasCoords* cjto = visor_->Cjto_Editado;
-  if (!cjto || !cjto->Desplaza_Con_Vectores()) return;
+  if (!cjto || !Desplaza_Con_Vectores(*cjto)) return;
   visor_->Datos_Cambiados(nullptr);
   visor_->Dc->Redibujado_Total = true;
   Refresca_Vista(nullptr);

@@ -175,11 +175,6 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   void Pinta_Edicion(IDCcoord& vista, int modo);
   void Enviar_Atras() { Mueve_Editada(true); }
   void Enviar_Delante() { Mueve_Editada(false); }
-  // The polylines (the auxiliary vectors of kind 8 aside) move so that the
-  // first point of each vector goes to its last, in longitude and latitude:
-  // one vector translates, two also rotate and scale, three or more give
-  // the affine fit of least squares. False when no vector has a point.
-  bool Desplaza_Con_Vectores();
 
  private:
   bool Admite_Tipo(int tipo);

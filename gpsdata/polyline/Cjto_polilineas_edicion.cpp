@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cjto_polilineas.h"
+#include "Vectores_auxiliares.h"
 #include "Idc_senderix.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -461,11 +462,11 @@ void TCjtoPolilineasCoords::Pinta_Arrastre(IDCcoord& vista, const TPointIG& punt
   vista.Fin_Dibujo_XOR();
 }
 
-bool TCjtoPolilineasCoords::Desplaza_Con_Vectores() {
+bool Desplaza_Con_Vectores(TCjtoPolilineasCoords& cjto) {
   using C = std::complex<double>;
   std::vector<std::pair<C, C>> pares;
-  for (int i = 0; i < Num_Polilineas(); ++i) {
-    const TPolilineaCoords& v = Polilinea(i);
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    const TPolilineaCoords& v = cjto.Polilinea(i);
     if (v.Tipo_Polilinea != POLIL_VECTOR_AUX || v.Num_Puntos() == 0) continue;
     const TPuntoCoord& a = v.Punto(0);
     const TPuntoCoord& b = v.Punto(v.Num_Puntos() - 1);
@@ -519,8 +520,8 @@ bool TCjtoPolilineasCoords::Desplaza_Con_Vectores() {
     const C t = pares[0].second - pares[0].first;
     m[2] = t.real(), m[5] = t.imag();
   }
-  for (int i = 0; i < Num_Polilineas(); ++i) {
-    TPolilineaCoords& p = Polilinea(i);
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    TPolilineaCoords& p = cjto.Polilinea(i);
     if (p.Tipo_Polilinea == POLIL_VECTOR_AUX) continue;
     for (int j = 0; j < p.Num_Puntos(); ++j) {
       TPuntoCoord& c = p.Punto(j);
@@ -531,7 +532,7 @@ bool TCjtoPolilineasCoords::Desplaza_Con_Vectores() {
     p.Calcula_Limites();
     p.Marca_Modificado();
   }
-  Recalcula_Limites();
-  Marca_Modificado();
+  cjto.Recalcula_Limites();
+  cjto.Marca_Modificado();
   return true;
 }

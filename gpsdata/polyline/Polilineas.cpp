@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "Binario_le.h"
@@ -735,16 +734,6 @@ bool TPolilineaCoords::Asigna_PK(int vertice, const char* texto) {
   Punto(vertice).Valor_Punto = static_cast<float>(Texto_A_Real(texto, true));
   return true;
 }
-
-bool TPolilineaCoords::Lee_Pk(int vertice, DString& texto) const {
-  if (Tipo_Dato_Aux != AUX_PK || vertice < 0 || vertice >= Num_Puntos()) return false;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1f", double(Punto(vertice).Valor_Punto));
-  texto = buf;
-  return true;
-}
-
-bool TPolilineaCoords::Escribe_Pk(int vertice, const char* texto) { return Asigna_PK(vertice, texto); }
 
 bool TPolilineaCoords::Punto_A_Distancia(double km, TPuntoCoord& out) const {
   const int n = Num_Puntos();

@@ -233,10 +233,6 @@ class TPolilineaCoords : public TElementoGPS {
   int Info_PK(int vertice, double& km, double& distancia) const;
   bool Texto_PK(int vertice, DString& titulo, DString& texto) const;
   bool Asigna_PK(int vertice, const char* texto);
-  // The vertex's kilometre value written with one decimal, and read back
-  // (a decimal comma accepted); false when the polyline carries none.
-  bool Lee_Pk(int vertice, DString& texto) const;
-  bool Escribe_Pk(int vertice, const char* texto);
   double Rumbo_Extremo(bool desde_final, double longitud) const;
 
   // ---- shape editing (Polilineas_forma.cpp). The projection given is the

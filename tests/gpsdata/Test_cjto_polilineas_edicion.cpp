@@ -11,6 +11,7 @@
 #include "Cjto_polilineas.h"
 #include "Idc_senderix.h"
 #include "Polilineas_util.h"
+#include "Vectores_auxiliares.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ TEST_F(CjtoEdicion, AuxiliaryVectorsDisplaceTheOtherPolylines) {
       for (auto [x, y] : v) p->Anyade_Punto(TPuntoCoord(x, y));
       vectores.push_back(p);
     }
-    ASSERT_TRUE(s.Desplaza_Con_Vectores());
+    ASSERT_TRUE(Desplaza_Con_Vectores(s));
     EXPECT_NEAR(area->Punto(0).Longitud, c.uno.first, 1e-9);
     EXPECT_NEAR(area->Punto(0).Latitud, c.uno.second, 1e-9);
     EXPECT_NEAR(area->Punto(1).Longitud, c.otro.first, 1e-9);
@@ -504,26 +505,8 @@ TEST_F(CjtoEdicion, AuxiliaryVectorsDisplaceTheOtherPolylines) {
   TCjtoPolilineasCoords s(nullptr);
   TPolilineaCoords* area = Linea_Puntos(s, POLIL_AREA, {{1, 1}});
   Linea_Puntos(s, POLIL_VECTOR_AUX, {});
-  EXPECT_FALSE(s.Desplaza_Con_Vectores());
+  EXPECT_FALSE(Desplaza_Con_Vectores(s));
   EXPECT_DOUBLE_EQ(area->Punto(0).Longitud, 1.0);
-}
-
-TEST_F(CjtoEdicion, KilometreValuesReadWithOneDecimalAndWriteWithAComma) {
-  TCjtoPolilineasCoords s(nullptr);
-  TPolilineaCoords* p = Linea_Puntos(s, POLIL_PK, {{0, 0}, {1, 0}});
-  DString texto;
-  EXPECT_FALSE(p->Lee_Pk(0, texto));  // no values carried
-  EXPECT_FALSE(p->Escribe_Pk(0, "3"));
-  p->Tipo_Dato_Aux = AUX_PK;
-  p->Punto(1).Valor_Punto = 12.36f;
-  ASSERT_TRUE(p->Lee_Pk(1, texto));
-  EXPECT_STREQ(texto.Texto(), "12.4");
-  EXPECT_FALSE(p->Lee_Pk(2, texto));
-  EXPECT_FALSE(p->Lee_Pk(-1, texto));
-  for (auto [escrito, valor] : {std::pair{"7,25", 7.25f}, std::pair{"8.5", 8.5f}, std::pair{"-1", -1.f}}) {
-    ASSERT_TRUE(p->Escribe_Pk(0, escrito)) << escrito;
-    EXPECT_FLOAT_EQ(p->Punto(0).Valor_Punto, valor) << escrito;
-  }
 }
 
 }  // namespace
