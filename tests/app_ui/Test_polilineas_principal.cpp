@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Campos.h"
 #include "Capas_polilineas.h"
 #include "Charts.h"
 #include "Cjto_polilineas.h"
@@ -280,6 +283,7 @@ TEST_F(PolilineasPrincipal, DrawingOrderAndTheHelix) {
     TPolilineaCoords& p = lineas.Polilinea(1);
     p.Puntos.Vacia();
     for (int i = 0; i < 5; ++i) p.Anyade_Punto(TPuntoCoord(2.0 + 0.005 * i, 41.02, float(100 + 10 * i)));
+    p.Marca_Modificado();
     lineas.Vertice_Desde = c.desde;
     lineas.Vertice_Hasta = c.hasta;
     auto proyecta = [&](const TPuntoCoord& g, vector3D& v) {
