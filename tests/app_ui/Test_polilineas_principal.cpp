@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -33,6 +34,8 @@
 #include "Principal_prueba.h"
 #include "Proyeccion.h"
 #include "Registra.h"
+#include "Dem.h"
+#include "Relieve.h"
 #include "Test_util.h"
 #include "Unit_form_modal_frame.h"
 #include "Unit_form_pregunta_radios.h"
@@ -445,6 +448,50 @@ TEST_F(PolilineasPrincipal, DeletingALayerTakesItsPolylinesAndUndoBringsThemBack
   EXPECT_EQ(capas.Id_Capa_Activa(), 7);
   EXPECT_EQ(capas.Busca_Capa(5)->Activa, 0);
   EXPECT_TRUE(siete->Es_Visible());
+}
+
+// An SRTM tile of 1201 x 1201 samples rising from west to east (0 to 2500 m).
+std::string Escribe_Hgt_Pendiente(const std::string& ruta) {
+  constexpr int n = 1201;
+  std::vector<uint8_t> fila(2 * n);
+  for (int c = 0; c < n; ++c) {
+    const int16_t h = int16_t(c * 2500 / (n - 1));
+    fila[2 * c] = uint8_t(uint16_t(h) >> 8);
+    fila[2 * c + 1] = uint8_t(h & 0xFF);
+  }
+  std::ofstream f(ruta, std::ios::binary);
+  for (int r = 0; r < n; ++r) f.write(reinterpret_cast<const char*>(fila.data()), std::streamsize(fila.size()));
+  return ruta;
+}
+
+TEST_F(PolilineasPrincipal, TheEditedLineSetsTheGridItCrosses) {
+  TMapa* m = Abre_Mapa("dem.mpv");
+  ASSERT_NE(m, nullptr);
+  TRelieve* r = V().Carga_Relieve(Escribe_Hgt_Pendiente(dir.File("N41E002.hgt")).c_str(), false);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->Tiene_Dem());
+  TCjtoPolilineasCoords& cjto = Edita(m);
+  // The second line runs east along 41.02 N at 100 m.
+  cjto.Pol_Editada = 1;
+  const TPolilineaCoords& linea = cjto.Polilinea(1);
+  auto muestra = [&](const TPuntoCoord& c) {
+    vector2D xy;
+    EXPECT_TRUE(r->dem->Proyeccion.Grados_a_XY(c, xy, -1));
+    double col = 0, fila = 0;
+    r->dem->XY_a_Celda(xy, col, fila);
+    int16_t v = -1;
+    EXPECT_TRUE(r->dem->Lee_Muestra(int(std::lround(col)), int(std::lround(fila)), v));
+    return v;
+  };
+  const TPuntoCoord medio(2.0125, 41.02), fuera(2.0125, 41.05);
+  const int16_t antes_fuera = muestra(fuera);
+  ASSERT_NE(muestra(medio), 100);
+  w->Ejecutar_Comanda(1631);
+  for (int i = 0; i < linea.Num_Puntos(); ++i) EXPECT_EQ(muestra(linea.Punto(i)), 100) << i;
+  EXPECT_EQ(muestra(medio), 100);
+  EXPECT_EQ(muestra(fuera), antes_fuera);
+  EXPECT_TRUE(r->Esta_Modificado());
+  EXPECT_TRUE(cajas->Vistas.empty());
 }
 
 // ---------------------------------------------------------------- colouring
