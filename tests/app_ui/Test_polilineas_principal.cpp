@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -127,8 +128,10 @@ class PolilineasPrincipal : public prueba::Principal {
     Bombea();
     TCjtoCharts& charts = V().Charts;
     for (int i = charts.Num_Mapas() - 1; i >= 0; --i)
-      if (charts.Mapas.Existe(i) && std::string(charts.Mapas.Elem(i).Fichero.Texto()) == f)
+      if (charts.Mapas.Existe(i) &&
+          std::filesystem::path(charts.Mapas.Elem(i).Fichero.Texto()).stem() == std::filesystem::path(f).stem())
         return &charts.Mapas.Elem(i);
+    ADD_FAILURE() << charts.Num_Mapas() << " maps, none from " << f;
     return nullptr;
   }
   TMapaVectorial* Vectorial(TMapa* m) { return dynamic_cast<TMapaVectorial*>(m->Mapa_Vectorial); }
