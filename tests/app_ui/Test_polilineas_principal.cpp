@@ -89,6 +89,8 @@ class PolilineasPrincipal : public prueba::Principal {
   int colorear = -1, colorear_old = 6;
 
   void SetUp() override {
+    // Charts open vector files as editable vector maps, as after start-up.
+    Instala_Mapas_Vectoriales_Editables();
     prueba::Principal::SetUp();
     colorear = config->Colorear.Valor();
     colorear_old = config->ColorearOld.Valor();
@@ -131,7 +133,8 @@ class PolilineasPrincipal : public prueba::Principal {
       if (charts.Mapas.Existe(i) &&
           std::filesystem::path(charts.Mapas.Elem(i).Fichero.Texto()).stem() == std::filesystem::path(f).stem())
         return &charts.Mapas.Elem(i);
-    ADD_FAILURE() << charts.Num_Mapas() << " maps, none from " << f;
+    ADD_FAILURE() << charts.Num_Mapas() << " maps, none from " << f << "; boxes: " << cajas->Vistas.size()
+                  << (cajas->Vistas.empty() ? "" : " " + cajas->Vistas.back().texto);
     return nullptr;
   }
   TMapaVectorial* Vectorial(TMapa* m) { return dynamic_cast<TMapaVectorial*>(m->Mapa_Vectorial); }
