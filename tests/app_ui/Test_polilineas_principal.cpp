@@ -122,6 +122,7 @@ class PolilineasPrincipal : public prueba::Principal {
       linea(POLIL_PK, 5, {{2.0, 41.02}, {2.005, 41.02}, {2.01, 41.02}, {2.015, 41.02}, {2.02, 41.02}});
       linea(POLIL_PK, capas_extra.size() ? *capas_extra.begin() : 5, {{2.0, 41.03}, {2.02, 41.03}});
       m.Datum = Indice_Datum_Configurado();
+      m.Recalcula_Extremos(nullptr);
       DString error;
       EXPECT_TRUE(m.Gravate_Como(dir.File(nombre).c_str(), error, nullptr)) << error.Texto();
     }
