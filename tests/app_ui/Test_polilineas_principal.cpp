@@ -264,7 +264,9 @@ TEST_F(PolilineasPrincipal, DrawingOrderAndTheHelix) {
   TPolilineaCoords* ultima = &cjto.Polilinea(2);
   // The first sent back, the last forward: same order, marked modified.
   for (auto [id, p, indice] : {std::tuple{1619, primera, 0}, std::tuple{1620, ultima, 2}}) {
+    Vectorial(m)->Desmarca_Modificado_Subelementos();
     Vectorial(m)->Desmarca_Modificado();
+    cjto.Desmarca_Modificado();
     ASSERT_FALSE(Vectorial(m)->Esta_Modificado());
     cjto.Pol_Editada = indice;
     w->Ejecutar_Comanda(id);
