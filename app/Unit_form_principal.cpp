@@ -160,6 +160,8 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
   Instala_Comandas_Tracks();
   Instala_Comandas_Frames();
+  // The colour-field menus exist before the menus ask for 711's drop-down.
+  Instala_Comandas_Colores();
   Instala_Menus();
   Instala_Barra_Estado();
   Instala_Comandas_Libro();

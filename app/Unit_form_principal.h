@@ -75,6 +75,7 @@ struct vector2D;
 class TForm_Proyeccion_Datum;
 class TForm_Regenerador;
 class TPolilineaCoords;
+class TCjtoPolilineasCoords;
 class TThreadVetraAPI;
 class TWindowQOR;
 class TEventosMapa;
@@ -834,6 +835,64 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::function<bool(TPuntoCoord& punto, const std::string& titulo)> OnPreguntaCoordenada;
   std::function<bool(TPolilineaCoords& linea, int numero)> OnEditaLinea;
 
+  // ---- vector-map, zone and layer editing (Unit_form_principal_polilineas.cpp)
+  // Commands 318 and 362: vector-map editing (mode 19) on or off.
+  void Click_Command_Mapas_Editar_Vectorial();
+  void Click_Command_Popup_Mapas_Editar();
+  // Commands 1605/1807 (area), 1606 (line), 1637 (point): a new polyline of
+  // the kind in the active layer of the edited set, undoable; from the map's
+  // menu it starts at the pop-up point.
+  void Nueva_Polilinea_Editada(int tipo, bool en_cursor);
+  void PopupZonaPropiedadesClick();
+  // Command 1611 in modes 16 and 19: the selected point (-1: point 0) of the
+  // edited polyline, with its kilometre value when it carries them.
+  void PupupZonaCoordsPuntClick();
+  // Commands 322 and 364: the layer manager of the vector map.
+  void Click_Command_Mapas_GestorCapas_Vectorial();
+  void Click_Command_Popup_Mapas_GestorCapas();
+  // Command 1621: a helix between the selected points of the edited polyline.
+  static constexpr int Vueltas_Tornillo = 10;
+  static constexpr int Puntos_Vuelta_Tornillo = 8;
+  static constexpr double Radio_Tornillo = 10.0;  // projected units
+  void Click_Command_EditPol_CrearTornillo();
+  // Commands 1624 and 1625: a new auxiliary vector (kind 8) to draw, and the
+  // set displaced by its vectors.
+  void Click_Command_EditPol_Nuevo_Vector_Auxiliar();
+  void Click_Command_EditPol_Desplazar_Matrix();
+  // Command 1631: the edited line applied to every relief's elevation grid.
+  void Comanda_Modifica_DEM_Con_Linea();
+  // Commands 366 (new layer), 369 (delete layer, undoable), 372 (active
+  // layer) and 1644 (the edited polyline's layer).
+  void Comanda_Nueva_Capa();
+  void Comanda_Borra_Capa();
+  void Comanda_Capa_Activa();
+  void Comanda_Capa_De_Linea();
+  // The coordinate dialog with an extra field (tests answer it); empty: the program's.
+  std::function<bool(TPuntoCoord& punto, const std::string& titulo, const char* etiqueta, DString* extra)>
+      OnPreguntaCoordenadaExtra;
+
+  // ---- tracks coloured by a field (Unit_form_principal_colores.cpp)
+  // Leading items of the legend menu before its none item (ranges, separator).
+  static constexpr int Items_Iniciales_Leyenda = 2;
+  void MenuDegrNingunoClick();
+  void MenuDegrAlturasClick() { Pon_Campo_Fijo(6); }
+  void MenuDegrVelocidadClick() { Pon_Campo_Fijo(3); }
+  void MenuDegrVarioClick() { Pon_Campo_Fijo(10); }
+  void PopupDegradVelVientoClick() { Pon_Campo_Fijo(8); }
+  void PopupDegradAirSpeedClick() { Pon_Campo_Fijo(4); }
+  // Commands 711 and 772: colouring off, or back to the remembered field.
+  void Click_Command_Vuelos_ColorVariable();
+  void PopupDegradRangosClick();
+  void Pon_Campo_Color(int campo);
+  // The field items (with a first none item when asked; with the field icons when asked).
+  void Crea_Menu_Campos_Color(QMenu* menu, bool con_ninguno, bool con_imagenes);
+  void Set_Check_Color_Degradado();
+  // False, with a log line, when the menu is shorter than its leading items and the fields.
+  bool Set_Check_Color_Degradado2(QMenu* menu, int iniciales);
+  QMenu* PopupMenuLeyendaColores = nullptr;  // the legend's pop-up menu
+  QMenu* PopupMenuColorVariable = nullptr;   // 711's drop-down
+  QMenu* Menu_Campos_Color_3 = nullptr;      // a further field menu, when one is made
+
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to
   // their commands, the map frame's notices and the wheel.
@@ -873,8 +932,13 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_3D();
-  // The layers dialog (364) of the one vector map loaded.
+  // The layers dialog's property window and the routing network (1627).
   void Instala_Comandas_Capas();
+  void Instala_Comandas_Polilineas();
+  void Instala_Comandas_Colores();
+  void Pon_Campo_Fijo(int campo);
+  void Deshaz_Polilinea_Nueva(TCjtoPolilineasCoords* cjto, int indice);
+  void Muestra_Gestor_Capas(TMapa* mapa);
   void Instala_Comandas_Propiedades();
   void Instala_Comandas_Arbol();
   void Enlaza_Frame_2D_Con_3D();

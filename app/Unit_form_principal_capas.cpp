@@ -1,5 +1,5 @@
-// The layers dialog of the vector map loaded, and the routing network of the
-// editable one, by command id.
+// The layers dialog's property window, and the routing network of the
+// editable vector map, by command id.
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -18,22 +18,6 @@ void TAForm_DorodEDE::Instala_Comandas_Capas() {
   TForm_Edit_Capas::Muestra_Propiedades_Modal = [this](TElementoGPS* e) {
     return Muestra_Propiedades_Modal(e, true, std::string(), -1);
   };
-  ejecutor_.Pon_Manejador(364, [this](const TPeticionComanda&) -> TElementoGPS* {
-    Cancela_Accion_Mapa();
-    TMapaVectorialBase* unico = nullptr;
-    int n = 0;
-    for (TMapa* m : visor_->Charts.Mapas)
-      if (auto* b = m ? dynamic_cast<TMapaVectorialBase*>(m->Mapa_Vectorial) : nullptr) {
-        unico = b;
-        ++n;
-      }
-    if (n != 1) return nullptr;
-    TVisorCapas vista;
-    vista.Pixels_Metro = [this] { return visor_->Dc->Escala(); };
-    vista.Repinta = [this] { visor_->Repinta(nullptr); };
-    Muestra_Capas(unico, vista, this);
-    return nullptr;
-  });
   // The network of the first editable vector map, in one pass over every
   // polyline with the configured tolerance and the intersection search.
   ejecutor_.Pon_Manejador(1627, [this](const TPeticionComanda&) -> TElementoGPS* {

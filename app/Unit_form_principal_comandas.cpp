@@ -248,6 +248,8 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Comandas_Arbol();
   Instala_Comandas_Relieves();
   Instala_Comandas_Rutas();
+  // After the edit and relief commands: 1610 and 1611 also serve zones and vector maps.
+  Instala_Comandas_Polilineas();
 }
 
 TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Alarma_campo.h"
 #include "Animador.h"
 #include "Color_variable.h"
 #include "Datos_senderix.h"
@@ -348,8 +349,6 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Cierra_Mapa_Activo();
   // The caption: the maps, the active waypoint file and the DEMs loaded.
   void Compone_Titulo();
-  // Tracks are coloured by the field (-1 none).
-  void Pon_Campo_Color(int campo);
   // The view on every track's stretch of the interval, 1000 m round it.
   void Zoom_Intervalo();
   // The viewer's track interval as one track's selection.
@@ -533,8 +532,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual void Muestra_Alternativas() {}
   // What the vector maps answer once they exist: the map's line set, its
   // routing networks, dropping them.
-  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa) { return nullptr; }
-  virtual bool Tiene_Redes(TMapa* mapa) { return false; }
+  // By default the map's own vector part answers: its polyline set, and
+  // whether it carries a road network.
+  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa);
+  virtual bool Tiene_Redes(TMapa* mapa);
   virtual void Quita_Redes(TMapa* mapa) {}
 
   // ---- track painting, animated zoom (Visor_senderix_pintura_tracks.cpp)
@@ -544,6 +545,14 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The range of [Campos] Colorear over the tracks into the colour ramp;
   // false when no track answers.
   bool Calcula_Colores_Tracks();
+  // Tracks coloured by the field (-1 none): [Campos] Colorear written, the
+  // field's range loaded into the ramp (ground altitude computed first for
+  // the above-ground fields 12 and 36), and the view redrawn whole.
+  void Colorea_Por_Campo(int campo);
+  // The colour scale's limits of the field being coloured, per field in the
+  // configuration; an enabled limit replaces that end of the tracks' range.
+  TAlarmaCampo Escala_Color{"Colores_Campos"};
+  void Carga_Escala_Color(int campo);
   // The points a track paints during playback ([Play] Modo_Animacion 2: up to
   // the playback time, 3: from it to the end; -1 the whole track); false
   // with mode 1, when no more tracks are painted.

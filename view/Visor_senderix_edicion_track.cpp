@@ -184,6 +184,16 @@ void TVisor_Senderix::Edita_Mapa_Vectorial(bool pregunta, TMapa* mapa) {
   Repinta(&Repintado_Normal);
 }
 
+TCjtoPolilineasCoords* TVisor_Senderix::Lineas_Mapa_Vectorial(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base ? base->Cjto_Polilineas() : nullptr;
+}
+
+bool TVisor_Senderix::Tiene_Redes(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base && base->Tiene_Red();
+}
+
 // ---------------------------------------------------------------- the vertex under the pointer
 
 bool TVisor_Senderix::Selecciona_Vertice(const TPointIG& p, bool borra) {
