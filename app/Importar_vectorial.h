@@ -1,0 +1,41 @@
+#pragma once
+// The vector import's record and its writing task: a vector drawing (and,
+// with the folder choices, its neighbours of the same extension) becomes a
+// vector map (MPV), a map definition (IMP), a landscape (3DR) or a grid (HDR).
+#include <string>
+#include <vector>
+
+#include "Dibujo_vectorial.h"
+#include "Dstring.h"
+#include "Proyeccion.h"
+
+class TMonitorProc;
+
+struct TDatosImportarMPV {
+  TDibujoVectorial Dibujo;
+  double Extremos[4] = {0, 0, 0, 0};  // x left, x right, y top, y bottom
+  TProyeccion Proyeccion;
+  std::string Origen;
+  std::string Destino;  // its extension chooses the result
+  int Opciones_Lector = 0;
+  DString Nombre_Datum;
+  int Datum = -1;
+  bool Carpeta_Entera = false;
+  bool Todo_En_Uno = false;
+  bool Capa_Por_Fichero = false;
+  double Paso_Malla = 10.0;
+  bool Flag_Malla = false;
+};
+
+namespace importar_vectorial {
+inline constexpr const char* Error_Calibracion = "Error in Set_Extremos_Mapa_Vectorial()";
+// The other files of the source's folder with its extension (any case), by name.
+std::vector<std::string> Ficheros_Carpeta(const std::string& origen);
+// Moves every polyline of the drawing into one new layer named after the
+// file (id 1, the palette's next colour but white).
+void Capa_De_Fichero(TDibujoVectorial& dibujo, const std::string& fichero);
+}  // namespace importar_vectorial
+
+// Writes the import's result; false with the error text (empty when
+// cancelled). Every file goes under its name only once complete.
+bool Set_Extremos_Mapa_Vectorial(TDatosImportarMPV& datos, DString& error, TMonitorProc* monitor);
