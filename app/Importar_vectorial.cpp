@@ -1,13 +1,18 @@
 #include "Importar_vectorial.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "Charts.h"
+#include "Elemento_gps.h"
 #include "Color_ig.h"
 #include "Crea_mapa_vectorial.h"
 #include "Datums.h"
+#include "Dialogo_fichero.h"
+#include "Elemento_io.h"
 #include "Mapa_vectorial.h"
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
@@ -15,6 +20,8 @@
 #include "Punt_coords.h"
 #include "Rect_coord.h"
 #include "Relieve.h"
+#include "Ruta.h"
+#include "Vol_gps.h"
 
 namespace fs = std::filesystem;
 
@@ -228,4 +235,57 @@ bool Set_Extremos_Mapa_Vectorial(TDatosImportarMPV& d, DString& error, TMonitorP
   if (destino.Es_Extension("IMP")) return Escribe_IMP(d, error, monitor);
   if (destino.Es_Extension("3DR") || destino.Es_Extension("HDR")) return Escribe_Relieve(d, error, monitor);
   return Escribe_MPV(d, error, monitor);
+}
+
+std::function<bool(DString& carpeta)> Selecciona_Carpeta_Objetos;
+
+int Inserta_Objetos_Carpeta(TMapaVectorial& mapa, const std::string& carpeta, TMonitorProc* monitor) {
+  std::vector<std::string> ficheros;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec))
+    if (e.is_regular_file(ec)) ficheros.push_back(e.path().string());
+  std::sort(ficheros.begin(), ficheros.end());
+  if (monitor) monitor->Inicia(int32_t(ficheros.size()));
+  int insertados = 0;
+  for (const std::string& f : ficheros) {
+    if (Cancelado(monitor)) break;
+    if (monitor) {
+      monitor->Pon_Texto(fs::path(f).filename().string().c_str());
+      monitor->Avanza(1);
+    }
+    std::unique_ptr<TElementoGPS> objeto;
+    switch (Tipo_Elemento_Extension(f.c_str())) {
+      case TIPO_ELEM_VUELO: objeto = std::make_unique<TVolGPS>(nullptr); break;
+      case TIPO_ELEM_RUTA: objeto = std::make_unique<TRuta>(nullptr); break;
+      default: continue;
+    }
+    DString error;
+    if (!TElementoIO::Global().Lee_Fichero(*objeto, f.c_str(), error)) continue;
+    // The map takes the object over and turns it into lines.
+    if (mapa.Anyade_Elemento(objeto.get(), 0)) {
+      objeto.release();
+      ++insertados;
+    }
+  }
+  return insertados;
+}
+
+bool Crea_Vectorial_Con_Objetos(TDatosMapaObjetos& d, DString& error, TMonitorProc* monitor) {
+  const int n = Inserta_Objetos_Carpeta(*d.Vectorial, d.Carpeta, monitor);
+  if (Cancelado(monitor)) {
+    error = "";
+    return false;
+  }
+  if (n == 0) {
+    error = "No tracks or routes found in ";
+    error.Anade_Texto(d.Carpeta.c_str());
+    return false;
+  }
+  d.Vectorial->Recalcula_Extremos(nullptr);
+  if (!d.Mapa->Calibra_Vectorial()) {
+    error = importar_vectorial::Error_Calibracion;
+    return false;
+  }
+  d.Vectorial->Marca_Modificado();
+  return d.Vectorial->Gravate_Como(d.Fichero.c_str(), error, monitor);
 }

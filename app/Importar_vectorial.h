@@ -2,6 +2,7 @@
 // The vector import's record and its writing task: a vector drawing (and,
 // with the folder choices, its neighbours of the same extension) becomes a
 // vector map (MPV), a map definition (IMP), a landscape (3DR) or a grid (HDR).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "Proyeccion.h"
 
 class TMonitorProc;
+class TMapa;
+class TMapaVectorial;
 
 struct TDatosImportarMPV {
   TDibujoVectorial Dibujo;
@@ -39,3 +42,20 @@ void Capa_De_Fichero(TDibujoVectorial& dibujo, const std::string& fichero);
 // Writes the import's result; false with the error text (empty when
 // cancelled). Every file goes under its name only once complete.
 bool Set_Extremos_Mapa_Vectorial(TDatosImportarMPV& datos, DString& error, TMonitorProc* monitor);
+
+// Every track and route file of the folder into the vector map as lines; the
+// number of files inserted (the monitor may cancel half-way).
+int Inserta_Objetos_Carpeta(TMapaVectorial& mapa, const std::string& carpeta, TMonitorProc* monitor);
+
+// Command 321's task: the objects of the folder into the new vector map of
+// the map, its extents and calibration, saved under the file.
+struct TDatosMapaObjetos {
+  TMapa* Mapa = nullptr;
+  TMapaVectorial* Vectorial = nullptr;
+  std::string Carpeta;
+  std::string Fichero;
+};
+bool Crea_Vectorial_Con_Objetos(TDatosMapaObjetos& datos, DString& error, TMonitorProc* monitor);
+
+// The folder chooser of command 321 (empty: the folder dialog); tests answer it.
+extern std::function<bool(DString& carpeta)> Selecciona_Carpeta_Objetos;

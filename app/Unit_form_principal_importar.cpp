@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "Capas_polilineas.h"
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Datums.h"
@@ -28,6 +30,7 @@
 #include "Relieve.h"
 #include "Tin.h"
 #include "Unit_form_pregunta_texto.h"
+#include "Unit_frame_ventanas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_proyeccion.h"
 #include "Visor_senderix.h"
@@ -371,6 +374,40 @@ void TAForm_DorodEDE::Instala_Comandas_Importar() {
       if (visor_->Relieves.Existe_Relieve(i)) r = &visor_->Relieves.Relieve(i);
     if (!r || r->dem || !r->tin) return nullptr;
     Crea_DEM_De_3DR(r);
+    return nullptr;
+  });
+  // A vector map of the tracks and routes of a folder. A failure closes
+  // nothing: the user's unsaved work stays.
+  ejecutor_.Pon_Manejador(321, [this](P) -> TElementoGPS* {
+    Cancela_Accion_Mapa();
+    DString carpeta;
+    const char* pregunta = "Select folder with objects to insert";
+    const bool elegida = Selecciona_Carpeta_Objetos ? Selecciona_Carpeta_Objetos(carpeta)
+                                                    : Selecciona_Directorio(this, pregunta, carpeta);
+    if (!elegida || carpeta.Es_Vacia()) return nullptr;
+    TStringNomFitx nombre;
+    if (!Dialogo_Fichero(25, nombre, DIALOGO_GUARDAR, Idioma_Mapas.Texto(78)) || nombre.Es_Vacio()) return nullptr;
+    TMapa* mapa = visor_->Nuevo_Mapa_Vectorial(nombre.Texto());
+    auto* v = mapa ? dynamic_cast<TMapaVectorial*>(mapa->Mapa_Vectorial) : nullptr;
+    if (!v) return nullptr;
+    TDatosMapaObjetos d;
+    d.Mapa = mapa;
+    d.Vectorial = v;
+    d.Carpeta = carpeta.Texto();
+    d.Fichero = nombre.Texto();
+    auto tarea = [](void* p, DString& error, TMonitorProc* monitor) {
+      return Crea_Vectorial_Con_Objetos(*static_cast<TDatosMapaObjetos*>(p), error, monitor);
+    };
+    DString error;
+    if (!Ejecuta_Proceso_Lento(tarea, &d, error, "Creating Vector Map", Titulo())) {
+      Error(error);
+      visor_->Repinta(nullptr);
+      return nullptr;
+    }
+    visor_->Zoom_Todo(true, nullptr);
+    if (!visor_->Cierra_Todo(false)) return nullptr;
+    Abre_Fichero(d.Fichero.c_str(), true);
+    Actu_Checks_Global();
     return nullptr;
   });
   // The network of the first editable vector map, in one pass or in two levels.
