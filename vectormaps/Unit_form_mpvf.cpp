@@ -49,10 +49,13 @@ TForm_MPVF::TForm_MPVF(QWidget* padre) : QDialog(padre) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(1)));
   setModal(false);
-  resize(640, 280);
+  resize(700, 260);
   auto* caja = new QVBoxLayout(this);
   StringGridCapas = new QTableWidget(2, 7, this);
+  // The first row is the grid's fixed row of titles: no header of Qt's own.
   StringGridCapas->verticalHeader()->hide();
+  StringGridCapas->horizontalHeader()->hide();
+  StringGridCapas->horizontalHeader()->setDefaultSectionSize(95);
   StringGridCapas->horizontalHeader()->setStretchLastSection(true);
   StringGridCapas->setContextMenuPolicy(Qt::CustomContextMenu);
   caja->addWidget(StringGridCapas);
