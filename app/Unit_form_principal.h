@@ -73,6 +73,7 @@ class TRelieve;
 class TProyeccion;
 struct vector2D;
 class TForm_Proyeccion_Datum;
+struct TExtensionFichero;
 class TForm_Regenerador;
 class TPolilineaCoords;
 class TCjtoPolilineasCoords;
@@ -211,6 +212,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The projection and datum question of the import (tests answer it); empty: the dialog.
   std::function<bool(TProyeccion& proyeccion, int& datum, const std::string& titulo, bool& carpeta_entera)>
       OnProyeccionDatum;
+  // The same question of the vector and DEM imports, with the folder choices
+  // (tests answer it); empty: the dialog.
+  std::function<bool(TProyeccion& proyeccion, int& datum, const std::string& titulo, bool& carpeta_entera,
+                     bool& todo_en_uno, bool& capa_por_fichero)>
+      OnProyeccionDatumVectorial;
+  // ---- imports of vector drawings and DEMs (Unit_form_principal_importar.cpp)
+  // Drawings to a vector map (a_mapa) or a grid; true when a result was written and opened.
+  bool Importa_Vectorial(const std::vector<std::string>& ficheros, bool a_mapa);
+  // The grid step (its whole part proposed) and the grid flag (set by No); false on Cancel.
+  static bool Pregunta_Paso_Malla(double& paso, bool& flag);
+  // Command 610's conversion of a landscape into a grid, saved under a name.
+  bool Crea_DEM_De_3DR(TRelieve* relieve);
+  // Command 1627.
+  void Crea_Red_Mapa_Editado();
   // Command 317: the merge wizard (without a text), then the merge of the visible maps.
   void Une_Mapas_Visibles(const char* texto);
 
@@ -932,13 +947,21 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_3D();
-  // The layers dialog's property window and the routing network (1627).
+  // The layers dialog's property window.
   void Instala_Comandas_Capas();
   void Instala_Comandas_Polilineas();
   void Instala_Comandas_Colores();
   void Pon_Campo_Fijo(int campo);
   void Deshaz_Polilinea_Nueva(TCjtoPolilineasCoords* cjto, int indice);
   void Muestra_Gestor_Capas(TMapa* mapa);
+  void Instala_Comandas_Importar();
+  // Command 608.
+  void Importa_Relieve();
+  bool Pregunta_Proyeccion_Importar(TProyeccion& proyeccion, int& datum, const std::string& fichero,
+                                    const TExtensionFichero& zona, bool uno, bool& carpeta, bool& todo_en_uno,
+                                    bool& capa);
+  // The grid of a landscape with the questions of the step, in the view's projection.
+  bool Rasteriza_Relieve(TRelieve& relieve, double paso_defecto, DString& error);
   void Instala_Comandas_Propiedades();
   void Instala_Comandas_Arbol();
   void Enlaza_Frame_2D_Con_3D();

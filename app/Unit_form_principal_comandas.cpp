@@ -244,6 +244,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   });
   Instala_Comandas_3D();
   Instala_Comandas_Capas();
+  Instala_Comandas_Importar();
   Instala_Comandas_Propiedades();
   Instala_Comandas_Arbol();
   Instala_Comandas_Relieves();
