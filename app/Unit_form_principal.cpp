@@ -184,6 +184,8 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
     splash_ = nullptr;
   }
   form_check_.reset();
+  // A generated page the navigator never loaded goes with the window.
+  Borra_Pagina_Generada();
   // The 3D frame lets its model and context go while the viewer exists.
   Cierra_Vista_3D();
   // The graph frame reads the viewer's tracks while it lives.
