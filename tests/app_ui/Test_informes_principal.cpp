@@ -27,10 +27,12 @@
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
 #include "Test_util.h"
+#include "Unit_form_conectar_trailhub.h"
 #include "Unit_form_esperar_url.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_principal_competicion.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_libro_vuelo.h"
 #include "Unit_frame_optimizacion.h"
 #include "Unit_frame_web_navigator.h"
@@ -371,7 +373,8 @@ TEST_F(OptimizacionPrincipal, TheTrackIsStoredUnderItsIgcNameBeforeTheFrameOpens
   w->Ejecutar_Comanda(766);
   EXPECT_STREQ(config->Default_IGC_Name.Valor(), "XABC");
   ASSERT_EQ(cajas->Dialogos.size(), 1u);
-  EXPECT_EQ(fs::path(cajas->Dialogos[0].file_name).filename().string(), corto + ".igc");
+  // The dialog offers the name; the IGC filter gives the extension.
+  EXPECT_EQ(fs::path(cajas->Dialogos[0].file_name).stem().string(), corto);
   EXPECT_EQ(std::string(t->Fichero.Texto()), igc);
   EXPECT_FALSE(Frame_Abierto(*w));
   // Saved under the name, read again from it, then the frame.
