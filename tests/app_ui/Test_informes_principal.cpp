@@ -217,8 +217,9 @@ TEST_F(InformesPrincipal, Command794ShowsTheTrackReportWide) {
   w->Ejecutar_Comanda(794);
   EXPECT_TRUE(navegaciones.empty());
   EXPECT_TRUE(cajas->Vistas.empty());
-  test::Write_File(dir.File("tres.gpx"), kGpx_Tres);
-  TVolGPS* t = Abre_Track(dir.File("tres.gpx"));
+  // The report's name is the file's, which may hold what a page must escape.
+  test::Write_File(dir.File("Ridge & <Run>.gpx"), kGpx_Tres);
+  TVolGPS* t = Abre_Track(dir.File("Ridge & <Run>.gpx"));
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->Num_Puntos(), 3);
   w->Visor()->Pon_Activo(t);
@@ -231,7 +232,7 @@ TEST_F(InformesPrincipal, Command794ShowsTheTrackReportWide) {
   EXPECT_EQ(w->Navegador_Web()->Ancho_Preferido, int(w->width() * 0.7));
   const std::string html = test::Read_File(pagina);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
-  EXPECT_NE(html.find("<h1>Ridge &amp; &lt;Run&gt;</h1>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<h1>Ridge &amp; &lt;Run&gt;"), std::string::npos) << html;
   EXPECT_EQ(html.find("<Run>"), std::string::npos);
   EXPECT_EQ(html.find("<@@@["), std::string::npos);
   // One row per point, the last one at its altitude.

@@ -12,7 +12,7 @@ sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run xdotool import convert
 sx_shots "${2:-}"
 sx_home
-export TZ=UTC QTWEBENGINE_DISABLE_SANDBOX=1
+export TZ=UTC QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 
 python3 - "$SX_TMP/vuelo.gpx" <<'PY'
 import sys
@@ -31,7 +31,24 @@ sx_screen
 sx_start "$SX_TMP/vuelo.gpx"
 sx_wait_map
 sx_wait_socket
-sx_find_track
+# The track is drawn in its colour (blue): the pixel of it nearest the map's middle.
+sx_shot antes
+cat >"$SX_TMP/azul.py" <<'PY'
+import sys
+from pixels import read
+w, h, d = read(sys.argv[1])
+mejor, xy = None, (0, 0)
+for y in range(100, h - 150):
+    for x in range(40, w - 40):
+        i = (y * w + x) * 3
+        r, g, b = d[i], d[i + 1], d[i + 2]
+        if b > 150 and r < 80 and g < 80:
+            dist = (x - w // 2) ** 2 + (y - h // 2) ** 2
+            if mejor is None or dist < mejor:
+                mejor, xy = dist, (x, y)
+print(*xy)
+PY
+read -r SX_X SX_Y < <(sx_py "$SX_SHOTS/antes.png" <"$SX_TMP/azul.py")
 [ "$SX_X" != 0 ] || sx_fail "no track drawn"
 sx_select_track || sx_fail "the track could not be selected"
 sx_port "I|794" "command 794"
