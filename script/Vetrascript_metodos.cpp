@@ -127,9 +127,6 @@ void TVetraScript::Ejecuta_Metodo(TElementoGPS* objeto, const DString& nombre, T
     Comprueba_Num_Argumentos(0, n);
     if (auto* p = dynamic_cast<TPolilineaCoords*>(objeto)) {
       resultado.Pon_Numero(p->Num_Puntos());
-    } else if (auto* t = dynamic_cast<TVolGPS*>(objeto)) {
-      // A track's children are its points.
-      resultado.Pon_Numero(t->Num_Puntos());
     } else if (auto* v = dynamic_cast<TVecVetra*>(objeto)) {
       resultado.Pon_Numero(double(v->Elementos.size()));
     } else {
@@ -145,9 +142,6 @@ void TVetraScript::Ejecuta_Metodo(TElementoGPS* objeto, const DString& nombre, T
     if (auto* p = dynamic_cast<TPolilineaCoords*>(objeto)) {
       if (i < 0 || i >= p->Num_Puntos()) throw TXErrorScript(kFuera_De_Rango);
       Pon_Coordenada(resultado, p->Punto(i));
-    } else if (auto* t = dynamic_cast<TVolGPS*>(objeto)) {
-      if (i < 0 || i >= t->Num_Puntos()) throw TXErrorScript(kFuera_De_Rango);
-      Pon_Objeto_Hijo(resultado, &t->Punto(t->Puntos.Primer_Indice() + i), t);
     } else if (auto* v = dynamic_cast<TVecVetra*>(objeto)) {
       if (i < 0 || size_t(i) >= v->Elementos.size()) throw TXErrorScript(kFuera_De_Rango);
       Pon_Objeto_Hijo(resultado, v->Elementos[size_t(i)].get(), v);

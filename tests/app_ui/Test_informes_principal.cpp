@@ -235,12 +235,9 @@ TEST_F(InformesPrincipal, Command794ShowsTheTrackReportWide) {
   EXPECT_NE(html.find("<h1>Ridge &amp; &lt;Run&gt;"), std::string::npos) << html;
   EXPECT_EQ(html.find("<Run>"), std::string::npos);
   EXPECT_EQ(html.find("<@@@["), std::string::npos);
-  // One row per point, the last one at its altitude.
-  size_t filas = 0;
-  for (size_t i = html.find("<tr><td>"); i != std::string::npos; i = html.find("<tr><td>", i + 1)) ++filas;
-  EXPECT_EQ(filas, 3u);
-  EXPECT_NE(html.find("41.52"), std::string::npos) << html;
-  EXPECT_NE(html.find("1000"), std::string::npos);
+  // The summary: pilot, date, times and distance.
+  EXPECT_NE(html.find("<tr><th>Date</th><td>12-05-2024</td></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr><th>End</th><td>10:10:00</td></tr>"), std::string::npos);
   // The graph's picture exists where the page points.
   const size_t img = html.find("src=\"file://");
   ASSERT_NE(img, std::string::npos);
