@@ -48,6 +48,7 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Unit_form_script.h"
+#include "Unit_frame_web_navigator.h"
 #include "Unit_frame_warnings.h"
 #include "Temps.h"
 #include "Vectorq.h"
@@ -186,6 +187,10 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
     splash_ = nullptr;
   }
   form_check_.reset();
+  // A generated page the navigator never loaded goes with the window, and so
+  // does an undocked navigator, which no panel holds any more.
+  Borra_Pagina_Generada();
+  if (navegador_web_ && !navegador_web_->parent()) delete navegador_web_.data();
   // The 3D frame lets its model and context go while the viewer exists.
   Cierra_Vista_3D();
   // The graph frame reads the viewer's tracks while it lives.

@@ -261,11 +261,24 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // ---- the docked web navigator (Unit_form_principal_web.cpp)
   // Opens the address (a leading "$(Senderix)" is the program folder) in the
   // navigator, made on first use, 70 % of the window's width when wide, else
-  // 30 %; a null address only undocks it.
-  void Abre_Navegador_Web(const char* url, bool ancho, const char* nombre = nullptr);
+  // 30 %; a null address only undocks it. A template ("hsxs") is expanded
+  // into a page of the same name ending in "html" first, its query ("a=1&b=2")
+  // run in front of every block as "a=1;b=2;"; that page is deleted once the
+  // navigator has loaded it (or when the window goes).
+  void Abre_Pagina_Web(const char* url, bool ancho, const char* nombre = nullptr);
   // Deletes it while [Vistas] Can_Close_Web_Frame allows.
   void Cierra_Pagina_Web();
   TFrame_Web_Navigator* Navegador_Web() const;
+  // The page generated for the navigator and not yet loaded; empty when none.
+  const std::string& Pagina_Generada() const { return pagina_generada_; }
+  // Where the navigator is sent (tests record it instead of loading a
+  // browser); empty: the navigator loads the address.
+  std::function<void(TFrame_Web_Navigator* navegador, const std::string& direccion, const char* nombre)>
+      OnNavegaWeb;
+  // Command 794: the selected track's HTML report ("templates/track
+  // template1.htm" of the program folder into "temp/track.htm"), shown wide.
+  // False when there is no track or the template failed (its error shown).
+  bool Comanda_Informe_Track();
 
   // ---- commands (Unit_form_principal_comandas.cpp)
   // Runs a command by id: the main window's handler, or the viewer.
@@ -700,8 +713,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Abre_Libro();
   void Cierra_Libro();
   // Copies the template logbook to the name with the extension MDB and
-  // names it in [Logbook] Logbook_Name; false after an error box.
+  // names it in [Logbook] Logbook_Name; false after an error box. A file of
+  // that name is never replaced: the user may have it named (opened) instead.
   static bool Crea_Libro_Nuevo(const char* fichero);
+  // Commands 718 (another logbook, chosen in the open dialog) and 719 (a new
+  // one, named in the save dialog): the docked frames close first (a refusal
+  // ends it), then the logbook named opens in its frame.
+  bool Otro_Libro(bool nuevo);
+  // 704's drop-down entry: "Logbook:" and the file name of [Logbook] Logbook_Name.
+  void Pon_Titulo_Libro();
   // The frame follows the viewer's current element when it changed.
   void Sigue_Seleccion_Libro();
   // At activation: the command strip, then every bar and the main menu.
@@ -999,6 +1019,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Web_Navigator> navegador_web_;  // owned by the frame manager's panels
+  std::string pagina_generada_;                   // a generated page the navigator has not loaded yet
+  void Borra_Pagina_Generada();
   QPointer<TFrame_Graficas_2005> frame_graficas_;
   QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
   QPointer<QWidget> frame_media_;         // likewise
