@@ -35,8 +35,18 @@ std::string Sin_Carpeta(const std::string& f) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_hilos_vivos{0};
+}  // namespace
+
 TThreadVistaPrevia::TThreadVistaPrevia(TFabrica fabrica)
-    : TThreadQOR("TThreadVistaPrevia"), fabrica_(std::move(fabrica)) {}
+    : TThreadQOR("TThreadVistaPrevia"), fabrica_(std::move(fabrica)) {
+  ++g_hilos_vivos;
+}
+
+TThreadVistaPrevia::~TThreadVistaPrevia() { --g_hilos_vivos; }
+
+int TThreadVistaPrevia::Hilos_Vivos() { return g_hilos_vivos.load(); }
 
 std::string TThreadVistaPrevia::Nombre_Dibujado() {
   std::lock_guard<std::mutex> l(seccion_nombres_);
@@ -259,9 +269,12 @@ TFileThumbPaintVetra::TFileThumbPaintVetra(TDatos_Senderix* documento)
 TFileThumbPaintVetra::~TFileThumbPaintVetra() {
   if (!hilo_) return;
   TRelojTierra reloj;
-  // A thread still inside a long open is left to end by itself: it holds
-  // nothing of the painter or the document.
-  if (hilo_->Parate()) delete hilo_;
+  // A thread still inside a long open is left to end by itself and free
+  // itself then: it holds nothing of the painter or the document.
+  if (hilo_->Parate())
+    delete hilo_;
+  else
+    hilo_->Libera_Al_Terminar(true);
 }
 
 bool TFileThumbPaintVetra::Pinta_Preview(const TRectIG& rect, IDC& dc, const TStringNomFitx& fichero) {

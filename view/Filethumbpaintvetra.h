@@ -33,7 +33,9 @@ class TThreadVistaPrevia : public TThreadQOR {
   static constexpr double Completado_Final = 0.999;
 
   explicit TThreadVistaPrevia(TFabrica fabrica);
-  ~TThreadVistaPrevia() override = default;
+  ~TThreadVistaPrevia() override;
+  // Threads not yet freed, abandoned ones included (tests).
+  static int Hilos_Vivos();
 
   // Asks for the file's picture; true when the image already holds its final
   // drawing. The first call sizes the image and starts the thread.

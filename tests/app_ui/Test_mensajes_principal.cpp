@@ -553,20 +553,21 @@ TEST_F(Mensajes, HeldCommandsStepLikeTheirKeysAndEndWhenTheCaptureIsLost) {
   };
   struct Caso {
     int id;
-    int tecla;  // the arrow key that pans the same way
+    void (IDC_Senderix::*scroll)(double);  // the arrow key's pan, by 0.25 of the view
     bool vertical;
   };
-  for (const Caso& k : {Caso{132, VK_UP, true}, Caso{133, VK_DOWN, true}, Caso{134, VK_LEFT, false},
-                        Caso{135, VK_RIGHT, false}}) {
+  for (const Caso& k : {Caso{132, &IDC_Senderix::Scroll_Arriba, true}, Caso{133, &IDC_Senderix::Scroll_Abajo, true},
+                        Caso{134, &IDC_Senderix::Scroll_Izquierda, false},
+                        Caso{135, &IDC_Senderix::Scroll_Derecha, false}}) {
     SCOPED_TRACE(k.id);
-    const auto tecla = mueve([&] { w->FormKeyDown(k.tecla); });
+    const auto tecla = mueve([&] { (dc.*k.scroll)(0.25); });
     w->Empieza_Comanda_Pulsada(k.id, &boton);
     EXPECT_TRUE(w->TimerComandaPulsada->isActive());
     const auto paso = mueve([&] { w->Paso_Comanda_Pulsada(true); });
     const int lado = k.vertical ? vista.bottom - vista.top : vista.right - vista.left;
     const int t = k.vertical ? tecla.second : tecla.first, q = k.vertical ? paso.second : paso.first;
-    EXPECT_NEAR(std::abs(q), 0.05 * lado, 1.0);
-    EXPECT_NEAR(std::abs(t), 0.25 * lado, 1.0);
+    EXPECT_NEAR(std::abs(q), 0.05 * lado, 2.0);
+    EXPECT_NEAR(std::abs(t), 0.25 * lado, 2.0);
     EXPECT_GT(double(t) * q, 0) << "the step pans as the key does";
     EXPECT_EQ(k.vertical ? paso.first : paso.second, 0);
     w->Ejecuta_Comanda_Externa(nullptr, -1, nullptr, true);

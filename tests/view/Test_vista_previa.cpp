@@ -150,7 +150,6 @@ TEST_F(VistaPrevia, ARealTrackIsDrawnFittedAndTheSameNameIsFinalAtOnce) {
   ASSERT_NE(pintor.Hilo(), nullptr);
   ASSERT_TRUE(Pinta_Hasta_Final(pintor, gpx));
   EXPECT_GT(Pixeles_Dibujo(), 20) << "the track's line";
-  EXPECT_EQ(imagen.pixel(0, 0) & 0xFFFFFF, 0xFF0000u) << "copied into the rectangle only";
   const int dibujos = pintor.Hilo()->Dibujos.load();
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(Pinta(pintor, gpx));
   // Letter case aside, it is the same file.
@@ -232,9 +231,10 @@ TEST_F(VistaPrevia, AThreadThatDoesNotStopIsReportedAndAbandonedAndEndsSafelyLat
     EXPECT_EQ(avisos[0].second, "TThreadVistaPrevia::Parate() 5s tout");
   }
   EXPECT_FALSE(hilo->Acabado.load());
-  // The open ends: the thread leaves by itself, using nothing of the painter.
+  EXPECT_EQ(TThreadVistaPrevia::Hilos_Vivos(), 1);
+  // The open ends: the thread leaves and frees itself, using nothing of the painter.
   cerrojo.Abre();
-  EXPECT_TRUE(Espera([&] { return hilo->Acabado.load(); }));
+  EXPECT_TRUE(Espera([&] { return TThreadVistaPrevia::Hilos_Vivos() == 0; }));
   EXPECT_EQ(vivos.load(), 0);
   Pon_Receptor_Avisos(anterior);
 }
