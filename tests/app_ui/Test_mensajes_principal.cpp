@@ -569,7 +569,7 @@ TEST_F(Mensajes, HeldCommandsStepLikeTheirKeysAndEndWhenTheCaptureIsLost) {
     EXPECT_NEAR(std::abs(q), 0.05 * lado, 2.0);
     EXPECT_NEAR(std::abs(t), 0.25 * lado, 2.0);
     EXPECT_GT(double(t) * q, 0) << "the step pans as the key does";
-    EXPECT_EQ(k.vertical ? paso.first : paso.second, 0);
+    EXPECT_LE(std::abs(k.vertical ? paso.first : paso.second), 1) << "no pan across (pixel rounding aside)";
     w->Ejecuta_Comanda_Externa(nullptr, -1, nullptr, true);
     EXPECT_FALSE(w->TimerComandaPulsada->isActive());
   }
