@@ -841,7 +841,9 @@ void TMenusPrincipal::Abre_Submenu_Comandas(QMenu* menu) {
 void TMenusPrincipal::Pulsa_Comanda(QToolButton* boton) {
   const int id = Comanda_De_Nombre(boton->objectName());
   if (id <= 0 || !Es_Comanda_Repetitiva(id)) return;
-  ventana_.Comanda_Desde_Frame(id, nullptr, true);
+  // The button takes the mouse: another window taking it ends the hold.
+  boton->grabMouse();
+  ventana_.Empieza_Comanda_Pulsada(id, boton);
   // A short click still moves once.
   ventana_.Paso_Comanda_Pulsada(true);
 }
@@ -849,7 +851,8 @@ void TMenusPrincipal::Pulsa_Comanda(QToolButton* boton) {
 void TMenusPrincipal::Suelta_Comanda(QToolButton* boton) {
   const int id = Comanda_De_Nombre(boton->objectName());
   if (id <= 0 || !Es_Comanda_Repetitiva(id)) return;
-  ventana_.Comanda_Desde_Frame(-1, nullptr, true);
+  if (QWidget::mouseGrabber() == boton) boton->releaseMouse();
+  ventana_.Ejecuta_Comanda_Externa(&ventana_, -1, nullptr, true);
 }
 
 // ---------------------------------------------------------------------------------------

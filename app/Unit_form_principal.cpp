@@ -297,8 +297,8 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   TimerComandaPulsada->setInterval(35);
   connect(TimerComandaPulsada, &QTimer::timeout, this,
           [this] { Paso_Comanda_Pulsada(QApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)); });
-  frame_2d_->OnComandoPulsado = [this](TFrame_2D*, int id, int, bool repetida) {
-    Comanda_Desde_Frame(id, nullptr, repetida);
+  frame_2d_->OnComandoPulsado = [this](TFrame_2D* frame, int id, int, bool repetida) {
+    Ejecuta_Comanda_Externa(frame, id, nullptr, repetida);
   };
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));

@@ -490,13 +490,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool FormMouseWheel(int delta, const QPoint& pantalla);
   // Mode buttons: the mode again goes back to the default mode.
   void Modo_Mapa(int modo, int cursor);
-  // The command hook of the map frame: held, the command repeats every 35 ms
-  // while a mouse button stays down (-1 ends it).
-  void Comanda_Desde_Frame(int id, const char* texto, bool pulsada);
+  // The command hook of the map and 3D frames and of scripts. Not held: runs
+  // the command as coming from outside (the pointer-position flag set) and
+  // answers its result. Held: the id becomes the held command, repeated every
+  // 35 ms while a mouse button stays down; -1 only stops the repetition.
+  TElementoGPS* Ejecuta_Comanda_Externa(void* remitente, int id, const char* texto, bool pulsada);
   int Comanda_Pulsada() const { return comanda_pulsada_; }
-  // One repeat step; botones: a mouse button is down.
+  // A map button's hold: the id and the window that holds the mouse now (the
+  // button, which takes it); losing it to another window ends the hold.
+  void Empieza_Comanda_Pulsada(int id, void* captura);
+  // One repeat step; botones: the left or right mouse button is down.
   void Paso_Comanda_Pulsada(bool botones);
   QTimer* TimerComandaPulsada = nullptr;
+  // The window that holds the mouse capture (null: none); tests put a stand-in.
+  std::function<void*()> Captura_Raton;
   // An item of the main menu, at any depth, carries the id (its shortcut
   // runs it); asked only while the main menu's set holds items. The menu
   // answers through OnTeclaEnMenu; without a menu, no.
@@ -1042,6 +1049,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   int modo_guardado_ = 2;
   uint32_t submodo_guardado_ = 0;
   int comanda_pulsada_ = -1;
+  // The window that held the mouse when the hold began (null: none).
+  void* captura_pulsada_ = nullptr;
   // The last key or wheel event seen and where (its propagation is skipped).
   const QEvent* ultimo_evento_ = nullptr;
   QPointer<QWidget> ultimo_receptor_;

@@ -14,6 +14,7 @@
 #include "Command_line_init.h"
 #include "Dstring.h"
 #include "Config_gps.h"
+#include "Dialogo_fichero.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_qt.h"
@@ -22,6 +23,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_splash.h"
 #include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_fileopendialog_vetra.h"
 #include "Unit_form_enviar_trailhub.h"
 #include "Unit_frame_2d.h"
 #include "Vol_gps.h"
@@ -148,6 +150,8 @@ int Ejecuta(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
+  // The open dialogs of data files are the extended one, with previews.
+  Pon_Dialogo_Extendido(Dialogo_Vetra);
   try {
     const int r = Ejecuta_Ventana(app, argc, argv);
     Fin_Libro_Vuelos();
