@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "Balizas.h"
+#include "Cabecera_vol.h"
 #include "Cjtos_elementos.h"
 #include "Ejecutor_comandas.h"
 #include "Tabla_proximidad_wpts_tracks.h"

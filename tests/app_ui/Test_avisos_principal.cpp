@@ -10,13 +10,16 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
@@ -31,6 +34,7 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Registra.h"
+#include "Send_to.h"
 #include "Test_util.h"
 #include "Unidades.h"
 #include "Unit_form_modal_frame.h"
@@ -394,6 +398,81 @@ TEST_F(AvisosPrincipal, TheProjectWaypointWindowComputesAddsItsWaypointAndDrawsI
   EXPECT_EQ(otra_lista->Num_Balizas(), 1);
   EXPECT_EQ(l.Num_Balizas(), n);
   delete otra_lista;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- send to
+
+namespace {
+
+TEST(EnviarA, TheExecLineTakesTheFile) {
+  struct Caso {
+    const char* exec;
+    std::vector<std::string> esperado;
+  };
+  const Caso casos[] = {
+      {"viewer %f", {"viewer", "/d/a b.gpx"}},
+      {"viewer --open=%F --x", {"viewer", "--open=/d/a b.gpx", "--x"}},
+      {"\"/opt/my tool/run\" %U %i %c", {"/opt/my tool/run", "/d/a b.gpx"}},
+      {"mailer", {"mailer", "/d/a b.gpx"}},
+      {"calc 100%%", {"calc", "100%", "/d/a b.gpx"}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Argumentos_Lanzador(c.exec, "/d/a b.gpx"), c.esperado) << c.exec;
+}
+
+// Two launchers (one without an icon), a file that is not one, a hidden
+// one; the items in name order; the click starts the launcher with the file.
+TEST(EnviarA, TheMenuListsTheLaunchersAndStartsTheChosenOneWithTheFile) {
+  test::Temp_Dir dir;
+  const std::string carpeta = dir.File("sendto");
+  std::filesystem::create_directories(carpeta);
+  const std::string icono = dir.File("icono.png");
+  QImage rojo(32, 32, QImage::Format_RGB32);
+  rojo.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(rojo.save(QString::fromStdString(icono)));
+  const std::string registro = dir.File("recibido.txt");
+  const std::string guion = dir.File("graba.sh");
+  test::Write_File(guion, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + registro + ".tmp\" && mv \"" + registro + ".tmp\" \"" +
+                              registro + "\"\n");
+  std::filesystem::permissions(guion, std::filesystem::perms::owner_all);
+  test::Write_File(carpeta + "/zeta.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Zeta recorder\nIcon=" + icono + "\nExec=" + guion +
+                       " --to %f\n");
+  test::Write_File(carpeta + "/alfa.desktop", "[Desktop Entry]\nType=Application\nName=Alfa\nExec=true %F\n");
+  test::Write_File(carpeta + "/oculto.desktop", "[Desktop Entry]\nName=Hidden\nExec=true\nNoDisplay=true\n");
+  test::Write_File(carpeta + "/notas.txt", "[Desktop Entry]\nName=Not a launcher\nExec=true\n");
+
+  QMenu menu;
+  Llena_Menu_Enviar_A(&menu, carpeta, "");
+  EXPECT_TRUE(menu.actions().isEmpty()) << "an element never saved offers nothing";
+  Llena_Menu_Enviar_A(&menu, dir.File("none"), "/x.gpx");
+  EXPECT_TRUE(menu.actions().isEmpty()) << "no folder: an empty menu";
+
+  const std::string fichero = dir.File("vuelo del dia.gpx");
+  test::Write_File(fichero, "<gpx/>");
+  Llena_Menu_Enviar_A(&menu, carpeta, fichero);
+  ASSERT_EQ(menu.actions().size(), 2);
+  EXPECT_EQ(menu.actions()[0]->text(), "Alfa");
+  EXPECT_TRUE(menu.actions()[0]->icon().isNull()) << "no icon: no picture";
+  EXPECT_EQ(menu.actions()[1]->text(), "Zeta recorder");
+  ASSERT_FALSE(menu.actions()[1]->icon().isNull());
+  EXPECT_EQ(menu.actions()[1]->icon().availableSizes().value(0), QSize(16, 16));
+  ASSERT_NE(dynamic_cast<TMenuItemSendTo*>(menu.actions()[1]), nullptr);
+
+  // The real start: the script records its arguments.
+  Pon_Arranca_Programa(nullptr);
+  menu.actions()[1]->trigger();
+  std::string leido;
+  for (int i = 0; i < 300 && leido.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (std::filesystem::exists(registro)) leido = test::Read_File(registro);
+  }
+  EXPECT_EQ(leido, "--to\n" + fichero + "\n");
+
+  // Filled again: the items of the last fill only.
+  Llena_Menu_Enviar_A(&menu, carpeta, fichero);
+  EXPECT_EQ(menu.actions().size(), 2);
 }
 
 }  // namespace
