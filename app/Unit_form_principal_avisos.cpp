@@ -44,6 +44,10 @@ bool Track_En_Documento(TVisor_Senderix& visor, uint64_t id) {
   return false;
 }
 
+// Set while the selection goes round the frames: a frame that selects again
+// while following (the point list's row, the grid) does not start another round.
+bool siguiendo_seleccion = false;
+
 }  // namespace
 
 std::function<void(TAForm_DorodEDE&, const char* paso)> TAForm_DorodEDE::Observador_Avisos;
@@ -180,6 +184,11 @@ void TAForm_DorodEDE::Seleccion_Cambia() {
   auto anota = [this](const char* paso) {
     if (Observador_Avisos) Observador_Avisos(*this, paso);
   };
+  if (siguiendo_seleccion) return;
+  siguiendo_seleccion = true;
+  struct Fin {
+    ~Fin() { siguiendo_seleccion = false; }
+  } fin;
   TElementoGPS* e = visor_->Activo();
   visor_->Objeto_Senyalado();
   if (TFrame_Edit_Ruta* editor = Editor_Rutas())
