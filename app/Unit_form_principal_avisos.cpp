@@ -6,6 +6,7 @@
 // the document by element id, never by a kept address.
 #include <QPointer>
 
+#include "Baliza.h"
 #include "Balizas.h"
 #include "Cabecera_vol.h"
 #include "Cjtos_elementos.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Baliza.h"
 #include "Balizas.h"
 #include "Fichero_idioma.h"
 #include "Idc_senderix.h"
