@@ -171,6 +171,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   Instala_Herramientas_Vista();
   Instala_Calibracion();
   Instala_Pagina_Animacion(*this);
+  Instala_Avisos_Frames();
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
@@ -305,11 +306,6 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
   frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
-  // The graph marks the point the map points at.
-  frame_2d_->OnCambioObjetoSenyalado = [this] {
-    if (TFrame_Graficas_2005* f = Frame_Graficas()) f->Senyala_Punto(visor_->Senyalado(), visor_->Punto_Senyalado);
-    Sigue_Seleccion_Libro();
-  };
   frame_2d_->OnActualizaComandos = [this] {
     Sigue_Seleccion_Libro();
     Actu_Checks_Global();

@@ -44,6 +44,7 @@ class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
 class TFrame_Warnings;
+class TForm_Proyectar_Waypoint;
 class TFrame_Web_Navigator;
 class TForm_Script;
 class TFrame_Visor_Campos;
@@ -326,6 +327,32 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // A warning for the warnings frame (0x4722) or shown at once (0x4723).
   void Aviso_Programa(int codigo, const std::string& texto, bool inmediato);
   TFrame_Warnings* Frame_Warnings() const { return frame_warnings_; }
+
+  // ---- notices of the map frame and the 3D frame (Unit_form_principal_avisos.cpp)
+  // Installs the map frame's notices once, at start-up.
+  void Instala_Avisos_Frames();
+  // The document's data changed: each side frame is refreshed, or closed
+  // when what it shows left the document.
+  void Datos_Cambian(TElementoGPS* cambiado);
+  // Every open side frame follows the selected element.
+  void Seleccion_Cambia();
+  void Objeto_Senyalado_Cambia();
+  // Live data arrived: the live panels and the 3D view.
+  void Refresca_Datos_Vivos();
+  // The view changed: steps 100-130 in the trace number.
+  void Vista_Cambia();
+  // Modal: the element's properties in a modal grid, its answer. Otherwise
+  // the element is selected and shown; with a field id and the property
+  // frame visible, its data field 701 is opened for editing. True.
+  bool Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo);
+  // Each side frame reached by Datos_Cambian and Seleccion_Cambia, as it is
+  // refreshed, followed or closed (tests read the order).
+  static std::function<void(TAForm_DorodEDE&, const char* paso)> Observador_Avisos;
+  // Set by the video wizard while it is open: it follows the view.
+  std::function<void()> Refresca_Asistente_Video;
+  // Command 457: the project-waypoint window for the selected waypoint.
+  void Proyecta_Waypoint();
+  TForm_Proyectar_Waypoint* Form_Proyectar() const { return form_proyectar_; }
   // A power event (the suspend query 0, suspend 4, critical resume 6,
   // resume 7); the answer 1, or BROADCAST_QUERY_DENY to refuse a suspend.
   int Evento_Energia(int evento);
@@ -1023,6 +1050,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TMenusPrincipal> menus_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  TForm_Proyectar_Waypoint* form_proyectar_ = nullptr;  // a child window of this one
   TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Web_Navigator> navegador_web_;  // owned by the frame manager's panels

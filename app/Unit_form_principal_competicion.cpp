@@ -29,12 +29,16 @@ QPointer<TFrame_Optimizacion>& Frame_Abierto() {
   return frame;
 }
 
+// The id of the track the open frame optimises.
+uint64_t id_track = 0;
+
 void Cierra_Frame(TAForm_DorodEDE& ventana, TFrame_Optimizacion* f) {
   if (!f) return;
   f->OnCierre = nullptr;
   f->Quita_Ruta();
   ventana.Retira_Frame(f);
   Frame_Abierto() = nullptr;
+  id_track = 0;
   f->deleteLater();
 }
 
@@ -137,6 +141,7 @@ bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
   if (!track || !visor) return false;
   auto* f = new TFrame_Optimizacion;
   Frame_Abierto() = f;
+  id_track = track->Id_Elemento();
   TVisorOLC v;
   v.Rutas = &visor->Rutas;
   v.Contiene = [visor](const TElementoGPS* e) { return visor->Contiene_Elemento(e); };
@@ -154,6 +159,12 @@ bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
   f->Inicializa(v, track, nullptr);
   return true;
 }
+
+TFrame_Optimizacion* Frame_Optimizacion() { return Frame_Abierto().data(); }
+
+uint64_t Id_Track_Optimizacion() { return Frame_Abierto() ? id_track : 0; }
+
+void Cierra_Optimizacion(TAForm_DorodEDE& ventana) { Cierra_Frame(ventana, Frame_Abierto()); }
 
 void Instala_Optimizacion_Tracks(TAForm_DorodEDE& ventana) {
   TAForm_DorodEDE* w = &ventana;

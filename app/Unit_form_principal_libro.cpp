@@ -139,18 +139,6 @@ bool TAForm_DorodEDE::Abre_Libro() {
     return false;
   }
   frame_libro_ = f;
-  // The frame follows the selection and the flights' data while it is open.
-  if (frame_2d_ && !frame_2d_->property("enlazado_libro").toBool()) {
-    frame_2d_->setProperty("enlazado_libro", true);
-    frame_2d_->OnCambioSeleccion = [this, previo = frame_2d_->OnCambioSeleccion] {
-      if (previo) previo();
-      Sigue_Seleccion_Libro();
-    };
-    frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
-      if (previo) previo(e);
-      if (TFrame_Libro_Vuelo* libro = Frame_Libro()) libro->Vuelo_Cambiado(e);
-    };
-  }
   QString caption = QString::fromUtf8(Texto_Linea(Idioma_Menu, 151, "Logbook").Texto());
   caption.remove('&');
   Coloca_Frame(f, caption.toStdString(), 0, false);
