@@ -66,7 +66,7 @@ void Abre_Pagina_Servicio(TAForm_DorodEDE& w, const std::string& url, bool ancho
   else if (url.empty())
     w.Cierra_Pagina_Web();
   else
-    w.Abre_Navegador_Web(url.c_str(), ancho);
+    w.Abre_Pagina_Web(url.c_str(), ancho);
 }
 
 void Pon_Abre_Pagina_Servicio(TAbrePaginaServicio f) { Abre_Pagina() = std::move(f); }
