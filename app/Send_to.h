@@ -33,8 +33,8 @@ std::string Carpeta_Enviar_A();
 bool Lee_Lanzador(const std::string& fichero, TLanzadorEnviarA& lanzador);
 // Every launcher of the folder, by name.
 std::vector<TLanzadorEnviarA> Lanzadores_Enviar_A(const std::string& carpeta);
-// The program and its arguments for the file: the Exec line split as the
-// specification quotes it, %f %F %u %U replaced by the file (appended when
+// The program and its arguments for the file: the Exec line split as
+// desktop entries quote it, %f %F %u %U replaced by the file (appended when
 // the line names none), %i %c %k dropped, %% a percent sign.
 std::vector<std::string> Argumentos_Lanzador(const std::string& exec, const std::string& fichero);
 
