@@ -33,6 +33,7 @@
 #include "Unit_frame_ventanas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_proyeccion.h"
+#include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
 
 namespace {

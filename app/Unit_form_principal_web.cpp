@@ -19,6 +19,7 @@
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_web_navigator.h"
 #include "Vetrascript.h"
