@@ -105,6 +105,7 @@
 #include "Unit_frame_opciones_comm.h"
 #include "Unit_frame_opciones_defecto.h"
 #include "Unit_frame_opciones_fotos.h"
+#include "Unit_frame_opciones_video.h"
 #include "Unit_frame_opciones_generales.h"
 #include "Unit_frame_opciones_graficas.h"
 #include "Unit_frame_opciones_movingmap.h"
@@ -516,6 +517,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Relieves::Registra();
   TFrame_Opciones_Graficas::Registra();
   TFrame_Opciones_Fotos::Registra();
+  TFrame_Opciones_Video::Registra();
   TFrame_Opciones_Mapa::Registra();
   TFrame_Opciones_Carpetas_Mapas::Registra();
   TFrame_Opciones_Vista_2D::Registra();

@@ -14,6 +14,7 @@
 #include <QWidgetAction>
 
 #include <exception>
+#include <filesystem>
 
 #include "Barra_estado.h"
 #include "Cjtos_comandas.h"
@@ -23,6 +24,7 @@
 #include "Estado_comandas.h"
 #include "Idioma_gps.h"
 #include "Registra.h"
+#include "Send_to.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_principal_gps.h"
@@ -378,6 +380,18 @@ void TMenusPrincipal::Aplica_Vision_Nocturna() {
   for (QMenu* m : ventana_.findChildren<QMenu*>()) m->setStyle(estilo);
 }
 
+std::string TMenusPrincipal::Fichero_Elemento_Activo() const {
+  TDatos_DorodEDEwin* visor = ventana_.Visor();
+  // The file that holds the element: its own, or its nearest holder's.
+  for (TElementoGPS* e = visor ? visor->Activo() : nullptr; e; e = e->Padre()) {
+    const std::string f = e->Fichero.Texto();
+    if (f.empty()) continue;
+    std::error_code error;
+    return std::filesystem::is_regular_file(f, error) ? f : std::string();
+  }
+  return {};
+}
+
 void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* padre, QMenuBar* barra, bool top,
                                           bool en_popup) {
   const TVectorComandas* teclas = Cjto_Comandas(Cjto_Teclas);
@@ -397,8 +411,18 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
       anyade(s);
       continue;
     }
-    // No "Send to" folder on this platform: the entry adds nothing.
-    if (item.Id == 584) continue;
+    // "Send to": the launchers of the user's sendto folder, read each time
+    // the submenu opens, for the file of the selected element.
+    if (item.Id == 584) {
+      if (!padre) continue;
+      auto* sub = new QMenu(QStringLiteral("Send to"), padre);
+      sub->setObjectName("MenuEnviarA");
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub] {
+        Llena_Menu_Enviar_A(sub, Carpeta_Enviar_A(), Fichero_Elemento_Activo());
+      });
+      padre->addMenu(sub);
+      continue;
+    }
     if (const char letra = Letra_Reciente(item.Id)) {
       // Ten placeholders the recent list names and shows (the main menu's).
       if (!padre || en_popup) continue;
@@ -841,7 +865,9 @@ void TMenusPrincipal::Abre_Submenu_Comandas(QMenu* menu) {
 void TMenusPrincipal::Pulsa_Comanda(QToolButton* boton) {
   const int id = Comanda_De_Nombre(boton->objectName());
   if (id <= 0 || !Es_Comanda_Repetitiva(id)) return;
-  ventana_.Comanda_Desde_Frame(id, nullptr, true);
+  // The button takes the mouse: another window taking it ends the hold.
+  boton->grabMouse();
+  ventana_.Empieza_Comanda_Pulsada(id, boton);
   // A short click still moves once.
   ventana_.Paso_Comanda_Pulsada(true);
 }
@@ -849,7 +875,8 @@ void TMenusPrincipal::Pulsa_Comanda(QToolButton* boton) {
 void TMenusPrincipal::Suelta_Comanda(QToolButton* boton) {
   const int id = Comanda_De_Nombre(boton->objectName());
   if (id <= 0 || !Es_Comanda_Repetitiva(id)) return;
-  ventana_.Comanda_Desde_Frame(-1, nullptr, true);
+  if (QWidget::mouseGrabber() == boton) boton->releaseMouse();
+  ventana_.Ejecuta_Comanda_Externa(&ventana_, -1, nullptr, true);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -119,6 +119,9 @@ class TMenusPrincipal {
   void Crea_Menu_Principal();
   // Appends the entries of a set under a menu (or the menu bar).
   void Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* padre, QMenuBar* barra, bool top, bool en_popup);
+  // The file of the selected element or of its nearest holder; empty when
+  // it was never saved (or the file is gone).
+  std::string Fichero_Elemento_Activo() const;
   // Fills one bar: a toolbar, or else a panel of buttons in a column. The
   // width the toolbar's items add up to (1 for a panel).
   int Crea_Barra_Comandas(QToolBar* barra, const TVectorComandas& cjto, QWidget* panel);

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Amigos_principal.h"
+#include "Noticias_principal.h"
 #include "Arranque.h"
 #include "Avisos.h"
 #include "Barra_estado.h"
@@ -48,6 +48,7 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Unit_form_script.h"
+#include "Unit_frame_web_navigator.h"
 #include "Unit_frame_warnings.h"
 #include "Temps.h"
 #include "Vectorq.h"
@@ -160,6 +161,8 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
   Instala_Comandas_Tracks();
   Instala_Comandas_Frames();
+  // The colour-field menus exist before the menus ask for 711's drop-down.
+  Instala_Comandas_Colores();
   Instala_Menus();
   Instala_Barra_Estado();
   Instala_Comandas_Libro();
@@ -168,6 +171,7 @@ TAForm_DorodEDE::TAForm_DorodEDE(QWidget* parent) : QMainWindow(parent) {
   Instala_Herramientas_Vista();
   Instala_Calibracion();
   Instala_Pagina_Animacion(*this);
+  Instala_Avisos_Frames();
 }
 
 TAForm_DorodEDE::~TAForm_DorodEDE() {
@@ -184,6 +188,10 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
     splash_ = nullptr;
   }
   form_check_.reset();
+  // A generated page the navigator never loaded goes with the window, and so
+  // does an undocked navigator, which no panel holds any more.
+  Borra_Pagina_Generada();
+  if (navegador_web_ && !navegador_web_->parent()) delete navegador_web_.data();
   // The 3D frame lets its model and context go while the viewer exists.
   Cierra_Vista_3D();
   // The graph frame reads the viewer's tracks while it lives.
@@ -290,19 +298,14 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   TimerComandaPulsada->setInterval(35);
   connect(TimerComandaPulsada, &QTimer::timeout, this,
           [this] { Paso_Comanda_Pulsada(QApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)); });
-  frame_2d_->OnComandoPulsado = [this](TFrame_2D*, int id, int, bool repetida) {
-    Comanda_Desde_Frame(id, nullptr, repetida);
+  frame_2d_->OnComandoPulsado = [this](TFrame_2D* frame, int id, int, bool repetida) {
+    Ejecuta_Comanda_Externa(frame, id, nullptr, repetida);
   };
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };
   frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
   frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
-  // The graph marks the point the map points at.
-  frame_2d_->OnCambioObjetoSenyalado = [this] {
-    if (TFrame_Graficas_2005* f = Frame_Graficas()) f->Senyala_Punto(visor_->Senyalado(), visor_->Punto_Senyalado);
-    Sigue_Seleccion_Libro();
-  };
   frame_2d_->OnActualizaComandos = [this] {
     Sigue_Seleccion_Libro();
     Actu_Checks_Global();
@@ -422,23 +425,25 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
 // At most one request per 1000 seconds, and only to the server that
 // [Internet] Version_Server names. The answer comes on the main thread.
 void TAForm_DorodEDE::Comprueba_Version() {
-  const DString servidor = Servidor_Version();
-  if (!config->Search_New_Version_.Valor() || servidor.Es_Vacia()) return;
+  const std::string servidor = URL_Servicio(Servidor_Version());
+  if (!config->Search_New_Version_.Valor() || servidor.empty()) return;
   TTemps ahora;
   ahora.Pon_Ahora();
   if (ahora.Diferencia(config->Last_Search_New_Version.Get_Valor()).Segundos() <= 1000) return;
-  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
-  if (peticion_version_->Ocupado()) return;
-  const std::string url = "http://" + std::string(servidor.Texto()) + "/vetraversioninfo2.php?actver=" +
-                          std::to_string(Obten_Version_Programa()) + "&prod=" + std::to_string(Edicion_Compilada) +
-                          "&lang=" + std::to_string(config->num_idioma.Valor());
-  peticion_version_->Tag = 1;
-  peticion_version_->Callback = [this](bool ok, DString& texto) {
+  TInternetThreadAsk& peticion = Peticion_Internet();
+  if (peticion.Ocupado()) return;
+  peticion.Tag = 1;
+  peticion.Callback = [this](bool ok, DString& texto) {
     Traza((ok ? "Version check: " + std::string(texto.Vista()) : std::string("Version check: no answer")).c_str());
     Respuesta_Version(*this, ok ? 1 : 0, texto);
   };
-  peticion_version_->Pregunta(url.c_str());
+  peticion.Pregunta((servidor + "/vetraversioninfo2.php" + Consulta_Version_Programa()).c_str());
   config->Last_Search_New_Version.Set_Valor(ahora);
+}
+
+TInternetThreadAsk& TAForm_DorodEDE::Peticion_Internet() {
+  if (!peticion_version_) peticion_version_ = std::make_unique<TInternetThreadAsk>();
+  return *peticion_version_;
 }
 
 // The last session's workspace, read once: the file goes whether or not it reads.

@@ -44,6 +44,7 @@ class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
 class TFrame_Warnings;
+class TForm_Proyectar_Waypoint;
 class TFrame_Web_Navigator;
 class TForm_Script;
 class TFrame_Visor_Campos;
@@ -73,8 +74,10 @@ class TRelieve;
 class TProyeccion;
 struct vector2D;
 class TForm_Proyeccion_Datum;
+struct TExtensionFichero;
 class TForm_Regenerador;
 class TPolilineaCoords;
+class TCjtoPolilineasCoords;
 class TThreadVetraAPI;
 class TWindowQOR;
 class TEventosMapa;
@@ -164,6 +167,10 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   static bool Continuacion_Hecha();
   // The version request, when the continuation started one.
   TInternetThreadAsk* Peticion_Version() const { return peticion_version_.get(); }
+  // The one web-request holder of the version and news queries, made on first use.
+  TInternetThreadAsk& Peticion_Internet();
+  // Every 300 s the news query (Canales_principal.cpp).
+  QTimer* TimerWatchdog = nullptr;
   // Opens the files as the command line would: sets them as the arguments
   // and posts the continuation.
   void Abre_Ficheros_Inicio(std::vector<std::string> ficheros);
@@ -206,6 +213,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The projection and datum question of the import (tests answer it); empty: the dialog.
   std::function<bool(TProyeccion& proyeccion, int& datum, const std::string& titulo, bool& carpeta_entera)>
       OnProyeccionDatum;
+  // The same question of the vector and DEM imports, with the folder choices
+  // (tests answer it); empty: the dialog.
+  std::function<bool(TProyeccion& proyeccion, int& datum, const std::string& titulo, bool& carpeta_entera,
+                     bool& todo_en_uno, bool& capa_por_fichero)>
+      OnProyeccionDatumVectorial;
+  // ---- imports of vector drawings and DEMs (Unit_form_principal_importar.cpp)
+  // Drawings to a vector map (a_mapa) or a grid; true when a result was written and opened.
+  bool Importa_Vectorial(const std::vector<std::string>& ficheros, bool a_mapa);
+  // The grid step (its whole part proposed) and the grid flag (set by No); false on Cancel.
+  static bool Pregunta_Paso_Malla(double& paso, bool& flag);
+  // Command 610's conversion of a landscape into a grid, saved under a name.
+  bool Crea_DEM_De_3DR(TRelieve* relieve);
+  // Command 1627.
+  void Crea_Red_Mapa_Editado();
   // Command 317: the merge wizard (without a text), then the merge of the visible maps.
   void Une_Mapas_Visibles(const char* texto);
 
@@ -221,6 +242,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // command DownloadMap obtains the map a MAPLIST text describes the same
   // way without showing the window (Unit_form_principal_descargas.cpp).
   bool Descarga_Mapa_Zona(const char* texto);
+  // The downloader window's place (tests answer it): true with the map file
+  // produced. Empty: the downloader window.
+  std::function<bool(const TRectCoord& zona, double metros_pixel, const char* texto, DString& fichero)>
+      OnDescargaMapa;
+  // The nearby-maps window's place (tests answer it): the files chosen and
+  // whether the internet was asked for; false when cancelled. Empty: the window.
+  std::function<bool(const TPuntoCoord& punto, std::vector<std::string>& ficheros, bool& internet)>
+      OnBuscaProximos;
   bool Descarga_Mapa_Script(const char* texto);
   // Ejecuta_Script, an error shown in a box; always true.
   bool Ejecuta_Texto_Script(const char* texto, TVetraScript* script = nullptr);
@@ -233,11 +262,24 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // ---- the docked web navigator (Unit_form_principal_web.cpp)
   // Opens the address (a leading "$(Senderix)" is the program folder) in the
   // navigator, made on first use, 70 % of the window's width when wide, else
-  // 30 %; a null address only undocks it.
-  void Abre_Navegador_Web(const char* url, bool ancho, const char* nombre = nullptr);
+  // 30 %; a null address only undocks it. A template ("hsxs") is expanded
+  // into a page of the same name ending in "html" first, its query ("a=1&b=2")
+  // run in front of every block as "a=1;b=2;"; that page is deleted once the
+  // navigator has loaded it (or when the window goes).
+  void Abre_Pagina_Web(const char* url, bool ancho, const char* nombre = nullptr);
   // Deletes it while [Vistas] Can_Close_Web_Frame allows.
   void Cierra_Pagina_Web();
   TFrame_Web_Navigator* Navegador_Web() const;
+  // The page generated for the navigator and not yet loaded; empty when none.
+  const std::string& Pagina_Generada() const { return pagina_generada_; }
+  // Where the navigator is sent (tests record it instead of loading a
+  // browser); empty: the navigator loads the address.
+  std::function<void(TFrame_Web_Navigator* navegador, const std::string& direccion, const char* nombre)>
+      OnNavegaWeb;
+  // Command 794: the selected track's HTML report ("templates/track
+  // template1.htm" of the program folder into "temp/track.htm"), shown wide.
+  // False when there is no track or the template failed (its error shown).
+  bool Comanda_Informe_Track();
 
   // ---- commands (Unit_form_principal_comandas.cpp)
   // Runs a command by id: the main window's handler, or the viewer.
@@ -285,6 +327,32 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // A warning for the warnings frame (0x4722) or shown at once (0x4723).
   void Aviso_Programa(int codigo, const std::string& texto, bool inmediato);
   TFrame_Warnings* Frame_Warnings() const { return frame_warnings_; }
+
+  // ---- notices of the map frame and the 3D frame (Unit_form_principal_avisos.cpp)
+  // Installs the map frame's notices once, at start-up.
+  void Instala_Avisos_Frames();
+  // The document's data changed: each side frame is refreshed, or closed
+  // when what it shows left the document.
+  void Datos_Cambian(TElementoGPS* cambiado);
+  // Every open side frame follows the selected element.
+  void Seleccion_Cambia();
+  void Objeto_Senyalado_Cambia();
+  // Live data arrived: the live panels and the 3D view.
+  void Refresca_Datos_Vivos();
+  // The view changed: steps 100-130 in the trace number.
+  void Vista_Cambia();
+  // Modal: the element's properties in a modal grid, its answer. Otherwise
+  // the element is selected and shown; with a field id and the property
+  // frame visible, its data field 701 is opened for editing. True.
+  bool Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo);
+  // Each side frame reached by Datos_Cambian and Seleccion_Cambia, as it is
+  // refreshed, followed or closed (tests read the order).
+  static std::function<void(TAForm_DorodEDE&, const char* paso)> Observador_Avisos;
+  // Set by the video wizard while it is open: it follows the view.
+  std::function<void()> Refresca_Asistente_Video;
+  // Command 457: the project-waypoint window for the selected waypoint.
+  void Proyecta_Waypoint();
+  TForm_Proyectar_Waypoint* Form_Proyectar() const { return form_proyectar_; }
   // A power event (the suspend query 0, suspend 4, critical resume 6,
   // resume 7); the answer 1, or BROADCAST_QUERY_DENY to refuse a suspend.
   int Evento_Energia(int evento);
@@ -449,13 +517,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool FormMouseWheel(int delta, const QPoint& pantalla);
   // Mode buttons: the mode again goes back to the default mode.
   void Modo_Mapa(int modo, int cursor);
-  // The command hook of the map frame: held, the command repeats every 35 ms
-  // while a mouse button stays down (-1 ends it).
-  void Comanda_Desde_Frame(int id, const char* texto, bool pulsada);
+  // The command hook of the map and 3D frames and of scripts. Not held: runs
+  // the command as coming from outside (the pointer-position flag set) and
+  // answers its result. Held: the id becomes the held command, repeated every
+  // 35 ms while a mouse button stays down; -1 only stops the repetition.
+  TElementoGPS* Ejecuta_Comanda_Externa(void* remitente, int id, const char* texto, bool pulsada);
   int Comanda_Pulsada() const { return comanda_pulsada_; }
-  // One repeat step; botones: a mouse button is down.
+  // A map button's hold: the id and the window that holds the mouse now (the
+  // button, which takes it); losing it to another window ends the hold.
+  void Empieza_Comanda_Pulsada(int id, void* captura);
+  // One repeat step; botones: the left or right mouse button is down.
   void Paso_Comanda_Pulsada(bool botones);
   QTimer* TimerComandaPulsada = nullptr;
+  // The window that holds the mouse capture (null: none); tests put a stand-in.
+  std::function<void*()> Captura_Raton;
   // An item of the main menu, at any depth, carries the id (its shortcut
   // runs it); asked only while the main menu's set holds items. The menu
   // answers through OnTeclaEnMenu; without a menu, no.
@@ -672,8 +747,15 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Abre_Libro();
   void Cierra_Libro();
   // Copies the template logbook to the name with the extension MDB and
-  // names it in [Logbook] Logbook_Name; false after an error box.
+  // names it in [Logbook] Logbook_Name; false after an error box. A file of
+  // that name is never replaced: the user may have it named (opened) instead.
   static bool Crea_Libro_Nuevo(const char* fichero);
+  // Commands 718 (another logbook, chosen in the open dialog) and 719 (a new
+  // one, named in the save dialog): the docked frames close first (a refusal
+  // ends it), then the logbook named opens in its frame.
+  bool Otro_Libro(bool nuevo);
+  // 704's drop-down entry: "Logbook:" and the file name of [Logbook] Logbook_Name.
+  void Pon_Titulo_Libro();
   // The frame follows the viewer's current element when it changed.
   void Sigue_Seleccion_Libro();
   // At activation: the command strip, then every bar and the main menu.
@@ -822,6 +904,64 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::function<bool(TPuntoCoord& punto, const std::string& titulo)> OnPreguntaCoordenada;
   std::function<bool(TPolilineaCoords& linea, int numero)> OnEditaLinea;
 
+  // ---- vector-map, zone and layer editing (Unit_form_principal_polilineas.cpp)
+  // Commands 318 and 362: vector-map editing (mode 19) on or off.
+  void Click_Command_Mapas_Editar_Vectorial();
+  void Click_Command_Popup_Mapas_Editar();
+  // Commands 1605/1807 (area), 1606 (line), 1637 (point): a new polyline of
+  // the kind in the active layer of the edited set, undoable; from the map's
+  // menu it starts at the pop-up point.
+  void Nueva_Polilinea_Editada(int tipo, bool en_cursor);
+  void PopupZonaPropiedadesClick();
+  // Command 1611 in modes 16 and 19: the selected point (-1: point 0) of the
+  // edited polyline, with its kilometre value when it carries them.
+  void PupupZonaCoordsPuntClick();
+  // Commands 322 and 364: the layer manager of the vector map.
+  void Click_Command_Mapas_GestorCapas_Vectorial();
+  void Click_Command_Popup_Mapas_GestorCapas();
+  // Command 1621: a helix between the selected points of the edited polyline.
+  static constexpr int Vueltas_Tornillo = 10;
+  static constexpr int Puntos_Vuelta_Tornillo = 8;
+  static constexpr double Radio_Tornillo = 10.0;  // projected units
+  void Click_Command_EditPol_CrearTornillo();
+  // Commands 1624 and 1625: a new auxiliary vector (kind 8) to draw, and the
+  // set displaced by its vectors.
+  void Click_Command_EditPol_Nuevo_Vector_Auxiliar();
+  void Click_Command_EditPol_Desplazar_Matrix();
+  // Command 1631: the edited line applied to every relief's elevation grid.
+  void Comanda_Modifica_DEM_Con_Linea();
+  // Commands 366 (new layer), 369 (delete layer, undoable), 372 (active
+  // layer) and 1644 (the edited polyline's layer).
+  void Comanda_Nueva_Capa();
+  void Comanda_Borra_Capa();
+  void Comanda_Capa_Activa();
+  void Comanda_Capa_De_Linea();
+  // The coordinate dialog with an extra field (tests answer it); empty: the program's.
+  std::function<bool(TPuntoCoord& punto, const std::string& titulo, const char* etiqueta, DString* extra)>
+      OnPreguntaCoordenadaExtra;
+
+  // ---- tracks coloured by a field (Unit_form_principal_colores.cpp)
+  // Leading items of the legend menu before its none item (ranges, separator).
+  static constexpr int Items_Iniciales_Leyenda = 2;
+  void MenuDegrNingunoClick();
+  void MenuDegrAlturasClick() { Pon_Campo_Fijo(6); }
+  void MenuDegrVelocidadClick() { Pon_Campo_Fijo(3); }
+  void MenuDegrVarioClick() { Pon_Campo_Fijo(10); }
+  void PopupDegradVelVientoClick() { Pon_Campo_Fijo(8); }
+  void PopupDegradAirSpeedClick() { Pon_Campo_Fijo(4); }
+  // Commands 711 and 772: colouring off, or back to the remembered field.
+  void Click_Command_Vuelos_ColorVariable();
+  void PopupDegradRangosClick();
+  void Pon_Campo_Color(int campo);
+  // The field items (with a first none item when asked; with the field icons when asked).
+  void Crea_Menu_Campos_Color(QMenu* menu, bool con_ninguno, bool con_imagenes);
+  void Set_Check_Color_Degradado();
+  // False, with a log line, when the menu is shorter than its leading items and the fields.
+  bool Set_Check_Color_Degradado2(QMenu* menu, int iniciales);
+  QMenu* PopupMenuLeyendaColores = nullptr;  // the legend's pop-up menu
+  QMenu* PopupMenuColorVariable = nullptr;   // 711's drop-down
+  QMenu* Menu_Campos_Color_3 = nullptr;      // a further field menu, when one is made
+
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to
   // their commands, the map frame's notices and the wheel.
@@ -861,8 +1001,21 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::vector<std::string> argumentos_;
   void Instala_Comandas();
   void Instala_Comandas_3D();
-  // The layers dialog (364) of the one vector map loaded.
+  // The layers dialog's property window.
   void Instala_Comandas_Capas();
+  void Instala_Comandas_Polilineas();
+  void Instala_Comandas_Colores();
+  void Pon_Campo_Fijo(int campo);
+  void Deshaz_Polilinea_Nueva(TCjtoPolilineasCoords* cjto, int indice);
+  void Muestra_Gestor_Capas(TMapa* mapa);
+  void Instala_Comandas_Importar();
+  // Command 608.
+  void Importa_Relieve();
+  bool Pregunta_Proyeccion_Importar(TProyeccion& proyeccion, int& datum, const std::string& fichero,
+                                    const TExtensionFichero& zona, bool uno, bool& carpeta, bool& todo_en_uno,
+                                    bool& capa);
+  // The grid of a landscape with the questions of the step, in the view's projection.
+  bool Rasteriza_Relieve(TRelieve& relieve, double paso_defecto, DString& error);
   void Instala_Comandas_Propiedades();
   void Instala_Comandas_Arbol();
   void Enlaza_Frame_2D_Con_3D();
@@ -897,9 +1050,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   std::unique_ptr<TMenusPrincipal> menus_;
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
+  TForm_Proyectar_Waypoint* form_proyectar_ = nullptr;  // a child window of this one
   TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Web_Navigator> navegador_web_;  // owned by the frame manager's panels
+  std::string pagina_generada_;                   // a generated page the navigator has not loaded yet
+  void Borra_Pagina_Generada();
   QPointer<TFrame_Graficas_2005> frame_graficas_;
   QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
   QPointer<QWidget> frame_media_;         // likewise
@@ -921,6 +1077,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   int modo_guardado_ = 2;
   uint32_t submodo_guardado_ = 0;
   int comanda_pulsada_ = -1;
+  // The window that held the mouse when the hold began (null: none).
+  void* captura_pulsada_ = nullptr;
   // The last key or wheel event seen and where (its propagation is skipped).
   const QEvent* ultimo_evento_ = nullptr;
   QPointer<QWidget> ultimo_receptor_;

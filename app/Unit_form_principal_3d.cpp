@@ -127,20 +127,11 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   Actu_Checks_Global();
 }
 
-// The map frame tells the 3D view when the viewer's data changed, and lets it
-// draw its ground outline over the map once the map is painted. Hooked once,
-// after whatever the frame already calls.
+// The map frame lets the 3D view draw its ground outline over the map once
+// the map is painted. Hooked once, after whatever the frame already calls.
 void TAForm_DorodEDE::Enlaza_Frame_2D_Con_3D() {
   if (!frame_2d_ || frame_2d_->property("enlazado_3d").toBool()) return;
   frame_2d_->setProperty("enlazado_3d", true);
-  frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
-    if (previo) previo(e);
-    if (frame_3d_) {
-      frame_3d_->Datos_Cambiados();
-      // While a route is edited on the map, the 3D view looks at its edited point.
-      frame_3d_->Mira_Punto_Ruta();
-    }
-  };
   frame_2d_->OnDespuesPintar = [this, previo = frame_2d_->OnDespuesPintar] {
     if (previo) previo();
     if (frame_3d_) frame_3d_->Pinta_En_2D(visor_->Contexto);

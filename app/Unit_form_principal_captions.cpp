@@ -16,6 +16,7 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Proyeccion.h"
 #include "Proyecciones.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
@@ -126,10 +127,15 @@ QSlider* TAForm_DorodEDE::Crea_Barra_Zoom(QWidget* padre) {
 
 void TAForm_DorodEDE::TrackBarZoomChange(int posicion) {
   IDC_Senderix& dc = visor_->Contexto;
+  const TProyeccion* proy = dc.Get_Proyeccion();
+  // Without a view there is no centre to keep.
+  if (dc.Escala() < 1e-9 || !proy) return;
+  const vector2D centro_mundo = dc.Centro_Mundo;
   TPuntoCoord centro;
-  double escala = 0;
-  dc.Centro_y_Escala(centro, escala);
+  proy->XY_a_Grados(centro_mundo, centro, -1);
   dc.Zoom_Escala_Centro(centro, Escala_Barra_Zoom(posicion));
+  // The projected centre stays exact however the pixels rounded.
+  dc.Centro_Mundo = centro_mundo;
   visor_->Repinta(nullptr);
   if (frame_2d_) frame_2d_->setFocus();
 }

@@ -10,21 +10,26 @@
 #include <vector>
 
 #include "Baliza.h"
+#include "Canales_principal.h"
 #include "Charts.h"
 #include "Comandas.h"
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Elemento_io.h"
+#include "Filethumbpaintvetra.h"
 #include "Energia_logind.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Noticias_principal.h"
 #include "Plat_dialogs.h"
 #include "Rect_coord.h"
 #include "Registra.h"
+#include "Servidor_mapas_principal.h"
 #include "Vector_comandas.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_form_principal_competicion.h"
 #include "Unit_form_principal_gps.h"
@@ -155,6 +160,9 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Importa_Texto(*this);
   Instala_Herramientas_Datos(*this);
   Instala_Comandas_GPS(*this);
+  Instala_Comandas_Canales(*this);
+  Instala_Comandas_Servidor_Mapas(*this);
+  Instala_Noticias(*this);
   Instala_Comandas_PDA(*this);
   Instala_Comandas_Fotos(*this);
   ejecutor_.Pon_Manejador(801, Accion_Ventana(&TAForm_DorodEDE::Abre_Ruta));
@@ -226,12 +234,24 @@ void TAForm_DorodEDE::Instala_Comandas() {
     Actu_Checks_Global();
     return nullptr;
   });
+  // The edited line goes on along the roads to one waypoint of the active list.
+  ejecutor_.Pon_Manejador(1648, [this](P) -> TElementoGPS* {
+    TBalizas& lista = visor_->Balizas_Activas();
+    TBalizas elegidas(nullptr);
+    if (Form_Seleccion_Baliza().Selecciona_Varias(&elegidas, &lista, false) && elegidas.Num_Balizas() == 1)
+      visor_->Anyade_por_Carretera(elegidas.Baliza(elegidas.Primer_Indice()).Coord);
+    Actu_Checks_Global();
+    return nullptr;
+  });
   Instala_Comandas_3D();
   Instala_Comandas_Capas();
+  Instala_Comandas_Importar();
   Instala_Comandas_Propiedades();
   Instala_Comandas_Arbol();
   Instala_Comandas_Relieves();
   Instala_Comandas_Rutas();
+  // After the edit and relief commands: 1610 and 1611 also serve zones and vector maps.
+  Instala_Comandas_Polilineas();
 }
 
 TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {
@@ -280,41 +300,57 @@ void TAForm_DorodEDE::Abre_Varios_O_Uno(const std::vector<std::string>& ficheros
 namespace {
 
 // The chosen files of a several-files dialog; empty when cancelled.
-std::vector<std::string> Pide_Ficheros(int tipo, const std::string& titulo) {
+std::vector<std::string> Pide_Ficheros(int tipo, const std::string& titulo, bool* zoom = nullptr,
+                                       TFileThumbPaint* pintor = nullptr) {
   TStringNomFitx nombre;
   Vector<TStringNomFitx> nombres(5, 5);
   std::vector<std::string> r;
-  if (!Dialogo_Fichero(tipo, nombre, DIALOGO_ABRIR_VARIOS, titulo.c_str(), &nombres)) return r;
+  if (!Dialogo_Fichero(tipo, nombre, DIALOGO_ABRIR_VARIOS, titulo.c_str(), &nombres, nullptr, nullptr, zoom, pintor))
+    return r;
   for (int i = 0; i < nombres.Num_Elems(); ++i)
     if (nombres.Existe(i) && !nombres.Elem(i).Es_Vacio()) r.emplace_back(nombres.Elem(i).Texto());
   if (r.empty() && !nombre.Es_Vacio()) r.emplace_back(nombre.Texto());
   return r;
 }
 
-std::string Pide_Fichero(int tipo, const std::string& titulo, int modo = DIALOGO_ABRIR) {
+std::string Pide_Fichero(int tipo, const std::string& titulo, int modo = DIALOGO_ABRIR, bool* zoom = nullptr,
+                         TFileThumbPaint* pintor = nullptr) {
   TStringNomFitx nombre;
-  if (!Dialogo_Fichero(tipo, nombre, modo, titulo.c_str())) return std::string();
+  if (!Dialogo_Fichero(tipo, nombre, modo, titulo.c_str(), nullptr, nullptr, nullptr, zoom, pintor)) return std::string();
   return nombre.Texto();
 }
 
 }  // namespace
 
 void TAForm_DorodEDE::Abre_Tracks() {
-  Abre_Varios_O_Uno(Pide_Ficheros(0, Sin_Ampersand(Idioma_Menu.Texto(6))),
-                    [this](const char* f) { visor_->Anyadir_Vuelo_GPS(f, nullptr); });
+  bool zoom = false;
+  std::vector<std::string> f;
+  {
+    TFileThumbPaintVetra pintor(visor_.get());
+    f = Pide_Ficheros(0, Sin_Ampersand(Idioma_Menu.Texto(6)), &zoom, &pintor);
+  }
+  Abre_Varios_O_Uno(f, [this](const char* f) { visor_->Anyadir_Vuelo_GPS(f, nullptr); });
+  if (zoom && !f.empty()) visor_->Zoom_Todo(true, nullptr);
 }
 
 void TAForm_DorodEDE::Abre_Mapas() {
-  const std::vector<std::string> f = Pide_Ficheros(2, Sin_Ampersand(Idioma_Menu.Texto(3)));
+  bool zoom = false;
+  std::vector<std::string> f;
+  {
+    TFileThumbPaintVetra pintor(visor_.get());
+    f = Pide_Ficheros(2, Sin_Ampersand(Idioma_Menu.Texto(3)), &zoom, &pintor);
+  }
   Abre_Varios_O_Uno(f, [this](const char* f) { visor_->Abre_Mapa(f, 2, true, nullptr); });
+  if (zoom && !f.empty()) visor_->Zoom_Todo(true, nullptr);
 }
 
 void TAForm_DorodEDE::Abre_Waypoints() {
   TElementoIO& io = TElementoIO::Global();
   bool zoom = false;
+  TFileThumbPaintVetra pintor(visor_.get());
   if (config && config->Multiples_WaypointFiles.Valor()) {
     auto* lista = new TBalizas(&visor_->Balizas);
-    if (!io.Abre_Con_Dialogo(*lista, &zoom) || !visor_->Anyade_Balizas(lista)) {
+    if (!io.Abre_Con_Dialogo(*lista, &zoom, &pintor) || !visor_->Anyade_Balizas(lista)) {
       delete lista;
       return;
     }
@@ -322,19 +358,33 @@ void TAForm_DorodEDE::Abre_Waypoints() {
   } else {
     TBalizas& activa = visor_->Balizas_Activas();
     if (!io.Pregunta_Guardar_Si_Modificado(activa, true)) return;
-    if (!io.Abre_Con_Dialogo(activa, &zoom) && activa.Num_Balizas() == 0) return;
+    if (!io.Abre_Con_Dialogo(activa, &zoom, &pintor) && activa.Num_Balizas() == 0) return;
     visor_->Zoom_Todo(zoom, &activa);
   }
   visor_->Repinta(&Repintado_Normal);
 }
 
 void TAForm_DorodEDE::Abre_Ruta() {
-  const std::string f = Pide_Fichero(5, Sin_Ampersand(Idioma_Menu.Texto(18)));
-  if (!f.empty()) visor_->Abre_Ruta(f.c_str());
+  bool zoom = false;
+  std::string f;
+  {
+    TFileThumbPaintVetra pintor(visor_.get());
+    f = Pide_Fichero(5, Sin_Ampersand(Idioma_Menu.Texto(18)), DIALOGO_ABRIR, &zoom, &pintor);
+  }
+  if (f.empty()) return;
+  visor_->Abre_Ruta(f.c_str());
+  if (zoom) visor_->Zoom_Todo(true, nullptr);
 }
 
 void TAForm_DorodEDE::Abre_Relieves() {
-  for (const std::string& f : Pide_Ficheros(16, Titulo_Abrir(6).Texto())) visor_->Carga_Relieve(f.c_str(), true);
+  bool zoom = false;
+  std::vector<std::string> ficheros;
+  {
+    TFileThumbPaintVetra pintor(visor_.get());
+    ficheros = Pide_Ficheros(16, Titulo_Abrir(6).Texto(), &zoom, &pintor);
+  }
+  for (const std::string& f : ficheros) visor_->Carga_Relieve(f.c_str(), true);
+  if (zoom && !ficheros.empty()) visor_->Zoom_Todo(true, nullptr);
 }
 
 void TAForm_DorodEDE::Abre_Workspace() {

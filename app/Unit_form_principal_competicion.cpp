@@ -3,11 +3,22 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <cctype>
+#include <string>
+
+#include "Config_gps.h"
 #include "Ejecutor_comandas.h"
+#include "Elemento_io.h"
 #include "Idioma_gps.h"
+#include "Libro_de_vuelo.h"
+#include "Nom_fitx.h"
+#include "Nombres_igc.h"
+#include "Plat_dialogs.h"
+#include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_optimizacion.h"
+#include "Visor_senderix.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -18,16 +29,108 @@ QPointer<TFrame_Optimizacion>& Frame_Abierto() {
   return frame;
 }
 
+// The id of the track the open frame optimises.
+uint64_t id_track = 0;
+
 void Cierra_Frame(TAForm_DorodEDE& ventana, TFrame_Optimizacion* f) {
   if (!f) return;
   f->OnCierre = nullptr;
   f->Quita_Ruta();
   ventana.Retira_Frame(f);
   Frame_Abierto() = nullptr;
+  id_track = 0;
   f->deleteLater();
 }
 
+void Error_Optimizacion(const char* texto) {
+  plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// Upper case, cut at the first of its first three characters that is not a
+// letter A to Z.
+std::string Codigo_Valido(const char* respuesta) {
+  std::string r = respuesta ? respuesta : "";
+  for (char& c : r) c = char(std::toupper((unsigned char)c));
+  for (size_t i = 0; i < r.size() && i < 3; ++i)
+    if (r[i] < 'A' || r[i] > 'Z') {
+      r.resize(i);
+      break;
+    }
+  return r;
+}
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) c = char(std::tolower((unsigned char)c));
+  return s;
+}
+
 }  // namespace
+
+bool Pide_Codigo_IGC() {
+  if (!config) return false;
+  const DString actual = config->Default_IGC_Name.Copia();
+  if (!actual.Es_Vacia() && Minusculas(actual.Texto()) != "xyyy") return true;
+  DString respuesta;
+  std::string codigo;
+  do {
+    if (!Pregunta_Texto(Idioma_Vuelos.Texto(242), Idioma_DorodEDE.Texto(1), respuesta)) return false;
+    codigo = Codigo_Valido(respuesta.Texto());
+    respuesta = codigo.c_str();
+  } while (codigo.size() < 3);
+  config->Default_IGC_Name.Set_Valor(("X" + codigo.substr(0, 3)).c_str());
+  return true;
+}
+
+bool Asegura_Fichero_IGC(TVolGPS& track) {
+  TStringNomFitx stem = track.Fichero;
+  Nombre_IGC_Corto(track, stem, 1);
+  const std::string base = track.Fichero.Nombre_Sin_Extension().Texto();
+  const std::string corto = stem.Nombre_Sin_Extension().Texto();
+  if (!track.Esta_Modificado() && base.substr(0, 7) == corto.substr(0, 7) &&
+      Minusculas(track.Fichero.Extension().Texto()) == "igc")
+    return true;
+  const TStringNomFitx antiguo = track.Fichero;
+  TStringNomFitx nuevo = track.Fichero;
+  nuevo.Cambia_Nombre((corto + ".igc").c_str());
+  track.Fichero = nuevo;
+  if (!TElementoIO::Global().Guarda_Como(track)) {
+    track.Fichero = antiguo;
+    return false;
+  }
+  // The claim is made from the file: the track becomes what was written.
+  const TStringNomFitx guardado = track.Fichero;
+  track.Vacia();
+  DString error;
+  if (!track.Abre(guardado.Texto(), error, nullptr)) {
+    Error_Optimizacion(error.Texto());
+    return false;
+  }
+  return true;
+}
+
+bool PopupVuelosOptimizarClick(TAForm_DorodEDE& ventana) {
+  TDatos_DorodEDEwin* visor = ventana.Visor();
+  if (!visor) return false;
+  visor->Termina_Edicion_Track();
+  if (Frame_Abierto()) return Conmuta_Optimizacion(ventana, nullptr);
+  // The track under the context menu; by id (a key, the port) the selected
+  // track or the only one loaded.
+  TVolGPS* t = ventana.Track_Menu();
+  if (!t) t = visor->Busca_Track(visor->Activo());
+  if (!t && visor->Vuelos.Num_Tracks() == 1) t = &visor->Vuelos.Track(visor->Vuelos.Primer_Indice());
+  if (!t) return false;
+  if (Libro_Vuelos().Es_Libro_Servidor()) {
+    Error_Optimizacion("Trailhub flights cannot be sent to OLC");
+    return false;
+  }
+  if (!Pide_Codigo_IGC()) return false;
+  if (!t->Tiene_Tiempos()) {
+    Error_Optimizacion("This track no time information. Tracks with no time cannot be optimized");
+    return false;
+  }
+  if (!Asegura_Fichero_IGC(*t)) return false;
+  return Conmuta_Optimizacion(ventana, t);
+}
 
 bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
   if (TFrame_Optimizacion* f = Frame_Abierto()) {
@@ -38,6 +141,7 @@ bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
   if (!track || !visor) return false;
   auto* f = new TFrame_Optimizacion;
   Frame_Abierto() = f;
+  id_track = track->Id_Elemento();
   TVisorOLC v;
   v.Rutas = &visor->Rutas;
   v.Contiene = [visor](const TElementoGPS* e) { return visor->Contiene_Elemento(e); };
@@ -56,16 +160,19 @@ bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
   return true;
 }
 
+TFrame_Optimizacion* Frame_Optimizacion() { return Frame_Abierto().data(); }
+
+uint64_t Id_Track_Optimizacion() { return Frame_Abierto() ? id_track : 0; }
+
+void Cierra_Optimizacion(TAForm_DorodEDE& ventana) { Cierra_Frame(ventana, Frame_Abierto()); }
+
 void Instala_Optimizacion_Tracks(TAForm_DorodEDE& ventana) {
   TAForm_DorodEDE* w = &ventana;
   ventana.Cierres_Frame["TFrame_Optimizacion"] = [w](QWidget* f) {
     Cierra_Frame(*w, dynamic_cast<TFrame_Optimizacion*>(f));
   };
   ventana.Ejecutor().Pon_Manejador(766, [w](const TPeticionComanda&) -> TElementoGPS* {
-    TDatos_DorodEDEwin* visor = w->Visor();
-    TVolGPS* t = visor ? visor->Busca_Track(visor->Activo()) : nullptr;
-    if (!t && visor && visor->Vuelos.Num_Tracks() == 1) t = &visor->Vuelos.Track(visor->Vuelos.Primer_Indice());
-    Conmuta_Optimizacion(*w, t);
+    PopupVuelosOptimizarClick(*w);
     return nullptr;
   });
 }

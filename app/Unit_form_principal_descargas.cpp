@@ -10,12 +10,14 @@
 
 bool TAForm_DorodEDE::Descarga_Mapa_Zona(const char* texto) {
   TRectCoord zona;
-  visor_->Get_Zona_Visible(zona);
+  if (!visor_->Get_Zona_Visible(zona)) return false;
   double metros_pixel = visor_->Contexto.Escala();
   if (metros_pixel > 0.00001) metros_pixel = 1.0 / metros_pixel;
   DString fichero;
   bool ok;
-  {
+  if (OnDescargaMapa) {
+    ok = OnDescargaMapa(zona, metros_pixel, texto ? texto : "", fichero);
+  } else {
     TForm_Descargador_2005 form(this);
     ok = form.Ejecuta(zona, metros_pixel, fichero, visor_.get(), texto ? texto : "");
   }

@@ -112,6 +112,17 @@ bool TAForm_DorodEDE::Descarga_Por_Defecto(const std::string& url, const std::st
   return ok;
 }
 
+namespace {
+
+// Drawings that no map reads directly (a shapefile opens as a vector map).
+bool Es_Dibujo_Vectorial(const std::string& ext) {
+  for (const char* v : {"DWG", "DXF", "E00", "DGN", "TAB", "MIF"})
+    if (ext == v) return true;
+  return false;
+}
+
+}  // namespace
+
 TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, int dato, TMonitorProc* monitor) {
   std::string parametros;
   // 1. A quoted name may carry parameters behind its closing quote.
@@ -223,6 +234,9 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
     ultima_aceptada_ = false;
     plat::Message_Box("Programs cannot be started from Senderix", Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
+  } else if (Es_Dibujo_Vectorial(ext)) {
+    // A drawing of another program becomes a vector map of this one.
+    Importa_Vectorial({nombre}, true);
   } else {
     abierto = visor_->Abre_Fichero_Tipo(nombre.c_str(), ajusta, dato, monitor);
   }
@@ -314,8 +328,12 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
   }
   TDatosAbreFicheros d{this, &ficheros, dato, ajusta, TRectCoord(), false};
   DString error;
-  const bool ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
-                                        Idioma_DorodEDE.Texto(1));
+  bool ok;
+  {
+    TVisor_Senderix::TAjusteDiferido un_ajuste(*visor_);
+    ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
+                               Idioma_DorodEDE.Texto(1));
+  }
   if (ajusta && d.hay_zona) visor_->Zoom_a_Zona(d.zona, 100.0);
   if (!ok)
     plat::Message_Box(error.Es_Vacia() ? "Operation Canceled" : error.Texto(), Idioma_DorodEDE.Texto(1),
@@ -461,9 +479,7 @@ void TAForm_DorodEDE::Importa_Mapas() {
     config->Importing_Default_Type.Set_Valor(formato);
   }
   if (Extension_Vectorial(ext) || formato == 301) {
-    // The vector import is not part of this program yet.
-    plat::Message_Box("Vector maps are not available in this version", Idioma_DorodEDE.Texto(1),
-                      plat::MB_OK | plat::MB_ICONINFORMATION);
+    Importa_Vectorial(ficheros, true);
     return;
   }
   // The first picture, with the questions.

@@ -153,30 +153,6 @@ void Fotos_A_Balizas(TAForm_DorodEDE& ventana) {
   ventana.Actu_Checks_Global();
 }
 
-// The list follows the document while it is open.
-void Enlaza_Lista(TAForm_DorodEDE& ventana) {
-  TFrame_2D* f2d = ventana.Frame_2D();
-  if (!f2d || f2d->property("enlazado_lista_fotos").toBool()) return;
-  f2d->setProperty("enlazado_lista_fotos", true);
-  TAForm_DorodEDE* w = &ventana;
-  f2d->OnCambioSeleccion = [w, previo = f2d->OnCambioSeleccion] {
-    if (previo) previo();
-    if (TFrame_Lista_Fotos* l = Lista_Fotos(*w)) l->Sigue_Seleccion(w->Visor()->Activo());
-  };
-  f2d->OnDatosCambiados = [w, previo = f2d->OnDatosCambiados](TElementoGPS* e) {
-    if (previo) previo(e);
-    TFrame_Lista_Fotos* l = Lista_Fotos(*w);
-    if (!l) return;
-    // A folder no longer in the document closes its list.
-    if (!Busca_Carpeta(w->Visor()->Fotos.get(), l->Id_Carpeta())) {
-      Cierra_Lista_Fotos(*w);
-      w->Actu_Checks_Global();
-      return;
-    }
-    l->Elemento_Cambiado(e);
-  };
-}
-
 void Abre_Lista_Fotos(TAForm_DorodEDE& ventana, TFotos* carpeta) {
   TDatos_DorodEDEwin* visor = ventana.Visor();
   auto* f = new TListaFotosPpal;
@@ -189,7 +165,6 @@ void Abre_Lista_Fotos(TAForm_DorodEDE& ventana, TFotos* carpeta) {
     visor->Crea_Menu_Moviles(comandas, false, true, visor->Activo());
   };
   f->OnLlenaMenu = [w](QMenu* menu, const TVectorComandas& comandas) { w->Llena_Menu_Comandas(menu, comandas); };
-  Enlaza_Lista(ventana);
   ventana.Coloca_Frame(f, "Lista Fotos", 2, true);
   f->Carga(carpeta);
 }
@@ -307,4 +282,20 @@ void Instala_Comandas_Fotos(TAForm_DorodEDE& ventana) {
     visor->Asistente_Fotos = [w](TVolGPS& track, TFotos* carpeta, TFoto* foto) {
       Asistente_Geoposicion(w, track, carpeta, foto);
     };
+}
+
+void Sigue_Seleccion_Lista_Fotos(TAForm_DorodEDE& ventana) {
+  if (TFrame_Lista_Fotos* l = Lista_Fotos(ventana)) l->Sigue_Seleccion(ventana.Visor()->Activo());
+}
+
+void Sigue_Datos_Lista_Fotos(TAForm_DorodEDE& ventana, TElementoGPS* cambiado) {
+  TFrame_Lista_Fotos* l = Lista_Fotos(ventana);
+  if (!l) return;
+  // A folder no longer in the document closes its list.
+  if (!Busca_Carpeta(ventana.Visor()->Fotos.get(), l->Id_Carpeta())) {
+    Cierra_Lista_Fotos(ventana);
+    ventana.Actu_Checks_Global();
+    return;
+  }
+  l->Elemento_Cambiado(cambiado);
 }

@@ -8,6 +8,7 @@
 #include "Dstring.h"
 
 class TAForm_DorodEDE;
+class TElementoGPS;
 class TFrame_Lista_Fotos;
 
 void Instala_Comandas_Fotos(TAForm_DorodEDE& ventana);
@@ -16,6 +17,10 @@ void Instala_Comandas_Fotos(TAForm_DorodEDE& ventana);
 TFrame_Lista_Fotos* Lista_Fotos(const TAForm_DorodEDE& ventana);
 // Undocks and deletes the photo list when it is open.
 void Cierra_Lista_Fotos(TAForm_DorodEDE& ventana);
+// The open list follows the selection; after a data change it shows the
+// changed element, or closes when its folder left the document.
+void Sigue_Seleccion_Lista_Fotos(TAForm_DorodEDE& ventana);
+void Sigue_Datos_Lista_Fotos(TAForm_DorodEDE& ventana, TElementoGPS* cambiado);
 
 namespace fotos_principal {
 // The folder chooser of 411 and 2301 (title, folder in and out; false when

@@ -1,15 +1,21 @@
 // The main window's logbook: the logbook frame switched by 704 and closed
 // with the logbook by 1203, the frame's commands (1201, 1202, 1204, 1207 to
 // 1210), the selected flight's commands (1250 opens its track, 1252 deletes
-// it), storing the selected track (763), 704's drop-down with the logbook's
-// name and the logbook's change notice (0x5541).
+// it), storing the selected track (763), another logbook opened (718) or
+// created (719), 704's drop-down with the logbook's name and the logbook's
+// change notice (0x5541).
 #include <QMenu>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "Arranque.h"
 #include "Cabecera_vol.h"
 #include "Config_gps.h"
+#include "Dialogo_fichero.h"
 #include "Estado_comandas.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
@@ -24,6 +30,7 @@
 #include "Unit_frame_2d.h"
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_frame_cjto_frames.h"
+#include "Unit_form_conectar_trailhub.h"
 #include "Unit_frame_libro_vuelo.h"
 #include "Visor_senderix.h"
 
@@ -50,6 +57,10 @@ class TFrameLibroPpal : public TFrame_Libro_Vuelo, public TFrameLateral {
   bool Rueda_Raton(int delta, const QPoint&) override { return Rueda(delta); }
 };
 
+// Set while Abre_Libro opens the logbook the server gave: no local file is
+// looked for or offered.
+bool g_abriendo_servidor = false;
+
 // The selected flight header, when the viewer's current element is one.
 TCabeceraVol* Cabecera_Activa(TVisor_Senderix& visor) {
   TElementoGPS* e = visor.Activo();
@@ -65,6 +76,16 @@ TFrame_Libro_Vuelo* TAForm_DorodEDE::Frame_Libro() const {
 bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
   TStringNomFitx destino(fichero ? fichero : "");
   if (!destino.Es_Extension("MDB")) destino.Cambia_Extension("MDB");
+  // A logbook holds the user's flights: one that exists is never replaced
+  // by an empty one, it is opened instead when the user agrees.
+  if (destino.Existe()) {
+    const DString pregunta = Formatea_Idioma(Idioma_Vuelos.Texto(313), destino.Texto());
+    if (plat::Message_Box(pregunta.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO | plat::MB_ICONQUESTION) !=
+        plat::IDYES)
+      return false;
+    if (config) config->Logbook_Name.Set_Valor(destino.Texto());
+    return true;
+  }
   const std::string plantilla = plat::Program_Folder() + "/template_logbook.dat";
   bool ok = false;
   if (FILE* a = std::fopen(plantilla.c_str(), "rb")) {
@@ -77,8 +98,10 @@ bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
       for (size_t n; ok && (n = std::fread(buf, 1, sizeof buf, a)) > 0;) ok = std::fwrite(buf, 1, n, b) == n;
       ok = !std::ferror(a) && ok;
       if (std::fclose(b) != 0) ok = false;
-      ok = ok && std::rename(temporal.c_str(), destino.Texto()) == 0;
-      if (!ok) std::remove(temporal.c_str());
+      // Linked under the name, which fails rather than replace a file made
+      // there meanwhile.
+      ok = ok && ::link(temporal.c_str(), destino.Texto()) == 0;
+      std::remove(temporal.c_str());
     }
     std::fclose(a);
   }
@@ -93,7 +116,8 @@ bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
 
 bool TAForm_DorodEDE::Abre_Libro() {
   bool pregunta = true;
-  if (!Asegura_Libro_Abierto(pregunta)) {
+  if (!g_abriendo_servidor) Libro_Vuelos().Libro_Servidor = false;
+  if (!g_abriendo_servidor && !Asegura_Libro_Abierto(pregunta)) {
     if (!pregunta) return false;
     if (!Crea_Libro_Nuevo((plat::Program_Folder() + "/LOGBOOK.MDB").c_str())) return false;
     pregunta = false;
@@ -115,18 +139,6 @@ bool TAForm_DorodEDE::Abre_Libro() {
     return false;
   }
   frame_libro_ = f;
-  // The frame follows the selection and the flights' data while it is open.
-  if (frame_2d_ && !frame_2d_->property("enlazado_libro").toBool()) {
-    frame_2d_->setProperty("enlazado_libro", true);
-    frame_2d_->OnCambioSeleccion = [this, previo = frame_2d_->OnCambioSeleccion] {
-      if (previo) previo();
-      Sigue_Seleccion_Libro();
-    };
-    frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
-      if (previo) previo(e);
-      if (TFrame_Libro_Vuelo* libro = Frame_Libro()) libro->Vuelo_Cambiado(e);
-    };
-  }
   QString caption = QString::fromUtf8(Texto_Linea(Idioma_Menu, 151, "Logbook").Texto());
   caption.remove('&');
   Coloca_Frame(f, caption.toStdString(), 0, false);
@@ -136,6 +148,35 @@ bool TAForm_DorodEDE::Abre_Libro() {
   visor_->Zoom_Todo(true, nullptr);
   Actu_Checks_Global();
   return true;
+}
+
+void TAForm_DorodEDE::Pon_Titulo_Libro() {
+  if (!PopupMenuLibro || PopupMenuLibro->actions().isEmpty()) return;
+  const DString nombre = config ? config->Logbook_Name.Copia() : DString();
+  QString t = QString::fromUtf8(Texto_Linea(Idioma_Vuelos, 133, "Logbook:").Texto());
+  t.remove('&');
+  PopupMenuLibro->actions().front()->setText(t + "  " +
+                                             QString::fromUtf8(TStringNomFitx(nombre.Texto()).Nombre().Texto()));
+}
+
+bool TAForm_DorodEDE::Otro_Libro(bool nuevo) {
+  Cancela_Accion_Mapa();
+  if (!Cierra_Frames(nullptr, nullptr)) return false;
+  TStringNomFitx nombre(config ? config->Logbook_Name.Copia().Texto() : "");
+  if (!Dialogo_Fichero(35, nombre, nuevo ? DIALOGO_GUARDAR : DIALOGO_ABRIR,
+                       Idioma_Vuelos.Texto(nuevo ? 135 : 131)))
+    return false;
+  if (nuevo) {
+    if (!Crea_Libro_Nuevo(nombre.Texto())) return false;
+  } else if (config) {
+    config->Logbook_Name.Set_Valor(nombre.Texto());
+  }
+  // The logbook open before gives way to the one named now.
+  if (frame_libro_) Cierra_Libro();
+  Libro_Vuelos().Cierra();
+  const bool ok = Abre_Libro();
+  Pon_Titulo_Libro();
+  return ok;
 }
 
 void TAForm_DorodEDE::Cierra_Libro() {
@@ -169,11 +210,60 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
   QAction* abrir = PopupMenuLibro->addAction(QString());
   abrir->setObjectName("PopupMenuBotLogbookAbrirDefault");
   connect(abrir, &QAction::triggered, this, [this] { Envia_Comanda(704); });
-  connect(PopupMenuLibro, &QMenu::aboutToShow, this, [abrir] {
-    const DString nombre = config ? config->Logbook_Name.Copia() : DString();
-    QString t = QString::fromUtf8(Texto_Linea(Idioma_Vuelos, 133, "Logbook:").Texto());
-    t.remove('&');
-    abrir->setText(t + "  " + QString::fromUtf8(TStringNomFitx(nombre.Texto()).Nombre().Texto()));
+  connect(PopupMenuLibro, &QMenu::aboutToShow, this, [this] { Pon_Titulo_Libro(); });
+  Pon_Titulo_Libro();
+  // 705: without data the server's logbook page in the web frame; "old"
+  // the logbook chosen in the server's dialog, any other text the logbook at
+  // that address, opened in the frame (or the frame closed when open).
+  ejecutor_.Pon_Manejador(705, [this](P p) -> TElementoGPS* {
+    const char* texto = p.Parametro();
+    if (!texto || !*texto) {
+      DString direccion = Direccion_Trailhub();
+      if (direccion.Es_Vacia()) {
+        Error_Libro(DString("The Trailhub server is not set ([Logbook] Track_Server_Url)"));
+        return nullptr;
+      }
+      direccion.Anade_Texto("trailhub?vetra=1&lang=");
+      direccion.Anade_Texto(std::to_string(config ? config->num_idioma.Valor() : 0).c_str());
+      Abre_Pagina_Web(direccion.Texto(), false);
+      return nullptr;
+    }
+    Cancela_Accion_Mapa();
+    if (frame_libro_) {
+      Cierra_Libro();
+      return nullptr;
+    }
+    TStringNomFitx fichero;
+    {
+      TForm_Conectar_TrailHub servidor(this);
+      DString nombre;
+      if (std::strcmp(texto, "old") == 0) {
+        if (!servidor.Ejecuta(fichero, nombre)) return nullptr;
+      } else {
+        nombre = texto;
+        if (!servidor.Descarga_Libro(nombre)) return nullptr;
+        fichero = TStringNomFitx(nombre.Texto());
+      }
+    }
+    Libro_Vuelos().Cierra();
+    DString error;
+    if (!Libro_Vuelos().Abre(fichero.Texto(), error)) {
+      Error_Libro(error);
+      return nullptr;
+    }
+    Libro_Vuelos().Libro_Servidor = true;
+    g_abriendo_servidor = true;
+    if (!Abre_Libro()) Libro_Vuelos().Cierra();
+    g_abriendo_servidor = false;
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(718, [this](P) -> TElementoGPS* {
+    Otro_Libro(false);
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(719, [this](P) -> TElementoGPS* {
+    Otro_Libro(true);
+    return nullptr;
   });
   ejecutor_.Pon_Manejador(704, [this](P) -> TElementoGPS* {
     if (frame_libro_) Cierra_Libro();

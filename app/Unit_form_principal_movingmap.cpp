@@ -85,7 +85,7 @@ void TAForm_DorodEDE::Msg_Tiempo_Real(plat::Message& m) {
       texto = aviso->Texto.Texto();
     }
     visor_->MsgTiempoReal(tipo, puerto, texto);
-    Refresca_Paneles_MovingMap();
+    Refresca_Datos_Vivos();
     const bool activa = visor_->Flota.Esta_Activo();
     if (auto* barra = findChild<QToolBar*>("ToolBarMovingMap3")) barra->setVisible(activa && !isFullScreen());
     if (activa)

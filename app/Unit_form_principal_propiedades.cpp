@@ -94,19 +94,6 @@ void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
     frame_propiedades_ = nuevo;
     grid = nuevo;
     Coloca_Frame(nuevo, Caption_Frame(Idioma_Vuelos.Texto(6)), 1, true);
-    // The grid follows the selection and the data while it is open.
-    if (frame_2d_ && !frame_2d_->property("enlazado_propiedades").toBool()) {
-      frame_2d_->setProperty("enlazado_propiedades", true);
-      frame_2d_->OnCambioSeleccion = [this, previo = frame_2d_->OnCambioSeleccion] {
-        if (previo) previo();
-        if (TFrame_Propiedades* g = Frame_Propiedades())
-          if (TElementoGPS* e = visor_->Activo()) g->Cambia_Elemento(e);
-      };
-      frame_2d_->OnDatosCambiados = [this, previo = frame_2d_->OnDatosCambiados](TElementoGPS* e) {
-        if (previo) previo(e);
-        if (TFrame_Propiedades* g = Frame_Propiedades()) g->Refresca();
-      };
-    }
   }
   grid->Muestra_Elemento(elem, visor_.get());
   if (TFrame_Arbol_Datos* arbol = Frame_Arbol()) arbol->Selecciona(elem);

@@ -25,7 +25,9 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
   // OpenWebPage and CloseWeb reach the docked navigator through command 556.
   script.Web_Disponible = true;
   if (!script.OnCommand)
-    script.OnCommand = [this](void*, int id, const char* texto, uint8_t) { return Ejecutar_Comanda(id, texto); };
+    script.OnCommand = [this](void* remitente, int id, const char* texto, uint8_t pulsada) {
+      return Ejecuta_Comanda_Externa(remitente, id, texto, pulsada != 0);
+    };
   if (!script.OnRepaint)
     script.OnRepaint = [this](int) {
       if (frame_2d_) frame_2d_->Repinta_Ahora();

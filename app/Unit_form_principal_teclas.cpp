@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include "Cjtos_comandas.h"
 #include "Teclas.h"
@@ -199,20 +200,30 @@ void TAForm_DorodEDE::Modo_Mapa(int modo, int cursor) {
   Actu_Checks_Global();
 }
 
-void TAForm_DorodEDE::Comanda_Desde_Frame(int id, const char* texto, bool pulsada) {
-  if (!pulsada) {
-    Ejecutar_Comanda(id, texto, true);
-    return;
-  }
+TElementoGPS* TAForm_DorodEDE::Ejecuta_Comanda_Externa(void*, int id, const char* texto, bool pulsada) {
+  if (!pulsada) return Ejecutar_Comanda(id, texto, true);
   comanda_pulsada_ = id;
-  if (!TimerComandaPulsada) return;
+  if (!TimerComandaPulsada) return nullptr;
   if (id == -1)
     TimerComandaPulsada->stop();
   else
     TimerComandaPulsada->start(35);
+  return nullptr;
+}
+
+void TAForm_DorodEDE::Empieza_Comanda_Pulsada(int id, void* captura) {
+  captura_pulsada_ = captura;
+  Ejecuta_Comanda_Externa(this, id, nullptr, true);
 }
 
 void TAForm_DorodEDE::Paso_Comanda_Pulsada(bool botones) {
+  if (captura_pulsada_) {
+    void* ahora = Captura_Raton ? Captura_Raton() : QWidget::mouseGrabber();
+    if (ahora != captura_pulsada_) {
+      captura_pulsada_ = nullptr;
+      comanda_pulsada_ = -1;
+    }
+  }
   if (!botones || comanda_pulsada_ == -1) {
     if (TimerComandaPulsada) TimerComandaPulsada->stop();
     return;

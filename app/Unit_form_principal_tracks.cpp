@@ -243,7 +243,7 @@ void TAForm_DorodEDE::Dibuja_Track_Nuevo() {
   }
   Cancela_Accion_Mapa();
   if (Editor_Rutas()) Cierra_Editor_Ruta();
-  visor_->Pon_Campo_Color(-1);
+  visor_->Colorea_Por_Campo(-1);
   if (config && config->Mostrar_Aviso_Tracks_Cntr.Valor()) {
     bool mostrar = true;
     Form_Check()->Show(Idioma_Vuelos.Texto(169), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONINFORMATION,

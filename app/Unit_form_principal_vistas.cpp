@@ -191,6 +191,7 @@ QMenu* TAForm_DorodEDE::Menu_Desplegable(int id) const {
     case 305: return PopupMenuMapaIndice;
     case 509: return PopupMenuRecent;
     case 704: return PopupMenuLibro;
+    case 711: return PopupMenuColorVariable;
     default: return nullptr;
   }
 }

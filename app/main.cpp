@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Amigos_principal.h"
+#include "Canales_principal.h"
 #include "Arranque.h"
 #include "Command_line_init.h"
 #include "Dstring.h"
 #include "Config_gps.h"
+#include "Dialogo_fichero.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_qt.h"
@@ -22,6 +23,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_splash.h"
 #include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_fileopendialog_vetra.h"
 #include "Unit_form_enviar_trailhub.h"
 #include "Unit_frame_2d.h"
 #include "Vol_gps.h"
@@ -90,14 +92,14 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     });
     espera->start(200);
   }
-  // The start-up check of the friends service opens the friends wizard here
-  // until the friends command does; the log tells how it ended.
+  // The start-up check of the friends service runs the friends wizard
+  // (command 253) here, so that the log tells how it ended.
   if (std::getenv("SENDERIX_PRUEBA_AMIGOS")) {
     auto* espera = new QTimer(&window);
     QObject::connect(espera, &QTimer::timeout, &window, [&window, espera] {
       if (!window.isVisible()) return;
       espera->stop();
-      Traza(Abre_Amigos(window) ? "Friends wizard: ended with OK" : "Friends wizard: cancelled");
+      Traza(Asistente_Amigos(window) ? "Friends wizard: ended with OK" : "Friends wizard: cancelled");
     });
     espera->start(200);
   }
@@ -148,6 +150,8 @@ int Ejecuta(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
+  // The open dialogs of data files are the extended one, with previews.
+  Pon_Dialogo_Extendido(Dialogo_Vetra);
   try {
     const int r = Ejecuta_Ventana(app, argc, argv);
     Fin_Libro_Vuelos();

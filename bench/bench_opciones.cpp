@@ -18,6 +18,7 @@
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
+#include "Plat_messages.h"
 #include "Unit_form_opciones.h"
 #include "Unit_frame_opciones_defecto.h"
 #include "Unit_frame_opciones_fotos.h"
@@ -26,6 +27,7 @@
 #include "Unit_frame_opciones_movingmap.h"
 #include "Unit_frame_opciones_relieves.h"
 #include "Unit_frame_opciones_tracks.h"
+#include "Unit_frame_opciones_video.h"
 #include "Unit_frame_opciones3d_comun.h"
 #include "Unit_frame_opciones_waypoints.h"
 #include "Unit_frame_opciones_carpetas.h"
@@ -33,6 +35,7 @@
 #include "Unit_frame_opciones_internacional.h"
 #include "Unit_frame_opciones_mapa.h"
 #include "Proyecciones.h"
+#include "Video_grabber.h"
 
 namespace {
 
@@ -131,6 +134,19 @@ void BM_Carga_Pagina_Mapas(benchmark::State& state) {
   Mide_Pagina(state, clases[size_t(state.range(0))]);
 }
 BENCHMARK(BM_Carga_Pagina_Mapas)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
+
+// The video page made and loaded over the video component's test devices
+// (their listing included, each page has its own component): under 200 ms.
+void BM_Carga_Pagina_Video(benchmark::State& state) {
+  Prepara();
+  Olvida_Paginas_Opciones();
+  TFrame_Opciones_Video::Registra();
+  TVideoGrabber::Dispositivos_Prueba = true;
+  Mide_Pagina(state, "TFrame_Opciones_Video");
+  TVideoGrabber::Dispositivos_Prueba = false;
+  plat::Clear_Messages();
+}
+BENCHMARK(BM_Carga_Pagina_Video)->Unit(benchmark::kMillisecond);
 
 // Every class of the full set registered with an empty page.
 void BM_Arbol_38_Paginas(benchmark::State& state) {

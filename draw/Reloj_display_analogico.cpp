@@ -15,15 +15,22 @@ TPointIG TRelojAnalogico::Punto(const TPointIG& c, double a, double r) {
   return TPointIG{int(c.x + r * std::cos(a)), int(c.y - r * std::sin(a))};
 }
 
+bool TRelojAnalogico::Escala_Valida() const {
+  if (!std::isfinite(Minimo) || !std::isfinite(Maximo) || Maximo == Minimo) return false;
+  if (!(Paso_Etiquetas > 0) || !(Paso_Marcas > 0)) return false;
+  // A step too small for the range would never end in useful time.
+  const double ancho = std::fabs(Maximo - Minimo);
+  return ancho / Paso_Etiquetas <= Max_Marcas && ancho / Paso_Marcas <= Max_Marcas;
+}
+
 void TRelojAnalogico::Dibuja(IDC& dc, const TRectIG& rect, double valor) const {
+  if (!Escala_Valida()) return;
   const int lado = std::min(rect.Ancho(), rect.Alto());
   const int R = lado / 2;
   const TPointIG c = rect.Centro();
   dc.Set_Pluma(TColorIG::Negro(), 1);
   dc.Set_Modo_Fondo(TRANSPARENT);
-  // A zero or negative step would never reach the maximum: such a scale
-  // draws no ticks.
-  if (Paso_Etiquetas > 0) {
+  {
     dc.Set_Fuente(Fuente_Etiquetas.Texto(), Alto_Fuente_Etiquetas);
     for (double v = Minimo; v <= Maximo; v += Paso_Etiquetas) {
       const double a = Angulo(v);
@@ -37,11 +44,12 @@ void TRelojAnalogico::Dibuja(IDC& dc, const TRectIG& rect, double valor) const {
       dc.Escribe_Texto_Rect(t.Texto(), r, DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
     }
   }
-  if (Paso_Marcas > 0)
+  {
     for (double v = Minimo; v <= Maximo; v += Paso_Marcas) {
       const double a = Angulo(v);
       dc.Pinta_Segmento(Punto(c, a, R), Punto(c, a, R - 6));
     }
+  }
   dc.Set_Pluma(TColorIG::Negro(), 2);
   dc.Pinta_Circunferencia(c, R);
   TColorIG aguja = TColorIG::Negro();

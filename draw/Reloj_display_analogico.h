@@ -16,8 +16,12 @@ class TRelojAnalogico {
  public:
   TRelojAnalogico() : Fuente_Etiquetas("Arial") {}
 
-  // Draws the dial for the value into the rectangle.
+  // Draws the dial for the value into the rectangle; nothing for a scale
+  // that cannot be drawn (a step of 0 or less, a range of no width, more
+  // than Max_Marcas ticks).
   void Dibuja(IDC& dc, const TRectIG& rect, double valor) const;
+  bool Escala_Valida() const;
+  static constexpr double Max_Marcas = 10000;
   double Angulo(double valor) const;
   // The point at an angle and radius around a centre, truncated.
   static TPointIG Punto(const TPointIG& centro, double angulo, double radio);

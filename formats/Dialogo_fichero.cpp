@@ -599,10 +599,36 @@ void Guarda_Directorio_Reciente(const char* fichero) {
   }
 }
 
+namespace {
+TFuncDialogoExtendido g_dialogo_extendido;
+}  // namespace
+
+void Pon_Dialogo_Extendido(TFuncDialogoExtendido dialogo) { g_dialogo_extendido = std::move(dialogo); }
+
+TConfigRecent* Recientes_Dialogo(int tipo) {
+  if (!config) return nullptr;
+  switch (tipo) {
+    case 0: return &config->Recent_Tracks;
+    case 2:
+    case 32: return &config->Recent_Maps;
+    case 4: return &config->Recent_Wpts;
+    case 5: return &config->Recent_Rtes;
+    case 14: return &config->Recent_Dems;
+    default: return nullptr;
+  }
+}
+
+bool Usa_Dialogo_Extendido(int tipo, int modo, const TFileThumbPaint* pintor) {
+  if (modo != DIALOGO_ABRIR && modo != DIALOGO_ABRIR_VARIOS) return false;
+  switch (tipo) {
+    case 0: case 2: case 32: case 4: case 5: case 14: return true;
+    default: return pintor && config && config->Preview_Open.Valor();
+  }
+}
+
 bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* titulo,
                      Vector<TStringNomFitx>* nombres, const char* carpeta_pedida, int* id_formato,
-                     bool* zoom) {
-  if (zoom) *zoom = false;
+                     bool* zoom, TFileThumbPaint* pintor) {
   const bool guardar = modo == DIALOGO_GUARDAR || modo == DIALOGO_GUARDAR_EXISTENTE;
   TVecDatosSubtipo subtipos;
   DString filtro, extension, carpeta;
@@ -660,7 +686,14 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
     peticion.selected_filter = 0;
 
   plat::File_Dialog_Result resultado;
-  if (!plat::File_Dialog(peticion, resultado) || resultado.files.empty()) return false;
+  bool elegido_ok = false;
+  if (g_dialogo_extendido && Usa_Dialogo_Extendido(tipo, modo, pintor)) {
+    const bool previas = config && config->Preview_Open.Valor();
+    elegido_ok = g_dialogo_extendido(peticion, resultado, Recientes_Dialogo(tipo), previas ? pintor : nullptr, zoom);
+  } else {
+    elegido_ok = plat::File_Dialog(peticion, resultado);
+  }
+  if (!elegido_ok || resultado.files.empty()) return false;
 
   std::string elegido = resultado.files.front();
   std::string ext(extension.Texto());

@@ -12,9 +12,11 @@
 //
 // Main thread only: the folder table has no lock.
 #include <cstdint>
+#include <functional>
 
 #include "Dstring.h"
 #include "Nom_fitx.h"
+#include "Plat_dialogs.h"
 #include "Vectorq.h"
 
 // One entry of a dialog's type list: its extensions without the dot, the
@@ -76,15 +78,34 @@ bool Filtro_Dialogo(int tipo, DString& filtro, DString& extension_defecto, DStri
                     bool guardar, const char* nombre_actual, TVecDatosSubtipo& subtipos,
                     int* filtro_indice = nullptr);
 
+// The extended open dialog: the platform's request and answer, plus the
+// recent-folder list of the data kind, the preview painter and the option
+// flag (each may be none). The program installs it at start-up; without it
+// the plain dialog answers.
+class TConfigRecent;
+class TFileThumbPaint;
+using TFuncDialogoExtendido =
+    std::function<bool(const plat::File_Dialog_Request& peticion, plat::File_Dialog_Result& resultado,
+                       TConfigRecent* recientes, TFileThumbPaint* pintor, bool* opcion)>;
+void Pon_Dialogo_Extendido(TFuncDialogoExtendido dialogo);
+// The recent list the extended dialog shows for a dialog type ([Files]
+// Recent_Tracks, Recent_Maps, Recent_Wpts, Recent_Rtes, Recent_Dems), or none.
+TConfigRecent* Recientes_Dialogo(int tipo);
+// The open dialogs of types 0, 2, 32, 4, 5 and 14, and any open dialog given
+// a painter while [Windows] Preview_Open is set, are the extended one.
+bool Usa_Dialogo_Extendido(int tipo, int modo, const TFileThumbPaint* pintor);
+
 // Runs the dialog of a type. nombre: the current name on entry (may be
 // empty), the chosen file on return. nombres: in mode 1, every chosen file.
 // carpeta: an initial folder that overrides the configured one. id_formato:
 // on entry the format to pre-select, on return that of the chosen entry
-// (unchanged when the entry has none). zoom: cleared (the extended open
-// dialog with its check box is not built). True when the user confirmed.
+// (unchanged when the entry has none). zoom: the extended dialog's option
+// box ("fit the view") shows it and writes it back; left as it is by the
+// plain dialog. pintor: draws the previews of the extended dialog (none:
+// no preview). True when the user confirmed.
 bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* titulo = nullptr,
                      Vector<TStringNomFitx>* nombres = nullptr, const char* carpeta = nullptr,
-                     int* id_formato = nullptr, bool* zoom = nullptr);
+                     int* id_formato = nullptr, bool* zoom = nullptr, TFileThumbPaint* pintor = nullptr);
 
 // The folder table (the last folder chosen per dialog type in this run) and
 // the start folder (the process's folder when the viewer was created).

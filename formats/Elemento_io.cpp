@@ -356,11 +356,11 @@ bool TElementoIO::Guarda_CSV(const char* fichero, TElementoGPS& e, const TCampos
   return ok;
 }
 
-bool TElementoIO::Abre_Con_Dialogo(TElementoGPS& e, bool* zoom) {
+bool TElementoIO::Abre_Con_Dialogo(TElementoGPS& e, bool* zoom, TFileThumbPaint* pintor) {
   TStringNomFitx nombre;
   const DString titulo = Titulo_Abrir(e.Tipo);
   if (!Dialogo_Fichero(Tipo_Dialogo_Elemento(e), nombre, DIALOGO_ABRIR, titulo.Texto(), nullptr, nullptr,
-                       nullptr, zoom))
+                       nullptr, zoom, pintor))
     return false;
   return Abre_Fichero(e, nombre.Texto(), -1, true);
 }

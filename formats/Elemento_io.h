@@ -14,6 +14,7 @@
 #include "Dstring.h"
 #include "Nom_fitx.h"
 
+class TFileThumbPaint;
 class TCampos;
 class TElementoGPS;
 class TProyeccion;
@@ -52,7 +53,7 @@ class TElementoIO {
   // The tab-separated table: no header, CR LF, positions as x and y in the
   // export projection and datum with 7 decimals.
   bool Guarda_CSV(const char* fichero, TElementoGPS& elemento, const TCampos& campos);
-  bool Abre_Con_Dialogo(TElementoGPS& elemento, bool* zoom = nullptr);
+  bool Abre_Con_Dialogo(TElementoGPS& elemento, bool* zoom = nullptr, TFileThumbPaint* pintor = nullptr);
   bool Abre_Fichero(TElementoGPS& elemento, const char* fichero, int64_t tamano = -1,
                     bool espera = true);
   bool Lee_Fichero(TElementoGPS& elemento, const char* fichero, DString& error, int64_t tamano = -1,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -395,6 +396,26 @@ bool Guarda_GPX(TVolGPS& v, const char* fichero, DString& error) {
 
 namespace {
 
+// A read fills the buffer at once: zeroing it first costs as much again.
+template <typename T>
+struct Sin_Ceros : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Sin_Ceros<U>;
+  };
+  Sin_Ceros() = default;
+  template <typename U>
+  Sin_Ceros(const Sin_Ceros<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 // The tokens of an XML text read from a file piece by piece. A token is
 // always whole in the buffer; its text stays valid until the next token.
 class TFlujoXML {
@@ -699,7 +720,7 @@ class TFlujoXML {
 
   TFicheroQOR* f_;
   DString& error_;
-  std::vector<char> buf_;
+  std::vector<char, Sin_Ceros<char>> buf_;
   size_t p_ = 0, fin_ = 0;
   int64_t inicio_;  // where the file stood when the reading began
   int64_t leidos_ = 0;

@@ -24,6 +24,8 @@
 
 bool TVideoGrabber::Dispositivos_Prueba = false;
 bool TVideoGrabber::Sin_Dispositivos = false;
+bool TVideoGrabber::Prueba_Sin_Entradas = false;
+bool TVideoGrabber::Sin_Compresores = false;
 std::string TVideoGrabber::Salida_Audio = "autoaudiosink";
 
 namespace {
@@ -489,7 +491,7 @@ std::string TVideoGrabber::Video_Inputs() {
   d_->Lista();
   if (video_device_ < 0 || video_device_ >= int(d_->Videos.size())) return "";
   const TDispositivo& v = d_->Videos[size_t(video_device_)];
-  if (!v.Dispositivo) return "Test colour\nTest bars";
+  if (!v.Dispositivo) return TVideoGrabber::Prueba_Sin_Entradas ? "" : "Test colour\nTest bars";
   return Lineas(Entradas_V4L2(v.Ruta));
 }
 

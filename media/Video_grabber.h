@@ -50,6 +50,10 @@ class TVideoGrabber : public plat::Receiver {
   static bool Dispositivos_Prueba;
   // Tests: a machine without any capture device.
   static bool Sin_Dispositivos;
+  // Tests: the test camera lists no video inputs.
+  static bool Prueba_Sin_Entradas;
+  // Tests: no compressor is offered.
+  static bool Sin_Compresores;
   // The element that plays a video's sound ("autoaudiosink"; tests "fakesink").
   static std::string Salida_Audio;
 
@@ -59,13 +63,13 @@ class TVideoGrabber : public plat::Receiver {
   // ---- devices; the lists are texts, one entry a line
   std::string Video_Devices();
   std::string Audio_Devices();
-  std::string Video_Compressors() const { return "Motion JPEG\nUncompressed"; }
-  std::string Audio_Compressors() const { return "PCM"; }
+  std::string Video_Compressors() const { return Sin_Compresores ? "" : "Motion JPEG\nUncompressed"; }
+  std::string Audio_Compressors() const { return Sin_Compresores ? "" : "PCM"; }
   std::string Video_Inputs();
   int Video_Devices_Count();
   int Audio_Devices_Count();
-  int Video_Compressors_Count() const { return 2; }
-  int Audio_Compressors_Count() const { return 1; }
+  int Video_Compressors_Count() const { return Sin_Compresores ? 0 : 2; }
+  int Audio_Compressors_Count() const { return Sin_Compresores ? 0 : 1; }
   int Video_Inputs_Count();
   // Opening a device is answered by OnVideoDeviceOpen.
   void Pon_Video_Device(int indice);
@@ -84,6 +88,9 @@ class TVideoGrabber : public plat::Receiver {
   int Audio_Compressor = 0;
   int Frame_Rate = 15;
   double Calidad = 1.0;
+  // Frames between key frames for compressors that have them (Motion JPEG
+  // and uncompressed video have none, so no recording uses it yet).
+  int Compression_Window_Size = 0;
   bool Recording_In_Native_Format = true;
 
   // ---- overlay

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "Config_gps.h"
 #include "Dstring.h"
@@ -48,10 +49,10 @@ bool Permite_Script(const TEstadoWeb& e, const std::string& fichero_script) {
   std::string dudoso;
   if (!e.Marco_Principal)
     dudoso = Host_URL(e.Pagina).empty() ? std::string("(frame)") : Host_URL(e.Pagina);
-  else if (!Pagina_De_Confianza(e.Pagina, e.Sitios_Confianza))
+  else if (!Pagina_De_Confianza(e.Pagina, e.Sitios_Confianza, e.Carpetas_Confianza))
     dudoso = Host_URL(e.Pagina);
-  else if (!fichero_script.empty() && !Pagina_De_Confianza(fichero_script, e.Sitios_Confianza))
-    dudoso = Host_URL(fichero_script);
+  else if (!fichero_script.empty() && !Pagina_De_Confianza(fichero_script, e.Sitios_Confianza, e.Carpetas_Confianza))
+    dudoso = Host_URL(fichero_script).empty() ? fichero_script : Host_URL(fichero_script);
   else
     return true;
   if (dudoso.empty()) dudoso = e.Pagina;
@@ -111,8 +112,28 @@ bool Empieza_Por_Sitio(const std::string& url, const std::string& base) {
   return sig == '/' || sig == '?' || sig == '#';
 }
 
-bool Pagina_De_Confianza(const std::string& pagina, const std::vector<std::string>& sitios) {
-  if (pagina.empty() || Es_Local(pagina)) return true;
+bool Pagina_De_Confianza(const std::string& pagina, const std::vector<std::string>& sitios,
+                         const std::vector<std::string>& carpetas) {
+  if (pagina.empty()) return true;
+  if (Es_Local(pagina)) {
+    // Any page may be saved anywhere on this machine: only the program's own
+    // folders are trusted, compared after "." and ".." are resolved.
+    const std::filesystem::path ruta = std::filesystem::path(Ruta_Local_URL(pagina)).lexically_normal();
+    if (!ruta.is_absolute()) return false;
+    for (const std::string& c : carpetas) {
+      if (c.empty()) continue;
+      const std::filesystem::path base = std::filesystem::path(c).lexically_normal();
+      auto r = ruta.begin();
+      bool dentro = true;
+      for (auto b = base.begin(); b != base.end() && dentro; ++b) {
+        if (b->empty()) continue;  // the trailing "/" of a folder
+        dentro = r != ruta.end() && *r == *b;
+        if (dentro) ++r;
+      }
+      if (dentro) return true;
+    }
+    return false;
+  }
   for (const std::string& s : sitios)
     if (Empieza_Por_Sitio(pagina, s)) return true;
   return false;

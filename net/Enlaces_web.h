@@ -55,6 +55,9 @@ struct TEstadoWeb {
   bool Marco_Principal = true;
   // Base addresses of the trusted sites.
   std::vector<std::string> Sitios_Confianza;
+  // Folders whose local pages are trusted (the program folder and the
+  // temporary folder); a local page anywhere else is asked about.
+  std::vector<std::string> Carpetas_Confianza;
   // The element kind a file opens as, by its extension (-1 none).
   std::function<int(const char*)> Tipo_Extension;
   // Asked before a script from an untrusted page runs: may a script from
@@ -73,8 +76,9 @@ TDecisionWeb Decide_Navegacion(const std::string& url, const TEstadoWeb& estado)
 bool Abre_El_Programa(const std::string& parte_fichero, const TEstadoWeb& estado);
 
 // A page that may run scripts without asking: empty (the program's own
-// request), a local file, or one of the trusted sites.
-bool Pagina_De_Confianza(const std::string& pagina, const std::vector<std::string>& sitios);
+// request), a local file inside one of the folders, or one of the trusted sites.
+bool Pagina_De_Confianza(const std::string& pagina, const std::vector<std::string>& sitios,
+                         const std::vector<std::string>& carpetas);
 // The address begins with the base address over its whole length, letter
 // case ignored, and the base ends at a boundary of the address (so that
 // "http://a.org" does not admit "http://a.org.example.net").

@@ -33,6 +33,7 @@
 #include "Internet_qor.h"
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
+#include "Plat_folders.h"
 #include "Plat_shell.h"
 #include "Temporales.h"
 #include "Unit_form_esperar_url.h"
@@ -202,9 +203,10 @@ void TFrame_Web_Navigator::Crea_Navegador() {
   if (QLayoutItem* hueco = capas->itemAt(0); hueco && hueco->spacerItem()) delete capas->takeAt(0);
   capas->insertWidget(0, Navegador, 1);
   connect(pagina, &QWebEnginePage::loadProgress, this, [this](int p) { CppWebBrowser1ProgressChange(p, 100); });
-  connect(pagina, &QWebEnginePage::loadFinished, this, [this](bool) {
+  connect(pagina, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     CppWebBrowser1DownloadComplete();
     Icono_Seguro(Navegador && Navegador->url().scheme() == "https" ? 1 : 0);
+    if (OnCargada) OnCargada(ok);
   });
   connect(pagina, &QWebEnginePage::titleChanged, this, [this](const QString& t) { Cambia_Titulo(t); });
   connect(pagina, &QWebEnginePage::windowCloseRequested, this, [this] { Cierra_Ventana(); });
@@ -341,6 +343,7 @@ TEstadoWeb TFrame_Web_Navigator::Estado(bool programa, bool marco_principal, boo
     e.Pagina = pagina.empty() || pagina == "about:blank" ? Origen : pagina;
   e.Marco_Principal = marco_principal;
   e.Sitios_Confianza = Lee_Sitios_Confianza();
+  e.Carpetas_Confianza = {plat::Program_Folder(), TGestorArchivosTemporales::Directorio_Temporal().Texto()};
   e.Tipo_Extension = Tipo_Fichero;
   e.Pregunta_Script = Pregunta_Script;
   return e;

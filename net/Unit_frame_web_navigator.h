@@ -62,6 +62,9 @@ class TFrame_Web_Navigator : public QWidget {
   int32_t Ancho_Preferido = 350;
   // The docked navigator asks its host to close it (the main window's 0x5556).
   std::function<void()> OnCierra;
+  // A page has finished loading (ok: without error); a page generated for
+  // this navigator may go once the browser has read it.
+  std::function<void(bool ok)> OnCargada;
 
   void Abre_URL(const char* url, const char* nombre);
   void Navega(const char* url);

@@ -61,6 +61,12 @@ TForm_Transparencia::TForm_Transparencia(QWidget* owner)
   Aplica_Fuente_Form(this, nullptr, 0);
 }
 
+TForm_Transparencia* TForm_Transparencia::Existente() { return forma; }
+
+TForm_Transparencia::~TForm_Transparencia() {
+  if (forma == this) forma = nullptr;
+}
+
 TForm_Transparencia* TForm_Transparencia::Form(QWidget* owner) {
   if (!forma) forma = new TForm_Transparencia(owner);
   return forma;
@@ -70,6 +76,7 @@ void TForm_Transparencia::Muestra(const TPointIG& posicion, TCjtoCharts* charts,
                                   std::function<void()> repinta) {
   charts_ = charts;
   mapa_ = mapa;
+  id_mapa_ = mapa ? mapa->Id_Elemento() : 0;
   repinta_ = std::move(repinta);
   if (posicion.x >= 0) move(posicion.x, posicion.y);
   // Rounded: 10 x (1 - 0.9) is 0.9999999999999998 in doubles.

@@ -21,6 +21,12 @@ class TForm_Transparencia : public QWidget {
 
   // The program's window, made on first use with that owner and kept.
   static TForm_Transparencia* Form(QWidget* owner);
+  // The window when it was made, without making it.
+  static TForm_Transparencia* Existente();
+  ~TForm_Transparencia() override;
+  // The id of the map shown (0: none), for the owner to tell whether the
+  // map is still in its document.
+  uint64_t Id_Mapa() const { return id_mapa_; }
 
   // Shows the window for the map of the set; a left of 0 or more moves the
   // window there. `repinta` asks the owner document for a redraw.
@@ -37,5 +43,6 @@ class TForm_Transparencia : public QWidget {
  private:
   TCjtoCharts* charts_ = nullptr;
   TMapa* mapa_ = nullptr;
+  uint64_t id_mapa_ = 0;
   std::function<void()> repinta_;
 };

@@ -525,6 +525,11 @@ void TRedesMapa::Pon_Redes(std::unique_ptr<TRedMapa> detallada, std::unique_ptr<
   principal_ = std::move(principal);
 }
 
+std::unique_ptr<TRedMapa> TRedesMapa::Cambia_Red(bool principal, std::unique_ptr<TRedMapa> red) {
+  std::swap(principal ? principal_ : detallada_, red);
+  return red;
+}
+
 void TRedesMapa::Vacia() {
   if (detallada_) detallada_->Vacia();
   if (principal_) principal_->Vacia();

@@ -390,6 +390,8 @@ class TRedesMapa {
   TRedMapa* Principal() const { return principal_.get(); }
   // The owner may put networks of its own class.
   void Pon_Redes(std::unique_ptr<TRedMapa> detallada, std::unique_ptr<TRedMapa> principal);
+  // Puts a network in place of the principal (true) or detailed one; the old one back.
+  std::unique_ptr<TRedMapa> Cambia_Red(bool principal, std::unique_ptr<TRedMapa> red);
 
   virtual bool Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectionQOR* cerrojo_fichero,
                    DString& error);

@@ -52,6 +52,22 @@ class TRelieve : public TMapa {
                      bool sobre_linea);
   void Asigna_Alturas_Polilinea(TPolilineaCoords& polilinea, int modo);
   int64_t Tamano_Datos() const;
+  // A grid cell's elevation before and after a line was applied.
+  struct TCambioCelda {
+    int Columna, Fila;
+    double Antes, Despues;
+  };
+  // The cells the line crosses, clipped to the grid, take the line's
+  // altitude there (interpolated along each segment, every half cell; the
+  // first value a cell gets stays). Only computed, so that any thread may
+  // run it while the view paints; false without a 16-bit grid in memory or
+  // when the monitor stops it.
+  bool Cambios_Con_Linea(const TPolilineaCoords& linea, TMonitorProc* monitor,
+                         std::vector<TCambioCelda>& cambios) const;
+  // Writes the new elevations, or with deshace the old ones back.
+  void Aplica_Cambios(const std::vector<TCambioCelda>& cambios, bool deshace);
+  // Both at once; false as Cambios_Con_Linea.
+  bool Modifica_Con_Linea(const TPolilineaCoords& linea, TMonitorProc* monitor);
   // The part of the grid inside the rectangle, reduced into destino to at
   // most num_bloques cells, as one projected quad per cell with the walls of
   // the outer border (quads and walls owned by the lists).

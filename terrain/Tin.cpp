@@ -11,6 +11,7 @@
 
 #include "Capas_polilineas.h"
 #include "Config_gps.h"
+#include "Dibujo_vectorial.h"
 #include "Datums.h"
 #include "Fichero_qor.h"
 #include "Idc_senderix.h"
@@ -299,7 +300,14 @@ bool Ttin::Lee_Lineas_Vectorial(void*, const char* fichero) {
   return true;
 }
 
-void Ttin::Anyade_Curvas(TDibujoVectorial&, const TProyeccion&, int, TMonitorProc*) {}
+void Ttin::Anyade_Curvas(TDibujoVectorial& dibujo, const TProyeccion& proyeccion, int datum, TMonitorProc* monitor) {
+  // The drawing's 3D lines (contours, break lines) join the landscape's lines
+  // with their elevations; the triangles follow them at the next regeneration.
+  DString error;
+  if (!Lineas.Lee_Dibujo_Vectorial(dibujo, proyeccion, datum, monitor, -1, error)) return;
+  Lineas_Modificadas = true;
+  Marca_Modificado();
+}
 
 bool Ttin::Copia_Linea_Seleccionada(Ttin& destino) {
   const int i = Lineas.Pol_Editada;

@@ -1,6 +1,7 @@
 #include "Unit_frame_boton_color.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QColorDialog>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <string>
 
 #include "Color_ig.h"
@@ -123,15 +125,23 @@ void TFrame_Boton_Color::Inicializa(uint32_t color, bool transparente, const cha
   if (etiqueta) {
     LabelColor->setText(QString::fromUtf8(etiqueta));
     LabelColor->show();
+    // A text longer than the usual label widens it and moves the button
+    // along, so that no language's text is cut.
+    const int ancho = std::max(100, LabelColor->fontMetrics().horizontalAdvance(LabelColor->text()) + 4);
+    LabelColor->setGeometry(0, 6, ancho, 17);
+    BotColor->move(ancho + 4, BotColor->y());
   } else {
     LabelColor->hide();
     BotColor->move(3, BotColor->y());
-    CheckBoxTranspa->move(BotColor->geometry().right() + 5, CheckBoxTranspa->y());
   }
+  CheckBoxTranspa->move(BotColor->geometry().right() + 5, CheckBoxTranspa->y());
   Pinta_Boton();
   CheckBoxTranspa->setText(QString::fromUtf8(Idioma_DorodEDE.Texto(54)));
   CheckBoxTranspa->setChecked(transparente);
   CheckBoxTranspa->setVisible(muestra_transparencia);
+  // Layouts leave room for everything shown.
+  const QWidget* ultimo = muestra_transparencia ? static_cast<QWidget*>(CheckBoxTranspa) : BotColor;
+  setMinimumWidth(ultimo->geometry().right() + 1);
 }
 
 void TFrame_Boton_Color::Pinta_Boton() {

@@ -142,6 +142,21 @@ bool TMapaVectorial::Crea_Red(double tolerancia, bool intersecciones, int nivel,
   return true;
 }
 
+bool TMapaVectorial::Crea_Red_Nivel(int nivel_red, bool primera_de_dos, double tolerancia, bool intersecciones,
+                                    TMonitorProc* monitor, DString& error) {
+  const bool principal = nivel_red == 1;
+  auto red = std::make_unique<TRedMapaMPV>(this, principal ? 0 : 1);
+  TRedCreator creador;
+  // The principal network takes the roads of level 1 (the level byte).
+  if (!creador.Crea_Red(Polilineas, *red, monitor, error, principal ? 1 : -1, tolerancia, intersecciones))
+    return false;
+  if (!Redes()) Devuelve_Redes(Crea_Redes());
+  Redes()->Cambia_Red(principal, std::move(red));
+  if (!primera_de_dos) Pon_Indice(nullptr, nullptr);
+  Marca_Modificado();
+  return true;
+}
+
 TMapaVectorial::~TMapaVectorial() = default;
 
 bool TMapaVectorial::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {

@@ -62,6 +62,13 @@ class TMapaVectorial : public TZonaMapa {
   // every polyline) in place, under the network's lock; the place index,
   // which pointed at the old nodes, is dropped. False with `error` set.
   bool Crea_Red(double tolerancia, bool intersecciones, int nivel, TMonitorProc* monitor, DString& error);
+  // One pass of a build in one or two levels: network level 1 (the principal
+  // network, from the polylines of level 1 and up) or 0 (the detailed one,
+  // from every polyline). The network is built aside and takes the old one's
+  // place only when complete: a failed or cancelled pass leaves the map as it
+  // was. With primera_de_dos the place index is kept for the second pass.
+  bool Crea_Red_Nivel(int nivel_red, bool primera_de_dos, double tolerancia, bool intersecciones,
+                      TMonitorProc* monitor, DString& error);
 
   // Lays out the label layer: point polylines of layer 0 with a name go to
   // the "Labels" layer, shown up to a zoom that their density allows.

@@ -295,6 +295,9 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<bool()> OnPuedeContinuar;
   std::function<void()> OnCambioSeleccion;
   std::function<void()> OnCambioObjetoSenyalado;
+  // An element chosen on the map: its properties modally (answer) or
+  // selected and shown, with a field to open (-1: none).
+  std::function<bool(TElementoGPS*, bool modal, int campo)> OnSeleccionaYMuestra;
   // (frame, command id or -1 to stop, parameter, repeated)
   std::function<void(TFrame_2D*, int, int, bool)> OnComandoPulsado;
   std::function<void()> OnDespuesPintar;

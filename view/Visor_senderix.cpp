@@ -34,6 +34,10 @@ TVisor_Senderix::TVisor_Senderix(IDC_Senderix* dc)
   Evento_Datos = new TEventoDatos(nullptr);
   Visor = this;
   Charts.Antes_De_Cerrar = [this] { Para_Hilo_Ruta(); };
+  Buscador_Caminos = [this](const TPuntoCoord& origen, int referencia, double tolerancia2,
+                            std::vector<TAlternativaCamino>& caminos, int& continuaciones) {
+    return Caminos_Red(origen, referencia, tolerancia2, caminos, continuaciones);
+  };
   Cjto_Editado = nullptr;
   Modo_Edicion = 0;
   // The whole current folder: a cut path would name another folder.
@@ -91,9 +95,19 @@ bool TVisor_Senderix::Calcula_Extension(TRectCoord& rect) {
 }
 
 void TVisor_Senderix::Zoom_Todo(bool forzar, TElementoGPS* elemento) {
+  if (ajustes_diferidos_ > 0 && !forzar && !elemento && Charts.Hay_Mapas() && !Sin_Referencia()) {
+    ajuste_pendiente_ = true;
+    return;
+  }
   TRectCoord r;
   Calcula_Extension(r);
   Ajusta_Vista_a_Datos(r, forzar, elemento);
+}
+
+TVisor_Senderix::TAjusteDiferido::~TAjusteDiferido() {
+  if (--v_.ajustes_diferidos_ > 0 || !v_.ajuste_pendiente_) return;
+  v_.ajuste_pendiente_ = false;
+  v_.Zoom_Todo(false, nullptr);
 }
 
 int TVisor_Senderix::Abre_Libro_Vuelos(const char* fichero) {

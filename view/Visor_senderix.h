@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Alarma_campo.h"
 #include "Animador.h"
 #include "Color_variable.h"
 #include "Datos_senderix.h"
@@ -67,6 +68,19 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // ---- document operations the viewer answers
   // Fits the view to all data.
   void Zoom_Todo(bool forzar, TElementoGPS* elemento) override;
+  // While one is held, a fit that would only refresh (a map already there)
+  // waits for the last to go: opening many files measures the document once,
+  // not once a file.
+  class TAjusteDiferido {
+   public:
+    explicit TAjusteDiferido(TVisor_Senderix& v) : v_(v) { ++v_.ajustes_diferidos_; }
+    ~TAjusteDiferido();
+    TAjusteDiferido(const TAjusteDiferido&) = delete;
+    TAjusteDiferido& operator=(const TAjusteDiferido&) = delete;
+
+   private:
+    TVisor_Senderix& v_;
+  };
 
   // ---- opening files (Visor_senderix_abrir.cpp)
   // A file by its kind (Tipo_Fichero): tracks, routes, waypoint lists,
@@ -335,8 +349,6 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Cierra_Mapa_Activo();
   // The caption: the maps, the active waypoint file and the DEMs loaded.
   void Compone_Titulo();
-  // Tracks are coloured by the field (-1 none).
-  void Pon_Campo_Color(int campo);
   // The view on every track's stretch of the interval, 1000 m round it.
   void Zoom_Intervalo();
   // The viewer's track interval as one track's selection.
@@ -487,6 +499,13 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // junctions (20 at most); how many were appended.
   int Elige_Alternativa_Ruta(int indice);
   void Busca_Caminos(const TPuntoCoord& origen, int referencia);
+  // The road search of the maps' networks: the roads that leave the
+  // network point nearest the origin, also kept as the arrows drawn.
+  bool Caminos_Red(const TPuntoCoord& origen, int referencia, double tolerancia2,
+                   std::vector<TAlternativaCamino>& caminos, int& continuaciones);
+  // Sub-mode 4: the edited line goes on along the roads from its last point
+  // to the coordinate; false, the user told, when no route was found.
+  bool Anyade_por_Carretera(const TPuntoCoord& c);
   // Pans the view to the coordinate in the time (at least 0.5 pixel/ms),
   // painting each step; one step or fewer centres at once.
   void Desplaza_Vista_Suave(const TPuntoCoord& c, int milisegundos);
@@ -513,8 +532,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   virtual void Muestra_Alternativas() {}
   // What the vector maps answer once they exist: the map's line set, its
   // routing networks, dropping them.
-  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa) { return nullptr; }
-  virtual bool Tiene_Redes(TMapa* mapa) { return false; }
+  // By default the map's own vector part answers: its polyline set, and
+  // whether it carries a road network.
+  virtual TCjtoPolilineasCoords* Lineas_Mapa_Vectorial(TMapa* mapa);
+  virtual bool Tiene_Redes(TMapa* mapa);
   virtual void Quita_Redes(TMapa* mapa) {}
 
   // ---- track painting, animated zoom (Visor_senderix_pintura_tracks.cpp)
@@ -524,6 +545,14 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The range of [Campos] Colorear over the tracks into the colour ramp;
   // false when no track answers.
   bool Calcula_Colores_Tracks();
+  // Tracks coloured by the field (-1 none): [Campos] Colorear written, the
+  // field's range loaded into the ramp (ground altitude computed first for
+  // the above-ground fields 12 and 36), and the view redrawn whole.
+  void Colorea_Por_Campo(int campo);
+  // The colour scale's limits of the field being coloured, per field in the
+  // configuration; an enabled limit replaces that end of the tracks' range.
+  TAlarmaCampo Escala_Color{"Colores_Campos"};
+  void Carga_Escala_Color(int campo);
   // The points a track paints during playback ([Play] Modo_Animacion 2: up to
   // the playback time, 3: from it to the end; -1 the whole track); false
   // with mode 1, when no more tracks are painted.
@@ -780,7 +809,8 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   std::function<void(const TPuntoCoord&, int)> Gancho_Desplazamiento;
   int32_t Ultimos_Pasos_Pan = 0;
   int32_t Vertice_Hover = -1;
-
+  int32_t ajustes_diferidos_ = 0;
+  bool ajuste_pendiente_ = false;
 };
 
 // At start-up: the services of the editable vector maps (sub-maps, road and

@@ -240,7 +240,17 @@ class TVisor_Senderix_Comun {
 
   // ---- navigation of the current mobile
   static constexpr double Segundos_Recalculo = 4.0;
+  static constexpr const char* Nombre_Ruta_Navegacion = "NavigationRoute.rte";
+  // Along the roads of a map with a network in on-road mode (the route
+  // "NavigationRoute.rte" joins the document), else straight.
   void Navegar_A(TBaliza* baliza);
+  // A map of the chart set carries a routing network.
+  bool Hay_Mapa_Ruta();
+  // The route emptied and filled with the on-road route; heading in degrees,
+  // negative unknown. A failure is shown in a message box.
+  bool Calcula_Ruta_Carretera(const TPuntoCoord& inicio, double rumbo, const TPuntoCoord& destino, TRuta* ruta);
+  // Runs a filled request as a long task with progress.
+  bool Ejecuta_Ruta_Carretera(TDadesCamiCurt& peticion);
   void Punto_Manual_Movil();
   void Objetivo_Anterior();
   void Objetivo_Siguiente();

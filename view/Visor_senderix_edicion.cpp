@@ -126,7 +126,7 @@ void TVisor_Senderix::Soltado_Edicion(const TPointIG& p, bool arrastre_vertice) 
   if (hay && pol == cjto.Pol_Editada && s < 0 && Submodo_Polilinea == 2) hay = false;
   if (!hay || Submodo_Polilinea != 0) {
     if (cjto.Vertice_Hasta <= 0) {
-      if (Submodo_Polilinea == 1) {
+      if (Submodo_Polilinea == 1 || Submodo_Polilinea == 4) {
         Raton_Soltado_Ctrl(p);
       } else if (Submodo_Polilinea == 2 && cjto.Editada()) {
         TPuntoCoord c;

@@ -7,12 +7,18 @@
 // measuring, and undo and redo of the edits.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "Alternativas_ruta.h"
+#include "Busca_camino.h"
 #include "Config_gps.h"
 #include "Dib_vectoriza.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Mapa_vectorial_base.h"
 #include "Polilinea3d.h"
+#include "Ruta.h"
 #include "Visor_senderix.h"
 
 namespace {
@@ -178,6 +184,16 @@ void TVisor_Senderix::Edita_Mapa_Vectorial(bool pregunta, TMapa* mapa) {
   Repinta(&Repintado_Normal);
 }
 
+TCjtoPolilineasCoords* TVisor_Senderix::Lineas_Mapa_Vectorial(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base ? base->Cjto_Polilineas() : nullptr;
+}
+
+bool TVisor_Senderix::Tiene_Redes(TMapa* mapa) {
+  auto* base = mapa ? dynamic_cast<TMapaVectorialBase*>(mapa->Mapa_Vectorial) : nullptr;
+  return base && base->Tiene_Red();
+}
+
 // ---------------------------------------------------------------- the vertex under the pointer
 
 bool TVisor_Senderix::Selecciona_Vertice(const TPointIG& p, bool borra) {
@@ -216,6 +232,78 @@ void TVisor_Senderix::Busca_Caminos(const TPuntoCoord& origen, int referencia) {
   if (!Buscador_Caminos || !Buscador_Caminos(origen, referencia, g * g, Caminos, Continuaciones_Caminos))
     Caminos.clear();
   Muestra_Alternativas();
+}
+
+bool TVisor_Senderix::Caminos_Red(const TPuntoCoord& origen, int, double tolerancia2,
+                                  std::vector<TAlternativaCamino>& caminos, int& continuaciones) {
+  TMapaVectorialBase* mapa = Mapa_Ruta(origen);
+  if (!mapa) {
+    if (Alternativas) Alternativas->Borra_Todas();
+    return false;
+  }
+  if (!Alternativas) Alternativas = std::make_unique<TAlternativasRuta>();
+  TPuntoCoord punto;
+  if (!mapa->Punto_En_Red(origen, tolerancia2, 0, punto, Alternativas.get())) {
+    Alternativas->Borra_Todas();
+    return false;
+  }
+  Alternativas->Centro = punto;
+  continuaciones = Alternativas->Carreteras_En_Punto;
+  for (int i = 0; i < Alternativas->Num_Alternativas(); ++i) {
+    if (!Alternativas->Existe(i)) continue;
+    const TAlternativaRuta& a = Alternativas->Alternativa(i);
+    TAlternativaCamino c;
+    c.Nombre = a.Nombre;
+    c.Texto = a.Texto;
+    c.Fin = a.Extremo;
+    c.Referencia = a.Nodo_Extremo;
+    // The road's first point is the line's end already.
+    for (int k = 1; k < a.Carretera.Num_Puntos(); ++k) c.Linea.push_back(a.Carretera.Punto(k));
+    if (c.Linea.empty()) c.Linea.push_back(a.Extremo);
+    caminos.push_back(std::move(c));
+  }
+  return !caminos.empty();
+}
+
+bool TVisor_Senderix::Anyade_por_Carretera(const TPuntoCoord& c) {
+  TPolilineaCoords* linea = Cjto_Editado ? Cjto_Editado->Editada() : nullptr;
+  if (!linea || linea->Num_Puntos() < 1) return false;
+  if (!Alternativas) Alternativas = std::make_unique<TAlternativasRuta>();
+  TRuta ruta(nullptr);
+  TDadesCamiCurt q;
+  q.Inicio = linea->Punto(linea->Num_Puntos() - 1);
+  q.Destino = c;
+  q.Radio_Inicio = q.Radio_Destino = Tolerancia_Caminos * Dc->Metros_por_Pixel();
+  q.Ruta = &ruta;
+  q.Alternativas = Alternativas.get();
+  if (!Ejecuta_Ruta_Carretera(q)) return false;
+  // The waypoints in order, each followed by its leg's points.
+  auto Anyade = [&](TPuntoCoord p) {
+    if (linea->Num_Puntos() > 0 && linea->Punto(linea->Num_Puntos() - 1).Distancia(p, 3) < 0.01) return;
+    if (p.Altitud < 1) {
+      const double z = Get_Altura(p, -1.0);
+      if (z > 0) p.Altitud = float(z);
+    }
+    linea->Anyade_Punto(p);
+  };
+  for (int i = ruta.Primer_Indice(); i < ruta.Primer_Indice() + ruta.Num_Balizas(); ++i) {
+    if (!ruta.Existe_Baliza(i)) continue;
+    const TBaliza& b = ruta.Baliza(i);
+    Anyade(b.Coord);
+    if (b.Tramo)
+      for (int k = 0; k < b.Tramo->Num_Puntos(); ++k) Anyade(b.Tramo->Punto(k));
+  }
+  linea->Calcula_Limites();
+  linea->Marca_Modificado();
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+  const TPuntoCoord fin = linea->Punto(linea->Num_Puntos() - 1);
+  Cjto_Editado->Selecciona_Vertice(Cjto_Editado->Pol_Editada, linea->Num_Puntos() - 1, nullptr);
+  Desplaza_Vista_Suave(fin, 1000);
+  Busca_Caminos(fin, -1);
+  Datos_Cambiados(nullptr);
+  Actualiza_Estado_Comandas();
+  return true;
 }
 
 void TVisor_Senderix::Actualiza_Alternativas_Ruta() {

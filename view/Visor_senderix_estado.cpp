@@ -314,14 +314,6 @@ void TVisor_Senderix::Compone_Titulo() {
   }
 }
 
-void TVisor_Senderix::Pon_Campo_Color(int campo) {
-  if (config_visor) config_visor->Colorear.Set_Valor(campo);
-  Dc->Redibujado_Total = true;
-  Actualiza_Leyenda();
-  Datos_Cambiados(nullptr);
-  Pide_Repintado(&Repintado_Normal);
-}
-
 TIntervaloTrack TVisor_Senderix::Intervalo_Track() const {
   TIntervaloTrack iv;
   iv.Por_Distancia = Intervalo.Por_Distancia;

@@ -4,9 +4,11 @@
 // position, send one mobile to another, a message), and the navigation of the
 // current mobile to a waypoint, home, along a route's targets and with the
 // route options. Road routing needs a vector map with a routing network;
-// while none exists navigation goes straight to the target (off road).
+// without one, or when the search fails, navigation goes straight to the
+// target (off road).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -16,10 +18,13 @@
 #include "Hilo_ruta.h"
 #include "Mapa_vectorial_base.h"
 #include "Red_mapa.h"
+#include "Registra.h"
 #include "Config_visor.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
+#include "Proceso_lento.h"
+#include "Monitor_proc.h"
 #include "Ruta.h"
 #include "Visor_senderix.h"
 
@@ -208,11 +213,103 @@ void TVisor_Senderix_Comun::Mensaje_Movil(TDatosMovilMovingMap* movil) {
 // --------------------------------------------------------------- navigation
 
 void TVisor_Senderix_Comun::Navegar_A(TBaliza* baliza) {
-  if (!Visor || !baliza || !Visor->Flota.Movil_Actual()) return;
-  // On-road navigation needs a vector map with a routing network; none can
-  // be loaded yet, so the mobile goes straight to the waypoint.
+  if (!Visor || !baliza) return;
+  TDatosMovilMovingMap* movil = Visor->Flota.Movil_Actual();
+  if (!movil) return;
+  TPuntoCoord inicio;
+  movil->Posicion_Actual(inicio, false, nullptr);
+  if (config && config->OffRoadOnRoadMode.Valor() == 1 && Hay_Mapa_Ruta()) {
+    // The last on-road route is filled again while the document still has it.
+    TRuta* reusada = movil->Ruta;
+    if (reusada && (!Visor->Contiene_Elemento(reusada) ||
+                    std::string(reusada->Fichero.Cadena.Texto()) != Nombre_Ruta_Navegacion))
+      reusada = nullptr;
+    Para_Navegacion();
+    const double rumbo = movil->Velocidad >= 1.0 ? movil->Rumbo * 180.0 / M_PI : -1.0;
+    std::unique_ptr<TRuta> nueva;
+    TRuta* ruta = reusada;
+    if (!ruta) {
+      nueva = std::make_unique<TRuta>(nullptr);
+      ruta = nueva.get();
+    }
+    if (Calcula_Ruta_Carretera(inicio, rumbo, baliza->Coord, ruta)) {
+      ruta->Fichero = TStringNomFitx(Nombre_Ruta_Navegacion);
+      ruta->Desmarca_Modificado();
+      if (nueva) Visor->Rutas.Anyade_Ruta(nueva.release(), -1);
+      {
+        std::lock_guard<std::recursive_mutex> l(Visor->Flota.Cerrojo());
+        movil->Pon_Ruta(ruta, 0);
+        movil->Navegando = true;
+        ++movil->Contador_Objetivos;
+        movil->Hora_Calculo_Ruta = Ahora_Navegacion();
+      }
+      Visor->Flota.Anyade_Historico(baliza->Coord, baliza->Nombre_Baliza.Texto());
+      Traza(("On-road route to " + std::string(baliza->Nombre_Baliza.Texto()) + ": " +
+             std::to_string(ruta->Num_Balizas()) + " waypoints")
+                .c_str());
+      Visor->Zoom_Todo(false, ruta);
+      Repinta(nullptr);
+      return;
+    }
+    // A failed calculation goes on off road; the user has seen why.
+  }
   Visor->Flota.Navega_a_Baliza(baliza);
   Repinta(nullptr);
+}
+
+bool TVisor_Senderix_Comun::Hay_Mapa_Ruta() {
+  if (!Visor) return false;
+  for (TMapa* m : Visor->Charts.Mapas) {
+    auto* v = m ? dynamic_cast<TMapaVectorialBase*>(m->Mapa_Vectorial) : nullptr;
+    if (v && v->Tiene_Red()) return true;
+  }
+  return false;
+}
+
+bool TVisor_Senderix_Comun::Calcula_Ruta_Carretera(const TPuntoCoord& inicio, double rumbo,
+                                                   const TPuntoCoord& destino, TRuta* ruta) {
+  if (!ruta) return false;
+  ruta->Vacia();
+  ruta->Tipo_Ruta = 5;
+  TDadesCamiCurt q;
+  q.Inicio = inicio;
+  // The request carries the heading in radians.
+  q.Rumbo = rumbo < 0 ? -1.0 : rumbo * M_PI / 180.0;
+  q.Radio_Inicio = 100.0;
+  q.Destino = destino;
+  q.Radio_Destino = 100.0;
+  q.Ruta = ruta;
+  return Ejecuta_Ruta_Carretera(q);
+}
+
+namespace {
+
+struct TTareaRuta {
+  TVisor_Senderix_Comun* visor;
+  TDadesCamiCurt* peticion;
+};
+
+bool Tarea_Ruta_Carretera(void* dato, DString& error, TMonitorProc* monitor) {
+  auto* t = static_cast<TTareaRuta*>(dato);
+  if (monitor) t->peticion->Monitor = monitor;
+  const bool ok = t->visor->Calcula_Ruta_Mapa(*t->peticion);
+  t->peticion->Monitor = nullptr;
+  error = t->peticion->Texto;
+  return ok;
+}
+
+}  // namespace
+
+bool TVisor_Senderix_Comun::Ejecuta_Ruta_Carretera(TDadesCamiCurt& q) {
+  TMonitorProc monitor;
+  q.Monitor = &monitor;
+  TTareaRuta tarea{this, &q};
+  DString error;
+  const bool ok =
+      Ejecuta_Proceso_Lento(&Tarea_Ruta_Carretera, &tarea, error, "Calculating Route...", Idioma_DorodEDE.Texto(1));
+  q.Monitor = nullptr;
+  if (!ok && Visor) Visor->Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), 16);
+  return ok;
 }
 
 void TVisor_Senderix_Comun::Punto_Manual_Movil() {
@@ -386,6 +483,7 @@ bool TVisor_Senderix_Comun::Toma_Ruta_Recalculada(TDatosMovilMovingMap* movil) {
   // The caller holds the fleet's lock.
   movil->Ruta = nullptr;
   movil->Pon_Ruta(ruta, 1);
+  Traza(("On-road route recalculated: " + std::to_string(ruta->Num_Balizas()) + " waypoints").c_str());
   Repinta(nullptr);
   return true;
 }

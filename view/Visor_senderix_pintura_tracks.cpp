@@ -90,6 +90,12 @@ bool TVisor_Senderix::Calcula_Colores_Tracks() {
   const int magnitud = Tipo_Magnitud_Campo(campo);
   minimo = Unidades.A_Unidad_Usuario(minimo, magnitud);
   maximo = Unidades.A_Unidad_Usuario(maximo, magnitud);
+  // The user's limits of this field, kept in the user's unit.
+  if (Escala_Color.Id_Campo != campo) Carga_Escala_Color(campo);
+  if (Escala_Color.Id_Campo == campo) {
+    if (Escala_Color.Superior_Activo) maximo = Escala_Color.Limite_Superior;
+    if (Escala_Color.Inferior_Activo) minimo = Escala_Color.Limite_Inferior;
+  }
   switch (campo) {
     case 10:
     case 31:
@@ -100,6 +106,26 @@ bool TVisor_Senderix::Calcula_Colores_Tracks() {
   }
   Rampa_Colores.Set_Rango(minimo, maximo);
   return true;
+}
+
+void TVisor_Senderix::Carga_Escala_Color(int campo) {
+  // A field without stored limits has none: start from a clean scale.
+  Escala_Color = TAlarmaCampo(Escala_Color.Seccion.Texto());
+  Escala_Color.Lee(campo);
+}
+
+void TVisor_Senderix::Colorea_Por_Campo(int campo) {
+  if (config_visor) config_visor->Colorear.Set_Valor(campo);
+  if (campo >= 0) {
+    // Height above ground needs the ground under every point first.
+    if (campo == 12 || campo == 36) Calcula_Altura_Suelo();
+    Carga_Escala_Color(campo);
+    Calcula_Colores_Tracks();
+  }
+  Dc->Redibujado_Total = true;
+  Actualiza_Leyenda();
+  Datos_Cambiados(nullptr);
+  Pide_Repintado(&Repintado_Normal);
 }
 
 // ---------------------------------------------------------------- painting

@@ -209,6 +209,7 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
     return;
   }
   if (!sin_arrastre) Dc->Mueve_Arrastre(p, arrastrando);
+  if (Submodo_Polilinea == 4 && Alternativas && !arrastrando) Alternativas->Selecciona_En_Punto(*Dc, p);
   if ((Modo_Edicion == 0 || Modo_Edicion == 15 || Modo_Edicion == 19) && Hints_Mapa()) {
     int indice = Punto_Senyalado;
     TElementoGPS* e = Busca_Objeto_Pantalla(p, indice);
@@ -492,7 +493,16 @@ void TVisor_Senderix::Raton_Soltado_Ctrl(const TPointIG& p) {
     if (!Dc->Pixel_a_Coord(p, c)) return;
     if (config && !config->Magnet_EditPoliline.Valor()) Iman_Polilinea = Iman_Vertice = -1;
     c.Altitud = float(Altura_Nuevo_Punto(c));
-    if (Submodo_Polilinea == 4) return;  // along roads needs road routing
+    if (Submodo_Polilinea == 4) {
+      // An arrow of the roads offered at the end continues along that road;
+      // elsewhere the line is routed along the roads to the point.
+      const int alternativa = Alternativas ? Alternativas->Alternativa_En_Punto(*Dc, p) : -1;
+      if (alternativa >= 0 && alternativa < int(Caminos.size()))
+        Elige_Alternativa_Ruta(alternativa);
+      else
+        Anyade_por_Carretera(c);
+      return;
+    }
     if (Cjto_Editado->Inserta_Punto(c, Iman_Polilinea, Iman_Vertice, Dc, Iman_Polilinea >= 0)) {
       if (editada->Tipo_Polilinea == 9) {
         Dc->Modo = TZoomScrolls::Modo_Normal;

@@ -215,7 +215,7 @@ void TFrame_3D::Marca_Menu_Colorear() {
 
 void TFrame_3D::Colorea_Por_Campo(int campo) {
   if (!visor_) return;
-  visor_->Pon_Campo_Color(campo);
+  visor_->Colorea_Por_Campo(campo);
   Regenera_Tracks_3D();
   Repintate();
 }

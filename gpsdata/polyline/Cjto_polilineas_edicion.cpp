@@ -3,9 +3,11 @@
 // snapping, splitting and joining, reversing, the drawing order and picking.
 // The viewer turns mouse events into these calls and repaints.
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "Cjto_polilineas.h"
+#include "Vectores_auxiliares.h"
 #include "Idc_senderix.h"
 #include "Proyecciones.h"
 #include "Punt_grados.h"
@@ -458,4 +460,79 @@ void TCjtoPolilineasCoords::Pinta_Arrastre(IDCcoord& vista, const TPointIG& punt
     // A rubber band that cannot be drawn is just not shown.
   }
   vista.Fin_Dibujo_XOR();
+}
+
+bool Desplaza_Con_Vectores(TCjtoPolilineasCoords& cjto) {
+  using C = std::complex<double>;
+  std::vector<std::pair<C, C>> pares;
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    const TPolilineaCoords& v = cjto.Polilinea(i);
+    if (v.Tipo_Polilinea != POLIL_VECTOR_AUX || v.Num_Puntos() == 0) continue;
+    const TPuntoCoord& a = v.Punto(0);
+    const TPuntoCoord& b = v.Punto(v.Num_Puntos() - 1);
+    pares.emplace_back(C(a.Longitud, a.Latitud), C(b.Longitud, b.Latitud));
+  }
+  if (pares.empty()) return false;
+  // x' = m[0] x + m[1] y + m[2], y' = m[3] x + m[4] y + m[5].
+  double m[6] = {1, 0, 0, 0, 1, 0};
+  auto similar = [&](const std::pair<C, C>& p, const std::pair<C, C>& q) {
+    const C d = q.first - p.first;
+    if (std::abs(d) < 1e-12) return false;
+    const C s = (q.second - p.second) / d;
+    const C t = p.second - s * p.first;
+    m[0] = s.real(), m[1] = -s.imag(), m[2] = t.real();
+    m[3] = s.imag(), m[4] = s.real(), m[5] = t.imag();
+    return true;
+  };
+  bool hecho = false;
+  if (pares.size() >= 3) {
+    // Normal equations of the six unknowns: one 3 x 3 system per axis.
+    double a[3][3] = {}, bx[3] = {}, by[3] = {};
+    for (const auto& [de, a_] : pares) {
+      const double f[3] = {de.real(), de.imag(), 1.0};
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) a[r][c] += f[r] * f[c];
+        bx[r] += f[r] * a_.real();
+        by[r] += f[r] * a_.imag();
+      }
+    }
+    auto det3 = [](const double k[3][3]) {
+      return k[0][0] * (k[1][1] * k[2][2] - k[1][2] * k[2][1]) - k[0][1] * (k[1][0] * k[2][2] - k[1][2] * k[2][0]) +
+             k[0][2] * (k[1][0] * k[2][1] - k[1][1] * k[2][0]);
+    };
+    const double d = det3(a);
+    // Points in a line leave the fit undetermined: the similarity of the first two then.
+    if (std::fabs(d) > 1e-18) {
+      for (int eje = 0; eje < 2; ++eje) {
+        const double* b = eje == 0 ? bx : by;
+        for (int c = 0; c < 3; ++c) {
+          double k[3][3];
+          for (int r = 0; r < 3; ++r)
+            for (int j = 0; j < 3; ++j) k[r][j] = j == c ? b[r] : a[r][j];
+          m[3 * eje + c] = det3(k) / d;
+        }
+      }
+      hecho = true;
+    }
+  }
+  if (!hecho && pares.size() >= 2) hecho = similar(pares[0], pares[1]);
+  if (!hecho) {
+    const C t = pares[0].second - pares[0].first;
+    m[2] = t.real(), m[5] = t.imag();
+  }
+  for (int i = 0; i < cjto.Num_Polilineas(); ++i) {
+    TPolilineaCoords& p = cjto.Polilinea(i);
+    if (p.Tipo_Polilinea == POLIL_VECTOR_AUX) continue;
+    for (int j = 0; j < p.Num_Puntos(); ++j) {
+      TPuntoCoord& c = p.Punto(j);
+      const double x = c.Longitud, y = c.Latitud;
+      c.Longitud = m[0] * x + m[1] * y + m[2];
+      c.Latitud = m[3] * x + m[4] * y + m[5];
+    }
+    p.Calcula_Limites();
+    p.Marca_Modificado();
+  }
+  cjto.Recalcula_Limites();
+  cjto.Marca_Modificado();
+  return true;
 }

@@ -9,6 +9,7 @@
 #include "Plat_dialogs.h"
 
 class QApplication;
+class QFileDialog;
 class QWidget;
 
 namespace plat {
@@ -22,6 +23,10 @@ QWidget* Dialog_Parent();
 
 // The dialogs the installed handler shows, on the main thread.
 bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result);
+// The same dialog set up for a request, and its answer once accepted (for
+// dialogs that add to Qt's non-native one).
+void Qt_Prepara_File_Dialog(QFileDialog& dialogo, const File_Dialog_Request& request);
+bool Qt_Resultado_File_Dialog(const QFileDialog& dialogo, File_Dialog_Result& result);
 // The program's own text question, which Qt_Input_Query asks through once
 // installed (on the main thread; an empty one restores Qt's input dialog).
 using Text_Question = std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)>;

@@ -37,8 +37,8 @@ QString Sufijo_Filtro(const std::pair<std::string, std::string>& f) {
 
 }  // namespace
 
-bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result) {
-  QFileDialog dialogo(parent, QString::fromStdString(request.title).remove(QChar('&')).trimmed());
+void Qt_Prepara_File_Dialog(QFileDialog& dialogo, const File_Dialog_Request& request) {
+  dialogo.setWindowTitle(QString::fromStdString(request.title).remove(QChar('&')).trimmed());
   dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
   dialogo.setOption(QFileDialog::ReadOnly, false);
   const bool guardar = request.mode == File_Dialog_Request::Save ||
@@ -55,9 +55,9 @@ bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Di
   for (const auto& f : request.filters) filtros << Texto_Filtro(f);
   if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
   QComboBox* combo = dialogo.findChild<QComboBox*>("fileTypeCombo");
-  auto aplica_sufijo = [&](int i) {
-    if (guardar && i >= 0 && i < int(request.filters.size()))
-      dialogo.setDefaultSuffix(Sufijo_Filtro(request.filters[size_t(i)]));
+  const std::vector<std::pair<std::string, std::string>> entradas = request.filters;
+  auto aplica_sufijo = [&dialogo, entradas, guardar](int i) {
+    if (guardar && i >= 0 && i < int(entradas.size())) dialogo.setDefaultSuffix(Sufijo_Filtro(entradas[size_t(i)]));
   };
   const int inicial = request.selected_filter;
   if (inicial >= 0 && inicial < filtros.size()) {
@@ -67,21 +67,29 @@ bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Di
     if (combo) combo->setCurrentIndex(inicial);
     aplica_sufijo(inicial);
   }
-  if (combo)
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), &dialogo, aplica_sufijo);
+  if (combo) QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), &dialogo, aplica_sufijo);
 
   if (!request.folder.empty() && QFileInfo(QString::fromStdString(request.folder)).isDir())
     dialogo.setDirectory(QString::fromStdString(request.folder));
   if (!request.file_name.empty()) dialogo.selectFile(QString::fromStdString(request.file_name));
+}
 
-  if (dialogo.exec() != QDialog::Accepted) return false;
+bool Qt_Resultado_File_Dialog(const QFileDialog& dialogo, File_Dialog_Result& result) {
   const QStringList elegidos = dialogo.selectedFiles();
   if (elegidos.isEmpty()) return false;
   for (const QString& f : elegidos) result.files.push_back(QDir::cleanPath(f).toStdString());
+  const QComboBox* combo = dialogo.findChild<QComboBox*>("fileTypeCombo");
   int indice = combo ? combo->currentIndex() : -1;
-  if (indice < 0) indice = int(filtros.indexOf(dialogo.selectedNameFilter()));
+  if (indice < 0) indice = int(dialogo.nameFilters().indexOf(dialogo.selectedNameFilter()));
   result.filter = indice;
   return true;
+}
+
+bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result) {
+  QFileDialog dialogo(parent);
+  Qt_Prepara_File_Dialog(dialogo, request);
+  if (dialogo.exec() != QDialog::Accepted) return false;
+  return Qt_Resultado_File_Dialog(dialogo, result);
 }
 
 namespace {

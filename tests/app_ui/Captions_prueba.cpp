@@ -87,7 +87,9 @@ const std::set<std::string>& Fijos() {
       // entries of the keys page without a language caption keep their names
       "MenuParams", "MenuCambiarId", "MenuCambiarNombre", "MenuDefault", "MenuExportXML", "MenuImportXML",
       "MenuExportar_SXN", "MenuIcono", "MenuSetNovedadVersion", "MenuEditarSubmenu", "MenuCrearSubmenu",
-      "BotSetThisAsDefault", "BotTestIconMenu", "ButtonExportarWEB", "ButtonExportar16", "BotLoadDefault"};
+      "BotSetThisAsDefault", "BotTestIconMenu", "ButtonExportarWEB", "ButtonExportar16", "BotLoadDefault",
+      // the colour-by-field menus: their fixed items, and field names the field table gives
+      "Ninguno", "Rangos", "Date (UTC)", "Fecha (UTC)", "RPM", "Valid XY point"};
   return f;
 }
 

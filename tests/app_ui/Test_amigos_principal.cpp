@@ -20,7 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "Amigos_principal.h"
+#include "Canales_principal.h"
+#include "Noticias_principal.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Lista_protocolos.h"
@@ -122,7 +123,7 @@ TEST_F(AmigosPrincipal, WizardSetsUpTheFriendsAndTheLinkShowsThem) {
     asistente->BotFin->click();
   });
   const int antes = int(cajas->Vistas.size());
-  EXPECT_TRUE(Abre_Amigos(*w));
+  EXPECT_TRUE(Asistente_Amigos(*w));
   Pon_Pregunta_Texto(nullptr);
   EXPECT_TRUE(paso);
   EXPECT_EQ(int(cajas->Vistas.size()), antes) << cajas->Vistas.back().texto;
@@ -149,7 +150,7 @@ TEST_F(AmigosPrincipal, WizardSetsUpTheFriendsAndTheLinkShowsThem) {
   ASSERT_GE(movil, 0);
   Guarda_Amigos(w.get(), "amigos_movil");
   // While the link runs the command does not open the wizard again.
-  EXPECT_FALSE(Abre_Amigos(*w));
+  EXPECT_FALSE(Asistente_Amigos(*w));
 }
 
 TEST_F(AmigosPrincipal, ANewerVersionShowsThePopupWithItsLinks) {

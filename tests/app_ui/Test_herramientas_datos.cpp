@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
 #include "Polar.h"
 #include "Principal_prueba.h"
 #include "Unit_form_edit_polar.h"

@@ -162,7 +162,7 @@ TEST_F(ImportaMapas, WorldFilesAndMixedKindsAreRefused) {
   const Caso casos[] = {
       {{a, tfw}, "Please, select an image file, but not TFW of JFW files!"},
       {{a, jpg}, "If you select multiple files, select all of them of the same type."},
-      {{dir.File("x.dxf")}, "Vector maps are not available in this version"},
+      {{dir.File("x.dxf")}, "Cannot open " + dir.File("x.dxf")},
   };
   for (const Caso& c : casos) {
     cajas->Vistas.clear();

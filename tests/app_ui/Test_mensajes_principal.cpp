@@ -15,6 +15,9 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +30,8 @@
 #include "Vol_gps.h"
 #include "Datums.h"
 #include "Energia_logind.h"
+#include "Idc_senderix.h"
+#include "Teclas.h"
 #include "Plat_audio.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
@@ -514,15 +519,124 @@ TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
   EXPECT_NEAR(despues.Latitud, antes.Latitud, 1e-4);
 
   // A held zoom button: a step of 0.95 while a button is down, none after.
-  w->Comanda_Desde_Frame(101, nullptr, true);
+  w->Ejecuta_Comanda_Externa(nullptr, 101, nullptr, true);
   EXPECT_TRUE(w->TimerComandaPulsada->isActive());
   const double s0 = dc.Escala();
   w->Paso_Comanda_Pulsada(true);
   EXPECT_NEAR(dc.Escala(), s0 / 0.95, s0 * 1e-9);
   w->Paso_Comanda_Pulsada(false);
   EXPECT_FALSE(w->TimerComandaPulsada->isActive());
-  w->Comanda_Desde_Frame(-1, nullptr, true);
+  w->Ejecuta_Comanda_Externa(nullptr, -1, nullptr, true);
   EXPECT_EQ(w->Comanda_Pulsada(), -1);
+}
+
+// The held-command table: one timer step per id, with a stand-in for the
+// window holding the mouse. Pans move the map by 0.05 of the view the way
+// the arrow keys move it by 0.25.
+TEST_F(Mensajes, HeldCommandsStepLikeTheirKeysAndEndWhenTheCaptureIsLost) {
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  IDC_Senderix& dc = V().Contexto;
+  int boton = 0, otra = 0;
+  void* captura = &boton;
+  w->Captura_Raton = [&] { return captura; };
+  const TRectIG vista = dc.Rect_Vista;
+  const TPointIG centro = vista.Centro();
+  TPuntoCoord c;
+  // Pixel movement of the centre's coordinate after the action.
+  auto mueve = [&](const std::function<void()>& accion) {
+    EXPECT_TRUE(dc.Pixel_a_Coord(centro, c));
+    accion();
+    TPointIG p;
+    EXPECT_TRUE(dc.Coord_a_Pixel(c, p));
+    return std::pair<int, int>(p.x - centro.x, p.y - centro.y);
+  };
+  struct Caso {
+    int id;
+    void (IDC_Senderix::*scroll)(double);  // the arrow key's pan, by 0.25 of the view
+    bool vertical;
+  };
+  for (const Caso& k : {Caso{132, &IDC_Senderix::Scroll_Arriba, true}, Caso{133, &IDC_Senderix::Scroll_Abajo, true},
+                        Caso{134, &IDC_Senderix::Scroll_Izquierda, false},
+                        Caso{135, &IDC_Senderix::Scroll_Derecha, false}}) {
+    SCOPED_TRACE(k.id);
+    const auto tecla = mueve([&] { (dc.*k.scroll)(0.25); });
+    w->Empieza_Comanda_Pulsada(k.id, &boton);
+    EXPECT_TRUE(w->TimerComandaPulsada->isActive());
+    const auto paso = mueve([&] { w->Paso_Comanda_Pulsada(true); });
+    const int lado = k.vertical ? vista.bottom - vista.top : vista.right - vista.left;
+    const int t = k.vertical ? tecla.second : tecla.first, q = k.vertical ? paso.second : paso.first;
+    EXPECT_NEAR(std::abs(q), 0.05 * lado, 2.0);
+    EXPECT_NEAR(std::abs(t), 0.25 * lado, 2.0);
+    EXPECT_GT(double(t) * q, 0) << "the step pans as the key does";
+    EXPECT_LE(std::abs(k.vertical ? paso.first : paso.second), 1) << "no pan across (pixel rounding aside)";
+    w->Ejecuta_Comanda_Externa(nullptr, -1, nullptr, true);
+    EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+  }
+
+  // 101 and 102: 0.95 and its inverse per step (the context's factor below 1 enlarges).
+  for (const auto& [id, factor] : {std::pair{101, 1 / 0.95}, std::pair{102, 0.95}}) {
+    w->Empieza_Comanda_Pulsada(id, &boton);
+    const double s0 = dc.Escala();
+    w->Paso_Comanda_Pulsada(true);
+    EXPECT_NEAR(dc.Escala(), s0 * factor, s0 * 1e-9) << id;
+    w->Paso_Comanda_Pulsada(false);
+    EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+  }
+
+  // Another id keeps the timer running and moves nothing.
+  w->Empieza_Comanda_Pulsada(500, &boton);
+  const double s1 = dc.Escala();
+  const auto nada = mueve([&] { w->Paso_Comanda_Pulsada(true); });
+  EXPECT_EQ(nada, std::make_pair(0, 0));
+  EXPECT_EQ(dc.Escala(), s1);
+  EXPECT_TRUE(w->TimerComandaPulsada->isActive());
+
+  // The capture taken by another window ends the hold with the button still down.
+  w->Empieza_Comanda_Pulsada(101, &boton);
+  captura = &otra;
+  w->Paso_Comanda_Pulsada(true);
+  EXPECT_EQ(dc.Escala(), s1);
+  EXPECT_EQ(w->Comanda_Pulsada(), -1);
+  EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+
+  // A hook hold (a frame's) records no capture: losing it changes nothing.
+  w->Ejecuta_Comanda_Externa(nullptr, 101, nullptr, true);
+  EXPECT_EQ(w->Comanda_Pulsada(), 101);
+  EXPECT_TRUE(w->TimerComandaPulsada->isActive());
+  w->Paso_Comanda_Pulsada(true);
+  EXPECT_NEAR(dc.Escala(), s1 / 0.95, s1 * 1e-9);
+  // -1 held: only the timer stops.
+  const double s2 = dc.Escala();
+  w->Ejecuta_Comanda_Externa(nullptr, -1, nullptr, true);
+  EXPECT_FALSE(w->TimerComandaPulsada->isActive());
+  EXPECT_EQ(dc.Escala(), s2);
+  // Not held: the command runs, with its result.
+  w->Ejecuta_Comanda_Externa(nullptr, 102, nullptr, false);
+  EXPECT_NEAR(dc.Escala(), s2 * 0.8, s2 * 1e-6);
+}
+
+// The zoom bar: logarithmic from 1e-5 to 10 px/m around the kept centre;
+// nothing below a view scale of 1e-9.
+TEST_F(Mensajes, TheZoomBarSetsALogarithmicScaleAroundTheKeptCentre) {
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(50), 0.01, 1e-12);
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(0), 1e-5, 1e-17);
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(100), 10, 1e-9);
+  EXPECT_NEAR(TAForm_DorodEDE::Escala_Barra_Zoom(25),
+              std::exp(std::log(1e-5) + (std::log(10) - std::log(1e-5)) * 25 * 0.01), 1e-15);
+  w->Abre_Fichero(Fixture("trk_ridge.trk").c_str(), true);
+  Bombea();
+  IDC_Senderix& dc = V().Contexto;
+  const vector2D centro = dc.Centro_Mundo;
+  w->TrackBarZoomChange(50);
+  EXPECT_NEAR(dc.Escala(), 0.01, 1e-6);
+  EXPECT_EQ(dc.Centro_Mundo.x, centro.x);
+  EXPECT_EQ(dc.Centro_Mundo.y, centro.y);
+  w->TrackBarZoomChange(70);
+  EXPECT_NEAR(dc.Escala(), TAForm_DorodEDE::Escala_Barra_Zoom(70), 1e-6);
+  dc.Pon_Escala(1e-10);
+  w->TrackBarZoomChange(20);
+  EXPECT_EQ(dc.Escala(), 1e-10);
 }
 
 }  // namespace

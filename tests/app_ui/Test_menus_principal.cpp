@@ -458,7 +458,7 @@ TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
   EXPECT_EQ(m->Estado_Comanda(305).Desplegable, w->PopupMenuMapaIndice);
   EXPECT_EQ(m->Estado_Comanda(509).Desplegable, w->PopupMenuRecent);
   for (int id : {106, 305, 509}) EXPECT_EQ(m->Estado_Comanda(id).Tipo, 2) << id;
-  // 704's names the logbook of [Logbook] Logbook_Name; 711 waits for the colour scale.
+  // 704's names the logbook of [Logbook] Logbook_Name; 711's lists the fields to colour by.
   QMenu* libro = m->Estado_Comanda(704).Desplegable;
   ASSERT_NE(libro, nullptr);
   EXPECT_EQ(libro->objectName(), "PopupMenuLibro");
@@ -467,7 +467,8 @@ TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
   emit libro->aboutToShow();
   ASSERT_EQ(libro->actions().size(), 1);
   EXPECT_TRUE(libro->actions()[0]->text().endsWith("  PILOT.MDB")) << libro->actions()[0]->text().toStdString();
-  EXPECT_EQ(m->Estado_Comanda(711).Desplegable, nullptr);
+  ASSERT_NE(m->Estado_Comanda(711).Desplegable, nullptr);
+  EXPECT_EQ(m->Estado_Comanda(711).Desplegable->objectName(), "PopupMenuColorVariable");
   // The shipped bars hold 106 and 305: their buttons open the menus.
   auto con_menu = [this](QMenu* menu) {
     int n = 0;

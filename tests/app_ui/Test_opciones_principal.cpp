@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
@@ -22,6 +23,7 @@
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_opciones_teclas.h"
 #include "Vector_comandas.h"
@@ -92,7 +94,7 @@ TEST_F(OpcionesPrincipal, Command501OpensTheRegisteredPagesAndAKeysEditRebuildsT
                         "TFrame_Opciones_Defecto",           "TFrame_Opciones_Tracks",
                         "TFrame_Opciones_Teclas",            "TFrame_Opciones_Waypoints",
                         "TFrame_Opciones_Relieves",          "TFrame_Opciones_Graficas",
-                        "TFrame_Opciones_Fotos"}));
+                        "TFrame_Opciones_Fotos",             "TFrame_Opciones_Video"}));
   EXPECT_EQ(reconstrucciones, 0);
 
   // The keys page adds a command to the buttons set: the bars are built again.

@@ -11,6 +11,7 @@
 #include "Cjto_polilineas.h"
 #include "Idc_senderix.h"
 #include "Polilineas_util.h"
+#include "Vectores_auxiliares.h"
 
 namespace {
 
@@ -452,6 +453,60 @@ TEST_F(CjtoEdicion, PickingTheEditedPolylineFirstThenByListThenAreas) {
   ASSERT_TRUE(s.Busca_Polilinea(TPuntoCoord(0.028, 0.022), pol, a, b, seg, &proy, 5, 1, true));
   EXPECT_EQ(pol, 2);
   EXPECT_EQ(seg, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TPolilineaCoords* Linea_Puntos(TCjtoPolilineasCoords& s, int tipo, std::initializer_list<std::pair<double, double>> l) {
+  auto* p = new TPolilineaCoords(&s);
+  p->Tipo_Polilinea = int8_t(tipo);
+  for (auto [x, y] : l) p->Anyade_Punto(TPuntoCoord(x, y, 50));
+  s.Anyade_Polilinea(p);
+  return p;
+}
+
+TEST_F(CjtoEdicion, AuxiliaryVectorsDisplaceTheOtherPolylines) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::vector<std::pair<double, double>>> vectores;
+    // Where (1, 1) and (3, 2) go.
+    std::pair<double, double> uno, otro;
+  } casos[] = {
+      {"one point: nothing moves", {{{5, 5}}}, {1, 1}, {3, 2}},
+      {"one vector translates", {{{0, 0}, {0.5, 4}, {1, -1}}}, {2, 0}, {4, 1}},
+      {"two rotate a quarter turn", {{{0, 0}, {0, 0}}, {{1, 0}, {0, 1}}}, {-1, 1}, {-2, 3}},
+      {"three give the affine map", {{{0, 0}, {1, 1}}, {{1, 0}, {3, 1}}, {{0, 1}, {1, 4}}}, {3, 4}, {7, 7}},
+      {"three in a line fall back to the first two", {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}}, {{2, 0}, {3, 0}}},
+       {2, 1}, {4, 2}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TCjtoPolilineasCoords s(nullptr);
+    TPolilineaCoords* area = Linea_Puntos(s, POLIL_AREA, {{1, 1}, {3, 2}});
+    std::vector<TPolilineaCoords*> vectores;
+    for (const auto& v : c.vectores) {
+      TPolilineaCoords* p = Linea_Puntos(s, POLIL_VECTOR_AUX, {});
+      for (auto [x, y] : v) p->Anyade_Punto(TPuntoCoord(x, y));
+      vectores.push_back(p);
+    }
+    ASSERT_TRUE(Desplaza_Con_Vectores(s));
+    EXPECT_NEAR(area->Punto(0).Longitud, c.uno.first, 1e-9);
+    EXPECT_NEAR(area->Punto(0).Latitud, c.uno.second, 1e-9);
+    EXPECT_NEAR(area->Punto(1).Longitud, c.otro.first, 1e-9);
+    EXPECT_NEAR(area->Punto(1).Latitud, c.otro.second, 1e-9);
+    EXPECT_FLOAT_EQ(area->Punto(1).Altitud, 50.f);
+    // The vectors themselves stay.
+    EXPECT_DOUBLE_EQ(vectores[0]->Punto(0).Longitud, c.vectores[0][0].first);
+    EXPECT_TRUE(s.Esta_Modificado());
+  }
+  // Without a vector with points nothing moves.
+  TCjtoPolilineasCoords s(nullptr);
+  TPolilineaCoords* area = Linea_Puntos(s, POLIL_AREA, {{1, 1}});
+  Linea_Puntos(s, POLIL_VECTOR_AUX, {});
+  EXPECT_FALSE(Desplaza_Con_Vectores(s));
+  EXPECT_DOUBLE_EQ(area->Punto(0).Longitud, 1.0);
 }
 
 }  // namespace

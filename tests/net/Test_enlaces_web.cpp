@@ -67,6 +67,17 @@ TEST(EnlacesWeb, RouterTable) {
       {"", "qvtx://Senderix.Exec(3)", kSin, TAccionWeb::Ejecuta_Script, "Senderix.Exec(3)", "", ""},
       {"/home/ana/p.html", "qvtx://Senderix.Exec(4)", kSin, TAccionWeb::Ejecuta_Script, "Senderix.Exec(4)", "", ""},
       {fiable, "qvtx://Senderix.Exec(5)", kSin, TAccionWeb::Ejecuta_Script, "Senderix.Exec(5)", "", ""},
+      // A local page outside the program's folders is asked about, its
+      // folder compared after ".." is resolved and at whole names.
+      {"file:///home/otro/p.html", "qvtx://Senderix.Exec(7)", kNo, TAccionWeb::Cancela, "", "",
+       "file:///home/otro/p.html"},
+      {"file:///home/ana/../otro/p.html", "qvtx://Senderix.Exec(8)", kNo, TAccionWeb::Cancela, "", "",
+       "file:///home/ana/../otro/p.html"},
+      {"/home/anabel/p.html", "qvtx://Senderix.Exec(9)", kSi, TAccionWeb::Ejecuta_Script, "Senderix.Exec(9)", "",
+       "/home/anabel/p.html"},
+      {"file:///home/ana/sub/./p.html", "qvtx://Senderix.Exec(10)", kSin, TAccionWeb::Ejecuta_Script,
+       "Senderix.Exec(10)", "", ""},
+      {local, "file:///srv/tour.sxs", kNo, TAccionWeb::Cancela, "", "", "file:///srv/tour.sxs"},
       // Untrusted pages: asked once, default No.
       {ajena, "qvtx://Senderix.Exec(6)", kNo, TAccionWeb::Cancela, "", "", "otro.example.net"},
       {ajena, "qvtx://Senderix.Exec(6)", kSi, TAccionWeb::Ejecuta_Script, "Senderix.Exec(6)", "", "otro.example.net"},
@@ -110,6 +121,7 @@ TEST(EnlacesWeb, RouterTable) {
     e.Hay_Script = e.Hay_Fichero = true;
     e.Pagina = c.pagina;
     e.Sitios_Confianza = {"https://mapas.example.org"};
+    e.Carpetas_Confianza = {"/home/ana/", "/tmp"};
     e.Tipo_Extension = Tipo_Prueba;
     e.Pregunta_Script = [&](const std::string& host) {
       preguntas.push_back(host);

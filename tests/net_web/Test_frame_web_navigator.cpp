@@ -23,6 +23,7 @@
 #include "Config_gps.h"
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
+#include "Plat_folders.h"
 #include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_frame_web_navigator.h"
@@ -52,6 +53,9 @@ class NavegadorWeb : public ::testing::Test {
     config = cfg_.get();
     fs::create_directories(dir.File("temp"));
     config->Temporal.Set_Valor(dir.File("temp").c_str());
+    // The pages written here are the program's own: local pages elsewhere are asked about.
+    carpeta_ = plat::Program_Folder();
+    plat::Set_Program_Folder(dir.Path());
     pregunta_ = TFrame_Web_Navigator::Pregunta_Script;
     externo_ = TFrame_Web_Navigator::Abre_Externo;
     tipo_ = TFrame_Web_Navigator::Tipo_Fichero;
@@ -84,6 +88,7 @@ class NavegadorWeb : public ::testing::Test {
     nav.reset();
     QApplication::processEvents();
     TFrame_Web_Navigator::Pregunta_Script = pregunta_;
+    plat::Set_Program_Folder(carpeta_);
     TFrame_Web_Navigator::Abre_Externo = externo_;
     TFrame_Web_Navigator::Tipo_Fichero = tipo_;
     config = anterior_;
@@ -107,6 +112,7 @@ class NavegadorWeb : public ::testing::Test {
   std::unique_ptr<TConfig> cfg_;
   TConfig* anterior_ = nullptr;
   std::function<bool(const std::string&)> pregunta_, externo_;
+  std::string carpeta_;
   std::function<int(const char*)> tipo_;
   std::unique_ptr<TFrame_Web_Navigator> nav;
   std::vector<std::string> scripts, ficheros, preguntas, externos;

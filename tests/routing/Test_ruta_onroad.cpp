@@ -277,4 +277,36 @@ TEST_F(RutaOnRoad, PicturesAndSpokenInstructionsOfTheCodes) {
   EXPECT_EQ(f, Iconos() + "/Navigation/Strait.BMP");
 }
 
+// The program folder's symbols hold a picture and a recording for every
+// name the codes and distances ask for, as the moving map plays them.
+TEST_F(RutaOnRoad, ThePicturesAndRecordingsOfEveryCodeAreShipped) {
+  config->IconosBalizas_Tot_2.Set_Valor((std::string(SENDERIX_SOURCE_DIR) + "/data/symbols").c_str());
+  int dibujos = 0, voces = 0;
+  for (int codigo = 0; codigo < 1000; ++codigo) {
+    SCOPED_TRACE(codigo);
+    std::string f;
+    if (maniobras::Fichero_Simbolo_Maniobra(codigo, f)) {
+      ++dibujos;
+      const std::string bmp = test::Read_File(f);
+      ASSERT_GT(bmp.size(), 54u) << f;
+      EXPECT_EQ(bmp.substr(0, 2), "BM") << f;
+    }
+    std::vector<std::string> l;
+    if (maniobras::Sonidos_Maniobra(codigo, l)) ++voces;
+    for (const std::string& w : l) {
+      const std::string wav = test::Read_File(w);
+      ASSERT_GT(wav.size(), 44u) << w;
+      EXPECT_EQ(wav.substr(0, 4), "RIFF") << w;
+      EXPECT_EQ(wav.substr(8, 4), "WAVE") << w;
+    }
+  }
+  EXPECT_EQ(dibujos, 29);
+  EXPECT_EQ(voces, 24);
+  for (double d : {10.0, 70.0, 150.0, 250.0, 350.0, 450.0, 550.0, 650.0, 750.0, 999.0, 1200.0, 2000.0}) {
+    std::vector<std::string> l;
+    ASSERT_TRUE(maniobras::Sonidos_Distancia(d, l));
+    for (const std::string& w : l) EXPECT_EQ(test::Read_File(w).substr(0, 4), "RIFF") << w;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // custom colours, written back to gps.ini.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +89,30 @@ TEST_F(BotonColor, TheSwatchShowsTheColourWithAWhiteOutlineForBlack) {
   EXPECT_EQ(Pixel(g, 0, 0), 0xFFFFFFu);
   EXPECT_EQ(Pixel(g, g->width() - 1, g->height() / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(g, g->width() / 2, g->height() / 2), 0x000000u);
+}
+
+TEST_F(BotonColor, ALongLabelWidensAndMovesTheButtonAlong) {
+  struct Caso {
+    const char* etiqueta;
+    bool transparencia;
+  };
+  const Caso casos[] = {{"C", false}, {"A rather long label for a colour button", false},
+                        {"Another long label for the colour button", true}, {"C", true}};
+  TFrame_Boton_Color f;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    f.Inicializa(0x00FF00, false, c.etiqueta, c.transparencia);
+    const int texto = f.LabelColor->fontMetrics().horizontalAdvance(f.LabelColor->text());
+    // Short texts keep the usual 100-pixel label and the button at 104.
+    EXPECT_EQ(f.LabelColor->width(), std::max(100, texto + 4));
+    EXPECT_EQ(f.BotColor->x(), f.LabelColor->width() + 4);
+    EXPECT_EQ(f.CheckBoxTranspa->x(), f.BotColor->geometry().right() + 5);
+    const QWidget* ultimo = c.transparencia ? static_cast<QWidget*>(f.CheckBoxTranspa) : f.BotColor;
+    EXPECT_EQ(f.minimumWidth(), ultimo->geometry().right() + 1);
+  }
+  f.Inicializa(0, false, nullptr, false);
+  EXPECT_EQ(f.BotColor->x(), 3);
+  EXPECT_EQ(f.minimumWidth(), f.BotColor->geometry().right() + 1);
 }
 
 TEST_F(BotonColor, TheMenuHoldsThePaletteAndTheDialogEntryAndChoosingUnticksTransparency) {

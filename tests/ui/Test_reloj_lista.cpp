@@ -60,6 +60,59 @@ TEST(RelojAnalogico, BrujulaYAgujaColoreadaPorSigno) {
   }
 }
 
+// A scale that cannot be drawn leaves the picture untouched (no endless
+// loop, no division by zero); the compass's needle points up at 0 and
+// right at 90.
+TEST(RelojAnalogico, EscalasImposiblesNoDibujanYBrujulaApunta) {
+  auto blancos = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == qRgb(255, 255, 255);
+    return n;
+  };
+  struct Caso {
+    const char* nombre;
+    double minimo, maximo, etiquetas, marcas;
+  };
+  for (const Caso& c : {Caso{"label step 0", 0, 360, 0, 30}, Caso{"tick step 0", 0, 360, 90, 0},
+                        Caso{"range of no width", 5, 5, 1, 1}, Caso{"negative step", 0, 10, -1, 1},
+                        Caso{"a step too fine", 0, 1e9, 1, 1}}) {
+    SCOPED_TRACE(c.nombre);
+    TRelojAnalogico r;
+    r.Minimo = c.minimo, r.Maximo = c.maximo, r.Paso_Etiquetas = c.etiquetas, r.Paso_Marcas = c.marcas;
+    r.Angulo_1 = -3 * M_PI / 2, r.Angulo_2 = M_PI / 2;
+    EXPECT_FALSE(r.Escala_Valida());
+    EXPECT_EQ(blancos(Dibuja(r, 1)), 200 * 200);
+  }
+  TRelojAnalogico r;
+  EXPECT_EQ(r.Fuente_Etiquetas, "Arial");
+  EXPECT_EQ(r.Alto_Fuente_Etiquetas, 10);
+  EXPECT_EQ(r.Decimales_Etiquetas, 1);
+  EXPECT_EQ(r.Aguja_Coloreada, 0);
+  r.Minimo = 0, r.Maximo = 360, r.Paso_Etiquetas = 90, r.Paso_Marcas = 30;
+  r.Angulo_1 = -3 * M_PI / 2, r.Angulo_2 = M_PI / 2, r.Factor = 1;
+  ASSERT_TRUE(r.Escala_Valida());
+  // The angle table: 0 and 360 at the top, 90 at the right, 180 below, 270 at the left.
+  const struct {
+    double v, cos, sin;
+  } tabla[] = {{0, 0, 1}, {90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {360, 0, 1}};
+  for (const auto& t : tabla) {
+    EXPECT_NEAR(std::cos(r.Angulo(t.v)), t.cos, 1e-12) << t.v;
+    EXPECT_NEAR(std::sin(r.Angulo(t.v)), t.sin, 1e-12) << t.v;
+  }
+  // A black needle of pen 3 from R/4 to R: at 0 above the centre, at 90 to its right.
+  auto negros = [](const QImage& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += img.pixel(x, y) == qRgb(0, 0, 0);
+    return n;
+  };
+  const QImage arriba = Dibuja(r, 0), derecha = Dibuja(r, 90);
+  EXPECT_GT(negros(arriba, 98, 45, 102, 65), 10) << "the shaft above the centre";
+  EXPECT_EQ(negros(arriba, 135, 98, 155, 102), 0) << "nothing on the right";
+  EXPECT_GT(negros(derecha, 135, 98, 155, 102), 10) << "the shaft right of the centre";
+}
+
 // An element with a text field (605, the id) and a number field (21, speed).
 class Fila : public TElementoGPS {
  public:

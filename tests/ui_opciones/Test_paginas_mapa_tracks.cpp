@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -945,6 +946,45 @@ TEST_F(PaginasMapa, PhotosAnimationChoiceFromTwoKeys) {
 }
 
 // ---- the dialog: titles and a look at every page
+
+TEST_F(PaginasMapa, TheGraphsBackgroundColourLabelIsNotCut) {
+  // The page as the dialog lays it out: the whole label text shows left of the button.
+  TForm_Opciones d;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    TFrame_Opciones_Graficas* p = nullptr;
+    for (int i = 0; i < f.Num_Paginas(); ++i)
+      if (f.Clase_Pagina(i) == "TFrame_Opciones_Graficas") p = dynamic_cast<TFrame_Opciones_Graficas*>(f.Pagina(i));
+    ASSERT_NE(p, nullptr);
+    for (TFrame_Boton_Color* b : {p->Frame_Boton_Color_Grafica, p->Frame_Boton_Color_Grafica2}) {
+      SCOPED_TRACE(b->objectName().toStdString());
+      const QString texto = b->LabelColor->text();
+      if (b == p->Frame_Boton_Color_Grafica) {
+        EXPECT_EQ(texto.toStdString(), Idioma_Balizas.Texto(17));
+      }
+      if (!b->LabelColor->isHidden()) {
+        EXPECT_GE(b->LabelColor->width(), b->LabelColor->fontMetrics().horizontalAdvance(texto));
+        EXPECT_LT(b->LabelColor->geometry().right(), b->BotColor->x());
+      }
+      EXPECT_GE(b->width(), b->BotColor->geometry().right() + 1);
+    }
+    f.BotonCancel->click();
+  };
+  d.Ejecuta_Completo(nullptr, nullptr, nullptr, nullptr, "TFrame_Opciones_Graficas");
+}
+
+TEST_F(PaginasMapa, TheReliefsFilterSizeShowsWhole) {
+  TForm_Opciones d;
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    TFrame_Opciones_Relieves* p = nullptr;
+    for (int i = 0; i < f.Num_Paginas(); ++i)
+      if (f.Clase_Pagina(i) == "TFrame_Opciones_Relieves") p = dynamic_cast<TFrame_Opciones_Relieves*>(f.Pagina(i));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->EditDemFilters->text().toStdString(), "3000000");
+    EXPECT_GE(p->EditDemFilters->width(), p->EditDemFilters->fontMetrics().horizontalAdvance("3000000") + 8);
+    f.BotonCancel->click();
+  };
+  d.Ejecuta_Completo(nullptr, nullptr, nullptr, nullptr, "TFrame_Opciones_Relieves");
+}
 
 TEST_F(PaginasMapa, TitlesAndScreenshotsOfThePages) {
   struct Caso {

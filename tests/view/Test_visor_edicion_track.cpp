@@ -3,8 +3,10 @@
 // made from lines, route-assisted drawing's automatic continuation, the
 // programmed pan, the trace along a map picture, a new waypoint at the
 // cursor, a hole cut at the cursor and the measuring switch.
+#include "Alternativas_ruta.h"
 #include "Cjto_polilineas.h"
 #include "Dib_ig.h"
+#include "Rejilla_carreteras.h"
 #include "Visor_util.h"
 
 namespace {
@@ -152,6 +154,61 @@ TEST_F(Edicion, RouteAssistedDrawingStopsAfterTwentyContinuations) {
   visor.Actualiza_Alternativas_Ruta();
   EXPECT_EQ(visor.Submodo_Polilinea, 0u);
   EXPECT_TRUE(visor.Caminos.empty());
+}
+
+// Drawing along roads (sub-mode 4) on a map with a network: a click routes
+// the line along the roads to the point; the roads that leave its end are
+// offered as arrows, the one under the mouse is highlighted, and a click on
+// it goes on along that road.
+TEST_F(Edicion, AlongRoadsTheLineFollowsTheNetworkAndItsArrows) {
+  Con_Referencia();
+  const TPuntoCoord o = En_Metros(0, 0);
+  rejilla_test::Carga_Rejilla(visor, o);
+  TPuntVol primero;
+  primero.Coord = TPuntoCoord(o.Longitud, o.Latitud + 0.00005);
+  visor.Nuevo_Track_Edicion(&primero);
+  visor.Submodo_Polilinea = 4;
+  Clic(dc.Pixel_De(TPuntoCoord(o.Longitud + 4 * rejilla_test::Paso, o.Latitud + 1.5 * rejilla_test::Paso)));
+  EXPECT_TRUE(visor.mensajes.empty()) << visor.mensajes[0];
+  ASSERT_NE(visor.Cjto_Editado, nullptr);
+  const TPolilineaCoords& linea = visor.Cjto_Editado->Polilinea(0);
+  ASSERT_GE(linea.Num_Puntos(), 4) << "the start, the roads' vertices, the end";
+  for (int i = 0; i < linea.Num_Puntos(); ++i) EXPECT_TRUE(rejilla_test::En_Carretera(o, linea.Punto(i))) << i;
+  const TPuntoCoord fin = linea.Punto(linea.Num_Puntos() - 1);
+  EXPECT_NEAR(fin.Longitud, o.Longitud + 4 * rejilla_test::Paso, 1e-5);
+  EXPECT_NEAR(fin.Latitud, o.Latitud + 1.5 * rejilla_test::Paso, 5e-5);
+  EXPECT_EQ(visor.Submodo_Polilinea, 4u);
+
+  // The end lies on the grid's east road between two junctions: it goes on
+  // either way.
+  ASSERT_NE(visor.Alternativas, nullptr);
+  ASSERT_EQ(visor.Alternativas->Num_Alternativas(), int(visor.Caminos.size()));
+  ASSERT_EQ(visor.Caminos.size(), 2u);
+  // The arrow of the road going north.
+  int norte = -1;
+  for (int i = 0; i < int(visor.Caminos.size()); ++i)
+    if (visor.Caminos[size_t(i)].Fin.Latitud > fin.Latitud + rejilla_test::Paso / 4) norte = i;
+  ASSERT_GE(norte, 0);
+  TPointIG inicio, punta;
+  ASSERT_TRUE(visor.Alternativas->Alternativa(norte).Flecha(dc, inicio, punta));
+  visor.Raton_Movido(punta, false, false);
+  EXPECT_EQ(visor.Alternativas->Seleccionada, norte);
+  visor.Raton_Movido(TPointIG(punta.x + 60, punta.y + 60), false, false);
+  EXPECT_EQ(visor.Alternativas->Seleccionada, -1) << "off every arrow";
+  const int antes = linea.Num_Puntos();
+  Clic(punta);
+  ASSERT_GT(linea.Num_Puntos(), antes);
+  const TPuntoCoord nuevo = linea.Punto(linea.Num_Puntos() - 1);
+  EXPECT_NEAR(nuevo.Longitud, fin.Longitud, 1e-5) << "along the east road";
+  EXPECT_NEAR(nuevo.Latitud, o.Latitud + 2 * rejilla_test::Paso, 1e-5) << "up to the next junction";
+
+  // Beyond the network's reach the user is told and the line stays.
+  const int puntos = linea.Num_Puntos();
+  visor.Caminos.clear();
+  visor.Alternativas->Borra_Todas();
+  EXPECT_FALSE(visor.Anyade_por_Carretera(En_Metros(0, 40000)));
+  EXPECT_EQ(linea.Num_Puntos(), puntos);
+  ASSERT_EQ(visor.mensajes.size(), 1u);
 }
 
 TEST_F(Edicion, TheProgrammedPan) {

@@ -13,6 +13,8 @@
 
 #include "Evento_gps.h"
 #include "Indice_mapas.h"
+#include "Rejilla_carreteras.h"
+#include "Ruta.h"
 #include "Plat_audio.h"
 #include "Plat_dialogs.h"
 #include "Temporales.h"
@@ -620,6 +622,86 @@ TEST_F(MovingMap, OffRoadNavigation) {
   }
   ASSERT_TRUE(visor.Ejecuta_Comando(2501, 0, nullptr));
   EXPECT_EQ(config_visor->Algorithm_Shortest_Route.Valor(), 0);
+}
+
+// On-road navigation: the route "NavigationRoute.rte" along the grid joins
+// the document and is followed; a second navigation fills the same route
+// again; a destination the network cannot reach shows the routing's reason
+// and the mobile goes straight there.
+TEST_F(MovingMap, OnRoadNavigation) {
+  Con_Referencia();
+  const TPuntoCoord esquina = En_Metros(0, 0);
+  rejilla_test::Carga_Rejilla(visor, esquina);
+  ASSERT_TRUE(visor.Hay_Mapa_Ruta());
+  const int i = Movil();
+  TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
+  ASSERT_TRUE(movil.Anyade(Dato(TPuntoCoord(esquina.Longitud, esquina.Latitud + 0.0001)), false));
+  config->OffRoadOnRoadMode.Set_Valor(1);
+  TBalizas& lista = visor.Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Coord = TPuntoCoord(esquina.Longitud + 0.008, esquina.Latitud + 0.0079);
+  b->Nombre_Baliza = "Corner";
+  lista.Inserta_Baliza(b, -1, false);
+  const int rutas_antes = visor.Rutas.Num_Elems();
+  visor.Navegar_A(b);
+  EXPECT_TRUE(dialogos_->cajas.empty()) << dialogos_->cajas[0];
+  ASSERT_EQ(visor.Rutas.Num_Elems(), rutas_antes + 1);
+  TRuta* ruta = movil.Ruta;
+  ASSERT_NE(ruta, nullptr);
+  EXPECT_TRUE(visor.Contiene_Elemento(ruta));
+  EXPECT_STREQ(ruta->Fichero.Cadena.Texto(), "NavigationRoute.rte");
+  EXPECT_FALSE(ruta->Esta_Modificado());
+  EXPECT_EQ(ruta->Tipo_Ruta, 5);
+  EXPECT_TRUE(movil.Navegando);
+  EXPECT_GT(movil.Contador_Objetivos, 0);
+  ASSERT_GE(ruta->Num_Balizas(), 2);
+  // Every point of the route lies on a road of the grid.
+  int puntos = 0;
+  auto En_Carretera = [&](const TPuntoCoord& c) {
+    ++puntos;
+    return rejilla_test::En_Carretera(esquina, c);
+  };
+  for (int k = ruta->Primer_Indice(); k < ruta->Primer_Indice() + ruta->Num_Balizas(); ++k) {
+    const TBaliza& w = ruta->Baliza(k);
+    EXPECT_TRUE(En_Carretera(w.Coord)) << k;
+    if (w.Tramo)
+      for (int j = 0; j < w.Tramo->Num_Puntos(); ++j) EXPECT_TRUE(En_Carretera(w.Tramo->Punto(j))) << k << " " << j;
+  }
+  EXPECT_GT(puntos, 4);
+  EXPECT_STREQ(ruta->Baliza(ruta->Primer_Indice()).Nombre_Baliza.Texto(), "Start");
+  const TBaliza& fin = ruta->Baliza(ruta->Primer_Indice() + ruta->Num_Balizas() - 1);
+  EXPECT_STREQ(fin.Nombre_Baliza.Texto(), "End");
+  EXPECT_NEAR(fin.Coord.Longitud, b->Coord.Longitud, 1e-5);
+  EXPECT_NEAR(fin.Coord.Latitud, esquina.Latitud + 0.008, 1e-5) << "the end of the road 11 m away";
+  ASSERT_NE(ruta->Datos_OnRoad, nullptr);
+  ASSERT_NE(visor.Flota.Ultimo_Historico(), nullptr);
+  EXPECT_STREQ(visor.Flota.Ultimo_Historico()->Nombre_Baliza.Texto(), "Corner");
+
+  // Again: the same route is filled, nothing joins the document.
+  visor.Navegar_A(b);
+  EXPECT_EQ(movil.Ruta, ruta);
+  EXPECT_EQ(visor.Rutas.Num_Elems(), rutas_antes + 1);
+  EXPECT_TRUE(dialogos_->cajas.empty());
+
+  // Beyond the 30 km the network reaches: the reason, then straight there.
+  auto* lejos = new TBaliza(&lista);
+  lejos->Coord = En_Metros(0, 40000);
+  lejos->Nombre_Baliza = "Far";
+  lista.Inserta_Baliza(lejos, -1, false);
+  visor.Navegar_A(lejos);
+  ASSERT_EQ(dialogos_->cajas.size(), 1u);
+  EXPECT_NE(dialogos_->cajas[0].find("Not found any reference at dest.!"), std::string::npos) << dialogos_->cajas[0];
+  EXPECT_EQ(movil.Destino, lejos);
+  EXPECT_EQ(movil.Ruta, nullptr);
+  EXPECT_EQ(visor.Rutas.Num_Elems(), rutas_antes + 1) << "the reused route stays in the document";
+
+  // Off road the grid is not used.
+  config->OffRoadOnRoadMode.Set_Valor(0);
+  dialogos_->cajas.clear();
+  visor.Navegar_A(b);
+  EXPECT_EQ(movil.Destino, b);
+  EXPECT_EQ(movil.Ruta, nullptr);
+  EXPECT_TRUE(dialogos_->cajas.empty());
 }
 
 // The moving map's context menu: the new-element submenu leaves out 450 for

@@ -2,12 +2,12 @@
 # Starts the real program on a virtual screen with an SRTM elevation tile
 # (N41E002.hgt, rising evenly from 0 m on its west edge to 2500 m on its east
 # edge, drawn in hypsometric colours), opens the options dialog through the
-# port interface (I|501), picks the reliefs page in the tree (the third node
+# port interface (I|501), picks the reliefs page in the tree (the fourth node
 # from the end) and ticks its stepped colours: the relief must turn into
 # bands at once, while the dialog is still open (a row across the map holds
 # few colours, each over a long run), and gps.ini must hold the step of 100 m.
 # Grabs of the dialog on the reliefs page and on the other pages of its group
-# (moving map, tracks, graphs, photos) are kept. Builds nothing; skipped
+# (moving map, tracks, graphs, photos, video) are kept. Builds nothing; skipped
 # (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
 #   tools/smoke/opciones_relieves.sh path/to/senderix [out_dir]
@@ -70,12 +70,12 @@ else
   # The dialog aside, off the map's upper band that is read.
   xdotool windowmove "$d" 600 420
   sleep 1
-  # The reliefs page: graphs and photos follow it at the end of the tree.
+  # The reliefs page: graphs, photos and video follow it at the end of the tree.
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
   xdotool key --window "$d" End
   sleep 0.3
-  for ((i = 0; i < 2; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot relieves "$d"
   sx_shot antes "$ventana"
@@ -93,8 +93,8 @@ else
   sx_check "${tramo_antes:-99}" -lt 8 "pixels of the longest run of one colour in it" "the relief is not drawn smooth at first"
   sx_check "${colores:-999}" -lt 30 "colours along the same row in bands" "the relief is not drawn in bands"
   sx_check "${tramo:-0}" -gt 10 "pixels of the longest band" "the bands are not wide"
-  # The other pages of the group, kept: graphs and photos after the reliefs,
-  # tracks three nodes before them, the moving map's four pages by its name.
+  # The other pages of the group, kept: graphs, photos and video after the
+  # reliefs, tracks three nodes before them, the moving map's four pages by its name.
   paso() {  # grab key...
     local nombre=$1 k
     shift
@@ -110,15 +110,16 @@ else
     sleep 1
     sx_shot "pagina_$nombre" "$d"
   }
-  paso graficas End Up
-  paso fotos End
-  paso tracks End Up Up Up Up Up
+  paso graficas End Up Up
+  paso fotos End Up
+  paso video End
+  paso tracks End Up Up Up Up Up Up
   paso movingmap '"Moving map"'
   paso movingmap_track '"Moving map"' Right Down
   paso movingmap_icono '"Moving map"' Down Down
   paso movingmap_registro '"Moving map"' Down Down Down
   previa=relieves
-  for nombre in graficas fotos tracks movingmap movingmap_track movingmap_icono movingmap_registro; do
+  for nombre in graficas fotos video tracks movingmap movingmap_track movingmap_icono movingmap_registro; do
     sx_check "$(sx_differ "$previa" "pagina_$nombre")" -gt 200 "pixels changed from $previa to $nombre" \
       "the tree did not show the $nombre page"
     previa=pagina_$nombre

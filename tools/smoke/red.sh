@@ -2,7 +2,8 @@
 # Starts the real program on a virtual screen with a generated vector map of
 # a road grid in a layer usable for routing (tools/smoke/red.py) and [Mapa]
 # Draw_Net_Info on: no network is drawn at first. Command 1627 through the
-# port socket builds the map's routing network, which is then drawn in red
+# port socket, after its questions answered by keys, builds the map's
+# routing network, which is then drawn in red
 # over the blue roads: its nodes at the 36 crossings and its links along the
 # roads. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
 # ImageMagick.
@@ -25,7 +26,18 @@ read -r rojo azul <<<"$cuentas"
 sx_check "$azul" -gt 2000 "blue road pixels" "the roads are not drawn"
 sx_check "$rojo" -lt 50 "red pixels before the network" "a network is drawn before one was built"
 
+antes=$(sx_windows | tr '\n' ' ')
 sx_port "I|1627" "command 1627"
+# The tolerance question (its proposed value accepted), then whether
+# crossings are searched (Yes, the default button).
+sx_wait_new_window 30 $antes || sx_fail "command 1627 asked no tolerance"
+sleep 1
+xdotool key Return
+sleep 1
+sx_wait_new_window 30 $antes || sx_fail "command 1627 asked nothing about crossings"
+sleep 1
+sx_shot pregunta_cruces
+xdotool key Return
 sx_wait_shot_change despues antes 30 40 90 1005 730 || sx_fail "command 1627 changed nothing on the map"
 sleep 1
 sx_shot despues

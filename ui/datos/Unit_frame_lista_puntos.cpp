@@ -228,6 +228,7 @@ void TFrame_Lista_Puntos::Aplica_Alturas() {
 void TFrame_Lista_Puntos::Muestra(TVolGPS* track, TVisor_Senderix* visor, bool muestra_nombre, int punto_actual,
                                   bool roadbook) {
   track_ = track;
+  id_track_ = track ? track->Id_Elemento() : 0;
   visor_ = visor;
   roadbook_ = roadbook;
   Aplica_Alturas();
@@ -303,7 +304,7 @@ bool TFrame_Lista_Puntos::Track_Valido() const {
   if (!visor_) return true;
   const TVecVuelos& v = visor_->Vuelos;
   for (int i = v.Primer_Indice(); i < v.Primer_Indice() + v.Num_Tracks(); ++i)
-    if (v.Existe_Track(i) && &v.Track(i) == track_) return true;
+    if (v.Existe_Track(i) && &v.Track(i) == track_ && v.Track(i).Id_Elemento() == id_track_) return true;
   return false;
 }
 

@@ -115,6 +115,8 @@ class TFrame_Lista_Puntos : public QWidget {
 
   TCampos campos_;
   TVolGPS* track_ = nullptr;
+  // The track's id: an address freed and reused by another track is not it.
+  uint64_t id_track_ = 0;
   TVisor_Senderix* visor_ = nullptr;
   bool roadbook_ = false;
   bool columna_zona_ = false;

@@ -87,13 +87,14 @@ bool TFrame_Lista_Tramos::Track_Valido() const {
   if (!visor_) return true;
   const TVecVuelos& v = visor_->Vuelos;
   for (int i = v.Primer_Indice(); i < v.Primer_Indice() + v.Num_Tracks(); ++i)
-    if (v.Existe_Track(i) && &v.Track(i) == track_) return true;
+    if (v.Existe_Track(i) && &v.Track(i) == track_ && v.Track(i).Id_Elemento() == id_track_) return true;
   return false;
 }
 
 void TFrame_Lista_Tramos::Muestra(TVolGPS* track, int punto_actual, TVisor_Senderix* visor, bool muestra_nombre) {
   visor_ = visor;
   track_ = track;
+  id_track_ = track ? track->Id_Elemento() : 0;
   if (track_ && !track_->Tramos) track_->Calcula_Tramos();
   int indice = 0;
   if (track_ && track_->Tramos) {

@@ -61,5 +61,7 @@ class TFrame_Lista_Tramos : public QWidget {
 
  private:
   TVolGPS* track_ = nullptr;
+  // The track's id: an address freed and reused by another track is not it.
+  uint64_t id_track_ = 0;
   TVisor_Senderix* visor_ = nullptr;
 };

@@ -378,9 +378,6 @@ void TFrame_Opciones_Vista_2D::Carga() {
   Frame_Boton_Color_Fondo->Inicializa(uint32_t(config->Color_Fondo_Mapa.Valor()), false, Idioma_Balizas.Texto(17),
                                       false);
   Frame_Boton_Color_Fondo->OnCambio = [this](TFrame_Boton_Color*) { Color_Cambiado(); };
-  // The label's text is longer than the button frame's own label.
-  Frame_Boton_Color_Fondo->LabelColor->setGeometry(0, 6, 150, 17);
-  Frame_Boton_Color_Fondo->BotColor->move(154, 2);
   // The explanatory pictures; the first missing one ends the loading.
   const std::string carpeta = plat::Program_Folder() + "/symbols/internal/";
   const std::pair<QLabel*, const char*> imagenes[] = {

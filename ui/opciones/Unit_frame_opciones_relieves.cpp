@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -71,6 +72,9 @@ TFrame_Opciones_Relieves::TFrame_Opciones_Relieves(QWidget* owner, TDatos_DorodE
   Label1->setObjectName("Label1");
   EditDemFilters = new QLineEdit(PanelDemFilters);
   EditDemFilters->setObjectName("EditDemFilters");
+  // Room for the default 3000000 and more; the long label wraps instead.
+  EditDemFilters->setMinimumWidth(EditDemFilters->fontMetrics().horizontalAdvance("000000000") + 12);
+  Label1->setWordWrap(true);
   filtros->addWidget(Label1);
   filtros->addWidget(EditDemFilters);
   PanelDemFilters->hide();

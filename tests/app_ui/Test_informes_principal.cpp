@@ -1,0 +1,540 @@
+// The main window's web frame, its HTML templates and the track report (556,
+// 794, messages 0x4720 and 0x4724), and the contest optimisation command
+// (766) with its IGC naming: the real window, offscreen, with the web frame's
+// navigations recorded instead of loaded by a browser.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Config_gps.h"
+#include "Esquema_logbook.h"
+#include "Libro_de_vuelo.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
+#include "Nom_fitx.h"
+#include "Nombres_igc.h"
+#include "Plat_dialogs.h"
+#include "Plat_folders.h"
+#include "Plat_messages.h"
+#include "Principal_prueba.h"
+#include "Test_util.h"
+#include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_esperar_url.h"
+#include "Unit_form_pregunta_texto.h"
+#include "Unit_form_principal.h"
+#include "Unit_form_principal_competicion.h"
+#include "Unit_frame_2d.h"
+#include "Unit_frame_libro_vuelo.h"
+#include "Unit_frame_optimizacion.h"
+#include "Unit_frame_web_navigator.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Navegacion {
+  std::string direccion;
+  std::string nombre;
+};
+
+class InformesPrincipal : public prueba::Principal {
+ protected:
+  void SetUp() override {
+    prueba::Principal::SetUp();
+    w->OnNavegaWeb = [this](TFrame_Web_Navigator*, const std::string& d, const char* n) {
+      navegaciones.push_back({d, n ? n : ""});
+    };
+    carpeta = fs::path(plat::Program_Folder()) / "pag_prueba";
+    fs::create_directories(carpeta);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(carpeta, ec);
+    prueba::Principal::TearDown();
+  }
+  // The browser has read the page the window asked for.
+  void Carga_Pagina() {
+    ASSERT_NE(w->Navegador_Web(), nullptr);
+    ASSERT_TRUE(w->Navegador_Web()->OnCargada);
+    w->Navegador_Web()->OnCargada(true);
+  }
+  TVolGPS* Abre_Track(const std::string& fichero) {
+    if (!w->Abre_Fichero(fichero.c_str(), true)) return nullptr;
+    Bombea();
+    TVisor_Senderix& v = *w->Visor();
+    return v.Vuelos.Num_Tracks() > 0 ? &v.Vuelos.Track(v.Vuelos.Primer_Indice() + v.Vuelos.Num_Tracks() - 1)
+                                     : nullptr;
+  }
+
+  std::vector<Navegacion> navegaciones;
+  fs::path carpeta;
+  test::Temp_Dir dir;
+};
+
+// Three points with times; the name carries characters a page must escape.
+const char* const kGpx_Tres =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"prueba\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<trk><name>Ridge &amp; &lt;Run&gt;</name><trkseg>\n"
+    "<trkpt lat=\"41.5000000\" lon=\"1.5000000\"><ele>800</ele><time>2024-05-12T10:00:00Z</time></trkpt>\n"
+    "<trkpt lat=\"41.5100000\" lon=\"1.5100000\"><ele>900</ele><time>2024-05-12T10:05:00Z</time></trkpt>\n"
+    "<trkpt lat=\"41.5200000\" lon=\"1.5300000\"><ele>1000</ele><time>2024-05-12T10:10:00Z</time></trkpt>\n"
+    "</trkseg></trk></gpx>\n";
+
+TEST_F(InformesPrincipal, AddressesAreShownAsTheFrameNeedsThem) {
+  const std::string prog = plat::Program_Folder();
+  // The query's assignments are run before each block joined by ";" and
+  // ended by one: any other joining would be a syntax error.
+  test::Write_File((carpeta / "x.hsxs").string(),
+                   "<p><@@@[ s = \"\"; s << a; s << \"-\"; s << b; VetraScript.Echo(s); ]@@@></p>");
+  test::Write_File((carpeta / "y.hsxs").string(), "<p><@@@[ VetraScript.Echo(\"sin\"); ]@@@></p>");
+  test::Write_File((carpeta / "llano.htm").string(), "<p>llano</p>");
+  struct Caso {
+    std::string direccion;
+    std::string mostrada;
+    std::string contenido;  // of the generated page, empty when none
+  } casos[] = {
+      {"$(Senderix)/pag_prueba/x.hsxs?a=1&b=2", prog + "/pag_prueba/x.html", "<p>1-2</p>"},
+      {"$(Senderix)/pag_prueba/y.hsxs", prog + "/pag_prueba/y.html", "<p>sin</p>"},
+      {"$(Senderix)/pag_prueba/llano.htm", prog + "/pag_prueba/llano.htm", ""},
+      {"$(Senderix)/pag_prueba/llano.htm?v=$(Senderix)", prog + "/pag_prueba/llano.htm?v=" + prog, ""},
+      {"http://127.0.0.1:9/p.html?a=1&b=2", "http://127.0.0.1:9/p.html?a=1&b=2", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.direccion);
+    navegaciones.clear();
+    w->Abre_Pagina_Web(c.direccion.c_str(), false, "nombre");
+    EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+    ASSERT_EQ(navegaciones.size(), 1u);
+    EXPECT_EQ(navegaciones[0].direccion, c.mostrada);
+    EXPECT_EQ(navegaciones[0].nombre, "nombre");
+    ASSERT_NE(w->Navegador_Web(), nullptr);
+    EXPECT_TRUE(w->Navegador_Web()->isVisible());
+    EXPECT_EQ(w->Navegador_Web()->Ancho_Preferido, int(w->width() * 0.3));
+    if (c.contenido.empty()) {
+      EXPECT_EQ(w->Pagina_Generada(), "");
+      continue;
+    }
+    // The generated page stays until the browser has loaded it.
+    EXPECT_EQ(w->Pagina_Generada(), c.mostrada);
+    ASSERT_TRUE(fs::exists(c.mostrada));
+    EXPECT_EQ(test::Read_File(c.mostrada), c.contenido);
+    Bombea();
+    EXPECT_TRUE(fs::exists(c.mostrada));
+    Carga_Pagina();
+    EXPECT_FALSE(fs::exists(c.mostrada));
+    EXPECT_EQ(w->Pagina_Generada(), "");
+  }
+  // A null address only undocks the frame.
+  navegaciones.clear();
+  w->Abre_Pagina_Web(nullptr, false);
+  EXPECT_TRUE(navegaciones.empty());
+  ASSERT_NE(w->Navegador_Web(), nullptr);
+  EXPECT_FALSE(w->Navegador_Web()->isVisible());
+}
+
+TEST_F(InformesPrincipal, AFailingTemplateShowsItsErrorAndShowsNothing) {
+  test::Write_File((carpeta / "mal.hsxs").string(), "<p><@@@[ s = ; ]@@@></p>");
+  w->Abre_Pagina_Web("$(Senderix)/pag_prueba/mal.hsxs?a=1", true);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "Syntax Error");
+  EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+  EXPECT_TRUE(navegaciones.empty());
+  EXPECT_FALSE(fs::exists(carpeta / "mal.html"));
+  // A template that cannot be read is named.
+  cajas->Vistas.clear();
+  w->Abre_Pagina_Web("$(Senderix)/pag_prueba/none.hsxs", true);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto,
+            Formatea_Idioma(Idioma_DorodEDE.Texto(50), (carpeta / "none.hsxs").string().c_str()).A_AnsiString());
+  EXPECT_TRUE(navegaciones.empty());
+}
+
+TEST_F(InformesPrincipal, UnloadedPagesGoWhenReplacedOrWithTheWindow) {
+  test::Write_File((carpeta / "p1.hsxs").string(), "uno");
+  test::Write_File((carpeta / "p2.hsxs").string(), "dos");
+  w->Abre_Pagina_Web("$(Senderix)/pag_prueba/p1.hsxs", false);
+  ASSERT_TRUE(fs::exists(carpeta / "p1.html"));
+  // Another page before the first loaded: the first goes, the second waits.
+  w->Abre_Pagina_Web("$(Senderix)/pag_prueba/p2.hsxs", false);
+  EXPECT_FALSE(fs::exists(carpeta / "p1.html"));
+  EXPECT_TRUE(fs::exists(carpeta / "p2.html"));
+  // The same page again is written again and kept.
+  w->Abre_Pagina_Web("$(Senderix)/pag_prueba/p2.hsxs", false);
+  EXPECT_TRUE(fs::exists(carpeta / "p2.html"));
+  w.reset();
+  EXPECT_FALSE(fs::exists(carpeta / "p2.html"));
+}
+
+TEST_F(InformesPrincipal, Command556HidesAndTheFrameClosesOnlyWhenAllowed) {
+  w->Ejecutar_Comanda(556, "http://127.0.0.1:9/a.html");
+  ASSERT_EQ(navegaciones.size(), 1u);
+  EXPECT_EQ(navegaciones[0].direccion, "http://127.0.0.1:9/a.html");
+  QPointer<TFrame_Web_Navigator> nav = w->Navegador_Web();
+  ASSERT_TRUE(nav);
+  EXPECT_TRUE(nav->isVisible());
+  // Empty data hides it and keeps it.
+  w->Ejecutar_Comanda(556, "");
+  Bombea();
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(w->Navegador_Web(), nav.data());
+  EXPECT_FALSE(nav->isVisible());
+  EXPECT_EQ(navegaciones.size(), 1u);
+  w->Ejecutar_Comanda(556, "http://127.0.0.1:9/b.html");
+  EXPECT_EQ(w->Navegador_Web(), nav.data());
+  EXPECT_TRUE(nav->isVisible());
+  // Page Up and Down go to the page while it shows.
+  ASSERT_TRUE(w->Frames_Paginas_Abiertos);
+  EXPECT_TRUE(w->Frames_Paginas_Abiertos());
+  const bool antes = config->Can_Close_Web_Frame.Valor();
+  config->Can_Close_Web_Frame.Set_Valor(false);
+  w->Cierra_Pagina_Web();
+  Bombea();
+  EXPECT_TRUE(nav);
+  config->Can_Close_Web_Frame.Set_Valor(true);
+  w->Cierra_Pagina_Web();
+  Bombea();
+  EXPECT_FALSE(nav);
+  EXPECT_EQ(w->Navegador_Web(), nullptr);
+  EXPECT_FALSE(w->Frames_Paginas_Abiertos());
+  config->Can_Close_Web_Frame.Set_Valor(antes);
+}
+
+TEST_F(InformesPrincipal, Command794ShowsTheTrackReportWide) {
+  // Nothing without a track.
+  w->Ejecutar_Comanda(794);
+  EXPECT_TRUE(navegaciones.empty());
+  EXPECT_TRUE(cajas->Vistas.empty());
+  // The report's name is the file's, which may hold what a page must escape.
+  test::Write_File(dir.File("Ridge & <Run>.gpx"), kGpx_Tres);
+  TVolGPS* t = Abre_Track(dir.File("Ridge & <Run>.gpx"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Num_Puntos(), 3);
+  w->Visor()->Pon_Activo(t);
+  w->Ejecutar_Comanda(794);
+  Bombea();
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+  const std::string pagina = (fs::path(plat::Program_Folder()) / "temp" / "track.htm").string();
+  ASSERT_EQ(navegaciones.size(), 1u);
+  EXPECT_EQ(navegaciones[0].direccion, pagina);
+  EXPECT_EQ(w->Navegador_Web()->Ancho_Preferido, int(w->width() * 0.7));
+  const std::string html = test::Read_File(pagina);
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("<h1>Ridge &amp; &lt;Run&gt;"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<Run>"), std::string::npos);
+  EXPECT_EQ(html.find("<@@@["), std::string::npos);
+  // The summary: pilot, date, times and distance.
+  EXPECT_NE(html.find("<tr><th>Date</th><td>12-05-2024</td></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr><th>End</th><td>10:10:00</td></tr>"), std::string::npos);
+  // The graph's picture exists where the page points.
+  const size_t img = html.find("src=\"file://");
+  ASSERT_NE(img, std::string::npos);
+  const size_t fin = html.find('"', img + 5);
+  const std::string grafica = html.substr(img + 12, fin - img - 12);
+  EXPECT_TRUE(fs::exists(grafica)) << grafica;
+  EXPECT_GT(fs::file_size(grafica), 100u);
+  // A waypoint list selected is no track: nothing.
+  navegaciones.clear();
+  DString error, resultado;
+  ASSERT_TRUE(w->Ejecuta_Script("w = Senderix.CreateWpts();", error, resultado)) << error.Texto();
+  w->Visor()->Pon_Activo(nullptr);
+  w->Ejecutar_Comanda(794);
+  EXPECT_TRUE(navegaciones.empty());
+}
+
+TEST_F(InformesPrincipal, Command705WithoutDataShowsTheServersLogbookPage) {
+  TForm_Esperar_URL* espera = Crea_Form_Esperar_URL();
+  const DString servidor = espera->Servidor_Tracks;
+  espera->Servidor_Tracks = "";
+  w->Ejecutar_Comanda(705, "");
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "The Trailhub server is not set ([Logbook] Track_Server_Url)");
+  EXPECT_TRUE(navegaciones.empty());
+  espera->Servidor_Tracks = "http://127.0.0.1:9/th";
+  w->Ejecutar_Comanda(705, "");
+  ASSERT_EQ(navegaciones.size(), 1u);
+  EXPECT_EQ(navegaciones[0].direccion,
+            "http://127.0.0.1:9/th/trailhub?vetra=1&lang=" + std::to_string(config->num_idioma.Valor()));
+  espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {
+  const std::string wpt = dir.File("de_mensaje.wpt");
+  // 0x4720 runs the text later with the host; its errors are shown then.
+  plat::Post_Message(w->Handle(), WM_EJECUTA_SCRIPT, 0, 0,
+                     std::make_unique<plat::Value_Payload<std::string>>(
+                         "l = Senderix.CreateWpts(); b = l.CreateWpt(); l.SaveAs(\"" + wpt + "\");"));
+  EXPECT_FALSE(fs::exists(wpt));
+  Bombea();
+  EXPECT_TRUE(fs::exists(wpt));
+  plat::Post_Message(w->Handle(), WM_EJECUTA_SCRIPT, 0, 0,
+                     std::make_unique<plat::Value_Payload<std::string>>("x = ;"));
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "Syntax Error");
+  // 0x4724 opens the file.
+  test::Write_File(dir.File("tres.gpx"), kGpx_Tres);
+  const int antes = w->Visor()->Vuelos.Num_Tracks();
+  plat::Post_Message(w->Handle(), WM_ABRIR_FICHERO, 0, 0,
+                     std::make_unique<plat::Value_Payload<std::string>>(dir.File("tres.gpx")));
+  Bombea();
+  EXPECT_EQ(w->Visor()->Vuelos.Num_Tracks(), antes + 1);
+}
+
+// ---- 766
+
+std::deque<std::string> g_respuestas;
+std::vector<std::string> g_iniciales;
+
+bool Responde(const char*, const char*, DString& texto) {
+  g_iniciales.push_back(texto.Texto());
+  if (g_respuestas.empty()) return false;
+  texto = g_respuestas.front().c_str();
+  g_respuestas.pop_front();
+  return true;
+}
+
+class OptimizacionPrincipal : public InformesPrincipal {
+ protected:
+  void SetUp() override {
+    InformesPrincipal::SetUp();
+    codigo_ = config->Default_IGC_Name.Copia().Texto();
+    g_respuestas.clear();
+    g_iniciales.clear();
+    Pon_Pregunta_Texto(Responde);
+  }
+  void TearDown() override {
+    Pon_Pregunta_Texto(nullptr);
+    config->Default_IGC_Name.Set_Valor(codigo_.c_str());
+    InformesPrincipal::TearDown();
+  }
+  static bool Frame_Abierto(TAForm_DorodEDE& v) {
+    Bombea();
+    return !v.Frames_Abiertos("TFrame_Optimizacion").empty();
+  }
+  std::string codigo_;
+};
+
+TEST_F(OptimizacionPrincipal, TheLoggerCodeIsAskedUntilItHasThreeLetters) {
+  struct Caso {
+    const char* guardado;
+    std::deque<std::string> respuestas;
+    bool preguntado;
+    std::vector<std::string> iniciales;  // the texts each question showed
+    const char* queda;
+  } casos[] = {
+      {"xyyy", {"a1b", "abc"}, true, {"", "A"}, "XABC"},
+      {"XYYY", {"pqrs"}, true, {""}, "XPQR"},
+      {"", {"ab", "ab9", "abz"}, true, {"", "AB", "AB"}, "XABZ"},
+      {"xyyy", {}, true, {""}, "xyyy"},  // cancelled: nothing stored
+      {"XKLM", {}, false, {}, "XKLM"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.guardado);
+    config->Default_IGC_Name.Set_Valor(c.guardado);
+    g_respuestas = c.respuestas;
+    g_iniciales.clear();
+    EXPECT_EQ(Pide_Codigo_IGC(), std::string(c.queda) != c.guardado || !c.preguntado);
+    EXPECT_EQ(!g_iniciales.empty(), c.preguntado);
+    EXPECT_EQ(g_iniciales, c.iniciales);
+    EXPECT_STREQ(config->Default_IGC_Name.Valor(), c.queda);
+  }
+}
+
+TEST_F(OptimizacionPrincipal, TheTrackIsStoredUnderItsIgcNameBeforeTheFrameOpens) {
+  config->Default_IGC_Name.Set_Valor("xYYY");
+  g_respuestas = {"abc"};
+  const std::string igc = dir.File("igc_flight.igc");
+  fs::copy_file(test::Fixture("igc_flight.igc"), igc);
+  TVolGPS* t = Abre_Track(igc);
+  ASSERT_NE(t, nullptr);
+  w->Visor()->Pon_Activo(t);
+  TStringNomFitx stem = t->Fichero;
+  config->Default_IGC_Name.Set_Valor("XABC");
+  Nombre_IGC_Corto(*t, stem, 1);
+  config->Default_IGC_Name.Set_Valor("xYYY");
+  const std::string corto = stem.Nombre_Sin_Extension().Texto();
+  ASSERT_EQ(corto.size(), 8u);
+  // A cancelled save keeps the name and opens nothing.
+  w->Ejecutar_Comanda(766);
+  EXPECT_STREQ(config->Default_IGC_Name.Valor(), "XABC");
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  // The dialog offers the name; the IGC filter gives the extension.
+  EXPECT_EQ(fs::path(cajas->Dialogos[0].file_name).stem().string(), corto);
+  EXPECT_EQ(std::string(t->Fichero.Texto()), igc);
+  EXPECT_FALSE(Frame_Abierto(*w));
+  // Saved under the name, read again from it, then the frame.
+  const std::string nuevo = dir.File(corto + ".igc");
+  cajas->Ficheros.push_back({nuevo});
+  w->Ejecutar_Comanda(766);
+  Bombea();
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+  ASSERT_TRUE(fs::exists(nuevo));
+  EXPECT_EQ(std::string(t->Fichero.Texto()), nuevo);
+  EXPECT_FALSE(t->Esta_Modificado());
+  EXPECT_GT(t->Num_Puntos(), 2);
+  EXPECT_TRUE(Frame_Abierto(*w));
+  // The command again only closes it.
+  const size_t dialogos = cajas->Dialogos.size();
+  w->Ejecutar_Comanda(766);
+  Bombea();
+  EXPECT_FALSE(Frame_Abierto(*w));
+  // Stored under its name (extension in capitals) and unmodified: no save.
+  const std::string mayus = dir.File(corto + ".IGC");
+  fs::copy_file(nuevo, mayus);
+  w->Visor()->Pon_Activo(nullptr);
+  w->Ejecutar_Comanda(709);
+  Bombea();
+  TVolGPS* otro = Abre_Track(mayus);
+  ASSERT_NE(otro, nullptr);
+  w->Visor()->Pon_Activo(otro);
+  w->Ejecutar_Comanda(766);
+  Bombea();
+  EXPECT_EQ(cajas->Dialogos.size(), dialogos);
+  EXPECT_TRUE(Frame_Abierto(*w));
+  EXPECT_EQ(std::string(otro->Fichero.Texto()), mayus);
+  w->Ejecutar_Comanda(766);
+  Bombea();
+  EXPECT_FALSE(Frame_Abierto(*w));
+}
+
+TEST_F(OptimizacionPrincipal, ATrackWithoutTimesIsRefused) {
+  config->Default_IGC_Name.Set_Valor("XABC");
+  test::Write_File(dir.File("sin.gpx"),
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                   "<trk><name>s</name><trkseg><trkpt lat=\"41.5\" lon=\"1.5\"/><trkpt lat=\"41.6\" lon=\"1.6\"/>"
+                   "</trkseg></trk></gpx>\n");
+  TVolGPS* t = Abre_Track(dir.File("sin.gpx"));
+  ASSERT_NE(t, nullptr);
+  w->Visor()->Pon_Activo(t);
+  w->Ejecutar_Comanda(766);
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "This track no time information. Tracks with no time cannot be optimized");
+  EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+  EXPECT_TRUE(cajas->Dialogos.empty());
+  EXPECT_FALSE(Frame_Abierto(*w));
+}
+
+// ---- the logbook: 704, 718, 719 and the creation that never replaces a file
+
+class LibroPrincipal : public prueba::Principal {
+ protected:
+  void SetUp() override {
+    prueba::Principal::SetUp();
+    nombre_ = config->Logbook_Name.Copia().Texto();
+    plantilla_ = fs::path(plat::Program_Folder()) / "template_logbook.dat";
+    std::string e;
+    ASSERT_TRUE(esquema_logbook::Crea_Fichero(plantilla_.c_str(), esquema_logbook::Version_Actual, 0, e)) << e;
+  }
+  void TearDown() override {
+    if (w && w->Frame_Libro()) w->Cierra_Libro();
+    Libro_Vuelos().Cierra();
+    config->Logbook_Name.Set_Valor(nombre_.c_str());
+    std::error_code ec;
+    fs::remove(plantilla_, ec);
+    fs::remove(fs::path(plat::Program_Folder()) / "LOGBOOK.MDB", ec);
+    prueba::Principal::TearDown();
+  }
+  std::string nombre_;
+  fs::path plantilla_;
+  test::Temp_Dir dir;
+};
+
+TEST_F(LibroPrincipal, Command704AsksToCreateTheMissingLogbookAndSwitchesTheFrame) {
+  const fs::path logbook = fs::path(plat::Program_Folder()) / "LOGBOOK.MDB";
+  config->Logbook_Name.Set_Valor(dir.File("none.MDB").c_str());
+  // No: nothing made, no frame.
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(704);
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_YESNO);
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(fs::exists(logbook));
+  // Yes: LOGBOOK.MDB made from the template, named and opened.
+  cajas->Vistas.clear();
+  cajas->Respuestas = {plat::IDYES};
+  w->Ejecutar_Comanda(704);
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  ASSERT_TRUE(fs::exists(logbook));
+  EXPECT_EQ(fs::path(config->Logbook_Name.Valor()), logbook);
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_TRUE(Libro_Vuelos().Abierto());
+  // Again: closed with the logbook.
+  w->Ejecutar_Comanda(704);
+  Bombea();
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(Libro_Vuelos().Abierto());
+}
+
+TEST_F(LibroPrincipal, AnExistingLogbookIsNeverReplaced) {
+  // A chosen name with another extension is made with MDB.
+  ASSERT_TRUE(TAForm_DorodEDE::Crea_Libro_Nuevo(dir.File("libro.db").c_str()));
+  EXPECT_FALSE(fs::exists(dir.File("libro.db")));
+  ASSERT_TRUE(fs::exists(dir.File("libro.MDB")));
+  EXPECT_EQ(test::Read_File(dir.File("libro.MDB")), test::Read_File(plantilla_.string()));
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("libro.MDB").c_str());
+  // A file of that name (here not even a logbook) stays as it is: No keeps
+  // the configured name, Yes names it.
+  test::Write_File(dir.File("mio.MDB"), "flights of years");
+  config->Logbook_Name.Set_Valor("otro.MDB");
+  cajas->Respuestas = {plat::IDNO, plat::IDYES};
+  EXPECT_FALSE(TAForm_DorodEDE::Crea_Libro_Nuevo(dir.File("mio.txt").c_str()));
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto,
+            Formatea_Idioma(Idioma_Vuelos.Texto(313), dir.File("mio.MDB").c_str()).A_AnsiString());
+  EXPECT_STREQ(config->Logbook_Name.Valor(), "otro.MDB");
+  EXPECT_TRUE(TAForm_DorodEDE::Crea_Libro_Nuevo(dir.File("mio.MDB").c_str()));
+  EXPECT_EQ(test::Read_File(dir.File("mio.MDB")), "flights of years");
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("mio.MDB").c_str());
+  EXPECT_FALSE(fs::exists(dir.File("mio.MDB.part")));
+}
+
+TEST_F(LibroPrincipal, Commands719And718CreateAndChangeTheLogbook) {
+  // 719: the save dialog names it, it is made and opened.
+  cajas->Ficheros.push_back({dir.File("nuevo.db")});
+  w->Ejecutar_Comanda(719);
+  Bombea();
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].title, Idioma_Vuelos.Texto(135));
+  EXPECT_EQ(cajas->Dialogos[0].mode, plat::File_Dialog_Request::Save);
+  ASSERT_TRUE(fs::exists(dir.File("nuevo.MDB")));
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("nuevo.MDB").c_str());
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_STREQ(Libro_Vuelos().Fichero.Texto(), dir.File("nuevo.MDB").c_str());
+  ASSERT_NE(w->Menu_Desplegable(704), nullptr);
+  EXPECT_TRUE(w->Menu_Desplegable(704)->actions().front()->text().endsWith("  nuevo.MDB"))
+      << w->Menu_Desplegable(704)->actions().front()->text().toStdString();
+  // 718: another one chosen in the open dialog.
+  fs::copy_file(dir.File("nuevo.MDB"), dir.File("segundo.MDB"));
+  cajas->Ficheros.push_back({dir.File("segundo.MDB")});
+  w->Ejecutar_Comanda(718);
+  Bombea();
+  ASSERT_EQ(cajas->Dialogos.size(), 2u);
+  EXPECT_EQ(cajas->Dialogos[1].title, Idioma_Vuelos.Texto(131));
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("segundo.MDB").c_str());
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_STREQ(Libro_Vuelos().Fichero.Texto(), dir.File("segundo.MDB").c_str());
+  EXPECT_TRUE(w->Menu_Desplegable(704)->actions().front()->text().endsWith("  segundo.MDB"));
+  // 718 cancelled: the logbook stays.
+  w->Ejecutar_Comanda(718);
+  Bombea();
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("segundo.MDB").c_str());
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The open dialog's preview painter and its worker thread: the state table of
+// requests (the same name, a new name while busy, an unknown extension, a stop
+// while a file opens) with a slow stand-in element whose open waits on a
+// latch, real files drawn into the picture, and a stress run of random
+// selections for the sanitizers.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Avisos.h"
+#include "Color_ig.h"
+#include "Datos_senderix.h"
+#include "Elemento_gps.h"
+#include "Filethumbpaintvetra.h"
+#include "Idc_vector.h"
+#include "Monitor_proc.h"
+#include "Test_util.h"
+#include "Visor_util.h"
+
+namespace {
+
+// A latch that the test opens; waiters also leave when their monitor is cancelled.
+struct Cerrojo {
+  std::mutex m;
+  std::condition_variable c;
+  bool abierto = false;
+  void Abre() {
+    {
+      std::lock_guard<std::mutex> l(m);
+      abierto = true;
+    }
+    c.notify_all();
+  }
+};
+
+// A kind whose open waits on the latch (and, when it listens, on the cancel flag).
+class TElementoLento : public TElementoGPS {
+ public:
+  TElementoLento(Cerrojo& cerrojo, bool escucha, std::atomic<int>& dentro, std::atomic<int>& vivos)
+      : TElementoGPS(0, nullptr), cerrojo_(cerrojo), escucha_(escucha), dentro_(dentro), vivos_(vivos) {
+    ++vivos_;
+  }
+  ~TElementoLento() override { --vivos_; }
+  bool Abre(const char*, DString&, TMonitorProc* monitor) override {
+    ++dentro_;
+    std::unique_lock<std::mutex> l(cerrojo_.m);
+    while (!cerrojo_.abierto) {
+      if (escucha_ && monitor && monitor->Cancelado()) return false;
+      cerrojo_.c.wait_for(l, std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+ private:
+  Cerrojo& cerrojo_;
+  bool escucha_;
+  std::atomic<int>& dentro_;
+  std::atomic<int>& vivos_;
+};
+
+// Polls a condition without a time figure of its own: the bound only stops a hung run.
+template <class F>
+bool Espera(F f, int segundos = 30) {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+  while (!f()) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class VistaPrevia : public visor_test::Entorno {
+ protected:
+  static constexpr int kLado = 230;
+  const TRectIG rect{0, 0, kLado, kLado};
+
+  // One paint of the dialog: the painter's answer, the picture in imagen.
+  bool Pinta(TFileThumbPaintVetra& p, const std::string& fichero) {
+    imagen = QImage(kLado, kLado, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(&imagen));
+    bool r = false;
+    {
+      TCanvasIG canvas(h);
+      IDCdir dc(kLado, kLado);
+      dc.Set_Canvas(&canvas);
+      r = p.Pinta_Preview(rect, dc, TStringNomFitx(fichero.c_str()));
+      dc.Set_Canvas(nullptr);
+    }
+    Libera_HDC(h);
+    return r;
+  }
+  // Paints until the painter answers final.
+  bool Pinta_Hasta_Final(TFileThumbPaintVetra& p, const std::string& fichero) {
+    return Espera([&] { return Pinta(p, fichero); });
+  }
+  // Pixels that are neither the button face nor white nor black: the drawing.
+  int Pixeles_Dibujo() const {
+    const TColorIG cara = TColorIG::Color_Boton();
+    const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
+    int n = 0;
+    for (int y = 20; y < imagen.height(); ++y)
+      for (int x = 0; x < imagen.width(); ++x) {
+        const QRgb v = imagen.pixel(x, y) | 0xFF000000u;
+        if (v != c && v != 0xFFFFFFFFu && v != 0xFF000000u) ++n;
+      }
+    return n;
+  }
+  int Pixeles_No_Cara() const {
+    const TColorIG cara = TColorIG::Color_Boton();
+    const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+      for (int x = 0; x < imagen.width(); ++x)
+        if ((imagen.pixel(x, y) | 0xFF000000u) != c) ++n;
+    return n;
+  }
+  std::string Copia(const char* nombre) {
+    const std::string destino = dir.File(nombre);
+    std::filesystem::copy_file(test::Fixture(nombre), destino, std::filesystem::copy_options::overwrite_existing);
+    return destino;
+  }
+  // The slow kind stands in for tracks (".trk"); other kinds are the document's.
+  void Lento(TFileThumbPaintVetra& p, bool escucha) {
+    p.Fabrica = [this, escucha](int tipo) -> TElementoGPS* {
+      if (tipo == TIPO_ELEM_VUELO) return new TElementoLento(cerrojo, escucha, dentro, vivos);
+      return TDatos_Senderix::Crea_Elemento(tipo, nullptr);
+    };
+  }
+
+  QImage imagen;
+  Cerrojo cerrojo;
+  std::atomic<int> dentro{0}, vivos{0};
+};
+
+TEST_F(VistaPrevia, ARealTrackIsDrawnFittedAndTheSameNameIsFinalAtOnce) {
+  const std::string gpx = Copia("trk_ridge.trk");
+  TFileThumbPaintVetra pintor(nullptr);
+  EXPECT_EQ(pintor.Hilo(), nullptr);
+  EXPECT_FALSE(Pinta(pintor, gpx)) << "the first paint only asks";
+  ASSERT_NE(pintor.Hilo(), nullptr);
+  ASSERT_TRUE(Pinta_Hasta_Final(pintor, gpx));
+  EXPECT_GT(Pixeles_Dibujo(), 20) << "the track's line";
+  const int dibujos = pintor.Hilo()->Dibujos.load();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Pinta(pintor, gpx));
+  // Letter case aside, it is the same file.
+  std::string mayusculas = gpx;
+  mayusculas.replace(mayusculas.size() - 3, 3, "TRK");
+  EXPECT_TRUE(Pinta(pintor, mayusculas));
+  EXPECT_EQ(pintor.Hilo()->Dibujos.load(), dibujos);
+}
+
+TEST_F(VistaPrevia, AnUnknownExtensionGivesTheBlankBackgroundFinalAtTheNextPaint) {
+  const std::string raro = dir.File("nada.xyz");
+  test::Write_File(raro, "x");
+  TFileThumbPaintVetra pintor(nullptr);
+  EXPECT_FALSE(Pinta(pintor, raro));
+  ASSERT_TRUE(Espera([&] { return pintor.Hilo()->Nombre_Dibujado() == raro && !pintor.Hilo()->Ocupado.load(); }));
+  EXPECT_TRUE(Pinta(pintor, raro));
+  EXPECT_EQ(Pixeles_No_Cara(), 0);
+  EXPECT_EQ(pintor.Hilo()->Dibujos.load(), 1);
+}
+
+TEST_F(VistaPrevia, ANewNameWhileBusyRestartsAndIsDrawnNext) {
+  const std::string lento = dir.File("lento.trk"), raro = dir.File("otro.xyz");
+  test::Write_File(lento, "x");
+  test::Write_File(raro, "x");
+  TFileThumbPaintVetra pintor(nullptr);
+  Lento(pintor, true);
+  EXPECT_FALSE(Pinta(pintor, lento));
+  ASSERT_TRUE(Espera([&] { return dentro.load() == 1; }));
+  TThreadVistaPrevia& hilo = *pintor.Hilo();
+  EXPECT_TRUE(hilo.Ocupado.load());
+  // The same name while busy: not final, no restart.
+  EXPECT_FALSE(Pinta(pintor, lento));
+  EXPECT_FALSE(hilo.Reiniciar.load());
+  // A new one: restart set, the name replaced.
+  EXPECT_FALSE(Pinta(pintor, raro));
+  EXPECT_EQ(hilo.Nombre_Pedido(), raro);
+  ASSERT_TRUE(Espera([&] { return !hilo.Ocupado.load(); }));
+  EXPECT_EQ(hilo.Nombre_Dibujado(), raro);
+  EXPECT_TRUE(Pinta(pintor, raro));
+  EXPECT_EQ(vivos.load(), 0) << "the interrupted element was deleted";
+}
+
+TEST_F(VistaPrevia, AStopWhileOpeningEndsWhenTheOpenSeesTheCancel) {
+  const std::string lento = dir.File("lento.trk");
+  test::Write_File(lento, "x");
+  auto pintor = std::make_unique<TFileThumbPaintVetra>(nullptr);
+  Lento(*pintor, true);
+  Pinta(*pintor, lento);
+  ASSERT_TRUE(Espera([&] { return dentro.load() == 1; }));
+  TThreadVistaPrevia& hilo = *pintor->Hilo();
+  EXPECT_TRUE(hilo.Parate());
+  EXPECT_TRUE(hilo.Parar.load());
+  EXPECT_TRUE(hilo.Acabado.load());
+  pintor.reset();
+  EXPECT_EQ(vivos.load(), 0);
+}
+
+TEST_F(VistaPrevia, AThreadThatDoesNotStopIsReportedAndAbandonedAndEndsSafelyLater) {
+  std::vector<std::pair<int, std::string>> avisos;
+  std::mutex m;
+  auto anterior = Pon_Receptor_Avisos([&](int codigo, const char* texto, int tipo) {
+    std::lock_guard<std::mutex> l(m);
+    avisos.emplace_back(codigo * 10 + tipo, texto);
+  });
+  avisos::Reinicia_Repeticiones();
+  const std::string lento = dir.File("sordo.trk");
+  test::Write_File(lento, "x");
+  auto pintor = std::make_unique<TFileThumbPaintVetra>(nullptr);
+  Lento(*pintor, false);
+  Pinta(*pintor, lento);
+  ASSERT_TRUE(Espera([&] { return dentro.load() == 1; }));
+  TThreadVistaPrevia* hilo = pintor->Hilo();
+  // 100 rounds of 50 ms, then the warning; the painter leaves the thread.
+  pintor.reset();
+  {
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].first, 80011);
+    EXPECT_EQ(avisos[0].second, "TThreadVistaPrevia::Parate() 5s tout");
+  }
+  EXPECT_FALSE(hilo->Acabado.load());
+  EXPECT_EQ(TThreadVistaPrevia::Hilos_Vivos(), 1);
+  // The open ends: the thread leaves and frees itself, using nothing of the painter.
+  cerrojo.Abre();
+  EXPECT_TRUE(Espera([&] { return TThreadVistaPrevia::Hilos_Vivos() == 0; }));
+  EXPECT_EQ(vivos.load(), 0);
+  Pon_Receptor_Avisos(anterior);
+}
+
+TEST_F(VistaPrevia, AThousandRandomSelectionsWhileFilesOpenAndAreInterrupted) {
+  const std::vector<std::string> ficheros = {Copia("gpx_device_log.gpx"), Copia("trk_ridge.trk"),
+                                             dir.File("nada.xyz"), dir.File("lento.trk")};
+  test::Write_File(ficheros[2], "x");
+  test::Write_File(ficheros[3], "x");
+  TFileThumbPaintVetra pintor(nullptr);
+  pintor.Fabrica = [this](int tipo) -> TElementoGPS* {
+    // Half the tracks are the slow kind that only a cancel ends.
+    static std::atomic<int> n{0};
+    if (tipo == TIPO_ELEM_VUELO && (n++ % 2) == 0) return new TElementoLento(cerrojo, true, dentro, vivos);
+    return TDatos_Senderix::Crea_Elemento(tipo, nullptr);
+  };
+  std::mt19937 azar(178);
+  for (int i = 0; i < 1000; ++i) {
+    Pinta(pintor, ficheros[azar() % ficheros.size()]);
+    if (azar() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(azar() % 3000));
+  }
+  // The last choice is drawn in the end.
+  ASSERT_TRUE(Pinta_Hasta_Final(pintor, ficheros[0]));
+  EXPECT_EQ(pintor.Hilo()->Nombre_Dibujado(), ficheros[0]);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with the generated vector map of
+# a road grid in a layer usable for routing (tools/smoke/red.py), in on-road
+# mode ([TiempoReal] OffRoadOnRoadMode=1), routes drawn in red and a home
+# waypoint ("Home.wpt" of the program folder) at the grid's north-east
+# crossing. Command 1627 through the port socket builds the map's routing
+# network; live mode without a device ("B|") takes a position beside the
+# grid's south road from another program ("E|"), and command 271 (go home)
+# routes there along the roads: the log names the route. A position off
+# the route then makes the moving map recalculate it on the routing thread
+# once the next position arrives: the log shows one recalculation. Builds
+# nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
+#
+#   tools/smoke/rutas_carretera.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import xdotool convert
+
+python3 "$SX_DIR/red.py" "$SX_TMP/carreteras.mpv"
+sx_home
+printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
+# The grid runs from 41.40 N 2.00 E to 41.42 N 2.02 E.
+cat >"$SX_HOME/Home.wpt" <<'WPT'
+OziExplorer Waypoint File Version 1.1
+WGS 84
+Reserved 2
+garmin
+   1,Casa            ,  41.420000,   2.020000,36386.53521, 18, 1, 4,         0,     65535,                                        , 0, 0,    0 ,  -777, 6, 0,17
+WPT
+LOG=$SX_HOME/senderix.log
+gga() {  # latitude longitude
+  python3 - "$1" "$2" <<'PY'
+import datetime, sys
+lat, lon = float(sys.argv[1]), float(sys.argv[2])
+t = datetime.datetime.utcnow()
+la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
+cuerpo = "GPGGA,%02d%02d%02d.%02d,%s,N,%s,E,1,08,0.9,20.0,M,50.0,M,," % (
+    t.hour, t.minute, t.second, t.microsecond // 10000, la, lo)
+c = 0
+for ch in cuerpo:
+    c ^= ord(ch)
+print("$%s*%02X" % (cuerpo, c))
+PY
+}
+sx_screen
+sx_start "$SX_TMP/carreteras.mpv"
+sx_wait_map
+sx_wait_socket || sx_fail "no port socket"
+sx_port "I|1627" "command 1627"
+sleep 2
+
+# The mobile 11 m north of the south road, between two crossings.
+sx_port "B|1" "live mode without a device"
+for i in 1 2 3; do
+  sx_port "E|$(gga 41.4001 2.0020)" "sentence"
+  sleep 1
+done
+sx_port "I|271" "command 271"
+for ((i = 0; i < 60; i++)); do
+  grep -q "On-road route to Casa" "$LOG" 2>/dev/null && break
+  sleep 0.5
+done
+grep "On-road route to Casa" "$LOG" || sx_fail "command 271 made no on-road route (log: $(tail -3 "$LOG"))"
+sleep 2
+sx_shot ruta
+
+# Off the route, at the grid's middle crossing but one: after 4 s a position
+# asks for a recalculation, the next one takes it.
+sleep 4
+for i in 1 2 3 4 5 6 7 8; do
+  sx_port "E|$(gga 41.4080 2.0080)" "sentence off the route"
+  sleep 1
+  grep -q "On-road route recalculated" "$LOG" 2>/dev/null && break
+done
+grep "On-road route recalculated" "$LOG" || sx_fail "no recalculation off the route"
+n=$(grep -c "On-road route recalculated" "$LOG")
+sx_check "$n" -eq 1 "recalculations" "more than one recalculation within 4 s"
+sx_shot recalculada
+sx_stop
+sx_finish
