@@ -312,17 +312,34 @@ PY
 # one has gone, so that no key reaches it.
 SX_DIALOG_SEEN=
 SX_DIALOG=
+# The new windows once they have settled: a loaded machine lays a dialog out
+# late, and an untitled pop-up of the dialog before (a completer's list) can
+# still show, or show alone, while the next dialog is on its way. A titled
+# window is the dialog; untitled ones count only when none comes within 10 s.
+sx_dialog_windows() {
+  local w i nuevas titulo
+  for ((i = 0; i < 20; i++)); do
+    nuevas="" titulo=""
+    for w in $(sx_windows); do
+      [[ " $SX_DIALOG_SEEN " == *" $w "* ]] && continue
+      nuevas="$nuevas $w"
+      [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] && titulo="$titulo $w"
+    done
+    [ -n "$titulo" ] && { SX_DIALOG=$titulo; return 0; }
+    sleep 0.5
+  done
+  SX_DIALOG=$nuevas
+  [ -n "$SX_DIALOG" ]
+}
 sx_dialog_step() {  # what keys...
   local que=$1 w i vez abierta=1
   shift
   sx_wait_new_window 60 $SX_DIALOG_SEEN || { sx_fail "no $que"; return 1; }
-  SX_DIALOG=""
-  for w in $(sx_windows); do
-    [[ " $SX_DIALOG_SEEN " == *" $w "* ]] || SX_DIALOG="$SX_DIALOG $w"
-  done
+  sleep 3
+  sx_dialog_windows || { sx_wait_new_window 30 $SX_DIALOG_SEEN && sleep 3 && sx_dialog_windows; } ||
+    { sx_fail "no $que"; return 1; }
   for ((vez = 0; vez < 3 && abierta; vez++)); do
-    # A loaded machine lays the dialog out late.
-    sleep 3
+    [ $vez = 0 ] || sleep 3
     for w in $SX_DIALOG; do xdotool windowfocus "$w" 2>/dev/null; done
     "$@"
     xdotool key Return
@@ -340,6 +357,16 @@ sx_dialog_step() {  # what keys...
     sx_fail "the $que stays open:$(for w in $SX_DIALOG; do printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"; done)"
   fi
   SX_DIALOG_SEEN="$SX_DIALOG_SEEN $SX_DIALOG"
+}
+
+# Command 1627 through the port socket builds the routing network of the
+# open vector map; its questions take their defaults: the proposed tolerance,
+# then Yes to searching crossings (keys... run before that answer).
+sx_build_network() {  # keys...
+  SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+  sx_port "I|1627" "command 1627"
+  sx_dialog_step "tolerance question" true
+  sx_dialog_step "crossings question" "${@:-true}"
 }
 
 # Clicks the track that sx_find_track found and waits, up to 30 s, until its

@@ -12,6 +12,10 @@
 sx_args "path/to/senderix [-- out_dir]" "$@"
 sx_need xvfb-run import convert
 sx_home
+# A pilot who has set the logger code, with the flight stored under its IGC
+# short name (14 June 2026, logger XABC, first flight): the command asks for
+# the code, and saves the track under that name, otherwise.
+printf '[Tracks]\r\nDefault_IGC_Name=XABC\r\n' >>"$SX_HOME/gps.ini"
 
 python3 - "$SX_TMP" <<'PY'
 import sys, os
@@ -30,12 +34,12 @@ for k in range(3):
         lineas.append("B%02d%02d%02d%sN%sEA%05d%05d" % (s // 3600, s // 60 % 60, s % 60, dm(lat, 2), dm(lon, 3),
                                                       1500, 1500))
         s += 1
-with open(os.path.join(sys.argv[1], "triangle.igc"), "w") as f:
+with open(os.path.join(sys.argv[1], "66EXABC1.igc"), "w") as f:
     f.write("\r\n".join(lineas) + "\r\n")
 PY
 
 sx_screen
-sx_start "$SX_TMP/triangle.igc"
+sx_start "$SX_TMP/66EXABC1.igc"
 sx_wait_map
 sx_shot antes
 sx_port "I|766" "command 766"

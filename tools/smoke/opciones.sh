@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen and opens the options dialog
 # through the port interface (I|501): the dialog must show its page tree (a
-# grab is kept). Keys then pick the waypoints page in the tree (its last node)
+# grab is kept). Keys then pick the waypoints page in the tree
 # and "FishingPlot Symbols" in the page's symbol-set list, and OK closes the
 # dialog: gps.ini must hold the "nautical" set. Started again, the dialog
 # must show that set selected. Builds nothing; skipped (exit 0) without
@@ -53,13 +53,13 @@ else
   # The tree: many dark text pixels in its left 150 columns.
   read -r texto _ < <(sx_pixels tally "$SX_SHOTS/opciones.png" --crop 150x300+2+2 "r < 90 and g < 90 and b < 90")
   sx_check "${texto:-0}" -gt 150 "text pixels in the page tree" "the options dialog shows no page tree"
-  # The waypoints page is the fourth node from the end of the tree (reliefs,
-  # graphs and photos follow it).
+  # The waypoints page is the fifth node from the end of the tree (reliefs,
+  # graphs, photos and video follow it).
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
   xdotool key --window "$d" End
   sleep 0.3
-  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 4; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot waypoints "$d"
   xdotool mousemove --window "$d" $LISTA_X $LISTA_Y click 1
@@ -95,7 +95,7 @@ else
   sleep 0.3
   xdotool key --window "$d" End
   sleep 0.3
-  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 4; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot de_nuevo "$d"
   # The list's text is the one chosen before, pixel for pixel, and not the

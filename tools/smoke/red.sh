@@ -26,18 +26,7 @@ read -r rojo azul <<<"$cuentas"
 sx_check "$azul" -gt 2000 "blue road pixels" "the roads are not drawn"
 sx_check "$rojo" -lt 50 "red pixels before the network" "a network is drawn before one was built"
 
-antes=$(sx_windows | tr '\n' ' ')
-sx_port "I|1627" "command 1627"
-# The tolerance question (its proposed value accepted), then whether
-# crossings are searched (Yes, the default button).
-sx_wait_new_window 30 $antes || sx_fail "command 1627 asked no tolerance"
-sleep 1
-xdotool key Return
-sleep 1
-sx_wait_new_window 30 $antes || sx_fail "command 1627 asked nothing about crossings"
-sleep 1
-sx_shot pregunta_cruces
-xdotool key Return
+sx_build_network sx_shot pregunta_cruces
 sx_wait_shot_change despues antes 30 40 90 1005 730 || sx_fail "command 1627 changed nothing on the map"
 sleep 1
 sx_shot despues

@@ -47,7 +47,7 @@ sx_screen
 sx_start "$SX_TMP/carreteras.mpv"
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
-sx_port "I|1627" "command 1627"
+sx_build_network
 sleep 2
 
 # The mobile 11 m north of the south road, between two crossings.
