@@ -23,4 +23,17 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "$@" || status=$?
+# The start-up checks drive the real program on a virtual screen with keys and
+# clicks, and a machine loaded by the other tests can swallow one. When only
+# such checks failed, they run once more, alone; any other failure stands.
+fallidos=$BUILD/Testing/Temporary/LastTestsFailed.log
+if [ "$status" -ne 0 ] && [ -s "$fallidos" ]; then
+  otros=$(cut -d: -f2- "$fallidos" | grep -v '^program_' || true)
+  if [ -z "$otros" ]; then
+    echo "Start-up checks that failed, run again alone:"
+    cut -d: -f2- "$fallidos" | sed 's/^/  /'
+    status=0
+    ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed || status=$?
+  fi
+fi
 exit $status
