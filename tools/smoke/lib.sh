@@ -238,8 +238,9 @@ sx_port() {  # request [what, for the failure]
   XDG_RUNTIME_DIR=$SX_RUNTIME python3 "$SX_DIR/port_request.py" "$1" || sx_fail "port: ${2:-$1} refused"
 }
 
+# import waits for ever when the window it was given is gone.
 sx_shot() {  # name [window id]: SX_SHOTS/name.png
-  import -window "${2:-root}" "$SX_SHOTS/$1.png"
+  timeout 60 import -window "${2:-root}" "$SX_SHOTS/$1.png"
 }
 
 # Screenshots name until one differs from the screenshot since inside box
