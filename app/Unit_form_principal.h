@@ -44,6 +44,7 @@ class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
 class TFrame_Warnings;
+class TForm_MPVF;
 class TForm_Proyectar_Waypoint;
 class TFrame_Web_Navigator;
 class TForm_Script;
@@ -353,6 +354,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Command 457: the project-waypoint window for the selected waypoint.
   void Proyecta_Waypoint();
   TForm_Proyectar_Waypoint* Form_Proyectar() const { return form_proyectar_; }
+  TForm_MPVF* Form_MPVF() const { return form_mpvf_; }
   // A power event (the suspend query 0, suspend 4, critical resume 6,
   // resume 7); the answer 1, or BROADCAST_QUERY_DENY to refuse a suspend.
   int Evento_Energia(int evento);
@@ -1051,6 +1053,7 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   int refrescos_estado_ = 0;
   TFrame_Warnings* frame_warnings_ = nullptr;  // owned by its panel
   TForm_Proyectar_Waypoint* form_proyectar_ = nullptr;  // a child window of this one
+  TForm_MPVF* form_mpvf_ = nullptr;                       // the same
   TForm_Script* form_script_ = nullptr;        // a child window of this one
   QPointer<TFrame_3D> frame_3d_;
   QPointer<TFrame_Web_Navigator> navegador_web_;  // owned by the frame manager's panels

@@ -9,11 +9,13 @@
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Cabecera_vol.h"
+#include "Charts.h"
 #include "Cjtos_elementos.h"
 #include "Ejecutor_comandas.h"
 #include "Tabla_proximidad_wpts_tracks.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_principal_competicion.h"
+#include "Unit_form_mpvf.h"
 #include "Unit_form_principal_fotos.h"
 #include "Unit_form_proyectar_waypoint.h"
 #include "Unit_form_transparencia.h"
@@ -100,6 +102,19 @@ void TAForm_DorodEDE::Datos_Cambian(TElementoGPS* cambiado) {
     } else {
       g->Reinicia_Grafica();
       anota("graficas refrescada");
+    }
+  }
+  // The fast-vector-map form must not build from a map that has gone (its
+  // pointer may dangle: compared, never followed).
+  if (form_mpvf_ && form_mpvf_->Fuente) {
+    bool sigue = false;
+    TCjtoCharts& charts = visor_->Charts;
+    for (int i = 0; i < charts.Num_Mapas() && !sigue; ++i)
+      sigue = charts.Mapas.Existe(i) && static_cast<TElementoGPS*>(&charts.Mapas.Elem(i)) == form_mpvf_->Fuente;
+    if (!sigue) {
+      form_mpvf_->Fuente = nullptr;
+      form_mpvf_->hide();
+      anota("mpvf cerrado");
     }
   }
   if (Frame_Optimizacion() && !Track_En_Documento(*visor_, Id_Track_Optimizacion())) {

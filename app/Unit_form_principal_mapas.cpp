@@ -25,6 +25,7 @@
 #include "Proyeccion.h"
 #include "Proyecciones.h"
 #include "Rect_coord.h"
+#include "Unit_form_mpvf.h"
 #include "Unit_form_offset_track.h"
 #include "Unit_form_pregunta_coordenada.h"
 #include "Unit_form_pregunta_texto.h"
@@ -123,7 +124,17 @@ bool TAForm_DorodEDE::Crea_Mapa_Vectorial_Rapido(TMapa* mapa, const char* ficher
     OnMapaVectorialRapido(*mapa, fichero);
     return false;
   }
-  // The level plan is the builder's own: the map is converted at once.
+  // A zone map: the form proposes its levels and builds on OK (it stays over
+  // the window meanwhile, one for the whole program).
+  if (!form_mpvf_) form_mpvf_ = new TForm_MPVF(this);
+  TVisorMPVF v;
+  v.Cierra_Mapa = [this](TElementoGPS* fuente) {
+    auto* m = dynamic_cast<TMapa*>(fuente);
+    if (m && visor_->Charts.Mapas.Busca(m) >= 0) visor_->Cierra_Mapa(m);
+  };
+  v.Abre_Mapa = [this](const char* f) { Abre_Fichero(f, true); };
+  if (form_mpvf_->Prepara(mapa, fichero, v)) return false;
+  // Any other map: the builder's own level plan, at once.
   TTareaMPVF tarea{mapa, fichero};
   DString error;
   if (!Ejecuta_Proceso_Lento(Tarea_MPVF, &tarea, error, fichero, Idioma_DorodEDE.Texto(1)) && !error.Es_Vacia())

@@ -17,11 +17,16 @@
 #include <vector>
 
 #include "Charts.h"
+#include "Datums.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
+#include "Mapa_vectorial.h"
+#include "Mapa_vectorial_fast.h"
+#include "Polilineas.h"
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
 #include "Test_util.h"
+#include "Unit_form_mpvf.h"
 #include "Unit_frame_2d.h"
 #include "Visor_senderix.h"
 
@@ -168,6 +173,65 @@ TEST_F(MapasPrincipal, SaveAsWithTwoMapsAndNoneSelectedDoesNothing) {
   Pinta();
   EXPECT_TRUE(cajas->Dialogos.empty());
   EXPECT_FALSE(fs::exists(dir.File("x.rmap")));
+}
+
+// A zone map saved as a fast vector map: the levels form shows over the
+// window for it; OK builds the file, closes the source and opens the new map.
+// A form whose map is closed meanwhile hides and forgets it.
+TEST_F(MapasPrincipal, SaveAsFastVectorMapGoesThroughTheLevelsForm) {
+  Instala_Mapas_Vectoriales_Fast();
+  auto zona = [&](const std::string& nombre) -> TMapa* {
+    {
+      TMapaVectorial m(nullptr);
+      m.Polilineas.Capas.Anyade_Capa(1, true, 0, nullptr, nullptr, 1.0);
+      for (int i = 0; i < 20; ++i) {
+        auto* p = new TPolilineaCoords(nullptr);
+        for (int k = 0; k < 10; ++k) p->Anyade_Punto(TPuntoCoord(2.0 + 0.001 * k, 41.0 + 0.002 * i, 100));
+        p->Num_Capa = 1;
+        p->Tipo_Polilinea = POLIL_PK;
+        p->Calcula_Limites();
+        m.Polilineas.Anyade_Polilinea(p);
+      }
+      m.Datum = Indice_Datum_Configurado();
+      m.Recalcula_Extremos(nullptr);
+      DString error;
+      EXPECT_TRUE(m.Gravate_Como(dir.File(nombre).c_str(), error, nullptr)) << error.Texto();
+    }
+    return Abre(dir.File(nombre));
+  };
+  TMapa* m = zona("z.mpv");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(w->Visor()->Charts.Num_Mapas(), 1);
+  cajas->Ficheros.push_back({dir.File("z.mpvf")});
+  w->Ejecutar_Comanda(363);
+  Pinta();
+  TForm_MPVF* f = w->Form_MPVF();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->Fuente, m);
+  EXPECT_FALSE(f->Parametros.Capas.empty());
+  EXPECT_FALSE(fs::exists(dir.File("z.mpvf"))) << "nothing is built before OK";
+  ASSERT_TRUE(f->ButtonOkClick());
+  Pinta();
+  EXPECT_FALSE(f->isVisible());
+  ASSERT_TRUE(fs::exists(dir.File("z.mpvf")));
+  TCjtoCharts& charts = w->Visor()->Charts;
+  ASSERT_EQ(charts.Num_Mapas(), 1);
+  EXPECT_EQ(fs::path(charts.Mapa_Actual()->Fichero.Texto()).filename(), "z.mpvf");
+
+  // The source closed while the form waits: the form goes, OK cannot build from it.
+  TMapa* otra = zona("y.mpv");
+  ASSERT_NE(otra, nullptr);
+  w->Visor()->Pon_Activo(otra);
+  cajas->Ficheros.push_back({dir.File("y.mpvf")});
+  w->Ejecutar_Comanda(363);
+  Pinta();
+  ASSERT_EQ(w->Form_MPVF(), f) << "one form for the program";
+  ASSERT_EQ(f->Fuente, otra);
+  w->Visor()->Cierra_Mapa(otra);
+  w->Datos_Cambian(nullptr);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->Fuente, nullptr);
 }
 
 // ---- calibration offset (365), the view picture (550), the folder (339)
