@@ -1,6 +1,7 @@
 // The on-road route made from a found path: off-road ends, the window of
 // worked-out legs, roundabout exits, manoeuvre codes at a junction with turn
-// masks, and the symbol pictures and spoken instructions of the codes.
+// masks, the waypoints of a route over a built grid with and without turn
+// information, and the symbol pictures and spoken instructions of the codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "Busca_camino.h"
 #include "Config_util.h"
 #include "Contenedor.h"
+#include "Crea_red.h"
 #include "Datums_util.h"
 #include "Mapa_prueba.h"
 #include "Polilineas.h"
@@ -227,6 +229,62 @@ TEST_F(RutaOnRoad, ManoeuvreCodesAtAJunction) {
   EXPECT_EQ(red.Maniobra(1, -1, 0, false, false), 0);
   EXPECT_EQ(red.Carretera_Entre(0, 3), -1) << "full links of road id -1";
   EXPECT_EQ(red.Carretera_Entre(1, 3), -1) << "no link joins two arms";
+}
+
+TEST_F(RutaOnRoad, AGridOfLongLinesTurnsAtItsCrossings) {
+  // An east-west road crossed by two north-south roads, each one polyline
+  // with a vertex at the crossings; the route runs east from the west end,
+  // straight over the first crossing and left at the second.
+  Mapa m;
+  m.Capa(1, 1, 50);
+  m.Linea({{2.000, 41.001}, {2.001, 41.001}, {2.002, 41.001}, {2.003, 41.001}}, 1);
+  m.Linea({{2.001, 41.000}, {2.001, 41.001}, {2.001, 41.002}}, 1);
+  m.Linea({{2.002, 41.000}, {2.002, 41.001}, {2.002, 41.002}}, 1);
+  const double camino[4][2] = {{2.000, 41.001}, {2.001, 41.001}, {2.002, 41.001}, {2.002, 41.002}};
+  const struct {
+    uint8_t marca_giros;
+    std::vector<int> codigos;
+  } casos[] = {
+      // Turn masks written: every node of the path is a waypoint, the first
+      // crossing straight on, the second a left turn.
+      {0, {401, 100, 302, 402}},
+      // The builder's default: nodes of two or more links carry a mask of 0,
+      // no turn information, so nothing is announced between the ends and
+      // the one leg runs through every node of the path.
+      {1, {401, 402}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(int(c.marca_giros));
+    TRedRecta red;
+    TRedCreator creador;
+    creador.Marca_Giros = c.marca_giros;
+    DString error;
+    ASSERT_TRUE(creador.Crea_Red(m.cjto, red, nullptr, error, -1, 1.0, true)) << error.Texto();
+    ASSERT_EQ(red.Num_Nodos(), 8) << "the crossings are nodes";
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Ruta(red, ruta, TPuntoCoord(camino[0][0], camino[0][1]), TPuntoCoord(camino[3][0], camino[3][1])));
+    EXPECT_EQ(Codigos(ruta), c.codigos);
+    ASSERT_EQ(ruta.Datos_OnRoad->Puntos.Num_Elems(), ruta.Num_Balizas());
+    EXPECT_STREQ(ruta.Baliza(0).Nombre_Baliza.Texto(), "Start");
+    EXPECT_STREQ(ruta.Baliza(ruta.Num_Balizas() - 1).Nombre_Baliza.Texto(), "End");
+    // The waypoints are the path's nodes; with only the ends left, the
+    // first leg holds them all.
+    std::vector<TPuntoCoord> puntos;
+    if (c.codigos.size() == 4) {
+      for (int i = 0; i < ruta.Num_Balizas(); ++i) puntos.push_back(ruta.Baliza(i).Coord);
+      for (int i = 0; i < 3; ++i) EXPECT_NE(ruta.Baliza(i).Tramo, nullptr) << i;
+    } else {
+      ASSERT_NE(ruta.Baliza(0).Tramo, nullptr);
+      for (int k = 0; k < ruta.Baliza(0).Tramo->Num_Puntos(); ++k) puntos.push_back(ruta.Baliza(0).Tramo->Punto(k));
+      const double metros = 0.001 * 111194.93 * (2 * std::cos(41.001 * M_PI / 180) + 1);
+      EXPECT_NEAR(ruta.Datos_OnRoad->Puntos.Elem_Const(0).Longitud, metros, 1.5) << "the merged links' lengths";
+    }
+    ASSERT_EQ(puntos.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(puntos[k].Longitud, camino[k][0], 2e-6) << k;
+      EXPECT_NEAR(puntos[k].Latitud, camino[k][1], 2e-6) << k;
+    }
+  }
 }
 
 TEST_F(RutaOnRoad, PicturesAndSpokenInstructionsOfTheCodes) {
