@@ -1,12 +1,17 @@
 #include "Barra_estado.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPolygon>
+#include <QPixmap>
 #include <QStyleOptionMenuItem>
 
 #include <map>
 #include <mutex>
+
+#include "Color_ig.h"
+#include "Idc_canvas.h"
+#include "Objetos_idc.h"
 
 std::atomic<int> Porcentaje_Carga_Mapas{0};
 std::atomic<int> Segundo_Carga_Mapas{-1};
@@ -30,17 +35,27 @@ void Dibuja_Panel_Carga(QPainter& p, const QRect& r, int porcentaje, int segundo
                         const QColor& tinta) {
   // Edges as the panel rectangle gives them: the bottom one lies outside.
   const int izquierda = r.x(), arriba = r.y(), abajo = r.y() + r.height();
+  TCanvasPintor canvas(&p);
+  IDCdir_Canvas dc(&canvas);
   if (porcentaje > 0.1 && porcentaje < 99) {
     const int ancho = int(r.width() * porcentaje * 0.01);
-    p.fillRect(QRect(izquierda, arriba + 1, ancho, abajo - 1 - (arriba + 1)), noche ? Qt::blue : Qt::cyan);
+    const TColorIG barra = noche ? TColorIG::TColorIG_RGB(0, 0, 255) : TColorIG::TColorIG_RGB(0, 255, 255);
+    dc.Set_Brocha(barra);
+    dc.Set_Pluma(barra, 1);
+    dc.Pinta_Rectangulo(TRectIG(izquierda, arriba + 1, izquierda + ancho, abajo - 1));
   }
   if (segundo >= 0) {
     const int ancho = int(r.width() * segundo * 0.01);
-    p.fillRect(QRect(izquierda, abajo - 3, ancho, 2), Qt::red);
+    const TColorIG rojo = TColorIG::TColorIG_RGB(255, 0, 0);
+    dc.Set_Brocha(rojo);
+    dc.Set_Pluma(rojo, 1);
+    dc.Pinta_Rectangulo(TRectIG(izquierda, abajo - 3, izquierda + ancho, abajo - 1));
   }
-  p.setPen(tinta);
-  p.setBackgroundMode(Qt::TransparentMode);
-  p.drawText(QRect(izquierda + 2, arriba, r.width() - 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, texto);
+  dc.Set_Modo_Fondo(TRANSPARENT);
+  dc.Set_Color_Texto(TColorIG::TColorIG_RGB(tinta.red(), tinta.green(), tinta.blue()));
+  TRectIG caja(izquierda + 2, arriba, r.x() + r.width(), abajo);
+  const QByteArray t = texto.toUtf8();
+  dc.Escribe_Texto_Rect(t.constData(), caja, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 TPanelCarga::TPanelCarga(QWidget* padre) : QLabel(padre) {}
@@ -75,39 +90,65 @@ void Informe_Carga_Mapas(plat::Handle ventana, int tipo, const char* texto, uint
 // ---------------------------------------------------------------------------------------
 // Night-vision menu items
 
+namespace {
+
+// A picture drawn by its alpha over a plain colour, as an image list draws
+// its masked images over the item's background.
+void Pinta_Icono(IDC& dc, int x, int y, const QPixmap& icono, TColorIG fondo) {
+  const QImage im = icono.toImage().convertToFormat(QImage::Format_ARGB32);
+  if (im.isNull()) return;
+  TDatosDib dib;
+  dib.ancho = im.width();
+  dib.alto = -im.height();  // top row first
+  dib.bits_por_pixel = 32;
+  dib.bytes_fila = int32_t(im.bytesPerLine());
+  dib.bits = im.constBits();
+  TOpcionesDib opciones;
+  opciones.flags = 1;
+  opciones.fondo = fondo;
+  dc.Pinta_Dib_Opciones(TRectIG(x, y, x + im.width(), y + im.height()), TRectIG(0, 0, im.width(), im.height()), dib,
+                        &opciones);
+}
+
+}  // namespace
+
 void Dibuja_Item_Menu_Noche(QPainter& p, const QRect& r, const TItemMenuNoche& item) {
   const int izquierda = r.x(), arriba = r.y(), derecha = r.x() + r.width(), abajo = r.y() + r.height();
   const int medio = (arriba + abajo) / 2;
-  p.save();
-  p.fillRect(r, item.Seleccionado ? Qt::blue : Qt::black);
-  if (item.Icono && !item.Icono->isNull() && !item.Gris) p.drawPixmap(izquierda + 3, arriba + 2, *item.Icono);
-  if (item.Defecto) {
-    QFont f("Arial");
-    f.setPixelSize(15);
-    f.setWeight(QFont::Bold);
-    p.setFont(f);
-  }
-  const QColor tinta = item.Gris ? QColor(Qt::darkGray) : QColor(Qt::white);
-  p.setPen(tinta);
-  p.setBackgroundMode(Qt::TransparentMode);
+  // Drawn through a context over the menu's own painter; the painter comes
+  // back as it was when the canvas goes.
+  TCanvasPintor canvas(&p);
+  IDCdir_Canvas dc(&canvas);
+  const TColorIG fondo = item.Seleccionado ? TColorIG::TColorIG_RGB(0, 0, 255) : TColorIG::Negro();
+  const TColorIG blanco = TColorIG::Blanco();
+  dc.Set_Brocha(fondo);
+  dc.Set_Pluma(fondo, 1);
+  dc.Set_Color_Fondo(fondo);
+  dc.Pinta_Rectangulo(TRectIG(izquierda, arriba, derecha, abajo));
+  if (item.Icono && !item.Icono->isNull() && !item.Gris) Pinta_Icono(dc, izquierda + 3, arriba + 2, *item.Icono, fondo);
+  if (item.Defecto) dc.Set_Fuente("Arial", -15, FW_BOLD);
+  dc.Set_Color_Texto(item.Gris ? TColorIG::TColorIG_RGB(128, 128, 128) : blanco);
+  dc.Set_Modo_Fondo(TRANSPARENT);
   if (item.Separador) {
-    p.setPen(Qt::white);
-    p.drawLine(izquierda + 2, medio, derecha - 2 - 1, medio);
-    p.restore();
+    dc.Set_Pluma(blanco, 1);
+    dc.Pinta_Linea(izquierda + 2, medio, derecha - 2, medio);
     return;
   }
-  const QPoint origen = item.Barra_Menu ? QPoint(izquierda + 2, arriba + 2) : QPoint(izquierda + 29, arriba + 4);
-  p.drawText(QRect(origen, QPoint(derecha - 1, abajo - 1)), Qt::AlignLeft | Qt::AlignBottom | Qt::TextShowMnemonic,
-             item.Texto);
-  if (!item.Atajo.isEmpty())
-    p.drawText(QRect(origen, QPoint(derecha - 6 - 1, abajo - 1)), Qt::AlignRight | Qt::AlignBottom, item.Atajo);
-  if (!item.Barra_Menu && item.Con_Submenu && !item.Seleccionado) {
-    const QPolygon triangulo({QPoint(derecha - 3, medio), QPoint(derecha - 6, medio - 3), QPoint(derecha - 6, medio + 3)});
-    p.setPen(Qt::white);
-    p.setBrush(Qt::white);
-    p.drawPolygon(triangulo);
+  TRectIG caja = item.Barra_Menu ? TRectIG(izquierda + 2, arriba + 2, derecha, abajo)
+                                 : TRectIG(izquierda + 29, arriba + 4, derecha, abajo);
+  const QByteArray texto = item.Texto.toUtf8();
+  dc.Escribe_Texto_Rect(texto.constData(), caja, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+  if (!item.Atajo.isEmpty()) {
+    TRectIG atajo(caja.left, caja.top, derecha - 6, abajo);
+    const QByteArray t = item.Atajo.toUtf8();
+    dc.Escribe_Texto_Rect(t.constData(), atajo, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
   }
-  p.restore();
+  if (!item.Barra_Menu && item.Con_Submenu && !item.Seleccionado) {
+    const TPointIG triangulo[] = {{derecha - 3, medio}, {derecha - 6, medio - 3}, {derecha - 6, medio + 3}};
+    dc.Set_Pluma(blanco, 1);
+    dc.Set_Brocha(blanco);
+    dc.Pinta_Poligono(triangulo, 3);
+  }
 }
 
 TEstiloMenuNoche::TEstiloMenuNoche() = default;

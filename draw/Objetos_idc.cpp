@@ -11,12 +11,14 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <QPolygon>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Angulos.h"
+#include "Idc_canvas.h"
 #include "Recorte_ig.h"
 
 uint8_t Juego_Caracteres_Fuente = DEFAULT_CHARSET;
@@ -109,7 +111,11 @@ bool Degradado_Directo(const TVerticeDegradado* v, int n, const uint32_t* mallas
 struct TDispositivoIG {
   QPaintDevice* dispositivo = nullptr;
   QImage* imagen = nullptr;  // the device, when it is a picture
-  QPainter p;
+  QPainter propio;
+  // The device's own painter, or one that was already painting when bound
+  // (a widget's paint event, a style drawing an item).
+  QPainter& p;
+  bool ajeno = false;
 
   TColorIG color_pluma{0};
   int ancho_pluma = 1;
@@ -135,25 +141,57 @@ struct TDispositivoIG {
   qsizetype bytes_fila = 0;
   int ancho_img = 0, alto_img = 0;
 
-  explicit TDispositivoIG(QPaintDevice* d) : dispositivo(d) {
-    if (d->devType() == QInternal::Image) {
-      imagen = static_cast<QImage*>(d);
-      QImage::Format f = imagen->format();
-      if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
-        pixeles = imagen->bits();
-        bytes_fila = imagen->bytesPerLine();
-        ancho_img = imagen->width();
-        alto_img = imagen->height();
-      }
-    }
+  explicit TDispositivoIG(QPaintDevice* d) : dispositivo(d), p(propio) {
+    Lee_Imagen();
     std::strcpy(fuente.nombre, "Arial");
     if (p.begin(d)) {
       p.setRenderHint(QPainter::Antialiasing, false);
       p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
   }
+  // Over a painter that is painting: its state is saved here and given back
+  // when the handle goes; its font is the handle's first font, as a canvas
+  // carries its own.
+  explicit TDispositivoIG(QPainter& pintor) : dispositivo(pintor.device()), p(pintor), ajeno(true) {
+    if (dispositivo) Lee_Imagen();
+    Fuente_De(p.font());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  }
   ~TDispositivoIG() {
-    if (p.isActive()) p.end();
+    if (ajeno)
+      p.restore();
+    else if (p.isActive())
+      p.end();
+  }
+
+  void Lee_Imagen() {
+    if (dispositivo->devType() != QInternal::Image) return;
+    imagen = static_cast<QImage*>(dispositivo);
+    QImage::Format f = imagen->format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+      pixeles = imagen->bits();
+      bytes_fila = imagen->bytesPerLine();
+      ancho_img = imagen->width();
+      alto_img = imagen->height();
+    }
+  }
+
+  void Fuente_De(const QFont& f) {
+    std::strncpy(fuente.nombre, f.family().isEmpty() ? "Arial" : f.family().toUtf8().constData(),
+                 sizeof fuente.nombre - 1);
+    int pixeles_fuente = f.pixelSize();
+    if (pixeles_fuente <= 0 && f.pointSizeF() > 0) {
+      const int dpi = dispositivo ? dispositivo->logicalDpiY() : 96;
+      pixeles_fuente = int(std::lround(f.pointSizeF() * dpi / 72.0));
+    }
+    fuente.alto = pixeles_fuente > 0 ? -pixeles_fuente : 0;
+    fuente.peso = f.weight();
+    fuente.cursiva = f.italic() ? 1 : 0;
+    fuente.subrayado = f.underline() ? 1 : 0;
+    fuente.tachado = f.strikeOut() ? 1 : 0;
+    if (f.styleStrategy() & QFont::NoAntialias) fuente.calidad = NONANTIALIASED_QUALITY;
   }
 
   bool Activo() const { return p.isActive(); }
@@ -223,6 +261,7 @@ struct TDispositivoIG {
       f.setItalic(fuente.cursiva != 0);
       f.setUnderline(fuente.subrayado != 0);
       f.setStrikeOut(fuente.tachado != 0);
+      if (fuente.calidad == NONANTIALIASED_QUALITY) f.setStyleStrategy(QFont::NoAntialias);
       qfuente = f;
       metricas = std::make_unique<QFontMetrics>(qfuente);
     }
@@ -273,9 +312,58 @@ struct TDispositivoIG {
     }
   }
 
+  // A borrowed painter draws one-pixel solid lines pixel by pixel as pictures
+  // do (the same steps, the last pixel left out) when no more than a
+  // translation stands between: an owner-drawn item looks the same on a
+  // widget as in a picture.
+  bool Linea_Puntos() const {
+    return ajeno && dispositivo && dispositivo->devType() != QInternal::Picture && !pluma_nula &&
+           estilo_pluma == PS_SOLID && ancho_pluma <= 1 && p.transform().type() <= QTransform::TxTranslate;
+  }
+
+  void Linea_Por_Puntos(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const double tx = p.transform().dx(), ty = p.transform().dy();
+    const double w = dispositivo->width(), h = dispositivo->height();
+    int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y1 - y2 : y2 - y1;
+    if (dx - dy > 4 * int64_t(w + h) + 8) {
+      // Far-reaching: only the part near the device is walked.
+      vector2D a{double(x1), double(y1)}, b{double(x2), double(y2)};
+      TCajaRecorte caja{-tx - 2.0, -ty - 2.0, -tx + w + 2.0, -ty + h + 2.0};
+      if (!Recorta_Segmento_Caja(a, b, caja)) return;
+      x1 = std::llround(a.x), y1 = std::llround(a.y), x2 = std::llround(b.x), y2 = std::llround(b.y);
+      dx = x2 > x1 ? x2 - x1 : x1 - x2;
+      dy = y2 > y1 ? y1 - y2 : y2 - y1;
+    }
+    int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
+    const int64_t n = std::max(dx, -dy);
+    QPolygon puntos;
+    puntos.reserve(int(std::min<int64_t>(n, 1 << 20)));
+    for (int64_t i = 0; i < n; ++i) {
+      puntos << QPoint(int(x1), int(y1));
+      int64_t e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x1 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y1 += sy;
+      }
+    }
+    if (puntos.isEmpty()) return;
+    p.setPen(QPen(QColor_De(color_pluma), 0, Qt::SolidLine, Qt::SquareCap));
+    pluma_lista = false;
+    Usa_Fondo();
+    p.drawPoints(puntos);
+  }
+
   void Linea(int x1, int y1, int x2, int y2) {
     if (Linea_Directa()) {
       Linea_Pixeles(x1, y1, x2, y2);
+      return;
+    }
+    if (Linea_Puntos()) {
+      Linea_Por_Puntos(x1, y1, x2, y2);
       return;
     }
     Usa_Pluma();
@@ -290,7 +378,16 @@ HDCIG Crea_HDC_Externo(void* dispositivo) {
   return dc.release();
 }
 
+HDCIG Crea_HDC_Pintor(void* pintor) {
+  auto* p = static_cast<QPainter*>(pintor);
+  if (!p || !p->isActive()) return nullptr;
+  return new TDispositivoIG(*p);
+}
+
 void Libera_HDC(HDCIG dc) { delete dc; }
+
+TCanvasPintor::TCanvasPintor(void* pintor) : TCanvasIG(Crea_HDC_Pintor(pintor)) {}
+TCanvasPintor::~TCanvasPintor() { Libera_HDC(Handle()); }
 
 int32_t TDatosDib::Bytes_Fila() const {
   if (bytes_fila > 0) return bytes_fila;
@@ -877,6 +974,10 @@ void IDC::Polilinea_Simple(const TPointIG* puntos, int n) {
   dc->pos = QPoint(puntos[n - 1].x, puntos[n - 1].y);
   if (dc->Linea_Directa()) {
     for (int i = 1; i < n; ++i) dc->Linea_Pixeles(puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y);
+    return;
+  }
+  if (dc->Linea_Puntos()) {
+    for (int i = 1; i < n; ++i) dc->Linea_Por_Puntos(puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y);
     return;
   }
   QPolygon q(n);

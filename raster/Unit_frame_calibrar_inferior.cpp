@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Avisos.h"
 #include "Cjto_polilineas.h"
@@ -20,7 +21,9 @@
 #include "Punt_utm.h"
 #include "Fichero_idioma.h"
 #include "Idc_senderix.h"
+#include "Idc_canvas.h"
 #include "Idioma_gps.h"
+#include "Objetos_idc.h"
 #include "Plat_dialogs.h"
 #include "Unit_frame_calibrar_marcos.h"
 #include "Unit_frame_controles.h"
@@ -85,25 +88,33 @@ class TTabsCalibrar : public QTabBar {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QColor cara = palette().color(QPalette::Button);
+    // Plain glyphs, so that the page state reads from the colour itself.
+    QFont plana = font();
+    plana.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(plana);
+    const QColor q = palette().color(QPalette::Button);
+    const TColorIG cara = TColorIG::TColorIG_RGB(q.red(), q.green(), q.blue());
+    TCanvasPintor canvas(&p);
+    IDCdir_Canvas dc(&canvas);
+    const TLogFontIG normal = dc.Fuente_Log();
+    TLogFontIG activa;
+    std::strcpy(activa.nombre, "Arial");
+    activa.alto = -14;
+    activa.peso = FW_BOLD;
+    activa.calidad = NONANTIALIASED_QUALITY;
+    dc.Set_Modo_Fondo(TRANSPARENT);
     for (int i = 0; i < count(); ++i) {
       const QRect r = tabRect(i);
-      p.setPen(cara);
-      p.setBrush(cara);
-      p.drawRect(r.adjusted(0, 0, -1, -1));
-      QFont f = font();
-      if (i == currentIndex()) {
-        f = QFont("Arial");
-        f.setPixelSize(14);
-        f.setWeight(QFont::Bold);
-      }
-      // Plain glyphs, so that the page state reads from the colour itself.
-      f.setStyleStrategy(QFont::NoAntialias);
-      p.setFont(f);
-      const uint32_t c = asistente_->Color_Pestanya(i);
-      p.setPen(QColor(int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255));
-      const QRect texto(r.left() + 3, r.top() + 3, r.width() - 3, r.height() - 3);
-      p.drawText(texto, Qt::AlignLeft | Qt::AlignTop, tabText(i));
+      const int izquierda = r.left(), arriba = r.top(), derecha = r.left() + r.width(), abajo = r.top() + r.height();
+      dc.Set_Pluma(cara, 1);
+      dc.Set_Brocha(cara);
+      dc.Pinta_Rectangulo(TRectIG(izquierda, arriba, derecha, abajo));
+      dc.Set_Fuente_Log(i == currentIndex() ? activa : normal);
+      const uint32_t c = asistente_->Color_Pestanya(i);  // 0xRRGGBB
+      dc.Set_Color_Texto(TColorIG::TColorIG_RGB((c >> 16) & 255, (c >> 8) & 255, c & 255));
+      TRectIG texto(izquierda + 3, arriba + 3, derecha, abajo);
+      const QByteArray t = tabText(i).toUtf8();
+      dc.Escribe_Texto_Rect(t.constData(), texto, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     }
   }
   QSize tabSizeHint(int i) const override {

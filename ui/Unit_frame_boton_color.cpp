@@ -16,7 +16,9 @@
 
 #include "Color_ig.h"
 #include "Config_gps.h"
+#include "Idc_canvas.h"
 #include "Idioma_gps.h"
+#include "Objetos_idc.h"
 #include "Vectorq.h"
 
 namespace {
@@ -39,14 +41,16 @@ class TItemPaleta : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    const QColor fondo = underMouse() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
-    p.setPen(fondo);
-    p.setBrush(fondo);
-    p.drawRect(r);
-    p.setPen(Qt::black);
-    p.setBrush(Q_Color(color_));
-    p.drawRect(r.adjusted(2, 2, -2, -2));
+    const QColor q = underMouse() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
+    const TColorIG fondo = TColorIG::TColorIG_RGB(q.red(), q.green(), q.blue());
+    TCanvasPintor canvas(&p);
+    IDCdir_Canvas dc(&canvas);
+    dc.Set_Pluma(fondo, 1);
+    dc.Set_Brocha(fondo);
+    dc.Pinta_Rectangulo(TRectIG(0, 0, width(), height()));
+    dc.Set_Pluma(TColorIG::Negro(), 1);
+    dc.Set_Brocha(TColorIG::TColorIG_RGB(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF));
+    dc.Pinta_Rectangulo(TRectIG(2, 2, width() - 2, height() - 2));
   }
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }

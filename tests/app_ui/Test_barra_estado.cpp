@@ -6,12 +6,15 @@
 // of the side frames.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -20,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -353,6 +357,114 @@ TEST_F(BarraEstado, MenusOfTheWindowAreBlackAtNight) {
   w->Ejecutar_Comanda(129);
   Bombea();
   EXPECT_NE(menu->grab().toImage().pixelColor(3, 3).rgb(), QColor(Qt::black).rgb());
+}
+
+// The style draws every item of a menu with one painter: each item gives it
+// back as it found it.
+TEST(MenuNoche, PainterComesBackForTheNextItem) {
+  QImage im(200, 48, QImage::Format_RGB32);
+  im.fill(Qt::green);
+  QPainter p(&im);
+  const QPen pluma(QColor(10, 20, 30), 2);
+  const QBrush brocha(QColor(40, 50, 60));
+  p.setPen(pluma);
+  p.setBrush(brocha);
+  const QFont fuente = p.font();
+  TItemMenuNoche defecto;
+  defecto.Texto = "Default";
+  defecto.Defecto = true;
+  defecto.Seleccionado = true;
+  Dibuja_Item_Menu_Noche(p, QRect(0, 0, 200, 24), defecto);
+  EXPECT_EQ(p.pen(), pluma);
+  EXPECT_EQ(p.brush(), brocha);
+  EXPECT_EQ(p.font(), fuente);
+  TItemMenuNoche sub;
+  sub.Con_Submenu = true;
+  Dibuja_Item_Menu_Noche(p, QRect(0, 24, 200, 24), sub);
+  p.end();
+  EXPECT_EQ(im.pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_EQ(im.pixelColor(1, 25), QColor(Qt::black));
+  EXPECT_EQ(im.pixelColor(200 - 5, 36), QColor(Qt::white));
+  // The default item's caption is white on blue, in bold.
+  int blancos = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 29; x < 200; ++x) blancos += im.pixelColor(x, y) == QColor(Qt::white);
+  EXPECT_GT(blancos, 20);
+}
+
+TEST_F(BarraEstado, NightMenuColoursOnAGrab) {
+  QMenu* menu = w->PopupMenuBarraStatus;
+  ASSERT_TRUE(menu);
+  QPixmap rojo(16, 16);
+  rojo.fill(Qt::red);
+  QAction* con_icono = menu->addAction(QIcon(rojo), "Icon");
+  w->Ejecutar_Comanda(129);
+  Bombea();
+  w->PopupMenuBarraStatusPopup();
+  QAction* primera = menu->actions().value(0);
+  QAction* sistemas = w->PopupBarraSistemaCoords->menuAction();
+  ASSERT_TRUE(primera && sistemas);
+  menu->setActiveAction(primera);
+  auto cuenta = [](const QImage& im, const QRect& r, const QColor& c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += im.pixelColor(x, y) == c;
+    return n;
+  };
+  // Caption pixels: grey levels over black or blue (whose red is 0).
+  auto texto = [](const QImage& im, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += qRed(im.pixel(x, y)) > 100;
+    return n;
+  };
+  // The brightest grey of a caption: near its ink.
+  auto tinta = [](const QImage& im, const QRect& r) {
+    int m = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left() + 29; x <= r.right(); ++x) {
+        const QRgb q = im.pixel(x, y);
+        if (qRed(q) == qGreen(q) && qGreen(q) == qBlue(q)) m = std::max(m, qRed(q));
+      }
+    return m;
+  };
+  struct Caso {
+    bool gris;
+    bool icono_visible;
+  };
+  for (const Caso c : {Caso{false, true}, Caso{true, false}}) {
+    SCOPED_TRACE(c.gris);
+    con_icono->setEnabled(!c.gris);
+    const QImage im = menu->grab().toImage();
+    // The selected item on blue, the others on black, captions in white.
+    const QRect a = menu->actionGeometry(primera), s = menu->actionGeometry(sistemas);
+    EXPECT_EQ(im.pixelColor(a.left() + 1, a.top() + 1), QColor(Qt::blue));
+    EXPECT_GT(texto(im, a), 10);
+    EXPECT_GT(tinta(im, a), 200);
+    EXPECT_EQ(im.pixelColor(s.left() + 1, s.top() + 1), QColor(Qt::black));
+    EXPECT_GT(texto(im, s), 10);
+    EXPECT_GT(tinta(im, s), 200);
+    // The submenu's triangle at the right edge.
+    const int derecha = s.left() + s.width(), medio = s.top() + s.height() / 2;
+    EXPECT_EQ(im.pixelColor(derecha - 5, medio), QColor(Qt::white));
+    EXPECT_EQ(im.pixelColor(derecha - 5, medio - 5), QColor(Qt::black));
+    // The icon at +3, +2 only while the item is not greyed; a greyed
+    // caption is dark grey.
+    const QRect i = menu->actionGeometry(con_icono);
+    EXPECT_EQ(im.pixelColor(i.left() + 3 + 8, i.top() + 2 + 8) == QColor(Qt::red), c.icono_visible);
+    EXPECT_EQ(cuenta(im, i, Qt::red) > 0, c.icono_visible);
+    // Glyphs are smoothed: the ink shows at its full value only where they
+    // cover a whole pixel; grey never goes above 128.
+    const int t = tinta(im, i);
+    if (c.gris) {
+      EXPECT_LE(t, 128);
+      EXPECT_GT(t, 64);
+    } else {
+      EXPECT_GT(t, 200);
+    }
+  }
+  menu->removeAction(con_icono);
+  delete con_icono;
 }
 
 TEST(Texto5bits, RoundTripAndBytes) {

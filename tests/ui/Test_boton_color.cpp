@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <memory>
 #include <string>
@@ -113,6 +115,37 @@ TEST_F(BotonColor, ALongLabelWidensAndMovesTheButtonAlong) {
   f.Inicializa(0, false, nullptr, false);
   EXPECT_EQ(f.BotColor->x(), 3);
   EXPECT_EQ(f.minimumWidth(), f.BotColor->geometry().right() + 1);
+}
+
+// A palette item as the menu shows it: the button face, and 2 pixels in a
+// black-outlined box of the item's colour.
+TEST_F(BotonColor, PaletteItemPixels) {
+  TFrame_Boton_Color f;
+  f.Inicializa(0x000000, false, "C", false);
+  f.BotColorClick();
+  const auto acciones = f.PopupMenuColores->actions();
+  ASSERT_GE(acciones.size(), 3);
+  auto* accion = qobject_cast<QWidgetAction*>(acciones[2]);
+  ASSERT_TRUE(accion);
+  // The palette holds colours in Windows order (blue in the high byte).
+  const uint32_t c = uint32_t(accion->data().toULongLong());
+  const QRgb color = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)) & 0xFFFFFF;
+  ASSERT_NE(color, 0u);
+  QWidget* item = accion->defaultWidget();
+  ASSERT_TRUE(item);
+  item->resize(80, 18);
+  const QImage im = item->grab().toImage();
+  const QRgb cara = item->palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+  EXPECT_EQ(im.pixel(0, 0) & 0xFFFFFF, cara);
+  EXPECT_EQ(im.pixel(79, 17) & 0xFFFFFF, cara);
+  EXPECT_EQ(im.pixel(1, 9) & 0xFFFFFF, cara);
+  EXPECT_EQ(im.pixel(2, 9) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(im.pixel(77, 9) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(im.pixel(78, 9) & 0xFFFFFF, cara);
+  EXPECT_EQ(im.pixel(40, 2) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(im.pixel(40, 15) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(im.pixel(40, 9) & 0xFFFFFF, color);
+  f.PopupMenuColores->close();
 }
 
 TEST_F(BotonColor, TheMenuHoldsThePaletteAndTheDialogEntryAndChoosingUnticksTransparency) {

@@ -34,7 +34,12 @@
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
 #include "Fichero_idioma.h"
+#include "Dibmask_ig.h"
+#include "Dstring.h"
 #include "Idioma_gps.h"
+#include "Lectores_imagen.h"
+#include "Test_util.h"
+#include "Unit_frame_opciones_animacion.h"
 #include "Relieve.h"
 #include "Unit_form_opciones.h"
 #include "Unit_frame_boton_color.h"
@@ -462,6 +467,70 @@ TEST_F(PaginasMapa, MovingMapIconListFromTheIconFolder) {
   p->Carga();
   EXPECT_EQ(p->ComboBoxBuque->count(), 0);
   EXPECT_EQ(config->Nom_Bitmap_MovingMap.Valor(), carpeta + "/c.ico");
+}
+
+// One row of the icon list as the list draws it: the row's colour, the
+// picture through its mask at the corner (scaled to the row when taller) and
+// the name at 50, 10.
+TEST(ListaIconosMovingMap, RowPixels) {
+  Registra_Lectores_Imagen();
+  test::Temp_Dir d;
+  const std::string fichero = d.File("Pin.bmp");
+  test::Write_File(fichero, test::Read_File(std::string(SENDERIX_SOURCE_DIR) + "/data/symbols/internal/modif.bmp"));
+  TDibIGyMask referencia;
+  DString error;
+  ASSERT_TRUE(referencia.Lee(fichero.c_str(), error));
+  const QImage icono = Imagen_Dib_Mascara(referencia);
+  ASSERT_EQ(icono.size(), QSize(12, 12));
+  // The file's top row at the top: the pencil's tip at the upper right, the
+  // lower left corner (its other end) black.
+  EXPECT_EQ(icono.pixel(9, 1) & 0xFFFFFF, 0xFFDC00u);
+  EXPECT_EQ(icono.pixel(0, 11) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(qAlpha(icono.pixel(0, 0)), 0);
+  struct Caso {
+    bool seleccionado;
+    int alto;
+    QColor fondo;
+  };
+  const QColor resalte(10, 20, 200);
+  for (const Caso& c : {Caso{false, 32, Qt::white}, Caso{true, 32, resalte}, Caso{false, 6, Qt::white}}) {
+    SCOPED_TRACE(c.alto);
+    QImage im(200, c.alto + 4, QImage::Format_RGB32);
+    im.fill(Qt::green);
+    {
+      QPainter p(&im);
+      Pinta_Icono_Lista(&p, QRect(0, 2, 200, c.alto), QString::fromStdString(fichero), c.seleccionado, resalte);
+    }
+    // The row alone is filled.
+    EXPECT_EQ(im.pixelColor(199, 2), c.fondo);
+    EXPECT_EQ(im.pixelColor(199, 1 + c.alto), c.fondo);
+    EXPECT_EQ(im.pixelColor(199, 1), QColor(Qt::green));
+    EXPECT_EQ(im.pixelColor(199, 2 + c.alto), QColor(Qt::green));
+    if (c.alto >= 12) {
+      // At its own size: the row's colour where the mask is set.
+      int transparentes = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+          const QRgb q = icono.pixel(x, y);
+          const bool mascara = qAlpha(q) == 0;
+          transparentes += mascara;
+          EXPECT_EQ(im.pixelColor(x, 2 + y), mascara ? c.fondo : QColor(q)) << x << "," << y;
+        }
+      EXPECT_GT(transparentes, 0);
+      EXPECT_LT(transparentes, 144);
+      // The name without folder or extension, dark, from 10 below the top.
+      int negros = 0, encima = 0;
+      for (int y = 2; y < 2 + c.alto; ++y)
+        for (int x = 50; x < 200; ++x)
+          (y < 12 ? encima : negros) += im.pixelColor(x, y) != c.fondo && qGray(im.pixel(x, y)) < 128;
+      EXPECT_GT(negros, 5);
+      EXPECT_EQ(encima, 0);
+    } else {
+      // Taller than the row: scaled to 6 x 6, nothing right of it.
+      for (int y = 2; y < 2 + c.alto; ++y)
+        for (int x = 6; x < 50; ++x) ASSERT_EQ(im.pixelColor(x, y), c.fondo) << x << "," << y;
+    }
+  }
 }
 
 // ---- tracks

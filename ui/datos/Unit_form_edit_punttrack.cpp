@@ -14,11 +14,16 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Config_gps.h"
 #include "Contenedor.h"
+#include "Dibmask_ig.h"
+#include "Dstring.h"
 #include "Idioma_gps.h"
+#include "Idc_canvas.h"
+#include "Objetos_idc.h"
 #include "Punt_vol.h"
 #include "Unit_form_fuente.h"
 #include "Unit_form_textos.h"
@@ -38,28 +43,34 @@ class TDelegadoIcono : public QStyledItemDelegate {
   TDelegadoIcono(QObject* padre, const QString* carpeta) : QStyledItemDelegate(padre), carpeta_(carpeta) {}
   void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override {
     const bool sel = (op.state & QStyle::State_Selected) != 0;
-    const QColor fondo = sel ? op.palette.color(QPalette::Highlight) : QColor(Qt::white);
-    p->save();
-    p->setPen(fondo);
-    p->setBrush(fondo);
-    p->drawRect(op.rect.adjusted(0, 0, -1, -1));
+    auto color = [](const QColor& c) { return TColorIG::TColorIG_RGB(c.red(), c.green(), c.blue()); };
+    const TColorIG fondo = sel ? color(op.palette.color(QPalette::Highlight)) : TColorIG::Blanco();
+    const QRect& r = op.rect;
+    TCanvasPintor canvas(p);
+    IDCdir_Canvas dc(&canvas);
+    dc.Set_Brocha(fondo);
+    dc.Set_Pluma(fondo, 1);
+    dc.Pinta_Rectangulo(TRectIG(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
     const QString texto = i.data(Qt::DisplayRole).toString();
     if (i.row() == 0) {
-      p->setPen(sel ? op.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-      p->drawText(op.rect.adjusted(10, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, texto);
-    } else {
-      const QImage img(QDir(*carpeta_).filePath(texto));
-      if (!img.isNull()) {
-        if (img.height() > op.rect.height()) {
-          const int alto = op.rect.height();
-          const int ancho = std::max(1, img.width() * alto / std::max(1, img.height()));
-          p->drawImage(QRect(op.rect.left(), op.rect.top(), ancho, alto), img);
-        } else {
-          p->drawImage(op.rect.topLeft() + QPoint(1, 1), img);
-        }
-      }
+      dc.Set_Modo_Fondo(TRANSPARENT);
+      dc.Set_Color_Texto(sel ? color(op.palette.color(QPalette::HighlightedText)) : TColorIG::Negro());
+      dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
+      dc.Escribe_Texto(r.left() + 10, r.top() + 2, texto.toUtf8().constData());
+      return;
     }
-    p->restore();
+    TDibIGyMask icono;
+    DString error;
+    if (!icono.Lee(QDir(*carpeta_).filePath(texto).toUtf8().constData(), error) || icono.Esta_Vacia() ||
+        icono.Alto() <= 0)
+      return;
+    const TRectIG origen(0, 0, icono.Ancho(), icono.Alto());
+    if (icono.Alto() > r.height()) {
+      const int ancho = std::max(1, icono.Ancho() * r.height() / icono.Alto());
+      icono.Pinta(dc, TRectIG(r.left(), r.top(), r.left() + ancho, r.top() + r.height()), origen);
+    } else {
+      icono.Pinta_En(dc, TPointIG(r.left() + 1, r.top() + 1));
+    }
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(80, 16); }
 

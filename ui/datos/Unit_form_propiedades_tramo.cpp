@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "Idioma_gps.h"
+#include "Idc_canvas.h"
+#include "Objetos_idc.h"
 #include "Punt_vol.h"
 #include "Unit_form_fuente.h"
 #include "Unit_form_textos.h"
@@ -27,20 +29,21 @@ class TDelegadoTipoLinea : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override {
-    static const Qt::PenStyle estilos[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                           Qt::DashDotDotLine};
     const bool sel = (op.state & (QStyle::State_Selected | QStyle::State_MouseOver)) != 0;
-    const QColor fondo = sel ? op.palette.color(QPalette::Highlight) : QColor(Qt::white);
-    p->save();
-    p->setPen(fondo);
-    p->setBrush(fondo);
-    p->drawRect(op.rect.adjusted(0, 0, -1, -1));
+    auto color = [](const QColor& c) { return TColorIG::TColorIG_RGB(c.red(), c.green(), c.blue()); };
+    const TColorIG fondo = sel ? color(op.palette.color(QPalette::Highlight)) : TColorIG::Blanco();
+    const TColorIG tinta = sel ? color(op.palette.color(QPalette::HighlightedText)) : TColorIG::Negro();
+    const QRect& r = op.rect;
+    TCanvasPintor canvas(p);
+    IDCdir_Canvas dc(&canvas);
+    dc.Set_Brocha(fondo);
+    dc.Set_Pluma(fondo, 1);
+    dc.Pinta_Rectangulo(TRectIG(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+    // The item's number is the pen style: solid, dash, dot, dash-dot, dash-dot-dot.
     const int n = i.data(Qt::DisplayRole).toString().toInt();
-    p->setPen(QPen(sel ? op.palette.color(QPalette::HighlightedText) : QColor(Qt::black), 1,
-                   n >= 0 && n < 5 ? estilos[n] : Qt::SolidLine));
-    const int y = op.rect.top() + op.rect.height() / 2;
-    p->drawLine(op.rect.left() + 2, y, op.rect.right() - 2, y);
-    p->restore();
+    dc.Set_Pluma(tinta, 1, n >= 0 && n < 5 ? n : PS_SOLID);
+    const int y = r.top() + r.height() / 2;
+    dc.Pinta_Linea(r.left() + 2, y, r.left() + r.width() - 2, y);
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(80, 16); }
 };

@@ -35,9 +35,11 @@
 #include "Dialogo_fichero.h"
 #include "Dibmask_ig.h"
 #include "Elemento_gps.h"
+#include "Idc_canvas.h"
 #include "Idioma_gps.h"
 #include "Logfont.h"
 #include "Nom_fitx.h"
+#include "Objetos_idc.h"
 #include "Proyeccion.h"
 #include "Punt_coords.h"
 #include "Unit_form_dialog_coords.h"
@@ -53,7 +55,6 @@
 namespace {
 
 QString Ed_Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
-QColor Ed_Color(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 TFrame_Propiedades::TDialogoColor& Dialogo_Color_Instalado() {
   static TFrame_Propiedades::TDialogoColor d;
@@ -69,44 +70,54 @@ enum : int { ITEM_TEXTO = 0, ITEM_COLOR, ITEM_ESTILO_RELLENO, ITEM_ESTILO_LINEA,
 // symbol with its name, or the text.
 void Pinta_Item(QPainter* p, const QRect& r, const QModelIndex& i, bool seleccionado, const QPalette& pal) {
   const int tipo = i.data(ROL_TIPO).toInt();
-  p->save();
-  p->fillRect(r, seleccionado ? pal.color(QPalette::Highlight) : QColor(Qt::white));
-  const QColor tinta = seleccionado ? pal.color(QPalette::HighlightedText) : QColor(Qt::black);
+  auto color = [](const QColor& c) { return TColorIG::TColorIG_RGB(c.red(), c.green(), c.blue()); };
+  const TColorIG fondo = seleccionado ? color(pal.color(QPalette::Highlight)) : TColorIG::Blanco();
+  const TColorIG tinta = seleccionado ? color(pal.color(QPalette::HighlightedText)) : TColorIG::Negro();
+  // Windows edges: right and bottom lie outside.
+  const int izquierda = r.left(), arriba = r.top(), derecha = r.left() + r.width(), abajo = r.top() + r.height();
+  const QByteArray texto = i.data(Qt::DisplayRole).toString().toUtf8();
+  constexpr uint32_t kLinea = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  TCanvasPintor canvas(p);
+  IDCdir_Canvas dc(&canvas);
+  dc.Set_Brocha(fondo);
+  dc.Set_Pluma(fondo, 1);
+  dc.Pinta_Rectangulo(TRectIG(izquierda, arriba, derecha, abajo));
+  dc.Set_Modo_Fondo(TRANSPARENT);
+  dc.Set_Color_Texto(tinta);
   switch (tipo) {
     case ITEM_COLOR: {
-      p->setPen(Qt::black);
-      p->setBrush(Ed_Color(uint32_t(i.data(ROL_COLOR).toLongLong())));
-      p->drawRect(r.adjusted(2, 2, -3, -3));
+      const uint32_t c = uint32_t(i.data(ROL_COLOR).toLongLong());
+      dc.Set_Pluma(TColorIG::Negro(), 1);
+      dc.Set_Brocha(TColorIG::TColorIG_RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      dc.Pinta_Rectangulo(TRectIG(izquierda + 2, arriba + 2, derecha - 2, abajo - 2));
       break;
     }
     case ITEM_ESTILO_RELLENO: {
-      static const Qt::BrushStyle estilos[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
-                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+      // The fill styles in their order: solid, clear, horizontal, vertical,
+      // forward and backward diagonal, cross, diagonal cross.
       const int e = i.data(ROL_ESTILO).toInt();
       const int lado = std::max(4, r.height() - 4);
       if (e >= 0 && e < 8) {
-        p->setPen(Qt::black);
-        p->setBrush(QBrush(Qt::black, estilos[e]));
-        p->drawRect(QRect(r.left() + 2, r.top() + 2, lado, lado));
+        dc.Set_Pluma(TColorIG::Negro(), 1);
+        dc.Set_Brocha_Estilo(TColorIG::Negro(), e);
+        dc.Pinta_Rectangulo(TRectIG(izquierda + 2, arriba + 2, izquierda + 3 + lado, arriba + 3 + lado));
       }
-      p->setPen(tinta);
-      p->drawText(r.adjusted(lado + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, i.data(Qt::DisplayRole).toString());
+      TRectIG caja(izquierda + lado + 6, arriba, derecha, abajo);
+      dc.Escribe_Texto_Rect(texto.constData(), caja, kLinea);
       break;
     }
     case ITEM_ESTILO_LINEA: {
-      static const Qt::PenStyle estilos[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
-                                             Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine, Qt::SolidLine};
+      // Pen styles 0-5 as they are; 6 and up drawn solid, 3 wide (7: 7 wide).
       const int e = i.data(ROL_ESTILO).toInt();
-      const int centro = r.left() + r.width() / 2;
+      const int centro = izquierda + r.width() / 2;
       if (e >= 0) {
         const int ancho = e == 7 ? 7 : e > 5 ? 3 : 1;
-        p->setPen(QPen(tinta, ancho, e < 8 ? estilos[e] : Qt::SolidLine));
-        const int y = r.top() + r.height() / 2;
-        p->drawLine(r.left() + 2, y, centro - 5, y);
+        dc.Set_Pluma(tinta, ancho, e <= PS_NULL ? e : PS_SOLID);
+        const int y = arriba + r.height() / 2;
+        dc.Pinta_Linea(izquierda + 2, y, centro - 4, y);
       }
-      p->setPen(tinta);
-      p->drawText(QRect(centro, r.top(), r.right() - centro, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                  i.data(Qt::DisplayRole).toString());
+      TRectIG caja(centro, arriba, derecha - 1, abajo);
+      dc.Escribe_Texto_Rect(texto.constData(), caja, kLinea);
       break;
     }
     case ITEM_ICONO: {
@@ -114,26 +125,25 @@ void Pinta_Item(QPainter* p, const QRect& r, const QModelIndex& i, bool seleccio
       if (!fichero.isEmpty()) {
         TDibIGyMask* d = Cache_Simbolos.Busca_o_Carga(fichero.toUtf8().constData());
         if (d && !d->Esta_Vacia() && d->Alto() > 0) {
-          const QImage im = Imagen_Con_Mascara(*d);
           const int alto = r.height();
-          const int ancho = im.width() * alto / std::max(1, im.height());
-          p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-          p->drawImage(QRect(r.left(), r.top(), ancho, alto), im);
+          const int ancho = d->Ancho() * alto / std::max(1, d->Alto());
+          dc.Set_Modo_Stretch(HALFTONE);
+          d->Pinta(dc, TRectIG(izquierda, arriba, izquierda + ancho, arriba + alto), TRectIG(0, 0, d->Ancho(), d->Alto()));
         }
       }
-      p->setPen(tinta);
-      const QString nombre = fichero.isEmpty() ? i.data(Qt::DisplayRole).toString()
-                                               : Ed_Q(TStringNomFitx(fichero.toUtf8().constData()).Nombre_Sin_Extension().Texto());
-      p->drawText(QRect(r.left() + 50, r.top() + 10, std::max(0, r.width() - 50), std::max(0, r.height() - 10)),
-                  Qt::AlignLeft | Qt::AlignTop, nombre);
+      const QByteArray nombre =
+          fichero.isEmpty() ? texto
+                            : QByteArray(TStringNomFitx(fichero.toUtf8().constData()).Nombre_Sin_Extension().Texto());
+      TRectIG caja(izquierda + 50, arriba + 10, std::max(izquierda + 50, derecha), std::max(arriba + 10, abajo));
+      dc.Escribe_Texto_Rect(nombre.constData(), caja, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
       break;
     }
-    default:
-      p->setPen(tinta);
-      p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, i.data(Qt::DisplayRole).toString());
+    default: {
+      TRectIG caja(izquierda + 2, arriba, derecha - 2, abajo);
+      dc.Escribe_Texto_Rect(texto.constData(), caja, kLinea);
       break;
+    }
   }
-  p->restore();
 }
 
 class TDelegadoLista : public QStyledItemDelegate {

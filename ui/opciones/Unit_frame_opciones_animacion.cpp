@@ -57,13 +57,16 @@ QImage Imagen_Dib_Mascara(const TDibIGyMask& d) {
   QImage q(d.Ancho(), d.Alto(), QImage::Format_ARGB32);
   if (q.isNull()) return q;
   const bool mascara = !ma.Vacio();
-  for (int y = 0; y < q.height(); ++y)
+  // The pictures count rows in memory order: a bottom-up one from its foot.
+  const int h = q.height();
+  const bool im_abajo = im.Alto_Con_Signo() > 0, ma_abajo = ma.Alto_Con_Signo() > 0;
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < q.width(); ++x) {
-      if (mascara && ma.Get_Indice(x, y) != 0) {
+      if (mascara && ma.Get_Indice(x, ma_abajo ? h - 1 - y : y) != 0) {
         q.setPixel(x, y, 0);
         continue;
       }
-      const TColorIG c = im.Get_Pixel(x, y);
+      const TColorIG c = im.Get_Pixel(x, im_abajo ? h - 1 - y : y);
       q.setPixel(x, y, qRgb(c.GetR(), c.GetG(), c.GetB()));
     }
   return q;
@@ -74,9 +77,11 @@ namespace {
 QImage Imagen_Dib(const TDibIG& d) {
   QImage q(d.Ancho(), d.Alto(), QImage::Format_RGB32);
   if (q.isNull()) return q;
-  for (int y = 0; y < q.height(); ++y)
+  const int h = q.height();
+  const bool abajo = d.Alto_Con_Signo() > 0;  // bottom-up: memory rows from the foot
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < q.width(); ++x) {
-      const TColorIG c = d.Get_Pixel(x, y);
+      const TColorIG c = d.Get_Pixel(x, abajo ? h - 1 - y : y);
       q.setPixel(x, y, qRgb(c.GetR(), c.GetG(), c.GetB()));
     }
   return q;

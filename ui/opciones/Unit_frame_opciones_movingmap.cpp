@@ -29,7 +29,9 @@
 #include "Dibmask_ig.h"
 #include "Dstring.h"
 #include "Fichero_idioma.h"
+#include "Idc_canvas.h"
 #include "Idioma_gps.h"
+#include "Objetos_idc.h"
 #include "Opciones_util.h"
 #include "Unidades.h"
 #include "Unit_frame_boton_color.h"
@@ -38,6 +40,32 @@
 #include "Version_programa.h"
 
 using ui_textos::Q;
+
+void Pinta_Icono_Lista(QPainter* p, const QRect& r, const QString& fichero, bool seleccionado, const QColor& resalte) {
+  TCanvasPintor canvas(p);
+  IDCdir_Canvas dc(&canvas);
+  const TColorIG fondo = seleccionado ? TColorIG::TColorIG_RGB(resalte.red(), resalte.green(), resalte.blue())
+                                      : TColorIG::Blanco();
+  const int izquierda = r.x(), arriba = r.y();
+  dc.Set_Brocha(fondo);
+  dc.Set_Pluma(fondo, 1);
+  dc.Pinta_Rectangulo(TRectIG(izquierda, arriba, izquierda + r.width(), arriba + r.height()));
+  TDibIGyMask icono;
+  DString error;
+  if (icono.Lee(fichero.toUtf8().constData(), error) && !icono.Esta_Vacia() && icono.Alto() > 0) {
+    int ancho = icono.Ancho(), alto = icono.Alto();
+    if (alto > r.height()) {
+      ancho = ancho * r.height() / alto;
+      alto = r.height();
+    }
+    icono.Pinta(dc, TRectIG(izquierda, arriba, izquierda + ancho, arriba + alto),
+                TRectIG(0, 0, icono.Ancho(), icono.Alto()));
+  }
+  dc.Set_Modo_Fondo(TRANSPARENT);
+  dc.Set_Color_Texto(TColorIG::Negro());
+  dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
+  dc.Escribe_Texto(izquierda + 50, arriba + 10, QFileInfo(fichero).completeBaseName().toUtf8().constData());
+}
 
 namespace {
 
@@ -57,8 +85,6 @@ QString Texto_Unidad_Movil(double metros, int decimales) {
 
 bool Edicion_Soar_Movil() { return config && config->TipoPrograma.Valor() == 0; }
 
-// Draws each icon file of the list: its picture at the item's corner (scaled
-// to the item's height when taller) and its name without folder or extension.
 class TDelegadoIconos : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -66,18 +92,8 @@ class TDelegadoIconos : public QStyledItemDelegate {
     return QSize(QStyledItemDelegate::sizeHint(o, i).width(), 32);
   }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    const QRect r = o.rect;
-    p->fillRect(r, (o.state & QStyle::State_Selected) ? o.palette.color(QPalette::Highlight) : QColor(Qt::white));
-    const QString fichero = i.data().toString();
-    TDibIGyMask icono;
-    DString error;
-    if (icono.Lee(fichero.toUtf8().constData(), error) && !icono.Esta_Vacia()) {
-      QImage q = Imagen_Dib_Mascara(icono);
-      if (q.height() > r.height() && q.height() > 0) q = q.scaled(q.width() * r.height() / q.height(), r.height());
-      p->drawImage(r.topLeft(), q);
-    }
-    p->setPen(Qt::black);
-    p->drawText(QPoint(r.left() + 50, r.top() + 10 + p->fontMetrics().ascent()), QFileInfo(fichero).completeBaseName());
+    Pinta_Icono_Lista(p, o.rect, i.data().toString(), (o.state & QStyle::State_Selected) != 0,
+                      o.palette.color(QPalette::Highlight));
   }
 };
 

@@ -20,7 +20,18 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimeEdit;
+class QPainter;
+class QColor;
+class QRect;
+class QString;
 class TFrame_Boton_Color;
+
+// One row of the own-position icon list, drawn through a context over the
+// list's painter: the row filled (highlight when selected, else white), the
+// icon file's picture through its mask at the row's corner (scaled to the
+// row's height when taller) and the file's name without folder or extension
+// at 50, 10 in the row.
+void Pinta_Icono_Lista(QPainter* p, const QRect& r, const QString& fichero, bool seleccionado, const QColor& resalte);
 
 class TFrame_Opciones_MovingMap : public QWidget, public TPaginaOpciones {
  public:
