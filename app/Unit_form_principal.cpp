@@ -311,6 +311,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
     Actu_Checks_Global();
   };
   frame_2d_->OnFinEdicion = [this] { Fin_Operacion_Edicion(); };
+  frame_2d_->OnMedicionTerminada = [this](const char* texto) { Fin_Medicion(texto); };
   frame_2d_->Asigna_Visor(visor_.get());
   Instala_Media();
 

@@ -687,6 +687,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Invierte_Ruta_Seleccionada();
   // Command 865: the selected route's profile over the reliefs in the graph window.
   bool Grafica_Ruta_Seleccionada();
+  // A distance measured on the map: its text in a box, then, with reliefs
+  // loaded, the ground between its ends in the graph window.
+  void Fin_Medicion(const char* texto);
   // The waypoint of the selected route removed from the document.
   bool Quita_Baliza_Ruta(int indice);
   // Command 408: a new waypoint of the selected or active list, kept when its

@@ -2,7 +2,7 @@
 // bottom (new route, edit, close, reverse, removing a waypoint of the route
 // being edited), the new waypoint of a list, saving and closing the waypoint
 // lists, printing the active list, and the route's profile in the graph
-// window.
+// window, as is the ground under a distance measured on the map.
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -19,8 +19,11 @@
 #include "Elemento_io.h"
 #include "Idc_vector.h"
 #include "Idioma_gps.h"
+#include "Linea_medicion.h"
 #include "Objetos_idc.h"
 #include "Plat_dialogs.h"
+#include "Polilineas.h"
+#include "Relieve.h"
 #include "Ruta.h"
 #include "Unit_form_edit_baliza.h"
 #include "Unit_form_graficas.h"
@@ -186,6 +189,18 @@ bool TAForm_DorodEDE::Grafica_Ruta_Seleccionada() {
   // The waypoints on the ground of the loaded reliefs, with the ground between them.
   visor_->Perfil_Ruta_DEM(*ruta);
   return Muestra_Grafica_Elemento(ruta, visor_.get());
+}
+
+void TAForm_DorodEDE::Fin_Medicion(const char* texto) {
+  plat::Message_Box(texto ? texto : "", Idioma_DorodEDE.Texto(7), plat::MB_OK);
+  if (!visor_->Relieves.Hay_Relieves()) return;
+  // A route of the two ends, only for its profile: never part of the document.
+  TRuta ruta(nullptr);
+  ruta.Anyade_Baliza(visor_->Linea_Medicion.Punto1, "");
+  ruta.Anyade_Baliza(visor_->Linea_Medicion.Punto2, "");
+  // Ends off every relief give no ground to draw.
+  if (!visor_->Perfil_Ruta_DEM(ruta) || !ruta.Perfil || ruta.Perfil->Num_Puntos() == 0) return;
+  Muestra_Grafica_Elemento(&ruta, visor_.get());
 }
 
 TBaliza* TAForm_DorodEDE::Nueva_Baliza_Lista() {

@@ -288,7 +288,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void(double)> OnCambioEscala;
   std::function<void(bool)> OnMuestraLeyenda;
   std::function<void(TElementoGPS*)> OnDatosCambiados;
-  std::function<void()> OnMedicionTerminada;
+  // The measurement's text with the coordinates of its ends.
+  std::function<void(const char*)> OnMedicionTerminada;
   std::function<void()> OnVistaDesplazada;
   std::function<void()> OnCambioSubtrack;
   std::function<int(const char*, const char*, unsigned)> OnMensaje;

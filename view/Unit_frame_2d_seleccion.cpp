@@ -49,8 +49,8 @@ void TDatos_DorodEDEwin::Cambio_Objeto_Senyalado() {
   if (Frame && Frame->OnCambioObjetoSenyalado) Frame->OnCambioObjetoSenyalado();
 }
 
-void TDatos_DorodEDEwin::Medicion_Terminada(const char*) {
-  if (Frame && Frame->OnMedicionTerminada) Frame->OnMedicionTerminada();
+void TDatos_DorodEDEwin::Medicion_Terminada(const char* texto) {
+  if (Frame && Frame->OnMedicionTerminada) Frame->OnMedicionTerminada(texto ? texto : "");
 }
 
 void TDatos_DorodEDEwin::Fin_Modo_Edicion() {

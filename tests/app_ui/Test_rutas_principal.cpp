@@ -2,7 +2,8 @@
 // route editor docked by 803 and 850 (interaction mode 15), closed by 852 and
 // by message 0x5539, the reverse of 854, the removal of route waypoints with
 // 1701 and Backspace, the new waypoint of 408 through the properties window,
-// and the active list printed to PDF by 404 (read back with pdftotext).
+// the active list printed to PDF by 404 (read back with pdftotext), and a
+// distance measured with the mouse: its box and the ground between its ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,8 +14,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,15 +26,21 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Config_gps.h"
+#include "Datums.h"
 #include "Idioma_gps.h"
+#include "Linea_medicion.h"
 #include "Principal_prueba.h"
+#include "Punt_vol.h"
+#include "Relieve.h"
 #include "Ruta.h"
 #include "Test_util.h"
+#include "Unit_form_graficas.h"
 #include "Unit_form_impresora.h"
 #include "Charts.h"
 #include "Unit_form_modal_frame.h"
@@ -42,6 +51,7 @@
 #include "Unit_frame_edit_ruta.h"
 #include "Unit_frame_tabla_rutas.h"
 #include "Visor_senderix.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -371,6 +381,141 @@ TEST_F(RutasPrincipal, TheCalibrationWizardTakesAWaypointFromTheChooser) {
   TConfigRecent& r = config->Recent_Maps;
   for (int i = 0; i < r.Num_Elems(); ++i)
     if (r.Existe(i)) r.Elem(i).Vacia();
+}
+
+// An SRTM tile of 1201 x 1201 samples: the ground rises 2500 m from its
+// western edge (longitude 2) to its eastern one.
+void Escribe_Hgt_Rampa(const std::string& ruta) {
+  constexpr int n = 1201;
+  std::vector<uint8_t> fila(2 * n);
+  for (int c = 0; c < n; ++c) {
+    const int16_t h = int16_t(c * 2500 / (n - 1));
+    fila[2 * c] = uint8_t(uint16_t(h) >> 8);
+    fila[2 * c + 1] = uint8_t(h & 0xFF);
+  }
+  std::ofstream f(ruta, std::ios::binary);
+  for (int r = 0; r < n; ++r) f.write(reinterpret_cast<const char*>(fila.data()), std::streamsize(fila.size()));
+}
+
+// The graph window as a measurement shows it, seen while it is up.
+struct Perfil_Visto {
+  int veces = 0, cajas_antes = -1, puntos = -1;
+  float primera = 0, ultima = 0;
+  bool temporal = false;
+};
+Perfil_Visto* g_perfil = nullptr;
+std::shared_ptr<prueba::Cajas>* g_cajas_perfil = nullptr;
+
+// A measurement ends with its text in a box titled with the length caption; with a relief
+// loaded the ground between its two ends follows in the graph window, and the
+// route made for it stays out of the document. Under European 1950.
+TEST_F(RutasPrincipal, AMeasuredDistanceShowsItsTextAndTheGroundBetweenItsEnds) {
+  const int datum = config->Datum.Valor();
+  const int ed50 = Lista_Datums.Busca_Nombre("European 1950");
+  ASSERT_GE(ed50, 0);
+  config->Datum.Set_Valor(ed50);
+  // A track gives the view its geographic reference.
+  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><trk><trkseg>\n";
+  for (int i = 0; i <= 6; ++i)
+    gpx += "<trkpt lat=\"41.5\" lon=\"" + std::to_string(2.0 + 0.01 * i) + "\"><ele>100</ele><time>2026-07-01T12:0" +
+           std::to_string(i) + ":00Z</time></trkpt>\n";
+  gpx += "</trkseg></trk></gpx>\n";
+  test::Temp_Dir dir;
+  const std::string fichero = dir.File("base.gpx");
+  test::Write_File(fichero, gpx);
+  ASSERT_TRUE(w->Abre_Fichero(fichero.c_str(), true));
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  ASSERT_FALSE(V().Sin_Referencia());
+  const int rutas = V().Rutas.Num_Elems();
+  cajas->Vistas.clear();
+
+  Perfil_Visto visto;
+  g_perfil = &visto;
+  g_cajas_perfil = &cajas;
+  TForm_Graficas::Al_Mostrar = [](TForm_Graficas* f) {
+    Perfil_Visto& v = *g_perfil;
+    ++v.veces;
+    v.cajas_antes = int((*g_cajas_perfil)->Vistas.size());
+    TVolGPS* t = f->Track_Temporal();
+    v.temporal = t != nullptr;
+    if (t && t->Num_Puntos() > 0) {
+      v.puntos = t->Num_Puntos();
+      v.primera = t->Punto(t->Puntos.Primer_Indice()).Alt_GPS;
+      v.ultima = t->Punto(t->Puntos.Primer_Indice() + t->Num_Puntos() - 1).Alt_GPS;
+    }
+    f->BotCerrar->click();
+  };
+
+  QWidget* caja_mapa = w->Frame_2D()->PaintBoxGPS;
+  auto click = [&](const TPuntoCoord& c) {
+    TPointIG p{0, 0};
+    ASSERT_TRUE(V().Contexto.Coord_a_Pixel(c, p));
+    const QPointF local(p.x, p.y);
+    for (auto [tipo, botones] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                 std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent e(tipo, local, caja_mapa->mapToGlobal(local), Qt::LeftButton, botones, Qt::NoModifier);
+      QCoreApplication::sendEvent(caja_mapa, &e);
+    }
+    Bombea();
+  };
+  // The measuring tool from its command: the first click, then the second.
+  auto mide = [&] {
+    w->Ejecutar_Comanda(103);
+    EXPECT_EQ(V().Modo_Edicion, 5);
+    click(TPuntoCoord(2.01, 41.5));
+    EXPECT_EQ(V().Modo_Edicion, 6);
+    click(TPuntoCoord(2.05, 41.5));
+    EXPECT_EQ(V().Linea_Medicion.Estado, TLineaMedicionDistancia::Medida);
+  };
+
+  // No relief: the box alone.
+  mide();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  DString texto;
+  V().Linea_Medicion.Texto(texto, true);
+  EXPECT_EQ(cajas->Vistas[0].texto, texto.Texto());
+  EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(7));
+  EXPECT_EQ(cajas->Vistas[0].flags, unsigned(plat::MB_OK));
+  DString c1, c2;
+  V().Linea_Medicion.Punto1.Texto(c1, false);
+  V().Linea_Medicion.Punto2.Texto(c2, false);
+  const std::string punto = Idioma_DorodEDE.Texto(6);
+  EXPECT_EQ(cajas->Vistas[0].texto.rfind(punto + " 1: " + c1.Texto() + "\n" + punto + " 2: " + c2.Texto() + "\n", 0), 0u)
+      << cajas->Vistas[0].texto;
+  // 0.04 degrees of longitude at 41.5 degrees north: 3.33 km, due east.
+  EXPECT_NE(cajas->Vistas[0].texto.find(std::string(Idioma_DorodEDE.Texto(7)) + "= 3.3"), std::string::npos) << cajas->Vistas[0].texto;
+  EXPECT_TRUE(std::regex_search(cajas->Vistas[0].texto, std::regex("=0(89|90)"))) << cajas->Vistas[0].texto;
+  EXPECT_EQ(visto.veces, 0);
+
+  // With the rising tile: the profile climbs from the first end to the second.
+  Escribe_Hgt_Rampa(dir.File("N41E002.hgt"));
+  ASSERT_NE(V().Carga_Relieve(dir.File("N41E002.hgt").c_str(), false), nullptr);
+  w->Ejecutar_Comanda(103);  // the finished line goes away first
+  EXPECT_EQ(V().Linea_Medicion.Estado, TLineaMedicionDistancia::Apagada);
+  mide();
+  ASSERT_EQ(cajas->Vistas.size(), 2u);
+  EXPECT_EQ(cajas->Vistas[1].titulo, Idioma_DorodEDE.Texto(7));
+  ASSERT_EQ(visto.veces, 1);
+  EXPECT_EQ(visto.cajas_antes, 2) << "the box comes first";
+  EXPECT_TRUE(visto.temporal);
+  EXPECT_GT(visto.puntos, 2);
+  // The ground the relief answers at the ends; the last sample lies a grid
+  // step (about 2 m of rise) short of the second end.
+  const double suelo1 = V().Relieves.Altitud(V().Linea_Medicion.Punto1, -1);
+  const double suelo2 = V().Relieves.Altitud(V().Linea_Medicion.Punto2, -1);
+  EXPECT_GT(suelo2 - suelo1, 90.0);
+  EXPECT_NEAR(visto.primera, suelo1, 0.5);
+  EXPECT_NEAR(visto.ultima, suelo2, 3.0);
+  EXPECT_LT(visto.ultima, suelo2 + 0.5);
+  EXPECT_EQ(Form_Graficas()->Track_Temporal(), nullptr) << "freed on closing";
+  EXPECT_EQ(V().Rutas.Num_Elems(), rutas) << "no route left behind";
+
+  TForm_Graficas::Al_Mostrar = nullptr;
+  g_perfil = nullptr;
+  g_cajas_perfil = nullptr;
+  Libera_Form_Graficas();
+  config->Datum.Set_Valor(datum);
 }
 
 }  // namespace
