@@ -118,6 +118,7 @@
 #include "Unit_frame_opciones_carpetas.h"
 #include "Unit_frame_opciones_coords.h"
 #include "Unit_frame_opciones_internacional.h"
+#include "Unit_frame_opciones_navegacion_onroad.h"
 #include "Unit_frame_opciones_mapa.h"
 #include "Proceso_lento.h"
 #include "Unit_form_esperar_proceso.h"
@@ -526,6 +527,7 @@ void Arranque_Opciones() {
   TFrame_Opciones_Coords::Registra();
   TFrame_Opciones_Carpetas::Registra();
   TFrame_Opciones_Navegacion::Registra();
+  TFrame_Opciones_Navegacion_OnRoad::Registra();
   TFrame_Opciones_Internacional::Registra();
   TFrame_3D::Dialogo_Opciones = [](TFrame_3D& frame, TRegeneracion3D& regeneracion, TSimulador* simulador) {
     TForm_Opciones dialogo(&frame);

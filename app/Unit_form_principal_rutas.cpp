@@ -95,6 +95,7 @@ bool TAForm_DorodEDE::Abre_Editor_Ruta(TRuta* ruta) {
   visor_->Set_Polilinea_Editada(ruta);
   visor_->Punto_Activo = ruta->Num_Balizas() - 1;
   if (visor_->Alternativas) visor_->Alternativas->Borra_Todas();
+  visor_->Muestra_Alternativas();
   if (frame_2d_) frame_2d_->Actualiza_Cursor(false);
   Actu_Checks_Global();
   return true;

@@ -16,17 +16,20 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
 #include <map>
 #include <memory>
 
+#include "Alternativas_ruta.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Evento_gps.h"
 #include "Plat_folders.h"
 #include "Registra.h"
+#include "Unit_form_alternativas_ruta.h"
 
 std::atomic<int32_t> TFrame_2D::Fallos_Pintado{0};
 
@@ -230,6 +233,7 @@ TDatos_DorodEDEwin::TDatos_DorodEDEwin(plat::Handle ventana) : TVisor_Senderix(&
 TDatos_DorodEDEwin::~TDatos_DorodEDEwin() {
   // The worker's notice calls this binding: it ends before the binding goes.
   Para_Hilo_Lupa();
+  delete form_alternativas_.data();
   if (Frame) Frame->Asigna_Visor(nullptr);
 }
 
@@ -252,6 +256,29 @@ void TDatos_DorodEDEwin::Actualiza_Estado_Comandas() {
 
 void TDatos_DorodEDEwin::Datos_Cambiados(TElementoGPS* elem) {
   if (Frame && Frame->OnDatosCambiados) Frame->OnDatosCambiados(elem);
+}
+
+TForm_Alternativas_Ruta* TDatos_DorodEDEwin::Form_Alternativas() const { return form_alternativas_.data(); }
+
+void TDatos_DorodEDEwin::Muestra_Alternativas(bool rellena) {
+  if (!Alternativas || Alternativas->Num_Alternativas() == 0) {
+    // It may be the window's own double click that emptied the list.
+    if (TForm_Alternativas_Ruta* f = form_alternativas_.data()) {
+      form_alternativas_ = nullptr;
+      f->hide();
+      f->deleteLater();
+    }
+    return;
+  }
+  if (!form_alternativas_) {
+    auto* f = new TForm_Alternativas_Ruta(Frame ? Frame->window() : nullptr);
+    form_alternativas_ = f;
+    f->OnClick = [this](int i) { Marca_Alternativa(i); };
+    // Taken once the list's own handling is over: taking it refills the list.
+    f->OnDobleClick = [this, f](int i) { QTimer::singleShot(0, f, [this, i] { Acepta_Alternativa(i); }); };
+    rellena = true;
+  }
+  form_alternativas_->Muestra(Alternativas.get(), rellena);
 }
 
 void TDatos_DorodEDEwin::Restablece_Herramienta() {

@@ -17,6 +17,7 @@
 // closures or by posting messages to the main window (0x1452, 0x4533,
 // 0x4534, 0x4552). Main thread only, except the live-data relay, which any
 // thread may call.
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -34,6 +35,7 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class TDatos_DorodEDEwin;
+class TForm_Alternativas_Ruta;
 class TFrame_2D;
 class TForm_Imprimir_Mapa;
 class TMonitorProc;
@@ -137,14 +139,19 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // installs (Editor_Baliza); false without one or when cancelled.
   bool Coloca_Baliza(TBaliza* baliza, bool flag) { return Editor_Baliza && Editor_Baliza(*this, baliza, flag); }
   static std::function<bool(TDatos_DorodEDEwin& visor, TBaliza* baliza, bool flag)> Editor_Baliza;
-  // Shows the route alternatives: no alternatives form is built yet.
-  bool Muestra_Alternativas(int seleccionada) { return false; }
+  // The route alternatives window: made on the main window when there are
+  // alternatives, its click and double click bound to the viewer; closed
+  // when none are left.
+  void Muestra_Alternativas(bool rellena = true) override;
+  TForm_Alternativas_Ruta* Form_Alternativas() const;
 
   TInterfaceGraficoGPSwin Contexto;
   TFrame_2D* Frame = nullptr;
 
  private:
   plat::Handle ventana_;
+  // Its parent may delete it first.
+  QPointer<TForm_Alternativas_Ruta> form_alternativas_;
 };
 
 class TFrame_2D : public QWidget, public plat::Receiver {

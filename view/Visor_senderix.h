@@ -315,7 +315,11 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Une_Polilineas();
   void Parte_Polilinea();
   void Borra_Polilinea();
-  // A waypoint into the route at the active index (after it with despues).
+  // A waypoint into the route at the active index (after it with despues):
+  // the one under the pixel, or with an alternative index (p unused) the
+  // alternative's far end, named after it, whose road becomes the leg that
+  // reaches it. A waypoint added at the route's end offers the roads that
+  // leave it as the next alternatives.
   void Inserta_Punto_Ruta(TRuta* ruta, const TPointIG& p, bool despues, int alternativa);
   void Pinta_Trazo(bool completo);
   // A vertex drag or a click while a polyline set is edited; the release of
@@ -527,9 +531,16 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Rehace_Edicion();
   // The editing commands of the view dispatcher; false for other ids.
   bool Ejecuta_Comando_Edicion(int id);
-  // The window binding answers: the polygon edit changed, the alternatives list.
+  // The window binding answers: the polygon edit changed, the alternatives
+  // list (refilled with rellena, else its current item follows the selected
+  // alternative; closed when there are none).
   virtual void Notifica_Edicion_Polilinea(void* datos) {}
-  virtual void Muestra_Alternativas() {}
+  virtual void Muestra_Alternativas(bool rellena = true) {}
+  // The alternatives list's answers: a click highlights the alternative, a
+  // double click takes it (into the edited route in mode 15, else onto the
+  // line drawn along roads).
+  void Marca_Alternativa(int indice);
+  void Acepta_Alternativa(int indice);
   // What the vector maps answer once they exist: the map's line set, its
   // routing networks, dropping them.
   // By default the map's own vector part answers: its polyline set, and

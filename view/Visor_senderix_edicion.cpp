@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Alternativas_ruta.h"
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
@@ -335,26 +336,60 @@ void TVisor_Senderix::Borra_Polilinea() {
 
 void TVisor_Senderix::Inserta_Punto_Ruta(TRuta* ruta, const TPointIG& p, bool despues, int alternativa) {
   if (!ruta) return;
-  // Alternatives come with road routing; without maps the waypoint dialog would ask.
-  if (alternativa >= 0 || !Charts.Hay_Mapas()) return;
   TPuntoCoord c;
-  if (!Dc->Pixel_a_Coord(p, c)) return;
-  double d = -1.0;
-  TBaliza* existente = Baliza_En_Pixel(p, c, d, *Dc);
-  if (existente && ruta->Indice_Baliza(existente) >= 0) existente = nullptr;
-  const double z = Get_Altura(c, -1.0);
-  if (z >= 0) c.Altitud = float(z);
+  TBaliza* existente = nullptr;
+  std::unique_ptr<TPolilineaCoords> tramo;
+  DString nombre;
+  int referencia = -1;
+  if (alternativa >= 0) {
+    // Read now: the search at the new end empties the list.
+    if (!Alternativas || !Alternativas->Existe(alternativa)) return;
+    TAlternativaRuta& a = Alternativas->Alternativa(alternativa);
+    c = a.Extremo;
+    nombre = a.Nombre;
+    referencia = a.Nodo_Extremo;
+    tramo = std::make_unique<TPolilineaCoords>(nullptr);
+    tramo->Copia(a.Carretera);
+    Centra_En(c);
+  } else {
+    // Without maps the waypoint dialog would ask.
+    if (!Charts.Hay_Mapas()) return;
+    if (!Dc->Pixel_a_Coord(p, c)) return;
+    double d = -1.0;
+    existente = Baliza_En_Pixel(p, c, d, *Dc);
+    if (existente && ruta->Indice_Baliza(existente) >= 0) existente = nullptr;
+    const double z = Get_Altura(c, -1.0);
+    if (z >= 0) c.Altitud = float(z);
+  }
   Undo_Elementos.Anota_Edicion(ruta, UNDO_CAMBIADO);
   if (ruta != Activo()) Set_Polilinea_Editada(ruta);
   int n = ruta->Num_Balizas() == 0 ? -1 : (despues ? Punto_Activo : Punto_Activo - 1);
   DString error;
-  if (!ruta->Inserta_Punto_Elemento(c, n, existente, error)) {
+  const int antes = ruta->Num_Balizas();
+  ruta->Inserta_Punto_Elemento(c, n, existente, error);
+  // The route's own answer is false for a first waypoint, which it did add:
+  // what counts is that the route grew.
+  if (ruta->Num_Balizas() <= antes || !ruta->Existe_Baliza(n)) {
     Pitido();
     return;
   }
   Punto_Activo = n;
   Punto_Senyalado = n;
+  if (nombre.Longitud() > 0 && ruta->Existe_Baliza(n)) ruta->Elem(n).Nombre_Baliza = nombre;
+  if (tramo && tramo->Num_Puntos() > 0 && n > 0 && ruta->Existe_Baliza(n - 1)) {
+    for (int k = 0; k < tramo->Num_Puntos(); ++k) {
+      TPuntoCoord& q = tramo->Punto(k);
+      const double z = Get_Altura(q, -1.0);
+      if (z >= 0) q.Altitud = float(z);
+    }
+    tramo->Calcula_Limites();
+    ruta->Asigna_Tramo(tramo.release(), n - 1);
+  }
+  // The route goes on from its new end along the roads there.
+  if (Modo_Edicion == 15 && ruta == Ruta_Editada && n == ruta->Num_Balizas() - 1)
+    Busca_Caminos(ruta->Baliza(n).Coord, referencia);
   Cambio_Seleccion();
+  Muestra_Alternativas(true);
   Datos_Cambiados(ruta);
 }
 

@@ -107,6 +107,9 @@ void TVisor_Senderix::Fin_Herramienta() {
   Trazo_Activo = 0;
   Trazo.Vacia();
   Caminos.clear();
+  // The alternatives belong to the edit: their window closes with it.
+  if (Alternativas) Alternativas->Borra_Todas();
+  Muestra_Alternativas();
   Iman_Polilinea = Iman_Vertice = -1;
   Restablece_Herramienta();
   Fin_Modo_Edicion();
@@ -317,6 +320,7 @@ void TVisor_Senderix::Actualiza_Alternativas_Ruta() {
     if (!linea || linea->Num_Puntos() == 0 || Caminos.empty()) {
       Submodo_Polilinea = 0;
       Caminos.clear();
+      if (Alternativas) Alternativas->Borra_Todas();
     }
   }
   Muestra_Alternativas();
@@ -363,6 +367,21 @@ int TVisor_Senderix::Elige_Alternativa_Ruta(int indice) {
   if (hay_fin) Desplaza_Vista_Suave(fin, 1000);
   Actualiza_Estado_Comandas();
   return anyadidas;
+}
+
+void TVisor_Senderix::Marca_Alternativa(int indice) {
+  if (!Alternativas || !Alternativas->Existe(indice)) return;
+  Alternativas->Seleccionada = indice;
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+}
+
+void TVisor_Senderix::Acepta_Alternativa(int indice) {
+  if (!Alternativas || !Alternativas->Existe(indice)) return;
+  if (Modo_Edicion == 15 && Ruta_Editada)
+    Inserta_Punto_Ruta(Ruta_Editada, TPointIG(), true, indice);
+  else
+    Elige_Alternativa_Ruta(indice);
 }
 
 // ---------------------------------------------------------------- programmed pan

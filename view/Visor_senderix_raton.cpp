@@ -70,7 +70,12 @@ bool TVisor_Senderix::Selecciona_En_Punto(const TPointIG& p) {
   if (e && e == activo && indice != indice_antes) Cambio_Seleccion();
   if (Modo_Edicion == 15 && Alternativas) {
     const bool ultima = Ruta_Editada && e == Ruta_Editada && indice == Ruta_Editada->Num_Balizas() - 1;
-    if (!ultima) Alternativas.reset();
+    // Emptied, not deleted: the alternatives window still shows the list.
+    if (!ultima && Alternativas->Num_Alternativas() > 0) {
+      Alternativas->Borra_Todas();
+      Caminos.clear();
+      Muestra_Alternativas();
+    }
   }
   return true;
 }
@@ -209,7 +214,13 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
     return;
   }
   if (!sin_arrastre) Dc->Mueve_Arrastre(p, arrastrando);
-  if (Submodo_Polilinea == 4 && Alternativas && !arrastrando) Alternativas->Selecciona_En_Punto(*Dc, p);
+  // The arrow under the pointer is highlighted, and the list follows it.
+  if (Alternativas && !arrastrando && Alternativas->Num_Alternativas() > 0 &&
+      (Submodo_Polilinea == 4 || (Modo_Edicion == 15 && Ruta_Editada))) {
+    const int antes = Alternativas->Seleccionada;
+    Alternativas->Selecciona_En_Punto(*Dc, p);
+    if (Alternativas->Seleccionada != antes) Muestra_Alternativas(false);
+  }
   if ((Modo_Edicion == 0 || Modo_Edicion == 15 || Modo_Edicion == 19) && Hints_Mapa()) {
     int indice = Punto_Senyalado;
     TElementoGPS* e = Busca_Objeto_Pantalla(p, indice);
@@ -441,6 +452,12 @@ void TVisor_Senderix::Raton_Soltado(const TPointIG& p) {
         if (Dc->Coord_a_Pixel(Ruta_Editada->Baliza(Punto_Activo).Coord, q)) {
           const double dx = q.x - p.x, dy = q.y - p.y;
           if (dx * dx + dy * dy > 400.0) Inserta_Punto_Ruta(Ruta_Editada, p, true, -1);
+        }
+      } else if (!arrastre_vertice && Alternativas) {
+        const int a = Alternativas->Alternativa_En_Punto(*Dc, p);
+        if (a >= 0) {
+          Inserta_Punto_Ruta(Ruta_Editada, p, true, a);
+          alternativa = true;
         }
       }
     } else {

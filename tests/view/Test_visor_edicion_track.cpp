@@ -26,8 +26,14 @@ class Visor_Edicion : public TVisor_Senderix {
     creados.push_back(comando);
     return 0;
   }
+  // The alternatives list as the window would get it: how many with a
+  // refill, -1 for a move of its current item only.
+  void Muestra_Alternativas(bool rellena) override {
+    listas.push_back(rellena ? (Alternativas ? Alternativas->Num_Alternativas() : 0) : -1);
+  }
   std::vector<std::string> mensajes;
   std::vector<int> creados;
+  std::vector<int> listas;
 };
 
 class Edicion : public visor_test::Entorno {
@@ -209,6 +215,79 @@ TEST_F(Edicion, AlongRoadsTheLineFollowsTheNetworkAndItsArrows) {
   EXPECT_FALSE(visor.Anyade_por_Carretera(En_Metros(0, 40000)));
   EXPECT_EQ(linea.Num_Puntos(), puntos);
   ASSERT_EQ(visor.mensajes.size(), 1u);
+}
+
+// A route edited on a map with a network (mode 15): its new end offers the
+// roads that leave it; the arrow under the mouse is highlighted and a click
+// on it adds the road's far end as the next waypoint, named after the
+// alternative, with the road as the leg that reaches it.
+TEST_F(Edicion, ARouteEditedOnRoadsTakesTheAlternativeUnderTheClick) {
+  Con_Referencia();
+  const TPuntoCoord o = En_Metros(0, 0);
+  const double paso = rejilla_test::Paso;
+  rejilla_test::Carga_Rejilla(visor, o);
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  visor.Set_Polilinea_Editada(ruta);
+  // The first waypoint halfway along the road between two junctions.
+  const TPuntoCoord inicio(o.Longitud + 1.5 * paso, o.Latitud + paso);
+  Clic(dc.Pixel_De(inicio));
+  ASSERT_EQ(ruta->Num_Balizas(), 1);
+  EXPECT_EQ(visor.Punto_Activo, 0);
+  ASSERT_NE(visor.Alternativas, nullptr);
+  ASSERT_EQ(visor.Alternativas->Num_Alternativas(), 2) << "east and west";
+  ASSERT_FALSE(visor.listas.empty());
+  EXPECT_EQ(visor.listas.back(), 2);
+  int este = -1;
+  for (int i = 0; i < 2; ++i)
+    if (visor.Alternativas->Alternativa(i).Extremo.Longitud > inicio.Longitud) este = i;
+  ASSERT_GE(este, 0);
+  const std::string nombre = visor.Alternativas->Alternativa(este).Nombre.Texto();
+  EXPECT_NE(nombre.find(": ("), std::string::npos) << nombre;
+
+  // The mouse over the east arrow highlights it and the list follows.
+  TPointIG desde, punta;
+  ASSERT_TRUE(visor.Alternativas->Alternativa(este).Flecha(dc, desde, punta));
+  visor.listas.clear();
+  visor.Raton_Movido(punta, false, false);
+  EXPECT_EQ(visor.Alternativas->Seleccionada, este);
+  EXPECT_EQ(visor.listas, std::vector<int>{-1});
+  visor.Raton_Movido(TPointIG(punta.x + 1, punta.y), false, false);
+  EXPECT_EQ(visor.listas, std::vector<int>{-1}) << "the same arrow: nothing to follow";
+
+  Clic(punta);
+  ASSERT_EQ(ruta->Num_Balizas(), 2);
+  const int p0 = ruta->Primer_Indice();
+  const TBaliza& b = ruta->Baliza(p0 + 1);
+  EXPECT_NEAR(b.Coord.Longitud, o.Longitud + 2 * paso, 1e-6) << "the next junction east";
+  EXPECT_NEAR(b.Coord.Latitud, o.Latitud + paso, 1e-6);
+  EXPECT_EQ(std::string(b.Nombre_Baliza.Texto()), nombre);
+  EXPECT_EQ(visor.Punto_Activo, 1);
+  const TPolilineaCoords* tramo = ruta->Baliza(p0).Tramo;
+  ASSERT_NE(tramo, nullptr);
+  ASSERT_GE(tramo->Num_Puntos(), 2);
+  for (int i = 0; i < tramo->Num_Puntos(); ++i) EXPECT_TRUE(rejilla_test::En_Carretera(o, tramo->Punto(i))) << i;
+  EXPECT_LT(tramo->Punto(tramo->Num_Puntos() - 1).Distancia(b.Coord, 3), 1.0);
+  // The junction offers its four roads next.
+  EXPECT_EQ(visor.Alternativas->Num_Alternativas(), 4);
+  EXPECT_EQ(visor.listas.back(), 4);
+  // One undo step puts the route back.
+  ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_EQ(ruta->Num_Balizas(), 1);
+
+  // Selecting a waypoint other than the last drops the alternatives; the
+  // end of the edit closes the list.
+  ruta->Anyade_Baliza(TPuntoCoord(o.Longitud + 3 * paso, o.Latitud + paso), "Z");
+  visor.Punto_Activo = 1;
+  visor.Set_Polilinea_Editada(ruta);
+  Clic(dc.Pixel_De(ruta->Baliza(p0).Coord));
+  EXPECT_EQ(visor.Punto_Activo, 0);
+  EXPECT_EQ(visor.Alternativas->Num_Alternativas(), 0);
+  EXPECT_EQ(visor.listas.back(), 0);
+  visor.Fin_Herramienta();
+  EXPECT_EQ(visor.listas.back(), 0);
 }
 
 TEST_F(Edicion, TheProgrammedPan) {

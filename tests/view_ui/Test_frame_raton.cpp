@@ -7,12 +7,18 @@
 // pointed element, and waypoints are dropped from the data tree by id.
 #include <QAction>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <cstdlib>
+
+#include "../view/Rejilla_carreteras.h"
 #include "../view/Visor_util.h"
+#include "Alternativas_ruta.h"
 #include "Registra.h"
 #include "Ruta.h"
+#include "Unit_form_alternativas_ruta.h"
 #include "Unit_frame_2d.h"
 
 namespace {
@@ -558,6 +564,79 @@ TEST_F(Raton, MeasuringClicksAndThePointerOnTheScreen) {
   visor.Apuntador.Quita();
   Pinta();
   EXPECT_EQ(Pixel_Pantalla(c.x - 10, c.y), TColorIG::Blanco());
+}
+
+// A route edited on a road network: the roads that leave its end are listed
+// by name in the alternatives window over the main window; the list follows
+// the arrow under the mouse, a click on a name highlights that road and a
+// double click takes it as the route's next waypoint; the window closes with
+// the edit.
+TEST_F(Raton, TheAlternativesWindowListsTheRoadsAtTheRoutesEnd) {
+  Con_Referencia();
+  const TPuntoCoord o = En_Metros(0, 0);
+  const double paso = rejilla_test::Paso;
+  rejilla_test::Carga_Rejilla(visor, o);
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  visor.Set_Polilinea_Editada(ruta);
+  Pinta();
+  EXPECT_EQ(visor.Form_Alternativas(), nullptr);
+  const TPuntoCoord inicio(o.Longitud + 1.5 * paso, o.Latitud + paso);
+  Pulsa(Pixel(inicio));
+  Suelta(Pixel(inicio));
+  ASSERT_EQ(ruta->Num_Balizas(), 1);
+  TForm_Alternativas_Ruta* f = visor.Form_Alternativas();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->parentWidget(), frame->window());
+  EXPECT_EQ(f->windowTitle().toStdString(), "Alternativas");
+  ASSERT_EQ(visor.Alternativas->Num_Alternativas(), 2);
+  ASSERT_EQ(f->ListBoxAlternativas->count(), 2);
+  int este = -1;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f->ListBoxAlternativas->item(i)->text().toStdString(), visor.Alternativas->Alternativa(i).Nombre.Texto());
+    if (visor.Alternativas->Alternativa(i).Extremo.Longitud > inicio.Longitud) este = i;
+  }
+  ASSERT_GE(este, 0);
+  const int oeste = 1 - este;
+
+  // The mouse over the east arrow: the list's current item follows.
+  TPointIG desde, punta;
+  ASSERT_TRUE(visor.Alternativas->Alternativa(este).Flecha(visor.Contexto, desde, punta));
+  Mueve(punta, false);
+  EXPECT_EQ(visor.Alternativas->Seleccionada, este);
+  EXPECT_EQ(f->ListBoxAlternativas->currentRow(), este);
+  // A click on the west name highlights the west road.
+  f->ListBoxAlternativas->setCurrentRow(oeste);
+  emit f->ListBoxAlternativas->itemClicked(f->ListBoxAlternativas->item(oeste));
+  EXPECT_EQ(visor.Alternativas->Seleccionada, oeste);
+  EXPECT_EQ(ruta->Num_Balizas(), 1) << "a click only highlights";
+  Pinta();
+  if (const char* carpeta = std::getenv("SENDERIX_CAPTURAS")) {
+    frame->grab().save(QString("%1/route_alternatives_map.png").arg(carpeta));
+    f->grab().save(QString("%1/TForm_Alternativas_Ruta.png").arg(carpeta));
+  }
+
+  // A double click on the east name takes it: the next junction east.
+  const std::string nombre = visor.Alternativas->Alternativa(este).Nombre.Texto();
+  f->ListBoxAlternativas->setCurrentRow(este);
+  emit f->ListBoxAlternativas->itemDoubleClicked(f->ListBoxAlternativas->item(este));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ruta->Num_Balizas(), 2);
+  const TBaliza& b = ruta->Baliza(ruta->Primer_Indice() + 1);
+  EXPECT_NEAR(b.Coord.Longitud, o.Longitud + 2 * paso, 1e-6);
+  EXPECT_NEAR(b.Coord.Latitud, o.Latitud + paso, 1e-6);
+  EXPECT_EQ(std::string(b.Nombre_Baliza.Texto()), nombre);
+  // The same window, refilled with the junction's four roads.
+  ASSERT_EQ(visor.Form_Alternativas(), f);
+  EXPECT_EQ(f->ListBoxAlternativas->count(), 4);
+
+  visor.Fin_Herramienta();
+  EXPECT_EQ(visor.Form_Alternativas(), nullptr);
+  EXPECT_FALSE(f->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -225,7 +225,10 @@ void TFrame_Edit_Ruta::BotonSacarBalizaClick() {
   visor_->Undo_Elementos.Anota_Edicion(ruta, UNDO_CAMBIADO);
   ruta->Borra_Baliza(i);
   visor_->Punto_Activo = i - 1;
-  if (!ruta->Existe_Baliza(i - 1) && visor_->Alternativas) visor_->Alternativas->Borra_Todas();
+  if (!ruta->Existe_Baliza(i - 1) && visor_->Alternativas) {
+    visor_->Alternativas->Borra_Todas();
+    visor_->Muestra_Alternativas();
+  }
   visor_->Repinta(nullptr);
   ruta->Marca_Modificado();
   Frame_Tabla_Rutas1->Rellena();

@@ -4,9 +4,6 @@
 #include <QVBoxLayout>
 
 #include "Alternativas_ruta.h"
-#include "Unit_form_textos.h"
-
-using ui_textos::Q;
 
 TForm_Alternativas_Ruta::TForm_Alternativas_Ruta(QWidget* padre)
     : QDialog(padre, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -30,7 +27,7 @@ void TForm_Alternativas_Ruta::Muestra(TAlternativasRuta* alternativas, bool rell
     ListBoxAlternativas->clear();
     if (alternativas_)
       for (int i = 0; i < alternativas_->Num_Alternativas(); ++i)
-        ListBoxAlternativas->addItem(alternativas_->Existe(i) ? Q(alternativas_->Alternativa(i).Nombre.Texto())
+        ListBoxAlternativas->addItem(alternativas_->Existe(i) ? QString::fromUtf8(alternativas_->Alternativa(i).Nombre.Texto())
                                                               : QString());
     show();
   }
