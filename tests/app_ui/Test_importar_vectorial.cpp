@@ -512,7 +512,7 @@ TEST_F(ImportarVectorial, DISABLED_Command610RasterisesTheOnlyLandscape) {
 
 // ---------------------------------------------------------------- 321
 
-TEST_F(ImportarVectorial, DISABLED_Command321BuildsAMapOfTheFolderOrKeepsTheDocumentOnFailure) {
+TEST_F(ImportarVectorial, Command321BuildsAMapOfTheFolderOrKeepsTheDocumentOnFailure) {
   const std::string vacia = dir.File("vacia"), llena = dir.File("tracks");
   fs::create_directories(vacia);
   fs::create_directories(llena);
@@ -530,11 +530,20 @@ TEST_F(ImportarVectorial, DISABLED_Command321BuildsAMapOfTheFolderOrKeepsTheDocu
     c = carpeta.c_str();
     return true;
   };
-  cajas->Ficheros = {{dir.File("vacia.mpv")}};
+  // The chosen name holds an older file: a failed build leaves it alone.
+  const std::string viejo = dir.File("vacia.mpv");
+  test::Write_File(viejo, "an older map");
+  cajas->Ficheros = {{viejo}};
   w->Ejecutar_Comanda(321);
   ASSERT_EQ(cajas->Vistas.size(), 1u);
   EXPECT_NE(cajas->Vistas[0].texto.find("No tracks or routes found"), std::string::npos);
   EXPECT_EQ(w->Visor()->Vuelos.Vuelos.Num_Elems(), 1);  // nothing closed
+  EXPECT_EQ(test::Read_File(viejo), "an older map");
+  EXPECT_FALSE(fs::exists(viejo + ".nuevo.mpv"));
+  // Nor does the half-made map stay in the document.
+  for (TMapa* m : w->Visor()->Charts.Mapas)
+    if (m) EXPECT_FALSE(m->Fichero.Igual(viejo.c_str()));
+  EXPECT_TRUE(w->Visor()->Charts.Hay_Mapas());
 
   carpeta = llena;
   cajas->Vistas.clear();
