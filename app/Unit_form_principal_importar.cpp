@@ -388,23 +388,42 @@ void TAForm_DorodEDE::Instala_Comandas_Importar() {
     if (!elegida || carpeta.Es_Vacia()) return nullptr;
     TStringNomFitx nombre;
     if (!Dialogo_Fichero(25, nombre, DIALOGO_GUARDAR, Idioma_Mapas.Texto(78)) || nombre.Es_Vacio()) return nullptr;
-    TMapa* mapa = visor_->Nuevo_Mapa_Vectorial(nombre.Texto());
+    // The new map writes its empty file at once: under a passing name, so
+    // that the chosen file (perhaps an older map) is only replaced by a
+    // complete one.
+    const std::string destino = nombre.Texto();
+    const std::string pasajero = destino + ".nuevo.mpv";
+    TMapa* mapa = visor_->Nuevo_Mapa_Vectorial(pasajero.c_str());
+    std::error_code ec;
+    std::filesystem::remove(pasajero, ec);
     auto* v = mapa ? dynamic_cast<TMapaVectorial*>(mapa->Mapa_Vectorial) : nullptr;
-    if (!v) return nullptr;
+    if (!v) {
+      if (mapa) visor_->Charts.Quita_Mapa(mapa);
+      return nullptr;
+    }
+    mapa->Fichero.Asigna(destino.c_str());
+    mapa->Fichero_Vectorial.Asigna(destino.c_str());
+    v->Fichero.Asigna(destino.c_str());
     TDatosMapaObjetos d;
     d.Mapa = mapa;
     d.Vectorial = v;
     d.Carpeta = carpeta.Texto();
-    d.Fichero = nombre.Texto();
+    d.Fichero = destino;
     auto tarea = [](void* p, DString& error, TMonitorProc* monitor) {
       return Crea_Vectorial_Con_Objetos(*static_cast<TDatosMapaObjetos*>(p), error, monitor);
     };
     DString error;
     if (!Ejecuta_Proceso_Lento(tarea, &d, error, "Creating Vector Map", Titulo())) {
       Error(error);
+      // The half-made map goes; the user's own data stays as it was.
+      visor_->Charts.Quita_Mapa(mapa);
+      // It may have replaced the view's reference map: the view gets one again.
+      if (!visor_->Charts.Hay_Mapas()) visor_->Zoom_Todo(false, nullptr);
       visor_->Repinta(nullptr);
       return nullptr;
     }
+    // Saved complete: closing it asks nothing.
+    mapa->Desmarca_Modificado();
     visor_->Zoom_Todo(true, nullptr);
     if (!visor_->Cierra_Todo(false)) return nullptr;
     Abre_Fichero(d.Fichero.c_str(), true);

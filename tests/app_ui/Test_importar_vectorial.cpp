@@ -37,6 +37,7 @@
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
 #include "Visor_senderix.h"
+#include "Visor_senderix_servicios.h"
 
 namespace {
 
@@ -358,15 +359,22 @@ TEST_F(ImportarVectorial, TheGridStepQuestions) {
 }
 
 // Contour lines in UTM (a drawing in metres) to a grid: the step asked with 10.
-TEST_F(ImportarVectorial, DISABLED_ContoursBecomeAGridThatGdalReadsAlike) {
+TEST_F(ImportarVectorial, ContoursBecomeAGridThatGdalReadsAlike) {
   if (!Hay_Gdal() || std::system("command -v gdalinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is missing";
-  // Three horizontal contours at 100, 200 and 300 m over 400 x 400 m.
+  // Three horizontal contours at 100, 200 and 300 m over 400 x 400 m, a
+  // vertex every 20 m as a digitised contour has: the grid is made from the
+  // vertices.
   const std::string json = dir.File("curvas.geojson");
-  test::Write_File(json,
-                   "{\"type\":\"FeatureCollection\",\"features\":["
-                   "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[430000,4650000,100],[430400,4650000,100]]}},"
-                   "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[430000,4650200,200],[430400,4650200,200]]}},"
-                   "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[430000,4650400,300],[430400,4650400,300]]}}]}");
+  std::string curvas = "{\"type\":\"FeatureCollection\",\"features\":[";
+  for (int i = 0; i < 3; ++i) {
+    curvas += std::string(i ? "," : "") +
+              "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
+    for (int k = 0; k <= 20; ++k)
+      curvas += (k ? "," : "") + std::string("[") + std::to_string(430000 + 20 * k) + "," +
+                std::to_string(4650000 + 200 * i) + "," + std::to_string(100 * (i + 1)) + "]";
+    curvas += "]}}";
+  }
+  test::Write_File(json, curvas + "]}");
   const std::string dxf = dir.File("curvas.dxf");
   ASSERT_EQ(std::system(("ogr2ogr -q -f DXF '" + dxf + "' '" + json + "' 2>/dev/null").c_str()), 0);
   utm_zona = 31;
@@ -377,12 +385,14 @@ TEST_F(ImportarVectorial, DISABLED_ContoursBecomeAGridThatGdalReadsAlike) {
   ASSERT_TRUE(w->Importa_Vectorial({dxf}, false));
   ASSERT_EQ(g_propuestos.size(), 1u);
   EXPECT_EQ(g_propuestos[0], "10");
-  ASSERT_TRUE(fs::exists(hdr));
+  // The grid's files: header, projection and samples, named as grids are.
+  for (const char* ext : {".HDR", ".PRJ", ".DEM"}) EXPECT_TRUE(fs::exists(dir.File("curvas") + ext)) << ext;
   Tdem dem(nullptr, nullptr);
   DString error;
   ASSERT_TRUE(dem.Lee2(hdr.c_str(), error, true, nullptr)) << error.Texto();
+  dem.Calcula_Max_Min();
   EXPECT_NEAR(dem.Dx, 20.0, 1e-9);
-  const std::string info = Salida_Orden("gdalinfo -stats '" + hdr.substr(0, hdr.size() - 4) + ".bil' 2>/dev/null");
+  const std::string info = Salida_Orden("gdalinfo -stats '" + dir.File("curvas.DEM") + "' 2>/dev/null");
   int ancho = 0, alto = 0;
   const size_t t = info.find("Size is ");
   ASSERT_NE(t, std::string::npos) << info;
@@ -400,7 +410,9 @@ TEST_F(ImportarVectorial, DISABLED_ContoursBecomeAGridThatGdalReadsAlike) {
 }
 
 // 608: the dialog's filters in their order, then each kind of source.
-TEST_F(ImportarVectorial, DISABLED_Command608OffersItsFiltersAndImportsEachKind) {
+TEST_F(ImportarVectorial, Command608OffersItsFiltersAndImportsEachKind) {
+  // Vector map files are read as after start-up.
+  Instala_Mapas_Vectoriales_Editables();
   cajas->Ficheros.clear();
   w->Ejecutar_Comanda(608);
   ASSERT_EQ(cajas->Dialogos.size(), 1u);
@@ -428,7 +440,7 @@ TEST_F(ImportarVectorial, DISABLED_Command608OffersItsFiltersAndImportsEachKind)
   cajas->Ficheros = {{asc}, {hdr}};
   w->Ejecutar_Comanda(608);
   EXPECT_EQ(titulos.size(), 1u);
-  ASSERT_TRUE(fs::exists(hdr)) << (cajas->Vistas.empty() ? "" : cajas->Vistas.back().texto);
+  ASSERT_TRUE(fs::exists(dir.File("malla.HDR"))) << (cajas->Vistas.empty() ? "" : cajas->Vistas.back().texto);
   EXPECT_EQ(w->Visor()->Relieves.Num_Relieves(), 1);
 
   // That grid again, now with its projection file: no question.
@@ -437,7 +449,7 @@ TEST_F(ImportarVectorial, DISABLED_Command608OffersItsFiltersAndImportsEachKind)
   cajas->Ficheros = {{hdr}, {hdr2}};
   w->Ejecutar_Comanda(608);
   EXPECT_TRUE(titulos.empty());
-  EXPECT_TRUE(fs::exists(hdr2));
+  EXPECT_TRUE(fs::exists(dir.File("otra.HDR")));
 
   // A vector map's lines into a landscape file.
   TMapa mapa(nullptr);
@@ -463,16 +475,24 @@ TEST_F(ImportarVectorial, DISABLED_Command608OffersItsFiltersAndImportsEachKind)
   const std::string tdr = dir.File("lineas.3dr");
   cajas->Ficheros = {{mpv}, {tdr}};
   w->Ejecutar_Comanda(608);
-  ASSERT_TRUE(fs::exists(tdr));
+  // Written, as landscapes are, under the upper-case extension.
+  const std::string escrito = dir.File("lineas.3DR");
+  ASSERT_TRUE(fs::exists(escrito));
   TRelieve r(nullptr);
-  ASSERT_TRUE(r.Abre(tdr.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(r.Abre(escrito.c_str(), error, nullptr)) << error.Texto();
   ASSERT_NE(r.tin, nullptr);
   EXPECT_EQ(r.tin->Lineas.Num_Polilineas(), 3);
 }
 
 // 610: the only landscape becomes a grid asked with 50; saved under a 3DR
 // name the new grid is discarded.
-TEST_F(ImportarVectorial, DISABLED_Command610RasterisesTheOnlyLandscape) {
+TEST_F(ImportarVectorial, Command610RasterisesTheOnlyLandscape) {
+  // Closing everything between the cases offers the changed landscape for
+  // saving: it is left unsaved.
+  visor_senderix::Pon_Pregunta_Guardar_Todo([](VectorP<TElementoGPS>& elementos) {
+    elementos.Vacia();
+    return true;
+  });
   struct Caso {
     const char* nombre;
     bool con_malla;
@@ -492,7 +512,11 @@ TEST_F(ImportarVectorial, DISABLED_Command610RasterisesTheOnlyLandscape) {
       p->Calcula_Limites();
       r->tin->Lineas.Anyade_Polilinea(p);
     }
+    r->tin->Lineas.Recalcula_Limites();
     ASSERT_TRUE(w->Visor()->Relieves.Anyade_Relieve(r, -1));
+    // Fitted as an opened landscape is: the grid is made in the view's projection.
+    w->Visor()->Zoom_Todo(true, nullptr);
+    ASSERT_NE(w->Visor()->Dc->Get_Proyeccion(), nullptr);
     g_textos = {"10"};
     g_propuestos.clear();
     cajas->Respuestas = {plat::IDYES};
@@ -502,7 +526,7 @@ TEST_F(ImportarVectorial, DISABLED_Command610RasterisesTheOnlyLandscape) {
     EXPECT_EQ(g_propuestos[0], "50");
     EXPECT_EQ(r->dem != nullptr, c.con_malla);
     if (c.con_malla) {
-      EXPECT_TRUE(fs::exists(dir.File(c.nombre)));
+      EXPECT_TRUE(fs::exists(dir.File("paisaje.HDR")));  // grids are written upper-case
       EXPECT_EQ(r->tin->Lineas.Num_Polilineas(), 0);
     } else {
       EXPECT_EQ(r->tin->Lineas.Num_Polilineas(), 3);
@@ -512,7 +536,7 @@ TEST_F(ImportarVectorial, DISABLED_Command610RasterisesTheOnlyLandscape) {
 
 // ---------------------------------------------------------------- 321
 
-TEST_F(ImportarVectorial, DISABLED_Command321BuildsAMapOfTheFolderOrKeepsTheDocumentOnFailure) {
+TEST_F(ImportarVectorial, Command321BuildsAMapOfTheFolderOrKeepsTheDocumentOnFailure) {
   const std::string vacia = dir.File("vacia"), llena = dir.File("tracks");
   fs::create_directories(vacia);
   fs::create_directories(llena);
@@ -530,11 +554,20 @@ TEST_F(ImportarVectorial, DISABLED_Command321BuildsAMapOfTheFolderOrKeepsTheDocu
     c = carpeta.c_str();
     return true;
   };
-  cajas->Ficheros = {{dir.File("vacia.mpv")}};
+  // The chosen name holds an older file: a failed build leaves it alone.
+  const std::string viejo = dir.File("vacia.mpv");
+  test::Write_File(viejo, "an older map");
+  cajas->Ficheros = {{viejo}};
   w->Ejecutar_Comanda(321);
   ASSERT_EQ(cajas->Vistas.size(), 1u);
   EXPECT_NE(cajas->Vistas[0].texto.find("No tracks or routes found"), std::string::npos);
   EXPECT_EQ(w->Visor()->Vuelos.Vuelos.Num_Elems(), 1);  // nothing closed
+  EXPECT_EQ(test::Read_File(viejo), "an older map");
+  EXPECT_FALSE(fs::exists(viejo + ".nuevo.mpv"));
+  // Nor does the half-made map stay in the document.
+  for (TMapa* m : w->Visor()->Charts.Mapas)
+    if (m) EXPECT_FALSE(m->Fichero.Igual(viejo.c_str()));
+  EXPECT_TRUE(w->Visor()->Charts.Hay_Mapas());
 
   carpeta = llena;
   cajas->Vistas.clear();
