@@ -278,29 +278,25 @@ struct TDispositivoIG {
   }
 
   // Bresenham from (x1, y1) towards (x2, y2), the last pixel left out as the
-  // Windows line does.
-  void Linea_Pixeles(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= ancho_img && x2 >= ancho_img) ||
-        (y1 >= alto_img && y2 >= alto_img))
-      return;
+  // Windows line does; each pixel to visita. A far-reaching line is walked
+  // only where it crosses the box (the device, with a margin).
+  template <class F>
+  static void Pasos_Linea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const TCajaRecorte& caja, F&& visita) {
     int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y1 - y2 : y2 - y1;
-    if (dx - dy > 4 * int64_t(ancho_img + alto_img) + 8) {
-      // Far-reaching: only the part near the picture is walked.
+    // The device's width and height: the box less its margin of 2 a side.
+    const int64_t lados = int64_t(caja.x1 - caja.x0 + caja.y1 - caja.y0) - 8;
+    if (dx - dy > 4 * lados + 8) {
       vector2D a{double(x1), double(y1)}, b{double(x2), double(y2)};
-      TCajaRecorte caja{-2.0, -2.0, ancho_img + 2.0, alto_img + 2.0};
       if (!Recorta_Segmento_Caja(a, b, caja)) return;
       x1 = std::llround(a.x), y1 = std::llround(a.y), x2 = std::llround(b.x), y2 = std::llround(b.y);
       dx = x2 > x1 ? x2 - x1 : x1 - x2;
       dy = y2 > y1 ? y1 - y2 : y2 - y1;
     }
-    const QRgb c = 0xFF000000u | uint32_t(color_pluma.GetR()) << 16 | uint32_t(color_pluma.GetG()) << 8 |
-                   uint32_t(color_pluma.GetB());
-    int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
-    int64_t n = std::max(dx, -dy);
+    const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, n = std::max(dx, -dy);
+    int64_t err = dx + dy;
     for (int64_t i = 0; i < n; ++i) {
-      if (uint64_t(x1) < uint64_t(ancho_img) && uint64_t(y1) < uint64_t(alto_img))
-        reinterpret_cast<QRgb*>(pixeles + y1 * bytes_fila)[x1] = c;
-      int64_t e2 = 2 * err;
+      visita(x1, y1);
+      const int64_t e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
         x1 += sx;
@@ -310,6 +306,18 @@ struct TDispositivoIG {
         y1 += sy;
       }
     }
+  }
+
+  void Linea_Pixeles(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= ancho_img && x2 >= ancho_img) ||
+        (y1 >= alto_img && y2 >= alto_img))
+      return;
+    const QRgb c = 0xFF000000u | uint32_t(color_pluma.GetR()) << 16 | uint32_t(color_pluma.GetG()) << 8 |
+                   uint32_t(color_pluma.GetB());
+    Pasos_Linea(x1, y1, x2, y2, TCajaRecorte{-2.0, -2.0, ancho_img + 2.0, alto_img + 2.0}, [&](int64_t x, int64_t y) {
+      if (uint64_t(x) < uint64_t(ancho_img) && uint64_t(y) < uint64_t(alto_img))
+        reinterpret_cast<QRgb*>(pixeles + y * bytes_fila)[x] = c;
+    });
   }
 
   // A borrowed painter draws one-pixel solid lines pixel by pixel as pictures
@@ -324,32 +332,9 @@ struct TDispositivoIG {
   void Linea_Por_Puntos(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const double tx = p.transform().dx(), ty = p.transform().dy();
     const double w = dispositivo->width(), h = dispositivo->height();
-    int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y1 - y2 : y2 - y1;
-    if (dx - dy > 4 * int64_t(w + h) + 8) {
-      // Far-reaching: only the part near the device is walked.
-      vector2D a{double(x1), double(y1)}, b{double(x2), double(y2)};
-      TCajaRecorte caja{-tx - 2.0, -ty - 2.0, -tx + w + 2.0, -ty + h + 2.0};
-      if (!Recorta_Segmento_Caja(a, b, caja)) return;
-      x1 = std::llround(a.x), y1 = std::llround(a.y), x2 = std::llround(b.x), y2 = std::llround(b.y);
-      dx = x2 > x1 ? x2 - x1 : x1 - x2;
-      dy = y2 > y1 ? y1 - y2 : y2 - y1;
-    }
-    int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
-    const int64_t n = std::max(dx, -dy);
     QPolygon puntos;
-    puntos.reserve(int(std::min<int64_t>(n, 1 << 20)));
-    for (int64_t i = 0; i < n; ++i) {
-      puntos << QPoint(int(x1), int(y1));
-      int64_t e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x1 += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y1 += sy;
-      }
-    }
+    Pasos_Linea(x1, y1, x2, y2, TCajaRecorte{-tx - 2.0, -ty - 2.0, -tx + w + 2.0, -ty + h + 2.0},
+                [&](int64_t x, int64_t y) { puntos << QPoint(int(x), int(y)); });
     if (puntos.isEmpty()) return;
     p.setPen(QPen(QColor_De(color_pluma), 0, Qt::SolidLine, Qt::SquareCap));
     pluma_lista = false;
