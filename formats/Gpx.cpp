@@ -416,6 +416,39 @@ struct Sin_Ceros : std::allocator<T> {
   }
 };
 
+using TBufferXML = std::vector<char, Sin_Ceros<char>>;
+
+// Read buffers outlive their stream: a file opened on a fresh worker thread
+// would otherwise fault in a new megabyte of pages for each of its passes.
+class TBuffersXML {
+ public:
+  static TBufferXML Toma() {
+    TBuffersXML& b = Uno();
+    std::lock_guard<std::mutex> l(b.cerrojo_);
+    if (b.libres_.empty()) return {};
+    TBufferXML r = std::move(b.libres_.back());
+    b.libres_.pop_back();
+    return r;
+  }
+  static void Deja(TBufferXML&& buf) noexcept {
+    // A buffer grown for a huge token is not worth keeping.
+    if (buf.capacity() == 0 || buf.capacity() > kMaximo) return;
+    TBuffersXML& b = Uno();
+    std::lock_guard<std::mutex> l(b.cerrojo_);
+    if (b.libres_.size() < kGuardados) b.libres_.push_back(std::move(buf));
+  }
+
+ private:
+  static constexpr size_t kMaximo = size_t(1) << 20;
+  static constexpr size_t kGuardados = 8;
+  static TBuffersXML& Uno() {
+    static TBuffersXML* b = new TBuffersXML;  // never destroyed: streams may end late
+    return *b;
+  }
+  std::mutex cerrojo_;
+  std::vector<TBufferXML> libres_;
+};
+
 // The tokens of an XML text read from a file piece by piece. A token is
 // always whole in the buffer; its text stays valid until the next token.
 class TFlujoXML {
@@ -429,10 +462,14 @@ class TFlujoXML {
 
   // The buffer fits a small file (it grows when a token needs more): a
   // megabyte filled for every small file opened costs more than the read.
-  TFlujoXML(TFicheroQOR& f, DString& error) : f_(&f), error_(error), inicio_(f.Posicion64()) {
+  TFlujoXML(TFicheroQOR& f, DString& error)
+      : f_(&f), error_(error), buf_(TBuffersXML::Toma()), inicio_(f.Posicion64()) {
     const int64_t resto = f.Tamano64() - inicio_;
     buf_.resize(size_t(std::clamp<int64_t>(resto + 1, 4096, int64_t(1) << 20)));
   }
+  ~TFlujoXML() { TBuffersXML::Deja(std::move(buf_)); }
+  TFlujoXML(const TFlujoXML&) = delete;
+  TFlujoXML& operator=(const TFlujoXML&) = delete;
 
   void Pon_Monitor(TMonitorProc* m, int64_t total) {
     monitor_ = m;
@@ -720,7 +757,7 @@ class TFlujoXML {
 
   TFicheroQOR* f_;
   DString& error_;
-  std::vector<char, Sin_Ceros<char>> buf_;
+  TBufferXML buf_;
   size_t p_ = 0, fin_ = 0;
   int64_t inicio_;  // where the file stood when the reading began
   int64_t leidos_ = 0;

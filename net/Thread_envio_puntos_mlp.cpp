@@ -107,6 +107,15 @@ void TThreadEnvioPuntosMLP::Envia(const TPuntoMLP* puntos, int n) {
       iniciado_ = true;
       inactivo_ = true;
       parar_ = false;
+      // The start's state is set before the thread runs: set by the thread,
+      // it would wipe an error reported while the thread was starting.
+      Pon_Estado("Thr");
+      {
+        std::lock_guard<std::mutex> l(mutex_);
+        error_.Vacia();
+      }
+      fallos_ = 0;
+      finalizado_ = false;
       if (!Arranca()) Error_Envio("Start error");
     }
     paso = 5;
@@ -210,13 +219,6 @@ bool TThreadEnvioPuntosMLP::Envia_Cola(DString& error) {
 
 void TThreadEnvioPuntosMLP::Run() {
   int paso = 0;
-  Pon_Estado("Thr");
-  {
-    std::lock_guard<std::mutex> l(mutex_);
-    error_.Vacia();
-  }
-  fallos_ = 0;
-  finalizado_ = false;
   iniciado_ = true;
   // The stop flag was cleared before the start: clearing it here would lose
   // a stop asked for while the thread was starting.

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../geo/Geo_util.h"
+#include "Config_gps.h"
+#include "Config_util.h"
+#include "Datums.h"
 #include "Dem.h"
 #include "Dem_util.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Proy_geograficas.h"
+#include "Punt_grados.h"
 
 namespace {
 
@@ -75,6 +82,35 @@ TEST_F(DemSrtm, ThreeSecondTileTakesItsCornersFromItsNameAndItsSamplesInMotorola
   const double medio = d.Altura_Coord(TPuntoCoord(2 + 17.5 / 1200, 42 - 933.5 / 1200), 0, -1);
   EXPECT_NEAR(medio, (Altura_Tile(17, 933) + Altura_Tile(18, 933) + Altura_Tile(17, 934) + Altura_Tile(18, 934)) / 4.0,
               1e-6);
+}
+
+// A tile is WGS 84 whatever the user works in: under European 1950 a point
+// given in that datum reads the sample of the same ground.
+TEST_F(DemSrtm, UnderAnotherDatumAPointReadsTheSampleOfTheSameGround) {
+  TConfig* anterior = config;
+  auto cfg = test::Config_Nueva(dir.File("gps.ini"));
+  config = cfg.get();
+  const int ed50 = geo_test::Indice("European 1950");
+  ASSERT_GE(ed50, 0);
+  config->Datum.Set_Valor(ed50);
+  Tdem d(nullptr, nullptr);
+  DString error;
+  ASSERT_TRUE(d.Abre(tile.c_str(), error, nullptr)) << error.Texto();
+  const int wgs84 = d.Indice_Datum;
+  ASSERT_NE(wgs84, ed50);
+  struct Caso {
+    int c, r;
+  };
+  const Caso casos[] = {{17, 933}, {600, 600}, {1100, 40}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.c) + "," + std::to_string(c.r));
+    TPuntoGrados g(2 + c.c / 1200.0, 42 - c.r / 1200.0, 0);
+    ASSERT_TRUE(Transforma_Grados_Datum(g, wgs84, ed50, error)) << error.Texto();
+    // The same ground lies some hundred metres away in European 1950's numbers.
+    EXPECT_GT(std::abs(g.x - (2 + c.c / 1200.0)) + std::abs(g.y - (42 - c.r / 1200.0)), 0.0005);
+    EXPECT_NEAR(d.Altura_Coord(TPuntoCoord(g.x, g.y), 0, -1), Altura_Tile(c.c, c.r), 0.5);
+  }
+  config = anterior;
 }
 
 TEST_F(DemSrtm, OneSecondTilesInTheSouthWestAndNamesOrSizesThatFitNoTile) {
