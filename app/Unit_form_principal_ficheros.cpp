@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
+#include "Plat_ini.h"
 #include "Plat_messages.h"
 #include "Proceso_lento.h"
 #include "Rect_coord.h"
@@ -330,6 +332,10 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
   DString error;
   bool ok;
   {
+    // The recent lists of every file reach the settings file in one write
+    // at the end, not in a synced write per file.
+    std::optional<plat::Ini_Batch> lote;
+    if (config) lote.emplace(config->Fichero().Texto());
     TVisor_Senderix::TAjusteDiferido un_ajuste(*visor_);
     ok = Ejecuta_Proceso_Lento(&TAForm_DorodEDE::Tarea_Abre_Ficheros, &d, error, "Oppening Files...",
                                Idioma_DorodEDE.Texto(1));

@@ -15,6 +15,7 @@
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
+#include "Plat_ini.h"
 
 namespace {
 
@@ -593,6 +594,8 @@ TConfigRecent* Lista_Reciente_Tipo(int tipo_elemento) {
 
 void Guarda_Directorio_Reciente(const char* fichero) {
   if (!config || !fichero || !*fichero) return;
+  // Both lists reach the settings file in one write.
+  plat::Ini_Batch lote(config->Fichero().Texto());
   config->Recent_Files.Anade(fichero);
   if (TConfigRecent* lista = Lista_Reciente_Tipo(Tipo_Elemento_Extension(fichero))) {
     lista->Anade(fichero);

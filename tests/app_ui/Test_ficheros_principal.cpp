@@ -7,10 +7,14 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -334,7 +338,24 @@ TEST_F(FicherosPrincipal, SeveralFilesOpenAsOneTaskThatCanBeCancelled) {
   auto fabrica = proceso_lento::Pon_Fabrica_Ventana([]() -> TVentanaProcesoLento* { return new TVentanaAbreFicheros; });
   TVentanaAbreFicheros::titulos.clear();
   const std::vector<std::string> tres = {Track("v1.trk"), Track("v2.trk"), Track("v3.trk")};
+  // The settings file takes the recent lists of the three files in one write.
+  const fs::path ini = config->Fichero().Texto();
+  const int vigia = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(vigia, 0);
+  ASSERT_GE(inotify_add_watch(vigia, ini.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
   EXPECT_TRUE(w->Abre_Ficheros(tres, 0, true));
+  int escrituras = 0;
+  alignas(inotify_event) char eventos[16384];
+  for (ssize_t n; (n = read(vigia, eventos, sizeof eventos)) > 0;)
+    for (char* p = eventos; p < eventos + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+      const auto* e = reinterpret_cast<inotify_event*>(p);
+      if (e->len > 0 && ini.filename() == e->name) ++escrituras;
+    }
+  close(vigia);
+  EXPECT_EQ(escrituras, 1);
+  std::stringstream en_disco;
+  en_disco << std::ifstream(ini).rdbuf();
+  for (const std::string& f : tres) EXPECT_NE(en_disco.str().find(f), std::string::npos) << f;
   EXPECT_EQ(Tracks(), 3);
   EXPECT_EQ(TVentanaAbreFicheros::titulos, std::vector<std::string>{Idioma_DorodEDE.Texto(1)});
 
