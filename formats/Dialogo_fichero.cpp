@@ -744,7 +744,7 @@ int Tipo_Elemento_Extension(const char* fichero) {
   if (e.empty()) return -1;
   if (es({"IMP", "MAP", "TIF", "ECW", "MPV", "MPR", "SID", "KAP", "GEO", "DBX", "MPVF", "RMAP", "JP2",
           "HMAP", "GML", "TXT", "SHP"}) ||
-      plugin(2))
+      plugin(2) || plugin(6))
     return TIPO_ELEM_MAPA;
   if (es({"WPT", "MRK", "UPT", "LOC"}) || plugin(9)) return TIPO_ELEM_BALIZAS;
   if (es({"RTE"})) return TIPO_ELEM_RUTA;

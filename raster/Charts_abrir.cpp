@@ -71,7 +71,8 @@ bool TMapa::Abre_Por_Extension(const char* nombre, DString& error, TMonitorProc*
   } else if (n.Es_Extension("TOP50")) {
     ok = Abre_TOP50(nombre, error);
   } else if (n.Es_Extension("MPV") || n.Es_Extension("DBX") || n.Es_Extension("TXT") || n.Es_Extension("GML") ||
-             n.Es_Extension("MPVF") || n.Es_Extension("ZNA") || n.Es_Extension("SHP")) {
+             n.Es_Extension("MPVF") || n.Es_Extension("ZNA") || n.Es_Extension("SHP") ||
+             Lista_Mapas_PlugIn().Es_Vectorial(nombre)) {
     ok = Abre_Vectorial(nombre, error, monitor);
     if (ok && !n.Es_Extension("MPV")) Pon_Flag(FLAG_ELEM_NUEVO, true);
   } else {

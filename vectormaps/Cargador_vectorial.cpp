@@ -139,7 +139,8 @@ int32_t Recibe_Punto(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVec
     if (polilinea < 0 || polilinea >= r->Destino->Num_Polilineas()) return -1;
     TPolilineaCoords& p = r->Destino->Polilinea(polilinea);
     TPuntoCoord c;
-    if (!r->Proyeccion->Proyeccion_a_Grados(vector3D(punto->X, punto->Y, punto->Z), c, -1)) return -1;
+    // On the plug-in's own datum's ellipsoid, then to the configured datum.
+    if (!r->Proyeccion->Proyeccion_a_Grados(vector3D(punto->X, punto->Y, punto->Z), c, r->Datum)) return -1;
     c.Altitud = float(punto->Z);
     if (r->Datum >= 0 && r->Datum_Destino >= 0) c.Cambia_Datum(r->Datum, r->Datum_Destino);
     if (p.Tipo_Dato_Aux) c.Valor_Punto = float(punto->W);
@@ -296,7 +297,7 @@ bool TPlugInVectorMapLoader::Graba_Polilinea(TPolilineaCoords& p, DString& mensa
     if (datum_ >= 0 && datum_origen >= 0) c.Cambia_Datum(datum_origen, datum_);
     vector3D xyz;
     // A vertex that does not project is not written as the plane's origin.
-    if (!proyeccion_.Grados_a_Proyeccion(c, xyz, -1)) {
+    if (!proyeccion_.Grados_a_Proyeccion(c, xyz, datum_)) {
       mensaje = cargador_vectorial::Error_Proyeccion;
       return false;
     }

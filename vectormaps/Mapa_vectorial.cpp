@@ -28,6 +28,7 @@
 #include "Mapa_vectorial_interfaz.h"
 #include "Monitor_proc.h"
 #include "Nom_fitx.h"
+#include "Prj_shape.h"
 #include "Protocolo.h"
 #include "Proyeccion.h"
 #include "Tin.h"
@@ -117,10 +118,24 @@ TMapaVectorial::TMapaVectorial(TElementoGPS* padre) : TZonaMapa(padre, TIPO_ELEM
   Devuelve_Redes(Crea_Redes());
 }
 
-std::unique_ptr<TRedesMapa> TMapaVectorial::Crea_Redes() {
-  auto redes = std::make_unique<TRedesMapa>();
-  redes->Pon_Redes(std::make_unique<TRedMapaMPV>(this, 1), std::make_unique<TRedMapaMPV>(this, 0));
-  return redes;
+TRedesMapaMPV::TRedesMapaMPV(TMapaVectorial* mapa) {
+  Pon_Redes(std::make_unique<TRedMapaMPV>(mapa, 1), std::make_unique<TRedMapaMPV>(mapa, 0));
+}
+
+std::unique_ptr<TRedesMapa> TMapaVectorial::Crea_Redes() { return std::make_unique<TRedesMapaMPV>(this); }
+
+void TMapaVectorial::Cambia_Datum(int de, int a) {
+  TZonaMapa::Cambia_Datum(de, a);
+  if (TRedesMapa* redes = Redes()) redes->Cambia_Datum(de, a);
+}
+
+int32_t TMapaVectorial::Memoria(bool recalcula) {
+  const int64_t redes = Redes() ? Redes()->Memoria() : 0;
+  return int32_t(std::min<int64_t>(redes + TZonaMapa::Memoria(recalcula), INT32_MAX));
+}
+
+void TMapaVectorial::Vacia_Redes() {
+  if (TRedesMapa* redes = Redes()) redes->Vacia();
 }
 
 void TMapaVectorial::Pinta_Mapa(IDC_Senderix& dc) {
@@ -199,8 +214,12 @@ bool TMapaVectorial::Abre_Vectorial(const char* nombre, DString& error, TMonitor
       Crea_Etiquetas();
     }
   } else if (!n.Es_Extension("MPV") && !n.Es_Extension("ZNA") && Lista_Mapas_PlugIn().Es_Vectorial(nombre)) {
-    // The plug-in reads the map in full when its data are needed.
-    ok = true;
+    // Opened on its own, with no map file to give its projection: the chart
+    // needs the extents at once, so the plug-in reads it now, in degrees on
+    // the configured datum; the full load then finds it read.
+    TProyeccion geograficas;
+    geograficas.Asigna_Tipo(1);
+    ok = Carga_Datos(nombre, geograficas, Indice_Datum_Configurado(), error, monitor);
   } else {
     return TZonaMapa::Abre_Vectorial(nombre, error, monitor, poligono, flag);
   }
@@ -222,6 +241,8 @@ bool TMapaVectorial::Carga_Datos(const char* nombre, const TProyeccion& proyecci
   const bool propio = n.Es_Extension("MPV") || n.Es_Extension("DBX") || Es_Texto_Primera_Lectura(n) ||
                       n.Es_Extension("SHP");
   if (!propio && Lista_Mapas_PlugIn().Es_Vectorial(nombre)) {
+    // Read already, when the chart opened the file on its own.
+    if (Polilineas.Num_Polilineas() > 0 && Fichero.Igual(nombre)) return true;
     Datum = datum;
     Polilineas.Proyeccion.Copia(&proyeccion);
     Cargador.reset();
@@ -276,7 +297,11 @@ bool TMapaVectorial::Gravate_Como(const char* nombre, DString& error, TMonitorPr
       return Cargador->Graba_Todo(nombre, error, monitor, Polilineas);
     }
   }
-  return TZonaMapa::Gravate_Como(nombre, error, monitor);
+  if (!TZonaMapa::Gravate_Como(nombre, error, monitor)) return false;
+  // The shapes were written in degrees on the map's datum: the .prj says so.
+  if (TStringNomFitx(nombre ? nombre : "").Es_Extension("SHP"))
+    return prj_shape::Escribe(nombre, Lista_Datums.Es_Indice(Datum) ? Datum : Indice_Datum_Configurado(), error);
+  return true;
 }
 
 bool TMapaVectorial::Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) {
@@ -518,11 +543,15 @@ struct TLectorGeometriaGML {
     const int antes = Destino.Num_Puntos();
     for (int t = 0; t < tokens.Num_Elems(); ++t) {
       const DString& tok = tokens.Elem(t);
+      // "x,y" or "x,y,z".
       const int coma = tok.Busca_Caracter(',');
       if (coma <= 0) continue;
       const double lon = Texto_A_Real(tok.Subcadena_Longitud(0, coma).Texto());
-      const double lat = Texto_A_Real(tok.Texto() + coma + 1);
-      Destino.Anyade_Punto(TPuntoCoord(lon, lat, 0));
+      const DString resto(tok.Texto() + coma + 1);
+      const int coma_z = resto.Busca_Caracter(',');
+      const double lat = Texto_A_Real(coma_z < 0 ? resto.Texto() : resto.Subcadena_Longitud(0, coma_z).Texto());
+      const float z = coma_z < 0 ? 0.f : float(Texto_A_Real(resto.Texto() + coma_z + 1));
+      Destino.Anyade_Punto(TPuntoCoord(lon, lat, z));
     }
     if (Destino.Num_Puntos() > antes) Partes.push_back(Destino.Num_Puntos() - antes);
   }
@@ -637,10 +666,36 @@ bool TMapaVectorial::Lee_GML(const char* nombre, DString& error, bool primera, T
 }
 
 bool TMapaVectorial::Lee_SHP(const char* nombre, DString& error, TMonitorProc* monitor) {
+  // The .prj beside it says the system of its numbers; without one, or with
+  // a datum not in the list, they are taken on the configured datum.
+  int datum = -1;
+  TProyeccion sistema;
+  const prj_shape::TLectura prj = prj_shape::Lee(nombre, datum, sistema, error);
+  if (prj == prj_shape::TLectura::No_Admitido) return false;
   if (!mapa_vectorial::Lee_Shapefile(nombre, Polilineas, nullptr, error, monitor)) return false;
-  // Shapefiles carry no datum of their own here: their coordinates are taken
-  // in the configured one.
-  Datum = Indice_Datum_Configurado();
+  const int configurado = Indice_Datum_Configurado();
+  if (datum < 0) datum = configurado;
+  if (prj == prj_shape::TLectura::Leido && sistema.Tipo() != 1) {
+    for (int i = 0; i < Polilineas.Num_Polilineas(); ++i) {
+      TPolilineaCoords& p = Polilineas.Polilinea(i);
+      for (int k = 0; k < p.Num_Puntos(); ++k) {
+        TPuntoCoord& c = p.Punto(k);
+        TPuntoCoord g;
+        if (!sistema.Proyeccion_a_Grados(vector3D(c.Longitud, c.Latitud, c.Altitud), g, datum)) {
+          Polilineas.Vacia();
+          error = "A point lies outside the map's projection";
+          return false;
+        }
+        g.Altitud = c.Altitud;
+        c = g;
+      }
+    }
+  }
+  Datum = datum;
+  if (Datum != configurado) {
+    Cambia_Datum(Datum, configurado);
+    Datum = configurado;
+  }
   Polilineas.Proyeccion.Asigna_Tipo(1);
   Recalcula_Extremos(monitor);
   Escala_Inversa = Calcula_Escala_Derivada();

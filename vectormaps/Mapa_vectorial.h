@@ -26,6 +26,13 @@ class TRedMapaMPV : public TRedMapa {
   TMapaVectorial* mapa_;
 };
 
+// The map's pair of networks over its own roads: the detailed network (every
+// link usable) and the main-roads one.
+class TRedesMapaMPV : public TRedesMapa {
+ public:
+  explicit TRedesMapaMPV(TMapaVectorial* mapa);
+};
+
 class TMapaVectorial : public TZonaMapa {
  public:
   explicit TMapaVectorial(TElementoGPS* padre);
@@ -47,6 +54,10 @@ class TMapaVectorial : public TZonaMapa {
   bool Contiene_Coord(const TPuntoCoord& c) override;
   bool Se_Puede_Grabar_MPV() const override { return true; }
   bool Retorna_Val_Campo_Global(int id, TValCampo& valor, bool mantiene_base, bool anade_unidad) override;
+  // The polylines and both networks.
+  void Cambia_Datum(int datum_origen, int datum_destino) override;
+  // The zone's estimate plus the networks'.
+  int32_t Memoria(bool recalcula) override;
   // With a loader that writes edits at once, changed polylines and layers
   // and deleted polylines go to the plug-in's file.
   int Graba_Hijo(TElementoGPS* hijo) override;
@@ -75,6 +86,7 @@ class TMapaVectorial : public TZonaMapa {
   void Crea_Etiquetas();
   // The attribute table beside a shapefile: one row per polyline, in order.
   void Lee_DBF(const char* nombre, TMonitorProc* monitor);
+  void Vacia_Redes();
   void Fija_Escala_Media() { Escala_Inversa = Calcula_Escala_Derivada(); }
   bool No_Es_SHP() const { return !Fichero.Es_Extension("shp"); }
   // GML feature collections of lines and polygons (read whole on the first

@@ -276,7 +276,8 @@ bool TZonaMapa::Lee_Zona(const char* nombre, DString& error, TMonitorProc* monit
   fichero_ = std::move(f);
   const int destino = Datum_Configurado_Zona();
   if (Datum != destino) {
-    Cambia_Datum(Datum, destino);
+    // Both explicitly: a vector map's own conversion also takes its networks.
+    TZonaMapa::Cambia_Datum(Datum, destino);
     if (redes_) redes_->Cambia_Datum(Datum, destino);
     Datum = destino;
   }

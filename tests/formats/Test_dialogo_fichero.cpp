@@ -193,7 +193,9 @@ TEST(TipoElementoExtension, ClassifiesByExtension) {
     int tipo;
   } casos[] = {{"a.GPX", 19}, {"/x/b.igz", 0}, {"c.DAT", 6}, {"d.jpg", 36}, {"e.TXT", 8},
                {"f.rte", 1},  {"g.upt", 3},    {"h.zna", 10}, {"i.vob", 37}, {"j", -1},
-               {"k.tk2", 8},  {"l.tk9", 3},    {"m.tk8", 0},  {"n.tk3", 6},  {"o.tk6", -1}, {"p.shp", 8}, {"q.tx", -1}};
+               {"k.tk2", 8},  {"l.tk9", 3},    {"m.tk8", 0},  {"n.tk3", 6},  {"o.tk7", -1}, {"p.shp", 8}, {"q.tx", -1},
+               // A plug-in's vector map opens as a map.
+               {"r.tk6", 8}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fichero);
     EXPECT_EQ(Tipo_Elemento_Extension(c.fichero), c.tipo);

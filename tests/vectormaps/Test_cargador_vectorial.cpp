@@ -2,11 +2,16 @@
 // plug-in built beside the tests serves ".tvec" files of text lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Avisos.h"
+#include "Charts.h"
 #include "Capas_polilineas.h"
 #include "Cargador_vectorial.h"
 #include "Cjto_polilineas.h"
@@ -17,6 +22,8 @@
 #include "Mapas_dll.h"
 #include "Plat_folders.h"
 #include "Polilineas.h"
+#include "Proy_utm.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Tramos_track.h"
 #include "Vol_gps.h"
@@ -245,6 +252,170 @@ TEST_F(CargadorVectorial, TracksAndSectionsBecomePolylines) {
   EXPECT_DOUBLE_EQ(p.Punto(0).Longitud, 3.001);
   EXPECT_DOUBLE_EQ(p.Punto(2).Longitud, 3.003);
   EXPECT_EQ(otro.Num_Puntos(), 5);
+}
+
+// Edits the plug-in refuses are told by warning 15001 with its message; with
+// a file that keeps single edits, marking the map modified reaches only its
+// owner; layers are not written one by one.
+TEST_F(CargadorVectorial, RefusedEditsWarnAndTheOwnerLearnsOfEdits) {
+  const std::string f = Escribe("keep2.tvec", "L 3 1 0 roads\nP 3 0 1 0 0 42 road\nV 2 41 0\nV 2.5 41.5 0\n");
+  TMapa carta(nullptr);
+  TMapaVectorial m(&carta);
+  DString error;
+  ASSERT_TRUE(m.Abre_Vectorial(f.c_str(), error, nullptr, nullptr, 0)) << error.Texto();
+  ASSERT_TRUE(m.Carga_Datos(f.c_str(), geograficas_, -1, error, nullptr)) << error.Texto();
+  ASSERT_TRUE(m.Cargador && m.Cargador->Graba_Ediciones());
+  carta.Desmarca_Modificado();
+  m.Desmarca_Modificado();
+
+  std::vector<std::pair<int, std::string>> avisos;
+  const TReceptorAvisos antes =
+      Pon_Receptor_Avisos([&](int codigo, const char* texto, int) { avisos.emplace_back(codigo, texto); });
+  auto* rechazada = new TPolilineaCoords(nullptr);
+  rechazada->Num_Capa = 99;
+  rechazada->Anyade_Punto(TPuntoCoord(3, 42, 0));
+  EXPECT_EQ(m.Anyade_Elemento(rechazada, 0), 1);
+  EXPECT_EQ(m.Graba_Hijo(&m.Polilineas.Polilinea(1)), 0);
+  Pon_Receptor_Avisos(antes);
+  ASSERT_EQ(avisos.size(), 2u);
+  EXPECT_EQ(avisos[0].first, 15001);
+  EXPECT_EQ(avisos[0].second, "Error saving polyline: layer 99 refused");
+  EXPECT_EQ(m.Cargador->Id_Registro(&m.Polilineas.Polilinea(1)), 0) << "refused: no record id";
+
+  // A layer is not written on its own; other children are not the plug-in's.
+  EXPECT_EQ(m.Graba_Hijo(&m.Polilineas.Capas.Capa(0)), 0);
+  EXPECT_EQ(m.Graba_Hijo(&carta), 0);
+  EXPECT_EQ(m.Borra_Hijo(&m.Polilineas.Capas.Capa(0)), 0);
+
+  // The edit is in the plug-in's file already: the owner is marked, the map
+  // is not, and the zone grows by the polylines' rectangle.
+  m.Polilineas.Polilinea(1).Calcula_Limites();
+  m.Polilineas.Recalcula_Limites();
+  m.Marca_Modificado();
+  EXPECT_TRUE(carta.Esta_Modificado());
+  EXPECT_FALSE(m.Esta_Modificado());
+  EXPECT_TRUE(m.Rectangulo.Contiene(TPuntoCoord(3, 42)));
+
+  // Without such a loader the child operations do nothing and the map itself
+  // is marked.
+  m.Cargador.reset();
+  EXPECT_EQ(m.Graba_Hijo(&m.Polilineas.Polilinea(0)), 0);
+  EXPECT_EQ(m.Borra_Hijo(&m.Polilineas.Polilinea(0)), 0);
+  EXPECT_EQ(m.Polilineas.Num_Polilineas(), 2);
+  m.Marca_Modificado();
+  EXPECT_TRUE(m.Esta_Modificado());
+}
+
+// A plug-in that gives UTM 31 coordinates on European 1950: the map holds
+// them on the configured WGS 84, and an edit goes back in the plug-in's
+// projection and datum.
+TEST_F(CargadorVectorial, ReadsAndWritesInThePlugInsProjectionAndDatum) {
+  const int ed50 = test::Indice("European 1950");
+  TProyeccion utm;
+  utm.Asigna_Tipo(TProyeccionUTM::Numero_Proyeccion);
+  utm.Asigna_Zona(TZonaUTM(31, 'T'));
+  const std::string f =
+      Escribe("keep_utm.tvec", "P 3 0 1 0 0 42 road\nV 430000 4600000 120\nV 431000 4601000 130\n");
+  TMapaVectorial m(nullptr);
+  DString error;
+  ASSERT_TRUE(m.Carga_Datos(f.c_str(), utm, ed50, error, nullptr)) << error.Texto();
+  ASSERT_EQ(m.Polilineas.Num_Polilineas(), 1);
+  EXPECT_EQ(m.Datum, ed50);
+  TPuntoCoord esperado;
+  ASSERT_TRUE(utm.Proyeccion_a_Grados(vector3D(430000, 4600000, 0), esperado, ed50));
+  // On the configured ellipsoid the same numbers lie tens of metres away.
+  TPuntoCoord otro_elipsoide;
+  ASSERT_TRUE(utm.Proyeccion_a_Grados(vector3D(430000, 4600000, 0), otro_elipsoide, Indice_Datum_Configurado()));
+  EXPECT_GT(std::fabs(otro_elipsoide.Latitud - esperado.Latitud) * 111000, 20.0);
+  const TPuntoCoord en_ed50 = esperado;
+  esperado.Cambia_Datum(ed50, Indice_Datum_Configurado());
+  const TPuntoCoord& leido = m.Polilineas.Polilinea(0).Punto(0);
+  EXPECT_NEAR(leido.Longitud, esperado.Longitud, 1e-9);
+  EXPECT_NEAR(leido.Latitud, esperado.Latitud, 1e-9);
+  EXPECT_GT(std::fabs(leido.Latitud - en_ed50.Latitud) * 111000, 50.0) << "the datum was applied";
+  EXPECT_FLOAT_EQ(leido.Altitud, 120.f);
+
+  // Written back as an edit: the plug-in's own numbers again.
+  ASSERT_EQ(m.Graba_Hijo(&m.Polilineas.Polilinea(0)), 1);
+  m.Cargador.reset();
+  const std::string ediciones = test::Read_File(f + ".edits");
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(ediciones.c_str(), "P %*d %*d %*s %*d %*d %*d %*s\nV %lf %lf %lf", &x, &y, &z), 3)
+      << ediciones;
+  EXPECT_NEAR(x, 430000, 1.0);
+  EXPECT_NEAR(y, 4600000, 1.0);
+  EXPECT_NEAR(z, 120, 1e-3);
+}
+
+// A route becomes polylines of the map and is deleted.
+TEST_F(CargadorVectorial, RoutesBecomePolylines) {
+  TMapaVectorial m(nullptr);
+  auto* ruta = new TRuta(nullptr);
+  ruta->Anyade_Baliza(TPuntoCoord(2.0, 41.0), "A");
+  ruta->Anyade_Baliza(TPuntoCoord(2.1, 41.05), "B");
+  ruta->Anyade_Baliza(TPuntoCoord(2.2, 41.0), "C");
+  ASSERT_EQ(m.Anyade_Elemento(ruta, 0), 1);  // deletes the route
+  ASSERT_GE(m.Polilineas.Num_Polilineas(), 1);
+  const TPolilineaCoords& p = m.Polilineas.Polilinea(0);
+  ASSERT_EQ(p.Num_Puntos(), 3);
+  EXPECT_DOUBLE_EQ(p.Punto(1).Longitud, 2.1);
+  EXPECT_DOUBLE_EQ(p.Punto(1).Latitud, 41.05);
+  EXPECT_EQ(p.Padre(), &m.Polilineas);
+  EXPECT_TRUE(m.Esta_Modificado());
+  // Other elements are not taken.
+  TBalizas lista(nullptr);
+  EXPECT_EQ(m.Anyade_Elemento(&lista, 0), 0);
+}
+
+// A chart whose map file names a plug-in's vector file: the full load reads
+// it through the plug-in in the chart's projection and datum.
+TEST_F(CargadorVectorial, ChartLoadsAPlugInVectorMapNamedByItsMapFile) {
+  Instala_Mapas_Vectoriales_Editables();
+  Escribe("roads.tvec", "L 3 1 0 roads\nP 3 0 1 0 0 0 road\nV 430000 4600000 0\nV 431000 4601000 0\n");
+  const std::string imp = Escribe("roads.imp",
+                                  "Senderix MAP File\r\n<Header>\r\nProjection=0,UTM,31,N,\r\nCoordinates=0\r\n"
+                                  "Datum=European 1950\r\n</Header>\r\n<Map>\r\nVectorMap=roads.tvec\r\n</Map>\r\n");
+  TMapa mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Abre(imp.c_str(), error, nullptr)) << error.Texto();
+  bool falta = false;
+  ASSERT_TRUE(mapa.Carga(0, error, falta, false, nullptr)) << error.Texto();
+  auto* v = dynamic_cast<TMapaVectorial*>(mapa.Mapa_Vectorial);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->Polilineas.Num_Polilineas(), 1);
+  EXPECT_FALSE(v->Cargador) << "the test plug-in keeps no file open for this name";
+  TPuntoCoord esperado;
+  const int ed50 = test::Indice("European 1950");
+  ASSERT_TRUE(mapa.Proyeccion_Mapa.Proyeccion_a_Grados(vector3D(431000, 4601000, 0), esperado, ed50));
+  esperado.Cambia_Datum(ed50, Indice_Datum_Configurado());
+  EXPECT_NEAR(v->Polilineas.Polilinea(0).Punto(1).Longitud, esperado.Longitud, 1e-9);
+  EXPECT_NEAR(v->Polilineas.Polilinea(0).Punto(1).Latitud, esperado.Latitud, 1e-9);
+  TPuntoCoord e[4];
+  ASSERT_TRUE(mapa.Esquinas(e)) << "calibrated from the vector map's extent";
+}
+
+// Opened on its own, a plug-in's vector file is a map at once: read in
+// degrees on the configured datum, calibrated from its extent, and the
+// chart's later full load does not read it twice.
+TEST_F(CargadorVectorial, ChartOpensAPlugInVectorFileOnItsOwn) {
+  Instala_Mapas_Vectoriales_Editables();
+  const std::string f = Escribe("grid.tvec", "L 3 1 0 roads\nP 3 0 1 255 -1 0 a\nV 2 41 0\nV 2.02 41 0\n"
+                                             "P 3 0 1 255 -1 0 b\nV 2 41 0\nV 2 41.02 0\n");
+  TMapa mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Abre(f.c_str(), error, nullptr)) << error.Texto();
+  auto* v = dynamic_cast<TMapaVectorial*>(mapa.Mapa_Vectorial);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->Polilineas.Num_Polilineas(), 2);
+  EXPECT_TRUE(mapa.Es_Nuevo()) << "saved under a name of the user's";
+  TPuntoCoord e[4];
+  ASSERT_TRUE(mapa.Esquinas(e));
+  bool falta = false;
+  ASSERT_TRUE(mapa.Carga(0, error, falta, false, nullptr)) << error.Texto();
+  ASSERT_EQ(mapa.Mapa_Vectorial, v);
+  EXPECT_EQ(v->Polilineas.Num_Polilineas(), 2);
+  EXPECT_DOUBLE_EQ(v->Polilineas.Polilinea(0).Punto(1).Longitud, 2.02);
+  EXPECT_DOUBLE_EQ(v->Polilineas.Polilinea(1).Punto(1).Latitud, 41.02);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // of GDAL), and saving as a shapefile that reads back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +21,16 @@
 #include "Datums.h"
 #include "Datums_util.h"
 #include "Dibujo_shp.h"
+#include "Idc_senderix.h"
 #include "Mapa_vectorial.h"
 #include "Mapa_vectorial_fast.h"
+#include "Prj_shape.h"
+#include "Proyeccion.h"
+#include "Punt_utm.h"
 #include "Ruta.h"
 #include "Test_util.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -285,6 +295,100 @@ TEST_F(MapaVectorial, ReadsGmlThatOgr2ogrWrites) {
   }
 }
 
+// One geometry of ogrinfo's report: its WKT kind, the dimension and the
+// vertices of every innermost ring or line.
+struct GeometriaOgr {
+  std::string tipo;
+  int dimension = 2;
+  std::vector<std::vector<double>> partes;
+};
+
+std::vector<GeometriaOgr> Geometrias_Ogrinfo(const std::string& informe) {
+  std::vector<GeometriaOgr> r;
+  std::istringstream in(informe);
+  std::string linea;
+  while (std::getline(in, linea)) {
+    if (linea.rfind("  ", 0) != 0 || linea.size() < 3 || !std::isupper(static_cast<unsigned char>(linea[2]))) continue;
+    const size_t abre = linea.find('(');
+    if (abre == std::string::npos) continue;
+    GeometriaOgr g;
+    g.tipo = linea.substr(2, linea.find(' ', 2) - 2);
+    if (linea.find(" Z ") != std::string::npos && linea.find(" Z ") < abre) g.dimension = 3;
+    for (size_t i = abre; i < linea.size(); ++i) {
+      if (linea[i] != '(' || linea[i + 1] == '(') continue;
+      const size_t cierra = linea.find(')', i);
+      std::string cuerpo = linea.substr(i + 1, cierra - i - 1);
+      for (char& c : cuerpo)
+        if (c == ',') c = ' ';
+      std::istringstream numeros(cuerpo);
+      std::vector<double> v;
+      double x;
+      while (numeros >> x) v.push_back(x);
+      g.partes.push_back(v);
+      i = cierra;
+    }
+    r.push_back(g);
+  }
+  return r;
+}
+
+// GML that ogr2ogr writes (3.2, 3 and 2) from lines, a 3D line, a polygon
+// with a hole and a multipolygon reads as ogrinfo reports the same file:
+// every line and area, with its parts and every vertex.
+TEST_F(MapaVectorial, GmlOfOgr2ogrReadsAsOgrinfoReportsIt) {
+  const std::string geojson = Escribe(
+      "mix.geojson",
+      R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"Ridge"},"geometry":{"type":"LineString","coordinates":[[6.1,45.2,1200.5],[6.15,45.25,1350],[6.2,45.22,1410.25]]}},
+{"type":"Feature","properties":{"name":"Ring"},"geometry":{"type":"Polygon","coordinates":[[[1,40],[2,40],[2,41],[1,41],[1,40]],[[1.2,40.2],[1.4,40.2],[1.4,40.4],[1.2,40.2]]]}},
+{"type":"Feature","properties":{"name":"Isles"},"geometry":{"type":"MultiPolygon","coordinates":[[[[3,42],[3.1,42],[3.1,42.1],[3,42]]],[[[3.5,42.5],[3.6,42.5],[3.6,42.6],[3.5,42.5]]]]}},
+{"type":"Feature","properties":{"name":"Path"},"geometry":{"type":"MultiLineString","coordinates":[[[-0.5,38.25],[-0.25,38.5]],[[-0.125,38.75],[0.125,38.875],[0.5,39]]]}},
+{"type":"Feature","properties":{"name":"Spot"},"geometry":{"type":"Point","coordinates":[5,5]}}]})");
+  for (const char* formato : {"", "-dsco FORMAT=GML3", "-dsco FORMAT=GML2"}) {
+    SCOPED_TRACE(formato);
+    const std::string gml = dir.File(std::string("mix") + (formato[0] ? formato + 13 : "GML32") + ".gml");
+    const std::string r =
+        Ejecuta("ogr2ogr -f GML " + std::string(formato) + " '" + gml + "' '" + geojson + "'", dir.File("o.txt"));
+    if (r.empty()) GTEST_SKIP() << "no ogr2ogr (gdal-bin)";
+    ASSERT_EQ(r.rfind("failed", 0), std::string::npos) << r;
+    const std::string informe = Ejecuta("ogrinfo -ro -al '" + gml + "'", dir.File("i.txt"));
+    std::vector<GeometriaOgr> esperadas;
+    for (const GeometriaOgr& g : Geometrias_Ogrinfo(informe))
+      if (g.tipo != "POINT") esperadas.push_back(g);
+    ASSERT_EQ(esperadas.size(), 4u) << informe;
+
+    TMapaVectorial m(nullptr);
+    DString error;
+    ASSERT_TRUE(m.Abre_Vectorial(gml.c_str(), error, nullptr, nullptr, 0)) << error.Texto();
+    ASSERT_EQ(m.Polilineas.Num_Polilineas(), int(esperadas.size()));
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+      const GeometriaOgr& g = esperadas[i];
+      SCOPED_TRACE(g.tipo);
+      const TPolilineaCoords& p = m.Polilineas.Polilinea(int(i));
+      const bool area = g.tipo.find("POLYGON") != std::string::npos;
+      EXPECT_EQ(p.Tipo_Polilinea, area ? POLIL_AREA : POLIL_PK);
+      std::vector<int> partes;
+      int k = 0;
+      for (const std::vector<double>& parte : g.partes) {
+        partes.push_back(int(parte.size()) / g.dimension);
+        for (size_t j = 0; j + 1 < parte.size(); j += size_t(g.dimension), ++k) {
+          ASSERT_LT(k, p.Num_Puntos());
+          EXPECT_DOUBLE_EQ(p.Punto(k).Longitud, parte[j]) << k;
+          EXPECT_DOUBLE_EQ(p.Punto(k).Latitud, parte[j + 1]) << k;
+          if (g.dimension == 3) EXPECT_FLOAT_EQ(p.Punto(k).Altitud, float(parte[j + 2])) << k;
+        }
+      }
+      EXPECT_EQ(p.Num_Puntos(), k);
+      if (partes.size() > 1) {
+        ASSERT_TRUE(p.Partes);
+        EXPECT_EQ(*p.Partes, partes);
+      } else {
+        EXPECT_FALSE(p.Partes);
+      }
+    }
+  }
+}
+
 TEST_F(MapaVectorial, OpensShapefilesOfGdalAndSavesShapefilesGdalReads) {
   Registra_Dibujo_SHP();
   const std::string geojson = Escribe(
@@ -317,6 +421,160 @@ TEST_F(MapaVectorial, OpensShapefilesOfGdalAndSavesShapefilesGdalReads) {
   EXPECT_EQ(o.Polilineas.Num_Polilineas(), 3);
   const std::string info = Ejecuta("ogrinfo -ro -so -al '" + copia + "'", dir.File("i.txt"));
   EXPECT_NE(info.find("Feature Count: 3"), std::string::npos) << info;
+}
+
+// Every number of a text, in order (GeoJSON coordinates, ogrinfo reports).
+std::vector<double> Numeros_Tras(const std::string& texto, const std::string& desde) {
+  std::vector<double> v;
+  size_t i = texto.find(desde);
+  if (i == std::string::npos) return v;
+  const char* p = texto.c_str() + i + desde.size();
+  while (*p) {
+    if (std::isdigit(static_cast<unsigned char>(*p)) || ((*p == '-' || *p == '.') && std::isdigit(static_cast<unsigned char>(p[1])))) {
+      char* fin;
+      v.push_back(std::strtod(p, &fin));
+      p = fin;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
+// The .prj beside a shapefile: the systems it names, the datum found by
+// shift, ellipsoid or name, and the refusal of what cannot be converted.
+TEST_F(MapaVectorial, PrjTextsGiveTheDatumAndProjection) {
+  const int wgs84 = test::Indice("WGS 84"), ed50 = test::Indice("European 1950");
+  const char* intl = "SPHEROID[\"International_1924\",6378388.0,297.0]";
+  const std::string geo_ed50 = std::string("GEOGCS[\"GCS_European_1950\",DATUM[\"D_European_1950\",") + intl +
+                               "],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+  const std::string tm = ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+                         "PARAMETER[\"False_Northing\",%s],PARAMETER[\"Central_Meridian\",%s],"
+                         "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+  auto utm = [&](const char* nombre, const std::string& geo, const char* norte, const char* meridiano) {
+    char b[600];
+    std::snprintf(b, sizeof b, tm.c_str(), norte, meridiano);
+    return std::string("PROJCS[\"") + nombre + "\"," + geo + b;
+  };
+  struct Caso {
+    std::string texto;
+    prj_shape::TLectura lectura;
+    int datum;
+    int tipo;  // 1 geographic, 0 UTM
+    int zona;
+    bool sur;
+    const char* error;
+  } casos[] = {
+      {prj_shape::Texto_Geografico(wgs84), prj_shape::TLectura::Leido, wgs84, 1, 0, false, ""},
+      {geo_ed50, prj_shape::TLectura::Leido, ed50, 1, 0, false, ""},
+      {prj_shape::Texto_Geografico(ed50), prj_shape::TLectura::Leido, ed50, 1, 0, false, ""},
+      {utm("ED_1950_UTM_Zone_31N", geo_ed50, "0.0", "3.0"), prj_shape::TLectura::Leido, ed50, 0, 31, false, ""},
+      {utm("WGS_1984_UTM_Zone_30S", prj_shape::Texto_Geografico(wgs84), "10000000.0", "-3.0"),
+       prj_shape::TLectura::Leido, wgs84, 0, 30, true, ""},
+      // Unknown datum names on a known ellipsoid give no datum.
+      {"GEOGCS[\"x\",DATUM[\"D_Nowhere\"," + std::string(intl) + "],UNIT[\"Degree\",0.0174532925199433]]",
+       prj_shape::TLectura::Leido, -1, 1, 0, false, ""},
+      {utm("TM not UTM", geo_ed50, "0.0", "4.5"), prj_shape::TLectura::No_Admitido, -1, -1, 0, false,
+       "Coordinate system not supported: TM not UTM"},
+      {"PROJCS[\"Lambert\"," + geo_ed50 + ",PROJECTION[\"Lambert_Conformal_Conic\"]]",
+       prj_shape::TLectura::No_Admitido, -1, -1, 0, false, "Coordinate system not supported: Lambert"},
+      {"GEOGCS[\"cut\",DATUM[", prj_shape::TLectura::No_Admitido, -1, -1, 0, false,
+       "Unreadable coordinate system text"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    int datum = -5;
+    TProyeccion p;
+    DString error;
+    ASSERT_EQ(prj_shape::Interpreta(c.texto, datum, p, error), c.lectura);
+    if (c.lectura != prj_shape::TLectura::Leido) {
+      EXPECT_STREQ(error.Texto(), c.error);
+      continue;
+    }
+    EXPECT_EQ(datum, c.datum);
+    EXPECT_EQ(p.Tipo(), c.tipo);
+    if (c.tipo == 0) {
+      TZonaUTM z;
+      p.Zona(z);
+      EXPECT_EQ(z.Numero, c.zona);
+      EXPECT_EQ(z.Es_Sur(), c.sur);
+    }
+  }
+}
+
+// A shapefile that ogr2ogr wrote in UTM 31 on European 1950 opens where the
+// GeoJSON it came from lies; a map saved as a shapefile under European 1950
+// gets a .prj that GDAL takes for the same system: its conversion to WGS 84
+// agrees with ours.
+TEST_F(MapaVectorial, ShapefilesReadAndWriteTheirPrj) {
+  Registra_Dibujo_SHP();
+  const std::string geojson = Escribe(
+      "wgs.geojson",
+      R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"NAME":"Main"},"geometry":{"type":"LineString","coordinates":[[2.1,41.3],[2.15,41.35],[2.2,41.38]]}}]})");
+  const std::string shp = dir.File("utm.shp");
+  const std::string r =
+      Ejecuta("ogr2ogr -f 'ESRI Shapefile' -t_srs EPSG:23031 '" + shp + "' '" + geojson + "'", dir.File("o.txt"));
+  if (r.empty()) GTEST_SKIP() << "no ogr2ogr (gdal-bin)";
+  ASSERT_EQ(r.rfind("failed", 0), std::string::npos) << r;
+  ASSERT_TRUE(fs::exists(dir.File("utm.prj")));
+  {
+    TMapaVectorial m(nullptr);
+    DString error;
+    ASSERT_TRUE(m.Abre_Vectorial(shp.c_str(), error, nullptr, nullptr, 0)) << error.Texto();
+    ASSERT_EQ(m.Polilineas.Num_Polilineas(), 1);
+    EXPECT_EQ(m.Datum, Indice_Datum_Configurado());
+    const double esperado[3][2] = {{2.1, 41.3}, {2.15, 41.35}, {2.2, 41.38}};
+    ASSERT_EQ(m.Polilineas.Polilinea(0).Num_Puntos(), 3);
+    for (int k = 0; k < 3; ++k) {
+      // GDAL's ED50 transformation and the datum list's differ by metres.
+      const TPuntoCoord& c = m.Polilineas.Polilinea(0).Punto(k);
+      EXPECT_LT(c.Distancia(TPuntoCoord(esperado[k][0], esperado[k][1]), 1), 15.0) << k;
+    }
+  }
+  // A system the map cannot convert is refused, not read as degrees.
+  test::Write_File(dir.File("utm.prj"), "PROJCS[\"Lambert\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
+                                        "PROJECTION[\"Lambert_Conformal_Conic\"]]");
+  {
+    TMapaVectorial m(nullptr);
+    DString error;
+    EXPECT_FALSE(m.Abre_Vectorial(shp.c_str(), error, nullptr, nullptr, 0));
+    EXPECT_EQ(std::string(error.Texto()), "Coordinate system not supported: Lambert (" + dir.File("utm.prj") + ")");
+  }
+
+  // Written under European 1950.
+  const int ed50 = test::Indice("European 1950");
+  Pon_Indice_Datum_Configurado(ed50);
+  TMapaVectorial m(nullptr);
+  auto* p = new TPolilineaCoords(nullptr);
+  p->Anyade_Punto(TPuntoCoord(2.1, 41.3));
+  p->Anyade_Punto(TPuntoCoord(2.2, 41.4));
+  p->Tipo_Polilinea = POLIL_PK;
+  m.Polilineas.Anyade_Polilinea(p);
+  m.Datum = ed50;
+  m.Recalcula_Extremos(nullptr);
+  const std::string copia = dir.File("ed50.shp");
+  DString error;
+  ASSERT_TRUE(m.Gravate_Como(copia.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_TRUE(fs::exists(dir.File("ed50.prj")));
+  const std::string salida = dir.File("back.geojson");
+  const std::string t = Ejecuta("ogr2ogr -f GeoJSON -t_srs EPSG:4326 '" + salida + "' '" + copia + "'", dir.File("t.txt"));
+  ASSERT_EQ(t.rfind("failed", 0), std::string::npos) << t;
+  const std::vector<double> v = Numeros_Tras(test::Read_File(salida), "\"coordinates\"");
+  ASSERT_EQ(v.size(), 4u) << test::Read_File(salida);
+  const std::string info = Ejecuta("ogrinfo -ro -so -al '" + copia + "'", dir.File("i.txt"));
+  EXPECT_NE(info.find("6378388"), std::string::npos) << info;
+  for (int k = 0; k < 2; ++k) {
+    TPuntoCoord nuestro = m.Polilineas.Polilinea(0).Punto(k);
+    nuestro.Cambia_Datum(ed50, test::Indice("WGS 84"));
+    EXPECT_LT(nuestro.Distancia(TPuntoCoord(v[2 * k], v[2 * k + 1]), 1), 1.0) << k;
+  }
+  // And the map reads it back under WGS 84 at the same place.
+  Pon_Indice_Datum_Configurado(test::Indice("WGS 84"));
+  TMapaVectorial o(nullptr);
+  ASSERT_TRUE(o.Abre_Vectorial(copia.c_str(), error, nullptr, nullptr, 0)) << error.Texto();
+  ASSERT_EQ(o.Polilineas.Num_Polilineas(), 1);
+  EXPECT_LT(o.Polilineas.Polilinea(0).Punto(1).Distancia(TPuntoCoord(v[2], v[3]), 1), 1.0);
 }
 
 TEST_F(MapaVectorial, ChartOpensAnAirspaceFileAsAVectorMap) {
@@ -431,6 +689,133 @@ TEST_F(MapaVectorial, BuildsItsNetworkFromItsRoadsAndRoutesTheSameAfterASave) {
     EXPECT_NEAR(releida[i].first, nueva[i].first, 1e-6);
     EXPECT_NEAR(releida[i].second, nueva[i].second, 1e-6);
   }
+}
+
+// A geographic viewer context drawing on a white 400 x 400 picture over
+// 2.0 .. 2.008 E, 41.0 .. 41.008 N.
+class VistaRed : public IDC_Senderix {
+ public:
+  VistaRed() {
+    imagen.Crea(400, 400);
+    canvas = std::make_unique<TCanvasIG>(imagen.Get_HDC());
+    Set_Canvas(canvas.get());
+    Set_Pluma(TColorIG::Ninguno(), 1);
+    Set_Brocha(TColorIG::Blanco());
+    Pinta_Rectangulo(TRectIG(-1, -1, 402, 402));
+    Pon_Rect(TRectIG(0, 0, 400, 400));
+    W.m[4] = -1;
+    TProyeccion p;
+    p.Asigna_Tipo(1);
+    Set_Proyeccion(p);
+    Calcula_Transformacion();
+    Zoom_Rect_Coord(TRectCoord(TPuntoCoord(1.999, 40.999), TPuntoCoord(2.009, 41.009)), false);
+  }
+  int Rojos() const {
+    const TDatosDib d = imagen.Datos_Dib();
+    int n = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const uint8_t* p = d.bits + y * d.Bytes_Fila() + x * 4;
+        n += p[2] == 255 && p[1] == 0 && p[0] == 0;
+      }
+    return n;
+  }
+  TImagenIG imagen;
+  std::unique_ptr<TCanvasIG> canvas;
+};
+
+// The map's network pair: its class, field 835, the memory estimate, a datum
+// change that moves nodes and roads alike, the leg projection, the drawing
+// with [Mapa] Draw_Net_Info, and emptying.
+TEST_F(MapaVectorial, NetworkPairFollowsTheMapsDatumMemoryAndDrawing) {
+  TMapaVectorial m(nullptr);
+  Rejilla_Carreteras(m);
+  ASSERT_NE(dynamic_cast<TRedesMapaMPV*>(m.Redes()), nullptr);
+  TValCampo v;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(835, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "0");
+  DString error;
+  ASSERT_TRUE(m.Crea_Red(0.5, true, -1, nullptr, error)) << error.Texto();
+  ASSERT_NE(dynamic_cast<TRedesMapaMPV*>(m.Redes()), nullptr);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(835, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "1");
+  EXPECT_EQ(v.Valor_Entero(), 1);
+
+  const int64_t red = m.Redes()->Memoria();
+  ASSERT_GT(red, 0);
+  EXPECT_EQ(m.Memoria(true), m.TZonaMapa::Memoria(true) + red);
+
+  // The leg of road 0 between its first two crossings: the nearest point and
+  // the network's fraction plus 0.00001.
+  TRedMapa& detallada = *m.Redes()->Detallada();
+  // The search radius (0.0006 degrees) passes the vertices over and takes the
+  // foot of the perpendicular, inside the segment ending at vertex 1 (1.5).
+  int32_t id = 0;
+  double d2 = 0.0006 * 0.0006;
+  float fraccion = 5;
+  TPuntoCoord cercano;
+  const TPuntoCoord a(2.0, 41.0), b(2.002, 41.0), punto(2.001, 41.0004);
+  ASSERT_TRUE(detallada.Proyecta_En_Enlace(&id, a, b, punto, &d2, &fraccion, &cercano));
+  EXPECT_NEAR(cercano.Longitud, 2.001, 1e-9);
+  EXPECT_NEAR(cercano.Latitud, 41.0, 1e-9);
+  EXPECT_NEAR(d2, 0.0004 * 0.0004, 1e-12);
+  EXPECT_FLOAT_EQ(fraccion, 1.50001f);
+  double d2_red = 0.0006 * 0.0006;
+  float fraccion_red = 0;
+  TPuntoCoord cercano_red;
+  ASSERT_TRUE(detallada.Proyecta_En_Tramo(m.Polilineas.Polilinea(0), 0, 1, punto, d2_red, cercano_red, fraccion_red));
+  EXPECT_FLOAT_EQ(fraccion, fraccion_red + 0.00001f);
+  id = 999;
+  d2 = 0.0006 * 0.0006;
+  EXPECT_FALSE(detallada.Proyecta_En_Enlace(&id, a, b, punto, &d2, &fraccion, &cercano));
+  EXPECT_EQ(fraccion, -1);
+
+  // Drawn only with Draw_Net_Info, in the network's red.
+  {
+    VistaRed sin;
+    config->Draw_Net_Info.Set_Valor(false);
+    m.Pinta_Mapa(sin);
+    EXPECT_EQ(sin.Rojos(), 0);
+    VistaRed con;
+    TPointIG centro;
+    ASSERT_TRUE(con.Coord_a_Pixel(TPuntoCoord(2.004, 41.004), centro));
+    EXPECT_NEAR(centro.x, 200, 5);
+    EXPECT_NEAR(centro.y, 200, 5);
+    config->Draw_Net_Info.Set_Valor(true);
+    m.Pinta_Mapa(con);
+    EXPECT_GT(con.Rojos(), 500);
+  }
+
+  // To European 1950: every node moves as the road vertex it lies on.
+  const int ed50 = test::Indice("European 1950");
+  float x0 = 0, y0 = 0;
+  ASSERT_TRUE(detallada.Coordenadas_Nodo(0, x0, y0));
+  int vertice = -1, polilinea = -1;
+  for (int i = 0; i < m.Polilineas.Num_Polilineas() && vertice < 0; ++i)
+    for (int k = 0; k < m.Polilineas.Polilinea(i).Num_Puntos(); ++k) {
+      const TPuntoCoord& c = m.Polilineas.Polilinea(i).Punto(k);
+      if (std::fabs(c.Longitud - x0) < 1e-6 && std::fabs(c.Latitud - y0) < 1e-6) {
+        polilinea = i, vertice = k;
+        break;
+      }
+    }
+  ASSERT_GE(vertice, 0);
+  TPuntoCoord esperado(x0, y0);
+  esperado.Cambia_Datum(Indice_Datum_Configurado(), ed50);
+  m.Cambia_Datum(Indice_Datum_Configurado(), ed50);
+  float x1 = 0, y1 = 0;
+  ASSERT_TRUE(detallada.Coordenadas_Nodo(0, x1, y1));
+  EXPECT_GT(std::fabs(x1 - x0) * 84000, 50.0) << "ED50 lies some 100 m off WGS 84 here";
+  EXPECT_NEAR(x1, esperado.Longitud, 1e-6);
+  EXPECT_NEAR(y1, esperado.Latitud, 1e-6);
+  const TPuntoCoord& movido = m.Polilineas.Polilinea(polilinea).Punto(vertice);
+  EXPECT_NEAR(movido.Longitud, x1, 1e-6);
+  EXPECT_NEAR(movido.Latitud, y1, 1e-6);
+
+  m.Vacia_Redes();
+  EXPECT_FALSE(m.Tiene_Red());
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(835, v, false, false));
+  EXPECT_STREQ(v.Texto.Texto(), "0");
 }
 
 TEST_F(MapaVectorial, ANetworkNeedsRoutableLayers) {
