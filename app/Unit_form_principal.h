@@ -40,6 +40,7 @@ class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
 class TFrame_Media;
+class TVideoVetra;
 class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
@@ -346,6 +347,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // the element is selected and shown; with a field id and the property
   // frame visible, its data field 701 is opened for editing. True.
   bool Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo);
+  // The map frame's colour panel shown or hidden.
+  void Muestra_Control_Mapa(bool visible);
+  // The video playing in the media frame, none without one; the live fields
+  // write their text over it.
+  TVideoVetra* Video_Activo() const;
   // Each side frame reached by Datos_Cambian and Seleccion_Cambia, as it is
   // refreshed, followed or closed (tests read the order).
   static std::function<void(TAForm_DorodEDE&, const char* paso)> Observador_Avisos;

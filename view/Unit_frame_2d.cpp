@@ -303,6 +303,10 @@ void TDatos_DorodEDEwin::Vista_Desplazada() {
 
 bool TDatos_DorodEDEwin::Grabando() { return Frame && Frame->OnEstadoGrabacion && Frame->OnEstadoGrabacion(); }
 
+TVisor_Senderix::TTextoVideo* TDatos_DorodEDEwin::Grabador_Video() {
+  return Frame && Frame->OnVideoActivo ? Frame->OnVideoActivo() : nullptr;
+}
+
 void TDatos_DorodEDEwin::Actualiza_Titulo() {
   Compone_Titulo();
   if (Frame && Frame->OnActualizaTitulo) Frame->OnActualizaTitulo();

@@ -29,6 +29,8 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Dib_ig.h"
+#include "Grabador_avi.h"
 #include "Idc_senderix.h"
 #include "Plat_audio.h"
 #include "Plat_messages.h"
@@ -45,8 +47,10 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Unit_frame_lista_puntos.h"
+#include "Unit_frame_media.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_frame_warnings.h"
+#include "Video_vetra.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -258,6 +262,55 @@ TEST_F(AvisosPrincipal, AnElementChosenOnTheMapIsShownModallyOrSelectedWithField
   ASSERT_GE(g->Fila_Editada(), 0);
   EXPECT_EQ(g->Filas()[size_t(g->Fila_Editada())].Id, 701);
   EXPECT_FALSE(w->Selecciona_Y_Muestra(nullptr, false, -1));
+}
+
+// The live fields write their text over the video that the media frame
+// plays; without one the viewer has no video to write on, and the colour
+// panel follows the map frame's request.
+TEST_F(AvisosPrincipal, TheLiveFieldsWriteOverThePlayingVideoAndTheColourPanelFollowsTheFrame) {
+  config->Campos_MovingMap_Video.Set_Valor("2204,");
+  EXPECT_EQ(w->Video_Activo(), nullptr);
+  EXPECT_EQ(w->Visor()->Grabador_Video(), nullptr);
+  w->Visor()->Texto_Video();  // nothing to write on
+
+  const std::string avi = dir.File("vivo.avi");
+  {
+    TGrabadorAVI g;
+    g.Compresor_Fijo = TGrabadorAVI::Motion_JPEG;
+    DString e;
+    ASSERT_TRUE(g.Abre(nullptr, avi.c_str(), 64, 48, 5, e)) << e.Texto();
+    for (int i = 0; i < 3; ++i) {
+      TDibIG img;
+      img.Crea(64, 48, 24);
+      img.Rellena_Color(TColorIG::TColorIG_RGB(0, 0, 200));
+      ASSERT_TRUE(g.Graba_Frame(img, e));
+    }
+    g.Cierra();
+  }
+  w->Muestra_Media(avi.c_str(), 0);
+  Bombea();
+  TFrame_Media* m = w->Frame_Media();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Video(), nullptr);
+  EXPECT_EQ(w->Video_Activo(), m->Video());
+  ASSERT_NE(w->Visor()->Grabador_Video(), nullptr);
+  w->Visor()->Texto_Video();
+  const std::string datum = Lista_Datums.Nombre_Datum(Indice_Datum_Configurado()).Texto();
+  ASSERT_FALSE(datum.empty());
+  EXPECT_NE(std::string(m->Video()->Texto().Texto()).find(datum), std::string::npos) << m->Video()->Texto().Texto();
+  // The media frame closed: no video again.
+  w->Cierra_Frame_Media();
+  Bombea();
+  EXPECT_EQ(w->Video_Activo(), nullptr);
+  EXPECT_EQ(w->Visor()->Grabador_Video(), nullptr);
+
+  QWidget* panel = w->Frame_2D()->Panel_ColorV;
+  ASSERT_NE(panel, nullptr);
+  for (bool visible : {true, false, true}) {
+    w->Visor()->Muestra_Leyenda(visible);
+    EXPECT_EQ(panel->isVisibleTo(w->Frame_2D()), visible);
+  }
+  config->Campos_MovingMap_Video.Set_Valor("");
 }
 
 // ---------------------------------------------------------------- warnings
