@@ -40,6 +40,7 @@ class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
 class TFrame_Media;
+class TDibIG;
 class TVideoVetra;
 class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
@@ -452,6 +453,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Closes the 3D frame when it agrees; true when it is gone (or was not open).
   bool Cierra_Vista_3D();
   TFrame_3D* Frame_3D() const;
+  // The 3D view's graph corner: the graphs frame draws its graph into the
+  // picture at that size while it is open (else the picture is left alone);
+  // its cursor value, -1 without the frame.
+  void Imagen_Grafica_3D(TDibIG& imagen, int ancho, int alto);
+  double Valor_Cursor_Grafica() const;
 
   // ---- the track graphs (Unit_form_principal_graficas.cpp)
   // Without a track and with the graph frame open, closes it. Otherwise,

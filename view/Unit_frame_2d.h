@@ -112,6 +112,9 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   void Actualiza_Titulo() override;
   // The video whose overlay takes the live fields: the frame's hook, none without it.
   TTextoVideo* Grabador_Video() override;
+  // A new element made by the view (a waypoint at the cursor): the frame's
+  // hook shows it, modally with the flag, else selected with the field given.
+  int Elemento_Creado(TElementoGPS* elem, int flag, int comando) override;
 
   // A live-data event of a live-position thread (any thread): 5202 goes to
   // the main window, 5598 asks for a repaint, 5599 sets the playback time;
