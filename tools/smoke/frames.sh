@@ -87,7 +87,23 @@ echo "$SX_NAME: the properties stand at $PX,$PY (${PW}x$PH)"
 [ "${PH:-0}" -ge 300 ] || sx_fail "the properties are ${PH:-0} pixels high"
 
 # ---- the set's header menu floats the grid
-xdotool mousemove $((PX + 30)) $((PY + 6)) click 3
+# The header: the first row of the left panel carrying the header's
+# gradient, from (218, 214, 182) at its top down to white.
+read -r HX HY < <(sx_py "$SX_SHOTS/propiedades.png" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+for y in range(30, h):
+    xs = [x for x in range(min(w, 640)) if all(abs(c - e) < 6 for c, e in zip(p[(y * w + x) * 3:(y * w + x) * 3 + 3], (218, 214, 182)))]
+    if len(xs) > 80:
+        print(xs[0] + 20, y + 6)
+        break
+else:
+    print(0, 0)
+PY
+)
+[ "${HX:-0}" -gt 0 ] || sx_fail "no header on the docked properties"
+xdotool mousemove "${HX:-30}" "${HY:-$((PY + 6))}" click 3
 sleep 1.5
 sx_shot menu_cabecera
 # Maximise, minimise, vertical, right, horizontal, float.
