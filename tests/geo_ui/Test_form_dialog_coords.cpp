@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,8 +130,8 @@ TEST_F(Form_Dialog_Coords, AddressSearchFillsThePosition) {
       QWidget* w = g->Ventana();
       EXPECT_EQ(w->windowTitle(), "Senderix TERRA");  // the product caption, line 1 of DorodEDE
       EXPECT_EQ(w->size(), QSize(424, 458));
-      EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-      EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+      EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+      EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
       EXPECT_EQ(g->LabelPais->text(), "Country");
       EXPECT_EQ(g->Etiqueta(g->EditRegion)->text(), "Region");
       EXPECT_EQ(g->Etiqueta(g->EditCity)->text(), "City");
