@@ -120,8 +120,8 @@ grep -a "Error reading DBF data" "$SX_HOME/senderix.log" >/dev/null ||
   sx_fail "the warning is not in the program's log"
 texto=$(lee_texto "$SX_SHOTS/aviso.png")
 if [ -n "$texto" ]; then
-  echo "$texto" | grep -qi "Warnings" || sx_fail "no \"Warnings...\" caption on the docked list"
-  echo "$texto" | grep -qi "DBF" || sx_fail "the warnings list does not show the DBF warning"
+  echo "$texto" | grep -qi "DBF data" || sx_fail "the warnings list does not show the DBF warning"
+  echo "$texto" | grep -q "17001" || sx_fail "the warnings list does not show the warning's code"
 fi
 # Any dialog the damaged file raised goes before the clicks below.
 for w in $(sx_windows); do
@@ -141,14 +141,26 @@ if [ "$X" -gt 0 ]; then
   if sx_wait_new_window 30 $ventanas; then
     sleep 2
     sx_shot ventana_proyeccion
+    # No window manager gives it the keyboard: focused and clicked into, the
+    # distance edit at its top, the bearing edit below it.
+    for w in $(sx_windows); do
+      [[ " $ventanas " == *" $w "* ]] && continue
+      g=$(xdotool getwindowgeometry --shell "$w")
+      VX=$(sed -n 's/^X=//p' <<<"$g")
+      VY=$(sed -n 's/^Y=//p' <<<"$g")
+      xdotool windowfocus "$w" 2>/dev/null
+    done
+    xdotool mousemove $((${VX:-0} + 130)) $((${VY:-0} + 21)) click 1
+    sleep 0.5
     xdotool type --delay 50 "1000"
-    xdotool key Tab
+    xdotool mousemove $((${VX:-0} + 130)) $((${VY:-0} + 49)) click 1
+    sleep 0.5
     xdotool type --delay 50 "90"
     sleep 3
     sx_shot flecha
     # Black pixels in a band east of the waypoint, before and after.
     negros() {
-      sx_pixels tally "$SX_SHOTS/$1.png" --crop "200x24+$((X + 6))+$((Y - 12))" 'r < 60 and g < 60 and b < 60'
+      sx_pixels tally "$SX_SHOTS/$1.png" --crop "150x16+$((X + 25))+$((Y - 8))" 'r < 60 and g < 60 and b < 60'
     }
     a=$(negros antes_proyeccion)
     b=$(negros flecha)

@@ -7,8 +7,8 @@
 # Full screen (136) hides the menu bar (grabbed) and 136 again brings it
 # back. A route that runs along the first flight is opened and selected with
 # a click; 863 cuts the open tracks along it and the statistics window lists
-# one piece, the first flight's (grabbed; names read with tesseract when
-# present). 709 closes every track: no track is left on the map.
+# one piece, the first flight's, in a single column of values (grabbed).
+# 709 closes every track: no track is left on the map.
 # Builds nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/frames.sh path/to/senderix [out_dir]
@@ -48,20 +48,7 @@ with open(sys.argv[3], "w") as f:
     f.write("</rte>\n</gpx>\n")
 PY
 
-lee_texto() {  # png
-  command -v tesseract >/dev/null || return 0
-  convert "$1" -resize 300% -colorspace Gray "$SX_TMP/ocr.png"
-  OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr.png" - --psm 6 2>/dev/null
-}
 
-# The box that changed between two screenshots inside a region: "x y w h".
-cambio() {  # a b WxH+X+Y
-  local x0=${3#*+}
-  local y0=${x0#*+}
-  x0=${x0%+*}
-  convert "$SX_SHOTS/$1.png" "$SX_SHOTS/$2.png" -compose difference -composite -crop "$3" +repage \
-    -threshold 10% -format '%@' info: | tr 'x+' '  ' | awk -v x0="$x0" -v y0="$y0" '{print $3 + x0, $4 + y0, $1, $2}'
-}
 
 sx_screen
 sx_start "$uno" "$dos"
@@ -79,31 +66,34 @@ sx_wait_shot_change propiedades sin_propiedades 30 0 0 640 900 ||
   sx_fail "command 451 docked nothing at the left within 30 s"
 sleep 2
 sx_shot propiedades
-read -r PX PY PW PH < <(cambio sin_propiedades propiedades 640x850+0+50)
-echo "$SX_NAME: the properties stand at $PX,$PY (${PW}x$PH)"
-# Docked at the left edge, at the grid's own width (not the window's half).
-[ "${PX:-999}" -le 8 ] || sx_fail "the properties are not docked at the left edge"
-[ "${PW:-0}" -ge 150 ] && [ "${PW:-0}" -le 500 ] || sx_fail "the properties are ${PW:-0} pixels wide"
-[ "${PH:-0}" -ge 300 ] || sx_fail "the properties are ${PH:-0} pixels high"
-
-# ---- the set's header menu floats the grid
-# The header: the first row of the left panel carrying the header's
-# gradient, from (218, 214, 182) at its top down to white.
-read -r HX HY < <(sx_py "$SX_SHOTS/propiedades.png" <<'PY'
+# The docked set's header: the first row of the left half carrying the
+# header's gradient, from (218, 214, 182) at its top down to white; it spans
+# the set's width.
+read -r HX0 HX1 HY < <(sx_py "$SX_SHOTS/propiedades.png" <<'PY'
 import sys
 from pixels import read
 w, h, p = read(sys.argv[1])
 for y in range(30, h):
     xs = [x for x in range(min(w, 640)) if all(abs(c - e) < 6 for c, e in zip(p[(y * w + x) * 3:(y * w + x) * 3 + 3], (218, 214, 182)))]
     if len(xs) > 80:
-        print(xs[0] + 20, y + 6)
+        print(xs[0], xs[-1], y)
         break
 else:
-    print(0, 0)
+    print(0, 0, 0)
 PY
 )
-[ "${HX:-0}" -gt 0 ] || sx_fail "no header on the docked properties"
-xdotool mousemove "${HX:-30}" "${HY:-$((PY + 6))}" click 3
+echo "$SX_NAME: the docked set's header runs from x $HX0 to $HX1 at y $HY"
+if [ "${HY:-0}" -gt 0 ]; then
+  # At the left, after the vertical tool bar, at the grid's own width (not the window's half).
+  [ "$HX0" -le 60 ] || sx_fail "the properties are not docked at the left"
+  ancho=$((HX1 - HX0))
+  [ "$ancho" -ge 150 ] && [ "$ancho" -le 450 ] || sx_fail "the docked properties are $ancho pixels wide"
+else
+  sx_fail "no header on the docked properties"
+fi
+
+# ---- the set's header menu floats the grid
+xdotool mousemove $((${HX0:-40} + 20)) $((${HY:-60} + 6)) click 3
 sleep 1.5
 sx_shot menu_cabecera
 # Maximise, minimise, vertical, right, horizontal, float.
@@ -111,8 +101,14 @@ xdotool key Down Down Down Down Down Down Return
 if sx_wait_new_window 30 $principal; then
   sleep 2
   sx_shot flotante
-  sx_check "$(sx_differ propiedades flotante 0 0 200 800)" -gt 2000 "pixels changed where the grid was docked" \
-    "the grid stays docked after the header's float"
+  for w in $(sx_windows); do
+    [[ " $principal " == *" $w "* ]] && continue
+    g=$(xdotool getwindowgeometry --shell "$w")
+    echo "$SX_NAME: floating window \"$(xdotool getwindowname "$w")\" $(sed -n 's/^WIDTH=//p' <<<"$g")x$(sed -n 's/^HEIGHT=//p' <<<"$g")"
+  done
+  # The map takes the place the grid left: its tool bar moves to the window's left.
+  sx_check "$(sx_differ propiedades flotante 340 55 640 90)" -gt 200 "pixels of the map's tool bar that moved" \
+    "the map did not take the grid's place"
 else
   sx_shot flotante
   sx_fail "the header menu floated no window within 30 s"
@@ -170,11 +166,32 @@ if [ "${RX:-0}" -gt 0 ]; then
   if sx_wait_new_window 30 $antes; then
     sleep 3
     sx_shot estadisticas
-    texto=$(lee_texto "$SX_SHOTS/estadisticas.png")
-    if [ -n "$texto" ]; then
-      echo "$texto" | grep -qi "uno" || sx_fail "the statistics window does not list the first flight's piece"
-      echo "$texto" | grep -qi "dos" && sx_fail "the statistics window lists a piece of the second flight"
-    fi
+    # One piece, one column of values: the table's column lines (199, 199, 199)
+    # run the window's height, one more than its value columns.
+    for w in $(sx_windows); do
+      [[ " $antes " == *" $w "* ]] && continue
+      g=$(xdotool getwindowgeometry --shell "$w")
+      EX=$(sed -n 's/^X=//p' <<<"$g") EY=$(sed -n 's/^Y=//p' <<<"$g")
+      EW=$(sed -n 's/^WIDTH=//p' <<<"$g") EH=$(sed -n 's/^HEIGHT=//p' <<<"$g")
+    done
+    columnas=$(sx_py "$SX_SHOTS/estadisticas.png" "${EX:-0}" "${EY:-0}" "${EW:-1}" "${EH:-1}" <<'PY'
+import sys
+from collections import Counter
+from pixels import read
+w, h, p = read(sys.argv[1])
+x0, y0, ancho, alto = (int(v) for v in sys.argv[2:6])
+y1 = min(h, y0 + alto - 50)
+y0 += 10
+n = 0
+for x in range(max(0, x0), min(w, x0 + ancho)):
+    c = Counter(tuple(p[(y * w + x) * 3:(y * w + x) * 3 + 3]) for y in range(y0, y1))
+    if c and c.most_common(1)[0][0] == (199, 199, 199) and c.most_common(1)[0][1] > 0.9 * (y1 - y0):
+        n += 1
+print(max(n - 1, 0))
+PY
+)
+    sx_check "$columnas" -eq 1 "piece columns in the statistics window" \
+      "the statistics window does not list the first flight's piece alone"
     xdotool key Escape
     sleep 2
   else
@@ -193,7 +210,18 @@ sleep 1
 sx_port "I|709" "command 709 (close every track)"
 sleep 4
 sx_shot sin_tracks
-sx_check "$(sx_pixels tally "$SX_SHOTS/sin_tracks.png" --crop 1000x650+250+150 'r < 60 and g < 60 and b < 60')" \
-  -lt 50 "black track pixels on the map after 709" "709 left a track on the map"
+# The map's area, inside the window of 1024 x 768: the first flight's black
+# pixels, and the second's blue ones in the lower part, away from the route
+# (blue as well), before and after.
+oscuros() {
+  echo "$(sx_pixels tally "$SX_SHOTS/$1.png" --crop 900x540+60+150 'r < 60 and g < 60 and b < 60')" \
+    "$(sx_pixels tally "$SX_SHOTS/$1.png" --crop 900x240+60+440 'r < 60 and g < 60 and b > 200')"
+}
+read -r negros azules < <(oscuros sin_ruta)
+echo "$SX_NAME: track pixels before 709: $negros black, $azules blue"
+[ "$negros" -gt 300 ] && [ "$azules" -gt 300 ] || sx_fail "the two tracks were not on the map before 709"
+read -r negros azules < <(oscuros sin_tracks)
+echo "$SX_NAME: track pixels after 709: $negros black, $azules blue"
+[ "$negros" -lt 50 ] && [ "$azules" -lt 50 ] || sx_fail "709 left a track on the map"
 sx_stop
 sx_finish
