@@ -53,6 +53,7 @@ TFrame_GeoCodes::TFrame_GeoCodes(QWidget* padre) : QWidget(padre) {
   ListViewResults = Crea_Control<QTreeWidget>(this, "ListViewResults", 8, 226, 408, 192);
   ListViewResults->setRootIsDecorated(false);
   ListViewResults->setHeaderLabels({"Place", "Coordinates"});
+  ListViewResults->header()->setStretchLastSection(false);
   ListViewResults->header()->resizeSection(0, 250);
   ListViewResults->header()->resizeSection(1, 100);
   BotOk = Crea_Control<QPushButton>(this, "BotOk", 338, 426, 78, 24);

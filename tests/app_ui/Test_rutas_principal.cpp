@@ -254,8 +254,8 @@ TEST_F(RutasPrincipal, TheRouteEditorClosesWhenItsRouteIsNoLongerInTheDocument) 
   // A route really closed takes its editor with it.
   ASSERT_TRUE(w->Abre_Editor_Ruta(otra));
   V().Pon_Activo(nullptr);
-  cajas->Respuestas = {plat::IDNO};
-  ASSERT_TRUE(V().Cierra_Elemento(otra));
+  ASSERT_TRUE(V().Borra_Elemento(otra));
+  V().Datos_Cambiados(nullptr);
   Bombea();
   EXPECT_EQ(w->Editor_Rutas(), nullptr);
 }

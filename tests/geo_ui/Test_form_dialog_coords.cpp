@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <string>
 
 #include "Ui_util.h"
@@ -160,6 +161,7 @@ TEST_F(Form_Dialog_Coords, AddressSearchFillsThePosition) {
       EXPECT_EQ(g->ListViewResults->topLevelItem(0)->isSelected(), true);
       EXPECT_TRUE(g->BotOk->isEnabled());
       EXPECT_TRUE(g->ListViewResults->topLevelItem(1)->text(0).startsWith("Barcelona  Street 2    "));
+      if (const char* carpeta = std::getenv("SENDERIX_IDC_PNG")) w->grab().save(QString(carpeta) + "/geocodes.png");
       g->ListViewResults->setCurrentItem(g->ListViewResults->topLevelItem(1));
       g->BotOk->click();
     });
