@@ -434,13 +434,10 @@ void Arranque_Visor(TVisor_Senderix* visor) {
     TFrame_GeoCodes::Pon_Buscador(nullptr);
     return;
   }
-  // The place-name dialog searches the vector maps of the charts: "place"
-  // or "place, street [number]".
-  TFrame_GeoCodes::Pon_Buscador([visor](const char* texto, QWidget*, std::vector<TGeoCode>& lugares) {
-    TGeoCode q;
-    Lee_Consulta_Lugar(texto, q);
-    DString letras;
-    return visor->Charts.Busca_Lugares(q, lugares, 50, letras);
+  // The address search looks in the place-name indexes of the loaded vector maps.
+  TFrame_GeoCodes::Pon_Buscador([visor](const TGeoCode& consulta, QWidget*, std::vector<TGeoCode>& lugares,
+                                        int maximo, DString& mensaje) {
+    return visor->Charts.Busca_Lugares(consulta, lugares, maximo, mensaje);
   });
   conversiones::Pon_Cierre_Elemento([visor](TElementoGPS& e) { visor->Cierra_Elemento(&e); });
   // The mobiles list shows the downloads of the fleet's third link.

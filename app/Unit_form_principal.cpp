@@ -304,7 +304,7 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
   frame_2d_->OnActualizaTitulo = [this] {
     setWindowTitle(QString::fromUtf8(visor_->Texto_Titulo.Es_Vacia() ? "Senderix" : visor_->Texto_Titulo.Texto()));
   };
-  frame_2d_->OnMuestraLeyenda = [this](bool visible) { frame_2d_->Panel_ColorV->setVisible(visible); };
+  frame_2d_->OnMuestraLeyenda = [this](bool visible) { Muestra_Control_Mapa(visible); };
   frame_2d_->OnMenuContextual = [this] { Menu_Contextual_Mapa(); };
   frame_2d_->OnActualizaComandos = [this] {
     Sigue_Seleccion_Libro();

@@ -40,6 +40,8 @@ class TElementoGPS;
 class TEnergiaLogind;
 class TFrame_Listas;
 class TFrame_Media;
+class TDibIG;
+class TVideoVetra;
 class TFrame_Propiedades;
 class TFrame_Libro_Vuelo;
 class TFrame_Arbol_Datos;
@@ -346,6 +348,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // the element is selected and shown; with a field id and the property
   // frame visible, its data field 701 is opened for editing. True.
   bool Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo);
+  // The map frame's colour panel shown or hidden.
+  void Muestra_Control_Mapa(bool visible);
+  // The video playing in the media frame, none without one; the live fields
+  // write their text over it.
+  TVideoVetra* Video_Activo() const;
   // Each side frame reached by Datos_Cambian and Seleccion_Cambia, as it is
   // refreshed, followed or closed (tests read the order).
   static std::function<void(TAForm_DorodEDE&, const char* paso)> Observador_Avisos;
@@ -446,6 +453,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // Closes the 3D frame when it agrees; true when it is gone (or was not open).
   bool Cierra_Vista_3D();
   TFrame_3D* Frame_3D() const;
+  // The 3D view's graph corner: the graphs frame draws its graph into the
+  // picture at that size while it is open (else the picture is left alone);
+  // its cursor value, -1 without the frame.
+  void Imagen_Grafica_3D(TDibIG& imagen, int ancho, int alto);
+  double Valor_Cursor_Grafica() const;
 
   // ---- the track graphs (Unit_form_principal_graficas.cpp)
   // Without a track and with the graph frame open, closes it. Otherwise,

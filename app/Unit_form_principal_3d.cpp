@@ -94,12 +94,9 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   // The graph picture in the 3D view's corner comes from the graph frame
   // while it is open; without it there is no picture and no cursor (-1).
   frame->OnPideImagen = [this](TFrame_3D*, TDibIG& imagen, int ancho, int alto) {
-    if (TFrame_Graficas_2005* g = Frame_Graficas()) g->Exporta_Imagen(ancho, alto, imagen);
+    Imagen_Grafica_3D(imagen, ancho, alto);
   };
-  frame->OnValorGrafica = [this](TFrame_3D*) {
-    TFrame_Graficas_2005* g = Frame_Graficas();
-    return g ? g->X_Cursor_Imagen() : -1.0;
-  };
+  frame->OnValorGrafica = [this](TFrame_3D*) { return Valor_Cursor_Grafica(); };
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
   frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
@@ -125,6 +122,15 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
       Redimensiona_Frame_3D(f, a, true, b);
   };
   Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Imagen_Grafica_3D(TDibIG& imagen, int ancho, int alto) {
+  if (TFrame_Graficas_2005* g = Frame_Graficas()) g->Exporta_Imagen(ancho, alto, imagen);
+}
+
+double TAForm_DorodEDE::Valor_Cursor_Grafica() const {
+  const TFrame_Graficas_2005* g = Frame_Graficas();
+  return g ? g->X_Cursor_Imagen() : -1.0;
 }
 
 // The map frame lets the 3D view draw its ground outline over the map once

@@ -6,6 +6,8 @@
 // the document by element id, never by a kept address.
 #include <QPointer>
 
+#include <memory>
+
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Cabecera_vol.h"
@@ -30,9 +32,11 @@
 #include "Unit_frame_lista_moviles.h"
 #include "Unit_frame_lista_puntos.h"
 #include "Unit_frame_lista_tramos.h"
+#include "Unit_frame_media.h"
 #include "Unit_frame_listas.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_frame_visor_campos.h"
+#include "Video_vetra.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -46,6 +50,15 @@ bool Track_En_Documento(TVisor_Senderix& visor, uint64_t id) {
     if (v.Existe_Track(i) && v.Track(i).Id_Elemento() == id) return true;
   return false;
 }
+
+// The media frame's video as the viewer's overlay writer.
+class TTextoVideoMedia : public TVisor_Senderix::TTextoVideo {
+ public:
+  TVideoVetra* video = nullptr;
+  void Pon_Texto(const char* texto) override {
+    if (video) video->Pon_Texto(texto);
+  }
+};
 
 // Set while the selection goes round the frames: a frame that selects again
 // while following (the point list's row, the grid) does not start another round.
@@ -66,6 +79,10 @@ void TAForm_DorodEDE::Instala_Avisos_Frames() {
     Vista_Cambia();
   };
   frame_2d_->OnPuedeContinuar = [] { return true; };
+  frame_2d_->OnVideoActivo = [this, texto = std::make_shared<TTextoVideoMedia>()]() -> TVisor_Senderix::TTextoVideo* {
+    texto->video = Video_Activo();
+    return texto->video ? texto.get() : nullptr;
+  };
   frame_2d_->OnSeleccionaYMuestra = [this](TElementoGPS* e, bool modal, int campo) {
     return Selecciona_Y_Muestra(e, modal, campo);
   };
@@ -125,7 +142,7 @@ void TAForm_DorodEDE::Datos_Cambian(TElementoGPS* cambiado) {
     if (TRuta* ruta = visor_->Busca_Ruta(visor_->Activo())) {
       editor->Activa(ruta, visor_.get(), visor_->Punto_Activo);
       anota("editor ruta activado");
-    } else if (TRuta* r = editor->Ruta(); !r || !visor_->Contiene_Elemento(r)) {
+    } else if (!editor->Ruta() || !visor_->Busca_Elemento_Id(editor->Id_Ruta())) {
       visor_->Ruta_Editada = nullptr;
       Cierra_Editor_Ruta();
       anota("editor ruta cerrado");
@@ -290,6 +307,15 @@ void TAForm_DorodEDE::Vista_Cambia() {
   Pon_Traza(125);
   if (Refresca_Asistente_Video) Refresca_Asistente_Video();
   Pon_Traza(130);
+}
+
+void TAForm_DorodEDE::Muestra_Control_Mapa(bool visible) {
+  if (frame_2d_ && frame_2d_->Panel_ColorV) frame_2d_->Panel_ColorV->setVisible(visible);
+}
+
+TVideoVetra* TAForm_DorodEDE::Video_Activo() const {
+  const TFrame_Media* media = Frame_Media();
+  return media ? media->Video() : nullptr;
 }
 
 bool TAForm_DorodEDE::Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo) {

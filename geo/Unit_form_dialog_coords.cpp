@@ -92,11 +92,12 @@ void TForm_Dialog_Coords::BotOkClick() {
 }
 
 void TForm_Dialog_Coords::BotGeoCodeToCoordsClick() {
-  auto* f = new TFrame_GeoCodes(Visor);
+  if (!Frame_GeoCodes1) {
+    Frame_GeoCodes1 = new TFrame_GeoCodes(this);
+    Frame_GeoCodes1->hide();
+  }
   TGeoCode lugar;
-  bool elegido = f->Ejecuta(lugar);
-  delete f;
-  if (!elegido || !punto_) return;
+  if (!Frame_GeoCodes1->Busca(Visor, &lugar) || !punto_) return;
   *punto_ = lugar.Coord;
   FormActivate();
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFrame_Coordenadas;
+class TFrame_GeoCodes;
 class TRelievesAltitud;
 
 class TForm_Dialog_Coords : public QDialog {
@@ -26,6 +27,8 @@ class TForm_Dialog_Coords : public QDialog {
   QPushButton* BotOk;
   QPushButton* BotCancel;
   QWidget* PanelSize;  // invisible marker the form is enlarged to
+  // The address search, made at its first use; it runs in a window of its own.
+  TFrame_GeoCodes* Frame_GeoCodes1 = nullptr;
 
   // The viewer over which place names are looked up; set before Ejecuta.
   QWidget* Visor = nullptr;

@@ -303,6 +303,14 @@ void TDatos_DorodEDEwin::Vista_Desplazada() {
 
 bool TDatos_DorodEDEwin::Grabando() { return Frame && Frame->OnEstadoGrabacion && Frame->OnEstadoGrabacion(); }
 
+int TDatos_DorodEDEwin::Elemento_Creado(TElementoGPS* elem, int flag, int comando) {
+  return Frame && Frame->OnSeleccionaYMuestra && Frame->OnSeleccionaYMuestra(elem, flag != 0, comando) ? 1 : 0;
+}
+
+TVisor_Senderix::TTextoVideo* TDatos_DorodEDEwin::Grabador_Video() {
+  return Frame && Frame->OnVideoActivo ? Frame->OnVideoActivo() : nullptr;
+}
+
 void TDatos_DorodEDEwin::Actualiza_Titulo() {
   Compone_Titulo();
   if (Frame && Frame->OnActualizaTitulo) Frame->OnActualizaTitulo();

@@ -110,6 +110,11 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   void Vista_Desplazada() override;
   bool Grabando() override;
   void Actualiza_Titulo() override;
+  // The video whose overlay takes the live fields: the frame's hook, none without it.
+  TTextoVideo* Grabador_Video() override;
+  // A new element made by the view (a waypoint at the cursor): the frame's
+  // hook shows it, modally with the flag, else selected with the field given.
+  int Elemento_Creado(TElementoGPS* elem, int flag, int comando) override;
 
   // A live-data event of a live-position thread (any thread): 5202 goes to
   // the main window, 5598 asks for a repaint, 5599 sets the playback time;
@@ -311,6 +316,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   std::function<void()> OnDespuesPintar;
   std::function<void()> OnDespuesSoltar;
   std::function<bool()> OnEstadoGrabacion;
+  // The playing video, whose overlay text the live fields write (none: no video).
+  std::function<TVisor_Senderix::TTextoVideo*()> OnVideoActivo;
   // The media hook: an attached picture or video to show (file, parameter,
   // seconds into it during an animation, else -1). Empty: the popup shows pictures.
   std::function<void(const char* fichero, int parametro, double segundos)> OnMuestraAsociado;

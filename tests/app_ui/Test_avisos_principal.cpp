@@ -29,6 +29,8 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Dib_ig.h"
+#include "Grabador_avi.h"
 #include "Idc_senderix.h"
 #include "Plat_audio.h"
 #include "Plat_messages.h"
@@ -45,8 +47,10 @@
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
 #include "Unit_frame_lista_puntos.h"
+#include "Unit_frame_media.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_frame_warnings.h"
+#include "Video_vetra.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 
@@ -258,6 +262,115 @@ TEST_F(AvisosPrincipal, AnElementChosenOnTheMapIsShownModallyOrSelectedWithField
   ASSERT_GE(g->Fila_Editada(), 0);
   EXPECT_EQ(g->Filas()[size_t(g->Fila_Editada())].Id, 701);
   EXPECT_FALSE(w->Selecciona_Y_Muestra(nullptr, false, -1));
+}
+
+// A waypoint made at the cursor reaches the main window through the view:
+// selected, its properties docked with data field 701 open for editing.
+TEST_F(AvisosPrincipal, ANewWaypointAtTheCursorIsShownWithField701Open) {
+  ASSERT_NE(Abre_Track("alfa", 2.0), nullptr);  // the view gets its reference
+  QWidget* mapa = w->Frame_2D()->PaintBoxGPS;
+  ASSERT_NE(mapa, nullptr);
+  TBalizas& l = w->Visor()->Balizas_Activas();
+  const int antes = l.Num_Balizas();
+  w->Visor()->Punto_Pulsado_Raton = TPointIG(mapa->width() / 2, mapa->height() / 2);
+  w->Waypoint_En_Cursor(false);
+  Bombea();
+  ASSERT_EQ(l.Num_Balizas(), antes + 1);
+  TBaliza* b = &l.Elem(l.Primer_Indice() + antes);
+  EXPECT_EQ(w->Visor()->Activo(), b);
+  TFrame_Propiedades* g = w->Frame_Propiedades();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Elemento(), b);
+  ASSERT_GE(g->Fila_Editada(), 0);
+  EXPECT_EQ(g->Filas()[size_t(g->Fila_Editada())].Id, 701);
+  // Modal (a line recorded into a vector map): the frame's answer goes back.
+  QTimer::singleShot(0, [] {
+    for (QWidget* v : QApplication::topLevelWidgets())
+      if (auto* h = dynamic_cast<TFormModalFrame*>(v); h && h->isVisible()) h->BotCancelar->click();
+  });
+  EXPECT_EQ(w->Visor()->Elemento_Creado(b, 1, -1), 0);
+}
+
+// The live fields write their text over the video that the media frame
+// plays; without one the viewer has no video to write on, and the colour
+// panel follows the map frame's request.
+TEST_F(AvisosPrincipal, TheLiveFieldsWriteOverThePlayingVideoAndTheColourPanelFollowsTheFrame) {
+  config->Campos_MovingMap_Video.Set_Valor("2204,");
+  EXPECT_EQ(w->Video_Activo(), nullptr);
+  EXPECT_EQ(w->Visor()->Grabador_Video(), nullptr);
+  w->Visor()->Texto_Video();  // nothing to write on
+
+  const std::string avi = dir.File("vivo.avi");
+  {
+    TGrabadorAVI g;
+    g.Compresor_Fijo = TGrabadorAVI::Motion_JPEG;
+    DString e;
+    ASSERT_TRUE(g.Abre(nullptr, avi.c_str(), 64, 48, 5, e)) << e.Texto();
+    for (int i = 0; i < 3; ++i) {
+      TDibIG img;
+      img.Crea(64, 48, 24);
+      img.Rellena_Color(TColorIG::TColorIG_RGB(0, 0, 200));
+      ASSERT_TRUE(g.Graba_Frame(img, e));
+    }
+    g.Cierra();
+  }
+  w->Muestra_Media(avi.c_str(), 0);
+  Bombea();
+  TFrame_Media* m = w->Frame_Media();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Video(), nullptr);
+  EXPECT_EQ(w->Video_Activo(), m->Video());
+  ASSERT_NE(w->Visor()->Grabador_Video(), nullptr);
+  w->Visor()->Texto_Video();
+  const std::string datum = Lista_Datums.Nombre_Datum(Indice_Datum_Configurado()).Texto();
+  ASSERT_FALSE(datum.empty());
+  EXPECT_NE(std::string(m->Video()->Texto().Texto()).find(datum), std::string::npos) << m->Video()->Texto().Texto();
+  // The media frame closed: no video again.
+  w->Cierra_Frame_Media();
+  Bombea();
+  EXPECT_EQ(w->Video_Activo(), nullptr);
+  EXPECT_EQ(w->Visor()->Grabador_Video(), nullptr);
+
+  QWidget* panel = w->Frame_2D()->Panel_ColorV;
+  ASSERT_NE(panel, nullptr);
+  for (bool visible : {true, false, true}) {
+    w->Visor()->Muestra_Leyenda(visible);
+    EXPECT_EQ(panel->isVisibleTo(w->Frame_2D()), visible);
+  }
+  config->Campos_MovingMap_Video.Set_Valor("");
+}
+
+// The 3D view's graph corner and cursor come from the graphs frame while it
+// is open; without it the picture is left alone and the cursor is -1.
+TEST_F(AvisosPrincipal, The3DViewsGraphPictureAndCursorComeFromTheGraphsFrame) {
+  const TColorIG fondo = TColorIG::TColorIG_RGB(1, 2, 3);
+  auto distintos = [&](const TDibIG& img) {
+    int n = 0;
+    for (int y = 0; y < img.Alto(); ++y)
+      for (int x = 0; x < img.Ancho(); ++x) n += img.Get_Pixel(x, y) != fondo;
+    return n;
+  };
+  TDibIG img;
+  img.Crea(240, 120, 24);
+  img.Rellena_Color(fondo);
+  EXPECT_DOUBLE_EQ(w->Valor_Cursor_Grafica(), -1.0);
+  w->Imagen_Grafica_3D(img, 240, 120);
+  EXPECT_EQ(distintos(img), 0);
+
+  ASSERT_NE(Abre_Track("alfa", 2.0), nullptr);
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  ASSERT_NE(w->Frame_Graficas(), nullptr);
+  w->Imagen_Grafica_3D(img, 240, 120);
+  ASSERT_EQ(img.Ancho(), 240);
+  ASSERT_EQ(img.Alto(), 120);
+  EXPECT_GT(distintos(img), 240 * 120 / 2) << "the graph on its white ground";
+  EXPECT_GE(w->Valor_Cursor_Grafica(), 0.0);
+
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  ASSERT_EQ(w->Frame_Graficas(), nullptr);
+  EXPECT_DOUBLE_EQ(w->Valor_Cursor_Grafica(), -1.0);
 }
 
 // ---------------------------------------------------------------- warnings

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -222,6 +223,41 @@ TEST_F(RutasPrincipal, EditCloseAndReverseTheSelectedRoute) {
   w->Ejecutar_Comanda(854);
   EXPECT_EQ(Nombres(*una), std::vector<std::string>{"Solo"});
   EXPECT_TRUE(una->Esta_Modificado());
+}
+
+// The editor knows its route by id: a data change keeps it on its route, and
+// closes it when a new route lives where its route was (same address, new
+// element) or when the route left the document.
+TEST_F(RutasPrincipal, TheRouteEditorClosesWhenItsRouteIsNoLongerInTheDocument) {
+  TRuta* r = Ruta({"P1", "P2"});
+  TRuta* otra = Ruta({"Q1", "Q2"});
+  ASSERT_TRUE(w->Abre_Editor_Ruta(r));
+  ASSERT_NE(w->Editor_Rutas(), nullptr);
+  EXPECT_EQ(w->Editor_Rutas()->Id_Ruta(), r->Id_Elemento());
+  V().Pon_Activo(nullptr);
+  V().Datos_Cambiados(nullptr);
+  Bombea();
+  ASSERT_NE(w->Editor_Rutas(), nullptr) << "its route is still loaded";
+
+  // The same address under a new id.
+  TElementoGPS* padre = r->Padre();
+  const uint64_t id = r->Id_Elemento();
+  r->~TRuta();
+  auto* nueva = new (r) TRuta(padre);
+  ASSERT_EQ(static_cast<void*>(nueva), static_cast<void*>(r));
+  ASSERT_NE(nueva->Id_Elemento(), id);
+  V().Datos_Cambiados(nullptr);
+  Bombea();
+  EXPECT_EQ(w->Editor_Rutas(), nullptr) << "same address, another route";
+  EXPECT_EQ(V().Ruta_Editada, nullptr);
+
+  // A route really closed takes its editor with it.
+  ASSERT_TRUE(w->Abre_Editor_Ruta(otra));
+  V().Pon_Activo(nullptr);
+  ASSERT_TRUE(V().Borra_Elemento(otra));
+  V().Datos_Cambiados(nullptr);
+  Bombea();
+  EXPECT_EQ(w->Editor_Rutas(), nullptr);
 }
 
 TEST_F(RutasPrincipal, RouteWaypointsRemovedByIndexCommandAndBackspace) {

@@ -15,6 +15,7 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_cjto_frames.h"
 
@@ -75,6 +76,16 @@ TEST_F(Gestor3D, TheFrameAnswersTheManagerAndFloatsAsAPlainWindow) {
   EXPECT_TRUE(flotantes[0]->Ventana);
   lateral->Reorganiza();
   EXPECT_EQ(frame->Reinicios_Contexto(), 0);
+  // While the 3D view is open a view change raises the map's paint time to
+  // 5000, never lowers it.
+  w->Visor()->Tiempo_Pintado = 0.3;
+  w->Vista_Cambia();
+  EXPECT_DOUBLE_EQ(w->Visor()->Tiempo_Pintado, 5000.0);
+  w->Visor()->Tiempo_Pintado = 7000.0;
+  w->Vista_Cambia();
+  EXPECT_DOUBLE_EQ(w->Visor()->Tiempo_Pintado, 7000.0);
+  // The graph corner without a graphs frame: no cursor.
+  EXPECT_DOUBLE_EQ(frame->OnValorGrafica(frame), -1.0);
   w->Conmuta_Vista_3D();
   Bombea();
   EXPECT_EQ(w->Frame_3D(), nullptr);

@@ -131,6 +131,7 @@ void TFrame_Edit_Ruta::Activa(TRuta* ruta, TVisor_Senderix* visor, int indice) {
   try {
     visor_ = visor;
     if (visor_) visor_->Ruta_Editada = ruta;
+    id_ruta_ = ruta ? ruta->Id_Elemento() : 0;
     Frame_Tabla_Rutas1->Rellenando = true;
     Frame_Tabla_Rutas1->Muestra(ruta);
     Frame_Tabla_Rutas1->Pon_Fila(indice);

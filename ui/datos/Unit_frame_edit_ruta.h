@@ -6,6 +6,7 @@
 // keeps the route being edited; the map shows it and its current waypoint.
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QBoxLayout;
@@ -42,6 +43,9 @@ class TFrame_Edit_Ruta : public QWidget {
   bool Tecla(int tecla);
 
   TRuta* Ruta() const;
+  // The id of the route last bound (0 none): the document answers by id
+  // whether it is still loaded, since a new route can take a freed address.
+  uint64_t Id_Ruta() const { return id_ruta_; }
   TVisor_Senderix* Visor() const { return visor_; }
   bool Vertical() const { return vertical_; }
   // How many times the layout turned (tests).
@@ -87,6 +91,7 @@ class TFrame_Edit_Ruta : public QWidget {
   int Posicion_Insercion() const;
 
   TVisor_Senderix* visor_ = nullptr;
+  uint64_t id_ruta_ = 0;
   QBoxLayout* disposicion_ = nullptr;
   bool vertical_ = false;
   int cambios_disposicion_ = 0;
