@@ -34,6 +34,9 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
     };
   script.OnConfigChanged = [this](const char*, const char*) { Actu_Checks_Global(); };
   script.OnDownloadMap = [this](const char* texto) { Descarga_Mapa_Script(texto); };
+  script.OnConfigComm = [this](int slot, const char* puerto, const char* protocolo, int baudios) {
+    Configura_Puerto_Script(slot, puerto, protocolo, baudios);
+  };
   if (!script.OnCreateGraph)
     script.OnCreateGraph = [this](TElementoGPS* e, const char* fichero, int ancho, int alto, DString& error) {
       if (!dynamic_cast<TVolGPS*>(e)) {

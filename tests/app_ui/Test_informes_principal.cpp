@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
+#include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
 #include "Unit_form_esperar_url.h"
@@ -38,6 +41,7 @@
 #include "Unit_frame_web_navigator.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
+#include "Zip_qor.h"
 
 namespace {
 
@@ -535,6 +539,63 @@ TEST_F(LibroPrincipal, Commands719And718CreateAndChangeTheLogbook) {
   Bombea();
   EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("segundo.MDB").c_str());
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
+TEST_F(LibroPrincipal, Command705OpensTheServersLogbookByNameOrFromItsDialogAndClosesIt) {
+  // The server holds one logbook, zipped as the Trailhub serves them.
+  const std::string mdb = dir.File("club.MDB");
+  fs::copy_file(plantilla_, mdb);
+  ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("club.zip").c_str(), "club.MDB", mdb.c_str()));
+  test::Servidor_HTTP web;
+  web.Ruta("/th/club.zip", test::Read_File(dir.File("club.zip")));
+  TForm_Esperar_URL* espera = Crea_Form_Esperar_URL();
+  const DString servidor = espera->Servidor_Tracks;
+  espera->Servidor_Tracks = web.Url("/th").c_str();
+  config->Logbook_Name.Set_Valor(dir.File("local.MDB").c_str());
+
+  struct Caso {
+    const char* datos;
+    bool abre;
+  };
+  // Names outside the server's folder ask for nothing.
+  for (const Caso& c : {Caso{"../club", false}, Caso{"/club", false}, Caso{"club", true}}) {
+    SCOPED_TRACE(c.datos);
+    w->Ejecutar_Comanda(705, c.datos);
+    Bombea();
+    EXPECT_EQ(w->Frame_Libro() != nullptr, c.abre);
+    EXPECT_EQ(Libro_Vuelos().Abierto(), c.abre);
+  }
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_TRUE(Libro_Vuelos().Libro_Servidor);
+  EXPECT_EQ(test::Read_File(Libro_Vuelos().Fichero.Texto()), test::Read_File(mdb));
+  // The local logbook's name is not the server's.
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("local.MDB").c_str());
+  int pedidos = 0;
+  for (const auto& p : web.Registro()) pedidos += p.ruta.rfind("/th/club.zip?", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(pedidos, 1);
+  // With the frame open, 705 only closes it, whatever its data.
+  w->Ejecutar_Comanda(705, "old");
+  Bombea();
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(Libro_Vuelos().Abierto());
+
+  // "old": the server's dialog; cancelled, nothing opens.
+  bool dialogo = false;
+  QTimer cierra;
+  QObject::connect(&cierra, &QTimer::timeout, &cierra, [&] {
+    if (auto* d = dynamic_cast<TForm_Conectar_TrailHub*>(QApplication::activeModalWidget())) {
+      dialogo = true;
+      d->reject();
+    }
+  });
+  cierra.start(20);
+  w->Ejecutar_Comanda(705, "old");
+  Bombea();
+  cierra.stop();
+  EXPECT_TRUE(dialogo);
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(Libro_Vuelos().Abierto());
+  espera->Servidor_Tracks = servidor;
 }
 
 }  // namespace
