@@ -597,6 +597,11 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The script host's port setting: the port entry of the slot takes the
   // values, the bars are rebuilt later through 0x4726.
   void Configura_Puerto_Script(int slot, const char* puerto, const char* protocolo, int baudios);
+  // The script host's map image: the map view of the element's area drawn
+  // at ancho x alto and saved by the file's extension; false (with why)
+  // when the element has no known area or the file was not written.
+  bool Imagen_Zona_Script(TElementoGPS* elemento, const char* fichero, int ancho, int alto, int flag,
+                          DString& error);
   // Rebuilds the command bars after the options changed them (installed at start-up).
   std::function<void()> OnCreaBarras;
   // Commands 501, 655, 1503 and 1506: the dialog, then the view, the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Balizas.h"
 #include "Config_gps.h"
 #include "Esquema_logbook.h"
 #include "Libro_de_vuelo.h"
@@ -39,6 +41,7 @@
 #include "Unit_frame_libro_vuelo.h"
 #include "Unit_frame_optimizacion.h"
 #include "Unit_frame_web_navigator.h"
+#include "Vetrascript.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
 #include "Zip_qor.h"
@@ -272,6 +275,46 @@ TEST_F(InformesPrincipal, Command705WithoutDataShowsTheServersLogbookPage) {
   EXPECT_EQ(navegaciones[0].direccion,
             "http://127.0.0.1:9/th/trailhub?vetra=1&lang=" + std::to_string(config->num_idioma.Valor()));
   espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(InformesPrincipal, AScriptDrawsTheMapOfAnElementsAreaIntoAPicture) {
+  test::Temp_Dir dir;
+  test::Write_File(dir.File("zona.gpx"), kGpx_Tres);
+  TVolGPS* t = Abre_Track(dir.File("zona.gpx"));
+  ASSERT_NE(t, nullptr);
+  // Directly, and from a script through the host.
+  DString error;
+  ASSERT_TRUE(w->Imagen_Zona_Script(t, dir.File("zona.png").c_str(), 320, 200, 0, error)) << error.Texto();
+  TVetraScript script;
+  script.Asigna_Variable("t", t, false);
+  DString salida;
+  ASSERT_TRUE(w->Ejecuta_Script(("Senderix.Export2DViewEx(t, \"" + dir.File("zona.bmp") + "\", 100, 80);").c_str(),
+                                error, salida, &script))
+      << error.Texto();
+  struct Caso {
+    const char* fichero;
+    int ancho, alto;
+  };
+  for (const Caso& c : {Caso{"zona.png", 320, 200}, Caso{"zona.bmp", 100, 80}}) {
+    SCOPED_TRACE(c.fichero);
+    QImage imagen(QString::fromStdString(dir.File(c.fichero)));
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.width(), c.ancho);
+    EXPECT_EQ(imagen.height(), c.alto);
+    // The track's line crosses the picture: more than one colour in it.
+    const QRgb fondo = imagen.pixel(0, 0);
+    int otros = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+      for (int x = 0; x < imagen.width(); ++x) otros += imagen.pixel(x, y) != fondo ? 1 : 0;
+    EXPECT_GT(otros, 20);
+  }
+  // Nothing to draw: no element, or one without an area; a wrong size.
+  EXPECT_FALSE(w->Imagen_Zona_Script(nullptr, dir.File("nada.png").c_str(), 100, 80, 0, error));
+  EXPECT_FALSE(error.Es_Vacia());
+  TBalizas vacia(nullptr, 0);
+  EXPECT_FALSE(w->Imagen_Zona_Script(&vacia, dir.File("nada.png").c_str(), 100, 80, 0, error));
+  EXPECT_FALSE(w->Imagen_Zona_Script(t, dir.File("nada.png").c_str(), 0, 80, 0, error));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nada.png")));
 }
 
 TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {
