@@ -317,6 +317,37 @@ TEST_F(InformesPrincipal, AScriptDrawsTheMapOfAnElementsAreaIntoAPicture) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("nada.png")));
 }
 
+TEST_F(InformesPrincipal, TheStartOpensTheStartPageUnlessFilesWereNamed) {
+  test::Temp_Dir dir;
+  test::Write_File(dir.File("inicio.gpx"), kGpx_Tres);
+  const DString antes = config->AutoOpen_Web.Copia();
+  const bool ultimos = config->Cargar_Ultimos_Objetos.Valor();
+  config->Cargar_Ultimos_Objetos.Set_Valor(false);
+  struct Caso {
+    const char* que;
+    const char* pagina;
+    std::vector<std::string> argumentos;
+    bool navega;
+  };
+  const std::vector<Caso> casos = {
+      {"start page", "http://127.0.0.1:9/inicio.html", {"senderix"}, true},
+      {"no start page", "", {"senderix"}, false},
+      {"files named", "http://127.0.0.1:9/inicio.html", {"senderix", dir.File("inicio.gpx")}, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    navegaciones.clear();
+    config->AutoOpen_Web.Set_Valor(c.pagina);
+    w->Pon_Argumentos(c.argumentos);
+    w->Continua_Inicio();
+    Bombea();
+    ASSERT_EQ(navegaciones.size(), c.navega ? 1u : 0u);
+    if (c.navega) EXPECT_EQ(navegaciones[0].direccion, c.pagina);
+  }
+  config->AutoOpen_Web.Set_Valor(antes.Texto());
+  config->Cargar_Ultimos_Objetos.Set_Valor(ultimos);
+}
+
 TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {
   const std::string wpt = dir.File("de_mensaje.wpt");
   // 0x4720 runs the text later with the host; its errors are shown then.
