@@ -33,6 +33,7 @@
 #include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_enviar_trailhub.h"
 #include "Unit_form_esperar_url.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
@@ -670,6 +671,37 @@ TEST_F(LibroPrincipal, Command705OpensTheServersLogbookByNameOrFromItsDialogAndC
   EXPECT_EQ(w->Frame_Libro(), nullptr);
   EXPECT_FALSE(Libro_Vuelos().Abierto());
   espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(LibroPrincipal, Command764GivesTheTrackUnderTheContextMenuToTheUploadWindow) {
+  std::vector<TVolGPS*> enviados;
+  QTimer cierra;
+  QObject::connect(&cierra, &QTimer::timeout, &cierra, [&] {
+    if (auto* d = dynamic_cast<TForm_Enviar_Trailhub*>(QApplication::activeModalWidget())) {
+      enviados.push_back(d->Track);
+      static_cast<QDialog*>(d)->reject();
+    }
+  });
+  cierra.start(20);
+  // No track: no window.
+  w->Ejecutar_Comanda(764);
+  Bombea();
+  EXPECT_TRUE(enviados.empty());
+  test::Write_File(dir.File("sube.gpx"), kGpx_Tres);
+  ASSERT_TRUE(w->Abre_Fichero(dir.File("sube.gpx").c_str(), true));
+  Bombea();
+  TVisor_Senderix& v = *w->Visor();
+  ASSERT_EQ(v.Vuelos.Num_Tracks(), 1);
+  TVolGPS* t = &v.Vuelos.Track(v.Vuelos.Primer_Indice());
+  TPointIG p;
+  ASSERT_TRUE(v.Dc->Coord_a_Pixel(t->Puntos.Elem(0).Coord, p));
+  v.Posicion_Menu = p;
+  w->Ejecutar_Comanda(764);
+  Bombea();
+  cierra.stop();
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(enviados[0], t);
+  EXPECT_EQ(v.Vuelos.Num_Tracks(), 1);
 }
 
 }  // namespace
