@@ -126,8 +126,13 @@ void BM_Nueva_Seleccion(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = Reloj::now();
     caja.Pinta(pintor, f.pequeno);
-    while (hilo && hilo->Nombre_Dibujado() != TStringNomFitx(f.pequeno.c_str()).Texto())
+    while (hilo && hilo->Nombre_Dibujado() != f.pequeno) {
+      if (Reloj::now() - t0 > std::chrono::seconds(60)) {
+        state.SkipWithError("the new selection was never drawn");
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     peor = std::max(peor, Ms(Reloj::now() - t0));
   }
   state.counters["max_switch_ms"] = peor;
