@@ -844,6 +844,15 @@ void TMenusPrincipal::MenuBotonesCustomizeClick() {
   if (ventana_.Dialogo_Barras(Barra_Menu)) ventana_.Reconstruye_Barras();
 }
 
+std::vector<TToolButtonVetra*> TMenusPrincipal::Botones_Favoritos() const {
+  // The bar's own buttons (its extension arrow) are plain tool buttons: the
+  // class has no meta-object of its own, so it is told apart by dynamic_cast.
+  std::vector<TToolButtonVetra*> r;
+  for (QAction* a : ToolBarFavoritos->actions())
+    if (auto* b = dynamic_cast<TToolButtonVetra*>(ToolBarFavoritos->widgetForAction(a))) r.push_back(b);
+  return r;
+}
+
 void TMenusPrincipal::Actualiza_Favoritos() {
   if (!ToolBarFavoritos) return;
   TVectorComandas cjto;
@@ -863,7 +872,7 @@ void TMenusPrincipal::Actualiza_Favoritos() {
     }
     Crea_Barra_Comandas(ToolBarFavoritos, cjto, nullptr);
     // The file name as it is written, not as a command caption.
-    for (TToolButtonVetra* b : ToolBarFavoritos->findChildren<TToolButtonVetra*>()) {
+    for (TToolButtonVetra* b : Botones_Favoritos()) {
       const QString nombre = QString::fromStdString(std::filesystem::path(b->Texto).filename().string());
       if (b->toolButtonStyle() == Qt::ToolButtonIconOnly)
         b->setToolTip(nombre);
@@ -876,7 +885,7 @@ void TMenusPrincipal::Actualiza_Favoritos() {
   }
   // The image lists hold the icons now.
   for (const std::string& b : bitmaps) Gestor_Temporales.Borra_Temporal(b.c_str());
-  ToolBarFavoritos->setVisible(!ToolBarFavoritos->findChildren<TToolButtonVetra*>().isEmpty());
+  ToolBarFavoritos->setVisible(!Botones_Favoritos().empty());
 }
 
 TElementoGPS* TMenusPrincipal::Elemento_Favorito(const QMimeData* datos) const {

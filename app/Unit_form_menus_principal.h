@@ -184,6 +184,8 @@ class TMenusPrincipal {
   // The favourite button last right-clicked (null: none).
   static QPointer<TToolButtonVetra> Favorito_Menu;
   void Actualiza_Favoritos();
+  // The favourite buttons, in bar order.
+  std::vector<TToolButtonVetra*> Botones_Favoritos() const;
   // The element a drag from the data tree carries when it may become a
   // favourite: in the document, saved in a folder, of a known kind.
   TElementoGPS* Elemento_Favorito(const QMimeData* datos) const;
