@@ -56,18 +56,19 @@ sx_shot dialogo_vacio "$DIALOGO"
 xdotool mousemove "$((X + (WIDTH - 240) * 6 / 10))" "$((Y + HEIGHT * 6 / 10))" click 1
 sleep 1
 xdotool key Home
-sleep 4
-sx_shot dialogo "$DIALOGO"
-sx_shot pantalla_dialogo
-# The preview band: pixels neither grey nor white, or dark, in the 230 px
-# square at the dialog's right.
-read -r LINEA < <(sx_py "$SX_SHOTS/dialogo.png" <<'PY'
+# The preview's paint box: under its bar of buttons, in the band at the
+# dialog's right; a loaded machine opens and draws the track late.
+LINEA=0
+for ((i = 0; i < 30; i++)); do
+  sleep 1
+  sx_shot dialogo "$DIALOGO"
+  read -r LINEA < <(sx_py "$SX_SHOTS/dialogo.png" <<'PY'
 import sys
 from pixels import read
 w, h, p = read(sys.argv[1])
 n = 0
-for y in range(40, min(h, 280)):
-    for x in range(max(0, w - 240), w - 8):
+for y in range(75, min(h, 230)):
+    for x in range(max(0, w - 232), w - 16):
         i = (y * w + x) * 3
         r, g, b = p[i:i + 3]
         if max(r, g, b) - min(r, g, b) > 60 or max(r, g, b) < 60:
@@ -75,6 +76,9 @@ for y in range(40, min(h, 280)):
 print(n)
 PY
 )
+  [ "${LINEA:-0}" -gt 150 ] && break
+done
+sx_shot pantalla_dialogo
 sx_check "${LINEA:-0}" -gt 150 "coloured or dark pixels in the preview" "the preview does not draw the track"
 xdotool key Escape
 sleep 2
