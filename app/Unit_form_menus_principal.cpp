@@ -4,9 +4,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -29,8 +33,12 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_principal_gps.h"
 #include "Unit_form_recursos.h"
+#include "Dialogo_fichero.h"
+#include "Elemento_gps.h"
+#include "Temporales.h"
 #include "Unit_form_transparencia.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_ventanas.h"
 #include "Vector_comandas.h"
 
 namespace {
@@ -224,6 +232,47 @@ void Anyade_Menu_Comandas(const TVectorComandas& cjto, TVisor_Senderix* visor,
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Drags from the data tree over a bar that takes favourites.
+class TFiltroFavoritos : public QObject {
+ public:
+  TFiltroFavoritos(TMenusPrincipal& menus, QObject* padre) : QObject(padre), menus_(menus) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    // Files dragged from the desktop go on to the window.
+    const auto* d = dynamic_cast<QDropEvent*>(e);
+    if (!d || !d->mimeData() || !d->mimeData()->hasFormat(Mime_Elemento_Senderix)) return QObject::eventFilter(o, e);
+    switch (e->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* m = static_cast<QDragMoveEvent*>(e);
+        if (menus_.ToolBarFavoritosDragOver(m->mimeData()))
+          m->acceptProposedAction();
+        else
+          m->ignore();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* s = static_cast<QDropEvent*>(e);
+        if (menus_.ToolBarFavoritosDragDrop(s->mimeData()))
+          s->acceptProposedAction();
+        else
+          s->ignore();
+        return true;
+      }
+      default: return QObject::eventFilter(o, e);
+    }
+  }
+
+ private:
+  TMenusPrincipal& menus_;
+};
+
+}  // namespace
+
+int TMenusPrincipal::Barra_Menu = 0;
+QPointer<TToolButtonVetra> TMenusPrincipal::Favorito_Menu;
+
 TMenusPrincipal::TMenusPrincipal(TAForm_DorodEDE& ventana) : ventana_(ventana) {
   ToolBarConfigurable = new QToolBar(&ventana_);
   ToolBarConfigurable->setObjectName("ToolBarConfigurable");
@@ -248,6 +297,44 @@ TMenusPrincipal::TMenusPrincipal(TAForm_DorodEDE& ventana) : ventana_(ventana) {
   BarraIzquierda->hide();
   ventana_.addToolBar(Qt::LeftToolBarArea, BarraIzquierda);
   ventana_.menuBar()->setObjectName("MainMenu");
+
+  PopupMenuConfigBotones = new QMenu(&ventana_);
+  PopupMenuConfigBotones->setObjectName("PopupMenuConfigBotones");
+  MenuBotonesCustomize = PopupMenuConfigBotones->addAction("Customize....");
+  MenuBotonesCustomize->setObjectName("MenuBotonesCustomize");
+  QObject::connect(MenuBotonesCustomize, &QAction::triggered, &ventana_, [this] { MenuBotonesCustomizeClick(); });
+
+  ToolBarFavoritos = new QToolBar(&ventana_);
+  ToolBarFavoritos->setObjectName("ToolBarFavoritos");
+  ToolBarFavoritos->setIconSize(QSize(20, 20));
+  ToolBarFavoritos->setMovable(false);
+  ToolBarFavoritos->hide();
+  ToolBarFavoritos->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(ToolBarFavoritos, &QWidget::customContextMenuRequested, ToolBarFavoritos, [this](const QPoint& p) {
+    ToolBarFavoritosContextPopup(ToolBarFavoritos->childAt(p), ToolBarFavoritos->mapToGlobal(p));
+  });
+  ventana_.addToolBar(Qt::TopToolBarArea, ToolBarFavoritos);
+  PopupMenuFavoritos = new QMenu(&ventana_);
+  PopupMenuFavoritos->setObjectName("PopupMenuFavoritos");
+  MenuAbrirFavorito = PopupMenuFavoritos->addAction(QString());
+  MenuAbrirFavorito->setObjectName("MenuAbrirFavorito");
+  MenuQuitarFavorito = PopupMenuFavoritos->addAction(QString());
+  MenuQuitarFavorito->setObjectName("MenuQuitarFavorito");
+  QObject::connect(MenuAbrirFavorito, &QAction::triggered, &ventana_, [this] { MenuAbrirFavoritoClick(); });
+  QObject::connect(MenuQuitarFavorito, &QAction::triggered, &ventana_, [this] { MenuQuitarFavoritoClick(); });
+  Traduce_Menus_Barras();
+  // Both the favourites bar and the configurable bar take favourites.
+  for (QToolBar* b : {ToolBarFavoritos, ToolBarConfigurable}) {
+    b->setAcceptDrops(true);
+    b->installEventFilter(new TFiltroFavoritos(*this, b));
+  }
+}
+
+void TMenusPrincipal::Traduce_Menus_Barras() {
+  const char* t = Idioma_Menu.Texto(142);
+  if (t && *t) MenuBotonesCustomize->setText(QString::fromUtf8(t));
+  if (MenuAbrirFavorito) MenuAbrirFavorito->setText(QString::fromUtf8(Idioma_Windows.Texto(21)));
+  if (MenuQuitarFavorito) MenuQuitarFavorito->setText(QString::fromUtf8(Idioma_Windows.Texto(15)));
 }
 
 TMenusPrincipal::~TMenusPrincipal() { Libera_Recientes(); }
@@ -724,7 +811,125 @@ void TMenusPrincipal::Crea_Barras_Comandas() {
     Crea_Barra_Comandas(nullptr, *c, PanelBotonesPlotter);
     BarraIzquierda->setVisible(c->Num_Elems() > 0);
   }
+  Conecta_Menu_Barra(ToolBarConfigurable, Cjto_Botones);
+  Conecta_Menu_Barra(ToolBarMovingMap3, Cjto_MovingMap);
+  Conecta_Menu_Barra(PanelBotonesPlotter, Cjto_Izquierda);
+  if (TFrame_2D* f = ventana_.Frame_2D()) {
+    Conecta_Menu_Barra(f->ToolBarVistas, Cjto_Botones2D);
+    Conecta_Menu_Barra(f->ToolBarEditPolilineas2, Cjto_EditPol);
+  }
+  Traduce_Menus_Barras();
+  Actualiza_Favoritos();
   Crea_Menu_Principal();
+}
+
+// ---------------------------------------------------------------------------------------
+// The toolbars' context menu and the favourites bar
+
+void TMenusPrincipal::Conecta_Menu_Barra(QWidget* barra, int id) {
+  if (!barra || barra->property("barra_comandas").isValid()) return;
+  barra->setProperty("barra_comandas", id);
+  barra->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(barra, &QWidget::customContextMenuRequested, barra,
+                   [this, barra, id](const QPoint& p) { ToolBarConfigurableContextPopup(id, barra->mapToGlobal(p)); });
+}
+
+void TMenusPrincipal::ToolBarConfigurableContextPopup(int barra, const QPoint& global) {
+  Barra_Menu = barra;
+  PopupMenuConfigBotones->popup(global);
+}
+
+void TMenusPrincipal::MenuBotonesCustomizeClick() {
+  if (!ventana_.Dialogo_Barras) return;
+  if (ventana_.Dialogo_Barras(Barra_Menu)) ventana_.Reconstruye_Barras();
+}
+
+std::vector<TToolButtonVetra*> TMenusPrincipal::Botones_Favoritos() const {
+  // The bar's own buttons (its extension arrow) are plain tool buttons: the
+  // class has no meta-object of its own, so it is told apart by dynamic_cast.
+  std::vector<TToolButtonVetra*> r;
+  for (QAction* a : ToolBarFavoritos->actions())
+    if (auto* b = dynamic_cast<TToolButtonVetra*>(ToolBarFavoritos->widgetForAction(a))) r.push_back(b);
+  return r;
+}
+
+void TMenusPrincipal::Actualiza_Favoritos() {
+  if (!ToolBarFavoritos) return;
+  TVectorComandas cjto;
+  std::vector<std::string> bitmaps;
+  try {
+    if (config) {
+      const TConfigRecent& lista = config->Favorites_Files;
+      for (int i = 0; i < lista.Num_Elems(); ++i) {
+        if (!lista.Existe(i) || lista.Elem_Const(i).Es_Vacia()) continue;
+        const std::string fichero = lista.Elem_Const(i).Texto();
+        const TStringNomFitx bmp = Gestor_Temporales.Nuevo_Temporal("bmp");
+        bitmaps.emplace_back(bmp.Texto());
+        const bool icono = Guarda_Icono_Fichero(fichero.c_str(), bmp.Texto());
+        const std::string nombre = std::filesystem::path(fichero).filename().string();
+        cjto.Anyade_Comanda(554, false, nombre.c_str(), fichero.c_str(), icono ? bmp.Texto() : nullptr);
+      }
+    }
+    Crea_Barra_Comandas(ToolBarFavoritos, cjto, nullptr);
+    // The file name as it is written, not as a command caption.
+    for (TToolButtonVetra* b : Botones_Favoritos()) {
+      const QString nombre = QString::fromStdString(std::filesystem::path(b->Texto).filename().string());
+      if (b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        b->setToolTip(nombre);
+      else
+        b->setText(nombre);
+    }
+  } catch (...) {
+    for (const std::string& b : bitmaps) Gestor_Temporales.Borra_Temporal(b.c_str());
+    throw;
+  }
+  // The image lists hold the icons now.
+  for (const std::string& b : bitmaps) Gestor_Temporales.Borra_Temporal(b.c_str());
+  ToolBarFavoritos->setVisible(!Botones_Favoritos().empty());
+}
+
+TElementoGPS* TMenusPrincipal::Elemento_Favorito(const QMimeData* datos) const {
+  if (!datos || !datos->hasFormat(Mime_Elemento_Senderix)) return nullptr;
+  TDatos_DorodEDEwin* visor = ventana_.Visor();
+  if (!visor) return nullptr;
+  bool ok = false;
+  const uint64_t id = datos->data(Mime_Elemento_Senderix).trimmed().toULongLong(&ok);
+  if (!ok) return nullptr;
+  TElementoGPS* e = visor->Busca_Elemento_Id(id);
+  if (!e || !visor->Contiene_Elemento(e)) return nullptr;
+  const std::string fichero = e->Fichero.Texto();
+  const size_t barra = fichero.find_last_of("/\\");
+  if (barra == std::string::npos) return nullptr;
+  if (Tipo_Elemento_Extension(fichero.c_str()) == -1) return nullptr;
+  return e;
+}
+
+bool TMenusPrincipal::ToolBarFavoritosDragDrop(const QMimeData* datos) {
+  TElementoGPS* e = Elemento_Favorito(datos);
+  if (!e || !config) return false;
+  if (!config->Favorites_Files.Anade(e->Fichero.Texto())) return false;
+  Actualiza_Favoritos();
+  return true;
+}
+
+void TMenusPrincipal::ToolBarFavoritosContextPopup(QObject* origen, const QPoint& global) {
+  QObject* o = origen;
+  // The pointer may rest on a part of the button.
+  while (o && !dynamic_cast<TToolButtonVetra*>(o) && o != ToolBarFavoritos) o = o->parent();
+  Favorito_Menu = dynamic_cast<TToolButtonVetra*>(o);
+  if (Favorito_Menu) PopupMenuFavoritos->popup(global);
+}
+
+void TMenusPrincipal::MenuAbrirFavoritoClick() {
+  if (Favorito_Menu) Click_Comanda(Favorito_Menu.data());
+}
+
+void TMenusPrincipal::MenuQuitarFavoritoClick() {
+  if (!Favorito_Menu || !config) return;
+  const std::string fichero = Favorito_Menu->Texto;
+  Favorito_Menu = nullptr;
+  config->Favorites_Files.Quita(fichero.c_str());
+  Actualiza_Favoritos();
 }
 
 // ---------------------------------------------------------------------------------------

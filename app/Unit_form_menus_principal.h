@@ -31,10 +31,12 @@ class QComboBox;
 class QDateEdit;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QSlider;
 class QToolBar;
 class QWidget;
 class TAForm_DorodEDE;
+class TElementoGPS;
 class TMenuQOR;
 class TVectorComandas;
 class TVisor_Senderix;
@@ -161,11 +163,47 @@ class TMenusPrincipal {
   // Menus drawn for the night while night vision is on.
   void Aplica_Vision_Nocturna();
 
+  // ---- the toolbars' context menu and the favourites bar
+  // Right-click on a command bar: the bar's command set is remembered and
+  // the menu with "Customize...." opens at the point.
+  QMenu* PopupMenuConfigBotones = nullptr;
+  QAction* MenuBotonesCustomize = nullptr;
+  void ToolBarConfigurableContextPopup(int barra, const QPoint& global);
+  // The options dialog on the remembered set's page; the bars are rebuilt
+  // when it reports a change.
+  void MenuBotonesCustomizeClick();
+  // The command set of the bar last right-clicked (0 configurable bar, 2
+  // moving map, 6 left panel, 16 map views, 17 polyline edit).
+  static int Barra_Menu;
+  // One button per file of [Files] Favorites_Files, each running 554 on its
+  // file; hidden without favourites.
+  QToolBar* ToolBarFavoritos = nullptr;
+  QMenu* PopupMenuFavoritos = nullptr;
+  QAction* MenuAbrirFavorito = nullptr;
+  QAction* MenuQuitarFavorito = nullptr;
+  // The favourite button last right-clicked (null: none).
+  static QPointer<TToolButtonVetra> Favorito_Menu;
+  void Actualiza_Favoritos();
+  // The favourite buttons, in bar order.
+  std::vector<TToolButtonVetra*> Botones_Favoritos() const;
+  // The element a drag from the data tree carries when it may become a
+  // favourite: in the document, saved in a folder, of a known kind.
+  TElementoGPS* Elemento_Favorito(const QMimeData* datos) const;
+  bool ToolBarFavoritosDragOver(const QMimeData* datos) const { return Elemento_Favorito(datos) != nullptr; }
+  bool ToolBarFavoritosDragDrop(const QMimeData* datos);
+  void ToolBarFavoritosContextPopup(QObject* origen, const QPoint& global);
+  void MenuAbrirFavoritoClick();
+  void MenuQuitarFavoritoClick();
+  // The captions of these menus in the current language.
+  void Traduce_Menus_Barras();
+
  private:
   void Boton_Barra(QToolBar* barra, QWidget* panel, int id, int indice, const QString& caption,
                    const std::string& parametro, const TEstado& estado, int imagen, int& x, int& y);
   bool Busca_En_Menu(const QMenu* menu, int id) const;
   void Libera_Recientes();
+  // Binds a bar's right-click to the customising menu (once per widget).
+  void Conecta_Menu_Barra(QWidget* barra, int id);
 
   TAForm_DorodEDE& ventana_;
   std::vector<std::unique_ptr<TMenuQOR>> adaptadores_;

@@ -420,6 +420,8 @@ void TAForm_DorodEDE::Abre_Objetos_Inicio() {
     if (!nombre.Es_Vacia()) Abre_Fichero(nombre.Texto(), true);
   }
   if (config->Cargar_Ultimos_Objetos.Valor()) Abre_Perfil_Defecto();
+  const DString inicio = config->AutoOpen_Web.Copia();
+  if (!inicio.Es_Vacia()) Abre_Pagina_Web(inicio.Texto(), false);
   Comprueba_Version();
 }
 
@@ -460,6 +462,7 @@ void TAForm_DorodEDE::Abre_Perfil_Defecto() {
     Traza(("default.cjt: " + std::string(error.Texto())).c_str());
     return;
   }
+  // The continuation opens the logbook named (Arranque_Libro_Vuelos) next.
   if (!perfil.Libro.Es_Vacio()) config->Logbook_Name.Set_Valor(perfil.Libro.Texto());
   auto abre = [this](auto& lista) {
     for (int i = 0; i < lista.Num_Elems(); ++i)

@@ -96,6 +96,7 @@ enum : uint32_t {
   WM_AVISO_INMEDIATO = 0x4723,
   WM_ABRIR_FICHERO = 0x4724,
   WM_EJECUTA_SCRIPT = 0x4720,
+  WM_RECONSTRUYE_BARRAS = 0x4726,
   WM_ABRE_FICHERO_INDICE = 0x151A,
   WM_CIERRA_MINIATURA = 0x4544,
   WM_CIERRA_LUPA = 0x4546,
@@ -599,6 +600,20 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // the first): true when it ran; barras tells whether the command bars
   // changed. Installed at start-up; without it the options commands do nothing.
   std::function<bool(bool& barras, const char* pagina)> Dialogo_Opciones;
+  // The options dialog on the page of one command set (a toolbar's
+  // "Customize...."): true when the bars changed. Installed with the options.
+  std::function<bool(int cjto)> Dialogo_Barras;
+  // Message 0x4726: every command bar and the favourites are built again
+  // (a script changed a port, the bars show it).
+  void Reconstruye_Barras();
+  // The script host's port setting: the port entry of the slot takes the
+  // values, the bars are rebuilt later through 0x4726.
+  void Configura_Puerto_Script(int slot, const char* puerto, const char* protocolo, int baudios);
+  // The script host's map image: the map view of the element's area drawn
+  // at ancho x alto and saved by the file's extension; false (with why)
+  // when the element has no known area or the file was not written.
+  bool Imagen_Zona_Script(TElementoGPS* elemento, const char* fichero, int ancho, int alto, int flag,
+                          DString& error);
   // Rebuilds the command bars after the options changed them (installed at start-up).
   std::function<void()> OnCreaBarras;
   // Commands 501, 655, 1503 and 1506: the dialog, then the view, the

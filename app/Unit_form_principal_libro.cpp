@@ -1,7 +1,8 @@
 // The main window's logbook: the logbook frame switched by 704 and closed
 // with the logbook by 1203, the frame's commands (1201, 1202, 1204, 1207 to
 // 1210), the selected flight's commands (1250 opens its track, 1252 deletes
-// it), storing the selected track (763), another logbook opened (718) or
+// it), storing the selected track (763), uploading the track under the
+// context menu (764), another logbook opened (718) or
 // created (719), 704's drop-down with the logbook's name and the logbook's
 // change notice (0x5541).
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include "Unit_frame_arbol_datos.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_enviar_trailhub.h"
 #include "Unit_frame_libro_vuelo.h"
 #include "Visor_senderix.h"
 
@@ -302,6 +304,17 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
       activo_libro_ = nullptr;
       f->Borra_Vuelo(v);
     }
+    return nullptr;
+  });
+  // 764: the track under the map's context menu goes to the upload window.
+  ejecutor_.Pon_Manejador(764, [this](P) -> TElementoGPS* {
+    visor_->Termina_Edicion_Track();
+    double distancia = 0;
+    int track = -1, punto = -1;
+    visor_->Busca_Punto_Track_Cercano(visor_->Posicion_Menu, distancia, track, punto);
+    if (track < 0 || !visor_->Vuelos.Existe_Track(track)) return nullptr;
+    TForm_Enviar_Trailhub envio(this);
+    envio.Ejecuta(&visor_->Vuelos.Track(track));
     return nullptr;
   });
   ejecutor_.Pon_Manejador(763, [this](P) -> TElementoGPS* {

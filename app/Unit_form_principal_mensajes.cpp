@@ -83,6 +83,7 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_EJECUTA_SCRIPT:
       if (texto) Ejecuta_Texto_Script(texto->c_str());
       break;
+    case WM_RECONSTRUYE_BARRAS: Reconstruye_Barras(); break;
     // The name comes with the message (a finished download) or was kept.
     case WM_ABRE_FICHERO_INDICE: Abre_Fichero_Indice(texto ? *texto : Fichero_Indice_Pendiente); break;
     case WM_MENSAJE_ERROR:

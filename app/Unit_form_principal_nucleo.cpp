@@ -20,6 +20,7 @@
 #include "Idioma_gps.h"
 #include "Indice_mapas.h"
 #include "Plat_dialogs.h"
+#include "Plat_messages.h"
 #include "Protocolo_terminal.h"
 #include "Protocolos.h"
 #include "Ruta.h"
@@ -435,9 +436,26 @@ void TAForm_DorodEDE::Instala_Opciones() {
     barras = cambio != 0;
     return true;
   };
+  Dialogo_Barras = [this](int cjto) {
+    TForm_Opciones dialogo(this);
+    uint8_t cambio = 0;
+    dialogo.Ejecuta_Teclas(cjto, &cambio, true);
+    return cambio != 0;
+  };
   OnCreaBarras = [this] {
     if (menus_) menus_->Crea_Barras_Comandas();
   };
+}
+
+void TAForm_DorodEDE::Reconstruye_Barras() {
+  if (!menus_) return;
+  menus_->Crea_Barras_Comandas();
+  Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Configura_Puerto_Script(int slot, const char* puerto, const char* protocolo, int baudios) {
+  if (config) config->Puertos.Pon_Puerto(slot, puerto, protocolo, baudios);
+  plat::Post_Message(Handle(), WM_RECONSTRUYE_BARRAS);
 }
 
 void TAForm_DorodEDE::Exporta_Pagina_Web() {

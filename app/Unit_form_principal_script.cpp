@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "Dib_formato.h"
 #include "Fichero_idioma.h"
+#include "Idc_senderix.h"
+#include "Objetos_idc.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
@@ -13,6 +16,7 @@
 #include "Unit_form_script.h"
 #include "Unit_frame_2d.h"
 #include "Vetrascript.h"
+#include "Visor_senderix.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -34,6 +38,13 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
     };
   script.OnConfigChanged = [this](const char*, const char*) { Actu_Checks_Global(); };
   script.OnDownloadMap = [this](const char* texto) { Descarga_Mapa_Script(texto); };
+  if (!script.OnCreateView2D)
+    script.OnCreateView2D = [this](TElementoGPS* e, const char* fichero, int ancho, int alto, DString& error) {
+      return Imagen_Zona_Script(e, fichero, ancho, alto, 0, error);
+    };
+  script.OnConfigComm = [this](int slot, const char* puerto, const char* protocolo, int baudios) {
+    Configura_Puerto_Script(slot, puerto, protocolo, baudios);
+  };
   if (!script.OnCreateGraph)
     script.OnCreateGraph = [this](TElementoGPS* e, const char* fichero, int ancho, int alto, DString& error) {
       if (!dynamic_cast<TVolGPS*>(e)) {
@@ -44,6 +55,29 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
       error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero ? fichero : "");
       return false;
     };
+}
+
+bool TAForm_DorodEDE::Imagen_Zona_Script(TElementoGPS* elemento, const char* fichero, int ancho, int alto, int flag,
+                                         DString& error) {
+  TRectCoord zona;
+  if (!elemento || !elemento->Anyade_Limites(zona) || !zona.Valido) {
+    error = "The element has no area to draw";
+    return false;
+  }
+  if (ancho <= 0 || alto <= 0 || !fichero || !*fichero) {
+    error = "Wrong image size or file name";
+    return false;
+  }
+  // A context of its own: the map view on screen stays as it is.
+  IDC_Senderix dc;
+  if (visor_->Dc)
+    if (TProyeccion* p = visor_->Dc->Get_Proyeccion()) dc.Set_Proyeccion(*p);
+  dc.Pon_Rect(TRectIG(0, 0, ancho, alto));
+  dc.Zoom_Rect_Coord(zona, false);
+  TImagenIG imagen;
+  visor_->Pinta_en_Imagen(imagen, dc.Rect_Vista, dc, flag);
+  TDibIGformat dib(imagen.bitmap, false);
+  return dib.Graba(fichero, error);
 }
 
 bool TAForm_DorodEDE::Ejecuta_Script(const char* texto, DString& error, DString& resultado, TVetraScript* script) {

@@ -1,6 +1,8 @@
 #include "Unit_frame_previsualizacion.h"
 
+#include <QBitmap>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -8,11 +10,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "Color_ig.h"
 #include "Config_gps.h"
 #include "Filethumbpaint.h"
 #include "Idc_vector.h"
 #include "Idioma_gps.h"
+#include "Nom_fitx.h"
 #include "Objetos_idc.h"
 
 class TFrame_PreVisualizacion::TCajaPintura : public QWidget {
@@ -33,6 +38,16 @@ namespace {
 
 bool Previas_Activas() { return !config || config->Preview_in_FileOpen.Valor(); }
 
+// A button picture of the program's symbols, magenta transparent; null when missing.
+QIcon Icono_Interno(const char* nombre) {
+  const std::string fichero =
+      (std::filesystem::path(Directorio_Programa().Texto()) / "symbols" / "internal" / nombre).string();
+  QPixmap p(QString::fromStdString(fichero));
+  if (p.isNull()) return QIcon();
+  p.setMask(p.createMaskFromColor(QColor(255, 0, 255)));
+  return QIcon(p);
+}
+
 }  // namespace
 
 TFrame_PreVisualizacion::TFrame_PreVisualizacion(QWidget* padre) : QWidget(padre) {
@@ -49,20 +64,28 @@ TFrame_PreVisualizacion::TFrame_PreVisualizacion(QWidget* padre) : QWidget(padre
   ToolBarPreview = new QToolBar(PrevisualizationGroup);
   ToolBarPreview->setObjectName("ToolBarPreview");
   ToolBarPreview->setIconSize(QSize(20, 20));
-  auto boton = [this](const char* nombre, const char* texto) {
+  auto boton = [this](const char* nombre, const char* texto, const char* imagen) {
     auto* b = new QToolButton(ToolBarPreview);
     b->setObjectName(nombre);
     b->setText(texto);
+    // The letter stays as the tip and stands in when the picture is missing.
+    const QIcon icono = Icono_Interno(imagen);
+    if (!icono.isNull()) {
+      b->setIcon(icono);
+      b->setIconSize(QSize(20, 20));
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      b->setToolTip(texto);
+    }
     b->setCheckable(true);
     b->setFixedSize(27, 26);
     ToolBarPreview->addWidget(b);
     return b;
   };
-  ToolButtonPrev = boton("ToolButtonPrev", "P");
+  ToolButtonPrev = boton("ToolButtonPrev", "P", "preview_on.bmp");
   ToolBarPreview->addSeparator();
-  ToolButton2D = boton("ToolButton2D", "2D");
-  ToolButtonGrafica = boton("ToolButtonGrafica", "G");
-  ToolButtonProps = boton("ToolButtonProps", "i");
+  ToolButton2D = boton("ToolButton2D", "2D", "preview_2d.bmp");
+  ToolButtonGrafica = boton("ToolButtonGrafica", "G", "preview_graph.bmp");
+  ToolButtonProps = boton("ToolButtonProps", "i", "preview_props.bmp");
   dentro->addWidget(ToolBarPreview);
   PaintBox = new TCajaPintura(this, PrevisualizationGroup);
   dentro->addWidget(PaintBox, 1);

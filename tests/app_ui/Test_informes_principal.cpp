@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Balizas.h"
 #include "Config_gps.h"
 #include "Esquema_logbook.h"
 #include "Libro_de_vuelo.h"
@@ -26,8 +30,10 @@
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
+#include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
+#include "Unit_form_enviar_trailhub.h"
 #include "Unit_form_esperar_url.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
@@ -36,8 +42,10 @@
 #include "Unit_frame_libro_vuelo.h"
 #include "Unit_frame_optimizacion.h"
 #include "Unit_frame_web_navigator.h"
+#include "Vetrascript.h"
 #include "Visor_senderix.h"
 #include "Vol_gps.h"
+#include "Zip_qor.h"
 
 namespace {
 
@@ -268,6 +276,77 @@ TEST_F(InformesPrincipal, Command705WithoutDataShowsTheServersLogbookPage) {
   EXPECT_EQ(navegaciones[0].direccion,
             "http://127.0.0.1:9/th/trailhub?vetra=1&lang=" + std::to_string(config->num_idioma.Valor()));
   espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(InformesPrincipal, AScriptDrawsTheMapOfAnElementsAreaIntoAPicture) {
+  test::Temp_Dir dir;
+  test::Write_File(dir.File("zona.gpx"), kGpx_Tres);
+  TVolGPS* t = Abre_Track(dir.File("zona.gpx"));
+  ASSERT_NE(t, nullptr);
+  // Directly, and from a script through the host.
+  DString error;
+  ASSERT_TRUE(w->Imagen_Zona_Script(t, dir.File("zona.png").c_str(), 320, 200, 0, error)) << error.Texto();
+  TVetraScript script;
+  script.Asigna_Variable("t", t, false);
+  DString salida;
+  ASSERT_TRUE(w->Ejecuta_Script(("Senderix.Export2DViewEx(t, \"" + dir.File("zona.bmp") + "\", 100, 80);").c_str(),
+                                error, salida, &script))
+      << error.Texto();
+  struct Caso {
+    const char* fichero;
+    int ancho, alto;
+  };
+  for (const Caso& c : {Caso{"zona.png", 320, 200}, Caso{"zona.bmp", 100, 80}}) {
+    SCOPED_TRACE(c.fichero);
+    QImage imagen(QString::fromStdString(dir.File(c.fichero)));
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.width(), c.ancho);
+    EXPECT_EQ(imagen.height(), c.alto);
+    // The track's line crosses the picture: more than one colour in it.
+    const QRgb fondo = imagen.pixel(0, 0);
+    int otros = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+      for (int x = 0; x < imagen.width(); ++x) otros += imagen.pixel(x, y) != fondo ? 1 : 0;
+    EXPECT_GT(otros, 20);
+  }
+  // Nothing to draw: no element, or one without an area; a wrong size.
+  EXPECT_FALSE(w->Imagen_Zona_Script(nullptr, dir.File("nada.png").c_str(), 100, 80, 0, error));
+  EXPECT_FALSE(error.Es_Vacia());
+  TBalizas vacia(nullptr, 0);
+  EXPECT_FALSE(w->Imagen_Zona_Script(&vacia, dir.File("nada.png").c_str(), 100, 80, 0, error));
+  EXPECT_FALSE(w->Imagen_Zona_Script(t, dir.File("nada.png").c_str(), 0, 80, 0, error));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nada.png")));
+}
+
+TEST_F(InformesPrincipal, TheStartOpensTheStartPageUnlessFilesWereNamed) {
+  test::Temp_Dir dir;
+  test::Write_File(dir.File("inicio.gpx"), kGpx_Tres);
+  const DString antes = config->AutoOpen_Web.Copia();
+  const bool ultimos = config->Cargar_Ultimos_Objetos.Valor();
+  config->Cargar_Ultimos_Objetos.Set_Valor(false);
+  struct Caso {
+    const char* que;
+    const char* pagina;
+    std::vector<std::string> argumentos;
+    bool navega;
+  };
+  const std::vector<Caso> casos = {
+      {"start page", "http://127.0.0.1:9/inicio.html", {"senderix"}, true},
+      {"no start page", "", {"senderix"}, false},
+      {"files named", "http://127.0.0.1:9/inicio.html", {"senderix", dir.File("inicio.gpx")}, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    navegaciones.clear();
+    config->AutoOpen_Web.Set_Valor(c.pagina);
+    w->Pon_Argumentos(c.argumentos);
+    w->Continua_Inicio();
+    Bombea();
+    ASSERT_EQ(navegaciones.size(), c.navega ? 1u : 0u);
+    if (c.navega) EXPECT_EQ(navegaciones[0].direccion, c.pagina);
+  }
+  config->AutoOpen_Web.Set_Valor(antes.Texto());
+  config->Cargar_Ultimos_Objetos.Set_Valor(ultimos);
 }
 
 TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {
@@ -535,6 +614,94 @@ TEST_F(LibroPrincipal, Commands719And718CreateAndChangeTheLogbook) {
   Bombea();
   EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("segundo.MDB").c_str());
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
+TEST_F(LibroPrincipal, Command705OpensTheServersLogbookByNameOrFromItsDialogAndClosesIt) {
+  // The server holds one logbook, zipped as the Trailhub serves them.
+  const std::string mdb = dir.File("club.MDB");
+  fs::copy_file(plantilla_, mdb);
+  ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("club.zip").c_str(), "club.MDB", mdb.c_str()));
+  test::Servidor_HTTP web;
+  web.Ruta("/th/club.zip", test::Read_File(dir.File("club.zip")));
+  TForm_Esperar_URL* espera = Crea_Form_Esperar_URL();
+  const DString servidor = espera->Servidor_Tracks;
+  espera->Servidor_Tracks = web.Url("/th").c_str();
+  config->Logbook_Name.Set_Valor(dir.File("local.MDB").c_str());
+
+  struct Caso {
+    const char* datos;
+    bool abre;
+  };
+  // Names outside the server's folder ask for nothing.
+  for (const Caso& c : {Caso{"../club", false}, Caso{"/club", false}, Caso{"club", true}}) {
+    SCOPED_TRACE(c.datos);
+    w->Ejecutar_Comanda(705, c.datos);
+    Bombea();
+    EXPECT_EQ(w->Frame_Libro() != nullptr, c.abre);
+    EXPECT_EQ(Libro_Vuelos().Abierto(), c.abre);
+  }
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_TRUE(Libro_Vuelos().Libro_Servidor);
+  EXPECT_EQ(test::Read_File(Libro_Vuelos().Fichero.Texto()), test::Read_File(mdb));
+  // The local logbook's name is not the server's.
+  EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("local.MDB").c_str());
+  int pedidos = 0;
+  for (const auto& p : web.Registro()) pedidos += p.ruta.rfind("/th/club.zip?", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(pedidos, 1);
+  // With the frame open, 705 only closes it, whatever its data.
+  w->Ejecutar_Comanda(705, "old");
+  Bombea();
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(Libro_Vuelos().Abierto());
+
+  // "old": the server's dialog; cancelled, nothing opens.
+  bool dialogo = false;
+  QTimer cierra;
+  QObject::connect(&cierra, &QTimer::timeout, &cierra, [&] {
+    if (auto* d = dynamic_cast<TForm_Conectar_TrailHub*>(QApplication::activeModalWidget())) {
+      dialogo = true;
+      d->reject();
+    }
+  });
+  cierra.start(20);
+  w->Ejecutar_Comanda(705, "old");
+  Bombea();
+  cierra.stop();
+  EXPECT_TRUE(dialogo);
+  EXPECT_EQ(w->Frame_Libro(), nullptr);
+  EXPECT_FALSE(Libro_Vuelos().Abierto());
+  espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(LibroPrincipal, Command764GivesTheTrackUnderTheContextMenuToTheUploadWindow) {
+  std::vector<TVolGPS*> enviados;
+  QTimer cierra;
+  QObject::connect(&cierra, &QTimer::timeout, &cierra, [&] {
+    if (auto* d = dynamic_cast<TForm_Enviar_Trailhub*>(QApplication::activeModalWidget())) {
+      enviados.push_back(d->Track);
+      static_cast<QDialog*>(d)->reject();
+    }
+  });
+  cierra.start(20);
+  // No track: no window.
+  w->Ejecutar_Comanda(764);
+  Bombea();
+  EXPECT_TRUE(enviados.empty());
+  test::Write_File(dir.File("sube.gpx"), kGpx_Tres);
+  ASSERT_TRUE(w->Abre_Fichero(dir.File("sube.gpx").c_str(), true));
+  Bombea();
+  TVisor_Senderix& v = *w->Visor();
+  ASSERT_EQ(v.Vuelos.Num_Tracks(), 1);
+  TVolGPS* t = &v.Vuelos.Track(v.Vuelos.Primer_Indice());
+  TPointIG p;
+  ASSERT_TRUE(v.Dc->Coord_a_Pixel(t->Puntos.Elem(0).Coord, p));
+  v.Posicion_Menu = p;
+  w->Ejecutar_Comanda(764);
+  Bombea();
+  cierra.stop();
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(enviados[0], t);
+  EXPECT_EQ(v.Vuelos.Num_Tracks(), 1);
 }
 
 }  // namespace
