@@ -137,7 +137,8 @@ void BM_Borra_Capa_50000_De_100000(benchmark::State& state) {
     w.resize(800, 600);
     w.show();
     Bombea();
-    w.Abre_Fichero(Escribe_Mapa_Capas(), true, 0, nullptr);
+    std::string mapa = Escribe_Mapa_Capas();
+    w.Abre_Fichero(mapa, true, 0, nullptr);
     Bombea();
     TCjtoCharts& charts = w.Visor()->Charts;
     TMapaVectorial* v = charts.Num_Mapas() == 1 ? dynamic_cast<TMapaVectorial*>(charts.Mapas.Elem(0).Mapa_Vectorial)
