@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "Config_gps.h"
 #include "Control_flota.h"
@@ -27,6 +28,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_form_wizard_amigos.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_3d.h"
 
 namespace {
 
@@ -71,6 +73,23 @@ bool Descarga_Patrocinador(TAForm_DorodEDE& w) {
 
 }  // namespace
 
+namespace {
+
+void Avisa_Frame_3D(TAForm_DorodEDE& w) {
+  if (TFrame_3D* f = w.Frame_3D()) f->Activa_Bucle_Movil();
+}
+
+std::function<void(TAForm_DorodEDE&)>& Aviso_Retraso_3D() {
+  static std::function<void(TAForm_DorodEDE&)> aviso = Avisa_Frame_3D;
+  return aviso;
+}
+
+}  // namespace
+
+void Pon_Aviso_Retraso_3D(std::function<void(TAForm_DorodEDE&)> aviso) {
+  Aviso_Retraso_3D() = aviso ? std::move(aviso) : Avisa_Frame_3D;
+}
+
 void Pon_Retraso_Animacion(TAForm_DorodEDE& w, double segundos) {
   if (config) config->Animacion_Retardada.Set_Valor(TDifTemps(segundos));
   if (TMenusPrincipal* m = w.Menus()) {
@@ -80,6 +99,7 @@ void Pon_Retraso_Animacion(TAForm_DorodEDE& w, double segundos) {
       barra->setValue(int(std::lround(segundos)));
     }
   }
+  Aviso_Retraso_3D()(w);
 }
 
 void Arranca_Canal_Internet(TAForm_DorodEDE& w, int tipo) {

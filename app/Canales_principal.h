@@ -4,6 +4,8 @@
 // second serial receiver on slot 1, and the delay of the delayed animation
 // that the broadcast view uses. Main thread only.
 
+#include <functional>
+
 class TAForm_DorodEDE;
 
 // What a channel command starts on slot 2.
@@ -30,7 +32,12 @@ void Conmuta_Segundo_Puerto(TAForm_DorodEDE& w);
 // Command 250: the animation delay asked in minutes (a decimal point only).
 void Pregunta_Retraso_Animacion(TAForm_DorodEDE& w);
 // The delay in seconds into [TiempoReal] Animacion_Retardada and onto the
-// delay bar of the tool bars, when there is one.
+// delay bar of the tool bars, when there is one; then the open 3D view is
+// told (command 250 and the delay bar alike).
 void Pon_Retraso_Animacion(TAForm_DorodEDE& w, double segundos);
+// What telling the 3D view does: by default, an open 3D frame starts its
+// animation loop when live mobiles are now shown with a delay. Null puts the
+// default back.
+void Pon_Aviso_Retraso_3D(std::function<void(TAForm_DorodEDE&)> aviso);
 
 void Instala_Comandas_Canales(TAForm_DorodEDE& w);

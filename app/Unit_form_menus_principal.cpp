@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "Barra_estado.h"
+#include "Canales_principal.h"
 #include "Cjtos_comandas.h"
 #include "Comandas.h"
 #include "Config_gps.h"
@@ -701,9 +702,8 @@ int TMenusPrincipal::Crea_Barra_Comandas(QToolBar* barra, const TVectorComandas&
       s->setFixedSize(200, 25);
       s->setToolTip(caption);
       if (config) s->setValue(int(config->Animacion_Retardada.Get_Valor().Segundos()));
-      QObject::connect(s, &QSlider::valueChanged, s, [](int v) {
-        if (config) config->Animacion_Retardada.Set_Valor(TDifTemps(double(v)));
-      });
+      QObject::connect(s, &QSlider::valueChanged, s,
+                       [this](int v) { Pon_Retraso_Animacion(ventana_, double(v)); });
       if (es_panel) {
         s->setParent(panel);
         s->setGeometry(1, y, 200, 25);

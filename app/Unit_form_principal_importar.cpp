@@ -19,6 +19,7 @@
 #include "Dialogo_fichero.h"
 #include "Ejecutor_comandas.h"
 #include "Elemento_io.h"
+#include "Extension_nombre.h"
 #include "Fichero_idioma.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
@@ -207,11 +208,21 @@ bool TAForm_DorodEDE::Crea_DEM_De_3DR(TRelieve* relieve) {
   TDatosRasteriza d{relieve, paso, TProyeccion(), flag};
   if (const TProyeccion* vista = visor_->Dc->Get_Proyeccion()) d.Proyeccion.Copia(vista);
   const TStringNomFitx antiguo = relieve->Fichero;
-  bool guardado = false;
+  bool guardado = false, como_3dr = false;
   if (Ejecuta_Proceso_Lento(Tarea_Rasteriza, &d, error, "Creating DEM", Titulo())) {
     relieve->Marca_Modificado();
-    relieve->Fichero.Cambia_Extension("HDR");
-    guardado = TElementoIO::Global().Guarda_Como(*relieve) && !relieve->Fichero.Es_Extension("3DR");
+    relieve->Fichero = Con_Extension_Del_Nombre(relieve->Fichero, "HDR");
+    guardado = TElementoIO::Global().Guarda_Como(*relieve);
+    como_3dr = guardado && relieve->Fichero.Es_Extension("3DR");
+    guardado = guardado && !como_3dr;
+  }
+  if (como_3dr) {
+    // Saved as a landscape: the landscape was written, the new grid goes.
+    delete relieve->dem;
+    relieve->dem = nullptr;
+    visor_->Repinta(nullptr);
+    Actu_Checks_Global();
+    return false;
   }
   if (guardado) {
     // The grid is the relief now: the landscape it came from goes.
@@ -221,7 +232,8 @@ bool TAForm_DorodEDE::Crea_DEM_De_3DR(TRelieve* relieve) {
     Actu_Checks_Global();
     return true;
   }
-  Error(error);
+  // A cancelled save has nothing to say.
+  if (!error.Es_Vacia()) Error(error);
   delete relieve->dem;
   relieve->dem = nullptr;
   relieve->Fichero = antiguo;
@@ -241,8 +253,7 @@ void TAForm_DorodEDE::Importa_Relieve() {
   if (Es_Ext(fichero, "MPV")) {
     auto relieve = std::make_unique<TRelieve>(nullptr);
     if (!relieve->Lee_Lineas_Vectorial(nullptr, fichero.c_str())) return;
-    TStringNomFitx destino(fichero.c_str());
-    destino.Cambia_Extension("3DR");
+    TStringNomFitx destino = Con_Extension_Del_Nombre(TStringNomFitx(fichero.c_str()), "3DR");
     if (!Dialogo_Fichero(14, destino, DIALOGO_GUARDAR) || destino.Es_Vacio()) return;
     if (destino.Es_Extension("HDR") && !Rasteriza_Relieve(*relieve, 50.0, error)) {
       Error(error);
@@ -268,8 +279,7 @@ void TAForm_DorodEDE::Importa_Relieve() {
     zona.Derecha = dem.Esquina_Inf_Der.x;
     zona.Abajo = dem.Esquina_Inf_Der.y;
   }
-  TStringNomFitx destino(fichero.c_str());
-  destino.Cambia_Extension("HDR");
+  TStringNomFitx destino = Con_Extension_Del_Nombre(TStringNomFitx(fichero.c_str()), "HDR");
   if (!Dialogo_Fichero(23, destino, DIALOGO_GUARDAR, Idioma_Relieves.Texto(100)) || destino.Es_Vacio()) return;
   d.Destino = destino.Texto();
   if (necesita) {

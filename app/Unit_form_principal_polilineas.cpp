@@ -1,7 +1,8 @@
 // The main window's editing of vector maps and zones: the edit switch, new
 // polygons, lines and points in the active layer, drawing order, polyline
 // properties and point coordinates, the helix, the layers of a vector map
-// (new, deleted with undo, active) and the layer manager.
+// (new, deleted with undo, active), lines joined with those that go on from
+// their ends, and the layer manager.
 #include <QApplication>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "Deshacer.h"
 #include "Dstring.h"
 #include "Ejecutor_comandas.h"
+#include "Idc_senderix.h"
 #include "Monitor_proc.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial.h"
@@ -36,6 +38,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Vectores_auxiliares.h"
+#include "Visor_senderix.h"
 
 namespace {
 
@@ -516,6 +519,55 @@ void TAForm_DorodEDE::Comanda_Capa_De_Linea() {
   Muestra_Propiedades_Elemento();
 }
 
+// ---------------------------------------------------------------- joining lines
+
+namespace {
+
+// The selected line of the edited set joined with the lines that go on from
+// either of its ends (an end within the set's joining distance), one after
+// another until none goes on. Only a line of the same kind, layer and level
+// joins: an area or a point joins nothing, and a line of another layer would
+// lose its own style. One undo step; the number of lines joined in.
+int Fusiona_Lineas(TVisor_Senderix& visor) {
+  TCjtoPolilineasCoords* cjto = visor.Cjto_Editado;
+  TPolilineaCoords* p = cjto ? cjto->Editada() : nullptr;
+  if (!p || p->Num_Puntos() < 2 || p->Tipo_Polilinea == POLIL_AREA || p->Tipo_Polilinea == POLIL_PUNTO ||
+      p->Tipo_Polilinea == POLIL_VECTOR_AUX)
+    return 0;
+  int unidas = 0;
+  for (bool final : {true, false}) {
+    for (;;) {
+      TPolilineaCoords* a = cjto->Editada();
+      const int vertice = final ? a->Num_Puntos() - 1 : 0;
+      const int otra = cjto->Une_Extremo(cjto->Pol_Editada, vertice, true);
+      if (otra < 0) break;
+      TPolilineaCoords& o = cjto->Polilinea(otra);
+      if (o.Tipo_Polilinea != a->Tipo_Polilinea || o.Num_Capa != a->Num_Capa ||
+          !cjto->Mismo_Nivel(cjto->Pol_Editada, otra))
+        break;
+      // The line as it was first, then each line joined in, as one step.
+      if (unidas == 0) visor.Undo_Lineas.Anota_Paso(cjto, a, false, false, false);
+      visor.Undo_Lineas.Anota_Paso(cjto, &o, true, false, true);
+      if (cjto->Une_Extremo(cjto->Pol_Editada, vertice, false) < 0) {
+        visor.Undo_Lineas.Descarta_Ultimo();
+        break;
+      }
+      ++unidas;
+    }
+  }
+  if (unidas == 0) return 0;
+  TPolilineaCoords* unida = cjto->Editada();
+  unida->Marca_Modificado();
+  cjto->Marca_Modificado();
+  cjto->Vertice_Desde = cjto->Vertice_Hasta = -1;
+  visor.Datos_Cambiados(nullptr);
+  visor.Dc->Redibujado_Total = true;
+  visor.Repinta(nullptr);
+  return unidas;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- binding
 
 void TAForm_DorodEDE::Instala_Comandas_Polilineas() {
@@ -555,6 +607,11 @@ void TAForm_DorodEDE::Instala_Comandas_Polilineas() {
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1621, accion(&TAForm_DorodEDE::Click_Command_EditPol_CrearTornillo));
+  ejecutor_.Pon_Manejador(1626, [this](P) -> TElementoGPS* {
+    Fusiona_Lineas(*visor_);
+    Actu_Checks_Global();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(1624, accion(&TAForm_DorodEDE::Click_Command_EditPol_Nuevo_Vector_Auxiliar));
   ejecutor_.Pon_Manejador(1625, accion(&TAForm_DorodEDE::Click_Command_EditPol_Desplazar_Matrix));
   ejecutor_.Pon_Manejador(1631, accion(&TAForm_DorodEDE::Comanda_Modifica_DEM_Con_Linea));

@@ -1,13 +1,34 @@
 // Layer sets: reading the "<Layers>" block of a map definition (1,000 layers,
 // aim under 5 ms) and the per-polyline style lookup the painters make
-// (10^6 lookups over 200 layers, aim under 100 ms).
+// (10^6 lookups over 200 layers, aim under 100 ms). Then two commands of the
+// real main window offscreen: deleting a layer (369) that holds 50,000 of a
+// vector map's 100,000 polylines (aim under 1 s), and updating the check
+// marks of the three colour-by-field menus (aim under 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QMenu>
+
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "Bench_datums.h"
 #include "Capas_polilineas.h"
+#include "Campos.h"
+#include "Charts.h"
+#include "Cjto_polilineas.h"
+#include "Config_gps.h"
 #include "Fichero_qor_datos.h"
+#include "Mapa_vectorial.h"
+#include "Plat_dialogs.h"
+#include "Plat_folders.h"
+#include "Plat_messages.h"
+#include "Polilineas.h"
+#include "Unit_form_principal.h"
+#include "Unit_frame_2d.h"
+#include "Visor_senderix.h"
 
 namespace {
 
@@ -61,6 +82,124 @@ void BM_Atributos_Capa_200_Capas_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_Atributos_Capa_200_Capas_1M)->Unit(benchmark::kMillisecond);
 
+namespace fs = std::filesystem;
+
+fs::path Carpeta_Bench() { return fs::temp_directory_path() / "senderix_bench_capas"; }
+
+void Bombea() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    plat::Pump_Messages();
+  }
+}
+
+// Every question answered Yes, nothing shown.
+class TRespondeSi : public plat::Dialog_Handler {
+ public:
+  int Message_Box(const std::string&, const std::string&, unsigned) override { return plat::IDYES; }
+  void Busy_Cursor(bool) override {}
+  void Wait_Show(const std::string&, bool) override {}
+  void Wait_Update(int, const std::string&) override {}
+  void Wait_Hide() override {}
+  bool Wait_Cancelled() override { return false; }
+};
+
+// An MPV of 100,000 two-point lines, every other one in layer 2, the rest in
+// layer 1.
+std::string Escribe_Mapa_Capas() {
+  const std::string nombre = (Carpeta_Bench() / "capas.mpv").string();
+  TMapaVectorial m(nullptr);
+  TCapaPolilineas* uno = m.Polilineas.Capas.Anyade_Capa(1, true, 0, nullptr, nullptr, 1.0);
+  m.Polilineas.Capas.Anyade_Capa(2, true, 0, nullptr, nullptr, 1.0);
+  m.Polilineas.Capas.Activa_Capa(uno);
+  for (int i = 0; i < 100000; ++i) {
+    auto* p = new TPolilineaCoords(nullptr);
+    const double x = 2.0 + 0.0001 * (i % 1000), y = 41.0 + 0.0001 * (i / 1000);
+    p->Anyade_Punto(TPuntoCoord(x, y, 100));
+    p->Anyade_Punto(TPuntoCoord(x + 0.00005, y + 0.00005, 100));
+    p->Num_Capa = 1 + (i & 1);
+    p->Tipo_Polilinea = int8_t(POLIL_PK);
+    p->Calcula_Limites();
+    m.Polilineas.Anyade_Polilinea(p);
+  }
+  m.Datum = Indice_Datum_Configurado();
+  m.Recalcula_Extremos(nullptr);
+  DString error;
+  if (!m.Gravate_Como(nombre.c_str(), error, nullptr)) std::abort();
+  return nombre;
+}
+
+void BM_Borra_Capa_50000_De_100000(benchmark::State& state) {
+  Instala_Mapas_Vectoriales_Editables();
+  auto anterior = plat::Set_Dialog_Handler(std::make_shared<TRespondeSi>());
+  {
+    TAForm_DorodEDE w;
+    w.resize(800, 600);
+    w.show();
+    Bombea();
+    std::string mapa = Escribe_Mapa_Capas();
+    w.Abre_Fichero(mapa, true, 0, nullptr);
+    Bombea();
+    TCjtoCharts& charts = w.Visor()->Charts;
+    TMapaVectorial* v = charts.Num_Mapas() == 1 ? dynamic_cast<TMapaVectorial*>(charts.Mapas.Elem(0).Mapa_Vectorial)
+                                                 : nullptr;
+    if (!v || v->Polilineas.Num_Polilineas() != 100000) std::abort();
+    TCjtoPolilineasCoords& cjto = v->Polilineas;
+    TCapaPolilineas* capa = cjto.Capas.Busca_Capa(2);
+    if (!capa) std::abort();
+    for (auto _ : state) {
+      w.Visor()->Set_Polilinea_Editada(capa);
+      w.Ejecutar_Comanda(369);
+      state.PauseTiming();
+      if (cjto.Num_Polilineas() != 50000) state.SkipWithError("the layer's lines stayed");
+      // Undo puts the layer and its lines back for the next round.
+      w.Visor()->Undo_Lineas.Deshace(&cjto);
+      if (cjto.Num_Polilineas() != 100000) state.SkipWithError("undo lost lines");
+      state.ResumeTiming();
+    }
+  }
+  plat::Set_Dialog_Handler(anterior);
+}
+BENCHMARK(BM_Borra_Capa_50000_De_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Marcas_Tres_Menus_Campos(benchmark::State& state) {
+  TAForm_DorodEDE w;
+  w.resize(800, 600);
+  w.show();
+  Bombea();
+  // The third field menu, as a main menu that holds one gets it.
+  auto tercero = std::make_unique<QMenu>();
+  w.Crea_Menu_Campos_Color(tercero.get(), true, true);
+  w.Menu_Campos_Color_3 = tercero.get();
+  TCampos campos;
+  Lista_Campos_Colorear(campos);
+  int k = 0;
+  for (auto _ : state) {
+    // A different field each time, so that every mark moves.
+    config->Colorear.Set_Valor(campos.Elem(k++ % campos.Num_Elems()).Id);
+    w.Set_Check_Color_Degradado();
+  }
+  state.counters["campos"] = campos.Num_Elems();
+  w.Menu_Campos_Color_3 = nullptr;
+}
+BENCHMARK(BM_Marcas_Tres_Menus_Campos)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  Carga_WGS84();  // before the program folder below: it makes one of its own
+  // A program folder of its own holding the shipped data, for the main window.
+  const fs::path carpeta = Carpeta_Bench();
+  fs::remove_all(carpeta);
+  fs::create_directories(carpeta / "programa");
+  fs::copy(SENDERIX_DATOS, carpeta / "programa", fs::copy_options::recursive);
+  plat::Set_Program_Folder((carpeta / "programa").string());
+  if (!config) TConfig::Crea();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(carpeta);
+  return 0;
+}

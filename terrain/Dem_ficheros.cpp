@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Dem.h"
+#include "Extension_nombre.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Fichero_qor_datos.h"
@@ -32,10 +33,9 @@
 
 namespace {
 
+// Side files are written, and looked for first, in the case of the grid's name.
 TStringNomFitx Con_Extension(const TStringNomFitx& nombre, const char* ext) {
-  TStringNomFitx r(nombre);
-  r.Cambia_Extension(ext);
-  return r;
+  return Con_Extension_Del_Nombre(nombre, ext);
 }
 
 // The file on disk for a name, ignoring the case of its name part; "" when none.
@@ -648,7 +648,21 @@ bool Tdem::Graba_Hdr(DString& error) {
   return true;
 }
 
-bool Tdem::Graba_Prj(DString& error) { return Proyeccion.Graba_PRJ(Fichero.Texto(), error, Indice_Datum); }
+bool Tdem::Graba_Prj(DString& error) {
+  const TStringNomFitx nombre = Con_Extension(Fichero, "PRJ");
+  TFicheroQOR f;
+  if (!f.Abre(nombre, MODO_ESCRIBIR | MODO_TEXTO | MODO_SEGURO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), nombre.Texto());
+    return false;
+  }
+  const bool ok = Proyeccion.Escribe_PRJ(f, error, Indice_Datum);
+  if (!ok) f.Marca_Error_Escritura();
+  if (!f.Cierra() && ok) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), nombre.Texto());
+    return false;
+  }
+  return ok;
+}
 
 bool Tdem::Graba_Bil(DString& error, TMonitorProc* monitor) {
   const TStringNomFitx nombre =

@@ -9,6 +9,7 @@
 #include "Config_gps.h"
 #include "Dem.h"
 #include "Dem_quad_proy.h"
+#include "Extension_nombre.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
 #include "Mapas_dll.h"
@@ -203,14 +204,15 @@ void TRelieve::Vacia() {
 bool TRelieve::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monitor) {
   const TStringNomFitx nuevo(nombre ? nombre : "");
   if (nuevo.Es_Extension("3DR")) {
-    if (dem) {
+    // A grid alone has no landscape to write; a landscape with the grid made
+    // from it writes the landscape.
+    if (dem && Tin_De(tin).Esta_Vacio()) {
       error = "This landscape cannot be saved as 3DR";
       return false;
     }
     if (!Tin_De(tin).Graba_3DR(nombre, error)) return false;
     Desmarca_Modificado();
-    Fichero = nuevo;
-    Fichero.Cambia_Extension("3DR");
+    Fichero = Con_Extension_Del_Nombre(nuevo, "3DR");
     return true;
   }
   if (!dem) {

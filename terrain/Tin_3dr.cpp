@@ -8,6 +8,7 @@
 
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Extension_nombre.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
@@ -120,7 +121,7 @@ bool Ttin::Graba_3DR(const char* nombre, DString& error) {
     error = "This landscape cannot be saved as 3DR";
     return false;
   }
-  f.Cambia_Extension("3DR");
+  f = Con_Extension_Del_Nombre(f, "3DR");
   TEscritor e;
   size_t puntos = 0;
   for (TPolilineaCoords* p : Lineas.Polilineas)

@@ -101,6 +101,7 @@ class CanalesPrincipal : public prueba::Principal {
   }
   void TearDown() override {
     Pon_Pregunta_Texto(nullptr);
+    Pon_Aviso_Retraso_3D(nullptr);
     if (w && w->Visor()) w->Visor()->Flota.Para_Tiempo_Real(-1, nullptr);
     Instala_Enlace_Tiempo_Real();
     Broadcast()->Pon_Canal("");
@@ -292,6 +293,9 @@ TEST_F(CanalesPrincipal, SecondSerialLinkNeedsItsSlot) {
 
 TEST_F(CanalesPrincipal, AnimationDelayInMinutesWithADecimalPoint) {
   w->Activa_Menus();
+  // Every change of the delay is told to the 3D view.
+  int avisos = 0;
+  Pon_Aviso_Retraso_3D([&avisos](TAForm_DorodEDE&) { ++avisos; });
   struct Caso {
     const char* respuesta;
     double segundos;
@@ -300,21 +304,26 @@ TEST_F(CanalesPrincipal, AnimationDelayInMinutesWithADecimalPoint) {
     config->Animacion_Retardada.Set_Valor(TDifTemps(90.0));
     g_preguntas.clear();
     g_respuestas = {c.respuesta};
+    avisos = 0;
     w->Ejecutar_Comanda(250);
+    EXPECT_EQ(avisos, 1) << c.respuesta;
     ASSERT_EQ(g_preguntas.size(), 1u);
     EXPECT_EQ(g_preguntas[0], "Retraso en minutos: ");
     EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), c.segundos) << c.respuesta;
     if (QSlider* barra = w->Menus()->Barra_Animacion) EXPECT_EQ(barra->value(), int(c.segundos + 0.5)) << c.respuesta;
   }
-  // Cancelled: unchanged.
+  // Cancelled: unchanged, nothing told.
   config->Animacion_Retardada.Set_Valor(TDifTemps(90.0));
+  avisos = 0;
   w->Ejecutar_Comanda(250);
   EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 90.0);
-  // The delay bar sets the delay in seconds.
-  if (QSlider* barra = w->Menus()->Barra_Animacion) {
-    barra->setValue(45);
-    EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 45.0);
-  }
+  EXPECT_EQ(avisos, 0);
+  // The delay bar of the shipped moving-map tool bar sets the delay in seconds.
+  QSlider* barra = w->Menus()->Barra_Animacion;
+  ASSERT_NE(barra, nullptr);
+  barra->setValue(45);
+  EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 45.0);
+  EXPECT_EQ(avisos, 1);
 }
 
 }  // namespace

@@ -385,14 +385,16 @@ TEST_F(ImportarVectorial, ContoursBecomeAGridThatGdalReadsAlike) {
   ASSERT_TRUE(w->Importa_Vectorial({dxf}, false));
   ASSERT_EQ(g_propuestos.size(), 1u);
   EXPECT_EQ(g_propuestos[0], "10");
-  // The grid's files: header, projection and samples, named as grids are.
-  for (const char* ext : {".HDR", ".PRJ", ".DEM"}) EXPECT_TRUE(fs::exists(dir.File("curvas") + ext)) << ext;
+  // The grid's files: header, projection and samples, in the case of the
+  // name given.
+  for (const char* ext : {".hdr", ".prj", ".dem"}) EXPECT_TRUE(fs::exists(dir.File("curvas") + ext)) << ext;
+  for (const char* ext : {".HDR", ".PRJ", ".DEM"}) EXPECT_FALSE(fs::exists(dir.File("curvas") + ext)) << ext;
   Tdem dem(nullptr, nullptr);
   DString error;
   ASSERT_TRUE(dem.Lee2(hdr.c_str(), error, true, nullptr)) << error.Texto();
   dem.Calcula_Max_Min();
   EXPECT_NEAR(dem.Dx, 20.0, 1e-9);
-  const std::string info = Salida_Orden("gdalinfo -stats '" + dir.File("curvas.DEM") + "' 2>/dev/null");
+  const std::string info = Salida_Orden("gdalinfo -stats '" + dir.File("curvas.dem") + "' 2>/dev/null");
   int ancho = 0, alto = 0;
   const size_t t = info.find("Size is ");
   ASSERT_NE(t, std::string::npos) << info;
@@ -440,7 +442,7 @@ TEST_F(ImportarVectorial, Command608OffersItsFiltersAndImportsEachKind) {
   cajas->Ficheros = {{asc}, {hdr}};
   w->Ejecutar_Comanda(608);
   EXPECT_EQ(titulos.size(), 1u);
-  ASSERT_TRUE(fs::exists(dir.File("malla.HDR"))) << (cajas->Vistas.empty() ? "" : cajas->Vistas.back().texto);
+  ASSERT_TRUE(fs::exists(dir.File("malla.hdr"))) << (cajas->Vistas.empty() ? "" : cajas->Vistas.back().texto);
   EXPECT_EQ(w->Visor()->Relieves.Num_Relieves(), 1);
 
   // That grid again, now with its projection file: no question.
@@ -449,7 +451,7 @@ TEST_F(ImportarVectorial, Command608OffersItsFiltersAndImportsEachKind) {
   cajas->Ficheros = {{hdr}, {hdr2}};
   w->Ejecutar_Comanda(608);
   EXPECT_TRUE(titulos.empty());
-  EXPECT_TRUE(fs::exists(dir.File("otra.HDR")));
+  EXPECT_TRUE(fs::exists(dir.File("otra.hdr")));
 
   // A vector map's lines into a landscape file.
   TMapa mapa(nullptr);
@@ -475,8 +477,9 @@ TEST_F(ImportarVectorial, Command608OffersItsFiltersAndImportsEachKind) {
   const std::string tdr = dir.File("lineas.3dr");
   cajas->Ficheros = {{mpv}, {tdr}};
   w->Ejecutar_Comanda(608);
-  // Written, as landscapes are, under the upper-case extension.
-  const std::string escrito = dir.File("lineas.3DR");
+  // Written under the name given, in its case.
+  const std::string escrito = tdr;
+  EXPECT_FALSE(fs::exists(dir.File("lineas.3DR")));
   ASSERT_TRUE(fs::exists(escrito));
   TRelieve r(nullptr);
   ASSERT_TRUE(r.Abre(escrito.c_str(), error, nullptr)) << error.Texto();
@@ -521,15 +524,29 @@ TEST_F(ImportarVectorial, Command610RasterisesTheOnlyLandscape) {
     g_propuestos.clear();
     cajas->Respuestas = {plat::IDYES};
     cajas->Ficheros = {{dir.File(c.nombre)}};
+    cajas->Vistas.clear();
     w->Ejecutar_Comanda(610);
     ASSERT_EQ(g_propuestos.size(), 1u);
     EXPECT_EQ(g_propuestos[0], "50");
     EXPECT_EQ(r->dem != nullptr, c.con_malla);
+    // Only the grid question: no error box, not even an empty one.
+    for (const auto& v : cajas->Vistas) {
+      EXPECT_FALSE(v.texto.empty());
+      EXPECT_EQ(v.texto.find("cannot be saved"), std::string::npos) << v.texto;
+    }
     if (c.con_malla) {
-      EXPECT_TRUE(fs::exists(dir.File("paisaje.HDR")));  // grids are written upper-case
+      for (const char* n : {"paisaje.hdr", "paisaje.prj", "paisaje.dem"}) EXPECT_TRUE(fs::exists(dir.File(n))) << n;
+      EXPECT_FALSE(fs::exists(dir.File("paisaje.HDR")));
       EXPECT_EQ(r->tin->Lineas.Num_Polilineas(), 0);
     } else {
+      // Saved as a landscape: the landscape is written, the grid discarded.
       EXPECT_EQ(r->tin->Lineas.Num_Polilineas(), 3);
+      EXPECT_FALSE(r->Esta_Modificado());
+      TRelieve leido(nullptr);
+      DString error;
+      ASSERT_TRUE(leido.Abre(dir.File("paisaje.3dr").c_str(), error, nullptr)) << error.Texto();
+      ASSERT_NE(leido.tin, nullptr);
+      EXPECT_EQ(leido.tin->Lineas.Num_Polilineas(), 3);
     }
   }
 }

@@ -146,6 +146,11 @@ TEST_F(Menus, TheMenuBarAndTheBarsFollowTheShippedSets) {
         EXPECT_NE(c.contenedor->findChild<QComboBox*>("ComboMoviles"), nullptr);
         continue;
       }
+      // And the animation-delay bar.
+      if (id == 250) {
+        EXPECT_NE(c.contenedor->findChild<QSlider*>("TrackBarAnimacion"), nullptr);
+        continue;
+      }
       ++botones;
       auto* b = c.contenedor->findChild<QToolButton*>(Nombre_Boton(id, i), Qt::FindDirectChildrenOnly);
       ASSERT_NE(b, nullptr) << id;

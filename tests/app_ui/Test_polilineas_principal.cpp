@@ -325,6 +325,59 @@ TEST_F(PolilineasPrincipal, DrawingOrderAndTheHelix) {
   }
 }
 
+// 1626: the selected line takes in the lines that go on from its ends, one
+// after another and turned as needed, up to a line of another kind; one
+// undo step gives every line back. An area joins nothing.
+TEST_F(PolilineasPrincipal, JoiningLinesTakesInTheLinesThatGoOnFromTheEnds) {
+  TMapa* m = Abre_Mapa("u.mpv");
+  ASSERT_NE(m, nullptr);
+  TCjtoPolilineasCoords& cjto = Edita(m);
+  auto anade = [&](int tipo, std::initializer_list<double> longitudes) {
+    auto* p = new TPolilineaCoords(&cjto);
+    for (double x : longitudes) p->Anyade_Punto(TPuntoCoord(x, 41.02, 100));
+    p->Num_Capa = 5;
+    p->Tipo_Polilinea = int8_t(tipo);
+    p->Calcula_Limites();
+    cjto.Anyade_Polilinea(p);
+  };
+  anade(POLIL_PK, {2.03, 2.02});    // meets the end of line 1, the other way round
+  anade(POLIL_PK, {1.99, 2.0});     // ends at its start
+  anade(POLIL_PK, {2.03, 2.04});    // goes on from the far end of the first
+  anade(POLIL_AREA, {2.04, 2.05, 2.045, 2.04});  // an area there stops the chain
+  ASSERT_EQ(cjto.Num_Polilineas(), 7);
+  TPolilineaCoords* linea = &cjto.Polilinea(1);
+  TPolilineaCoords* area = &cjto.Polilinea(6);
+  const int pasos = V().Undo_Lineas.Num_Pasos();
+
+  cjto.Pol_Editada = 1;
+  w->Ejecutar_Comanda(1626);
+  ASSERT_EQ(cjto.Num_Polilineas(), 4);
+  ASSERT_EQ(cjto.Editada(), linea);
+  std::vector<double> x;
+  for (int i = 0; i < linea->Num_Puntos(); ++i) x.push_back(std::round(linea->Punto(i).Longitud * 1000) / 1000);
+  EXPECT_EQ(x, (std::vector<double>{1.99, 2.0, 2.005, 2.01, 2.015, 2.02, 2.03, 2.04}));
+  EXPECT_EQ(area->Num_Puntos(), 4);
+  EXPECT_TRUE(cjto.Esta_Modificado());
+  EXPECT_EQ(V().Undo_Lineas.Num_Pasos(), pasos + 4);
+
+  // Undone as one step: the line as it was and the three lines back.
+  w->Ejecutar_Comanda(1901);
+  EXPECT_EQ(cjto.Num_Polilineas(), 7);
+  EXPECT_EQ(linea->Num_Puntos(), 5);
+  EXPECT_EQ(V().Undo_Lineas.Num_Pasos(), pasos);
+
+  // An area, or a line with nothing at its ends, joins nothing.
+  for (TPolilineaCoords* p : {area, &cjto.Polilinea(2)}) {
+    cjto.Pol_Editada = cjto.Polilineas.Busca(p);
+    ASSERT_GE(cjto.Pol_Editada, 0);
+    const int puntos = p->Num_Puntos();
+    w->Ejecutar_Comanda(1626);
+    EXPECT_EQ(cjto.Num_Polilineas(), 7);
+    EXPECT_EQ(p->Num_Puntos(), puntos);
+    EXPECT_EQ(V().Undo_Lineas.Num_Pasos(), pasos);
+  }
+}
+
 TEST_F(PolilineasPrincipal, APointsCoordinatesWithItsKilometreValue) {
   TMapa* m = Abre_Mapa("k.mpv");
   ASSERT_NE(m, nullptr);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QHelpEvent>
@@ -23,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "../view/Rejilla_carreteras.h"
+#include "Baliza.h"
+#include "Balizas.h"
 #include "Config_gps.h"
 #include "Datums.h"
 #include "Elemento_io.h"
@@ -36,6 +40,7 @@
 #include "Test_util.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_seleccion_baliza.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_listas.h"
@@ -602,6 +607,59 @@ TEST_F(TracksPrincipal, RoutesAndTracksStartWhereTheMenuOpened) {
   EXPECT_NEAR(dibujado.Punto(dibujado.Puntos.Primer_Indice()).Coord.Longitud, aqui.Longitud, 1e-7);
   w->OnAbreEditorRuta = nullptr;
   config->Mostrar_Aviso_Rutas_Cntr.Set_Valor(aviso_rutas);
+}
+
+// 1648 while a drawn track goes along the roads (sub-mode 4): one waypoint
+// chosen from the active list extends the edited line from its end along the
+// road grid to that waypoint; two chosen, or the chooser cancelled, leave the
+// line as it was. Under European 1950.
+TEST_F(TracksPrincipal, TheEditedLineGoesAlongTheRoadsToOneChosenWaypoint) {
+  const TPuntoCoord o(2.0, 41.5, 0);
+  const double paso = rejilla_test::Paso;
+  rejilla_test::Carga_Rejilla(V(), o);
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  TBalizas& l = V().Balizas_Activas();
+  const TPuntoCoord destino(o.Longitud + 4 * paso, o.Latitud + 3 * paso, 0);
+  for (const char* n : {"Cruce", "Otro"}) {
+    auto* b = new TBaliza(&l);
+    b->Nombre_Baliza = n;
+    b->Coord = n[0] == 'C' ? destino : TPuntoCoord(o.Longitud, o.Latitud + 4 * paso, 0);
+    l.Inserta_Baliza(b, -1, false);
+  }
+  TPuntVol primero;
+  primero.Coord = TPuntoCoord(o.Longitud, o.Latitud + 0.00005, 0);
+  V().Nuevo_Track_Edicion(&primero);
+  V().Submodo_Polilinea = 4;
+  ASSERT_NE(V().Cjto_Editado, nullptr);
+  const TPolilineaCoords& linea = V().Cjto_Editado->Polilinea(0);
+  ASSERT_EQ(linea.Num_Puntos(), 1);
+
+  // Chooses the given rows of the chooser, or cancels it with none.
+  TForm_Seleccion_Baliza& selector = Form_Seleccion_Baliza();
+  const auto Elige = [&](std::vector<int> filas) {
+    QTimer::singleShot(0, [&selector, filas] {
+      for (int f : filas) selector.ListBoxBalizas->item(f)->setSelected(true);
+      if (filas.empty())
+        selector.BotCancel->click();
+      else
+        selector.BotOk->click();
+      if (selector.isVisible()) selector.reject();
+    });
+    w->Ejecutar_Comanda(1648);
+  };
+  Elige({0, 1});
+  EXPECT_EQ(linea.Num_Puntos(), 1) << "two waypoints chosen";
+  Elige({});
+  EXPECT_EQ(linea.Num_Puntos(), 1) << "cancelled";
+  Elige({0});
+  ASSERT_GE(linea.Num_Puntos(), 3) << "the start, the roads' vertices, the waypoint";
+  for (int i = 0; i < linea.Num_Puntos(); ++i) EXPECT_TRUE(rejilla_test::En_Carretera(o, linea.Punto(i))) << i;
+  const TPuntoCoord fin = linea.Punto(linea.Num_Puntos() - 1);
+  EXPECT_NEAR(fin.Longitud, destino.Longitud, 1e-6);
+  EXPECT_NEAR(fin.Latitud, destino.Latitud, 1e-6);
+  EXPECT_EQ(l.Num_Balizas(), 2) << "the chosen waypoints are copies";
+  V().Fin_Herramienta();
 }
 
 // The track point under the menu point in its editor: closed unchanged, the

@@ -211,8 +211,8 @@ TEST_F(DemFicheros, BrokenHeadersSidesAndSampleFilesAreRefusedWithTheirTexts) {
       {"largo", ok, muestras + "x", kPrjGeo, t65},
       {"corto", ok, muestras.substr(1), kPrjGeo, t65},
       {"gigante", Hdr("M", 2000000000, 2000000000, "NBITS 32\n"), muestras, kPrjGeo, t65},
-      {"sin_bil", ok, "", kPrjGeo, Formatea_Idioma(Idioma_DorodEDE.Texto(50), "@dir/sin_bil.DEM").Texto()},
-      {"sin_prj", ok, muestras, "", Formatea_Idioma(Idioma_DorodEDE.Texto(50), "@dir/sin_prj.PRJ").Texto()},
+      {"sin_bil", ok, "", kPrjGeo, Formatea_Idioma(Idioma_DorodEDE.Texto(50), "@dir/sin_bil.dem").Texto()},
+      {"sin_prj", ok, muestras, "", Formatea_Idioma(Idioma_DorodEDE.Texto(50), "@dir/sin_prj.prj").Texto()},
       {"datum", ok, muestras, "Projection    GEOGRAPHIC\nDatum         Marte 2030\n",
        std::string(Idioma_DorodEDE.Texto(56)) + "Marte 2030"},
       {"wkt", ok, muestras, wkt, "Error reading DEM, projection not accepted: @dir/wkt.prj"},
@@ -259,7 +259,7 @@ TEST_F(DemFicheros, BrokenHeadersSidesAndSampleFilesAreRefusedWithTheirTexts) {
     EXPECT_EQ(error, Formatea_Idioma(Idioma_DorodEDE.Texto(50), Ruta(n).c_str()));
   }
   EXPECT_FALSE(d.Lee2(Ruta("falta.hdr").c_str(), error, true, nullptr));
-  EXPECT_EQ(error, Formatea_Idioma(Idioma_DorodEDE.Texto(50), Ruta("falta.HDR").c_str()));
+  EXPECT_EQ(error, Formatea_Idioma(Idioma_DorodEDE.Texto(50), Ruta("falta.hdr").c_str()));
 }
 
 TEST_F(DemFicheros, TarGzArchivesAreUnpackedBesideThemselvesUnlessTheirFilesAreThere) {
@@ -273,7 +273,7 @@ TEST_F(DemFicheros, TarGzArchivesAreUnpackedBesideThemselvesUnlessTheirFilesAreT
   DString error;
   ASSERT_TRUE(d.Abre(Ruta("x.tar.gz").c_str(), error, nullptr)) << error.Texto();
   EXPECT_EQ(d.Altura_Celda(2, 1, 1), Altura(2, 1));
-  EXPECT_EQ(std::string(d.Fichero.Texto()), Ruta("x.HDR"));
+  EXPECT_EQ(std::string(d.Fichero.Texto()), Ruta("x.hdr"));
   EXPECT_TRUE(fs::exists(Ruta("x.bil")));
   // The files already there are read, the archive is not opened again.
   test::Write_File(Ruta("x.tar.gz"), "not an archive");
@@ -292,12 +292,12 @@ TEST_F(DemFicheros, WrittenHeaderHasThePartsFieldFormAndTheGridReadsBack) {
   d->Indice_Datum = geo_test::Indice("European 1950");
   DString error;
   ASSERT_TRUE(d->Gravate_Como(Ruta("y.hdr").c_str(), error, nullptr)) << error.Texto();
-  EXPECT_EQ(test::Read_File(Ruta("y.HDR")),
+  EXPECT_EQ(test::Read_File(Ruta("y.hdr")),
             "BYTEORDER      I \r\n LAYOUT        BIL\r\n NROWS          3 \r\n NCOLS          4 \r\n"
             " NBANDS        1\r\n NBITS          16 \r\n ULXMAP       430015.000\r\nULYMAP       4581985.000\r\n"
             "XDIM         30.000\r\nYDIM         30.000\r\n NODATA        -9999 \r\n ");
-  EXPECT_EQ(test::Read_File(Ruta("y.DEM")), Muestras(4, 3, true, [](int c, int r) { return 1000 + 100 * r + c; }));
-  EXPECT_NE(test::Read_File(Ruta("y.PRJ")).find("Datum         European 1950"), std::string::npos);
+  EXPECT_EQ(test::Read_File(Ruta("y.dem")), Muestras(4, 3, true, [](int c, int r) { return 1000 + 100 * r + c; }));
+  EXPECT_NE(test::Read_File(Ruta("y.prj")).find("Datum         European 1950"), std::string::npos);
   EXPECT_EQ(std::string(d->Fichero.Texto()), Ruta("y.hdr"));
 
   Tdem l(nullptr, nullptr);
@@ -331,7 +331,7 @@ TEST_F(DemFicheros, OtherProjectionsWriteTheirRealsWithEveryDigit) {
   d->Indice_Datum = 0;
   DString error;
   ASSERT_TRUE(d->Gravate_Como(Ruta("m.hdr").c_str(), error, nullptr)) << error.Texto();
-  const std::string hdr = test::Read_File(Ruta("m.HDR"));
+  const std::string hdr = test::Read_File(Ruta("m.hdr"));
   std::istringstream lineas(hdr);
   std::string linea;
   std::getline(lineas, linea);

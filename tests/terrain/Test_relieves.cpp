@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -206,6 +207,37 @@ TEST_F(Relieves, OpeningAndSavingByExtensionAndTheNames) {
     n.Nombre(t);
     EXPECT_STREQ(t.Texto(), k.nombre);
   }
+}
+
+// A grid's side files are written in the case of the name the user gave:
+// a new x.hdr beside an older X-case set is the one that reads back as
+// "x.hdr", and a grid written upper-case still opens under a lower-case name.
+TEST_F(Relieves, GridSideFilesFollowTheCaseOfTheName) {
+  namespace fs = std::filesystem;
+  DString error;
+  std::unique_ptr<TRelieve> viejo(Relieve_Dem(nullptr, 5, 5, 430000, 4600000, 100, 10, "/d/a.tif"));
+  ASSERT_TRUE(viejo->Gravate_Como(dir.File("x.HDR").c_str(), error, nullptr)) << error.Texto();
+  for (const char* n : {"x.HDR", "x.PRJ", "x.DEM"}) EXPECT_TRUE(fs::exists(dir.File(n))) << n;
+  std::unique_ptr<TRelieve> nuevo(Relieve_Dem(nullptr, 5, 5, 430000, 4600000, 100, 20, "/d/a.tif"));
+  ASSERT_TRUE(nuevo->Gravate_Como(dir.File("x.hdr").c_str(), error, nullptr)) << error.Texto();
+  for (const char* n : {"x.hdr", "x.prj", "x.dem"}) EXPECT_TRUE(fs::exists(dir.File(n))) << n;
+  struct Caso {
+    const char* nombre;
+    double altura;
+  };
+  for (const Caso& c : {Caso{"x.hdr", 20}, Caso{"x.HDR", 10}}) {
+    SCOPED_TRACE(c.nombre);
+    TRelieve leido(nullptr);
+    ASSERT_TRUE(leido.Abre(dir.File(c.nombre).c_str(), error, nullptr)) << error.Texto();
+    EXPECT_DOUBLE_EQ(leido.Altura_Coord(Utm(430200, 4599800), -1), c.altura);
+  }
+  // Upper-case files under a lower-case name: found whatever their case.
+  std::unique_ptr<TRelieve> z(Relieve_Dem(nullptr, 5, 5, 430000, 4600000, 100, 30, "/d/a.tif"));
+  ASSERT_TRUE(z->Gravate_Como(dir.File("Z.HDR").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_FALSE(fs::exists(dir.File("Z.prj")));
+  TRelieve leido(nullptr);
+  ASSERT_TRUE(leido.Abre(dir.File("z.hdr").c_str(), error, nullptr)) << error.Texto();
+  EXPECT_DOUBLE_EQ(leido.Altura_Coord(Utm(430200, 4599800), -1), 30);
 }
 
 // Cancels once the progress has reached the row.

@@ -117,7 +117,7 @@ TEST_F(Paisajes, TheWriterWritesVersionEightAndReadsBackTheSameBytes) {
   EXPECT_FALSE(t.Graba_3DR(dir.File("x.dat").c_str(), error));
   EXPECT_EQ(std::string(error.Texto()), "Unknown file format: " + dir.File("x.dat"));
   ASSERT_TRUE(t.Graba_3DR(dir.File("x.3dr").c_str(), error)) << error.Texto();
-  const std::string bytes = test::Read_File(dir.File("x.3DR"));
+  const std::string bytes = test::Read_File(dir.File("x.3dr"));
   const int datum = config->Datum.Valor();
   const std::string nombre = Lista_Datums.Nombre_Datum(datum).Texto();
   const std::string cabecera = Bytes().I(8).I(datum).S(nombre).b;
@@ -128,7 +128,7 @@ TEST_F(Paisajes, TheWriterWritesVersionEightAndReadsBackTheSameBytes) {
   EXPECT_EQ(bytes.size(), cabecera.size() + 44 + 1 + 4 + 142 + 4 + 52);
 
   Ttin leido;
-  ASSERT_TRUE(leido.Lee_3DR(dir.File("x.3DR").c_str(), error)) << error.Texto();
+  ASSERT_TRUE(leido.Lee_3DR(dir.File("x.3dr").c_str(), error)) << error.Texto();
   EXPECT_EQ(leido.Con_Normales, 1);
   ASSERT_EQ(leido.Triangulos.Num_Elems(), 1);
   EXPECT_EQ(leido.Triangulos.Elem(0).Color.valor, 0x112233u);
@@ -175,7 +175,7 @@ TEST_F(Paisajes, OlderVersionsDamagedFilesAndNewerOnes) {
   EXPECT_EQ(b.Lineas.Num_Polilineas(), 1);
   EXPECT_EQ(b.Con_Normales, 0);
   ASSERT_TRUE(b.Graba_3DR(dir.File("b.3dr").c_str(), error));
-  EXPECT_EQ(test::Read_File(dir.File("b.3DR")).substr(0, 4), std::string("\x08\0\0\0", 4));
+  EXPECT_EQ(test::Read_File(dir.File("b.3dr")).substr(0, 4), std::string("\x08\0\0\0", 4));
 
   // Too new, and cut short: refused, adding nothing to what is held.
   test::Write_File(dir.File("v9.3dr"), Bytes().I(9).I(0).b);
