@@ -26,6 +26,7 @@
 #include "Plat_folders.h"
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
+#include "Registra.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
 #include "Unit_form_esperar_url.h"
@@ -268,6 +269,27 @@ TEST_F(InformesPrincipal, Command705WithoutDataShowsTheServersLogbookPage) {
   EXPECT_EQ(navegaciones[0].direccion,
             "http://127.0.0.1:9/th/trailhub?vetra=1&lang=" + std::to_string(config->num_idioma.Valor()));
   espera->Servidor_Tracks = servidor;
+}
+
+TEST_F(InformesPrincipal, AFailedNavigationIsLoggedAndLeftToTheBrowser) {
+  w->Abre_Pagina_Web("http://127.0.0.1:9/p.html", false, "inicio");
+  TFrame_Web_Navigator* nav = w->Navegador_Web();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(nav->OnErrorNavegacion);
+  TRegistra registro("prueba_web.log");
+  TRegistra* previo = Registro_Global.exchange(&registro);
+  DString nueva;
+  bool cancela = false, cierra = false;
+  nav->OnErrorNavegacion("inicio", 2, "http://127.0.0.1:9/p.html", nueva, -102, cancela, cierra);
+  Registro_Global.store(previo);
+  // No other page, no cancel, the frame stays.
+  EXPECT_TRUE(nueva.Es_Vacia());
+  EXPECT_FALSE(cancela);
+  EXPECT_FALSE(cierra);
+  const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
+  EXPECT_NE(log.find("Web: navigation 2 of \"inicio\" failed (-102): http://127.0.0.1:9/p.html"), std::string::npos)
+      << log;
+  EXPECT_TRUE(cajas->Vistas.empty());
 }
 
 TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {
