@@ -3,12 +3,16 @@
 # command line that opens a local page of the temporary folder in the docked
 # web navigator (OpenWebPage). The page's links are four coloured blocks,
 # found on a screenshot and clicked with xdotool as a user does:
-# "qvtx://Senderix.Exec(1001)" (the GPS download frame docks), a "qvtx://"
+# "qvtx://Senderix.Exec(1001);" (the GPS download frame docks), a "qvtx://"
 # script that saves a waypoint file, a .gpx file (the track is drawn on the
 # map and the page stays) and "tour.sxs?n=5&m=7" (the script, run with
 # n=5 and m=7 in front, saves a file whose name holds them). The navigator
-# must show at the right of the window with the blocks drawn. Builds nothing;
-# skipped (exit 0) without xvfb-run, xdotool, import or convert.
+# must show at the right of the window with the blocks drawn. The browser
+# engine's own code deletes objects through a base of another size when a
+# page goes (Qt WebEngine 6.4, allocation and release both inside it), which
+# AddressSanitizer reports as a type mismatch: that check is off here.
+# Builds nothing; skipped (exit 0) without xvfb-run, xdotool, import or
+# convert.
 #
 #   tools/smoke/enlaces_web.sh path/to/senderix [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -54,7 +58,7 @@ bloque() {  # id colour href text
 }
 {
   echo '<html><head><title>Links</title></head><body style="margin:0;background:white">'
-  bloque exec '#c81ec8' 'qvtx://Senderix.Exec(1001)' 'GPS'
+  bloque exec '#c81ec8' 'qvtx://Senderix.Exec(1001);' 'GPS'
   bloque guion '#e68c14' "qvtx://w=Senderix.CreateWpts();w.SaveAs(%22$SX_TMP/qvtx.wpt%22);" 'Script'
   bloque gpx '#14b414' 'ridge.gpx' 'Track'
   bloque sxs '#a01414' 'tour.sxs?n=5&amp;m=7' 'Tour'
@@ -91,6 +95,7 @@ azules() {  # picture
 }
 
 sx_screen
+export ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0"
 sx_start "$SX_TMP/abre.sxs"
 sx_wait_map
 declare -A X Y N
@@ -131,13 +136,21 @@ if [ $visto = 1 ]; then
   while read -r id x y n; do N[$id]=$n; done < <(bloques "$SX_SHOTS/track.png")
   [ "${N[gpx]:-0}" -gt 500 ] || sx_fail "the page did not stay after the GPX link"
   sx_shot antes_gps
+  # The GPS download frame docks below the map, which shrinks: the band
+  # above the window's bottom turns from the map's white to the frame's grey.
+  gris() {  # picture
+    sx_pixels tally "$1" --crop 640x90+50+640 "200 < r < 250 and abs(r - g) < 5 and abs(g - b) < 5"
+  }
+  gris_antes=$(gris "$SX_SHOTS/antes_gps.png")
   pulsa exec
-  sleep 5
-  sx_shot gps
-  # The GPS download frame docks below the map: the window's lower band changes.
-  cambio=$(sx_differ antes_gps gps 0 700 640 900)
-  sx_check "${cambio:-0}" -gt 2000 "changed pixels below the map after Exec(1001)" \
-    "qvtx://Senderix.Exec(1001) showed no GPS frame"
+  for ((i = 0; i < 30; i++)); do
+    sleep 1
+    sx_shot gps
+    gris_gps=$(gris "$SX_SHOTS/gps.png")
+    [ "$gris_gps" -gt $((gris_antes + 20000)) ] && break
+  done
+  sx_check "$gris_gps" -gt $((gris_antes + 20000)) "grey pixels of the band below the map after Exec(1001) (before: $gris_antes)" \
+    "qvtx://Senderix.Exec(1001); showed no GPS frame"
 fi
 sx_stop "links"
 sx_screen_end

@@ -27,6 +27,7 @@
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
 #include "Plat_shell.h"
+#include "Unit_form_fuente.h"
 #include "Unit_form_textos.h"
 #include "Unit_frame_previsualizacion.h"
 #include "Valor_campo.h"
@@ -159,6 +160,8 @@ TForm_Buscar_Prox::TForm_Buscar_Prox(QWidget* owner) : QDialog(owner) {
   connect(PopupTodosCarpeta, &QAction::triggered, this, [this] { PopupTodosCarpetaClick(); });
   connect(ListViewObjs, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu->popup(ListViewObjs->viewport()->mapToGlobal(p)); });
+  // The interface font, as every form of the program.
+  Aplica_Fuente_Form(this, nullptr, 0);
 }
 
 TForm_Buscar_Prox::~TForm_Buscar_Prox() {
