@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
