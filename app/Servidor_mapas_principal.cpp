@@ -1,5 +1,7 @@
 #include "Servidor_mapas_principal.h"
 
+#include <QIcon>
+
 #include <charconv>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Rect_coord.h"
 #include "Unit_form_buscar_prox.h"
 #include "Unit_form_principal.h"
+#include "Unit_form_recursos.h"
 #include "Unit_frame_2d.h"
 #include "Version_programa.h"
 
@@ -98,6 +101,8 @@ void Comanda_Mapas_Cercanos(TAForm_DorodEDE& w) {
 void Instala_Comandas_Servidor_Mapas(TAForm_DorodEDE& w) {
   using P = const TPeticionComanda&;
   TEjecutorComandas& e = w.Ejecutor();
+  // The search's rows show the program's element images.
+  TForm_Buscar_Prox::Imagen_Elemento = [](int i) { return TForm_Recursos::Global().ImageListElementos.Icono(i); };
   e.Pon_Manejador(341, [&w](P) -> TElementoGPS* {
     Comanda_Pagina_Servidor_Mapas(w);
     return nullptr;

@@ -18,6 +18,7 @@
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
+#include "Registra.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Unit_frame_cjto_frames.h"
@@ -96,6 +97,15 @@ void TAForm_DorodEDE::Abre_Pagina_Web(const char* url, bool ancho, const char* n
     QPointer<TFrame_Web_Navigator> vigila(nav);
     nav->OnCierra = [yo, vigila] {
       if (vigila) plat::Post_Message(yo, TFormFlotante::MSG_CIERRA_FRAME, uint64_t(vigila->property("id_frame").toInt()));
+    };
+    // A page that cannot be loaded keeps the browser's own error page; the
+    // log says which and why.
+    nav->OnErrorNavegacion = [](const char* nombre, int navegaciones, const char* url, DString&, int estado, bool&,
+                                bool&) {
+      DString l;
+      l.Formatea("Web: navigation %d of \"%s\" failed (%d): %s", navegaciones, nombre ? nombre : "", estado,
+                 url ? url : "");
+      Traza(l.Texto());
     };
     // The generated page must stay until the browser has read it.
     nav->OnCargada = [this](bool) { Borra_Pagina_Generada(); };

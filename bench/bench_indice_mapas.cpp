@@ -1,21 +1,32 @@
 // The map index over many maps: a warm update of 10,000 unchanged map files
 // (reading indexmap.dat and checking each file's time), a cold scan of 2,000
 // IMP and OziExplorer MAP files, and the best map and the maps at a point over
-// 10,000 entries. The memory an entry holds is reported as a counter.
+// 10,000 entries; the search of nearby objects over 10,000 entries at one
+// place, with and without a name filter, its list filled and sorted by scale.
+// The memory an entry holds is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include "Bench_datums.h"
+#include "Bench_visor.h"
+#include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Indice_mapas.h"
 #include "Proyecciones.h"
+#include "Proy_utm.h"
+#include "Unit_form_buscar_prox.h"
 
 namespace {
 
@@ -193,6 +204,66 @@ void BM_MapasEnPunto(benchmark::State& state) {
 }
 BENCHMARK(BM_MapasEnPunto)->Unit(benchmark::kMicrosecond);
 
+TPuntoCoord En_UTM(double e, double n) {
+  TPuntoCoord c;
+  c.Asigna_UTM(TPuntoUTM(e, n, TZonaUTM(31, 'T'), 0));
+  return c;
+}
+
+// A viewer whose index holds 10,000 maps over one place (every scale from
+// 0.1 to 10 pixels a metre, a few equal) and nothing else.
+Visor_Bench& Visor_Cercanos() {
+  static Vista_Bench* vista = [] {
+    Configuracion();
+    auto* v = new Vista_Bench(400, 300);
+    TProyeccion p;
+    p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
+    v->Set_Proyeccion(p);
+    return v;
+  }();
+  static Visor_Bench* visor = [] {
+    auto* v = new Visor_Bench(vista);
+    v->Indice_Mapas = std::make_unique<TIndiceMapas>();
+    const std::string carpeta = Carpeta_Temporal("cercanos");
+    for (int i = 0; i < 10000; ++i) {
+      const double lado = 1000 + (i * 7919) % 9000;
+      const int pixels = 200 + (i * 104729) % 19800;
+      auto* m = new TChartIndex(nullptr);
+      if (!m->Calibra_Rectangulo(TRectCoord(En_UTM(430000 - lado, 4600000 - lado), En_UTM(430000 + lado, 4600000 + lado)),
+                                 pixels, pixels, vista->Get_Proyeccion()))
+        std::abort();
+      char nombre[48];
+      std::snprintf(nombre, sizeof nombre, "/mapa_%05d.imp", i);
+      m->Fichero.Asigna((carpeta + nombre).c_str());
+      m->Prepara_Busquedas();
+      v->Indice_Mapas->Inserta_Mapa(m);
+    }
+    return v;
+  }();
+  return *visor;
+}
+
+// The search as the dialog runs it: the index asked at the place with the
+// name filter, the list filled with the map nearest in scale chosen, then a
+// click on the scale header sorting it.
+void BM_Buscar_Cercanos_10000(benchmark::State& state) {
+  Visor_Bench& visor = Visor_Cercanos();
+  const char* filtro = state.range(0) ? "7" : "";
+  TForm_Buscar_Prox form;
+  std::vector<std::string> ficheros;
+  form.Prepara(&visor, En_UTM(430000, 4600000), ficheros);
+  form.EditSearchName->setText(filtro);
+  int filas = 0;
+  for (auto _ : state) {
+    form.Columna_Orden = 0;
+    form.Busca();
+    form.ListViewObjsColumnClick(2);
+    filas = form.ListViewObjs->topLevelItemCount();
+  }
+  state.counters["rows"] = filas;
+}
+BENCHMARK(BM_Buscar_Cercanos_10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return Ejecuta_Bench_Widgets(argc, argv); }

@@ -323,8 +323,9 @@ void TFrame_Web_Navigator::Error_Navegacion(const std::string& url, int estado) 
   DString nueva;
   bool cancela = false, cierra = false;
   OnErrorNavegacion(Nombre.Texto(), Num_Navegaciones, url.c_str(), nueva, estado, cancela, cierra);
-  if (cierra && OnCierra) {
-    OnCierra();
+  if (cancela && Navegador) Navegador->stop();
+  if (cierra) {
+    Cierra_Ventana();
     return;
   }
   if (!nueva.Es_Vacia()) Navega(nueva.Texto());

@@ -1,11 +1,15 @@
 // The search of nearby objects run from the real main window, as its map
 // view's command will: the window's map index holds two maps and a track
 // around a place; the dialog lists them with the map nearest in scale
-// preselected, and the files chosen open in the window.
+// preselected, the track's thumbnail drawn in the preview when it is the one
+// row selected, and the files chosen open in the window.
 // SENDERIX_GRAB_DIR keeps a picture of the dialog.
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -15,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "Filethumbpaintvetra.h"
 #include "Indice_mapas.h"
 #include "Principal_prueba.h"
 #include "Test_util.h"
 #include "Unit_form_buscar_prox.h"
 #include "Unit_frame_2d.h"
+#include "Unit_frame_previsualizacion.h"
 #include "Visor_senderix.h"
 
 namespace {
@@ -65,10 +71,34 @@ TEST_F(BuscarProxPrincipal, ListsTheIndexAtThePlaceAndOpensTheChoice) {
   QTimer::singleShot(0, &f, [&] {
     for (int i = 0; i < f.ListViewObjs->topLevelItemCount(); ++i) filas.push_back(f.ListViewObjs->topLevelItem(i)->text(0).toStdString());
     for (QTreeWidgetItem* it : f.ListViewObjs->selectedItems()) elegidas.push_back(it->text(0).toStdString());
-    if (const char* d = std::getenv("SENDERIX_GRAB_DIR")) f.grab().save(QString::fromUtf8(d) + "/buscar_prox.png");
-    // The user adds the track to the preselected map and confirms.
+    QTreeWidgetItem* fila_track = nullptr;
     for (int i = 0; i < f.ListViewObjs->topLevelItemCount(); ++i)
-      if (f.ListViewObjs->topLevelItem(i)->text(0) == "trk_ridge.trk") f.ListViewObjs->topLevelItem(i)->setSelected(true);
+      if (f.ListViewObjs->topLevelItem(i)->text(0) == "trk_ridge.trk") fila_track = f.ListViewObjs->topLevelItem(i);
+    if (!fila_track) {
+      ADD_FAILURE() << "no track row";
+      f.reject();
+      return;
+    }
+    // The track alone: the preview draws it on the painter's thread.
+    const QList<QTreeWidgetItem*> antes = f.ListViewObjs->selectedItems();
+    f.ListViewObjs->clearSelection();
+    fila_track->setSelected(true);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!(f.Miniaturas->Hilo() && f.Miniaturas->Hilo()->Nombre_Dibujado() == track) && reloj.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(f.Miniaturas->Hilo() && f.Miniaturas->Hilo()->Nombre_Dibujado() == track);
+    f.Vista_Previa->PaintBox->repaint();
+    const QImage previa = f.Vista_Previa->PaintBox->grab().toImage();
+    // Something other than the plain background: the track and its name.
+    int oscuros = 0;
+    for (int y = 0; y < previa.height(); ++y)
+      for (int x = 0; x < previa.width(); ++x)
+        if (qGray(previa.pixel(x, y)) < 100) ++oscuros;
+    EXPECT_GT(oscuros, 20);
+    if (const char* d = std::getenv("SENDERIX_GRAB_DIR")) f.grab().save(QString::fromUtf8(d) + "/buscar_prox.png");
+    // The user adds the preselected map to the track and confirms.
+    for (QTreeWidgetItem* it : antes) it->setSelected(true);
     f.BotOk->click();
   });
   ASSERT_TRUE(f.Ejecuta(visor, centro, ficheros, internet));

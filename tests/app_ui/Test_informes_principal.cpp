@@ -31,6 +31,7 @@
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
 #include "Servidor_http.h"
+#include "Registra.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
 #include "Unit_form_enviar_trailhub.h"
@@ -347,6 +348,27 @@ TEST_F(InformesPrincipal, TheStartOpensTheStartPageUnlessFilesWereNamed) {
   }
   config->AutoOpen_Web.Set_Valor(antes.Texto());
   config->Cargar_Ultimos_Objetos.Set_Valor(ultimos);
+}
+
+TEST_F(InformesPrincipal, AFailedNavigationIsLoggedAndLeftToTheBrowser) {
+  w->Abre_Pagina_Web("http://127.0.0.1:9/p.html", false, "inicio");
+  TFrame_Web_Navigator* nav = w->Navegador_Web();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(nav->OnErrorNavegacion);
+  TRegistra registro("prueba_web.log");
+  TRegistra* previo = Registro_Global.exchange(&registro);
+  DString nueva;
+  bool cancela = false, cierra = false;
+  nav->OnErrorNavegacion("inicio", 2, "http://127.0.0.1:9/p.html", nueva, -102, cancela, cierra);
+  Registro_Global.store(previo);
+  // No other page, no cancel, the frame stays.
+  EXPECT_TRUE(nueva.Es_Vacia());
+  EXPECT_FALSE(cancela);
+  EXPECT_FALSE(cierra);
+  const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
+  EXPECT_NE(log.find("Web: navigation 2 of \"inicio\" failed (-102): http://127.0.0.1:9/p.html"), std::string::npos)
+      << log;
+  EXPECT_TRUE(cajas->Vistas.empty());
 }
 
 TEST_F(InformesPrincipal, PostedScriptsRunAndPostedFilesOpen) {

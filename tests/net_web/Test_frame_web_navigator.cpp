@@ -237,6 +237,42 @@ TEST_F(NavegadorWeb, TrustedDownloadStaysInTheTemporaryFolder) {
   EXPECT_FALSE(fs::exists(dir.File("x.gpx")));
 }
 
+TEST_F(NavegadorWeb, AFailedNavigationAsksTheErrorCallback) {
+  Escribe(dir.File("otra.html"), "<html><body>otra</body></html>");
+  struct Error {
+    std::string nombre, url;
+    int navegaciones, estado;
+  };
+  std::vector<Error> errores;
+  std::string nueva;
+  bool cerrar = false;
+  nav->OnErrorNavegacion = [&](const char* nombre, int n, const char* url, DString& otra, int estado, bool& cancela,
+                               bool& cierra) {
+    errores.push_back({nombre, url, n, estado});
+    otra = nueva.c_str();
+    cancela = true;
+    cierra = cerrar;
+  };
+  // Nothing listens on port 9: the callback names the navigator and the
+  // address, and its replacement address is shown instead.
+  const std::string muerta = "http://127.0.0.1:9/p.html";
+  nueva = "file://" + dir.File("otra.html");
+  nav->Abre_URL(muerta.c_str(), "inicio");
+  ASSERT_TRUE(Espera([&] { return !errores.empty(); }));
+  EXPECT_EQ(errores[0].nombre, "inicio");
+  EXPECT_EQ(errores[0].url, muerta);
+  EXPECT_GE(errores[0].navegaciones, 1);
+  EXPECT_NE(errores[0].estado, 0);
+  ASSERT_TRUE(Espera([&] { return Url_Pagina().find("otra.html") != std::string::npos; }));
+  EXPECT_EQ(cierres, 0);
+  // Asked to close: the navigator asks its host.
+  nueva.clear();
+  cerrar = true;
+  nav->Abre_URL(muerta.c_str(), "inicio");
+  ASSERT_TRUE(Espera([&] { return cierres == 1; }));
+  EXPECT_EQ(errores.size(), 2u);
+}
+
 TEST_F(NavegadorWeb, CopyPutsALocalPageOnTheClipboard) {
   Escribe(dir.File("p.html"), "<html><body>Hola</body></html>");
   QApplication::clipboard()->setText("antes");

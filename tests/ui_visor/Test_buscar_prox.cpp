@@ -1,23 +1,35 @@
 // The search of nearby objects over a viewer's map index: kind mask, name
 // filter, the map nearest in scale preselected, sorting that never calls two
-// rows equal, OK in list order, the internet button and the folder item.
+// rows equal, OK in list order, the internet button and the folder item, the
+// captions of the language file, the rows' element images and the preview.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../view/Visor_util.h"
 #include "Dialogos_guion.h"
+#include "Filethumbpaintvetra.h"
+#include "Idioma_gps.h"
 #include "Test_util.h"
 #include "Unit_form_buscar_prox.h"
+#include "Unit_frame_previsualizacion.h"
 
 namespace {
 
@@ -225,6 +237,92 @@ TEST_F(BuscarProx, DeletingAMapAsksAndTakesItOutOfTheIndex) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("fino.imp")));
   EXPECT_EQ(Filas(f).size(), 8u);
   EXPECT_EQ(visor.Indice_Mapas->Num_Mapas(), 5);
+}
+
+TEST_F(BuscarProx, CaptionsComeFromTheLanguageFile) {
+  TForm_Buscar_Prox f;
+  f.Prepara(&visor, En_Metros(0, 0), ficheros);
+  auto q = [](const QString& s) { return s.toStdString(); };
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {q(f.windowTitle()), Idioma_Mapas.Texto(209)},
+      {q(f.PupupOpenMap->text()), Idioma_Mapas.Texto(210)},
+      {q(f.PopupOpenMapFolder->text()), Idioma_Mapas.Texto(105)},
+      {q(f.PopupMapDelete->text()), Idioma_Mapas.Texto(106)},
+      {q(f.PopupTodosCarpeta->text()), Idioma_Mapas.Texto(211)},
+      {q(f.GroupBoxDonde->title()), Idioma_Mapas.Texto(183)},
+      {q(f.GroupBoxQue->title()), Idioma_Mapas.Texto(184)},
+      {q(f.GroupBoxName->title()), Idioma_Mapas.Texto(212)},
+      {q(f.BotScan->text()), Idioma_Mapas.Texto(213)},
+      {q(f.CheckBoxMapas->text()), Idioma_Mapas.Texto(185)},
+      {q(f.CheckBoxInternetMaps->text()), Idioma_Mapas.Texto(186)},
+      {q(f.CheckBoxRelieves->text()), Idioma_Menu.Texto(61)},
+      {q(f.CheckBoxRutas->text()), Idioma_Menu.Texto(20)},
+      {q(f.CheckBoxWaypoints->text()), Idioma_Menu.Texto(17)},
+      {q(f.CheckBoxWaypointIndiv->text()), Idioma_Mapas.Texto(214)},
+      {q(f.BotBuscarInternet->text()), Idioma_Menu.Texto(99)},
+      {q(f.ListViewObjs->headerItem()->text(0)), Idioma_Mapas.Texto(215)},
+      {q(f.ListViewObjs->headerItem()->text(1)), Idioma_Mapas.Texto(155)},
+      {q(f.ListViewObjs->headerItem()->text(2)), Idioma_DorodEDE.Texto(35)},
+  };
+  for (size_t i = 0; i < casos.size(); ++i) {
+    EXPECT_FALSE(casos[i].second.empty()) << i;
+    EXPECT_EQ(casos[i].first, casos[i].second) << i;
+  }
+  // The shipped English texts.
+  EXPECT_EQ(q(f.GroupBoxName->title()), "Name To Search...");
+  EXPECT_EQ(q(f.BotScan->text()), "Search");
+  EXPECT_EQ(q(f.CheckBoxWaypointIndiv->text()), "Individual Waypoints");
+  EXPECT_EQ(q(f.CheckBoxRutas->text()), "Routes");
+  EXPECT_EQ(q(f.ListViewObjs->headerItem()->text(0)), "File Name");
+  EXPECT_EQ(q(f.ListViewObjs->headerItem()->text(1)), "Folder");
+  EXPECT_EQ(q(f.ListViewObjs->headerItem()->text(2)), "Scale");
+  // Tracks with its first letter upper-cased.
+  std::string tracks = Idioma_Menu.Texto(42);
+  ASSERT_FALSE(tracks.empty());
+  tracks[0] = char(std::toupper((unsigned char)tracks[0]));
+  EXPECT_EQ(q(f.CheckBoxTracks->text()), tracks);
+  EXPECT_FALSE(f.LabelPosicion->text().isEmpty());
+}
+
+TEST_F(BuscarProx, RowsShowTheImageOfTheirKind) {
+  // The program's list stands here as one colour an index.
+  std::vector<int> pedidas;
+  auto anterior = TForm_Buscar_Prox::Imagen_Elemento;
+  TForm_Buscar_Prox::Imagen_Elemento = [&](int i) {
+    pedidas.push_back(i);
+    QPixmap p(16, 16);
+    p.fill(QColor(i * 10, 0, 0));
+    return QIcon(p);
+  };
+  TForm_Buscar_Prox f;
+  f.Prepara(&visor, En_Metros(0, 0), ficheros);
+  TForm_Buscar_Prox::Imagen_Elemento = anterior;
+  // fino, medio_a, medio_b (maps), remoto (remote map), grueso, track, route, waypoints, photo folder.
+  EXPECT_EQ(pedidas, (std::vector<int>{2, 2, 2, 13, 2, 3, 5, 4, 9}));
+  for (int i = 0; i < f.ListViewObjs->topLevelItemCount(); ++i)
+    EXPECT_FALSE(f.ListViewObjs->topLevelItem(i)->icon(0).isNull()) << i;
+  // Every other kind: image 0.
+  TItemElemRectRet otro;
+  otro.Tipo = 7;
+  EXPECT_EQ(TForm_Buscar_Prox::Indice_Imagen(otro), 0);
+  otro.Tipo = 23;
+  EXPECT_EQ(TForm_Buscar_Prox::Indice_Imagen(otro), 1);
+}
+
+TEST_F(BuscarProx, PreviewShowsTheOneSelectedFile) {
+  TForm_Buscar_Prox f;
+  f.Prepara(&visor, En_Metros(0, 0), ficheros);
+  ASSERT_TRUE(f.Vista_Previa && f.Miniaturas);
+  EXPECT_TRUE(f.PanelPrev->isAncestorOf(f.Vista_Previa));
+  EXPECT_EQ(f.Vista_Previa->Pintor, f.Miniaturas);
+  f.ListViewObjs->clearSelection();
+  f.ListViewObjs->topLevelItem(5)->setSelected(true);
+  EXPECT_EQ(std::string(f.Vista_Previa->Fichero.Texto()), dir.File("vuelo.trk"));
+  f.ListViewObjs->topLevelItem(6)->setSelected(true);
+  EXPECT_TRUE(f.Vista_Previa->Fichero.Es_Vacio());
+  // A second run makes a painter of its own for its viewer.
+  f.Prepara(&visor, En_Metros(0, 0), ficheros);
+  EXPECT_EQ(f.Vista_Previa->Pintor, f.Miniaturas);
 }
 
 }  // namespace

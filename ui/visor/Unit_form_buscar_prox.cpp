@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,11 +23,14 @@
 
 #include "Config_gps.h"
 #include "Dstring.h"
+#include "Filethumbpaintvetra.h"
 #include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
 #include "Plat_shell.h"
+#include "Unit_form_fuente.h"
 #include "Unit_form_textos.h"
+#include "Unit_frame_previsualizacion.h"
 #include "Valor_campo.h"
 #include "Visor_senderix.h"
 
@@ -46,6 +51,8 @@ const TItemElemRectRet& Item(const VectorP<TItemElemRectRet>& v, int i) {
 }
 
 }  // namespace
+
+std::function<QIcon(int)> TForm_Buscar_Prox::Imagen_Elemento;
 
 std::function<bool(const std::string&)> TForm_Buscar_Prox::Abre_Carpeta = [](const std::string& c) {
   return plat::Shell_Open(c);
@@ -118,6 +125,10 @@ TForm_Buscar_Prox::TForm_Buscar_Prox(QWidget* owner) : QDialog(owner) {
   PanelPrev = new QWidget(panel1);
   PanelPrev->setObjectName("PanelPrev");
   PanelPrev->setFixedSize(201, 169);
+  auto* previa = new QVBoxLayout(PanelPrev);
+  previa->setContentsMargins(0, 0, 0, 0);
+  Vista_Previa = new TFrame_PreVisualizacion(this);
+  previa->addWidget(Vista_Previa);
   medio->addWidget(ListViewObjs, 1);
   medio->addWidget(PanelPrev, 0, Qt::AlignTop);
   capas->addWidget(panel1, 1);
@@ -150,9 +161,16 @@ TForm_Buscar_Prox::TForm_Buscar_Prox(QWidget* owner) : QDialog(owner) {
   connect(PopupTodosCarpeta, &QAction::triggered, this, [this] { PopupTodosCarpetaClick(); });
   connect(ListViewObjs, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu->popup(ListViewObjs->viewport()->mapToGlobal(p)); });
+  // The interface font, as every form of the program.
+  Aplica_Fuente_Form(this, nullptr, 0);
 }
 
-TForm_Buscar_Prox::~TForm_Buscar_Prox() = default;
+TForm_Buscar_Prox::~TForm_Buscar_Prox() {
+  // The frame stops asking before its painter (and the painter's thread) goes.
+  Vista_Previa->Pon_Pintor(nullptr);
+  Vista_Previa->TimerRepaint->stop();
+  delete Miniaturas;
+}
 
 void TForm_Buscar_Prox::Prepara(TVisor_Senderix* visor, const TPuntoCoord& posicion,
                                 std::vector<std::string>& ficheros) {
@@ -162,6 +180,10 @@ void TForm_Buscar_Prox::Prepara(TVisor_Senderix* visor, const TPuntoCoord& posic
   Buscar_Internet = 0;
   Columna_Orden = 0;
   Ascendente = 1;
+  Vista_Previa->Pon_Pintor(nullptr);
+  delete Miniaturas;
+  Miniaturas = visor ? new TFileThumbPaintVetra(visor) : nullptr;
+  Vista_Previa->Pon_Pintor(Miniaturas);
   Traduce_Textos();
   Busca();
 }
@@ -192,19 +214,30 @@ void TForm_Buscar_Prox::Traduce_Textos() {
   CheckBoxInternetMaps->setChecked(Que_Buscar & kMapas_Remotos);
   CheckBoxWaypointIndiv->setChecked(Que_Buscar & kWaypoints_Individuales);
   BotBuscarInternet->setVisible(CheckBoxMapas->isChecked() || CheckBoxInternetMaps->isChecked());
-  setWindowTitle("Search");
+  setWindowTitle(Texto_Q(Idioma_Mapas.Texto(209)));
   BotOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "&OK"));
   BotCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "&Cancel"));
-  PupupOpenMap->setText("Open");
+  PupupOpenMap->setText(Texto_Q(Idioma_Mapas.Texto(210)));
   PopupOpenMapFolder->setText(Texto_Q(Idioma_Mapas.Texto(105)));
   PopupMapDelete->setText(Texto_Q(Idioma_Mapas.Texto(106)));
-  PopupTodosCarpeta->setText("Abrir todos los mapas de esta carpeta para esta zona");
-  GroupBoxName->setTitle("Name To Search...");
-  BotScan->setText("Search");
+  PopupTodosCarpeta->setText(Texto_Q(Idioma_Mapas.Texto(211)));
+  GroupBoxDonde->setTitle(Texto_Q(Idioma_Mapas.Texto(183)));
+  GroupBoxQue->setTitle(Texto_Q(Idioma_Mapas.Texto(184)));
+  GroupBoxName->setTitle(Texto_Q(Idioma_Mapas.Texto(212)));
+  BotScan->setText(Texto_Q(Idioma_Mapas.Texto(213)));
+  CheckBoxMapas->setText(Texto_Q(Idioma_Mapas.Texto(185)));
   CheckBoxInternetMaps->setText(Texto_Q(Idioma_Mapas.Texto(186)));
+  CheckBoxRelieves->setText(Texto_Q(Idioma_Menu.Texto(61)));
+  CheckBoxRutas->setText(Texto_Q(Idioma_Menu.Texto(20)));
+  CheckBoxWaypoints->setText(Texto_Q(Idioma_Menu.Texto(17)));
+  CheckBoxWaypointIndiv->setText(Texto_Q(Idioma_Mapas.Texto(214)));
+  DString tracks(Idioma_Menu.Texto(42));
+  tracks.Capitaliza();
+  CheckBoxTracks->setText(Texto_Q(tracks.Texto()));
   BotBuscarInternet->setText(Texto_Q(Idioma_Menu.Texto(99)));
   EditSearchName->clear();
-  ListViewObjs->setHeaderLabels({"File Name", "Folder", "Scale"});
+  ListViewObjs->setHeaderLabels(
+      {Texto_Q(Idioma_Mapas.Texto(215)), Texto_Q(Idioma_Mapas.Texto(155)), Texto_Q(Idioma_DorodEDE.Texto(35))});
   DString texto;
   Posicion.Texto(texto, false);
   LabelPosicion->setText(Texto_Q(texto.Texto()));
@@ -264,6 +297,7 @@ void TForm_Buscar_Prox::Llena_Lista(int elegido) {
       Formatea_Valor_Campo(805, v, false, true);
       fila->setText(2, Texto_Q(v.Texto.Texto()));
     }
+    if (Imagen_Elemento) fila->setIcon(0, Imagen_Elemento(Indice_Imagen(it)));
     if (i == elegido) {
       fila_elegida = fila;
       posicion_elegida = n;
@@ -277,6 +311,18 @@ void TForm_Buscar_Prox::Llena_Lista(int elegido) {
     // The row after it shows too, when the list scrolls.
     if (posicion_elegida >= 5 && posicion_elegida + 1 < n)
       ListViewObjs->scrollToItem(ListViewObjs->topLevelItem(posicion_elegida + 1));
+  }
+}
+
+int TForm_Buscar_Prox::Indice_Imagen(const TItemElemRectRet& it) {
+  switch (it.Tipo) {
+    case kTipo_Track: return 3;
+    case kTipo_Ruta: return 5;
+    case kTipo_Waypoints: return 4;
+    case kTipo_Mapa: return it.Remoto ? 13 : 2;
+    case kTipo_Dem: return 1;
+    case kTipo_Fotos: return 9;
+    default: return 0;
   }
 }
 
@@ -322,8 +368,8 @@ void TForm_Buscar_Prox::FormActivate() { ListViewObjs->setFocus(); }
 void TForm_Buscar_Prox::ListViewObjsChange() {
   std::vector<std::string> seleccion;
   Recoge_Seleccion(seleccion);
-  // The thumbnail preview comes with the data dialogs' preview frame.
   Fichero_Vista_Previa = seleccion.size() == 1 ? seleccion[0] : std::string();
+  Vista_Previa->Pon_Fichero(TStringNomFitx(Fichero_Vista_Previa.c_str()));
 }
 
 void TForm_Buscar_Prox::PopupOpenMapFolderClick() {

@@ -17,12 +17,15 @@
 
 class QAction;
 class QCheckBox;
+class QIcon;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class TFileThumbPaintVetra;
+class TFrame_PreVisualizacion;
 class TVisor_Senderix;
 
 class TForm_Buscar_Prox : public QDialog {
@@ -62,6 +65,10 @@ class TForm_Buscar_Prox : public QDialog {
   QMenu* PopupMenu;
   QAction *PupupOpenMap, *PopupOpenMapFolder, *PopupMapDelete, *PopupTodosCarpeta;
 
+  // The thumbnail of the one selected file, drawn by Miniaturas (made for
+  // the viewer of each run).
+  TFrame_PreVisualizacion* Vista_Previa = nullptr;
+  TFileThumbPaintVetra* Miniaturas = nullptr;
   VectorP<TItemElemRectRet> Resultados{1000, 1000, true};
   std::vector<std::string>* Ficheros = nullptr;
   TVisor_Senderix* Visor = nullptr;
@@ -100,6 +107,12 @@ class TForm_Buscar_Prox : public QDialog {
 
   // The file the preview shows (empty: none).
   std::string Fichero_Vista_Previa;
+  // The image of a row by its element type: track 3, route 5, waypoint
+  // list 4, map 2 (remote 13), elevation model 1, photo folder 9, other 0.
+  static int Indice_Imagen(const TItemElemRectRet& item);
+  // The element image of an index (the program's image list, installed with
+  // the main window; none by default).
+  static std::function<QIcon(int indice)> Imagen_Elemento;
   // Opens a folder in the desktop's file manager (tests put their own).
   static std::function<bool(const std::string& carpeta)> Abre_Carpeta;
 
