@@ -140,7 +140,18 @@ with open(sys.argv[1], "w") as f:
         f.write('<rtept lat="41.552240" lon="%.6f"><ele>%d</ele><name>R%d</name></rtept>' % (3.0 + km * paso, km * 166, i + 1))
     f.write('</rte></gpx>\n')
 PY
-printf '[TiempoReal]\r\nTrack_Default_Simulador=%s\r\n[Colores]\r\nRutas=16711935\r\n' "$SX_TMP/rampa.trk" \
+# The simulation replays a point a step: the same line 10 m a point, so
+# that the mobile is still on the route when the check looks.
+python3 - "$SX_TMP" <<'PY'
+import sys, os
+with open(os.path.join(sys.argv[1], "lenta.trk"), "w", newline="") as f:
+    f.write("N  lenta\r\n")
+    for m in range(601):
+        s = m * 6
+        f.write("T  31T %d.0 4600000.0 14-JUL-23 %02d:%02d:%02d s %d\r\n" % (500000 + 10 * m, 10 + s // 3600,
+                                                                          s // 60 % 60, s % 60, m * 1000 // 600))
+PY
+printf '[Colores]\r\nRutas=16711935\r\n[TiempoReal]\r\nTrack_Default_Simulador=%s\r\n' "$SX_TMP/lenta.trk" \
   >>"$SX_HOME/gps.ini"
 for k in Campos_Status_MovingMap2 Campos_Status_MovingMap2__Soar Campos_Status_MovingMap2_Terra; do
   printf '%s=66,21,41,\r\n' "$k" >>"$SX_HOME/gps.ini"
