@@ -104,16 +104,26 @@ void Escribe_Hgt(const std::string& ruta) {
   for (int r = 0; r < n; ++r) f.write(fila.data(), std::streamsize(fila.size()));
 }
 
-// A map (NAD27, about 40 N 100 W) and no relief: the view asks ("Relieves"
+// A map (UTM 31, about 2.17 E 41.54 N) and no relief: the view asks ("Relieves"
 // 107) before opening. Cancel opens nothing; No opens the view without
 // fetching; Yes fetches the area's elevation (kind 4, waiting for the file),
 // opens it as a relief and then the view. With a relief under the map, or
 // with [3D] Autoload_3D_Map off, nothing is asked.
 TEST_F(Gestor3D, AMapWithoutReliefOffersTheAreasElevationFirst) {
   test::Temp_Dir dir;
-  for (const char* f : {"ozi_latlon2.map", "latlon2.png"})
-    std::filesystem::copy_file(std::string(SENDERIX_FIXTURES) + "/maps/" + f, dir.File(f));
-  w->Abre_Ficheros_Inicio({dir.File("ozi_latlon2.map")});
+  // 3.2 by 2.4 km of UTM 31 about 2.17 E 41.54 N, in the tile N41E002.
+  std::filesystem::copy_file(std::string(SENDERIX_FIXTURES) + "/maps/native.png", dir.File("native.png"));
+  {
+    std::ofstream m(dir.File("utm.map"), std::ios::binary);
+    m << "OziExplorer Map Data File Version 2.2\r\nutm\r\nnative.png\r\n1 ,Map Code,\r\n"
+         "WGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\nMagnetic Variation,,,E\r\n"
+         "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n"
+         "Point01,xy,    0,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     430000,    4600000,N\r\n"
+         "Point02,xy,   64,    0,in, deg,    ,        ,,    ,        ,, grid,  31,     433200,    4600000,N\r\n"
+         "Point03,xy,    0,   48,in, deg,    ,        ,,    ,        ,, grid,  31,     430000,    4597600,N\r\n"
+         "Projection Setup,,,,,,,,,,\r\nMM0,Yes\r\nIWH,Map Image Width/Height,64,48\r\n";
+  }
+  w->Abre_Ficheros_Inicio({dir.File("utm.map")});
   Bombea();
   TDatos_DorodEDEwin& v = *w->Visor();
   ASSERT_EQ(v.Relieves.Num_Relieves(), 0);
@@ -131,7 +141,7 @@ TEST_F(Gestor3D, AMapWithoutReliefOffersTheAreasElevationFirst) {
     TRectCoord area;
   };
   std::vector<Llamada> llamadas;
-  const std::string tile = dir.File("N39W100.hgt");
+  const std::string tile = dir.File("N41E002.hgt");
   w->Formulario_Descarga = [&](int tipo, const TRectCoord& r, double, bool sincrono, std::string& fichero) {
     llamadas.push_back({tipo, sincrono, r});
     Escribe_Hgt(tile);
@@ -152,7 +162,10 @@ TEST_F(Gestor3D, AMapWithoutReliefOffersTheAreasElevationFirst) {
   };
 
   pregunta(plat::IDCANCEL);
-  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  ASSERT_EQ(cajas->Vistas.size(), 1u) << "view open " << (w->Frame_3D() != nullptr) << ", area "
+                                      << v.Area_Vista_3D(area, hay_mapas) << ", maps " << hay_mapas << ", relief "
+                                      << v.Charts.Hay_Relieve_3D(area) << ", setting "
+                                      << config->Autoload_3D_Map.Valor();
   EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Relieves.Texto(107));
   EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
   EXPECT_EQ(cajas->Vistas[0].flags & 0x0F, unsigned(plat::MB_YESNOCANCEL));

@@ -248,7 +248,7 @@ for ((i = 0; i < 60; i++)); do
 done
 [ "$(huecos)" = 0 ] || sx_fail "the 3D view's download left no whole, repaired N41E002.hgt"
 grep -q "^/dir_hgt100.dat?senderix" "$SX_TMP/peticiones.txt" || sx_fail "the 3D view did not ask the tile directory"
-sx_wait_windows 60 "3D view" || sx_fail "no 3D view after the elevation download"
+sx_wait_windows 60 "3D view|Vista 3D" || sx_fail "no 3D view after the elevation download"
 for i in 1 2 3; do
   sleep 3
   sx_shot "vista3d_$i"
