@@ -20,6 +20,7 @@
 #include "Unit_frame_2d.h"
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Rect_coord.h"
 #include "Relieve.h"
 
 namespace {
@@ -62,7 +63,8 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   visor_->Contexto.Rotacion_Usuario = 0;
   visor_->Contexto.Calcula_Transformacion();
   TRectCoord area;
-  if (!visor_->Get_Zona_Visible(area) || !area.Valido) {
+  bool hay_mapas = false;
+  if (!visor_->Area_Vista_3D(area, hay_mapas)) {
     Actu_Checks_Global();
     return;
   }
@@ -76,6 +78,14 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
       Regenerar1Click();
       return;
     }
+  }
+  // Maps over the area but no relief under them: the view would be flat, so
+  // the user may fetch the area's elevation first (the download opens it).
+  if (config && config->Autoload_3D_Map.Valor() && hay_mapas && !visor_->Charts.Hay_Relieve_3D(area)) {
+    const int respuesta = plat::Message_Box(Idioma_Relieves.Texto(107), Idioma_DorodEDE.Texto(1),
+                                            plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+    if (respuesta == plat::IDCANCEL) return;
+    if (respuesta == plat::IDYES) Descarga_Mapas_Internet(4, true);
   }
   // The 3D view plays the tracks on its own clock: the map's playback stops.
   TimerPlay->stop();

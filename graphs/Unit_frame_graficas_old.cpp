@@ -344,6 +344,15 @@ void TFrame_Graficas_Old::PaintBoxGraficasMouseMove(int x, int y, bool izquierdo
     Arrastrando = true;
     X_Arrastre = x;
     PaintBoxGraficas->update();
+    // The map shows the same stretch of every track while the band grows.
+    if (Visor) {
+      TTempsUTC t0;
+      Grafica->Tiempo_en_X(X_Pulsar, t0);
+      TIntervaloTrack iv;
+      iv.Desde.Pon_Segundos(double(std::min(t0.Segundos(), t.Segundos())));
+      iv.Hasta.Pon_Segundos(double(std::max(t0.Segundos(), t.Segundos())));
+      Visor->Marca_Intervalo_Tracks(iv);
+    }
     return;
   }
   if (Al_Mover) {
@@ -364,7 +373,11 @@ void TFrame_Graficas_Old::PaintBoxGraficasMouseUp(int x, int) {
   if (!Grafica || !Visor) return;
   const bool habia_banda = Arrastrando;
   Arrastrando = false;
-  if (habia_banda) PaintBoxGraficas->update();
+  if (habia_banda) {
+    PaintBoxGraficas->update();
+    // Also after a click: the map keeps no band of a drag that selected nothing.
+    Visor->Borra_Goma();
+  }
   if (std::abs(X_Pulsar - x) < kArrastre_Minimo) return;
   TTempsUTC t1, t2;
   Grafica->Tiempo_en_X(X_Pulsar, t1);

@@ -512,6 +512,11 @@ class TCjtoCharts : public TElementoGPS {
 
   // Whole-set questions.
   bool Sin_Mapa_Util();
+  // A relief with heights (the document's own, or a relief sub-map of a
+  // map) reaches into the area: the 3D view has ground there.
+  bool Hay_Relieve_3D(const TRectCoord& area);
+  // A loaded map that is neither empty nor a relief reaches into the area.
+  bool Hay_Mapa_En_Area(const TRectCoord& area);
   bool Hay_Mapa_Vectorial();
   int Num_Mapas_Vectoriales();
   bool Hay_Imagen_Cargada();

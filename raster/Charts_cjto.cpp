@@ -4,12 +4,14 @@
 // (fields, children, menu). Drawing is in Charts_cjto_pintura.cpp.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Cache_celdas.h"
 #include "Campos.h"
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Dib_formato.h"
+#include "Rect_coord.h"
 #include "Rectangulo2d.h"
 #include "Visor_grandes_bitmaps.h"
 #include "Idioma_gps.h"
@@ -309,6 +311,37 @@ bool TCjtoCharts::Sin_Mapa_Util() {
   if (Mapas.Num_Elems() == 0) return true;
   if (Mapas.Num_Elems() >= 2) return false;
   return Primer_Mapa()->Esta_Vacio();
+}
+
+namespace {
+
+bool Alcanza_Area(TMapa& m, const TRectCoord& area) {
+  if (m.Esta_Vacio()) return false;
+  TRectCoord limites;
+  return m.Anyade_Limites(limites) && limites.Valido && area.Valido && limites.Interseca(area);
+}
+
+}  // namespace
+
+bool TCjtoCharts::Hay_Relieve_3D(const TRectCoord& area) {
+  std::vector<TMapa*> relieves;
+  if (Relieves_Mapas) Relieves_Mapas->Relieves_Propios(relieves);
+  for (TMapa* m : Mapas) {
+    if (!m) continue;
+    if (m->Tipo == TIPO_ELEM_RELIEVE) relieves.push_back(m);
+    if (m->Num_Submapas() == 0) continue;
+    for (TMapa* s : m->Submapas->Mapas)
+      if (s && s->Tipo == TIPO_ELEM_RELIEVE) relieves.push_back(s);
+  }
+  for (TMapa* r : relieves)
+    if (r && Alcanza_Area(*r, area)) return true;
+  return false;
+}
+
+bool TCjtoCharts::Hay_Mapa_En_Area(const TRectCoord& area) {
+  for (TMapa* m : Mapas)
+    if (m && m->Tipo != TIPO_ELEM_RELIEVE && Alcanza_Area(*m, area)) return true;
+  return false;
 }
 
 bool TCjtoCharts::Hay_Mapa_Vectorial() { return Num_Mapas_Vectoriales() > 0; }

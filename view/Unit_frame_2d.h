@@ -129,6 +129,7 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // The mouse's notices to the main window through the frame's closures.
   void Cambio_Seleccion() override;
   void Cambio_Objeto_Senyalado() override;
+  void Muestra_Goma() override;
   void Medicion_Terminada(const char* texto) override;
   void Fin_Modo_Edicion() override;
   void Cambio_Intervalo() override;

@@ -49,6 +49,10 @@ void TDatos_DorodEDEwin::Cambio_Objeto_Senyalado() {
   if (Frame && Frame->OnCambioObjetoSenyalado) Frame->OnCambioObjetoSenyalado();
 }
 
+void TDatos_DorodEDEwin::Muestra_Goma() {
+  if (Frame && Frame->PaintBoxGPS) Frame->PaintBoxGPS->update();
+}
+
 void TDatos_DorodEDEwin::Medicion_Terminada(const char* texto) {
   if (Frame && Frame->OnMedicionTerminada) Frame->OnMedicionTerminada(texto ? texto : "");
 }

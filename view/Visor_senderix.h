@@ -139,6 +139,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The last map's projection and rotation go to the context; -1 without maps.
   int Ajusta_Referencia_Mapa();
   bool Get_Zona_Visible(TRectCoord& r);
+  // The area the 3D view shows (the visible zone); false without one.
+  // hay_mapas: a loaded map reaches into it.
+  bool Area_Vista_3D(TRectCoord& area, bool& hay_mapas);
   void Repinta(const TOpcionesRepintado* opciones) override { TVisor_Senderix_Comun::Repinta(opciones); }
   // The document's elements, the viewer's own element part.
   bool Contiene_Elemento(const TElementoGPS* elem) override;
@@ -357,6 +360,11 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Zoom_Intervalo();
   // The viewer's track interval as one track's selection.
   TIntervaloTrack Intervalo_Track() const;
+  // A drag over a graph: the stretch of every visible track inside the
+  // interval drawn over the map as a rubber band, the previous one erased.
+  void Marca_Intervalo_Tracks(const TIntervaloTrack& intervalo);
+  // Erases the map's rubber band.
+  void Borra_Goma();
   // The new segments of a track being recorded, straight on the screen;
   // ultimo becomes the point count.
   void Pinta_Track_Vivo(TVolGPS* track, int& ultimo);
@@ -416,6 +424,9 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // The selection changed (repaint and refresh).
   virtual void Cambio_Seleccion() { Repinta(nullptr); }
   virtual void Cambio_Objeto_Senyalado() {}
+  // A rubber band changed the map's picture without a new rendering: the
+  // window shows the picture again.
+  virtual void Muestra_Goma() {}
   // The distance line was measured (its text, with coordinates).
   virtual void Medicion_Terminada(const char* texto) {}
   // A tool mode ended (the main window resets its tool buttons).

@@ -198,6 +198,13 @@ bool TVisor_Senderix::Get_Zona_Visible(TRectCoord& r) {
   return true;
 }
 
+bool TVisor_Senderix::Area_Vista_3D(TRectCoord& area, bool& hay_mapas) {
+  hay_mapas = false;
+  if (!Get_Zona_Visible(area) || !area.Valido) return false;
+  hay_mapas = Charts.Hay_Mapa_En_Area(area);
+  return true;
+}
+
 int TVisor_Senderix::Ajusta_Referencia_Mapa() {
   TMapa* m = Charts.Primer_Mapa();
   if (!m) return -1;

@@ -204,6 +204,32 @@ void TVisor_Senderix::Pinta_Tracks(IDC_Senderix& dc, int opcion_tracks) {
   }
 }
 
+// ---------------------------------------------------------------- the graph's rubber band
+
+void TVisor_Senderix::Marca_Intervalo_Tracks(const TIntervaloTrack& intervalo) {
+  if (!Dc || !Dc->Get_Canvas()) return;
+  Dc->Borra_Dibujo_XOR();
+  Dc->Inicia_Dibujo_XOR();
+  if (!intervalo.Vacio()) {
+    VectorP<TVolGPS>& v = Vuelos.Vuelos;
+    for (int k = v.Primer_Indice(); k < v.Primer_Indice() + v.Num_Elems(); ++k) {
+      if (!v.Existe(k) || !v.Elem(k).Es_Visible()) continue;
+      TVolGPS& t = v.Elem(k);
+      TThreadBlockElem bloqueo(&t, false);
+      const TColorIG negro = TColorIG::Negro();
+      t.Pinta_Intervalo(1, *Dc, intervalo, &negro);
+    }
+  }
+  Dc->Fin_Dibujo_XOR();
+  Muestra_Goma();
+}
+
+void TVisor_Senderix::Borra_Goma() {
+  if (!Dc || !Dc->Hay_Dibujo_XOR()) return;
+  Dc->Borra_Dibujo_XOR();
+  Muestra_Goma();
+}
+
 // ---------------------------------------------------------------- animated zoom
 
 void TVisor_Senderix::Zoom_Animado(const TRectIG& desde, IDC_Senderix& dc, const TRectIG& hasta) {

@@ -159,6 +159,51 @@ TEST_F(FrameOld, TheBandAndTheMarkerDrawOverTheGraphWithoutRenderingItAgain) {
   EXPECT_EQ(frame_old->Temps_Marca.Segundos(), esperado.Segundos());
 }
 
+// While the band grows the map shows the same stretch of the viewer's tracks
+// as a black rubber band over its picture, the previous one erased; the
+// release takes it away, also after a click that selects nothing.
+TEST_F(FrameOld, TheDragMarksItsStretchOnTheMapUntilTheRelease) {
+  TVolGPS* t = Track();
+  frame_old->Inicia_Grafica(t, &visor, false);
+  QWidget* caja = frame_old->PaintBoxGraficas;
+  Pantalla();
+  TGraficasGPS2& g = *frame_old->Grafica;
+  // x of the track's minute m (a point every 100 m eastwards).
+  auto x = [&](int m) { return g.X_de_Tiempo(t->Punto(m).Hora); };
+  auto mapa = [&](double metros) { return dc.Pixel(dc.Pixel_De(En_Metros(metros, 0))); };
+  dc.Limpia();
+  ASSERT_EQ(mapa(600), TColorIG::Blanco());
+
+  Raton_Old(caja, QEvent::MouseButtonPress, x(4), Qt::LeftButton, Qt::LeftButton);
+  Raton_Old(caja, QEvent::MouseMove, x(8), Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(dc.Hay_Dibujo_XOR());
+  EXPECT_EQ(mapa(650), TColorIG::Negro()) << "inside minutes 4 to 8";
+  EXPECT_EQ(mapa(250), TColorIG::Blanco());
+  EXPECT_EQ(mapa(950), TColorIG::Blanco());
+
+  // Back past the press: minutes 1 to 4, the earlier band gone.
+  Raton_Old(caja, QEvent::MouseMove, x(1), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(mapa(250), TColorIG::Negro());
+  EXPECT_EQ(mapa(650), TColorIG::Blanco());
+
+  Raton_Old(caja, QEvent::MouseButtonRelease, x(1), Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(dc.Hay_Dibujo_XOR());
+  EXPECT_EQ(mapa(250), TColorIG::Blanco());
+  TTempsUTC t1, t4;
+  g.Tiempo_en_X(x(1), t1);
+  g.Tiempo_en_X(x(4), t4);
+  EXPECT_EQ(visor.Intervalo.Inicio, double(t1.Segundos()));
+  EXPECT_EQ(visor.Intervalo.Fin, double(t4.Segundos()));
+
+  // A click (one pixel of movement) leaves no band on the map either.
+  Raton_Old(caja, QEvent::MouseButtonPress, x(5), Qt::LeftButton, Qt::LeftButton);
+  Raton_Old(caja, QEvent::MouseMove, x(5) + 1, Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(dc.Hay_Dibujo_XOR());
+  Raton_Old(caja, QEvent::MouseButtonRelease, x(5) + 1, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(dc.Hay_Dibujo_XOR());
+  EXPECT_EQ(visor.Intervalo.Inicio, double(t1.Segundos()));
+}
+
 TEST_F(FrameOld, TheMenuItemsFollowTheSubtrackTheFlagsAndTheAxis) {
   TVolGPS* t = Track();
   struct Caso {

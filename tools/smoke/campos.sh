@@ -20,6 +20,9 @@ BARRA_Y=651
 BARRA_CAJA="101 643 458 659"
 
 sx_home
+# The map has no relief under it: the view opens flat, without first
+# offering the area's elevation download.
+printf '[3D]\r\nAutoload_3D_Map=0\r\n' >>"$SX_HOME/gps.ini"
 sx_screen
 sx_start "$SX_TMP/a.map"
 sx_wait_map

@@ -8,7 +8,10 @@
 # the window's download button and accept the proposed name in the save
 # dialog (and its replace question). The check wants N41E002.hgt in the
 # reliefs folder with every hole filled, and a screenshot of the relief drawn
-# in its colours, lower (greener) in the west, once the program opened it. Builds nothing; skipped (exit 0)
+# in its colours, lower (greener) in the west, once the program opened it.
+# The same for DTED (command 311). Then the 3D view (112) over a map without
+# a relief under it asks first, and Yes fetches the area's SRTM tile through
+# the same window and opens it before the view. Builds nothing; skipped (exit 0)
 # without xvfb-run, ImageMagick or xdotool.
 #
 #   tools/smoke/dem_internet.sh path/to/senderix [out_dir]
@@ -217,4 +220,39 @@ for i in 1 2 3 4 5 6; do
 done
 sx_stop "DTED download"
 sx_first_good_shot comprueba "$SX_SHOTS"/dted_*.png || sx_fail "the downloaded DTED relief is not drawn in its colours"
+
+# The 3D view over a map (about 2.17 E 41.54 N) with no relief under it and
+# [3D] Autoload_3D_Map on: Yes to its question downloads N41E002 (kind 4,
+# the window waited for) into the reliefs folder, then the view opens.
+sx_home
+RELIEVES=$SX_HOME/relieves
+mkdir -p "$RELIEVES"
+sx_map_red_green "$SX_TMP"
+printf '[Internet]\r\nDownload_Server=http://127.0.0.1:%s/\r\n[Directorios]\r\nRelieves=%s\r\n[3D]\r\nAutoload_3D_Map=1\r\n' \
+  "$PUERTO" "$RELIEVES" >>"$SX_HOME/gps.ini"
+: >"$SX_TMP/peticiones.txt"
+sx_start "$SX_TMP/a.map"
+sx_wait_map
+sx_wait_socket || sx_fail "no port socket"
+antes=$(sx_windows)
+sx_port "I|112" "command 112"
+pulsa "3D view's elevation question" y
+sx_shot ventana_3d
+pulsa "3D view's download window" space
+pulsa "3D view's save dialog" Return
+pulsa "3D view's replace question" y
+TILE=$RELIEVES/N41E002.hgt
+for ((i = 0; i < 60; i++)); do
+  [ "$(huecos)" = 0 ] && break
+  sleep 1
+done
+[ "$(huecos)" = 0 ] || sx_fail "the 3D view's download left no whole, repaired N41E002.hgt"
+grep -q "^/dir_hgt100.dat?senderix" "$SX_TMP/peticiones.txt" || sx_fail "the 3D view did not ask the tile directory"
+sx_wait_windows 60 "3D view|Vista 3D" || sx_fail "no 3D view after the elevation download"
+for i in 1 2 3; do
+  sleep 3
+  sx_shot "vista3d_$i"
+done
+sx_stop "3D view's elevation download"
+sx_no_3d_errors
 sx_finish
