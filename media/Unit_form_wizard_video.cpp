@@ -490,7 +490,7 @@ void TForm_Wizard_Video::Button7Click() {
   Crea_Video();
   Muestra_Pagina(2);
   Refresca_Texto_Frame();
-  Muestra_Controles_Video(capturado_ || (video_ && video_->Grabber() && video_->Grabber()->Player_Open()));
+  Muestra_Controles_Video(capturado_);
   Button8->setEnabled(capturado_);
 }
 

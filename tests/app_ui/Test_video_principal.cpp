@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -174,6 +175,7 @@ TEST_F(VideoPrincipal, SynchronisationWizardOncePerTrackAndItsPointOnTheMap) {
   EXPECT_TRUE(cajas->Vistas.empty());
 
   // After each paint of the map: a red disc of radius 10 at the point.
+  w->Visor()->Zoom_Todo(true, nullptr);
   w->Visor()->Repinta(nullptr);
   Bombea();
   QWidget* mapa = w->Frame_2D()->PaintBoxGPS;

@@ -29,6 +29,7 @@
 #include "Contenedor.h"
 #include "Datums_util.h"
 #include "Dib_ig.h"
+#include "Entorno_datos.h"
 #include "Grabador_avi.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
@@ -73,6 +74,7 @@ std::string Escribe_Video(const std::string& f, int frames, int fps) {
 
 class WizardVideo : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { test::Carga_Idioma(); }
   void SetUp() override {
     if (!TVideoGrabber::Disponible()) GTEST_SKIP() << "GStreamer does not start";
     test::Carga_Datums();
@@ -160,6 +162,8 @@ TEST_F(WizardVideo, FrameTexts) {
   EXPECT_EQ(TForm_Wizard_Video::Texto_Progreso(837, 0, 1, 23, 7).toStdString(), "Frame: 837 Temps: 00:01:23 07");
   EXPECT_EQ(TForm_Wizard_Video::Texto_Progreso(5, 12, 0, 9, 0).toStdString(), "Frame: 5 Temps: 12:00:09 00");
   const std::string v = Idioma_Video.Texto(27), f = Idioma_Video.Texto(26), t = Idioma_Competicion.Texto(13);
+  EXPECT_EQ(v, "Video");
+  EXPECT_EQ(f, "Frame");
   EXPECT_EQ(TForm_Wizard_Video::Texto_Frame("/a/b/vuelo.avi", true, 837, 837000000).toStdString(),
             v + ": vuelo.avi\n" + f + ": 837\n" + t + ": 83 s");
   EXPECT_EQ(TForm_Wizard_Video::Texto_Frame("/a/b/vuelo.avi", false, 837, 837000000).toStdString(),
