@@ -24,7 +24,8 @@ open(sys.argv[1], "w").write('<?xml version="1.0" encoding="UTF-8"?>\n'
     '<trk><name>Excursion</name><trkseg>\n' + "\n".join(pts) + '\n</trkseg></trk>\n</gpx>\n')
 PY
 
-TITULO="Video synchronisation wizard"
+# The caption in either language ("synchronisation", "sincronización").
+TITULO="ncroni"
 sx_runtime
 sx_screen
 sx_start "$SX_HOME/track.gpx"
