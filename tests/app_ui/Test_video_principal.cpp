@@ -78,7 +78,12 @@ class VideoPrincipal : public prueba::Principal {
     test::Write_File(f, texto);
     return w->Visor()->Anyadir_Vuelo_GPS(f.c_str(), nullptr);
   }
-  TForm_Wizard_Video* Asistente() { return w->findChild<TForm_Wizard_Video*>(); }
+  // The wizard has no meta-object of its own: found by its type.
+  TForm_Wizard_Video* Asistente() {
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (auto* a = dynamic_cast<TForm_Wizard_Video*>(c)) return a;
+    return nullptr;
+  }
   bool Frame_Media_Abierto() {
     return w->Menus()->Frame_Abierto && w->Menus()->Frame_Abierto(TMenusPrincipal::Frame_Media);
   }
