@@ -32,6 +32,8 @@
 #include "Send_to.h"
 #include "Teclas.h"
 #include "Unit_form_principal.h"
+#include "Unit_frame_media.h"
+#include "Video_vetra.h"
 #include "Unit_form_principal_gps.h"
 #include "Unit_form_recursos.h"
 #include "Dialogo_fichero.h"
@@ -1097,7 +1099,13 @@ void TAForm_DorodEDE::Instala_Menus() {
   m->Frame_Abierto = [this](TMenusPrincipal::TFrame f) {
     return (f == TMenusPrincipal::Frame_Graficas && !frame_graficas_.isNull()) ||
            (f == TMenusPrincipal::Frame_Libro && !frame_libro_.isNull()) ||
-           (f == TMenusPrincipal::Frame_Lista_Fotos && Lista_Fotos(*this));
+           (f == TMenusPrincipal::Frame_Lista_Fotos && Lista_Fotos(*this)) ||
+           (f == TMenusPrincipal::Frame_Media && Frame_Media());
+  };
+  // Recording: the window's own video object or the media frame's.
+  m->Grabando_Video = [this] {
+    const TFrame_Media* f = Frame_Media();
+    return (video_ && video_->Grabando()) || (f && f->Grabando());
   };
   // The map transparency window: for the chart set's first map (334), or for
   // the selected map, else the first, near the pointer (356).

@@ -200,6 +200,8 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   // its binding to it.
   if (frame_2d_) frame_2d_->Asigna_Visor(nullptr);
   Arranque_Visor(nullptr);
+  // The video object marks the viewer's fleet when a recording ends.
+  video_.reset();
   visor_.reset();
   gestor_.reset();
   ventana_qor_.reset();

@@ -451,6 +451,16 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TFrame_Media* Frame_Media() const;
   void Cierra_Frame_Media();
   void Instala_Media();
+  // Command 261: the media frame in its capture mode, or closed.
+  void Conmuta_Frame_Media();
+  // Command 262: the window's own video object records, or stops.
+  void Conmuta_Video();
+  // Command 2357: the video synchronisation wizard.
+  void Sincroniza_Video();
+  // The video the map's overlay text goes to: the window's own video
+  // object, else the media frame's; null when neither.
+  TVideoVetra* Video_Activo() const;
+  TVideoVetra* Video() const { return video_.get(); }
   // Closes the 3D frame when it agrees; true when it is gone (or was not open).
   bool Cierra_Vista_3D();
   TFrame_3D* Frame_3D() const;
@@ -1092,6 +1102,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<TFrame_Graficas_2005> frame_graficas_;
   QPointer<QWidget> frame_libro_;         // owned by the frame manager's panels
   QPointer<QWidget> frame_media_;         // likewise
+  // The video object of 262 (shared: its type stays incomplete here).
+  std::shared_ptr<TVideoVetra> video_;
+  std::shared_ptr<void> texto_video_;    // the viewer's overlay hook
   QMenu* PopupMenuLibro = nullptr;        // 704's drop-down
   const void* activo_libro_ = nullptr;    // the current element the logbook frame last followed
   QPointer<QWidget> frame_lista_puntos_;  // owned by the frame manager's panels

@@ -24,6 +24,8 @@
 
 bool TVideoGrabber::Dispositivos_Prueba = false;
 bool TVideoGrabber::Sin_Dispositivos = false;
+int TVideoGrabber::Ancho_Prueba = 320;
+int TVideoGrabber::Alto_Prueba = 240;
 bool TVideoGrabber::Prueba_Sin_Entradas = false;
 bool TVideoGrabber::Sin_Compresores = false;
 std::string TVideoGrabber::Salida_Audio = "autoaudiosink";
@@ -585,7 +587,8 @@ bool TVideoGrabber::Crea_Captura() {
   // The file's rate holds whatever the device gives: frames are duplicated or dropped.
   GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "framerate", GST_TYPE_FRACTION,
                                       Frame_Rate > 0 ? Frame_Rate : 15, 1, nullptr);
-  if (!v.Dispositivo) gst_caps_set_simple(caps, "width", G_TYPE_INT, 320, "height", G_TYPE_INT, 240, nullptr);
+  if (!v.Dispositivo)
+    gst_caps_set_simple(caps, "width", G_TYPE_INT, Ancho_Prueba, "height", G_TYPE_INT, Alto_Prueba, nullptr);
   g_object_set(filtro, "caps", caps, nullptr);
   gst_caps_unref(caps);
   g_object_set(sink, "sync", FALSE, "max-buffers", 4, "drop", FALSE, "emit-signals", FALSE, nullptr);
@@ -960,6 +963,46 @@ bool TVideoGrabber::Capture_Frame_To(const std::string& fichero, int tipo) {
   return Graba_JPEG(fichero.c_str(), copia, e);
 }
 
+int64_t TVideoGrabber::Frame_Info(int item) const {
+  int64_t pts = 0;
+  int n = 0, den = 1;
+  {
+    std::lock_guard l(d_->Cerrojo);
+    if (d_->Hay_Frame && d_->Pts > 0) pts = d_->Pts;
+    n = d_->Fps_N;
+    den = d_->Fps_D > 0 ? d_->Fps_D : 1;
+  }
+  const int64_t segundos = pts / 1000000000;
+  switch (item) {
+    case 0: return Player_Frame_Position();
+    case 1: return pts / 1000000;
+    case 2: return segundos / 3600;
+    case 3: return segundos / 60 % 60;
+    case 4: return segundos % 60;
+    case 5:
+      if (n <= 0) return 0;
+      return int64_t(double(pts % 1000000000) * n / (double(den) * 1e9) + 1e-6);
+    default: return 0;
+  }
+}
+
+void TVideoGrabber::Pon_Player_Track_Bar(TBarraReproductor* barra) {
+  barra_ = barra;
+  if (reproductor_) Mueve_Barra();
+}
+
+void TVideoGrabber::Mueve_Barra() {
+  if (!barra_) return;
+  const int64_t total = Player_Frame_Count();
+  barra_->Pon_Rango(int(total > 0 ? total - 1 : 0));
+  barra_->Pon_Posicion(int(Player_Frame_Position()));
+}
+
+void TVideoGrabber::Player_Track_Bar_Moved(int frame) {
+  if (!reproductor_ || frame < 0) return;
+  Pon_Player_Frame_Position(frame);
+}
+
 void TVideoGrabber::Ultimo_Frame(TDibIG& copia) const {
   std::lock_guard l(d_->Cerrojo);
   if (!d_->Hay_Frame || d_->Frame.Vacio()) return;
@@ -978,6 +1021,10 @@ void TVideoGrabber::Receive(plat::Message& m) {
       if (superficie_) {
         std::lock_guard l(d_->Cerrojo);
         if (d_->Hay_Frame && !d_->Frame.Vacio()) superficie_->Muestra_Frame(d_->Frame);
+      }
+      if (reproductor_) {
+        Mueve_Barra();
+        if (OnFrameProgress) OnFrameProgress(Player_Frame_Position());
       }
       break;
     case MSG_GRABACION_INICIADA:

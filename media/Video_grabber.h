@@ -29,6 +29,16 @@ class TSuperficieVideo {
   virtual void Pon_Visible(bool visible) = 0;
 };
 
+// The player's position bar (a track bar of the interface): the player moves
+// it to the shown frame; a move by the user is handed back through
+// TVideoGrabber::Player_Track_Bar_Moved.
+class TBarraReproductor {
+ public:
+  virtual ~TBarraReproductor() = default;
+  virtual void Pon_Rango(int maximo) = 0;
+  virtual void Pon_Posicion(int posicion) = 0;
+};
+
 class TVideoGrabber : public plat::Receiver {
  public:
   // Compression modes and types as the [Video] settings name them.
@@ -48,6 +58,8 @@ class TVideoGrabber : public plat::Receiver {
   // Tests: the only devices are a test camera (videotestsrc, two inputs: a
   // plain blue picture and colour bars) and a test microphone (audiotestsrc).
   static bool Dispositivos_Prueba;
+  // The test camera's picture size (benchmarks ask for larger ones).
+  static int Ancho_Prueba, Alto_Prueba;
   // Tests: a machine without any capture device.
   static bool Sin_Dispositivos;
   // Tests: the test camera lists no video inputs.
@@ -59,6 +71,8 @@ class TVideoGrabber : public plat::Receiver {
 
   // ---- events (main thread)
   std::function<void()> OnRecordingStarted, OnRecordingCompleted, OnPlayerEndOfStream, OnVideoDeviceOpen;
+  // A new frame of the player was shown (its number).
+  std::function<void(int64_t frame)> OnFrameProgress;
 
   // ---- devices; the lists are texts, one entry a line
   std::string Video_Devices();
@@ -137,6 +151,15 @@ class TVideoGrabber : public plat::Receiver {
   int64_t Player_Time_Position() const;
   int64_t Player_Duration() const;
   int64_t Player_Frame_Count() const;
+  // What the shown frame of the player is: item 0 its number, 1 its time in
+  // milliseconds, 2 hours, 3 minutes, 4 seconds and 5 the frame within that
+  // second.
+  int64_t Frame_Info(int item) const;
+  // The bar follows the player's frames (null: none); it stays the owner's.
+  void Pon_Player_Track_Bar(TBarraReproductor* barra);
+  TBarraReproductor* Player_Track_Bar() const { return barra_; }
+  // The user moved the bar: the player shows that frame.
+  void Player_Track_Bar_Moved(int frame);
   // Kind 2: the shown frame as a JPEG picture.
   bool Capture_Frame_To(const std::string& fichero, int tipo);
   // The last frame shown (empty when none); under the frame lock.
@@ -162,7 +185,10 @@ class TVideoGrabber : public plat::Receiver {
   bool Espera_Estado(void* elemento, int segundos) const;
   bool Seek(double velocidad, int64_t inicio_ns, int64_t fin_ns, bool exacto);
 
+  void Mueve_Barra();
+
   TSuperficieVideo* superficie_;
+  TBarraReproductor* barra_ = nullptr;
   plat::Handle ventana_ = 0;
   std::unique_ptr<Interno> d_;
   void* captura_ = nullptr;      // GstElement* pipeline
