@@ -424,7 +424,14 @@ TEST_F(RutaOnRoad, TheRouteSavedAsGpxReadsInGPSBabelWithItsWaypointNames) {
       EXPECT_EQ(l.Valor(i, "Latitude"), b);
       std::snprintf(b, sizeof b, "%.6f", w.Coord.Longitud);
       EXPECT_EQ(l.Valor(i, "Longitude"), b);
+      // The manoeuvre's picture is the waypoint's symbol.
+      std::string simbolo;
+      if (maniobras::Fichero_Simbolo_Maniobra(c.codigos[i], simbolo))
+        EXPECT_EQ(l.Valor(i, "Symbol"), simbolo);
+      else  // GPSBabel's own default for a waypoint without one
+        EXPECT_EQ(l.Valor(i, "Symbol").find("/navigation/"), std::string::npos) << l.Valor(i, "Symbol");
     }
+    EXPECT_EQ(l.Valor(0, "Symbol"), Iconos() + "/navigation/start.bmp");
     // The route is the one of the crossings: it turns north at 2.002 E.
     EXPECT_EQ(l.Valor(l.filas.size() - 2, "Longitude"), "2.002000");
     EXPECT_EQ(l.Valor(l.filas.size() - 2, "Latitude"), "41.001000");
