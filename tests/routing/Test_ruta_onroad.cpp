@@ -371,7 +371,7 @@ TEST_F(RutaOnRoad, ThePicturesAndRecordingsOfEveryCodeAreShipped) {
 }
 
 // Roads named as a vector map names them: here by their direction.
-class TRedNombrada : public TRedRecta {
+class TRedCallesNombradas : public TRedRecta {
  public:
   bool Geometria_Enlace(int32_t* id, float posicion, const TPuntoCoord& desde, const TPuntoCoord& hasta,
                         TPolilineaCoords& salida) override {
@@ -395,15 +395,15 @@ TEST_F(RutaOnRoad, TheRouteSavedAsGpxReadsInGPSBabelWithItsWaypointNames) {
     std::vector<std::string> nombres;
     std::vector<int> codigos;
   } casos[] = {
-      // Each waypoint is named after the road it leaves by; the ends keep
-      // their own names.
-      {2.000, {"Start", "Carrer Major", "Via Nova", "End"}, {401, 100, 302, 402}},
+      // A waypoint is named after the road it leaves by, the ends keep their
+      // own names; straight on along the same road is no manoeuvre.
+      {2.000, {"Start", "Via Nova", "End"}, {401, 302, 402}},
       // 100 m west of the road's end: the off-road start and the road's.
-      {oeste, {"Start", "OnRoadStart", "Carrer Major", "Via Nova", "End"}, {401, 801, 100, 302, 402}},
+      {oeste, {"Start", "OnRoadStart", "Via Nova", "End"}, {401, 801, 302, 402}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.inicio);
-    TRedNombrada red;
+    TRedCallesNombradas red;
     TRedCreator creador;
     creador.Marca_Giros = 0;
     DString error;
@@ -424,17 +424,20 @@ TEST_F(RutaOnRoad, TheRouteSavedAsGpxReadsInGPSBabelWithItsWaypointNames) {
       EXPECT_EQ(l.Valor(i, "Latitude"), b);
       std::snprintf(b, sizeof b, "%.6f", w.Coord.Longitud);
       EXPECT_EQ(l.Valor(i, "Longitude"), b);
-      // The manoeuvre's picture is the waypoint's symbol.
+      // The manoeuvre's picture is the waypoint's symbol; the off-road start
+      // lies before the worked-out window of on-road legs and has none.
       std::string simbolo;
-      if (maniobras::Fichero_Simbolo_Maniobra(c.codigos[i], simbolo))
+      const bool fuera = i == 0 && c.codigos.size() > 1 && c.codigos[1] == 801;
+      if (!fuera && maniobras::Fichero_Simbolo_Maniobra(c.codigos[i], simbolo))
         EXPECT_EQ(l.Valor(i, "Symbol"), simbolo);
       else  // GPSBabel's own default for a waypoint without one
         EXPECT_EQ(l.Valor(i, "Symbol").find("/navigation/"), std::string::npos) << l.Valor(i, "Symbol");
     }
-    EXPECT_EQ(l.Valor(0, "Symbol"), Iconos() + "/navigation/start.bmp");
-    // The route is the one of the crossings: it turns north at 2.002 E.
-    EXPECT_EQ(l.Valor(l.filas.size() - 2, "Longitude"), "2.002000");
-    EXPECT_EQ(l.Valor(l.filas.size() - 2, "Latitude"), "41.001000");
+    if (c.codigos[1] != 801) EXPECT_EQ(l.Valor(0, "Symbol"), Iconos() + "/navigation/start.bmp");
+    // The route is the one of the crossings: it turns north at 2.002 E (a
+    // node's position is held in single precision).
+    EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Longitude")), 2.002, 2e-6);
+    EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Latitude")), 41.001, 2e-6);
   }
 }
 

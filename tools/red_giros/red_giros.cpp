@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   creador.Marca_Giros = 0;
   if (!creador.Crea_Red(mapa.Polilineas, *red, nullptr, error, -1, 1.0, true)) return Falla(error.Texto());
   const int nodos = red->Num_Nodos();
-  if (!mapa.Redes()) return Falla("the map holds no network pair");
+  if (!mapa.Redes()) mapa.Devuelve_Redes(mapa.Crea_Redes());
   mapa.Redes()->Cambia_Red(false, std::move(red));
   mapa.Marca_Modificado();
   if (!mapa.Gravate_Como(argv[2], error, nullptr)) return Falla(error.Texto());

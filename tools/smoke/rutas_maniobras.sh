@@ -19,7 +19,7 @@ sx_need xvfb-run import xdotool convert
 GIROS=$(dirname "$SX_EXE")/red_giros
 [ -x "$GIROS" ] || { sx_fail "no red_giros beside the program"; sx_finish; }
 python3 "$SX_DIR/red.py" "$SX_TMP/carreteras.mpv"
-"$GIROS" "$SX_TMP/carreteras.mpv" "$SX_TMP/giros.mpv" || sx_fail "red_giros failed"
+"$GIROS" "$SX_TMP/carreteras.mpv" "$SX_TMP/giros.mpv" || { sx_fail "red_giros failed"; sx_finish; }
 sx_home
 printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
 # The grid runs from 41.40 N 2.00 E to 41.42 N 2.02 E.
