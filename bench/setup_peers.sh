@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the outside programs that some benchmarks measure beside ours (never
 # needed by the build or the tests; every benchmark runs without them and skips
-# the comparison it cannot make): Debian's Routino for bench_rutas, and into
+# the comparison it cannot make): Debian's Routino for bench_rutas and
+# bench_ruta_carretera, and into
 # bench/peers/ igc-xc-score 1.8.0, the contest scorer that bench_olc runs on the
 # same flight, with Debian's Node.js and npm.
 set -euo pipefail

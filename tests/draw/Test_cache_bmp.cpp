@@ -54,6 +54,26 @@ TEST(DibIGyMask, BitmapMaskComesFromTheTopRightPixel) {
   EXPECT_FALSE(mal.Lee(dir.File("sym.png").c_str(), error));
 }
 
+// The on-road route's manoeuvre pictures, drawn as a route waypoint's symbol
+// is: scaled to 16 x 16 over the map.
+TEST(DibIGyMask, TheShippedManoeuvrePicturesReadAndDrawSmall) {
+  const QDir carpeta(QString(SENDERIX_SOURCE_DIR) + "/data/symbols/navigation");
+  const QStringList bmps = carpeta.entryList({"*.bmp"}, QDir::Files);
+  ASSERT_GE(bmps.size(), 28);
+  for (const QString& nombre : bmps) {
+    const std::string f = carpeta.filePath(nombre).toStdString();
+    SCOPED_TRACE(f);
+    TDibIGyMask d;
+    DString error;
+    ASSERT_TRUE(d.Lee(f.c_str(), error)) << error.Texto();
+    IDC_Prueba dc(20, 20, TColorIG::Verde());
+    ASSERT_TRUE(d.Pinta(dc, TRectIG(2, 2, 18, 18), TRectIG(0, 0, d.Ancho(), d.Alto())));
+    const int fondo = dc.Cuenta(TColorIG::Verde(), TRectIG(0, 0, 20, 20));
+    EXPECT_LT(fondo, 400) << "something of the picture is drawn";
+    EXPECT_GE(fondo, 400 - 256) << "only inside its 16 x 16 box, the magenta left out";
+  }
+}
+
 TEST(DibIGyMask, IconsKeepTheirOwnTransparency) {
   test::Temp_Dir dir;
   QImage img(16, 16, QImage::Format_ARGB32);

@@ -19,6 +19,7 @@
 #include "Config_util.h"
 #include "Formatos_track.h"
 #include "Formatos_util.h"
+#include "Gpsbabel_util.h"
 #include "Kml.h"
 #include "Registro_formatos.h"
 #include "Ruta.h"
@@ -358,72 +359,12 @@ TEST_F(Interoperabilidad, FilesOfAnotherKindDoNotOpenEmpty) {
 
 namespace {
 
-bool Hay_GPSBabel() {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string p(path);
-  size_t i = 0;
-  while (i <= p.size()) {
-    const size_t j = std::min(p.find(':', i), p.size());
-    const std::string d = p.substr(i, j - i);
-    if (!d.empty() && access((d + "/gpsbabel").c_str(), X_OK) == 0) return true;
-    i = j + 1;
-  }
-  return false;
-}
+bool Hay_GPSBabel() { return gpsbabel::Disponible(); }
 
-// One CSV line into fields (quotes removed).
-std::vector<std::string> Campos_CSV(const std::string& l) {
-  std::vector<std::string> r(1);
-  bool comillas = false;
-  for (char c : l) {
-    if (c == '"') {
-      comillas = !comillas;
-    } else if (c == ',' && !comillas) {
-      r.emplace_back();
-    } else if (c != '\r') {
-      r.back().push_back(c);
-    }
-  }
-  return r;
-}
-
-// What GPSBabel reads from the file: one row per point, by column name.
-struct Lectura {
-  std::vector<std::string> columnas;
-  std::vector<std::vector<std::string>> filas;
-  std::string Valor(size_t fila, const char* columna) const {
-    for (size_t i = 0; i < columnas.size(); ++i)
-      if (columnas[i] == columna) return i < filas[fila].size() ? filas[fila][i] : "";
-    return "<no " + std::string(columna) + ">";
-  }
-};
+using gpsbabel::Lectura;
 
 Lectura GPSBabel(const char* opcion, const char* formato, const std::string& fichero) {
-  // Times in UTC whatever the machine's zone.
-  const std::string orden = std::string("TZ=UTC gpsbabel ") + opcion + " -i " + formato + " -f '" + fichero +
-                            "' -o unicsv -F - 2>&1";
-  Lectura r;
-  FILE* p = popen(orden.c_str(), "r");
-  if (!p) return r;
-  std::string texto;
-  char b[4096];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, p)) > 0) texto.append(b, n);
-  pclose(p);
-  size_t i = 0;
-  while (i < texto.size()) {
-    size_t j = texto.find('\n', i);
-    if (j == std::string::npos) j = texto.size();
-    const std::string l = texto.substr(i, j - i);
-    i = j + 1;
-    if (l.empty()) continue;
-    if (r.columnas.empty())
-      r.columnas = Campos_CSV(l);
-    else
-      r.filas.push_back(Campos_CSV(l));
-  }
-  return r;
+  return gpsbabel::Lee(opcion, formato, fichero);
 }
 
 std::string Fijo(double v, int decimales) {

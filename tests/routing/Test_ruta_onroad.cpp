@@ -1,10 +1,12 @@
 // The on-road route made from a found path: off-road ends, the window of
 // worked-out legs, roundabout exits, manoeuvre codes at a junction with turn
 // masks, the waypoints of a route over a built grid with and without turn
-// information, and the symbol pictures and spoken instructions of the codes.
+// information, the symbol pictures and spoken instructions of the codes, and
+// the route saved as GPX and read back by GPSBabel.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Contenedor.h"
 #include "Crea_red.h"
 #include "Datums_util.h"
+#include "Gpsbabel_util.h"
 #include "Mapa_prueba.h"
 #include "Polilineas.h"
 #include "Red_mapa.h"
@@ -364,6 +367,77 @@ TEST_F(RutaOnRoad, ThePicturesAndRecordingsOfEveryCodeAreShipped) {
     std::vector<std::string> l;
     ASSERT_TRUE(maniobras::Sonidos_Distancia(d, l));
     for (const std::string& w : l) EXPECT_EQ(test::Read_File(w).substr(0, 4), "RIFF") << w;
+  }
+}
+
+// Roads named as a vector map names them: here by their direction.
+class TRedCallesNombradas : public TRedRecta {
+ public:
+  bool Geometria_Enlace(int32_t* id, float posicion, const TPuntoCoord& desde, const TPuntoCoord& hasta,
+                        TPolilineaCoords& salida) override {
+    TRedRecta::Geometria_Enlace(id, posicion, desde, hasta, salida);
+    const bool este_oeste = std::fabs(desde.Latitud - hasta.Latitud) < 1e-9;
+    salida.Fichero.Asigna(este_oeste ? "Carrer Major" : (desde.Longitud < 2.0015 ? "Via Alta" : "Via Nova"));
+    return true;
+  }
+};
+
+TEST_F(RutaOnRoad, TheRouteSavedAsGpxReadsInGPSBabelWithItsWaypointNames) {
+  if (!gpsbabel::Disponible()) GTEST_SKIP() << "gpsbabel is not in PATH";
+  Mapa m;
+  m.Capa(1, 1, 50);
+  m.Linea({{2.000, 41.001}, {2.001, 41.001}, {2.002, 41.001}, {2.003, 41.001}}, 1);
+  m.Linea({{2.001, 41.000}, {2.001, 41.001}, {2.001, 41.002}}, 1);
+  m.Linea({{2.002, 41.000}, {2.002, 41.001}, {2.002, 41.002}}, 1);
+  const double oeste = 2.000 - 100 * Grados_Metro_Lat / std::cos(41.001 * M_PI / 180);
+  const struct {
+    double inicio;
+    std::vector<std::string> nombres;
+    std::vector<int> codigos;
+  } casos[] = {
+      // A waypoint is named after the road it leaves by, the ends keep their
+      // own names; straight on along the same road is no manoeuvre.
+      {2.000, {"Start", "Via Nova", "End"}, {401, 302, 402}},
+      // 100 m west of the road's end: the off-road start and the road's.
+      {oeste, {"Start", "OnRoadStart", "Via Nova", "End"}, {401, 801, 302, 402}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.inicio);
+    TRedCallesNombradas red;
+    TRedCreator creador;
+    creador.Marca_Giros = 0;
+    DString error;
+    ASSERT_TRUE(creador.Crea_Red(m.cjto, red, nullptr, error, -1, 1.0, true)) << error.Texto();
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Ruta(red, ruta, TPuntoCoord(c.inicio, 41.001), TPuntoCoord(2.002, 41.002)));
+    ASSERT_EQ(Codigos(ruta), c.codigos);
+    const std::string fichero = carpeta_.File("Ruta en carretera.gpx");
+    ASSERT_TRUE(ruta.Gravate_Como(fichero.c_str(), error, nullptr)) << error.Texto();
+    const gpsbabel::Lectura l = gpsbabel::Lee("-r", "gpx", fichero);
+    ASSERT_EQ(l.filas.size(), c.nombres.size()) << l.texto << test::Read_File(fichero);
+    for (size_t i = 0; i < l.filas.size(); ++i) {
+      SCOPED_TRACE(i);
+      const TBaliza& w = ruta.Baliza(int(i));
+      EXPECT_EQ(l.Valor(i, "Name"), c.nombres[i]);
+      char b[32];
+      std::snprintf(b, sizeof b, "%.6f", w.Coord.Latitud);
+      EXPECT_EQ(l.Valor(i, "Latitude"), b);
+      std::snprintf(b, sizeof b, "%.6f", w.Coord.Longitud);
+      EXPECT_EQ(l.Valor(i, "Longitude"), b);
+      // The manoeuvre's picture is the waypoint's symbol; the off-road start
+      // lies before the worked-out window of on-road legs and has none.
+      std::string simbolo;
+      const bool fuera = i == 0 && c.codigos.size() > 1 && c.codigos[1] == 801;
+      if (!fuera && maniobras::Fichero_Simbolo_Maniobra(c.codigos[i], simbolo))
+        EXPECT_EQ(l.Valor(i, "Symbol"), simbolo);
+      else  // GPSBabel's own default for a waypoint without one
+        EXPECT_EQ(l.Valor(i, "Symbol").find("/navigation/"), std::string::npos) << l.Valor(i, "Symbol");
+    }
+    if (c.codigos[1] != 801) EXPECT_EQ(l.Valor(0, "Symbol"), Iconos() + "/navigation/start.bmp");
+    // The route is the one of the crossings: it turns north at 2.002 E (a
+    // node's position is held in single precision).
+    EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Longitude")), 2.002, 2e-6);
+    EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Latitude")), 41.001, 2e-6);
   }
 }
 

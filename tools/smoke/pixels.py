@@ -15,6 +15,12 @@ output. The checks' own questions import read() from here.
   tally PICTURE [--crop WxH+X+Y] EXPRESSION...
       how many pixels meet each Python expression of r, g and b, a pixel
       counting for the first it meets
+  on-lines PICTURE R,G,B LINE_R,G,B [--box X0 Y0 X1 Y1] [--within N] [--min M]
+      whether the pixels of the first colour lie on the straight lines of the
+      second (the columns and rows of the box holding at least M (100) of its
+      pixels, with N (2) pixels to spare): "on off run", the pixels on the
+      lines, those off them, and the longest horizontal or vertical run of
+      pixels off them
   red-blue-green PICTURE
       "ok" when pure red, blue and green cover more than 2000 pixels each,
       red lying west of blue and blue of green, else "bad"; then the counts
@@ -133,6 +139,39 @@ def dark_near(args):
     return 1 if any(negro(w, p, x + i, y + j) for i in range(-2, 3) for j in range(-2, 3)) else 0
 
 
+def on_lines(args):
+    caja = option(args, "--box", 4, None)
+    within = int(option(args, "--within", 1, 2))
+    minimo = int(option(args, "--min", 1, 100))
+    w, h, p = read(args[0])
+    color, linea = (tuple(int(v) for v in c.split(",")) for c in args[1:3])
+    x0, y0, x1, y1 = box(caja, w, h)
+    puntos, columnas, filas = [], Counter(), Counter()
+    for y, r in rows(w, p, (x0, y0, x1, y1)):
+        for k, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
+            if c == linea:
+                columnas[x0 + k] += 1
+                filas[y] += 1
+            elif c == color:
+                puntos.append((x0 + k, y))
+    xs = [x for x, n in columnas.items() if n >= minimo]
+    ys = [y for y, n in filas.items() if n >= minimo]
+    fuera = set()
+    for x, y in puntos:
+        if not any(abs(x - c) <= within for c in xs) and not any(abs(y - f) <= within for f in ys):
+            fuera.add((x, y))
+    run = 0
+    for x, y in fuera:
+        for dx, dy in ((1, 0), (0, 1)):
+            if (x - dx, y - dy) in fuera:
+                continue
+            n = 1
+            while (x + n * dx, y + n * dy) in fuera:
+                n += 1
+            run = max(run, n)
+    return "%d %d %d" % (len(puntos) - len(fuera), len(fuera), run)
+
+
 def red_blue_green(args):
     w, h, p = read(args[0])
     claves = {(255, 0, 0): "r", (0, 0, 255): "b", (0, 255, 0): "g"}
@@ -151,7 +190,7 @@ def red_blue_green(args):
 
 if __name__ == "__main__":
     preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
-                 "tally": tally, "red-blue-green": red_blue_green}
+                 "tally": tally, "on-lines": on_lines, "red-blue-green": red_blue_green}
     if len(sys.argv) < 3 or sys.argv[1] not in preguntas:
         sys.exit(__doc__)
     print(preguntas[sys.argv[1]](sys.argv[2:]))

@@ -6,9 +6,11 @@
 # crossing. Command 1627 through the port socket builds the map's routing
 # network; live mode without a device ("B|") takes a position beside the
 # grid's south road from another program ("E|"), and command 271 (go home)
-# routes there along the roads: the log names the route. A position off
-# the route then makes the moving map recalculate it on the routing thread
-# once the next position arrives: the log shows one recalculation. Builds
+# routes there along the roads: the log names the route, and on the
+# screenshot the route's red pixels lie on the blue roads' lines (off them
+# only the waypoint's label). A position off the route then makes the moving
+# map recalculate it on the routing thread once the next position arrives:
+# the log shows one recalculation, drawn along the roads as well. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/rutas_carretera.sh path/to/senderix [out_dir]
@@ -56,6 +58,7 @@ for i in 1 2 3; do
   sx_port "E|$(gga 41.4001 2.0020)" "sentence"
   sleep 1
 done
+sx_shot antes
 sx_port "I|271" "command 271"
 for ((i = 0; i < 60; i++)); do
   grep -q "On-road route to Casa" "$LOG" 2>/dev/null && break
@@ -64,6 +67,13 @@ done
 grep "On-road route to Casa" "$LOG" || sx_fail "command 271 made no on-road route (log: $(tail -3 "$LOG"))"
 sleep 2
 sx_shot ruta
+# The route (pure red) lies on the roads (pure blue, in straight lines): off
+# them only the waypoint's label.
+caja="210 90 1010 628"
+read -r sobre fuera tramo <<<"$(sx_pixels on-lines "$SX_SHOTS/ruta.png" 255,0,0 0,0,255 --box $caja)"
+sx_check "$sobre" -ge 250 "route pixels on the roads" "the route is not drawn along the roads"
+sx_check "$fuera" -le 40 "route pixels off the roads" "the route leaves the roads"
+sx_check "$tramo" -lt 10 "longest straight run of route pixels off the roads" "a leg runs off the roads"
 
 # Off the route, at the grid's middle crossing but one: after 4 s a position
 # asks for a recalculation, the next one takes it.
@@ -77,5 +87,9 @@ grep "On-road route recalculated" "$LOG" || sx_fail "no recalculation off the ro
 n=$(grep -c "On-road route recalculated" "$LOG")
 sx_check "$n" -eq 1 "recalculations" "more than one recalculation within 4 s"
 sx_shot recalculada
+read -r sobre fuera tramo <<<"$(sx_pixels on-lines "$SX_SHOTS/recalculada.png" 255,0,0 0,0,255 --box $caja)"
+sx_check "$sobre" -ge 150 "recalculated route pixels on the roads" "the recalculated route is not drawn along the roads"
+sx_check "$fuera" -le 40 "recalculated route pixels off the roads" "the recalculated route leaves the roads"
+sx_check "$tramo" -lt 10 "longest straight run off the roads" "a recalculated leg runs off the roads"
 sx_stop
 sx_finish

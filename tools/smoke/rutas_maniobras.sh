@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with the road grid of
+# tools/smoke/red.py saved with a routing network that carries turn masks
+# (red_giros, beside the program, builds it with the program's builder), in
+# on-road mode with routes drawn in red and a home waypoint at the crossing
+# of the third north-south and the second east-west road. Live mode without
+# a device takes a position beside the grid's south road, and command 271 (go
+# home) routes there along the roads: the log names a route with a waypoint
+# where it turns, and on the screenshot the route lies on the roads, its
+# waypoints marked and named at the junctions. Skipped (exit 0) without
+# xvfb-run, xdotool or ImageMagick.
+#
+#   tools/smoke/rutas_maniobras.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import xdotool convert
+
+GIROS=$(dirname "$SX_EXE")/red_giros
+[ -x "$GIROS" ] || { sx_fail "no red_giros beside the program"; sx_finish; }
+python3 "$SX_DIR/red.py" "$SX_TMP/carreteras.mpv"
+"$GIROS" "$SX_TMP/carreteras.mpv" "$SX_TMP/giros.mpv" || { sx_fail "red_giros failed"; sx_finish; }
+sx_home
+printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
+# The grid runs from 41.40 N 2.00 E to 41.42 N 2.02 E, a road every 0.004 degrees.
+cat >"$SX_HOME/Home.wpt" <<'WPT'
+OziExplorer Waypoint File Version 1.1
+WGS 84
+Reserved 2
+garmin
+   1,Casa            ,  41.404000,   2.008000,36386.53521, 18, 1, 4,         0,     65535,                                        , 0, 0,    0 ,  -777, 6, 0,17
+WPT
+LOG=$SX_HOME/senderix.log
+gga() {  # latitude longitude
+  python3 - "$1" "$2" <<'PY'
+import datetime, sys
+lat, lon = float(sys.argv[1]), float(sys.argv[2])
+t = datetime.datetime.utcnow()
+la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
+cuerpo = "GPGGA,%02d%02d%02d.%02d,%s,N,%s,E,1,08,0.9,20.0,M,50.0,M,," % (
+    t.hour, t.minute, t.second, t.microsecond // 10000, la, lo)
+c = 0
+for ch in cuerpo:
+    c ^= ord(ch)
+print("$%s*%02X" % (cuerpo, c))
+PY
+}
+sx_screen
+sx_start "$SX_TMP/giros.mpv"
+sx_wait_map
+sx_wait_socket || sx_fail "no port socket"
+sleep 2
+
+# The mobile 11 m north of the south road, between two crossings.
+sx_port "B|1" "live mode without a device"
+for i in 1 2 3; do
+  sx_port "E|$(gga 41.4001 2.0020)" "sentence"
+  sleep 1
+done
+sx_shot antes
+sx_port "I|271" "command 271"
+for ((i = 0; i < 60; i++)); do
+  grep -q "On-road route to Casa" "$LOG" 2>/dev/null && break
+  sleep 0.5
+done
+linea=$(grep "On-road route to Casa" "$LOG") || sx_fail "command 271 made no on-road route (log: $(tail -3 "$LOG"))"
+echo "$linea"
+# The start, the turn between the south road and the home crossing, the end
+# (straight on along a road is no manoeuvre).
+n=$(sed -n 's/.*On-road route to Casa: \([0-9]*\) waypoints.*/\1/p' <<<"$linea" | head -1)
+sx_check "${n:-0}" -ge 3 "route waypoints" "the route has no waypoint where it turns"
+sleep 2
+sx_shot ruta
+sx_stop
+
+caja="210 90 1010 628"
+read -r sobre fuera tramo <<<"$(sx_pixels on-lines "$SX_SHOTS/ruta.png" 255,0,0 0,0,255 --box $caja)"
+sx_check "$sobre" -ge 250 "route pixels on the roads" "the route is not drawn along the roads"
+sx_check "$fuera" -le 40 "route pixels off the roads" "the route leaves the roads"
+sx_finish
