@@ -47,6 +47,7 @@
 #include "Unit_frame_3d.h"
 #include "Unit_frame_cjto_frames.h"
 #include "Unit_frame_graficas.h"
+#include "Unit_frame_propiedades.h"
 #include "Unit_form_script.h"
 #include "Unit_frame_web_navigator.h"
 #include "Unit_frame_warnings.h"
@@ -202,6 +203,9 @@ TAForm_DorodEDE::~TAForm_DorodEDE() {
   Arranque_Visor(nullptr);
   // The video object marks the viewer's fleet when a recording ends.
   video_.reset();
+  // An editor open in the property grid is committed now: the focus leaving
+  // it as the widgets go would ask a viewer that is gone.
+  if (TFrame_Propiedades* p = Frame_Propiedades()) p->Muestra_Elemento(nullptr, nullptr);
   visor_.reset();
   gestor_.reset();
   ventana_qor_.reset();

@@ -351,9 +351,6 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo);
   // The map frame's colour panel shown or hidden.
   void Muestra_Control_Mapa(bool visible);
-  // The video playing in the media frame, none without one; the live fields
-  // write their text over it.
-  TVideoVetra* Video_Activo() const;
   // Each side frame reached by Datos_Cambian and Seleccion_Cambia, as it is
   // refreshed, followed or closed (tests read the order).
   static std::function<void(TAForm_DorodEDE&, const char* paso)> Observador_Avisos;
@@ -1104,7 +1101,6 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   QPointer<QWidget> frame_media_;         // likewise
   // The video object of 262 (shared: its type stays incomplete here).
   std::shared_ptr<TVideoVetra> video_;
-  std::shared_ptr<void> texto_video_;    // the viewer's overlay hook
   QMenu* PopupMenuLibro = nullptr;        // 704's drop-down
   const void* activo_libro_ = nullptr;    // the current element the logbook frame last followed
   QPointer<QWidget> frame_lista_puntos_;  // owned by the frame manager's panels

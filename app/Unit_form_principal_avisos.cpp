@@ -51,7 +51,7 @@ bool Track_En_Documento(TVisor_Senderix& visor, uint64_t id) {
   return false;
 }
 
-// The media frame's video as the viewer's overlay writer.
+// The active video (the window's own, else the media frame's) as the viewer's overlay writer.
 class TTextoVideoMedia : public TVisor_Senderix::TTextoVideo {
  public:
   TVideoVetra* video = nullptr;
@@ -311,11 +311,6 @@ void TAForm_DorodEDE::Vista_Cambia() {
 
 void TAForm_DorodEDE::Muestra_Control_Mapa(bool visible) {
   if (frame_2d_ && frame_2d_->Panel_ColorV) frame_2d_->Panel_ColorV->setVisible(visible);
-}
-
-TVideoVetra* TAForm_DorodEDE::Video_Activo() const {
-  const TFrame_Media* media = Frame_Media();
-  return media ? media->Video() : nullptr;
 }
 
 bool TAForm_DorodEDE::Selecciona_Y_Muestra(TElementoGPS* elem, bool modal, int campo) {

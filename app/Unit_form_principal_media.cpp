@@ -44,18 +44,6 @@ class TFrameMediaPpal : public TFrame_Media, public TFrameLateral {
   }
 };
 
-// The viewer's overlay text reaches the active video.
-class TTextoVideoPpal : public TVisor_Senderix::TTextoVideo {
- public:
-  explicit TTextoVideoPpal(TAForm_DorodEDE* w) : w_(w) {}
-  void Pon_Texto(const char* texto) override {
-    if (TVideoVetra* v = w_->Video_Activo()) v->Pon_Texto(texto);
-  }
-
- private:
-  TAForm_DorodEDE* w_;
-};
-
 // The synchronisation wizard is one for the whole program.
 QPointer<TForm_Wizard_Video> g_asistente_video;
 
@@ -191,12 +179,6 @@ void TAForm_DorodEDE::Instala_Media() {
     Sincroniza_Video();
     return nullptr;
   });
-  auto texto = std::make_shared<TTextoVideoPpal>(this);
-  texto_video_ = texto;
-  if (visor_)
-    visor_->Gancho_Grabador_Video = [this, t = texto.get()]() -> TVisor_Senderix::TTextoVideo* {
-      return Video_Activo() ? t : nullptr;
-    };
   Refresca_Asistente_Video = [] {
     if (g_asistente_video && g_asistente_video->isVisible()) g_asistente_video->Muestra_Punto();
   };

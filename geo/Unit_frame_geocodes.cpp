@@ -82,14 +82,14 @@ QLabel* TFrame_GeoCodes::Etiqueta(const QLineEdit* edit) const {
 
 void TFrame_GeoCodes::Inicializa() {
   LabelPais->setText(Q(Idioma_Race.Texto(4)));
-  Etiqueta(EditRegion)->setText("Region");
+  Etiqueta(EditRegion)->setText(Q(Idioma_Race.Texto(28)));
   Etiqueta(EditCity)->setText(Q(Idioma_Race.Texto(26)));
   Etiqueta(EditPostCode)->setText(Q(Idioma_Race.Texto(27)));
-  Etiqueta(EditStreetName)->setText("Street Name");
-  Etiqueta(EditNumber)->setText("Street Number");
-  LabelServerToFind->setText("Available Servers");
-  LabelResults->setText("Search Results");
-  BotCalculaSitios->setText("Search");
+  Etiqueta(EditStreetName)->setText(Q(Idioma_Race.Texto(29)));
+  Etiqueta(EditNumber)->setText(Q(Idioma_Race.Texto(30)));
+  LabelServerToFind->setText(Q(Idioma_Race.Texto(31)));
+  LabelResults->setText(Q(Idioma_Race.Texto(32)));
+  BotCalculaSitios->setText(Q(Idioma_Race.Texto(33)));
   // Emptying the city and street edits must not search.
   for (QLineEdit* e : {EditRegion, EditCity, EditPostCode, EditStreetName, EditNumber}) {
     QSignalBlocker b(e);

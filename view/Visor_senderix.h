@@ -466,10 +466,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
     virtual ~TTextoVideo() = default;
     virtual void Pon_Texto(const char* texto) = 0;
   };
-  // The recorder the main window lends while it has a video (capture, or the
-  // media frame's); none without the hook.
-  std::function<TTextoVideo*()> Gancho_Grabador_Video;
-  virtual TTextoVideo* Grabador_Video() { return Gancho_Grabador_Video ? Gancho_Grabador_Video() : nullptr; }
+  virtual TTextoVideo* Grabador_Video() { return nullptr; }
   void Texto_Video() override;
 
   // ---- track and line editing (Visor_senderix_edicion_track.cpp)

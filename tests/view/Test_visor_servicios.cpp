@@ -290,12 +290,14 @@ TEST_F(Servicios, ASubDEMIsSavedFromTheOneReliefAndNothingHappensWithTwo) {
   ASSERT_EQ(guion->Peticiones.size(), 1u);
   EXPECT_NE(guion->Peticiones[0].file_name.find("sector-N41E002"), std::string::npos)
       << guion->Peticiones[0].file_name;
-  // The header and the grid, named by the dialog's format.
-  EXPECT_TRUE(fs::exists(dir.File("corte.HDR")));
-  ASSERT_TRUE(fs::exists(dir.File("corte.DEM")));
+  // The header and the grid, named by the dialog's format in the case of the
+  // name typed.
+  EXPECT_TRUE(fs::exists(dir.File("corte.hdr")));
+  ASSERT_TRUE(fs::exists(dir.File("corte.dem")));
+  EXPECT_FALSE(fs::exists(dir.File("corte.DEM")));
   // 2 km each way in 3-second cells (about 92 m north-south, 69 m east-west
   // here), 16 bits a cell: not the whole tile.
-  const auto bytes = fs::file_size(dir.File("corte.DEM"));
+  const auto bytes = fs::file_size(dir.File("corte.dem"));
   EXPECT_GT(bytes, 2u * 20 * 25);
   EXPECT_LT(bytes, 2u * 26 * 33);
   EXPECT_TRUE(guion->Cajas.empty());

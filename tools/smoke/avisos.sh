@@ -79,29 +79,6 @@ lee_texto() {  # png
   OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr.png" - --psm 6 2>/dev/null
 }
 
-# The centre of a waypoint's cross (red, arms of 2 or 3 pixels) nearest the
-# map's middle: "x y", "0 0" without one.
-cruz() {  # png
-  sx_py "$1" <<'PY'
-import sys
-from pixels import read
-w, h, p = read(sys.argv[1])
-def rojo(x, y):
-    if x < 0 or y < 0 or x >= w or y >= h:
-        return False
-    r, g, b = p[(y * w + x) * 3:(y * w + x) * 3 + 3]
-    return r > 200 and g < 60 and b < 60
-mejor = None
-for y in range(60, h - 60):
-    for x in range(20, w - 20):
-        if rojo(x, y) and all(rojo(x + d, y) and rojo(x - d, y) and rojo(x, y + d) and rojo(x, y - d)
-                             for d in (1, 2)) and not rojo(x + 1, y + 1) and not rojo(x - 1, y - 1):
-            d = (x - w / 2) ** 2 + (y - h / 2) ** 2
-            if mejor is None or d < mejor[0]:
-                mejor = (d, x, y)
-print("0 0" if mejor is None else "%d %d" % (mejor[1], mejor[2]))
-PY
-}
 
 sx_screen
 sx_start "$vuelo" "$puntos"
@@ -131,7 +108,7 @@ done
 # ---- 457 on the selected waypoint draws its arrow east of it
 sleep 1
 sx_shot antes_proyeccion
-read -r X Y < <(cruz "$SX_SHOTS/antes_proyeccion.png")
+read -r X Y < <(sx_waypoint_cross "$SX_SHOTS/antes_proyeccion.png")
 echo "$SX_NAME: the waypoint's cross at $X,$Y"
 if [ "$X" -gt 0 ]; then
   xdotool mousemove "$X" "$Y" click 1

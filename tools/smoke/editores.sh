@@ -34,29 +34,6 @@ for s in end marcha colision error; do
   cp "$SX_HOME/symbols/internal/$s.bmp" "$SX_HOME/symbols/garmin/"
 done
 
-# The centre of a waypoint's cross (red, arms of 2 or 3 pixels) nearest the map's
-# middle: "x y", "0 0" without one.
-cruz() {  # png
-  sx_py "$1" <<'PY'
-import sys
-from pixels import read
-w, h, p = read(sys.argv[1])
-def rojo(x, y):
-    if x < 0 or y < 0 or x >= w or y >= h:
-        return False
-    r, g, b = p[(y * w + x) * 3:(y * w + x) * 3 + 3]
-    return r > 200 and g < 60 and b < 60
-mejor = None
-for y in range(60, h - 60):
-    for x in range(20, w - 20):
-        if rojo(x, y) and all(rojo(x + d, y) and rojo(x - d, y) and rojo(x, y + d) and rojo(x, y - d)
-                             for d in (1, 2)) and not rojo(x + 1, y + 1) and not rojo(x - 1, y - 1):
-            d = (x - w / 2) ** 2 + (y - h / 2) ** 2
-            if mejor is None or d < mejor[0]:
-                mejor = (d, x, y)
-print("0 0" if mejor is None else "%d %d" % (mejor[1], mejor[2]))
-PY
-}
 
 # The rows with an edit marker (its dark blue) in the grid at the left, top to
 # bottom: "x y" of each marker's top, one line per row.
@@ -97,7 +74,7 @@ for y in range(100, h - 100):
 print("0 0" if mejor is None else "%d %d" % (mejor[1], mejor[2]))
 PY
 )
-read -r X Y < <(cruz "$SX_SHOTS/antes.png")
+read -r X Y < <(sx_waypoint_cross "$SX_SHOTS/antes.png")
 [ "$X" -gt 0 ] || sx_fail "no waypoint cross drawn on the map"
 xdotool mousemove "$X" "$Y" click 1
 sleep 2

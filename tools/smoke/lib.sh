@@ -541,6 +541,47 @@ PY
 }
 
 # Whatever way the check ends: the program and the screen go, then the files.
+# The centre of a waypoint's cross (red, arms of 2 or 3 pixels) nearest the
+# map's middle: "x y", "0 0" without one.
+sx_waypoint_cross() {  # picture
+  sx_py "$1" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+def rojo(x, y):
+    if x < 0 or y < 0 or x >= w or y >= h:
+        return False
+    r, g, b = p[(y * w + x) * 3:(y * w + x) * 3 + 3]
+    return r > 200 and g < 60 and b < 60
+mejor = None
+for y in range(60, h - 60):
+    for x in range(20, w - 20):
+        if rojo(x, y) and all(rojo(x + d, y) and rojo(x - d, y) and rojo(x, y + d) and rojo(x, y - d)
+                             for d in (1, 2)) and not rojo(x + 1, y + 1) and not rojo(x - 1, y - 1):
+            d = (x - w / 2) ** 2 + (y - h / 2) ** 2
+            if mejor is None or d < mejor[0]:
+                mejor = (d, x, y)
+print("0 0" if mejor is None else "%d %d" % (mejor[1], mejor[2]))
+PY
+}
+
+# A GGA sentence of a fix at this moment, checksum included.
+sx_gga() {  # latitude longitude (north, east)
+  python3 - "$1" "$2" <<'PY'
+import datetime, sys
+lat, lon = float(sys.argv[1]), float(sys.argv[2])
+t = datetime.datetime.utcnow()
+la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
+cuerpo = "GPGGA,%02d%02d%02d.%02d,%s,N,%s,E,1,08,0.9,20.0,M,50.0,M,," % (
+    t.hour, t.minute, t.second, t.microsecond // 10000, la, lo)
+c = 0
+for ch in cuerpo:
+    c ^= ord(ch)
+print("$%s*%02X" % (cuerpo, c))
+PY
+}
+
 sx_cleanup() {
   if [ -n "$SX_PID" ] && sx_alive; then
     kill -KILL "$SX_PID" 2>/dev/null

@@ -30,21 +30,6 @@ garmin
    1,Casa            ,  41.420000,   2.020000,36386.53521, 18, 1, 4,         0,     65535,                                        , 0, 0,    0 ,  -777, 6, 0,17
 WPT
 LOG=$SX_HOME/senderix.log
-gga() {  # latitude longitude
-  python3 - "$1" "$2" <<'PY'
-import datetime, sys
-lat, lon = float(sys.argv[1]), float(sys.argv[2])
-t = datetime.datetime.utcnow()
-la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
-lo = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
-cuerpo = "GPGGA,%02d%02d%02d.%02d,%s,N,%s,E,1,08,0.9,20.0,M,50.0,M,," % (
-    t.hour, t.minute, t.second, t.microsecond // 10000, la, lo)
-c = 0
-for ch in cuerpo:
-    c ^= ord(ch)
-print("$%s*%02X" % (cuerpo, c))
-PY
-}
 sx_screen
 sx_start "$SX_TMP/carreteras.mpv"
 sx_wait_map
@@ -55,7 +40,7 @@ sleep 2
 # The mobile 11 m north of the south road, between two crossings.
 sx_port "B|1" "live mode without a device"
 for i in 1 2 3; do
-  sx_port "E|$(gga 41.4001 2.0020)" "sentence"
+  sx_port "E|$(sx_gga 41.4001 2.0020)" "sentence"
   sleep 1
 done
 sx_shot antes
@@ -79,7 +64,7 @@ sx_check "$tramo" -lt 10 "longest straight run of route pixels off the roads" "a
 # asks for a recalculation, the next one takes it.
 sleep 4
 for i in 1 2 3 4 5 6 7 8; do
-  sx_port "E|$(gga 41.4080 2.0080)" "sentence off the route"
+  sx_port "E|$(sx_gga 41.4080 2.0080)" "sentence off the route"
   sleep 1
   grep -q "On-road route recalculated" "$LOG" 2>/dev/null && break
 done

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -284,10 +286,12 @@ void TForm_Buscar_Prox::Llena_Lista(int elegido) {
   ListViewObjs->clear();
   QTreeWidgetItem* fila_elegida = nullptr;
   int n = 0, posicion_elegida = -1;
+  QList<QTreeWidgetItem*> filas;
   for (int i = 0; i < Resultados.Num_Elems(); ++i) {
     const TItemElemRectRet& it = Resultados.Elem(i);
     if (!Pasa_Filtro(it)) continue;
-    auto* fila = new QTreeWidgetItem(ListViewObjs);
+    auto* fila = new QTreeWidgetItem;
+    filas.append(fila);
     fila->setText(0, Texto_Q(Nombre_De(it).c_str()));
     fila->setData(0, Qt::UserRole, i);
     fila->setText(1, Texto_Q(it.Fichero.Directorio().Texto()));
@@ -304,6 +308,7 @@ void TForm_Buscar_Prox::Llena_Lista(int elegido) {
     }
     ++n;
   }
+  ListViewObjs->addTopLevelItems(filas);
   if (fila_elegida) {
     ListViewObjs->setCurrentItem(fila_elegida);
     fila_elegida->setSelected(true);
@@ -351,10 +356,18 @@ int TForm_Buscar_Prox::Resultado_Fila(int fila) const {
   return it ? it->data(0, Qt::UserRole).toInt() : -1;
 }
 
+std::vector<int> TForm_Buscar_Prox::Filas_Seleccionadas() const {
+  // From the selection's ranges: asking each row whether it is selected
+  // looks the row up from its item, which a long list pays once per row.
+  std::vector<int> filas;
+  for (const QModelIndex& m : ListViewObjs->selectionModel()->selectedRows(0)) filas.push_back(m.row());
+  std::sort(filas.begin(), filas.end());
+  return filas;
+}
+
 bool TForm_Buscar_Prox::Recoge_Seleccion(std::vector<std::string>& ficheros) const {
   bool alguna = false;
-  for (int f = 0; f < ListViewObjs->topLevelItemCount(); ++f) {
-    if (!ListViewObjs->topLevelItem(f)->isSelected()) continue;
+  for (const int f : Filas_Seleccionadas()) {
     const int i = Resultado_Fila(f);
     if (i < 0 || i >= Resultados.Num_Elems()) continue;
     ficheros.push_back(Item(Resultados, i).Fichero.Texto());
@@ -449,21 +462,35 @@ int TForm_Buscar_Prox::ListViewObjsCompare(int a, int b) const {
 }
 
 void TForm_Buscar_Prox::Ordena() {
+  const int n = ListViewObjs->topLevelItemCount();
   std::vector<int> filas;
-  std::vector<std::string> seleccion;
-  for (int f = 0; f < ListViewObjs->topLevelItemCount(); ++f) filas.push_back(Resultado_Fila(f));
-  std::vector<int> elegidos;
-  for (int f = 0; f < ListViewObjs->topLevelItemCount(); ++f)
-    if (ListViewObjs->topLevelItem(f)->isSelected()) elegidos.push_back(Resultado_Fila(f));
+  filas.reserve(size_t(n));
+  for (int f = 0; f < n; ++f) filas.push_back(Resultado_Fila(f));
+  std::vector<char> elegido(size_t(std::max(Resultados.Num_Elems(), 0)), 0);
+  for (const int f : Filas_Seleccionadas())
+    if (const int i = Resultado_Fila(f); i >= 0 && size_t(i) < elegido.size()) elegido[size_t(i)] = 1;
   std::sort(filas.begin(), filas.end(), [this](int a, int b) { return ListViewObjsCompare(a, b) < 0; });
-  // The rows move as they are, with their selection.
-  std::vector<QTreeWidgetItem*> items;
-  while (ListViewObjs->topLevelItemCount() > 0) items.push_back(ListViewObjs->takeTopLevelItem(0));
-  for (int i : filas)
-    for (QTreeWidgetItem*& it : items)
-      if (it && it->data(0, Qt::UserRole).toInt() == i) {
-        ListViewObjs->addTopLevelItem(it);
-        it->setSelected(std::find(elegidos.begin(), elegidos.end(), i) != elegidos.end());
-        it = nullptr;
+  // The rows move as they are, with their selection, in one go: the list
+  // tells its change once, not once a row.
+  std::vector<QTreeWidgetItem*> por_resultado(elegido.size(), nullptr);
+  {
+    const QSignalBlocker bloqueo(ListViewObjs->selectionModel());
+    for (QTreeWidgetItem* it : ListViewObjs->invisibleRootItem()->takeChildren()) {
+      const int i = it->data(0, Qt::UserRole).toInt();
+      if (i >= 0 && size_t(i) < por_resultado.size() && !por_resultado[size_t(i)])
+        por_resultado[size_t(i)] = it;
+      else
+        delete it;
+    }
+    QList<QTreeWidgetItem*> ordenadas;
+    for (const int i : filas)
+      if (i >= 0 && size_t(i) < por_resultado.size() && por_resultado[size_t(i)]) {
+        ordenadas.append(por_resultado[size_t(i)]);
+        por_resultado[size_t(i)] = nullptr;
       }
+    ListViewObjs->addTopLevelItems(ordenadas);
+    for (QTreeWidgetItem* it : ordenadas)
+      if (elegido[size_t(it->data(0, Qt::UserRole).toInt())]) it->setSelected(true);
+  }
+  ListViewObjsChange();
 }

@@ -88,6 +88,8 @@ class TForm_Buscar_Prox : public QDialog {
   void Llena_Lista(int elegido);
   int Que_Buscar_Marcado();
   bool Recoge_Seleccion(std::vector<std::string>& ficheros) const;
+  // The selected rows, in list order.
+  std::vector<int> Filas_Seleccionadas() const;
   // The result shown in a row.
   int Resultado_Fila(int fila) const;
 
