@@ -5,8 +5,11 @@
 // pipeline writing 250 test frames through jpegenc and avimux.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -156,4 +159,12 @@ void BM_Gst_Launch_250_Frames(benchmark::State& st) {
 BENCHMARK(BM_Gst_Launch_250_Frames)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
-BENCHMARK_MAIN();
+// The overlay text is drawn with the application's fonts.
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
