@@ -19,10 +19,23 @@ SX_FAILURES=0
 SX_SEQ=0
 SX_PID=
 SX_SCREEN_PID=
+SX_SCREEN_HOLDER=
 SX_END_SECONDS=
 SX_SHOTS=$SX_TMP/shots
 SX_REMOVE=("$SX_TMP")
 mkdir -p "$SX_SHOTS"
+
+# A check waits in many short steps and calls python often. A sleep builtin (a
+# read that times out on a pipe nobody writes) and the interpreter that a
+# pyenv-style shim would pick, found once, keep each step from starting
+# processes: under load those starts cost more processor time than the program.
+exec {SX_SLEEP_FD}<> <(:)
+sleep() {  # seconds
+  read -rt "$1" -u "$SX_SLEEP_FD" _ || :
+}
+if SX_PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$SX_PYTHON" ]; then
+  python3() { "$SX_PYTHON" "$@"; }
+fi
 
 sx_fail() {  # message
   echo "$SX_NAME: FAIL: $*"
@@ -104,10 +117,10 @@ sx_screen() {
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   local f=$SX_TMP/screen i
-  rm -f "$f" "$f.end"
+  rm -f "$f"
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    echo "$DISPLAY $XAUTHORITY" >"$1.tmp" && mv "$1.tmp" "$1"
-    while [ ! -e "$1.end" ] && kill -0 "$2" 2>/dev/null; do sleep 0.2; done' sx "$f" $$ </dev/null &
+    echo "$DISPLAY $XAUTHORITY $$" >"$1.tmp" && mv "$1.tmp" "$1"
+    exec tail --pid="$2" -f /dev/null' sx "$f" $$ </dev/null &
   SX_SCREEN_PID=$!
   for ((i = 0; i < 300; i++)); do
     [ -s "$f" ] && break
@@ -118,13 +131,13 @@ sx_screen() {
     sx_fail "no virtual screen"
     sx_finish
   fi
-  read -r DISPLAY XAUTHORITY <"$f"
+  read -r DISPLAY XAUTHORITY SX_SCREEN_HOLDER <"$f"
   export DISPLAY XAUTHORITY
 }
 
 sx_screen_end() {
   [ -n "$SX_SCREEN_PID" ] || return 0
-  touch "$SX_TMP/screen.end"
+  kill "$SX_SCREEN_HOLDER" 2>/dev/null
   wait "$SX_SCREEN_PID" 2>/dev/null
   SX_SCREEN_PID=
   unset DISPLAY XAUTHORITY
