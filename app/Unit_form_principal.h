@@ -795,6 +795,16 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Otro_Libro(bool nuevo);
   // 704's drop-down entry: "Logbook:" and the file name of [Logbook] Logbook_Name.
   void Pon_Titulo_Libro();
+  // 704's drop-down, "convert": the open flight book (FBK) becomes a logbook
+  // database beside it; the frame, when open, shows it afterwards. Its
+  // failure is shown, and an existing database is never replaced.
+  void MenuVuelosLibroMigracionClick();
+  // 770: the selected track (more than one point) is filed into the server
+  // logbook of the country its first point lies in, found on the world
+  // country map "world.mpv" of the map folders, and of its activity; that
+  // logbook becomes the open one. A logbook that does not exist is never
+  // made here, and the local one stays named when it does not open.
+  void Click_Command_Popup_Vuelos_EnviarTracksPriv();
   // The frame follows the viewer's current element when it changed.
   void Sigue_Seleccion_Libro();
   // At activation: the command strip, then every bar and the main menu.

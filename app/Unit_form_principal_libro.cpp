@@ -3,19 +3,23 @@
 // 1210), the selected flight's commands (1250 opens its track, 1252 deletes
 // it), storing the selected track (763), uploading the track under the
 // context menu (764), another logbook opened (718) or
-// created (719), 704's drop-down with the logbook's name and the logbook's
-// change notice (0x5541).
+// created (719), 704's drop-down with the logbook's name and the flight
+// book's conversion into a database, and the logbook's change notice
+// (0x5541).
 #include <QMenu>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 #include "Arranque.h"
 #include "Cabecera_vol.h"
 #include "Config_gps.h"
+#include "Descarga_tracks.h"
 #include "Dialogo_fichero.h"
 #include "Estado_comandas.h"
 #include "Fichero_idioma.h"
@@ -35,6 +39,7 @@
 #include "Unit_form_enviar_trailhub.h"
 #include "Unit_frame_libro_vuelo.h"
 #include "Visor_senderix.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -161,6 +166,113 @@ void TAForm_DorodEDE::Pon_Titulo_Libro() {
                                              QString::fromUtf8(TStringNomFitx(nombre.Texto()).Nombre().Texto()));
 }
 
+void TAForm_DorodEDE::MenuVuelosLibroMigracionClick() {
+  Cancela_Accion_Mapa();
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  DString error;
+  if (!libro.Asegura_Abierto(error)) {
+    Error_Libro(error);
+    return;
+  }
+  if (!Migra_Libro_A_MDB(error)) {
+    Error_Libro(error);
+    return;
+  }
+  // The frame's title and columns came from the flight book: it opens again
+  // on the database.
+  if (QWidget* f = frame_libro_.data()) {
+    frame_libro_ = nullptr;
+    Retira_Frame(f);
+    delete f;
+    activo_libro_ = nullptr;
+    Abre_Libro();
+  }
+  Pon_Titulo_Libro();
+  Libro_Cambiado(-1);
+}
+
+void TAForm_DorodEDE::Click_Command_Popup_Vuelos_EnviarTracksPriv() {
+  TVolGPS* track = visor_->Busca_Track(visor_->Activo());
+  if (!track || track->Num_Puntos() <= 1) return;
+  if (descarga_tracks::Carpeta_Libros().Es_Vacia()) {
+    Error_Libro(DString("The folder of the server logbooks is not set ([Logbook] Server_Logbooks_Folder)"));
+    return;
+  }
+  // The country map: the first map folder holding it; else the bare name,
+  // which the map index may know.
+  std::string mundo = "world.mpv";
+  if (config)
+    for (int i = 0; i < config->Dir_Mapas.Num(); ++i) {
+      const char* carpeta = config->Dir_Mapas.Carpeta(i).Texto();
+      if (!carpeta || !*carpeta) continue;
+      std::error_code ec;
+      const std::filesystem::path f = std::filesystem::path(carpeta) / "world.mpv";
+      if (std::filesystem::is_regular_file(f, ec)) {
+        mundo = f.string();
+        break;
+      }
+    }
+  if (!visor_->Abre_Mapa(mundo.c_str(), 2, false, nullptr)) {
+    Traza(("Server logbook: no country map " + mundo).c_str());
+    return;
+  }
+  Actu_Checks_Global();
+  DString pais;
+  if (!visor_->Coords_a_Geocode(track->Puntos.Elem(0).Coord, pais) || pais.Es_Vacia()) {
+    Error_Libro(DString("Pais no detectado!"));
+    return;
+  }
+  // The place text ends in the blanks that separate its parts.
+  std::string p = pais.Texto();
+  while (!p.empty() && p.back() == ' ') p.pop_back();
+  while (!p.empty() && p.front() == ' ') p.erase(p.begin());
+  DString nombre;
+  if (p.empty()) {
+    Error_Libro(DString("Pais no detectado!"));
+    return;
+  }
+  if (!Nombre_Libro_Actividad(nombre, p.c_str(), *track)) {
+    Error_Libro(DString("No encuentro categoria del track!"));
+    return;
+  }
+  if (frame_libro_) Cierra_Libro();
+  Libro_Vuelos().Cierra();
+  const DString anterior = config ? config->Logbook_Name.Copia() : DString();
+  if (config) config->Logbook_Name.Set_Valor(nombre.Texto());
+  // Opened without the offer to create it: a missing server logbook is
+  // made on the server's side.
+  const bool existe = TLibro_de_Vuelos::Existe_Fichero_Defecto();
+  if (!existe) {
+    DString error("Error: Libro: ");
+    error.Anade(nombre);
+    error.Anade_Texto(" No existe. Hay que crearlo!");
+    Error_Libro(error);
+  }
+  if (!existe || !Abre_Libro()) {
+    // The local logbook stays the one named.
+    Libro_Vuelos().Cierra();
+    if (config) config->Logbook_Name.Set_Valor(anterior.Texto());
+    Pon_Titulo_Libro();
+    return;
+  }
+  Pon_Titulo_Libro();
+  Libro_Vuelos().Mostrar_Todos = true;
+  Refresca_Vista(nullptr);
+  // A track the logbook refuses (one of its flights overlaps it) is said so:
+  // the operator would otherwise take it as filed.
+  DString error;
+  if (TFrame_Libro_Vuelo* f = Frame_Libro(); f && f->Anyade_Track_Al_Libro(*track, false, false, error)) {
+    const int i = Libro_Vuelos().Busca_Vuelo_Track(*track);
+    Traza(DString()
+              .Formatea("Server logbook: flight %d stored in %s", i >= 0 ? Libro_Vuelos().Vuelo(i).Id_Vuelo : -1,
+                        Libro_Vuelos().Fichero.Texto())
+              .Texto());
+  } else if (!error.Es_Vacia()) {
+    Error_Libro(error);
+  }
+  Libro_Cambiado(-1);
+}
+
 bool TAForm_DorodEDE::Otro_Libro(bool nuevo) {
   Cancela_Accion_Mapa();
   if (!Cierra_Frames(nullptr, nullptr)) return false;
@@ -212,7 +324,15 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
   QAction* abrir = PopupMenuLibro->addAction(QString());
   abrir->setObjectName("PopupMenuBotLogbookAbrirDefault");
   connect(abrir, &QAction::triggered, this, [this] { Envia_Comanda(704); });
-  connect(PopupMenuLibro, &QMenu::aboutToShow, this, [this] { Pon_Titulo_Libro(); });
+  QAction* migra = PopupMenuLibro->addAction(
+      QString::fromUtf8(Texto_Linea(Idioma_Vuelos, 314, "Convert the logbook into a database").Texto()));
+  migra->setObjectName("PopupMenuBotLogbookMigracion");
+  connect(migra, &QAction::triggered, this, [this] { MenuVuelosLibroMigracionClick(); });
+  connect(PopupMenuLibro, &QMenu::aboutToShow, this, [this, migra] {
+    Pon_Titulo_Libro();
+    // Only a flight book converts; while no logbook is open it may be one.
+    migra->setEnabled(!Libro_Vuelos().Abierto() || Libro_Vuelos().Es_Libro_FBK());
+  });
   Pon_Titulo_Libro();
   // 705: without data the server's logbook page in the web frame; "old"
   // the logbook chosen in the server's dialog, any other text the logbook at
@@ -270,6 +390,10 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
   ejecutor_.Pon_Manejador(704, [this](P) -> TElementoGPS* {
     if (frame_libro_) Cierra_Libro();
     else Abre_Libro();
+    return nullptr;
+  });
+  ejecutor_.Pon_Manejador(770, [this](P) -> TElementoGPS* {
+    Click_Command_Popup_Vuelos_EnviarTracksPriv();
     return nullptr;
   });
   ejecutor_.Pon_Manejador(1203, [this](P) -> TElementoGPS* {

@@ -15,12 +15,14 @@
 #include <string>
 
 #include "Bench_track.h"
+#include "Basedatos_logbook.h"
 #include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Esquema_logbook.h"
 #include "Libro_de_vuelo.h"
 #include "Plat_folders.h"
 #include "Registro_formatos.h"
+#include "Temps.h"
 #include "Unit_form_principal.h"
 #include "Vetrascript_html.h"
 #include "Unit_frame_2d.h"
@@ -89,7 +91,8 @@ void BM_Plantilla_Informe(benchmark::State& state) {
   const std::string fuente = Carpeta_Programa + "/plantilla.htm";
   const std::string salida = Carpeta_Programa + "/plantilla.html";
   if (FILE* f = std::fopen(fuente.c_str(), "wb")) {
-    std::fputs("<html><body><h1><@@@[ write(track.Name); ]@@@></h1></body></html>\n", f);
+    std::fputs("<html><body><h1><@@@[ VetraScript.Echo(track.GetPropertyStr(133, 0, 1)); ]@@@></h1></body></html>\n",
+               f);
     std::fclose(f);
   }
   for (auto _ : state) {
@@ -116,10 +119,23 @@ struct Libro {
     TLibro_de_Vuelos libro;
     DString error;
     if (!libro.Abre(fichero.c_str(), error)) std::abort();
+    // 5,000 flights of a minute each, one a day: a stored track is named
+    // after its flight, so each is made anew and moved on a day.
     auto t = Crea_Track_Bench(60);
+    libro.Basedatos->Empieza_Lote();
     for (int k = 0; k < 5000; ++k) {
+      if (k > 0)
+        for (int p = 0; p < t->Num_Puntos(); ++p) t->Puntos.Elem(p).Hora.Suma(TDifTemps(86400.0));
+      t->Fichero.Asigna("");
       int id = 0;
-      if (!libro.Guarda_Track(*t, error, id, false, false)) std::abort();
+      if (!libro.Guarda_Track(*t, error, id, false, false)) {
+        std::fprintf(stderr, "flight %d: %s\n", k, error.Texto());
+        std::abort();
+      }
+    }
+    if (!libro.Basedatos->Termina_Lote(error) || !libro.Graba_Indice(error) || libro.Num_Vuelos() != 5000) {
+      std::fprintf(stderr, "logbook: %s\n", error.Texto());
+      std::abort();
     }
     libro.Cierra();
   }
@@ -141,6 +157,10 @@ void BM_Abre_Libro_5000(benchmark::State& state) {
       return;
     }
     vuelos = libro.Num_Vuelos();
+    if (vuelos != 5000) {
+      state.SkipWithError("the logbook does not hold its 5,000 flights");
+      return;
+    }
   }
   state.counters["flights"] = vuelos;
 }

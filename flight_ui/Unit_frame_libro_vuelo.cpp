@@ -187,6 +187,26 @@ bool Asegura_Libro_Abierto(bool& pregunta) {
   return false;
 }
 
+bool Migra_Libro_A_MDB(DString& error) {
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  // On the worker, behind the waiting window; the map and the data tree
+  // leave the logbook alone until it is done.
+  auto tarea = [](void* dato, DString& e, TMonitorProc* monitor) {
+    return static_cast<TLibro_de_Vuelos*>(dato)->Convierte_A_MDB(e, monitor);
+  };
+  libro.Convirtiendo = true;
+  const bool convertido = Ejecuta_Proceso_Lento(tarea, &libro, error, "Migrating to MDB Logbook", Titulo());
+  libro.Convirtiendo = false;
+  libro.Avisa_Cambio(-1);
+  if (!convertido) return false;
+  if (config) config->Logbook_Name.Set_Valor(libro.Fichero.Texto());
+  Traza((std::string("Logbook: converted into ") + libro.Fichero.Texto()).c_str());
+  const DString hecho =
+      Formatea_Idioma(Linea(Idioma_TrailHub, 8, "The logbook is now the database %s").Texto(), libro.Fichero.Texto());
+  plat::Message_Box(hecho.Texto(), Titulo(), plat::MB_OK | plat::MB_ICONINFORMATION);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 
 TFrame_Libro_Vuelo::TFrame_Libro_Vuelo(QWidget* propietario)
@@ -416,26 +436,9 @@ bool TFrame_Libro_Vuelo::Inicializa(TVisor_Senderix* visor) {
         Linea(Idioma_TrailHub, 7, "The logbook %s is a flight book (FBK). Convert it into a logbook database now?")
             .Texto(),
         libro.Nombre_Mostrar.Texto());
-    if (plat::Message_Box(pregunta.Texto(), Titulo(), plat::MB_YESNO | plat::MB_ICONINFORMATION) == plat::IDYES) {
-      // On the worker, behind the waiting window; the map and the data tree
-      // leave the logbook alone until it is done.
-      auto tarea = [](void* dato, DString& e, TMonitorProc* monitor) {
-        return static_cast<TLibro_de_Vuelos*>(dato)->Convierte_A_MDB(e, monitor);
-      };
-      libro.Convirtiendo = true;
-      const bool convertido = Ejecuta_Proceso_Lento(tarea, &libro, error, "Migrating to MDB Logbook", Titulo());
-      libro.Convirtiendo = false;
-      libro.Avisa_Cambio(-1);
-      if (convertido) {
-        if (config) config->Logbook_Name.Set_Valor(libro.Fichero.Texto());
-        Traza((std::string("Logbook: converted into ") + libro.Fichero.Texto()).c_str());
-        const DString hecho = Formatea_Idioma(
-            Linea(Idioma_TrailHub, 8, "The logbook is now the database %s").Texto(), libro.Fichero.Texto());
-        plat::Message_Box(hecho.Texto(), Titulo(), plat::MB_OK | plat::MB_ICONINFORMATION);
-      } else {
-        Error(error);
-      }
-    }
+    if (plat::Message_Box(pregunta.Texto(), Titulo(), plat::MB_YESNO | plat::MB_ICONINFORMATION) == plat::IDYES &&
+        !Migra_Libro_A_MDB(error))
+      Error(error);
   }
   // The fields: the logbook's own, else [Campos] LibroVuelo, else the defaults.
   if (libro.Campos.Num_Elems() == 0 && libro.Basedatos) libro.Campos.Lee_Texto(libro.Basedatos->Texto_Campos.Texto());

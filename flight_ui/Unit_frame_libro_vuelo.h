@@ -53,6 +53,12 @@ struct TDatosGraficasBarras {
 // back set on yes (the caller creates "LOGBOOK.MDB"), cleared otherwise.
 bool Asegura_Libro_Abierto(bool& pregunta);
 
+// Converts the open flight book (FBK) into a logbook database beside it, on
+// the worker behind the waiting window; on success [Logbook] Logbook_Name
+// names the database and the user is told. False with the reason in `error`
+// (an existing database of that name is never replaced).
+bool Migra_Libro_A_MDB(DString& error);
+
 // The width of a field's column in the logbook table.
 int Ancho_Columna_Libro(int id);
 

@@ -10,8 +10,11 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -529,7 +532,8 @@ TEST_F(OptimizacionPrincipal, ATrackWithoutTimesIsRefused) {
   EXPECT_FALSE(Frame_Abierto(*w));
 }
 
-// ---- the logbook: 704, 718, 719 and the creation that never replaces a file
+// ---- the logbook: 704, 718, 719, the creation that never replaces a file and
+// the flight book's conversion
 
 class LibroPrincipal : public prueba::Principal {
  protected:
@@ -636,6 +640,196 @@ TEST_F(LibroPrincipal, Commands719And718CreateAndChangeTheLogbook) {
   Bombea();
   EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("segundo.MDB").c_str());
   EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
+// 704's drop-down converts a flight book: an existing database of that name
+// stays and the reason is shown; else the database holds every flight, is
+// named and shown in the frame, and is not converted again.
+TEST_F(LibroPrincipal, TheDropDownConvertsAFlightBookIntoADatabaseOnce) {
+  const std::string fbk = dir.File("LOG.FBK"), mdb = dir.File("LOG.MDB");
+  config->Logbook_Name.Set_Valor(fbk.c_str());
+  {
+    // A flight book of two flights, on two days, made as the logbook makes one.
+    DString error;
+    ASSERT_TRUE(Libro_Vuelos().Asegura_Abierto(error)) << error.Texto();
+    for (const char* dia : {"2024-05-12", "2024-05-13"}) {
+      std::string gpx = kGpx_Tres;
+      for (size_t i = 0; (i = gpx.find("2024-05-12", i)) != std::string::npos; i += 10) gpx.replace(i, 10, dia);
+      const std::string f = dir.File(std::string(dia) + ".gpx");
+      test::Write_File(f, gpx);
+      ASSERT_TRUE(w->Abre_Fichero(f.c_str(), true));
+      Bombea();
+      TVisor_Senderix& v = *w->Visor();
+      TVolGPS& t = v.Vuelos.Track(v.Vuelos.Primer_Indice() + v.Vuelos.Num_Tracks() - 1);
+      int id = 0;
+      ASSERT_TRUE(Libro_Vuelos().Guarda_Track(t, error, id, true, true)) << error.Texto();
+    }
+    ASSERT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+  }
+  // The frame opens on it; its own offer to convert is declined.
+  cajas->Respuestas = {plat::IDNO};
+  w->Ejecutar_Comanda(704);
+  Bombea();
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  ASSERT_TRUE(Libro_Vuelos().Es_Libro_FBK());
+  QMenu* menu = w->Menu_Desplegable(704);
+  ASSERT_NE(menu, nullptr);
+  QAction* migra = menu->findChild<QAction*>("PopupMenuBotLogbookMigracion");
+  ASSERT_NE(migra, nullptr);
+  EXPECT_EQ(migra->text().toStdString(), Idioma_Vuelos.Texto(314));
+  emit menu->aboutToShow();
+  EXPECT_TRUE(migra->isEnabled());
+
+  test::Write_File(mdb, "flights of years");
+  cajas->Vistas.clear();
+  migra->trigger();
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_EQ(cajas->Vistas[0].texto, "Error, the MDB file already exists");
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+  EXPECT_EQ(test::Read_File(mdb), "flights of years");
+  EXPECT_TRUE(Libro_Vuelos().Es_Libro_FBK());
+  EXPECT_STREQ(config->Logbook_Name.Valor(), fbk.c_str());
+  EXPECT_NE(w->Frame_Libro(), nullptr);
+
+  fs::remove(mdb);
+  cajas->Vistas.clear();
+  migra->trigger();
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONINFORMATION);
+  EXPECT_NE(cajas->Vistas[0].texto.find(mdb), std::string::npos) << cajas->Vistas[0].texto;
+  EXPECT_FALSE(Libro_Vuelos().Es_Libro_FBK());
+  EXPECT_STREQ(Libro_Vuelos().Fichero.Texto(), mdb.c_str());
+  EXPECT_STREQ(config->Logbook_Name.Valor(), mdb.c_str());
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+  EXPECT_TRUE(fs::exists(fbk + ".BAK"));
+  ASSERT_NE(w->Frame_Libro(), nullptr);
+  EXPECT_EQ(w->Frame_Libro()->StringGridVuelos->rowCount(), 2);
+  EXPECT_TRUE(menu->actions().front()->text().endsWith("  LOG.MDB")) << menu->actions().front()->text().toStdString();
+  // Reopened from the file, the database holds both flights.
+  w->Cierra_Libro();
+  DString error;
+  ASSERT_TRUE(Libro_Vuelos().Abre(mdb.c_str(), error)) << error.Texto();
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 2);
+
+  // A database is not converted again: the entry is off, and the command
+  // says why.
+  emit menu->aboutToShow();
+  EXPECT_FALSE(migra->isEnabled());
+  cajas->Vistas.clear();
+  w->MenuVuelosLibroMigracionClick();
+  Bombea();
+  ASSERT_EQ(cajas->Vistas.size(), 1u);
+  EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+  EXPECT_STREQ(Libro_Vuelos().Fichero.Texto(), mdb.c_str());
+}
+
+// 770 files the selected track into the server logbook of its country (the
+// country map "world.mpv" of a map folder, written by tools/smoke/mundo.py)
+// and of its activity.
+TEST_F(LibroPrincipal, Command770FilesTheTrackIntoTheServerLogbookOfItsCountryAndActivity) {
+  const std::string mapas = dir.File("mapas"), srv = dir.File("srv") + "/";
+  fs::create_directories(mapas);
+  fs::create_directories(srv);
+  ASSERT_EQ(std::system(("python3 '" + std::string(SENDERIX_SOURCE_DIR) + "/tools/smoke/mundo.py' '" + mapas +
+                         "/world.mpv'")
+                            .c_str()),
+            0);
+  std::vector<DString> carpetas;
+  for (int i = 0; i < config->Dir_Mapas.Num(); ++i) carpetas.push_back(config->Dir_Mapas.Carpeta(i));
+  config->Dir_Mapas.Vacia();
+  config->Dir_Mapas.Anade(dir.File("vacia").c_str());
+  config->Dir_Mapas.Anade(mapas.c_str());
+  for (const char* libro : {"swiss_MB.mdb", "United_Kingdom_PG.mdb"}) fs::copy_file(plantilla_, srv + libro);
+  config->Logbook_Name.Set_Valor(dir.File("local.MDB").c_str());
+
+  // A track of these points from (lon, lat) north-east, one a minute on its day.
+  int dia = 0;
+  auto track = [&](double lon, double lat, const char* actividad, int puntos = 3) -> TVolGPS* {
+    ++dia;
+    std::string gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"prueba\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>T" +
+        std::to_string(dia) + "</name><trkseg>";
+    for (int i = 0; i < puntos; ++i) {
+      char p[200];
+      std::snprintf(p, sizeof p,
+                    "<trkpt lat=\"%.4f\" lon=\"%.4f\"><ele>900</ele><time>2024-05-%02dT10:%02d:00Z</time></trkpt>",
+                    lat + i * 0.01, lon + i * 0.01, dia, i);
+      gpx += p;
+    }
+    gpx += "</trkseg></trk></gpx>\n";
+    const std::string f = dir.File("t" + std::to_string(dia) + ".gpx");
+    test::Write_File(f, gpx);
+    if (!w->Abre_Fichero(f.c_str(), true)) return nullptr;
+    Bombea();
+    TVisor_Senderix& v = *w->Visor();
+    TVolGPS* t = &v.Vuelos.Track(v.Vuelos.Primer_Indice() + v.Vuelos.Num_Tracks() - 1);
+    t->Tipo_Ala.Asigna_Texto(actividad);
+    v.Pon_Activo(t);
+    return t;
+  };
+  const std::string sin_folder = "The folder of the server logbooks is not set ([Logbook] Server_Logbooks_Folder)";
+  struct Caso {
+    double lon, lat;
+    const char* actividad;
+    int puntos;
+    const char* carpeta;  // [Logbook] Server_Logbooks_Folder; null: srv
+    std::string caja;     // the error box; empty: none
+    const char* libro;    // the logbook opened; null: none
+  } casos[] = {
+      // One point: nothing at all, not even the country map.
+      {8.0, 46.5, "Mountain Bike", 1, nullptr, "", nullptr},
+      {8.0, 46.5, "Mountain Bike", 3, "", sin_folder, nullptr},
+      {8.0, 46.5, "Mountain Bike", 3, nullptr, "", "swiss_MB.mdb"},
+      {-1.5, 53.0, "paragliding", 3, nullptr, "", "United_Kingdom_PG.mdb"},
+      // Open sea inside the map, and outside it.
+      {-3.0, 47.0, "Trekking", 3, nullptr, "Pais no detectado!", nullptr},
+      {-20.0, 45.0, "Trekking", 3, nullptr, "Pais no detectado!", nullptr},
+      {-3.5, 40.0, "Sailboat", 3, nullptr, "No encuentro categoria del track!", nullptr},
+      {-3.5, 40.0, "Trekking", 3, nullptr, "Error: Libro: " + srv + "Spain_Trekking.mdb No existe. Hay que crearlo!",
+       nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.actividad) + " at " + std::to_string(c.lon) + ", " + std::to_string(c.puntos) +
+                 " points, folder " + (c.carpeta ? "'" + std::string(c.carpeta) + "'" : srv));
+    config->Graba_Valor("Logbook", "Server_Logbooks_Folder", c.carpeta ? c.carpeta : srv.c_str());
+    TVolGPS* t = track(c.lon, c.lat, c.actividad, c.puntos);
+    ASSERT_NE(t, nullptr);
+    cajas->Vistas.clear();
+    w->Ejecutar_Comanda(770);
+    Bombea();
+    if (c.caja.empty()) {
+      EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+    } else {
+      ASSERT_EQ(cajas->Vistas.size(), 1u);
+      EXPECT_EQ(cajas->Vistas[0].texto, c.caja);
+      EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+      EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+    }
+    // The country map is loaded once the track has two points and a folder.
+    EXPECT_EQ(w->Visor()->Charts.Busca_Fichero((mapas + "/world.mpv").c_str()) >= 0,
+              c.puntos > 1 && !(c.carpeta && !*c.carpeta));
+    if (!c.libro) {
+      EXPECT_EQ(w->Frame_Libro(), nullptr);
+      EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("local.MDB").c_str());
+      continue;
+    }
+    ASSERT_NE(w->Frame_Libro(), nullptr);
+    EXPECT_STREQ(Libro_Vuelos().Fichero.Texto(), (srv + c.libro).c_str());
+    EXPECT_STREQ(config->Logbook_Name.Valor(), (srv + c.libro).c_str());
+    EXPECT_TRUE(Libro_Vuelos().Mostrar_Todos);
+    ASSERT_EQ(Libro_Vuelos().Num_Vuelos(), 1);
+    EXPECT_GE(Libro_Vuelos().Busca_Vuelo_Track(*t), 0);
+    EXPECT_TRUE(w->Menu_Desplegable(704)->actions().front()->text().endsWith(QString("  ") + c.libro));
+    w->Cierra_Libro();
+    config->Logbook_Name.Set_Valor(dir.File("local.MDB").c_str());
+  }
+  EXPECT_FALSE(fs::exists(srv + "Spain_Trekking.mdb"));
+  config->Graba_Valor("Logbook", "Server_Logbooks_Folder", "");
+  config->Dir_Mapas.Vacia();
+  for (const DString& c : carpetas) config->Dir_Mapas.Anade(c.Texto());
 }
 
 TEST_F(LibroPrincipal, Command705OpensTheServersLogbookByNameOrFromItsDialogAndClosesIt) {

@@ -3,7 +3,8 @@
 # the track with a click and asks for its HTML report (794) through the port
 # socket: the docked web frame (Chromium, unsandboxed as CI runs as root) must
 # show the report's heading band and the graph's picture, and the page the
-# program generated must hold the flight's name and the picture's file. Builds
+# program generated must hold the flight's name (its file's) and the
+# picture's file. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool, import or convert.
 #
 #   tools/smoke/web.sh path/to/senderix [out_dir]
@@ -28,6 +29,8 @@ open(sys.argv[1], 'w').write(
 PY
 
 sx_screen
+# The web engine's own sized deletes mismatch (inside Chromium, at its end).
+export ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0"
 sx_start "$SX_TMP/vuelo.gpx"
 sx_wait_map
 sx_wait_socket
@@ -53,29 +56,31 @@ read -r SX_X SX_Y < <(sx_py "$SX_SHOTS/antes.png" <"$SX_TMP/azul.py")
 sx_select_track || sx_fail "the track could not be selected"
 sx_port "I|794" "command 794"
 
-# The heading band (#1e6fb4) and, apart from it, coloured pixels of the graph
-# inside the web frame, which takes the right 70 % of the window.
+# Inside the web frame (right of the map, x 362 to 1022 of the 1024 x 768
+# window): the heading band (#1e6fb4) and the graph picture's shaded
+# background, greys that the map under it (white, the blue track) lacks.
 medida() {  # shot
-  sx_pixels tally "$SX_SHOTS/$1.png" --crop 880x760+400+60 \
+  sx_pixels tally "$SX_SHOTS/$1.png" --crop 660x660+362+70 \
     "abs(r-30)<12 and abs(g-111)<12 and abs(b-180)<12" \
-    "max(r,g,b)-min(r,g,b)>60"
+    "abs(r-g)<6 and abs(g-b)<6 and 120<r<235"
 }
-banda=0 color=0
-for ((i = 0; i < 120; i++)); do
+banda=0 grafica=0
+for ((i = 0; i < 40; i++)); do
   sleep 1
   sx_shot informe
-  read -r banda color < <(medida informe | tr '\n' ' ')
-  [ "${banda:-0}" -gt 15000 ] && [ "${color:-0}" -gt 1500 ] && break
+  read -r banda grafica < <(medida informe | tr '\n' ' ')
+  [ "${banda:-0}" -gt 15000 ] && [ "${grafica:-0}" -gt 30000 ] && break
 done
 pagina=$SX_HOME/temp/track.htm
 [ -s "$pagina" ] || sx_fail "no report page in the program's temp folder"
 if [ -s "$pagina" ]; then
-  grep -q "<h1>Report Ridge</h1>" "$pagina" || sx_fail "the page does not hold the flight's name"
-  grafica=$(grep -o 'src="file://[^"]*"' "$pagina" | sed 's/^src="file:\/\///; s/"$//')
-  [ -s "$grafica" ] || sx_fail "the graph's picture is missing: '$grafica'"
+  # The report is named after the track's file.
+  grep -q "<h1>vuelo.gpx</h1>" "$pagina" || sx_fail "the page does not hold the flight's name"
+  imagen=$(grep -o 'src="file://[^"]*"' "$pagina" | sed 's/^src="file:\/\///; s/"$//')
+  [ -s "$imagen" ] || sx_fail "the graph's picture is missing: '$imagen'"
 fi
 sx_stop "report"
 sx_screen_end
 sx_check "${banda:-0}" -gt 15000 "pixels of the report's heading band" "the web frame does not show the report"
-sx_check "${color:-0}" -gt 1500 "coloured pixels of the graph" "the report shows no graph picture"
+sx_check "${grafica:-0}" -gt 30000 "shaded pixels of the graph" "the report shows no graph picture"
 sx_finish

@@ -41,6 +41,24 @@ def polilinea(capa_id, nombre, tipo, puntos):
     return s
 
 
+def escribe(path, rect, lista_capas, pols):
+    """A zone file of these layers and polylines over rect (x0, y0, x1, y1),
+    in WGS 84, with an empty network pair and no place index."""
+    x0, y0, x1, y1 = rect
+    seccion = contorno() + struct.pack("<ii", len(pols), 0) + b"".join(pols) + struct.pack("<i", 0)
+    plano = texto("") + seccion
+    z = zlib.compress(plano)
+    s = struct.pack("<i", 25) + texto("WGS 84") + struct.pack("<i", 1)
+    s += struct.pack("<dddddd", x0, y0, 0, x1, y1, 0) + struct.pack("<id", 1, 0.0)
+    s += b"\0" + texto("") + contorno() + struct.pack("<I", 0)
+    s += capas(lista_capas)
+    s += capas([]) + b"\0" + b"\1" + struct.pack("<i", 0) + struct.pack("<I", 0x780044CE) + b"-" + b"\0"
+    s += b"H" + struct.pack("<ii", 6824 - 2 * len(z), 6824 - 2 * len(plano)) + z
+    s += struct.pack("<Iii", 0xFF894512, 1, 1) + b"6" + struct.pack("<iiiBdii", 0, 0, 0, 2, 4.5e-6, 0, 1) + b"\0"
+    with open(path, "wb") as f:
+        f.write(s)
+
+
 def main():
     x0, y0 = 2.00, 41.40
     pols = [
@@ -48,19 +66,9 @@ def main():
         polilinea(2, "N-II", 4, [(x0 + 0.03, y0 - 0.005), (x0 + 0.03, y0 + 0.01), (x0 + 0.03, y0 + 0.025)]),
         polilinea(3, "Path", 4, [(x0 + 0.035, y0 + 0.005), (x0 + 0.045, y0 + 0.005)]),
     ]
-    seccion = contorno() + struct.pack("<ii", len(pols), 0) + b"".join(pols) + struct.pack("<i", 0)
-    plano = texto("") + seccion
-    z = zlib.compress(plano)
-    s = struct.pack("<i", 25) + texto("WGS 84") + struct.pack("<i", 1)
-    s += struct.pack("<dddddd", x0, y0 - 0.005, 0, x0 + 0.045, y0 + 0.025, 0) + struct.pack("<id", 1, 0.0)
-    s += b"\0" + texto("") + contorno() + struct.pack("<I", 0)
-    s += capas([capa(1, 0x0000FF, 0, "Areas", 1), capa(2, 0xFF0000, 0, "Roads", 6), capa(3, 0x00C000, 1, "Paths", 6)])
-    s += capas([]) + b"\0" + b"\1" + struct.pack("<i", 0) + struct.pack("<I", 0x780044CE) + b"-" + b"\0"
-    s += b"H" + struct.pack("<ii", 6824 - 2 * len(z), 6824 - 2 * len(plano)) + z
-    # An empty network pair, and no place index.
-    s += struct.pack("<Iii", 0xFF894512, 1, 1) + b"6" + struct.pack("<iiiBdii", 0, 0, 0, 2, 4.5e-6, 0, 1) + b"\0"
-    with open(sys.argv[1], "wb") as f:
-        f.write(s)
+    escribe(sys.argv[1], (x0, y0 - 0.005, x0 + 0.045, y0 + 0.025),
+            [capa(1, 0x0000FF, 0, "Areas", 1), capa(2, 0xFF0000, 0, "Roads", 6), capa(3, 0x00C000, 1, "Paths", 6)],
+            pols)
 
 
 if __name__ == "__main__":
