@@ -468,6 +468,11 @@ TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
   ASSERT_NE(libro, nullptr);
   EXPECT_EQ(libro->objectName(), "PopupMenuLibro");
   EXPECT_EQ(m->Estado_Comanda(704).Tipo, 2);
+  // The name goes back: later windows title their logbook item with it.
+  struct Restaura {
+    std::string antes = config->Logbook_Name.Valor();
+    ~Restaura() { config->Logbook_Name.Set_Valor(antes.c_str()); }
+  } restaura;
   config->Logbook_Name.Set_Valor("/somewhere/PILOT.MDB");
   emit libro->aboutToShow();
   ASSERT_EQ(libro->actions().size(), 1);

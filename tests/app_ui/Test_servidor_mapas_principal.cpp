@@ -198,6 +198,8 @@ TEST_F(ServidorMapasPrincipal, TheMapsMenuRunsTheDownloadAndTheServerPage) {
   ASSERT_TRUE(pagina->isEnabled());
   ASSERT_TRUE(descarga->isEnabled());
 
+  // The menus and bars took their room from the map: its area now.
+  ASSERT_TRUE(w->Visor()->Get_Zona_Visible(zona_));
   pagina->trigger();
   Bombea();
   EXPECT_EQ(Pagina(), URL_Servidor_Mapas(web.Base(), zona_));
