@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
 #include <memory>
 
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
+#include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
 
 namespace prueba {
@@ -41,5 +45,25 @@ class Principal : public ::testing::Test {
   std::shared_ptr<Cajas> cajas;
   std::unique_ptr<TAForm_DorodEDE> w;
 };
+
+// The item of a command in the menu bar's menus (submenus searched too), and
+// the caption of the bar's menu that holds it; null when no menu has it.
+inline TMenuItemVetra* Item_Menu_Principal(TAForm_DorodEDE& w, int id, QString* menu_barra = nullptr) {
+  std::function<TMenuItemVetra*(QMenu*)> busca = [&](QMenu* menu) -> TMenuItemVetra* {
+    for (QAction* a : menu->actions()) {
+      if (auto* i = dynamic_cast<TMenuItemVetra*>(a); i && i->Comanda == id && !a->menu()) return i;
+      if (a->menu())
+        if (TMenuItemVetra* i = busca(a->menu())) return i;
+    }
+    return nullptr;
+  };
+  for (QAction* a : w.menuBar()->actions())
+    if (a->menu())
+      if (TMenuItemVetra* i = busca(a->menu())) {
+        if (menu_barra) *menu_barra = a->text();
+        return i;
+      }
+  return nullptr;
+}
 
 }  // namespace prueba

@@ -17,6 +17,7 @@
 #include "Canales_principal.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
+#include "Idioma_gps.h"
 #include "Lista_protocolos.h"
 #include "Plat_folders.h"
 #include "Noticias_principal.h"
@@ -209,6 +210,35 @@ TEST_F(CanalesPrincipal, ChannelCommandsByTheirData) {
     EXPECT_EQ(g_preguntas.size(), c.pregunta ? 1u : 0u);
     EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), 120.0);
   }
+}
+
+// The GPS menu of the shipped set: the broadcast page under a language line of
+// its own, beside the friends link, its wizard and the broadcast view.
+TEST_F(CanalesPrincipal, TheGpsMenuOpensTheBroadcastPage) {
+  w->Activa_Menus();
+  Bombea();
+  QString menu;
+  TMenuItemVetra* item = prueba::Item_Menu_Principal(*w, 252, &menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(menu.toStdString(), Idioma_Menu.Texto(167));
+  EXPECT_EQ(item->text().toStdString(), Idioma_Menu.Texto(172));
+  EXPECT_TRUE(item->Texto.empty());
+  for (int id : {251, 253, 258}) {
+    QString otro;
+    ASSERT_NE(prueba::Item_Menu_Principal(*w, id, &otro), nullptr) << id;
+    EXPECT_EQ(otro, menu) << id;
+  }
+  ASSERT_TRUE(item->isEnabled());
+  arranques.clear();
+  g_respuestas = {"pw"};
+  item->trigger();
+  Bombea();
+  EXPECT_EQ(Pagina(),
+            web.Base() + "/broadcast?lang=" + std::to_string(config->num_idioma.Valor()) + "&vetra=1&ap=pw");
+  EXPECT_TRUE(ancha_);
+  EXPECT_EQ(g_preguntas.size(), 1u);
+  EXPECT_TRUE(arranques.empty());
+  EXPECT_FALSE(Activo(2));
 }
 
 TEST_F(CanalesPrincipal, NothingStartsWithoutItsServerOrItsSponsorImage) {

@@ -468,14 +468,17 @@ TEST_F(Menus, DropDownButtonsCarryTheirMenus) {
   ASSERT_NE(libro, nullptr);
   EXPECT_EQ(libro->objectName(), "PopupMenuLibro");
   EXPECT_EQ(m->Estado_Comanda(704).Tipo, 2);
-  const DString nombre = config->Logbook_Name.Copia();
+  // The name goes back: later windows title their logbook item with it.
+  struct Restaura {
+    std::string antes = config->Logbook_Name.Valor();
+    ~Restaura() { config->Logbook_Name.Set_Valor(antes.c_str()); }
+  } restaura;
   config->Logbook_Name.Set_Valor("/somewhere/PILOT.MDB");
   emit libro->aboutToShow();
   // Then the flight book's conversion into a database.
   ASSERT_EQ(libro->actions().size(), 2);
   EXPECT_TRUE(libro->actions()[0]->text().endsWith("  PILOT.MDB")) << libro->actions()[0]->text().toStdString();
   EXPECT_EQ(libro->actions()[1]->objectName(), "PopupMenuBotLogbookMigracion");
-  config->Logbook_Name.Set_Valor(nombre.Texto());
   ASSERT_NE(m->Estado_Comanda(711).Desplegable, nullptr);
   EXPECT_EQ(m->Estado_Comanda(711).Desplegable->objectName(), "PopupMenuColorVariable");
   // The shipped bars hold 106 and 305: their buttons open the menus.

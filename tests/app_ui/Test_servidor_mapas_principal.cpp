@@ -178,6 +178,52 @@ TEST_F(ServidorMapasPrincipal, TheDownloadedMapOpens) {
   EXPECT_EQ(Pagina(), "");
 }
 
+// The Maps menu of the shipped set: the download (338 with its text) and the
+// server page (341), each under a language line of its own.
+TEST_F(ServidorMapasPrincipal, TheMapsMenuRunsTheDownloadAndTheServerPage) {
+  Abre_Track();
+  w->Activa_Menus();
+  Bombea();
+  QString menu_pagina, menu_descarga;
+  TMenuItemVetra* pagina = prueba::Item_Menu_Principal(*w, 341, &menu_pagina);
+  TMenuItemVetra* descarga = prueba::Item_Menu_Principal(*w, 338, &menu_descarga);
+  ASSERT_NE(pagina, nullptr);
+  ASSERT_NE(descarga, nullptr);
+  EXPECT_EQ(menu_pagina.toStdString(), Idioma_Menu.Texto(163));
+  EXPECT_EQ(menu_descarga.toStdString(), Idioma_Menu.Texto(163));
+  EXPECT_EQ(pagina->text().toStdString(), Idioma_Menu.Texto(170));
+  EXPECT_EQ(descarga->text().toStdString(), Idioma_Menu.Texto(171));
+  EXPECT_TRUE(pagina->Texto.empty());
+  EXPECT_EQ(descarga->Texto, "0");
+  ASSERT_TRUE(pagina->isEnabled());
+  ASSERT_TRUE(descarga->isEnabled());
+
+  // The menus and bars took their room from the map: its area now.
+  ASSERT_TRUE(w->Visor()->Get_Zona_Visible(zona_));
+  pagina->trigger();
+  Bombea();
+  EXPECT_EQ(Pagina(), URL_Servidor_Mapas(web.Base(), zona_));
+  EXPECT_TRUE(ancha_);
+
+  const std::string mapa = dir.File("ozi_native.map");
+  fs::copy_file(test::Fixture("maps/ozi_native.map"), mapa);
+  fs::copy_file(test::Fixture("maps/native.png"), dir.File("native.png"));
+  std::vector<std::string> textos;
+  w->OnDescargaMapa = [&](const TRectCoord&, double, const char* t, DString& fichero) {
+    textos.push_back(t);
+    fichero = mapa.c_str();
+    return true;
+  };
+  pagina_.clear();
+  ASSERT_FALSE(Mapa_Abierto());
+  descarga->trigger();
+  Bombea();
+  EXPECT_EQ(textos, std::vector<std::string>{"0"});
+  EXPECT_TRUE(Mapa_Abierto());
+  EXPECT_EQ(Pagina(), "");
+  EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
+}
+
 TEST_F(ServidorMapasPrincipal, NearbyMapsOpenTheChoiceOrFallBackToTheServer) {
   Abre_Track();
   TDatos_DorodEDEwin* v = w->Visor();

@@ -4,9 +4,12 @@
 # (grabbed, then cancelled). Command 803 docks the route editor (grabbed:
 # the table with its totals line); its "add from list" button (Alt+L) opens
 # the waypoint chooser, where all three waypoints are picked; the route is
-# then drawn on the map (grabbed). Command 854 reverses it, the table shows
-# the last waypoint first (grabbed). Command 404 without a print destination
-# says so in a box (grabbed) instead of printing.
+# then drawn on the map (grabbed) and saved with command 374 (save the
+# selected element: the new route asks its name, ruta.rte). Command 854
+# reverses it, the table shows the last waypoint first (grabbed), and 374
+# saves it again: the saved file must list the same three waypoints in the
+# reverse order. Command 404 without a print destination says so in a box
+# (grabbed) instead of printing.
 # Builds nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/rutas.sh path/to/senderix [out_dir]
@@ -122,9 +125,51 @@ else
 fi
 sleep 3
 sx_shot ruta
+
+# Saves the selected route with command 374 into ruta.rte and keeps a copy;
+# waits up to 40 s for the file to be written again. A new route asks its
+# name first: with "nombra", the name is typed into the first window that
+# shows (the save dialog; the save's wait window comes after it).
+rte=$SX_HOME/ruta.rte
+guarda_ruta() {  # copy [nombra]
+  local i w vistas nombra=${2:-}
+  [ -e "$rte" ] && touch -d '2000-01-01' "$rte"
+  vistas=$(sx_windows | tr '\n' ' ')
+  sx_port "I|374" "command 374 (save the route)"
+  for ((i = 0; i < 400; i++)); do
+    [ "$(stat -c %Y "$rte" 2>/dev/null || echo 0)" -gt 946771200 ] && break
+    for w in $(sx_windows); do
+      [ -n "$nombra" ] || break
+      [[ " $vistas " == *" $w "* ]] && continue
+      nombra=
+      sleep 1
+      xdotool windowfocus --sync "$w" 2>/dev/null
+      sleep 0.3
+      xdotool key --clearmodifiers ctrl+a
+      xdotool type --delay 20 "$rte"
+      xdotool key --clearmodifiers Return
+    done
+    sleep 0.1
+  done
+  if [ "$i" -ge 400 ]; then
+    sx_fail "$1: command 374 wrote no route file"
+    return 1
+  fi
+  sleep 0.5
+  cp "$rte" "$SX_SHOTS/$1.rte"
+}
+# The waypoint names of a saved route, in file order, on one line.
+nombres_rte() {  # file
+  awk '/^W  / { printf "%s%s", (n++ ? " " : ""), $2 } END { print "" }' "$1"
+}
+guarda_ruta ruta_guardada nombra
+# The save fits the view to the route: the reverse is looked for after it.
+sleep 2
+sx_shot guardada
 sx_port "I|854" "command 854 (reverse the route)"
 sleep 3
 sx_shot invertida
+guarda_ruta ruta_invertida
 SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
 sx_port "I|404" "command 404 (print the waypoints)"
 if sx_wait_new_window 20 $SX_DIALOG_SEEN; then
@@ -144,6 +189,16 @@ sx_check "$(sx_differ antes editor_ruta)" -gt 5000 "pixels the route editor chan
   "command 803 docked no route editor"
 sx_check "$(sx_differ editor_ruta ruta)" -gt 500 "pixels the picked waypoints changed" \
   "the waypoints picked in the chooser changed neither the table nor the map"
-sx_check "$(sx_differ ruta invertida)" -gt 50 "pixels the reverse changed" \
+sx_check "$(sx_differ guardada invertida)" -gt 50 "pixels the reverse changed" \
   "command 854 changed nothing on the screen"
+if [ -s "$SX_SHOTS/ruta_guardada.rte" ] && [ -s "$SX_SHOTS/ruta_invertida.rte" ]; then
+  antes=$(nombres_rte "$SX_SHOTS/ruta_guardada.rte")
+  despues=$(nombres_rte "$SX_SHOTS/ruta_invertida.rte")
+  esperado=$(echo "$antes" | tr ' ' '\n' | tac | paste -sd ' ')
+  echo "$SX_NAME: saved route: $antes; saved after 854: $despues"
+  [ "$(echo "$antes" | wc -w)" -eq 3 ] || sx_fail "the saved route holds not the three picked waypoints: $antes"
+  [ "$despues" = "$esperado" ] || sx_fail "the route saved after 854 is not reversed: $despues, not $esperado"
+else
+  sx_fail "no route file saved before and after command 854"
+fi
 sx_finish
