@@ -164,6 +164,21 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
       }
     }
   }
+  if (en_enlace) {
+    // A point the network's single-precision coordinates cannot tell from an
+    // end of its link is that node: a destination on a crossing would
+    // otherwise end the route with a link of no length, whose direction means
+    // nothing.
+    for (const int32_t extremo : {ref.Nodo_A, ref.Nodo_B}) {
+      float x, y;
+      if (Coordenadas_Sin_Cerrojo(extremo, x, y) && float(ref.Punto.Longitud) == x &&
+          float(ref.Punto.Latitud) == y) {
+        nodo = extremo;
+        ref.Reinicia();
+        return true;
+      }
+    }
+  }
   return en_enlace || encontrado >= 0;
 }
 
