@@ -511,7 +511,9 @@ TEST_F(RutaOnRoad, APointOnANodeIsThatNodeNotTheEndOfALink) {
       {2.002, 41.002, true},    // a crossing, held in single precision by the network
       {2.000, 41.001, true},    // a road's end
       {2.0015, 41.002, false},  // between two crossings
-      {2.00201, 41.002, false}, // a metre from a crossing
+      // A node is held in single precision: 41.002 N is 0.12 m south.
+      {2.002, 41.002 + 0.7 * Grados_Metro_Lat, true},   // 0.82 m from the node
+      {2.002, 41.002 + 1.0 * Grados_Metro_Lat, false},  // 1.12 m from it
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -521,9 +523,11 @@ TEST_F(RutaOnRoad, APointOnANodeIsThatNodeNotTheEndOfALink) {
     EXPECT_EQ(nodo >= 0, c.en_nodo);
     EXPECT_EQ(ref.En_Enlace(), !c.en_nodo);
     TPuntoCoord p;
-    if (c.en_nodo && red.Punto_Nodo(nodo, p)) {
-      EXPECT_NEAR(p.Longitud, c.x, 2e-6);
-      EXPECT_NEAR(p.Latitud, c.y, 2e-6);
+    if (c.en_nodo) {
+      // The crossing or the end nearest to the point.
+      ASSERT_TRUE(red.Punto_Nodo(nodo, p));
+      EXPECT_NEAR(p.Longitud, std::round(c.x * 1000) / 1000, 2e-6);
+      EXPECT_NEAR(p.Latitud, std::round(c.y * 1000) / 1000, 2e-6);
     }
   }
 }
