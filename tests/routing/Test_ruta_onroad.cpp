@@ -1,8 +1,9 @@
 // The on-road route made from a found path: off-road ends, the window of
 // worked-out legs, roundabout exits, manoeuvre codes at a junction with turn
 // masks, the waypoints of a route over a built grid with and without turn
-// information, the symbol pictures and spoken instructions of the codes, and
-// the route saved as GPX and read back by GPSBabel.
+// information, the symbol pictures and spoken instructions of the codes, the
+// route saved as GPX and read back by GPSBabel, and the turns of routes whose
+// ends lie on links or on crossings.
 #include <gtest/gtest.h>
 
 #include <array>
