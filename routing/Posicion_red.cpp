@@ -164,6 +164,25 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
       }
     }
   }
+  if (en_enlace) {
+    // A point within a metre of an end of its link is that node. Node
+    // positions are kept in single precision (up to 0.85 m off at the
+    // largest longitudes) and a map's format rounds its vertices, so a
+    // destination on a crossing projects a little way along one of its links:
+    // the route would end with a link of almost no length whose direction
+    // means nothing, announced as a turn.
+    constexpr double Cerca_Nodo = 1.0 * Metro_Grados;
+    for (const int32_t extremo : {ref.Nodo_A, ref.Nodo_B}) {
+      float x, y;
+      if (!Coordenadas_Sin_Cerrojo(extremo, x, y)) continue;
+      const double dx = x - ref.Punto.Longitud, dy = y - ref.Punto.Latitud;
+      if (dx * dx + dy * dy < Cerca_Nodo * Cerca_Nodo) {
+        nodo = extremo;
+        ref.Reinicia();
+        return true;
+      }
+    }
+  }
   return en_enlace || encontrado >= 0;
 }
 

@@ -121,8 +121,11 @@ int TRedMapa::Maniobra(int32_t q, int32_t a, int32_t b, bool p, bool r) {
   if (p && !r) return 504;
   if (!nodo || nodo->Num_Enlaces() <= 2) return 0;
   const int n = nodo->Num_Enlaces();
-  const int i = a >= 0 ? nodo->Enlace_A(a, q) : -1;
-  const int j = b >= 0 ? nodo->Enlace_A(b, q) : -1;
+  // The start and destination on links are the search's pseudo nodes: the
+  // links to them are as real as any other at this node.
+  auto Es_Nodo = [](int32_t x) { return x >= 0 || x == red::Pseudo_Origen || x == red::Pseudo_Destino; };
+  const int i = Es_Nodo(a) ? nodo->Enlace_A(a, q) : -1;
+  const int j = Es_Nodo(b) ? nodo->Enlace_A(b, q) : -1;
   bool entra = false, sale = false;
   int giro = -1;
   if (i >= 0 && j >= 0) {

@@ -1,10 +1,12 @@
 // The on-road route made from a found path: off-road ends, the window of
 // worked-out legs, roundabout exits, manoeuvre codes at a junction with turn
 // masks, the waypoints of a route over a built grid with and without turn
-// information, the symbol pictures and spoken instructions of the codes, and
-// the route saved as GPX and read back by GPSBabel.
+// information, the symbol pictures and spoken instructions of the codes, the
+// route saved as GPX and read back by GPSBabel, and the turns of routes whose
+// ends lie on links or on crossings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "Gpsbabel_util.h"
 #include "Mapa_prueba.h"
 #include "Polilineas.h"
+#include "Posicion_red.h"
 #include "Red_mapa.h"
 #include "Ruta.h"
 #include "Simbolos_maniobra.h"
@@ -438,6 +441,95 @@ TEST_F(RutaOnRoad, TheRouteSavedAsGpxReadsInGPSBabelWithItsWaypointNames) {
     // node's position is held in single precision).
     EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Longitude")), 2.002, 2e-6);
     EXPECT_NEAR(std::stod(l.Valor(l.filas.size() - 2, "Latitude")), 41.001, 2e-6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two east-west and two north-south roads crossing at four nodes.
+void Cuadricula(Mapa& m) {
+  m.Capa(1, 1, 50);
+  m.Linea({{2.000, 41.001}, {2.001, 41.001}, {2.002, 41.001}, {2.003, 41.001}}, 1);
+  m.Linea({{2.000, 41.002}, {2.001, 41.002}, {2.002, 41.002}, {2.003, 41.002}}, 1);
+  m.Linea({{2.001, 41.000}, {2.001, 41.001}, {2.001, 41.002}, {2.001, 41.003}}, 1);
+  m.Linea({{2.002, 41.000}, {2.002, 41.001}, {2.002, 41.002}, {2.002, 41.003}}, 1);
+}
+
+TEST_F(RutaOnRoad, EndsOnLinksAndOnCrossingsKeepTheTurnsBetween) {
+  Mapa m;
+  Cuadricula(m);
+  const struct {
+    double desde[2], hasta[2];
+    std::vector<int> codigos;
+    std::vector<std::array<double, 2>> puntos;  // where each waypoint lies
+  } casos[] = {
+      // From the middle of a link east, left at the first crossing, to the
+      // next crossing: the turn just after the start is announced, and the
+      // destination on a crossing is that node, with no second waypoint there.
+      {{2.0015, 41.001}, {2.002, 41.002}, {401, 302, 402}, {{2.0015, 41.001}, {2.002, 41.001}, {2.002, 41.002}}},
+      // Both ends in the middle of links.
+      {{2.0015, 41.001}, {2.002, 41.0015}, {401, 302, 402}, {{2.0015, 41.001}, {2.002, 41.001}, {2.002, 41.0015}}},
+      // Left into the north-south road, right into the east-west one, to the
+      // middle of its link.
+      {{2.0015, 41.001},
+       {2.0025, 41.002},
+       {401, 302, 201, 402},
+       {{2.0015, 41.001}, {2.002, 41.001}, {2.002, 41.002}, {2.0025, 41.002}}},
+      // From a crossing to a crossing.
+      {{2.002, 41.001}, {2.001, 41.002}, {401, 302, 402}, {{2.002, 41.001}, {2.002, 41.002}, {2.001, 41.002}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.desde[0] << "," << c.desde[1] << " to " << c.hasta[0] << "," << c.hasta[1]);
+    TRedCallesNombradas red;
+    TRedCreator creador;
+    creador.Marca_Giros = 0;
+    DString error;
+    ASSERT_TRUE(creador.Crea_Red(m.cjto, red, nullptr, error, -1, 1.0, true)) << error.Texto();
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Ruta(red, ruta, TPuntoCoord(c.desde[0], c.desde[1]), TPuntoCoord(c.hasta[0], c.hasta[1])));
+    EXPECT_EQ(Codigos(ruta), c.codigos);
+    ASSERT_EQ(size_t(ruta.Num_Balizas()), c.puntos.size());
+    for (size_t k = 0; k < c.puntos.size(); ++k) {
+      EXPECT_NEAR(ruta.Baliza(int(k)).Coord.Longitud, c.puntos[k][0], 2e-6) << k;
+      EXPECT_NEAR(ruta.Baliza(int(k)).Coord.Latitud, c.puntos[k][1], 2e-6) << k;
+    }
+  }
+}
+
+TEST_F(RutaOnRoad, APointOnANodeIsThatNodeNotTheEndOfALink) {
+  Mapa m;
+  Cuadricula(m);
+  TRedRecta red;
+  TRedCreator creador;
+  DString error;
+  ASSERT_TRUE(creador.Crea_Red(m.cjto, red, nullptr, error, -1, 1.0, true)) << error.Texto();
+  const struct {
+    double x, y;
+    bool en_nodo;
+  } casos[] = {
+      {2.002, 41.002, true},    // a crossing, held in single precision by the network
+      {2.000, 41.001, true},    // a road's end
+      {2.0015, 41.002, false},  // between two crossings
+      // A node is held in single precision: 41.002 N is 0.12 m south.
+      {2.002, 41.002 + 0.7 * Grados_Metro_Lat, true},   // 0.82 m from the node
+      {2.002, 41.002 + 1.0 * Grados_Metro_Lat, false},  // 1.12 m from it
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    int32_t nodo = -1;
+    TPosicionRed ref;
+    ASSERT_TRUE(red.Busca_Referencia(TPuntoCoord(c.x, c.y), 0.002 * 0.002, false, nodo, ref));
+    EXPECT_EQ(nodo >= 0, c.en_nodo);
+    EXPECT_EQ(ref.En_Enlace(), !c.en_nodo);
+    TPuntoCoord p;
+    if (c.en_nodo) {
+      // The crossing or the end nearest to the point.
+      ASSERT_TRUE(red.Punto_Nodo(nodo, p));
+      EXPECT_NEAR(p.Longitud, std::round(c.x * 1000) / 1000, 2e-6);
+      EXPECT_NEAR(p.Latitud, std::round(c.y * 1000) / 1000, 2e-6);
+    }
   }
 }
 

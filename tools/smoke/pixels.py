@@ -21,6 +21,13 @@ output. The checks' own questions import read() from here.
       pixels, with N (2) pixels to spare): "on off run", the pixels on the
       lines, those off them, and the longest horizontal or vertical run of
       pixels off them
+  lines PICTURE R,G,B [--box X0 Y0 X1 Y1] [--min M]
+      the middles of the vertical and of the horizontal lines of that colour
+      (runs of neighbouring columns, or rows, of the box holding at least M
+      (100) of its pixels): "x x ...;y y ..."
+  dark-around PICTURE X Y [--half N]
+      the black pixels within N (12) pixels of X Y: "count dx dy", their
+      number and their mean offset from X Y ("0 0 0" without any)
   red-blue-green PICTURE
       "ok" when pure red, blue and green cover more than 2000 pixels each,
       red lying west of blue and blue of green, else "bad"; then the counts
@@ -172,6 +179,49 @@ def on_lines(args):
     return "%d %d %d" % (len(puntos) - len(fuera), len(fuera), run)
 
 
+def middles(numbers):
+    """The middle of each run of consecutive numbers."""
+    runs = []
+    for v in sorted(numbers):
+        if runs and v == runs[-1][1] + 1:
+            runs[-1][1] = v
+        else:
+            runs.append([v, v])
+    return [(a + b) / 2 for a, b in runs]
+
+
+def lines(args):
+    caja = option(args, "--box", 4, None)
+    minimo = int(option(args, "--min", 1, 100))
+    w, h, p = read(args[0])
+    linea = tuple(int(v) for v in args[1].split(","))
+    x0, y0, x1, y1 = box(caja, w, h)
+    columnas, filas = Counter(), Counter()
+    for y, r in rows(w, p, (x0, y0, x1, y1)):
+        for k, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
+            if c == linea:
+                columnas[x0 + k] += 1
+                filas[y] += 1
+    xs = middles(x for x, n in columnas.items() if n >= minimo)
+    ys = middles(y for y, n in filas.items() if n >= minimo)
+    return "%s;%s" % (" ".join("%g" % v for v in xs), " ".join("%g" % v for v in ys))
+
+
+def dark_around(args):
+    half = int(option(args, "--half", 1, 12))
+    w, h, p = read(args[0])
+    cx, cy = float(args[1]), float(args[2])
+    x0, y0, x1, y1 = box([int(cx) - half, int(cy) - half, int(cx) + half + 1, int(cy) + half + 1], w, h)
+    n, sx, sy = 0, 0.0, 0.0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if negro(w, p, x, y):
+                n += 1
+                sx += x - cx
+                sy += y - cy
+    return "%d %.2f %.2f" % (n, sx / n, sy / n) if n else "0 0 0"
+
+
 def red_blue_green(args):
     w, h, p = read(args[0])
     claves = {(255, 0, 0): "r", (0, 0, 255): "b", (0, 255, 0): "g"}
@@ -190,7 +240,8 @@ def red_blue_green(args):
 
 if __name__ == "__main__":
     preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
-                 "tally": tally, "on-lines": on_lines, "red-blue-green": red_blue_green}
+                 "tally": tally, "on-lines": on_lines, "lines": lines, "dark-around": dark_around,
+                 "red-blue-green": red_blue_green}
     if len(sys.argv) < 3 or sys.argv[1] not in preguntas:
         sys.exit(__doc__)
     print(preguntas[sys.argv[1]](sys.argv[2:]))
