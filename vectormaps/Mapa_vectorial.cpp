@@ -267,7 +267,9 @@ bool TMapaVectorial::Carga_Datos(const char* nombre, const TProyeccion& proyecci
   } else if (Es_Texto_Primera_Lectura(n)) {
     // Read whole by the first look, which a map file naming the file never
     // gave it: then it is read now.
-    if (Polilineas.Num_Polilineas() == 0 && !Abre_Vectorial(nombre, error, monitor, nullptr, 0)) return false;
+    if (Polilineas.Num_Polilineas() == 0 && !Fichero.Igual(nombre) && n.Existe() &&
+        !Abre_Vectorial(nombre, error, monitor, nullptr, 0))
+      return false;
   } else if (n.Es_Extension("SHP")) {
     if (Polilineas.Num_Polilineas() == 0) {
       if (!Lee_SHP(nombre, error, monitor)) return false;

@@ -47,7 +47,11 @@ dialogo=
 for w in $(sx_windows); do [[ " $antes " == *" $w "* ]] || dialogo=$w; done
 sx_shot capas
 titulo=$(xdotool getwindowname "$dialogo")
-[ "$titulo" = "Map frames" ] || sx_fail "the layers dialog is titled '$titulo'"
+# Its title is [Mapas] line 119 of the language file, English or Spanish.
+case "$titulo" in
+  "Map frames" | "Recuadros de los mapas") ;;
+  *) sx_fail "the layers dialog is titled '$titulo'" ;;
+esac
 xdotool key --window "$dialogo" Escape
 sleep 1
 # A new vector map (314): the file dialog gets the name typed; the map is saved.
