@@ -80,6 +80,12 @@ int32_t Recibe_Punto(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVec
   }
 }
 
+// A drawing keeps its polylines as they come: the last-point flag changes nothing.
+int32_t Recibe_Punto_Final(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVectorPlugIn* punto,
+                           int32_t) noexcept {
+  return Recibe_Punto(l, polilinea, punto);
+}
+
 // The program folder as a text that outlives every open map.
 const char* Carpeta_Programa() {
   static std::mutex m;
@@ -110,6 +116,7 @@ TReadVectorMapPlugInVetra::TReadVectorMapPlugInVetra(TDibujoVectorial* dibujo) :
   Lectura.Polilinea = Recibe_Polilinea;
   Lectura.Punto = Recibe_Punto;
   Lectura.Reservado = 0;
+  Lectura.Punto_Final = Recibe_Punto_Final;
 }
 
 bool TListaMapasPlugIn::Lee_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, DString& error,

@@ -213,7 +213,11 @@ typedef struct TPuntoVectorPlugIn {
 
 /* The callbacks that receive a vector map being read: each answers the index
    of the new layer, polyline or point, or -1 when there is nothing to add it
-   to. */
+   to. Punto_Final takes a point with the last-point flag (non-zero on the
+   polyline's last point), which lets the program finish the polyline at once;
+   a plug-in uses it in place of Punto when Tamanyo covers it and it is not
+   null. Plug-ins built before it call Punto, and their polylines end when
+   the next one starts or the read ends. */
 typedef struct TReadVectorMapPlugIn TReadVectorMapPlugIn;
 struct TReadVectorMapPlugIn {
   int32_t Tamanyo; /* sizeof(TReadVectorMapPlugIn) */
@@ -223,6 +227,8 @@ struct TReadVectorMapPlugIn {
   int32_t (*Polilinea)(TReadVectorMapPlugIn* lectura, const TDatosVectorPlugIn* polilinea);
   int32_t (*Punto)(TReadVectorMapPlugIn* lectura, int32_t polilinea, const TPuntoVectorPlugIn* punto);
   int32_t Reservado;
+  int32_t (*Punto_Final)(TReadVectorMapPlugIn* lectura, int32_t polilinea, const TPuntoVectorPlugIn* punto,
+                         int32_t ultimo);
 };
 
 /* One waypoint handed to the waypoint callback. */

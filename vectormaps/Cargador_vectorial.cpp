@@ -32,18 +32,21 @@ struct TLecturaCargador {
   int Datum = -1;
   int Datum_Destino = -1;
   void* Extra = nullptr;
-  // The polyline that takes points; finished when the next one starts.
+  // The polyline that takes points: finished at its flagged last point or,
+  // from plug-ins that flag none, when the next one starts or the read ends.
   int Abierta = -1;
 
-  void Termina_Abierta() {
-    if (!Destino || Abierta < 0 || Abierta >= Destino->Num_Polilineas()) {
-      Abierta = -1;
-      return;
-    }
-    TPolilineaCoords& p = Destino->Polilinea(Abierta);
+  void Termina(int indice) {
+    if (!Destino || indice < 0 || indice >= Destino->Num_Polilineas()) return;
+    TPolilineaCoords& p = Destino->Polilinea(indice);
     p.Calcula_Partes();
     p.Calcula_Limites();
+    Destino->Entrega_Terminada(indice);
+  }
+  void Termina_Abierta() {
+    const int i = Abierta;
     Abierta = -1;
+    Termina(i);
   }
 };
 
@@ -131,21 +134,39 @@ int32_t Recibe_Polilinea(TReadVectorMapPlugIn* l, const TDatosVectorPlugIn* d) n
   }
 }
 
+int32_t Anyade_Punto(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVectorPlugIn* punto, bool ultimo) {
+  TLecturaCargador* r = Lectura_De(l);
+  if (!r || !r->Destino || !punto || punto->Tamanyo < int32_t(sizeof(TPuntoVectorPlugIn))) return -1;
+  // The index comes from the plug-in: one naming no polyline is refused.
+  if (polilinea < 0 || polilinea >= r->Destino->Num_Polilineas()) return -1;
+  TPolilineaCoords& p = r->Destino->Polilinea(polilinea);
+  TPuntoCoord c;
+  // On the plug-in's own datum's ellipsoid, then to the configured datum.
+  if (!r->Proyeccion->Proyeccion_a_Grados(vector3D(punto->X, punto->Y, punto->Z), c, r->Datum)) return -1;
+  c.Altitud = float(punto->Z);
+  if (r->Datum >= 0 && r->Datum_Destino >= 0) c.Cambia_Datum(r->Datum, r->Datum_Destino);
+  if (p.Tipo_Dato_Aux) c.Valor_Punto = float(punto->W);
+  p.Anyade_Punto(c);
+  const int32_t indice = p.Num_Puntos() - 1;
+  if (ultimo) {
+    if (r->Abierta == polilinea) r->Abierta = -1;
+    r->Termina(polilinea);
+  }
+  return indice;
+}
+
 int32_t Recibe_Punto(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVectorPlugIn* punto) noexcept {
   try {
-    TLecturaCargador* r = Lectura_De(l);
-    if (!r || !r->Destino || !punto || punto->Tamanyo < int32_t(sizeof(TPuntoVectorPlugIn))) return -1;
-    // The index comes from the plug-in: one naming no polyline is refused.
-    if (polilinea < 0 || polilinea >= r->Destino->Num_Polilineas()) return -1;
-    TPolilineaCoords& p = r->Destino->Polilinea(polilinea);
-    TPuntoCoord c;
-    // On the plug-in's own datum's ellipsoid, then to the configured datum.
-    if (!r->Proyeccion->Proyeccion_a_Grados(vector3D(punto->X, punto->Y, punto->Z), c, r->Datum)) return -1;
-    c.Altitud = float(punto->Z);
-    if (r->Datum >= 0 && r->Datum_Destino >= 0) c.Cambia_Datum(r->Datum, r->Datum_Destino);
-    if (p.Tipo_Dato_Aux) c.Valor_Punto = float(punto->W);
-    p.Anyade_Punto(c);
-    return p.Num_Puntos() - 1;
+    return Anyade_Punto(l, polilinea, punto, false);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int32_t Recibe_Punto_Final(TReadVectorMapPlugIn* l, int32_t polilinea, const TPuntoVectorPlugIn* punto,
+                           int32_t ultimo) noexcept {
+  try {
+    return Anyade_Punto(l, polilinea, punto, ultimo != 0);
   } catch (...) {
     return -1;
   }
@@ -225,6 +246,7 @@ bool TPlugInVectorMapLoader::Lee(const char* fichero, const TProyeccion& proyecc
   lectura.Lectura.Polilinea = Recibe_Polilinea;
   lectura.Lectura.Punto = Recibe_Punto;
   lectura.Lectura.Reservado = 0;
+  lectura.Lectura.Punto_Final = Recibe_Punto_Final;
   lectura.Destino = &destino;
   lectura.Proyeccion = &proyeccion_;
   lectura.Datum = datum_;

@@ -265,7 +265,11 @@ bool TMapaVectorial::Carga_Datos(const char* nombre, const TProyeccion& proyecci
   } else if (n.Es_Extension("DBX")) {
     if (Polilineas.Num_Polilineas() == 0 && !Lee_DBX(nombre, error, false, monitor)) return false;
   } else if (Es_Texto_Primera_Lectura(n)) {
-    // Read whole by the first look.
+    // Read whole by the first look, which a map file naming the file never
+    // gave it: then it is read now.
+    if (Polilineas.Num_Polilineas() == 0 && !Fichero.Igual(nombre) && n.Existe() &&
+        !Abre_Vectorial(nombre, error, monitor, nullptr, 0))
+      return false;
   } else if (n.Es_Extension("SHP")) {
     if (Polilineas.Num_Polilineas() == 0) {
       if (!Lee_SHP(nombre, error, monitor)) return false;

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "Datums.h"
+#include "Fichero_idioma.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
+#include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Proy_utm.h"
 #include "Proyeccion.h"
@@ -183,7 +186,7 @@ prj_shape::TLectura prj_shape::Interpreta(const std::string& texto, int& datum, 
   TNodo raiz;
   TParser parser(texto);
   if (!parser.Nodo(raiz)) {
-    error = "Unreadable coordinate system text";
+    error = Idioma_Mapas.Texto(216);
     return TLectura::No_Admitido;
   }
   if (raiz.clave == "GEOGCS") {
@@ -211,8 +214,7 @@ prj_shape::TLectura prj_shape::Interpreta(const std::string& texto, int& datum, 
       return TLectura::Leido;
     }
   }
-  error = "Coordinate system not supported: ";
-  error.Anade_Texto(raiz.nombre.c_str());
+  error = Formatea_Idioma(Idioma_Mapas.Texto(217), raiz.nombre.c_str());
   return TLectura::No_Admitido;
 }
 
@@ -252,7 +254,7 @@ bool prj_shape::Escribe(const char* shp, int datum, DString& error) {
   TFicheroQOR f;
   if (!f.Abre(n, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO) ||
       !f.Graba_Bytes(texto.data(), int64_t(texto.size())) || !f.Cierra()) {
-    error = "Error writing PRJ file";
+    error = Texto_Fallo_Grabar(f, n.Cadena.Texto(), Idioma_DorodEDE.Texto(51));
     return false;
   }
   return true;

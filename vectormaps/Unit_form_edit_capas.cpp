@@ -11,6 +11,7 @@
 #include "Capas_polilineas.h"
 #include "Idioma_gps.h"
 #include "Mapa_vectorial_base.h"
+#include "Unit_form_fuente.h"
 #include "Unit_frame_lista_elementos.h"
 
 namespace {
@@ -52,7 +53,10 @@ TForm_Edit_Capas::TForm_Edit_Capas(QWidget* padre) : QDialog(padre) {
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, this,
           [this, grid](const QPoint& p) { PopupMenuCapas->popup(grid->viewport()->mapToGlobal(p)); });
+  FormCreate();
 }
+
+void TForm_Edit_Capas::FormCreate() { Aplica_Fuente_Form(this, nullptr, 0); }
 
 TForm_Edit_Capas::~TForm_Edit_Capas() = default;
 

@@ -39,6 +39,8 @@ class TForm_Edit_Capas : public QDialog {
   // The map's top-level layers, keeping `mantener` selected when listed.
   void Rellena_Lista_Capas(TElementoGPS* mantener);
 
+  // The user-interface font.
+  void FormCreate();
   void MenuEditCapaClick();
   void MenuEditAllLinesPropsClick() {}
   void MenuSetZoomLevelNowClick();

@@ -108,9 +108,11 @@ TMapa* TVisor_Senderix::Abre_Mapa(const char* fichero, int modo, bool muestra_er
     if (!mapa->Carga(4, error, falta, false, nullptr) && muestra_errores && !error.Es_Vacia())
       Mensaje(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   }
-  // Nor the data of vector maps: the first look read only their header.
+  // Nor the data of vector maps: the first look read only their header. A
+  // map file that names only a vector file has no vector map yet and no
+  // calibration; the load makes both, so the view fits it below.
   if (!mapa->Imagen && mapa->Fichero_Imagen.Es_Vacio() && !mapa->Fichero_Vectorial.Es_Vacio() &&
-      mapa->Mapa_Vectorial && !mapa->Cargado_Visualizacion) {
+      !mapa->Cargado_Visualizacion) {
     DString error;
     bool falta = false;
     if (!mapa->Carga(4, error, falta, false, nullptr) && muestra_errores && !error.Es_Vacia())

@@ -174,6 +174,23 @@ int TCjtoPolilineasCoords::Anyade_Polilinea(TPolilineaCoords* p) {
   return indice;
 }
 
+bool TCjtoPolilineasCoords::Entrega_Terminada(int indice) {
+  if (!consumidor_ || indice < 0 || indice >= Num_Polilineas()) return false;
+  TPolilineaCoords* p = Polilineas.Quita_Elem(indice);
+  if (!p) return false;
+  if (Parser_DBF) {
+    // Its record belongs to this set's table, which it leaves.
+    p->Datos_DBF.reset();
+    for (int i = indice; i < Num_Polilineas(); ++i)
+      if (Polilinea(i).Datos_DBF) Polilinea(i).Datos_DBF->Pon_Registro(i);
+    Parser_DBF->Borra_Registro(indice);
+  }
+  p->Asigna_Padre(nullptr);
+  p->Capa = nullptr;
+  consumidor_(p);
+  return true;
+}
+
 void TCjtoPolilineasCoords::Anyade_Label(const TLabelCoord& label) {
   auto* p = new TPolilineaCoords(this);
   p->Tipo_Polilinea = POLIL_PUNTO;

@@ -3,7 +3,9 @@
 // layers and projection: the body of vector maps, zone maps and drawings,
 // and what contour tracing and the polyline editor fill.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Capas_polilineas.h"
@@ -81,6 +83,15 @@ class TCjtoPolilineasCoords : public TElementoGPS {
 
   // ---- set operations
   int Anyade_Polilinea(TPolilineaCoords* p);
+  // The consumer of finished polylines: a reader that finishes a polyline
+  // hands it over (with its ownership, no parent) and the set keeps none.
+  // An empty consumer: the set keeps what it reads.
+  using TConsumidor = std::function<void(TPolilineaCoords*)>;
+  void Pon_Consumidor(TConsumidor consumidor) { consumidor_ = std::move(consumidor); }
+  bool Tiene_Consumidor() const { return bool(consumidor_); }
+  // Hands the finished polyline at that index to the consumer and takes it
+  // out of the set; false (the set keeps it) without consumer or polyline.
+  bool Entrega_Terminada(int indice);
   void Anyade_Label(const TLabelCoord& label);
   // A label stored by a reader: its position (three doubles in degrees, or a
   // UTM point) and then its text.
@@ -177,6 +188,7 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   void Enviar_Delante() { Mueve_Editada(false); }
 
  private:
+  TConsumidor consumidor_;
   bool Admite_Tipo(int tipo);
  public:
   void Recalcula_Limites();

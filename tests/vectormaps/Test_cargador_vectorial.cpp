@@ -129,6 +129,71 @@ TEST_F(CargadorVectorial, ReadsLayersLevelsPolylinesAndPoints) {
   EXPECT_EQ(cargador_vectorial::Codigo_De_Tipo(POLIL_PK), 0);
 }
 
+// A plug-in that flags each polyline's last point gets the polyline finished
+// there: with a consumer installed on the set, the polyline goes to it at once
+// (before the layer line that follows) and the set keeps none. A plug-in that
+// calls the older point callback gets its polylines finished when the next one
+// starts or the read ends.
+TEST_F(CargadorVectorial, LastPointFinishesThePolylineAndFeedsTheConsumer) {
+  const std::string contenido =
+      "L 1 1 0 roads\nP 1 0 1 0 0 0 a\nV 2 41 0\nV 2.1 41.1 0\n"
+      "L 2 1 0 rivers\nP 2 0 1 0 0 0 b\nV 2.2 41 0\nV 2.4 41.3 0\nV 2.3 41.2 0\n";
+  struct Caso {
+    const char* fichero;
+    bool consumidor;
+    int capas_al_entregar[2];  // layers the set held when each polyline was handed over
+  } casos[] = {
+      {"flag.tvec", false, {0, 0}},
+      {"flag.tvec", true, {1, 2}},
+      {"oldpoints.tvec", false, {0, 0}},
+      {"oldpoints.tvec", true, {2, 2}},
+  };
+  const int puntos[2] = {2, 3};
+  const float limites[2][4] = {{2.0f, 41.0f, 2.1f, 41.1f}, {2.2f, 41.0f, 2.4f, 41.3f}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.fichero) + (c.consumidor ? " with a consumer" : ""));
+    const std::string f = Escribe(c.fichero, contenido);
+    TCjtoPolilineasCoords cjto(nullptr);
+    std::vector<std::unique_ptr<TPolilineaCoords>> recibidas;
+    std::vector<int> capas;
+    if (c.consumidor) {
+      cjto.Pon_Consumidor([&](TPolilineaCoords* p) {
+        recibidas.emplace_back(p);
+        capas.push_back(cjto.Capas.Num_Capas());
+      });
+    }
+    TPlugInVectorMapLoader cargador;
+    DString error;
+    ASSERT_TRUE(cargador.Lee(f.c_str(), geograficas_, -1, error, nullptr, cjto, nullptr)) << error.Texto();
+    EXPECT_EQ(cjto.Capas.Num_Capas(), 2);
+    std::vector<TPolilineaCoords*> leidas;
+    if (c.consumidor) {
+      EXPECT_EQ(cjto.Num_Polilineas(), 0);
+      ASSERT_EQ(recibidas.size(), 2u);
+      EXPECT_EQ(capas, std::vector<int>(c.capas_al_entregar, c.capas_al_entregar + 2));
+      for (auto& p : recibidas) {
+        EXPECT_EQ(p->Padre(), nullptr);
+        leidas.push_back(p.get());
+      }
+    } else {
+      EXPECT_TRUE(recibidas.empty());
+      ASSERT_EQ(cjto.Num_Polilineas(), 2);
+      for (int i = 0; i < 2; ++i) leidas.push_back(&cjto.Polilinea(i));
+    }
+    // Finished: their bounds are computed.
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(leidas[size_t(i)]->Num_Puntos(), puntos[i]);
+      EXPECT_EQ(leidas[size_t(i)]->Num_Capa, i + 1);
+      const TRectCoordf& r = leidas[size_t(i)]->Limites;
+      EXPECT_FLOAT_EQ(r.Min_X, limites[i][0]);
+      EXPECT_FLOAT_EQ(r.Min_Y, limites[i][1]);
+      EXPECT_FLOAT_EQ(r.Max_X, limites[i][2]);
+      EXPECT_FLOAT_EQ(r.Max_Y, limites[i][3]);
+    }
+  }
+}
+
 TEST_F(CargadorVectorial, RefusesWhatItCannotDo) {
   TPlugInVectorMapLoader cargador;
   TPolilineaCoords p(nullptr);

@@ -28,6 +28,7 @@
 #include "Proyeccion.h"
 #include "Punt_utm.h"
 #include "Ruta.h"
+#include "Entorno_datos.h"
 #include "Test_util.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,8 @@ class MapaVectorial : public ::testing::Test {
  protected:
   void SetUp() override {
     test::Carga_Datums();
+    // The .prj messages are language lines.
+    test::Carga_Idioma();
     anterior_ = config;
     cfg_ = test::Config_Nueva(dir.File("gps.ini"));
     config = cfg_.get();

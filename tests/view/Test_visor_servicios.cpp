@@ -805,6 +805,31 @@ TEST_F(Servicios, ZoomOntoAnElementFitsItOrCentresItAtTheScale) {
   EXPECT_FALSE(visor.Zoom_a_Elemento(&vacio, 0.0));
 }
 
+// A map file that names only a vector file (no picture, no calibration) is
+// loaded on opening and fitted in the view, as a picture map is.
+TEST_F(Servicios, AMapFileNamingOnlyAVectorFileIsLoadedAndFitted) {
+  Instala_Mapas_Vectoriales_Editables();
+  test::Write_File(dir.File("air.txt"),
+                   "AC C\nAN BOX\nAL SFC\nAH FL65\n"
+                   "DP 42:30:00 N 001:30:00 E\nDP 42:36:00 N 001:30:00 E\n"
+                   "DP 42:36:00 N 001:36:00 E\nDP 42:30:00 N 001:36:00 E\nDP 42:30:00 N 001:30:00 E\n");
+  const std::string imp = dir.File("air.imp");
+  test::Write_File(imp, "Senderix MAP File\r\n<Header>\r\n</Header>\r\n<Map>\r\nVectorMap=air.txt\r\n</Map>\r\n");
+  TMapa* mapa = visor.Abre_Mapa(imp.c_str(), 1, true, nullptr);
+  ASSERT_NE(mapa, nullptr);
+  EXPECT_EQ(Textos_Cajas(), std::vector<std::string>{});
+  ASSERT_TRUE(mapa->Tiene_Vectorial());
+  EXPECT_FALSE(mapa->Virtual) << "calibrated from its vector map";
+  const TPointIG a = dc.Pixel_De(TPuntoCoord(1.5, 42.5)), b = dc.Pixel_De(TPuntoCoord(1.6, 42.6));
+  for (const TPointIG& p : {a, b}) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, 400);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, 300);
+  }
+  EXPECT_GT(std::abs(b.x - a.x), 100) << "fitted, not left at the old scale";
+}
+
 class Enviador_Prueba : public visor_senderix::TEnviadorPosicionesMLP {
  public:
   bool En_Marcha() override { return true; }

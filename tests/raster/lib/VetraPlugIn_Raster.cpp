@@ -152,6 +152,7 @@ struct TMapa {
   bool falla_cierre = false;
   bool falla_cierre_texto = false;
   bool cuenta = false;
+  bool puntos_sin_fin = false;  // calls the point callback without the last-point flag
   FILE* ediciones = nullptr;  // single edits of a map kept open
   int64_t vertices = 0;
   int32_t polilineas = 0;
@@ -555,7 +556,9 @@ EXPORTA uint8_t _VetraPlugIn_Read_Wpts(const char* fichero, TStringPlugIn* texto
 // A layer line may go on with "level zoom1 zoom2 visible"; the name "~" is
 // empty. A map whose name contains "keep" stays open after reading: its
 // single edits go to the file "<name>.edits", and polylines without a record
-// id get one from 500 on.
+// id get one from 500 on. "V" points go through the point callback with the
+// last-point flag (set on a "V" line not followed by another), or through the
+// older one without it when the name contains "oldpoints".
 // Written maps get the same lines, "CLOSED" at the end; a name containing
 // "count" writes only the totals.
 
@@ -569,6 +572,7 @@ EXPORTA uint8_t _VetraPlugIn_Open_Vector_Map(const char* fichero, TVectorMapPlug
   m.falla_cierre = Contiene(fichero, "failclose");
   m.falla_cierre_texto = Contiene(fichero, "failclosetext");
   m.cuenta = Contiene(fichero, "count");
+  m.puntos_sin_fin = Contiene(fichero, "oldpoints");
   m.f = std::fopen(fichero, m.escritura ? "wb" : "rb");
   if (!m.f) {
     Texto(error, "cannot open the vector map");
@@ -646,19 +650,27 @@ EXPORTA uint8_t _VetraPlugIn_Read_Vector_Map3(TVectorMapPlugIn* mapa, TReadVecto
                                               TStringPlugIn* error, TMonitorProcessPlugIn* monitor) {
   ++llamadas;
   FILE* f;
+  bool sin_fin;
   {
     std::lock_guard<std::mutex> l(mutex_mapas);
     auto it = mapas.find(mapa);
     if (it == mapas.end() || !lectura || lectura->Tamanyo < int32_t(sizeof(TReadVectorMapPlugIn))) return 0;
     f = it->second.f;
+    sin_fin = it->second.puntos_sin_fin;
   }
   if (monitor) monitor->Operaciones->Inicia(monitor, 1);
-  char linea[1024];
+  // All lines first: a point is the last of its polyline when no "V" follows.
+  std::vector<std::string> lineas;
+  for (char l[1024]; std::fgets(l, sizeof l, f);) {
+    l[std::strcspn(l, "\r\n")] = 0;
+    lineas.emplace_back(l);
+  }
+  const bool con_fin = !sin_fin && lectura->Punto_Final;
   int32_t actual = -1;
   TFuentePlugIn fuente{};
   bool con_fuente = false;
-  while (std::fgets(linea, sizeof linea, f)) {
-    linea[std::strcspn(linea, "\r\n")] = 0;
+  for (size_t n = 0; n < lineas.size(); ++n) {
+    const char* linea = lineas[n].c_str();
     TDatosVectorPlugIn d;
     std::memset(&d, 0, sizeof d);
     d.Tamanyo = sizeof d;
@@ -697,7 +709,9 @@ EXPORTA uint8_t _VetraPlugIn_Read_Vector_Map3(TVectorMapPlugIn* mapa, TReadVecto
         std::sscanf(linea + 2, "%lf %lf %lf", &p.X, &p.Y, &p.Z);
       else
         std::sscanf(linea + 2, "%d %lf %lf %lf", &indice, &p.X, &p.Y, &p.Z);
-      const int32_t r = lectura->Punto(lectura, indice, &p);
+      const bool ultimo = n + 1 == lineas.size() || lineas[n + 1][0] != 'V';
+      const int32_t r = linea[0] == 'V' && con_fin ? lectura->Punto_Final(lectura, indice, &p, ultimo ? 1 : 0)
+                                                   : lectura->Punto(lectura, indice, &p);
       if (linea[0] == 'B' && r != -1) {
         Texto(error, "a point for no polyline was taken");
         return 0;
