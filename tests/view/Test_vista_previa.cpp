@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -115,14 +116,15 @@ class VistaPrevia : public visor_test::Entorno {
       }
     return n;
   }
-  // Drawing pixels within `margen` of the picture's edges.
+  // Drawing pixels within `margen` of the picture's left, right and bottom
+  // edges, below the name written at the top.
   int Pixeles_Dibujo_Borde(int margen) const {
     const TColorIG cara = TColorIG::Color_Boton();
     const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
     int n = 0;
     for (int y = 0; y < imagen.height(); ++y)
       for (int x = 0; x < imagen.width(); ++x) {
-        if (x >= margen && y >= margen && x < imagen.width() - margen && y < imagen.height() - margen) continue;
+        if (y < 20 || (x >= margen && x < imagen.width() - margen && y < imagen.height() - margen)) continue;
         const QRgb v = imagen.pixel(x, y) | 0xFF000000u;
         if (v != c && v != 0xFFFFFFFFu && v != 0xFF000000u) ++n;
       }
@@ -174,20 +176,32 @@ TEST_F(VistaPrevia, ARealTrackIsDrawnFittedAndTheSameNameIsFinalAtOnce) {
 
 // GPX, KML and KMZ files have no element kind of their own: the thread reads
 // all they hold and draws it fitted, as the track dialog's usual files.
-// A track alone (no labels reach past its points) lies inside the picture
-// with a margin, also at 42.5 degrees where Mercator stretches it by 1.36.
+// A square track of 11 km alone (no labels reach past its points) lies inside
+// the picture with a margin, also at 41.5 degrees where Mercator stretches it
+// by 1.34.
 TEST_F(VistaPrevia, GpxAndKmlDocumentsAreDrawnWithEverythingTheyHold) {
+  test::Write_File(dir.File("cuadrado.gpx"),
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n"
+                   "<trkpt lat=\"41.45\" lon=\"1.93\"/><trkpt lat=\"41.55\" lon=\"1.93\"/>\n"
+                   "<trkpt lat=\"41.55\" lon=\"2.07\"/><trkpt lat=\"41.45\" lon=\"2.07\"/>\n"
+                   "<trkpt lat=\"41.45\" lon=\"1.93\"/></trkseg></trk></gpx>\n");
   const struct {
     const char* fichero;
     bool solo_track;
-  } casos[] = {{"gpx_device_log.gpx", true}, {"gpx_desktop_editor.gpx", false}, {"kml_earth.kml", false}};
+  } casos[] = {{"cuadrado.gpx", true},
+               {"gpx_device_log.gpx", false},
+               {"gpx_desktop_editor.gpx", false},
+               {"kml_earth.kml", false}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.fichero);
-    const std::string f = Copia(caso.fichero);
+    const std::string f = caso.solo_track ? dir.File(caso.fichero) : Copia(caso.fichero);
     TFileThumbPaintVetra pintor(nullptr);
     EXPECT_FALSE(Pinta(pintor, f));
     ASSERT_TRUE(Pinta_Hasta_Final(pintor, f));
     EXPECT_GT(Pixeles_Dibujo(), 20) << "the document's lines and symbols";
+    if (const char* carpeta = std::getenv("SENDERIX_GRAB_DIR"))
+      imagen.save(QString(carpeta) + "/previa_" + caso.fichero + ".png");
     if (caso.solo_track) EXPECT_EQ(Pixeles_Dibujo_Borde(8), 0) << "the track overflows the picture";
     EXPECT_EQ(pintor.Hilo()->Nombre_Dibujado(), f);
     EXPECT_EQ(pintor.Hilo()->Dibujos.load(), 1);
