@@ -24,6 +24,7 @@
 #include "Bench_track.h"
 #include "Bench_widgets.h"
 #include "Charts.h"
+#include "Color_ig.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Filethumbpaintvetra.h"
@@ -106,6 +107,16 @@ class Caja {
  public:
   static constexpr int kLado = 230;
   Caja() : imagen_(kLado, kLado, QImage::Format_RGB32) {}
+  // Pixels that are not the button face: something was drawn.
+  int Dibujados() const {
+    const TColorIG cara = TColorIG::Color_Boton();
+    const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
+    int n = 0;
+    for (int y = 20; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x)
+        if ((imagen_.pixel(x, y) | 0xFF000000u) != c) ++n;
+    return n;
+  }
   bool Pinta(TFileThumbPaintVetra& p, const std::string& fichero) {
     HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(&imagen_));
     bool r = false;
@@ -130,20 +141,25 @@ double Ms(Reloj::duration d) { return std::chrono::duration<double, std::milli>(
 // here it repaints as fast as it can, each call timed.
 void BM_Pinta_Mientras_Abre(benchmark::State& state) {
   Ficheros& f = F();
-  double peor = 0, suma = 0;
+  double peor = 0, suma = 0, primera = 0;
   long llamadas = 0;
   for (auto _ : state) {
     TFileThumbPaintVetra pintor(nullptr);
     Caja caja;
-    for (bool final = false; !final;) {
+    for (bool final = false, inicio = true; !final; inicio = false) {
       const auto t0 = Reloj::now();
       final = caja.Pinta(pintor, f.grande);
       const double ms = Ms(Reloj::now() - t0);
-      peor = std::max(peor, ms);
+      // The first call also starts the thread and draws the blank picture.
+      if (inicio)
+        primera = std::max(primera, ms);
+      else
+        peor = std::max(peor, ms);
       suma += ms;
       ++llamadas;
     }
   }
+  state.counters["first_call_ms"] = primera;
   state.counters["max_call_ms"] = peor;
   state.counters["mean_call_ms"] = llamadas ? suma / double(llamadas) : 0;
   state.counters["calls"] = double(llamadas);
@@ -193,6 +209,10 @@ void BM_Previa_Rmap(benchmark::State& state) {
     TFileThumbPaintVetra pintor(nullptr);
     Caja caja;
     while (!caja.Pinta(pintor, f.rmap)) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (caja.Dibujados() < 1000) {
+      state.SkipWithError("the map was not drawn");
+      return;
+    }
   }
 }
 BENCHMARK(BM_Previa_Rmap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
