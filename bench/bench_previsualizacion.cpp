@@ -1,9 +1,9 @@
 // The open dialog's preview: the painter the dialog calls on every paint must
 // never make it wait while its worker thread opens a file. Figures: the
 // longest and the mean Pinta_Preview call while a 1,000,000-point track
-// opens (goal < 2 ms); the time from asking for another file while that
-// track is being drawn until the thread has drawn the new one (goal < 200 ms
-// to leave the old drawing); the time until a small track's preview is final.
+// opens and draws (goal < 2 ms); the time from asking for another file while
+// that track is being read until the thread is idle again (goal < 200 ms);
+// the time until the preview of a 20,000 x 20,000 RMAP is final (goal < 1 s).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "Bench_datums.h"
 #include "Bench_track.h"
 #include "Bench_widgets.h"
+#include "Charts.h"
+#include "Color_ig.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Filethumbpaintvetra.h"
@@ -28,13 +32,48 @@
 #include "Idioma_gps.h"
 #include "Objetos_idc.h"
 #include "Registro_formatos.h"
+#include "Rmap_prueba.h"
 
 namespace {
 
 using Reloj = std::chrono::steady_clock;
 
+// Smooth bands that zlib packs as a map's flat areas are packed.
+void Bandas(int X, int Y, uint8_t* p) {
+  p[0] = uint8_t(X / 16);
+  p[1] = uint8_t(Y / 16);
+  p[2] = uint8_t((X + Y) / 64);
+}
+
+// A 20,000 x 20,000 RMAP whose calibration (its extra text) spans a degree.
+bool Crea_Rmap(const std::string& fichero) {
+  constexpr int kLado = 20000;
+  TMapa m(nullptr);
+  m.Fichero.Asigna(fichero.c_str());
+  m.Proyeccion_Mapa.Asigna_Tipo(1);
+  const double puntos[2][4] = {{0, 0, 2, 42}, {kLado, kLado, 3, 41}};
+  for (int i = 0; i < 2; ++i) {
+    while (m.Puntos.Num() <= i) m.Puntos.Nuevo();
+    m.Puntos.Punto(i).Pixel = vector2D(puntos[i][0], puntos[i][1]);
+    m.Puntos.Punto(i).Coordenada.Asigna_Grados(TPuntoCoord(puntos[i][2], puntos[i][3]));
+  }
+  m.Ancho = m.Alto = kLado;
+  DString texto, error;
+  if (!m.IMP_A_Texto(texto, error)) return false;
+  test_rmap::TOpciones o;
+  o.ancho = o.alto = kLado;
+  o.pixel = Bandas;
+  o.periodica = true;
+  o.extra = texto.Texto();
+  const std::string bytes = test_rmap::Construye(o);
+  std::FILE* f = std::fopen(fichero.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 struct Ficheros {
-  std::string carpeta, grande, pequeno;
+  std::string carpeta, grande, pequeno, nada, rmap;
   Ficheros() {
     Carga_WGS84();
     Registra_Formatos_GPS();
@@ -45,9 +84,12 @@ struct Ficheros {
     if (!::mkdtemp(carpeta.data())) std::abort();
     grande = carpeta + "/grande.trk";
     pequeno = carpeta + "/pequeno.gpx";
+    nada = carpeta + "/nada.xyz";
+    rmap = carpeta + "/grande.rmap";
     if (!Crea_Track_Bench(1000000)->Gravate_Como(grande.c_str(), error, nullptr) ||
-        !Crea_Track_Bench(2000)->Gravate_Como(pequeno.c_str(), error, nullptr))
+        !Crea_Track_Bench(2000)->Gravate_Como(pequeno.c_str(), error, nullptr) || !Crea_Rmap(rmap))
       std::abort();
+    if (std::FILE* f = std::fopen(nada.c_str(), "wb")) std::fclose(f);
   }
   ~Ficheros() {
     std::error_code e;
@@ -65,6 +107,16 @@ class Caja {
  public:
   static constexpr int kLado = 230;
   Caja() : imagen_(kLado, kLado, QImage::Format_RGB32) {}
+  // Pixels that are not the button face: something was drawn.
+  int Dibujados() const {
+    const TColorIG cara = TColorIG::Color_Boton();
+    const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
+    int n = 0;
+    for (int y = 20; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x)
+        if ((imagen_.pixel(x, y) | 0xFF000000u) != c) ++n;
+    return n;
+  }
   bool Pinta(TFileThumbPaintVetra& p, const std::string& fichero) {
     HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(&imagen_));
     bool r = false;
@@ -89,28 +141,34 @@ double Ms(Reloj::duration d) { return std::chrono::duration<double, std::milli>(
 // here it repaints as fast as it can, each call timed.
 void BM_Pinta_Mientras_Abre(benchmark::State& state) {
   Ficheros& f = F();
-  double peor = 0, suma = 0;
+  double peor = 0, suma = 0, primera = 0;
   long llamadas = 0;
   for (auto _ : state) {
     TFileThumbPaintVetra pintor(nullptr);
     Caja caja;
-    for (bool final = false; !final;) {
+    for (bool final = false, inicio = true; !final; inicio = false) {
       const auto t0 = Reloj::now();
       final = caja.Pinta(pintor, f.grande);
       const double ms = Ms(Reloj::now() - t0);
-      peor = std::max(peor, ms);
+      // The first call also starts the thread and draws the blank picture.
+      if (inicio)
+        primera = std::max(primera, ms);
+      else
+        peor = std::max(peor, ms);
       suma += ms;
       ++llamadas;
     }
   }
+  state.counters["first_call_ms"] = primera;
   state.counters["max_call_ms"] = peor;
   state.counters["mean_call_ms"] = llamadas ? suma / double(llamadas) : 0;
   state.counters["calls"] = double(llamadas);
 }
 BENCHMARK(BM_Pinta_Mientras_Abre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// A new selection while the big track opens: from the request to the small
-// file drawn (the old drawing interrupted on the way).
+// A new selection while the big track is being read: from the request to
+// the thread idle again. The new file is of no known kind (its picture is the
+// blank background at once), so the figure is the interruption alone.
 void BM_Nueva_Seleccion(benchmark::State& state) {
   Ficheros& f = F();
   double peor = 0;
@@ -120,24 +178,44 @@ void BM_Nueva_Seleccion(benchmark::State& state) {
     Caja caja;
     caja.Pinta(pintor, f.grande);
     TThreadVistaPrevia* hilo = pintor.Hilo();
-    while (hilo && !hilo->Ocupado.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    // Well into the open.
+    // Well into the read.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!hilo || !hilo->Ocupado.load() || hilo->Nombre_Dibujado() == f.grande) {
+      state.SkipWithError("the big track was read before the new request");
+      return;
+    }
     state.ResumeTiming();
     const auto t0 = Reloj::now();
-    caja.Pinta(pintor, f.pequeno);
-    while (hilo && hilo->Nombre_Dibujado() != f.pequeno) {
-      if (Reloj::now() - t0 > std::chrono::seconds(60)) {
-        state.SkipWithError("the new selection was never drawn");
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    caja.Pinta(pintor, f.nada);
+    while (hilo->Ocupado.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double ms = Ms(Reloj::now() - t0);
+    state.PauseTiming();
+    if (hilo->Nombre_Dibujado() != f.nada) {
+      state.SkipWithError("the new selection was not the last drawn");
+      return;
     }
-    peor = std::max(peor, Ms(Reloj::now() - t0));
+    peor = std::max(peor, ms);
+    state.ResumeTiming();
   }
   state.counters["max_switch_ms"] = peor;
 }
 BENCHMARK(BM_Nueva_Seleccion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The 20,000 x 20,000 RMAP from the first paint to the final picture, the
+// dialog's repaints made as often as they can be.
+void BM_Previa_Rmap(benchmark::State& state) {
+  Ficheros& f = F();
+  for (auto _ : state) {
+    TFileThumbPaintVetra pintor(nullptr);
+    Caja caja;
+    while (!caja.Pinta(pintor, f.rmap)) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (caja.Dibujados() < 1000) {
+      state.SkipWithError("the map was not drawn");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_Previa_Rmap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // A small track from the first paint to the final picture.
 void BM_Previa_Pequena(benchmark::State& state) {

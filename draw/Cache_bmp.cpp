@@ -1,14 +1,23 @@
 #include "Cache_bmp.h"
 
 #include <memory>
+#include <mutex>
 
 #include "Config_gps.h"
 #include "Plat_datafile.h"
 
 TCacheBMP Cache_Simbolos;
 
+namespace {
+// The open dialog's preview thread draws elements (and so loads their
+// symbols) beside the interface thread: the lists are changed and searched
+// under this lock. A loaded picture keeps its place for the rest of the run.
+std::mutex g_seccion_cache;
+}  // namespace
+
 TDibIGyMask* TCacheBMP::Busca_o_Carga(const char* fichero) {
   if (!fichero || !*fichero) return nullptr;
+  std::lock_guard<std::mutex> l(g_seccion_cache);
   for (int i = 0; i < elems_.Num_Elems(); ++i) {
     TElemDibCache& e = elems_.Elem(i);
     if (e.Fichero.Igual(fichero)) return &e.Imagen;
@@ -24,6 +33,7 @@ TDibIGyMask* TCacheBMP::Busca_o_Carga(const char* fichero) {
 }
 
 TDibIGyMask* TCacheBMP::Busca_Nombre(const char* nombre) {
+  std::lock_guard<std::mutex> l(g_seccion_cache);
   for (int i = 0; i < elems_.Num_Elems(); ++i) {
     TElemDibCache& e = elems_.Elem(i);
     if (e.Nombre_Corto.Compara(nombre) == 0) return &e.Imagen;

@@ -4,8 +4,9 @@
 // folders, and the sprite background keeper that lets a moving marker be
 // drawn over the map and erased again without a full repaint.
 //
-// The cache has no lock: symbols are loaded and drawn from the interface
-// thread.
+// The cache's lists are searched and grown under a lock: the open dialog's
+// preview thread draws elements (and loads their symbols) beside the
+// interface thread. A loaded picture keeps its place for the rest of the run.
 #include "Dibmask_ig.h"
 #include "Dstring.h"
 #include "Nom_fitx.h"

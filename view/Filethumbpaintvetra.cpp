@@ -1,8 +1,10 @@
 #include "Filethumbpaintvetra.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "Avisos.h"
 #include "Charts.h"
@@ -14,14 +16,18 @@
 #include "Dstring.h"
 #include "Elemento_gps.h"
 #include "Idc_senderix.h"
+#include "Kml.h"
 #include "Nom_fitx.h"
 #include "Proyeccion.h"
 #include "Rect_coord.h"
 #include "Ventanas.h"
+#include "Xml_qor.h"
 
 namespace {
 
 constexpr int kMercator = 2;
+// GPX, KML and KMZ: documents of several elements.
+constexpr int kTipo_Documento = 19;
 
 bool Mismo_Nombre(const std::shared_ptr<const std::string>& s, const std::string& n) {
   return s && Compara_Sin_Mayusculas(s->c_str(), n.c_str()) == 0;
@@ -31,6 +37,32 @@ bool Mismo_Nombre(const std::shared_ptr<const std::string>& s, const std::string
 std::string Sin_Carpeta(const std::string& f) {
   const size_t p = f.find_last_of("/\\");
   return p == std::string::npos ? f : f.substr(p + 1);
+}
+
+// The context's zoom to a zone measures it in ground metres, which Mercator
+// stretches away from the equator (by 1.34 at 41.5 degrees, more than the
+// extra zoom step leaves): a second step fits the zone's projected corners.
+void Ajusta_Esquinas(IDC_Senderix& dc, const TRectCoord& r) {
+  TPuntoCoord c1, c2;
+  r.Esquina_1(c1);
+  r.Esquina_2(c2);
+  const TPuntoCoord esquinas[4] = {c1, c2, TPuntoCoord(c1.Longitud, c2.Latitud), TPuntoCoord(c2.Longitud, c1.Latitud)};
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const TPuntoCoord& c : esquinas) {
+    vector2D d;
+    if (!dc.Coord_a_Vector2D(c, d)) return;
+    x0 = std::min(x0, d.x);
+    y0 = std::min(y0, d.y);
+    x1 = std::max(x1, d.x);
+    y1 = std::max(y1, d.y);
+  }
+  const double w = dc.Rect_Vista.Ancho(), h = dc.Rect_Vista.Alto();
+  const double bw = x1 - x0, bh = y1 - y0;
+  if (w < 1 || h < 1 || (bw < 1 && bh < 1)) return;
+  const double factor = std::min(bw < 1 ? 1e300 : w / bw, bh < 1 ? 1e300 : h / bh);
+  TPuntoCoord centro;
+  if (!dc.Vector2D_a_Coord(vector2D((x0 + x1) / 2, (y0 + y1) / 2), centro)) return;
+  dc.Zoom_Escala_Centro(centro, dc.Escala_Zoom * factor);
 }
 
 }  // namespace
@@ -83,6 +115,8 @@ bool TThreadVistaPrevia::Solicita(TDatos_Senderix*, const TRectIG& rect, const T
   if (Mismo_Nombre(pedido_, n)) return false;
   pedido_ = std::make_shared<const std::string>(n);
   Reiniciar.store(true);
+  // Straight into the monitor too: some readers poll its flag without asking it.
+  monitor_.Flag_Cancelado.store(true);
   return false;
 }
 
@@ -90,6 +124,7 @@ bool TThreadVistaPrevia::Parate() {
   for (int i = 0; i < Rondas_Parada && !Acabado.load(); ++i) {
     Parar.store(true);
     Reiniciar.store(true);
+    monitor_.Flag_Cancelado.store(true);
     evento_.Activa();
     std::this_thread::sleep_for(std::chrono::milliseconds(Espera_Ronda_Ms));
   }
@@ -109,11 +144,13 @@ void TThreadVistaPrevia::Run() {
     evento_.Espera(TEventQOR::INFINITO);
     if (Parar.load()) break;
     for (;;) {
-      Reiniciar.store(false);
       try {
         Genera_Vista();
       } catch (...) {
-        // A file that breaks its reader leaves the blank or partial picture.
+        // A file that breaks its reader leaves the blank or partial picture,
+        // as its final one: it is not read again and again.
+        std::lock_guard<std::mutex> l(seccion_nombres_);
+        if (!Reiniciar.load()) dibujado_ = pedido_;
       }
       std::lock_guard<std::mutex> l(seccion_nombres_);
       if (Parar.load() || !pedido_ || (dibujado_ && *dibujado_ == *pedido_)) {
@@ -124,11 +161,6 @@ void TThreadVistaPrevia::Run() {
   }
   Ocupado.store(false);
   Acabado.store(true);
-}
-
-bool TThreadVistaPrevia::Sigue_Pedido(const std::shared_ptr<const std::string>& fichero) {
-  std::lock_guard<std::mutex> l(seccion_nombres_);
-  return pedido_ == fichero;
 }
 
 void TThreadVistaPrevia::Publica(TImagenIG& trabajo) {
@@ -174,91 +206,122 @@ void TThreadVistaPrevia::Genera_Vista() {
   std::shared_ptr<const std::string> fichero;
   TRectIG rect;
   {
+    // The name and the restart flag change together under this lock: a
+    // restart seen from here on asks for a newer name than this one.
     std::lock_guard<std::mutex> l(seccion_nombres_);
     fichero = pedido_;
     rect = rect_;
+    Reiniciar.store(false);
   }
   if (!fichero) return;
+  monitor_.Reinicia();
+  // Readers that poll the cancel flag directly see a restart asked before
+  // the monitor was cleared as well.
+  if (Reiniciar.load() || Parar.load()) monitor_.Flag_Cancelado.store(true);
   auto fin = [&] {
     std::lock_guard<std::mutex> l(seccion_nombres_);
-    dibujado_ = fichero;
+    // An interrupted picture is not that file's: a request for it again
+    // (asked away and back) draws it anew.
+    dibujado_ = Reiniciar.load() ? nullptr : fichero;
     Dibujos.fetch_add(1);
   };
   const int tipo = Tipo_Elemento_Extension(fichero->c_str());
-  std::unique_ptr<TElementoGPS> elemento(tipo >= 0 && fabrica_ ? fabrica_(tipo) : nullptr);
-  if (!elemento) {
+  std::vector<std::unique_ptr<TElementoGPS>> elementos;
+  DString error;
+  bool abierto = false;
+  if (tipo == kTipo_Documento) {
+    // A GPX, KML or KMZ file holds tracks, routes and waypoints at once: the
+    // factory has no element for it, its reader gives them all.
+    Pinta_Fondo(true);
+    VectorP<TElementoGPS> leidos(10, 10, true);
+    TEstadoXML estado;
+    abierto = Lee_Fichero_GPX_KML(estado, fichero->c_str(), leidos, error, &monitor_);
+    while (leidos.Num_Elems() > 0) elementos.emplace_back(leidos.Quita_Elem(leidos.Primer_Indice()));
+  } else if (TElementoGPS* e = tipo >= 0 && fabrica_ ? fabrica_(tipo) : nullptr) {
+    elementos.emplace_back(e);
+    Pinta_Fondo(true);
+    abierto = e->Abre(fichero->c_str(), error, &monitor_);
+  } else {
     Pinta_Fondo(false);
     fin();
     return;
   }
-  Pinta_Fondo(true);
-  monitor_.Reinicia();
   bool dibujado = false;
-  DString error;
-  if (elemento->Abre(fichero->c_str(), error, &monitor_) && !monitor_.Cancelado()) {
-    TRectCoord limites;
-    elemento->Anyade_Limites(limites);
-    TMapa* mapa = dynamic_cast<TMapa*>(elemento.get());
-    if (limites.Valido && mapa) {
-      bool falta = false;
-      mapa->Carga(0, error, falta, false, &monitor_);
-      limites.Vacia();
-      elemento->Anyade_Limites(limites);
-    }
-    TProyeccion proyeccion;
-    const bool propia = elemento->Proyeccion(proyeccion) && !proyeccion.Esta_Vacia();
-    if (propia)
-      proyeccion.Asigna_Metrico(1);
-    else
-      proyeccion.Asigna_Tipo(kMercator);
-    const TRectIG r(0, 0, rect.Ancho(), rect.Alto());
-    TImagenIG trabajo;
-    if (trabajo.Crea(r.Ancho(), r.Alto())) {
-      IDC_Senderix dc;
-      TCanvasIG canvas(trabajo.Get_HDC());
-      dc.Set_Canvas(&canvas);
-      dc.Set_Proyeccion(proyeccion);
-      dc.W = TMatriz3();
-      dc.W.m[4] = -1.0;  // north up
-      dc.Escala_Zoom = 1.0;
-      dc.Pon_Escala(1.0);
-      dc.Pon_Rect(r);
-      dc.Calcula_Transformacion();
-      if (limites.Valido) dc.Zoom_Rect_Coord(limites, false);
-      if (!propia) dc.Zoom_Paso_Amplia(nullptr);
-      TParamsSubTDib params;
-      const std::string nombre = Sin_Carpeta(*fichero);
-      for (int ronda = 0;; ++ronda) {
-        if (ronda > 0) {
-          // Tiles still arriving: look again shortly, unless asked for another file.
-          for (int t = 0; t < Espera_Redibujo_Ms / 10 && !Reiniciar.load(); ++t)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          if (Reiniciar.load()) break;
-        }
-        params.completado_medio = 1.0;
-        const TColorIG cara = TColorIG::Color_Boton();
-        dc.Set_Pluma(cara, 1);
-        dc.Set_Brocha(cara);
-        dc.Pinta_Rectangulo(r);
-        if (mapa)
-          mapa->Pinta_Con_Params(dc, 4, -1, &params);
-        else
-          elemento->Pinta(dc, 4, -1);
-        dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
-        dc.Set_Color_Texto(TColorIG::Negro());
-        dc.Set_Color_Fondo(TColorIG::Blanco());
-        dc.Set_Modo_Fondo(OPAQUE);
-        dc.Escribe_Texto(2, 2, nombre.c_str());
-        Publica(trabajo);
-        dibujado = true;
-        if (!Sigue_Pedido(fichero) || params.completado_medio >= Completado_Final || Reiniciar.load()) break;
-      }
-      dc.Set_Canvas(nullptr);
-    }
-  }
-  elemento.reset();
+  if (abierto && !elementos.empty() && !monitor_.Cancelado()) dibujado = Dibuja(elementos, rect, *fichero);
+  elementos.clear();
   if (!dibujado) Pinta_Fondo(false);
   fin();
+}
+
+bool TThreadVistaPrevia::Dibuja(std::vector<std::unique_ptr<TElementoGPS>>& elementos, const TRectIG& rect,
+                                const std::string& fichero) {
+  TRectCoord limites;
+  for (auto& e : elementos) e->Anyade_Limites(limites);
+  TMapa* mapa = elementos.size() == 1 ? dynamic_cast<TMapa*>(elementos.front().get()) : nullptr;
+  DString error;
+  if (limites.Valido && mapa) {
+    bool falta = false;
+    mapa->Carga(0, error, falta, false, &monitor_);
+    limites.Vacia();
+    mapa->Anyade_Limites(limites);
+  }
+  TProyeccion proyeccion;
+  const bool propia =
+      elementos.size() == 1 && elementos.front()->Proyeccion(proyeccion) && !proyeccion.Esta_Vacia();
+  if (propia)
+    proyeccion.Asigna_Metrico(1);
+  else
+    proyeccion.Asigna_Tipo(kMercator);
+  const TRectIG r(0, 0, rect.Ancho(), rect.Alto());
+  TImagenIG trabajo;
+  if (!trabajo.Crea(r.Ancho(), r.Alto())) return false;
+  IDC_Senderix dc;
+  TCanvasIG canvas(trabajo.Get_HDC());
+  dc.Set_Canvas(&canvas);
+  dc.Set_Proyeccion(proyeccion);
+  dc.W = TMatriz3();
+  dc.W.m[4] = -1.0;  // north up
+  dc.Escala_Zoom = 1.0;
+  dc.Pon_Escala(1.0);
+  dc.Pon_Rect(r);
+  dc.Calcula_Transformacion();
+  if (limites.Valido) {
+    dc.Zoom_Rect_Coord(limites, false);
+    Ajusta_Esquinas(dc, limites);
+  }
+  if (!propia) dc.Zoom_Paso_Amplia(nullptr);
+  TParamsSubTDib params;
+  const std::string nombre = Sin_Carpeta(fichero);
+  bool dibujado = false;
+  for (int ronda = 0;; ++ronda) {
+    if (ronda > 0) {
+      // Tiles still arriving: look again shortly, unless asked for another file.
+      for (int t = 0; t < Espera_Redibujo_Ms / 10 && !Reiniciar.load(); ++t)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (Reiniciar.load()) break;
+    }
+    params.completado_medio = 1.0;
+    const TColorIG cara = TColorIG::Color_Boton();
+    dc.Set_Pluma(cara, 1);
+    dc.Set_Brocha(cara);
+    dc.Pinta_Rectangulo(r);
+    if (mapa)
+      mapa->Pinta_Con_Params(dc, 4, -1, &params);
+    else
+      for (auto& e : elementos) e->Pinta(dc, 4, -1);
+    dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
+    dc.Set_Color_Texto(TColorIG::Negro());
+    dc.Set_Color_Fondo(TColorIG::Blanco());
+    dc.Set_Modo_Fondo(OPAQUE);
+    dc.Escribe_Texto(2, 2, nombre.c_str());
+    // A drawing cut short by a new request is not shown.
+    if (Reiniciar.load()) break;
+    Publica(trabajo);
+    dibujado = true;
+    if (params.completado_medio >= Completado_Final) break;
+  }
+  dc.Set_Canvas(nullptr);
+  return dibujado;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Filethumbpaint.h"
 #include "Monitor_proc.h"
@@ -77,7 +78,9 @@ class TThreadVistaPrevia : public TThreadQOR {
   void Pinta_Fondo(bool icono);
   // The working picture becomes the preview image.
   void Publica(TImagenIG& trabajo);
-  bool Sigue_Pedido(const std::shared_ptr<const std::string>& fichero);
+  // Draws the opened elements fitted into the picture, redrawing while a
+  // map's tiles arrive; false when nothing was published.
+  bool Dibuja(std::vector<std::unique_ptr<TElementoGPS>>& elementos, const TRectIG& rect, const std::string& fichero);
 
   TFabrica fabrica_;
   TCriticalSectionQOR seccion_imagen_;

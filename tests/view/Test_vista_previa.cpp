@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -115,6 +116,20 @@ class VistaPrevia : public visor_test::Entorno {
       }
     return n;
   }
+  // Drawing pixels within `margen` of the picture's left, right and bottom
+  // edges, below the name written at the top.
+  int Pixeles_Dibujo_Borde(int margen) const {
+    const TColorIG cara = TColorIG::Color_Boton();
+    const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+      for (int x = 0; x < imagen.width(); ++x) {
+        if (y < 20 || (x >= margen && x < imagen.width() - margen && y < imagen.height() - margen)) continue;
+        const QRgb v = imagen.pixel(x, y) | 0xFF000000u;
+        if (v != c && v != 0xFFFFFFFFu && v != 0xFF000000u) ++n;
+      }
+    return n;
+  }
   int Pixeles_No_Cara() const {
     const TColorIG cara = TColorIG::Color_Boton();
     const QRgb c = qRgb(cara.valor & 0xFF, (cara.valor >> 8) & 0xFF, (cara.valor >> 16) & 0xFF);
@@ -157,6 +172,98 @@ TEST_F(VistaPrevia, ARealTrackIsDrawnFittedAndTheSameNameIsFinalAtOnce) {
   mayusculas.replace(mayusculas.size() - 3, 3, "TRK");
   EXPECT_TRUE(Pinta(pintor, mayusculas));
   EXPECT_EQ(pintor.Hilo()->Dibujos.load(), dibujos);
+}
+
+// GPX, KML and KMZ files have no element kind of their own: the thread reads
+// all they hold and draws it fitted, as the track dialog's usual files.
+// A square track of 11 km alone (no labels reach past its points) lies inside
+// the picture with a margin, also at 41.5 degrees where Mercator stretches it
+// by 1.34.
+TEST_F(VistaPrevia, GpxAndKmlDocumentsAreDrawnWithEverythingTheyHold) {
+  test::Write_File(dir.File("cuadrado.gpx"),
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n"
+                   "<trkpt lat=\"41.45\" lon=\"1.93\"/><trkpt lat=\"41.55\" lon=\"1.93\"/>\n"
+                   "<trkpt lat=\"41.55\" lon=\"2.07\"/><trkpt lat=\"41.45\" lon=\"2.07\"/>\n"
+                   "<trkpt lat=\"41.45\" lon=\"1.93\"/></trkseg></trk></gpx>\n");
+  const struct {
+    const char* fichero;
+    bool solo_track;
+  } casos[] = {{"cuadrado.gpx", true},
+               {"gpx_device_log.gpx", false},
+               {"gpx_desktop_editor.gpx", false},
+               {"kml_earth.kml", false}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.fichero);
+    const std::string f = caso.solo_track ? dir.File(caso.fichero) : Copia(caso.fichero);
+    TFileThumbPaintVetra pintor(nullptr);
+    EXPECT_FALSE(Pinta(pintor, f));
+    ASSERT_TRUE(Pinta_Hasta_Final(pintor, f));
+    EXPECT_GT(Pixeles_Dibujo(), 20) << "the document's lines and symbols";
+    if (const char* carpeta = std::getenv("SENDERIX_GRAB_DIR"))
+      imagen.save(QString(carpeta) + "/previa_" + caso.fichero + ".png");
+    if (caso.solo_track) EXPECT_EQ(Pixeles_Dibujo_Borde(8), 0) << "the track overflows the picture";
+    EXPECT_EQ(pintor.Hilo()->Nombre_Dibujado(), f);
+    EXPECT_EQ(pintor.Hilo()->Dibujos.load(), 1);
+  }
+}
+
+// Asked away and back while the first open still runs: the interrupted
+// picture is not taken as that file's final one, the file is opened again.
+TEST_F(VistaPrevia, AwayAndBackWhileOpeningOpensTheFileAgain) {
+  const std::string lento = dir.File("sordo.trk"), raro = dir.File("otro.xyz");
+  test::Write_File(lento, "x");
+  test::Write_File(raro, "x");
+  TFileThumbPaintVetra pintor(nullptr);
+  Lento(pintor, false);
+  EXPECT_FALSE(Pinta(pintor, lento));
+  ASSERT_TRUE(Espera([&] { return dentro.load() == 1; }));
+  TThreadVistaPrevia& hilo = *pintor.Hilo();
+  EXPECT_FALSE(Pinta(pintor, raro));
+  EXPECT_FALSE(Pinta(pintor, lento));
+  EXPECT_TRUE(hilo.Reiniciar.load());
+  cerrojo.Abre();
+  ASSERT_TRUE(Espera([&] { return !hilo.Ocupado.load(); }));
+  EXPECT_EQ(dentro.load(), 2) << "opened once more after the interruption";
+  EXPECT_EQ(hilo.Nombre_Dibujado(), lento);
+  EXPECT_TRUE(Pinta(pintor, lento));
+  EXPECT_EQ(vivos.load(), 0);
+}
+
+// The cancel reaches readers that poll the monitor's flag without asking the
+// monitor: a big track file's read ends at the restart, not at its end.
+TEST_F(VistaPrevia, ARestartCancelsAReaderThatPollsTheFlagDirectly) {
+  std::atomic<bool> visto{false};
+  struct TLector : TElementoGPS {
+    std::atomic<int>& dentro;
+    std::atomic<bool>& visto;
+    TLector(std::atomic<int>& d, std::atomic<bool>& v) : TElementoGPS(0, nullptr), dentro(d), visto(v) {}
+    bool Abre(const char*, DString&, TMonitorProc* monitor) override {
+      ++dentro;
+      const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < fin) {
+        if (monitor->Flag_Cancelado.load()) {
+          visto = true;
+          return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return false;
+    }
+  };
+  const std::string grande = dir.File("grande.trk"), raro = dir.File("otro.xyz");
+  test::Write_File(grande, "x");
+  test::Write_File(raro, "x");
+  TFileThumbPaintVetra pintor(nullptr);
+  pintor.Fabrica = [&](int tipo) -> TElementoGPS* {
+    if (tipo == TIPO_ELEM_VUELO) return new TLector(dentro, visto);
+    return nullptr;
+  };
+  Pinta(pintor, grande);
+  ASSERT_TRUE(Espera([&] { return dentro.load() == 1; }));
+  Pinta(pintor, raro);
+  ASSERT_TRUE(Espera([&] { return pintor.Hilo()->Nombre_Dibujado() == raro; }));
+  EXPECT_TRUE(visto.load());
 }
 
 TEST_F(VistaPrevia, AnUnknownExtensionGivesTheBlankBackgroundFinalAtTheNextPaint) {

@@ -57,7 +57,9 @@ xdotool mousemove "$((X + (WIDTH - 240) * 6 / 10))" "$((Y + HEIGHT * 6 / 10))" c
 sleep 1
 xdotool key Home
 # The preview's paint box: under its bar of buttons, in the band at the
-# dialog's right; a loaded machine opens and draws the track late.
+# dialog's right; a loaded machine opens and draws the track late. The
+# square at the box's centre is left out: the waiting picture is drawn there
+# while the file opens, the ring of the track passes around it.
 LINEA=0
 for ((i = 0; i < 30; i++)); do
   sleep 1
@@ -69,6 +71,8 @@ w, h, p = read(sys.argv[1])
 n = 0
 for y in range(75, min(h, 230)):
     for x in range(max(0, w - 232), w - 16):
+        if abs(x - (w - 125)) < 30 and abs(y - 146) < 30:
+            continue
         i = (y * w + x) * 3
         r, g, b = p[i:i + 3]
         if max(r, g, b) - min(r, g, b) > 60 or max(r, g, b) < 60:
