@@ -14,7 +14,6 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "Arranque.h"
 #include "Cabecera_vol.h"
@@ -93,25 +92,7 @@ bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
     if (config) config->Logbook_Name.Set_Valor(destino.Texto());
     return true;
   }
-  const std::string plantilla = plat::Program_Folder() + "/template_logbook.dat";
-  bool ok = false;
-  if (FILE* a = std::fopen(plantilla.c_str(), "rb")) {
-    // Written beside the target first, so that a failed copy leaves no
-    // half logbook under the name.
-    const std::string temporal = std::string(destino.Texto()) + ".part";
-    if (FILE* b = std::fopen(temporal.c_str(), "wb")) {
-      char buf[65536];
-      ok = true;
-      for (size_t n; ok && (n = std::fread(buf, 1, sizeof buf, a)) > 0;) ok = std::fwrite(buf, 1, n, b) == n;
-      ok = !std::ferror(a) && ok;
-      if (std::fclose(b) != 0) ok = false;
-      // Linked under the name, which fails rather than replace a file made
-      // there meanwhile.
-      ok = ok && ::link(temporal.c_str(), destino.Texto()) == 0;
-      std::remove(temporal.c_str());
-    }
-    std::fclose(a);
-  }
+  const bool ok = Crea_Logbook_Vacio(destino.Texto());
   if (!ok) {
     plat::Message_Box("Error creating the new logbook. File not found", Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);

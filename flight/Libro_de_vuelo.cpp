@@ -110,6 +110,12 @@ void Rederiva(TCabeceraVol& v, TVolGPS& track) {
 
 }  // namespace
 
+bool Crea_Logbook_Vacio(const char* destino) {
+  std::string plantilla = plat::Program_Folder() + "/template_logbook.dat";
+  if (!Existe_Fichero(plantilla.c_str())) plantilla = plat::Executable_Folder() + "/template_logbook.dat";
+  return Copia_Sin_Sobrescribir(plantilla.c_str(), destino);
+}
+
 // ---------------------------------------------------------------------------
 TLibro_de_Vuelos::TLibro_de_Vuelos() : TElementoGPS(TIPO_ELEM_LIBRO_VUELOS, nullptr) {}
 
@@ -804,9 +810,7 @@ bool TLibro_de_Vuelos::Convierte_A_MDB(DString& error, TMonitorProc* monitor) {
     error.Asigna_Texto("Error, the MDB file already exists");
     return false;
   }
-  std::string plantilla = plat::Program_Folder() + "/template_logbook.dat";
-  if (!Existe_Fichero(plantilla.c_str())) plantilla = plat::Executable_Folder() + "/template_logbook.dat";
-  if (!Copia_Sin_Sobrescribir(plantilla.c_str(), nuevo.Texto())) {
+  if (!Crea_Logbook_Vacio(nuevo.Texto())) {
     error.Asigna_Texto("Error copying tempate file");
     return false;
   }

@@ -7,6 +7,7 @@
 // are fetched from it when their track is asked for.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Basedatos_logbook.h"
 #include "Campos.h"
@@ -195,3 +196,9 @@ class TLibro_de_Vuelos : public TElementoGPS {
 
 // The program's logbook.
 TLibro_de_Vuelos& Libro_Vuelos();
+
+// A new, empty logbook database under the name, copied from the empty one
+// in the program folder or, when that folder is another (SENDERIX_HOME),
+// from the one installed beside the executable. A file of that name is never
+// replaced, and a failed copy leaves none.
+bool Crea_Logbook_Vacio(const char* destino);

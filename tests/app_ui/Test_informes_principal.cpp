@@ -609,6 +609,17 @@ TEST_F(LibroPrincipal, AnExistingLogbookIsNeverReplaced) {
   EXPECT_FALSE(fs::exists(dir.File("mio.MDB.part")));
 }
 
+TEST_F(LibroPrincipal, WithoutTheEmptyLogbookInTheProgramFolderTheInstalledOneServes) {
+  // Another program folder (SENDERIX_HOME) holds no copy of the empty logbook.
+  const fs::path instalada = fs::path(plat::Executable_Folder()) / "template_logbook.dat";
+  ASSERT_NE(fs::path(plat::Program_Folder()), fs::path(plat::Executable_Folder()));
+  ASSERT_TRUE(fs::exists(instalada));
+  fs::remove(plantilla_);
+  ASSERT_TRUE(TAForm_DorodEDE::Crea_Libro_Nuevo(dir.File("lejos.MDB").c_str()));
+  EXPECT_EQ(test::Read_File(dir.File("lejos.MDB")), test::Read_File(instalada.string()));
+  EXPECT_TRUE(cajas->Vistas.empty());
+}
+
 TEST_F(LibroPrincipal, Commands719And718CreateAndChangeTheLogbook) {
   // 719: the save dialog names it, it is made and opened.
   cajas->Ficheros.push_back({dir.File("nuevo.db")});

@@ -4,8 +4,9 @@
 # socket: the docked web frame (Chromium, unsandboxed as CI runs as root) must
 # show the report's heading band and the graph's picture, and the page the
 # program generated must hold the flight's name (its file's) and the
-# picture's file. Builds
-# nothing; skipped (exit 0) without xvfb-run, xdotool, import or convert.
+# picture's file. Then 704 in a folder without a logbook: the creation
+# question, answered Yes, makes LOGBOOK.MDB and opens the logbook frame on it.
+# Builds nothing; skipped (exit 0) without xvfb-run, xdotool, import or convert.
 #
 #   tools/smoke/web.sh path/to/senderix [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -78,6 +79,29 @@ if [ -s "$pagina" ]; then
   grep -q "<h1>vuelo.gpx</h1>" "$pagina" || sx_fail "the page does not hold the flight's name"
   imagen=$(grep -o 'src="file://[^"]*"' "$pagina" | sed 's/^src="file:\/\///; s/"$//')
   [ -s "$imagen" ] || sx_fail "the graph's picture is missing: '$imagen'"
+fi
+
+# 704 in a program folder without a logbook asks to create one; Yes makes
+# LOGBOOK.MDB there and opens the logbook frame on it.
+libro=$SX_HOME/LOGBOOK.MDB
+ventanas=$(sx_windows)
+sx_port "I|704" "command 704"
+if sx_wait_new_window 30 $ventanas; then
+  sleep 1
+  sx_shot pregunta_libro
+  xdotool key --clearmodifiers Return
+  for ((i = 0; i < 300; i++)); do
+    grep -aq "Logbook: frame opened on $libro" "$SX_HOME/senderix.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ "$i" -lt 300 ] || sx_fail "command 704 opened no logbook frame on $libro after Yes"
+  sleep 1
+  sx_shot libro
+  [ -s "$libro" ] || sx_fail "Yes created no $libro"
+  command -v sqlite3 >/dev/null && { sqlite3 "$libro" 'SELECT COUNT(*) FROM TablaVuelos' >/dev/null 2>&1 ||
+    sx_fail "the new logbook has no flights table"; }
+else
+  sx_fail "command 704 asked nothing in a folder without a logbook"
 fi
 sx_stop "report"
 sx_screen_end
