@@ -33,11 +33,12 @@ void Comandas_Como_Enviadas(const std::string& carpeta) {
   Carga_Cjtos_Comandas_Inicio();
 }
 
-// A configuration of its own over a new gps.ini. The earlier ones stay alive:
-// a thread or hook of an earlier suite may still hold one.
+// A configuration of its own over a new gps.ini. The earlier ones stay alive
+// to the end (a thread or hook of an earlier suite may still hold one), held
+// by a list that is never destroyed.
 void Configuracion_Nueva(const std::string& carpeta) {
-  static std::vector<TConfig*> anteriores;
-  if (config) anteriores.push_back(config);
+  static auto* anteriores = new std::vector<TConfig*>;
+  if (config) anteriores->push_back(config);
   std::filesystem::remove(std::filesystem::path(carpeta) / "gps.ini");
   TConfig::Crea();
   // The viewer's settings are references into the configuration.
@@ -57,8 +58,9 @@ const std::string& Prepara_Programa() {
   (void)hecho;
   plat::Set_Program_Folder(carpeta.Path());
   Copia_Datos(carpeta.Path());
+  // Never rewritten: once loaded, the plug-in is mapped from this very file.
   std::filesystem::copy_file(TEST_PLUGIN_PUNTOS, carpeta.File("VetraPlugIn_Puntos.so"),
-                             std::filesystem::copy_options::overwrite_existing);
+                             std::filesystem::copy_options::skip_existing);
   Configuracion_Nueva(carpeta.Path());
   Comandas_Como_Enviadas(carpeta.Path());
   return carpeta.Path();
