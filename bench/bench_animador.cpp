@@ -6,8 +6,6 @@
 // included).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "Animador.h"
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Bench_track.h"
 #include "Cjtos_elementos.h"
 #include "Idc_senderix.h"
@@ -144,11 +143,4 @@ BENCHMARK(BM_Secciones_Termicas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -8,8 +8,6 @@
 // lock wait, the fixes refused and the mobiles a paint showed late.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Idc_senderix.h"
@@ -176,11 +175,4 @@ BENCHMARK(BM_FlotaCargada)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->Us
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_widgets.h"
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Plat_folders.h"
@@ -106,19 +107,9 @@ BENCHMARK(BM_Selector_Carpetas_5000)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  Carga_WGS84();  // before the program folder below: it makes one of its own
-  // A program folder of its own holding the shipped data, for the main window.
-  const fs::path carpeta = Carpeta_Bench();
-  fs::remove_all(carpeta);
-  fs::create_directories(carpeta / "programa");
-  fs::copy(SENDERIX_DATOS, carpeta / "programa", fs::copy_options::recursive);
-  plat::Set_Program_Folder((carpeta / "programa").string());
-  if (!config) TConfig::Crea();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(carpeta);
-  return 0;
+  Carga_WGS84();  // before the program folder: it makes one of its own
+  // The program folder lies beside the benchmarks' maps and folders, in a folder of its own.
+  const int r = Ejecuta_Bench_Programa(argc, argv, SENDERIX_DATOS, "senderix_bench_mapas_comandos/programa");
+  fs::remove_all(Carpeta_Bench());
+  return r;
 }

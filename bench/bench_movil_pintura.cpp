@@ -4,14 +4,13 @@
 // as a sprite (erase and paint again; goal: 1 ms).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Config_gps.h"
 #include "Idc_senderix.h"
 #include "Lectores_imagen.h"
@@ -115,11 +114,7 @@ BENCHMARK(BM_Repinta_Sprite)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int r = Ejecuta_Bench_Qt(argc, argv);
   config = nullptr;
-  return 0;
+  return r;
 }

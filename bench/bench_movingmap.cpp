@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_widgets.h"
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idc_senderix.h"
@@ -171,21 +172,8 @@ BENCHMARK(BM_Mensaje_Tiempo_Real)->Arg(100000)->Iterations(600)->UseManualTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  Carga_WGS84();  // before the program folder below: it makes one of its own
-  // A program folder of its own holding the shipped data, for the main window.
-  const std::string carpeta = std::filesystem::temp_directory_path() / "senderix_bench_movingmap";
-  std::filesystem::remove_all(carpeta);
-  std::filesystem::create_directories(carpeta);
-  std::filesystem::copy(SENDERIX_DATOS, carpeta, std::filesystem::copy_options::recursive);
-  plat::Set_Program_Folder(carpeta);
-  if (!config) TConfig::Crea();
+  Carga_WGS84();  // before the program folder: it makes one of its own
   // The recording track stays in memory: no file is written while measuring.
-  if (config) config->GravarTrack_MovingMap.Set_Valor(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(carpeta);
-  return 0;
+  return Ejecuta_Bench_Programa(argc, argv, SENDERIX_DATOS, "senderix_bench_movingmap", nullptr,
+                                [] { config->GravarTrack_MovingMap.Set_Valor(false); });
 }

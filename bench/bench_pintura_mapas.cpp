@@ -6,11 +6,10 @@
 // set's own work, the map under a point and adding a map.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <memory>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Charts.h"
 #include "Config_gps.h"
 #include "Dib_formato.h"
@@ -205,11 +204,4 @@ BENCHMARK(BM_Cjto_Anyade_Mapa)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

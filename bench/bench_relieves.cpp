@@ -7,8 +7,6 @@
 // painter into a 1920 x 1080 view.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Config_gps.h"
 #include "Dem.h"
 #include "Idc_senderix.h"
@@ -276,11 +275,4 @@ BENCHMARK(BM_Relieve_Pinta)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -5,8 +5,6 @@
 // pipeline writing 250 test frames through jpegenc and avimux.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "Bench_proceso.h"
+#include "Bench_qt.h"
 #include "Dib_ig.h"
 #include "Grabador_avi.h"
 #include "Objetos_idc.h"
@@ -160,11 +159,4 @@ BENCHMARK(BM_Gst_Launch_250_Frames)->Iterations(3)->Unit(benchmark::kMillisecond
 
 }  // namespace
 // The overlay text is drawn with the application's fonts.
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -6,8 +6,6 @@
 // line.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Campos.h"
 #include "Dib_ig.h"
 #include "Dib_vectoriza.h"
@@ -328,11 +327,4 @@ BENCHMARK(BM_Selecciona_Rectangulo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

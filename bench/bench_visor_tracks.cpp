@@ -4,12 +4,11 @@
 // adding to the track set).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <filesystem>
 #include <memory>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Bench_track.h"
 #include "Idc_senderix.h"
 #include "Idioma_gps.h"
@@ -100,10 +99,4 @@ BENCHMARK(BM_Procesa_Descarga)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -11,8 +11,6 @@
 //    (reported).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "Bench_datums.h"
+#include "Bench_qt.h"
 #include "Bench_visor.h"
 #include "Fichero_qor.h"
 #include "Indice_geocodes.h"
@@ -226,11 +225,4 @@ BENCHMARK(BM_Indice_Tecla_Lugar)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Indice_Tecla_Calle)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Zona_Redibujo_1920x1080)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Ejecuta_Bench_Qt(argc, argv); }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -114,11 +115,29 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
     PageControl->addWidget(w);
     return w;
   };
-  auto botones = [](QWidget* padre, std::vector<QPushButton*> lista) {
+  // A page's row of buttons at the bottom right: back (none on the first
+  // page), next and cancel; the back and next buttons are returned.
+  std::vector<QPushButton*> cancelar;
+  auto botones = [&cancelar](QWidget* padre, QVBoxLayout* v, const char* atras, const char* siguiente,
+                             const char* cancela) {
     auto* h = new QHBoxLayout;
     h->addStretch();
-    for (QPushButton* b : lista) h->addWidget(b);
-    static_cast<QVBoxLayout*>(padre->layout())->addLayout(h);
+    QPushButton* a = atras ? Pulsador_w(padre, atras) : nullptr;
+    QPushButton* s = Pulsador_w(padre, siguiente);
+    cancelar.push_back(Pulsador_w(padre, cancela));
+    for (QPushButton* b : {a, s, cancelar.back()})
+      if (b) h->addWidget(b);
+    v->addLayout(h);
+    return std::pair{a, s};
+  };
+  // A caption over a table of two columns.
+  auto tabla = [](QWidget* padre, QVBoxLayout* v, const char* titulo, const char* nombre, QLabel*& etiqueta,
+                  int estira) {
+    etiqueta = Etiqueta_w(padre, titulo);
+    QTableWidget* t = Tabla_w(padre, nombre);
+    v->addWidget(etiqueta);
+    v->addWidget(t, estira);
+    return t;
   };
 
   // Page 1: the welcome.
@@ -141,13 +160,7 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
   v1->addWidget(Info);
   v1->addWidget(Info1);
   v1->addStretch();
-  Button1 = Pulsador_w(p1, "Button1");
-  auto* cancelar1 = Pulsador_w(p1, "Cancelar1");
-  auto* hb1 = new QHBoxLayout;
-  hb1->addStretch();
-  hb1->addWidget(Button1);
-  hb1->addWidget(cancelar1);
-  v1->addLayout(hb1);
+  Button1 = botones(p1, v1, nullptr, "Button1", "Cancelar1").second;
 
   // Page 2: the point.
   QWidget* p2 = pagina("TabSheet2");
@@ -168,19 +181,13 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
   va->addWidget(Arrastrar);
   ha->addLayout(va, 1);
   v2->addWidget(Panel_arrastrar);
-  escollit = Etiqueta_w(p2, "escollit");
-  Taula = Tabla_w(p2, "Taula");
+  Taula = tabla(p2, v2, "escollit", "Taula", escollit, 1);
   esborra = Pulsador_w(p2, "esborra");
-  v2->addWidget(escollit);
-  v2->addWidget(Taula, 1);
   auto* he = new QHBoxLayout;
   he->addWidget(esborra);
   he->addStretch();
   v2->addLayout(he);
-  Button10 = Pulsador_w(p2, "Button10");
-  Button7 = Pulsador_w(p2, "Button7");
-  auto* cancelar2 = Pulsador_w(p2, "Cancelar2");
-  botones(p2, {Button10, Button7, cancelar2});
+  std::tie(Button10, Button7) = botones(p2, v2, "Button10", "Button7", "Cancelar2");
 
   // Page 3: the video and the frame.
   QWidget* p3 = pagina("TabSheet3");
@@ -242,18 +249,12 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
   h10->addWidget(esborra1);
   h10->addStretch();
   v3->addWidget(Panel10);
-  Button13 = Pulsador_w(p3, "Button13");
-  Button8 = Pulsador_w(p3, "Button8");
-  auto* cancelar3 = Pulsador_w(p3, "Cancelar3");
-  botones(p3, {Button13, Button8, cancelar3});
+  std::tie(Button13, Button8) = botones(p3, v3, "Button13", "Button8", "Cancelar3");
 
   // Page 4: the summary.
   QWidget* p4 = pagina("TabSheet4");
   auto* v4 = new QVBoxLayout(p4);
-  escollit1 = Etiqueta_w(p4, "escollit1");
-  Taula1 = Tabla_w(p4, "Taula1");
-  v4->addWidget(escollit1);
-  v4->addWidget(Taula1);
+  Taula1 = tabla(p4, v4, "escollit1", "Taula1", escollit1, 0);
   auto* hi = new QHBoxLayout;
   Image2 = new QLabel(p4);
   Image2->setObjectName("Image2");
@@ -269,10 +270,7 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
   hi->addWidget(Image2);
   hi->addLayout(vi, 1);
   v4->addLayout(hi, 1);
-  Button14 = Pulsador_w(p4, "Button14");
-  Button9 = Pulsador_w(p4, "Button9");
-  auto* cancelar4 = Pulsador_w(p4, "Cancelar4");
-  botones(p4, {Button14, Button9, cancelar4});
+  std::tie(Button14, Button9) = botones(p4, v4, "Button14", "Button9", "Cancelar4");
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
@@ -281,7 +279,7 @@ TForm_Wizard_Video::TForm_Wizard_Video(QWidget* owner) : QWidget(owner, Qt::Wind
   connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
   connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
   connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
-  for (QPushButton* c : {cancelar1, cancelar2, cancelar3, cancelar4})
+  for (QPushButton* c : cancelar)
     connect(c, &QPushButton::clicked, this, [this] { Cancelar4Click(); });
   connect(esborra, &QPushButton::clicked, this, [this] { esborraClick(); });
   connect(esborra1, &QPushButton::clicked, this, [this] { esborra1Click(); });

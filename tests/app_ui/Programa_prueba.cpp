@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "Cjtos_comandas.h"
 #include "Config_gps.h"
+#include "Config_visor.h"
 #include "Plat_folders.h"
 #include "Test_util.h"
 
@@ -16,20 +19,50 @@ void Copia_Datos(const std::string& carpeta) {
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
+namespace {
+
+// The command sets as a start reads them: written sets (.sxp) go, so that
+// each is read from its shipped default, with the command line's folder
+// cleared.
+void Comandas_Como_Enviadas(const std::string& carpeta) {
+  std::vector<std::filesystem::path> escritos;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(carpeta))
+    if (f.is_regular_file() && f.path().extension() == ".sxp") escritos.push_back(f.path());
+  for (const auto& f : escritos) std::filesystem::remove(f);
+  Pon_Carpeta_Botones("");
+  Carga_Cjtos_Comandas_Inicio();
+}
+
+// A configuration of its own over a new gps.ini. The earlier ones stay alive
+// to the end (a thread or hook of an earlier suite may still hold one), held
+// by a list that is never destroyed.
+void Configuracion_Nueva(const std::string& carpeta) {
+  static auto* anteriores = new std::vector<TConfig*>;
+  if (config) anteriores->push_back(config);
+  std::filesystem::remove(std::filesystem::path(carpeta) / "gps.ini");
+  TConfig::Crea();
+  // The viewer's settings are references into the configuration.
+  if (config_visor) TConfigVisor::Crea(config);
+}
+
+}  // namespace
+
 const std::string& Prepara_Programa() {
   static test::Temp_Dir carpeta;
   static test::Temp_Dir runtime;
   static const bool hecho = [] {
-    Copia_Datos(carpeta.Path());
-    std::filesystem::copy_file(TEST_PLUGIN_PUNTOS, carpeta.File("VetraPlugIn_Puntos.so"),
-                               std::filesystem::copy_options::overwrite_existing);
     ::chmod(runtime.Path().c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    plat::Set_Program_Folder(carpeta.Path());
-    if (!config) TConfig::Crea();
     return true;
   }();
   (void)hecho;
+  plat::Set_Program_Folder(carpeta.Path());
+  Copia_Datos(carpeta.Path());
+  // Never rewritten: once loaded, the plug-in is mapped from this very file.
+  std::filesystem::copy_file(TEST_PLUGIN_PUNTOS, carpeta.File("VetraPlugIn_Puntos.so"),
+                             std::filesystem::copy_options::skip_existing);
+  Configuracion_Nueva(carpeta.Path());
+  Comandas_Como_Enviadas(carpeta.Path());
   return carpeta.Path();
 }
 

@@ -14,7 +14,14 @@
 
 namespace prueba {
 
-// Prepares the folders and the configuration once; the program folder.
+// Prepares the folders once; the program folder. Each suite calls it before
+// its first test, and every call gives the suite what a process of its own
+// would start with, whatever earlier suites of the same run left behind: the
+// program folder set back to this one, its shipped files as shipped, the
+// command sets read again from them (none written by a test, no "/btn:"
+// folder), and a configuration of its own over a new gps.ini (the recent
+// lists, the logbook's name and every other setting at their first-run
+// values).
 const std::string& Prepara_Programa();
 
 // Copies the shipped data into a folder.

@@ -2,23 +2,17 @@
 // element messages reach the platform's boxes through its callback.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "Config_gps.h"
 #include "Dialogos_guion.h"
 #include "Elemento_io.h"
-#include "Plat_folders.h"
+#include "Plat_dialogs.h"
+#include "Programa_prueba.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
 
 namespace {
 
 TEST(DialogosElementos, TheMainWindowRoutesElementMessages) {
-  static test::Temp_Dir carpeta;
-  std::filesystem::copy(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data", carpeta.Path(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  plat::Set_Program_Folder(carpeta.Path());
-  if (!config) TConfig::Crea();
+  prueba::Prepara_Programa();
   test::Guion_Instalado guion;
   {
     TAForm_DorodEDE w;
