@@ -156,6 +156,12 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
   bool Calcula_Transformacion();
   // The coordinate comes to the view centre at the given scale.
   void Zoom_Escala_Centro(const TPuntoCoord& c, double escala);
+  // One pixel per world unit again, reported as every scale change is: a
+  // scale kept across a change of map is restored from the reported one.
+  void Escala_Inicial() {
+    Escala_Zoom = 1.0;
+    Pon_Escala(Escala_Zoom);
+  }
   // The zone fills the view (with a 10 % margin when asked).
   void Zoom_Rect_Coord(const TRectCoord& r, bool margen);
   void Centra_Si_Fuera(const TPuntoCoord& c);

@@ -233,7 +233,7 @@ bool TVisor_Senderix::Crea_Mapa_Referencia(const TRectCoord& r, const TProyeccio
   }
   // The scale the view reports follows: after closing everything it reads
   // -1 (no scale), and zooming starts from it.
-  Dc->Escala_Zoom = 1.0;
+  Dc->Escala_Inicial();
   Dc->Pon_Escala(1.0);
   Ajusta_Referencia_Mapa();
   return true;

@@ -126,7 +126,7 @@ TMapa* TVisor_Senderix::Abre_Mapa(const char* fichero, int modo, bool muestra_er
 }
 
 void TVisor_Senderix::Tras_Abrir_Mapa(bool mantiene, const TRectCoord& r, double escala) {
-  Dc->Escala_Zoom = 1.0;
+  Dc->Escala_Inicial();
   Dc->Pon_Escala(1.0);
   Dc->Desplazamiento_Arrastre = TPointIG(0, 0);
   Ajusta_Referencia_Mapa();

@@ -98,7 +98,7 @@ TMapa* TVisor_Senderix::Nuevo_Mapa_Vectorial(const char* fichero) {
             Icono_Error);
     return nullptr;
   }
-  Dc->Escala_Zoom = 1.0;
+  Dc->Escala_Inicial();
   Repinta(nullptr);
   return mapa.release();
 }

@@ -336,6 +336,24 @@ TEST_F(ComandasNucleo, MapIndexDownloadsAndVectorMaps) {
   EXPECT_TRUE(mapas[1].second);
 }
 
+TEST_F(ComandasNucleo, ANewVectorMapKeepsTheViewsScaleAndCentre) {
+  Abre_Track();
+  auto& dc = V().Contexto;
+  const TPuntoCoord sitio(2.17, 41.38);
+  dc.Zoom_Escala_Centro(sitio, 1 / 19.0);  // 19 m per pixel
+  ASSERT_DOUBLE_EQ(dc.Escala_Zoom, 1 / 19.0);
+  w->Ejecutar_Comanda(314, dir.File("nuevo.mpv").c_str());
+  Bombea();
+  ASSERT_TRUE(fs::exists(dir.File("nuevo.mpv")));
+  EXPECT_NEAR(dc.Escala_Zoom, 1 / 19.0, 1e-12);
+  EXPECT_NEAR(dc.Escala(), 1 / 19.0, 1e-12);
+  TPuntoCoord centro;
+  double escala = 0;
+  dc.Centro_y_Escala(centro, escala);
+  EXPECT_NEAR(centro.Longitud, 2.17, 1e-4);
+  EXPECT_NEAR(centro.Latitud, 41.38, 1e-4);
+}
+
 TEST_F(ComandasNucleo, ViewAllSwitchesHelpAndKeysLeftToFrames) {
   const bool tracks = config->Centrar_Tracks.Valor();
   w->MenuVerTracks->trigger();
