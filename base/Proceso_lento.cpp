@@ -183,10 +183,14 @@ bool TTareaProcesosLentos::Espera_Hecho(uint32_t ms) {
   return fin_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Hecho.load(); });
 }
 
+void TTareaProcesosLentos::Sirve_Llamadas() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sirviendo_ = true;
+}
+
 bool TTareaProcesosLentos::Espera_Hecho_Sirviendo(uint32_t ms) {
   const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   std::unique_lock<std::mutex> lock(mutex_);
-  sirviendo_ = true;
   for (;;) {
     fin_.wait_until(lock, hasta, [this] { return Hecho.load() || !llamadas_.empty(); });
     // A call that came in is run even when the time is up: its task waits for it.
@@ -394,12 +398,14 @@ void Fin_Compartida(void* dato) {
 }
 
 TTareaProcesosLentos* Arranca_Tarea(TDatosProcLentos& slot, TFuncProcesoLento tarea, void* dato,
-                                    std::function<void()> al_terminar = nullptr) {
+                                    std::function<void()> al_terminar, bool sirve) {
   auto* t = new TTareaProcesosLentos;
   t->Tarea = tarea;
   t->Dato = dato;
   t->Monitor = &slot.Monitor;
   t->Al_Terminar = std::move(al_terminar);
+  // The task may hand a call over before the runner starts to wait.
+  if (sirve) t->Sirve_Llamadas();
   slot.Tarea.store(t);
   t->Arranca();
   return t;
@@ -426,7 +432,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
     TOcupado ocupado;
     auto slot = std::make_unique<TDatosProcLentos>();
     TDatosProcLentos* s = slot.get();
-    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato, [s] { s->Avisa_Fin(); });
+    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato, [s] { s->Avisa_Fin(); }, true);
     {
       TRelojTierra reloj(true);
       t->Espera_Hecho_Sirviendo(uint32_t(g_espera_sin_ventana_ms.load()));
@@ -463,7 +469,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
     return false;
   }
   slot.Monitor.Reinicia();
-  Arranca_Tarea(slot, tarea, dato, [&slot] { slot.Avisa_Fin(); });
+  Arranca_Tarea(slot, tarea, dato, [&slot] { slot.Avisa_Fin(); }, false);
   slot.Ventana = Nueva_Ventana();
   slot.Ventana->Pon_Fin(Fin_Compartida, &slot);
   slot.Pon_Avisada(slot.Ventana);

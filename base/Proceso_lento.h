@@ -38,10 +38,14 @@ class TTareaProcesosLentos : public TThreadQOR {
 
   // Waits up to `ms` for the task's end; true once it has ended.
   bool Espera_Hecho(uint32_t ms);
+  // Before the start: the task's hand-overs through
+  // proceso_lento::Llama_En_Espera wait for Espera_Hecho_Sirviendo, which
+  // the caller runs next.
+  void Sirve_Llamadas();
   // The runner's wait before its window shows: up to `ms` for the task's
   // end, running meanwhile on the calling (main) thread what the task hands
-  // over through proceso_lento::Llama_En_Espera. Once it returns, the task's
-  // calls go through the event loop again. True once the task has ended.
+  // over. Once it returns, the task's calls go through the event loop again.
+  // True once the task has ended.
   bool Espera_Hecho_Sirviendo(uint32_t ms);
   // Called on the task's thread once it has ended, after Hecho and the
   // monitor's finished flag (the runner clears it before its window goes).

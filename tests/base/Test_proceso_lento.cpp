@@ -211,9 +211,12 @@ bool Tarea_Entregas(void* d, DString&, TMonitorProc*) {
 }
 
 TEST_F(ProcesoLento, HandOversRunOnTheMainThreadWhileTheRunnerWaitsWithoutWindow) {
+  // The wait made long, so that a loaded machine cannot show the window first.
+  const auto antes = proceso_lento::Pon_Espera_Sin_Ventana(60s);
   Entregas e;
   DString error;
   EXPECT_TRUE(Ejecuta_Proceso_Lento(Tarea_Entregas, &e, error, "l", "c"));
+  proceso_lento::Pon_Espera_Sin_Ventana(antes);
   EXPECT_EQ(e.servidas, std::vector<bool>(3, true));
   EXPECT_EQ(e.hilos, std::vector<std::thread::id>(3, std::this_thread::get_id()));
   EXPECT_EQ(ventana->Cuenta("open"), 0);
