@@ -298,9 +298,11 @@ bool TAForm_DorodEDE::Tarea_Abre_Ficheros(void* dato, DString& error, TMonitorPr
       }
       d->hay_zona = d->zona.Valido;
     };
+    // Before its window shows, the runner waits on the main thread and takes
+    // the file itself; after, the event loop does.
     if (plat::Is_Main_Thread())
       abre();
-    else
+    else if (!proceso_lento::Llama_En_Espera(abre))
       QMetaObject::invokeMethod(w, abre, Qt::BlockingQueuedConnection);
     if (monitor->Cancelado()) return false;
   }

@@ -154,17 +154,27 @@ void Cierra(Abierta& a, size_t paso) noexcept {
   a = Abierta{};
 }
 
-// A thread's open slabs are given back when it ends.
+// A thread's open slabs. Without a destructor of its own, so that taking a
+// block needs no check that the thread's copy was set up; the slabs go back
+// when the thread ends through t_cierre, which every thread that opens a slab
+// sets up.
 struct Abiertas {
   Abierta clase[kClases];
-  ~Abiertas() {
-    for (int i = 0; i < kClases; ++i) Cierra(clase[i], size_t(i + 1) * 8);
-  }
 };
 
 thread_local Abiertas t_abiertas;
 
+struct Cierre_Abiertas {
+  bool usado = false;
+  ~Cierre_Abiertas() {
+    for (int i = 0; i < kClases; ++i) Cierra(t_abiertas.clase[i], size_t(i + 1) * 8);
+  }
+};
+
+thread_local Cierre_Abiertas t_cierre;
+
 void Abre(Abierta& a, size_t paso) {
+  t_cierre.usado = true;
   void* m = Losa_Nueva();
   if (m == nullptr) throw std::bad_alloc();
   UNPOISON(m, kCabecera);
@@ -181,16 +191,31 @@ void Abre(Abierta& a, size_t paso) {
 
 }  // namespace
 
+namespace {
+
+// The rare paths out of line: the common one, a block from the open slab,
+// then saves no registers (a big tree takes millions of blocks).
+[[gnu::noinline]] void* Toma_De_Losa_Nueva(Abierta& a, size_t paso, size_t n) {
+  if (n > kMaximo_Bloque_Breve) throw std::bad_alloc();
+  Cierra(a, paso);
+  Abre(a, paso);
+  void* p = a.libre;
+  a.libre += paso;
+  UNPOISON(p, n);
+  return p;
+}
+
+}  // namespace
+
 void* Toma_Bloque_Breve(size_t n) {
   if (n == 0) n = 1;
-  if (n > kMaximo_Bloque_Breve) throw std::bad_alloc();
-  const int c = int((n + 7) / 8) - 1;
-  const size_t paso = size_t(c + 1) * 8;
+  const size_t c = (n + 7) / 8 - 1;
+  const size_t paso = (c + 1) * 8;
+  if (c >= size_t(kClases)) [[unlikely]]
+    return Toma_De_Losa_Nueva(t_abiertas.clase[0], paso, n);  // throws
   Abierta& a = t_abiertas.clase[c];
-  if (a.libre == a.fin) {
-    Cierra(a, paso);
-    Abre(a, paso);
-  }
+  if (a.libre == a.fin) [[unlikely]]
+    return Toma_De_Losa_Nueva(a, paso, n);
   void* p = a.libre;
   a.libre += paso;
   UNPOISON(p, n);
@@ -220,24 +245,33 @@ thread_local Lote t_lote;
 
 }  // namespace
 
+namespace {
+
+[[gnu::noinline]] void Deja_En_Otra_Losa(Lote& lote, Losa* l, size_t c) noexcept {
+  if (lote.abiertos == 0) {
+    Suelta(l, 1);
+    return;
+  }
+  if (lote.losa[c] != nullptr) Suelta(lote.losa[c], lote.n[c]);
+  lote.losa[c] = l;
+  lote.n[c] = 1;
+}
+
+}  // namespace
+
 void Deja_Bloque_Breve(void* p) noexcept {
   if (p == nullptr) return;
   auto* l = reinterpret_cast<Losa*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kLosa - 1));
   POISON(p, l->paso);
   Lote& lote = t_lote;
-  if (lote.abiertos == 0) {
-    Suelta(l, 1);
+  // A tree is deleted in about the order it was built: runs of blocks of a
+  // size come from one slab. Outside a batch no slab is ever noted.
+  const size_t c = l->paso / 8 - 1;
+  if (lote.losa[c] == l && lote.abiertos != 0) [[likely]] {
+    ++lote.n[c];
     return;
   }
-  // A tree is deleted in about the order it was built: runs of blocks of a
-  // size come from one slab.
-  const size_t c = l->paso / 8 - 1;
-  if (lote.losa[c] != l) {
-    if (lote.losa[c] != nullptr) Suelta(lote.losa[c], lote.n[c]);
-    lote.losa[c] = l;
-    lote.n[c] = 0;
-  }
-  ++lote.n[c];
+  Deja_En_Otra_Losa(lote, l, c);
 }
 
 TLoteBloquesBreves::TLoteBloquesBreves() noexcept { ++t_lote.abiertos; }

@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::atomic<int64_t> g_limite_sin_respuesta_ms{20000};
+std::atomic<int64_t> g_espera_sin_ventana_ms{300};
 constexpr auto kTic = 100ms;
 constexpr auto kAntesDeEstimar = 60s;
 constexpr auto kEntreEstimaciones = 20s;
@@ -31,11 +32,25 @@ struct TDatosProcLentos {
   std::atomic<TTareaProcesosLentos*> Tarea{nullptr};
   TMonitorProc Monitor;
   TVentanaProcesoLento* Ventana = nullptr;
+  // The window the task's end is told to; set and cleared under the mutex,
+  // so that the task's thread never reaches a window being deleted.
+  std::mutex Aviso_Mutex;
+  TVentanaProcesoLento* Avisada = nullptr;
+
+  void Pon_Avisada(TVentanaProcesoLento* v) {
+    std::lock_guard<std::mutex> lock(Aviso_Mutex);
+    Avisada = v;
+  }
+  void Avisa_Fin() {
+    std::lock_guard<std::mutex> lock(Aviso_Mutex);
+    if (Avisada) Avisada->Aviso_Fin();
+  }
 
   TDatosProcLentos() = default;
   TDatosProcLentos(const TDatosProcLentos&) = delete;
   TDatosProcLentos& operator=(const TDatosProcLentos&) = delete;
   ~TDatosProcLentos() {
+    Pon_Avisada(nullptr);
     delete Ventana;
     delete Tarea.exchange(nullptr);
   }
@@ -124,6 +139,11 @@ class TTemporizador {
 // ---------------------------------------------------------------------------------------
 // Worker
 
+namespace {
+// The task running on this thread, for its hand-overs to the main thread.
+thread_local TTareaProcesosLentos* g_tarea_actual = nullptr;
+}  // namespace
+
 TTareaProcesosLentos::TTareaProcesosLentos() : TThreadQOR("TTareaProcesosLentos") {}
 
 TTareaProcesosLentos::~TTareaProcesosLentos() { Espera_Fin(); }
@@ -131,6 +151,7 @@ TTareaProcesosLentos::~TTareaProcesosLentos() { Espera_Fin(); }
 void TTareaProcesosLentos::Run() {
   bool r = false;
   const char* const prefijo = "Exception TTareaProcesosLentos::Execute ";
+  g_tarea_actual = this;
   try {
     if (Tarea) r = Tarea(Dato, Error, Monitor);
   } catch (const DString& e) {
@@ -151,13 +172,49 @@ void TTareaProcesosLentos::Run() {
     Resultado = r;
     Hecho.store(true);
   }
+  g_tarea_actual = nullptr;
   if (Monitor) Monitor->Terminado.store(true);
   fin_.notify_all();
+  if (Al_Terminar) Al_Terminar();
 }
 
 bool TTareaProcesosLentos::Espera_Hecho(uint32_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   return fin_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Hecho.load(); });
+}
+
+void TTareaProcesosLentos::Sirve_Llamadas() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sirviendo_ = true;
+}
+
+bool TTareaProcesosLentos::Espera_Hecho_Sirviendo(uint32_t ms) {
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    fin_.wait_until(lock, hasta, [this] { return Hecho.load() || !llamadas_.empty(); });
+    // A call that came in is run even when the time is up: its task waits for it.
+    if (llamadas_.empty()) break;
+    TLlamada* l = llamadas_.front();
+    llamadas_.pop_front();
+    lock.unlock();
+    (*l->funcion)();
+    lock.lock();
+    l->hecha = true;
+    fin_.notify_all();
+  }
+  sirviendo_ = false;
+  return Hecho.load();
+}
+
+bool TTareaProcesosLentos::Llama_En_Espera(const std::function<void()>& llamada) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!sirviendo_) return false;
+  TLlamada l{&llamada};
+  llamadas_.push_back(&l);
+  fin_.notify_all();
+  fin_.wait(lock, [&l] { return l.hecha; });
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -303,14 +360,18 @@ void TEsperaProcesoLento::Espera(TMonitorProc* monitor, const char* etiqueta, co
   ultima_posicion_ = monitor_ ? monitor_->Posicion.load() : -1;
   inicio_ = ultimo_avance_ = Reloj::now();
   Muestra(false);
+  Receptor();
   if (!modal) {
-    Receptor();
     temporizador_ = new TTemporizador(id_);
     return;
   }
   while (Tic()) plat::Process_Events(kTic);
   Oculta();
   no_responde = no_responde_;
+}
+
+void TEsperaProcesoLento::Aviso_Fin() {
+  plat::Post_Message(Receptor().handle, proceso_lento::kMensajeTic, static_cast<uint64_t>(id_));
 }
 
 void TEsperaProcesoLento::Fin_Modeless() {
@@ -331,15 +392,20 @@ void Fin_Compartida(void* dato) {
   slot->Monitor.Terminado.store(false);
   slot->Monitor.Flag_Cancelado.store(false);
   delete slot->Tarea.exchange(nullptr);
+  slot->Pon_Avisada(nullptr);
   delete slot->Ventana;
   slot->Ventana = nullptr;
 }
 
-TTareaProcesosLentos* Arranca_Tarea(TDatosProcLentos& slot, TFuncProcesoLento tarea, void* dato) {
+TTareaProcesosLentos* Arranca_Tarea(TDatosProcLentos& slot, TFuncProcesoLento tarea, void* dato,
+                                    std::function<void()> al_terminar, bool sirve) {
   auto* t = new TTareaProcesosLentos;
   t->Tarea = tarea;
   t->Dato = dato;
   t->Monitor = &slot.Monitor;
+  t->Al_Terminar = std::move(al_terminar);
+  // The task may hand a call over before the runner starts to wait.
+  if (sirve) t->Sirve_Llamadas();
   slot.Tarea.store(t);
   t->Arranca();
   return t;
@@ -365,15 +431,19 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
   if (espera) {
     TOcupado ocupado;
     auto slot = std::make_unique<TDatosProcLentos>();
-    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato);
+    TDatosProcLentos* s = slot.get();
+    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato, [s] { s->Avisa_Fin(); }, true);
     {
       TRelojTierra reloj(true);
-      for (int i = 0; i < 3 && !t->Hecho.load(); ++i) t->Espera_Hecho(100);
+      t->Espera_Hecho_Sirviendo(uint32_t(g_espera_sin_ventana_ms.load()));
     }
     bool no_responde = false;
     if (!t->Hecho.load()) {
       slot->Ventana = Nueva_Ventana();
-      slot->Ventana->Espera(&slot->Monitor, etiqueta, titulo, no_responde, true);
+      slot->Pon_Avisada(slot->Ventana);
+      // An end before the window was told would wait for its first tick.
+      if (!t->Hecho.load()) slot->Ventana->Espera(&slot->Monitor, etiqueta, titulo, no_responde, true);
+      slot->Pon_Avisada(nullptr);
       delete slot->Ventana;
       slot->Ventana = nullptr;
     }
@@ -399,9 +469,10 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
     return false;
   }
   slot.Monitor.Reinicia();
-  Arranca_Tarea(slot, tarea, dato);
+  Arranca_Tarea(slot, tarea, dato, [&slot] { slot.Avisa_Fin(); }, false);
   slot.Ventana = Nueva_Ventana();
   slot.Ventana->Pon_Fin(Fin_Compartida, &slot);
+  slot.Pon_Avisada(slot.Ventana);
   bool no_responde = false;
   slot.Ventana->Espera(&slot.Monitor, etiqueta, titulo, no_responde, false);
   return true;
@@ -413,5 +484,12 @@ namespace proceso_lento {
 std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite) {
   return std::chrono::milliseconds(g_limite_sin_respuesta_ms.exchange(limite.count()));
 }
+std::chrono::milliseconds Pon_Espera_Sin_Ventana(std::chrono::milliseconds espera) {
+  return std::chrono::milliseconds(g_espera_sin_ventana_ms.exchange(espera.count()));
+}
 TFabricaVentana Pon_Fabrica_Ventana(TFabricaVentana fabrica) { return g_fabrica.exchange(fabrica); }
+bool Llama_En_Espera(const std::function<void()>& llamada) {
+  TTareaProcesosLentos* t = g_tarea_actual;
+  return t != nullptr && t->Llama_En_Espera(llamada);
+}
 }  // namespace proceso_lento

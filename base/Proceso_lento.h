@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -36,6 +38,21 @@ class TTareaProcesosLentos : public TThreadQOR {
 
   // Waits up to `ms` for the task's end; true once it has ended.
   bool Espera_Hecho(uint32_t ms);
+  // Before the start: the task's hand-overs through
+  // proceso_lento::Llama_En_Espera wait for Espera_Hecho_Sirviendo, which
+  // the caller runs next.
+  void Sirve_Llamadas();
+  // The runner's wait before its window shows: up to `ms` for the task's
+  // end, running meanwhile on the calling (main) thread what the task hands
+  // over. Once it returns, the task's calls go through the event loop again.
+  // True once the task has ended.
+  bool Espera_Hecho_Sirviendo(uint32_t ms);
+  // Called on the task's thread once it has ended, after Hecho and the
+  // monitor's finished flag (the runner clears it before its window goes).
+  std::function<void()> Al_Terminar;
+  // From the task's thread: runs `llamada` through Espera_Hecho_Sirviendo
+  // and waits for it; false (nothing run) when the runner is not in it.
+  bool Llama_En_Espera(const std::function<void()>& llamada);
 
   TFuncProcesoLento Tarea = nullptr;
   void* Dato = nullptr;
@@ -47,8 +64,14 @@ class TTareaProcesosLentos : public TThreadQOR {
   TMonitorProc* Monitor = nullptr;
 
  private:
+  struct TLlamada {
+    const std::function<void()>* funcion;
+    bool hecha = false;
+  };
   std::mutex mutex_;
   std::condition_variable fin_;
+  bool sirviendo_ = false;
+  std::deque<TLlamada*> llamadas_;
 };
 
 class TTemporizador;
@@ -69,6 +92,11 @@ class TVentanaProcesoLento {
   // once. Main thread only.
   virtual void Espera(TMonitorProc* monitor, const char* etiqueta, const char* titulo,
                       bool& no_responde, bool modal) = 0;
+
+  // Called on the task's thread right after the task ended, while the runner
+  // keeps the window alive: a window that sees the end only on its next tick
+  // may ask the main thread to look at once. Must be safe from any thread.
+  virtual void Aviso_Fin() {}
 };
 
 // The platform's waiting window driven for one run: its title and label, the
@@ -85,6 +113,8 @@ class TEsperaProcesoLento : public TVentanaProcesoLento {
   void Pon_Fin(TFuncFin func, void* dato) override;
   void Espera(TMonitorProc* monitor, const char* etiqueta, const char* titulo, bool& no_responde,
               bool modal) override;
+  // Posts itself a tick, which sees the end.
+  void Aviso_Fin() override;
 
   // The Cancel button: asks the task to stop and restarts the no-progress clock.
   void Cancela();
@@ -143,10 +173,21 @@ namespace proceso_lento {
 // How long a cancelled task may go without progress before the window gives up
 // on it (20 s); tests shorten it. Returns the previous value.
 std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite);
+// How long a modal run waits on the main thread before it shows its window
+// (300 ms; a task that ends sooner shows none); tests change it. Returns the
+// previous value.
+std::chrono::milliseconds Pon_Espera_Sin_Ventana(std::chrono::milliseconds espera);
 // The program's waiting window: each run that shows one gets a new window
 // from the factory (null: the platform's). Returns the previous factory.
 using TFabricaVentana = TVentanaProcesoLento* (*)();
 TFabricaVentana Pon_Fabrica_Ventana(TFabricaVentana fabrica);
+// From a task of a modal run: runs `llamada` on the main thread while the
+// runner still waits there before showing its window, and returns true once
+// it has run. False when the runner does not wait so (not a task's thread, or
+// the window is up and the event loop runs): the caller hands the call over
+// through the event loop then. Without it a task's first hand-over would wait
+// for the window, up to 300 ms.
+bool Llama_En_Espera(const std::function<void()>& llamada);
 // The message numbers the runner posts to itself on the main thread.
 constexpr uint32_t kMensajeTic = 0x0400 + 0x1F1;
 }  // namespace proceso_lento

@@ -48,7 +48,12 @@ void Borra_Arbol(TItemsGPX* lista) {
   }
 }
 
-bool Es_Blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool Es_Blanco(char c) {
+  // One test for the four: a byte up to the space whose bit is in the mask.
+  constexpr uint64_t kBlancos = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
+  const auto u = uint8_t(c);
+  return u <= ' ' && ((kBlancos >> u) & 1) != 0;
+}
 
 // The characters a name ends at, and "?", which may end it.
 constexpr auto kFin_Nombre = [] {
@@ -56,6 +61,28 @@ constexpr auto kFin_Nombre = [] {
   for (unsigned char c : std::string_view(" \t\r\n/><=\"'?")) t[c] = true;
   return t;
 }();
+
+// No blank or control character, no "&" and no byte above ASCII in [a, b):
+// the text is stored as it lies, without collapsing, decoding or converting.
+// Eight bytes at a time; nearly every value of a track is such a text.
+bool Es_Texto_Llano(const char* a, const char* b) {
+  constexpr uint64_t kUnos = 0x0101010101010101ull;
+  constexpr uint64_t kAltos = 0x8080808080808080ull;
+  uint64_t malo = 0;
+  for (; b - a >= 8; a += 8) {
+    uint64_t w;
+    std::memcpy(&w, a, 8);
+    const uint64_t amp = w ^ (kUnos * '&');
+    // A byte below 0x21, a byte equal to "&", a byte with its high bit set.
+    malo |= ((w - kUnos * 0x21) & ~w) | ((amp - kUnos) & ~amp) | w;
+    if (malo & kAltos) return false;
+  }
+  for (; a < b; ++a) {
+    const auto c = uint8_t(*a);
+    if (c <= 0x20 || c == '&' || c >= 0x80) return false;
+  }
+  return true;
+}
 
 bool Es_Ascii(std::string_view s) {
   const char* p = s.data();
@@ -498,6 +525,7 @@ class Lector {
     Tipo tipo = kTexto;
     std::string_view texto;
     bool blancos_antes = false;
+    bool llano = false;  // texto as it lies, see Es_Texto_Llano
   };
 
   bool Falla(const char* texto) {
@@ -506,7 +534,17 @@ class Lector {
   }
 
   void Salta_Blancos() {
-    while (p_ < fin_ && Es_Blanco(*p_)) ++p_;
+    constexpr uint64_t kEspacios = 0x2020202020202020ull;
+    while (p_ < fin_ && Es_Blanco(*p_)) {
+      ++p_;
+      // Indentation comes in runs of spaces: eight at a time.
+      while (fin_ - p_ >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p_, 8);
+        if (w != kEspacios) break;
+        p_ += 8;
+      }
+    }
   }
 
   const char* Busca(const char* patron, const char* desde) const {
@@ -571,7 +609,8 @@ class Lector {
           return Falla("EOF");
         }
         t.tipo = kTexto;
-        t.texto = Colapsa(p_, q);
+        t.llano = Es_Texto_Llano(p_, q);
+        t.texto = t.llano ? std::string_view(p_, size_t(q - p_)) : Colapsa(p_, q);
         p_ = q;
         return true;
       }
@@ -694,7 +733,10 @@ class Lector {
       auto* a = new TItemXML();
       pendientes_.push_back(a);
       Asigna_Leido(a->Nombre, nombre);
-      Asigna_Codificado(a->Valor, Colapsa(p_ + 1, cierre), Asigna_Leido);
+      if (Es_Texto_Llano(p_ + 1, cierre))
+        Asigna_Leido(a->Valor, std::string_view(p_ + 1, size_t(cierre - p_ - 1)));
+      else
+        Asigna_Codificado(a->Valor, Colapsa(p_ + 1, cierre), Asigna_Leido);
       p_ = cierre + 1;
     }
   }
@@ -817,6 +859,10 @@ class Lector {
   // Text split by comments, CDATA sections or child elements is joined; blanks
   // between the pieces count as one space.
   void Anade_Texto(TItemXML& nodo, const Token& t, bool decodifica) {
+    if (t.llano && nodo.Valor.Es_Vacia()) {
+      Asigna_Leido(nodo.Valor, t.texto);
+      return;
+    }
     std::string almacen;
     std::string_view v = Como_UTF8(t.texto, almacen);
     if (nodo.Valor.Es_Vacia() && (!decodifica || v.find('&') == std::string_view::npos)) {

@@ -190,9 +190,24 @@ class TVentanaEsperarProceso : public TVentanaProcesoLento {
               bool modal) override {
     if (form_) form_->Muestra(monitor, etiqueta, titulo, no_responde, modal);
   }
+  // From the task's thread: the window closes now, not at its next tick
+  // (half a second later on average for a run of several hand-overs).
+  void Aviso_Fin() override {
+    TForm_Esperar_Proceso* f = directo_;
+    if (!f) return;
+    QMetaObject::invokeMethod(
+        f,
+        [f] {
+          if (f->TimerVentanaEsperar->isActive()) f->TimerVentanaEsperarTimer();
+        },
+        Qt::QueuedConnection);
+  }
 
  private:
   QPointer<TForm_Esperar_Proceso> form_;
+  // The same form for other threads (a QPointer is read on its own thread
+  // only); the runner keeps it alive while it may be told of the end.
+  TForm_Esperar_Proceso* const directo_ = form_.data();
 };
 
 }  // namespace

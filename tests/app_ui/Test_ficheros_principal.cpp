@@ -335,6 +335,8 @@ class TVentanaAbreFicheros : public TVentanaProcesoLento {
 std::vector<std::string> TVentanaAbreFicheros::titulos;
 
 TEST_F(FicherosPrincipal, SeveralFilesOpenAsOneTaskThatCanBeCancelled) {
+  // The window shows at once: the files are handed over through the event loop.
+  const auto espera = proceso_lento::Pon_Espera_Sin_Ventana(std::chrono::milliseconds(0));
   auto fabrica = proceso_lento::Pon_Fabrica_Ventana([]() -> TVentanaProcesoLento* { return new TVentanaAbreFicheros; });
   TVentanaAbreFicheros::titulos.clear();
   const std::vector<std::string> tres = {Track("v1.trk"), Track("v2.trk"), Track("v3.trk")};
@@ -370,10 +372,28 @@ TEST_F(FicherosPrincipal, SeveralFilesOpenAsOneTaskThatCanBeCancelled) {
   EXPECT_FALSE(w->Abre_Ficheros(con_programa, 0, true));
   cajas->Al_Mostrar = nullptr;
   proceso_lento::Pon_Fabrica_Ventana(fabrica);
+  proceso_lento::Pon_Espera_Sin_Ventana(espera);
   ASSERT_EQ(Tracks(), 1);
   EXPECT_EQ(Fichero_Track(0), con_programa[0]);
   ASSERT_EQ(cajas->Vistas.size(), 2u);
   EXPECT_EQ(cajas->Vistas[1].flags & 0xF0, unsigned(plat::MB_ICONERROR));
+}
+
+TEST_F(FicherosPrincipal, QuickFilesOpenBeforeTheWindowWouldShow) {
+  // The runner waits on the main thread before its window shows and takes
+  // each file there: an open quicker than that wait shows no window and waits
+  // for none (the wait made long, so that a loaded machine cannot show it).
+  const auto espera = proceso_lento::Pon_Espera_Sin_Ventana(std::chrono::seconds(60));
+  auto fabrica = proceso_lento::Pon_Fabrica_Ventana([]() -> TVentanaProcesoLento* { return new TVentanaAbreFicheros; });
+  TVentanaAbreFicheros::titulos.clear();
+  const std::vector<std::string> tres = {Track("q1.trk"), Track("q2.trk"), Track("q3.trk")};
+  EXPECT_TRUE(w->Abre_Ficheros(tres, 0, true));
+  proceso_lento::Pon_Fabrica_Ventana(fabrica);
+  proceso_lento::Pon_Espera_Sin_Ventana(espera);
+  ASSERT_EQ(Tracks(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Fichero_Track(i), tres[size_t(i)]);
+  EXPECT_TRUE(TVentanaAbreFicheros::titulos.empty());
+  EXPECT_FALSE(Hay_Proceso_Lento());
 }
 
 }  // namespace

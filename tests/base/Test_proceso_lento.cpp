@@ -189,6 +189,94 @@ TEST(TareaProcesosLentos, SetsFlagsAndMonitorFinished) {
   EXPECT_TRUE(m.Terminado.load());
 }
 
+// A task that hands calls over to the main thread, as the open of several
+// files hands over each file.
+struct Entregas {
+  int n = 3;
+  std::vector<bool> servidas;
+  std::vector<std::thread::id> hilos;  // where each call ran
+  std::atomic<bool> esperar_ventana{false};
+  std::atomic<bool> ventana_vista{false};
+};
+
+bool Tarea_Entregas(void* d, DString&, TMonitorProc*) {
+  auto* e = static_cast<Entregas*>(d);
+  if (e->esperar_ventana) {
+    const auto tope = std::chrono::steady_clock::now() + 30s;
+    while (!e->ventana_vista && std::chrono::steady_clock::now() < tope) std::this_thread::sleep_for(1ms);
+  }
+  for (int i = 0; i < e->n; ++i)
+    e->servidas.push_back(proceso_lento::Llama_En_Espera([e] { e->hilos.push_back(std::this_thread::get_id()); }));
+  return true;
+}
+
+TEST_F(ProcesoLento, HandOversRunOnTheMainThreadWhileTheRunnerWaitsWithoutWindow) {
+  // The wait made long, so that a loaded machine cannot show the window first.
+  const auto antes = proceso_lento::Pon_Espera_Sin_Ventana(60s);
+  Entregas e;
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Tarea_Entregas, &e, error, "l", "c"));
+  proceso_lento::Pon_Espera_Sin_Ventana(antes);
+  EXPECT_EQ(e.servidas, std::vector<bool>(3, true));
+  EXPECT_EQ(e.hilos, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+  EXPECT_EQ(ventana->Cuenta("open"), 0);
+
+  // Neither the main thread nor a thread of no task is served.
+  bool corrida = false;
+  EXPECT_FALSE(proceso_lento::Llama_En_Espera([&] { corrida = true; }));
+  std::thread otro([&] { EXPECT_FALSE(proceso_lento::Llama_En_Espera([&] { corrida = true; })); });
+  otro.join();
+  EXPECT_FALSE(corrida);
+}
+
+// The window of the test: waits for the end like the program's, and records
+// how it was told of it.
+struct TVentanaAviso : TVentanaProcesoLento {
+  static inline Entregas* entregas = nullptr;
+  static inline std::atomic<int> avisos{0};
+  static inline std::atomic<bool> terminado_al_avisar{false};
+  static inline std::thread::id hilo_aviso;
+  static inline int esperas = 0;
+  TMonitorProc* monitor = nullptr;
+  void Pon_Fin(TFuncFin, void*) override {}
+  void Espera(TMonitorProc* m, const char*, const char*, bool& no_responde, bool) override {
+    ++esperas;
+    monitor = m;
+    if (entregas) entregas->ventana_vista = true;
+    while (!m->Terminado.load()) plat::Process_Events(5ms);
+    no_responde = false;
+  }
+  void Aviso_Fin() override {
+    terminado_al_avisar = monitor != nullptr && monitor->Terminado.load();
+    hilo_aviso = std::this_thread::get_id();
+    ++avisos;
+  }
+};
+
+TEST_F(ProcesoLento, OnceTheWindowShowsHandOversGoThroughTheEventLoopAndTheWindowIsToldOfTheEnd) {
+  const auto antes = proceso_lento::Pon_Espera_Sin_Ventana(0ms);
+  const auto fabrica = proceso_lento::Pon_Fabrica_Ventana([]() -> TVentanaProcesoLento* { return new TVentanaAviso; });
+  Entregas e;
+  e.esperar_ventana = true;
+  TVentanaAviso::entregas = &e;
+  TVentanaAviso::avisos = 0;
+  TVentanaAviso::esperas = 0;
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Tarea_Entregas, &e, error, "l", "c"));
+  proceso_lento::Pon_Fabrica_Ventana(fabrica);
+  proceso_lento::Pon_Espera_Sin_Ventana(antes);
+  TVentanaAviso::entregas = nullptr;
+  EXPECT_EQ(TVentanaAviso::esperas, 1);
+  // Nothing ran: the caller hands its calls over another way.
+  EXPECT_EQ(e.servidas, std::vector<bool>(3, false));
+  EXPECT_TRUE(e.hilos.empty());
+  // Told once, from the task's thread, after the end was marked.
+  EXPECT_EQ(TVentanaAviso::avisos.load(), 1);
+  EXPECT_TRUE(TVentanaAviso::terminado_al_avisar.load());
+  EXPECT_NE(TVentanaAviso::hilo_aviso, std::this_thread::get_id());
+  EXPECT_EQ(proceso_lento::Pon_Espera_Sin_Ventana(antes), antes);
+}
+
 struct Lenta {
   std::chrono::milliseconds dura{600};
   plat::Handle receptor = 0;

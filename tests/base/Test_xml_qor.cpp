@@ -510,3 +510,30 @@ TEST(XmlLectura, NamesEndTagsAndEightByteAsciiScan) {
       EXPECT_EQ(raiz.Valor_Hijo("x").Vista(), utf8);
     }
 }
+
+TEST(XmlLectura, BlanksControlsAndEntitiesAtEveryPlaceOfShortAndLongValues) {
+  // Plain values are stored as they lie, eight bytes at a time; any blank,
+  // control byte or entity, wherever it falls in the word, takes the full path.
+  struct Caso {
+    std::string dentro;  // put at the place
+    std::string leido;   // what the value holds there
+    bool en_texto;       // also inside the element's text (never at its ends)
+  } casos[] = {
+      {"\t", " ", true}, {"\n", " ", true}, {"\r", " ", true}, {" ", " ", true},
+      {"  ", " ", true}, {"\x01", "\x01", true}, {"&amp;", "&", true}, {"&lt;", "<", true},
+      {"&#65;", "A", true}, {"&", "&", false},
+  };
+  const std::string ascii = "abcdefghijklmnopq";
+  for (const Caso& c : casos)
+    for (size_t largo : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(17)})
+      for (size_t i = 0; i < largo; ++i) {
+        const std::string v = ascii.substr(0, i) + c.dentro + ascii.substr(i + 1, largo - i - 1);
+        const std::string esperado = ascii.substr(0, i) + c.leido + ascii.substr(i + 1, largo - i - 1);
+        SCOPED_TRACE(std::to_string(largo) + " " + std::to_string(i) + " [" + c.dentro + "]");
+        const bool texto = c.en_texto && i > 0 && i + 1 < largo;
+        TItemXML raiz;
+        ASSERT_TRUE(Lee("<a x=\"" + v + "\">" + (texto ? v : ascii) + "</a>", raiz).ok);
+        EXPECT_EQ(raiz.Valor_Hijo("x").Vista(), esperado);
+        EXPECT_EQ(raiz.Valor.Vista(), texto ? esperado : ascii);
+      }
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -274,6 +275,41 @@ TEST_F(Ejecutor, ModalWaitShowsBarAndKeepsTheEventLoopRunning) {
   EXPECT_EQ(titulo, "Tracks");
   EXPECT_EQ(descripcion, "Leyendo");
   EXPECT_FALSE(e.cancelada);
+  EXPECT_EQ(Ventana_Espera(), nullptr);
+}
+
+TEST_F(Ejecutor, TheWindowClosesWhenTheTaskEndsNotAtItsNextTick) {
+  const auto antes = proceso_lento::Pon_Espera_Sin_Ventana(0ms);
+  Estado e;
+  e.dura = 0ms;
+  e.visto = false;
+  // Once the window shows, its tick is an hour away; a rescue after 20 s
+  // brings the tick back so that a failure does not hang the test.
+  bool rescate = false;
+  QPointer<TForm_Esperar_Proceso> vista;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* d = Ventana_Espera();
+    if (!d || vista) return;
+    vista = d;
+    d->TimerVentanaEsperar->start(3600 * 1000);
+    e.visto = true;
+  });
+  timer.start(10);
+  QTimer rescatador;
+  rescatador.setSingleShot(true);
+  QObject::connect(&rescatador, &QTimer::timeout, [&] {
+    if (!vista) return;
+    rescate = true;
+    vista->TimerVentanaEsperar->start(10);
+  });
+  rescatador.start(20000);
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(Tarea, &e, error, "Leyendo", "Tracks"));
+  timer.stop();
+  proceso_lento::Pon_Espera_Sin_Ventana(antes);
+  EXPECT_TRUE(e.visto);
+  EXPECT_FALSE(rescate);
   EXPECT_EQ(Ventana_Espera(), nullptr);
 }
 
