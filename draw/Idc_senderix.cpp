@@ -327,9 +327,6 @@ void IDC_Senderix::Zoom_Escala_Centro(const TPuntoCoord& c, double escala) {
     const TPointIG centro = Rect_Vista.Centro();
     C.Multiplica(TMatriz3::Traslacion({-double(p.x - centro.x), -double(p.y - centro.y)}));
     Calcula_Transformacion();
-    // The place now shown is the world centre, and its latitude the stretch's.
-    Pixel_a_Mundo(centro, Centro_Mundo);
-    Calcula_Transformacion();
   }
   Calcula_Zona();
   Actualiza_Scrolls();

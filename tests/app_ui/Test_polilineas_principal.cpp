@@ -628,6 +628,11 @@ TEST_F(PolilineasPrincipal, TheMainMenusColourEntryOpensTheFields) {
   Bombea();
   TMenusPrincipal* m = w->Menus();
   ASSERT_NE(m, nullptr);
+  // The Tracks menu of the main menu, as the main set builds it.
+  TVectorComandas tracks;
+  tracks.Anyade_Comanda(711);
+  QMenu principal;
+  m->Crear_Menu_Comandas(tracks, &principal, nullptr, false, false);
   ASSERT_TRUE(m->Item_Leyenda);
   QMenu* campos = m->Item_Leyenda->menu();
   ASSERT_NE(campos, nullptr);
@@ -667,9 +672,11 @@ TEST_F(PolilineasPrincipal, TheMainMenusColourEntryOpensTheFields) {
   EXPECT_FALSE(items[velocidad]->isChecked());
 
   // The menu rebuilt: the old field menu goes with it.
-  w->Activa_Menus();
-  Bombea();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  principal.clear();
+  for (QMenu* viejo : principal.findChildren<QMenu*>()) delete viejo;
+  EXPECT_EQ(w->Menu_Campos_Color_3.data(), nullptr);
+  w->Set_Check_Color_Degradado();
+  m->Crear_Menu_Comandas(tracks, &principal, nullptr, false, false);
   ASSERT_TRUE(m->Item_Leyenda);
   EXPECT_EQ(m->Item_Leyenda->menu(), w->Menu_Campos_Color_3.data());
   ASSERT_NE(w->Menu_Campos_Color_3.data(), nullptr);

@@ -247,10 +247,10 @@ TEST(IDC_Senderix, GeographicAspectCorrectionIsCappedAtThree) {
   EXPECT_FALSE(otra.Aspecto_Corregido);
 }
 
-// A geographic view stretches latitude by the place it shows, from the first
-// centring on; a resize (the edit tool bar showing) or a move keeps the place
-// under the view's pixels instead of throwing the picture some ten degrees
-// south, where the clicks then landed.
+// A geographic view stretches latitude by the place it shows; a resize (the
+// edit tool bar showing) or a move keeps the place under the view's pixels
+// instead of throwing the picture some ten degrees south, where the clicks
+// then landed.
 TEST(IDC_Senderix, AGeographicViewKeepsItsPlaceAndAspectWhenResizedOrMoved) {
   for (double latitud : {41.41, 46.9, -33.0}) {
     SCOPED_TRACE(latitud);
@@ -260,6 +260,10 @@ TEST(IDC_Senderix, AGeographicViewKeepsItsPlaceAndAspectWhenResizedOrMoved) {
     dc.Set_Proyeccion(geografica);
     dc.Calcula_Transformacion();
     dc.Zoom_Escala_Centro(TPuntoCoord(2.01, latitud), 0.005);
+    // The view prepared as the frame's first paint does: the world centre
+    // is the place shown.
+    dc.Prepara_Vista();
+    ASSERT_TRUE(dc.Calcula_Transformacion());
     // A pixel is 0.002 degrees.
     TPuntoCoord c;
     ASSERT_TRUE(dc.Pixel_a_Coord({200, 200}, c));

@@ -64,6 +64,13 @@ sx_screen
 sx_start "$SX_TMP/carreteras.mpv"
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
+# Zoomed out (a fifth each time): the grid stays whole when the view takes
+# its latitude stretch.
+for i in 1 2 3; do
+  sx_port "I|102" "command 102 (zoom out)"
+  sleep 1
+done
+sleep 1
 xdotool mousemove 1000 120
 sleep 1
 sx_shot antes
@@ -82,7 +89,7 @@ if [ "${#R[@]}" -eq 12 ]; then
   for c in "${celdas[@]}"; do
     read -r i j <<<"$c"
     clics+=("$(python3 -c "import sys; r=[float(v) for v in sys.argv[1:]]; \
-print(int(round((r[$i] + r[$i + 1]) / 2)), int(round((r[6 + $j] + r[7 + $j]) / 2))))" "${R[@]}")")
+print(int(round((r[$i] + r[$i + 1]) / 2)), int(round((r[6 + $j] + r[7 + $j]) / 2)))" "${R[@]}")")
   done
 fi
 for p in "${clics[@]}"; do
@@ -122,7 +129,19 @@ sleep 2
 sx_shot capas_elegidas
 SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
 sx_port "I|366" "command 366 (new layer)"
-sx_dialog_step "new layer's properties" true
+# Return goes to the open name editor: the dialog's "Aceptar" is clicked,
+# 57 pixels from its left and 17 from its bottom.
+aceptar() {
+  local w g
+  for w in $SX_DIALOG; do
+    g=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+    eval "$g"
+    [ "${HEIGHT:-0}" -gt 200 ] || continue
+    xdotool mousemove $((X + 57)) $((Y + HEIGHT - 17)) click 1
+    return
+  done
+}
+sx_dialog_step "new layer's properties" aceptar
 sleep 1
 antes=$(sx_windows | tr '\n' ' ')
 sx_port "I|363" "command 363 (save the map as, again)"
