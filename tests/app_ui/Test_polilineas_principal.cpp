@@ -655,8 +655,9 @@ TEST_F(PolilineasPrincipal, TheMainMenusColourEntryOpensTheFields) {
     EXPECT_FALSE(items[i]->icon().isNull()) << i;
     EXPECT_FALSE(items[i]->isChecked()) << i;
   }
-  const int velocidad = indice(3);
+  const int velocidad = indice(3), vario = indice(10);
   ASSERT_GT(velocidad, 0);
+  ASSERT_GT(vario, 0);
   items[velocidad]->trigger();
   EXPECT_EQ(config->Colorear.Valor(), 3);
   EXPECT_EQ(Lee_Ini("Colorear"), "3");
@@ -681,8 +682,6 @@ TEST_F(PolilineasPrincipal, TheMainMenusColourEntryOpensTheFields) {
   EXPECT_EQ(m->Item_Leyenda->menu(), w->Menu_Campos_Color_3.data());
   ASSERT_NE(w->Menu_Campos_Color_3.data(), nullptr);
   w->MenuDegrVarioClick();
-  const int vario = indice(10);
-  ASSERT_GT(vario, 0);
   EXPECT_TRUE(w->Menu_Campos_Color_3->actions()[vario]->isChecked());
 
   // A track's context menu holds 711: its entry opens the fields too.
