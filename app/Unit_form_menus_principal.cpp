@@ -569,6 +569,14 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
         Item_Leyenda_Popup = a;
       else
         Item_Leyenda = a;
+      // The entry has no click of its own: it opens the fields to colour by.
+      if (!con_submenu && Llena_Menu_Colores) {
+        auto* sub = new QMenu(padre ? static_cast<QWidget*>(padre) : static_cast<QWidget*>(barra));
+        sub->setObjectName(en_popup ? "MenuColoresPopup" : "MenuColores");
+        a->setCheckable(false);
+        a->setMenu(sub);
+        Llena_Menu_Colores(sub, en_popup);
+      }
     } else if (item.Id == 704) {
       Item_Libro = a;
     }
@@ -1094,6 +1102,7 @@ void TAForm_DorodEDE::Instala_Menus() {
   menus_ = std::make_unique<TMenusPrincipal>(*this);
   TMenusPrincipal* m = menus_.get();
   m->Menu_Desplegable = [this](int id) { return Menu_Desplegable(id); };
+  m->Llena_Menu_Colores = [this](QMenu* menu, bool en_popup) { Llena_Menu_Colores(menu, en_popup); };
   OnActuChecks = [m] { m->Actu_Checks_Global(); };
   OnTeclaEnMenu = [m](int id) { return m->Tecla_En_Menu(id); };
   m->Frame_Abierto = [this](TMenusPrincipal::TFrame f) {

@@ -113,6 +113,9 @@ class TMenusPrincipal {
   std::function<bool()> Grabando_Video;
   // The drop-down menu of a kind-2 command (106, 305, 704, 711); null: none.
   std::function<QMenu*(int id)> Menu_Desplegable;
+  // Fills the submenu of a colour-by-field entry (711): main menu or context
+  // menu (en_popup); empty: the entry gets no submenu.
+  std::function<void(QMenu* menu, bool en_popup)> Llena_Menu_Colores;
   // Makes the map-scale combo inside a toolbar; empty: no combo is made.
   std::function<QWidget*(QWidget* padre)> Crea_Combo_Escala;
 

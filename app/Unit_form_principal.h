@@ -1009,7 +1009,12 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Set_Check_Color_Degradado2(QMenu* menu, int iniciales);
   QMenu* PopupMenuLeyendaColores = nullptr;  // the legend's pop-up menu
   QMenu* PopupMenuColorVariable = nullptr;   // 711's drop-down
-  QMenu* Menu_Campos_Color_3 = nullptr;      // a further field menu, when one is made
+  // The main menu's colour-by-field entry (711): its submenu, rebuilt with
+  // the menu; null until a main menu holds the entry.
+  QPointer<QMenu> Menu_Campos_Color_3;
+  // Fills the submenu of a colour-by-field entry (711) of the main menu or of
+  // a context menu: the none item and the fields, marked as configured.
+  void Llena_Menu_Colores(QMenu* menu, bool en_popup);
 
   // ---- view tools (Unit_form_principal_herramientas.cpp): the magnifier,
   // the overview, the zoom percentage combo and the map print, bound to

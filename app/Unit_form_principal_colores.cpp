@@ -60,6 +60,16 @@ void TAForm_DorodEDE::Crea_Menu_Campos_Color(QMenu* menu, bool con_ninguno, bool
   }
 }
 
+void TAForm_DorodEDE::Llena_Menu_Colores(QMenu* menu, bool en_popup) {
+  if (!menu) return;
+  Crea_Menu_Campos_Color(menu, true, true);
+  // The main menu's is the third field menu the marks keep; a context menu
+  // lives while it shows.
+  if (!en_popup) Menu_Campos_Color_3 = menu;
+  connect(menu, &QMenu::aboutToShow, menu, [this, menu] { Set_Check_Color_Degradado2(menu, 0); });
+  Set_Check_Color_Degradado2(menu, 0);
+}
+
 bool TAForm_DorodEDE::Set_Check_Color_Degradado2(QMenu* menu, int iniciales) {
   if (!menu) return false;
   const std::vector<int> campos = Campos_Color();

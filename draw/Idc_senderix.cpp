@@ -190,6 +190,7 @@ void IDC_Senderix::Get_Vista(TVistaIDC& vista) const {
   v->C = C;
   v->T = T;
   v->R = R;
+  v->Factor_Aspecto = Factor_Aspecto;
 }
 
 void IDC_Senderix::Set_Vista(const TVistaIDC& vista) {
@@ -211,6 +212,7 @@ void IDC_Senderix::Set_Vista(const TVistaIDC& vista) {
   C = v->C;
   T = v->T;
   R = v->R;
+  Factor_Aspecto = v->Factor_Aspecto;
 }
 
 // ---------------------------------------------------------------------------
@@ -231,6 +233,23 @@ bool IDC_Senderix::Calcula_Transformacion() {
       Aspecto_Corregido = true;
     }
   }
+  S = TMatriz3::Escala(Escala_Zoom);
+  S.m[8] = 1.0;
+  Rotacion_Efectiva = Rotacion_Usuario - Rotacion_Base;
+  R = TMatriz3::Rotacion(Rotacion_Efectiva);
+  // The stretch scales world y about the equator: a new one (the world
+  // centre moved, or the view was resized) would throw the picture far off
+  // the place shown, by thousands of pixels at mid latitudes. The offset
+  // follows, so that the world centre keeps its pixel.
+  if (A.m[4] != Factor_Aspecto) {
+    TMatriz3 antes;
+    antes.m[4] = Factor_Aspecto;
+    const TMatriz3 sr = TMatriz3::Producto(S, R);
+    const vector2D a = TMatriz3::Producto(sr, TMatriz3::Producto(antes, W)).Transforma_Punto(Centro_Mundo);
+    const vector2D b = TMatriz3::Producto(sr, TMatriz3::Producto(A, W)).Transforma_Punto(Centro_Mundo);
+    Desplazamiento = Desplazamiento + (b - a);
+    Factor_Aspecto = A.m[4];
+  }
 
   const TPointIG centro_pantalla = Get_Rect().Centro();
   const double cx = centro_pantalla.x, cy = centro_pantalla.y;
@@ -248,10 +267,6 @@ bool IDC_Senderix::Calcula_Transformacion() {
                            TMatriz3::Producto(inclina, TMatriz3::Traslacion({-cx, -cy})));
   }
 
-  S = TMatriz3::Escala(Escala_Zoom);
-  S.m[8] = 1.0;
-  Rotacion_Efectiva = Rotacion_Usuario - Rotacion_Base;
-  R = TMatriz3::Rotacion(Rotacion_Efectiva);
   T = TMatriz3::Traslacion(-Desplazamiento);
 
   TMatriz3 f = TMatriz3::Producto(C, T);

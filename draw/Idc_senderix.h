@@ -39,6 +39,7 @@ class TVistaIDVare : public TVistaIDC {
   vector2D Centro_Mundo{0, 0};
   TRectIG Rect_Vista{0, 0, 0, 0};
   TRectIG Rect_Seleccion{0, 0, 0, 0};
+  double Factor_Aspecto = 1.0;
 };
 
 class IDCcoord : public IDCvar {
@@ -125,6 +126,9 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
   bool Hay_Rect_Pantalla = false;
   TRectIG Rect_Pantalla{0, 0, 0, 0};
   double Escala_Informada = 1.0;
+  // The latitude stretch of a geographic projection in the present
+  // transform (1 without one), taken at the world centre.
+  double Factor_Aspecto = 1.0;
 
   // --- IDC side
   void Tamanyo(int& ancho, int& alto) const override;

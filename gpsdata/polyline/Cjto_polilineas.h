@@ -57,6 +57,10 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   TPolilineaCoords& Polilinea(int i) { return Polilineas.Elem(i); }
 
   // ---- element operations
+  // The set as the viewer edits it: its edited polyline in edit form (style
+  // 23, the edited zone, with the ground outside it hatched), the rest being
+  // drawn by its map or not at all.
+  void Pinta(IDC_Senderix& dc, int flags, int seleccionado) override;
   void Vacia() override;
   // Version 22, the layers, the count, the polylines; with "layer=n" among
   // the parameters, only the polylines of layer n. A cancel on the monitor

@@ -10,6 +10,8 @@ void polilineas::Pon_Capas_Globales(TCapasPolilineas* capas) { capas_globales = 
 
 TCapasPolilineas* polilineas::Capas_Globales() { return capas_globales; }
 
+void TCjtoPolilineasCoords::Pinta(IDC_Senderix& dc, int flags, int) { Pinta_Edicion(dc, flags == 23 ? 23 : 1); }
+
 void TCjtoPolilineasCoords::Pinta_Edicion(IDCcoord& vista, int modo) {
   vista.Set_Fuente("Arial", 12);
   vista.Set_Color_Texto(TColorIG::Negro());

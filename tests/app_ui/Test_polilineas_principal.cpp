@@ -38,6 +38,8 @@
 #include "Dem.h"
 #include "Relieve.h"
 #include "Test_util.h"
+#include "Vector_comandas.h"
+#include "Unit_form_menus_principal.h"
 #include "Unit_form_modal_frame.h"
 #include "Unit_form_pregunta_radios.h"
 #include "Unit_form_principal.h"
@@ -614,6 +616,88 @@ TEST_F(PolilineasPrincipal, TheColouringSwitchRemembersTheField) {
       EXPECT_EQ(desplegable[i - 2]->isChecked(), items[i]->isChecked()) << i;
     }
   }
+}
+
+// The main menu's colour entry (711) opens the fields: the third field menu,
+// marked with the legend's and the drop-down's; a rebuilt main menu brings a
+// new one, and a context menu's entry gets its own, marked as it is built.
+TEST_F(PolilineasPrincipal, TheMainMenusColourEntryOpensTheFields) {
+  config->Colorear.Set_Valor(-1);
+  config->ColorearOld.Set_Valor(6);
+  w->Activa_Menus();
+  Bombea();
+  TMenusPrincipal* m = w->Menus();
+  ASSERT_NE(m, nullptr);
+  // The Tracks menu of the main menu, as the main set builds it.
+  TVectorComandas tracks;
+  tracks.Anyade_Comanda(711);
+  QMenu principal;
+  m->Crear_Menu_Comandas(tracks, &principal, nullptr, false, false);
+  ASSERT_TRUE(m->Item_Leyenda);
+  QMenu* campos = m->Item_Leyenda->menu();
+  ASSERT_NE(campos, nullptr);
+  EXPECT_EQ(campos, w->Menu_Campos_Color_3.data());
+  const QList<QAction*> items = campos->actions();
+  const QList<QAction*> leyenda = w->PopupMenuLeyendaColores->actions();
+  ASSERT_EQ(items.size(), leyenda.size() - 2);
+  ASSERT_GE(items.size(), 4);
+  EXPECT_EQ(items[0]->text().toStdString(), Idioma_Menu.Texto(66));
+  EXPECT_TRUE(items[0]->isChecked());
+  auto indice = [&](int id) {
+    DString n;
+    Nombre_Campo(id, n);
+    for (int i = 1; i < int(items.size()); ++i)
+      if (items[i]->text() == QString::fromUtf8(n.Texto())) return i;
+    return -1;
+  };
+  for (int i = 1; i < int(items.size()); ++i) {
+    EXPECT_EQ(items[i]->text(), leyenda[i + 2]->text()) << i;
+    EXPECT_FALSE(items[i]->icon().isNull()) << i;
+    EXPECT_FALSE(items[i]->isChecked()) << i;
+  }
+  const int velocidad = indice(3), vario = indice(10);
+  ASSERT_GT(velocidad, 0);
+  ASSERT_GT(vario, 0);
+  items[velocidad]->trigger();
+  EXPECT_EQ(config->Colorear.Valor(), 3);
+  EXPECT_EQ(Lee_Ini("Colorear"), "3");
+  for (int i = 0; i < int(items.size()); ++i) {
+    EXPECT_EQ(items[i]->isChecked(), i == velocidad) << i;
+    EXPECT_EQ(leyenda[i + 2]->isChecked(), i == velocidad) << i;
+    EXPECT_EQ(w->Menu_Desplegable(711)->actions()[i]->isChecked(), i == velocidad) << i;
+  }
+  items[0]->trigger();
+  EXPECT_EQ(config->Colorear.Valor(), -1);
+  EXPECT_EQ(config->ColorearOld.Valor(), 3);
+  EXPECT_TRUE(items[0]->isChecked());
+  EXPECT_FALSE(items[velocidad]->isChecked());
+
+  // The menu rebuilt: the old field menu goes with it.
+  principal.clear();
+  for (QMenu* viejo : principal.findChildren<QMenu*>()) delete viejo;
+  EXPECT_EQ(w->Menu_Campos_Color_3.data(), nullptr);
+  w->Set_Check_Color_Degradado();
+  m->Crear_Menu_Comandas(tracks, &principal, nullptr, false, false);
+  ASSERT_TRUE(m->Item_Leyenda);
+  EXPECT_EQ(m->Item_Leyenda->menu(), w->Menu_Campos_Color_3.data());
+  ASSERT_NE(w->Menu_Campos_Color_3.data(), nullptr);
+  w->MenuDegrVarioClick();
+  EXPECT_TRUE(w->Menu_Campos_Color_3->actions()[vario]->isChecked());
+
+  // A track's context menu holds 711: its entry opens the fields too.
+  QMenu contexto;
+  TVectorComandas cjto;
+  cjto.Anyade_Comanda(711);
+  ASSERT_TRUE(w->Construye_Menu_Comandas(&contexto, cjto));
+  ASSERT_TRUE(m->Item_Leyenda_Popup);
+  QMenu* propio = m->Item_Leyenda_Popup->menu();
+  ASSERT_NE(propio, nullptr);
+  EXPECT_NE(propio, w->Menu_Campos_Color_3.data());
+  ASSERT_EQ(propio->actions().size(), items.size());
+  for (int i = 0; i < int(items.size()); ++i) EXPECT_EQ(propio->actions()[i]->isChecked(), i == vario) << i;
+  propio->actions()[velocidad]->trigger();
+  EXPECT_EQ(config->Colorear.Valor(), 3);
+  EXPECT_TRUE(w->Menu_Campos_Color_3->actions()[velocidad]->isChecked());
 }
 
 TEST_F(PolilineasPrincipal, AShortFieldMenuIsLeftAsItIsAndLogged) {

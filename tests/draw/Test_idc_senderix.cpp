@@ -38,6 +38,17 @@ class ProyPrueba : public TProyeccionVirtual {
   double k_, razon_;
 };
 
+// A geographic projection as the program's: y stretched by 1 / cos(latitude).
+class ProyGeografica : public ProyPrueba {
+ public:
+  ProyGeografica() : ProyPrueba(1, 100000) {}
+  TProyeccionVirtual* Clona() const override { return new ProyGeografica(*this); }
+  void Factores_Escala(const TPuntoCoord& c, double& fx, double& fy) const override {
+    fx = 1.0;
+    fy = 1.0 / std::cos(c.Latitud * M_PI / 180.0);
+  }
+};
+
 TProyeccion* Nueva_Proy(int numero, double k, double razon = 1.0) {
   auto* p = new TProyeccion;
   p->Asigna_Proyeccion(new ProyPrueba(numero, k, razon));
@@ -234,6 +245,76 @@ TEST(IDC_Senderix, GeographicAspectCorrectionIsCappedAtThree) {
   }
   Contexto otra(400, 400, 99, 4.0);
   EXPECT_FALSE(otra.Aspecto_Corregido);
+}
+
+// A geographic view stretches latitude by the place it shows; a resize (the
+// edit tool bar showing) or a move keeps the place under the view's pixels
+// instead of throwing the picture some ten degrees south, where the clicks
+// then landed.
+TEST(IDC_Senderix, AGeographicViewKeepsItsPlaceAndAspectWhenResizedOrMoved) {
+  for (double latitud : {41.41, 46.9, -33.0}) {
+    SCOPED_TRACE(latitud);
+    Contexto dc(400, 400);
+    TProyeccion geografica;
+    geografica.Asigna_Proyeccion(new ProyGeografica);
+    dc.Set_Proyeccion(geografica);
+    dc.Calcula_Transformacion();
+    dc.Zoom_Escala_Centro(TPuntoCoord(2.01, latitud), 0.005);
+    // The view prepared as the frame's first paint does: the world centre
+    // is the place shown.
+    dc.Prepara_Vista();
+    ASSERT_TRUE(dc.Calcula_Transformacion());
+    // A pixel is 0.002 degrees.
+    TPuntoCoord c;
+    ASSERT_TRUE(dc.Pixel_a_Coord({200, 200}, c));
+    EXPECT_NEAR(c.Latitud, latitud, 0.003);
+    EXPECT_NEAR(c.Longitud, 2.01, 0.003);
+    // 0.01 degrees north take 1 / cos(latitude) times the pixels of 0.01 east.
+    vector2D o, n, e;
+    ASSERT_TRUE(dc.Coord_a_Vector2D(TPuntoCoord(2.01, latitud), o));
+    ASSERT_TRUE(dc.Coord_a_Vector2D(TPuntoCoord(2.01, latitud + 0.01), n));
+    ASSERT_TRUE(dc.Coord_a_Vector2D(TPuntoCoord(2.02, latitud), e));
+    EXPECT_NEAR((o.y - n.y) / (e.x - o.x), 1.0 / std::cos(latitud * M_PI / 180.0), 1e-4);
+
+    // Map corners before: they keep their pixels through a resize of the
+    // view 22 pixels shorter, as the frame repaints it.
+    const TPuntoCoord esquinas[] = {{2.0, latitud - 0.01}, {2.02, latitud + 0.01}, {2.01, latitud}};
+    TPointIG antes[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(dc.Coord_a_Pixel(esquinas[i], antes[i]));
+    dc.Pon_Rect(TRectIG(0, 0, 400, 378));
+    dc.Prepara_Vista();
+    ASSERT_TRUE(dc.Calcula_Transformacion());
+    for (int i = 0; i < 3; ++i) {
+      TPointIG p;
+      ASSERT_TRUE(dc.Coord_a_Pixel(esquinas[i], p));
+      EXPECT_LE(Distancia_Pixel(p, antes[i]), 1) << i;
+    }
+    ASSERT_TRUE(dc.Pixel_a_Coord(antes[2], c));
+    EXPECT_NEAR(c.Latitud, latitud, 0.003);
+
+    // Dragged half a degree north: the new centre's stretch applies about
+    // the centre, which stays put.
+    dc.Zoom_Escala_Centro(TPuntoCoord(2.01, latitud + 0.5), 0.005);
+    TPointIG centro;
+    ASSERT_TRUE(dc.Coord_a_Pixel(TPuntoCoord(2.01, latitud + 0.5), centro));
+    EXPECT_LE(Distancia_Pixel(centro, TPointIG(200, 189)), 1);
+    dc.Pon_Rect(TRectIG(0, 0, 400, 400));
+    dc.Prepara_Vista();
+    ASSERT_TRUE(dc.Calcula_Transformacion());
+    ASSERT_TRUE(dc.Pixel_a_Coord({200, 189}, c));
+    EXPECT_NEAR(c.Latitud, latitud + 0.5, 0.003);
+    const double f = 1.0 / std::cos((latitud + 0.5) * M_PI / 180.0);
+    EXPECT_NEAR(dc.Factor_Aspecto, f, 1e-3);
+
+    // A saved view brings its stretch back with its matrices.
+    TVistaIDVare vista;
+    dc.Get_Vista(vista);
+    dc.Zoom_Escala_Centro(TPuntoCoord(2.01, 60.0), 0.005);
+    dc.Set_Vista(vista);
+    ASSERT_TRUE(dc.Calcula_Transformacion());
+    ASSERT_TRUE(dc.Pixel_a_Coord({200, 189}, c));
+    EXPECT_NEAR(c.Latitud, latitud + 0.5, 0.003);
+  }
 }
 
 TEST(IDC_Senderix, RoundTripWithinAPixelUnderRotationAndTilt) {

@@ -56,6 +56,23 @@ TEST_F(EdicionDibujo, NothingIsDrawnWithoutAnEditedPolylineButTheEditStyleIsSet)
   EXPECT_EQ(dc.Pintados(), 0);
 }
 
+// The viewer draws the edited set through its element paint (style 1, and 23
+// for an edited zone): the edited polyline in edit form, nothing else.
+TEST_F(EdicionDibujo, TheSetsPaintDrawsItsEditedPolylineInEditForm) {
+  s.Pinta(dc, 1, -1);
+  EXPECT_EQ(dc.Pintados(), 0);
+  s.Selecciona_Vertice(0, 2, nullptr);
+  dc.Limpia();
+  s.Pinta(dc, 1, -1);
+  EXPECT_EQ(Grosor(kRojo, 65, 150), 3);
+  EXPECT_GE(Alrededor(kGris, vertices[2]), 40);
+  dc.Limpia();
+  s.Pinta(dc, 23, -1);
+  // Edited as a zone: the line 3 pixels wide, the ground outside hatched.
+  EXPECT_GE(Grosor(kRojo, 65, 150), 3);
+  EXPECT_GT(dc.Pintados(), 0);
+}
+
 TEST_F(EdicionDibujo, SelectingAVertexDrawsTheLineWithTheVertexAndItsSegmentMarked) {
   s.Selecciona_Vertice(0, 2, &dc);
   // The layer's width 1 widened by 2 while edited, in the layer's colour.
