@@ -33,8 +33,10 @@ exec {SX_SLEEP_FD}<> <(:)
 sleep() {  # seconds
   read -rt "$1" -u "$SX_SLEEP_FD" _ || :
 }
+# A link on the path rather than a function: a server started in the
+# background must be the job itself, which the cleanup ends.
 if SX_PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$SX_PYTHON" ]; then
-  python3() { "$SX_PYTHON" "$@"; }
+  mkdir -p "$SX_TMP/bin" && ln -s "$SX_PYTHON" "$SX_TMP/bin/python3" && PATH=$SX_TMP/bin:$PATH
 fi
 
 sx_fail() {  # message
