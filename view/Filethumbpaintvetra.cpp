@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Ajuste_esquinas.h"
 #include "Avisos.h"
 #include "Charts.h"
 #include "Color_ig.h"
@@ -37,32 +38,6 @@ bool Mismo_Nombre(const std::shared_ptr<const std::string>& s, const std::string
 std::string Sin_Carpeta(const std::string& f) {
   const size_t p = f.find_last_of("/\\");
   return p == std::string::npos ? f : f.substr(p + 1);
-}
-
-// The context's zoom to a zone measures it in ground metres, which Mercator
-// stretches away from the equator (by 1.34 at 41.5 degrees, more than the
-// extra zoom step leaves): a second step fits the zone's projected corners.
-void Ajusta_Esquinas(IDC_Senderix& dc, const TRectCoord& r) {
-  TPuntoCoord c1, c2;
-  r.Esquina_1(c1);
-  r.Esquina_2(c2);
-  const TPuntoCoord esquinas[4] = {c1, c2, TPuntoCoord(c1.Longitud, c2.Latitud), TPuntoCoord(c2.Longitud, c1.Latitud)};
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const TPuntoCoord& c : esquinas) {
-    vector2D d;
-    if (!dc.Coord_a_Vector2D(c, d)) return;
-    x0 = std::min(x0, d.x);
-    y0 = std::min(y0, d.y);
-    x1 = std::max(x1, d.x);
-    y1 = std::max(y1, d.y);
-  }
-  const double w = dc.Rect_Vista.Ancho(), h = dc.Rect_Vista.Alto();
-  const double bw = x1 - x0, bh = y1 - y0;
-  if (w < 1 || h < 1 || (bw < 1 && bh < 1)) return;
-  const double factor = std::min(bw < 1 ? 1e300 : w / bw, bh < 1 ? 1e300 : h / bh);
-  TPuntoCoord centro;
-  if (!dc.Vector2D_a_Coord(vector2D((x0 + x1) / 2, (y0 + y1) / 2), centro)) return;
-  dc.Zoom_Escala_Centro(centro, dc.Escala_Zoom * factor);
 }
 
 }  // namespace
@@ -287,7 +262,7 @@ bool TThreadVistaPrevia::Dibuja(std::vector<std::unique_ptr<TElementoGPS>>& elem
   dc.Calcula_Transformacion();
   if (limites.Valido) {
     dc.Zoom_Rect_Coord(limites, false);
-    Ajusta_Esquinas(dc, limites);
+    Ajusta_Esquinas(dc, limites, 1.0);
   }
   if (!propia) dc.Zoom_Paso_Amplia(nullptr);
   TParamsSubTDib params;

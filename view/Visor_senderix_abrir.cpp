@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Ajuste_esquinas.h"
 #include "Dem.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
@@ -34,32 +35,10 @@ bool Lee_Documento(void* dato, DString& error, TMonitorProc* monitor) {
   return Lee_Fichero_GPX_KML(estado, l->Fichero, l->Elementos, error, monitor);
 }
 
-// The context's zoom to a zone measures the zone in ground metres, which a
-// projection that stretches away from its origin (Mercator at 45 degrees by
-// 1.4) does not keep: the zone would overflow the view. The zoom is followed
-// by a second step on the zone's projected corners.
+// The zoom to a zone, with a margin, fitted on the zone's projected corners.
 void Ajusta_a_Rect(IDC_Senderix& dc, const TRectCoord& r) {
   dc.Zoom_Rect_Coord(r, true);
-  TPuntoCoord c1, c2;
-  r.Esquina_1(c1);
-  r.Esquina_2(c2);
-  const TPuntoCoord esquinas[4] = {c1, c2, TPuntoCoord(c1.Longitud, c2.Latitud), TPuntoCoord(c2.Longitud, c1.Latitud)};
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const TPuntoCoord& c : esquinas) {
-    vector2D d;
-    if (!dc.Coord_a_Vector2D(c, d)) return;
-    x0 = std::min(x0, d.x);
-    y0 = std::min(y0, d.y);
-    x1 = std::max(x1, d.x);
-    y1 = std::max(y1, d.y);
-  }
-  const double w = dc.Rect_Vista.Ancho(), h = dc.Rect_Vista.Alto();
-  const double bw = x1 - x0, bh = y1 - y0;
-  if (w < 1 || h < 1 || (bw < 1 && bh < 1)) return;
-  double factor = 0.9 * std::min(bw < 1 ? 1e300 : w / bw, bh < 1 ? 1e300 : h / bh);
-  TPuntoCoord centro;
-  if (!dc.Vector2D_a_Coord(vector2D((x0 + x1) / 2, (y0 + y1) / 2), centro)) return;
-  dc.Zoom_Escala_Centro(centro, dc.Escala_Zoom * factor);
+  Ajusta_Esquinas(dc, r, 0.9);
   dc.Pide_Repintado(nullptr);
 }
 
