@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "Idc_vector.h"
 #include "Idioma_gps.h"
 #include "Objetos_idc.h"
+#include "Proyecciones.h"
 #include "Registro_formatos.h"
 #include "Rmap_prueba.h"
 
@@ -77,6 +79,9 @@ struct Ficheros {
   Ficheros() {
     Carga_WGS84();
     Registra_Formatos_GPS();
+    // The projections by name, as the program lists them at start-up: the
+    // RMAP's calibration names its own.
+    if (Lista_Proyecciones.Num_Elems() == 0) Lista_Proyecciones.Llena();
     if (config && !config_visor) TConfigVisor::Crea(config);
     DString error;
     Idioma_Def_GPS.Pon_Idioma(0, error);
@@ -137,32 +142,57 @@ class Caja {
 
 double Ms(Reloj::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Context switches of the calling thread so far: voluntary (it waited, on a
+// lock or the disk) and involuntary (the scheduler took the core away).
+struct Cambios {
+  long voluntarios = 0, forzados = 0;
+  static Cambios Ahora() {
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+  }
+};
+
 // The dialog repaints every 200 ms while the big track opens and draws;
-// here it repaints as fast as it can, each call timed.
+// here it repaints as fast as it can, each call timed. A call that waited
+// (a voluntary switch) is the painter's fault; one that lost its core to
+// another thread is the machine's, so the longest call is also given without
+// those.
 void BM_Pinta_Mientras_Abre(benchmark::State& state) {
   Ficheros& f = F();
-  double peor = 0, suma = 0, primera = 0;
-  long llamadas = 0;
+  double peor = 0, peor_sin_expulsion = 0, suma = 0, primera = 0;
+  long llamadas = 0, esperas = 0, expulsiones = 0;
   for (auto _ : state) {
     TFileThumbPaintVetra pintor(nullptr);
     Caja caja;
     for (bool final = false, inicio = true; !final; inicio = false) {
+      const Cambios c0 = Cambios::Ahora();
       const auto t0 = Reloj::now();
       final = caja.Pinta(pintor, f.grande);
       const double ms = Ms(Reloj::now() - t0);
+      const Cambios c1 = Cambios::Ahora();
       // The first call also starts the thread and draws the blank picture.
-      if (inicio)
+      if (inicio) {
         primera = std::max(primera, ms);
-      else
+      } else {
         peor = std::max(peor, ms);
+        if (c1.voluntarios > c0.voluntarios) ++esperas;
+        if (c1.forzados > c0.forzados)
+          ++expulsiones;
+        else
+          peor_sin_expulsion = std::max(peor_sin_expulsion, ms);
+      }
       suma += ms;
       ++llamadas;
     }
   }
   state.counters["first_call_ms"] = primera;
   state.counters["max_call_ms"] = peor;
+  state.counters["max_unpreempted_call_ms"] = peor_sin_expulsion;
   state.counters["mean_call_ms"] = llamadas ? suma / double(llamadas) : 0;
   state.counters["calls"] = double(llamadas);
+  state.counters["calls_that_waited"] = double(esperas);
+  state.counters["calls_preempted"] = double(expulsiones);
 }
 BENCHMARK(BM_Pinta_Mientras_Abre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

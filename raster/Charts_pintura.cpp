@@ -606,6 +606,8 @@ bool TMapa::Pinta_Subchart(IDC_Senderix& dc, DString& error, bool asincrono, boo
   if (!(pm > 0)) return false;
   const double z = dc.Escala() / pm;
   TMapa* sub = Subcharts->Submapa_Thread();
+  // A kept subchart is as complete as its last read, or the tiles reported since.
+  double completado = Completado_1;
   if (sub && !dc.Moviendo) {
     const double ps = sub->Pixeles_Metro_Calibracion();
     const bool basta = !(ps * 1.1 < dc.Escala() && ps * 1.01 < pm);
@@ -641,7 +643,10 @@ bool TMapa::Pinta_Subchart(IDC_Senderix& dc, DString& error, bool asincrono, boo
     if (Imagen->Lee_Zona(TRectIG(0, 0, W, H), r, &p_lectura) && !copia->Vacio()) {
       Completado_1 = p_lectura.completado_medio;
       Completado_2 = p_lectura.valor_origen;
-    } else if (!Imagen->Copia_Escalada(TPointIG(W, H), r, *copia, monitor)) {
+      completado = Completado_1;
+    } else if (Imagen->Copia_Escalada(TPointIG(W, H), r, *copia, monitor)) {
+      completado = 1.0;
+    } else {
       return false;
     }
     auto nuevo = std::make_unique<TMapa>(nullptr);
@@ -672,7 +677,11 @@ bool TMapa::Pinta_Subchart(IDC_Senderix& dc, DString& error, bool asincrono, boo
     sub = nuevo.release();
     Subcharts->Pon_Submapa(sub);
   }
-  return sub->Pinta_Imagen(dc, error, asincrono, calidad, monitor, params, 0);
+  const bool pintado = sub->Pinta_Imagen(dc, error, asincrono, calidad, monitor, params, 0);
+  // Whoever draws without the map's events (a preview) learns from here that
+  // tiles are still on their way.
+  if (params) params->completado_medio = completado;
+  return pintado;
 }
 
 bool TMapa::Crea_Submapa(TMapa& nuevo, TDibIG* destino, const TPuntoCoordProy& ca, const TPuntoCoordProy& cb,

@@ -274,6 +274,9 @@ bool TThreadVistaPrevia::Dibuja(std::vector<std::unique_ptr<TElementoGPS>>& elem
       for (int t = 0; t < Espera_Redibujo_Ms / 10 && !Reiniciar.load(); ++t)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (Reiniciar.load()) break;
+      // Without the map's events nothing tells it that tiles have arrived:
+      // its reduced copy is read again.
+      if (mapa) mapa->Refresca_Subchart = true;
     }
     params.completado_medio = 1.0;
     const TColorIG cara = TColorIG::Color_Boton();

@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "Avisos.h"
+#include "Charts.h"
 #include "Color_ig.h"
 #include "Datos_senderix.h"
 #include "Elemento_gps.h"
 #include "Filethumbpaintvetra.h"
 #include "Idc_vector.h"
+#include "Proyecciones.h"
 #include "Monitor_proc.h"
+#include "Rmap_prueba.h"
 #include "Test_util.h"
 #include "Visor_util.h"
 
@@ -206,6 +209,52 @@ TEST_F(VistaPrevia, GpxAndKmlDocumentsAreDrawnWithEverythingTheyHold) {
     EXPECT_EQ(pintor.Hilo()->Nombre_Dibujado(), f);
     EXPECT_EQ(pintor.Hilo()->Dibujos.load(), 1);
   }
+}
+
+// An RMAP calibrated by the map text in its extra section (as the map
+// editors that write RMAP files leave it) is drawn fitted, tiles and all.
+TEST_F(VistaPrevia, AnRmapCalibratedByItsExtraTextIsDrawn) {
+  constexpr int kAncho = 3000, kAlto = 2000;
+  // The projections by name, as the program lists them at start-up.
+  if (Lista_Proyecciones.Num_Elems() == 0) Lista_Proyecciones.Llena();
+  const std::string rmap = dir.File("bandas.rmap");
+  TMapa m(nullptr);
+  m.Fichero.Asigna(rmap.c_str());
+  m.Proyeccion_Mapa.Asigna_Tipo(1);
+  const double puntos[2][4] = {{0, 0, 2, 42}, {kAncho, kAlto, 3, 41.5}};
+  for (int i = 0; i < 2; ++i) {
+    while (m.Puntos.Num() <= i) m.Puntos.Nuevo();
+    m.Puntos.Punto(i).Pixel = vector2D(puntos[i][0], puntos[i][1]);
+    m.Puntos.Punto(i).Coordenada.Asigna_Grados(TPuntoCoord(puntos[i][2], puntos[i][3]));
+  }
+  m.Ancho = kAncho;
+  m.Alto = kAlto;
+  DString texto, error;
+  ASSERT_TRUE(m.IMP_A_Texto(texto, error)) << error.Texto();
+  test_rmap::TOpciones o;
+  o.ancho = kAncho;
+  o.alto = kAlto;
+  // Green bands: nothing of the button face, white or black.
+  o.pixel = [](int X, int Y, uint8_t* p) {
+    p[0] = 40;
+    p[1] = uint8_t(100 + (X / 50 + Y / 50) % 100);
+    p[2] = 40;
+  };
+  o.extra = texto.Texto();
+  test::Write_File(rmap, test_rmap::Construye(o));
+  TFileThumbPaintVetra pintor(nullptr);
+  EXPECT_FALSE(Pinta(pintor, rmap));
+  ASSERT_TRUE(Pinta_Hasta_Final(pintor, rmap));
+  if (const char* carpeta = std::getenv("SENDERIX_GRAB_DIR")) imagen.save(QString(carpeta) + "/previa_rmap.png");
+  // 3:2 fitted into a square: at least the full width and half the height,
+  // in the map's own colours, not the grey of tiles still on their way.
+  int verdes = 0;
+  for (int y = 0; y < kLado; ++y)
+    for (int x = 0; x < kLado; ++x) {
+      const QRgb v = imagen.pixel(x, y);
+      if (qGreen(v) > qRed(v) + 40 && qGreen(v) > qBlue(v) + 40) ++verdes;
+    }
+  EXPECT_GT(verdes, kLado * kLado / 2) << "the map's pixels";
 }
 
 // Asked away and back while the first open still runs: the interrupted
