@@ -10,7 +10,9 @@
 #include <functional>
 #include <limits>
 #include <locale.h>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "Bloques_breves.h"
 #include "Errores_qor.h"
@@ -92,12 +94,14 @@ DString& DString::operator=(DString&& otra) noexcept {
   int d = Decimales();
   Libera();
   texto_ = std::exchange(otra.texto_, nullptr);
+  if (Cab()->decimales == d) return *this;
+  Propio();
   Cab()->decimales = static_cast<int8_t>(d);
   return *this;
 }
 
 void DString::Libera() {
-  if (texto_) {
+  if (texto_ && !Cab()->compartido) {
     char* bloque = texto_ - sizeof(Cabecera);
     if (Cab()->breve)
       Deja_Bloque_Breve(bloque);
@@ -121,6 +125,7 @@ bool DString::Dentro(const char* p) const {
 }
 
 void DString::Reserva(int n) {
+  Propio();
   if (n < 0) return;
   int64_t m = int64_t{n} + 2;
   int64_t capacidad;
@@ -162,13 +167,17 @@ char DString::Caracter(int i) const {
 }
 
 char* DString::Ultimo() {
+  Propio();
   if (!texto_) Reserva(0);
   int n = Longitud();
   return texto_ + (n > 0 ? n - 1 : 0);
 }
 
 void DString::Vacia() {
-  if (texto_) texto_[0] = 0;
+  if (texto_ && Cab()->compartido)
+    Libera();
+  else if (texto_)
+    texto_[0] = 0;
 }
 
 void DString::Pon_Decimales(int d) {
@@ -201,6 +210,8 @@ DString& DString::Asigna_Texto(const char* texto) {
 
 DString& DString::Asigna_N(const char* texto, int n) {
   if (!texto || n < 0) n = 0;
+  // The shared text outlives this string: it is let go, not written.
+  if (texto_ && Cab()->compartido) Libera();
   if (Dentro(texto)) {
     std::memmove(texto_, texto, static_cast<size_t>(n));
     texto_[n] = 0;
@@ -214,6 +225,7 @@ DString& DString::Asigna_N(const char* texto, int n) {
 
 DString& DString::Asigna_Breve(const char* texto, int n) {
   if (!texto || n < 0) n = 0;
+  if (texto_ && Cab()->compartido) Libera();
   // No room to grow: these texts are read, not edited, and a tree holds millions.
   const int64_t capacidad = int64_t{n} + 2;
   const size_t tam = sizeof(Cabecera) + static_cast<size_t>(capacidad) + 2;
@@ -231,6 +243,80 @@ DString& DString::Asigna_Breve(const char* texto, int n) {
   if (n) std::memcpy(nuevo, texto, static_cast<size_t>(n));
   Libera();
   texto_ = nuevo;
+  return *this;
+}
+
+namespace {
+
+constexpr size_t kMaximo_Compartido = 64;
+constexpr size_t kMaximo_Compartidos = 4096;
+
+// The shared texts, keyed by views of themselves. Never destroyed: strings
+// in the destructors of other statics may still hold them.
+struct Compartidos {
+  std::mutex cerrojo;
+  std::unordered_map<std::string_view, const char*> textos;
+};
+Compartidos& Tabla_Compartidos() {
+  static auto* t = new Compartidos;
+  return *t;
+}
+
+// The texts each thread took last, by a hash of their bytes: the table's lock
+// is taken only for a name not seen lately.
+struct Recientes {
+  const char* texto[64] = {};
+  uint32_t n[64] = {};
+};
+thread_local Recientes t_recientes;
+
+inline uint32_t Hash_Corto(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ uint8_t(c)) * 16777619u;
+  return h ^ (h >> 15);
+}
+
+}  // namespace
+
+void DString::Propio() {
+  if (!texto_ || !Cab()->compartido) return;
+  const char* t = texto_;
+  texto_ = nullptr;
+  Asigna_N(t, static_cast<int>(std::strlen(t)));
+}
+
+DString& DString::Asigna_Compartido(std::string_view texto) {
+  const size_t n = texto.size();
+  if (n == 0 || n > kMaximo_Compartido || Decimales() != 1 || texto.find('\0') != std::string_view::npos)
+    return Asigna_Breve(texto.data(), static_cast<int>(n));
+  Recientes& r = t_recientes;
+  const uint32_t i = Hash_Corto(texto) & 63;
+  const char* t = r.texto[i];
+  if (t == nullptr || r.n[i] != n || std::memcmp(t, texto.data(), n) != 0) {
+    Compartidos& tabla = Tabla_Compartidos();
+    std::lock_guard<std::mutex> l(tabla.cerrojo);
+    const auto it = tabla.textos.find(texto);
+    if (it != tabla.textos.end()) {
+      t = it->second;
+    } else {
+      if (tabla.textos.size() >= kMaximo_Compartidos) return Asigna_Breve(texto.data(), static_cast<int>(n));
+      // Zeroed past the text, as a block of its capacity would be (Hex reads two bytes more).
+      char* bloque = new char[sizeof(Cabecera) + n + 2]();
+      auto* cab = reinterpret_cast<Cabecera*>(bloque);
+      cab->decimales = 1;
+      cab->compartido = true;
+      cab->capacidad = static_cast<int32_t>(n);
+      char* nuevo = bloque + sizeof(Cabecera);
+      std::memcpy(nuevo, texto.data(), n);
+      tabla.textos.emplace(std::string_view(nuevo, n), nuevo);
+      t = nuevo;
+    }
+    r.texto[i] = t;
+    r.n[i] = uint32_t(n);
+  }
+  if (texto_ == t) return *this;
+  Libera();
+  texto_ = const_cast<char*>(t);
   return *this;
 }
 
@@ -579,12 +665,14 @@ int DString::Cuenta_Caracter(char c) const {
 // ---------------------------------------------------------------- editing
 
 int DString::Corta_En(char c) {
+  Propio();
   int i = Busca_Caracter(c);
   if (i >= 0 && texto_) texto_[i] = 0;
   return i;
 }
 
 bool DString::Borra_Caracter(char c) {
+  Propio();
   if (!c || !texto_) return false;
   char* p = std::strchr(texto_, c);
   if (!p) return false;
@@ -593,6 +681,7 @@ bool DString::Borra_Caracter(char c) {
 }
 
 bool DString::Borra_Todos(char c) {
+  Propio();
   if (!c || !texto_) return true;
   char* w = texto_;
   for (const char* r = texto_; *r; ++r)
@@ -602,6 +691,7 @@ bool DString::Borra_Todos(char c) {
 }
 
 bool DString::Borra_Caracteres(const char* caracteres) {
+  Propio();
   if (!caracteres || !*caracteres || !texto_) return true;
   char* w = texto_;
   for (const char* r = texto_; *r; ++r)
@@ -611,6 +701,7 @@ bool DString::Borra_Caracteres(const char* caracteres) {
 }
 
 int DString::Sustituye_Caracter(char c, char nuevo) {
+  Propio();
   if (!c || !texto_) return 0;
   int n = 0;
   for (char* p = texto_; *p; ++p) {
@@ -706,6 +797,7 @@ void DString::Escribe_Bytes(int pos, const void* bytes, int n) {
 }
 
 void DString::Quita_Extremos(const char* conjunto) {
+  Propio();
   if (!texto_) return;
   int len = Longitud();
   int i = 0;
@@ -731,6 +823,7 @@ bool DString::Quita_Comillas() {
 }
 
 bool DString::Quita_Parentesis() {
+  Propio();
   if (Es_Vacia()) return false;
   int i = Busca_Ultimo(')');
   if (i < 1) return false;
@@ -741,6 +834,7 @@ bool DString::Quita_Parentesis() {
 }
 
 bool DString::Quita_Corchetes() {
+  Propio();
   if (Es_Vacia()) return false;
   int i = Busca_Caracter(']');
   if (i < 1) return false;
@@ -756,6 +850,7 @@ const char* DString::Quita_Ampersand() {
 }
 
 void DString::Extrae_Palabra(DString& palabra) {
+  Propio();
   if (Es_Vacia()) return;
   int i = Busca_Caracter(' ');
   if (i < 0) {
@@ -788,16 +883,19 @@ bool DString::Separa_Clave_Valor(DString& clave, DString& valor) const {
 }
 
 void DString::Mayusculas() {
+  Propio();
   if (!texto_) return;
   for (char* p = texto_; *p; ++p) *p = Mayuscula(*p);
 }
 
 void DString::Minusculas(bool todas) {
+  Propio();
   if (!texto_ || !texto_[0]) return;
   for (char* p = todas ? texto_ : texto_ + 1; *p; ++p) *p = Minuscula(*p);
 }
 
 void DString::Capitaliza() {
+  Propio();
   if (!texto_) return;
   char* p = texto_[0] == '&' ? texto_ + 1 : texto_;
   if (*p >= 'a' && *p <= 'z') *p = Mayuscula(*p);
@@ -824,6 +922,7 @@ char Letra_Sin_Acento(char32_t c) {
 }
 
 void DString::Quita_Acentos() {
+  Propio();
   if (!texto_) return;
   std::string_view v(texto_);
   size_t i = 0;
@@ -840,6 +939,7 @@ void DString::Quita_Acentos() {
 }
 
 bool DString::Cuerpo_HTML() {
+  Propio();
   if (!texto_) return false;
   const char* b = std::strstr(texto_, "<BODY>");
   if (!b) return false;
@@ -946,6 +1046,7 @@ void DString::A_Hex(int n) {
 }
 
 bool DString::De_Hex(int& n) {
+  Propio();
   int len = Longitud();
   if (len % 2) return false;
   for (int i = 0; i < len; ++i)

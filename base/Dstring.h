@@ -1,7 +1,8 @@
 #pragma once
 // The system's string. One pointer wide: null for a string that never held text
 // (read everywhere as the empty text), otherwise the first character of a heap
-// block that this string owns alone. The block starts with a small header
+// block that this string owns alone, or of a shared text (Asigna_Compartido)
+// that it copies before any change. The block starts with a small header
 // (decimals, capacity) in front of the characters; the length is not stored.
 //
 // The decimals of a string govern how floating-point numbers appended to it are
@@ -72,6 +73,12 @@ class DString : public CDString {
   // As Asigna_N, but a new block for a short text comes from the short-block pool:
   // for the texts of big trees that are built and deleted whole (XML).
   DString& Asigna_Breve(const char* texto, int n);
+  // The one copy of the text kept for the whole program and shared by every
+  // string that takes it: the few names of a tree of millions of nodes. It is
+  // never freed, and a string copies it before changing it. Texts over 64
+  // bytes, any once 4,096 are kept, or a string with decimals other than 1
+  // take a copy of their own, as Asigna_Breve gives.
+  DString& Asigna_Compartido(std::string_view texto);
   // UTF-16 text of n units (n < 0: up to its NUL) as UTF-8; null empties.
   DString& Asigna_Wide(const char16_t* texto, int n = -1);
   DString& Formatea(const char* formato, ...) __attribute__((format(printf, 2, 3)));
@@ -180,8 +187,13 @@ class DString : public CDString {
     int8_t decimales;
     // The block comes from the short-block pool (Bloques_breves.h), not the heap.
     bool breve;
+    // A text shared by many strings and never freed (Asigna_Compartido).
+    bool compartido;
     int32_t capacidad;
   };
+  static_assert(sizeof(int32_t) * 2 == 8, "the header stays eight bytes");
+  // A shared text is replaced by a copy of its own before it is written.
+  void Propio();
   Cabecera* Cab() const { return reinterpret_cast<Cabecera*>(texto_ - sizeof(Cabecera)); }
   bool Dentro(const char* p) const;
   DString& Anade_Bytes(const char* p, int n);

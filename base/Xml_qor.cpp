@@ -219,6 +219,15 @@ void Asigna_Leido(DString& d, std::string_view s) {
     d.Asigna_Breve(s.data(), static_cast<int>(s.size()));
 }
 
+// A document names its elements and attributes with a few names, millions
+// of times over: every node holds the one shared copy.
+void Asigna_Nombre_Leido(DString& d, std::string_view s) {
+  if (s.empty())
+    d.Vacia();
+  else
+    d.Asigna_Compartido(s);
+}
+
 void Asigna_Codificado(DString& d, std::string_view texto, void (*asigna)(DString&, std::string_view)) {
   std::string almacen;
   std::string_view v = Como_UTF8(texto, almacen);
@@ -695,7 +704,7 @@ class Lector {
     if (c == '/' || c == '>' || c == '"' || c == '\'' || c == '<' || c == '=' ||
         (c == '?' && Fin_Instruccion()))
       return Falla("Err1"), kError;
-    Asigna_Leido(nodo.Nombre, Lee_Nombre());
+    Asigna_Nombre_Leido(nodo.Nombre, Lee_Nombre());
     for (;;) {
       if (!Comprueba_Progreso()) return kError;
       Salta_Blancos();
@@ -732,7 +741,7 @@ class Lector {
       }
       auto* a = new TItemXML();
       pendientes_.push_back(a);
-      Asigna_Leido(a->Nombre, nombre);
+      Asigna_Nombre_Leido(a->Nombre, nombre);
       if (Es_Texto_Llano(p_ + 1, cierre))
         Asigna_Leido(a->Valor, std::string_view(p_ + 1, size_t(cierre - p_ - 1)));
       else
@@ -993,11 +1002,12 @@ bool TEstadoXML::Lee_Fichero(const char* nombre, TItemXML& raiz, DString& error,
   }
   f.Cierra();
   const std::string_view texto = mapa.Vista().data() ? mapa.Vista() : std::string_view(copia);
-  // A tree takes some three and a half times the bytes of its text (GPX
-  // tracks, measured); the room for three is made ready on other cores while
-  // this one parses. Small files are not worth the threads.
+  // A tree takes some 2.3 times the bytes of its text (GPX tracks, measured);
+  // the room for twice them is made ready on other cores while this one
+  // parses, and the rest is taken as it comes. Small files are not worth the
+  // threads.
   std::optional<TPreparaBloquesBreves> prepara;
-  if (texto.size() >= (size_t(8) << 20)) prepara.emplace(texto.size() * 3);
+  if (texto.size() >= (size_t(8) << 20)) prepara.emplace(texto.size() * 2);
   Monitor = monitor;
   Lector l(texto, error);
   Progreso_Monitor pm{monitor, 0};

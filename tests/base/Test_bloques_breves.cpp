@@ -169,6 +169,9 @@ TEST(BloquesBreves, TreeReadOnOneThreadAndDeletedOnAnotherGivesEverythingBack) {
   ASSERT_EQ(seg->Num_Hijos(), 20000);
   EXPECT_EQ(seg->Hijo(19999)->Valor_Hijo("ele"), "19999");
   EXPECT_EQ(seg->Hijo(123)->Valor_Hijo("lat"), "46.123");
+  // Names are the one shared copy of each.
+  EXPECT_EQ(seg->Hijo(5)->Nombre.Texto(), seg->Hijo(19000)->Nombre.Texto());
+  EXPECT_EQ(seg->Hijo(5)->Busca("ele")->Nombre.Texto(), seg->Hijo(6)->Busca("ele")->Nombre.Texto());
   EXPECT_GT(Losas_Bloques_Breves(), antes);
   const long regiones = Regiones_Bloques_Breves();
   std::thread([&] { raiz.reset(); }).join();

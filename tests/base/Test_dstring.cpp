@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dstring.h"
@@ -861,3 +863,122 @@ TEST(DString, HexRoundTrip) {
 }
 
 }  // namespace
+
+// A shared text is one copy for every string that takes it; no change made
+// through one of them reaches the others or the copy itself.
+TEST(DString, SharedTextIsOneCopyThatNoEditReaches) {
+  DString a, b;
+  a.Asigna_Compartido("trkpt");
+  b.Asigna_Compartido(std::string_view("trkpt-and-more", 5));
+  EXPECT_EQ(a.Vista(), "trkpt");
+  EXPECT_EQ(a.Texto(), b.Texto()) << "one copy";
+  const char* copia = a.Texto();
+  using Edicion = void (*)(DString&);
+  const struct {
+    const char* nombre;
+    Edicion edita;
+    const char* queda;
+  } casos[] = {
+      {"Anade_Texto", [](DString& s) { s.Anade_Texto("s"); }, "trkpts"},
+      {"Elem", [](DString& s) { s.Elem(0) = 'X'; }, "Xrkpt"},
+      {"Buffer", [](DString& s) { std::memcpy(s.Buffer(5), "ABCDE", 5); }, "ABCDE"},
+      {"Ultimo", [](DString& s) { *s.Ultimo() = 'T'; }, "trkpT"},
+      {"Vacia", [](DString& s) { s.Vacia(); }, ""},
+      {"Libera", [](DString& s) { s.Libera(); }, ""},
+      {"Pon_Decimales", [](DString& s) { s.Pon_Decimales(4); }, "trkpt"},
+      {"Asigna_Texto", [](DString& s) { s.Asigna_Texto("rte"); }, "rte"},
+      {"Asigna_N self", [](DString& s) { s.Asigna_N(s.Texto() + 1, 3); }, "rkp"},
+      {"Asigna_Breve self", [](DString& s) { s.Asigna_Breve(s.Texto() + 2, 2); }, "kp"},
+      {"Corta_En", [](DString& s) { s.Corta_En('k'); }, "tr"},
+      {"Borra_Caracter", [](DString& s) { s.Borra_Caracter('k'); }, "trpt"},
+      {"Borra_Todos", [](DString& s) { s.Borra_Todos('t'); }, "rkp"},
+      {"Borra_Caracteres", [](DString& s) { s.Borra_Caracteres("kp"); }, "trt"},
+      {"Sustituye_Caracter", [](DString& s) { s.Sustituye_Caracter('t', 'T'); }, "TrkpT"},
+      {"Sustituye", [](DString& s) { s.Sustituye("kp", "-"); }, "tr-t"},
+      {"Inserta_Texto", [](DString& s) { s.Inserta_Texto("+", 1); }, "t+rkpt"},
+      {"Escribe_Bytes", [](DString& s) { s.Escribe_Bytes(0, "RR", 2); }, "RRkpt"},
+      {"Quita_Extremos", [](DString& s) { s.Asigna_Compartido(" trkpt "), s.Quita_Espacios(); }, "trkpt"},
+      {"Mayusculas", [](DString& s) { s.Mayusculas(); }, "TRKPT"},
+      {"Minusculas", [](DString& s) { s.Asigna_Compartido("TRKPT"), s.Minusculas(); }, "trkpt"},
+      {"Capitaliza", [](DString& s) { s.Capitaliza(); }, "Trkpt"},
+      {"Extrae_Palabra", [](DString& s) { s.Asigna_Compartido("a b"); DString p; s.Extrae_Palabra(p); }, "b"},
+      {"Quita_Parentesis", [](DString& s) { s.Asigna_Compartido("(x)"), s.Quita_Parentesis(); }, "x"},
+      {"Quita_Corchetes", [](DString& s) { s.Asigna_Compartido("[x]"), s.Quita_Corchetes(); }, "x"},
+      {"De_Hex", [](DString& s) { int n; s.Asigna_Compartido("4142"), s.De_Hex(n); }, "AB"},
+      {"A_Hex", [](DString& s) { s.A_Hex(2); }, "7472"},
+      {"Pasa_A", [](DString& s) { DString otra; s.Pasa_A(otra); }, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DString s;
+    s.Asigna_Compartido("trkpt");
+    c.edita(s);
+    EXPECT_EQ(s.Vista(), c.queda);
+    EXPECT_EQ(a.Vista(), "trkpt");
+    EXPECT_EQ(b.Vista(), "trkpt");
+    EXPECT_EQ(a.Texto(), copia);
+  }
+  // Copies own their text; moves carry the shared one, and the decimals of
+  // the string moved into stay with it without reaching the shared copy.
+  DString copiada(a);
+  EXPECT_NE(copiada.Texto(), copia);
+  DString con_decimales("x");
+  con_decimales.Pon_Decimales(3);
+  con_decimales = DString(a);
+  DString movida;
+  movida = std::move(b);
+  EXPECT_EQ(movida.Texto(), copia);
+  con_decimales = std::move(movida);
+  EXPECT_EQ(con_decimales.Vista(), "trkpt");
+  EXPECT_EQ(con_decimales.Decimales(), 3);
+  EXPECT_EQ(a.Decimales(), 1);
+  EXPECT_EQ(a.Texto(), copia);
+}
+
+TEST(DString, SharedTextsHaveLimitsAndServeEveryThread) {
+  const struct {
+    std::string texto;
+    bool compartido;
+  } casos[] = {{std::string(64, 'n'), true}, {std::string(65, 'n'), false}, {std::string("a\0b", 3), false}};
+  for (const auto& c : casos) {
+    DString x, y;
+    x.Asigna_Compartido(c.texto);
+    y.Asigna_Compartido(c.texto);
+    EXPECT_EQ(std::string(x.Texto(), std::strlen(x.Texto())), c.texto.substr(0, std::strlen(x.Texto())));
+    EXPECT_EQ(x.Texto() == y.Texto(), c.compartido) << c.texto.size();
+  }
+  // A string with decimals of its own keeps them, in a copy of its own.
+  DString d("x"), e;
+  d.Pon_Decimales(2);
+  d.Asigna_Compartido("ele");
+  e.Asigna_Compartido("ele");
+  EXPECT_EQ(d.Decimales(), 2);
+  EXPECT_NE(d.Texto(), e.Texto());
+  // Four threads take the same names at once: one copy of each.
+  std::vector<std::vector<DString>> nombres(4, std::vector<DString>(200));
+  std::vector<std::thread> hilos;
+  for (auto& v : nombres)
+    hilos.emplace_back([&v] {
+      for (size_t i = 0; i < v.size(); ++i) v[i].Asigna_Compartido("hilo-" + std::to_string(i % 50));
+    });
+  for (auto& h : hilos) h.join();
+  for (size_t i = 0; i < 200; ++i)
+    for (const auto& v : nombres) {
+      EXPECT_EQ(v[i].Vista(), "hilo-" + std::to_string(i % 50));
+      EXPECT_EQ(v[i].Texto(), nombres[0][i % 50].Texto());
+    }
+  // Past 4,096 kept texts, new ones are copies; the kept ones stay shared.
+  // In a child process: the table is the whole program's.
+  auto lleno = [] {
+    DString h;
+    h.Asigna_Compartido("trkpt");
+    for (int i = 0; i < 4200; ++i) DString().Asigna_Compartido("lleno-" + std::to_string(i));
+    DString f, g, i2;
+    f.Asigna_Compartido("nunca-visto");
+    g.Asigna_Compartido("nunca-visto");
+    i2.Asigna_Compartido("trkpt");
+    const bool ok = f.Vista() == "nunca-visto" && f.Texto() != g.Texto() && h.Texto() == i2.Texto();
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(lleno(), ::testing::ExitedWithCode(0), "");
+}
