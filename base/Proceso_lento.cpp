@@ -432,10 +432,13 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento tarea, void* dato, DString& error,
     TOcupado ocupado;
     auto slot = std::make_unique<TDatosProcLentos>();
     TDatosProcLentos* s = slot.get();
-    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato, [s] { s->Avisa_Fin(); }, true);
-    {
+    // With no wait at all the window shows at once, whatever the machine's
+    // load: the task's hand-overs then come through the window's event loop.
+    const int64_t espera_ms = g_espera_sin_ventana_ms.load();
+    TTareaProcesosLentos* t = Arranca_Tarea(*slot, tarea, dato, [s] { s->Avisa_Fin(); }, espera_ms > 0);
+    if (espera_ms > 0) {
       TRelojTierra reloj(true);
-      t->Espera_Hecho_Sirviendo(uint32_t(g_espera_sin_ventana_ms.load()));
+      t->Espera_Hecho_Sirviendo(uint32_t(espera_ms));
     }
     bool no_responde = false;
     if (!t->Hecho.load()) {

@@ -174,7 +174,8 @@ namespace proceso_lento {
 // on it (20 s); tests shorten it. Returns the previous value.
 std::chrono::milliseconds Pon_Limite_Sin_Respuesta(std::chrono::milliseconds limite);
 // How long a modal run waits on the main thread before it shows its window
-// (300 ms; a task that ends sooner shows none); tests change it. Returns the
+// (300 ms; a task that ends sooner shows none); tests change it (0: the
+// window at once, even for a task that would end first). Returns the
 // previous value.
 std::chrono::milliseconds Pon_Espera_Sin_Ventana(std::chrono::milliseconds espera);
 // The program's waiting window: each run that shows one gets a new window

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Bloques_breves.h"
@@ -32,19 +33,25 @@ namespace {
 void Borra_Arbol(TItemsGPX* lista) {
   if (lista == nullptr) return;
   TLoteBloquesBreves lote;
-  std::vector<TItemsGPX*> pendientes{lista};
-  while (!pendientes.empty()) {
-    TItemsGPX* v = pendientes.back();
-    pendientes.pop_back();
-    for (TItemXML* h : *v) {
-      if (h == nullptr) continue;
-      if (h->Hijos != nullptr) {
-        pendientes.push_back(h->Hijos);
-        h->Hijos = nullptr;
-      }
-      delete h;
+  // Depth first and in document order, which is the order the blocks were
+  // taken in: the deletion walks memory forwards, as the reading did.
+  struct Marco {
+    TItemsGPX* lista;
+    int32_t siguiente;
+  };
+  std::vector<Marco> pila{{lista, 0}};
+  while (!pila.empty()) {
+    Marco& m = pila.back();
+    if (m.siguiente == m.lista->Num()) {
+      TItemsGPX::Libera(m.lista);
+      pila.pop_back();
+      continue;
     }
-    TItemsGPX::Libera(v);
+    TItemXML* h = (*m.lista)[m.siguiente++];
+    if (h == nullptr) continue;
+    TItemsGPX* hijos = std::exchange(h->Hijos, nullptr);
+    delete h;
+    if (hijos != nullptr) pila.push_back({hijos, 0});
   }
 }
 
