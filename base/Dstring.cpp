@@ -279,6 +279,7 @@ inline uint32_t Hash_Corto(std::string_view s) {
 }  // namespace
 
 void DString::Propio() {
+  static_assert(sizeof(Cabecera) == 8, "the shared flag lives in the header's padding");
   if (!texto_ || !Cab()->compartido) return;
   const char* t = texto_;
   texto_ = nullptr;

@@ -191,7 +191,6 @@ class DString : public CDString {
     bool compartido;
     int32_t capacidad;
   };
-  static_assert(sizeof(int32_t) * 2 == 8, "the header stays eight bytes");
   // A shared text is replaced by a copy of its own before it is written.
   void Propio();
   Cabecera* Cab() const { return reinterpret_cast<Cabecera*>(texto_ - sizeof(Cabecera)); }
