@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -111,9 +112,12 @@ TEST(FolderChooser, ChosenFolderIsReturnedAndSelectionReported) {
   const std::string sub = dir.Path() + "/mapas";
   DString carpeta(dir.Path().c_str());
   std::vector<std::string> vistos;
+  // Typed as a user types it: selectFile() leaves a focused name box alone.
   Con_Dialogo([&](QFileDialog* d) {
-    d->selectFile(QString::fromStdString(sub));
-    QTimer::singleShot(100, d, [d] { QMetaObject::invokeMethod(d, "accept"); });
+    auto* caja = d->findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_NE(caja, nullptr);
+    if (caja) caja->setText("mapas");
+    QMetaObject::invokeMethod(d, caja ? "accept" : "reject", Qt::DirectConnection);
   });
   auto anota = [](void* v, const char* ruta) {
     static_cast<std::vector<std::string>*>(v)->push_back(ruta);
