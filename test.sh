@@ -22,7 +22,10 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "$@" || status=$?
+# Four CTest jobs a core: the tests count processors in quarters of a core
+# (SENDERIX_TEST_CORE, tests/CMakeLists.txt), so that start-up checks, which
+# mostly wait, run four to a core and suites of unit tests one.
+ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" || status=$?
 # The start-up checks drive the real program on a virtual screen with keys and
 # clicks, and a machine loaded by the other tests can swallow one. When only
 # such checks failed, they run once more, alone; any other failure stands.

@@ -3,7 +3,7 @@
 # --gtest_filter=Suite.*. One process per suite rather than per test: each process
 # pays the sanitizers' start and exit and the executable's once-made fixtures
 # (datums, language file, the first-run gps.ini), which cost more than most tests.
-#   -D EXE=... -D OUT=... -D FOLDER=... -D TIMEOUT=seconds
+#   -D EXE=... -D OUT=... -D FOLDER=... -D TIMEOUT=seconds -D PROCESSORS=n
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE _lista ERROR_VARIABLE _errores RESULT_VARIABLE _rc TIMEOUT 120)
 if(NOT _rc EQUAL 0)
@@ -21,7 +21,7 @@ foreach(_l IN LISTS _lineas)
     set(_s "${CMAKE_MATCH_1}")
     string(APPEND _texto
       "add_test([==[${FOLDER}.${_s}]==] [==[${EXE}]==] [==[--gtest_filter=${_s}.*]==])\n"
-      "set_tests_properties([==[${FOLDER}.${_s}]==] PROPERTIES TIMEOUT ${TIMEOUT} LABELS ${FOLDER})\n")
+      "set_tests_properties([==[${FOLDER}.${_s}]==] PROPERTIES TIMEOUT ${TIMEOUT} LABELS ${FOLDER} PROCESSORS ${PROCESSORS})\n")
     math(EXPR _n "${_n} + 1")
   endif()
 endforeach()

@@ -88,7 +88,8 @@ function(senderix_test folder)
   set(_suites "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_suites.cmake")
   add_custom_command(TARGET test_${folder} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${folder}> -D OUT=${_suites}
-      -D FOLDER=${folder} -D TIMEOUT=600 -P ${PROJECT_SOURCE_DIR}/cmake/Gtest_suites.cmake
+      -D FOLDER=${folder} -D TIMEOUT=600
+      -D PROCESSORS=${SENDERIX_TEST_CORE} -P ${PROJECT_SOURCE_DIR}/cmake/Gtest_suites.cmake
     BYPRODUCTS ${_suites} VERBATIM)
   set(_incluye "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_include.cmake")
   file(WRITE ${_incluye} "if(EXISTS [==[${_suites}]==])\n  include([==[${_suites}]==])\n"

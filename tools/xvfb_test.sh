@@ -5,4 +5,6 @@
 # checks report as overflows: those checks are off here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 640x480x24" "$@"
+# The search for a free display starts at a random one: tests started at
+# once would otherwise race for the same.
+exec xvfb-run -a -n $((100 + $$ % 4000)) -s "-screen 0 640x480x24" "$@"

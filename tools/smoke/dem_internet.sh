@@ -213,6 +213,8 @@ case "$consulta" in
   *"&left1=1.000000&"*"&bottom1=41.000000&"*) ;;
   *) sx_fail "the DTED query does not carry the widened view: $consulta" ;;
 esac
+# The zip goes once the model is written, a moment after the header shows.
+for ((i = 0; i < 20; i++)); do [ -e "$SX_HOME/mapas_dted/aaaaaaaa.zip" ] || break; sleep 0.5; done
 [ -e "$SX_HOME/mapas_dted/aaaaaaaa.zip" ] && sx_fail "the DTED zip was left after the conversion"
 for i in 1 2 3 4 5 6; do
   sleep 3

@@ -130,6 +130,11 @@ if sx_wait_new_window 60 $SX_DIALOG_SEEN; then
   xdotool mousemove --window "$d" $OK_X $OK_Y click 1
   sleep 2
   sx_windows | grep -qx "$d" && sx_fail "OK left the options dialog open"
+  # The settings are written a moment after the dialog goes.
+  for ((i = 0; i < 20; i++)); do
+    tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "total_puertos=2" && break
+    sleep 0.5
+  done
   if ! tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "total_puertos=2"; then
     sx_fail "gps.ini does not hold two links: $(tr -d '\r' <"$SX_HOME/gps.ini" | grep -i "puertos\|^config[0-9]" | tr '\n' ' ')"
   fi

@@ -118,16 +118,24 @@ sx_offscreen() {
 sx_screen() {
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  local f=$SX_TMP/screen i
-  rm -f "$f"
-  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    echo "$DISPLAY $XAUTHORITY $$" >"$1.tmp" && mv "$1.tmp" "$1"
-    exec tail --pid="$2" -f /dev/null' sx "$f" $$ </dev/null &
-  SX_SCREEN_PID=$!
-  for ((i = 0; i < 300; i++)); do
+  local f=$SX_TMP/screen i vez
+  # Two checks starting at once can pick the same free display, and the
+  # second server then fails: the search starts at a random display, and a
+  # failed start tries again.
+  for ((vez = 0; vez < 5; vez++)); do
+    rm -f "$f"
+    xvfb-run -a -n $((100 + RANDOM % 4000)) -s "-screen 0 1280x900x24" bash -c '
+      echo "$DISPLAY $XAUTHORITY $$" >"$1.tmp" && mv "$1.tmp" "$1"
+      exec tail --pid="$2" -f /dev/null' sx "$f" $$ </dev/null &
+    SX_SCREEN_PID=$!
+    for ((i = 0; i < 300; i++)); do
+      [ -s "$f" ] && break
+      kill -0 "$SX_SCREEN_PID" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -s "$f" ] && break
-    kill -0 "$SX_SCREEN_PID" 2>/dev/null || break
-    sleep 0.1
+    wait "$SX_SCREEN_PID" 2>/dev/null
+    sleep 0.$((RANDOM % 10))
   done
   if [ ! -s "$f" ]; then
     sx_fail "no virtual screen"
