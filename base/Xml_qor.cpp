@@ -49,7 +49,7 @@ void Borra_Arbol(TItemsGPX* lista) {
     }
     TItemXML* h = (*m.lista)[m.siguiente++];
     if (h == nullptr) continue;
-    TItemsGPX* hijos = std::exchange(h->Hijos, nullptr);
+    TItemsGPX* hijos = h->Suelta_Hijos();
     delete h;
     if (hijos != nullptr) pila.push_back({hijos, 0});
   }
@@ -302,24 +302,37 @@ int32_t TItemsGPX::Anade(TItemsGPX*& lista, TItemXML* hijo) {
   return lista->num_++;
 }
 
-TItemXML::~TItemXML() { Borra_Arbol(Hijos); }
+static_assert(sizeof(TItemXML) == 3 * sizeof(void*), "a node is three words");
+static_assert(alignof(TItemsGPX) > 2, "the node's flags live in the list's low address bits");
+
+TItemXML::~TItemXML() { Borra_Arbol(Lista()); }
 
 void TItemXML::Vacia() {
-  Borra_Arbol(Hijos);
-  Hijos = nullptr;
+  Borra_Arbol(Suelta_Hijos());
   Nombre.Vacia();
-  Atributo = true;
-  Instruccion = false;
+  hijos_ = kAtributo;
 }
 
 int32_t TItemXML::Anade_Hijo(TItemXML* hijo) {
-  return TItemsGPX::Anade(Hijos, hijo);
+  TItemsGPX* l = Lista();
+  const int32_t i = TItemsGPX::Anade(l, hijo);
+  Pon_Lista(l);
+  return i;
+}
+
+void TItemXML::Anade_Hijos(TItemXML* const* hijos, int32_t n) {
+  if (n <= 0) return;
+  if (Lista() == nullptr) {
+    Pon_Lista(TItemsGPX::Con(hijos, n));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) Anade_Hijo(hijos[i]);
 }
 
 int32_t TItemXML::Anade_Hijo_Valor(const char* nombre, const char* valor, bool atributo) {
   auto* h = new TItemXML(nombre);
   h->Valor = valor;
-  h->Atributo = atributo;
+  h->Pon_Atributo(atributo);
   return Anade_Hijo(h);
 }
 
@@ -329,12 +342,16 @@ TItemXML* TItemXML::Nuevo_Hijo(const char* nombre) {
   return h;
 }
 
-int32_t TItemXML::Num_Hijos() const { return Hijos ? Hijos->Num() : 0; }
+int32_t TItemXML::Num_Hijos() const {
+  const TItemsGPX* l = Lista();
+  return l ? l->Num() : 0;
+}
 
 bool TItemXML::Existe_Hijo(int32_t i) const { return Hijo(i) != nullptr; }
 
 TItemXML* TItemXML::Hijo(int32_t i) const {
-  return Hijos != nullptr && i >= 0 && i < Hijos->Num() ? (*Hijos)[i] : nullptr;
+  const TItemsGPX* l = Lista();
+  return l != nullptr && i >= 0 && i < l->Num() ? (*l)[i] : nullptr;
 }
 
 TItemXML* TItemXML::Busca(const char* nombre) {
@@ -704,7 +721,7 @@ class Lector {
   // The start tag after "<" or "<?": the name, and the attributes as pending
   // children.
   int Lee_Inicio(TItemXML& nodo, bool instruccion) {
-    nodo.Instruccion = instruccion;
+    nodo.Pon_Instruccion(instruccion);
     Salta_Blancos();
     if (p_ >= fin_) return Falla("EOF"), kError;
     const char c = *p_;
@@ -766,12 +783,7 @@ class Lector {
 
   void Cierra(const Abierto& a) {
     const size_t n = pendientes_.size() - a.desde;
-    if (n > 0) {
-      if (a.nodo->Hijos == nullptr)
-        a.nodo->Hijos = TItemsGPX::Con(pendientes_.data() + a.desde, int32_t(n));
-      else
-        for (size_t i = a.desde; i < pendientes_.size(); ++i) TItemsGPX::Anade(a.nodo->Hijos, pendientes_[i]);
-    }
+    if (n > 0) a.nodo->Anade_Hijos(pendientes_.data() + a.desde, int32_t(n));
     pendientes_.resize(a.desde);
   }
 

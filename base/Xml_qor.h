@@ -26,12 +26,6 @@ class TItemXML {
   DString Nombre;
   // Attribute value or the element's text (UTF-8, entities decoded).
   DString Valor;
-  // The node may be written as an attribute of its parent (when it has no children).
-  bool Atributo = true;
-  // Read from a "<?" tag.
-  bool Instruccion = false;
-  // Created with the first child; owns the subtree.
-  TItemsGPX* Hijos = nullptr;
 
   explicit TItemXML(const char* nombre = nullptr) : Nombre(nombre) {}
   ~TItemXML();
@@ -57,8 +51,24 @@ class TItemXML {
   // Null when there is no child i.
   TItemXML* Hijo(int32_t i) const;
 
+  // The node may be written as an attribute of its parent (when it has no children).
+  bool Atributo() const { return (hijos_ & kAtributo) != 0; }
+  void Pon_Atributo(bool si) { hijos_ = si ? hijos_ | kAtributo : hijos_ & ~kAtributo; }
+  // Read from a "<?" tag.
+  bool Instruccion() const { return (hijos_ & kInstruccion) != 0; }
+  void Pon_Instruccion(bool si) { hijos_ = si ? hijos_ | kInstruccion : hijos_ & ~kInstruccion; }
+
   // No children and the attribute flag set.
-  bool Es_Atributo() const { return Atributo && Num_Hijos() == 0; }
+  bool Es_Atributo() const { return Atributo() && Num_Hijos() == 0; }
+
+  // Appends n nodes that this one then owns.
+  void Anade_Hijos(TItemXML* const* hijos, int32_t n);
+  // The children's list, handed to the caller, who then owns it and them.
+  TItemsGPX* Suelta_Hijos() {
+    TItemsGPX* l = Lista();
+    hijos_ &= kMarcas;
+    return l;
+  }
 
   // Depth first: this node when its name matches, else the children in order.
   TItemXML* Busca(const char* nombre);
@@ -69,6 +79,18 @@ class TItemXML {
   DString Valor_Codificado() const;
   // Sets the value from XML text: entities decoded, Windows-1252 taken to UTF-8.
   void Asigna_Valor_Codificado(std::string_view texto);
+
+ private:
+  // The children's list, created with the first child and owning the subtree,
+  // with the two flags in the low bits of its address: a big file's tree has
+  // millions of nodes, and a node of three words takes a quarter less.
+  static constexpr uintptr_t kAtributo = 1;
+  static constexpr uintptr_t kInstruccion = 2;
+  static constexpr uintptr_t kMarcas = kAtributo | kInstruccion;
+  uintptr_t hijos_ = kAtributo;
+
+  TItemsGPX* Lista() const { return reinterpret_cast<TItemsGPX*>(hijos_ & ~kMarcas); }
+  void Pon_Lista(TItemsGPX* l) { hijos_ = reinterpret_cast<uintptr_t>(l) | (hijos_ & kMarcas); }
 };
 
 // The children of a node, owned, in one block: a count, a capacity and the

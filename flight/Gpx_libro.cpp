@@ -56,14 +56,14 @@ void Lee_Trkseg(TCabeceraVol& c, const TItemXML& seg) {
 }  // namespace
 
 void TCabeceraVol::Graba_GPX(TItemXML& trk) const {
-  trk.Atributo = false;
+  trk.Pon_Atributo(false);
   trk.Anade_Hijo_Valor("name", kNombre_Trk, false);
   trk.Anade_Hijo_Valor("desc", Comentario.Texto(), false);
   // The schema wants extensions before the segments.
   TItemXML* ext = trk.Nuevo_Hijo("extensions");
-  ext->Atributo = false;
+  ext->Pon_Atributo(false);
   TItemXML* v = ext->Nuevo_Hijo(kExtension);
-  v->Atributo = false;
+  v->Pon_Atributo(false);
   v->Anade_Hijo_Valor("xmlns", kNamespace_Libro, true);
   v->Anade_Hijo_Valor("place", Sitio.Texto(), true);
   v->Anade_Hijo_Valor("real_dist", Texto_Real(Distancia_Total, 1).Texto(), true);
@@ -76,13 +76,13 @@ void TCabeceraVol::Graba_GPX(TItemXML& trk) const {
   v->Anade_Hijo_Valor("duration", Texto_Real(Duracion.Segundos(), 1).Texto(), false);
 
   TItemXML* seg = trk.Nuevo_Hijo("trkseg");
-  seg->Atributo = false;
+  seg->Pon_Atributo(false);
   for (const TPuntVol* p : Muestras) {
     if (!p || !p->Coord.Es_Valida()) continue;
     TPuntoCoord c = p->Coord;
     c.Cambia_Datum(-1, 0);
     TItemXML* pt = seg->Nuevo_Hijo("trkpt");
-    pt->Atributo = false;
+    pt->Pon_Atributo(false);
     pt->Anade_Hijo_Valor("lat", Texto_Real(c.Latitud, 6).Texto(), true);
     pt->Anade_Hijo_Valor("lon", Texto_Real(c.Longitud, 6).Texto(), true);
     pt->Anade_Hijo_Valor("ele", Texto_Real(p->Altitud(), 1).Texto(), false);

@@ -188,7 +188,7 @@ std::vector<std::pair<int, int>> Segmentos_Escritura(const TVolGPS& v) {
 // Shared pieces of GPX documents
 
 void Atributos_Raiz_GPX(TItemXML& raiz) {
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   raiz.Anade_Hijo_Valor("xmlns", kNamespace_GPX, true);
   raiz.Anade_Hijo_Valor("creator", "Senderix", true);
   raiz.Anade_Hijo_Valor("version", "1.1", true);
@@ -200,9 +200,9 @@ namespace {
 
 void Metadatos_GPX(TItemXML& raiz, const TTemps& hora, const TRectCoord* limites) {
   TItemXML* m = raiz.Nuevo_Hijo("metadata");
-  m->Atributo = false;
+  m->Pon_Atributo(false);
   TItemXML* link = m->Nuevo_Hijo("link");
-  link->Atributo = false;
+  link->Pon_Atributo(false);
   link->Anade_Hijo_Valor("href", kWeb_Autor, true);
   link->Anade_Hijo_Valor("text", kNombre_Autor, false);
   m->Anade_Hijo_Valor("time", Texto_Tiempo_GPX(hora).Texto(), false);
@@ -216,7 +216,7 @@ void Metadatos_GPX(TItemXML& raiz, const TTemps& hora, const TRectCoord* limites
   // bounds beyond the world's.
   auto limita = [](double x, double tope) { return std::clamp(x, -tope, tope); };
   TItemXML* b = m->Nuevo_Hijo("bounds");
-  b->Atributo = false;
+  b->Pon_Atributo(false);
   char t[64];
   std::snprintf(t, sizeof t, "%.6f", limita(z.Latitud, 90));
   b->Anade_Hijo_Valor("maxlat", t, true);
@@ -329,21 +329,21 @@ void Quita_Prefijos(TItemXML& nodo) {
 // The track's element
 
 void Llena_Item_GPX(const TVolGPS& v, TItemXML& trk) {
-  trk.Atributo = false;
+  trk.Pon_Atributo(false);
   trk.Anade_Hijo_Valor("name", v.Fichero.Nombre_Sin_Extension().Texto(), false);
   if (!v.Comentarios.Es_Vacia()) trk.Anade_Hijo_Valor("desc", v.Comentarios.Texto(), false);
   const int datum = Indice_Datum_Configurado();
   char b[64];
   for (const auto& [desde, hasta] : Segmentos_Escritura(v)) {
     TItemXML* seg = trk.Nuevo_Hijo("trkseg");
-    seg->Atributo = false;
+    seg->Pon_Atributo(false);
     for (int i = desde; i < hasta; ++i) {
       if (!v.Existe_Punto(i)) continue;
       const TPuntVol& p = v.Punto(i);
       TPuntoCoord c = p.Coord;
       if (datum != 0) c.Cambia_Datum(-1, 0);
       TItemXML* pt = seg->Nuevo_Hijo("trkpt");
-      pt->Atributo = false;
+      pt->Pon_Atributo(false);
       std::snprintf(b, sizeof b, "%.6f", c.Latitud);
       pt->Anade_Hijo_Valor("lat", b, true);
       std::snprintf(b, sizeof b, "%.6f", c.Longitud);
@@ -1118,7 +1118,7 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
     TEstadoXML e;
     if (!e.Lee_Texto(texto, raiz, error)) return false;
     Quita_Prefijos(raiz);
-    raiz.Atributo = false;
+    raiz.Pon_Atributo(false);
   }
   if (t.tipo == TFlujoXML::kVacio) return true;
   const std::string nombre_raiz(t.nombre);
@@ -1146,7 +1146,7 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
           if (!l.Trk(t, *v, con_hijos, false, reserva)) return false;
           // An empty trk stays in the tree as a node without children.
           TItemXML* n = raiz.Nuevo_Hijo("trk");
-          n->Atributo = false;
+          n->Pon_Atributo(false);
           if (con_hijos) {
             n->Valor.Formatea("%d", int(tracks->size()));
             n->Anade_Hijo_Valor("trkseg", "", false);

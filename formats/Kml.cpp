@@ -108,7 +108,7 @@ std::string Texto_Color(const TColorIG& c) {
 
 TItemXML* Hijo_Elemento(TItemXML& padre, const char* nombre) {
   TItemXML* h = padre.Nuevo_Hijo(nombre);
-  h->Atributo = false;
+  h->Pon_Atributo(false);
   return h;
 }
 
@@ -190,7 +190,7 @@ bool Graba_GPX(TEstadoXML& estado, const char* fichero, const VectorP<TElementoG
       Llena_Item_GPX(*v, *raiz.Nuevo_Hijo("trk"));
     } else if (auto* r = dynamic_cast<TRuta*>(&e); r && e.Tipo == TIPO_ELEM_RUTA) {
       TItemXML* rte = raiz.Nuevo_Hijo("rte");
-      rte->Atributo = false;
+      rte->Pon_Atributo(false);
       r->Escribe_Rte_GPX(*rte);
     } else if (auto* l = dynamic_cast<TBalizas*>(&e); l && e.Tipo == TIPO_ELEM_BALIZAS) {
       ok = l->Escribe_Elementos_XML(raiz, "wpt", error);
@@ -202,7 +202,7 @@ bool Graba_GPX(TEstadoXML& estado, const char* fichero, const VectorP<TElementoG
 
 bool Graba_KML(TEstadoXML& estado, const char* fichero, const VectorP<TElementoGPS>& elementos, DString& error) {
   TItemXML raiz("kml");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   // Without the namespace other programs do not take the file as KML.
   raiz.Anade_Hijo_Valor("xmlns", "http://www.opengis.net/kml/2.2", true);
   TItemXML* doc = Hijo_Elemento(raiz, "Document");

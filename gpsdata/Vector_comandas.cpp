@@ -361,14 +361,14 @@ void TVectorComandas::A_XML(TItemXML& menu) const {
     if (!Items.Existe(i)) continue;
     const TItemComanda& it = Items.Elem_Const(i);
     TItemXML* x = menu.Nuevo_Hijo("Item");
-    x->Atributo = false;
+    x->Pon_Atributo(false);
     x->Anade_Hijo_Valor("name", it.Nombre.Texto(), true);
     x->Anade_Hijo_Valor("command", std::to_string(it.Id).c_str(), true);
     x->Anade_Hijo_Valor("param", it.Parametro.Texto(), true);
     if (!it.Icono.Es_Vacia()) x->Anade_Hijo_Valor("icon", it.Icono.Texto(), true);
     if (it.Submenu) {
       TItemXML* s = x->Nuevo_Hijo("Submenu");
-      s->Atributo = false;
+      s->Pon_Atributo(false);
       it.Submenu->A_XML(*s);
     }
   }
@@ -424,7 +424,7 @@ bool TVectorComandas::Lee_XML(TFicheroQOR& f, DString& error) {
 
 bool TVectorComandas::Graba_XML(TFicheroQOR& f, int profundidad) const {
   TItemXML menu("Menu");
-  menu.Atributo = false;
+  menu.Pon_Atributo(false);
   A_XML(menu);
   return TEstadoXML::Graba_Item(f, menu, profundidad);
 }

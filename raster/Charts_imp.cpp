@@ -541,11 +541,11 @@ bool Nombre_Escribible(const DString& nombre, DString& error) {
 
 void TMapa::Escribe_Capas_Hipermapa(TFicheroQOR& f) {
   TItemXML raiz("HiperMapLayers");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   for (TMapa* m : Submapas->Mapas) {
     if (!m) continue;
     TItemXML* capa = raiz.Nuevo_Hijo("HLayer");
-    capa->Atributo = false;
+    capa->Pon_Atributo(false);
     capa->Anade_Hijo_Valor("File", Acortado(m->Fichero, Fichero).Texto(), true);
     if (!m->Fichero.Es_Extension("imp")) {
       DString z;
@@ -562,7 +562,7 @@ void TMapa::Escribe_Capas_Hipermapa(TFicheroQOR& f) {
   for (TElementoGPS* e : Submapas->Otros) {
     if (!e) continue;
     TItemXML* capa = raiz.Nuevo_Hijo("HLayer");
-    capa->Atributo = false;
+    capa->Pon_Atributo(false);
     capa->Anade_Hijo_Valor("File", e->Fichero.Cadena.Texto(), true);
   }
   TEstadoXML::Graba_Item(f, raiz, 0);

@@ -204,10 +204,10 @@ int TRuta::Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) {
   }
   if (Compara_Sin_Mayusculas(formato, "GPX") == 0) {
     TItemXML raiz("gpx");
-    raiz.Atributo = false;
+    raiz.Pon_Atributo(false);
     balizas::Cabecera_GPX(raiz, nullptr, nullptr);
     TItemXML* rte = raiz.Nuevo_Hijo("rte");
-    rte->Atributo = false;
+    rte->Pon_Atributo(false);
     Escribe_Rte_GPX(*rte);
     const std::string doc = TEstadoXML::Texto_Documento(raiz);
     return f.Graba_Bloque(doc.data(), int64_t(doc.size())) ? 1 : 0;
@@ -224,7 +224,7 @@ int TRuta::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
     // The stream form is a whole document: its declaration comes first.
     do {
       if (!e.Lee_Item(f, raiz, error)) return 0;
-    } while (raiz.Instruccion);
+    } while (raiz.Instruccion());
     return Lee_Nodo_GPX(raiz, error) ? 1 : 0;
   }
   return 0;
@@ -511,7 +511,7 @@ void TRuta::Escribe_Rte_GPX(TItemXML& rte) {
 
 bool TRuta::Graba_GPX(DString& error) {
   TItemXML raiz("gpx");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   TTempsUTC ahora;
   ahora.Pon_Ahora();
   TRectCoord rect;
@@ -519,7 +519,7 @@ bool TRuta::Graba_GPX(DString& error) {
   if (hay) rect.Cambia_Datum(-1, 0);
   balizas::Cabecera_GPX(raiz, &ahora, hay ? &rect : nullptr);
   TItemXML* rte = raiz.Nuevo_Hijo("rte");
-  rte->Atributo = false;
+  rte->Pon_Atributo(false);
   Escribe_Rte_GPX(*rte);
   TEstadoXML e;
   if (!e.Graba_Fichero(Fichero.Texto(), raiz, error)) return false;

@@ -634,7 +634,7 @@ bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error) {
 
 bool TBaliza::Escribe_GPX(TItemXML& padre, const char* tag, DString& error) const {
   TItemXML* n = padre.Nuevo_Hijo(tag ? tag : "wpt");
-  n->Atributo = false;
+  n->Pon_Atributo(false);
   TPuntoCoord c = Coord;
   c.Cambia_Datum(-1, 0);
   char b[64];
@@ -652,7 +652,7 @@ bool TBaliza::Escribe_GPX(TItemXML& padre, const char* tag, DString& error) cons
   n->Anade_Hijo_Valor("sym", Simbolo.Texto(), false);
   if (!Enlace.Es_Vacia()) {
     TItemXML* link = n->Nuevo_Hijo("link");
-    link->Atributo = false;
+    link->Pon_Atributo(false);
     link->Anade_Hijo_Valor("href", Enlace.Texto(), true);
     link->Anade_Hijo_Valor("text", Enlace.Texto(), false);
   }
@@ -697,7 +697,7 @@ int TBaliza::Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) {
   if (!formato || Compara_Sin_Mayusculas(formato, "WPT") == 0) return Lineas_WPT(f, 1, 0) ? 1 : 0;
   if (Compara_Sin_Mayusculas(formato, "GPX") == 0) {
     TItemXML raiz("gpx");
-    raiz.Atributo = false;
+    raiz.Pon_Atributo(false);
     balizas::Cabecera_GPX(raiz, nullptr, nullptr);
     if (!Escribe_GPX(raiz, "wpt", error)) return 0;
     const std::string doc = TEstadoXML::Texto_Documento(raiz);

@@ -384,7 +384,7 @@ bool TBalizas::Lee_Magellan(const char* nombre, DString& error) {
 
 bool TBalizas::Escribe_GPX_Fichero(const char* nombre, DString& error) {
   TItemXML raiz("gpx");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   TTempsUTC ahora;
   ahora.Pon_Ahora();
   // The points are written in WGS 84: so are their bounds.
@@ -581,7 +581,7 @@ int TBalizas::Graba_Stream(TFicheroQOR& f, const char* formato, DString& error) 
   if (!formato || Compara_Sin_Mayusculas(formato, "WPT") == 0) return Escribe_WPT(f, error, nullptr) ? 1 : 0;
   if (Compara_Sin_Mayusculas(formato, "GPX") == 0) {
     TItemXML raiz("gpx");
-    raiz.Atributo = false;
+    raiz.Pon_Atributo(false);
     balizas::Cabecera_GPX(raiz, nullptr, nullptr);
     if (!Escribe_Elementos_XML(raiz, "wpt", error)) return 0;
     const std::string doc = TEstadoXML::Texto_Documento(raiz);
@@ -598,7 +598,7 @@ int TBalizas::LeeStream(TFicheroQOR& f, const char* formato, DString& error) {
     // The stream form is a whole document: its declaration comes first.
     do {
       if (!estado.Lee_Item(f, raiz, error)) return 0;
-    } while (raiz.Instruccion);
+    } while (raiz.Instruccion());
     if (raiz.Nombre.Compara_Sin_Mayusculas("gpx") != 0) return 0;
     return Lee_Elementos_XML(raiz, "wpt", error) ? 1 : 0;
   }

@@ -303,7 +303,7 @@ TEST_F(CjtosComandas, KeyCheckAndXmlForm) {
   sub->Anyade_Comanda(101, false, nullptr, nullptr, "zoom.bmp");
   x.Anyade_Submenu("Sub", sub);
   TItemXML menu("Menu");
-  menu.Atributo = false;
+  menu.Pon_Atributo(false);
   x.A_XML(menu);
   std::string texto;
   TEstadoXML::Escribe_Item(texto, menu, 1);

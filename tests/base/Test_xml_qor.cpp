@@ -38,7 +38,7 @@ std::string Hijos(const TItemXML& n) {
   for (int32_t i = n.Primer_Hijo(); i < n.Num_Hijos(); ++i) {
     const TItemXML* h = n.Hijo(i);
     if (!s.empty()) s += ",";
-    s += std::string(h->Atributo ? "@" : "") + h->Nombre.Texto() + "=" + h->Valor.Texto();
+    s += std::string(h->Atributo() ? "@" : "") + h->Nombre.Texto() + "=" + h->Valor.Texto();
   }
   return s;
 }
@@ -47,8 +47,8 @@ std::string Hijos(const TItemXML& n) {
 
 TEST(XmlNodo, NewNodeAndChildren) {
   TItemXML n("wpt");
-  EXPECT_TRUE(n.Atributo);
-  EXPECT_FALSE(n.Instruccion);
+  EXPECT_TRUE(n.Atributo());
+  EXPECT_FALSE(n.Instruccion());
   EXPECT_EQ(n.Num_Hijos(), 0);
   EXPECT_TRUE(n.Es_Atributo());
   EXPECT_EQ(n.Hijo(0), nullptr);
@@ -70,14 +70,54 @@ TEST(XmlNodo, NewNodeAndChildren) {
   EXPECT_EQ(n.Busca("y"), nullptr);
 
   n.Valor = "kept";
-  n.Atributo = false;
-  n.Instruccion = true;
+  n.Pon_Atributo(false);
+  n.Pon_Instruccion(true);
   n.Vacia();
   EXPECT_EQ(n.Num_Hijos(), 0);
   EXPECT_TRUE(n.Nombre.Es_Vacia());
-  EXPECT_TRUE(n.Atributo);
-  EXPECT_FALSE(n.Instruccion);
+  EXPECT_TRUE(n.Atributo());
+  EXPECT_FALSE(n.Instruccion());
   EXPECT_STREQ(n.Valor.Texto(), "kept");
+}
+
+// The flags share a word with the children's list: neither may disturb the other,
+// while the list moves as it grows, takes a run of children or is handed over.
+TEST(XmlNodo, FlagsAndChildrenKeepEachOtherWhileTheListGrows) {
+  auto* n = new TItemXML("trkseg");
+  n->Pon_Atributo(false);
+  n->Pon_Instruccion(true);
+  std::vector<TItemXML*> hijos;
+  for (int i = 0; i < 9; ++i) {  // the list moves at 4 and at 8 children
+    hijos.push_back(n->Nuevo_Hijo("trkpt"));
+    EXPECT_FALSE(n->Atributo());
+    EXPECT_TRUE(n->Instruccion());
+  }
+  TItemXML* mas[2] = {new TItemXML("a"), new TItemXML("b")};
+  n->Anade_Hijos(mas, 2);
+  n->Pon_Instruccion(false);
+  n->Pon_Atributo(true);
+  EXPECT_FALSE(n->Es_Atributo());
+  ASSERT_EQ(n->Num_Hijos(), 11);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(n->Hijo(i), hijos[size_t(i)]);
+  EXPECT_EQ(n->Hijo(10), mas[1]);
+
+  TItemsGPX* suelta = n->Suelta_Hijos();
+  EXPECT_EQ(n->Num_Hijos(), 0);
+  EXPECT_TRUE(n->Atributo());
+  EXPECT_TRUE(n->Es_Atributo());
+  ASSERT_NE(suelta, nullptr);
+  EXPECT_EQ(suelta->Num(), 11);
+  for (TItemXML* h : *suelta) delete h;
+  TItemsGPX::Libera(suelta);
+
+  // A fresh list under set flags, then the node deleted with its subtree.
+  TItemXML* a = new TItemXML("a");
+  n->Pon_Instruccion(true);
+  n->Anade_Hijos(&a, 1);
+  a->Nuevo_Hijo("b")->Pon_Atributo(false);
+  EXPECT_TRUE(n->Instruccion());
+  EXPECT_EQ(n->Hijo(0), a);
+  delete n;
 }
 
 // A read element's child list holds exactly what was read; children added
@@ -154,12 +194,12 @@ TEST(XmlEscritura, LayoutOfNodes) {
   wpt->Anade_Hijo_Valor("lon", "7.2", true);
   TItemXML* name = wpt->Nuevo_Hijo("name");
   name->Valor = "A&B";
-  name->Atributo = false;
+  name->Pon_Atributo(false);
   wpt->Anade_Hijo_Valor("sym", "Flag", false);
-  gpx.Nuevo_Hijo("empty")->Atributo = false;
+  gpx.Nuevo_Hijo("empty")->Pon_Atributo(false);
   TItemXML* trk = gpx.Nuevo_Hijo("trk");
   trk->Valor = "text";
-  trk->Nuevo_Hijo("trkseg")->Atributo = false;
+  trk->Nuevo_Hijo("trkseg")->Pon_Atributo(false);
 
   EXPECT_EQ(TEstadoXML::Texto_Documento(gpx),
             kDecl +
@@ -205,7 +245,7 @@ TEST(XmlLectura, ReadsTreeWithAttributesAsFlaggedChildren) {
   Leido r = Lee(doc, raiz);
   ASSERT_TRUE(r.ok) << r.error.Texto();
   EXPECT_STREQ(raiz.Nombre.Texto(), "gpx");
-  EXPECT_FALSE(raiz.Instruccion);
+  EXPECT_FALSE(raiz.Instruccion());
   EXPECT_EQ(Hijos(raiz), "@version=1.1,@creator=A & B,@wpt=");
   const TItemXML* wpt = raiz.Hijo(2);
   EXPECT_EQ(Hijos(*wpt), "@lat=46.5,@lon=7.25,@name=Summit of the hill ,@desc=<b>bold</b> &amp;  kept,@cmt=x y,@empty=");
@@ -294,7 +334,7 @@ TEST(XmlLectura, RoundTripThroughTheWriter) {
   TItemXML gpx("gpx");
   gpx.Anade_Hijo_Valor("creator", "A&B <\"x\"> 'y'", true);
   TItemXML* wpt = gpx.Nuevo_Hijo("wpt");
-  wpt->Atributo = false;
+  wpt->Pon_Atributo(false);
   wpt->Anade_Hijo_Valor("lat", "46.1", true);
   wpt->Anade_Hijo_Valor("name", "Caf\xC3\xA9 &amp; bar", false);
   TItemXML* trk = gpx.Nuevo_Hijo("trk");
@@ -309,7 +349,7 @@ TEST(XmlLectura, RoundTripThroughTheWriter) {
   // written as an attribute of its parent.
   EXPECT_EQ(Hijos(*leido.Hijo(1)), "@lat=46.1,@name=Caf\xC3\xA9 &amp; bar");
   EXPECT_EQ(Escribe(*leido.Hijo(1)), "<wpt lat=\"46.1\" name=\"Caf\xC3\xA9 &amp;amp; bar\"/>\r\n");
-  leido.Hijo(1)->Hijo(1)->Atributo = false;
+  leido.Hijo(1)->Hijo(1)->Pon_Atributo(false);
   EXPECT_EQ(TEstadoXML::Texto_Documento(leido), texto);
 }
 

@@ -309,7 +309,7 @@ TEST_F(Baliza, GpxElement) {
   Situa(b, 12.34f);
   b.Simbolo = "Flag";
   TItemXML raiz("gpx");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   DString error;
   ASSERT_TRUE(b.Escribe_GPX(raiz, "wpt", error));
   b.Enlace = "http://x.org/?a=1";

@@ -267,7 +267,7 @@ TEST_F(Balizas, GpxPointElementsRoundTrip) {
   a->Enlace = "http://x.org/c?a=1&b=2";
   Nueva(l, "b", -3.5, -20.25);
   TItemXML raiz("gpx");
-  raiz.Atributo = false;
+  raiz.Pon_Atributo(false);
   DString error;
   ASSERT_TRUE(l.Escribe_Elementos_XML(raiz, "wpt", error));
   const std::string doc = TEstadoXML::Texto_Documento(raiz);
