@@ -134,7 +134,8 @@ sx_screen() {
       sleep 0.1
     done
     [ -s "$f" ] && break
-    wait "$SX_SCREEN_PID" 2>/dev/null
+    # A server that is still starting after 30 s is not tried again.
+    kill -0 "$SX_SCREEN_PID" 2>/dev/null && break
     sleep 0.$((RANDOM % 10))
   done
   if [ ! -s "$f" ]; then
