@@ -116,6 +116,9 @@ sx_offscreen() {
 # and its cookie; its command holds the screen until sx_screen_end, or until
 # this shell is gone, which xvfb-run needs to end its server.
 sx_screen() {
+  # One screen at a time: a server whose xvfb-run is killed at the end instead
+  # of ended would outlive the check.
+  sx_screen_end
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   local f=$SX_TMP/screen i vez
