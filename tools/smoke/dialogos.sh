@@ -68,7 +68,7 @@ else
     echo "$SX_NAME: the offset dialog reads: $(echo "$texto" | tr '\n' ' ')"
     echo "$texto" | grep -qi "^x" && echo "$texto" | grep -qi "^y" || sx_fail "the offset dialog shows no X and Y rows"
   fi
-  xdotool key --window "$w" Escape
+  sx_key_on "$w" Escape
   sleep 1
 fi
 sx_stop landscape

@@ -92,7 +92,7 @@ PY
   sleep 2
   sx_shot tras_cancelar
   # A box may tell that the reading was cancelled: it goes with Return.
-  for v in $(ventanas_pequenas 700 400 | cut -d' ' -f1); do xdotool key --window "$v" Return; done
+  for v in $(ventanas_pequenas 700 400 | cut -d' ' -f1); do sx_key_on "$v" Return; done
   sleep 1
   sx_alive || sx_fail "the program ended after Cancel"
   sx_wait_socket 10 && sx_port "I|102" "a command after Cancel"

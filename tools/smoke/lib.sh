@@ -259,6 +259,15 @@ sx_wait_windows() {  # seconds name-pattern...
   return 1
 }
 
+# Keys pressed as a user presses them, on the given window focused first. A
+# key sent to a window alone (xdotool key --window) is lost with it when its
+# press closes the window, release and all, and Qt then rejects the next
+# dialog the program opens at once.
+sx_key_on() {  # window key...
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key "${@:2}"
+}
+
 # One request line ("letter|data") to the running program's port socket; a
 # refusal (no "A|" answer) fails the check.
 sx_port() {  # request [what, for the failure]

@@ -73,7 +73,7 @@ else
   sx_shot elegido "$d"
   grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep -q 'symbols/nautical' ||
     sx_fail "the symbol set was not written at once: $(grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini")"
-  xdotool key --window "$d" Return
+  sx_key_on "$d" Return
   sleep 2
   [ -z "$(dialogo_opciones)" ] || sx_fail "OK did not close the options dialog"
 fi
@@ -104,7 +104,7 @@ else
     "the dialog does not show the chosen symbol set again"
   sx_check "$(sx_differ waypoints de_nuevo 318 48 460 63)" -gt 100 "pixels unlike the first run's set" \
     "the list shows the first run's symbol set"
-  xdotool key --window "$d" Escape
+  sx_key_on "$d" Escape
   sleep 1
 fi
 sx_stop

@@ -112,7 +112,7 @@ else
     fi
     previa=$nombre
   done
-  xdotool key --window "$d" Escape
+  sx_key_on "$d" Escape
   sleep 2
   [ -z "$(dialogo_opciones)" ] || sx_fail "Escape did not close the options dialog"
 fi

@@ -124,7 +124,7 @@ else
       "the tree did not show the $nombre page"
     previa=pagina_$nombre
   done
-  xdotool key --window "$d" Escape
+  sx_key_on "$d" Escape
   sleep 2
 fi
 sx_stop

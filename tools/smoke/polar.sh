@@ -40,7 +40,7 @@ else
 
   # Escape: the new polar is unsaved, so a question box shows.
   antes=$(sx_windows | tr '\n' ' ')
-  xdotool key --window "$editor" Escape
+  sx_key_on "$editor" Escape
   if sx_wait_new_window 20 $antes; then
     pregunta=
     for w in $(sx_windows); do
@@ -55,7 +55,7 @@ else
     sx_windows | grep -qx "$editor" || sx_fail "Cancel of the save question closed the editor"
     # Escape again, then No (the button after the default Yes): the editor
     # closes and nothing is written.
-    xdotool key --window "$editor" Escape
+    sx_key_on "$editor" Escape
     sleep 2
     xdotool key Tab space
     for ((i = 0; i < 20; i++)); do

@@ -97,7 +97,7 @@ else
     echo "$SX_NAME: the error box reads: $(echo "$texto" | tr '\n' ' ')"
     echo "$texto" | grep -qi "syntax" || sx_fail "the error box does not say Syntax Error"
   fi
-  xdotool key --window "$caja" Return
+  sx_key_on "$caja" Return
   sleep 1
 fi
 [ -e "$MAL_WPT" ] && sx_fail "the wrong script ran its first line"

@@ -52,11 +52,7 @@ case "$titulo" in
   "Map frames" | "Recuadros de los mapas") ;;
   *) sx_fail "the layers dialog is titled '$titulo'" ;;
 esac
-# Pressed as a user presses it, on the focused dialog: an Escape sent to the
-# window alone closes it before its release can follow, and Qt then rejects
-# the next dialog at once.
-xdotool windowfocus --sync "$dialogo" 2>/dev/null
-xdotool key Escape
+sx_key_on "$dialogo" Escape
 sleep 1
 # A new vector map (314): the file dialog gets the name typed; the map is saved.
 antes=$(sx_windows | tr '\n' ' ')
