@@ -12,7 +12,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "Bloques_breves.h"
