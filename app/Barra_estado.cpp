@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QStyleOption>
 #include <QStyleOptionMenuItem>
 
 #include <map>
@@ -196,6 +197,46 @@ QStyle* Estilo_Menu_Noche() {
   // Shared by every night menu for the program's life.
   static auto* estilo = new TEstiloMenuNoche();
   return estilo;
+}
+
+const QColor TEstiloBarras::Color_Linea_Noche(40, 40, 40);
+
+void TEstiloBarras::drawControl(ControlElement elemento, const QStyleOption* opcion, QPainter* p,
+                                const QWidget* w) const {
+  const auto* o = qstyleoption_cast<const QStyleOptionToolBar*>(opcion);
+  if (elemento != CE_ToolBar || !o) {
+    QProxyStyle::drawControl(elemento, opcion, p, w);
+    return;
+  }
+  const QRect& r = o->rect;
+  // The style's own fill takes the brush's plain colour, which a gradient
+  // has not: the brush is laid here, the style draws only its lines.
+  p->fillRect(r, o->palette.window());
+  if (!noche_) {
+    QStyleOptionToolBar lineas(*o);
+    lineas.palette.setColor(QPalette::Window, Qt::transparent);
+    lineas.palette.setColor(QPalette::Button, Qt::transparent);
+    QProxyStyle::drawControl(elemento, &lineas, p, w);
+    return;
+  }
+  p->save();
+  p->setPen(Color_Linea_Noche);
+  // The line on the side that faces the map.
+  switch (o->toolBarArea) {
+    case Qt::TopToolBarArea: p->drawLine(r.bottomLeft(), r.bottomRight()); break;
+    case Qt::BottomToolBarArea: p->drawLine(r.topLeft(), r.topRight()); break;
+    case Qt::LeftToolBarArea: p->drawLine(r.topRight(), r.bottomRight()); break;
+    case Qt::RightToolBarArea: p->drawLine(r.topLeft(), r.bottomLeft()); break;
+    default: break;
+  }
+  p->restore();
+}
+
+QStyle* Estilo_Barras(bool noche) {
+  // Shared by every bar for the program's life.
+  static auto* dia = new TEstiloBarras(false);
+  static auto* oscuro = new TEstiloBarras(true);
+  return noche ? oscuro : dia;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // main window: the loading panel (panel 2) and its drawing, the map-loading
 // report turned into the window's messages, the night-vision drawing of menu
 // items, and the flags a sender of a coded error text is told through.
+#include <QColor>
 #include <QLabel>
 #include <QProxyStyle>
 
@@ -63,6 +64,23 @@ class TEstiloMenuNoche : public QProxyStyle {
                      const QWidget* w = nullptr) const override;
 };
 QStyle* Estilo_Menu_Noche();
+
+// The style of the window's tool bars: a bar is filled with its own
+// background (the palette's window brush: the day's gradient, or black at
+// night). By day the application's style adds its light and dark lines; at
+// night the line that parts the bar from the next row is drawn dark
+// (RGB(40, 40, 40)) where the day's is light.
+class TEstiloBarras : public QProxyStyle {
+ public:
+  static const QColor Color_Linea_Noche;
+  explicit TEstiloBarras(bool noche) : noche_(noche) {}
+  void drawControl(ControlElement elemento, const QStyleOption* opcion, QPainter* p,
+                   const QWidget* w = nullptr) const override;
+
+ private:
+  bool noche_;
+};
+QStyle* Estilo_Barras(bool noche);
 
 // A flag a sender of message 0x4721 holds; the message names it by id, and
 // the window sets it only while the sender still holds it.

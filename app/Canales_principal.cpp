@@ -68,6 +68,8 @@ bool Descarga_Patrocinador(TAForm_DorodEDE& w) {
     return false;
   }
   TForm_Esperar_URL espera(&w);
+  // The picture there stays unless a real one comes.
+  espera.Internet.Rechaza_Paginas_Error = true;
   return espera.Descarga_URL(url.c_str(), fichero.c_str(), "Downloading sponsor image.");
 }
 
@@ -211,7 +213,7 @@ void Pregunta_Retraso_Animacion(TAForm_DorodEDE& w) {
   const auto r = std::to_chars(actual, actual + sizeof actual - 1, minutos);
   *r.ptr = 0;
   DString respuesta(actual);
-  if (!Pregunta_Texto("Retraso en minutos: ", Idioma_DorodEDE.Texto(1), respuesta, nullptr, 0, 0, 0)) return;
+  if (!Pregunta_Texto(Idioma_DorodEDE.Texto(236), Idioma_DorodEDE.Texto(1), respuesta, nullptr, 0, 0, 0)) return;
   // A decimal point only, whatever the user's locale: "1,5" reads as 1.
   const std::string t = respuesta.Texto();
   size_t i = 0;

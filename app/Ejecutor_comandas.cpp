@@ -16,264 +16,286 @@ void TEjecutorComandas::Rango(int desde, int hasta, const char* nombre) {
   for (int id = desde; id <= hasta; ++id) tabla_[id] = TEntrada{nombre, nullptr};
 }
 
+namespace {
+
+// Each command id with the name of its handler; the handlers are installed by
+// name later (Pon_Manejador). Empty names: ids the program knows that run
+// nothing.
+struct TFilaComanda {
+  const char* nombre;
+  std::initializer_list<int> ids;  // with `rango`: the first and the last id
+  bool rango = false;
+};
+
+const TFilaComanda kComandas[] = {
+    // Views and frames.
+    {"ToolButtonZoomFinestraClick", {104}},
+    {"ToolButtonPanClick", {105}},
+    {"Click_Command_Vistas_Ver_Lupa", {108}},
+    {"Click_Command_Vistas_Ver_MapaTotal", {109}},
+    {"Conmuta_Vista_3D", {112}},
+    {"Cambia_Orientacion_Campos", {115}},
+    {"Conmuta_Arbol_Datos", {126}},
+    {"Conmuta_Vision_Nocturna", {129}},
+    {"Conmuta_Pantalla_Completa", {136}},
+    {"Ir_a_Coordenada", {140}},
+    {"Modo_Rotar", {142}},
+    {"Modo_Inclinar", {144}},
+    {"Muestra_Propiedades_Elemento", {151, 451, 653, 851, 1251}},
+    {"Busca_Proximos", {152, 156}, true},
+    // Moving map and live links.
+    {"Conmuta_Moving_Map", {201, 237}},
+    {"Muestra_Frames_Moving_Map", {223}},
+    {"Click_Command_MovingMap_Crear_Marca_Pos_GPS_Dlg", {229}},
+    {"Conmuta_Log_NMEA", {233}},
+    {"PopupVuelosNoAterrizaAquiClick", {780}},
+    {"PopupVuelosAterrizajeAquiClick", {781}},
+    {"PopupVuelosStartHereClick", {782}},
+    {"Conmuta_Segundo_Puerto", {242}},
+    {"Pide_Retraso_Animacion", {250}},
+    {"Conmuta_Broadcast", {251, 252, 258}},
+    {"Asistente_Amigos", {253}},
+    {"Conmuta_Frame_Media", {261}},
+    {"Conmuta_Video", {262}},
+    {"Ir_a_Lugar", {268}},
+    {"Centra_Movil", {280}},
+    {"Quita_Movil", {281}},
+    {"Propiedades_Movil", {282}},
+    // Maps.
+    {"Abre_Mapas", {301}},
+    {"Lista_Mapas", {303}},
+    {"Propiedades_Mapa_Activo", {304}},
+    {"Click_Command_Mapas_Abrir_Index", {305}},
+    {"Abre_Imagen_Mapa", {306}},
+    {"Calibra_Mapa_Activo", {307}},
+    {"Click_Command_Mapas_Descargar_DigitalChartWorld", {310}},
+    {"Click_Command_Mapas_Descargar_DEM_Nima", {311}},
+    {"Click_Command_Mapas_Descargar_DEM_HGT_100", {332}},
+    {"Crea_Mapa_Vectorial", {314}},
+    {"Abre_Mapa_Formatos", {316}},
+    {"Une_Mapas", {317}},
+    {"Click_Command_Mapas_Editar_Vectorial", {318}},
+    {"Click_Command_Mapas_Crear_Vectorial_conTracks", {321}},
+    {"Click_Command_Mapas_GestorCapas_Vectorial", {322}},
+    {"Click_Command_Mapas_ConvertirDir", {324}},
+    {"Click_Command_Mapas_Abrir_TOP50", {325}},
+    {"Click_Command_Mapas_Abrir_URL", {326}},
+    {"Transparencia_Mapa_Activo", {334}},
+    {"Proyeccion_Vista", {337}},
+    {"Descarga_Mapas_Zona", {338}},
+    {"Carpetas_Mapas", {339}},
+    {"Servidor_Mapas_Zona", {341}},
+    {"Propiedades_Mapa", {354}},
+    {"Transparencia_Mapa_Cursor", {356}},
+    {"Calibra_Mapa_Seleccionado", {359}},
+    {"Click_Command_Popup_Mapas_Enviar_PDA", {360}},
+    {"Click_Command_Popup_Mapas_Editar", {362}},
+    {"Click_Command_Popup_Mapas_Guardar_Como", {363}},
+    {"Click_Command_Popup_Mapas_GestorCapas", {364}},
+    {"Click_Command_Popup_Mapas_MoverCalibracion", {365}},
+    {"Nueva_Capa", {366}},
+    {"Borra_Capa", {369}},
+    {"Activa_Capa", {372}},
+    {"Guarda_Elemento", {374}},
+    // Waypoints.
+    {"Ver_Todas_Balizas", {401}},
+    {"Abre_Waypoints", {402}},
+    {"Cierra_Waypoints", {403}},
+    {"Imprime_Waypoints", {404}},
+    {"Lista_Waypoints", {405}},
+    {"Guarda_Waypoints", {406, 407}},
+    {"Nuevo_Waypoint", {408}},
+    {"Click_Command_Waypoints_DescargarWEB", {409}},
+    {"Click_Command_Waypoints_Send_PDA", {410}},
+    {"Waypoints_Fotos", {411}},
+    {"Importa_Waypoints", {415}},
+    {"Waypoint_En_Cursor", {450}},
+    {"Proyecta_Waypoint", {457}},
+    // File.
+    {"Opciones", {501}},
+    {"Cierra_Objetos", {503}},
+    {"MenuArchivoImprimirClick", {504}},
+    {"Exporta_Pagina_Web", {505}},
+    {"Salir", {506}},
+    {"Click_Command_Archivo_Salir_Apagar", {507}},
+    {"Abre_Reciente", {510, 519}, true},
+    {"Abre_Imagen_Relieve", {550}},
+    {"Restaura_Aplicacion", {552}},
+    {"Abre_Fotos", {554}},
+    {"Abre_Script", {555}},
+    {"Pagina_Web", {556}},
+    {"Editor_Script", {557}},
+    // Reliefs.
+    {"Abre_Relieves", {601}},
+    {"Lista_Relieves", {602}},
+    {"Guardar1Click", {603}},
+    {"GuardarComo1Click", {604}},
+    {"CerrarRelieve1Click", {605}},
+    {"EditarelRelieve1Click", {606}},
+    {"Regenerar1Click", {607}},
+    {"Click_Command_Mapa3D_Importar", {608}},
+    {"Click_Command_Mapa3D_MPV_a_3DR", {609}},
+    {"Click_Command_Mapa3D_3DR_a_DEM", {610}},
+    {"Exporta_Relieve", {611}},
+    {"Abre_Mapa_Indice_Cursor", {651}},
+    {"Opciones_Vista", {655}},
+    // Tracks.
+    {"Abre_Tracks", {701}},
+    {"Lista_Tracks", {702}},
+    {"Graficas", {703}},
+    {"Abre_Libro_Vuelo", {704}},
+    {"Libro_Vuelo_Servidor", {705}},
+    {"Play", {706}},
+    {"Pausa", {707}},
+    {"Stop", {708}},
+    {"MenuVuelosCerrarClick", {709}},
+    {"Click_Command_Vuelos_ColorVariable", {711, 772}},
+    {"Click_Command_Vuelos_GuardarTodos", {713}},
+    {"Click_Command_Vuelos_Rew", {714}},
+    {"Click_Command_Vuelos_FF", {715}},
+    {"Click_Command_Vuelos_Rew_Previous", {716}},
+    {"Click_Command_Vuelos_FF_Next", {717}},
+    {"MenuVuelosLibroCambioClick", {718}},
+    {"MenuLibroCrearClick", {719}},
+    {"MenuVuelosCrearTrackClick", {720}},
+    {"MenuVuelosSimularClick", {721}},
+    {"Click_Command_Vuelos_Importar", {722}},
+    {"Click_Command_Vuelos_Polar_Crear", {724}},
+    {"Click_Command_Vuelos_Polar_Editar", {725}},
+    {"Une_Tracks", {729}},
+    {"Propiedades_Track_Editado", {751}},
+    {"Graficas_Track_Cursor", {755}},
+    {"Edita_Punto_Cursor", {760}},
+    {"Play_Desde_Cursor", {761}},
+    {"Edita_Track", {762}},
+    {"Propiedades_Track", {763}},
+    {"PopupVuelosSendServerClick", {764}},
+    {"PopupVuelosOptimizarClick", {766}},
+    {"Click_Command_Popup_Vuelos_EnviarTracksPriv", {770}},
+    {"PopupVueloEnviarTermicasWPTClick", {771}},
+    {"Comanda_Track_A_PDA", {765}},
+    {"Propiedades_Tramo", {767}},
+    {"PupupModifEliminarPuntoClick", {773}},
+    {"InicioSubtrackAqui1Click", {774}},
+    {"FinalSubtrackAqui1Click", {775}},
+    {"EliminarSubtrack1Click", {777}},
+    {"GraficaSubtrackClick", {779}},
+    {"Divide_Tracks", {776}},
+    {"Guarda_Subtrack", {778}},
+    {"Lista_Puntos", {784}},
+    {"Lista_Tramos", {787}},
+    {"Pagina_Track", {794}},
+    // Routes.
+    {"Abre_Ruta", {801}},
+    {"Lista_Rutas", {802}},
+    {"NuevaRutaClick", {803}},
+    {"PopupEditRutaClick", {850}},
+    {"PopupRutaCerrarClick", {852}},
+    {"Recalcula_Ruta", {854}},
+    {"Click_Command_Popup_Rutas_Insertar_WPT", {856}},
+    {"PopupRutasEnviarPDAClick", {859}},
+    {"RutaTracksPantallaClick", {863}},
+    {"RutaTracksLibroClick", {864}},
+    {"Click_Command_Popup_Rutas_Graficas", {865}},
+    {"Click_Command_Popup_Rutas_Empezar_Nueva_Aqui", {868}},
+    {"PopupRutaCrearCompeClick", {862}},
+    // Workspaces.
+    {"Abre_Workspace", {901}},
+    {"Guarda_Workspace", {902}},
+    // The GPS.
+    {"Recibe_Tracks_GPS", {1001}},
+    {"Recibe_Waypoints_GPS", {1002}},
+    {"Recibe_Rutas_GPS", {1003}},
+    {"MenuCommEnviarRutaClick", {1006}},
+    {"MenuApagarClick", {1011}},
+    {"PonerEnHoraClick", {1012}},
+    {"MenuCommConfigClick", {1013}},
+    {"Click_Command_Comm_Enviar_Tracks", {1014}},
+    {"MenuBorrarTrackClick", {1015}},
+    {"Click_Command_Comm_Borrar_Waypoints", {1016}},
+    {"Click_Command_Comm_Borrar_Rutas", {1017}},
+    {"MenuIntroducirNombreGPSClick", {1018}},
+    {"Click_Command_Comm_Bajar_Almanak", {1007}},
+    {"Click_Command_Comm_Enviar_Almanak", {1008}},
+    {"Click_Command_Comm_Enviar_Fecha", {1009}},
+    {"MenuCommPreguntarVersionClick", {1010}},
+    {"Click_Command_Comm_Dowload_VetraPocket", {1019}},
+    {"Panel_Control_GPS", {1020}},
+    // Competition.
+    {"MenuCompeAbrirMangaClick", {1101}},
+    {"Competicion_Vacio", {1102, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1123, 1124, 1125}},
+    {"MenuCompeCrearNuevaMangaClick", {1103}},
+    {"Click_Command_Competicion_Arrancar_RACE", {1112}},
+    // Logbook.
+    {"Comando_Libro_Vuelos", {1201, 1202, 1204, 1207, 1208, 1209, 1210}},
+    {"Cierra_Libro_Vuelo", {1203}},
+    {"Vuelo_Libro_Seleccionado", {1250}},
+    {"Edita_Vuelo_Libro", {1252}},
+    // Help.
+    {"MenuAyudaIndexWEB_PilotoClick", {1501}},
+    {"MenuAyudaIndexWEB_CompeClick", {1502}},
+    {"Opciones_Pagina", {1503}},
+    {"Opciones_Pagina_2", {1506}},
+    {"Acercadem1Click", {1504}},
+    {"Click_Command_Ayuda_Integrada", {1505}},
+    {"Ayuda_Indice", {1507}},
+    // Editing.
+    {"Cancela_Edicion", {1601}},
+    {"Altura_Relieve", {1602}},
+    {"Linea_Arista", {1603}},
+    {"Linea_Rio", {1604}},
+    {"Nueva_Zona", {1605, 1807}},
+    {"Nueva_Linea", {1606}},
+    {"Borra_Linea_Relieve", {1607}},
+    {"Comando_Elemento_Editado", {1609}},
+    {"Propiedades_Linea", {1610}},
+    {"Edita_Punto", {1611}},
+    {"Conmuta_Iman_Polilineas", {1614}},
+    {"Conmuta_Edicion_Track", {1615}},
+    {"Comando_Edicion_Polilinea", {1619, 1621}, true},
+    {"Comando_Edicion_Polilinea", {1624, 1627}, true},
+    {"Click_Command_EditPol_Edit_Altimetria_Linea", {1630}},
+    {"Conmuta_Submodo_Vertices", {1629}},
+    {"Modifica_DEM", {1631}},
+    {"Nuevo_Punto_Linea", {1637}},
+    {"Comando_Cursor", {1638}},
+    {"Propiedades_Capa_Linea", {1644}},
+    {"Conmuta_Edicion_Mapa", {1647}},
+    {"Selecciona_Waypoint", {1648}},
+    {"Comando_Editor_Rutas", {1701, 1703}, true},
+    {"MenuZonaAbrirClick", {1801}},
+    {"MenuZonaCerrarClick", {1802}},
+    {"PopupZonasEditClick", {1806}},
+    {"MenuZonaJuntarClick", {1808}},
+    {"MenuZonaGuardarClick", {1803}},
+    {"MenuZonaGuardarComoClick", {1804}},
+    {"MenuZonaCrearNuevaClick", {1805}},
+    {"MenuZonaEscalaClick", {1809}},
+    {"Waypoint_Altura", {2214}},
+    {"Selecciona_Track_Cursor", {2216}},
+    {"Roadbook", {2217}},
+    // Photos.
+    {"Fotos_Carpeta", {2301}},
+    {"Lista_Fotos", {2302}},
+    {"Asistente_Fotos", {2303}},
+    {"Refresca_Fotos", {2304}},
+    {"Fotos_Tracks", {2357}},
+    // Empty handlers, and ids with none.
+    {"Vacio", {139, 243, 244, 248, 249, 254, 256, 257, 264, 283, 336, 352, 418, 551, 553, 558, 559, 783, 1126, 1127,
+               1622, 1623, 1628, 1645}},
+    {"", {508, 872, 1639, -1}},
+    {"", {1113, 1122}, true},
+};
+
+}  // namespace
+
 TEjecutorComandas::TEjecutorComandas() {
-  // Views and frames.
-  Lista({104}, "ToolButtonZoomFinestraClick");
-  Lista({105}, "ToolButtonPanClick");
-  Lista({108}, "Click_Command_Vistas_Ver_Lupa");
-  Lista({109}, "Click_Command_Vistas_Ver_MapaTotal");
-  Lista({112}, "Conmuta_Vista_3D");
-  Lista({115}, "Cambia_Orientacion_Campos");
-  Lista({126}, "Conmuta_Arbol_Datos");
-  Lista({129}, "Conmuta_Vision_Nocturna");
-  Lista({136}, "Conmuta_Pantalla_Completa");
-  Lista({140}, "Ir_a_Coordenada");
-  Lista({142}, "Modo_Rotar");
-  Lista({144}, "Modo_Inclinar");
-  Lista({151, 451, 653, 851, 1251}, "Muestra_Propiedades_Elemento");
-  Rango(152, 156, "Busca_Proximos");
-  // Moving map and live links.
-  Lista({201, 237}, "Conmuta_Moving_Map");
-  Lista({223}, "Muestra_Frames_Moving_Map");
-  Lista({229}, "Click_Command_MovingMap_Crear_Marca_Pos_GPS_Dlg");
-  Lista({233}, "Conmuta_Log_NMEA");
-  Lista({780}, "PopupVuelosNoAterrizaAquiClick");
-  Lista({781}, "PopupVuelosAterrizajeAquiClick");
-  Lista({782}, "PopupVuelosStartHereClick");
-  Lista({242}, "Conmuta_Segundo_Puerto");
-  Lista({250}, "Pide_Retraso_Animacion");
-  Lista({251, 252, 258}, "Conmuta_Broadcast");
-  Lista({253}, "Asistente_Amigos");
-  Lista({261}, "Conmuta_Frame_Media");
-  Lista({262}, "Conmuta_Video");
-  Lista({268}, "Ir_a_Lugar");
-  Lista({280}, "Centra_Movil");
-  Lista({281}, "Quita_Movil");
-  Lista({282}, "Propiedades_Movil");
-  // Maps.
-  Lista({301}, "Abre_Mapas");
-  Lista({303}, "Lista_Mapas");
-  Lista({304}, "Propiedades_Mapa_Activo");
-  Lista({305}, "Click_Command_Mapas_Abrir_Index");
-  Lista({306}, "Abre_Imagen_Mapa");
-  Lista({307}, "Calibra_Mapa_Activo");
-  Lista({310}, "Click_Command_Mapas_Descargar_DigitalChartWorld");
-  Lista({311}, "Click_Command_Mapas_Descargar_DEM_Nima");
-  Lista({332}, "Click_Command_Mapas_Descargar_DEM_HGT_100");
-  Lista({314}, "Crea_Mapa_Vectorial");
-  Lista({316}, "Abre_Mapa_Formatos");
-  Lista({317}, "Une_Mapas");
-  Lista({318}, "Click_Command_Mapas_Editar_Vectorial");
-  Lista({321}, "Click_Command_Mapas_Crear_Vectorial_conTracks");
-  Lista({322}, "Click_Command_Mapas_GestorCapas_Vectorial");
-  Lista({324}, "Click_Command_Mapas_ConvertirDir");
-  Lista({325}, "Click_Command_Mapas_Abrir_TOP50");
-  Lista({326}, "Click_Command_Mapas_Abrir_URL");
-  Lista({334}, "Transparencia_Mapa_Activo");
-  Lista({337}, "Proyeccion_Vista");
-  Lista({338}, "Descarga_Mapas_Zona");
-  Lista({339}, "Carpetas_Mapas");
-  Lista({341}, "Servidor_Mapas_Zona");
-  Lista({354}, "Propiedades_Mapa");
-  Lista({356}, "Transparencia_Mapa_Cursor");
-  Lista({359}, "Calibra_Mapa_Seleccionado");
-  Lista({360}, "Click_Command_Popup_Mapas_Enviar_PDA");
-  Lista({362}, "Click_Command_Popup_Mapas_Editar");
-  Lista({363}, "Click_Command_Popup_Mapas_Guardar_Como");
-  Lista({364}, "Click_Command_Popup_Mapas_GestorCapas");
-  Lista({365}, "Click_Command_Popup_Mapas_MoverCalibracion");
-  Lista({366}, "Nueva_Capa");
-  Lista({369}, "Borra_Capa");
-  Lista({372}, "Activa_Capa");
-  Lista({374}, "Guarda_Elemento");
-  // Waypoints.
-  Lista({401}, "Ver_Todas_Balizas");
-  Lista({402}, "Abre_Waypoints");
-  Lista({403}, "Cierra_Waypoints");
-  Lista({404}, "Imprime_Waypoints");
-  Lista({405}, "Lista_Waypoints");
-  Lista({406, 407}, "Guarda_Waypoints");
-  Lista({408}, "Nuevo_Waypoint");
-  Lista({409}, "Click_Command_Waypoints_DescargarWEB");
-  Lista({410}, "Click_Command_Waypoints_Send_PDA");
-  Lista({411}, "Waypoints_Fotos");
-  Lista({415}, "Importa_Waypoints");
-  Lista({450}, "Waypoint_En_Cursor");
-  Lista({457}, "Proyecta_Waypoint");
-  // File.
-  Lista({501}, "Opciones");
-  Lista({503}, "Cierra_Objetos");
-  Lista({504}, "MenuArchivoImprimirClick");
-  Lista({505}, "Exporta_Pagina_Web");
-  Lista({506}, "Salir");
-  Lista({507}, "Click_Command_Archivo_Salir_Apagar");
-  Rango(510, 519, "Abre_Reciente");
-  Lista({550}, "Abre_Imagen_Relieve");
-  Lista({551}, "Click_Command_Archivo_DovEdar");
-  Lista({552}, "Restaura_Aplicacion");
-  Lista({554}, "Abre_Fotos");
-  Lista({555}, "Abre_Script");
-  Lista({556}, "Pagina_Web");
-  Lista({557}, "Editor_Script");
-  // Reliefs.
-  Lista({601}, "Abre_Relieves");
-  Lista({602}, "Lista_Relieves");
-  Lista({603}, "Guardar1Click");
-  Lista({604}, "GuardarComo1Click");
-  Lista({605}, "CerrarRelieve1Click");
-  Lista({606}, "EditarelRelieve1Click");
-  Lista({607}, "Regenerar1Click");
-  Lista({608}, "Click_Command_Mapa3D_Importar");
-  Lista({609}, "Click_Command_Mapa3D_MPV_a_3DR");
-  Lista({610}, "Click_Command_Mapa3D_3DR_a_DEM");
-  Lista({611}, "Exporta_Relieve");
-  Lista({651}, "Abre_Mapa_Indice_Cursor");
-  Lista({655}, "Opciones_Vista");
-  // Tracks.
-  Lista({701}, "Abre_Tracks");
-  Lista({702}, "Lista_Tracks");
-  Lista({703}, "Graficas");
-  Lista({704}, "Abre_Libro_Vuelo");
-  Lista({705}, "Libro_Vuelo_Servidor");
-  Lista({706}, "Play");
-  Lista({707}, "Pausa");
-  Lista({708}, "Stop");
-  Lista({709}, "MenuVuelosCerrarClick");
-  Lista({711, 772}, "Click_Command_Vuelos_ColorVariable");
-  Lista({713}, "Click_Command_Vuelos_GuardarTodos");
-  Lista({714}, "Click_Command_Vuelos_Rew");
-  Lista({715}, "Click_Command_Vuelos_FF");
-  Lista({716}, "Click_Command_Vuelos_Rew_Previous");
-  Lista({717}, "Click_Command_Vuelos_FF_Next");
-  Lista({718}, "MenuVuelosLibroCambioClick");
-  Lista({719}, "MenuLibroCrearClick");
-  Lista({720}, "MenuVuelosCrearTrackClick");
-  Lista({721}, "MenuVuelosSimularClick");
-  Lista({722}, "Click_Command_Vuelos_Importar");
-  Lista({724}, "Click_Command_Vuelos_Polar_Crear");
-  Lista({725}, "Click_Command_Vuelos_Polar_Editar");
-  Lista({729}, "Une_Tracks");
-  Lista({751}, "Propiedades_Track_Editado");
-  Lista({755}, "Graficas_Track_Cursor");
-  Lista({760}, "Edita_Punto_Cursor");
-  Lista({761}, "Play_Desde_Cursor");
-  Lista({762}, "Edita_Track");
-  Lista({763}, "Propiedades_Track");
-  Lista({764}, "PopupVuelosSendServerClick");
-  Lista({766}, "PopupVuelosOptimizarClick");
-  Lista({770}, "Click_Command_Popup_Vuelos_EnviarTracksPriv");
-  Lista({771}, "PopupVueloEnviarTermicasWPTClick");
-  Lista({765}, "Comanda_Track_A_PDA");
-  Lista({767}, "Propiedades_Tramo");
-  Lista({773}, "PupupModifEliminarPuntoClick");
-  Lista({774}, "InicioSubtrackAqui1Click");
-  Lista({775}, "FinalSubtrackAqui1Click");
-  Lista({777}, "EliminarSubtrack1Click");
-  Lista({779}, "GraficaSubtrackClick");
-  Lista({776}, "Divide_Tracks");
-  Lista({778}, "Guarda_Subtrack");
-  Lista({784}, "Lista_Puntos");
-  Lista({787}, "Lista_Tramos");
-  Lista({794}, "Pagina_Track");
-  // Routes.
-  Lista({801}, "Abre_Ruta");
-  Lista({802}, "Lista_Rutas");
-  Lista({803}, "NuevaRutaClick");
-  Lista({850}, "PopupEditRutaClick");
-  Lista({852}, "PopupRutaCerrarClick");
-  Lista({854}, "Recalcula_Ruta");
-  Lista({856}, "Click_Command_Popup_Rutas_Insertar_WPT");
-  Lista({859}, "PopupRutasEnviarPDAClick");
-  Lista({863}, "RutaTracksPantallaClick");
-  Lista({864}, "RutaTracksLibroClick");
-  Lista({865}, "Click_Command_Popup_Rutas_Graficas");
-  Lista({868}, "Click_Command_Popup_Rutas_Empezar_Nueva_Aqui");
-  Lista({862}, "PopupRutaCrearCompeClick");
-  // Workspaces.
-  Lista({901}, "Abre_Workspace");
-  Lista({902}, "Guarda_Workspace");
-  // The GPS.
-  Lista({1001}, "Recibe_Tracks_GPS");
-  Lista({1002}, "Recibe_Waypoints_GPS");
-  Lista({1003}, "Recibe_Rutas_GPS");
-  Lista({1006}, "MenuCommEnviarRutaClick");
-  Lista({1011}, "MenuApagarClick");
-  Lista({1012}, "PonerEnHoraClick");
-  Lista({1013}, "MenuCommConfigClick");
-  Lista({1014}, "Click_Command_Comm_Enviar_Tracks");
-  Lista({1015}, "MenuBorrarTrackClick");
-  Lista({1016}, "Click_Command_Comm_Borrar_Waypoints");
-  Lista({1017}, "Click_Command_Comm_Borrar_Rutas");
-  Lista({1018}, "MenuIntroducirNombreGPSClick");
-  Lista({1007}, "Click_Command_Comm_Bajar_Almanak");
-  Lista({1008}, "Click_Command_Comm_Enviar_Almanak");
-  Lista({1009}, "Click_Command_Comm_Enviar_Fecha");
-  Lista({1010}, "MenuCommPreguntarVersionClick");
-  Lista({1019}, "Click_Command_Comm_Dowload_VetraPocket");
-  Lista({1020}, "Panel_Control_GPS");
-  // Competition.
-  Lista({1101}, "MenuCompeAbrirMangaClick");
-  Lista({1102, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1123, 1124, 1125}, "Competicion_Vacio");
-  Lista({1103}, "MenuCompeCrearNuevaMangaClick");
-  Lista({1112}, "Click_Command_Competicion_Arrancar_RACE");
-  // Logbook.
-  Lista({1201, 1202, 1204, 1207, 1208, 1209, 1210}, "Comando_Libro_Vuelos");
-  Lista({1203}, "Cierra_Libro_Vuelo");
-  Lista({1250}, "Vuelo_Libro_Seleccionado");
-  Lista({1252}, "Edita_Vuelo_Libro");
-  // Help.
-  Lista({1501}, "MenuAyudaIndexWEB_PilotoClick");
-  Lista({1502}, "MenuAyudaIndexWEB_CompeClick");
-  Lista({1503}, "Opciones_Pagina");
-  Lista({1506}, "Opciones_Pagina_2");
-  Lista({1504}, "Acercadem1Click");
-  Lista({1505}, "Click_Command_Ayuda_Integrada");
-  Lista({1507}, "Ayuda_Indice");
-  // Editing.
-  Lista({1601}, "Cancela_Edicion");
-  Lista({1602}, "Altura_Relieve");
-  Lista({1603}, "Linea_Arista");
-  Lista({1604}, "Linea_Rio");
-  Lista({1605, 1807}, "Nueva_Zona");
-  Lista({1606}, "Nueva_Linea");
-  Lista({1607}, "Borra_Linea_Relieve");
-  Lista({1609}, "Comando_Elemento_Editado");
-  Lista({1610}, "Propiedades_Linea");
-  Lista({1611}, "Edita_Punto");
-  Lista({1614}, "Conmuta_Iman_Polilineas");
-  Lista({1615}, "Conmuta_Edicion_Track");
-  Rango(1619, 1628, "Comando_Edicion_Polilinea");
-  Lista({1630}, "Click_Command_EditPol_Edit_Altimetria_Linea");
-  Lista({1629}, "Conmuta_Submodo_Vertices");
-  Lista({1631}, "Modifica_DEM");
-  Lista({1637}, "Nuevo_Punto_Linea");
-  Lista({1638}, "Comando_Cursor");
-  Lista({1644}, "Propiedades_Capa_Linea");
-  Lista({1647}, "Conmuta_Edicion_Mapa");
-  Lista({1648}, "Selecciona_Waypoint");
-  Rango(1701, 1703, "Comando_Editor_Rutas");
-  Lista({1801}, "MenuZonaAbrirClick");
-  Lista({1802}, "MenuZonaCerrarClick");
-  Lista({1806}, "PopupZonasEditClick");
-  Lista({1808}, "MenuZonaJuntarClick");
-  Lista({1803}, "MenuZonaGuardarClick");
-  Lista({1804}, "MenuZonaGuardarComoClick");
-  Lista({1805}, "MenuZonaCrearNuevaClick");
-  Lista({1809}, "MenuZonaEscalaClick");
-  Lista({2214}, "Waypoint_Altura");
-  Lista({2216}, "Selecciona_Track_Cursor");
-  Lista({2217}, "Roadbook");
-  // Photos.
-  Lista({2301}, "Fotos_Carpeta");
-  Lista({2302}, "Lista_Fotos");
-  Lista({2303}, "Asistente_Fotos");
-  Lista({2304}, "Refresca_Fotos");
-  Lista({2357}, "Fotos_Tracks");
-  // Empty handlers, and ids with none.
-  Lista({139, 243, 244, 248, 249, 254, 256, 257, 264, 283, 336, 352, 418, 553, 558, 559, 783, 1126, 1127, 1645},
-        "Vacio");
-  Lista({508, 872, 1639, -1}, "");
-  Rango(1113, 1122, "");
+  for (const TFilaComanda& f : kComandas) {
+    if (f.rango)
+      Rango(*f.ids.begin(), *(f.ids.begin() + 1), f.nombre);
+    else
+      Lista(f.ids, f.nombre);
+  }
 }
 
 bool TEjecutorComandas::Pon_Manejador(int id, TManejador manejador) {
@@ -307,8 +329,13 @@ std::vector<int> TEjecutorComandas::Ids() const {
   return ids;
 }
 
-TElementoGPS* TEjecutorComandas::Ejecutar(int id, const char* texto, bool en_cursor) {
-  const TPeticionComanda p{id, texto, en_cursor};
+TElementoGPS* TEjecutorComandas::Ejecutar(int id, const char* texto, bool en_cursor, TOrigenComanda origen) {
+  const TPeticionComanda p{id, texto, en_cursor, origen};
+  if (Traza_Comandas_Activa()) {
+    std::string linea = "command\t" + std::to_string(id) + "\t" + Nombre_Origen(origen);
+    if (texto && *texto) linea += "\t" + Campo_Traza(texto);
+    Escribe_Traza_Comandas(linea);
+  }
   auto it = tabla_.find(id);
   if (it != tabla_.end()) {
     if (!it->second.Manejador) return nullptr;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Traza_comandas.h"
+
 class TElementoGPS;
 
 // One command request. The text belongs to the caller; en_cursor marks a
@@ -22,6 +24,7 @@ struct TPeticionComanda {
   int Id = -1;
   const char* Texto = nullptr;
   bool En_Cursor = false;
+  TOrigenComanda Origen = TOrigenComanda::Programa;
   // The text, never null.
   const char* Parametro() const { return Texto ? Texto : ""; }
 };
@@ -54,7 +57,9 @@ class TEjecutorComandas {
   std::function<void()> Refresca_Estados;
 
   // Runs the command; only ids 314 and 554 answer their handler's result.
-  TElementoGPS* Ejecutar(int id, const char* texto, bool en_cursor);
+  // With the command trace on, its line is written first, whatever the id.
+  TElementoGPS* Ejecutar(int id, const char* texto, bool en_cursor,
+                         TOrigenComanda origen = TOrigenComanda::Programa);
 
  private:
   struct TEntrada {

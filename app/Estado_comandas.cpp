@@ -5,6 +5,7 @@
 #include "Charts.h"
 #include "Cjto_fotos.h"
 #include "Cjto_polilineas.h"
+#include "Comm_pda.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Lista_protocolos.h"
@@ -107,6 +108,15 @@ TConfigRecent* Lista_Reciente(const char* texto) {
     // The DEM list's placeholders carry D (the executor opens from it too).
     case 'D': return &config->Recent_Dems;
     default: return &config->Recent_Files.Recent;
+  }
+}
+
+bool Es_Comanda_Pocket(int id) {
+  switch (id) {
+    case 247: case 360: case 410: case 656: case 731: case 765: case 859: case 1019: case 1206: case 1508:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -442,6 +452,10 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     }
     default: tipo = Comanda_Simple; break;
   }
+  // Without the handheld link library no pocket device can be reached: its
+  // commands would only answer that the link is missing, so they stay out of
+  // the menus and bars.
+  if (Es_Comanda_Pocket(id) && !CRencherRAPI::Instalada()) visible = false;
 }
 
 TEstadoComanda Calcula_Estado_Comanda(int id, TVisor_Senderix* visor, const char* texto) {

@@ -23,7 +23,7 @@ bool Escribe_Pagina_Animacion(TVisor_Senderix& visor, std::string& fichero, DStr
   jpg.Cambia_Extension(".jpg");
   DString error_jpg;
   if (!visor.Exporta_Imagen(jpg.Texto(), error_jpg)) {
-    error.Asigna_Texto("Error al guardar JPEG: ");
+    error.Asigna_Texto(Idioma_DorodEDE.Texto(234));
     error.Anade(error_jpg);
     return false;
   }

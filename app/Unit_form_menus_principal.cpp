@@ -178,10 +178,52 @@ QKeySequence Secuencia_Tecla(int codigo) {
   return QKeySequence(k | m);
 }
 
+bool TMenuItemVetra::event(QEvent* e) {
+  if (e->type() != QEvent::Shortcut) return QAction::event(e);
+  por_tecla_ = true;
+  const bool r = QAction::event(e);
+  por_tecla_ = false;
+  return r;
+}
+
+QString Texto_Atajo(int codigo) {
+  QString s = Secuencia_Tecla(codigo).toString(QKeySequence::NativeText);
+  // Qt joins the keypad mark to its key with the modifiers' '+'.
+  s.replace("Num+", "Num ");
+  return s;
+}
+
+namespace {
+
+// A menu shows the text after a tab as the entry's key, in place of Qt's.
+void Texto_Con_Atajo(QAction* a, const QString& atajo) {
+  QString caption = a->text();
+  if (const qsizetype tab = caption.indexOf('\t'); tab >= 0) caption.truncate(tab);
+  a->setText(caption + '\t' + atajo);
+  // The tip stays the caption alone.
+  a->setToolTip(QString(caption).remove('&'));
+}
+
+}  // namespace
+
+void Pon_Atajo(QAction* a, int codigo) {
+  const QKeySequence k = Secuencia_Tecla(codigo);
+  a->setShortcut(k);
+  const QString propio = Texto_Atajo(codigo);
+  if (!k.isEmpty() && propio != k.toString(QKeySequence::NativeText)) Texto_Con_Atajo(a, propio);
+}
+
+void Muestra_Atajo(QAction* a, int codigo) {
+  if (!Secuencia_Tecla(codigo).isEmpty()) Texto_Con_Atajo(a, Texto_Atajo(codigo));
+}
+
 void Click_Menu_Defecto(TMenuItemVetra* item) {
   TAForm_DorodEDE* w = TAForm_DorodEDE::Principal();
   if (!item || !w) return;
-  w->Envia_Comanda(item->Comanda, item->Texto.empty() ? nullptr : item->Texto.c_str(), item->Flag != 0);
+  const TOrigenComanda origen = item->Por_Tecla() ? TOrigenComanda::Tecla
+                                : item->Flag     ? TOrigenComanda::Contextual
+                                                 : TOrigenComanda::Menu;
+  w->Envia_Comanda(item->Comanda, item->Texto.empty() ? nullptr : item->Texto.c_str(), item->Flag != 0, origen);
 }
 
 void Anyade_Menu_Comandas(const TVectorComandas& cjto, TVisor_Senderix* visor,
@@ -223,7 +265,7 @@ void Anyade_Menu_Comandas(const TVectorComandas& cjto, TVisor_Senderix* visor,
       a->setFont(f);
     }
     const int tecla = teclas ? teclas->Tecla_Comanda(item.Id) : 0;
-    if (tecla > 0) a->setShortcut(Secuencia_Tecla(tecla));
+    if (tecla > 0) Pon_Atajo(a, tecla);
     padre->addAction(a);
     if (item.Submenu) {
       auto* sub = new QMenu(padre);
@@ -451,6 +493,7 @@ void TMenusPrincipal::Crea_Menu_Principal() {
     if (a->menu()) a->menu()->deleteLater();
     a->deleteLater();
   }
+  con_atajo_.clear();
   Crear_Menu_Comandas(*principal, nullptr, barra, true, false);
   Anyade_Item_Intervalo(ventana_, barra);
   noche_ = !(config && config->Vision_Nocturna.Valor());
@@ -560,8 +603,14 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
     DString error;
     const int tecla = teclas ? teclas->Tecla_Comanda(item.Id) : 0;
     if (tecla > 0 && TVectorComandas::Tecla_Valida(tecla)) {
-      a->setShortcut(Secuencia_Tecla(tecla));
-      a->setShortcutContext(Qt::WindowShortcut);
+      // A command in two menus of the bar (701 under File and Tracks) binds
+      // its key once.
+      if (en_popup || con_atajo_.insert(item.Id).second) {
+        Pon_Atajo(a, tecla);
+        a->setShortcutContext(Qt::WindowShortcut);
+      } else {
+        Muestra_Atajo(a, tecla);
+      }
     }
     anyade(a);
     if (item.Id == 711) {
@@ -585,6 +634,12 @@ void TMenusPrincipal::Crear_Menu_Comandas(const TVectorComandas& cjto, QMenu* pa
       a->setMenu(sub);
       QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub] { Abre_Submenu_Comandas(sub); });
       Crear_Menu_Comandas(*item.Submenu, sub, nullptr, false, en_popup);
+      // A submenu whose entries are all hidden here (a relief's "Advanced"
+      // holds only the pocket device's command) would open empty.
+      bool alguno = false;
+      for (QAction* h : sub->actions())
+        if (!h->isSeparator() && h->isVisible()) alguno = true;
+      if (!alguno) a->setVisible(false);
     }
   }
 }
@@ -1057,10 +1112,12 @@ void TMenusPrincipal::Click_Comanda(QObject* origen) {
   int id = 0;
   std::string texto;
   bool popup = false;
+  TOrigenComanda de = TOrigenComanda::Barra;
   if (auto* item = dynamic_cast<TMenuItemVetra*>(origen)) {
     id = item->Comanda;
     texto = item->Texto;
     popup = item->Flag != 0;
+    de = item->Por_Tecla() ? TOrigenComanda::Tecla : popup ? TOrigenComanda::Contextual : TOrigenComanda::Menu;
   } else if (auto* b = qobject_cast<QToolButton*>(origen)) {
     id = Comanda_De_Nombre(b->objectName());
     if (id <= 0 || Es_Comanda_Repetitiva(id)) return;
@@ -1068,7 +1125,7 @@ void TMenusPrincipal::Click_Comanda(QObject* origen) {
   } else {
     return;
   }
-  ventana_.Envia_Comanda(id, texto.empty() ? nullptr : texto.c_str(), popup);
+  ventana_.Envia_Comanda(id, texto.empty() ? nullptr : texto.c_str(), popup, de);
 }
 
 void TMenusPrincipal::Abre_Submenu_Comandas(QMenu* menu) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class TVisor_Senderix;
 class TMenuItemVetra : public QAction {
  public:
   explicit TMenuItemVetra(QObject* owner) : QAction(owner) {}
+  // While its key triggers it: the command trace tells keys from clicks.
+  bool Por_Tecla() const { return por_tecla_; }
   int32_t Comanda = 0;
   // A numeric argument some menus set for the command.
   int32_t Argumento = -1;
@@ -54,6 +57,12 @@ class TMenuItemVetra : public QAction {
   uint8_t Flag2 = 0;
   // Handed to the command when it runs.
   std::string Texto;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  bool por_tecla_ = false;
 };
 
 // A command button of a toolbar, with its item's parameter text.
@@ -71,6 +80,16 @@ QString Nombre_Boton(int id, int indice);
 // The shortcut text of a key code of the key sets (virtual key + 0x2000
 // Shift, 0x4000 Ctrl, 0x8000 Alt); empty for a key Qt cannot name.
 QKeySequence Secuencia_Tecla(int codigo);
+// The key text a menu entry shows: Qt's, but a keypad key reads "Num +" and
+// not "Num++".
+QString Texto_Atajo(int codigo);
+// Gives a menu entry its key: the shortcut, and the text shown beside the
+// caption when Qt would write it otherwise.
+void Pon_Atajo(QAction* a, int codigo);
+// Shows the key beside the caption without binding it: for an entry whose
+// command an earlier entry of the same window binds already (Qt takes a key
+// bound twice in a window as ambiguous and runs neither).
+void Muestra_Atajo(QAction* a, int codigo);
 
 // Builds context-menu entries from a command set under a menu: captions,
 // icons, states from the command-state table, shortcuts of the key set,
@@ -213,4 +232,6 @@ class TMenusPrincipal {
   std::vector<void*> listas_asociadas_;
   int refrescos_ = 0;
   bool noche_ = false;
+  // Commands whose key an entry of the menu bar binds already.
+  std::set<int> con_atajo_;
 };

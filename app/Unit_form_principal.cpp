@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QSplitter>
 #include <QLabel>
 #include <QPointer>
@@ -300,6 +301,10 @@ void TAForm_DorodEDE::Pasos_FormCreate() {
     texto = t.Texto();
     return cargando;
   };
+  TimerVisionNocturna = new QTimer(this);
+  TimerVisionNocturna->setInterval(60000);
+  connect(TimerVisionNocturna, &QTimer::timeout, this, [this] { Vision_Nocturna_Automatica(std::time(nullptr)); });
+  TimerVisionNocturna->start();
   TimerComandaPulsada = new QTimer(this);
   TimerComandaPulsada->setInterval(35);
   connect(TimerComandaPulsada, &QTimer::timeout, this,
@@ -375,6 +380,8 @@ void TAForm_DorodEDE::ActivateSplash() {
     // "/btn:" named the command files' folder: the sets are read from it.
     if (!Carpeta_Botones().Es_Vacia()) Traducir_Captions();
     Activa_Menus();
+    // Day or night as the last session left it.
+    Aplica_Colores();
     if (config && config->Ejecutar_PantallaCompleta.Valor())
       showMaximized();
     else if (config && config->Ejecutar_Maximizada.Valor())
@@ -382,6 +389,9 @@ void TAForm_DorodEDE::ActivateSplash() {
     else
       showNormal();
     plat::Post_Message(handle_, WM_CONTINUA_INICIO);
+    // Docked now, so that the files the continuation opens are fitted to
+    // the map beside it.
+    if (config && config->Ver_Arbol.Valor() && !frame_arbol_) Muestra_Arbol_Datos();
   } catch (...) {
     std::fputc('\a', stderr);
     Traza("Undef. Error in TAForm_DorodEDE::ActivateSplash()");
@@ -401,14 +411,23 @@ bool TAForm_DorodEDE::Continuacion_Hecha() { return continuacion_hecha.load(); }
 
 void TAForm_DorodEDE::Continua_Inicio() {
   continuacion_hecha.store(false);
+  Asienta_Disposicion();
   Abre_Objetos_Inicio();
   Arranque_Libro_Vuelos();
-  if (config && config->Ver_Arbol.Valor()) Muestra_Arbol_Datos();
   Arranque_Indice_Mapas(*visor_->Indice_Mapas, handle_, WM_INDICE_MAPAS_HECHO);
   if (config && config->Puertos.ActivateMovingMap_at_Start.Valor()) Conmuta_Moving_Map(true);
+  // The files just opened put the map where the sun is asked about.
+  Vision_Nocturna_Automatica(std::time(nullptr));
   continuacion_hecha.store(true);
   // The states were not refreshed while the continuation ran.
   Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Asienta_Disposicion() {
+  // Docking a frame changes the map's size only when the layout runs; a fit
+  // to the data must see the size the map has beside its frames.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (frame_2d_) frame_2d_->Toma_Tamanyo();
 }
 
 void TAForm_DorodEDE::Abre_Objetos_Inicio() {
@@ -498,19 +517,8 @@ TForm_MessageBox_Check* TAForm_DorodEDE::Form_Check() {
 
 bool TAForm_DorodEDE::FormCloseQuery() {
   Traza("TAForm_DorodEDE::FormCloseQuery");
-  // A 3D view that is still in its loop closes later, by itself.
-  Cierra_Vista_3D();
-  // The script editor's run stops, and its modified script is asked about.
-  if (form_script_ && !form_script_->FormCloseQuery()) {
-    Apagar = false;
-    return false;
-  }
-  // Modified elements are asked about, and the last objects written, before
-  // anything else may let the window go.
-  if (visor_ && !visor_->Cierra_Todo(true)) {
-    Apagar = false;
-    return false;
-  }
+  // Whether to close is asked before anything closes: No leaves every
+  // element, frame and editor as it was.
   bool puede = true;
   if (config && config->Mostrar_Aviso_Cerrar.Valor()) {
     bool mostrar = true;
@@ -528,7 +536,20 @@ bool TAForm_DorodEDE::FormCloseQuery() {
     Apagar = false;
     return false;
   }
-  return !Hay_Proceso_Lento();
+  if (Hay_Proceso_Lento()) return false;
+  // A 3D view that is still in its loop closes later, by itself.
+  Cierra_Vista_3D();
+  // The script editor's run stops, and its modified script is asked about.
+  if (form_script_ && !form_script_->FormCloseQuery()) {
+    Apagar = false;
+    return false;
+  }
+  // Modified elements are asked about, and the last objects written.
+  if (visor_ && !visor_->Cierra_Todo(true)) {
+    Apagar = false;
+    return false;
+  }
+  return true;
 }
 
 void TAForm_DorodEDE::FormClose() {
@@ -553,6 +574,10 @@ bool TAForm_DorodEDE::Cerrando() { return cerrando.load(); }
 
 void TAForm_DorodEDE::Cierre_Forzado() {
   forzado_ = true;
+  // A question still open goes unanswered: what it asked about is not done
+  // (a close query under it then lets the window go, see closeEvent).
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
   close();
 }
 
@@ -564,7 +589,9 @@ bool TAForm_DorodEDE::Consulta_Fin_Sesion() {
 }
 
 void TAForm_DorodEDE::closeEvent(QCloseEvent* e) {
-  if (!forzado_ && !FormCloseQuery()) {
+  // A forced close that came while the close query asked (SIGTERM) closes
+  // here: its own close() found the window already closing.
+  if (!forzado_ && !FormCloseQuery() && !forzado_) {
     e->ignore();
     return;
   }

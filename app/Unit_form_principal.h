@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -166,6 +167,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Cierra_Splash();
   // The continuation of message 0x4553, and its opening of the start-up objects.
   void Continua_Inicio();
+  // Runs the pending layouts, so that the map frame has its size beside the
+  // docked frames before the view is fitted to data.
+  void Asienta_Disposicion();
   void Abre_Objetos_Inicio();
   // True except while the continuation runs.
   static bool Continuacion_Hecha();
@@ -286,11 +290,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   bool Comanda_Informe_Track();
 
   // ---- commands (Unit_form_principal_comandas.cpp)
-  // Runs a command by id: the main window's handler, or the viewer.
-  TElementoGPS* Ejecutar_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  // Runs a command by id: the main window's handler, or the viewer; the
+  // origin goes into the command trace.
+  TElementoGPS* Ejecutar_Comanda(int id, const char* texto = nullptr, bool en_cursor = false,
+                                 TOrigenComanda origen = TOrigenComanda::Programa);
   TEjecutorComandas& Ejecutor() { return ejecutor_; }
   // Posts the command as a menu entry does, the text copied into the message.
-  void Envia_Comanda(int id, const char* texto = nullptr, bool en_cursor = false);
+  void Envia_Comanda(int id, const char* texto = nullptr, bool en_cursor = false,
+                     TOrigenComanda origen = TOrigenComanda::Programa);
   // Refreshes every button and menu entry from the command states; the
   // menus and toolbars hang their refresh here.
   void Actu_Checks_Global();
@@ -320,6 +327,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // none), else of the general list, even when that entry is empty.
   void Abre_Reciente(int n, const char* texto);
   void Conmuta_Vision_Nocturna();
+  // Night vision on or off as command 129 switches it: the view, the tool
+  // bars, the command states and the colours.
+  void Pon_Vision_Nocturna(bool noche);
   // The map frame's context menu, from the viewer's command set; its
   // entries post 0x4542 with the pointer flag.
   void Menu_Contextual_Mapa();
@@ -574,6 +584,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // second call brings it to the front), and the grid of one element in a
   // modal window (with a field id, that row is made current); true on OK.
   void Muestra_Propiedades_Elemento();
+  // The property grid to the front, its side wide enough for its rows.
+  void Adelanta_Propiedades();
   // The stretch properties of the track point under the context menu (767).
   void Propiedades_Tramo();
   bool Muestra_Propiedades_Modal(TElementoGPS* elem, bool botones, const std::string& titulo, int campo);
@@ -836,6 +848,14 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void StatusBarGPSResize();
   // Day or night colours ([Windows] Vision_Nocturna) on the bars, panels and splitters.
   void Aplica_Colores();
+  // Automatic night vision ([Windows] Vision_Nocturna_Auto): night from
+  // sunset to sunrise at the map's centre at the moment given (UTC seconds).
+  // Night vision is switched only when day or night there differs from the
+  // last look, so that a 129 in between holds until the next sunrise or
+  // sunset; without a map centre nothing changes. The timer looks each
+  // minute, the start continuation and message 0x5567 at once.
+  void Vision_Nocturna_Automatica(std::time_t ahora);
+  QTimer* TimerVisionNocturna = nullptr;
   // Message 0x4721: the coded text shown; the sender's flag (by id) set.
   void Error_Codificado(const std::string& codificado, uint64_t id_flag);
   // The hint of a control of the window: over the map the viewer's text of
@@ -1147,6 +1167,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   TForm_Vista_Total* form_vista_total_ = nullptr;  // owned by the window
   QPointer<TFrame_Combo_Escala> combo_escala_;    // owned by its tool bar
   bool forzado_ = false;    // closing without questions
+  // Day (0) or night (1) at the last look of the automatic night vision; -1:
+  // none since it was switched on.
+  int noche_automatica_ = -1;
   void Inicia_Calibracion(TMapa* mapa);
   struct TCalibracionPpal;
   std::shared_ptr<TCalibracionPpal> calibracion_;

@@ -109,7 +109,7 @@ void TAForm_DorodEDE::Conmuta_Vista_3D() {
   frame->OnValorGrafica = [this](TFrame_3D*) { return Valor_Cursor_Grafica(); };
   frame->Inicializa(visor_.get(), area, nullptr, false, distancia);
   frame->Inicia_3D(4, true);
-  frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id); };
+  frame->OnComanda = [this](TFrame_3D*, int id, int, bool) { Ejecutar_Comanda(id, nullptr, false, TOrigenComanda::Frame); };
   // The viewpoint on a waypoint picked from the active list (a file may be opened first).
   connect(frame->MenuPuntoVistaSeleccionarBaliza, &QAction::triggered, frame, [this, frame] {
     TBalizas& lista = visor_->Balizas_Activas();

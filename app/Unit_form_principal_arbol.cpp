@@ -73,7 +73,7 @@ void TAForm_DorodEDE::Muestra_Arbol_Datos() {
     return TForm_Recursos::Global().Anyade_Icono_Elemento(f.c_str());
   };
   arbol->OnLlenaMenu = [this](QMenu* menu, const TVectorComandas& comandas) { Llena_Menu_Comandas(menu, comandas); };
-  arbol->OnComanda = [this](int id) { Envia_Comanda(id, nullptr, true); };
+  arbol->OnComanda = [this](int id) { Envia_Comanda(id, nullptr, true, TOrigenComanda::Contextual); };
   arbol->OnCambioSeleccion = [this] {
     if (TFrame_Propiedades* g = Frame_Propiedades())
       if (TElementoGPS* e = visor_->Activo()) g->Cambia_Elemento(e);

@@ -11,6 +11,7 @@
 
 #include "Balizas.h"
 #include "Cjto_polilineas.h"
+#include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Elemento_io.h"
 #include "Fichero_idioma.h"
@@ -247,7 +248,12 @@ bool TAForm_DorodEDE::Calibra_Imagen_Nueva(const char* fichero) {
   if (!completo) {
     DString e;
     if (!leida || !mapa->Calcula_Puntos_Proyectados(e)) {
-      mapa->Proyeccion_Mapa.Borra_Proyeccion();
+      // A picture calibrated by hand starts in the configured default
+      // projection, or in the automatic one when that text does not read.
+      DString sin_leer;
+      const char* defecto = config ? config->Default_Projection.Valor() : "";
+      if (!mapa->Proyeccion_Mapa.Lee_Texto(defecto, sin_leer) || mapa->Proyeccion_Mapa.Esta_Vacia())
+        mapa->Proyeccion_Mapa.Asigna_Tipo(19);
       for (int i = 0; i < mapa->Puntos.Num(); ++i)
         if (mapa->Puntos.Hay(i)) mapa->Puntos.Punto(i).Activo = false;
     }

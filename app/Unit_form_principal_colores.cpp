@@ -165,7 +165,7 @@ void TAForm_DorodEDE::Instala_Comandas_Colores() {
   rangos->setObjectName("PopupDegradRangos");
   connect(rangos, &QAction::triggered, this, [this] { PopupDegradRangosClick(); });
   PopupMenuLeyendaColores->addSeparator();
-  QAction* ninguno = PopupMenuLeyendaColores->addAction(QStringLiteral("&Ninguno"));
+  QAction* ninguno = PopupMenuLeyendaColores->addAction("&" + QString::fromUtf8(Idioma_DorodEDE.Texto(163)));
   ninguno->setObjectName("PopupDegradNone5");
   ninguno->setCheckable(true);
   connect(ninguno, &QAction::triggered, this, [this] { MenuDegrNingunoClick(); });

@@ -72,7 +72,7 @@ void TAForm_DorodEDE::Llena_Menu_Comandas(QMenu* menu, const TVectorComandas& co
       const int id = item.Id;
       const std::string parametro = item.Parametro.Texto();
       QAction* a = menu->addAction(QString::fromUtf8(texto.Texto()), this, [this, id, parametro] {
-        Envia_Comanda(id, parametro.empty() ? nullptr : parametro.c_str(), true);
+        Envia_Comanda(id, parametro.empty() ? nullptr : parametro.c_str(), true, TOrigenComanda::Contextual);
       });
       a->setData(id);
       if (item.Defecto) {
@@ -254,12 +254,14 @@ void TAForm_DorodEDE::Instala_Comandas() {
   Instala_Comandas_Polilineas();
 }
 
-TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor) {
-  return ejecutor_.Ejecutar(id, texto, en_cursor);
+TElementoGPS* TAForm_DorodEDE::Ejecutar_Comanda(int id, const char* texto, bool en_cursor, TOrigenComanda origen) {
+  return ejecutor_.Ejecutar(id, texto, en_cursor, origen);
 }
 
-void TAForm_DorodEDE::Envia_Comanda(int id, const char* texto, bool en_cursor) {
-  const uint64_t w = (uint64_t(en_cursor ? Marca_Comanda_Cursor : 0) << 16) | (uint32_t(id) & 0xFFFF);
+void TAForm_DorodEDE::Envia_Comanda(int id, const char* texto, bool en_cursor, TOrigenComanda origen) {
+  // The origin rides above the cursor mark, for the command trace.
+  const uint64_t w = (uint64_t(origen) << 32) | (uint64_t(en_cursor ? Marca_Comanda_Cursor : 0) << 16) |
+                     (uint32_t(id) & 0xFFFF);
   std::unique_ptr<plat::Payload> carga;
   if (texto) carga = std::make_unique<plat::Value_Payload<std::string>>(texto);
   plat::Post_Message(handle_, WM_COMANDA, w, 0, std::move(carga));
@@ -458,8 +460,12 @@ void TAForm_DorodEDE::Cierra_Objetos() {
 }
 
 void TAForm_DorodEDE::Conmuta_Vision_Nocturna() {
+  if (config) Pon_Vision_Nocturna(!config->Vision_Nocturna.Valor());
+}
+
+void TAForm_DorodEDE::Pon_Vision_Nocturna(bool noche) {
   if (!config) return;
-  config->Vision_Nocturna.Set_Valor(!config->Vision_Nocturna.Valor());
+  config->Vision_Nocturna.Set_Valor(noche);
   visor_->Repinta(&Repintado_Normal);
   if (OnCreaBarras) OnCreaBarras();
   Actu_Checks_Global();

@@ -3,7 +3,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "Config_gps.h"
@@ -14,6 +16,7 @@
 #include "Nom_fitx.h"
 #include "Nombres_igc.h"
 #include "Plat_dialogs.h"
+#include "Rect_coord.h"
 #include "Unit_form_pregunta_texto.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
@@ -59,6 +62,12 @@ std::string Codigo_Valido(const char* respuesta) {
   return r;
 }
 
+// A tenth of the course's larger side around it, so that its turnpoints stand
+// clear of the map's edges.
+double Margen_Curso(const TRectCoord& r) {
+  return 0.1 * std::max(r.Ancho_Metros(), r.Alto_Metros());
+}
+
 std::string Minusculas(std::string s) {
   for (char& c : s) c = char(std::tolower((unsigned char)c));
   return s;
@@ -91,9 +100,16 @@ bool Asegura_Fichero_IGC(TVolGPS& track) {
     return true;
   const TStringNomFitx antiguo = track.Fichero;
   TStringNomFitx nuevo = track.Fichero;
+  // The dialog opens in the track's own folder: a name read relative to the
+  // working folder is made whole first.
+  if (!nuevo.Es_Vacio() && !nuevo.Es_Absoluto()) {
+    std::error_code e;
+    const std::filesystem::path p = std::filesystem::absolute(nuevo.Texto(), e);
+    if (!e) nuevo.Asigna(p.lexically_normal().string().c_str());
+  }
   nuevo.Cambia_Nombre((corto + ".igc").c_str());
   track.Fichero = nuevo;
-  if (!TElementoIO::Global().Guarda_Como(track)) {
+  if (!TElementoIO::Global().Guarda_Como(track, -1, Idioma_Vuelos.Texto(315))) {
     track.Fichero = antiguo;
     return false;
   }
@@ -149,8 +165,19 @@ bool Conmuta_Optimizacion(TAForm_DorodEDE& ventana, TVolGPS* track) {
     visor->Contexto.Redibujado_Total = true;
     visor->Repinta(nullptr);
   };
-  // The frame's close button goes through the window, after the click.
   TAForm_DorodEDE* w = &ventana;
+  // The course is fitted once the docked frame has taken its room from the map.
+  v.Encuadra = [w](TElementoGPS* e) {
+    TRectCoord r;
+    if (!e || !e->Anyade_Limites(r) || !r.Valido) return;
+    QMetaObject::invokeMethod(
+        w,
+        [w, r] {
+          if (TDatos_DorodEDEwin* v = w->Visor()) v->Zoom_a_Zona(r, Margen_Curso(r));
+        },
+        Qt::QueuedConnection);
+  };
+  // The frame's close button goes through the window, after the click.
   f->OnCierre = [w](TFrame_Optimizacion* fr) {
     QMetaObject::invokeMethod(w, [w, p = QPointer<TFrame_Optimizacion>(fr)] { Cierra_Frame(*w, p); },
                               Qt::QueuedConnection);

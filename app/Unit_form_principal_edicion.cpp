@@ -59,6 +59,12 @@ void TAForm_DorodEDE::Instala_Comandas_Edicion() {
     if (linea) Form_Graficas()->Edita_Altimetria(linea);
     return nullptr;
   });
+  // The viewer owns the edited line: it asks and deletes.
+  ejecutor_.Pon_Manejador({1607, 1609}, [this](P p) -> TElementoGPS* {
+    visor_->Ejecuta_Comando(p.Id, 0, nullptr);
+    Actu_Checks_Global();
+    return nullptr;
+  });
   ejecutor_.Pon_Manejador(1615, [this](P) -> TElementoGPS* {
     visor_->Reinicia_Edicion();
     Actu_Checks_Global();

@@ -28,6 +28,8 @@
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Proyecciones.h"
+#include "Punt_coords.h"
+#include "Sol.h"
 #include "Texto_5bits.h"
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
@@ -241,6 +243,9 @@ void TAForm_DorodEDE::Aplica_Colores() {
   }
   // The tool bars: black at night, a gradient from button face to window by day.
   for (QToolBar* t : findChildren<QToolBar*>()) {
+    // The rows of the window's bars are parted by the style's lines, light
+    // by day: dark ones at night.
+    if (t->parentWidget() == this) t->setStyle(Estilo_Barras(noche));
     if (noche) {
       pinta(t, QColor(Qt::black), tinta);
       continue;
@@ -254,6 +259,21 @@ void TAForm_DorodEDE::Aplica_Colores() {
   for (QSplitter* s : findChildren<QSplitter*>())
     if (s->objectName().startsWith("Splitter")) pinta(s, fondo, tinta);
   if (menus_) menus_->Aplica_Vision_Nocturna();
+}
+
+void TAForm_DorodEDE::Vision_Nocturna_Automatica(std::time_t ahora) {
+  if (!config || !config->Vision_Nocturna_Auto.Valor()) {
+    noche_automatica_ = -1;
+    return;
+  }
+  if (!visor_ || visor_->Sin_Referencia()) return;
+  const TRectIG vista = visor_->Dc->Get_Rect();
+  TPuntoCoord centro;
+  if (!visor_->Dc->Pixel_a_Coord(TPointIG(vista.Ancho() / 2, vista.Alto() / 2), centro) || !centro.Es_Valida()) return;
+  const int noche = Es_De_Noche(centro, ahora) ? 1 : 0;
+  if (noche == noche_automatica_) return;
+  noche_automatica_ = noche;
+  if ((noche == 1) != config->Vision_Nocturna.Valor()) Pon_Vision_Nocturna(noche == 1);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -75,20 +75,14 @@ std::string Extension_Direccion(const std::string& url) {
 struct TDatosDescarga {
   std::string url, fichero;
   DString nombre_servidor;
-  long estado = 0;
 };
 
 bool Tarea_Descarga(void* dato, DString& error, TMonitorProc* monitor) {
   auto* d = static_cast<TDatosDescarga*>(dato);
   TInternetQOR cliente;
   if (monitor) monitor->Pon_Texto("Downloading...");
-  if (!cliente.Descarga_URL(d->url.c_str(), d->fichero.c_str(), error, monitor, &d->nombre_servidor)) return false;
-  d->estado = cliente.Ultimo_Estado;
-  if (d->estado >= 400) {
-    error.Asigna_Texto(("Error reading HTTP " + std::to_string(d->estado)).c_str());
-    return false;
-  }
-  return true;
+  // An error status fails here, before the page could reach the file.
+  return cliente.Descarga_URL(d->url.c_str(), d->fichero.c_str(), error, monitor, &d->nombre_servidor);
 }
 
 }  // namespace
@@ -170,9 +164,8 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
     const bool ok = Descargador_URL ? Descargador_URL(url, local, del_servidor, error)
                                     : Descarga_Por_Defecto(url, local, del_servidor, error);
     if (!ok) {
+      // Only a temporary name goes: a kept download stays as it was stored.
       if (!temporal.empty()) Gestor_Temporales.Borra_Temporal(temporal.c_str());
-      std::error_code ec;
-      fs::remove(local, ec);
       Traza(("Download failed: " + url + " " + error.Texto()).c_str());
       if (!error.Es_Vacia() && Muestra_Errores_Descarga)
         plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);

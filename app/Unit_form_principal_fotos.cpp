@@ -160,7 +160,7 @@ void Abre_Lista_Fotos(TAForm_DorodEDE& ventana, TFotos* carpeta) {
   f->OnFotoElegida = [w](TFoto* foto) {
     if (foto) w->Visor()->Set_Polilinea_Editada(foto);
   };
-  f->OnComanda = [w](int id) { w->Envia_Comanda(id); };
+  f->OnComanda = [w](int id) { w->Envia_Comanda(id, nullptr, false, TOrigenComanda::Frame); };
   f->OnComandasContexto = [visor](TVectorComandas& comandas) {
     visor->Crea_Menu_Moviles(comandas, false, true, visor->Activo());
   };

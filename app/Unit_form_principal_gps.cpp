@@ -174,6 +174,12 @@ void Instala_Comandas_GPS(TAForm_DorodEDE& w) {
     Protocolos().Apaga();
     return nullptr;
   });
+  e.Pon_Manejador(1020, [&w](P) -> TElementoGPS* {
+    w.Cancela_Accion_Mapa();
+    TParaMovingMapComm pausa(w.Visor());
+    Protocolos().Edita_Panel_Control();
+    return nullptr;
+  });
   e.Pon_Manejador(1012, [&w](P) -> TElementoGPS* {
     w.Cancela_Accion_Mapa();
     TParaMovingMapComm pausa(w.Visor());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Balizas.h"
+#include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Ejecutor_comandas.h"
 #include "Fichero_idioma.h"
@@ -75,16 +76,14 @@ bool Lee_Lineas(const TPasos& p, bool con_vacias, std::vector<std::string>& line
   return true;
 }
 
-// Lines that held text but no readable coordinates were left out: say how many.
-void Informa(const TResultadoImporta& r) {
-  if (r.Ilegibles == 0 && r.Puntos > 0) return;
-  std::string texto = std::to_string(r.Puntos) + " points imported.";
-  if (r.Ilegibles > 0)
-    texto += " " + std::to_string(r.Ilegibles) +
-             (r.Ilegibles == 1 ? " line was skipped: its coordinate columns do not hold numbers or coordinates."
-                               : " lines were skipped: their coordinate columns do not hold numbers or coordinates.");
-  plat::Message_Box(texto, Idioma_DorodEDE.Texto(1),
-                    plat::MB_OK | (r.Puntos > 0 ? plat::MB_ICONINFORMATION : plat::MB_ICONWARNING));
+// What was taken and what was not; silent only when every line with text
+// became a point that was added.
+void Informa(const TResultadoImporta& r, const std::string& no_anyadido = {}) {
+  if (r.Ilegibles == 0 && r.Incompletas == 0 && r.Puntos > 0 && no_anyadido.empty()) return;
+  std::string texto = Mensaje_Importa(r);
+  if (!no_anyadido.empty()) texto += "\n" + no_anyadido;
+  const bool anyadido = r.Puntos > 0 && no_anyadido.empty();
+  plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | (anyadido ? plat::MB_ICONINFORMATION : plat::MB_ICONWARNING));
 }
 
 void Importa_Track(TAForm_DorodEDE& w) {
@@ -106,19 +105,30 @@ void Importa_Track(TAForm_DorodEDE& w) {
   track->Fichero = nombre;
   track->Marca_Modificado();
   // No track from a file without a single point; the same file loaded
-  // already keeps the loaded track.
-  if (r.Puntos == 0 || !visor->Anyade_Track(track)) delete track;
+  // already keeps the loaded track, as opening it a second time does.
+  std::string no_anyadido;
+  if (r.Puntos == 0) {
+    delete track;
+  } else if (!visor->Anyade_Track(track)) {
+    delete track;
+    no_anyadido = Formatea_Idioma(Idioma_DorodEDE.Texto(233), nombre.Texto()).Texto();
+  }
   w.Actu_Checks_Global();
-  Informa(r);
+  Informa(r, no_anyadido);
 }
 
 void Importa_Balizas(TAForm_DorodEDE& w) {
   w.Cancela_Accion_Mapa();
   TDatos_DorodEDEwin* visor = w.Visor();
+  if (!visor) return;
+  // With one waypoint file at a time the imported list replaces every list
+  // loaded: each modified one is offered for saving first, and Cancel keeps
+  // them all and imports nothing.
+  if ((!config || !config->Multiples_WaypointFiles.Valor()) && !visor->Pregunta_Guardar_Balizas(true)) return;
   TPasos p;
-  if (!visor || !Pide_Fichero_Y_Campos(w, 49, Idioma_Menu.Texto(156), Campos_Importa_Balizas(), false, p)) return;
+  if (!Pide_Fichero_Y_Campos(w, 49, Idioma_Menu.Texto(156), Campos_Importa_Balizas(), false, p)) return;
   std::vector<std::string> lineas;
-  if (!Lee_Lineas(p, false, lineas)) return;
+  if (!Lee_Lineas(p, true, lineas)) return;
   if (!Pide_Proyeccion(w, p)) return;
   auto* lista = new TBalizas(&visor->Balizas);
   TResultadoImporta r;

@@ -304,7 +304,7 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
   PopupMenuLibro->setObjectName("PopupMenuLibro");
   QAction* abrir = PopupMenuLibro->addAction(QString());
   abrir->setObjectName("PopupMenuBotLogbookAbrirDefault");
-  connect(abrir, &QAction::triggered, this, [this] { Envia_Comanda(704); });
+  connect(abrir, &QAction::triggered, this, [this] { Envia_Comanda(704, nullptr, false, TOrigenComanda::Menu); });
   QAction* migra = PopupMenuLibro->addAction(
       QString::fromUtf8(Texto_Linea(Idioma_Vuelos, 314, "Convert the logbook into a database").Texto()));
   migra->setObjectName("PopupMenuBotLogbookMigracion");

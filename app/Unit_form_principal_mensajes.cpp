@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_COMANDA: {
       const int id = int(m.wparam & 0xFFFF);
       const bool en_cursor = ((m.wparam >> 16) & 0xFFFF) == Marca_Comanda_Cursor;
-      Ejecutar_Comanda(id, texto ? texto->c_str() : nullptr, en_cursor);
+      const auto origen = TOrigenComanda((m.wparam >> 32) & 0xFF);
+      Ejecutar_Comanda(id, texto ? texto->c_str() : nullptr, en_cursor, origen);
       break;
     }
     case WM_PETICION_API: Peticion_API(m.wparam, texto, m.lparam); break;
@@ -147,6 +149,8 @@ void TAForm_DorodEDE::Receive(plat::Message& m) {
     case WM_CIERRA_CALIBRACION: Abre_Calibracion(false, true); break;
     case WM_CIERRA_EDITOR_RUTAS: Cierra_Editor_Ruta(); break;
     case WM_COLORES_VENTANA:
+      // The options may have just chosen the automatic mode.
+      Vision_Nocturna_Automatica(std::time(nullptr));
       Aplica_Colores();
       visor_->Repinta(&Repintado_Normal);
       break;
@@ -176,7 +180,7 @@ void TAForm_DorodEDE::Peticion_API(uint64_t codigo, const std::string* texto, in
         raise();
         activateWindow();
         break;
-      case 8: Ejecutar_Comanda(int(numero), nullptr, false); break;
+      case 8: Ejecutar_Comanda(int(numero), nullptr, false, TOrigenComanda::Puerto); break;
       case 10: Ajusta_Area_Mapa(int(numero % 65536), int(numero / 65536)); break;
       case 11: {
         const std::vector<std::string> c = Divide_Campos(t, ',');
@@ -365,7 +369,7 @@ int TAForm_DorodEDE::Evento_Energia(int evento) {
     case 0:
       Traza("PBT_APMQUERYSUSPEND");
       if (Permite_Suspender && !Permite_Suspender()) {
-        Traza("Anulando suspension con BROADCAST_QUERY_DENY");
+        Traza("Suspension refused with BROADCAST_QUERY_DENY");
         return BROADCAST_QUERY_DENY;
       }
       return 1;

@@ -8,6 +8,7 @@
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
 #include "Evento_gps.h"
+#include "Idioma_gps.h"
 #include "Registra.h"
 #include "Thread_tiempo_real.h"
 #include "Unit_form_menus_principal.h"
@@ -60,7 +61,7 @@ void TAForm_DorodEDE::Conmuta_Simulacion() {
     return;
   }
   TStringNomFitx fichero(config ? config->Track_Default_Simulador.Valor() : "");
-  if (!Dialogo_Fichero(0, fichero, DIALOGO_ABRIR, "Seleccionar ploteo a simular:") || fichero.Es_Vacio()) return;
+  if (!Dialogo_Fichero(0, fichero, DIALOGO_ABRIR, Idioma_Vuelos.Texto(327)) || fichero.Es_Vacio()) return;
   if (config) config->Track_Default_Simulador.Set_Valor(fichero.Texto());
   visor_->Flota.Conmuta_Grabacion(nullptr);
   if (!visor_->Simula_Track(fichero.Texto())) return;

@@ -228,7 +228,7 @@ TFrame_Listas* TAForm_DorodEDE::Crea_Frame_Listas() {
     activo = e.Activo;
   };
   f->OnLlenaMenu = [this](QMenu* menu, const TVectorComandas& comandas) { Llena_Menu_Comandas(menu, comandas); };
-  f->OnComanda = [this](int id) { Envia_Comanda(id, nullptr, true); };
+  f->OnComanda = [this](int id) { Envia_Comanda(id, nullptr, true, TOrigenComanda::Frame); };
   f->OnPropiedadesModal = [this](TElementoGPS* e, const std::string& titulo) {
     return Muestra_Propiedades_Modal(e, true, titulo, -1);
   };

@@ -83,12 +83,10 @@ void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
     elem = &ruta->Elem(visor_->Punto_Activo);
   TFrame_Propiedades* grid = Frame_Propiedades();
   if (grid && grid->Elemento() == elem) {
-    gestor_->Activa_Frame(frame_propiedades_);
+    Adelanta_Propiedades();
     return;
   }
-  if (grid) {
-    gestor_->Activa_Frame(frame_propiedades_);
-  } else {
+  if (!grid) {
     auto* nuevo = new TPropiedadesPpal;
     nuevo->Aplica_Colores(config && config->Vision_Nocturna.Valor());
     frame_propiedades_ = nuevo;
@@ -96,8 +94,18 @@ void TAForm_DorodEDE::Muestra_Propiedades_Elemento() {
     Coloca_Frame(nuevo, Caption_Frame(Idioma_Vuelos.Texto(6)), 1, true);
   }
   grid->Muestra_Elemento(elem, visor_.get());
+  // Docked beside the data tree it is a page behind the tree's: in front.
+  Adelanta_Propiedades();
   if (TFrame_Arbol_Datos* arbol = Frame_Arbol()) arbol->Selecciona(elem);
   Actu_Checks_Global();
+}
+
+void TAForm_DorodEDE::Adelanta_Propiedades() {
+  TFrame_Propiedades* grid = Frame_Propiedades();
+  if (!grid) return;
+  gestor_->Muestra_Delante(frame_propiedades_);
+  gestor_->Asegura_Ancho(frame_propiedades_, grid->Ancho_Preferido());
+  Distribuye_Paneles();
 }
 
 bool TAForm_DorodEDE::Muestra_Propiedades_Modal(TElementoGPS* elem, bool botones, const std::string& titulo,

@@ -285,7 +285,7 @@ void TAForm_DorodEDE::Exporta_Zona_DEM() {
   TRelieve* r = Relieve_Unico();
   if (!r || !r->dem) return;
   DString respuesta("-1");
-  if (!Pregunta_Texto("Número máximo de puntos? (-1 =ilimitado)", Idioma_DorodEDE.Texto(1), respuesta, this)) return;
+  if (!Pregunta_Texto(Idioma_DorodEDE.Texto(235), Idioma_DorodEDE.Texto(1), respuesta, this)) return;
   const long long maximo = std::atoll(respuesta.Texto());
   Tdem recorte(nullptr, nullptr);
   DString error;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Datos_script.h"
 #include "Dib_formato.h"
 #include "Fichero_idioma.h"
 #include "Idc_senderix.h"
@@ -12,6 +13,8 @@
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
+#include "Plat_messages.h"
+#include "Proceso_lento.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_script.h"
 #include "Unit_frame_2d.h"
@@ -30,7 +33,8 @@ void TAForm_DorodEDE::Conecta_Script(TVetraScript& script) {
   script.Web_Disponible = true;
   if (!script.OnCommand)
     script.OnCommand = [this](void* remitente, int id, const char* texto, uint8_t pulsada) {
-      return Ejecuta_Comanda_Externa(remitente, id, texto, pulsada != 0);
+      if (!pulsada) return Ejecutar_Comanda(id, texto, true, TOrigenComanda::Script);
+      return Ejecuta_Comanda_Externa(remitente, id, texto, true);
     };
   if (!script.OnRepaint)
     script.OnRepaint = [this](int) {
@@ -80,12 +84,54 @@ bool TAForm_DorodEDE::Imagen_Zona_Script(TElementoGPS* elemento, const char* fic
   return dib.Graba(fichero, error);
 }
 
+namespace {
+
+struct TScriptEnEspera {
+  TVetraScriptDepurado* Script = nullptr;
+  const char* Texto = nullptr;
+};
+
+bool Tarea_Script(void* dato, DString& error, TMonitorProc* monitor) {
+  auto& d = *static_cast<TScriptEnEspera*>(dato);
+  TVetraScriptDepurado& s = *d.Script;
+  // Cancel ends the run between two nodes, as the script's own Exit would,
+  // and wakes a Sleep in progress.
+  monitor->Pon_Cancelacion([](void* p) { static_cast<TVetraScriptDepurado*>(p)->Monitor.Cancela(); }, &s);
+  s.Callback_Depuracion = [monitor](TTokenCS&) {
+    if (monitor->Flag_Cancelado.load(std::memory_order_relaxed)) throw TXExitScript();
+  };
+  // A position shows the window's Cancel; a script has no measure of its progress.
+  monitor->Posicion = 0;
+  const bool ok = s.Ejecuta(DString(d.Texto ? d.Texto : ""), error);
+  monitor->Pon_Cancelacion(nullptr, nullptr);
+  return ok;
+}
+
+}  // namespace
+
 bool TAForm_DorodEDE::Ejecuta_Script(const char* texto, DString& error, DString& resultado, TVetraScript* script) {
   error.Vacia();
   resultado.Vacia();
   if (scripts_anidados_ >= kMax_Scripts_Anidados) {
     error = "Too many nested scripts";
     return false;
+  }
+  if (!script && scripts_anidados_ == 0 && plat::Is_Main_Thread() && !Hay_Proceso_Lento()) {
+    // A run of its own started on this thread goes to a worker behind the
+    // slow-process wait window, so a long script leaves the window answering
+    // and Cancel ends it; everything that touches the document or a window
+    // is called back on this thread.
+    TVetraScriptDepurado en_espera;
+    en_espera.En_Principal = [](const std::function<void()>& f) {
+      if (!proceso_lento::Llama_En_Espera(f)) plat::Call_On_Main_Thread(f);
+    };
+    Conecta_Script(en_espera);
+    TScriptEnEspera d{&en_espera, texto};
+    ++scripts_anidados_;
+    const bool ok = Ejecuta_Proceso_Lento(Tarea_Script, &d, error, "Running script...", Idioma_DorodEDE.Texto(1));
+    --scripts_anidados_;
+    if (ok) resultado = en_espera.Texto_Salida;
+    return ok && error.Es_Vacia();
   }
   std::unique_ptr<TVetraScript> propio;
   if (!script) {
@@ -99,6 +145,8 @@ bool TAForm_DorodEDE::Ejecuta_Script(const char* texto, DString& error, DString&
   if (ok) resultado = script->Texto_Salida;
   return ok && error.Es_Vacia();
 }
+
+
 
 bool TAForm_DorodEDE::Ejecuta_Texto_Script(const char* texto, TVetraScript* script) {
   DString error, resultado;

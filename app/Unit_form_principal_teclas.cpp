@@ -19,6 +19,17 @@
 
 int TAForm_DorodEDE::Tecla_Virtual(int k, bool numerico) {
   if (numerico && k >= Qt::Key_0 && k <= Qt::Key_9) return 0x60 + (k - Qt::Key_0);
+  // The keypad's operators, as the key sets store them (the zoom keys among them).
+  if (numerico) {
+    switch (k) {
+      case Qt::Key_Asterisk: return 0x6A;
+      case Qt::Key_Plus: return 0x6B;
+      case Qt::Key_Minus: return 0x6D;
+      case Qt::Key_Period: return 0x6E;
+      case Qt::Key_Slash: return 0x6F;
+      default: break;
+    }
+  }
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return 0x41 + (k - Qt::Key_A);
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return 0x30 + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
@@ -103,7 +114,7 @@ void TAForm_DorodEDE::FormKeyUp(int codigo) {
   const bool hay = Comando_Tecla(codigo, Cjto_Comandas(Cjto_Teclas), id, texto);
   if (hay && Tecla_En_Menu(id) && !Tecla_Propia(codigo)) return;
   if (hay) {
-    Ejecutar_Comanda(id, texto.empty() ? nullptr : texto.c_str(), false);
+    Ejecutar_Comanda(id, texto.empty() ? nullptr : texto.c_str(), false, TOrigenComanda::Tecla);
     return;
   }
   IDC_Senderix& dc = visor_->Contexto;
@@ -200,8 +211,12 @@ void TAForm_DorodEDE::Modo_Mapa(int modo, int cursor) {
   Actu_Checks_Global();
 }
 
-TElementoGPS* TAForm_DorodEDE::Ejecuta_Comanda_Externa(void*, int id, const char* texto, bool pulsada) {
-  if (!pulsada) return Ejecutar_Comanda(id, texto, true);
+TElementoGPS* TAForm_DorodEDE::Ejecuta_Comanda_Externa(void* remitente, int id, const char* texto, bool pulsada) {
+  const TOrigenComanda origen = remitente == this ? TOrigenComanda::Barra : TOrigenComanda::Frame;
+  if (!pulsada) return Ejecutar_Comanda(id, texto, true, origen);
+  // A held command steps by itself, past the executor: the trace sees it start.
+  if (id != -1 && Traza_Comandas_Activa())
+    Escribe_Traza_Comandas("command\t" + std::to_string(id) + "\t" + Nombre_Origen(origen) + "\theld");
   comanda_pulsada_ = id;
   if (!TimerComandaPulsada) return nullptr;
   if (id == -1)

@@ -16,15 +16,7 @@
 namespace {
 
 // The visible track and its point nearest the last context-menu point.
-TVolGPS* Track_En_Cursor(TDatos_DorodEDEwin& v, int& punto) {
-  double distancia = 0;
-  int track = -1;
-  punto = -1;
-  v.Busca_Punto_Track_Cercano(v.Posicion_Menu, distancia, track, punto);
-  if (track < 0 || punto < 0 || !v.Vuelos.Existe_Track(track)) return nullptr;
-  TVolGPS& t = v.Vuelos.Track(track);
-  return t.Existe_Punto(punto) ? &t : nullptr;
-}
+TVolGPS* Track_En_Cursor(TDatos_DorodEDEwin& v, int& punto) { return v.Track_En_Pixel(v.Posicion_Menu, punto); }
 
 bool Coord_Menu(TDatos_DorodEDEwin& v, TPuntoCoord& c) {
   return !v.Sin_Referencia() && v.Contexto.Pixel_a_Coord(v.Posicion_Menu, c) && c.Es_Valida();

@@ -56,7 +56,7 @@ void TAForm_DorodEDE::Instala_Comandas_Vistas() {
   for (int n = 0; n < 10; ++n) {
     QAction* a = PopupMenuRecent->addAction(QString("Rec%1").arg(n + 1));
     a->setObjectName(QString("Rec%1").arg(n + 1));
-    connect(a, &QAction::triggered, this, [this, n] { Ejecutar_Comanda(510 + n); });
+    connect(a, &QAction::triggered, this, [this, n] { Ejecutar_Comanda(510 + n, nullptr, false, TOrigenComanda::Menu); });
   }
   // Named from the list each time it opens: the list changes behind it.
   connect(PopupMenuRecent, &QMenu::aboutToShow, this, [this] { Actualiza_Menu_Recientes(); });

@@ -1,11 +1,15 @@
 #include "Unit_form_seleccion_idioma.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <fstream>
+
 #include "Config_gps.h"
 #include "Idioma_gps.h"
+#include "Plat_datafile.h"
 #include "Registra.h"
 #include "Unit_form_fuente.h"
 
@@ -19,6 +23,10 @@ TForm_Seleccion_Idioma::TForm_Seleccion_Idioma(QWidget* parent) : QDialog(parent
   setModal(true);
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(8, 8, 8, 8);
+  LabelPregunta = new QLabel(this);
+  LabelPregunta->setObjectName("LabelPregunta");
+  LabelPregunta->setProperty("todos_idiomas", true);
+  capa->addWidget(LabelPregunta);
   ListBoxIdiomas = new QListWidget(this);
   ListBoxIdiomas->setObjectName("ListBoxIdiomas");
   ListBoxIdiomas->setMinimumSize(161, 97);
@@ -43,6 +51,42 @@ QString TForm_Seleccion_Idioma::Nombre_Lista(const char* linea) {
 
 void TForm_Seleccion_Idioma::Reinicia_Lista() { lista_por_llenar = true; }
 
+std::vector<std::string> TForm_Seleccion_Idioma::Textos_Todos_Idiomas(const std::string& fichero, const char* seccion,
+                                                                       int linea) {
+  std::ifstream f(fichero);
+  const std::string cabecera = std::string("[") + seccion + "]";
+  std::string l;
+  std::vector<std::string> textos;
+  bool dentro = false;
+  int entrada = -1;
+  while (std::getline(f, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.empty() || l[0] == ';') continue;
+    if (l[0] == '[') {
+      if (dentro) break;
+      dentro = l.rfind(cabecera, 0) == 0;
+      continue;
+    }
+    if (!dentro || l.rfind("numero=", 0) == 0) continue;
+    if (l == "FINIDIOMA") {
+      if (entrada == linea) break;
+      continue;
+    }
+    if (l[0] != '"' && l != "VOID") {
+      // "Key=": the next entry begins.
+      ++entrada;
+      continue;
+    }
+    if (entrada != linea) continue;
+    const size_t fin = l.rfind('"');
+    textos.push_back(l == "VOID" || fin == 0 ? std::string() : l.substr(1, fin - 1));
+  }
+  for (std::string& t : textos)
+    if (t.empty() && !textos.empty()) t = textos[0];
+  if (!textos.empty() && textos[0].empty()) textos.clear();
+  return textos;
+}
+
 void TForm_Seleccion_Idioma::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   FormActivate();
@@ -52,6 +96,14 @@ void TForm_Seleccion_Idioma::FormActivate() {
   if (!lista_por_llenar) return;
   lista_por_llenar = false;
   setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(1)));
+  // The question in every language, each on its line.
+  QStringList pregunta;
+  for (const std::string& t :
+       Textos_Todos_Idiomas(plat::Find_Program_File("idioma.def"), Idioma_DorodEDE.Nombre(), 214))
+    if (!pregunta.contains(QString::fromStdString(t))) pregunta << QString::fromStdString(t);
+  LabelPregunta->setText(pregunta.join('\n'));
+  LabelPregunta->setVisible(!pregunta.isEmpty());
+  adjustSize();
   ListBoxIdiomas->clear();
   for (int i = 0; i < Idioma_Def_GPS.Num_Idiomas(); ++i)
     ListBoxIdiomas->addItem(Nombre_Lista(Idioma_Def_GPS.Nombre_Idioma(i)));

@@ -5,6 +5,10 @@
 // later starts ([Windows] Preguntar_Idiomas_Inicio).
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -22,7 +26,13 @@ class TForm_Seleccion_Idioma : public QDialog {
   static QString Nombre_Lista(const char* linea);
   // The list is filled once per process; tests start again.
   static void Reinicia_Lista();
+  // One line of a section of the language file in every language it lists,
+  // in their order (a missing or VOID text gives the first language's);
+  // empty when the file or the line cannot be read.
+  static std::vector<std::string> Textos_Todos_Idiomas(const std::string& fichero, const char* seccion, int linea);
 
+  // The question, in every language: nobody has chosen one yet.
+  QLabel* LabelPregunta;
   QListWidget* ListBoxIdiomas;
   QPushButton* ButtonOk;
 

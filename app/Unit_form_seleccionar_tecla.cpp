@@ -41,7 +41,13 @@ QKeyCombination Combinacion_De_Codigo(int codigo) {
     k = Qt::Key(Qt::Key_0 + (vk - 0x60));
     m |= Qt::KeypadModifier;
   } else if (vk >= VK_F1 && vk <= VK_F12) k = Qt::Key(Qt::Key_F1 + (vk - VK_F1));
-  else {
+  else if (vk >= 0x6A && vk <= 0x6F && vk != 0x6C) {
+    // The keypad's operators: * + - . / (the zoom keys among them).
+    static constexpr Qt::Key kTeclado[] = {Qt::Key_Asterisk, Qt::Key_Plus, Qt::Key_unknown,
+                                           Qt::Key_Minus,    Qt::Key_Period, Qt::Key_Slash};
+    k = kTeclado[vk - 0x6A];
+    m |= Qt::KeypadModifier;
+  } else {
     switch (vk) {
       case VK_LEFT: k = Qt::Key_Left; break;
       case VK_UP: k = Qt::Key_Up; break;
@@ -64,7 +70,8 @@ QString Texto_Tecla(int codigo) {
   if (codigo >= 193 && codigo <= 198) return "VK_APP" + QString::number(codigo - 192);
   const QKeyCombination k = Combinacion_De_Codigo(codigo);
   if (k.key() == Qt::Key_unknown || k == QKeyCombination()) return codigo ? QString::number(codigo) : QString();
-  return QKeySequence(k).toString(QKeySequence::PortableText);
+  // Qt writes a keypad key "Num++": it reads "Num +".
+  return QKeySequence(k).toString(QKeySequence::PortableText).replace("Num+", "Num ");
 }
 
 TForm_Seleccionar_Tecla::TForm_Seleccionar_Tecla(QWidget* owner)

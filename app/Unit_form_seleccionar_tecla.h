@@ -17,8 +17,8 @@ class QPushButton;
 int Codigo_De_Combinacion(QKeyCombination k);
 // The combination of a key code (no key for codes without one).
 QKeyCombination Combinacion_De_Codigo(int codigo);
-// The shortcut text of a key code: Qt's text for the key, "VK_APP1" to
-// "VK_APP6" for the codes 193 to 198.
+// The shortcut text of a key code: Qt's text for the key ("Num +" for the
+// keypad's plus), "VK_APP1" to "VK_APP6" for the codes 193 to 198.
 QString Texto_Tecla(int codigo);
 
 class TForm_Seleccionar_Tecla : public QDialog {

@@ -184,6 +184,7 @@ void TForm_Splash::Pon_Textos_Splash() {
   const QString version = Texto_Q(Idioma_DorodEDE.Texto(4)) + " " + Version_Texto;
   LabelVersion->setText(version);
   LabelVersion2->setText(version);
+  BotCerrar->setText(Texto_Q(Idioma_Windows.Texto(4)));
   LabelTitulo->setText(Texto_Q(Idioma_DorodEDE.Texto(1)));
   LabelNomPrograma->hide();
   DString fichero = Directorio_Programa();

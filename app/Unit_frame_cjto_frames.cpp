@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "Config_gps.h"
 #include "Config_visor.h"
 #include "Idioma_gps.h"
+#include "Traza_ventanas.h"
 #include "Unit_form_layered_forms.h"
 #include "Unit_form_principal.h"
 
@@ -1036,6 +1038,35 @@ void TGestorFormsPpal::Activa_Frame(QWidget* frame) {
       f->activateWindow();
       frame->setFocus();
     }
+}
+
+void TGestorFormsPpal::Muestra_Delante(QWidget* frame) {
+  TFrame_Cjto_Frames* c = Cjto_De_Frame(frame);
+  if (c && c->Minimizado) c->Minimiza();
+  Activa_Frame(frame);
+  Traza_Frame_Delante(frame);
+}
+
+void TGestorFormsPpal::Asegura_Ancho(QWidget* frame, int ancho) {
+  if (!frame || ancho <= 0) return;
+  for (TFormFlotante* f : flotantes_)
+    if (f->Frame() == frame) {
+      // The window's border and title strip stay as they are.
+      const int falta = ancho - frame->width();
+      if (falta > 0) f->resize(f->width() + falta, f->height());
+      return;
+    }
+  TFrame_Cjto_Frames* c = Cjto_De_Frame(frame);
+  if (!c || c->Lado() == 0) return;
+  QWidget* panel = paneles_[c->Lado()];
+  // What the set takes around its frames: nothing for a lone frame, the
+  // tab widget's frame on both sides for pages.
+  int borde = 0;
+  if (!c->Modo_Solo() && c->Pestanyas())
+    borde = 2 * c->Pestanyas()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c->Pestanyas()) + 4;
+  if (c->Cabecera_Izquierda()) borde += TFrame_Cjto_Frames::Alto_Cabecera;
+  const int pedido = ancho + borde;
+  if (Tamanyo_Panel(panel, c->Lado()) < pedido) Pon_Tamanyo_Panel(panel, c->Lado(), pedido);
 }
 
 bool TGestorFormsPpal::Rueda_Raton(int delta, const QPoint& pantalla) {

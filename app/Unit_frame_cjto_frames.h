@@ -270,6 +270,12 @@ class TGestorFormsPpal {
   TFrame_Cjto_Frames* Cjto_De_Frame(QWidget* frame) const;
   // Selects the frame's tab; a floating frame's window gets the focus.
   void Activa_Frame(QWidget* frame);
+  // Brings the frame to the front as Activa_Frame does, and a minimised set
+  // that holds it back to its size.
+  void Muestra_Delante(QWidget* frame);
+  // The frame gets at least that width: the side panel or the floating
+  // window that holds it grows (never shrinks) by what the frame lacks.
+  void Asegura_Ancho(QWidget* frame, int ancho);
   // The wheel: floating frames under the point first, then the sets
   // bottom, left and right; true when a frame took it.
   bool Rueda_Raton(int delta, const QPoint& pantalla);

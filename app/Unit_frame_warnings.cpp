@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Avisos.h"
+#include "Idioma_gps.h"
 
 TFrame_Warnings::TFrame_Warnings(QWidget* parent) : QWidget(parent) {
   setObjectName("Frame_Warnings");
@@ -27,8 +28,8 @@ TFrame_Warnings::TFrame_Warnings(QWidget* parent) : QWidget(parent) {
   capa->addWidget(Lista);
   Menu = new QMenu(this);
   Menu->setObjectName("PopupMenuWarnings");
-  MenuQuitar = Menu->addAction("Quitar", this, [this] { MenuQuitarClick(); });
-  MenuIgnorar = Menu->addAction("Ignorar", this, [this] { MenuIgnorarClick(); });
+  MenuQuitar = Menu->addAction(QString::fromUtf8(Idioma_Windows.Quitar->Texto.Texto()), this, [this] { MenuQuitarClick(); });
+  MenuIgnorar = Menu->addAction(QString::fromUtf8(Idioma_DorodEDE.Texto(220)), this, [this] { MenuIgnorarClick(); });
   MenuDebugNextTime = Menu->addAction("Breakpoint Next Time", this, [this] { MenuDebugNextTimeClick(); });
   MenuDebugNextTime->setCheckable(true);
   MenuClearAll = Menu->addAction("Clear All", this, [this] { MenuClearAllClick(); });

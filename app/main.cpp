@@ -19,7 +19,9 @@
 #include "Plat_folders.h"
 #include "Plat_qt.h"
 #include "Plat_senyales.h"
+#include "Plat_session_end.h"
 #include "Registra.h"
+#include "Traza_ventanas.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_splash.h"
 #include "Unit_form_conectar_trailhub.h"
@@ -67,6 +69,9 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     linea += plat::Signal_Name(senyal);
     Traza(linea.c_str());
     terminado = true;
+    // Nobody is left to answer: a question that the closing would ask (an
+    // editor's unsaved file) answers its refusal at once.
+    plat::Set_Session_Ending();
     window.Cierre_Forzado();
     QApplication::exit(0);
   });
@@ -150,6 +155,8 @@ int Ejecuta(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   plat::Install_Qt_Platform(app);
   Instala_Ventanas_Qt();
+  // SENDERIX_TRACE_COMMANDS: every command run, and what it showed.
+  Instala_Traza_Ventanas(app);
   // The open dialogs of data files are the extended one, with previews.
   Pon_Dialogo_Extendido(Dialogo_Vetra);
   try {

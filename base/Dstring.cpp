@@ -136,17 +136,24 @@ void DString::Reserva(int n) {
     capacidad = (3 * m) / 2 + 11;
   }
   if (capacidad > std::numeric_limits<int32_t>::max() - 16) throw std::bad_alloc();
-  // Zeroed, so that bytes past the terminator (Elem, Buffer, A_Hex) read as NUL.
-  char* bloque = new char[sizeof(Cabecera) + static_cast<size_t>(capacidad) + 2]();
+  const size_t tam = static_cast<size_t>(capacidad) + 2;
+  char* bloque = new char[sizeof(Cabecera) + tam];
+  std::memset(bloque, 0, sizeof(Cabecera));
   auto* cab = reinterpret_cast<Cabecera*>(bloque);
   cab->capacidad = static_cast<int32_t>(capacidad);
   cab->decimales = 1;
   char* nuevo = bloque + sizeof(Cabecera);
+  // The old block is copied whole and only the bytes past it are cleared:
+  // bytes past the terminator (Elem, Buffer, A_Hex) read as they did, NUL
+  // where the string never wrote, without clearing what the copy overwrites.
+  size_t copiados = 0;
   if (texto_) {
     cab->decimales = Cab()->decimales;
-    std::memcpy(nuevo, texto_, static_cast<size_t>(Cab()->capacidad) + 2);
+    copiados = static_cast<size_t>(Cab()->capacidad) + 2;
+    std::memcpy(nuevo, texto_, copiados);
     Libera();
   }
+  std::memset(nuevo + copiados, 0, tam - copiados);
   texto_ = nuevo;
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <exception>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Errores_qor.h"
@@ -29,6 +30,34 @@ constexpr const char* Fin_FST = "3.141592";
 constexpr int Max_Longitud_FST = 32767;
 
 std::atomic<bool> aviso_mostrado{false};
+
+// What the reader says about a file it cannot read. The file cannot say it
+// in its own language, so these are built in, in English and in Spanish.
+enum Error_Lectura {
+  kCabecera, kClave_Numero, kNumero_Vacio, kClave_Igual, kTitulo, kSin_Comillas, kSin_Fin, kNo_Permite,
+  kIdiomas, kVectores
+};
+constexpr const char* kErrores_Def[][2] = {
+    {"Error in IDIOMA, line '%s' should be %s", "Error, en IDIOMA, línea '%s' Debería ser %s"},
+    {"Error in IDIOMA, line '%s' should be 'numero='", "Error, en IDIOMA, línea '%s' Debería ser 'numero='"},
+    {"Error in IDIOMA.DEF, numero= EMPTY! ", "Error en IDIOMA.DEF, numero= VACIO! "},
+    {"Error in IDIOMA, line '' should not have an = ", "Error, en IDIOMA, línea '' NO debería tener un = "},
+    {"Error in IDIOMA, line '%s' should have the title %s", "Error, en IDIOMA, línea '%s' debería tener un título de %s"},
+    {"Error in IDIOMA.DEF: Line %d '%s' should be in quotes. Is FINIDIOMA missing?",
+     "Error en IDIOMA.DEF: Línea %d '%s' debería tenercomillas. ¿Falta el FINIDIOMA?"},
+    {"Error in IDIOMA: no FINIDIOMA", "Error en IDIOMA: No hay FINIDIOMA"},
+    {"Error in IDIOMA: lines beyond the built-in ones are not allowed ", "Error, primer = false !!!!!!! "},
+    {"Error in IDIOMA.DEF, first section, Idiomas: | is missing",
+     "Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
+    {"Error in IDIOMA.DEF (%d)", "Error en IDIOMA.DEF (%d)"},
+};
+
+// The code of the language being loaded on this thread, once the language
+// list has named it: the reader's errors are said in Spanish for "spa", in
+// English otherwise.
+thread_local std::string codigo_carga = "eng";
+
+const char* Error_Def(Error_Lectura e) { return kErrores_Def[e][codigo_carga == "spa" ? 1 : 0]; }
 
 void Anota(const char* texto) {
   if (TRegistra* r = Registro_Global.load()) r->Anota(texto, true);
@@ -154,14 +183,12 @@ void TIdiomaLinea::Lee(TFicheroIdioma& fichero, int idioma) {
     fichero.Devuelve_Linea(linea);
   } else {
     const int igual = linea.Busca_Caracter('=');
-    if (igual == 0) Lanza_Error_Texto(DString("Error, en IDIOMA, línea '' NO debería tener un = "));
+    if (igual == 0) Lanza_Error_Texto(DString(Error_Def(kClave_Igual)));
     DString titulo = igual < 0 ? linea : linea.Subcadena_Longitud(0, igual);
     if (Titulo.Es_Vacia()) {
       Titulo = titulo;
     } else if (Titulo != titulo) {
-      DString e("Error, en IDIOMA, línea '");
-      e.Anade(titulo).Anade_Texto("' debería tener un título de ").Anade(Titulo);
-      Lanza_Error_Texto(e);
+      Lanza_Error_Texto(Formatea_Idioma(Error_Def(kTitulo), titulo, Titulo));
     }
   }
   fichero.Lee_Valores(Texto, idioma);
@@ -187,8 +214,8 @@ void TIdiomaSeccion::Pon_Texto(int n, const char* texto) {
 }
 
 void TIdiomaSeccion::Avisa_Linea_Inexistente(int n) const {
-  DString registro("Error de Idioma.DEF Sección [");
-  registro.Anade_Texto(nombre_).Anade_Texto("] no existe la línea ").Anade_Entero(n);
+  DString registro("Error in Idioma.DEF: section [");
+  registro.Anade_Texto(nombre_).Anade_Texto("] has no line ").Anade_Entero(n);
   Anota(registro.Texto());
   if (aviso_mostrado.exchange(true)) return;
   DString aviso("Error in IDIOMA.DEF. ");
@@ -202,9 +229,7 @@ void TIdiomaSeccion::Lee_Cabecera(TFicheroIdioma& fichero) {
   DString cabecera("[");
   cabecera.Anade_Texto(nombre_).Anade_Caracter(']');
   if (linea.Compara_N(cabecera.Texto(), cabecera.Longitud()) != 0) {
-    DString e("Error, en IDIOMA, línea '");
-    e.Anade(linea).Anade_Texto("' Debería ser ").Anade(cabecera);
-    Lanza_Error_Texto(e);
+    Lanza_Error_Texto(Formatea_Idioma(Error_Def(kCabecera), linea, cabecera));
   }
 }
 
@@ -215,17 +240,15 @@ void TIdiomaSeccion::Lee(TFicheroIdioma& fichero, int idioma, bool permite) {
   std::vector<DString> campos;
   linea.Trocea_Limpio("=", campos, 2);
   if (campos.empty() || campos[0] != "numero") {
-    DString e("Error, en IDIOMA, línea '");
-    e.Anade(linea).Anade_Texto("' Debería ser 'numero='");
-    Lanza_Error_Texto(e);
+    Lanza_Error_Texto(Formatea_Idioma(Error_Def(kClave_Numero), linea));
   }
-  if (campos.size() < 2) Lanza_Error_Texto(DString("Error en IDIOMA.DEF, numero= VACIO! "));
+  if (campos.size() < 2) Lanza_Error_Texto(DString(Error_Def(kNumero_Vacio)));
   const long n = campos[1].Entero();
   // Every entry ends with "FINIDIOMA": a count the rest of the file cannot hold
   // is refused before any line is made for it.
-  if (n - Num_Lineas() > long(fichero.Quedan() / 9) + 1) Lanza_Error("Error en IDIOMA: No hay FINIDIOMA");
+  if (n - Num_Lineas() > long(fichero.Quedan() / 9) + 1) Lanza_Error(Error_Def(kSin_Fin));
   while (Num_Lineas() < n) {
-    if (!permite) Lanza_Error("Error, primer = false !!!!!!! ");
+    if (!permite) Lanza_Error(Error_Def(kNo_Permite));
     Nueva_Linea(*this, nullptr);
   }
   for (int j = 0; j < Num_Lineas(); ++j)
@@ -234,6 +257,7 @@ void TIdiomaSeccion::Lee(TFicheroIdioma& fichero, int idioma, bool permite) {
 
 void TIdiomaIdiomas::Lee(TFicheroIdioma& fichero, int idioma, bool permite) {
   Codigo = "eng";
+  codigo_carga = "eng";
   Lee_Cabecera(fichero);
   Lineas.Vacia();
   DString linea;
@@ -244,9 +268,12 @@ void TIdiomaIdiomas::Lee(TFicheroIdioma& fichero, int idioma, bool permite) {
     if (linea.Es_Vacia() && fichero.Al_Final()) break;
     linea.Quita_Comillas();
     linea.Trocea_Limpio("|", campos, 2);
-    if (campos.size() != 2) Lanza_Error("Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |");
+    if (campos.size() != 2) Lanza_Error(Error_Def(kIdiomas));
     Nueva_Linea(*this, campos[0].Texto());
-    if (Num_Lineas() - 1 == idioma) Codigo = campos[1];
+    if (Num_Lineas() - 1 == idioma) {
+      Codigo = campos[1];
+      codigo_carga = campos[1].Texto();
+    }
   }
 }
 
@@ -391,9 +418,8 @@ void TFicheroIdioma::Lee_Valores(DString& texto, int idioma) {
       return;
     }
     if (!linea.Es_Vacia() && !Es_Entrecomillado(linea)) {
-      DString e("Error en IDIOMA.DEF: Línea ");
-      e.Anade_Entero(contador_).Anade_Texto(" '").Anade(linea);
-      e.Anade_Texto("' debería tenercomillas. ¿Falta el FINIDIOMA?\r\n\r\n");
+      DString e = Formatea_Idioma(Error_Def(kSin_Comillas), contador_, linea);
+      e.Anade_Texto("\r\n\r\n");
       DString siguiente;
       for (int i = 0; i < 7; ++i) {
         Lee_Linea(siguiente);
@@ -404,7 +430,7 @@ void TFicheroIdioma::Lee_Valores(DString& texto, int idioma) {
     }
     if (cuenta == 0) primera = linea;
     if (cuenta == idioma) texto = linea;
-    if (cuenta + 1 > Max_Valores) Lanza_Error("Error en IDIOMA: No hay FINIDIOMA");
+    if (cuenta + 1 > Max_Valores) Lanza_Error(Error_Def(kSin_Fin));
   }
 }
 
@@ -585,6 +611,7 @@ bool TIdiomaDef::Carga_Secciones(DString& error, bool permite) {
   if (Lee_Rapido(def.empty())) return true;
 
   TFicheroIdioma fichero;
+  codigo_carga = "eng";
   if (def.empty() || !fichero.Abre_Idioma(def.c_str())) {
     error = "File Idioma.DEF not found!";
     return false;
@@ -603,7 +630,7 @@ bool TIdiomaDef::Carga_Secciones(DString& error, bool permite) {
     Muestra_Error(error.Texto(), "Error Idioma ");
     return false;
   } catch (const TXErrorVectoresDG& e) {
-    error.Formatea("Error en IDIOMA.DEF (%d)", e.Codigo);
+    error = Formatea_Idioma(Error_Def(kVectores), e.Codigo);
     Muestra_Error(error.Texto(), "Error Idioma ");
     return false;
   } catch (const std::exception& e) {

@@ -1,7 +1,10 @@
 #include "Fichero_qor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +74,44 @@ bool Es_Solo_Lectura(const std::string& nombre) {
   return ::access(nombre.c_str(), W_OK) != 0 || (st.st_mode & S_IWUSR) == 0;
 }
 
+// A temporary of a safe save is locked while its writer lives: the lock goes
+// with the writer, however it ends, so an unlocked one was left by a writer
+// that died. Nothing depends on getting it (a file system without locks
+// still saves).
+void Marca_Temporal_Vivo(int fd) {
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// When this process began: a temporary written since then may be one whose
+// writer has not locked it yet.
+const timespec kInicio_Proceso = [] {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}();
+
+bool Anterior_Al_Inicio(const struct stat& st) {
+  return st.st_mtim.tv_sec < kInicio_Proceso.tv_sec ||
+         (st.st_mtim.tv_sec == kInicio_Proceso.tv_sec && st.st_mtim.tv_nsec < kInicio_Proceso.tv_nsec);
+}
+
+bool Acaba_En(const std::string& s, const char* fin) {
+  const size_t n = std::strlen(fin);
+  return s.size() >= n && s.compare(s.size() - n, n, fin) == 0;
+}
+
+// Temporaries left in a folder by writers killed earlier go at the first safe
+// save there: those of later deaths are the next run's.
+void Limpia_Carpeta_Una_Vez(const std::string& carpeta) {
+  static std::mutex mutex;
+  static std::set<std::string> hechas;
+  {
+    std::lock_guard<std::mutex> l(mutex);
+    if (!hechas.insert(carpeta).second) return;
+  }
+  Borra_Temporales_Abandonados(carpeta.c_str());
+}
+
 bool Escribe_Todo(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t r = ::write(fd, p, n);
@@ -92,6 +134,7 @@ bool Copia_Fichero(const std::string& origen, const std::string& destino) {
     ::close(in);
     return false;
   }
+  Marca_Temporal_Vivo(out);
   std::vector<char> buf(1 << 16);
   bool ok = true;
   for (;;) {
@@ -237,6 +280,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
   bool seguro = (modo_ & MODO_SEGURO) && (rw != MODO_LEER || (modo_ & MODO_ACTUALIZAR));
   if (seguro) {
     fichero = Destino_Real(fichero);
+    Limpia_Carpeta_Una_Vez(Parte_Directorio(fichero));
     if (Existe_Fichero(fichero) && Es_Solo_Lectura(fichero)) {
       Anota_Error(this, EACCES);
       return false;
@@ -263,6 +307,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
     stream_ = std::fopen(fichero.c_str(), modo_texto.c_str());
     if (stream_) std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
   }
+  if (seguro) Marca_Temporal_Vivo(stream_ ? fileno(stream_) : handle_);
   if (!Esta_Abierto()) {
     Anota_Error(this);
     if (seguro) ::unlink(fichero.c_str());
@@ -345,6 +390,37 @@ void Copia_Permisos(const char* de, const char* a) {
 
 bool Es_Fichero_Solo_Lectura(const char* nombre) {
   return nombre && Existe_Fichero(nombre) && Es_Solo_Lectura(nombre);
+}
+
+int Borra_Temporales_Abandonados(const char* carpeta_c) {
+  const std::string carpeta = carpeta_c && *carpeta_c ? carpeta_c : ".";
+  std::vector<std::pair<std::string, std::string>> candidatos;  // temporary, the file it belongs to
+  if (DIR* d = ::opendir(carpeta.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (!Acaba_En(n, ".$$$")) continue;
+      std::string propio = n.substr(0, n.size() - 4);
+      if (Acaba_En(propio, ".BAK")) propio.resize(propio.size() - 4);
+      if (!propio.empty()) candidatos.emplace_back(n, propio);
+    }
+    ::closedir(d);
+  }
+  int borrados = 0;
+  for (const auto& [n, propio] : candidatos) {
+    struct stat sp;
+    if (::stat((carpeta + "/" + propio).c_str(), &sp) != 0 || !S_ISREG(sp.st_mode)) continue;
+    const std::string ruta = carpeta + "/" + n;
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st, sl;
+    // Still the same file once locked: a writer that had it open is gone.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Anterior_Al_Inicio(st) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(ruta.c_str(), &sl) == 0 && sl.st_ino == st.st_ino &&
+        sl.st_dev == st.st_dev && ::unlink(ruta.c_str()) == 0)
+      ++borrados;
+    ::close(fd);
+  }
+  return borrados;
 }
 
 DString Texto_Fallo_Grabar(const TFicheroQOR& f, const char* nombre, const char* texto_sin_sistema) {

@@ -1,8 +1,8 @@
 #pragma once
 // What a save needs to know beyond writing its file: the file a save really
 // replaces (a symbolic link stays a link), the permissions to keep, the
-// read-only refusal, and what the system said when a write failed, put in
-// words with the file's name.
+// read-only refusal, what the system said when a write failed, put in words
+// with the file's name, and the temporaries that killed saves left behind.
 #include <string>
 
 #include "Dstring.h"
@@ -25,3 +25,8 @@ int Error_Sistema(const TFicheroQOR& f);
 // read-only file, "Error writing file NAME: " and the system's text when f
 // has an error, else texto_sin_sistema with its "%s" replaced by the name.
 DString Texto_Fallo_Grabar(const TFicheroQOR& f, const char* nombre, const char* texto_sin_sistema);
+// Removes from a folder what safe saves that never finished left there:
+// "F.$$$" and "F.BAK.$$$" beside an existing file F, last written before this
+// process began and locked by no writer alive. How many went. A safe save
+// calls it at the first save into each folder.
+int Borra_Temporales_Abandonados(const char* carpeta);

@@ -1,6 +1,7 @@
 #include "Zip_qor.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
@@ -47,6 +48,9 @@ class TSalidaSegura {
     final_ = nombre;
     temporal_ = nombre + ".$$$";
     f_ = std::fopen(temporal_.c_str(), "wb");
+    // Locked while it is written: a later run takes it for a dead writer's
+    // leftover only when unlocked.
+    if (f_) ::flock(fileno(f_), LOCK_EX | LOCK_NB);
     return f_ != nullptr;
   }
   bool Abierta() const { return f_ != nullptr; }
@@ -126,6 +130,9 @@ bool Crea_Zip_Lista(const char* zip, const std::vector<std::pair<std::string, st
   const std::string temporal = final + ".$$$";
   zipFile zf = zipOpen64(temporal.c_str(), APPEND_STATUS_CREATE);
   if (!zf) return false;
+  // Locked while it is written, as every temporary of a save.
+  const int candado = ::open(temporal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (candado >= 0) ::flock(candado, LOCK_EX | LOCK_NB);
 
   bool ok = true;
   std::vector<char> trozo(kTrozoZip);
@@ -167,6 +174,7 @@ bool Crea_Zip_Lista(const char* zip, const std::vector<std::pair<std::string, st
   if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
   if (ok) ok = Sincroniza(temporal) && std::rename(temporal.c_str(), final.c_str()) == 0;
   if (!ok) std::remove(temporal.c_str());
+  if (candado >= 0) ::close(candado);
   return ok;
 }
 

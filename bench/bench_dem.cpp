@@ -1,7 +1,8 @@
 // Elevation grids over a full one-arc-second tile (3601 x 3601): reading it as
 // an SRTM .hgt and as HDR/BIL, bilinear lookups on a geographic and on a UTM
 // grid, elevation with normal, and contour tracing every 10 m through the
-// grid's adapter, the lit hypsometric picture of the tile, and the tile drawn
+// grid's adapter, the lit hypsometric picture of the tile (alone and with the
+// tile's opening, beside gdaldem hillshade and color-relief), and the tile drawn
 // as lit triangles into a 1920 x 1080 map view (vertex sampling and fill
 // apart), the tile saved as zdem, the zdem opened and drawn cold, and the
 // tile read as a GeoTIFF. Where GDAL's tools are installed, the same work by them is timed in
@@ -18,13 +19,16 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bench_datums.h"
 #include "Cjto_polilineas.h"
+#include "Color_variable.h"
 #include "Dem.h"
 #include "Dib_formato.h"
 #include "Idc_senderix.h"
+#include "Luz.h"
 #include "Objetos_idc.h"
 #include "Proy_utm.h"
 
@@ -283,8 +287,50 @@ void BM_Lee_Grid_Ascii(benchmark::State& st) {
 }
 BENCHMARK(BM_Lee_Grid_Ascii)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Whether the picture holds, on every 40th row, the colours lit cell by cell
+// through the grid's own normal: the row passes must not change a pixel.
+bool Igual_Por_Celdas(Tdem& d, TDibIGformat& img) {
+  TColorVariableParams escala;
+  escala.Pon_Colores_Hipsometricos(true);
+  escala.Set_Rango(d.Altura_Min, d.Altura_Max);
+  TLuzIG luz;
+  luz.Ambiente = 0.5;
+  luz.Maximo = 0.5;
+  luz.Direccion = vector3D(0, 1, 1);
+  luz.Direccion.Normaliza();
+  const bool abajo_arriba = img.Alto_Con_Signo() > 0;
+  for (int j = 0; j < d.Num_Filas; j += 40)
+    for (int k = 0; k < d.Num_Columnas; ++k) {
+      const int h = int(d.Altura_Celda(k, j, 1));
+      TColorIG c = TColorIG::Azul();
+      if (h >= 4) {
+        c = escala.Get_Color(h);
+        Luz_Normal(luz, c, d.Normal_Celda(k, j, nullptr, -1, -1, 0, 0), false);
+      }
+      if (img.Get_Pixel(k, abajo_arriba ? d.Num_Filas - 1 - j : j) != c) return false;
+    }
+  return true;
+}
+
+// Seconds of gdaldem hillshade alone and of hillshade then color-relief (the
+// two passes a GDAL user needs for a lit hypsometric picture), both kept in
+// memory on one thread, or 0 without gdaldem.
+std::pair<double, double> Gdaldem() {
+  const std::string colores = Datos().carpeta + "/colores.txt";
+  if (std::FILE* f = std::fopen(colores.c_str(), "w")) {
+    std::fputs("0 0 128 0\n500 120 180 60\n1000 230 210 120\n1500 160 110 60\n2000 255 255 255\nnv 0 0 255\n", f);
+    std::fclose(f);
+  }
+  const std::string hgt = Datos().hgt, uno = "GDAL_NUM_THREADS=1 gdaldem ";
+  const double sombra = Cronometra("gdaldem", uno + "hillshade -q -of MEM " + hgt + " mem");
+  const double ambos = Cronometra("gdaldem", uno + "hillshade -q -of MEM " + hgt + " mem && " + uno +
+                                                 "color-relief -q -of MEM " + hgt + " " + colores + " mem");
+  return {sombra, ambos};
+}
+
 // The lit hypsometric picture of the whole tile, beside gdaldem hillshade of
-// the same tile on one thread.
+// the same tile on one thread (ratio) and hillshade + color-relief
+// (ratio_relief).
 void BM_Crea_Imagen_Sombreada(benchmark::State& st) {
   static auto d = Tile();
   double total = 0;
@@ -295,12 +341,30 @@ void BM_Crea_Imagen_Sombreada(benchmark::State& st) {
     if (!img) st.SkipWithError("no picture");
     benchmark::DoNotOptimize(img.get());
   }
-  const std::string salida = Datos().carpeta + "/sombra.tif";
-  const double gdal = Cronometra("gdaldem", "GDAL_NUM_THREADS=1 gdaldem hillshade -q " + Datos().hgt + " " + salida);
-  std::filesystem::remove(salida);
-  Compara_Con_Gdal(st, gdal, total / double(st.iterations()));
+  std::unique_ptr<TDibIGformat> img = d->Crea_Imagen_Sombreada(nullptr);
+  if (!img || !Igual_Por_Celdas(*d, *img)) st.SkipWithError("the picture differs from the cell-by-cell light");
+  const auto [sombra, ambos] = Gdaldem();
+  Compara_Con_Gdal(st, sombra, total / double(st.iterations()));
+  if (ambos > 0) st.counters["ratio_relief"] = total / double(st.iterations()) / ambos;
 }
-BENCHMARK(BM_Crea_Imagen_Sombreada)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Crea_Imagen_Sombreada)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same with the tile opened first, as a user exports it from the file.
+void BM_Abre_E_Imagen_Sombreada(benchmark::State& st) {
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto d = Tile();
+    std::unique_ptr<TDibIGformat> img = d->Crea_Imagen_Sombreada(nullptr);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!img) st.SkipWithError("no picture");
+    benchmark::DoNotOptimize(img.get());
+  }
+  const auto [sombra, ambos] = Gdaldem();
+  Compara_Con_Gdal(st, sombra, total / double(st.iterations()));
+  if (ambos > 0) st.counters["ratio_relief"] = total / double(st.iterations()) / ambos;
+}
+BENCHMARK(BM_Abre_E_Imagen_Sombreada)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A 1920 x 1080 map view in UTM 31 filled by the middle of the tile.
 class Vista_Tile : public IDC_Senderix {

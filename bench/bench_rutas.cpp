@@ -10,9 +10,12 @@
 //    the layer, maxspeed, oneway), planetsplitter once, then `router
 //    --quickest` for the same pairs as the program. Both are exact searches
 //    over the same graph, so the route lengths must agree within 1 %.
+//  - long routes on a grid of 800 x 800 (640,000 nodes), the program and
+//    Routino on the same pairs, time per route and its ratio.
 // SENDERIX_BENCH_LADO=n sets the grid side; SENDERIX_BENCH_RUTAS=a,b the
 // numbers of long and short routes; SENDERIX_BENCH_LADO_ROUTINO the side of
-// the shared grid.
+// the shared grid; SENDERIX_BENCH_LARGAS_ROUTINO=side,routes the long routes
+// beside Routino (routes 0: none).
 //
 // How the program builds and searches a network:
 //   TRedCreator c;  c.Crea_Red(polilineas, red, monitor, error, -1, tolerancia_m, true);
@@ -160,10 +163,19 @@ std::vector<Resultado> Compara(const char* titulo, TRedMapa& red, const std::vec
   std::printf("%s: %zu routes, %d failed, %.6f km in all\n", titulo, pares.size(), fallos, suma_km);
   std::printf("   program: median %.1f ms, max %.1f ms\n", Mediana(tp) * 1000,
               tp.empty() ? 0 : *std::max_element(tp.begin(), tp.end()) * 1000);
-  if (dir)
+  if (dir) {
     std::printf("   Routino: median %.1f ms, max %.1f ms; lengths beyond 1 %%: %d, worst difference %.3f %%\n",
                 Mediana(tr) * 1000, tr.empty() ? 0 : *std::max_element(tr.begin(), tr.end()) * 1000, desacuerdos,
                 peor * 100);
+    double suma_p = 0, suma_r = 0;
+    for (size_t i = 0; i < tp.size() && i < tr.size(); ++i) {
+      suma_p += tp[i];
+      suma_r += tr[i];
+    }
+    if (suma_p > 0 && !tp.empty())
+      std::printf("   per route: program %.1f ms, Routino %.1f ms (%.1f times the program's)\n",
+                  suma_p / double(tp.size()) * 1000, suma_r / double(tr.size()) * 1000, suma_r / suma_p);
+  }
   return resultados;
 }
 
@@ -259,8 +271,10 @@ int Mide(int lado, int largas, int cortas, bool con_routino, const std::string& 
                 std::min(310.0, km_lado));
   const std::vector<Resultado> una = Compara(titulo, red, largas_v, dir.empty() ? nullptr : &dir);
   if (!con_routino && !largas_v.empty()) Compara_Dos_Pasos(lado, red, largas_v, una);
-  std::snprintf(titulo, sizeof titulo, "routes under %.0f km", std::min(50.0, km_lado * 0.5));
-  Compara(titulo, red, cortas_v, dir.empty() ? nullptr : &dir);
+  if (!cortas_v.empty()) {
+    std::snprintf(titulo, sizeof titulo, "routes under %.0f km", std::min(50.0, km_lado * 0.5));
+    Compara(titulo, red, cortas_v, dir.empty() ? nullptr : &dir);
+  }
   return 0;
 }
 
@@ -293,9 +307,15 @@ int main() {
   // one route on it (a uniform grid gives its super-segments nothing to
   // skip), so both programs meet on a smaller grid of the same kind.
   int r = Mide(lado, largas, cortas, false, carpeta);
-  if (Hay_Routino())
+  if (Hay_Routino()) {
+    // Long routes on a 640,000-node grid, both programs on the same pairs
+    // (Routino takes tens of seconds a route there, so only a few).
+    const char* el = std::getenv("SENDERIX_BENCH_LARGAS_ROUTINO");
+    int lado_largas = 800, largas_routino = 8;
+    if (el) std::sscanf(el, "%d,%d", &lado_largas, &largas_routino);
+    if (largas_routino > 0) r |= Mide(std::max(30, lado_largas), largas_routino, 0, true, carpeta);
     r |= Mide(lado_routino, 20, 200, true, carpeta);
-  else
+  } else
     std::printf("Routino not installed (bench/setup_peers.sh): the program alone\n");
   Ejecuta("rm -rf '" + carpeta + "'", nada);
   return r;

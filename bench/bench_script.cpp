@@ -1,11 +1,14 @@
-// The Vetrascript executor on four small programs (a loop summing 1..100,000;
+// The Vetrascript executor on seven small programs (a loop summing 1..100,000;
 // naive fib(20) by recursion; a 10,000-character string built with "<<"; a
-// nested loop of 300 x 300 comparisons), run in process on the test host,
+// nested loop of 300 x 300 comparisons; 20,000 calls of a user function;
+// iterative fib(30) a hundred times; 20,000 numbers appended to a string with
+// "<<"), run in process on the test host,
 // beside the same programs in Lua (lua5.4) and Python (python3) in the same
 // run: each peer times its own program (no process start-up counted) and the
 // counters give both times and our time over theirs. A peer that is not
 // installed is skipped (bench/run.sh installs lua5.4). Also: the loop at
-// 100,000 and 200,000 passes (the time must double, not quadruple) and the
+// 100,000 and 200,000 passes and the appends of numbers at 20,000 and 200,000
+// (the time must double, not quadruple) and the
 // parse of a 1,000-line script. The program's own host on a real viewer: a
 // script building a track of 10,000 points, one property write per point
 // (aim: under 1 s), the same with three writes per point and a recalculation
@@ -37,7 +40,7 @@ namespace {
 struct Programa {
   const char* nombre;
   const char* vetrascript;
-  const char* variable;  // holds the result
+  const char* variable;  // holds the result (a text: its length)
   const char* lua;
   const char* python;
 };
@@ -61,6 +64,21 @@ const Programa kProgramas[] = {
      "local c = 0\nfor i = 0, 299 do for j = 0, 299 do if i < j then c = c + 1 end end end\nresultado = c",
      "def f():\n    c = 0\n    for i in range(300):\n        for j in range(300):\n            if i < j:\n"
      "                c += 1\n    return c\nresultado = f()"},
+    {"Call20k", "function inc(x) { return (x + 1); }; v = 0; for (i = 0; i < 20000; i++) { v = inc(v); };", "v",
+     "local function inc(x) return x + 1 end\nlocal v = 0\nfor i = 1, 20000 do v = inc(v) end\nresultado = v",
+     "def inc(x):\n    return x + 1\nv = 0\nfor i in range(20000):\n    v = inc(v)\nresultado = v"},
+    {"FibIter30x100",
+     "function fib(n) { a = 0; b = 1; for (j = 0; j < n; j++) { t = a + b; a = b; b = t; }; return (a + 0); };"
+     " for (k = 0; k < 100; k++) { r = fib(30); };",
+     "r",
+     "local function fib(n) local a, b = 0, 1 for j = 1, n do a, b = b, a + b end return a end\n"
+     "local r\nfor k = 1, 100 do r = fib(30) end\nresultado = r",
+     "def fib(n):\n    a, b = 0, 1\n    for j in range(n):\n        a, b = b, a + b\n    return a\n"
+     "for k in range(100):\n    r = fib(30)\nresultado = r"},
+    {"Numbers20k", "s = \"\"; for (i = 0; i < 20000; i++) { s << i << \",\"; };", "s",
+     "local s = \"\"\nfor i = 0, 19999 do s = s .. i .. \",\" end\nresultado = #s",
+     "def f():\n    s = \"\"\n    for i in range(20000):\n        s += str(i) + \",\"\n    return s\n"
+     "resultado = len(f())"},
 };
 
 bool Hay(const char* programa) {
@@ -114,7 +132,8 @@ void Programa_Pequeno(benchmark::State& state, const Programa& p) {
       return;
     }
     nuestro = h.Valor(p.variable);
-    if (std::string(p.variable) == "t") nuestro = std::to_string(nuestro.size());
+    if (std::string(p.variable) == "t" || (std::string(p.variable) == "s" && nuestro.find(',') != std::string::npos))
+      nuestro = std::to_string(nuestro.size());
   }
   const double propio = total / double(state.iterations());
   state.counters["ours_s"] = propio;
@@ -151,6 +170,22 @@ void Lazo(benchmark::State& state) {
   }
 }
 BENCHMARK(Lazo)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Numbers appended to a string at two sizes: the time must grow linearly
+// (aim: 20,000 under 20 ms, 200,000 under 200 ms).
+void Anade_Numeros(benchmark::State& state) {
+  const std::string texto =
+      "s = \"\"; for (i = 0; i < " + std::to_string(state.range(0)) + "; i++) { s << i << \",\"; };";
+  size_t bytes = 0;
+  for (auto _ : state) {
+    TAnfitrionPrueba h;
+    DString error;
+    if (!h.Ejecuta(DString(std::string_view(texto)), error)) state.SkipWithError(error.Texto());
+    bytes = h.Valor("s").size();
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(Anade_Numeros)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 1,000-line script with every statement form, parsed.
 void Analiza_Mil_Lineas(benchmark::State& state) {
@@ -205,12 +240,12 @@ void Peer_Python(benchmark::State& state, const std::string& cuerpo, double prop
   state.counters["ratio_python"] = propio / s;
 }
 
-// Runs a script that builds a track on a viewer of its own; the mean time a
-// run takes (the points of the last track in "points").
-double Corre_Script_Track(benchmark::State& state, const DString& texto) {
+// Runs a script on a viewer of its own, `tras` reading what each run left;
+// the mean time a run takes (0 when the script fails).
+template <class F>
+double Corre_En_Visor(benchmark::State& state, const DString& texto, F tras) {
   Entorno_Visor e;
   double total = 0;
-  int puntos = 0;
   for (auto _ : state) {
     TVetraScript s;
     s.Visor = e.visor.get();
@@ -224,11 +259,20 @@ double Corre_Script_Track(benchmark::State& state, const DString& texto) {
       state.SkipWithError(error.Texto());
       return 0;
     }
-    puntos = e.visor->Vuelos.Track(e.visor->Vuelos.Num_Tracks() - 1).Num_Puntos();
-    e.visor->Vuelos.Vacia();
+    tras(s, e);
   }
   const double propio = total / double(state.iterations());
   state.counters["ours_s"] = propio;
+  return propio;
+}
+
+// A script that builds a track: the points of the last track in "points".
+double Corre_Script_Track(benchmark::State& state, const DString& texto) {
+  int puntos = 0;
+  const double propio = Corre_En_Visor(state, texto, [&](TVetraScript&, Entorno_Visor& e) {
+    puntos = e.visor->Vuelos.Track(e.visor->Vuelos.Num_Tracks() - 1).Num_Puntos();
+    e.visor->Vuelos.Vacia();
+  });
   state.counters["points"] = puntos;
   return propio;
 }
@@ -247,6 +291,25 @@ void Host_Track_10k(benchmark::State& state) {
               propio);
 }
 BENCHMARK(Host_Track_10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 200,000 numbers appended to a text variable of the program's own host (aim:
+// under 1 s).
+void Host_Appends_200k(benchmark::State& state) {
+  const DString texto("s = \"\"; for (i = 0; i < 200000; i++) { s << i << \",\"; }; n = s.strlen();");
+  const double propio = Corre_En_Visor(state, texto, [&](TVetraScript& s, Entorno_Visor&) {
+    auto* v = dynamic_cast<TVarVetra*>(s.Valor_Variable(DString("n")));
+    state.counters["bytes"] = v ? v->Numero : -1;
+  });
+  if (propio <= 0) return;
+  state.counters["under_1s"] = propio < 1.0 ? 1 : 0;
+  // In a function: at module level the string is shared with the globals and
+  // every += copies it.
+  Peer_Python(state,
+              "def f():\n    s = \"\"\n    for i in range(200000):\n        s += str(i) + \",\"\n    return s\n"
+              "resultado = len(f())",
+              propio);
+}
+BENCHMARK(Host_Appends_200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same through the point's own methods and properties: a new point, its
 // longitude, latitude and altitude written one by one, then the track's

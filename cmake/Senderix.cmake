@@ -246,3 +246,80 @@ function(senderix_pch_all dir)
     senderix_pch_all(${d})
   endforeach()
 endfunction()
+
+# Start-up checks: the real program started by a script of tools/smoke/ (or by a
+# command of its own), named program_*.
+#
+# senderix_startup_check(name script [argument...] [TIMEOUT seconds] [ALONE]
+#                        [DISABLED] [ENVIRONMENT var=value...])
+# runs tools/smoke/<script> with the program's path, then the arguments.
+# senderix_startup_check(name COMMAND command... [TIMEOUT ...] ...) runs the
+# command as it stands. ALONE: run with no neighbour (a fixed port, a receiver
+# that keeps time). The label and the time limit are set for every program_*
+# test by senderix_startup_check_rules, also for those registered with a plain
+# add_test.
+function(senderix_startup_check name)
+  cmake_parse_arguments(A "ALONE;DISABLED" "TIMEOUT" "COMMAND;ENVIRONMENT" ${ARGN})
+  if(NOT name MATCHES "^program_")
+    message(FATAL_ERROR "senderix_startup_check: ${name} is not named program_*")
+  endif()
+  if(A_COMMAND)
+    if(A_UNPARSED_ARGUMENTS)
+      message(FATAL_ERROR "senderix_startup_check(${name}): arguments go after COMMAND")
+    endif()
+    set(_orden ${A_COMMAND})
+  else()
+    list(POP_FRONT A_UNPARSED_ARGUMENTS _script)
+    if(NOT _script OR NOT EXISTS ${PROJECT_SOURCE_DIR}/tools/smoke/${_script})
+      message(FATAL_ERROR "senderix_startup_check(${name}): no script tools/smoke/${_script}")
+    endif()
+    set(_orden ${PROJECT_SOURCE_DIR}/tools/smoke/${_script} $<TARGET_FILE:senderix> ${A_UNPARSED_ARGUMENTS})
+  endif()
+  add_test(NAME ${name} COMMAND ${_orden})
+  if(A_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+  if(A_ALONE)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_DISABLED)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  endif()
+  if(A_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# The rules of every program_* test of the folder, called once after the last
+# one: the label app and at least SENDERIX_STARTUP_TIMEOUT seconds (the
+# sanitized program runs four to six times slower on a loaded machine than on a
+# quiet one), and a share of a core for the scheduler: a quarter for a check,
+# half for one drawing with software OpenGL (3d in its name); every other test
+# gets `core` quarters.
+set(SENDERIX_STARTUP_TIMEOUT 300)
+function(senderix_startup_check_rules core)
+  get_property(_todas DIRECTORY PROPERTY TESTS)
+  foreach(_t ${_todas})
+    if(NOT _t MATCHES "^program_")
+      set_tests_properties(${_t} PROPERTIES PROCESSORS ${core})
+      continue()
+    endif()
+    get_test_property(${_t} TIMEOUT _limite)
+    if(NOT _limite OR _limite LESS SENDERIX_STARTUP_TIMEOUT)
+      set_tests_properties(${_t} PROPERTIES TIMEOUT ${SENDERIX_STARTUP_TIMEOUT})
+    endif()
+    get_test_property(${_t} LABELS _etiquetas)
+    if(NOT _etiquetas)
+      set(_etiquetas "")
+    endif()
+    if(NOT "app" IN_LIST _etiquetas)
+      list(APPEND _etiquetas app)
+      set_tests_properties(${_t} PROPERTIES LABELS "${_etiquetas}")
+    endif()
+    if(_t MATCHES "3d")
+      set_tests_properties(${_t} PROPERTIES PROCESSORS 2)
+    else()
+      set_tests_properties(${_t} PROPERTIES PROCESSORS 1)
+    endif()
+  endforeach()
+endfunction()

@@ -135,7 +135,7 @@ CRencherRAPI::~CRencherRAPI() = default;
 
 bool CRencherRAPI::Cargada() const { return biblioteca_ != nullptr; }
 
-bool CRencherRAPI::Carga() {
+std::string CRencherRAPI::Ruta_Biblioteca() {
   std::string ruta = Nombre_Biblioteca;
   if (ruta.find('/') == std::string::npos) {
     TStringNomFitx n;
@@ -143,6 +143,16 @@ bool CRencherRAPI::Carga() {
     n.Pon_Directorio_Programa();
     ruta = n.Texto();
   }
+  return ruta;
+}
+
+bool CRencherRAPI::Instalada() {
+  struct stat s;
+  return stat(Ruta_Biblioteca().c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool CRencherRAPI::Carga() {
+  const std::string ruta = Ruta_Biblioteca();
   if (biblioteca_ && ruta == ruta_) return true;
   // Another library named since the last load: the one held is stale, and
   // none of its entry points may outlive it.

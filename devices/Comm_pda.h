@@ -37,6 +37,10 @@ class CRencherRAPI {
 
   // The library's file name: a bare name is looked for in the program folder.
   static std::string Nombre_Biblioteca;
+  // Where the library is looked for, and whether a file is there: without it
+  // no handheld can be reached at all.
+  static std::string Ruta_Biblioteca();
+  static bool Instalada();
 
   TCe_RapiInitEx CeRapiInitEx = nullptr;
   TCe_RapiInit CeRapiInit = nullptr;

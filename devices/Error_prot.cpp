@@ -16,7 +16,7 @@ TErrorPr::TErrorPr(bool reintentable, const char* mensaje, const char* detalle, 
   }
 }
 
-TErrorPrNoResponde::TErrorPrNoResponde() : TErrorPr(true, Idioma_Comunicaciones.Texto(1), "No contesta") {
+TErrorPrNoResponde::TErrorPrNoResponde() : TErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(154)) {
   No_Responde = true;
 }
 

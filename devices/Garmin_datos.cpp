@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Datums.h"
+#include "Idioma_gps.h"
 #include "Plat_text.h"
 #include "Punt_coords.h"
 #include "Punt_grados.h"
@@ -126,6 +127,5 @@ void TObjetoGarmin::Tamanyo_Estructura(int tipo, int& fijo, int& variable) {
       variable = f.variable;
       return;
     }
-  const std::string m = "Estructura Garmin desconocida D" + std::to_string(tipo);
-  Lanza_ErrorPr(true, m.c_str(), "");
+  Lanza_ErrorPr(true, Formatea_Idioma(Idioma_Comunicaciones.Texto(88), tipo).Texto(), "");
 }

@@ -52,7 +52,8 @@ class TObjetoGarmin {
   int32_t Tipo;
 
   void Asigna_Datos(const TDatosLen& d) { Datos = d; }
-  // Throws "Estructura Garmin desconocida D<tipo>" for a type not in the table.
+  // Throws "Unknown Garmin structure D<tipo>" (in the user's language) for a
+  // type not in the table.
   static void Tamanyo_Estructura(int tipo, int& fijo, int& variable);
 
   // The record layouts (Garmin_registros.cpp). A reader given fewer bytes

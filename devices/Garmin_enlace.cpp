@@ -78,25 +78,24 @@ DString TPaqueteDatosGarmin::Descripcion() const {
 
 void TPaqueteRx::Lee_Trama_Serie(const uint8_t* b, int k) {
   const std::string detalle = Texto(b, k);
-  if (k <= 5) Falla("Paquete erroneo, demasiado corto", detalle);
-  if (b[0] != DLE) Falla("Paquete no empieza por DLE", detalle);
+  if (k <= 5) Falla(Idioma_Comunicaciones.Texto(120), detalle);
+  if (b[0] != DLE) Falla(Idioma_Comunicaciones.Texto(121), detalle);
   const int n = b[2];
   if (k != n + 6) {
-    const std::string m = "Paquete de longitud discordante " + std::to_string(k) + " " + std::to_string(n + 6);
-    Falla(m.c_str(), detalle);
+    Falla(Formatea_Idioma(Idioma_Comunicaciones.Texto(122), k, n + 6).Texto(), detalle);
   }
-  if (b[4 + n] != DLE) Falla("Paquete no acaba por DLE", detalle);
-  if (b[5 + n] != ETX) Falla("Paquete no acaba por EOF", detalle);
-  if (b[3 + n] != Checksum_Garmin(b + 1, n + 2)) Falla("Error de Checksum", detalle);
+  if (b[4 + n] != DLE) Falla(Idioma_Comunicaciones.Texto(123), detalle);
+  if (b[5 + n] != ETX) Falla(Idioma_Comunicaciones.Texto(124), detalle);
+  if (b[3 + n] != Checksum_Garmin(b + 1, n + 2)) Falla(Idioma_Comunicaciones.Texto(125), detalle);
   Id = b[1];
   Datos = TDatosLen(b + 3, n);
 }
 
 void TPaqueteRx::Lee_Paquete_USB(const uint8_t* b, int k) {
   const std::string detalle = Texto(b, k);
-  if (k <= 11) Falla("Paquete USB corto", detalle);
+  if (k <= 11) Falla(Idioma_Comunicaciones.Texto(126), detalle);
   const int n = b[8];
-  if (k != n + 12) Falla("Paquete USB de longitud discordante", detalle);
+  if (k != n + 12) Falla(Idioma_Comunicaciones.Texto(127), detalle);
   Id = uint16_t(b[4] | (b[5] << 8));
   Datos = TDatosLen(b + 12, n);
 }
@@ -148,10 +147,10 @@ bool TProtocoloGarmin::Trama_Completa(const std::string& r, int& faltan) {
     }
     const uint8_t sig = B(r, size_t(i) + 1);
     if (sig == ETX) {
-      if (i + 2 != k) Falla("Error: Mensaje continua tras 0x10 0x03", r);
+      if (i + 2 != k) Falla(Idioma_Comunicaciones.Texto(128), r);
       return true;
     }
-    if (sig != DLE) Falla("Error: Caracter no correcto tras 0x10", r);
+    if (sig != DLE) Falla(Idioma_Comunicaciones.Texto(129), r);
     ++dobles;
     i += 2;
   }
@@ -160,10 +159,9 @@ bool TProtocoloGarmin::Trama_Completa(const std::string& r, int& faltan) {
   const int esperados = (size_t(k) > pos_len ? B(r, pos_len) : 0) + 6 + dobles;
   faltan = esperados - k;
   if (faltan < 0) {
-    const std::string m = "No Calculo bien los faltan " + std::to_string(faltan) + "," + std::to_string(esperados) +
-                          "," + std::to_string(dobles) + "," + std::to_string(k);
+    const DString m = Formatea_Idioma(Idioma_Comunicaciones.Texto(130), faltan, esperados, dobles, k);
     const THexDump volcado(r.data(), k);
-    Falla(m.c_str(), volcado.Texto());
+    Falla(m.Texto(), volcado.Texto());
   }
   return faltan == 0;
 }
@@ -189,13 +187,13 @@ void TProtocoloGarmin::Recibe_Serie(TPuertoCom* puerto, TPaqueteRx& paquete, int
   const int n = puerto->Lee(timeout_ms, leido, primera, true);
   std::string r = Texto(leido.Texto(), n);
   if (r.empty()) Relanza_ErrorPr(TErrorPrNoResponde());
-  if (r.size() < 3) Falla("Mensaje RX corto", r);
+  if (r.size() < 3) Falla(Idioma_Comunicaciones.Texto(131), r);
   if (B(r, 0) != DLE) Falla("Comunication error: A Garmin serial packet does not starts with DLE", r);
   int faltan = 0;
   while (!Trama_Completa(r, faltan)) {
     DString mas;
     const int m = puerto->Lee(timeout_ms, mas, faltan, true);
-    if (m <= 0) Falla("Mensaje RX corto, en bucle Transrec", r);
+    if (m <= 0) Falla(Idioma_Comunicaciones.Texto(132), r);
     r += Texto(mas.Texto(), m);
   }
   Quita_DLE_Dobles(r);
@@ -311,7 +309,7 @@ void TProtocoloGarmin::Envia_Con_Ack(TPuertoCom* puerto, const TPaqueteDatosGarm
     r = otra;
   }
   const DString d = r.Descripcion();
-  Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "No hay respuesta ACK al enviar Orden", d.Texto());
+  Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(133), d.Texto());
 }
 
 void TProtocoloGarmin::Envia_Num_Registros(TEventoGPS* evento, TPuertoCom* puerto, int num) {
@@ -324,7 +322,7 @@ void TProtocoloGarmin::Recibe_Num_Registros(TEventoGPS* evento, TPuertoCom* puer
   Recibe_Paquete(puerto, p);
   if (p.Id != PID_RECORDS) {
     const DString d = p.Descripcion();
-    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "Error en la recepción del número de paquetes", d.Texto());
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(134), d.Texto());
   }
   // A count packet shorter than its two bytes counts what it holds.
   const int lo = p.Datos.Len() > 0 ? p.Datos[0] : 0;

@@ -13,6 +13,7 @@
 #include "Datums.h"
 #include "Garmin_datos.h"
 #include "Garmin_icons.h"
+#include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Plat_text.h"
 #include "Punt_grados.h"
@@ -24,6 +25,13 @@
 namespace {
 
 [[noreturn]] void r_Falla(const std::string& m) { Lanza_ErrorPr(true, m.c_str(), ""); }
+
+// "Error: unknown D3XX structure" in the user's language, for the family named.
+std::string r_Desconocida(const char* familia) {
+  return Formatea_Idioma(Idioma_Comunicaciones.Texto(90), familia).Texto();
+}
+
+std::string r_Formato_Baliza() { return Idioma_Comunicaciones.Texto(89); }
 
 uint16_t r_U16(const uint8_t* d) { return uint16_t(d[0] | d[1] << 8); }
 int16_t r_I16(const uint8_t* d) { return int16_t(r_U16(d)); }
@@ -115,7 +123,7 @@ void r_Reserva(TDatosLen& datos, int tipo) {
 // ---------------------------------------------------------------- waypoints
 
 void TObjetoGarmin::Lee_Baliza(TBaliza& b) const {
-  const std::string desconocido = "Formato de Balizas desconocido: D" + std::to_string(Tipo);
+  const std::string desconocido = r_Formato_Baliza() + ": D" + std::to_string(Tipo);
   switch (Tipo) {
     case 100: case 103: case 104: case 107: case 108: case 109: case 110:
     case 150: case 151: case 152: case 154: case 155: break;
@@ -175,7 +183,7 @@ void TObjetoGarmin::Escribe_Baliza(const TBaliza& b) {
   switch (Tipo) {
     case 100: case 103: case 104: case 107: case 108: case 109: case 110:
     case 150: case 151: case 152: case 154: case 155: break;
-    default: r_Falla("Formato de Balizas desconocido");
+    default: r_Falla(r_Formato_Baliza());
   }
   Datos.Reserva(fijo + variable);
   uint8_t* d = Datos.Datos();
@@ -245,13 +253,13 @@ void TObjetoGarmin::Escribe_Baliza(const TBaliza& b) {
 
 void TObjetoGarmin::Lee_Cabecera_Ruta(TRuta& r) const {
   if (Tipo == 201) {
-    if (Datos.Len() < 21) r_Falla("Error: estructura D20X desconocida");
+    if (Datos.Len() < 21) r_Falla(r_Desconocida("D20X"));
     r.Fichero = TStringNomFitx(r_Fijo(Datos, 1, 20));
     r.Num_Ruta_GPS = Datos[0];
   } else if (Tipo == 202) {
     r.Fichero = TStringNomFitx(r_Cadena(Datos, 0));
   } else {
-    r_Falla("Error: estructura D20X desconocida");
+    r_Falla(r_Desconocida("D20X"));
   }
 }
 
@@ -266,7 +274,7 @@ void TObjetoGarmin::Escribe_Cabecera_Ruta(const TRuta& r) {
     // One byte more than the string and its NUL, as receivers expect.
     Datos.Reserva_Conservando(1 + n);
   } else {
-    r_Falla("Error: estructura D2XX desconocida");
+    r_Falla(r_Desconocida("D2XX"));
   }
 }
 
@@ -284,7 +292,7 @@ void TObjetoGarmin::Escribe_Enlace_Ruta() {
 // ---------------------------------------------------------------- tracks
 
 void TObjetoGarmin::Lee_Punto_Track(TPuntVol& p) const {
-  const std::string desconocido = "Error: estructura D3XX desconocida D" + std::to_string(Tipo);
+  const std::string desconocido = r_Desconocida("D3XX") + " D" + std::to_string(Tipo);
   if (Tipo < 300 || Tipo > 304) r_Falla(desconocido);
   int fijo = 0, variable = 0;
   Tamanyo_Estructura(Tipo, fijo, variable);
@@ -339,7 +347,7 @@ void TObjetoGarmin::Lee_Punto_Track(TPuntVol& p) const {
 }
 
 void TObjetoGarmin::Escribe_Punto_Track(const TPuntVol& p) {
-  if (Tipo < 300 || Tipo > 304) r_Falla("Error: estructura D3XX desconocida");
+  if (Tipo < 300 || Tipo > 304) r_Falla(r_Desconocida("D3XX"));
   r_Reserva(Datos, Tipo);
   uint8_t* d = Datos.Datos();
   r_Pon_Posicion(Datos, 0, p.Coord);
@@ -448,7 +456,7 @@ void TObjetoGarmin::Escribe_Punto_Curso(uint16_t curso, const TTemps& hora, int3
 // ---------------------------------------------------------------- date, almanac, live data
 
 void TObjetoGarmin::Lee_Fecha(TTemps& t) const {
-  if ((Tipo != 600 && Tipo != 601) || Datos.Len() < 8) r_Falla("Error: estructura D6XX desconocida");
+  if ((Tipo != 600 && Tipo != 601) || Datos.Len() < 8) r_Falla(r_Desconocida("D6XX"));
   const uint8_t* d = Datos.Datos();
   t.Hora = r_I16(d + 4);
   t.Minuto = d[6];
@@ -461,7 +469,7 @@ void TObjetoGarmin::Lee_Fecha(TTemps& t) const {
 void TObjetoGarmin::Escribe_Fecha(const TTemps& t) {
   int fijo = 0, variable = 0;
   Tamanyo_Estructura(Tipo, fijo, variable);
-  if (Tipo != 600) r_Falla("Error: estructura D6XX desconocida");
+  if (Tipo != 600) r_Falla(r_Desconocida("D6XX"));
   Datos.Reserva(8);
   uint8_t* d = Datos.Datos();
   d[0] = uint8_t(t.Mes);
@@ -473,7 +481,7 @@ void TObjetoGarmin::Escribe_Fecha(const TTemps& t) {
 }
 
 void TObjetoGarmin::Lee_Almanaque() const {
-  if (Tipo != 500 && Tipo != 501) r_Falla("Error: estructura D5XX desconocida");
+  if (Tipo != 500 && Tipo != 501) r_Falla(r_Desconocida("D5XX"));
 }
 
 void TObjetoGarmin::Lee_PVT(TDatosGPSActual& g) const {

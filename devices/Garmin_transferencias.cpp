@@ -390,7 +390,7 @@ void TProtocoloGarmin::Recibe_Baliza(TPuertoCom* puerto, TBaliza& baliza, bool& 
     const DString d = p.Descripcion();
     Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(67), d.Texto());
   }
-  if (p.Id != 35) Falla_Transferencia("Error en un paquete, Bajar Balizas", p);
+  if (p.Id != 35) Falla_Transferencia(Idioma_Comunicaciones.Texto(135), p);
   Decodifica_Baliza(p, baliza);
   if (!usb) Envia_Paquete(puerto, TPaqueteAck(35), true);
 }
@@ -466,7 +466,7 @@ void TProtocoloGarmin::Recibe_Rutas(TEventoGPS* evento, VectorP<TRuta>& rutas, T
         break;
       }
       case PID_XFER_CMPLT: fin = true; break;
-      default: Falla_Transferencia("Error en Pid al recibir paquete de ruta", p);
+      default: Falla_Transferencia(Idioma_Comunicaciones.Texto(136), p);
     }
     Avisa(evento, MSG_ELEMENTO, 2, -1);
     if (!usb) Envia_Paquete(puerto, TPaqueteAck(p.Id), true);
@@ -483,7 +483,7 @@ void TProtocoloGarmin::Recibe_Registro_Almanak(TPuertoCom* puerto, bool& acabado
     acabado = true;
     return;
   }
-  if (p.Id != 31) Falla_Transferencia("Error en un paquete, Bajar Balizas", p);
+  if (p.Id != 31) Falla_Transferencia(Idioma_Comunicaciones.Texto(135), p);
   TObjetoGarmin o(Caps.D50X);
   o.Asigna_Datos(p.Datos);
   o.Lee_Almanaque();
@@ -516,7 +516,7 @@ void TProtocoloGarmin::Envia_Baliza(TPuertoCom* puerto, const TBaliza& baliza, b
       else if (Caps.L0XX == 2)
         id = de_ruta ? 39 : 43;
       else
-        Lanza_ErrorPr(true, de_ruta ? "Error en L0XX en Pid_Rte_Wpt_Data()" : "Error en L0XX en Pid_Wpt_Data()", "");
+        Lanza_ErrorPr(true, Formatea_Idioma(Idioma_Comunicaciones.Texto(137), de_ruta ? "Pid_Rte_Wpt_Data()" : "Pid_Wpt_Data()").Texto(), "");
       Envia_Con_Ack(puerto, Paquete(id, o), true);
       return;
     } catch (const TErrorPr&) {
@@ -626,7 +626,7 @@ void TProtocoloGarmin::Envia_Track(TEventoGPS* evento, VectorP<TVolGPS>& tracks,
     try {
       Envia_Transfer_Complete(puerto, 6);
     } catch (const TErrorPr&) {
-      Traza("Error en Envia_Transfer_Complete");
+      Traza("Error in Envia_Transfer_Complete");
     }
   }
 }

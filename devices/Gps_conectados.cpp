@@ -17,7 +17,7 @@ void TListaGPSConectados::Lista_Hijos(VectorP<TElementoGPS>& lista) {
 }
 
 void TListaGPSConectados::Icono(int& indice, DString& fichero) {
-  indice = -1;
+  indice = 14;
   fichero.Vacia();
 }
 

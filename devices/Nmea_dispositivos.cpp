@@ -12,6 +12,7 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Garmin_icons.h"
+#include "Idioma_gps.h"
 #include "Nmea_tx.h"
 #include "Punt_vol.h"
 #include "Ruta.h"
@@ -47,15 +48,22 @@ int Digitos(const char* s, size_t desde, size_t n) {
 
 // Copies of the named waypoints of the list at the end of the route; a name
 // that is not there ends the read.
-void Anyade_Baliza_Ruta(TRuta& r, const TBalizas& lista, const std::string& nombre, const char* error) {
+void Anyade_Baliza_Ruta(TRuta& r, const TBalizas& lista, const std::string& nombre, const char* equipo) {
   const int j = lista.Busca_Nombre(nombre.c_str());
-  if (j < 0) Lanza_ErrorPr(false, error, "");
+  if (j < 0) Lanza_ErrorPr(false, Texto_Error_Nmea(equipo, 76).Texto(), "");
   auto* b = new TBaliza(&r);
   b->Copia(lista.Baliza(j));
   r.Inserta_Baliza(b, -1, true);
 }
 
 }  // namespace
+
+DString Texto_Error_Nmea(const char* equipo, int n) {
+  DString t(equipo);
+  t.Anade(": ");
+  t.Anade(Idioma_Comunicaciones.Texto(n));
+  return t;
+}
 
 // ---------------------------------------------------------------- Magellan
 
@@ -81,11 +89,11 @@ void TComandaNMEA::Escribe_WPL_MLR(const TBaliza& b) {
 }
 
 void TComandaNMEA_Rx::Lee_WPL_MLR(TBaliza& b) const {
-  if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-MLR: Error en el mensaje WPL", Cuerpo.Texto());
+  if (Num_Palabras() < 6) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-MLR", 77).Texto(), Cuerpo.Texto());
   TPuntoCoord c = b.Coord;
   if (!Lee_Coordenada(c, 1, -1)) Lanza_ErrorPr(true, "NMEA-MLR: Position syntax Error", Cuerpo.Texto());
   const std::string f = Palabra(5);
-  if (f.size() <= 9) Lanza_ErrorPr(true, "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta", Cuerpo.Texto());
+  if (f.size() <= 9) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-MLR", 78).Texto(), Cuerpo.Texto());
   b.Coord = c;
   b.Nombre_Baliza = Recorta(f.substr(0, 6)).c_str();
   b.Simbolo = TGarminIcons::Nombre_de_Codigo_MLR(static_cast<unsigned char>(f[6]));
@@ -95,11 +103,11 @@ void TComandaNMEA_Rx::Lee_WPL_MLR(TBaliza& b) const {
 }
 
 void TComandaNMEA_Rx::Lee_Punto_Track_MLR(TPuntVol& p, int& numero) const {
-  if (Num_Palabras() < 6) Lanza_ErrorPr(true, "NMEA-MLR: Error en el mensaje NMEA WPWPL", Cuerpo.Texto());
+  if (Num_Palabras() < 6) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-MLR", 79).Texto(), Cuerpo.Texto());
   TPuntoCoord c = p.Coord;
   if (!Lee_Coordenada(c, 1, -1)) Lanza_ErrorPr(true, "NMEA-MLR:Position syntax Error", Cuerpo.Texto());
   const char* f = Palabra(5);
-  if (std::strlen(f) <= 9) Lanza_ErrorPr(true, "NMEA-MLR:Error en el mensaje WPL: ultima palabra corta", Cuerpo.Texto());
+  if (std::strlen(f) <= 9) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-MLR", 78).Texto(), Cuerpo.Texto());
   p.Coord = c;
   numero = Digitos(f, 3, 4);
   p.Continua = f[7] == 'A' ? 1 : 0;
@@ -115,14 +123,14 @@ void TComandaNMEA_Rx::Lee_Punto_Track_MLR(TPuntVol& p, int& numero) const {
 }
 
 void TComandaNMEA_Rx::Lee_RTE_MLR(TRuta& r, const TBalizas& lista, int& total, int& numero) const {
-  if (Num_Palabras() < 9) Lanza_ErrorPr(true, "NMEA-MLR: Error en el mensaje GPRTE", Cuerpo.Texto());
+  if (Num_Palabras() < 9) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-MLR", 80).Texto(), Cuerpo.Texto());
   total = int(Real(Palabra(1)));
   numero = int(Real(Palabra(2)));
   r.Num_Ruta_GPS = int32_t(Real(Palabra(4)));
   r.Fichero.Asigna((std::string("RTE") + std::to_string(r.Num_Ruta_GPS)).c_str());
   for (int i = 5; i <= 9 && i < Num_Palabras(); ++i) {
     const std::string n = Recorta(Palabra(i));
-    if (!n.empty()) Anyade_Baliza_Ruta(r, lista, n, "NMEA-MLR: Baliza de ruta no encontrada");
+    if (!n.empty()) Anyade_Baliza_Ruta(r, lista, n, "NMEA-MLR");
   }
 }
 

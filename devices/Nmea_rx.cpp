@@ -177,7 +177,7 @@ void TComandaNMEA::Escribe_PMGNTRK(const TPuntVol& p) {
 }
 
 void TComandaNMEA::Lee_PMGNTRK(TPuntVol& p) const {
-  if (Num_Palabras() <= 6) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK", Cuerpo.Texto());
+  if (Num_Palabras() <= 6) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-Mag", 81).Texto(), Cuerpo.Texto());
   TPuntoCoord c = p.Coord;
   if (!Lee_Coordenada(c, 1, 0)) Lanza_ErrorPr(true, "NMEA-Mag: Position syntax Error", Cuerpo.Texto());
   p.Coord = c;

@@ -86,7 +86,7 @@ class TComandaNMEA {
 
   // Magellan track sentences: fields 1-10 of a "PMGNTRK" from a point
   // (position on WGS 84), and a point from a received one. Lee_PMGNTRK throws
-  // the protocol error "NMEA-Mag: Error en el mensaje NMEA PMGNTRK" for too few
+  // the protocol error "NMEA-Mag: " and the language text of a bad PMGNTRK for too few
   // fields and "NMEA-Mag: Position syntax Error" for an unreadable position.
   void Escribe_PMGNTRK(const TPuntVol& p);
   void Lee_PMGNTRK(TPuntVol& p) const;
@@ -152,6 +152,10 @@ class TComandaNMEA {
 };
 
 // A received sentence.
+// A device's error: its tag ("NMEA-Mag"), ": " and text n of the
+// [Comunicaciones] section of the language file, in the user's language.
+DString Texto_Error_Nmea(const char* equipo, int n);
+
 class TComandaNMEA_Rx : public TComandaNMEA {
  public:
   // Parses the text from its first '$': fields, and the checksum when a '*'

@@ -32,10 +32,10 @@ bool TProtocoloBrauniger::ConectaP(TEventoGPS*, TPuertoCom* puerto, DString& ver
       n = puerto->Lee(kVentana_ms, leido, int(kLargo_Cabecera), true);
     }
     const std::string h(leido.Texto(), size_t(n));
-    if (h.size() < kLargo_Cabecera) Lanza_ErrorPr(true, "longitud cabecera incorrecta", h.c_str());
-    if (h.compare(0, 6, "012345") != 0) Lanza_ErrorPr(true, "cabecera incorrecta", h.c_str());
+    if (h.size() < kLargo_Cabecera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(96), h.c_str());
+    if (h.compare(0, 6, "012345") != 0) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(97), h.c_str());
     // A negative block length is not a flight the instrument can send.
-    if (Entero(h, 7) < 0) Lanza_ErrorPr(true, "longitud cabecera incorrecta", h.c_str());
+    if (Entero(h, 7) < 0) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(96), h.c_str());
     Cabecera = h;
     version.Formatea("%d", Entero(h, 9));
     id1.Asigna_Texto(std::string(h.c_str() + 11, strnlen(h.c_str() + 11, 25)).c_str());
@@ -65,14 +65,14 @@ void TProtocoloBrauniger::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tr
     DString trozo;
     const int n = puerto->Lee(kVentana_ms, trozo, 100, true);
     if (n <= 0) break;
-    if (bloque.size() + size_t(n) > maximo) Lanza_ErrorPr(true, "Mensaje más largo de lo previsto", trozo.Texto());
+    if (bloque.size() + size_t(n) > maximo) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(98), trozo.Texto());
     bloque.append(trozo.Texto(), size_t(n));
     if (evento) evento->Notifica(MSG_ELEMENTO, 2, ++paso);
   }
   if (tracks.Num_Elems() == 0) tracks.Inserta(new TVolGPS(nullptr));
   // The summary is read at fixed offsets: a shorter block is a broken transfer.
   if (!Convierte_Bloque(bloque, tracks.Elem(tracks.Primer_Indice())))
-    Lanza_ErrorPr(true, "Mensaje más corto de lo previsto", bloque.c_str());
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(99), bloque.c_str());
 }
 
 bool TProtocoloBrauniger::Convierte_Bloque(const std::string& b, TVolGPS& v) const {

@@ -78,7 +78,7 @@ constexpr int Max_Silencios_Identificacion = 5;
 }  // namespace
 
 DString TProtocoloGarmin::Procesa_Array(const TPaqueteRx& p) {
-  if (p.Id != PID_PROTOCOL_ARRAY) Falla_Paquete("Error en el Pid_Product_Array", p);
+  if (p.Id != PID_PROTOCOL_ARRAY) Falla_Paquete(Formatea_Idioma(Idioma_Comunicaciones.Texto(138), "Pid_Product_Array").Texto(), p);
   Caps.Inicializa();
   Caps.Id_Producto = Id_Producto;
   std::string texto;
@@ -146,7 +146,7 @@ void TProtocoloGarmin::Pregunta_Version(TEventoGPS* evento, DString& version, TP
   TPaqueteRx p;
   do Recibe_Paquete(puerto, p, -1, &colector);
   while (p.Id == PID_USB_DATOS_DISPONIBLES);
-  if (p.Id != PID_PRODUCT_DATA) Falla_Paquete("Error en el Pid_Product_Data", p);
+  if (p.Id != PID_PRODUCT_DATA) Falla_Paquete(Formatea_Idioma(Idioma_Comunicaciones.Texto(138), "Pid_Product_Data").Texto(), p);
   const TDatosLen& d = p.Datos;
   Id_Producto = d.Len() >= 2 ? int16_t(uint16_t(d[0] | d[1] << 8)) : 0;
   if (id_producto) *id_producto = Id_Producto;
@@ -225,7 +225,7 @@ void TProtocoloGarmin::Pide_Numero_Serie(TPuertoCom* puerto, DString& unidad) {
     Envia_Con_Ack(puerto, TPaqueteCommand(14));
     TPaqueteRx p;
     Recibe_Paquete(puerto, p);
-    if (p.Id != 38 || p.Datos.Len() < 4) Falla_Paquete("Error en la recepción del número de serie", p);
+    if (p.Id != 38 || p.Datos.Len() < 4) Falla_Paquete(Idioma_Comunicaciones.Texto(140), p);
     const uint32_t n = uint32_t(p.Datos[0]) | uint32_t(p.Datos[1]) << 8 | uint32_t(p.Datos[2]) << 16 |
                        uint32_t(p.Datos[3]) << 24;
     unidad = DString(std::to_string(n).c_str());
@@ -265,7 +265,7 @@ void TProtocoloGarmin::Pide_Posicion(TDatosGPSActual& d, TPuertoCom* puerto) {
   Envia_Con_Ack(puerto, TPaqueteCommand(2));
   TPaqueteRx p;
   Recibe_Paquete(puerto, p);
-  if (p.Id != PID_POSITION || p.Datos.Len() < 16) Falla_Paquete("Error en el Pid, != L001::Pid_Position_Data", p);
+  if (p.Id != PID_POSITION || p.Datos.Len() < 16) Falla_Paquete(Formatea_Idioma(Idioma_Comunicaciones.Texto(139), "L001::Pid_Position_Data").Texto(), p);
   double lat = 0, lon = 0;
   std::memcpy(&lat, p.Datos.Datos(), 8);
   std::memcpy(&lon, p.Datos.Datos() + 8, 8);
@@ -284,7 +284,7 @@ void TProtocoloGarmin::Pide_Fecha_Hora(TTemps& hora, TPuertoCom* puerto) {
   Recibe_Paquete(puerto, p);
   if (p.Id != PID_DATE_TIME) {
     const DString d = p.Descripcion();
-    Lanza_ErrorPr(true, "Error en el Pid, != Pid_Date_Time_Data", d.Texto());
+    Lanza_ErrorPr(true, Formatea_Idioma(Idioma_Comunicaciones.Texto(139), "Pid_Date_Time_Data").Texto(), d.Texto());
   }
   TObjetoGarmin o(Caps.D60X);
   o.Asigna_Datos(p.Datos);
@@ -321,7 +321,7 @@ void TProtocoloGarmin::Recibe_PVT(TDatosGPSActual& d, TPuertoCom* puerto, TCance
       d.Fix = false;
       if (recibido) {
         const DString desc = p.Descripcion();
-        TErrorPr(true, Idioma_Comunicaciones.Texto(1), "Error, no se recibe paquete PVT (1)", desc.Texto());
+        TErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(141), desc.Texto());
       }
       return;
     }
@@ -344,7 +344,7 @@ void TProtocoloGarmin::Envia_Fecha(TPuertoCom* puerto, const TTempsUTC& hora) {
     try {
       TPaqueteRx r;
       Envia_Recibe(puerto, paquete, r);
-      if (!(r == TPaqueteAck(PID_DATE_TIME))) Falla_Paquete("No hay respuesta al enviar baliza", r);
+      if (!(r == TPaqueteAck(PID_DATE_TIME))) Falla_Paquete(Idioma_Comunicaciones.Texto(142), r);
       return;
     } catch (const TErrorPr&) {
       if (intento >= 5) throw;

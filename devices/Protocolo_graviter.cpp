@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Evento_gps.h"
 #include "Fichero_qor.h"
@@ -245,7 +246,7 @@ void TProtocoloGraviter::Envia_Con_Eco(TRscombase& puerto, const std::string& te
   // The identification only proves the instrument answered at the start:
   // one that echoes nothing of a command has gone away.
   if (!texto.empty() && ecos == 0)
-    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), " Se han dejado de recibir paquetes");
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" " + std::string(Idioma_Comunicaciones.Texto(119))).c_str());
 }
 
 std::string TProtocoloGraviter::Envia_Comando(TRscombase& puerto, const std::string& texto) {

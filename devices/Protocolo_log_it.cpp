@@ -21,7 +21,7 @@ void Lee_Sentencia(TProtocolo_Terminal& prot, TPuertoCom* puerto, TComandaNMEA_R
   int transcurrido = 0;
   TErrorPr error;
   if (prot.Lee_Linea_NMEA(*puerto, linea, true, transcurrido, error) < 0)
-    Lanza_ErrorPr(true, "Se han dejado de recibir paquetes", "");
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(119), "");
   if (!s.Analiza(linea.Texto(), error)) Relanza_ErrorPr(error);
 }
 

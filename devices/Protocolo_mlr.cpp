@@ -133,7 +133,7 @@ void TPaqueteMLR::Lee(TPuertoCom* puerto, TCancela cancela, bool resincroniza) {
       // Silence where a packet is due is a lost link, not a reason to wait
       // for ever; before the first packet the receiver gets some time.
       if (!resincroniza || ++silencios >= kMax_Silencios)
-        Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), " Se han dejado de recibir paquetes", h.c_str());
+        Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" " + std::string(Idioma_Comunicaciones.Texto(119))).c_str(), h.c_str());
       continue;
     }
     if (uint8_t(h[0]) != 0x8B) {

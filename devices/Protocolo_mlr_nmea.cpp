@@ -129,7 +129,7 @@ void TProtocolo_MLR_Nmea::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tr
   TVolGPS& v = tracks.Elem(tracks.Primer_Indice());
   if (v.Num_Puntos() > 0) v.Borra_Desde(0);
   if (evento) evento->Notifica(MSG_TOTAL_ELEMENTOS, 1000, 0);
-  Estado_MLR(evento, "Waiting for paquete TR0000");
+  Estado_MLR(evento, Idioma_Comunicaciones.Texto(156));
   bool empezado = false;
   int otras = 0;
   for (;;) {
@@ -165,7 +165,7 @@ void TProtocolo_MLR_Nmea::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tr
     }
     if (numero != v.Num_Puntos()) {
       delete p;
-      Lanza_ErrorPr(true, "Error en el número de punto del track", linea.Texto());
+      Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(82), linea.Texto());
     }
     v.Anyade_Punto(p, false, false);
     if (evento) evento->Notifica(MSG_ELEMENTO, 2, v.Num_Puntos());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Config_gps.h"
 #include "Evento_gps.h"
@@ -116,7 +117,7 @@ bool TProtocolo_Terminal::ConectaP(TEventoGPS* evento, TPuertoCom* puerto, DStri
       Pon_Pendientes(*puerto, b);
     } while (puerto->Num_Pendiente == 0 && !(cancela && *cancela) && esperar);
   } catch (...) {
-    const char* t = "Undeferror en TProtocolo_Terminal::ConectaP, tr=";
+    const char* t = "Undefined error in TProtocolo_Terminal::ConectaP, tr=";
     Traza(t);
     error = TErrorPr(false, t, "");
     return false;
@@ -159,7 +160,7 @@ int TProtocolo_Terminal::Lee_Paquete(TRscombase& puerto, DString& linea, bool la
         ++fallidos;
       }
     } while (!bien && fallidos < intentos);
-    if (!bien && lanza) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), " Se han dejado de recibir paquetes");
+    if (!bien && lanza) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" " + std::string(Idioma_Comunicaciones.Texto(119))).c_str());
     ++Lecturas;
     l += nuevo;
     if (l.empty()) {
@@ -381,7 +382,7 @@ bool TProtocolo_Terminal::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuer
     }
     Acepta_GLL = true;
     d.Estado_Enlace = ENLACE_SIN_POSICION;
-    error = TErrorPr(true, "No se reciben mensajes NMEA de posicion", "");
+    error = TErrorPr(true, Idioma_Comunicaciones.Texto(143), "");
     return false;
   }
 }

@@ -164,7 +164,7 @@ struct TDescargaTOP {
 
     const int codigo_datum = int(Hex_Aircotec(l, 29, 2));
     datum = Lista_Datums.Busca_Codigo(codigo_datum);
-    if (datum < 0) Lanza_ErrorPr(true, "Datum No reconocido por Senderix", std::to_string(codigo_datum).c_str());
+    if (datum < 0) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(91), std::to_string(codigo_datum).c_str());
 
     std::string despegue = l.substr(31, 12);
     const size_t punto = despegue.find(".0");
@@ -231,15 +231,15 @@ void TProtocoloTOP::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& tracks, 
     const std::string l(linea.Texto(), size_t(n > 0 ? n : 0));
     switch (n) {
       case 78: case 79:
-        if (!primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" Header recibido no en primer lugar" + l).c_str());
+        if (!primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" " + std::string(Idioma_Comunicaciones.Texto(144)) + l).c_str());
         d.Cabecera(evento, l);
         break;
       case 31:
-        if (primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "Paquete de posición recibido el primero");
+        if (primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(145));
         d.Posicion(evento, l);
         break;
       case 15:
-        if (primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "Paquete de hora & viento recibido el primero");
+        if (primera) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(146));
         d.Hora_Viento(l);
         break;
       case 5:
@@ -273,7 +273,7 @@ void TProtocoloTOP_Rapido::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& t
     Lanza_ErrorPr(true, m.c_str(), h.c_str());
   }
   const bool tn = h.compare(0, 3, "@tn") == 0, xc = h.compare(0, 3, "@xc") == 0;
-  if (!tn && !xc) Lanza_ErrorPr(true, "Error en el inicio del header", h.c_str());
+  if (!tn && !xc) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(92), h.c_str());
   const size_t s = n == 33 ? 0 : 1;
   const std::string version = h.substr(3, MXP ? 4 : 3);
   const int numero = int(Hex_Aircotec(h, s + 6, 4));
@@ -300,11 +300,11 @@ void TProtocoloTOP_Rapido::Recibe_Tracks(TEventoGPS* evento, VectorP<TVolGPS>& t
     const int k = Lee_Paquete(*puerto, linea, false, 8, 0);
     if (k < 0) {
       if (i < registros - 10)
-        Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), " Se han dejado de recibir paquetes");
+        Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (" " + std::string(Idioma_Comunicaciones.Texto(119))).c_str());
       break;
     }
     const std::string l(linea.Texto(), size_t(k));
-    if (l.size() < 23) Lanza_ErrorPr(true, "Error en la longitud del paquete", l.c_str());
+    if (l.size() < 23) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(93), l.c_str());
     auto* p = new TPuntVol(&track);
     try {
       if (l.size() <= 25) {

@@ -293,22 +293,20 @@ std::string TProtocolo_VTR::Url_Error(const std::string& url_fallida, const char
 }
 
 DString TProtocolo_VTR::Texto_Error(int codigo) {
-  switch (codigo) {
-    case 404: return DString("404 NO SE HA PODIDO INTRODUCIR LA SESSION O ESTA REPETIDO");
-    case 405: return DString("405 EL CLIENTE NO ESTA EN LA BASE DE DATOS");
-    case 406: return DString("406 LA AUTENTICACIÓN NO ES CORRECTA");
-    case 407: return DString("407 ERROR NO SE PUDO ACTUALIZAR EL DESLOGUEO");
-    case 408: return DString("408 ERROR no se entraron todos los datos de entrada para desloguear");
-    case 409: return DString("409 NO SE PUSO SESSION_ID que este abierta");
-    case 411: return DString("411 NO SE HA PODIDO ELIMINAR SESIONES ANTERIORES");
-    case 420: return DString("420 SESION FINALIZADA POR FALTA DE PETICIONES");
-    case 500: return DString("500 Internal server error");
-    default: {
-      DString t("Unknown error: ");
-      t.Anade_Entero(codigo);
+  // The server's codes and the language lines that say them.
+  static constexpr struct {
+    int codigo, linea;
+  } kCodigos[] = {{404, 111}, {405, 112}, {406, 113}, {407, 114}, {408, 115}, {409, 116}, {411, 117}, {420, 118}};
+  for (const auto& c : kCodigos)
+    if (c.codigo == codigo) {
+      DString t;
+      t.Anade_Entero(codigo).Anade_Caracter(' ').Anade_Texto(Idioma_Comunicaciones.Texto(c.linea));
       return t;
     }
-  }
+  if (codigo == 500) return DString("500 Internal server error");
+  DString t("Unknown error: ");
+  t.Anade_Entero(codigo);
+  return t;
 }
 
 void TProtocolo_VTR::Registra_Intercambio(const char* nombre, const std::string& url,
@@ -360,7 +358,7 @@ bool TProtocolo_VTR::Login(DString& error, TMonitorProc* monitor) {
     const std::string parte = Recorta(respuesta.substr(i, fin == std::string::npos ? std::string::npos : fin - i));
     const size_t igual = parte.find('=');
     if (igual == std::string::npos || igual == 0) {
-      error = "Error parseando respuesta de login";
+      error = Idioma_Comunicaciones.Texto(100);
       return false;
     }
     const std::string clave = parte.substr(0, igual), valor = parte.substr(igual + 1);
@@ -375,7 +373,7 @@ bool TProtocolo_VTR::Login(DString& error, TMonitorProc* monitor) {
     i = fin + 1;
   }
   if (Sesion.Es_Vacia()) {
-    error = "No se ha recibido session_id";
+    error = Idioma_Comunicaciones.Texto(101);
     return false;
   }
   return true;
@@ -411,13 +409,13 @@ bool TProtocolo_VTR::Pide_Servidor(const std::string& url, std::string& respuest
     bool ok = cliente_->Pide_URL(url.c_str(), rx, e, monitor);
     if (ok && rx.Es_Vacia()) {
       ok = false;
-      e = "rx vacio";
+      e = Idioma_Comunicaciones.Texto(102);
     }
     respuesta = rx.Texto();
     if (!ok) {
       if (intento < 2 && !(monitor && monitor->Cancelado())) continue;
       Anota_Error(1004, url, respuesta, e.Texto());
-      error = "Error de Conexion con VTR: ";
+      error = Idioma_Comunicaciones.Texto(103);
       error.Anade(e);
       return false;
     }
@@ -571,7 +569,7 @@ bool TProtocolo_VTR::Interpreta_Respuesta(const std::vector<std::string>& lineas
     }
   }
   if (!hay_f) {
-    error = "Error: Mensaje incompleto. Falta F.";
+    error = Idioma_Comunicaciones.Texto(104);
     return false;
   }
   return true;
@@ -635,7 +633,7 @@ bool TProtocolo_VTR::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom
       return true;
     }
     if (Sesion.Es_Vacia()) {
-      error = TErrorPr(true, "Error , no hay login", "");
+      error = TErrorPr(true, Idioma_Comunicaciones.Texto(105), "");
       return false;
     }
     lista.Deja_Primero();
@@ -650,7 +648,7 @@ bool TProtocolo_VTR::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom
               Ultima_Peticion.Es_Nulo() ? 1e12 : Ahora().Segundos() - Ultima_Peticion.Segundos();
           if (pasado >= Intervalo) break;
           if (cancelado()) {
-            error = TErrorPr(true, "Error orden STOP", "");
+            error = TErrorPr(true, Idioma_Comunicaciones.Texto(106), "");
             return false;
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1000, int((Intervalo - pasado) * 1000) + 1)));
@@ -680,11 +678,11 @@ bool TProtocolo_VTR::Pregunta_Datos_Actual(TVecDatosGPSActual& lista, TPuertoCom
       if (!(lista.Num_Elems() == 1 && !cancelado())) break;
     }
     if (cancelado()) {
-      error = TErrorPr(true, "Error orden STOP", "");
+      error = TErrorPr(true, Idioma_Comunicaciones.Texto(106), "");
       return false;
     }
     if (lista.Num_Elems() == 0) {
-      error = TErrorPr(true, "Error, no hay puntos tras el get", "");
+      error = TErrorPr(true, Idioma_Comunicaciones.Texto(107), "");
       return false;
     }
     Ultima_Peticion = Ahora();
@@ -711,7 +709,7 @@ void TProtocolo_VTR::Envia_Estado_Movil(TMovil* movil, TPuertoCom*) {
   DString rx, e;
   const bool ok = cliente_->Pide_URL(url.c_str(), rx, e);
   Registra_Intercambio("putstatee", url, rx.Texto());
-  if (!ok) Lanza_ErrorPr(true, ("Error en putstatee.php " + url).c_str(), "");
+  if (!ok) Lanza_ErrorPr(true, (Idioma_Comunicaciones.Texto(108) + url).c_str(), "");
 }
 
 bool TProtocolo_VTR::Envia_Punto(TPuertoCom*, const TDatosGPSActual&, bool) {
@@ -864,19 +862,19 @@ bool TProtocolo_VTR::Login_Amigos(DString& error, uint32_t& id) {
       // Negative, out-of-range or unreadable ids are no ids.
       id = numero >= 1 && numero < 4294967296.0 ? uint32_t(numero) : 0;
       if (id == 0) {
-        error = valor.empty() ? "Error: imei nulo!" : valor.c_str();
+        error = valor.empty() ? Idioma_Comunicaciones.Texto(109) : valor.c_str();
         Anota_Error(1002, url, respuesta, error.Texto());
         return false;
       }
     }
   }
   if (id == 0) {
-    error = "Error imei nulo!";
+    error = Idioma_Comunicaciones.Texto(110);
     Anota_Error(1002, url, respuesta, error.Texto());
     return false;
   }
   config->GPRS_User_Name.Set_Valor(std::to_string(id).c_str());
-  Anota_Aplicacion("Fin de Login para enviar:" + respuesta);
+  Anota_Aplicacion("Login for sending done:" + respuesta);
   return true;
 }
 

@@ -5,18 +5,19 @@
 #include <mutex>
 
 #include "Enum_serial.h"
+#include "Idioma_gps.h"
 #include "Plat_serie.h"
 
 // ---------------------------------------------------------------- errors
 
 void TXErrorRScom::Texto(DString& out) const {
   switch (Codigo) {
-    case YA_CONECTADO: out = "Ya conectado"; break;
+    case YA_CONECTADO: out = Idioma_Comunicaciones.Texto(149); break;
     case NO_ABRE: out = ""; break;
-    case ERROR_SISTEMA: out = "Error de Windows:"; break;
-    case ERROR_RECEPCION: out = "Error en la recepcion"; break;
-    case PUERTO_CERRADO: out = "Error, puerto cerrado!"; break;
-    case ERROR_TRANSMISION: out = "Error en la transmisión"; break;
+    case ERROR_SISTEMA: out = Idioma_Comunicaciones.Texto(150); break;
+    case ERROR_RECEPCION: out = Idioma_Comunicaciones.Texto(151); break;
+    case PUERTO_CERRADO: out = Idioma_Comunicaciones.Texto(152); break;
+    case ERROR_TRANSMISION: out = Idioma_Comunicaciones.Texto(153); break;
     default: out = "Error default"; break;
   }
   if (!Detalle.Es_Vacia()) {

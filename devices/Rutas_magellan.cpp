@@ -91,13 +91,13 @@ void TComandaNMEA::Desde_Ruta_PMGNRTE(TRuta& r, int total, int numero) {
 }
 
 void TComandaNMEA_Rx::Lee_PMGNWPL(TBaliza& b) const {
-  if (Num_Palabras() < 8) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje WPL", Cuerpo.Texto());
+  if (Num_Palabras() < 8) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-Mag", 77).Texto(), Cuerpo.Texto());
   TPuntoCoord c = b.Coord;
   if (!Lee_Coordenada(c, 1, 0)) Lanza_ErrorPr(true, "NMEA-Mag: Position syntax Error", Cuerpo.Texto());
   double alt = Texto_A_Real(Palabra(5));
   if (Palabra(6)[0] == 'F' || Palabra(6)[0] == 'f') alt *= 0.3048;
   // Past what a float holds the field is damaged.
-  if (!(std::fabs(alt) <= 1e7)) Lanza_ErrorPr(true, "NMEA-Mag: Error en el mensaje WPL", Cuerpo.Texto());
+  if (!(std::fabs(alt) <= 1e7)) Lanza_ErrorPr(true, Texto_Error_Nmea("NMEA-Mag", 77).Texto(), Cuerpo.Texto());
   c.Altitud = float(alt);
   b.Coord = c;
   b.Nombre_Baliza = Palabra(7);
@@ -122,7 +122,7 @@ void TComandaNMEA_Rx::Lee_PMGNRTE(TRuta& r, const TBalizas& lista, int& total, i
     const DString w(Palabra(i));
     if (w.Es_Vacia()) continue;
     const int j = lista.Busca_Nombre(w.Texto());
-    if (j < 0) Lanza_ErrorPr(false, "NMEA-Mag: Baliza de ruta no encontrada", "");
+    if (j < 0) Lanza_ErrorPr(false, Texto_Error_Nmea("NMEA-Mag", 76).Texto(), "");
     auto* b = new TBaliza(&r);
     b->Copia(lista.Baliza(j));
     r.Inserta_Baliza(b, -1, false);

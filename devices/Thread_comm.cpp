@@ -155,9 +155,9 @@ bool TThreadComm::Texto_Comanda(DString& out) const {
     case 12: out = Idioma_Menu.Texto(73); break;
     case 13: out = Idioma_Menu.Texto(75); break;
     case 14: out = Idioma_Comunicaciones.Texto(42); break;
-    case 16: out = "Enviar Mapa Vectorial al GPS"; break;
-    case 17: out = "Enviar Almanak al GPS"; break;
-    case 18: out = "Bajar Almanak del GPS"; break;
+    case 16: out = Idioma_Comunicaciones.Texto(83); break;
+    case 17: out = Idioma_Comunicaciones.Texto(84); break;
+    case 18: out = Idioma_Comunicaciones.Texto(85); break;
     case 19: out = "Sending date to the GPS"; break;
     case 21: out = Idioma_Menu.Texto(122); break;
     case 22: out = Idioma_Menu.Texto(121); break;
@@ -197,8 +197,8 @@ void TThreadComm::Run() {
     Ejecuta(version, id1, id2, id3, fin, error);
   } catch (...) {
     error = true;
-    fin = Texto_Excepcion(std::current_exception(), "TXErrorRScom error:", "Error Exception en TThreadComm::Run ()",
-                          "Error vectores_dg, id=", "TThreadComm::Run () (2),=", "Error indeterminado 2 (...) ");
+    fin = Texto_Excepcion(std::current_exception(), "TXErrorRScom error:", "Error: exception in TThreadComm::Run ()",
+                          "Error vectores_dg, id=", "TThreadComm::Run () (2),=", "Undefined error 2 (...) ");
   }
   if (Apagar_Al_Acabar.load()) {
     try {
@@ -235,7 +235,7 @@ bool TThreadComm::Conecta(DString& version, DString& id1, DString& id2, DString&
     Puerto.Cierra();
   } catch (...) {
     const DString t = Texto_Excepcion(
-        std::current_exception(), "Error TXErrorRScom 1 in TThreadComm::Run ()", "Error Exception 1 en TThreadComm::Run ()",
+        std::current_exception(), "Error TXErrorRScom 1 in TThreadComm::Run ()", "Error: exception 1 in TThreadComm::Run ()",
         "Error vectores_dg 1, in TThreadComm::Run ()  id=", "TThreadComm::Run () (1),=",
         "Undefined Error 1 (...) in TThreadComm::Run () ");
     Notifica_Texto(MSG_NO_CONECTADO, t.Texto());
@@ -342,7 +342,7 @@ void TThreadComm::Ejecuta(DString& version, DString& id1, DString& id2, DString&
     case COM_AUTODETECTA: Autodetecta(*static_cast<TResultadoDeteccion*>(argumento_)); break;
     default:
       // Windows are the interface thread's: the box is asked there.
-      plat::Call_On_Main_Thread([] { plat::Message_Box("mensaje no tratado", "Run", plat::MB_OK); });
+      plat::Call_On_Main_Thread([] { plat::Message_Box(Idioma_Comunicaciones.Texto(155), "Run", plat::MB_OK); });
       break;
   }
 }

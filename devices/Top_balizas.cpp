@@ -117,15 +117,14 @@ void TProtocoloTOP::Envia_Balizas(TEventoGPS* evento, TBalizas& balizas, TPuerto
     if (!balizas.Existe_Baliza(i)) continue;
     const TBaliza& b = balizas.Baliza(i);
     if (!b.Coord.Es_Valida()) Lanza_ErrorPr(true, "errutm", "");
-    Envia_Mensaje(evento, *puerto, Mensaje_Baliza(b), cancela, "Error en la recepción 0x1B al enviar balizas.");
+    Envia_Mensaje(evento, *puerto, Mensaje_Baliza(b), cancela, Idioma_Comunicaciones.Texto(94));
     if (evento) evento->Notifica(MSG_ELEMENTO, 2, -1);
     if (cancela && *cancela) return;
   }
 }
 
 void TProtocoloTOP::Envia_Ruta(TEventoGPS* evento, TRuta& ruta, TPuertoCom* puerto, TCancela cancela) {
-  Envia_Mensaje(evento, *puerto, Mensaje_Ruta(ruta.Num_Balizas()), cancela,
-                "Error en la recepción de OK al enviar ruta.");
+  Envia_Mensaje(evento, *puerto, Mensaje_Ruta(ruta.Num_Balizas()), cancela, Idioma_Comunicaciones.Texto(95));
   Envia_Balizas(evento, ruta, puerto, cancela);
 }
 
@@ -137,7 +136,7 @@ bool TProtocoloTOP::Recibe_Mensaje(TPuertoCom& puerto, TBaliza& b, TCancela canc
     if (m.empty() && !espera) return false;
   }
   for (int trozos = 0; m.size() <= kLargo_Baliza - 1; ++trozos) {
-    if (trozos == 10) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), ("Mensaje de balizas corto" + m).c_str());
+    if (trozos == 10) Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (std::string(Idioma_Comunicaciones.Texto(147)) + m).c_str());
     const std::string t = Trozo_TOP(puerto, Timeout_Respuesta, 2);
     if (t.empty()) {
       fin = true;
@@ -155,9 +154,9 @@ bool TProtocoloTOP::Recibe_Mensaje(TPuertoCom& puerto, TBaliza& b, TCancela canc
     m += t;
   }
   if (m.size() < kLargo_Baliza + 1)
-    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "Mensaje de balizas corto (2)");
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), (std::string(Idioma_Comunicaciones.Texto(147)) + " (2)").c_str());
   if (m.compare(1, 3, "@WP") != 0)
-    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), "Mensaje de balizas erroneo, no empieza por @@WP");
+    Lanza_ErrorPr(true, Idioma_Comunicaciones.Texto(1), Idioma_Comunicaciones.Texto(148));
 
   const int alt = uint8_t(m[5]) << 8 | uint8_t(m[6]);
   std::string nombre = m.substr(7, 11);

@@ -66,7 +66,7 @@ TForm_Descargar_PDA::TForm_Descargar_PDA(QWidget* propietario, TCommPDA& pda) : 
   connect(ButtonDelete, &QPushButton::clicked, this, [this] { ButtonDeleteClick(); });
   connect(ButtonSelectUnselectAll, &QPushButton::clicked, this, [this] { ButtonSelectUnselectAllClick(); });
   Elige_Carpeta_PC = [this](DString& carpeta) {
-    return Selecciona_Directorio(this, "Seleccione carpeta donde guardar los tracks de la PocketPC", carpeta);
+    return Selecciona_Directorio(this, Idioma_Comunicaciones.Texto(86), carpeta);
   };
   Pon_Textos();
 }

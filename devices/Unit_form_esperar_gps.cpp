@@ -42,12 +42,12 @@ TForm_Esperar_GPS::TForm_Esperar_GPS(QWidget* owner, int indice_puerto, void* ar
 
 int TForm_Esperar_GPS::Consulta_Fin_Sesion() {
   reject();  // as Cancel: the transfer stops, the window waits for its thread
-  Traza("WM_QUERYENDSESSION en TForm_Esperar_GPS");
+  Traza("WM_QUERYENDSESSION in TForm_Esperar_GPS");
   return 1;
 }
 
 int TForm_Esperar_GPS::Fin_Sesion() {
-  Traza("WM_ENDSESSION ev TForm_Esperar_GPS");
+  Traza("WM_ENDSESSION in TForm_Esperar_GPS");
   return 0;
 }
 

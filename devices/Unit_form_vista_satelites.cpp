@@ -44,7 +44,7 @@ void Pon_Fabrica_Dibujo_Satelites(TFabricaDibujoSatelites fabrica) {
 
 TForm_Vista_Satelites::TForm_Vista_Satelites(QWidget* parent) : QDialog(parent) {
   setObjectName("Form_Vista_Satelites");
-  setWindowTitle("Form_Vista_Satelites");
+  setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(38)));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(0, 0, 0, 0);

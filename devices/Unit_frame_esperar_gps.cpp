@@ -78,7 +78,7 @@ TFrame_Esperar_GPS::TFrame_Esperar_GPS(QWidget* parent, bool dialogo)
   CheckApagar = new QCheckBox(this);
   CheckApagar->setObjectName("CheckApagar");
   CheckApagar->setGeometry(332, 88, 165, 17);
-  CheckApagar->setText("Apagar GPS al acabar");
+  CheckApagar->setText(QString::fromUtf8(Idioma_DorodEDE.Texto(219)));
   SpeedButtonHelp = new QToolButton(this);
   SpeedButtonHelp->setObjectName("SpeedButtonHelp");
   SpeedButtonHelp->setGeometry(504, 80, 29, 25);
@@ -88,7 +88,7 @@ TFrame_Esperar_GPS::TFrame_Esperar_GPS(QWidget* parent, bool dialogo)
   BotSats->setObjectName("BotSats");
   BotSats->setGeometry(536, 80, 29, 25);
   BotSats->hide();
-  BotonCancelar = new QPushButton("&Cancelar", this);
+  BotonCancelar = new QPushButton(QString::fromUtf8(Idioma_Windows.Cancelar->Texto.Texto()), this);
   BotonCancelar->setObjectName("BotonCancelar");
   BotonCancelar->setGeometry(568, 80, 91, 25);
   PanelHelp = new QFrame(this);
@@ -162,7 +162,7 @@ void TFrame_Esperar_GPS::Arranca(void* argumento, std::unique_ptr<TProtocolo> pr
   StaticProtocolo->setText(Qf(descripcion));
 
   DString comanda;
-  if (!hilo_->Texto_Comanda(comanda)) plat::Message_Box("Error en TDialogBoxEsperar::Set_Orden!");
+  if (!hilo_->Texto_Comanda(comanda)) plat::Message_Box("Error in TDialogBoxEsperar::Set_Orden!");
   StaticComanda->setText(Qf(comanda));
   StaticPaquetes->clear();
   StaticTiempoFalta->clear();

@@ -9,6 +9,19 @@ using rect_ig_detalle::Trunca;
 
 const vector2D kFuera(-10000.0, -10000.0);
 
+// How much a geographic projection's world x shrinks at a place so that a
+// metre east takes the pixels of a metre north: its scale factors' ratio,
+// 0 when they give none. World x, not y, is the one scaled, so that the zoom
+// scale stays pixels per metre on the ground at the place shown (the scale
+// bar's and every size in metres'); near the poles the squeeze would grow
+// without bound and stops at a third.
+double Estiramiento_Geografico(const TProyeccion& proy, const TPuntoCoord& lugar) {
+  double fx = 1.0, fy = 1.0;
+  proy.Factores_Escala(lugar, fx, fy);
+  const double c = std::max(fx / fy, 1.0 / 3.0);
+  return std::isfinite(c) && c > 0 ? c : 0.0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -224,12 +237,9 @@ bool IDC_Senderix::Calcula_Transformacion() {
   const TProyeccion* proy = Get_Proyeccion();
   TPuntoCoord centro;
   if (proy && proy->Tipo() == 1 && proy->XY_a_Grados(Centro_Mundo, centro, -1)) {
-    double fx = 1.0, fy = 1.0;
-    proy->Factores_Escala(centro, fx, fy);
-    // Near the poles the stretch would grow without bound.
-    const double c = std::min(fy / fx, 3.0);
-    if (std::isfinite(c) && c > 0) {
-      A.m[4] = c;
+    const double c = Estiramiento_Geografico(*proy, centro);
+    if (c > 0) {
+      A.m[0] = c;
       Aspecto_Corregido = true;
     }
   }
@@ -237,18 +247,18 @@ bool IDC_Senderix::Calcula_Transformacion() {
   S.m[8] = 1.0;
   Rotacion_Efectiva = Rotacion_Usuario - Rotacion_Base;
   R = TMatriz3::Rotacion(Rotacion_Efectiva);
-  // The stretch scales world y about the equator: a new one (the world
-  // centre moved, or the view was resized) would throw the picture far off
-  // the place shown, by thousands of pixels at mid latitudes. The offset
+  // The stretch scales world x about the prime meridian: a new one (the
+  // world centre moved, or the view was resized) would throw the picture far
+  // off the place shown, by thousands of pixels away from it. The offset
   // follows, so that the world centre keeps its pixel.
-  if (A.m[4] != Factor_Aspecto) {
+  if (A.m[0] != Factor_Aspecto) {
     TMatriz3 antes;
-    antes.m[4] = Factor_Aspecto;
+    antes.m[0] = Factor_Aspecto;
     const TMatriz3 sr = TMatriz3::Producto(S, R);
     const vector2D a = TMatriz3::Producto(sr, TMatriz3::Producto(antes, W)).Transforma_Punto(Centro_Mundo);
     const vector2D b = TMatriz3::Producto(sr, TMatriz3::Producto(A, W)).Transforma_Punto(Centro_Mundo);
     Desplazamiento = Desplazamiento + (b - a);
-    Factor_Aspecto = A.m[4];
+    Factor_Aspecto = A.m[0];
   }
 
   const TPointIG centro_pantalla = Get_Rect().Centro();
@@ -327,11 +337,38 @@ void IDC_Senderix::Zoom_Escala_Centro(const TPuntoCoord& c, double escala) {
     const TPointIG centro = Rect_Vista.Centro();
     C.Multiplica(TMatriz3::Traslacion({-double(p.x - centro.x), -double(p.y - centro.y)}));
     Calcula_Transformacion();
+    // A geographic view takes the stretch of the place now at its centre at
+    // once, not at the next zoom or resize: the picture has its final shape
+    // and the scale is pixels per metre there.
+    Prepara_Vista();
+    Calcula_Transformacion();
   }
   Calcula_Zona();
   Actualiza_Scrolls();
   Pide_Repintado(nullptr);
   Pon_Escala(Escala_Zoom);
+}
+
+bool IDC_Senderix::Extension_Geografica(const TRectCoord& r, const TPuntoCoord& centro, double& ex,
+                                        double& ey) const {
+  const TProyeccion* proy = Get_Proyeccion();
+  if (!proy || proy->Tipo() != 1 || Coordenadas_Planas) return false;
+  const double c = Estiramiento_Geografico(*proy, centro);
+  if (c <= 0) return false;
+  TPuntoCoord esquinas[4];
+  r.Esquinas(esquinas);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const TPuntoCoord& e : esquinas) {
+    vector3D xyz(0, 0, 0);
+    if (!e.Es_Valida() || !proy->Grados_a_Proyeccion(e, xyz, -1)) return false;
+    x0 = std::min(x0, xyz.x);
+    x1 = std::max(x1, xyz.x);
+    y0 = std::min(y0, xyz.y);
+    y1 = std::max(y1, xyz.y);
+  }
+  ex = (x1 - x0) * c;
+  ey = y1 - y0;
+  return std::isfinite(ex) && std::isfinite(ey);
 }
 
 void IDC_Senderix::Zoom_Rect_Coord(const TRectCoord& r, bool margen) {
@@ -341,7 +378,7 @@ void IDC_Senderix::Zoom_Rect_Coord(const TRectCoord& r, bool margen) {
   if (proyectiva_) {
     ex = std::fabs(r.Esquina2.Coord.GetX() - r.Esquina1.Coord.GetX());
     ey = std::fabs(r.Esquina2.Coord.GetY() - r.Esquina1.Coord.GetY());
-  } else {
+  } else if (!Extension_Geografica(r, centro, ex, ey)) {
     ex = r.Ancho_Metros();
     ey = r.Alto_Metros();
   }

@@ -9,8 +9,8 @@
 // and saves and restores whole views (TVistaIDVare).
 //
 // A world point p reaches the screen as P(C(S R A W p - offset)): W flips the
-// world into screen orientation, A stretches latitude for geographic
-// projections, R rotates, S scales to pixels, the offset scrolls, C centres
+// world into screen orientation, A shrinks longitude for geographic
+// projections (to the metres of the place shown), R rotates, S scales to pixels, the offset scrolls, C centres
 // and P tilts the picture about the view centre.
 #include <cstdint>
 #include <memory>
@@ -126,8 +126,9 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
   bool Hay_Rect_Pantalla = false;
   TRectIG Rect_Pantalla{0, 0, 0, 0};
   double Escala_Informada = 1.0;
-  // The latitude stretch of a geographic projection in the present
-  // transform (1 without one), taken at the world centre.
+  // How much a geographic projection's world x is shrunk in the present
+  // transform (1 without one), taken at the world centre: a metre east then
+  // takes the pixels of a metre north.
   double Factor_Aspecto = 1.0;
 
   // --- IDC side
@@ -166,9 +167,14 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
     Escala_Zoom = 1.0;
     Pon_Escala(Escala_Zoom);
   }
-  // The zone fills the view (with a 10 % margin when asked).
+  // The zone fills the view (with a 10 % margin when asked). A geographic
+  // view measures it as it draws it, stretched as at the zone's centre.
   void Zoom_Rect_Coord(const TRectCoord& r, bool margen);
   void Centra_Si_Fuera(const TPuntoCoord& c);
+  // The zone's width and height in the world units of a geographic view, x
+  // stretched as at `centro`; false for another projection or a corner that
+  // cannot be projected.
+  bool Extension_Geografica(const TRectCoord& r, const TPuntoCoord& centro, double& ex, double& ey) const;
   void Centro_y_Escala(TPuntoCoord& c, double& escala) const;
   void Marca_Vista_Cambiada();
 };

@@ -1,9 +1,12 @@
 #include "Basedatos_logbook.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +208,8 @@ void TDatosConsulta::Cierra() {
   pendiente_.clear();
   cambiados_.clear();
   anotados_.clear();
+  cambios_.clear();
+  marcas_.clear();
   pos_ = 0;
   estado_ = 0;
 }
@@ -324,8 +329,10 @@ void TDatosConsulta::Graba() {
     throw;
   }
   if (estado_ == 1) {
+    Anota_Cambio(TCambioFila::EDITADA, rowid, pos_, &filas_[size_t(pos_)]);
     filas_[size_t(pos_)] = std::move(fila);
   } else {
+    Anota_Cambio(TCambioFila::ANYADIDA, rowid, int(filas_.size()), nullptr);
     filas_.push_back(std::move(fila));
     rowids_.push_back(rowid);
     pos_ = int(filas_.size()) - 1;
@@ -350,8 +357,62 @@ void TDatosConsulta::Borra() {
     sqlite3_exec(db_, "ROLLBACK TO borra; RELEASE borra", nullptr, nullptr, nullptr);
     throw;
   }
+  Anota_Cambio(TCambioFila::BORRADA, rowids_[size_t(pos_)], pos_, &filas_[size_t(pos_)]);
   filas_.erase(filas_.begin() + pos_);
   rowids_.erase(rowids_.begin() + pos_);
+}
+
+void TDatosConsulta::Anota_Cambio(uint8_t tipo, int64_t rowid, int posicion, const std::vector<TValorCelda>* fila) {
+  if (marcas_.empty()) return;
+  TCambioFila c{static_cast<decltype(TCambioFila::Tipo)>(tipo), rowid, posicion, {}};
+  if (fila) c.Fila = *fila;
+  cambios_.push_back(std::move(c));
+}
+
+int TDatosConsulta::Posicion_Rowid(int64_t rowid) const {
+  for (size_t i = 0; i < rowids_.size(); ++i)
+    if (rowids_[i] == rowid) return int(i);
+  return -1;
+}
+
+void TDatosConsulta::Marca() { marcas_.push_back(cambios_.size()); }
+
+void TDatosConsulta::Confirma() {
+  if (marcas_.empty()) return;
+  marcas_.pop_back();
+  // The outer mark may still undo them.
+  if (marcas_.empty()) cambios_.clear();
+}
+
+void TDatosConsulta::Deshaz() {
+  if (marcas_.empty()) return;
+  Cancela();
+  const size_t desde = marcas_.back();
+  marcas_.pop_back();
+  // Newest first; rows are found by rowid, since a sort may have moved them.
+  while (cambios_.size() > desde) {
+    TCambioFila c = std::move(cambios_.back());
+    cambios_.pop_back();
+    const int i = Posicion_Rowid(c.Rowid);
+    switch (c.Tipo) {
+      case TCambioFila::EDITADA:
+        if (i >= 0) filas_[size_t(i)] = std::move(c.Fila);
+        break;
+      case TCambioFila::ANYADIDA:
+        if (i >= 0) {
+          filas_.erase(filas_.begin() + i);
+          rowids_.erase(rowids_.begin() + i);
+        }
+        break;
+      case TCambioFila::BORRADA: {
+        const size_t p = std::min(size_t(std::max(c.Posicion, 0)), filas_.size());
+        filas_.insert(filas_.begin() + long(p), std::move(c.Fila));
+        rowids_.insert(rowids_.begin() + long(p), c.Rowid);
+        break;
+      }
+    }
+  }
+  if (pos_ > int(filas_.size())) pos_ = int(filas_.size());
 }
 
 const TValorCelda& TDatosConsulta::Valor(int columna) const {
@@ -694,9 +755,43 @@ bool TBasedatosLogbook::Abre(const char* nombre, DString& error) {
   }
 }
 
+namespace {
+std::atomic<int> espera_ocupada{TBasedatosLogbook::kEspera_Ocupada_ms};
+
+// Why a logbook cannot be written, or empty when it can. The checks are
+// those of the effective user, who opens the file.
+DString Motivo_No_Escribible(const char* nombre) {
+  DString motivo;
+  if (faccessat(AT_FDCWD, nombre, W_OK, AT_EACCESS) != 0) {
+    motivo.Formatea("the file is read-only: %s", std::strerror(errno));
+    return motivo;
+  }
+  std::string carpeta = TStringNomFitx(nombre).Directorio().Texto();
+  if (carpeta.empty()) carpeta = ".";
+  if (faccessat(AT_FDCWD, carpeta.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    motivo.Formatea("its folder %s cannot be written: %s", carpeta.c_str(), std::strerror(errno));
+  return motivo;
+}
+}  // namespace
+
+void TBasedatosLogbook::Pon_Espera_Ocupada(int ms) { espera_ocupada = ms < 0 ? kEspera_Ocupada_ms : ms; }
+
 bool TBasedatosLogbook::Abre_Trabajo(const char* nombre, DString& error) {
-  if (sqlite3_open_v2(nombre, &Conexion, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Falla(Conexion, "open");
-  sqlite3_busy_timeout(Conexion, 5000);
+  Motivo_Solo_Lectura_ = Motivo_No_Escribible(nombre);
+  Solo_Lectura_ = !Motivo_Solo_Lectura_.Es_Vacia();
+  const int modo = Solo_Lectura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (sqlite3_open_v2(nombre, &Conexion, modo, nullptr) != SQLITE_OK) Falla(Conexion, "open");
+  // A file that SQLite could only open for reading (a read-only mount).
+  if (!Solo_Lectura_ && sqlite3_db_readonly(Conexion, "main") == 1) {
+    Solo_Lectura_ = true;
+    Motivo_Solo_Lectura_.Asigna_Texto("the file cannot be written");
+  }
+  if (Solo_Lectura_) {
+    DString t;
+    t.Formatea("Logbook: %s opened read-only: %s", nombre, Motivo_Solo_Lectura_.Texto());
+    Traza(t.Texto());
+  }
+  sqlite3_busy_timeout(Conexion, espera_ocupada.load());
   {
     TDatosConsulta datos(Conexion, esquema_logbook::Tabla_Cabecera);
     datos.Abre("*", nullptr, 0, nullptr);
@@ -747,10 +842,11 @@ void TBasedatosLogbook::Cierra() {
   std::lock_guard l(Cerrojo_);
   Tabla_Vuelos.reset();
   Datos_Vuelos.reset();
+  cambios_.clear();
   if (Conexion) {
     // Whatever a foreign file kept in a write-ahead log goes into the file
     // before it is closed (and maybe zipped).
-    sqlite3_wal_checkpoint_v2(Conexion, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (!Solo_Lectura_) sqlite3_wal_checkpoint_v2(Conexion, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (sqlite3_close(Conexion) != SQLITE_OK) sqlite3_close_v2(Conexion);
     Conexion = nullptr;
   }
@@ -787,13 +883,16 @@ bool TBasedatosLogbook::Busca_Vuelo(int id) {
   return false;
 }
 
-void TBasedatosLogbook::Borra_Vuelo(int id) {
+bool TBasedatosLogbook::Borra_Vuelo(int id, DString* error) {
   std::lock_guard l(Cerrojo_);
   try {
     if (Busca_Vuelo(id)) Tabla_Vuelos->Borra();
+    return true;
   } catch (const std::exception& e) {
-    DString error;
-    Error_Interno(error, e.what());
+    DString texto;
+    Error_Interno(texto, e.what());
+    if (error) error->Formatea("Error deleting flight %d from the logbook %s: %s", id, Nombre_Fichero.Texto(), e.what());
+    return false;
   }
 }
 
@@ -817,6 +916,49 @@ bool TBasedatosLogbook::Termina_Lote(DString& error) {
   sqlite3_free(msg);
   sqlite3_exec(Conexion, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
+}
+
+void TBasedatosLogbook::Empieza_Cambio() {
+  std::lock_guard l(Cerrojo_);
+  if (!Conexion) return;
+  const bool fuera = sqlite3_get_autocommit(Conexion) != 0;
+  // A savepoint that cannot begin makes every write of the change commit on
+  // its own, as without it; the undo then covers the rows in memory only.
+  sqlite3_exec(Conexion, "SAVEPOINT cambio", nullptr, nullptr, nullptr);
+  cambios_.push_back(fuera);
+  if (Datos_Vuelos) Datos_Vuelos->Marca();
+}
+
+bool TBasedatosLogbook::Confirma_Cambio(DString& error) {
+  std::lock_guard l(Cerrojo_);
+  if (!Conexion || cambios_.empty()) return true;
+  char* msg = nullptr;
+  if (sqlite3_exec(Conexion, "RELEASE cambio", nullptr, nullptr, &msg) == SQLITE_OK) {
+    cambios_.pop_back();
+    if (Datos_Vuelos) Datos_Vuelos->Confirma();
+    return true;
+  }
+  // The commit failed (another program holds the file, the disk is full).
+  error.Formatea("Error writing the logbook %s: %s", Nombre_Fichero.Texto(), msg ? msg : sqlite3_errmsg(Conexion));
+  sqlite3_free(msg);
+  Deshaz_Cambio();
+  return false;
+}
+
+void TBasedatosLogbook::Deshaz_Cambio() {
+  std::lock_guard l(Cerrojo_);
+  if (!Conexion || cambios_.empty()) return;
+  const bool fuera = cambios_.back();
+  cambios_.pop_back();
+  // A failed write may have rolled the whole transaction back already:
+  // then there is no savepoint left, and nothing to undo in the file.
+  if (!sqlite3_get_autocommit(Conexion)) {
+    const bool deshecho = sqlite3_exec(Conexion, "ROLLBACK TO cambio", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!deshecho || sqlite3_exec(Conexion, "RELEASE cambio", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      if (fuera && !sqlite3_get_autocommit(Conexion)) sqlite3_exec(Conexion, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  if (Datos_Vuelos) Datos_Vuelos->Deshaz();
 }
 
 bool TBasedatosLogbook::Graba_Track(int id, const char* bytes, int longitud, const char* email, DString& error) {

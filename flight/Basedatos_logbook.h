@@ -88,7 +88,24 @@ class TDatosConsulta {
   // A column read as a value it did not hold: logged once per column.
   void Anota_Valor_Invalido(int columna, const char* esperado) const;
 
+  // The rows' changes from Marca on are kept, so that a transaction rolled
+  // back in the file is rolled back here too (Deshaz) and the rows stay as
+  // the file holds them. Marks nest; Confirma keeps the changes.
+  void Marca();
+  void Confirma();
+  void Deshaz();
+
  private:
+  // A row written, appended or deleted while marked.
+  struct TCambioFila {
+    enum : uint8_t { EDITADA, ANYADIDA, BORRADA } Tipo;
+    int64_t Rowid;
+    int Posicion;
+    std::vector<TValorCelda> Fila;  // the row before the change
+  };
+  void Anota_Cambio(uint8_t tipo, int64_t rowid, int posicion, const std::vector<TValorCelda>* fila);
+  int Posicion_Rowid(int64_t rowid) const;
+
   void Lee_Fila(int64_t rowid, std::vector<TValorCelda>& fila);
   void Comprueba_Fila() const;
 
@@ -103,6 +120,8 @@ class TDatosConsulta {
   std::vector<TValorCelda> pendiente_;
   std::vector<bool> cambiados_;
   mutable std::set<int> anotados_;
+  std::vector<TCambioFila> cambios_;
+  std::vector<size_t> marcas_;
 };
 
 class TCampoLogbook;
@@ -200,7 +219,8 @@ class TBasedatosLogbook {
   void Ordena();
   // True with the flights table on that flight's row; false on its last row.
   bool Busca_Vuelo(int id);
-  void Borra_Vuelo(int id);
+  // False, with the reason in error when given, when the row stays.
+  bool Borra_Vuelo(int id, DString* error = nullptr);
   bool Graba_Track(int id, const char* bytes, int longitud, const char* email, DString& error);
   bool Lee_Track(int id, DString& contenido, DString& formato, DString& error, const char* progreso);
   void Marca_Envio_Al_Cerrar();
@@ -209,6 +229,23 @@ class TBasedatosLogbook {
   void Empieza_Lote();
   // Commits the lot; false with a text when the commit fails.
   bool Termina_Lote(DString& error);
+  // The writes until Confirma_Cambio or Deshaz_Cambio are one change: the
+  // file and the flights table in memory take all of them or none. Changes
+  // nest (inside a lot too).
+  void Empieza_Cambio();
+  // False with the reason when the change could not be committed; it is
+  // then undone.
+  bool Confirma_Cambio(DString& error);
+  void Deshaz_Cambio();
+  // Opened read-only: the file or its folder cannot be written (the folder
+  // must take the journal of every write). Motivo says which.
+  bool Solo_Lectura() const { return Solo_Lectura_; }
+  const DString& Motivo_Solo_Lectura() const { return Motivo_Solo_Lectura_; }
+  // How long a write waits for another program that holds the file.
+  static constexpr int kEspera_Ocupada_ms = 5000;
+  // For tests: the wait of the connections opened from now on (a negative
+  // value: the one above).
+  static void Pon_Espera_Ocupada(int ms);
   const DString& Comentario() const { return Comentario_; }
   // Sort column only when it is one of the query's (else "IdVuelo").
   void Valida_Columna_Orden(const std::vector<std::string>& columnas);
@@ -249,6 +286,12 @@ class TBasedatosLogbook {
   bool Graba_Track_Trabajo(int id, const char* bytes, int longitud, DString& error);
   bool Lee_Track_Trabajo(int id, DString& contenido, DString& formato, DString& error, const char* progreso);
   static void Error_Interno(DString& error, const char* mensaje);
+
+  bool Solo_Lectura_ = false;
+  DString Motivo_Solo_Lectura_;
+  // Changes begun with Empieza_Cambio and still open; true for each that
+  // began outside any transaction (its release commits).
+  std::vector<bool> cambios_;
 
   std::recursive_mutex Cerrojo_;
 };

@@ -3,15 +3,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <tuple>
 
 #include "Basedatos_logbook.h"
 #include "Campos.h"
 #include "Color_ig.h"
 #include "Datos_olc.h"
+#include "Error_campo.h"
 #include "Geometria.h"
 #include "Idc_senderix.h"
 #include "Libro_de_vuelo.h"
 #include "Reductor_puntos_tracks.h"
+#include "Registra.h"
 #include "Ruta.h"
 #include "Valor_campo.h"
 #include "Vector_comandas.h"
@@ -367,8 +371,25 @@ bool TCabeceraVol::Es_Campo_Editable(int id) {
   }
 }
 
+namespace {
+// What a field edit may change, to be put back when the edit is not stored.
+auto Editables(TCabeceraVol& c) {
+  return std::tie(c.Piloto, c.Sitio, c.Pasajero, c.Comentario, c.Tipo_Ala, c.Id_Ala, c.Nombre_Corto, c.Vario_Max,
+                  c.Vario_Min, c.Distancia_Lineal, c.Distancia_Total, c.Velocidad_Maxima, c.Velocidad_Media,
+                  c.Distancia_Optimizada, c.Puntos_OLC, c.Altura_Maxima, c.Altura_Minima, c.Ascension_Acumulada,
+                  c.Duracion, c.Despegue);
+}
+}  // namespace
+
 bool TCabeceraVol::Asigna_Val_Campo(int id, const TValCampo& valor) {
   if (Track) return Track->Asigna_Val_Campo(id, valor);
+  auto* libro = dynamic_cast<TLibro_de_Vuelos*>(Padre());
+  DString error;
+  if (libro && libro->Solo_Lectura(error)) {
+    Pon_Error_Campo(error.Texto());
+    return false;
+  }
+  const auto antes = std::apply([](auto&... m) { return std::make_tuple(m...); }, Editables(*this));
   switch (id) {
     case 101: Piloto = valor.Texto; break;
     case 102: Sitio = valor.Texto; break;
@@ -414,15 +435,28 @@ bool TCabeceraVol::Asigna_Val_Campo(int id, const TValCampo& valor) {
     case 111: break;
     default: return false;
   }
-  Marca_Modificado();
-  auto* libro = dynamic_cast<TLibro_de_Vuelos*>(Padre());
+  // Stored at once: a flight book's index as well as a database's row, so
+  // that no edit waits in memory for a save that nothing would ask for.
+  bool escrito = true;
   if (libro && libro->Basedatos && libro->Basedatos->Abierta()) {
     try {
       Graba_En_Base(*libro->Basedatos);
-    } catch (const std::exception&) {
-      // Logged by the database; the header keeps the new value.
+    } catch (const std::exception& e) {
+      error = libro->Texto_Error_Vuelo(Id_Vuelo, e.what());
+      escrito = false;
     }
+  } else if (libro && libro->Es_Libro_FBK()) {
+    escrito = libro->Graba_Indice(error);
   }
+  if (!escrito) {
+    // The cell shows what the file holds, and the editor shows why.
+    Editables(*this) = antes;
+    Traza((std::string("Logbook: ") + error.Texto()).c_str());
+    error.Anade_Texto("\nThe change has not been saved.");
+    Pon_Error_Campo(error.Texto());
+    return false;
+  }
+  Marca_Modificado();
   return true;
 }
 

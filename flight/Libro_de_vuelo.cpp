@@ -351,7 +351,18 @@ bool TLibro_de_Vuelos::Solo_Lectura(DString& error) const {
     error.Formatea("The logbook %s was read from a GPX file and cannot be changed", Nombre_Mostrar.Texto());
     return true;
   }
+  if (Es_Solo_Lectura()) {
+    error.Formatea("The logbook %s is read-only (%s): it cannot be changed", Fichero.Texto(),
+                   Basedatos->Motivo_Solo_Lectura().Texto());
+    return true;
+  }
   return false;
+}
+
+DString TLibro_de_Vuelos::Texto_Error_Vuelo(int id, const char* motivo) const {
+  DString t;
+  t.Formatea("Error writing flight %d to the logbook %s: %s", id, Fichero.Texto(), motivo ? motivo : "");
+  return t;
 }
 
 // ---------------------------------------------------------------- tracks
@@ -502,6 +513,8 @@ bool TLibro_de_Vuelos::Guarda_Track(TVolGPS& track, DString& error, int& id, boo
 bool TLibro_de_Vuelos::Anyade_Vuelo(TVolGPS& track, DString& error, int& id, const char* movil,
                                     const TTemps* despegue) {
   if (Solo_Lectura(error)) return false;
+  const TStringNomFitx fichero(track.Fichero);
+  const DString sitio(track.Despegue);
   // A track without a site takes the one of a flight that took off nearby.
   if (track.Despegue.Es_Vacia() && track.Num_Puntos() > 0) {
     const TPuntoCoord& p = track.Punto(0).Coord;
@@ -512,6 +525,7 @@ bool TLibro_de_Vuelos::Anyade_Vuelo(TVolGPS& track, DString& error, int& id, con
       }
   }
   auto* c = new TCabeceraVol(this);
+  const int siguiente = Siguiente_Id;
   id = Siguiente_Id++;
   c->Asigna_Track(track, id, movil, despegue);
   c->Nombra_Track(track, Fichero.Texto());
@@ -521,7 +535,24 @@ bool TLibro_de_Vuelos::Anyade_Vuelo(TVolGPS& track, DString& error, int& id, con
   c->Longitud_Datos = 0;
   c->Sin_Guardar = true;
   Vuelos.Inserta(c);
-  return Actualiza_Vuelo(Num_Vuelos() - 1, track, error, true, true);
+  if (Actualiza_Vuelo(Num_Vuelos() - 1, track, error, true, true)) return true;
+  // Not in the file, so not in the list either (it would be gone at the
+  // next start while the list still showed it), and the track keeps its own
+  // name and site.
+  Quita_Vuelo_Nuevo(id, siguiente);
+  track.Fichero = fichero;
+  track.Despegue = sitio;
+  return false;
+}
+
+void TLibro_de_Vuelos::Quita_Vuelo_Nuevo(int id, int siguiente_id) {
+  const int i = Indice_Vuelo(id);
+  if (i >= 0) {
+    Olvida_Arbol_Fechas();
+    Vuelos.Borra_Elem(i);
+  }
+  if (Siguiente_Id == id + 1) Siguiente_Id = siguiente_id;
+  if (Basedatos) Renumera(0);
 }
 
 int TLibro_de_Vuelos::Anyade_Vuelo_Sin_Track(DString& error) {
@@ -544,7 +575,18 @@ int TLibro_de_Vuelos::Anyade_Vuelo_Sin_Track(DString& error) {
   }
   track.Recalculate(true);
   int id = -1;
-  if (!Anyade_Vuelo(track, error, id, nullptr, nullptr)) return -1;
+  const int siguiente = Siguiente_Id;
+  // The flight and its mark as a flight without track reach the database
+  // together or not at all.
+  std::unique_lock<std::recursive_mutex> cerrojo;
+  if (Basedatos) {
+    cerrojo = std::unique_lock(Basedatos->Cerrojo());
+    Basedatos->Empieza_Cambio();
+  }
+  if (!Anyade_Vuelo(track, error, id, nullptr, nullptr)) {
+    if (Basedatos) Basedatos->Deshaz_Cambio();
+    return -1;
+  }
   const int i = Indice_Vuelo(id);
   if (i >= 0) {
     // No samples: nothing of it is drawn on the map, and the database reads
@@ -554,16 +596,28 @@ int TLibro_de_Vuelos::Anyade_Vuelo_Sin_Track(DString& error) {
     v.Num_Muestras = 0;
     v.Punto_Despegue = TPuntoCoord();
     if (Basedatos) {
+      bool ok = true;
       try {
-        std::lock_guard l(Basedatos->Cerrojo());
         v.Graba_En_Base(*Basedatos);
       } catch (const std::exception& e) {
-        error.Formatea("Error writing flight %d to the logbook: %s", id, e.what());
+        error = Texto_Error_Vuelo(id, e.what());
+        ok = false;
+      }
+      if (ok) {
+        ok = Basedatos->Confirma_Cambio(error);
+      } else {
+        Basedatos->Deshaz_Cambio();
+      }
+      if (!ok) {
+        Traza((std::string("Logbook: ") + error.Texto()).c_str());
+        Quita_Vuelo_Nuevo(id, siguiente);
         return -1;
       }
     } else if (!Graba_Indice(error)) {
       return -1;
     }
+  } else if (Basedatos) {
+    Basedatos->Confirma_Cambio(error);
   }
   Avisa_Cambio(id);
   return id;
@@ -604,6 +658,12 @@ bool TLibro_de_Vuelos::Actualiza_Vuelo(int i, TVolGPS& track, DString& error, bo
     error.Formatea("No flight %d in the logbook", i);
     return false;
   }
+  if (Graba_Vuelo(i, track, error, graba_indice, renumera)) return true;
+  Traza((std::string("Logbook: ") + error.Texto()).c_str());
+  return false;
+}
+
+bool TLibro_de_Vuelos::Graba_Vuelo(int i, TVolGPS& track, DString& error, bool graba_indice, bool renumera) {
   TCabeceraVol& v = Vuelo(i);
   Rederiva(v, track);
   v.Nombra_Track(track, Fichero.Texto());
@@ -626,14 +686,34 @@ bool TLibro_de_Vuelos::Actualiza_Vuelo(int i, TVolGPS& track, DString& error, bo
   const int32_t n = f.Tamano();
   const char* bytes = f.Datos();
   if (Basedatos) {
+    // The row and the track are one change: a track that cannot be stored
+    // takes its row back with it.
+    std::lock_guard l(Basedatos->Cerrojo());
+    Basedatos->Empieza_Cambio();
+    bool ok = true;
     try {
-      std::lock_guard l(Basedatos->Cerrojo());
       v.Graba_En_Base(*Basedatos);
     } catch (const std::exception& e) {
-      error.Formatea("Error writing flight %d to the logbook: %s", v.Id_Vuelo, e.what());
+      error = Texto_Error_Vuelo(v.Id_Vuelo, e.what());
+      ok = false;
+    }
+    ok = ok && Basedatos->Graba_Track(v.Id_Vuelo, bytes, n, track.Email.Texto(), error);
+    if (ok) {
+      ok = Basedatos->Confirma_Cambio(error);
+    } else {
+      Basedatos->Deshaz_Cambio();
+    }
+    if (!ok) {
+      // The header again as the file holds it (a new flight has no row).
+      if (Basedatos->Busca_Vuelo(v.Id_Vuelo)) {
+        try {
+          v.Lee_De_Base(*Basedatos);
+        } catch (const std::exception&) {
+          // Kept as derived; the error above is what the user is told.
+        }
+      }
       return false;
     }
-    if (!Basedatos->Graba_Track(v.Id_Vuelo, bytes, n, track.Email.Texto(), error)) return false;
   } else if (FBK.Abierto()) {
     if (!Cambia_Tamanyo_Datos(i, n, error)) return false;
     if (!FBK.Graba(v.Offset_Datos, bytes, n)) {
@@ -658,16 +738,13 @@ bool TLibro_de_Vuelos::Borra_Vuelo(int i, DString& error) {
   plat::Busy_Cursor_Guard espera;
   const int id = Vuelo(i).Id_Vuelo;
   if (FBK.Abierto() && !Cambia_Tamanyo_Datos(i, 0, error)) return false;
+  // The row goes first: a flight the file keeps stays in the list.
+  if (Basedatos && !Basedatos->Borra_Vuelo(id, &error)) {
+    Traza((std::string("Logbook: ") + error.Texto()).c_str());
+    return false;
+  }
   Olvida_Arbol_Fechas();
   Vuelos.Borra_Elem(i);
-  if (Basedatos) {
-    try {
-      Basedatos->Borra_Vuelo(id);
-    } catch (const std::exception& e) {
-      error.Formatea("Error deleting flight %d from the logbook: %s", id, e.what());
-      return false;
-    }
-  }
   Renumera(i);
   if (!Graba_Indice(error)) return false;
   Avisa_Cambio(id);

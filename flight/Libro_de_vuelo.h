@@ -80,6 +80,13 @@ class TLibro_de_Vuelos : public TElementoGPS {
   bool Es_Libro_FBK() const { return FBK.Abierto(); }
   bool Es_Libro_GPX() const { return Abierto_ && !Basedatos && !FBK.Abierto(); }
   bool Es_Libro_Servidor() const { return Libro_Servidor && Abierto_; }
+  // A logbook database that could only be opened for reading.
+  bool Es_Solo_Lectura() const { return Basedatos && Basedatos->Solo_Lectura(); }
+  // True with the text to show when the logbook cannot be changed (a server
+  // logbook, one read from GPX, a read-only database).
+  bool Solo_Lectura(DString& error) const;
+  // "Error writing flight <id> to the logbook <file>: <reason>".
+  DString Texto_Error_Vuelo(int id, const char* motivo) const;
   bool Guarda_En_Servidor() const;
 
   // The database forms that the start-up and the older callers use.
@@ -184,7 +191,10 @@ class TLibro_de_Vuelos : public TElementoGPS {
   bool Mostrar_Todos = false;
 
  private:
-  bool Solo_Lectura(DString& error) const;
+  bool Graba_Vuelo(int i, TVolGPS& track, DString& error, bool graba_indice, bool renumera);
+  // A new flight that did not reach the store leaves the list, and its id
+  // is free again.
+  void Quita_Vuelo_Nuevo(int id, int siguiente_id);
   TAnysLibroVol& Anyo_De(int anyo);
   void Olvida_Arbol_Fechas();
   bool Lee_Bloque(const TCabeceraVol& v, DString& datos, DString& error);

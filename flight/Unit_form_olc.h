@@ -31,6 +31,8 @@ struct TVisorOLC {
   TVecRutas* Rutas = nullptr;  // the viewer's route set
   std::function<bool(const TElementoGPS*)> Contiene;
   std::function<void()> Redibuja;
+  // Fits the map to a shown element (the optimised course).
+  std::function<void(TElementoGPS*)> Encuadra;
 };
 
 struct TServidorOLC {

@@ -5,7 +5,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,33 @@ bool Tarea_Optimiza(void* dato, DString& error, TMonitorProc* monitor) {
     t->datos->Optimiza(t->tipo, monitor);
   (void)error;
   return true;
+}
+
+// The report's columns: tab stops of this many pixels at the frame's own font
+// size, scaled with the text.
+constexpr double kTab_Informe = 110;
+// The smallest text the report shrinks to before its lines wrap instead.
+constexpr double kPuntos_Minimos = 7;
+
+// The width that the widest line of a text takes in a font, tabs included.
+double Ancho_Lineas(const QString& texto, const QFont& fuente, double tab) {
+  QTextOption opcion;
+  opcion.setTabStopDistance(tab);
+  opcion.setWrapMode(QTextOption::NoWrap);
+  double ancho = 0;
+  for (QString l : texto.split('\n')) {
+    l.remove('\r');
+    QTextLayout layout(l, fuente);
+    layout.setTextOption(opcion);
+    layout.beginLayout();
+    QTextLine linea = layout.createLine();
+    if (linea.isValid()) {
+      linea.setLineWidth(1e6);
+      ancho = std::max(ancho, linea.naturalTextWidth());
+    }
+    layout.endLayout();
+  }
+  return ancho;
 }
 
 void Muestra_Dialogo_Defecto(TFrame_Optimizacion& f) {
@@ -156,9 +186,8 @@ void TFrame_Optimizacion::Optimiza_Track() {
       for (int i = 0; i < ComboBoxTipoRuta->count(); ++i)
         if (ComboBoxTipoRuta->itemData(i).toInt() == Datos.Tipo_Ruta) ComboBoxTipoRuta->setCurrentIndex(i);
     }
-    DString informe;
-    Datos.Texto_Informe(informe);
-    MemoDescripcionRuta->setPlainText(Texto_Q(informe.Texto()));
+    Muestra_Informe();
+    if (Visor.Encuadra && Ruta->Num_Balizas() > 0) Visor.Encuadra(Ruta);
   }
   Ocupado = false;
 }
@@ -170,10 +199,9 @@ void TFrame_Optimizacion::ComboBoxTipoRutaChange() {
   Pon_Texto_Enviar();
   if (!Ruta_Valida()) return;
   if (Ejecuta_Optimizacion(Datos.Reglas, Datos.Tipo_Ruta)) {
-    DString informe;
-    Datos.Texto_Informe(informe);
-    MemoDescripcionRuta->setPlainText(Texto_Q(informe.Texto()));
+    Muestra_Informe();
     if (Visor.Redibuja) Visor.Redibuja();
+    if (Visor.Encuadra && Ruta && Ruta->Num_Balizas() > 0) Visor.Encuadra(Ruta);
   }
 }
 
@@ -263,4 +291,36 @@ void TFrame_Optimizacion::resizeEvent(QResizeEvent* e) {
 
 void TFrame_Optimizacion::Coloca_Memo() {
   MemoDescripcionRuta->setGeometry(4, 8, PanelDetallesRuta->width() - 8, PanelDetallesRuta->height() - 12);
+  Ajusta_Texto_Memo();
+}
+
+void TFrame_Optimizacion::Muestra_Informe() {
+  DString informe;
+  Datos.Texto_Informe(informe);
+  MemoDescripcionRuta->setPlainText(Texto_Q(informe.Texto()));
+  Ajusta_Texto_Memo();
+}
+
+// The report is a table: its lines are kept whole, in a smaller text where the
+// memo is narrow, and wrap only where even the smallest text would be cut.
+void TFrame_Optimizacion::Ajusta_Texto_Memo() {
+  QPlainTextEdit* m = MemoDescripcionRuta;
+  const QString texto = m->toPlainText();
+  const double disponible = m->width() - 2 * m->frameWidth() - m->verticalScrollBar()->sizeHint().width() -
+                            2 * m->document()->documentMargin() - 2;  // the cursor's width
+  QFont fuente = font();
+  const double base = fuente.pointSizeF() > 0 ? fuente.pointSizeF() : 9.0;
+  double puntos = base;
+  double tab = kTab_Informe;
+  bool cabe = false;
+  for (;;) {
+    fuente.setPointSizeF(puntos);
+    tab = kTab_Informe * puntos / base;
+    cabe = Ancho_Lineas(texto, fuente, tab) <= disponible;
+    if (cabe || puntos - 0.5 < kPuntos_Minimos) break;
+    puntos -= 0.5;
+  }
+  m->setFont(fuente);
+  m->setTabStopDistance(tab);
+  m->setLineWrapMode(cabe ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }

@@ -73,4 +73,6 @@ class TFrame_Optimizacion : public QFrame {
  private:
   bool Ejecuta_Optimizacion(int reglas, int tipo);
   void Coloca_Memo();
+  void Muestra_Informe();
+  void Ajusta_Texto_Memo();
 };

@@ -4,16 +4,21 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -32,6 +37,7 @@
 #include "Libro_de_vuelo.h"
 #include "Nom_fitx.h"
 #include "Objetos_idc.h"
+#include "Pagina_web_tabla.h"
 #include "Plat_dialogs.h"
 #include "Plat_shell.h"
 #include "Proceso_lento.h"
@@ -216,6 +222,7 @@ TFrame_Libro_Vuelo::TFrame_Libro_Vuelo(QWidget* propietario)
   if (config) Campo_Calendario = config->Campo_Calendar_Libro.Valor();
   Crea_Controles();
   Crea_Menu_Libro();
+  setAcceptDrops(true);
 }
 
 TFrame_Libro_Vuelo::~TFrame_Libro_Vuelo() {
@@ -430,6 +437,10 @@ bool TFrame_Libro_Vuelo::Inicializa(TVisor_Senderix* visor) {
     Error(error);
     return false;
   }
+  // Told before anything is tried on it: every change will be refused.
+  DString solo_lectura;
+  if (libro.Es_Solo_Lectura() && libro.Solo_Lectura(solo_lectura))
+    plat::Message_Box(solo_lectura.Texto(), Titulo(), plat::MB_OK | plat::MB_ICONINFORMATION);
   // A flight book is offered its conversion into a logbook database.
   if (libro.Es_Libro_FBK()) {
     const DString pregunta = Formatea_Idioma(
@@ -449,7 +460,7 @@ bool TFrame_Libro_Vuelo::Inicializa(TVisor_Senderix* visor) {
   Rellena_Vuelos(-1);
   Pon_Captions();
   TStringNomFitx nombre(libro.Fichero.Texto());
-  LabelTitulo->setText(Q(nombre.Nombre()));
+  LabelTitulo->setText(Q(nombre.Nombre()) + (libro.Es_Solo_Lectura() ? QStringLiteral(" (read-only)") : QString()));
   rellenando_ = true;
   CheckBoxVerTodos->setChecked(false);
   rellenando_ = false;
@@ -806,6 +817,36 @@ int TFrame_Libro_Vuelo::Anyade_Ficheros(const std::vector<std::string>& ficheros
   return anyadidos;
 }
 
+namespace {
+
+std::vector<std::string> Ficheros_Locales(const QMimeData* datos) {
+  std::vector<std::string> ficheros;
+  if (datos && datos->hasUrls())
+    for (const QUrl& u : datos->urls())
+      if (u.isLocalFile()) ficheros.push_back(u.toLocalFile().toStdString());
+  return ficheros;
+}
+
+}  // namespace
+
+void TFrame_Libro_Vuelo::dragEnterEvent(QDragEnterEvent* e) {
+  if (!Ficheros_Locales(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void TFrame_Libro_Vuelo::dragMoveEvent(QDragMoveEvent* e) {
+  if (!Ficheros_Locales(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void TFrame_Libro_Vuelo::dropEvent(QDropEvent* e) {
+  std::vector<std::string> ficheros = Ficheros_Locales(e->mimeData());
+  if (ficheros.empty()) return;
+  e->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, ficheros = std::move(ficheros)] {
+    const int n = Anyade_Ficheros(ficheros);
+    Traza(DString().Formatea("Logbook: %d of %d dropped files stored as flights", n, int(ficheros.size())).Texto());
+  });
+}
+
 void TFrame_Libro_Vuelo::Anyade_Vuelos_Ficheros() {
   TStringNomFitx nombre;
   Vector<TStringNomFitx> nombres;
@@ -848,32 +889,18 @@ void TFrame_Libro_Vuelo::Elige_Campos() {
 bool TFrame_Libro_Vuelo::Escribe_Web(const char* fichero) {
   TLibro_de_Vuelos& libro = Libro();
   const TCampos& campos = libro.Campos;
-  std::string html =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
-      "<title>Logbook</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n"
-      "<caption>Logbook</caption>\n<tr>";
+  TPaginaWEBTabla pagina("Logbook");
+  // The grid's titles and widths.
   for (int i = 0; i < campos.Num_Elems(); ++i) {
     const int id = campos.Elem_Const(i).Id;
-    html += "<th width=\"" + std::to_string(Ancho_Columna_Libro(id)) + "\">";
-    TFrame_Lista_Elementos::Anade_Escapado(html, TFrame_Lista_Elementos::Cabecera_Exportacion(id).Texto());
-    html += "</th>";
+    pagina.Anade_Columna(TFrame_Lista_Elementos::Cabecera_Exportacion(id).Texto(), Ancho_Columna_Libro(id));
   }
-  html += "</tr>\n";
   DString texto;
   for (int v = 0; v < libro.Num_Vuelos(); ++v) {
     libro.Texto_Campos_Vuelo(v, texto);
-    std::vector<std::string> celdas = Parte_Tabuladores(texto);
-    celdas.resize(size_t(campos.Num_Elems()));
-    html += "<tr>";
-    for (const std::string& c : celdas) {
-      html += "<td>";
-      TFrame_Lista_Elementos::Anade_Escapado(html, c.c_str());
-      html += "</td>";
-    }
-    html += "</tr>\n";
+    pagina.Anade_Fila(texto.Texto());
   }
-  html += "</table>\n</body>\n</html>\n";
-  return TFrame_Lista_Elementos::Graba_Pagina(fichero, html);
+  return pagina.Graba(fichero);
 }
 
 bool TFrame_Libro_Vuelo::Imprime() {

@@ -201,6 +201,12 @@ class TFrame_Libro_Vuelo : public QWidget {
  protected:
   bool eventFilter(QObject* objeto, QEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  // Files dropped on the frame are stored as flights as Anyade_Ficheros
+  // stores them, once the drop has ended (the question of the first file
+  // must not hold the dragging program).
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   TLibro_de_Vuelos& Libro();

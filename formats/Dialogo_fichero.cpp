@@ -1,11 +1,13 @@
 #include "Dialogo_fichero.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,11 @@ std::string Parte_Directorio(const std::string& s) {
   return s.substr(0, barra);
 }
 
+bool Es_Carpeta(const std::string& d) {
+  struct stat st;
+  return !d.empty() && ::stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Anyade_Texto_Filtro(DString& filtro, const char* descripcion, const char* patron) {
   if (!filtro.Es_Vacia()) filtro.Anade_Caracter('|');
   filtro.Anade_Texto(descripcion).Anade_Caracter('|').Anade_Texto(patron);
@@ -333,205 +340,218 @@ DString Valor(const TstringConfig& v) { return DString(v.Valor()); }
 
 }  // namespace
 
+namespace {
+
+// What one dialog kind offers: its filter lines, default extension and folder.
+struct TFiltro {
+  DString& filtro;
+  DString& extension_defecto;
+  DString& carpeta;
+  TVecDatosSubtipo& subtipos;
+  const bool abrir;
+  TConfig* const c = config;
+
+  void F(std::initializer_list<int> ids) {
+    for (int id : ids) subtipos.Anyade_Formato(id, filtro);
+  }
+  void P(int clase, bool escritura = false) {
+    if (g_filtro_plugin) g_filtro_plugin(clase, subtipos, filtro, escritura);
+  }
+  void Todos(const char* nombre) { subtipos.Anyade_Todos(nombre, filtro); }
+  void T(const char* descripcion, const char* patron) { Anyade_Texto_Filtro(filtro, descripcion, patron); }
+  void Ext(const char* e) { extension_defecto = e; }
+  void Dir(const DString& d) { carpeta = d; }
+  void Dir(TstringConfig TConfig::*v) {
+    if (c) carpeta = Valor(c->*v);
+  }
+
+  void Tracks(const char* nombre_actual) {
+    if (abrir) {
+      F({0, 1, 2, 11, 12, 6, 3, 5, 7, 8, 9, 13});
+      P(8);
+      Todos(Idioma_Vuelos.Texto(0));
+    } else {
+      F({0, 1, 11, 12, 6, 3, 303, 305, 306, 307, 4, 304});
+    }
+    const std::string e = Extension_De(nombre_actual);
+    Ext(e.empty() ? "TRK" : e.c_str());
+    Dir(&TConfig::Vuelos);
+  }
+  void Mapas() {
+    if (abrir) {
+      F({193, 202, 191, 192, 211, 197, 209, 199, 194, 196, 205, 210, 212});
+      P(2);
+      Todos(Idioma_Mapas.Texto(2));
+      F({203});
+      Ext("IMP");
+    } else {
+      F({193, 202, 211, 197, 194, 209, 200, 201, 14, 15, 16});
+      P(1, true);
+    }
+    Dir(Carpeta_Mapas());
+  }
+  void Waypoints() {
+    if (abrir) {
+      F({700, 702, 701, 705, 709, 706, 707});
+      P(9);
+      Todos("Waypoints");
+    } else {
+      F({700, 701, 305, 306, 307, 4, 705, 707});
+      P(9);
+    }
+    Ext("WPT");
+    Dir(&TConfig::Balizas);
+  }
+  void Rutas() {
+    if (abrir) {
+      F({800});
+      if (Es_Edicion_Vuelo()) F({801});
+      F({802, 803});
+    } else {
+      F({800, 803});
+    }
+    Ext("RTE");
+    Dir(&TConfig::Rutas_Directorios);
+  }
+  void Conjuntos() {
+    F({1200, 1201, 1202});
+    if (abrir) Todos(Idioma_Menu.Texto(27));
+    Ext("CJT");
+    Dir(&TConfig::Perfiles);
+  }
+  // 14 offers the relief kinds with the elevation grid of 501 too.
+  void Relieves(bool con_501) {
+    F({500, 502});
+    if (con_501) F({501});
+    if (abrir) {
+      F({503});
+      P(3);
+      Todos(Idioma_Relieves.Texto(85));
+    } else {
+      F({504});
+    }
+    Ext("ZDEM");
+    Dir(&TConfig::Relieves);
+  }
+  void Relieves_Texto() {
+    T(Mas(Idioma_Relieves.Texto(101), "(*.txt ;*.dtm; *.fil; *.agr)").Texto(), "*.fil;*.txt;*.dtm;*.agr");
+    T(Mas(Idioma_Mapas.Texto(70), " (*.dwg,*.dxf)").Texto(), "*.dwg;*.dxf");
+    T(Mas(Idioma_Mapas.Texto(85), " (*.DGN)").Texto(), "*.dgn");
+    T(Idioma_Mapas.Texto(29), "*.mpv");
+    T(" HDR dems (*.HDR)", "*.hdr");
+    Ext("txt");
+    Dir(&TConfig::Relieves);
+  }
+  void Mapa_Vectorial() {
+    F({191});
+    if (!abrir) F({192});
+    F({193});
+    if (!abrir) F({303, 305, 306, 307, 213, 304, 196});
+    Ext("MPV");
+    Dir(Carpeta_Mapas());
+  }
+  void Imagenes() {
+    F({14, 15, 16, 17, 26, 18, 19, 20, 21, 24});
+    P(1);
+    Todos(Idioma_Mapas.Texto(3));
+    Ext("JPG");
+    Dir(Carpeta_Mapas());
+  }
+  void Calibrar() {
+    T(Mas(Idioma_Mapas.Texto(69), "(*.SID,*.ECW,*.BMP,*.JPG,*.TIF,*.INF,*.PNG;*.gif)").Texto(),
+      "*.SID;*.ECW;*.BMP;*.JPG;*.TIF;*.INF;*.PNG;*.gif;*.ras;*.rs");
+    subtipos.Anyade_Extension("JPG", 300);
+    T(Mas(Idioma_Mapas.Texto(70), " (*.dwg,*.dxf)").Texto(), "*.dwg;*.dxf");
+    subtipos.Anyade_Extension("DXF", 301);
+    P(6);
+    Dir(Carpeta_Mapas());
+  }
+  void Imagenes_Basicas() {
+    F({14, 15, 16});
+    if (!abrir) return;
+    F({24});
+    Todos(Idioma_Mapas.Texto(3));
+  }
+  void Mapas_Abrir() {
+    if (abrir) {
+      F({193, 202, 197, 209, 199, 194, 205});
+      P(2);
+      Todos(Idioma_Mapas.Texto(2));
+      Ext("IMP");
+    }
+    Dir(Carpeta_Mapas());
+  }
+  void Importar(int* filtro_indice) {
+    F({602});
+    P(2);
+    F({600, 700, 800, 604, 1100});
+    if (filtro_indice && c) *filtro_indice = c->Last_Open_Format.Valor();
+    Dir(&TConfig::Vuelos);
+  }
+};
+
+}  // namespace
+
 bool Filtro_Dialogo(int tipo, DString& filtro, DString& extension_defecto, DString& carpeta,
                     bool guardar, const char* nombre_actual, TVecDatosSubtipo& subtipos,
                     int* filtro_indice) {
   filtro.Vacia();
   extension_defecto.Vacia();
   carpeta.Vacia();
+  TFiltro f{filtro, extension_defecto, carpeta, subtipos, !guardar};
   const bool abrir = !guardar;
-  auto F = [&](std::initializer_list<int> ids) {
-    for (int id : ids) subtipos.Anyade_Formato(id, filtro);
-  };
-  auto P = [&](int clase, bool escritura = false) {
-    if (g_filtro_plugin) g_filtro_plugin(clase, subtipos, filtro, escritura);
-  };
-  auto Todos = [&](const char* nombre) { subtipos.Anyade_Todos(nombre, filtro); };
-  auto T = [&](const char* descripcion, const char* patron) {
-    Anyade_Texto_Filtro(filtro, descripcion, patron);
-  };
-  auto Ext = [&](const char* e) { extension_defecto = e; };
-  auto Dir = [&](const DString& d) { carpeta = d; };
-  TConfig* c = config;
-
+  // One line a kind; the kinds with several lines are the filter's functions.
   switch (tipo) {
-    case 0: {
-      if (abrir) {
-        F({0, 1, 2, 11, 12, 6, 3, 5, 7, 8, 9, 13});
-        P(8);
-        Todos(Idioma_Vuelos.Texto(0));
-      } else {
-        F({0, 1, 11, 12, 6, 3, 303, 305, 306, 307, 4, 304});
-      }
-      const std::string e = Extension_De(nombre_actual);
-      Ext(e.empty() ? "TRK" : e.c_str());
-      if (c) Dir(Valor(c->Vuelos));
-      break;
-    }
-    case 1: F({10, 1001, 1000}); break;
-    case 2:
-      if (abrir) {
-        F({193, 202, 191, 192, 211, 197, 209, 199, 194, 196, 205, 210, 212});
-        P(2);
-        Todos(Idioma_Mapas.Texto(2));
-        F({203});
-        Ext("IMP");
-      } else {
-        F({193, 202, 211, 197, 194, 209, 200, 201, 14, 15, 16});
-        P(1, true);
-      }
-      Dir(Carpeta_Mapas());
-      break;
-    case 3: T(Mas(Idioma_Mapas.Texto(3), "(*.BMP)").Texto(), "*.bmp"); Ext("BMP"); break;
-    case 4:
-      if (abrir) {
-        F({700, 702, 701, 705, 709, 706, 707});
-        P(9);
-        Todos("Waypoints");
-      } else {
-        F({700, 701, 305, 306, 307, 4, 705, 707});
-        P(9);
-      }
-      Ext("WPT");
-      if (c) Dir(Valor(c->Balizas));
-      break;
-    case 5:
-      if (abrir) {
-        F({800});
-        if (Es_Edicion_Vuelo()) F({801});
-        F({802, 803});
-      } else {
-        F({800, 803});
-      }
-      Ext("RTE");
-      if (c) Dir(Valor(c->Rutas_Directorios));
-      break;
-    case 6: T("Race XML Format (*.XML)", "*.xml"); Ext("XML"); if (c) Dir(Valor(c->Compes)); break;
-    case 7: T(Idioma_Competicion.Texto(1), "*.mga"); Ext("MGA"); if (c) Dir(Valor(c->Compes)); break;
-    case 8: T(Idioma_Competicion.Texto(38), "*.txt"); Ext("TXT"); break;
-    case 9: F({190, 14}); Todos("Icon"); if (c) Dir(Valor(c->IconsPlay)); break;
-    case 10: F({900, 901}); Todos("3D Icons"); if (c) Dir(Valor(c->IconosWaypoints_3D_2)); break;
-    case 11: T(Idioma_DorodEDE.Texto(15), "*.html"); Ext("HTML"); break;
-    case 13:
-      F({1200, 1201, 1202});
-      if (abrir) Todos(Idioma_Menu.Texto(27));
-      Ext("CJT");
-      if (c) Dir(Valor(c->Perfiles));
-      break;
-    case 14:
-    case 16:
-      F({500, 502});
-      if (tipo == 14) F({501});
-      if (abrir) {
-        F({503});
-        P(3);
-        Todos(Idioma_Relieves.Texto(85));
-      } else {
-        F({504});
-      }
-      Ext("ZDEM");
-      if (c) Dir(Valor(c->Relieves));
-      break;
-    case 15: F({501}); if (c) Dir(Valor(c->Relieves)); break;
-    case 17: T("RACE database (*.MDB)", "*.MDB"); Ext("MDB"); if (c) Dir(Valor(c->Race)); break;
-    case 20: T("Marcas (*.MRK)", "*.MRK"); Ext("MRK"); if (c) Dir(Valor(c->Marcas_Directorios)); break;
-    case 21: F({207}); if (abrir) F({3}); if (c) Dir(Valor(c->Zonas)); break;
-    case 22: T("Vector Pictures, (*.DXF, *.DWG, *.E00)", "*.DXF;*.DWG;*.SHP"); Ext("DXF"); break;
-    case 23: F({500, 502}); if (abrir) Todos("DEM files!!"); if (c) Dir(Valor(c->Relieves)); break;
-    case 24:
-      T(Mas(Idioma_Relieves.Texto(101), "(*.txt ;*.dtm; *.fil; *.agr)").Texto(), "*.fil;*.txt;*.dtm;*.agr");
-      T(Mas(Idioma_Mapas.Texto(70), " (*.dwg,*.dxf)").Texto(), "*.dwg;*.dxf");
-      T(Mas(Idioma_Mapas.Texto(85), " (*.DGN)").Texto(), "*.dgn");
-      T(Idioma_Mapas.Texto(29), "*.mpv");
-      T(" HDR dems (*.HDR)", "*.hdr");
-      Ext("txt");
-      if (c) Dir(Valor(c->Relieves));
-      break;
-    case 25:
-      F({191});
-      if (guardar) F({192});
-      F({193});
-      if (guardar) F({303, 305, 306, 307, 213, 304, 196});
-      Ext("MPV");
-      Dir(Carpeta_Mapas());
-      break;
-    case 26: T(Mas(Idioma_Mapas.Texto(2), "(*.IMP)").Texto(), "*.imp"); Ext("IMP"); Dir(Carpeta_Mapas()); break;
-    case 27:
-      F({14, 15, 16, 17, 26, 18, 19, 20, 21, 24});
-      P(1);
-      Todos(Idioma_Mapas.Texto(3));
-      Ext("JPG");
-      Dir(Carpeta_Mapas());
-      break;
-    case 28:
-      T(Mas(Idioma_Mapas.Texto(69), "(*.SID,*.ECW,*.BMP,*.JPG,*.TIF,*.INF,*.PNG;*.gif)").Texto(),
-        "*.SID;*.ECW;*.BMP;*.JPG;*.TIF;*.INF;*.PNG;*.gif;*.ras;*.rs");
-      subtipos.Anyade_Extension("JPG", 300);
-      T(Mas(Idioma_Mapas.Texto(70), " (*.dwg,*.dxf)").Texto(), "*.dwg;*.dxf");
-      subtipos.Anyade_Extension("DXF", 301);
-      P(6);
-      Dir(Carpeta_Mapas());
-      break;
-    case 29: F({193, 191, 501}); Ext("MPV"); Dir(Carpeta_Mapas()); break;
-    case 30:
-      F({14, 15, 16});
-      if (abrir) {
-        F({24});
-        Todos(Idioma_Mapas.Texto(3));
-      }
-      break;
-    case 31: F({14, 15, 16, 17, 26, 202}); P(1, true); Ext("BMP"); Dir(Carpeta_Mapas()); break;
-    case 32:
-      if (abrir) {
-        F({193, 202, 197, 209, 199, 194, 205});
-        P(2);
-        Todos(Idioma_Mapas.Texto(2));
-        Ext("IMP");
-      }
-      Dir(Carpeta_Mapas());
-      break;
-    case 33: F({1001}); break;
-    case 34: {
-      T("Polar (*.POL)", "*.POL");
-      Ext("POL");
-      Dir(Carpeta_Programa("polars"));
-      break;
-    }
-    case 35:
-      T(Mas(Idioma_Vuelos.Texto(164), " (*.FLB o *.MDB)").Texto(), "*.FBK;*.MDB");
-      T("GPX Logbook", "*.gpx");
-      Ext("MDB");
-      break;
-    case 36: T(Idioma_Vuelos.Texto(165), "*.OLC"); Ext("OLC"); break;
-    case 37: T("Almanac File (*.ALM)", "*.ALM"); Ext("ALM"); break;
-    case 38: T("ZIP Compressed file (*.ZIP)", "*.ZIP"); Ext("ZIP"); break;
-    case 39:
-      T(Idioma_DorodEDE.Texto(125), "*.WAV");
-      T("Executable files (*.EXE)", "*.EXE");
-      Ext("WAV");
-      break;
-    case 40: T("Executable files (*.EXE)", "*.EXE"); Ext("EXE"); break;
-    case 41: T("ZIP Compressed file (*.ZIP,*.TAR.GZ)", "*.ZIP;*.TAR.GZ"); Ext("ZIP"); break;
-    case 42:
-      F({602});
-      P(2);
-      F({600, 700, 800, 604, 1100});
-      if (filtro_indice && c) *filtro_indice = c->Last_Open_Format.Valor();
-      if (c) Dir(Valor(c->Vuelos));
-      break;
-    case 43:
-      T("Polar Precision Performance (*.HRM)", "*.hrm");
-      T("CATEYE Pulse File (*.CSV)", "*.csv");
-      break;
+    case 0: f.Tracks(nombre_actual); break;
+    case 1: f.F({10, 1001, 1000}); break;
+    case 2: f.Mapas(); break;
+    case 3: f.T(Mas(Idioma_Mapas.Texto(3), "(*.BMP)").Texto(), "*.bmp"); f.Ext("BMP"); break;
+    case 4: f.Waypoints(); break;
+    case 5: f.Rutas(); break;
+    case 6: f.T("Race XML Format (*.XML)", "*.xml"); f.Ext("XML"); f.Dir(&TConfig::Compes); break;
+    case 7: f.T(Idioma_Competicion.Texto(1), "*.mga"); f.Ext("MGA"); f.Dir(&TConfig::Compes); break;
+    case 8: f.T(Idioma_Competicion.Texto(38), "*.txt"); f.Ext("TXT"); break;
+    case 9: f.F({190, 14}); f.Todos("Icon"); f.Dir(&TConfig::IconsPlay); break;
+    case 10: f.F({900, 901}); f.Todos("3D Icons"); f.Dir(&TConfig::IconosWaypoints_3D_2); break;
+    case 11: f.T(Idioma_DorodEDE.Texto(15), "*.html"); f.Ext("HTML"); break;
+    case 13: f.Conjuntos(); break;
+    case 14: f.Relieves(true); break;
+    case 15: f.F({501}); f.Dir(&TConfig::Relieves); break;
+    case 16: f.Relieves(false); break;
+    case 17: f.T("RACE database (*.MDB)", "*.MDB"); f.Ext("MDB"); f.Dir(&TConfig::Race); break;
+    case 20: f.T("Marcas (*.MRK)", "*.MRK"); f.Ext("MRK"); f.Dir(&TConfig::Marcas_Directorios); break;
+    case 21: f.F({207}); if (abrir) f.F({3}); f.Dir(&TConfig::Zonas); break;
+    case 22: f.T("Vector Pictures, (*.DXF, *.DWG, *.E00)", "*.DXF;*.DWG;*.SHP"); f.Ext("DXF"); break;
+    case 23: f.F({500, 502}); if (abrir) f.Todos("DEM files!!"); f.Dir(&TConfig::Relieves); break;
+    case 24: f.Relieves_Texto(); break;
+    case 25: f.Mapa_Vectorial(); break;
+    case 26: f.T(Mas(Idioma_Mapas.Texto(2), "(*.IMP)").Texto(), "*.imp"); f.Ext("IMP"); f.Dir(Carpeta_Mapas()); break;
+    case 27: f.Imagenes(); break;
+    case 28: f.Calibrar(); break;
+    case 29: f.F({193, 191, 501}); f.Ext("MPV"); f.Dir(Carpeta_Mapas()); break;
+    case 30: f.Imagenes_Basicas(); break;
+    case 31: f.F({14, 15, 16, 17, 26, 202}); f.P(1, true); f.Ext("BMP"); f.Dir(Carpeta_Mapas()); break;
+    case 32: f.Mapas_Abrir(); break;
+    case 33: f.F({1001}); break;
+    case 34: f.T("Polar (*.POL)", "*.POL"); f.Ext("POL"); f.Dir(Carpeta_Programa("polars")); break;
+    case 35: f.T(Mas(Idioma_Vuelos.Texto(164), " (*.FLB o *.MDB)").Texto(), "*.FBK;*.MDB"); f.T("GPX Logbook", "*.gpx"); f.Ext("MDB"); break;
+    case 36: f.T(Idioma_Vuelos.Texto(165), "*.OLC"); f.Ext("OLC"); break;
+    case 37: f.T("Almanac File (*.ALM)", "*.ALM"); f.Ext("ALM"); break;
+    case 38: f.T("ZIP Compressed file (*.ZIP)", "*.ZIP"); f.Ext("ZIP"); break;
+    case 39: f.T(Idioma_DorodEDE.Texto(125), "*.WAV"); f.T("Executable files (*.EXE)", "*.EXE"); f.Ext("WAV"); break;
+    case 40: f.T("Executable files (*.EXE)", "*.EXE"); f.Ext("EXE"); break;
+    case 41: f.T("ZIP Compressed file (*.ZIP,*.TAR.GZ)", "*.ZIP;*.TAR.GZ"); f.Ext("ZIP"); break;
+    case 42: f.Importar(filtro_indice); break;
+    case 43: f.T("Polar Precision Performance (*.HRM)", "*.hrm"); f.T("CATEYE Pulse File (*.CSV)", "*.csv"); break;
     case 44:
-    case 45: T("All files (*.*)", "*.*"); break;
-    case 46: T(Idioma_DorodEDE.Texto(129), "*.AVI"); break;
-    case 47: T(Idioma_DorodEDE.Texto(125), "*.WAV"); break;
-    case 49: F({704, 1001, 1000}); break;
-    case 50: F({1100}); Dir(Carpeta_Programa("scripts")); break;
-    case 51: F({15}); Ext("PHOTO"); if (c) Dir(Valor(c->Fotos)); break;
-    case 52: F({1400}); break;
-    case 53: F({1500}); break;
+    case 45: f.T("All files (*.*)", "*.*"); break;
+    case 46: f.T(Idioma_DorodEDE.Texto(129), "*.AVI"); break;
+    case 47: f.T(Idioma_DorodEDE.Texto(125), "*.WAV"); break;
+    case 49: f.F({704, 1001, 1000}); break;
+    case 50: f.F({1100}); f.Dir(Carpeta_Programa("scripts")); break;
+    case 51: f.F({15}); f.Ext("PHOTO"); f.Dir(&TConfig::Fotos); break;
+    case 52: f.F({1400}); break;
+    case 53: f.F({1500}); break;
     default: return false;
   }
 
@@ -665,6 +685,15 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
   if (!actual.empty() && TStringNomFitx(actual).Es_Absoluto()) {
     const std::string d = Parte_Directorio(actual);
     if (!d.empty()) carpeta = d.c_str();
+  } else if (!Es_Carpeta(carpeta.Texto())) {
+    // A remembered folder that is gone (settings copied from another
+    // installation) gives way to the file's own folder, else the start one.
+    const std::string propia = Parte_Directorio(actual);
+    std::error_code e;
+    if (Es_Carpeta(propia))
+      carpeta = std::filesystem::absolute(propia, e).lexically_normal().string().c_str();
+    else
+      carpeta = Directorio_Inicial();
   }
   std::string campo = Parte_Nombre(actual);
   if (campo.find('|') != std::string::npos) campo.clear();

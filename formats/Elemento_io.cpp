@@ -245,9 +245,9 @@ bool TElementoIO::Pide_Nombre_Guardar(TElementoGPS& e, TStringNomFitx& antiguo, 
   return true;
 }
 
-bool TElementoIO::Guarda_Como(TElementoGPS& e, int tipo) {
+bool TElementoIO::Guarda_Como(TElementoGPS& e, int tipo, const char* titulo) {
   TStringNomFitx antiguo, nuevo;
-  if (!Pide_Nombre_Guardar(e, antiguo, nuevo, tipo)) return false;
+  if (!Pide_Nombre_Guardar(e, antiguo, nuevo, tipo, titulo)) return false;
   if (nuevo.Es_Extension("CSV")) {
     VectorP<TElementoGPS> subelementos(10, 10, false);
     e.Lista_Subelementos(subelementos);

@@ -45,7 +45,8 @@ class TElementoIO {
   // True when the caller may go on closing the element.
   bool Pregunta_Guardar_Si_Modificado(TElementoGPS& elemento, bool tres_botones);
   bool Guarda(TElementoGPS& elemento);
-  bool Guarda_Como(TElementoGPS& elemento, int tipo_dialogo = -1);
+  // The dialog's title says why it comes when the caller gives one.
+  bool Guarda_Como(TElementoGPS& elemento, int tipo_dialogo = -1, const char* titulo = nullptr);
   bool Pide_Nombre_Guardar(TElementoGPS& elemento, TStringNomFitx& nombre_antiguo,
                            TStringNomFitx& nombre_nuevo, int tipo_dialogo = -1,
                            const char* titulo = nullptr);

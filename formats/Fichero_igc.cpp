@@ -321,294 +321,362 @@ bool Guarda_IGC(TVolGPS& v, TFicheroQOR& f, DString& error, bool completo, TMoni
 
 namespace {
 
+// The state of one read: each record kind is read by a function of its own.
 // datos is followed by a NUL: a fix record is read up to its line end.
-bool Lee_IGC_Vista(TVolGPS& v, sv datos, const char* nombre, DString& error, TMonitorProc* monitor,
-                   bool solo_limites) {
-  v.IGC_Original.Vacia();
-  Vacia_Textos_IGC(v);
-  v.Registro_G.Vacia();
-  v.Tiene_Desfase_Horario = false;
-  v.Firmado = false;
-  v.Firma_Propia = false;
-  v.Recalculo_Pendiente = true;
+class TLectorIGC {
+ public:
+  TLectorIGC(TVolGPS& v, sv datos, DString& error, bool solo_limites)
+      : v_(v), datos_(datos), error_(error), solo_limites_(solo_limites) {}
+
+  bool Lee(const char* nombre, TMonitorProc* monitor);
+
+ private:
+  enum class Paso { Sigue, Fin, Error };
+
+  void Vacia_Track();
+  void Reserva_Puntos();
+  Paso Lee_Registro(sv linea, size_t inicio_linea);
+  void Registro_A(sv linea);
+  void Registro_I(sv linea);
+  Paso Registro_B(sv linea, size_t inicio_linea);
+  void Registro_G(size_t inicio_linea, sv linea);
+  void Registro_C(sv linea);
+  void Registro_H(sv linea);
+  Paso Registro_L_Track(sv linea);
+  void Registro_L_Punto(sv linea);
+  void Comprueba_Firma(const char* nombre);
+  void Marca_Altitudes_Ausentes();
+
+  TVolGPS& v_;
+  const sv datos_;
+  DString& error_;
+  const bool solo_limites_;
+  Vector<int> catalogo_;  // fields declared by FIELD lines, in order
+  TTempsUTC fecha_;
+  bool hay_fecha_ = false;
+  bool primera_g_ = false;
+  bool hay_c_ = false;
+  size_t firmado_hasta_ = 0;  // bytes before the first G line
+  size_t fin_lectura_ = 0;
+  size_t b_min_ = SIZE_MAX, b_max_ = 0;
+  int lineas_ = 0;
+};
+
+// Both the old and the present name of the program's own L records.
+bool Es_L(sv linea, const char* viejo, const char* nuevo) {
+  return (viejo && Empieza(linea, viejo)) || Empieza(linea, nuevo);
+}
+
+void TLectorIGC::Vacia_Track() {
+  v_.IGC_Original.Vacia();
+  Vacia_Textos_IGC(v_);
+  v_.Registro_G.Vacia();
+  v_.Tiene_Desfase_Horario = false;
+  v_.Firmado = false;
+  v_.Firma_Propia = false;
+  v_.Recalculo_Pendiente = true;
+}
+
+// Room for every fix record at once: points made one by one cost far more
+// than a block. Files of other recorders carry no point count. Records end in
+// LF (CR LF, or CR alone from old recorders): lines are found with memchr,
+// which looks at many bytes a step.
+void TLectorIGC::Reserva_Puntos() {
+  if (solo_limites_ || v_.Num_Puntos() != 0) return;
+  int64_t registros_b = !datos_.empty() && datos_[0] == 'B';
+  const char* const fin_datos = datos_.data() + datos_.size();
+  for (const char sep : {'\n', '\r'}) {
+    int64_t n = 0;
+    for (const char* q = datos_.data(); q < fin_datos;) {
+      q = static_cast<const char*>(std::memchr(q, sep, size_t(fin_datos - q)));
+      if (!q) break;
+      if (++q < fin_datos && *q == 'B') ++n;
+    }
+    registros_b += n;
+    // With LF lines the CR ones are counted already (a CR is followed by LF).
+    if (n > 0) break;
+  }
+  if (registros_b > 0 && registros_b < INT32_MAX && v_.Puntos.Capacidad() < registros_b)
+    v_.Puntos.Reserva(int32_t(registros_b), true);
+}
+
+TLectorIGC::Paso TLectorIGC::Lee_Registro(sv linea, size_t inicio_linea) {
+  switch (linea[0]) {
+    case 'A': Registro_A(linea); break;
+    case 'I': Registro_I(linea); break;
+    case 'B': return Registro_B(linea, inicio_linea);
+    case 'G': Registro_G(inicio_linea, linea); break;
+    case 'C': Registro_C(linea); break;
+    case 'H': Registro_H(linea); break;
+    case 'L':
+      if (v_.Num_Puntos() == 0) return Registro_L_Track(linea);
+      Registro_L_Punto(linea);
+      break;
+    default: break;
+  }
+  return Paso::Sigue;
+}
+
+void TLectorIGC::Registro_A(sv linea) {
+  sv a = linea.substr(1);
+  if (Empieza(linea, "AXXX") || Empieza(linea, "AXSX")) a = linea.substr(4);
+  a = Recorta(a);
+  const size_t barra = a.find('|');
+  v_.Id_Registrador = DString(Recorta(a.substr(0, barra)));
+  v_.Id_Registrador_2 = barra == sv::npos ? DString() : DString(a.substr(barra + 1));
+  v_.Datos_IGC.Registro_A = DString(std::string(linea) + "\r\n");
+}
+
+void TLectorIGC::Registro_I(sv linea) {
+  v_.Datos_IGC.Registro_I = DString(linea);
+  v_.Campos_Punto.Lee_Registro_I(v_.Datos_IGC.Registro_I.Texto(), &catalogo_);
+}
+
+TLectorIGC::Paso TLectorIGC::Registro_B(sv linea, size_t inicio_linea) {
+  if (!hay_fecha_) {
+    error_ = kSinFecha;
+    return Paso::Error;
+  }
+  b_min_ = std::min(b_min_, linea.size());
+  b_max_ = std::max(b_max_, linea.size());
+  TPuntVol& p = v_.Puntos.Nuevo_Elem();
+  p.Asigna_Padre(&v_);
+  // The record ends at its CR, LF or the end of the text.
+  if (!p.Lee_IGC(datos_.data() + inicio_linea, fecha_, v_.Campos_Punto)) {
+    // A fix without position or time has no place in the track.
+    v_.Puntos.Quita_Ultimo();
+    error_ = kErrorPuntos;
+  }
+  return Paso::Sigue;
+}
+
+void TLectorIGC::Registro_G(size_t inicio_linea, sv linea) {
+  if (lineas_ == 1) primera_g_ = true;
+  if (!v_.Firmado) firmado_hasta_ = inicio_linea;
+  v_.Firmado = true;
+  v_.Registro_G.Anade(DString(linea));
+}
+
+// The declaration becomes the track's task route; the records themselves are
+// kept as read and written back with the track.
+void TLectorIGC::Registro_C(sv linea) {
+  if (!hay_c_) v_.Datos_IGC.Registros_C.Vacia();
+  auto* tarea = dynamic_cast<TRuta*>(v_.Ruta_Tarea);
+  if (!tarea) {
+    delete v_.Ruta_Tarea;
+    tarea = new TRuta(&v_);
+    v_.Ruta_Tarea = tarea;
+  }
+  const std::string registro(linea);
+  tarea->Lee_Linea_Declaracion_IGC(registro.c_str(), !hay_c_);
+  hay_c_ = true;
+  v_.Datos_IGC.Registros_C.Anade(DString(registro + "\r\n"));
+}
+
+void TLectorIGC::Registro_H(sv linea) {
+  const sv codigo = linea.size() >= 5 ? linea.substr(2, 3) : sv();
+  const sv texto = Recorta(Tras_Dos_Puntos(linea));
+  struct TCampoH {
+    const char* codigo;
+    DString TVolGPS::*campo;
+  };
+  static constexpr TCampoH kCampos[] = {
+      {"PLT", &TVolGPS::Nombre_Piloto},   {"SIT", &TVolGPS::Despegue},
+      {"GTY", &TVolGPS::Tipo_Ala},        {"GID", &TVolGPS::Id_Ala},
+      {"CID", &TVolGPS::Id_Competicion},  {"CCL", &TVolGPS::Clase_Competicion},
+      {"SCM", &TVolGPS::Segundo_Tripulante}, {"PRS", &TVolGPS::Sensor_Presion},
+  };
+  for (const TCampoH& c : kCampos)
+    if (codigo == c.codigo) {
+      v_.*c.campo = DString(texto);
+      return;
+    }
+  if (codigo == "DTE") {
+    if (Lee_HFDTE(linea, fecha_)) hay_fecha_ = true;
+  } else if (codigo == "TZO") {
+    v_.Desfase_Horario = TDifTemps(-double(Entero(Tras_Dos_Puntos(linea))) * 3600.0);
+    v_.Tiene_Desfase_Horario = true;
+  } else if (codigo != "DTM") {
+    v_.Datos_IGC.Otros_H.Anade(DString(std::string(linea) + "\r\n"));
+  }
+}
+
+// An L record before the first fix belongs to the track.
+TLectorIGC::Paso TLectorIGC::Registro_L_Track(sv linea) {
+  const sv valor = Tras_Dos_Puntos(linea);
+  if (Es_L(linea, "LSENDERIXVERSION", "LXSX     VERSION")) {
+  } else if (Es_L(linea, "LSENDERIXICON", "LXSX     ICON")) {
+    v_.Fichero_Icono.Copia(DString(valor));
+  } else if (Es_L(linea, "LSENDERIX3DIC", "LXSX     3DIC")) {
+    v_.Fichero_Icono_3D.Copia(DString(valor));
+  } else if (Es_L(linea, "LSENDERIXEMAIL", "LXSX     EMAIL")) {
+    v_.Email = DString(valor);
+  } else if (Es_L(linea, nullptr, "LXSX     POLAR")) {
+    v_.Polar = DString(valor);
+  } else if (Es_L(linea, nullptr, "LXSX     LANDING:")) {
+    v_.Aterrizaje = DString(valor);
+  } else if (Es_L(linea, nullptr, "LXSX     SHORTNAME:")) {
+    v_.Titulo = DString(valor);
+  } else if (Es_L(linea, "LSENDERIXUSERID", "LXSX     USERID")) {
+    v_.Id_Usuario = DString(valor);
+  } else if (Es_L(linea, "LSENDERIXCOLOR", "LXSX     COLOR")) {
+    const sv c = Recorta(valor);
+    if (c.size() >= 9 && Digitos(c.substr(0, 9)))
+      v_.Color = TColorIG::TColorIG_RGB(uint8_t(Entero(c.substr(0, 3))), uint8_t(Entero(c.substr(3, 3))),
+                                        uint8_t(Entero(c.substr(6, 3))));
+  } else if (Es_L(linea, "LSENDERIXWIDTH", "LXSX     WIDTH")) {
+    v_.Grosor = int32_t(Entero(valor, 2));
+  } else if (Es_L(linea, nullptr, "LXSX     WIDT_M")) {
+    v_.Grosor_Metros = Real(valor, -1);
+  } else if (Es_L(linea, nullptr, "LXSX FIELD")) {
+    const std::string l(linea);
+    const int id = Lee_Linea_LXSX_Campo(l.c_str());
+    if (id >= 0) catalogo_.Nuevo_Elem() = id;
+  } else if (Es_L(linea, nullptr, "LXSX POINTSCOUNT")) {
+    const long long n = Entero(linea.substr(std::min<size_t>(17, linea.size())));
+    // A damaged count must not claim memory the file cannot fill.
+    const long long tope = int64_t(datos_.size()) / kBytes_B + 1;
+    const long long pedido = std::min(n, tope);
+    if (n > 0 && n < 10000000 && v_.Puntos.Capacidad() < pedido) v_.Puntos.Reserva(int32_t(pedido), true);
+  } else if (Es_L(linea, nullptr, "LXSX COORDBOX")) {
+    if (solo_limites_) {
+      std::vector<sv> p;
+      sv r = Tras_Dos_Puntos(linea);
+      for (;;) {
+        const size_t c = r.find(',');
+        p.push_back(r.substr(0, c));
+        if (c == sv::npos) break;
+        r.remove_prefix(c + 1);
+      }
+      if (p.size() == 4) {
+        Pon_Limites(v_, Real(p[0]), Real(p[1]), Real(p[2]), Real(p[3]));
+        return Paso::Fin;
+      }
+    }
+  } else {
+    Anade_Linea(v_.Comentarios, linea.substr(1));
+  }
+  return Paso::Sigue;
+}
+
+// An L record after a fix belongs to that fix.
+void TLectorIGC::Registro_L_Punto(sv linea) {
+  TPuntVol& p = v_.Ultimo_Punto();
+  const sv resto = linea.size() > 12 ? linea.substr(12) : sv();
+  const std::string l(linea);
+  if (Es_L(linea, "LSENDERIXVERSION", "LXSX     VERSION")) {
+  } else if (Es_L(linea, "LSENDERIXTRX", "LXSX     TRX")) {
+    p.Lee_Linea_Datos(std::string(resto).c_str());
+  } else if (Es_L(linea, "LSENDERIXTRC", "LXSX     TRC")) {
+    if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
+    Anade_Linea(p.Datos_Tramo->Nombre, resto);
+  } else if (Es_L(linea, "LSENDERIXTRA", "LXSX     TRA")) {
+    p.Anyade_Adjunto(l.c_str(), &p, false);
+  } else if (Es_L(linea, nullptr, "LXSX     TTA")) {
+    p.Anyade_Adjunto(l.c_str(), &p, true);
+  } else {
+    if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
+    Anade_Linea(p.Datos_Tramo->Nombre, linea.substr(1));
+  }
+}
+
+void TLectorIGC::Comprueba_Firma(const char* nombre) {
+  if (primera_g_) v_.Firmado = false;
+  if (!v_.Firmado) return;
+  v_.Firma_Propia = TFirmaVetraIGC::Es_Firma_Propia(v_.Registro_G.Texto());
+  if (v_.Firma_Propia) {
+    TFirmaVetraIGC firma;
+    if (!firma.Comprueba(datos_.data(), int(firmado_hasta_), v_.Registro_G.Texto())) {
+      DString traza(kModificado);
+      traza.Anade(nombre ? nombre : "").Anade(" ").Anade(v_.Registro_G);
+      if (Registro_Global.load()) Registro_Global.load()->Anota(traza.Texto());
+      v_.Firmado = v_.Firma_Propia = false;
+      v_.Registro_G.Vacia();
+    }
+  } else {
+    // Another recorder's signature holds only over these exact bytes.
+    v_.IGC_Original = DString(sv(datos_.data(), fin_lectura_));
+  }
+}
+
+// A recorder without a barometer (or without GPS altitude) writes zeros there.
+void TLectorIGC::Marca_Altitudes_Ausentes() {
+  bool gps = false, baro = false;
+  for (int i = 0; i < v_.Num_Puntos(); ++i) {
+    if (!v_.Existe_Punto(i)) continue;
+    gps = gps || v_.Punto(i).Alt_GPS > 0.5f;
+    baro = baro || v_.Punto(i).Alt_Baro > 0.5f;
+  }
+  if (gps && baro) return;
+  for (int i = 0; i < v_.Num_Puntos(); ++i) {
+    if (!v_.Existe_Punto(i)) continue;
+    TPuntVol& p = v_.Punto(i);
+    if (!gps) p.Alt_GPS = -9999;
+    if (!baro) p.Alt_Baro = -9999;
+    p.Coord.Altitud = -9999;
+    p.Coord.Altitud = p.Altitud();
+  }
+}
+
+bool TLectorIGC::Lee(const char* nombre, TMonitorProc* monitor) {
+  Vacia_Track();
   if (monitor) {
-    monitor->Total = int32_t(std::min<size_t>(datos.size(), INT32_MAX));
+    monitor->Total = int32_t(std::min<size_t>(datos_.size(), INT32_MAX));
     monitor->Posicion = 0;
   }
-
-  Vector<int> catalogo;  // fields declared by FIELD lines, in order
-  TTempsUTC fecha;
-  bool hay_fecha = false;
-  bool primera_g = false;
-  size_t firmado_hasta = 0;  // bytes before the first G line
-  size_t fin_lectura = 0;
-  size_t b_min = SIZE_MAX, b_max = 0;
-  bool hay_c = false;
+  Reserva_Puntos();
   bool vacia_anterior = false;
-  int lineas = 0;
   size_t pos = 0;
-  const size_t total = datos.size();
-  if (!solo_limites && v.Num_Puntos() == 0) {
-    // Room for every fix record at once: points made one by one cost far
-    // more than a block. Files of other recorders carry no point count.
-    // Records end in LF (CR LF, or CR alone from old recorders): lines are
-    // found with memchr, which looks at many bytes a step.
-    int64_t registros_b = !datos.empty() && datos[0] == 'B';
-    const char* const fin_datos = datos.data() + total;
-    for (const char sep : {'\n', '\r'}) {
-      int64_t n = 0;
-      for (const char* q = datos.data(); q < fin_datos;) {
-        q = static_cast<const char*>(std::memchr(q, sep, size_t(fin_datos - q)));
-        if (!q) break;
-        if (++q < fin_datos && *q == 'B') ++n;
-      }
-      registros_b += n;
-      // With LF lines the CR ones are counted already (a CR is followed by LF).
-      if (n > 0) break;
-    }
-    if (registros_b > 0 && registros_b < INT32_MAX && v.Puntos.Capacidad() < registros_b)
-      v.Puntos.Reserva(int32_t(registros_b), true);
-  }
+  const size_t total = datos_.size();
   while (pos < total) {
     // One raw line: up to CR or LF; a LF after a CR belongs to it.
     size_t fin = pos;
-    while (fin < total && datos[fin] != '\r' && datos[fin] != '\n') ++fin;
+    while (fin < total && datos_[fin] != '\r' && datos_[fin] != '\n') ++fin;
     size_t siguiente = fin;
     if (siguiente < total) {
-      if (datos[siguiente] == '\r' && siguiente + 1 < total && datos[siguiente + 1] == '\n')
+      if (datos_[siguiente] == '\r' && siguiente + 1 < total && datos_[siguiente + 1] == '\n')
         siguiente += 2;
       else
         ++siguiente;
     }
-    const sv linea(datos.data() + pos, fin - pos);
+    const sv linea(datos_.data() + pos, fin - pos);
     const size_t inicio_linea = pos;
     pos = siguiente;
     if (linea.empty()) {
       // One empty line is skipped; a second one ends the file.
       if (vacia_anterior) break;
       vacia_anterior = true;
-      fin_lectura = pos;
+      fin_lectura_ = pos;
       continue;
     }
     vacia_anterior = false;
-    ++lineas;
-    switch (linea[0]) {
-      case 'A': {
-        sv a = linea.substr(1);
-        if (Empieza(linea, "AXXX") || Empieza(linea, "AXSX")) a = linea.substr(4);
-        a = Recorta(a);
-        const size_t barra = a.find('|');
-        v.Id_Registrador = DString(Recorta(a.substr(0, barra)));
-        v.Id_Registrador_2 = barra == sv::npos ? DString() : DString(a.substr(barra + 1));
-        v.Datos_IGC.Registro_A = DString(std::string(linea) + "\r\n");
-        break;
-      }
-      case 'I':
-        v.Datos_IGC.Registro_I = DString(linea);
-        v.Campos_Punto.Lee_Registro_I(v.Datos_IGC.Registro_I.Texto(), &catalogo);
-        break;
-      case 'B': {
-        if (!hay_fecha) {
-          error = kSinFecha;
-          return false;
-        }
-        b_min = std::min(b_min, linea.size());
-        b_max = std::max(b_max, linea.size());
-        TPuntVol& p = v.Puntos.Nuevo_Elem();
-        p.Asigna_Padre(&v);
-        // The record ends at its CR, LF or the end of the text.
-        if (!p.Lee_IGC(datos.data() + inicio_linea, fecha, v.Campos_Punto)) {
-          // A fix without position or time has no place in the track.
-          v.Puntos.Quita_Ultimo();
-          error = kErrorPuntos;
-        }
-        break;
-      }
-      case 'G':
-        if (lineas == 1) primera_g = true;
-        if (!v.Firmado) firmado_hasta = inicio_linea;
-        v.Firmado = true;
-        v.Registro_G.Anade(DString(linea));
-        break;
-      case 'C': {
-        // The declaration becomes the track's task route; the records themselves
-        // are kept as read and written back with the track.
-        if (!hay_c) v.Datos_IGC.Registros_C.Vacia();
-        auto* tarea = dynamic_cast<TRuta*>(v.Ruta_Tarea);
-        if (!tarea) {
-          delete v.Ruta_Tarea;
-          tarea = new TRuta(&v);
-          v.Ruta_Tarea = tarea;
-        }
-        const std::string registro(linea);
-        tarea->Lee_Linea_Declaracion_IGC(registro.c_str(), !hay_c);
-        hay_c = true;
-        v.Datos_IGC.Registros_C.Anade(DString(registro + "\r\n"));
-        break;
-      }
-      case 'H': {
-        const sv codigo = linea.size() >= 5 ? linea.substr(2, 3) : sv();
-        const sv texto = Recorta(Tras_Dos_Puntos(linea));
-        if (codigo == "DTE") {
-          if (Lee_HFDTE(linea, fecha)) hay_fecha = true;
-        } else if (codigo == "PLT") {
-          v.Nombre_Piloto = DString(texto);
-        } else if (codigo == "SIT") {
-          v.Despegue = DString(texto);
-        } else if (codigo == "GTY") {
-          v.Tipo_Ala = DString(texto);
-        } else if (codigo == "GID") {
-          v.Id_Ala = DString(texto);
-        } else if (codigo == "CID") {
-          v.Id_Competicion = DString(texto);
-        } else if (codigo == "CCL") {
-          v.Clase_Competicion = DString(texto);
-        } else if (codigo == "SCM") {
-          v.Segundo_Tripulante = DString(texto);
-        } else if (codigo == "PRS") {
-          v.Sensor_Presion = DString(texto);
-        } else if (codigo == "TZO") {
-          v.Desfase_Horario = TDifTemps(-double(Entero(Tras_Dos_Puntos(linea))) * 3600.0);
-          v.Tiene_Desfase_Horario = true;
-        } else if (codigo != "DTM") {
-          v.Datos_IGC.Otros_H.Anade(DString(std::string(linea) + "\r\n"));
-        }
-        break;
-      }
-      case 'L': {
-        if (v.Num_Puntos() == 0) {
-          const sv valor = Tras_Dos_Puntos(linea);
-          auto es = [&](const char* viejo, const char* nuevo) {
-            return (viejo && Empieza(linea, viejo)) || Empieza(linea, nuevo);
-          };
-          if (es("LSENDERIXVERSION", "LXSX     VERSION")) {
-          } else if (es("LSENDERIXICON", "LXSX     ICON")) {
-            v.Fichero_Icono.Copia(DString(valor));
-          } else if (es("LSENDERIX3DIC", "LXSX     3DIC")) {
-            v.Fichero_Icono_3D.Copia(DString(valor));
-          } else if (es("LSENDERIXEMAIL", "LXSX     EMAIL")) {
-            v.Email = DString(valor);
-          } else if (es(nullptr, "LXSX     POLAR")) {
-            v.Polar = DString(valor);
-          } else if (es(nullptr, "LXSX     LANDING:")) {
-            v.Aterrizaje = DString(valor);
-          } else if (es(nullptr, "LXSX     SHORTNAME:")) {
-            v.Titulo = DString(valor);
-          } else if (es("LSENDERIXUSERID", "LXSX     USERID")) {
-            v.Id_Usuario = DString(valor);
-          } else if (es("LSENDERIXCOLOR", "LXSX     COLOR")) {
-            const sv c = Recorta(valor);
-            if (c.size() >= 9 && Digitos(c.substr(0, 9)))
-              v.Color = TColorIG::TColorIG_RGB(uint8_t(Entero(c.substr(0, 3))), uint8_t(Entero(c.substr(3, 3))),
-                                               uint8_t(Entero(c.substr(6, 3))));
-          } else if (es("LSENDERIXWIDTH", "LXSX     WIDTH")) {
-            v.Grosor = int32_t(Entero(valor, 2));
-          } else if (es(nullptr, "LXSX     WIDT_M")) {
-            v.Grosor_Metros = Real(valor, -1);
-          } else if (es(nullptr, "LXSX FIELD")) {
-            const std::string l(linea);
-            const int id = Lee_Linea_LXSX_Campo(l.c_str());
-            if (id >= 0) catalogo.Nuevo_Elem() = id;
-          } else if (es(nullptr, "LXSX POINTSCOUNT")) {
-            const long long n = Entero(linea.substr(std::min<size_t>(17, linea.size())));
-            // A damaged count must not claim memory the file cannot fill.
-            const long long tope = int64_t(total) / kBytes_B + 1;
-            const long long pedido = std::min(n, tope);
-            if (n > 0 && n < 10000000 && v.Puntos.Capacidad() < pedido) v.Puntos.Reserva(int32_t(pedido), true);
-          } else if (es(nullptr, "LXSX COORDBOX")) {
-            if (solo_limites) {
-              std::vector<sv> p;
-              sv r = Tras_Dos_Puntos(linea);
-              for (;;) {
-                const size_t c = r.find(',');
-                p.push_back(r.substr(0, c));
-                if (c == sv::npos) break;
-                r.remove_prefix(c + 1);
-              }
-              if (p.size() == 4) {
-                Pon_Limites(v, Real(p[0]), Real(p[1]), Real(p[2]), Real(p[3]));
-                return true;
-              }
-            }
-          } else {
-            Anade_Linea(v.Comentarios, linea.substr(1));
-          }
-        } else {
-          TPuntVol& p = v.Ultimo_Punto();
-          auto es = [&](const char* viejo, const char* nuevo) {
-            return (viejo && Empieza(linea, viejo)) || Empieza(linea, nuevo);
-          };
-          const sv resto = linea.size() > 12 ? linea.substr(12) : sv();
-          const std::string l(linea);
-          if (es("LSENDERIXVERSION", "LXSX     VERSION")) {
-          } else if (es("LSENDERIXTRX", "LXSX     TRX")) {
-            p.Lee_Linea_Datos(std::string(resto).c_str());
-          } else if (es("LSENDERIXTRC", "LXSX     TRC")) {
-            if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
-            Anade_Linea(p.Datos_Tramo->Nombre, resto);
-          } else if (es("LSENDERIXTRA", "LXSX     TRA")) {
-            p.Anyade_Adjunto(l.c_str(), &p, false);
-          } else if (es(nullptr, "LXSX     TTA")) {
-            p.Anyade_Adjunto(l.c_str(), &p, true);
-          } else {
-            if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
-            Anade_Linea(p.Datos_Tramo->Nombre, linea.substr(1));
-          }
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    fin_lectura = pos;
-    if (!v.Firmado) firmado_hasta = pos;
-    if (monitor && (lineas & 0xFFF) == 0) {
+    ++lineas_;
+    const Paso paso = Lee_Registro(linea, inicio_linea);
+    if (paso == Paso::Error) return false;
+    if (paso == Paso::Fin) return true;
+    fin_lectura_ = pos;
+    if (!v_.Firmado) firmado_hasta_ = pos;
+    if (monitor && (lineas_ & 0xFFF) == 0) {
       monitor->Posicion = int32_t(std::min<size_t>(pos, INT32_MAX));
       if (Cancelado(monitor)) {
-        error = Idioma_DorodEDE.Texto(81);
+        error_ = Idioma_DorodEDE.Texto(81);
         return false;
       }
     }
   }
 
-  v.Datos_IGC.B_Misma_Longitud = b_max > 0 && b_min == b_max;
-  if (primera_g) v.Firmado = false;
-  if (v.Firmado) {
-    v.Firma_Propia = TFirmaVetraIGC::Es_Firma_Propia(v.Registro_G.Texto());
-    if (v.Firma_Propia) {
-      TFirmaVetraIGC firma;
-      if (!firma.Comprueba(datos.data(), int(firmado_hasta), v.Registro_G.Texto())) {
-        DString traza(kModificado);
-        traza.Anade(nombre ? nombre : "").Anade(" ").Anade(v.Registro_G);
-        if (Registro_Global.load()) Registro_Global.load()->Anota(traza.Texto());
-        v.Firmado = v.Firma_Propia = false;
-        v.Registro_G.Vacia();
-      }
-    } else {
-      // Another recorder's signature holds only over these exact bytes.
-      v.IGC_Original = DString(sv(datos.data(), fin_lectura));
-    }
-  }
-
-  bool gps = false, baro = false;
-  for (int i = 0; i < v.Num_Puntos(); ++i) {
-    if (!v.Existe_Punto(i)) continue;
-    gps = gps || v.Punto(i).Alt_GPS > 0.5f;
-    baro = baro || v.Punto(i).Alt_Baro > 0.5f;
-  }
-  if (!gps || !baro)
-    for (int i = 0; i < v.Num_Puntos(); ++i) {
-      if (!v.Existe_Punto(i)) continue;
-      TPuntVol& p = v.Punto(i);
-      if (!gps) p.Alt_GPS = -9999;
-      if (!baro) p.Alt_Baro = -9999;
-      p.Coord.Altitud = -9999;
-      p.Coord.Altitud = p.Altitud();
-    }
-  v.Recalculo_Pendiente = true;
-  v.Recalculate(true);
-  v.Desmarca_Modificado();
+  v_.Datos_IGC.B_Misma_Longitud = b_max_ > 0 && b_min_ == b_max_;
+  Comprueba_Firma(nombre);
+  Marca_Altitudes_Ausentes();
+  v_.Recalculo_Pendiente = true;
+  v_.Recalculate(true);
+  v_.Desmarca_Modificado();
   return true;
+}
+
+bool Lee_IGC_Vista(TVolGPS& v, sv datos, const char* nombre, DString& error, TMonitorProc* monitor,
+                   bool solo_limites) {
+  return TLectorIGC(v, datos, error, solo_limites).Lee(nombre, monitor);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Elemento_gps.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Punt_utm.h"
 
@@ -209,11 +210,15 @@ bool TPerfil::Graba_CJT(TPerfil& p, const char* fichero, DString& error) {
   w.Linea(p.Libro.Texto());
 
   TFicheroQOR f;
-  const bool ok = f.Abre(fichero, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO) &&
-                  f.Graba_Bytes(w.Texto().data(), static_cast<int64_t>(w.Texto().size()));
+  if (!f.Abre(fichero, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero);
+    return false;
+  }
+  const bool ok = f.Graba_Bytes(w.Texto().data(), static_cast<int64_t>(w.Texto().size()));
+  if (!ok) f.Marca_Error_Escritura();
   // A workspace the user believes saved must really be there.
   if (!f.Cierra() || !ok) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), fichero);
+    error = Texto_Fallo_Grabar(f, fichero, Idioma_DorodEDE.Texto(51));
     return false;
   }
   return true;

@@ -55,6 +55,10 @@ void Inicia() {
   plat::Set_Dialog_Handler(std::make_shared<Sin_Dialogos>());
   static std::unique_ptr<TConfig> cfg = std::make_unique<TConfig>((carpeta + "/gps.ini").c_str());
   config = cfg.get();
+  // The folders as the program resolves them at start: a relative name (a
+  // track's attachment, a symbol) is then looked for there, not in the whole
+  // working folder's tree.
+  cfg->Resuelve_Carpetas();
   // Temporary files (a KMZ's document, a save in progress) stay in the folder.
   cfg->Temporal.Set_Valor(carpeta.c_str());
   DString error;

@@ -1,11 +1,17 @@
 // Fuzzing harness: the routing-network container and a bare network section,
 // each read whole and on demand; every node reached, its links followed and
-// marked, and the network written again and read back.
+// marked, routes searched between a few of its nodes (by time and by length,
+// node to node and from free points beside them), and the network written
+// again and read back.
 #include <string>
 
+#include "Busca_camino.h"
+#include "Config_gps.h"
 #include "Fichero_qor.h"
 #include "Fuzz_util.h"
+#include "Monitor_proc.h"
 #include "Red_mapa.h"
+#include "Ruta.h"
 #include "Thread_qor.h"
 
 namespace {
@@ -30,6 +36,35 @@ void Recorre(TRedMapa& red) {
   }
   red.Celda_En_Punto(2.0, 41.0);
   red.Memoria();
+}
+
+void Busca(TRedMapa& red) {
+  const int32_t n = red.Num_Nodos();
+  if (n < 2) return;
+  const int32_t pares[][2] = {{0, n - 1}, {n - 1, 0}, {n / 2, n / 3}, {1, n / 2 + 1}};
+  for (int tiempo = 0; tiempo < 2; ++tiempo) {
+    if (config) config->Algorithm_Shortest_Route.Set_Valor(tiempo);
+    for (const auto& p : pares) {
+      if (p[0] >= n || p[1] >= n) continue;
+      TRuta ruta(nullptr);
+      double coste = 0;
+      DString texto;
+      TMonitorProc monitor;
+      red.Busca_Camino_Corto(p[0], p[1], ruta, coste, &monitor, nullptr, texto, 1.02);
+      TPuntoCoord a, b;
+      if (!red.Punto_Nodo(p[0], a) || !red.Punto_Nodo(p[1], b)) continue;
+      // Free points a little off the nodes: joined on their links.
+      a.Longitud += 1e-5;
+      b.Latitud -= 1e-5;
+      TRuta otra(nullptr);
+      TDadesCamiCurt q;
+      q.Ruta = &otra;
+      q.Monitor = &monitor;
+      q.Inicio_Copia = a;
+      q.Destino_Copia = b;
+      red.Calcula_Ruta(q, 0.01 * 0.01, nullptr, tiempo == 0 ? 2 : 0);
+    }
+  }
 }
 
 void Regraba(TRedMapa& red) {
@@ -62,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
       if (redes.Lee(f, demanda, 0, &cerrojo, error)) {
         Recorre(*redes.Detallada());
         Recorre(*redes.Principal());
+        Busca(*redes.Detallada());
       }
       redes.Vacia();
     }
@@ -71,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
     DString error;
     if (red.Lee(f, demanda, 0, &cerrojo, error)) {
       Recorre(red);
+      if (!demanda) Busca(red);
       Regraba(red);
     }
   }

@@ -318,6 +318,72 @@ def indice_geocodes():
 SEMILLAS["fuzz_zona"] = [zna(25, b"H", True, True), zna(25, b"J", True, False), zna(17, b"H"), zna(12, b"J"),
                          zna(2, b""), zna(25, b"H")]
 
+# Editable vector maps share the zone-map layout and carry their networks.
+SEMILLAS["fuzz_mpv"] = [zna(25, b"H", True, False), zna(25, b"J", True, True), zna(17, b"H", True), zna(12, b"J")]
+
+
+def mpvf_celda(version, c, modo):
+    """One cell block: two points and a line in content version 9 (the file's
+    version 13), or an older block with its own content version 8."""
+    x0, x1 = 2.0 + 0.025 * c, 2.025 + 0.025 * c
+    if version < 13:
+        rec = bytearray(16)
+        rec[0], rec[12], rec[14], rec[15] = c + 1, 2, 1, 1
+        return (struct.pack("<hdddd", 8, x0, 41.0, x1, 41.05) + struct.pack("<iffff", 2, x0 + 0.001, 41.001,
+                x0 + 0.002, 41.002) + struct.pack("<i", 1) + bytes(rec) + struct.pack("<ii", 0, 0))
+    puntos = b""
+    for px, py in ((2, 2), (4093, 4093)):
+        w = px + py * 4096
+        puntos += bytes((w & 0xFF, (w >> 8) & 0xFF, (w >> 16) & 0xFF))
+    registro = struct.pack("<I", (c + 1) | (1 << 25))
+    v = 12 | (2 << 14)
+    registro += bytes((v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF))
+    nombres = b"N-II\0"
+    cuerpo = (b"\1" + struct.pack("<ffffi", x0, 41.0, x1, 41.05, 2) + puntos + struct.pack("<i", 1) + registro +
+              struct.pack("<i", len(nombres)) + nombres + struct.pack("<i", 1) + struct.pack("<ff", x0, 41.01) +
+              zna_texto(b"Label") + struct.pack("<i", 12))
+    if modo == 0:
+        return cuerpo
+    z = zlib.compress(cuerpo)
+    return struct.pack("<ii", 6824 - 2 * len(z), 6824 - 2 * len(cuerpo)) + z
+
+
+def mpvf(version, modo=0, con_red=False):
+    """A fast vector map: header, layers, optionally its networks, and one
+    level of two cells."""
+    s = struct.pack("<i", version) + zna_texto(b"WGS 84")
+    s += struct.pack("<dddddd", 2.0, 41.0, 0, 2.05, 41.05, 0) + zna_texto(b"1")  # Lat/Long
+    s += struct.pack("<dddd", 2.0, 41.0, 2.05, 41.05)
+    if version >= 11:
+        s += struct.pack("<d", 4.5)
+    if version >= 6:
+        s += struct.pack("<iii", 12, 0, 0)
+        if con_red:
+            s += b"\1"
+            cabeza = struct.pack("<Iii", 0xFF894512, 1, 1)
+            contenedor = cabeza + red_seccion("6", len(s) + 8 + len(cabeza), red_celdas())
+            s += struct.pack("<q", 8 + len(contenedor)) + contenedor
+        else:
+            s += b"\0"
+    if version >= 7:
+        s += struct.pack("<i", modo)
+    if version >= 9:
+        s += struct.pack("<i", 0) + zna_texto(b"")
+    if version >= 10:
+        s += b"\0"
+    s += struct.pack("<i", 1)
+    s += struct.pack("<q", len(s) + 8)
+    s += struct.pack("<iid", 2, 1, 0.0)
+    tabla = len(s)
+    s += b"\0" * 16
+    for c in range(2):
+        s = s[:tabla + 8 * c] + struct.pack("<q", len(s)) + s[tabla + 8 * c + 8:]
+        s += mpvf_celda(version, c, modo)
+    return s
+
+
+SEMILLAS["fuzz_mpvf"] = [mpvf(13, 1, True), mpvf(13, 0, False), mpvf(11, 1, True), mpvf(5)]
+
 
 # The scripts of the fixtures and the cases the script tests pin.
 SEMILLAS["fuzz_script"] = [fixture(n) for n in sorted(os.listdir(FIXTURES)) if n.endswith(".sxs")] + [

@@ -3,6 +3,7 @@
 #include "Campos.h"
 #include "Conversiones.h"
 #include "Config_gps.h"
+#include "Error_campo.h"
 #include "Polilineas.h"
 #include "Valor_campo.h"
 #include "Vector_comandas.h"
@@ -92,7 +93,9 @@ bool TVecBalizas::Acepta_Elemento(TElementoGPS* elem, bool soltando) {
 
 int TVecBalizas::Anyade_Elemento(TElementoGPS* elem, int opciones) {
   Ultimo_Error.Vacia();
-  return Anyade_Elemento(elem, opciones, Ultimo_Error);
+  const int r = Anyade_Elemento(elem, opciones, Ultimo_Error);
+  if (r == 0 && !Ultimo_Error.Es_Vacia()) Pon_Error_Anyade(Ultimo_Error.Texto());
+  return r;
 }
 
 int TVecBalizas::Anyade_Elemento(TElementoGPS* elem, int opciones, DString& error) {

@@ -47,7 +47,8 @@ class TVecBalizas : public TElementoGPS {
   // One place per call towards the sign of posiciones.
   bool Mueve_Hijo(TElementoGPS* hijo, int posiciones) override;
   bool Acepta_Elemento(TElementoGPS* elem, bool soltando) override;
-  // The reason of a refusal is kept in Ultimo_Error.
+  // The reason of a refusal is kept in Ultimo_Error and left for the caller
+  // (Toma_Error_Anyade).
   int Anyade_Elemento(TElementoGPS* elem, int opciones) override;
   bool Quita_Elemento(TElementoGPS* elem) override;
   int Tipo_Hijos() override { return TIPO_ELEM_BALIZAS; }

@@ -290,6 +290,16 @@ bool TUndoEditElementoGPS::Anota_Movimiento(TElementoGPS* elemento, TElementoGPS
 }
 
 bool TUndoEditElementoGPS::Anota_Cambio_Campo(TElementoGPS* elemento, int id) {
+  if (TNoReentrar::Activo() || elemento == nullptr) return false;
+  TValCampo anterior;
+  {
+    TNoReentrar guarda;
+    elemento->Retorna_Val_Campo_Global(id, anterior, true, false);
+  }
+  return Anota_Cambio_Campo(elemento, id, anterior);
+}
+
+bool TUndoEditElementoGPS::Anota_Cambio_Campo(TElementoGPS* elemento, int id, const TValCampo& anterior) {
   if (TNoReentrar::Activo()) return false;
   TNoReentrar guarda;
   if (elemento == nullptr) return false;
@@ -300,7 +310,7 @@ bool TUndoEditElementoGPS::Anota_Cambio_Campo(TElementoGPS* elemento, int id) {
   paso->Contenedor = elemento->Padre();
   paso->Id_Contenedor = paso->Contenedor ? paso->Contenedor->Id_Elemento() : 0;
   paso->Id_Campo = id;
-  elemento->Retorna_Val_Campo_Global(id, paso->Valor_Anterior, true, false);
+  paso->Valor_Anterior = anterior;
   pasos_.Inserta(paso.release());
   return true;
 }

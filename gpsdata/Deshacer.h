@@ -188,6 +188,8 @@ class TUndoEditElementoGPS {
   bool Anota_Movimiento(TElementoGPS* elemento, TElementoGPS* origen);
   // Records a field's value before it is set.
   bool Anota_Cambio_Campo(TElementoGPS* elemento, int id);
+  // Records a field already set, given the value it had before (base units).
+  bool Anota_Cambio_Campo(TElementoGPS* elemento, int id, const TValCampo& anterior);
   // Takes the group over when it answers true (the caller keeps it on false).
   bool Anota_Edicion_Raster(TUndoVirtual* grupo);
   bool Anyade_Grupo_Raster(TUndoVirtual* grupo) { return Anota_Edicion_Raster(grupo); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Config_gps.h"
+#include "Idc_senderix.h"
 #include "Objetos_idc.h"
 
 namespace dibujo_gps {
@@ -26,6 +27,13 @@ void Selecciona_Fuente(IDC& dc, const LOGFONT& fuente, bool subrayado) {
   std::memcpy(f.nombre, fuente.lfFaceName, sizeof f.nombre);
   f.nombre[sizeof f.nombre - 1] = 0;
   dc.Set_Fuente_Log(f, true);
+}
+
+bool Pixel_Dibujo(const IDCcoord& dc, const TPuntoCoord& c, TPointIG& p) {
+  vector2D d;
+  if (!dc.Coord_a_Vector2D(c, d)) return false;
+  p = {IDCcoord::Redondea_Pixel(d.x), IDCcoord::Redondea_Pixel(d.y)};
+  return true;
 }
 
 }  // namespace dibujo_gps

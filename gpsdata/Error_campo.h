@@ -9,3 +9,9 @@
 void Pon_Error_Campo(const char* texto);
 // The text left since the last call (emptied by taking it).
 DString Toma_Error_Campo();
+
+// Likewise for a container that refuses an element handed to its
+// Anyade_Elemento (which answers only a count): the reason is left here for
+// the window that asked to show.
+void Pon_Error_Anyade(const char* texto);
+DString Toma_Error_Anyade();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Baliza.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
 #include "Balizas.h"
 #include "Proyeccion.h"
 #include "Punt_grados.h"
@@ -69,7 +71,31 @@ bool Es_Blanca(const std::string& linea) { return Sin_Blancos(linea).empty(); }
 struct TLinea {
   double x = 0, y = 0, z = 0;
   bool legible = false;
+  bool faltan = false;  // a chosen column is missing
+  bool cifra_mala = false;  // a coordinate column holds no number
 };
+
+constexpr int Texto_Importados = 224, Texto_Saltadas = 225, Texto_Linea = 226, Texto_Motivos = 227,
+              Texto_Mas = 231, Texto_Incompletas = 232;
+
+// The lines without a leading byte-order mark, which a spreadsheet may write.
+std::vector<std::string> Sin_BOM(const std::vector<std::string>& lineas) {
+  std::vector<std::string> l = lineas;
+  if (!l.empty() && l[0].starts_with("\xEF\xBB\xBF")) l[0].erase(0, 3);
+  return l;
+}
+
+void Salta(TResultadoImporta& r, size_t i, TMotivoSalto motivo) {
+  ++r.Ilegibles;
+  if (int(r.Saltadas.size()) < TResultadoImporta::kMax_Nombradas) r.Saltadas.push_back({int(i) + 1, motivo});
+}
+
+// A line with text that gave no point.
+void Salta_Linea(TResultadoImporta& r, size_t i, const TLinea& l) {
+  if (l.cifra_mala) Salta(r, i, TMotivoSalto::No_Numero);
+  else if (!l.legible) Salta(r, i, TMotivoSalto::Pocas_Columnas);
+  else Salta(r, i, TMotivoSalto::Fuera_De_Rango);
+}
 
 // The coordinates of the line; the other columns go to `otro`.
 template <class F>
@@ -78,6 +104,8 @@ TLinea Lee_Linea(const std::vector<std::string>& columnas, const std::vector<int
   TLinea l;
   bool hay_x = false, hay_y = false, mal = false;
   const size_t n = std::min(columnas.size(), campos.size());
+  for (size_t i = n; i < campos.size(); ++i)
+    if (campos[i] != -1) l.faltan = true;
   for (size_t i = 0; i < n; ++i) {
     const int campo = campos[i];
     if (campo == -1) continue;
@@ -86,7 +114,7 @@ TLinea Lee_Linea(const std::vector<std::string>& columnas, const std::vector<int
     if (campo == Campo_X || campo == Campo_Y) {
       double v = 0;
       if (!Lee_Coordenada(texto, coma, v)) {
-        mal = true;
+        mal = l.cifra_mala = true;
         continue;
       }
       (campo == Campo_X ? l.x : l.y) = v;
@@ -124,21 +152,27 @@ const std::vector<int>& Campos_Importa_Balizas() {
   return campos;
 }
 
-TResultadoImporta Importa_Track_Texto(const std::vector<std::string>& lineas, const TImportaTexto& o,
+TResultadoImporta Importa_Track_Texto(const std::vector<std::string>& lineas_fichero, const TImportaTexto& o,
                                       TVolGPS& track) {
   TResultadoImporta r;
+  const std::vector<std::string> lineas = Sin_BOM(lineas_fichero);
   std::vector<std::string> columnas;
   std::vector<std::pair<int, std::string>> otros;
   bool corte = false;
-  for (const std::string& linea : lineas) {
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const std::string& linea = lineas[i];
     Trocea_Linea(linea, columnas, o.Primarios, o.Secundarios.c_str());
     otros.clear();
-    const TLinea l = Lee_Linea(columnas, o.Campos, false, false,
+    const TLinea l = Lee_Linea(columnas, o.Campos, false, true,
                                [&otros](int campo, const std::string& t, TLinea&) { otros.emplace_back(campo, t); });
     TPuntoCoord c;
     const bool convertida = l.legible && Convierte(l, o, c);
-    if (!convertida && !Es_Blanca(linea)) ++r.Ilegibles;
-    if (!convertida || std::fabs(l.x) <= 1e-8 || std::fabs(l.y) <= 1e-8) {
+    const bool cero = convertida && (std::fabs(l.x) <= 1e-8 || std::fabs(l.y) <= 1e-8);
+    if (!Es_Blanca(linea)) {
+      if (!convertida) Salta_Linea(r, i, l);
+      else if (cero) Salta(r, i, TMotivoSalto::Coordenada_Cero);
+    }
+    if (!convertida || cero) {
       if (o.Tramos_Lineas_Vacias) corte = true;
       continue;
     }
@@ -159,26 +193,34 @@ TResultadoImporta Importa_Track_Texto(const std::vector<std::string>& lineas, co
   return r;
 }
 
-TResultadoImporta Importa_Balizas_Texto(const std::vector<std::string>& lineas, const TImportaTexto& o,
+TResultadoImporta Importa_Balizas_Texto(const std::vector<std::string>& lineas_fichero, const TImportaTexto& o,
                                         TBalizas& lista) {
   TResultadoImporta r;
+  const std::vector<std::string> lineas = Sin_BOM(lineas_fichero);
   std::vector<std::string> columnas;
   std::vector<std::pair<int, std::string>> otros;
-  for (const std::string& linea : lineas) {
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const std::string& linea = lineas[i];
     Trocea_Linea(linea, columnas, o.Primarios, o.Secundarios.c_str());
     otros.clear();
-    const TLinea l = Lee_Linea(columnas, o.Campos, true, true, [&otros](int campo, const std::string& t, TLinea& l) {
-      if (campo == Campo_Altitud_Baliza) {
-        if (!Lee_Numero(t, true, l.z)) l.z = 0;
-      } else {
-        otros.emplace_back(campo, t);
-      }
-    });
+    bool altitud_mala = false;
+    const TLinea l =
+        Lee_Linea(columnas, o.Campos, true, true, [&otros, &altitud_mala](int campo, const std::string& t, TLinea& l) {
+          if (campo == Campo_Altitud_Baliza) {
+            if (!Lee_Numero(t, true, l.z)) {
+              l.z = 0;
+              altitud_mala = !Sin_Blancos(t).empty();
+            }
+          } else {
+            otros.emplace_back(campo, t);
+          }
+        });
     TPuntoCoord c;
     if (!l.legible || !Convierte(l, o, c)) {
-      if (!Es_Blanca(linea)) ++r.Ilegibles;
+      if (!Es_Blanca(linea)) Salta_Linea(r, i, l);
       continue;
     }
+    if (l.faltan || altitud_mala) ++r.Incompletas;
     auto* b = new TBaliza(&lista);
     b->Coord = c;
     for (const auto& [campo, texto] : otros)
@@ -187,4 +229,27 @@ TResultadoImporta Importa_Balizas_Texto(const std::vector<std::string>& lineas, 
     ++r.Puntos;
   }
   return r;
+}
+
+std::string Mensaje_Importa(const TResultadoImporta& r) {
+  std::string texto = Formatea_Idioma(Idioma_DorodEDE.Texto(Texto_Importados), r.Puntos).Texto();
+  if (r.Ilegibles > 0) {
+    texto += "\n";
+    texto += Formatea_Idioma(Idioma_DorodEDE.Texto(Texto_Saltadas), r.Ilegibles).Texto();
+    for (const TLineaSaltada& s : r.Saltadas) {
+      texto += "\n";
+      texto += Formatea_Idioma(Idioma_DorodEDE.Texto(Texto_Linea), s.Linea,
+                               Idioma_DorodEDE.Texto(Texto_Motivos + int(s.Motivo)))
+                   .Texto();
+    }
+    if (r.Ilegibles > int(r.Saltadas.size())) {
+      texto += "\n";
+      texto += Formatea_Idioma(Idioma_DorodEDE.Texto(Texto_Mas), r.Ilegibles - int(r.Saltadas.size())).Texto();
+    }
+  }
+  if (r.Incompletas > 0) {
+    texto += "\n";
+    texto += Formatea_Idioma(Idioma_DorodEDE.Texto(Texto_Incompletas), r.Incompletas).Texto();
+  }
+  return texto;
 }

@@ -7,6 +7,7 @@
 #include "Dibmask_ig.h"
 #include "Idc_vector.h"
 #include "Objetos_idc.h"
+#include "Unit_frame_delegado_fila.h"
 
 namespace {
 
@@ -15,32 +16,9 @@ constexpr int kAncho_Bitmap = 35;
 
 }  // namespace
 
-// The widget paints each row into a picture of the row's size through a
-// drawing context, so the owner-drawn look is the same on every style.
-class TListBoxIconos::TDelegado : public QStyledItemDelegate {
+class TListBoxIconos::TDelegado : public TDelegadoFilaIDC {
  public:
-  TDelegado(TListBoxIconos* lista, QObject* padre) : QStyledItemDelegate(padre), lista_(lista) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override {
-    const QRect r = op.rect;
-    if (r.width() <= 0 || r.height() <= 0) return;
-    QImage imagen(r.size(), QImage::Format_RGB32);
-    imagen.fill(Qt::white);
-    HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(&imagen));
-    if (!h) return;
-    {
-      TCanvasIG canvas(h);
-      IDCdir dc(r.width(), r.height());
-      dc.Set_Canvas(&canvas);
-      int estado = 0;
-      if (op.state & QStyle::State_Selected) estado |= ODS_SELECTED;
-      if (op.state & QStyle::State_HasFocus) estado |= ODS_FOCUS;
-      lista_->Dibuja(dc, i.row(), TRectIG(0, 0, r.width(), r.height()), estado);
-      dc.Set_Canvas(nullptr);
-    }
-    Libera_HDC(h);
-    p->drawImage(r.topLeft(), imagen);
-  }
+  TDelegado(TListBoxIconos* lista, QObject* padre) : TDelegadoFilaIDC(padre), lista_(lista) {}
 
   QSize sizeHint(const QStyleOptionViewItem& op, const QModelIndex& i) const override {
     QSize s = QStyledItemDelegate::sizeHint(op, i);
@@ -49,6 +27,9 @@ class TListBoxIconos::TDelegado : public QStyledItemDelegate {
   }
 
  private:
+  void Dibuja_Fila(IDC& dc, int fila, const TRectIG& r, int estado) const override {
+    lista_->Dibuja(dc, fila, r, estado);
+  }
   TListBoxIconos* lista_;
 };
 

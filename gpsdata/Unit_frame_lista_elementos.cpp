@@ -26,8 +26,8 @@
 #include "Fichero_qor.h"
 #include "Idc_vector.h"
 #include "Objetos_idc.h"
+#include "Pagina_web_tabla.h"
 #include "Plat_shell.h"
-#include "Texto_html.h"
 #include "Unidades.h"
 #include "Valor_campo.h"
 
@@ -552,43 +552,25 @@ void TFrame_Lista_Elementos::Columna_Movida(int, int de, int a) {
 std::function<bool(DString& fichero)> TFrame_Lista_Elementos::Pide_Fichero_Web;
 
 bool TFrame_Lista_Elementos::Escribe_Web(const char* fichero) const {
-  int peso_total = 0;
-  for (int i = 0; i < Campos.Num_Elems(); ++i) peso_total += std::max(1, Ancho_Columna_Campo(Campos.Elem_Const(i).Id));
-  std::string html =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-      "<title>List</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>";
+  TPaginaWEBTabla pagina("List");
   for (int i = 0; i < Campos.Num_Elems(); ++i) {
     const int id = Campos.Elem_Const(i).Id;
-    const int peso = std::max(1, Ancho_Columna_Campo(id));
-    html += "<th width=\"" + std::to_string(peso * 100 / std::max(1, peso_total)) + "%\">";
-    Anade_Escapado(html, Cabecera_Exportacion(id).Texto());
-    html += "</th>";
+    pagina.Anade_Columna(Cabecera_Exportacion(id).Texto(), Ancho_Columna_Campo(id));
   }
-  html += "</tr>\n";
   for (int f = 0; f < Elementos.Num_Elems(); ++f) {
     TElementoGPS& e = const_cast<VectorP<TElementoGPS>&>(Elementos).Elem(f);
     if (!Tiene(&e)) break;
-    html += "<tr>";
+    DString fila;
     for (int i = 0; i < Campos.Num_Elems(); ++i) {
       TValCampo v;
       e.Retorna_Val_Campo_Global(Campos.Elem_Const(i).Id, v, false, false);
       v.Texto.Sustituye_Caracter('\t', ' ');
-      html += "<td>";
-      Anade_Escapado(html, v.Texto.Texto());
-      html += "</td>";
+      fila.Anade(v.Texto);
+      fila.Anade_Texto("\t");
     }
-    html += "</tr>\n";
+    pagina.Anade_Fila(fila.Texto());
   }
-  html += "</table>\n</body>\n</html>\n";
-  return Graba_Pagina(fichero, html);
-}
-
-void TFrame_Lista_Elementos::Anade_Escapado(std::string& html, const char* texto) {
-  Anade_Escapado_Html(html, texto);
-}
-
-bool TFrame_Lista_Elementos::Graba_Pagina(const char* fichero, const std::string& html) {
-  return Graba_Pagina_Segura(fichero, html);
+  return pagina.Graba(fichero);
 }
 
 bool TFrame_Lista_Elementos::Exporta_Web() {

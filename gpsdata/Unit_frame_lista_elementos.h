@@ -83,16 +83,13 @@ class TFrame_Lista_Elementos : public QWidget {
   QString Cabecera(int columna) const;
   // The export heading of a field: caption and "[unit]" (no blank).
   static DString Cabecera_Exportacion(int id);
-  // Text for a web page's cell: the characters that would end or start
-  // markup escaped. And a finished page written through the safe save.
-  static void Anade_Escapado(std::string& html, const char* texto);
-  static bool Graba_Pagina(const char* fichero, const std::string& html);
   // The table as a web page titled "List": asks for the file (Pide_Fichero_Web),
   // writes it and opens it with the desktop's opener. False when there is no
   // file or it cannot be written.
   bool Exporta_Web();
-  // Writes the page: one column per field headed by Cabecera_Exportacion, one
-  // row per element; texts are escaped. UTF-8, through the safe save.
+  // Writes the table page: one column per field headed by
+  // Cabecera_Exportacion and weighted by the field's column width, one row
+  // per element; texts are escaped. UTF-8, through the safe save.
   bool Escribe_Web(const char* fichero) const;
   // The save dialog of web pages, installed at start-up; true with the file.
   static std::function<bool(DString& fichero)> Pide_Fichero_Web;

@@ -444,6 +444,7 @@ void TGrafico::Dispon(IDC& dc, const TRectIG& area) {
   grafica_.left = area.left + int(ancho * Margen_Izquierdo / 100) + Ancho_Izquierdo(dc);
   grafica_.right = area.right - std::max(int(ancho * Margen_Derecho / 100), medio_rotulo) - 1;
   grafica_.top = area.top + int(alto * Margen_Superior / 100) + alto_titulo_ + Alto_Fuente / 2;
+  grafica_.top = std::max(grafica_.top, area.top + Alto_Minimo_Superior);
   grafica_.bottom = area.bottom - int(alto * Margen_Inferior / 100) - abajo;
   if (grafica_.right <= grafica_.left) grafica_.right = grafica_.left + 1;
   if (grafica_.bottom <= grafica_.top) grafica_.bottom = grafica_.top + 1;

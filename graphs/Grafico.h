@@ -189,6 +189,9 @@ class TGrafico {
   // and height (top, bottom).
   double Margen_Izquierdo = 1, Margen_Derecho = 1, Margen_Superior = 2, Margen_Inferior = 2;
   int Alto_Fuente = 11;
+  // Pixels kept free above the plot at the least, whatever the margins give
+  // (labels written over the plot's top edge).
+  int Alto_Minimo_Superior = 0;
 
   // Lines drawn after the series, in device pixels of the chart.
   std::vector<TLineaExtra> Lineas;

@@ -133,8 +133,8 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   SpeedButton_ZoomIn = boton("SpeedButton_ZoomIn", "+", false);
   SpeedButton_ZoomOut = boton("SpeedButton_ZoomOut", "-", false);
   SpeedButton_ZoomUndo = boton("SpeedButton_ZoomUndo", "1:1", false);
-  SpeedButtonMou = boton("SpeedButtonMou", "Mou", true);
-  SpeedButtonLupa = boton("SpeedButtonLupa", "Lupa", true);
+  SpeedButtonMou = boton("SpeedButtonMou", "Pan", true);
+  SpeedButtonLupa = boton("SpeedButtonLupa", "Zoom", true);
   SpeedButtonSelect = boton("SpeedButtonSelect", "Sel", true);
   SpeedButtonGrafiquesSolapades = boton("SpeedButtonGrafiquesSolapades", "|||", true);
   SpeedButtonImprimir = boton("SpeedButtonImprimir", "Print", false);
@@ -152,11 +152,11 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   Label2 = etiqueta("Label2", "Y:");
   LabelCoordY = etiqueta("LabelCoordY", "");
   LabelCoordY->setMinimumWidth(60);
-  LabelActivo = etiqueta("LabelActivo", "Activo:");
+  LabelActivo = etiqueta("LabelActivo", "");
   ComboBox_Grafiques = new QComboBox(Panel1);
   ComboBox_Grafiques->setObjectName("ComboBox_Grafiques");
-  ComboBox_Grafiques->addItem("All");
-  ComboBox_Grafiques->addItem("Active");
+  ComboBox_Grafiques->addItem(QString());
+  ComboBox_Grafiques->addItem(QString());
   fila->addWidget(ComboBox_Grafiques);
   fila->addStretch(1);
 
@@ -378,7 +378,18 @@ void TFrame_Graficas_2005::Traduce_Textos() {
   Guardarimagencomo1->setText(Q(Idioma_Relieves.Texto(93)));
   SacarVuelo->setText(Q(Idioma_Vuelos.Texto(5)));
   SacarVuelo->setVisible(Ver_Sacar_Vuelo != 0);
-  MenuGraficasPolar->setText("Calcular Polar");
+  MenuGraficasPolar->setText(Q(Idioma_Graphs.Texto(7)));
+  MenuEditar->setTitle(Q(Idioma_Graphs.Texto(8)));
+  Editarpunts->setText(Q(Idioma_Graphs.Texto(9)));
+  DesplaamentHoritzontal->setText(Q(Idioma_Graphs.Texto(10)));
+  DesplaamentVertical->setText(Q(Idioma_Graphs.Texto(11)));
+  Tancarmodeedicio1->setText(Q(Idioma_Graphs.Texto(12)));
+  ExportMetafile->setText(Q(Idioma_Graphs.Texto(13)));
+  CopiarMetafile->setText(Q(Idioma_Graphs.Texto(14)));
+  CopiarDatosQOR->setText(Q(Idioma_Graphs.Texto(15)));
+  LabelActivo->setText(Q(Idioma_Graphs.Texto(4)));
+  ComboBox_Grafiques->setItemText(0, Q(Idioma_Graphs.Texto(5)));
+  ComboBox_Grafiques->setItemText(1, Q(Idioma_Graphs.Texto(6)));
   MenuGraficasZoomAqui->setText(Q(Idioma_DorodEDE.Texto(78)));
   MenuEjeX->setTitle(Q(Idioma_Vuelos.Texto(78)));
   MenuGraficasPorTiempo->setText(Q(Idioma_Vuelos.Texto(79)));
@@ -1069,6 +1080,7 @@ bool TFrame_Graficas_2005::Pinta_En_Imagen(int ancho, int alto, TImagenIG& image
   IDCdir dc(ancho, alto);
   TCanvasIG lienzo(imagen.Get_HDC());
   dc.Set_Canvas(&lienzo);
+  Reserva_Espacio_Etiquetas();
   Grafico().Pinta(dc, TRectIG(0, 0, ancho - 1, alto - 1));
   Despues_Pintar(dc);
   dc.Set_Canvas(nullptr);

@@ -211,6 +211,20 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   void Anyade_Marca_Baliza(const TPuntoCoord& c, int n, double radio);
   int Valores_Baliza(const TPuntoCoord& c, double radio, double& x, double& y);
   void Pinta_Etiquetas_Puntos(IDC& dc);
+  // The labels of the active track's points: its symbol attachments (their
+  // description and picture) and the waypoints near it (their name).
+  struct TEtiquetaPunto {
+    std::string Texto, Fichero;
+    int Punto = 0;
+    bool Baliza = false;
+  };
+  std::vector<TEtiquetaPunto> Etiquetas_Puntos();
+  // The room the labels and marks need above the plot (their text stands
+  // 25 pixels over its top edge, marks further by their offset): 0 without
+  // any. Set on the chart before every layout.
+  int Alto_Etiquetas();
+  void Reserva_Espacio_Etiquetas();
+  static constexpr int kAltura_Etiqueta = 25;
   void Valores_Punto(int a, double& x, double& y);
   void Pinta_Etiqueta(IDC& dc, const char* texto, const TDibIGyMask* imagen, int j, double x, double y);
   // The pixel of a value pair on the active track's first series.
@@ -224,6 +238,16 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   // a, b: chart X pixels of a drag's start and end; both 0: redraw the
   // shading of the viewer's subtrack interval.
   void Redibuja_Seleccion(int a, int b);
+  // Its steps: the ends of a drag in distance mode as times; the ends of the
+  // viewer's interval (false when it lies off the active track); the track a
+  // drag past the active one's end reaches (-1: none); the times of the ends
+  // on the active track; the shading under the main curve.
+  void Extremos_Arrastre(TVolGPS& t, double& S, double& E);
+  bool Extremos_Intervalo(TVolGPS& t, int& a, int& b, double& S, double& E, double& eje_S, double& eje_E);
+  int Track_Mas_Alla(int a, int b, double fin_eje, const TSerieGrafico& s0) const;
+  void Horas_Seleccion(TVolGPS& t, const TSerieGrafico& s0, bool adelante, double T1, double T2, TTempsUTC& inicio,
+                       TTempsUTC& fin, bool& hay_inicio, bool& hay_fin);
+  void Sombrea_Seleccion(const TSerieGrafico& s0, double S, double E, bool distancia);
   // The enabling rules; false when the menu must not open.
   bool PaintBoxGraficasContextPopup(int x, int y);
   void PlayAquiClick();

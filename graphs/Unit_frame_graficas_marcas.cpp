@@ -93,7 +93,7 @@ void TFrame_Graficas_2005::Pinta_Marcas(IDC& dc) {
     dc.Set_Color_Texto(TColorIG::Negro());
     dc.Set_Modo_Fondo(OPAQUE);
     dc.Set_Color_Fondo(TColorIG(0xC0C0C0));
-    dc.Escribe_Texto(p.x - 10, top - 25 - D, m.Nombre.Texto());
+    dc.Escribe_Texto(p.x - 10, top - kAltura_Etiqueta - D, m.Nombre.Texto());
     dc.Set_Modo_Fondo(TRANSPARENT);
     dc.Set_Pluma(TColorIG::Negro(), 1);
     dc.Set_Brocha(TColorIG::Rojo());
@@ -222,42 +222,54 @@ void TFrame_Graficas_2005::Valores_Punto(int a, double& x, double& y) {
   }
 }
 
-void TFrame_Graficas_2005::Pinta_Etiquetas_Puntos(IDC& dc) {
-  if (!Visor || !Visor->Tabla_Proximidad || !Vol_Actiu) return;
+std::vector<TFrame_Graficas_2005::TEtiquetaPunto> TFrame_Graficas_2005::Etiquetas_Puntos() {
+  std::vector<TEtiquetaPunto> etiquetas;
+  if (!Visor || !Visor->Tabla_Proximidad || !Vol_Actiu) return etiquetas;
   const std::string activo = Vol_Actiu->Fichero.Texto();
   for (const auto& h : Vols_Series) {
     TVolGPS* t = h->Vol;
     if (!t) continue;
     const bool es_activo = strcasecmp(t->Fichero.Texto(), activo.c_str()) == 0;
     if (!es_activo) continue;
-    struct TEtiqueta {
-      std::string texto, fichero;
-      int punto;
-    };
-    std::vector<TEtiqueta> etiquetas;
     {
       TThreadBlockElem bloqueo(t, false);
       for (int j = 0; j < t->Num_Puntos(); ++j) {
         if (!t->Existe_Punto(j) || !t->Punto(j).Adjuntos) continue;
         TFitxCont* f = t->Punto(j).Adjuntos->Busca_Tipo(kAdjunto_Simbolo);
         if (!f) continue;
-        etiquetas.push_back({f->Descripcion.Texto(), f->Fichero.Texto(), j});
+        etiquetas.push_back({f->Descripcion.Texto(), f->Fichero.Texto(), j, false});
       }
-    }
-    for (const TEtiqueta& e : etiquetas) {
-      TDibIGyMask* imagen = Cache_Simbolos.Busca_o_Carga(e.fichero.c_str());
-      double x, y;
-      Valores_Punto(e.punto, x, y);
-      Pinta_Etiqueta(dc, e.texto.c_str(), imagen, e.punto, x, y);
     }
     VectorP<TBaliza> balizas(10, 10, false);
     Vector<int> indices(10, 10);
     Visor->Tabla_Proximidad->Balizas_De_Track(*t, balizas, indices);
     for (int i = 0; i < balizas.Num_Elems() && i < indices.Num_Elems(); ++i) {
       const TBaliza& b = balizas.Elem(balizas.Primer_Indice() + i);
-      double x, y;
-      Valores_Punto(indices.Elem(indices.Primer_Indice() + i), x, y);
-      Pinta_Etiqueta(dc, b.Nombre_Baliza.Texto(), nullptr, 0, x, y);
+      etiquetas.push_back({b.Nombre_Baliza.Texto(), "", indices.Elem(indices.Primer_Indice() + i), true});
+    }
+  }
+  return etiquetas;
+}
+
+int TFrame_Graficas_2005::Alto_Etiquetas() {
+  int alto = 0;
+  if (!Vols_Series.empty())
+    for (const TMarkPoint& m : Marks) alto = std::max(alto, kAltura_Etiqueta + std::max(0, m.Desplazamiento) + 1);
+  if (alto == 0 && !Etiquetas_Puntos().empty()) alto = kAltura_Etiqueta + 1;
+  return alto;
+}
+
+void TFrame_Graficas_2005::Reserva_Espacio_Etiquetas() { Grafico().Alto_Minimo_Superior = Alto_Etiquetas(); }
+
+void TFrame_Graficas_2005::Pinta_Etiquetas_Puntos(IDC& dc) {
+  for (const TEtiquetaPunto& e : Etiquetas_Puntos()) {
+    double x, y;
+    Valores_Punto(e.Punto, x, y);
+    if (e.Baliza) {
+      Pinta_Etiqueta(dc, e.Texto.c_str(), nullptr, 0, x, y);
+    } else {
+      TDibIGyMask* imagen = Cache_Simbolos.Busca_o_Carga(e.Fichero.c_str());
+      Pinta_Etiqueta(dc, e.Texto.c_str(), imagen, e.Punto, x, y);
     }
   }
 }
@@ -272,7 +284,7 @@ void TFrame_Graficas_2005::Pinta_Etiqueta(IDC& dc, const char* texto, const TDib
   dc.Set_Modo_Fondo(OPAQUE);
   dc.Set_Color_Fondo(TColorIG(0xC0C0C0));
   dc.Set_Color_Texto(TColorIG::Negro());
-  dc.Escribe_Texto(p.x - 10, top - 25, texto ? texto : "");
+  dc.Escribe_Texto(p.x - 10, top - kAltura_Etiqueta, texto ? texto : "");
   dc.Set_Modo_Fondo(TRANSPARENT);
   dc.Set_Pluma(TColorIG::Negro(), 1);
   dc.Set_Brocha(TColorIG::Rojo());

@@ -224,7 +224,7 @@ void TFrame_Graficas_Old::Traduce_Textos() {
   GuardarSubtrackComo->setText(Q_Old(Idioma_Menu.Texto(93)));
   SacarVuelo->setText(Q_Old(Idioma_Vuelos.Texto(5)));
   SacarVuelo->setVisible(Compacta != 0);
-  MenuGraficasPolar->setText("Calcular Polar");
+  MenuGraficasPolar->setText(QString::fromUtf8(Idioma_Graphs.Texto(7)));
   MenuGraficasZoomAqui->setText(Q_Old(Idioma_DorodEDE.Texto(78)));
   MenuPintaGraficaSuelo->setText(Q_Old(Idioma_Menu.Texto(133)));
   MenuGraficasEjeX->setText(Q_Old(Idioma_Vuelos.Texto(78)));

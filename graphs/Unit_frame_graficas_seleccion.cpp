@@ -39,6 +39,181 @@ TGanchosGraficas& Ganchos_Graficas() {
 // ---------------------------------------------------------------------------
 // Selection
 
+namespace {
+
+double Valor_Campo_X(TVolGPS& t, int campo, int i) {
+  TValCampo v;
+  v.Sin_Texto = true;
+  t.Retorna_Val_Campo_Punto(campo, i, v, false, false);
+  return v.Valor();
+}
+
+// The first index whose value is at or above x, values rising with the index.
+template <class F>
+int Primero_Desde(int lo, int hi, double x, F valor) {
+  while (lo < hi) {
+    const int m = lo + (hi - lo) / 2;
+    if (valor(m) < x)
+      lo = m + 1;
+    else
+      hi = m;
+  }
+  return lo;
+}
+
+}  // namespace
+
+void TFrame_Graficas_2005::Extremos_Arrastre(TVolGPS& t, double& S, double& E) {
+  S = std::max(S, 0.0);
+  E = std::max(E, 0.0);
+  const double lo = std::min(S, E), hi = std::max(S, E);
+  bool hay_lo = false;
+  for (int i = 0; i < t.Num_Puntos(); ++i) {
+    const double x = Valor_Campo_X(t, Campo_X, i);
+    if (!hay_lo && std::fabs(x - lo) <= 1) {
+      S = Valor_X_Punto(t, i);
+      hay_lo = true;
+    }
+    if (std::fabs(x - hi) <= 1) {
+      E = Valor_X_Punto(t, i);
+      break;
+    }
+  }
+}
+
+// The viewer's interval: its ends give the times and the pixels. The first
+// point at or after its start and the last at or before its end (the points
+// of those times when the track has them).
+bool TFrame_Graficas_2005::Extremos_Intervalo(TVolGPS& t, int& a, int& b, double& S, double& E, double& eje_S,
+                                              double& eje_E) {
+  const TIntervaloTracks& iv = Visor->Intervalo;
+  const int n = t.Num_Puntos();
+  int ia = -1, ib = -1;
+  for (int i = 0; i < n; ++i) {
+    const double v = iv.Por_Distancia ? t.Distancia_Punto(i) : double(t.Punto(i).Hora.Segundos());
+    if (ia < 0 && v >= iv.Inicio) ia = i;
+    if (v <= iv.Fin) ib = i;
+  }
+  if (ia < 0 || ib < ia) return false;
+  const bool distancia = Campo_X == 14;
+  TGrafico& g = Grafico();
+  S = Valor_X_Punto(t, ia);
+  eje_S = distancia ? Valor_Campo_X(t, Campo_X, ia) : S;
+  a = int(std::lround(g.Inferior.Valor_a_Pixel(eje_S)));
+  E = Valor_X_Punto(t, ib);
+  eje_E = distancia ? Valor_Campo_X(t, Campo_X, ib) : E;
+  b = int(std::lround(g.Inferior.Valor_a_Pixel(eje_E)));
+  return true;
+}
+
+// A drag past the end of the active track makes the one that reaches
+// furthest active (past the start: the one that starts first).
+int TFrame_Graficas_2005::Track_Mas_Alla(int a, int b, double fin_eje, const TSerieGrafico& s0) const {
+  const bool adelante = a < b && fin_eje > s0.X.back();
+  const bool atras = b < a && s0.X.front() > fin_eje;
+  if (!adelante && !atras) return -1;
+  int mejor = -1;
+  double m = 0;
+  for (size_t i = 0; i < Vols_Series.size(); ++i) {
+    const auto& ss = Vols_Series[i]->Series;
+    if (ss.empty() || ss[0]->X.empty()) continue;
+    const double x = adelante ? ss[0]->X.back() : ss[0]->X.front();
+    if (mejor < 0 || (adelante ? x > m : x < m)) {
+      m = x;
+      mejor = int(i);
+    }
+  }
+  return mejor;
+}
+
+// The times of the points at the two ends: the first point at or past the
+// first end, then the first at or past the other. Times that never fall along
+// the track are bisected: the first point at or after a value is then the one
+// the scan would find.
+void TFrame_Graficas_2005::Horas_Seleccion(TVolGPS& t, const TSerieGrafico& s0, bool adelante, double T1, double T2,
+                                           TTempsUTC& inicio, TTempsUTC& fin, bool& hay_inicio, bool& hay_fin) {
+  TThreadBlockElem bloqueo(&t, false);
+  const int n = t.Num_Puntos();
+  auto J_de = [&](int i) { return Redondea_5(Valor_X_Punto(t, i)); };
+  bool creciente = s0.X_Creciente() && n > 0;
+  for (int k = 1; creciente && k < 64 && k < n; ++k)
+    if (J_de(n * k / 64) < J_de(n * (k - 1) / 64)) creciente = false;
+  const int desde = creciente ? std::max(0, Primero_Desde(0, n, adelante ? T1 : T2, J_de) - 1) : 0;
+  double previo = desde > 0 ? J_de(desde - 1) : 0;
+  for (int i = desde; i < n && !hay_fin; ++i) {
+    const double J = J_de(i);
+    if (adelante) {
+      if (!hay_inicio && J >= T1) {
+        inicio = t.Punto(i).Hora;
+        hay_inicio = true;
+      }
+      if (hay_inicio && J >= T2) {
+        fin = t.Punto(i).Hora;
+        hay_fin = true;
+      }
+    } else {
+      if (!hay_inicio && J >= T2 && T2 >= previo) {
+        inicio = t.Punto(i).Hora;
+        hay_inicio = true;
+      }
+      if (hay_inicio && J >= T1) {
+        fin = t.Punto(i).Hora;
+        hay_fin = true;
+      }
+    }
+    previo = J;
+    // The end by bisection too, past the start.
+    if (creciente && hay_inicio && !hay_fin) {
+      const int lo = Primero_Desde(i + 1, n, adelante ? T2 : T1, J_de);
+      if (lo < n) {
+        fin = t.Punto(lo).Hora;
+        hay_fin = true;
+      }
+      break;
+    }
+  }
+}
+
+// The shading: a navy area under the main curve between the two ends, under
+// the curves; the ground under everything.
+void TFrame_Graficas_2005::Sombrea_Seleccion(const TSerieGrafico& s0, double S, double E, bool distancia) {
+  TGrafico& g = Grafico();
+  if (Serie_Seleccion) {
+    g.Quita_Serie(Serie_Seleccion);
+    Serie_Seleccion = nullptr;
+  }
+  DString nombre(Idioma_Vuelos.Texto(263));
+  nombre.Quita_Acentos();
+  Paso_Traza = 1990;
+  TSerieGrafico* sel = g.Anyade_Serie(nombre.Texto());
+  Serie_Seleccion = sel;
+  sel->Titulo = nombre.Texto();
+  sel->Area = true;
+  sel->Base_Eje = true;
+  sel->Color = kMarino;
+  sel->Color_Borde = kMarino;
+  sel->Pluma_Visible = true;
+  sel->Ancho = 3;
+  sel->X_Fecha = !distancia;
+  sel->Eje_Vertical = s0.Eje_Vertical;
+  if (!s0.X.empty()) {
+    Paso_Traza = 1991;
+    double lo = std::min(S, E), hi = std::max(S, E);
+    const double primero = s0.X.front(), ultimo = s0.X.back();
+    lo = std::clamp(lo, std::min(primero, ultimo), std::max(primero, ultimo));
+    hi = std::clamp(hi, std::min(primero, ultimo), std::max(primero, ultimo));
+    const double resta = distancia ? 10 : 0;
+    int i0 = 0, i1 = -1;
+    if (g.Puntos_En_X(s0, lo, hi, i0, i1)) {
+      sel->Reserva(i1 - i0 + 1);
+      for (int i = i0; i <= i1; ++i) sel->Anyade(s0.X[i], s0.Y[i] - resta, kMarino);
+    }
+  }
+  Paso_Traza = 193;
+  g.Al_Fondo(sel);
+  if (Serie_Terreny && Con_Terreny && Hay_Terreny) g.Al_Fondo(Serie_Terreny);
+}
+
 void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
   try {
     Paso_Traza = 15;
@@ -58,46 +233,12 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
     Paso_Traza = 151;
     {
       TThreadBlockElem bloqueo(t, false);
-      const int n = t->Num_Puntos();
-      auto x_tiempo = [&](int i) { return Valor_X_Punto(*t, i); };
-      auto x_campo = [&](int i) {
-        TValCampo v;
-        v.Sin_Texto = true;
-        t->Retorna_Val_Campo_Punto(Campo_X, i, v, false, false);
-        return v.Valor();
-      };
-      if (nueva) {
-        if (distancia) {
-          Paso_Traza = 152;
-          S = std::max(S, 0.0);
-          E = std::max(E, 0.0);
-          const double lo = std::min(S, E), hi = std::max(S, E);
-          bool hay_lo = false;
-          for (int i = 0; i < n; ++i) {
-            const double x = x_campo(i);
-            if (!hay_lo && std::fabs(x - lo) <= 1) {
-              S = x_tiempo(i);
-              hay_lo = true;
-            }
-            if (std::fabs(x - hi) <= 1) {
-              E = x_tiempo(i);
-              break;
-            }
-          }
-        }
-      } else {
+      if (nueva && distancia) {
+        Paso_Traza = 152;
+        Extremos_Arrastre(*t, S, E);
+      } else if (!nueva) {
         Paso_Traza = 153;
-        // The viewer's interval: its ends give the times and the pixels.
-        // The first point at or after its start and the last at or before its
-        // end (the points of those times when the track has them).
-        const TIntervaloTracks& iv = Visor->Intervalo;
-        int ia = -1, ib = -1;
-        for (int i = 0; i < n; ++i) {
-          const double v = iv.Por_Distancia ? t->Distancia_Punto(i) : double(t->Punto(i).Hora.Segundos());
-          if (ia < 0 && v >= iv.Inicio) ia = i;
-          if (v <= iv.Fin) ib = i;
-        }
-        if (ia < 0 || ib < ia) {
+        if (!Extremos_Intervalo(*t, a, b, S, E, eje_S, eje_E)) {
           // The stretch lies outside the active track: nothing to shade.
           if (Serie_Seleccion) g.Quita_Serie(Serie_Seleccion);
           Serie_Seleccion = nullptr;
@@ -105,41 +246,11 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
           Chart2->update();
           return;
         }
-        S = x_tiempo(ia);
-        eje_S = distancia ? x_campo(ia) : S;
-        a = int(std::lround(g.Inferior.Valor_a_Pixel(eje_S)));
-        E = x_tiempo(ib);
-        eje_E = distancia ? x_campo(ib) : E;
-        b = int(std::lround(g.Inferior.Valor_a_Pixel(eje_E)));
       }
     }
     Paso_Traza = 154;
-    // A drag past the end of the active track makes the one that reaches
-    // furthest active (past the start: the one that starts first).
     if (!Redibujando && nueva && !s0->X.empty()) {
-      const double fin_eje = distancia ? xb : E;
-      int mejor = -1;
-      if (a < b && fin_eje > s0->X.back()) {
-        double m = 0;
-        for (size_t i = 0; i < Vols_Series.size(); ++i) {
-          const auto& ss = Vols_Series[i]->Series;
-          if (ss.empty() || ss[0]->X.empty()) continue;
-          if (mejor < 0 || ss[0]->X.back() > m) {
-            m = ss[0]->X.back();
-            mejor = int(i);
-          }
-        }
-      } else if (b < a && s0->X.front() > fin_eje) {
-        double m = 0;
-        for (size_t i = 0; i < Vols_Series.size(); ++i) {
-          const auto& ss = Vols_Series[i]->Series;
-          if (ss.empty() || ss[0]->X.empty()) continue;
-          if (mejor < 0 || ss[0]->X.front() < m) {
-            m = ss[0]->X.front();
-            mejor = int(i);
-          }
-        }
-      }
+      const int mejor = Track_Mas_Alla(a, b, distancia ? xb : E, *s0);
       if (mejor >= 0) {
         Index_Vol_Actiu = mejor;
         Vol_Actiu = Vols_Series[mejor]->Vol;
@@ -153,71 +264,8 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
     const double T1 = Redondea_5(S), T2 = Redondea_5(E);
     TTempsUTC inicio, fin;
     bool hay_inicio = false, hay_fin = false;
-    {
-      Paso_Traza = 16;
-      TThreadBlockElem bloqueo(t, false);
-      const int n = t->Num_Puntos();
-      auto J_de = [&](int i) { return Redondea_5(Valor_X_Punto(*t, i)); };
-      // Times that never fall along the track are bisected: the first point
-      // at or after a value is then the one the scan below would find.
-      bool creciente = s0->X_Creciente() && n > 0;
-      for (int k = 1; creciente && k < 64 && k < n; ++k)
-        if (J_de(n * k / 64) < J_de(n * (k - 1) / 64)) creciente = false;
-      int desde = 0;
-      if (creciente) {
-        const double primero = a < b ? T1 : T2;
-        int lo = 0, hi = n;
-        while (lo < hi) {
-          const int m = lo + (hi - lo) / 2;
-          if (J_de(m) < primero)
-            lo = m + 1;
-          else
-            hi = m;
-        }
-        desde = std::max(0, lo - 1);
-      }
-      double previo = desde > 0 ? J_de(desde - 1) : 0;
-      for (int i = desde; i < n && !hay_fin; ++i) {
-        const double J = J_de(i);
-        if (a < b) {
-          if (!hay_inicio && J >= T1) {
-            inicio = t->Punto(i).Hora;
-            hay_inicio = true;
-          }
-          if (hay_inicio && J >= T2) {
-            fin = t->Punto(i).Hora;
-            hay_fin = true;
-          }
-        } else {
-          if (!hay_inicio && J >= T2 && T2 >= previo) {
-            inicio = t->Punto(i).Hora;
-            hay_inicio = true;
-          }
-          if (hay_inicio && J >= T1) {
-            fin = t->Punto(i).Hora;
-            hay_fin = true;
-          }
-        }
-        previo = J;
-        // The end by bisection too, past the start.
-        if (creciente && hay_inicio && !hay_fin) {
-          const double fin_buscado = a < b ? T2 : T1;
-          int lo = i + 1, hi = n;
-          while (lo < hi) {
-            const int m = lo + (hi - lo) / 2;
-            if (J_de(m) < fin_buscado)
-              lo = m + 1;
-            else
-              hi = m;
-          }
-          if (lo < n) {
-            fin = t->Punto(lo).Hora;
-            hay_fin = true;
-          }
-          break;
-        }
-      }
-    }
+    Paso_Traza = 16;
+    Horas_Seleccion(*t, *s0, a < b, T1, T2, inicio, fin, hay_inicio, hay_fin);
     Paso_Traza = 17;
     // A stretch that runs past the last point ends there, in either direction.
     if (hay_inicio && !hay_fin) hay_fin = Hora_Ultimo_Punto(fin);
@@ -250,42 +298,7 @@ void TFrame_Graficas_2005::Redibuja_Seleccion(int a, int b) {
       S = eje_S;
       E = eje_E;
     }
-    // The shading: a navy area under the main curve between the two ends.
-    if (Serie_Seleccion) {
-      g.Quita_Serie(Serie_Seleccion);
-      Serie_Seleccion = nullptr;
-    }
-    DString nombre(Idioma_Vuelos.Texto(263));
-    nombre.Quita_Acentos();
-    Paso_Traza = 1990;
-    TSerieGrafico* sel = g.Anyade_Serie(nombre.Texto());
-    Serie_Seleccion = sel;
-    sel->Titulo = nombre.Texto();
-    sel->Area = true;
-    sel->Base_Eje = true;
-    sel->Color = kMarino;
-    sel->Color_Borde = kMarino;
-    sel->Pluma_Visible = true;
-    sel->Ancho = 3;
-    sel->X_Fecha = !distancia;
-    sel->Eje_Vertical = s0->Eje_Vertical;
-    if (!s0->X.empty()) {
-      Paso_Traza = 1991;
-      double lo = std::min(S, E), hi = std::max(S, E);
-      const double primero = s0->X.front(), ultimo = s0->X.back();
-      lo = std::clamp(lo, std::min(primero, ultimo), std::max(primero, ultimo));
-      hi = std::clamp(hi, std::min(primero, ultimo), std::max(primero, ultimo));
-      const double resta = distancia ? 10 : 0;
-      int i0 = 0, i1 = -1;
-      if (g.Puntos_En_X(*s0, lo, hi, i0, i1)) {
-        sel->Reserva(i1 - i0 + 1);
-        for (int i = i0; i <= i1; ++i) sel->Anyade(s0->X[i], s0->Y[i] - resta, kMarino);
-      }
-    }
-    Paso_Traza = 193;
-    // Under the curves; the ground under everything.
-    g.Al_Fondo(sel);
-    if (Serie_Terreny && Con_Terreny && Hay_Terreny) g.Al_Fondo(Serie_Terreny);
+    Sombrea_Seleccion(*s0, S, E, distancia);
     Paso_Traza = 194;
     Chart2->update();
     Redibujando = 0;

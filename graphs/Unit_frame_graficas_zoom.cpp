@@ -401,6 +401,7 @@ bool TFrame_Graficas_2005::Pinta_En_Dispositivo(void* dispositivo, int ancho, in
     TCanvasIG lienzo(hdc);
     dc.Set_Canvas(&lienzo);
     Pon_Escala_Eje_X();
+    Reserva_Espacio_Etiquetas();
     Grafico().Pinta(dc, TRectIG(0, 0, ancho - 1, alto - 1));
     Despues_Pintar(dc);
     dc.Set_Canvas(nullptr);
@@ -537,6 +538,7 @@ void TFrame_Graficas_2005::Exporta_Imagen(int a, int b, TDibIG& destino) {
     IDCdir dc(w, h);
     TCanvasIG lienzo(medida.Get_HDC());
     dc.Set_Canvas(&lienzo);
+    Reserva_Espacio_Etiquetas();
     g.Dispon(dc, TRectIG(0, 0, w - 1, h - 1));
     dc.Set_Canvas(nullptr);
   }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Avisos.h"
 #include "Baliza.h"
 #include "Cache_bmp.h"
 #include "Campos.h"
@@ -255,6 +257,7 @@ bool TFotos::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {
   Fotos.Vacia();
   Subcarpetas.Vacia();
   DString ultimo_error;
+  std::vector<std::string> fuera;  // the photos that did not read
   auto abre_foto = [&](const char* fichero) {
     auto* f = new TFoto(this);
     DString e;
@@ -262,6 +265,7 @@ bool TFotos::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {
       Fotos.Inserta(f);
     } else {
       if (!e.Es_Vacia()) ultimo_error = e;
+      fuera.emplace_back(TStringNomFitx(fichero).Nombre().Texto());
       delete f;
     }
   };
@@ -309,11 +313,21 @@ bool TFotos::Abre(const char* nombre, DString& error, TMonitorProc* monitor) {
     }
   }
   if (Fotos.Num_Elems() > 0) {
+    if (!fuera.empty()) {
+      // Once per folder: the count and the first names.
+      constexpr size_t kNombrados = 3;
+      std::string nombres;
+      for (size_t i = 0; i < fuera.size() && i < kNombrados; ++i) nombres += (i ? ", " : "") + fuera[i];
+      if (fuera.size() > kNombrados) nombres += ", ...";
+      Envia_Aviso(Aviso_Fotos_Fuera,
+                  Formatea_Idioma(Idioma_Fotos.Texto(51), Fichero.Texto(), int(fuera.size()), nombres.c_str()).Texto(),
+                  0);
+    }
     Desmarca_Modificado();
     return true;
   }
   if (!ultimo_error.Es_Vacia()) error = ultimo_error;
-  else error.Asigna_Texto("No hay fotos en la carpeta indicada");
+  else error.Asigna_Texto(Idioma_Fotos.Texto(50));
   return false;
 }
 

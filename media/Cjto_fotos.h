@@ -59,6 +59,9 @@ class TFoto : public TElementoGPS {
   int Medio_Ancho = 0, Medio_Alto = 0;
 };
 
+// The warning of a folder whose photos did not all read.
+inline constexpr int Aviso_Fotos_Fuera = 7201;
+
 class TFotos : public TElementoGPS {
  public:
   explicit TFotos(TElementoGPS* padre);

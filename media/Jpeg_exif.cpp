@@ -1,5 +1,6 @@
 #include "Jpeg_exif.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "Datums.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Punt_coords.h"
 
 namespace {
@@ -149,6 +151,119 @@ void Miniatura_De(const TJpegExif& exif, const std::vector<uint8_t>& payload, st
   const uint64_t base = 6;
   if (len == 0 || uint64_t(off) + base > payload.size() || len > payload.size() - base - off) return;
   out.assign(payload.begin() + long(base + off), payload.begin() + long(base + off + len));
+}
+
+// The end of the TIFF structures of an APP1 payload (IFDs with their data,
+// the thumbnail), counted from the payload's start: the old block cannot end
+// before it. 0 for a payload that is not EXIF.
+uint32_t Fin_Contenido(const std::vector<uint8_t>& payload) {
+  if (!Cabecera_Exif(payload)) return 0;
+  TBloque b;
+  b.p = payload.data() + 6;
+  b.n = uint32_t(payload.size() - 6);
+  if (b.n < 8 || !((b.p[0] == 'I' && b.p[1] == 'I') || (b.p[0] == 'M' && b.p[1] == 'M'))) return 6;
+  b.motorola = b.p[0] == 'M';
+  uint64_t fin = 8, mini_offset = 0, mini_longitud = 0;
+  std::vector<uint32_t> pendientes = {Lee32(b.p + 4, b.motorola)}, vistos;
+  while (!pendientes.empty() && vistos.size() < 16) {
+    const uint32_t off = pendientes.back();
+    pendientes.pop_back();
+    if (off == 0 || std::find(vistos.begin(), vistos.end(), off) != vistos.end() || !b.Dentro(off, 2)) continue;
+    vistos.push_back(off);
+    const uint32_t n = Lee16(b.p + off, b.motorola);
+    if (!b.Dentro(uint64_t(off) + 2, uint64_t(n) * 12 + 4)) continue;
+    fin = std::max<uint64_t>(fin, uint64_t(off) + 2 + 12 * n + 4);
+    const uint8_t* e = b.p + off + 2;
+    for (uint32_t i = 0; i < n; ++i, e += 12) {
+      const uint16_t numero = Lee16(e, b.motorola), tipo = Lee16(e + 2, b.motorola);
+      const uint32_t cuenta = Lee32(e + 4, b.motorola), valor = Lee32(e + 8, b.motorola);
+      if (tipo > 11) continue;
+      const uint64_t tamano = uint64_t(cuenta) * uint64_t(TTifTag::Tamano_Tipo(tipo));
+      if (tamano > 4 && b.Dentro(valor, tamano)) fin = std::max<uint64_t>(fin, uint64_t(valor) + tamano);
+      if (tipo != 4 || cuenta != 1) continue;
+      if (numero == kExifPtr || numero == kGpsPtr || numero == kInteropPtr) pendientes.push_back(valor);
+      if (numero == kMiniOffset) mini_offset = valor;
+      if (numero == kMiniLongitud) mini_longitud = valor;
+    }
+    pendientes.push_back(Lee32(e, b.motorola));
+  }
+  if (mini_longitud > 0 && b.Dentro(mini_offset, mini_longitud)) fin = std::max(fin, mini_offset + mini_longitud);
+  return uint32_t(6 + fin);
+}
+
+bool Es_SOF(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// The JPEG stream that starts at q: segments, a frame header, a scan and its
+// entropy-coded data, more segments and scans, up to the end of the image or
+// a scan that runs to the end of the file. Where it ends (past the last byte
+// it takes), 0 when the bytes at q are no such stream; the segment starts
+// go into marcas.
+size_t Fin_Flujo_Jpeg(const std::vector<uint8_t>& f, size_t q, std::vector<size_t>* marcas) {
+  const size_t n = f.size();
+  bool trama = false, barrido = false;
+  size_t p = q;
+  for (;;) {
+    if (p + 2 > n || f[p] != 0xFF) return 0;
+    if (marcas) marcas->push_back(p);
+    while (p + 2 < n && f[p + 1] == 0xFF) ++p;  // fill bytes before the marker
+    const uint8_t m = f[p + 1];
+    if (m == 0xD9) return barrido ? p + 2 : 0;
+    if (m < 0xC0 || m == 0xFF || (m >= 0xD0 && m <= 0xD8) || p + 4 > n) return 0;
+    const size_t l = (size_t(f[p + 2]) << 8) | f[p + 3];
+    if (l < 2 || l > n - p - 2) return 0;
+    trama = trama || Es_SOF(m);
+    p += 2 + l;
+    if (m != 0xDA) continue;
+    if (!trama) return 0;
+    barrido = true;
+    // Entropy-coded data: up to a marker that is neither a stuffed zero, a
+    // restart nor a fill byte.
+    for (;;) {
+      const void* ff = p < n ? std::memchr(f.data() + p, 0xFF, n - p) : nullptr;
+      if (!ff) return n;
+      p = size_t(static_cast<const uint8_t*>(ff) - f.data());
+      if (p + 1 >= n) return n;
+      const uint8_t x = f[p + 1];
+      if (x == 0x00 || (x >= 0xD0 && x <= 0xD7)) p += 2;
+      else if (x == 0xFF) p += 1;
+      else break;
+    }
+  }
+}
+
+// Where the old block really ends, for a payload starting at inicio whose
+// length says it ends at declarado and whose own structures end at contenido.
+// The picture is the stream that reaches furthest into the file (a thumbnail
+// or preview inside the block ends inside it). When the declared end starts a
+// stream, it is the end unless a stream that starts earlier, after the
+// block's structures, passes through it: that length ran past the next
+// marker and swallowed segments of the picture. Otherwise the earliest stream
+// that reaches furthest, searched to the end of the file. -1 when no picture
+// follows the block.
+int64_t Fin_Bloque(const std::vector<uint8_t>& f, size_t inicio, size_t contenido, size_t declarado) {
+  const size_t fin_declarado = declarado < f.size() ? Fin_Flujo_Jpeg(f, declarado, nullptr) : 0;
+  const size_t hasta = fin_declarado ? declarado : f.size();
+  size_t mejor = 0, fin_mejor = 0;
+  for (size_t q = std::min(inicio + contenido, hasta); q < hasta; ++q) {
+    const void* ff = std::memchr(f.data() + q, 0xFF, hasta - q);
+    if (!ff) break;
+    q = size_t(static_cast<const uint8_t*>(ff) - f.data());
+    const size_t fin = Fin_Flujo_Jpeg(f, q, nullptr);
+    if (fin > fin_mejor) {
+      mejor = q;
+      fin_mejor = fin;
+    }
+  }
+  if (fin_declarado) {
+    std::vector<size_t> marcas;
+    if (fin_mejor >= fin_declarado && Fin_Flujo_Jpeg(f, mejor, &marcas) &&
+        std::find(marcas.begin(), marcas.end(), declarado) != marcas.end())
+      return int64_t(mejor);
+    return int64_t(declarado);
+  }
+  // The picture runs on past the declared end.
+  if (fin_mejor > std::min(declarado, f.size() - 1)) return int64_t(mejor);
+  return -1;
 }
 
 void Formatea_Ahora(char* out) {
@@ -316,15 +431,24 @@ bool jpeg_exif::Busca_APP1(const char* nombre, uint32_t& longitud, uint32_t& pos
     // The image data starts: no EXIF block follows.
     if (marca == 0xDA || marca == 0xD9 || marca == 0xD8) break;
     if (l < 2) break;
+    // Other APP1 blocks (XMP) may come before the EXIF one; without an EXIF
+    // one the first APP1 is the block, and its header the reader's error.
+    uint8_t cabecera[6];
     if (marca == 0xE1) {
-      longitud = l;
-      posicion = uint32_t(pos + 4);
-      return true;
+      if (longitud == 0) {
+        longitud = l;
+        posicion = uint32_t(pos + 4);
+      }
+      if (l >= 8 && Lee_En(f.get(), pos + 4, cabecera, 6) && std::memcmp(cabecera, "Exif\0\0", 6) == 0) {
+        longitud = l;
+        posicion = uint32_t(pos + 4);
+        return true;
+      }
     }
     pos += 2 + l;
     if (marca == 0xDB) break;
   }
-  error.Asigna_Texto("Error APP1 header");
+  if (longitud == 0) error.Asigna_Texto("Error APP1 header");
   return true;
 }
 
@@ -570,43 +694,52 @@ bool TJpegExif::Graba(const char* nombre, DString& error) {
   Fichero.Asigna(nombre ? nombre : "");
   uint32_t l = 0, p = 0;
   if (!jpeg_exif::Busca_APP1(nombre, l, p, error)) return false;
-  FILE_ptr f(std::fopen(nombre, "rb"));
-  if (!f) {
-    error.Asigna_Texto("File not found!");
-    return false;
+  std::vector<uint8_t> bytes;
+  {
+    FILE_ptr f(std::fopen(nombre, "rb"));
+    if (!f) {
+      error.Asigna_Texto("File not found!");
+      return false;
+    }
+    std::fseek(f.get(), 0, SEEK_END);
+    const long tamano = std::ftell(f.get());
+    bytes.resize(size_t(tamano > 0 ? tamano : 0));
+    if (tamano < 0 || (!bytes.empty() && !Lee_En(f.get(), 0, bytes.data(), bytes.size()))) {
+      error.Asigna_Texto("Error reading file");
+      return false;
+    }
   }
-  std::fseek(f.get(), 0, SEEK_END);
-  const int64_t tamano_fichero = std::ftell(f.get());
+  const int64_t tamano_fichero = int64_t(bytes.size());
   // What precedes the block (a JFIF APP0) stays before the new block.
   int64_t inicio_cola = 2, fin_prefijo = 2;
   std::vector<uint8_t> payload_viejo;
   if (l > 0) {
     fin_prefijo = int64_t(p) - 4;
-    inicio_cola = int64_t(p) + (l > 5 ? l - 2 : l);
-    payload_viejo.resize(l >= 2 ? l - 2 : 0);
-    if (!payload_viejo.empty() && !Lee_En(f.get(), p, payload_viejo.data(), payload_viejo.size()))
-      payload_viejo.clear();
+    const size_t declarado = size_t(p) + (l > 5 ? l - 2 : l);
+    payload_viejo.assign(bytes.begin() + p, bytes.begin() + long(std::min(declarado, bytes.size())));
+    // The picture goes on where the old block really ends, which a camera's
+    // length field does not always say: trusting a length that is too large
+    // would cut the picture's first segments off.
+    inicio_cola = Fin_Bloque(bytes, p, Fin_Contenido(payload_viejo), declarado);
+    if (inicio_cola < 0) {
+      error.Asigna_Texto("Error in APP1 length: the picture after the EXIF block cannot be found; the photo was left unchanged");
+      return false;
+    }
+    payload_viejo.assign(bytes.begin() + p, bytes.begin() + long(inicio_cola));
   } else {
     // Without a block, leading APP0 segments keep their place before it.
-    uint8_t m[4];
-    while (Lee_En(f.get(), fin_prefijo, m, 4) && m[0] == 0xFF && m[1] == 0xE0) {
-      const uint32_t ls = (uint32_t(m[2]) << 8) | m[3];
+    while (fin_prefijo + 4 <= tamano_fichero && bytes[fin_prefijo] == 0xFF && bytes[fin_prefijo + 1] == 0xE0) {
+      const uint32_t ls = (uint32_t(bytes[fin_prefijo + 2]) << 8) | bytes[fin_prefijo + 3];
       if (ls < 2 || fin_prefijo + 2 + ls > tamano_fichero) break;
       fin_prefijo += 2 + ls;
     }
     inicio_cola = fin_prefijo;
   }
   if (inicio_cola > tamano_fichero) inicio_cola = tamano_fichero;
-  std::vector<uint8_t> prefijo(size_t(fin_prefijo > 2 ? fin_prefijo - 2 : 0));
-  if (!prefijo.empty() && !Lee_En(f.get(), 2, prefijo.data(), prefijo.size())) prefijo.clear();
-  std::vector<uint8_t> cola(size_t(tamano_fichero - inicio_cola));
-  if (!cola.empty() && !Lee_En(f.get(), inicio_cola, cola.data(), cola.size())) {
-    error.Asigna_Texto("Error reading file");
-    return false;
-  }
+  const std::vector<uint8_t> prefijo(bytes.begin() + 2, bytes.begin() + std::max<int64_t>(2, fin_prefijo));
+  const std::vector<uint8_t> cola(bytes.begin() + inicio_cola, bytes.end());
   std::vector<uint8_t> miniatura;
   Miniatura_De(*this, payload_viejo, miniatura);
-  f.reset();
 
   // Dates and software.
   TTempsLocal fecha;
@@ -673,8 +806,13 @@ bool TJpegExif::Graba(const char* nombre, DString& error) {
         if (Tag(i) && Tag(i)->IFD == EXIF_IFD1) Tags.Borra_Elem(Tags.Primer_Indice() + i);
     }
     TFicheroQOR g;
+    // The text says which file and what the system answered.
+    const auto no_crea = [&] {
+      error.Asigna_Texto("Cannot create file! ");
+      error.Anade_Texto(Texto_Fallo_Grabar(g, nombre, "%s").Texto());
+    };
     if (!g.Abre(nombre, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) {
-      error.Asigna_Texto("Cannot create file!");
+      no_crea();
       return false;
     }
     const uint8_t cabecera[6] = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t((out.size() + 2) >> 8), uint8_t(out.size() + 2)};
@@ -684,7 +822,7 @@ bool TJpegExif::Graba(const char* nombre, DString& error) {
     if (!cola.empty()) ok = ok && g.Graba_Bloque(cola.data(), int64_t(cola.size()));
     ok = g.Cierra() && ok;
     if (!ok) {
-      error.Asigna_Texto("Cannot create file!");
+      no_crea();
       return false;
     }
     return true;

@@ -80,7 +80,9 @@ class TJpegExif {
 };
 
 namespace jpeg_exif {
-// The APP1 search of a JPEG file: longitud 0 when it has none (error text
+// The APP1 search of a JPEG file: the block with the EXIF header, wherever it
+// stands among the APP blocks, else the first APP1; longitud 0 when it has
+// none (error text
 // "Error APP1 header"); posicion is where the payload starts. False with
 // "File not found!" or "Error in SOI".
 bool Busca_APP1(const char* nombre, uint32_t& longitud, uint32_t& posicion, DString& error);

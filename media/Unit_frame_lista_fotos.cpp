@@ -19,6 +19,8 @@
 #include "Idioma_gps.h"
 #include "Objetos_idc.h"
 #include "Temps.h"
+#include "Unit_frame_delegado_fila.h"
+#include "Unit_frame_lisbox_iconos.h"
 #include "Vector_comandas.h"
 
 namespace {
@@ -34,29 +36,9 @@ std::string Nombre_Sin_Carpeta(const char* fichero) {
 
 }  // namespace
 
-// Each row is painted into a picture of its size through a drawing context,
-// so that the rows look the same on every style.
-class TFrame_Lista_Fotos::TDelegado : public QStyledItemDelegate {
+class TFrame_Lista_Fotos::TDelegado : public TDelegadoFilaIDC {
  public:
-  TDelegado(TFrame_Lista_Fotos* frame, QObject* padre) : QStyledItemDelegate(padre), frame_(frame) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override {
-    const QRect r = op.rect;
-    if (r.width() <= 0 || r.height() <= 0) return;
-    QImage imagen(r.size(), QImage::Format_RGB32);
-    imagen.fill(Qt::white);
-    HDCIG h = Crea_HDC_Externo(static_cast<QPaintDevice*>(&imagen));
-    if (!h) return;
-    {
-      TCanvasIG canvas(h);
-      IDCdir dc(r.width(), r.height());
-      dc.Set_Canvas(&canvas);
-      frame_->Dibuja_Fila(dc, i.row(), TRectIG(0, 0, r.width(), r.height()), (op.state & QStyle::State_Selected) != 0);
-      dc.Set_Canvas(nullptr);
-    }
-    Libera_HDC(h);
-    p->drawImage(r.topLeft(), imagen);
-  }
+  TDelegado(TFrame_Lista_Fotos* frame, QObject* padre) : TDelegadoFilaIDC(padre), frame_(frame) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     const int ancho = frame_->ListBox->viewport()->width();
@@ -65,6 +47,9 @@ class TFrame_Lista_Fotos::TDelegado : public QStyledItemDelegate {
   }
 
  private:
+  void Dibuja_Fila(IDC& dc, int fila, const TRectIG& r, int estado) const override {
+    frame_->Dibuja_Fila(dc, fila, r, (estado & ODS_SELECTED) != 0);
+  }
   TFrame_Lista_Fotos* frame_;
 };
 

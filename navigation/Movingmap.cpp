@@ -730,9 +730,9 @@ void TDatosMovilMovingMap::Guarda_Track() {
   Hora_Ultimo_Guardado = Ahora();
   Paso_Anyade = 195;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-  DString fin("Gravado Track MovingMap");
+  DString fin("MovingMap track saved");
   fin.Anade_Texto(" t=").Anade_Entero(int(ms.count())).Anade_Texto("ms, n=").Anade_Entero(Track->Num_Puntos());
-  if (!ok && !error.Es_Vacia()) fin.Anade_Texto("error= ").Anade_Texto(error.Texto());
+  if (!ok && !error.Es_Vacia()) fin.Anade_Texto(" error= ").Anade_Texto(error.Texto());
   Anota(fin, true);
 }
 

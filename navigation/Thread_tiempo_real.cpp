@@ -86,7 +86,7 @@ TThreadTiempoReal::~TThreadTiempoReal() {
 }
 
 bool TThreadTiempoReal::Inicia(TEventoGPS* evento) {
-  Traza("Orden MovingMap thread Inicia");
+  Traza("MovingMap thread: start ordered");
   Monitor.Flag_Cancelado = false;
   Fin = false;
   Evento = evento;
@@ -96,7 +96,7 @@ bool TThreadTiempoReal::Inicia(TEventoGPS* evento) {
 void TThreadTiempoReal::Parate() {
   // A thread that never ran would never raise its ended flag.
   if (!Arrancado()) return;
-  Traza("Orden MovingMap thread Parate");
+  Traza("MovingMap thread: stop ordered");
   Monitor.Flag_Cancelado = true;
   Evento_Envios.Activa();  // a sender waiting for a batch wakes up to end
   while (!Fin.load()) {
@@ -347,7 +347,7 @@ void TThreadTiempoReal::Run() {
     return;
   }
   try {
-    Traza("Fin bucle ppal MovingMap thread");
+    Traza("MovingMap thread: main loop ended");
     Protocolo->Desconecta();
     Puerto.Cierra();
   } catch (...) {

@@ -103,6 +103,8 @@ bool TDescargador_Dem_HGT100::Descarga(DString& error) {
   TStringNomFitx local;
   local.Compone(Carpeta_Relieves().Texto(), tile.Texto());
   Monitor.Pon_Texto("");
+  // The tile may be there from an earlier run: a refusal must not replace it.
+  Internet.Rechaza_Paginas_Error = true;
   if (!Internet.Descarga_URL(url.Texto(), local.Texto(), error, &Monitor)) return false;
   Monitor.Pon_Texto("Decompresing files...");
   return Descomprime_Tile(local.Texto(), error);

@@ -159,6 +159,7 @@ bool TDescargadorMapas_NIMA_Generico::Descarga_Area(const char* servicio, DStrin
   Monitor.Total = Tamano_Esperado;
   DString direccion = base;
   direccion.Anade_Texto(enlace.c_str());
+  Internet.Rechaza_Paginas_Error = true;
   if (!Internet.Descarga_URL(direccion.Texto(), resultado.Texto(), error, &Monitor)) {
     error.Anade_Texto(" ").Anade(nota);
     return false;

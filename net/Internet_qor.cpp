@@ -92,10 +92,43 @@ struct TPeticion {
   std::string cabecera;  // the last response's header lines, CR LF each
   TMonitorProc* monitor = nullptr;
   int64_t recibidos = 0;
+  std::string inicio;  // the first bytes of a file's body, to tell an error page
   bool error_escritura = false;
+  bool http = false;          // FTP answers have codes of their own
+  bool estado_error = false;  // a file's body refused for its status
   bool cancelado = false;
   bool hubo_respuesta = false;
 };
+
+// Keeps the first bytes of a body, as many as the error-page test reads.
+constexpr size_t Bytes_Inicio_Pagina = 10;
+void Anota_Inicio(std::string& inicio, const char* datos, size_t n) {
+  if (inicio.size() < Bytes_Inicio_Pagina) inicio.append(datos, std::min(n, Bytes_Inicio_Pagina - inicio.size()));
+}
+
+// A server's error page by its first bytes and its size.
+bool Parece_Pagina_Error(std::string_view inicio, int64_t tam) {
+  if (tam > 3000) return false;
+  return inicio.substr(0, 9) == "Error 404" || inicio.substr(0, 3) == "<!D" ||
+         Empieza_Sin_Mayusculas(inicio, "<html");
+}
+
+// "Error reading HTTP 404 Not Found": the status and the server's reason.
+DString Texto_Estado_Error(long estado, std::string_view cabecera) {
+  std::string texto = "Error reading HTTP " + std::to_string(estado);
+  // The reason follows the code on the status line ("HTTP/1.1 404 Not Found").
+  std::string_view linea = cabecera.substr(0, cabecera.find_first_of("\r\n"));
+  const size_t codigo = linea.find(' ');
+  const size_t razon = codigo == std::string_view::npos ? codigo : linea.find(' ', codigo + 1);
+  if (razon != std::string_view::npos) {
+    linea.remove_prefix(razon + 1);
+    while (!linea.empty() && linea.back() == ' ') linea.remove_suffix(1);
+    if (!linea.empty()) texto.append(" ").append(linea);
+  }
+  return DString(std::string_view(texto));
+}
+
+constexpr const char* Texto_Pagina_Error = "The server sent an error page in place of the file";
 
 size_t Recibe_Cabecera(char* datos, size_t tam, size_t n, void* usuario) {
   auto* p = static_cast<TPeticion*>(usuario);
@@ -120,6 +153,12 @@ size_t Recibe_Cuerpo(char* datos, size_t tam, size_t n, void* usuario) {
   const long estado = Estado(p->easy);
   if (estado == 401 || estado == 407) return bytes;
   if (p->fichero) {
+    // A server's error answer is no file: it never reaches the destination.
+    if (p->http && estado >= 400) {
+      p->estado_error = true;
+      return 0;
+    }
+    Anota_Inicio(p->inicio, datos, bytes);
     if (!p->fichero->Graba_Bloque(datos, int64_t(bytes))) {
       p->error_escritura = true;
       return 0;
@@ -286,6 +325,7 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
   TPeticion p;
   p.easy = c;
   p.fichero = a_fichero ? &f : nullptr;
+  p.http = Empieza_Sin_Mayusculas(url, "http");
   if (monitor && !monitor->Es_Valido()) monitor = nullptr;
   p.monitor = monitor;
   char texto_curl[CURL_ERROR_SIZE] = {};
@@ -368,11 +408,15 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
   } else if (r == CURLE_OK && (estado == 401 || estado == 407)) {
     error.Asigna_Texto("Error autentification ");
     error.Anade_Texto(std::to_string(estado).c_str());
+  } else if (a_fichero && (p.estado_error || (p.http && p.hubo_respuesta && estado >= 400))) {
+    error = Texto_Estado_Error(estado, p.cabecera);
   } else if (r != CURLE_OK || p.error_escritura) {
     char texto[64];
     std::snprintf(texto, sizeof texto, "Error reading HTTP %u", p.error_escritura ? 0u : Codigo_Windows(r));
     error.Asigna_Texto(texto);
     if (r == CURLE_OPERATION_TIMEDOUT) error.Anade_Texto(" TimeOUT Error ");
+  } else if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(p.inicio, p.recibidos)) {
+    error.Asigna_Texto(Texto_Pagina_Error);
   } else {
     ok = true;
   }
@@ -425,6 +469,7 @@ std::string TInternetQOR::Peticion_Socket(const char* url, std::string* host, in
 
 bool TInternetQOR::Pide_URL_Socket(const char* url, bool a_fichero, const char* fichero, DString& respuesta,
                                    DString& error, TMonitorProc* monitor) {
+  Ultimo_Estado = 0;
   std::string host;
   int puerto = 80;
   const std::string peticion = Peticion_Socket(url, &host, &puerto);
@@ -455,11 +500,25 @@ bool TInternetQOR::Pide_URL_Socket(const char* url, bool a_fichero, const char* 
   cabecera.resize(fin + 2);
   const int64_t longitud = Cabecera_Longitud_Contenido(cabecera.c_str());
   if (longitud >= 0 && int64_t(cuerpo.size()) > longitud) cuerpo.resize(size_t(longitud));
+  // "HTTP/1.1 404 Not Found": the code after the first blank.
+  const size_t blanco = cabecera.find(' ');
+  const long estado = blanco == std::string::npos ? 0 : std::strtol(cabecera.c_str() + blanco + 1, nullptr, 10);
+  Ultimo_Estado = estado;
+  if (a_fichero && estado >= 400) {
+    error = Texto_Estado_Error(estado, cabecera);
+    return false;
+  }
 
   TFicheroQOR f;
   std::string texto;
+  std::string inicio;
+  int64_t escritos = 0;
   auto guarda = [&](const char* datos, size_t n) {
-    if (a_fichero) return f.Graba_Bloque(datos, int64_t(n));
+    if (a_fichero) {
+      Anota_Inicio(inicio, datos, n);
+      escritos += int64_t(n);
+      return f.Graba_Bloque(datos, int64_t(n));
+    }
     texto.append(datos, n);
     return true;
   };
@@ -498,6 +557,7 @@ bool TInternetQOR::Pide_URL_Socket(const char* url, bool a_fichero, const char* 
     }
   }
   s.Cierra();
+  if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(inicio, escritos)) return falla(Texto_Pagina_Error);
   if (a_fichero) {
     if (!f.Cierra()) {
       error.Asigna_Texto("Error creating file to download");
@@ -763,12 +823,11 @@ bool Es_Pagina_Error(const char* fichero) {
   if (!fichero || !f.Abre(fichero, MODO_LEER | MODO_BINARIO)) return true;
   const int64_t tam = f.Tamano64();
   if (tam > 3000) return false;
-  char inicio[10] = {};
+  char inicio[Bytes_Inicio_Pagina] = {};
   const int64_t n = std::min<int64_t>(tam, sizeof inicio);
   if (n > 0 && !f.Lee_Bloque(inicio, n)) return true;
   // Only the bytes the file has are compared.
-  const std::string_view leido(inicio, size_t(n));
-  return leido.substr(0, 9) == "Error 404" || leido.substr(0, 3) == "<!D";
+  return Parece_Pagina_Error(std::string_view(inicio, size_t(n)), tam);
 }
 
 DString Cabecera_Nombre_Fichero(const char* cabecera) {

@@ -37,13 +37,20 @@ class TInternetQOR {
   int Timeout_Inactivo_s = 60;
   // The HTTP status of the last request (0 before the first, or without an answer).
   long Ultimo_Estado = 0;
+  // A file download whose body is a server's error page (Es_Pagina_Error's
+  // rule) fails before it replaces anything: for callers whose data is never
+  // a small HTML page.
+  bool Rechaza_Paginas_Error = false;
 
   // Opens the session when it is not open.
   bool Conecta(DString& error);
   // GET into a text; the body of any status is delivered (callers test it).
   bool Pide_URL(const char* url, DString& respuesta, DString& error, TMonitorProc* monitor = nullptr);
   // GET into a file through a safe save: a failed or cancelled download leaves
-  // nothing. The announced file name and content type when asked for.
+  // nothing, and the file that was there stays as it was. An HTTP error status
+  // (400 and above) is a failed download ("Error reading HTTP 404 Not Found"):
+  // only Pide_URL delivers the body of an error. The announced file name and
+  // content type when asked for.
   bool Descarga_URL(const char* url, const char* fichero, DString& error, TMonitorProc* monitor = nullptr,
                     DString* nombre_fichero = nullptr, DString* tipo_contenido = nullptr);
   // The hand-written road (plain HTTP only); the port is 80 unless the host
@@ -96,7 +103,8 @@ class TQORSesionFTP {
 };
 
 // True when the file is missing or is an error page a server sent in place of
-// the data ("Error 404", an HTML document); a file over 3000 bytes never is.
+// the data (it begins "Error 404", "<!D" or "<html" in any case); a file over
+// 3000 bytes never is.
 bool Es_Pagina_Error(const char* fichero);
 
 // "%d Kb / %d Kb transferred" of a monitor's position and total (÷ 1000).

@@ -348,11 +348,18 @@ void TForm_Descargador_2005::BotSiguienteClick() {
       DString sufijo("/download/plugins/readme");
       Idioma_Def_GPS.Anade_Sufijo_Idioma(sufijo, "rtf");
       const DString servidor = Servidor_Descargas();
+      bool falta = false;
       {
+        // A translation the server lacks is a refused download: the English
+        // one answers it, and only a failure of that one is shown.
         TForm_Esperar_URL espera(this);
-        if (!espera.Descarga_URL((std::string(servidor.Texto()) + sufijo.Texto()).c_str(), local.c_str(), "")) return;
+        espera.Muestra_Errores = 0;
+        const bool bajado =
+            espera.Descarga_URL((std::string(servidor.Texto()) + sufijo.Texto()).c_str(), local.c_str(), "");
+        if (!bajado && espera.Monitor.Cancelado()) return;
+        falta = !bajado || Es_Pagina_Error(local.c_str());
       }
-      if (Es_Pagina_Error(local.c_str())) {
+      if (falta) {
         TForm_Esperar_URL espera(this);
         if (!espera.Descarga_URL((std::string(servidor.Texto()) + "/download/plugins/readme_uk.rtf").c_str(),
                                  local.c_str(), ""))

@@ -1,4 +1,5 @@
 #include "Plat_dialogs.h"
+#include "Plat_session_end.h"
 
 #include <atomic>
 #include <cstdio>
@@ -23,6 +24,7 @@ class Console_Handler : public Dialog_Handler {
 std::mutex g_mutex;
 std::shared_ptr<Dialog_Handler> g_handler;
 std::atomic<int> g_busy{0};
+std::atomic<bool> g_ending{false};
 
 }  // namespace
 
@@ -50,8 +52,19 @@ std::shared_ptr<Dialog_Handler> Current_Dialog_Handler() {
 }
 
 int Message_Box(const std::string& text, const std::string& caption, unsigned flags) {
+  if (Session_Ending()) return Refusal_Answer(flags);
   return Current_Dialog_Handler()->Message_Box(text, caption, flags);
 }
+
+int Refusal_Answer(unsigned flags) {
+  static const int kRefusal[6] = {IDOK, IDCANCEL, IDABORT, IDCANCEL, IDNO, IDCANCEL};
+  unsigned kind = flags & 0xF;
+  if (kind > 5) kind = 0;
+  return kRefusal[kind];
+}
+
+void Set_Session_Ending(bool ending) { g_ending.store(ending); }
+bool Session_Ending() { return g_ending.load(); }
 
 bool File_Dialog(const File_Dialog_Request& request, File_Dialog_Result& result) {
   result = File_Dialog_Result();

@@ -1,6 +1,8 @@
 #include "Plat_ini.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,15 +58,23 @@ struct Disk_Stamp {
   }
 };
 
+// One change made by this process: written or deleted key. Saving replays the
+// changes on what the disk holds then, so another process's keys survive.
+struct Change {
+  bool erase = false;
+  std::string section, key, value;
+};
+
 struct Ini_State {
   bool loaded = false;
   bool readable = true;  // false: the file exists but cannot be read; never overwrite it
+  bool swept = false;    // stale temporaries of killed writers looked for
   Disk_Stamp stamp;
-  std::vector<Line> lines;
+  std::vector<Line> lines;  // the disk's lines with the pending changes applied
   bool crlf = false;
   bool bom = false;
   int batches = 0;
-  bool dirty = false;
+  std::vector<Change> pending;  // not yet on disk, in the order they were made
 };
 
 std::mutex g_ini_mutex;
@@ -168,19 +178,6 @@ void Load(const std::string& file, Ini_State& st) {
     st.lines.push_back(Parse_Line(std::move(text)));
     pos = next;
   }
-}
-
-// The state of a file, loaded or reloaded as needed. Caller holds g_ini_mutex.
-Ini_State& State_Of(const std::string& file) {
-  auto& slot = g_files[file];
-  if (!slot) slot = std::make_unique<Ini_State>();
-  Ini_State& st = *slot;
-  if (!st.loaded) {
-    Load(file, st);
-  } else if (!st.dirty && !(Stamp_Of(file) == st.stamp)) {
-    Load(file, st);
-  }
-  return st;
 }
 
 // Index of the first section header with this name, or -1.
@@ -307,29 +304,200 @@ bool Save(const std::string& file, Ini_State& st, const std::vector<Line>& lines
   return true;
 }
 
-// Applies an edit of the lines (which tells whether it changed anything). While
-// a batch is open the lines are edited in place and kept in memory, so building
-// a file of many keys costs no copy per key; otherwise a copy is edited and
-// replaces the lines only once it is safely on disk.
-template <class Edit>
-bool Commit(const std::string& file, Ini_State& st, Edit&& edit) {
-  if (!st.readable) return false;
-  if (st.batches > 0) {
-    if (edit(st.lines)) st.dirty = true;
+// Applies one change to the lines; false when they already say so.
+bool Apply(std::vector<Line>& lines, const Change& c) {
+  if (c.erase) {
+    long h = Find_Section(lines, c.section);
+    if (h < 0) return false;
+    size_t end = Section_End(lines, size_t(h));
+    bool changed = false;
+    for (size_t i = end; i-- > size_t(h) + 1;) {
+      if (lines[i].kind == Line::Key && Same_Name(lines[i].name, c.key)) {
+        lines.erase(lines.begin() + long(i));
+        changed = true;
+      }
+    }
+    return changed;
+  }
+  long i = Find_Key(lines, c.section, c.key);
+  if (i >= 0) {
+    Line& l = lines[size_t(i)];
+    if (l.value == c.value) return false;
+    l.text = l.name + "=" + Stored_Form(c.value);
+    l.value = c.value;
     return true;
   }
-  std::vector<Line> next = st.lines;
-  if (!edit(next)) return true;
-  if (!Save(file, st, next)) return false;
-  st.lines = std::move(next);
-  st.dirty = false;
+  Line kl;
+  kl.kind = Line::Key;
+  kl.name = c.key;
+  kl.value = c.value;
+  kl.text = kl.name + "=" + Stored_Form(c.value);
+  long h = Find_Section(lines, c.section);
+  if (h < 0) {
+    if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Line{});
+    Line hl;
+    hl.kind = Line::Section;
+    hl.name = c.section;
+    hl.text = "[" + hl.name + "]";
+    lines.push_back(std::move(hl));
+    lines.push_back(std::move(kl));
+  } else {
+    // After the section's last non-blank line, so blank separators stay before
+    // the next section.
+    size_t end = Section_End(lines, size_t(h));
+    size_t at = end;
+    while (at > size_t(h) + 1 && Trim(lines[at - 1].text).empty()) --at;
+    lines.insert(lines.begin() + long(at), std::move(kl));
+  }
   return true;
 }
 
-bool Flush_Locked(const std::string& file, Ini_State& st) {
-  if (!st.dirty) return true;
-  if (!Save(file, st, st.lines)) return false;
-  st.dirty = false;
+// Adds a change to the pending ones; a later change of the same key takes the
+// place of the earlier one.
+void Add_Pending(std::vector<Change>& pending, Change c) {
+  for (Change& p : pending) {
+    if (Same_Name(p.section, c.section) && Same_Name(p.key, c.key)) {
+      p.erase = c.erase;
+      p.value = std::move(c.value);
+      return;
+    }
+  }
+  pending.push_back(std::move(c));
+}
+
+// The advisory lock that every writer of a file holds from re-reading it to
+// renaming the new copy over it, so that two processes never save from the same
+// old copy. It is taken on the file itself; a save replaces the file, so a lock
+// won on a file that was replaced meanwhile is given up and taken again.
+class Writer_Lock {
+ public:
+  enum Mode { Wait, Try };
+  Writer_Lock(const std::string& target, Mode mode) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      // Waiting writers create the file when there is none, so that the first
+      // save is serialised too; a try (at start) never creates it.
+      int flags = O_RDONLY | O_CLOEXEC | (mode == Wait ? O_CREAT : 0);
+      int fd = ::open(target.c_str(), flags, 0666);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      int r;
+      do r = ::flock(fd, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+      while (r != 0 && errno == EINTR);
+      if (r != 0) {
+        ::close(fd);
+        return;
+      }
+      struct stat held, now;
+      if (::fstat(fd, &held) == 0 && ::stat(target.c_str(), &now) == 0 &&
+          held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+        fd_ = fd;
+        return;
+      }
+      ::close(fd);
+      if (mode == Try) return;
+    }
+  }
+  ~Writer_Lock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  Writer_Lock(const Writer_Lock&) = delete;
+  Writer_Lock& operator=(const Writer_Lock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes the temporaries that killed saves of this file left ("NAME.$$$" and
+// six letters or digits). Only called with the writers' lock held: a live
+// writer holds it for as long as its temporary exists.
+void Remove_Stale_Temporaries(const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".$$$";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    bool ours = true;
+    for (char c : name.substr(prefix.size()))
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) ours = false;
+    if (!ours) continue;
+    std::string path = dir + "/" + std::string(name);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+// The state of a file, loaded or reloaded as needed. Caller holds g_ini_mutex.
+Ini_State& State_Of(const std::string& file) {
+  auto& slot = g_files[file];
+  if (!slot) slot = std::make_unique<Ini_State>();
+  Ini_State& st = *slot;
+  if (!st.loaded) {
+    // At the first look at a file: leftovers of killed saves go, unless a
+    // writer is at work right now (then the first save here sweeps).
+    std::string target = Real_Target(file);
+    Writer_Lock lock(target, Writer_Lock::Try);
+    if (lock.Held()) {
+      Remove_Stale_Temporaries(target);
+      st.swept = true;
+    }
+  }
+  if (!st.loaded || !(Stamp_Of(file) == st.stamp)) {
+    Load(file, st);
+    for (const Change& c : st.pending) Apply(st.lines, c);
+  }
+  return st;
+}
+
+// Writes the pending changes: under the writers' lock the disk is read afresh
+// and this process's own changes are made to it, so keys that another process
+// wrote meanwhile, and keys it deleted, stay as it left them.
+bool Write_Pending(const std::string& file, Ini_State& st) {
+  if (st.pending.empty()) return true;
+  if (!st.readable) return false;
+  std::string target = Real_Target(file);
+  Writer_Lock lock(target, Writer_Lock::Wait);
+  if (lock.Held() && !st.swept) {
+    Remove_Stale_Temporaries(target);
+    st.swept = true;
+  }
+  Ini_State disk;
+  Load(file, disk);
+  if (!disk.readable) return false;
+  bool changed = false;
+  for (const Change& c : st.pending) changed = Apply(disk.lines, c) || changed;
+  if (changed && !Save(file, disk, disk.lines)) return false;
+  st.lines = std::move(disk.lines);
+  st.crlf = disk.crlf;
+  st.bom = disk.bom;
+  st.stamp = disk.stamp;
+  st.pending.clear();
+  return true;
+}
+
+// Makes one change. While a batch is open it is made in memory and kept
+// pending; otherwise it goes to disk at once, and on failure the memory copy
+// stays as it was.
+bool Commit(const std::string& file, Ini_State& st, Change c) {
+  if (!st.readable) return false;
+  if (st.batches > 0) {
+    if (Apply(st.lines, c)) Add_Pending(st.pending, std::move(c));
+    return true;
+  }
+  std::vector<Line> next = st.lines;
+  if (!Apply(next, c)) return true;  // nothing to change on disk
+  std::vector<Change> before = st.pending;
+  Add_Pending(st.pending, std::move(c));
+  if (!Write_Pending(file, st)) {
+    st.pending = std::move(before);
+    return false;
+  }
   return true;
 }
 
@@ -349,57 +517,15 @@ bool Ini_Write(const std::string& file, std::string_view section, std::string_vi
   if (!Valid_Section(section) || !Valid_Key(key) || Has_Line_Breaks(value)) return false;
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
-  return Commit(file, st, [&](std::vector<Line>& next) {
-    long i = Find_Key(next, section, key);
-    if (i >= 0) {
-      Line& l = next[size_t(i)];
-      if (l.value == value) return false;  // nothing to change on disk
-      l.text = l.name + "=" + Stored_Form(value);
-      l.value = std::string(value);
-      return true;
-    }
-    Line kl;
-    kl.kind = Line::Key;
-    kl.name = std::string(key);
-    kl.value = std::string(value);
-    kl.text = kl.name + "=" + Stored_Form(value);
-    long h = Find_Section(next, section);
-    if (h < 0) {
-      if (!next.empty() && !Trim(next.back().text).empty()) next.push_back(Line{});
-      Line hl;
-      hl.kind = Line::Section;
-      hl.name = std::string(section);
-      hl.text = "[" + hl.name + "]";
-      next.push_back(std::move(hl));
-      next.push_back(std::move(kl));
-    } else {
-      // After the section's last non-blank line, so blank separators stay before
-      // the next section.
-      size_t end = Section_End(next, size_t(h));
-      size_t at = end;
-      while (at > size_t(h) + 1 && Trim(next[at - 1].text).empty()) --at;
-      next.insert(next.begin() + long(at), std::move(kl));
-    }
-    return true;
-  });
+  return Commit(file, st,
+                Change{false, std::string(section), std::string(key), std::string(value)});
 }
 
 bool Ini_Delete_Key(const std::string& file, std::string_view section, std::string_view key) {
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
-  long h = Find_Section(st.lines, section);
-  if (h < 0) return true;
-  return Commit(file, st, [&](std::vector<Line>& next) {
-    size_t end = Section_End(next, size_t(h));
-    bool changed = false;
-    for (size_t i = end; i-- > size_t(h) + 1;) {
-      if (next[i].kind == Line::Key && Same_Name(next[i].name, key)) {
-        next.erase(next.begin() + long(i));
-        changed = true;
-      }
-    }
-    return changed;
-  });
+  if (Find_Section(st.lines, section) < 0) return true;
+  return Commit(file, st, Change{true, std::string(section), std::string(key), {}});
 }
 
 std::vector<std::string> Ini_Keys(const std::string& file, std::string_view section) {
@@ -424,14 +550,14 @@ bool Ini_Flush(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   auto it = g_files.find(file);
   if (it == g_files.end()) return true;
-  return Flush_Locked(file, *it->second);
+  return Write_Pending(file, *it->second);
 }
 
 void Ini_Forget(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   auto it = g_files.find(file);
   if (it == g_files.end()) return;
-  Flush_Locked(file, *it->second);
+  Write_Pending(file, *it->second);
   if (it->second->batches == 0) g_files.erase(it);
 }
 
@@ -445,7 +571,7 @@ Ini_Batch::~Ini_Batch() {
   auto it = g_files.find(file_);
   if (it == g_files.end()) return;
   Ini_State& st = *it->second;
-  if (st.batches > 0 && --st.batches == 0) Flush_Locked(file_, st);
+  if (st.batches > 0 && --st.batches == 0) Write_Pending(file_, st);
 }
 
 }  // namespace plat

@@ -14,6 +14,13 @@
 // crash or a kill never leaves a truncated file. An Ini_Batch defers the writes
 // of one file until it ends (many defaults written at start-up cost one write).
 //
+// Several processes may write one file: a writer holds an advisory lock (flock)
+// on the file from reading it afresh to renaming the new copy over it, and
+// writes only the keys it changed or deleted itself into what the disk holds,
+// so no process loses another's keys. Temporaries that killed writers left
+// ("NAME.$$$" and six letters or digits) are removed at the first look at the
+// file while no writer holds it.
+//
 // Bytes are kept as they are: values may hold any byte except NUL, CR and LF.
 // All functions are safe to call from several threads.
 #include <optional>

@@ -331,7 +331,7 @@ bool TListaMapasPlugIn::Lee_Track(const char* fichero, DString& texto, DString& 
 }
 
 void TListaMapasPlugIn::Icono(int& indice, DString& fichero) {
-  indice = -1;
+  indice = 13;
   fichero.Vacia();
 }
 

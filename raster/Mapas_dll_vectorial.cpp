@@ -119,6 +119,33 @@ TReadVectorMapPlugInVetra::TReadVectorMapPlugInVetra(TDibujoVectorial* dibujo) :
   Lectura.Punto_Final = Recibe_Punto_Final;
 }
 
+namespace {
+
+// One entry of the plug-in at that index, of the type the caller names (null
+// when the plug-in or the entry is missing).
+template <class T>
+T Entrada(const TFormatMapaPlugIn* p, TFuncionPlugIn id) {
+  return p ? p->Entrada<T>(id) : nullptr;
+}
+
+// One call into a plug-in with an error channel: an exception is reported
+// with the text given, a refusal with the plug-in's own text.
+template <class F>
+bool Llama(DString& error, const char* excepcion, F llamada) {
+  TStringPlugInPriv canal_error;
+  bool ok;
+  try {
+    ok = llamada(&canal_error.Canal) != 0;
+  } catch (...) {
+    error = excepcion;
+    return false;
+  }
+  if (!ok) error = Texto_Usuario(canal_error.Texto);
+  return ok;
+}
+
+}  // namespace
+
 bool TListaMapasPlugIn::Lee_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, DString& error,
                                              TMonitorProc* monitor) {
   const int i = Indice_Vectorial(fichero);
@@ -272,120 +299,66 @@ bool TListaMapasPlugIn::Abre_Mapa_Vectorial(const char* fichero, TVectorMapPlugI
   }
   mapa.Tamanyo = int32_t(sizeof mapa);
   mapa.Carpeta_Programa = Carpeta_Programa();
-  TStringPlugInPriv canal_error;
-  bool ok;
-  try {
-    ok = abre(fichero, &mapa, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Open_Vector_Map";
-    return false;
-  }
-  if (ok)
-    mapa.Indice_PlugIn = i;
-  else
-    error = Texto_Usuario(canal_error.Texto);
+  const bool ok = Llama(error, "Exception in VetraPlugIn_Open_Vector_Map",
+                        [&](TStringPlugIn* e) { return abre(fichero, &mapa, e); });
+  if (ok) mapa.Indice_PlugIn = i;
   return ok;
 }
 
 bool TListaMapasPlugIn::Lee_Mapa_Vectorial(TVectorMapPlugIn& mapa, TReadVectorMapPlugIn& lectura, DString& error,
                                            TMonitorProc* monitor) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);
-  const auto lee = p ? p->Entrada<TVetraPlugIn_Read_Vector_Map3>(FPI_READ_VECTOR_MAP3) : nullptr;
+  const auto lee = Entrada<TVetraPlugIn_Read_Vector_Map3>(PlugIn(mapa.Indice_PlugIn), FPI_READ_VECTOR_MAP3);
   if (!lee) {
     error = "The plugin has no vector map reading functions v3.";
     return false;
   }
-  TStringPlugInPriv canal_error;
   TMonitorProcessPlugInPriv progreso(monitor);
-  bool ok;
-  try {
-    ok = lee(&mapa, &lectura, &canal_error.Canal, &progreso.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Read_Vector_Map3";
-    return false;
-  }
-  if (!ok) error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  return Llama(error, "Exception in VetraPlugIn_Read_Vector_Map3",
+               [&](TStringPlugIn* e) { return lee(&mapa, &lectura, e, &progreso.Canal); });
 }
 
 bool TListaMapasPlugIn::Anyade_Capa(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& capa, DString& error) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);
-  const auto anyade = p ? p->Entrada<TVetraPlugIn_Add_Layer>(FPI_ADD_LAYER) : nullptr;
+  const auto anyade = Entrada<TVetraPlugIn_Add_Layer>(PlugIn(mapa.Indice_PlugIn), FPI_ADD_LAYER);
   // A plug-in without layers takes polylines only.
   if (!anyade) return true;
-  TStringPlugInPriv canal_error;
-  bool ok;
-  try {
-    ok = anyade(&mapa, &capa, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Add_Layer";
-    return false;
-  }
-  if (!ok) error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  return Llama(error, "Exception in VetraPlugIn_Add_Layer", [&](TStringPlugIn* e) { return anyade(&mapa, &capa, e); });
 }
 
 bool TListaMapasPlugIn::Anyade_Polilinea(TVectorMapPlugIn& mapa, TDatosVectorPlugIn& polilinea, int num_puntos,
                                          const TPuntoVectorPlugIn* puntos, DString& error) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);
-  const auto anyade = p ? p->Entrada<TVetraPlugIn_Add_Poliline_Vector_Map>(FPI_ADD_POLILINE_VECTOR_MAP) : nullptr;
+  const auto anyade =
+      Entrada<TVetraPlugIn_Add_Poliline_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_ADD_POLILINE_VECTOR_MAP);
   if (!anyade) {
     error = "The plugin has no vector map saving functions.";
     return false;
   }
-  TStringPlugInPriv canal_error;
-  bool ok;
-  try {
-    ok = anyade(&mapa, &polilinea, num_puntos, puntos, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Add_Poliline_Vector_Map";
-    return false;
-  }
-  if (!ok) error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  return Llama(error, "Exception in VetraPlugIn_Add_Poliline_Vector_Map",
+               [&](TStringPlugIn* e) { return anyade(&mapa, &polilinea, num_puntos, puntos, e); });
 }
 
 bool TListaMapasPlugIn::Borra_Polilinea(TVectorMapPlugIn& mapa, int32_t id, DString& error) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);
-  const auto borra = p ? p->Entrada<TVetraPlugIn_Delete_Poliline_Vector_Map>(FPI_DELETE_POLILINE_VECTOR_MAP) : nullptr;
+  const auto borra =
+      Entrada<TVetraPlugIn_Delete_Poliline_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_DELETE_POLILINE_VECTOR_MAP);
   if (!borra) {
     error = "The plugin has no vector map deleting functions.";
     return false;
   }
-  TStringPlugInPriv canal_error;
-  bool ok;
-  try {
-    ok = borra(&mapa, id, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Delete_Poliline_Vector_Map";
-    return false;
-  }
-  if (!ok) error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  return Llama(error, "Exception in VetraPlugIn_Delete_Poliline_Vector_Map",
+               [&](TStringPlugIn* e) { return borra(&mapa, id, e); });
 }
 
 bool TListaMapasPlugIn::Cierra_Mapa_Vectorial(TVectorMapPlugIn& mapa, DString& error) {
   std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(mapa.Indice_PlugIn);
-  const auto cierra = p ? p->Entrada<TVetraPlugIn_Close_Vector_Map>(FPI_CLOSE_VECTOR_MAP) : nullptr;
+  const auto cierra = Entrada<TVetraPlugIn_Close_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_CLOSE_VECTOR_MAP);
   if (!cierra) {
     error = "The plugin has no vector map open functions.";
     return false;
   }
-  TStringPlugInPriv canal_error;
-  bool ok;
-  try {
-    ok = cierra(&mapa, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Close_Vector_Map";
-    return false;
-  }
-  if (!ok) error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  return Llama(error, "Exception in VetraPlugIn_Close_Vector_Map", [&](TStringPlugIn* e) { return cierra(&mapa, e); });
 }
 
 bool TListaMapasPlugIn::Lee_Waypoints(const char* fichero, DString& texto, DString& error,

@@ -229,8 +229,9 @@ bool TVisorSenderixFormat::Lee_Celda(TCeldaRaster_BASE* celda, TFicheroQOR& f) {
     case 4: {
       int32_t w, h, n;
       if (!rmapd::Lee32(f, w) || !rmapd::Lee32(f, h) || !rmapd::Lee32(f, n)) break;
-      if (int64_t(std::abs(int64_t(h))) * w * 300 < n) break;
+      // The range first: the file's width and height times 300 could overflow.
       if (w <= 0 || w > Ancho_Celda || h == 0 || std::abs(int64_t(h)) > Alto_Celda) break;
+      if (std::abs(int64_t(h)) * w * 300 < n) break;
       if (n <= 0 || n > tam - f.Posicion64()) break;
       std::vector<uint8_t> z(static_cast<size_t>(n));
       if (!f.Lee_Bytes(z.data(), n) || !Transforma_Al_Leer(z.data(), n)) break;

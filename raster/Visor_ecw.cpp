@@ -327,6 +327,8 @@ TDecodificadorECW* Crea_Decodificador_ECW(const char* nombre) {
   return Crea_Decodificador_JP2();
 }
 
+bool Hay_Decodificador_ECW() { return ecwd::fabrica.load() != nullptr; }
+
 bool Comprueba_DLL_ECW(DString& error) { return ecwd::Comprueba_Libreria(kDLL_ECW, error); }
 bool Comprueba_DLL_ECW_Compresor(DString& error) { return ecwd::Comprueba_Libreria(kDLL_ECW_Compresor, error); }
 

@@ -105,6 +105,9 @@ TDecodificadorECW* Crea_Decodificador_JP2();
 
 // ECW files, "ecwp://" streams: only the vendor's SDK reads them.
 bool Necesita_SDK_ECW(const char* nombre);
+// ECW images can be decoded in this program: a decoder stands in for the
+// vendor's SDK (which does not exist on this system).
+bool Hay_Decodificador_ECW();
 
 // The decoder library in the program folder; otherwise the language file's
 // message with its name and the path looked for.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "Baliza.h"
@@ -57,6 +59,13 @@ void camino::Pon_Limites(const TLimites& l) {
   limite_candidatos = l.candidatos;
   limite_bloques = l.bloques;
   limite_libres = l.libres;
+}
+
+camino::TTechos camino::Techos(int64_t nodos_red) {
+  // Kept within int32 record numbers.
+  constexpr int64_t Maximo = INT32_MAX / 2;
+  const int64_t pasos = std::min(8 * (std::max<int64_t>(nodos_red, 0) + 2) + 64, Maximo);
+  return {pasos, std::min(pasos + 1, Maximo), std::min(8 * (pasos + 1), Maximo)};
 }
 
 camino::TLimites camino::Limites() {
@@ -128,6 +137,12 @@ int32_t TListaNodosA::Nuevo() {
   return i;
 }
 
+void TListaNodosA::Pon_Techo(int64_t nodos) {
+  const int64_t bloques = (nodos + camino::Nodos_Bloque - 1) / camino::Nodos_Bloque;
+  limites_.bloques = int(std::max<int64_t>(limites_.bloques, bloques));
+  limites_.libres = int(std::max<int64_t>(limites_.libres, nodos));
+}
+
 void TListaNodosA::Libera(int32_t i) {
   (*this)[i].Nodo = -1;
   if (int(libres_.size()) >= limites_.libres) throw TXErrorLimitesCaminoCorto();
@@ -139,6 +154,10 @@ void TListaNodosA::Libera(int32_t i) {
 TArbolCandidatos::TArbolCandidatos() : limites_(camino::Limites()) {
   huecos_.resize(size_t(std::max(limites_.candidatos, 1)));
   monton_.reserve(1024);
+}
+
+void TArbolCandidatos::Pon_Techo(int64_t candidatos) {
+  limites_.candidatos = int(std::max<int64_t>(limites_.candidatos, candidatos));
 }
 
 namespace {
@@ -160,6 +179,8 @@ int TArbolCandidatos::Inserta(const TCandidato& c) {
     libres_.pop_back();
   } else {
     if (sin_usar_ >= limites_.candidatos) throw TXErrorLimitesCaminoCorto();
+    if (size_t(sin_usar_) >= huecos_.size())
+      huecos_.resize(std::min(huecos_.size() * 2, size_t(limites_.candidatos)));
     h = sin_usar_++;
   }
   huecos_[size_t(h)] = c;
@@ -286,7 +307,7 @@ void TArbolCamino2::Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCaja
     Caja_Destino = Cuadrado(Punto_Destino, margen_destino * Metros_A_Grados);
   }
   Cota = Cota_Elipse(Distancia_Recta, factor);
-  Larga = Es_Larga(Distancia_Recta);
+  Larga = Es_Larga(Distancia_Recta) && std::isfinite(Cota);
   Poda_Cercana = factor < 1.4 && !corredor;
   Nodos.Vacia();
   const int32_t n = Nodos.Nuevo();
@@ -329,6 +350,7 @@ int TArbolCamino2::Expande(int32_t n) {
         if (caja < 0 && en_extremos) caja = 0;
         if (caja < 0) {
           red_.Marca_Usado_Sin_Cerrojo(t, -1, -1);
+          ++Podados;
           continue;
         }
       } else {
@@ -336,6 +358,7 @@ int TArbolCamino2::Expande(int32_t n) {
         const double d2 = desde_destino_.Metodo4(pt.Longitud, pt.Latitud);
         if (d1 + d2 > Cota || (Poda_Cercana && d2 > Radio_Poda)) {
           red_.Marca_Usado_Sin_Cerrojo(t, -1, -1);
+          ++Podados;
           continue;
         }
       }
@@ -343,7 +366,10 @@ int TArbolCamino2::Expande(int32_t n) {
     if (!Tipo_Carretera_Permitido(e.clase, e.tipo, Parametros)) continue;
     if (e.giros != 0 && entrada >= 0 && entrada < 8 && ((e.giros >> (2 * entrada)) & 3) == 0) continue;
     if (e.restriccion != 0) continue;
-    if (Corredor && !en_extremos && e.clase * factor_velocidad_ * 3.6 < 35) continue;
+    if (Corredor && !en_extremos && e.clase * factor_velocidad_ * 3.6 < 35) {
+      ++Podados;
+      continue;
+    }
     double coste = e.longitud;
     if (Por_Tiempo) {
       int s = e.clase;
@@ -464,9 +490,10 @@ void TArbolCamino2::Camino(int32_t destino, TRutaOnRoad& ruta, double& coste) {
 
 bool TRedMapa::Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, double& coste,
                                   TMonitorProc* monitor, TPolilineaCoordsCajas* corredor, DString& texto,
-                                  double factor) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+                                  double factor, int64_t* podados) {
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   coste = 0;
+  if (podados) *podados = 0;
   if (inicio == destino) {
     // Nothing to search; the route is the node itself, which the route
     // building turns into "Start" and "End" there.
@@ -477,22 +504,45 @@ bool TRedMapa::Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, 
   }
   Borra_Usados();
   auto arbol = std::make_unique<TArbolCamino2>(*this);
-  arbol->Inicia(inicio, destino, corredor, factor);
-  Marca_Usado(inicio, -1, -1);
-  if (monitor) monitor->Inicia(int32_t(arbol->Distancia_Recta));
-  int32_t pasos = 0, ultimo = -2;
-  for (;;) {
-    ultimo = arbol->Paso();
-    ++pasos;
-    if (monitor && pasos % 100 == 0) {
-      monitor->Posicion = int32_t(std::max(0.0, arbol->Distancia_Recta - arbol->Mas_Cerca));
-      char t[64];
-      std::snprintf(t, sizeof t, "%dKm %d", int(arbol->Mas_Cerca / 1000), int(arbol->Nodos.Vivos()));
-      monitor->Pon_Texto(t);
-      if (monitor->Cancelado()) return false;
+  // A long route on a big network outgrows the starting pools and a million
+  // steps; only a broken network outgrows what its size allows.
+  const camino::TTechos techos = camino::Techos(int64_t(Num_Nodos()));
+  arbol->Candidatos.Pon_Techo(techos.candidatos);
+  arbol->Nodos.Pon_Techo(techos.nodos);
+  const int64_t max_pasos = std::max<int64_t>(camino::Max_Pasos, techos.pasos);
+  int32_t ultimo = -2;
+  try {
+    {
+      std::lock_guard<std::recursive_mutex> l(cerrojo_);
+      arbol->Inicia(inicio, destino, corredor, factor);
+      Marca_Usado(inicio, -1, -1);
     }
-    if (ultimo == -1 || ultimo == destino || pasos >= camino::Max_Pasos) break;
+    if (monitor) monitor->Inicia(int32_t(arbol->Distancia_Recta));
+    int64_t pasos = 0;
+    for (;;) {
+      {
+        // The network's lock a hundred steps at a time: a snap or a drawing
+        // waits for those, not for the whole search.
+        std::lock_guard<std::recursive_mutex> l(cerrojo_);
+        do {
+          ultimo = arbol->Paso();
+          ++pasos;
+        } while (pasos % 100 != 0 && ultimo != -1 && ultimo != destino && pasos < max_pasos);
+      }
+      if (monitor && pasos % 100 == 0) {
+        monitor->Posicion = int32_t(std::max(0.0, arbol->Distancia_Recta - arbol->Mas_Cerca));
+        char t[64];
+        std::snprintf(t, sizeof t, "%dKm %d", int(arbol->Mas_Cerca / 1000), int(arbol->Nodos.Vivos()));
+        monitor->Pon_Texto(t);
+        if (monitor->Cancelado()) return false;
+      }
+      if (ultimo == -1 || ultimo == destino || pasos >= max_pasos) break;
+    }
+  } catch (const TXErrorLimitesCaminoCorto&) {
+    // Past the network's own bounds: its records loop or lie.
+    ultimo = -2;
   }
+  if (podados) *podados = arbol->Podados;
   if (ultimo == destino) {
     ruta.Vacia();
     ruta.Datos_OnRoad = new TRutaOnRoad;
@@ -506,16 +556,28 @@ bool TRedMapa::Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, 
 
 bool TRedMapa::Busca_Camino(TDadesCamiCurt& q, int32_t inicio, const TPosicionRed&, int32_t destino,
                             const TPosicionRed&, TPolilineaCoordsCajas* corredor, int modo) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   if (!q.Ruta) return false;
   double coste;
-  bool ok = Busca_Camino_Corto(inicio, destino, *q.Ruta, coste, q.Monitor, corredor, q.Texto, camino::Factor_Primero);
-  if (!ok && !(q.Monitor && q.Monitor->Cancelado())) {
+  int64_t podados = 0;
+  auto cancelada = [&] { return q.Monitor && q.Monitor->Cancelado(); };
+  bool ok = Busca_Camino_Corto(inicio, destino, *q.Ruta, coste, q.Monitor, corredor, q.Texto, camino::Factor_Primero,
+                               &podados);
+  // A search that ran dry with nothing left out has seen every road it could
+  // reach: searching again would find the same nothing.
+  if (!ok && !cancelada() && podados > 0) {
     if (corredor) corredor->Calcula_Cajas(0.01);
-    ok = Busca_Camino_Corto(inicio, destino, *q.Ruta, coste, q.Monitor, corredor, q.Texto, camino::Factor_Segundo);
+    ok = Busca_Camino_Corto(inicio, destino, *q.Ruta, coste, q.Monitor, corredor, q.Texto, camino::Factor_Segundo,
+                            &podados);
   }
+  // A detour wider than the ellipse or the corridor: the whole network.
+  if (!ok && !cancelada() && podados > 0)
+    ok = Busca_Camino_Corto(inicio, destino, *q.Ruta, coste, q.Monitor, nullptr, q.Texto,
+                            std::numeric_limits<double>::infinity());
   if (!ok) return false;
   if (q.Monitor) q.Monitor->Pon_Texto("Making the route...");
+  // The building keeps node records across calls: the lock throughout.
+  std::lock_guard<std::recursive_mutex> l(cerrojo_);
   const TRutaOnRoad* on = q.Ruta->Datos_OnRoad;
   if (on && on->Puntos.Num_Elems() == 1) {
     // Start and destination joined at one node.
@@ -530,10 +592,11 @@ bool TRedMapa::Busca_Camino(TDadesCamiCurt& q, int32_t inicio, const TPosicionRe
 
 bool TRedMapa::Calcula_Camino(TDadesCamiCurt& q, int32_t inicio, const TPosicionRed& ri, int32_t destino,
                               const TPosicionRed& rd, TPolilineaCoordsCajas* corredor, int modo) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   if (!q.Ruta) return false;
   if (ri.En_Enlace() && rd.En_Enlace() && ri.Id_Carretera == rd.Id_Carretera &&
       ((ri.Nodo_A == rd.Nodo_A && ri.Nodo_B == rd.Nodo_B) || (ri.Nodo_A == rd.Nodo_B && ri.Nodo_B == rd.Nodo_A))) {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_);
     auto tramo = std::make_unique<TPolilineaCoords>(nullptr);
     int32_t id = ri.Id_Carretera;
     if (Geometria_Enlace(&id, ri.Posicion, ri.Punto, rd.Punto, *tramo) && tramo->Num_Puntos() > 0) {
@@ -546,8 +609,12 @@ bool TRedMapa::Calcula_Camino(TDadesCamiCurt& q, int32_t inicio, const TPosicion
   }
   struct Vacia_Pseudo {
     TPseudoRed& p;
-    ~Vacia_Pseudo() { p.Reinicia(); }
-  } guarda{*pseudo_};
+    std::recursive_mutex& cerrojo;
+    ~Vacia_Pseudo() {
+      std::lock_guard<std::recursive_mutex> l(cerrojo);
+      p.Reinicia();
+    }
+  } guarda{*pseudo_, cerrojo_};
   try {
     pseudo_->Prepara(inicio, ri, q.Rumbo, destino, rd, *this);
     return Busca_Camino(q, inicio, ri, destino, rd, corredor, modo);
@@ -559,7 +626,7 @@ bool TRedMapa::Calcula_Camino(TDadesCamiCurt& q, int32_t inicio, const TPosicion
 }
 
 bool TRedMapa::Calcula_Ruta(TDadesCamiCurt& q, double radio2, TRuta* gruesa, int modo) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   if (!q.Ruta) return false;
   if (q.Monitor) {
     q.Monitor->Pon_Texto("Searching nodes...");

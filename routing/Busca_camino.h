@@ -3,11 +3,13 @@
 // the uniform-cost search (open candidates and search nodes), the corridor of
 // boxes along a coarse route and the search state itself.
 //
-// Memory is fixed in advance: at most 10,000 open candidates, 39 blocks of
-// 1,000 search nodes and 20,000 free node numbers; passing a limit raises
-// TXErrorLimitesCaminoCorto, which the entry reports as a failed route. Dead
-// branches are freed as the search goes, so only the ancestors of the open
-// candidates stay alive.
+// The pools start at 10,000 open candidates, 39 blocks of 1,000 search nodes
+// and 20,000 free node numbers. A pool on its own raises
+// TXErrorLimitesCaminoCorto at those sizes; the search's pools grow past them
+// up to what the network can ever need (a step settles a link, each link at
+// most once), so a route that exists is never refused for memory or steps.
+// Dead branches are freed as the search goes, so only the ancestors of the
+// open candidates stay alive.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,12 +61,20 @@ inline constexpr const char* Error_Camino = "Error, could not calculate this sho
 inline constexpr const char* Error_Destino = "Not found any reference at dest.!";
 inline constexpr const char* Error_Inicio = "Not found any reference at start!";
 
-// The pools' sizes; only tests make them smaller.
+// The pools' starting sizes; only tests make them smaller.
 struct TLimites {
   int candidatos = Max_Candidatos;
   int bloques = Max_Bloques;
   int libres = Max_Libres;
 };
+// What a search over a network of that many nodes can ever need: steps (each
+// settles one link, at most 8 per node record, the pseudo nodes' included),
+// search nodes (one per step at most) and open candidates (at most 8 per
+// step). Past these the network is broken.
+struct TTechos {
+  int64_t pasos, nodos, candidatos;
+};
+TTechos Techos(int64_t nodos_red);
 void Pon_Limites(const TLimites& l);
 TLimites Limites();
 
@@ -109,6 +119,8 @@ class TListaNodosA {
   int32_t Num_Libres() const { return int32_t(libres_.size()); }
   int Num_Bloques() const { return int(bloques_.size()); }
   int32_t Vivos() const { return entregados_ - Num_Libres(); }
+  // Lets the pool grow to `nodos` records instead of raising at its size.
+  void Pon_Techo(int64_t nodos);
 
  private:
   std::vector<std::unique_ptr<TNodoA[]>> bloques_;
@@ -138,6 +150,8 @@ class TArbolCandidatos {
   TCandidato& operator[](int hueco) { return huecos_[size_t(hueco)]; }
   int Abiertos() const { return int(monton_.size()); }
   int Sin_Usar() const { return sin_usar_; }
+  // Lets the tree grow to `candidatos` slots instead of raising at its size.
+  void Pon_Techo(int64_t candidatos);
 
  private:
   // Key bits above the insertion number: one comparison orders both.
@@ -197,6 +211,9 @@ class TArbolCamino2 {
   double Radio_Poda = 0;
   bool Por_Tiempo = true;
   int Parametros = 15;
+  // Targets left out by the ellipse, the near-target radius or the corridor:
+  // a search that ran dry with none left out proves there is no route.
+  int64_t Podados = 0;
 
  private:
   void Libera_Rama(int32_t m);

@@ -197,6 +197,7 @@ TPseudoRed::~TPseudoRed() = default;
 void TPseudoRed::Reinicia() {
   for (int32_t& a : ancla_) a = -1;
   con_inicio_ = con_destino_ = false;
+  hilo_ = std::thread::id();
 }
 
 bool TPseudoRed::Activa() const { return con_inicio_ || con_destino_; }
@@ -252,6 +253,7 @@ void TPseudoRed::Prepara(int32_t& inicio, const TPosicionRed& ri, double rumbo, 
                          const TPosicionRed& rd, TRedMapa& red) {
   std::lock_guard<std::recursive_mutex> l(red.Cerrojo());
   Reinicia();
+  hilo_ = std::this_thread::get_id();
   if (inicio < 0) {
     inicio = red::Pseudo_Origen;
     const int32_t a = ri.Nodo_A, b = ri.Nodo_B;

@@ -10,6 +10,7 @@
 // filled, TRedMapa::Nodo answers those copies in place of the real records.
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "Punt_coords.h"
 
@@ -46,6 +47,8 @@ class TPseudoRed {
   // Anchors free: the network answers its own records again.
   void Reinicia();
   bool Activa() const;
+  // The thread that prepared it: only it sees the pseudo records.
+  std::thread::id Hilo() const { return hilo_; }
 
   // The pseudo record of an index: -510, -511, then the destination copies and
   // the start copies by their anchors; null otherwise.
@@ -69,5 +72,6 @@ class TPseudoRed {
   float copias_xy_[4][2] = {};
   int32_t ancla_[4] = {-1, -1, -1, -1};
   bool con_inicio_ = false, con_destino_ = false;
+  std::thread::id hilo_;
   std::unique_ptr<TPolilineaCoords> polilineas_[4];
 };

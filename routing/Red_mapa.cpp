@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "Geometria.h"
 #include "Polilineas.h"
@@ -65,6 +66,7 @@ TRedMapa::TRedMapa(uint8_t modo_enlaces) : modo_enlaces_(modo_enlaces), pseudo_(
 TRedMapa::~TRedMapa() { Vacia(); }
 
 void TRedMapa::Vacia() {
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   Vacia_Sin_Cerrojo();
 }
@@ -180,8 +182,12 @@ const TNodoRed* TRedMapa::Nodo(int32_t n) {
   return Nodo_Sin_Cerrojo(n);
 }
 
+bool TRedMapa::Pseudo_Visible() const {
+  return pseudo_->Activa() && pseudo_->Hilo() == std::this_thread::get_id();
+}
+
 const TNodoRed* TRedMapa::Nodo_Sin_Cerrojo(int32_t n) {
-  if (pseudo_->Activa())
+  if (Pseudo_Visible())
     if (const TNodoRed* p = pseudo_->Nodo(n)) return p;
   return Nodo_Real(n);
 }
@@ -218,7 +224,7 @@ bool TRedMapa::Coordenadas_Nodo(int32_t n, float& x, float& y) {
 }
 
 bool TRedMapa::Coordenadas_Sin_Cerrojo(int32_t n, float& x, float& y) {
-  if (n < 0) return pseudo_->Coordenadas(n, x, y);
+  if (n < 0) return Pseudo_Visible() && pseudo_->Coordenadas(n, x, y);
   if (Tiene_Tabla()) {
     if (n >= nodos_ || !Coordenadas) return false;
     x = Coordenadas[2 * size_t(n)];

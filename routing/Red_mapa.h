@@ -17,8 +17,13 @@
 // Threads: the map file is shared by drawing threads and the routing thread, so
 // every cell is read under the file's lock handed to the network with the file.
 // Each network has its own recursive mutex that every public operation takes;
-// a caller that keeps node records (pointers into cells) across calls, as the
-// route search does, holds Cerrojo() for as long as it uses them.
+// a caller that keeps node records (pointers into cells) across calls holds
+// Cerrojo() for as long as it uses them. A route search takes it only a batch
+// of steps at a time (its pools and path are its own), so snaps and drawing go
+// on beside a long search; two searches on one network never overlap (they
+// share the settled marks and the pseudo network), and a network is replaced
+// or emptied only between searches. The pseudo network of a search is seen
+// only by the thread running it.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -248,7 +253,8 @@ class TRedMapa : public TDataRed {
 
   // Null for an index no cell holds, or when its cell cannot be loaded.
   // While a search has joined its points, -510, -511 and the nodes at the
-  // ends of their links answer the search's edited records.
+  // ends of their links answer the search's edited records to the thread
+  // running it; other threads see the network as it is.
   const TNodoRed* Nodo(int32_t n);
   // False when the node has no position (unknown index, cell not loadable).
   bool Coordenadas_Nodo(int32_t n, float& x, float& y);
@@ -289,7 +295,8 @@ class TRedMapa : public TDataRed {
   void Alternativas_Nodo(int32_t nodo, TAlternativasRuta& alternativas);
   void Alternativas_Referencia(const TPosicionRed& referencia, TAlternativasRuta& alternativas);
 
-  // ---- route search (Busca_camino.cpp). Each holds Cerrojo() throughout.
+  // ---- route search (Busca_camino.cpp). Each runs alone among the searches
+  // of the network, taking Cerrojo() a batch of steps at a time.
   // radio2: squared search radius in degrees; corredor: a coarse route or
   // null; modo 2 gives a plain route of the path's nodes.
   bool Calcula_Ruta(TDadesCamiCurt& peticion, double radio2, TRuta* ruta_gruesa, int modo);
@@ -297,8 +304,11 @@ class TRedMapa : public TDataRed {
                       const TPosicionRed& ref_destino, TPolilineaCoordsCajas* corredor, int modo);
   bool Busca_Camino(TDadesCamiCurt& peticion, int32_t inicio, const TPosicionRed& ref_inicio, int32_t destino,
                     const TPosicionRed& ref_destino, TPolilineaCoordsCajas* corredor, int modo);
+  // One search; `podados` (when given) receives how many targets its bounds
+  // left out. An infinite factor and no corridor search the whole network.
   bool Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, double& coste, TMonitorProc* monitor,
-                          TPolilineaCoordsCajas* corredor, DString& texto, double factor);
+                          TPolilineaCoordsCajas* corredor, DString& texto, double factor,
+                          int64_t* podados = nullptr);
   // ---- the on-road route (Ruta_onroad.cpp)
   // The route from the path the search left in the route's on-road data:
   // mode 2 a waypoint per node (a corridor), else the full route with the
@@ -352,7 +362,12 @@ class TRedMapa : public TDataRed {
   bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, DString& error);
   void Vacia_Sin_Cerrojo();
 
+  // The pseudo network, for the thread of the search that joined it.
+  bool Pseudo_Visible() const;
+
   mutable std::recursive_mutex cerrojo_;
+  // One search at a time; taken before cerrojo_, never inside it.
+  std::recursive_mutex busqueda_;
   char version_ = '6';
   int metodo_ = 1;
   int32_t nodos_ = 0;

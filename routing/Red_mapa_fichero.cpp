@@ -355,6 +355,8 @@ bool TRedMapa::Graba(TFicheroQOR& f, int metodo, DString& error) {
 
 void TRedMapa::Asigna(std::unique_ptr<uint8_t[]> registros, int32_t tamano, int32_t nodos,
                       std::vector<TCeldaNodos>&& celdas, double tolerancia, double tolerancia2, int datum) {
+  // A network rebuilt in place waits for the search on the old one.
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   Vacia_Sin_Cerrojo();
   version_ = '6';

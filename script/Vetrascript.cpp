@@ -352,6 +352,26 @@ void TVetraScript::Resuelve_Token(TTokenCS& token, bool valor) {
   Pon_Objeto(token, elem);
 }
 
+TVetraScriptBase::TTextoVariable TVetraScript::Texto_Variable(const TTokenCS& palabra) {
+  // The same names Resuelve_Token reads otherwise than as variables.
+  if (palabra.Tipo != kTk_Palabra || palabra.Simbolo == "TBroadcast" || palabra.Simbolo == "Senderix") return {};
+  const int i = Busca_Variable(palabra.Simbolo);
+  if (i < 0) return {};
+  TVarVetraScript& var = *variables_[size_t(i)];
+  auto* v = dynamic_cast<TVarVetra*>(var.Elemento);
+  if (!var.Propio || !v || v->Tipo_Valor != TVarVetra::Tipo_Texto) return {};
+  if (handle_de_.count(v)) {
+    // A reference taken to the value keeps reading the text it had, as
+    // after an assignment: the variable grows a copy of its own.
+    auto nuevo = std::make_unique<TVarVetra>();
+    nuevo->Tipo_Valor = TVarVetra::Tipo_Texto;
+    nuevo->Texto = v->Texto;
+    v = nuevo.get();
+    Asigna_Variable(var.Nombre, nuevo.release(), true);
+  }
+  return {&v->Texto, &v->Longitud_Texto};
+}
+
 void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) {
   std::vector<DString> nombres;
   Lista_Nombres(destino, nombres);

@@ -41,6 +41,9 @@ class TVarVetra : public TElementoGPS {
 
   int32_t Tipo_Valor = Tipo_Texto;
   DString Texto;
+  // The length of Texto as the last in-place append left it; -1 once the
+  // text is changed any other way.
+  int32_t Longitud_Texto = -1;
   int32_t Entero = 0;
   double Numero = 0;
   TPuntoCoord Coord;
@@ -125,6 +128,7 @@ class TVetraScript : public TVetraScriptBase {
   void Resuelve_Token(TTokenCS& token, bool valor) override;
   void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) override;
   void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) override;
+  TTextoVariable Texto_Variable(const TTokenCS& palabra) override;
 
   // ---- object references
   // The handle of an element (a new one the first time it is named).

@@ -3,8 +3,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,36 @@ const TTokenCS& Desenvuelve(const TTokenCS& grupo, int32_t i) {
   const TTokenCS& h = grupo.Hijo(i);
   return h.Tipo == kTk_Item ? h.Hijo(0) : h;
 }
+
+// What "<<" appends for a value: a number within 1e-9 of an integer as that
+// integer, anything else as its text.
+std::string_view Texto_Anadido(const TTokenCS& b, char (&buf)[64]) {
+  if (b.Tipo != kTk_Numero) return b.Simbolo.Vista();
+  const double x = b.Numero();
+  const double entero = std::round(x);
+  if (!(std::fabs(x - entero) < 1e-9)) return b.Simbolo.Vista();
+  std::to_chars_result r;
+  if (std::fabs(entero) < 9.0e18) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(entero));
+  else r = std::to_chars(buf, buf + sizeof buf, entero, std::chars_format::fixed, 0);
+  return std::string_view(buf, size_t(r.ptr - buf));
+}
+
+// An operand's value: the token itself, or a resolved copy of a name (only
+// names are changed by resolving them).
+class Operando {
+ public:
+  Operando(TVetraScriptBase& s, const TTokenCS& t) : t_(&t) {
+    if (t.Tipo != kTk_Palabra && t.Tipo != kTk_Dotword) return;
+    copia_ = std::make_unique<TTokenCS>(t);
+    s.Resuelve_Token(*copia_, true);
+    t_ = copia_.get();
+  }
+  const TTokenCS& operator*() const { return *t_; }
+
+ private:
+  const TTokenCS* t_;
+  std::unique_ptr<TTokenCS> copia_;
+};
 
 // The stack room a script run leaves unused: enough for the frames between two
 // checks, the unwinding of the error and the texts of its message.
@@ -97,13 +129,17 @@ void TVetraScriptBase::Ejecuta_Arbol(TTokenCS& raiz) {
     ~Fin_Run() {
       s.Funciones = funciones;
       s.limite_pila_ = limite;
+      s.retorno_.reset();
     }
   } fin{*this, Funciones, limite_pila_};
   Guarda_Entero profundidad(profundidad_llamadas_);
   profundidad_llamadas_ = 0;
   if (!limite_pila_) limite_pila_ = Limite_Pila_Hilo();
+  retorno_.reset();
   Busca_Funciones(raiz);
   Ejecuta_Token(raiz);
+  // A return outside any function ends the run through its caller.
+  if (retorno_) throw TXReturnToken{std::exchange(retorno_, nullptr)};
 }
 
 void TVetraScriptBase::Comprueba(bool condicion, const char* texto) {
@@ -130,7 +166,7 @@ void TVetraScriptBase::Ejecuta_Token(const TTokenCS& nodo) {
 }
 
 void TVetraScriptBase::Ejecuta_Bloque(const TTokenCS& nodo) {
-  for (int32_t i = 0; i < nodo.Num_Hijos(); ++i) Ejecuta_Token(nodo.Hijo(i));
+  for (int32_t i = 0; i < nodo.Num_Hijos() && !retorno_; ++i) Ejecuta_Token(nodo.Hijo(i));
 }
 
 void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
@@ -147,8 +183,9 @@ void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
       const TTokenCS& paso = partes.Hijo(2);
       const TTokenCS& cuerpo = clave.Hijo(1);
       Ejecuta_Token(inicio);
-      while (Evalua_Condicion(condicion)) {
+      while (!retorno_ && Evalua_Condicion(condicion)) {
         Ejecuta_Token(cuerpo);
+        if (retorno_) break;
         Ejecuta_Token(paso);
       }
       break;
@@ -156,7 +193,7 @@ void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
     case kTk_While: {
       const TTokenCS& condicion = clave.Hijo(0);
       const TTokenCS& cuerpo = clave.Hijo(1);
-      while (Evalua_Condicion(condicion)) Ejecuta_Token(cuerpo);
+      while (!retorno_ && Evalua_Condicion(condicion)) Ejecuta_Token(cuerpo);
       break;
     }
     case kTk_If:
@@ -167,7 +204,7 @@ void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
       const TTokenCS& cuerpo = clave.Hijo(0);
       const TTokenCS& condicion = clave.Hijo(2);
       do Ejecuta_Token(cuerpo);
-      while (Evalua_Condicion(condicion));
+      while (!retorno_ && Evalua_Condicion(condicion));
       break;
     }
     case kTk_Return:
@@ -181,7 +218,7 @@ void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
 void TVetraScriptBase::Ejecuta_Return(const TTokenCS& nodo) {
   auto valor = std::make_shared<TTokenCS>(nodo);
   Evalua(*valor, true);
-  throw TXReturnToken{std::move(valor)};
+  retorno_ = std::move(valor);
 }
 
 void TVetraScriptBase::Ejecuta_Expresion(const TTokenCS& nodo) {
@@ -249,10 +286,10 @@ void TVetraScriptBase::Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS&
     Asigna_Token(formal, valor, nada);
   }
   const int32_t inicio = resultado.Inicio, fin = resultado.Fin;
-  try {
-    Ejecuta_Token(decl.Hijo(2));
-  } catch (TXReturnToken& r) {
-    resultado.Copia(*r.Token);
+  Ejecuta_Token(decl.Hijo(2));
+  if (retorno_) {
+    const std::shared_ptr<TTokenCS> r = std::exchange(retorno_, nullptr);
+    resultado.Copia(*r);
     resultado.Inicio = inicio;
     resultado.Fin = fin;
   }
@@ -265,12 +302,18 @@ void TVetraScriptBase::Evalua(TTokenCS& nodo, bool reemplaza) {
   Comprueba_Pila();
   if (Callback_Depuracion) Callback_Depuracion(nodo);
   if (!nodo.Con_Hijos) return;
-  Reduce_Puntos_Y_Llamadas(nodo);
-  Reduce_Grupos(nodo);
-  Reduce_Incremento(nodo, kTk_Incremento);
-  Reduce_Incremento(nodo, kTk_Decremento);
-  Reduce_Unarios(nodo);
-  for (int32_t op : kOrden_Binarios) Reduce_Binario(nodo, op);
+  // The kinds among the children: the passes only take operators away, so a
+  // pass whose operator is not here has nothing to do.
+  uint64_t hay = 0;
+  for (const auto& h : nodo.Hijos) hay |= h->Tipo >= 0 && h->Tipo < 64 ? uint64_t(1) << h->Tipo : 0;
+  const auto Hay = [hay](int32_t tipo) { return (hay >> tipo & 1) != 0; };
+  if (Hay(kTk_Indice) || Hay(kTk_Punto) || Hay(kTk_Llamada)) Reduce_Puntos_Y_Llamadas(nodo);
+  if (Hay(kTk_Grupo)) Reduce_Grupos(nodo);
+  if (Hay(kTk_Incremento)) Reduce_Incremento(nodo, kTk_Incremento);
+  if (Hay(kTk_Decremento)) Reduce_Incremento(nodo, kTk_Decremento);
+  if (Hay(kTk_No) || Hay(kTk_Menos)) Reduce_Unarios(nodo);
+  for (int32_t op : kOrden_Binarios)
+    if (Hay(op)) Reduce_Binario(nodo, op);
   if (nodo.Hijos.size() != 1) {
     DString m("Syntax Error in ");
     m.Anade(TTokenCS::Descripcion(nodo));
@@ -417,54 +460,91 @@ void TVetraScriptBase::Reduce_Unarios(TTokenCS& nodo) {
   v = std::move(salida);
 }
 
+bool TVetraScriptBase::Anade_En_Sitio(const TTokenCS& palabra, std::string_view pieza) {
+  if (palabra.Tipo != kTk_Palabra) return false;
+  const TTextoVariable v = Texto_Variable(palabra);
+  if (!v.Texto || !v.Longitud) return false;
+  DString& s = *v.Texto;
+  int32_t& n = *v.Longitud;
+  // A length that cannot be the text's own is counted again.
+  if (n < 0 || n > s.Capacidad() || s.Texto()[n] != 0) n = s.Longitud();
+  Comprueba_Longitud(int64_t(n) + int64_t(pieza.size()));
+  const int m = int(pieza.size());
+  char* p = s.Buffer(n + m);
+  if (m) std::memcpy(p + n, pieza.data(), size_t(m));
+  p[n + m] = 0;
+  n += m;
+  return true;
+}
+
+// "s = s + t" on a string variable s and a string t appends t to s in place;
+// the node is then what the assignment leaves. Any other form, or other
+// kinds of value, is left to the passes.
+bool TVetraScriptBase::Suma_En_Sitio(TTokenCS& nodo) {
+  Lista& v = nodo.Hijos;
+  if (v.size() != 5 || v[0]->Tipo != kTk_Palabra || v[1]->Tipo != kTk_Asigna || v[2]->Tipo != kTk_Palabra ||
+      v[3]->Tipo != kTk_Mas || v[0]->Simbolo != v[2]->Simbolo)
+    return false;
+  TTokenCS b(*v[4]);
+  Resuelve_Token(b, true);
+  if (b.Tipo != kTk_Cadena || !Anade_En_Sitio(*v[2], b.Simbolo.Vista())) return false;
+  auto r = std::make_unique<TTokenCS>();
+  r->Tipo = kTk_Alfanum;
+  r->Inicio = v[0]->Inicio;
+  r->Fin = v[4]->Fin;
+  v.clear();
+  v.push_back(std::move(r));
+  return true;
+}
+
 void TVetraScriptBase::Reduce_Binario(TTokenCS& nodo, int32_t operador) {
   if (!Contiene(nodo, operador)) return;
+  if (operador == kTk_Mas && Suma_En_Sitio(nodo)) return;
+  // Compacted in place: the operands w - 1 and k + 1 of each operator k
+  // become the one result at w - 1.
   Lista& v = nodo.Hijos;
-  Lista salida;
-  salida.reserve(v.size());
+  size_t w = 0;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k]->Tipo != operador) {
-      salida.push_back(std::move(v[k]));
+      if (w != k) v[w] = std::move(v[k]);
+      ++w;
       continue;
     }
-    if (salida.empty() || k + 1 == v.size()) Falla_Sintaxis();
+    if (w == 0 || k + 1 == v.size()) Falla_Sintaxis();
     auto resultado = std::make_unique<TTokenCS>();
-    Opera_Binario(*v[k], *salida.back(), *v[k + 1], *resultado);
-    resultado->Inicio = salida.back()->Inicio;
+    Opera_Binario(*v[k], *v[w - 1], *v[k + 1], *resultado);
+    resultado->Inicio = v[w - 1]->Inicio;
     resultado->Fin = v[k + 1]->Fin;
-    salida.back() = std::move(resultado);
+    v[w - 1] = std::move(resultado);
     ++k;
   }
-  v = std::move(salida);
+  v.resize(w);
 }
 
 void TVetraScriptBase::Opera_Binario(const TTokenCS& operador, TTokenCS& izquierda, TTokenCS& derecha,
                                      TTokenCS& resultado) {
   const int32_t op = operador.Tipo;
   if (op == kTk_Asigna) {
-    TTokenCS valor(derecha);
-    Asigna_Token(izquierda, valor, resultado);
+    // The operand is this evaluation's own: the host may take it as it is.
+    Asigna_Token(izquierda, derecha, resultado);
     return;
   }
-  TTokenCS a(izquierda), b(derecha);
-  Resuelve_Token(a, true);
-  Resuelve_Token(b, true);
+  if (op == kTk_Anade && izquierda.Tipo == kTk_Palabra) {
+    // A string variable grows where it is: the whole text is never copied.
+    const Operando b(*this, derecha);
+    char buf[64];
+    if (Anade_En_Sitio(izquierda, Texto_Anadido(*b, buf))) {
+      resultado.Copia(izquierda);
+      return;
+    }
+  }
+  const Operando oa(*this, izquierda), ob(*this, derecha);
+  const TTokenCS& a = *oa;
+  const TTokenCS& b = *ob;
   if (op == kTk_Anade && a.Tipo == kTk_Cadena) {
     std::string texto(a.Simbolo.Vista());
-    if (b.Tipo == kTk_Numero) {
-      const double x = b.Numero();
-      const double entero = std::round(x);
-      if (std::fabs(x - entero) < 1e-9) {
-        char buf[64];
-        if (std::fabs(entero) < 9.0e18) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(entero));
-        else std::snprintf(buf, sizeof buf, "%.0f", entero);
-        texto += buf;
-      } else {
-        texto += b.Simbolo.Vista();
-      }
-    } else {
-      texto += b.Simbolo.Vista();
-    }
+    char buf[64];
+    texto += Texto_Anadido(b, buf);
     Comprueba_Longitud(int64_t(texto.size()));
     TTokenCS valor, nada;
     valor.Pon_Texto(DString(std::string_view(texto)));

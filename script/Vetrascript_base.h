@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "Dstring.h"
 #include "Monitor_proc.h"
@@ -18,7 +19,8 @@
 // Raised by the host to end a script early; the run counts as a success.
 struct TXExitScript {};
 
-// Carries the value of a "return" to the user-function call that runs it.
+// Carries the value of a "return" outside any user function out of the run
+// (a return inside one reaches its call without an exception).
 struct TXReturnToken {
   std::shared_ptr<TTokenCS> Token;
 };
@@ -53,6 +55,16 @@ class TVetraScriptBase {
   // Calls a host function or method: nombre is a word or dotword, argumentos
   // the argument group with its values reduced but not resolved.
   virtual void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {}
+
+  // The text of the string variable a plain word names, that "<<" and
+  // "s = s + t" grow in place, and the length the host keeps beside it (-1:
+  // to be counted; the host sets -1 whenever it changes the text otherwise).
+  // None when the word names no string variable held by the host itself.
+  struct TTextoVariable {
+    DString* Texto = nullptr;
+    int32_t* Longitud = nullptr;
+  };
+  virtual TTextoVariable Texto_Variable(const TTokenCS& palabra) { return {}; }
 
   // Parses and runs texto. False with the message in error when a script
   // error (or any other failure: "Undef Error in TVetraScriptBase::Ejecuta")
@@ -89,11 +101,18 @@ class TVetraScriptBase {
   void Opera_Binario(const TTokenCS& operador, TTokenCS& izquierda, TTokenCS& derecha, TTokenCS& resultado);
   static double Opera_Numeros(int32_t operador, double a, double b);
   void Opera_Cadenas(int32_t operador, const DString& a, const DString& b, TTokenCS& resultado);
+  // Appends to a string variable without copying it; false (nothing done)
+  // when the word names none.
+  bool Anade_En_Sitio(const TTokenCS& palabra, std::string_view pieza);
+  bool Suma_En_Sitio(TTokenCS& nodo);
 
  private:
   void Comprueba_Pila() const;
   void Comprueba_Longitud(int64_t n) const;
 
+  // The value of a "return" on its way out to the call that runs it: the
+  // statements between stop as soon as it is set.
+  std::shared_ptr<TTokenCS> retorno_;
   // User-function calls in progress.
   int profundidad_llamadas_ = 0;
   // Lowest stack address the run may reach before it stops with a script

@@ -1,5 +1,6 @@
 // The command tables of the objects Senderix and VetraScript, and the
 // methods of element objects.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -299,7 +300,12 @@ void TVetraScript::Ejecuta_Funcion_Script(const DString& nombre, TTokenCS& argum
   } else if (nombre == "Sleep") {
     Comprueba_Num_Argumentos(1, n);
     const int32_t ms = Argumento_Entero(0);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // In short steps: a cancelled run does not sleep on.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (auto ahora = std::chrono::steady_clock::now(); ahora < fin && !Monitor.Flag_Cancelado.load();
+         ahora = std::chrono::steady_clock::now())
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(fin - ahora, std::chrono::milliseconds(50)));
+    if (Monitor.Flag_Cancelado.load()) throw TXExitScript();
   } else if (nombre == "ObjectAtPtr") {
     Comprueba_Num_Argumentos(1, n);
     const int32_t h = Argumento_Entero(0);

@@ -1,6 +1,7 @@
 #include "Vetrascript_gramatica.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -371,9 +372,17 @@ void Separa_Por(TTokenCS& nodo, int32_t separador, int32_t tipo_pieza) {
   nodo.Hijos = std::move(salida);
 }
 
+// The keyword passes, in the order they run.
+constexpr int32_t kOrden_Claves[] = {kTk_For, kTk_If, kTk_While, kTk_Do, kTk_Funcion, kTk_Return};
+
+void Estructura_Sentencia(TTokenCS& nodo, int32_t clave);
+
 // The body of a keyword statement at position p: the block there, or a new
-// block holding one statement made of every token from p to the end.
-void Cuerpo(TTokenCS& linea, size_t& p) {
+// block holding one statement made of every token from p to the end. The
+// passes that have already run (this one included) never visit a new block,
+// so they run on it here: else an "else if", or an "if" in a braceless loop
+// body, would stay a bare keyword that fails only once its branch runs.
+void Cuerpo(TTokenCS& linea, size_t& p, int32_t clave) {
   Lista& v = linea.Hijos;
   (void)linea.Hijo(int32_t(p));  // past the end: the container's range error
   if (v[p]->Tipo != kTk_Bloque) {
@@ -383,6 +392,10 @@ void Cuerpo(TTokenCS& linea, size_t& p) {
     auto bloque = Nuevo(kTk_Bloque, {}, size_t(sentencia->Inicio), size_t(sentencia->Fin));
     bloque->Con_Hijos = true;
     bloque->Hijos.push_back(std::move(sentencia));
+    for (int32_t k : kOrden_Claves) {
+      Estructura_Sentencia(*bloque, k);
+      if (k == clave) break;
+    }
     v.resize(p);
     v.push_back(std::move(bloque));
   }
@@ -404,18 +417,18 @@ void Forma_Sentencia(TTokenCS& linea, int32_t clave) {
     case kTk_For:
     case kTk_While:
       grupo();
-      Cuerpo(linea, p);
+      Cuerpo(linea, p, clave);
       break;
     case kTk_If:
       grupo();
-      Cuerpo(linea, p);
+      Cuerpo(linea, p, clave);
       if (p < v.size() && v[p]->Tipo == kTk_Else) {
         ++p;
-        Cuerpo(linea, p);
+        Cuerpo(linea, p, clave);
       }
       break;
     case kTk_Do:
-      Cuerpo(linea, p);
+      Cuerpo(linea, p, clave);
       if (p >= v.size() || v[p]->Tipo != kTk_While) Error_Sintaxis();
       ++p;
       uno();
@@ -423,7 +436,7 @@ void Forma_Sentencia(TTokenCS& linea, int32_t clave) {
     case kTk_Funcion:
       uno();
       grupo();
-      Cuerpo(linea, p);
+      Cuerpo(linea, p, clave);
       break;
     case kTk_Return:
       uno();
@@ -471,14 +484,40 @@ void Reune_Funciones(TTokenCS& raiz) {
   raiz.Hijos = std::move(salida);
 }
 
+const char* Nombre_Fijo(int32_t tipo);
+
+bool Es_Clave(int32_t tipo) { return tipo >= kTk_For && tipo <= kTk_Funcion; }
+
+// A keyword in a statement that no statement form took (an "else" without
+// its "if", a "while" after a statement that is no "do", an "if" inside an
+// expression) is refused now, before anything runs, with the line it stands
+// on. Tokens of a script without any ";" are no statement and stay as read.
+void Comprueba_Claves(const TTokenCS& nodo, std::string_view texto, bool en_sentencia) {
+  if (!nodo.Con_Hijos) return;
+  en_sentencia = en_sentencia || nodo.Tipo == kTk_Linea;
+  for (size_t k = 0; k < nodo.Hijos.size(); ++k) {
+    const TTokenCS& h = *nodo.Hijos[k];
+    // The markers inside a formed statement: "else" of an if, "while" of a do.
+    const bool marca = (nodo.Tipo == kTk_If && h.Tipo == kTk_Else && k == 2) ||
+                       (nodo.Tipo == kTk_Do && h.Tipo == kTk_While && k == 1);
+    if (en_sentencia && Es_Clave(h.Tipo) && !h.Con_Hijos && !marca) {
+      const size_t fin = std::min(texto.size(), size_t(std::max(h.Inicio, 0)));
+      const auto linea = 1 + std::count(texto.begin(), texto.begin() + std::ptrdiff_t(fin), '\n');
+      DString m;
+      m.Formatea("Syntax Error in line %d: %s", int(linea), Nombre_Fijo(h.Tipo));
+      throw TXErrorScript(m);
+    }
+    Comprueba_Claves(h, texto, en_sentencia);
+  }
+}
+
 void Estructura_Tokens(TTokenCS& raiz) {
   Agrupa(raiz, kTk_Abre_Llave, kTk_Cierra_Llave, kTk_Bloque, 0);
   Agrupa(raiz, kTk_Abre_Parentesis, kTk_Cierra_Parentesis, kTk_Grupo, 0);
   Agrupa(raiz, kTk_Abre_Corchete, kTk_Cierra_Corchete, kTk_Indice, 0);
   Separa_Por(raiz, kTk_Punto_Coma, kTk_Linea);
   Separa_Por(raiz, kTk_Coma, kTk_Item);
-  for (int32_t clave : {kTk_For, kTk_If, kTk_While, kTk_Do, kTk_Funcion, kTk_Return})
-    Estructura_Sentencia(raiz, clave);
+  for (int32_t clave : kOrden_Claves) Estructura_Sentencia(raiz, clave);
   Marca_Llamadas(raiz);
   Reune_Funciones(raiz);
 }
@@ -606,9 +645,35 @@ void TTokenCS::Copia(const TTokenCS& fuente) {
   Hijos = std::move(hijos);
 }
 
+std::string_view Texto_Numero(double x, char (&buf)[400]) {
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 8);
+  return std::string_view(buf, size_t(r.ptr - buf));
+}
+
+double Lee_Numero(const char* texto) {
+  if (!texto || !*texto) return 0;
+  // Plain decimals, the texts numbers are written as, read without the
+  // locale; anything strtod reads otherwise (a sign '+', blanks, hexadecimal,
+  // out of range) goes to it.
+  const char* p = texto;
+  const char c = p[*p == '-' ? 1 : 0];
+  if ((c >= '0' && c <= '9') || c == '.') {
+    const char* fin = p + std::strlen(p);
+    const char* x = std::find_if(p, std::min(fin, p + 4), [](char k) { return k == 'x' || k == 'X'; });
+    if (x == std::min(fin, p + 4)) {
+      double v = 0;
+      const auto r = std::from_chars(p, fin, v, std::chars_format::general);
+      if (r.ec == std::errc() && std::isfinite(v)) return v;
+    }
+  }
+  return Texto_A_Real(texto, false);
+}
+
 void TTokenCS::Pon_Numero(double x) {
   Tipo = kTk_Numero;
-  Simbolo.Formatea("%.8f", x);
+  char buf[400];
+  const std::string_view t = Texto_Numero(x, buf);
+  Simbolo.Asigna_N(t.data(), int(t.size()));
 }
 
 void TTokenCS::Pon_Entero(int32_t n) { Pon_Numero(double(n)); }
@@ -627,7 +692,7 @@ void TTokenCS::Pon_Objeto(uint32_t handle) {
 
 double TTokenCS::Numero() const {
   if (Tipo != kTk_Numero) throw TXErrorScript("Should be Numeric");
-  return Simbolo.Real(false);
+  return Lee_Numero(Simbolo.Texto());
 }
 
 int32_t TTokenCS::Entero() const {
@@ -682,4 +747,5 @@ void Analiza_Script(const DString& texto, TTokenCS& raiz) {
   Une_Puntos(raiz.Hijos);
   Marca_Palabra_Clave(raiz.Hijos);
   Estructura_Tokens(raiz);
+  Comprueba_Claves(raiz, texto.Vista(), false);
 }

@@ -8,6 +8,7 @@
 // after a closing brace.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Dstring.h"
@@ -145,6 +146,14 @@ class TTokenCS {
   // "{} linea x = 5" for the script x = 5;
   static DString Texto_Arbol(const TTokenCS& t);
 };
+
+// The text of a computed number: exactly what printf's "%.8f" writes in the
+// C locale. Returns the characters written into buf (no NUL).
+std::string_view Texto_Numero(double x, char (&buf)[400]);
+// The number of a number text, exactly as strtod reads it in the C locale
+// (hexadecimal, a sign, blanks, up to the first character that ends it; 0
+// for a null or empty text).
+double Lee_Numero(const char* texto);
 
 // Parses texto into raiz (kind 39): lexing, classification and structuring.
 // Raises TXErrorScript on the first error (and passes the container's errors

@@ -391,6 +391,7 @@ void TVetraScript::Metodo_Texto(TElementoGPS* objeto, const DString& nombre, TTo
     const DString a = Argumento_Texto(0), b = Argumento_Texto(1);
     if (a.Es_Vacia()) throw TXErrorScript("Replace: empty text");
     Sustituye_Todos(v->Texto, std::string(a.Vista()), std::string(b.Vista()));
+    v->Longitud_Texto = -1;
   } else if (nombre == "SubString") {
     Comprueba_Num_Argumentos(2, n);
     int32_t primero = Argumento_Entero(0), ultimo = Argumento_Entero(1);

@@ -279,6 +279,167 @@ void Tdem::Pinta_Recuadro(IDC_Senderix& dc) {
 
 // ---------------------------------------------------------------- export picture
 
+namespace {
+
+// The light of one row of cells, bit for bit what Normal_Cuatro_Vecinos and
+// Luz_Normal give, in passes over whole rows the compiler vectorises. The
+// edge between two neighbours, normalised, is shared by both cells (one's
+// right is the other's left negated, exactly), so each cell normalises two
+// edges instead of four. Heights come clamped to 0; a border cell's missing
+// neighbour is itself (an edge of zero rise).
+struct Luz_Filas {
+  int C = 0;
+  TLuzIG luz;
+  // Horizontal edges of the row (k to k + 1, C of them, the last flat) and
+  // vertical edges above and below it (each row to the next), normalised.
+  std::vector<double> hx, hy, hz, ax, ay, az, bx, by, bz;
+
+  Luz_Filas(int columnas, const TLuzIG& l) : C(columnas), luz(l) {
+    for (std::vector<double>* v : {&hx, &hy, &hz, &ax, &ay, &az, &bx, &by, &bz}) v->assign(size_t(C), 0.0);
+  }
+
+  // For whole heights from 0 to `tope`: 1 / length and rise / length of the
+  // edge (±1, rise) for every rise, so an edge costs two loads, no division.
+  std::vector<double> inversa, subida;
+  int tope = -1;
+
+  void Tabla(int altura_max) {
+    tope = std::max(altura_max, 0);
+    inversa.resize(size_t(2 * tope + 1));
+    subida.resize(size_t(2 * tope + 1));
+    for (int i = -tope; i <= tope; ++i) {
+      const double d = i, m = std::sqrt(1.0 * 1.0 + 0.0 * 0.0 + d * d);
+      inversa[size_t(i + tope)] = 1.0 / m;
+      subida[size_t(i + tope)] = d / m;
+    }
+  }
+
+  // The edge (x, y, d) normalised, as vector3D::Normaliza does it; its length
+  // is never below 1 (x or y is ±1), so it always divides. With the table,
+  // x / m is x times 1 / m exactly, x being 0 or ±1.
+  void Arista(const double* z0, const double* z1, double x, double y, double* ex, double* ey, double* ez, int n) const {
+    if (tope >= 0) {
+      const double* I = inversa.data() + tope;
+      const double* S = subida.data() + tope;
+      // Only the ±1 component and the rise: the whole-height light never
+      // reads the zero one.
+      double* e = x != 0 ? ex : ey;
+      const double u = x != 0 ? x : y;
+      for (int k = 0; k < n; ++k) {
+        const int d = int(z1[k] - z0[k]);
+        e[k] = u * I[d];
+        ez[k] = S[d];
+      }
+      return;
+    }
+    for (int k = 0; k < n; ++k) {
+      const double d = z1[k] - z0[k];
+      const double m = std::sqrt(x * x + y * y + d * d);
+      ex[k] = x / m;
+      ey[k] = y / m;
+      ez[k] = d / m;
+    }
+  }
+
+  // The edges from `fila` to the row below it (`abajo`; the row itself at the
+  // last row), kept as the cells' "below" vectors (0, -1, rise).
+  void Vertical(const double* fila, const double* abajo) {
+    Arista(fila, abajo, 0.0, -1.0, bx.data(), by.data(), bz.data(), C);
+  }
+
+  // Moves the edges below the previous row up: they are this row's "above"
+  // vectors negated in y and z ((0, 1, -rise) has the same length).
+  void Baja() {
+    std::swap(ax, bx), std::swap(ay, by), std::swap(az, bz);
+    for (int k = 0; k < C; ++k) ay[k] = -ay[k], az[k] = -az[k];
+  }
+
+  // The "above" vectors of the first row, whose neighbour is itself.
+  void Primera(const double* fila) { Arista(fila, fila, 0.0, 1.0, ax.data(), ay.data(), az.data(), C); }
+
+  // The factor Luz_Normal scales each cell's colour by.
+  void Factores(const double* fila, double* f) {
+    // Right vectors are (-1, 0, rise), edges k -> k + 1; the last cell's
+    // neighbour is itself.
+    Arista(fila, fila + 1, -1.0, 0.0, hx.data(), hy.data(), hz.data(), C - 1);
+    Arista(fila + C - 1, fila + C - 1, -1.0, 0.0, &hx[size_t(C - 1)], &hy[size_t(C - 1)], &hz[size_t(C - 1)], 1);
+    double ix = 0, iy = 0, iz = 0;  // the first cell's left vector
+    Arista(fila, fila, 1.0, 0.0, &ix, &iy, &iz, 1);
+    const double Lx = luz.Direccion.x, Ly = luz.Direccion.y, Lz = luz.Direccion.z;
+    const double amb = luz.Ambiente, max = luz.Maximo;
+    const double *HX = hx.data(), *HY = hy.data(), *HZ = hz.data();
+    const double *AX = ax.data(), *AY = ay.data(), *AZ = az.data(), *BX = bx.data(), *BY = by.data(), *BZ = bz.data();
+    auto celda = [&](int k, double lx, double ly, double lz) {
+      const double rx = HX[k], ry = HY[k], rz = HZ[k];
+      const double ux = AX[k], uy = AY[k], uz = AZ[k];
+      const double dx = BX[k], dy = BY[k], dz = BZ[k];
+      double sx = 0, sy = 0, sz = 0;
+      auto anade = [&](double ax_, double ay_, double az_, double bx_, double by_, double bz_) {
+        const double vx = ay_ * bz_ - az_ * by_, vy = az_ * bx_ - ax_ * bz_, vz = ax_ * by_ - ay_ * bx_;
+        // Turned to face up; a product by 1 leaves it as it is, so the pass
+        // keeps no branch.
+        const double signo = vz < 0 ? -1.0 : 1.0;
+        sx = sx + vx * signo, sy = sy + vy * signo, sz = sz + vz * signo;
+      };
+      anade(rx, ry, rz, ux, uy, uz);  // right x above
+      anade(ux, uy, uz, lx, ly, lz);  // above x left
+      anade(lx, ly, lz, dx, dy, dz);  // left x below
+      anade(dx, dy, dz, rx, ry, rz);  // below x right
+      sy = -sy;
+      const double m = std::sqrt(sx * sx + sy * sy + sz * sz);
+      const double q = m < 1e-9 ? 1.0 : m;  // too short: left as it is
+      sx = sx / q, sy = sy / q, sz = sz / q;
+      const double c = (sx * Lx + sy * Ly + sz * Lz) * max;
+      const double g = amb + c * (1 - amb);
+      f[k] = g < 0 ? 0 : g;
+    };
+    if (tope >= 0) {
+      // Whole heights: right and left lie in y = 0, above and below in
+      // x = 0, and every product faces down (its z is a product of two
+      // lengths' inverses, never 0), so it is turned up. The products' zero
+      // terms are dropped: they only ever add a zero (no height is NaN).
+      // A light in the plane x = 0 (the relief's, from the north) adds
+      // only a zero for x: one division fewer.
+      auto entera = [&]<bool sin_x>(int k, double lx, double lz) {
+        const double rx = HX[k], rz = HZ[k], uy = AY[k], uz = AZ[k], dy = BY[k], dz = BZ[k];
+        double sx = rz * uy, sy = rx * uz, sz = -(rx * uy);  // right x above
+        sx = sx + -(uy * lz), sy = sy + -(uz * lx), sz = sz + uy * lx;  // above x left
+        sx = sx + lz * dy, sy = sy + lx * dz, sz = sz + -(lx * dy);  // left x below
+        sx = sx + -(dy * rz), sy = sy + -(dz * rx), sz = sz + dy * rx;  // below x right
+        sy = -sy;
+        const double m = std::sqrt(sx * sx + sy * sy + sz * sz);
+        const double q = m < 1e-9 ? 1.0 : m;
+        const double c = ((sin_x ? sy / q * Ly : sx / q * Lx + sy / q * Ly) + sz / q * Lz) * max;
+        const double g = amb + c * (1 - amb);
+        f[k] = g < 0 ? 0 : g;
+      };
+      if (Lx == 0) {
+        entera.template operator()<true>(0, ix, iz);
+        for (int k = 1; k < C; ++k) entera.template operator()<true>(k, -HX[k - 1], -HZ[k - 1]);
+      } else {
+        entera.template operator()<false>(0, ix, iz);
+        for (int k = 1; k < C; ++k) entera.template operator()<false>(k, -HX[k - 1], -HZ[k - 1]);
+      }
+      return;
+    }
+    celda(0, ix, iy, iz);
+    // The left vector is the previous cell's right one negated in x and z.
+    for (int k = 1; k < C; ++k) celda(k, -HX[k - 1], HY[k - 1], -HZ[k - 1]);
+  }
+};
+
+// Channels scaled as TColorIG::Escala scales them: 0 for nothing or NaN,
+// 255 at most, truncated.
+void Escala_Canales(const double* v, const double* f, uint8_t* b, int n) {
+  for (int k = 0; k < n; ++k) {
+    const double x = v[k] * f[k];
+    const double y = x > 0 ? (x >= 255 ? 255.0 : x) : 0.0;
+    b[k] = uint8_t(int(y));
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor) {
   Calcula_Max_Min();
   TColorVariableParams escala;
@@ -302,57 +463,124 @@ std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor)
   const bool paso_1 = Trunca(-1 / Dx) <= 1 && Trunca(-1 / Dy) <= 1;
   const bool directo = paso_1 && Datos && Offset_Grid_X == 0 && Offset_Grid_Y == 0 && (Bytes_Muestra == 2 || Bytes_Muestra == 4) &&
                        int64_t(R) * Bytes_Fila <= Tam_Datos && int64_t(C) * Bytes_Muestra <= Bytes_Fila;
-  std::vector<double> filas[3];
-  for (std::vector<double>& f : filas) f.resize(size_t(C));
-  auto lee_fila = [&](int r, std::vector<double>& f) {
+  auto lee_fila = [&](int r, double* f) {
     const uint8_t* p = Datos + int64_t(r) * Bytes_Fila;
     if (Bytes_Muestra == 2) {
       for (int c = 0; c < C; ++c) {
         uint16_t u;
         std::memcpy(&u, p + 2 * c, 2);
         if (Orden_Intel == 0) u = uint16_t((u >> 8) | (u << 8));
-        f[size_t(c)] = int16_t(u);
+        f[c] = int16_t(u);
       }
     } else {
       for (int c = 0; c < C; ++c) {
         float x;
         std::memcpy(&x, p + 4 * c, 4);
-        f[size_t(c)] = x;
+        f[c] = x;
       }
     }
   };
-  std::vector<double> cruda(static_cast<size_t>(C));
-  const double fx = -1, fy = -1;
+  if (directo) {
+    // Every row is read once; the light goes a row ahead of the colours
+    // (the edges below a row need the next one).
+    const size_t n = static_cast<size_t>(C);
+    std::vector<double> cruda(n), centro(n), baja(n), factor(n);
+    auto positiva = [&](const std::vector<double>& de, std::vector<double>& a) {
+      for (int c = 0; c < C; ++c) a[size_t(c)] = de[size_t(c)] < 0 ? 0 : de[size_t(c)];
+    };
+    // The colour of every whole height from the water (blue) to the top of
+    // the range, as doubles to scale.
+    const TColorIG agua = TColorIG::Azul();
+    const bool enteras = Bytes_Muestra == 2;
+    const int lo = std::min(h0, kAltura_Agua - 1), hi = std::max(h1, kAltura_Agua - 1);
+    std::vector<double> rojo(size_t(hi - lo + 1)), verde(rojo.size()), azul(rojo.size());
+    for (int h = lo; h <= hi; ++h) {
+      const TColorIG color = h < kAltura_Agua ? agua : color_de(h);
+      const size_t i = size_t(h - lo);
+      rojo[i] = color.GetR(), verde[i] = color.GetG(), azul[i] = color.GetB();
+    }
+    std::vector<int> indice(n);
+    std::vector<double> cr(n), cg(n), cb(n);
+    std::vector<uint8_t> br(n), bg(n), bb(n);
+    Luz_Filas luces(C, luz);
+    // 16-bit heights, clamped, are whole from 0 to 32767: every rise is in
+    // the table.
+    if (enteras) luces.Tabla(32767);
+    std::vector<double> siguiente(n);
+    lee_fila(0, cruda.data());
+    positiva(cruda, centro);
+    luces.Primera(centro.data());
+    for (int j = 0; j < R; ++j) {
+      uint8_t* fila = imagen->Bits() + int64_t(R - 1 - j) * bf;
+      if (j + 1 < R) {
+        lee_fila(j + 1, siguiente.data());
+        positiva(siguiente, baja);
+      } else {
+        baja = centro;
+      }
+      if (j > 0) luces.Baja();
+      luces.Vertical(centro.data(), baja.data());
+      luces.Factores(centro.data(), factor.data());
+      // The colour of each cell (water unlit: blue times 1), then every
+      // channel scaled as TColorIG::Escala scales it, in one pass without
+      // branches, then laid out as the picture's bytes.
+      if (enteras) {
+        // Whole heights index the table straight; one beyond its range is
+        // mended afterwards.
+        bool fuera = false;
+        for (int k = 0; k < C; ++k) {
+          const int d = int(cruda[size_t(k)]);
+          fuera |= d > hi;
+          indice[size_t(k)] = std::clamp(d, lo, hi) - lo;
+          factor[size_t(k)] = d < kAltura_Agua ? 1.0 : factor[size_t(k)];
+        }
+        for (int k = 0; k < C; ++k) {
+          const int i = indice[size_t(k)];
+          cr[size_t(k)] = rojo[size_t(i)], cg[size_t(k)] = verde[size_t(i)], cb[size_t(k)] = azul[size_t(i)];
+        }
+        for (int k = 0; fuera && k < C; ++k)
+          if (int(cruda[size_t(k)]) > hi) {
+            const TColorIG color = color_de(int(cruda[size_t(k)]));
+            cr[size_t(k)] = color.GetR(), cg[size_t(k)] = color.GetG(), cb[size_t(k)] = color.GetB();
+          }
+      } else {
+        for (int k = 0; k < C; ++k) {
+          const int d = Trunca(cruda[size_t(k)]);
+          if (d < kAltura_Agua) {
+            cr[size_t(k)] = agua.GetR(), cg[size_t(k)] = agua.GetG(), cb[size_t(k)] = agua.GetB();
+            factor[size_t(k)] = 1.0;
+          } else {
+            const TColorIG color = color_de(d);
+            cr[size_t(k)] = color.GetR(), cg[size_t(k)] = color.GetG(), cb[size_t(k)] = color.GetB();
+          }
+        }
+      }
+      Escala_Canales(cr.data(), factor.data(), br.data(), C);
+      Escala_Canales(cg.data(), factor.data(), bg.data(), C);
+      Escala_Canales(cb.data(), factor.data(), bb.data(), C);
+      for (int k = 0; k < C; ++k) {
+        uint8_t* px = fila + 3 * k;
+        px[0] = bb[size_t(k)], px[1] = bg[size_t(k)], px[2] = br[size_t(k)];
+      }
+      std::swap(cruda, siguiente);
+      std::swap(centro, baja);
+      if (monitor) {
+        monitor->Avanza(1);
+        if (monitor->Cancelado()) return nullptr;
+      }
+    }
+    return imagen;
+  }
   for (int j = 0; j < R; ++j) {
     uint8_t* fila = imagen->Bits() + int64_t(R - 1 - j) * bf;
-    if (directo) {
-      lee_fila(j, cruda);
-      lee_fila(std::max(0, j - 1), filas[0]);
-      lee_fila(std::min(R - 1, j + 1), filas[2]);
-      filas[1] = cruda;
-      for (std::vector<double>& f : filas)
-        for (double& z : f)
-          if (z < 0) z = 0;
-    }
     for (int k = 0; k < C; ++k) {
-      const int d = directo ? Trunca(cruda[size_t(k)]) : Trunca(Altura_Celda(k, j, 1));
+      const int d = Trunca(Altura_Celda(k, j, 1));
       TColorIG color;
       if (d < kAltura_Agua) {
         color = TColorIG::Azul();
       } else {
         color = color_de(d);
-        vector3D n;
-        if (directo) {
-          const double z0 = filas[1][size_t(k)];
-          const double zd = filas[1][size_t(std::min(C - 1, k + 1))], zi = filas[1][size_t(std::max(0, k - 1))];
-          const vector3D p0(k * fx, j * fy, z0);
-          n = Normal_Cuatro_Vecinos(vector3D(k * fx, (j - 1) * fy, filas[0][size_t(k)]) - p0,
-                                    vector3D(k * fx, (j + 1) * fy, filas[2][size_t(k)]) - p0,
-                                    vector3D((k + 1) * fx, j * fy, zd) - p0, vector3D((k - 1) * fx, j * fy, zi) - p0);
-        } else {
-          n = Normal_Celda(k, j, nullptr, -1, -1, 0, 0);
-        }
-        Luz_Normal(luz, color, n, false);
+        Luz_Normal(luz, color, Normal_Celda(k, j, nullptr, -1, -1, 0, 0), false);
       }
       fila[3 * k] = uint8_t(color.GetB());
       fila[3 * k + 1] = uint8_t(color.GetG());

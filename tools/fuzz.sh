@@ -6,34 +6,37 @@
 # and becomes a fixture replayed by an ordinary test. Exits non-zero when any
 # harness found something.
 #   tools/fuzz.sh [seconds] [harness...]
+# --build only builds them; --replay runs each once over its seeds (CI: a
+# change to a reader cannot break a harness unseen). The harnesses are every
+# fuzz/fuzz_*.cpp unless named.
+#   tools/fuzz.sh --build
+#   tools/fuzz.sh --replay [harness...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SEGUNDOS=${1:-60}
-shift || true
+modo=fuzz
+case "${1:-}" in
+  --build) modo=build; shift ;;
+  --replay) modo=replay; shift ;;
+  *)
+    SEGUNDOS=${1:-60}
+    shift || true
+    ;;
+esac
 JOBS=${JOBS:-3}
 FUZZ_JOBS=${FUZZ_JOBS:-3}
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 
+# clang and its sanitizer and libFuzzer runtimes are in the packages too.
 ./tools/setup.sh
-# The fuzzing toolchain is this script's own need, not the build's.
-faltan=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
-done
-if [ ${#faltan[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${faltan[@]}"
-fi
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSENDERIX_FUZZ=ON -DSENDERIX_TESTS=OFF -DSENDERIX_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target fuzz_all
+[ "$modo" != build ] || exit 0
 
+rm -rf "$BUILD/semillas"
 python3 fuzz/semillas.py "$BUILD/semillas"
 
 if [ $# -gt 0 ]; then
@@ -49,6 +52,27 @@ if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+if [ "$modo" = replay ]; then
+  fallos=0
+  for a in "${arneses[@]}"; do
+    # A harness whose seeds are not written yet still runs once, on an empty input.
+    mkdir -p "$BUILD/semillas/$a"
+    n=$(find "$BUILD/semillas/$a" -type f | wc -l)
+    [ "$n" -gt 0 ] || echo "$a: no seeds in fuzz/semillas.py"
+    inicio=$SECONDS
+    estado=0
+    "$BUILD/bin/$a" -runs=0 -timeout=20 -rss_limit_mb=2560 "$BUILD/semillas/$a" >"$BUILD/replay_$a.log" 2>&1 || estado=$?
+    echo "$a: $n seed(s), $((SECONDS - inicio)) s, exit $estado"
+    if [ "$estado" -ne 0 ]; then
+      fallos=$((fallos + 1))
+      tail -40 "$BUILD/replay_$a.log"
+    fi
+  done
+  echo "fuzz replay: ${#arneses[@]} harness(es), $fallos failed"
+  [ "$fallos" -eq 0 ]
+  exit
+fi
 
 mkdir -p "$BUILD/hallazgos" "$BUILD/corpus" "$BUILD/registros"
 corre() {

@@ -18,8 +18,9 @@
 namespace dib_vect {
 
 int32_t Tamanyo_De_Palabra(int32_t w) {
+  // In 64 bits: a damaged word near INT32_MIN must not overflow.
   if (w > Base_Tamanyo) return -1;
-  return (Base_Tamanyo - w) / 2;
+  return int32_t((int64_t(Base_Tamanyo) - w) / 2);
 }
 
 int Empaqueta(double v, double minimo, double maximo) {
@@ -262,6 +263,9 @@ bool TDibVect::Lee_Comprimido(std::vector<uint8_t>& comprimido, int32_t u, const
   try {
     const int32_t c = int32_t(comprimido.size());
     if (c <= 0 || u < 0) return false;
+    // Deflate never packs more than 1032 bytes into one: a larger size is a
+    // damaged word, refused before it is allocated.
+    if (int64_t(u) > int64_t(c) * Razon_Max_Zlib + 64) return false;
     if (clave && longitud_clave > 0) {
       if (c % 8 != 0) return false;
       TCryptRC5 rc5(clave, longitud_clave, Rondas_RC5);

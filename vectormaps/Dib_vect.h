@@ -29,6 +29,8 @@ inline constexpr int Empaquetado_Min = 2;
 inline constexpr int Empaquetado_Max = 4093;
 // Stored block sizes are written as 6824 - 2 x size.
 inline constexpr int32_t Base_Tamanyo = 6824;
+// The most bytes deflate turns one compressed byte back into.
+inline constexpr int64_t Razon_Max_Zlib = 1032;
 inline constexpr int Rondas_RC5 = 12;
 inline constexpr int Bytes_Registro_V9 = 7;
 inline constexpr int Max_Puntos_Registro = 1023;

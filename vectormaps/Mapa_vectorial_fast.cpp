@@ -136,7 +136,11 @@ bool TCapaVectorialFast::Lee_Cabecera() {
   Ny = f.Lee_Entero();
   Umbral = f.Lee_Real();
   Offset_Tabla = f.Posicion64();
-  if (Nx < 0 || Ny < 0 || int64_t(Nx) * Ny * 8 > f.Tamano64() - Offset_Tabla) return false;
+  // The table's size divided, not multiplied: nx x ny x 8 can overflow.
+  if (Nx < 0 || Ny < 0 || int64_t(Nx) * Ny > (f.Tamano64() - Offset_Tabla) / 8) {
+    Nx = Ny = 0;
+    return false;
+  }
   Left = Mapa->Left;
   Right = Mapa->Right;
   Top = Mapa->Top;
@@ -159,10 +163,15 @@ int32_t TCapaVectorialFast::Graba_Cabecera(TFicheroQOR& f) {
 }
 
 bool TCapaVectorialFast::Celda_XY(double x, double y, int& columna, int& fila) const {
+  columna = fila = -1;
   if (Right <= Left || Top <= Bottom) return false;
-  columna = int((x - Left) / (Right - Left) * Nx);
-  fila = int((y - Bottom) / (Top - Bottom) * Ny);
-  return columna >= 0 && columna < Nx && fila >= 0 && fila < Ny;
+  const double cx = (x - Left) / (Right - Left) * Nx, cy = (y - Bottom) / (Top - Bottom) * Ny;
+  // Checked as doubles: a point far outside a damaged file's tiny rectangle
+  // does not fit an int.
+  if (!(cx >= 0 && cx < Nx && cy >= 0 && cy < Ny)) return false;
+  columna = int(cx);
+  fila = int(cy);
+  return true;
 }
 
 bool TCapaVectorialFast::Celda_Punto(const TPuntoCoord& c, int& columna, int& fila) const {
@@ -530,10 +539,12 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
   Fichero.Asigna(nombre);
   const int64_t tamano = f.Tamano64();
   auto quedan = [&](int64_t n) { return tamano - f.Posicion64() >= n; };
-  if (!quedan(4)) {
-    error = "Old version mpvf file";
+  // A damaged file is refused with its name and what is wrong with it.
+  auto danyado = [&](const char* que) {
+    error.Formatea("Damaged mpvf file %s: %s", nombre, que);
     return false;
-  }
+  };
+  if (!quedan(4)) return danyado("shorter than its version number");
   Version = f.Lee_Entero();
   if (Version < 4) {
     error = "Old version mpvf file";
@@ -612,9 +623,14 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
     Indice_GeoCodes = std::move(indice);
     f.Posiciona64(p + tam - 4);
   }
-  if (!quedan(4)) return false;
+  if (!quedan(4)) return danyado("the level count is missing");
   const int32_t n = f.Lee_Entero();
-  if (n < 0 || n > mpvf::Max_Niveles || !quedan(int64_t(n) * 8)) return false;
+  if (n < 0 || n > mpvf::Max_Niveles) {
+    DString que;
+    que.Formatea("a level count of %d (0 to %d)", n, mpvf::Max_Niveles);
+    return danyado(que.Texto());
+  }
+  if (!quedan(int64_t(n) * 8)) return danyado("the level table is cut short");
   std::vector<int64_t> tabla(static_cast<size_t>(n));
   for (int64_t& e : tabla) e = f.Lee_Entero64();
   for (int i = 0; i < n; ++i)

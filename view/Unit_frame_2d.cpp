@@ -735,6 +735,12 @@ void TFrame_2D::Redimensiona() {
     b->setSizePolicy(Barras_Auto_Tamanyo ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+void TFrame_2D::Toma_Tamanyo() {
+  if (PaintBoxGPS->width() <= 0 || PaintBoxGPS->height() <= 0) return;
+  Ancho_Vista = PaintBoxGPS->width();
+  Alto_Vista = PaintBoxGPS->height();
+}
+
 void TFrame_2D::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Redimensiona();

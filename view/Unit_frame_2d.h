@@ -206,6 +206,8 @@ class TFrame_2D : public QWidget, public plat::Receiver {
   void Doble_Clic(const TPointIG& p);
   void Menu_Contextual(const TPointIG& p);
   void Redimensiona();
+  // The view's size taken from the map's paint box as it stands now.
+  void Toma_Tamanyo();
 
   // ---- multi-selection menu and drops (Unit_frame_2d_seleccion.cpp)
   // A finished rubber band: the viewer selects inside it; a band larger than

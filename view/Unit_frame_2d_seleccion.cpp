@@ -100,11 +100,11 @@ void TFrame_2D::Crea_Menu_Multiseleccion() {
       item("PopupSelectCerrarTracks", Texto_Menu(Idioma_Menu.Texto(129)), &TFrame_2D::PopupSelectCerrarTracksClick);
   PopupSelectEliminarWaypoints = item("PopupSelectEliminarWaypoints", Texto_Menu(Idioma_Menu.Texto(127)),
                                       &TFrame_2D::PopupSelectEliminarWaypointsClick);
-  PopupSelectGuardarObjetos = item("PopupSelectGuardarObjetos", "Guardar Objetos", &TFrame_2D::WMMenuSeleccionCerrado);
+  PopupSelectGuardarObjetos = item("PopupSelectGuardarObjetos", Texto_Menu(Idioma_DorodEDE.Texto(215)), &TFrame_2D::WMMenuSeleccionCerrado);
   PopupSelectGuardarCjtoBalizas = item("PopupSelectGuardarCjtoBalizas", Texto_Menu(Idioma_Menu.Texto(130)),
                                        &TFrame_2D::PopupSelectGuardarCjtoBalizasClick);
   PopupSelectEliminarPolig =
-      item("PopupSelectEliminarPolig", "Eliminar Poligonos", &TFrame_2D::PopupSelectEliminarPoligClick);
+      item("PopupSelectEliminarPolig", Texto_Menu(Idioma_DorodEDE.Texto(216)), &TFrame_2D::PopupSelectEliminarPoligClick);
   // The map index, sub-maps, DEM tools and printing are other parts of the program.
   PopupSelectBuscarMapaRect =
       item("PopupSelectBuscarMapaRect", Texto_Menu(Idioma_Menu.Texto(46)), &TFrame_2D::No_Disponible);

@@ -163,8 +163,8 @@ void TFrame_Visor_Campo::Asigna(TVisor_Senderix* visor, int id) {
   Nombre_Campo(id, Caption);
   Alarma.Lee(id);
   Actualiza();
-  MenuVisorDigital->setText("Ver en modo digital");
-  MenuVisorReloj->setText("Ver en modo reloj");
+  MenuVisorDigital->setText(Q_Campo(Idioma_DorodEDE.Texto(217)));
+  MenuVisorReloj->setText(Q_Campo(Idioma_DorodEDE.Texto(218)));
   MenuVisorAlarmas->setText(Q_Campo(Idioma_Vuelos.Texto(162)));
   MenuVisorSelecCampos->setText(Q_Campo(Idioma_Vuelos.Texto(43)));
   MenuCamposVerLista->setText(Q_Campo(Idioma_MovingMap.Texto(15)));

@@ -328,6 +328,14 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   // A vertex drag or a click while a polyline set is edited; the release of
   // the mouse interaction hands them over.
   void Soltado_Edicion(const TPointIG& p, bool arrastre_vertice);
+  // The steps of a release: a freehand stroke ends, a dragged element lands,
+  // an edit mode takes its click (true when it did), a route takes a point.
+  void Soltado_Trazo(const TPointIG& p);
+  void Soltado_Arrastrado(const TPointIG& p, TElementoGPS* arrastrado);
+  bool Soltado_Modo(const TPointIG& p);
+  void Soltado_Ruta(const TPointIG& p, bool arrastre_vertice);
+  void Anyade_Baliza_En(const TPointIG& p);
+  void Recorta_Track_En(const TPointIG& p);
 
   // ---- the measuring tool and the status texts (Visor_senderix_estado.cpp)
   // The cursor readout at the pixel: the nearest track point, the coordinate.

@@ -169,6 +169,15 @@ bool TVisor_Senderix_Comun::Mueve_Cursor_Teclas(int tecla) {
 }
 
 // ---------------------------------------------------------------------------
+TVolGPS* TVisor_Senderix_Comun::Track_En_Pixel(const TPointIG& pixel, int& punto) {
+  double d = -1.0;
+  int track = -1;
+  Busca_Punto_Track_Cercano(pixel, d, track, punto);
+  if (!Visor || track < 0 || !Visor->Vuelos.Vuelos.Existe(track)) return nullptr;
+  TVolGPS& t = Visor->Vuelos.Vuelos.Elem(track);
+  return t.Existe_Punto(punto) ? &t : nullptr;
+}
+
 void TVisor_Senderix_Comun::Busca_Punto_Track_Cercano(const TPointIG& pixel, double& distancia, int& track,
                                                       int& punto) {
   distancia = -1.0;

@@ -162,6 +162,8 @@ class TVisor_Senderix_Comun {
   // the last paint (Manhattan distance), then, when that is above 10
   // pixels, the nearest segment of the visible tracks under 10,000 points.
   void Busca_Punto_Track_Cercano(const TPointIG& pixel, double& distancia, int& track, int& punto);
+  // The track whose point lies nearest the pixel, and that point (null: none).
+  TVolGPS* Track_En_Pixel(const TPointIG& pixel, int& punto);
   // The coordinate of the last press, or of the selected waypoint or track
   // point; false without a geographic reference.
   bool Coord_Punto_Pulsado(TPuntoCoord& c, TElementoGPS*& elem, int& punto);

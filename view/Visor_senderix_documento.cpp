@@ -223,7 +223,8 @@ bool TVisor_Senderix::Guarda_Documento(const char* fichero, DString& error) {
   if (Fotos)
     for (TFotos* c : Fotos->Carpetas)
       if (c && !c->Fichero.Es_Vacio()) perfil.Fotos.Inserta(c->Fichero);
-  if (!Libro_Vuelos().Fichero.Es_Vacio()) perfil.Libro = Libro_Vuelos().Fichero;
+  // A closed logbook keeps its name: read back, the workspace would open it again.
+  if (Libro_Vuelos().Abierto() && !Libro_Vuelos().Fichero.Es_Vacio()) perfil.Libro = Libro_Vuelos().Fichero;
   return TPerfil::Graba(perfil, f.Texto(), error);
 }
 

@@ -602,6 +602,8 @@ bool TVisor_Senderix::Ejecuta_Comando_Edicion(int id) {
   switch (id) {
     case 103: Mide_Distancia(); return true;
     case 1615: Reinicia_Edicion(); return true;
+    // Both delete the edited line as a whole, after the question.
+    case 1607: case 1609: Borra_Polilinea(); return true;
     case 1641: Traza_Sobre_Mapa(); return true;
     case 1642: Track_De_Linea(); return true;
     case 1643: Agujero_En_Cursor(); return true;

@@ -59,39 +59,40 @@ void TVisor_Senderix::Actualiza_Lectura() {
 
 // ---------------------------------------------------------------- track interval
 
+namespace {
+
+// The value of the track point nearest the menu's pixel that an interval end
+// takes (its time, or its distance on a track without times); false with no
+// point there.
+bool Valor_Extremo(TVisor_Senderix& visor, double& valor, bool& por_distancia) {
+  int punto = -1;
+  TVolGPS* track = visor.Track_En_Pixel(visor.Posicion_Menu, punto);
+  if (!track) return false;
+  TVolGPS& t = *track;
+  por_distancia = !t.Tiene_Tiempos();
+  valor = por_distancia ? t.Distancia_Punto(punto) : double(t.Hora_UTC_Punto(punto).Segundos());
+  return true;
+}
+
+}  // namespace
+
 void TVisor_Senderix::Inicio_Intervalo() {
-  double d = -1.0;
-  int track = -1, punto = -1;
-  Busca_Punto_Track_Cercano(Posicion_Menu, d, track, punto);
-  if (!Vuelos.Vuelos.Existe(track)) return;
-  TVolGPS& t = Vuelos.Vuelos.Elem(track);
-  if (!t.Existe_Punto(punto)) return;
-  if (!t.Tiene_Tiempos()) {
-    Intervalo.Inicio = t.Distancia_Punto(punto);
-    Intervalo.Por_Distancia = true;
-  } else {
-    Intervalo.Inicio = t.Hora_UTC_Punto(punto).Segundos();
-    Intervalo.Por_Distancia = false;
-  }
+  double v;
+  bool por_distancia;
+  if (!Valor_Extremo(*this, v, por_distancia)) return;
+  Intervalo.Inicio = v;
+  Intervalo.Por_Distancia = por_distancia;
   if (Intervalo.Fin >= 0 && Intervalo.Fin < Intervalo.Inicio) std::swap(Intervalo.Inicio, Intervalo.Fin);
   Cambio_Intervalo();
   Repinta(nullptr);
 }
 
 void TVisor_Senderix::Fin_Intervalo() {
-  double d = -1.0;
-  int track = -1, punto = -1;
-  Busca_Punto_Track_Cercano(Posicion_Menu, d, track, punto);
-  if (!Vuelos.Vuelos.Existe(track)) return;
-  TVolGPS& t = Vuelos.Vuelos.Elem(track);
-  if (!t.Existe_Punto(punto)) return;
-  if (!t.Tiene_Tiempos()) {
-    Intervalo.Fin = t.Distancia_Punto(punto);
-    Intervalo.Por_Distancia = true;
-  } else {
-    Intervalo.Fin = t.Hora_UTC_Punto(punto).Segundos();
-    Intervalo.Por_Distancia = false;
-  }
+  double v;
+  bool por_distancia;
+  if (!Valor_Extremo(*this, v, por_distancia)) return;
+  Intervalo.Fin = v;
+  Intervalo.Por_Distancia = por_distancia;
   if (Intervalo.Inicio >= 0 && Intervalo.Fin < Intervalo.Inicio) std::swap(Intervalo.Inicio, Intervalo.Fin);
   Cambio_Intervalo();
   Repinta(nullptr);

@@ -6,13 +6,16 @@
 // tools that change points ask about losing the track's signature first.
 // The track class does the point work, under its writer lock.
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Balizas.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datos_extra_campos.h"
+#include "Deshacer.h"
 #include "Dialogo_fichero.h"
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
@@ -35,6 +38,68 @@ visor_senderix::TOptimizadorRuta optimizador;
 
 
 DString Nombre_Sin_Extension(const TStringNomFitx& f) { return TStringNomFitx(f.Nombre()).Nombre_Sin_Extension(); }
+
+// The points of a track as they were before an offset: undoing puts them
+// back, while the track is still the one of the document it was.
+class TUndoDesplazaTrack : public TUndoVirtual {
+ public:
+  TUndoDesplazaTrack(TVisor_Senderix& v, TVolGPS& t) : v_(v), track_(&t), id_(t.Id_Elemento()) {
+    TThreadBlockElem bloqueo(&t, false);
+    for (int i = 0; i < t.Num_Puntos(); ++i) {
+      if (!t.Existe_Punto(i)) continue;
+      const TPuntVol& p = t.Punto(i);
+      puntos_.push_back({i, p.Coord, p.Alt_GPS, p.Alt_Baro, p.Hora});
+    }
+  }
+  bool Deshace() override {
+    TVolGPS* t = v_.Busca_Track(track_);
+    if (!t || t->Id_Elemento() != id_) return false;
+    {
+      TThreadBlockElem bloqueo(t, true);
+      for (const Punto& q : puntos_) {
+        if (!t->Existe_Punto(q.indice)) continue;
+        TPuntVol& p = t->Punto(q.indice);
+        p.Coord = q.coord;
+        p.Alt_GPS = q.alt_gps;
+        p.Alt_Baro = q.alt_baro;
+        p.Hora = q.hora;
+      }
+    }
+    t->Proyeccion.Borra_Proyeccion();
+    t->Recalculo_Pendiente = true;
+    t->Recalculate(true);
+    t->Marca_Modificado();
+    v_.Datos_Cambiados(t);
+    return true;
+  }
+
+ private:
+  struct Punto {
+    int indice;
+    TPuntoCoord coord;
+    float alt_gps, alt_baro;
+    TTempsUTC hora;
+  };
+  TVisor_Senderix& v_;
+  TVolGPS* track_;
+  uint64_t id_;
+  std::vector<Punto> puntos_;
+};
+
+// Shifts every point by what the offset dialog asks; undo brings the points back.
+void Desplaza_Track(TVisor_Senderix& v, TVolGPS* t) {
+  if (!t || !v.Pregunta_Perder_Firma(t, true)) return;
+  vector2D xy{0.0, 0.0};
+  double altura = 0.0, baro = 0.0, tiempo = 0.0;
+  if (!visor_senderix::Pregunta_Desplazamiento(xy, altura, baro, tiempo, Idioma_Vuelos.Texto(107), true, true, true,
+                                               false))
+    return;
+  auto paso = std::make_unique<TUndoDesplazaTrack>(v, *t);
+  t->Desplaza(xy.x, xy.y, altura, baro, TDifTemps(tiempo));
+  if (v.Undo_Elementos.Anota_Edicion_Raster(paso.get())) paso.release();
+  v.Datos_Cambiados(t);
+  v.Repinta(&Repintado_Normal);
+}
 
 }  // namespace
 
@@ -241,6 +306,7 @@ bool TVisor_Senderix::Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int 
     case 2203:
     case 2204: Une_Otro_Track(*this, Busca_Track(elem), id == 2203 ? 1 : 2); return true;
     case 2208: Tiempos_Track(*this, Busca_Track(elem)); return true;
+    case 2201: Desplaza_Track(*this, Busca_Track(elem)); return true;
     case 861:
       if (TRuta* r = Busca_Ruta(elem)) Track_De_Ruta(r);
       return true;

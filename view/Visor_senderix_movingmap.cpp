@@ -67,7 +67,7 @@ int TVisor_Senderix_Comun::MsgTiempoReal(int tipo, int puerto, const char* texto
   int paso = 0;
   int resultado = 0;
   try {
-    if (Reentrada_Tiempo_Real) Traza("Reentra en TVisor_Senderix_Comun::MsgTiempoReal");
+    if (Reentrada_Tiempo_Real) Traza("Re-entered TVisor_Senderix_Comun::MsgTiempoReal");
     Reentrada_Tiempo_Real = true;
     Error_Envio_Posiciones();
     paso = 1;

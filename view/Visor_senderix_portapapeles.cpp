@@ -100,12 +100,10 @@ bool TVisor_Senderix::Corta_Portapapeles(TElementoGPS* elem) {
 }
 
 bool TVisor_Senderix::Copia_Tramo_Cursor() {
-  double d = -1.0;
-  int track = -1, punto = -1;
-  Busca_Punto_Track_Cercano(Posicion_Menu, d, track, punto);
-  if (track < 0 || !Vuelos.Vuelos.Existe(track)) return false;
-  TVolGPS& t = Vuelos.Vuelos.Elem(track);
-  if (!t.Existe_Punto(punto)) return false;
+  int punto = -1;
+  TVolGPS* track = Track_En_Pixel(Posicion_Menu, punto);
+  if (!track) return false;
+  TVolGPS& t = *track;
   int inicio = punto;
   while (inicio > 0 && !(t.Existe_Punto(inicio) && t.Punto(inicio).Datos_Tramo)) --inicio;
   const int fin = std::min(t.Fin_Tramo(punto), t.Num_Puntos() - 1);

@@ -286,74 +286,13 @@ void TVisor_Senderix::Raton_Soltado(const TPointIG& p) {
   Arrastre_Vertice = 0;
   Arrastre_Pendiente = 0;
   if (Trazo_Activo && Trazo.Num_Elems() > 1) {
-    int opcion = 0;
-    TPolilineaCoords* editada = Cjto_Editado ? Cjto_Editado->Editada() : nullptr;
-    bool acepta;
-    if (editada && editada->Tipo_Polilinea == 3) {
-      opcion = Pregunta_Trazo();
-      acepta = opcion >= 0;
-    } else {
-      acepta = Mensaje(Idioma_Mapas.Texto(133), Idioma_DorodEDE.Texto(1), 3) == 6;
-    }
-    if (acepta && Cjto_Editado) {
-      if (!editada) {
-        TPuntoCoord c;
-        if (Dc->Pixel_a_Coord(TPointIG(int(Trazo.Elem(Trazo.Primer_Indice()).x),
-                                       int(Trazo.Elem(Trazo.Primer_Indice()).y)), c))
-          Cjto_Editado->Nueva_Polilinea(c, false, Dc, -1.0, 3);
-        editada = Cjto_Editado->Editada();
-      }
-      if (editada) {
-        Undo_Lineas.Anota_Paso(Cjto_Editado, editada, false, false, false);
-        std::vector<vector3D> trazo;
-        for (vector3D* v : Trazo)
-          if (v) trazo.push_back(*v);
-        Cjto_Editado->Edita_Trazo_Editada(trazo, *Dc, p, opcion);
-        Datos_Cambiados(nullptr);
-      }
-    }
-    Trazo.Vacia();
-    if (!acepta) {
-      Submodo_Polilinea = 0;
-      Actualiza_Estado_Comandas();
-    }
-    Dc->Redibujado_Total = true;
-    Repinta(&Repintado_Normal);
-    Trazo_Activo = 0;
+    Soltado_Trazo(p);
     return;
   }
   Trazo_Activo = 0;
   Trazo.Vacia();
   if (TElementoGPS* arrastrado = Arrastrado()) {
-    if (std::abs(p.x - Punto_Pulsado_Raton.x) > Umbral_Soltar_Arrastrado ||
-        std::abs(p.y - Punto_Pulsado_Raton.y) > Umbral_Soltar_Arrastrado) {
-      TPuntoCoord c;
-      if (Dc->Pixel_a_Coord(p, c)) {
-        if (arrastrado == &Linea_Medicion) {
-          Linea_Medicion.Mueve_a(c, Punto_Arrastrado);
-        } else if (Arrastrado_Copia) {
-          TElementoGPS* padre = arrastrado->Padre();
-          TElementoGPS* nuevo = Crea_Elemento(arrastrado->Tipo == TIPO_ELEM_BALIZA ? 2 : -1, padre);
-          if (nuevo && padre && arrastrado->Copia_En(2, nuevo)) {
-            nuevo->Mueve_a(c);
-            if (padre->Anyade_Elemento(nuevo, 0))
-              Undo_Elementos.Anota_Edicion(nuevo, UNDO_ANYADIDO);
-            else
-              delete nuevo;
-          } else {
-            delete nuevo;
-          }
-        } else {
-          Undo_Elementos.Anota_Edicion(arrastrado, UNDO_CAMBIADO);
-          arrastrado->Mueve_a(c);
-        }
-        Datos_Cambiados(arrastrado == &Linea_Medicion ? nullptr : arrastrado);
-        Dc->Redibujado_Total = true;
-        Repinta(&Repintado_Normal);
-      }
-    }
-    Pon_Arrastrado(nullptr);
-    Arrastrado_Copia = 0;
+    Soltado_Arrastrado(p, arrastrado);
     return;
   }
   Pon_Arrastrado(nullptr);
@@ -367,106 +306,194 @@ void TVisor_Senderix::Raton_Soltado(const TPointIG& p) {
   if (consumido) return;
   const bool clic = Manhattan_Raton(p, Punto_Pulsado_Raton) < Umbral_Clic;
   if (!clic && !arrastre_vertice && !Cjto_Editado) return;
-  switch (Modo_Edicion) {
-    case 21: {
-      Posicion_Menu = p;
-      TBalizas& lista = Balizas_Activas();
-      Set_Polilinea_Editada(&lista);
-      TPuntoCoord c;
-      if (Dc->Pixel_a_Coord(p, c)) {
-        auto* b = new TBaliza(nullptr);
-        b->Coord = c;
-        const double z = Get_Altura(c, -1.0);
-        if (z >= 0) b->Coord.Altitud = float(z);
-        lista.Asigna_Nombre_Libre(*b, nullptr);
-        lista.Inserta_Baliza(b, -1, true);
-        Undo_Elementos.Anota_Edicion(b, UNDO_ANYADIDO);
-        Datos_Cambiados(b);
-        Dc->Redibujado_Total = true;
-        Repinta(&Repintado_Normal);
-      }
-      return;
-    }
-    case 5: {
-      TPuntoCoord c;
-      if (!Dc->Pixel_a_Coord(p, c)) return;
-      if (Dc->Get_Canvas()) Pinta_Banner_Modo(*Dc);
-      Linea_Medicion.Inicia_Punto1(*Dc, c);
-      Modo_Edicion = 6;
-      return;
-    }
-    case 6: {
-      TPuntoCoord c;
-      if (!Dc->Pixel_a_Coord(p, c)) return;
-      DString texto;
-      Linea_Medicion.Fija_Punto2(*Dc, c, texto);
-      Medicion_Terminada(texto.Texto());
-      Fin_Modo_Edicion();
-      return;
-    }
-    case 7:
-    case 8:
-    case 9: {
-      double d = -1.0;
-      int track = -1, punto = -1;
-      Busca_Punto_Track_Cercano(p, d, track, punto);
-      if (track < 0 || !Vuelos.Vuelos.Existe(track)) return;
-      TVolGPS& t = Vuelos.Vuelos.Elem(track);
-      if (!t.Existe_Punto(punto)) return;
-      if (Modo_Edicion == 7) {
-        if (!Pregunta_Perder_Firma(&t, false)) return;
-        // The point itself is kept for an undo (by its time, with every
-        // value). Readers leave their points without a parent: the undo
-        // finds the track through it.
-        TPuntVol& borrado = t.Punto(punto);
-        if (!borrado.Padre()) borrado.Asigna_Padre(&t);
-        Undo_Elementos.Anota_Edicion(&borrado, UNDO_BORRADO);
-        // The track's own edits take its writer lock.
-        t.Borra_Punto(punto, true);
-        Modo_Edicion = 0;
-      } else {
-        if (!Pregunta_Perder_Firma(&t, false)) return;
-        if (Modo_Edicion == 8)
-          t.Borra_Primeros(punto - t.Puntos.Primer_Indice());
-        else
-          t.Borra_Desde(punto + 1);
-        t.Marca_Modificado();
-        Fin_Modo_Edicion();
-      }
-      Datos_Cambiados(&t);
-      Dc->Redibujado_Total = true;
-      Repinta(&Repintado_Normal);
-      return;
-    }
-    default: break;
-  }
+  if (Soltado_Modo(p)) return;
   if (Cjto_Editado) {
     Soltado_Edicion(p, arrastre_vertice);
     return;
   }
   if (Modo_Edicion == 15 && Ruta_Editada) {
-    bool alternativa = false;
-    if (Ruta_Editada->Num_Balizas() > 0) {
-      if (arrastre_vertice && Ruta_Editada->Existe_Baliza(Punto_Activo)) {
-        TPointIG q;
-        if (Dc->Coord_a_Pixel(Ruta_Editada->Baliza(Punto_Activo).Coord, q)) {
-          const double dx = q.x - p.x, dy = q.y - p.y;
-          if (dx * dx + dy * dy > 400.0) Inserta_Punto_Ruta(Ruta_Editada, p, true, -1);
-        }
-      } else if (!arrastre_vertice && Alternativas) {
-        const int a = Alternativas->Alternativa_En_Punto(*Dc, p);
-        if (a >= 0) {
-          Inserta_Punto_Ruta(Ruta_Editada, p, true, a);
-          alternativa = true;
-        }
-      }
-    } else {
-      Inserta_Punto_Ruta(Ruta_Editada, p, false, -1);
-    }
-    if (!alternativa) Selecciona_En_Punto(p);
+    Soltado_Ruta(p, arrastre_vertice);
     return;
   }
   if (Modo_Edicion == 0) Selecciona_En_Punto(p);
+}
+
+// A freehand stroke over the edited set becomes a line of it (a new one when
+// none is edited), once the user accepts it.
+void TVisor_Senderix::Soltado_Trazo(const TPointIG& p) {
+  int opcion = 0;
+  TPolilineaCoords* editada = Cjto_Editado ? Cjto_Editado->Editada() : nullptr;
+  bool acepta;
+  if (editada && editada->Tipo_Polilinea == 3) {
+    opcion = Pregunta_Trazo();
+    acepta = opcion >= 0;
+  } else {
+    acepta = Mensaje(Idioma_Mapas.Texto(133), Idioma_DorodEDE.Texto(1), 3) == 6;
+  }
+  if (acepta && Cjto_Editado) {
+    if (!editada) {
+      TPuntoCoord c;
+      if (Dc->Pixel_a_Coord(TPointIG(int(Trazo.Elem(Trazo.Primer_Indice()).x),
+                                     int(Trazo.Elem(Trazo.Primer_Indice()).y)), c))
+        Cjto_Editado->Nueva_Polilinea(c, false, Dc, -1.0, 3);
+      editada = Cjto_Editado->Editada();
+    }
+    if (editada) {
+      Undo_Lineas.Anota_Paso(Cjto_Editado, editada, false, false, false);
+      std::vector<vector3D> trazo;
+      for (vector3D* v : Trazo)
+        if (v) trazo.push_back(*v);
+      Cjto_Editado->Edita_Trazo_Editada(trazo, *Dc, p, opcion);
+      Datos_Cambiados(nullptr);
+    }
+  }
+  Trazo.Vacia();
+  if (!acepta) {
+    Submodo_Polilinea = 0;
+    Actualiza_Estado_Comandas();
+  }
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+  Trazo_Activo = 0;
+}
+
+// A dragged element lands where the mouse is let go (a copy of it with Ctrl),
+// unless the mouse hardly moved.
+void TVisor_Senderix::Soltado_Arrastrado(const TPointIG& p, TElementoGPS* arrastrado) {
+  TPuntoCoord c;
+  const bool movido = std::abs(p.x - Punto_Pulsado_Raton.x) > Umbral_Soltar_Arrastrado ||
+                      std::abs(p.y - Punto_Pulsado_Raton.y) > Umbral_Soltar_Arrastrado;
+  if (movido && Dc->Pixel_a_Coord(p, c)) {
+    if (arrastrado == &Linea_Medicion) {
+      Linea_Medicion.Mueve_a(c, Punto_Arrastrado);
+    } else if (Arrastrado_Copia) {
+      TElementoGPS* padre = arrastrado->Padre();
+      TElementoGPS* nuevo = Crea_Elemento(arrastrado->Tipo == TIPO_ELEM_BALIZA ? 2 : -1, padre);
+      if (nuevo && padre && arrastrado->Copia_En(2, nuevo)) {
+        nuevo->Mueve_a(c);
+        if (padre->Anyade_Elemento(nuevo, 0))
+          Undo_Elementos.Anota_Edicion(nuevo, UNDO_ANYADIDO);
+        else
+          delete nuevo;
+      } else {
+        delete nuevo;
+      }
+    } else {
+      Undo_Elementos.Anota_Edicion(arrastrado, UNDO_CAMBIADO);
+      arrastrado->Mueve_a(c);
+    }
+    Datos_Cambiados(arrastrado == &Linea_Medicion ? nullptr : arrastrado);
+    Dc->Redibujado_Total = true;
+    Repinta(&Repintado_Normal);
+  }
+  Pon_Arrastrado(nullptr);
+  Arrastrado_Copia = 0;
+}
+
+// The click of the edit modes that place or measure something.
+bool TVisor_Senderix::Soltado_Modo(const TPointIG& p) {
+  switch (Modo_Edicion) {
+    case 21:
+      Posicion_Menu = p;
+      Anyade_Baliza_En(p);
+      return true;
+    case 5: {
+      TPuntoCoord c;
+      if (!Dc->Pixel_a_Coord(p, c)) return true;
+      if (Dc->Get_Canvas()) Pinta_Banner_Modo(*Dc);
+      Linea_Medicion.Inicia_Punto1(*Dc, c);
+      Modo_Edicion = 6;
+      return true;
+    }
+    case 6: {
+      TPuntoCoord c;
+      if (!Dc->Pixel_a_Coord(p, c)) return true;
+      DString texto;
+      Linea_Medicion.Fija_Punto2(*Dc, c, texto);
+      // The finished line, label and all, is drawn while the box that tells
+      // its length is open: nothing else redraws the map before it closes.
+      Repinta(nullptr);
+      Medicion_Terminada(texto.Texto());
+      Fin_Modo_Edicion();
+      return true;
+    }
+    case 7:
+    case 8:
+    case 9: Recorta_Track_En(p); return true;
+    default: return false;
+  }
+}
+
+// A new waypoint of the active list at the pixel, at the ground's height.
+void TVisor_Senderix::Anyade_Baliza_En(const TPointIG& p) {
+  TBalizas& lista = Balizas_Activas();
+  Set_Polilinea_Editada(&lista);
+  TPuntoCoord c;
+  if (!Dc->Pixel_a_Coord(p, c)) return;
+  auto* b = new TBaliza(nullptr);
+  b->Coord = c;
+  const double z = Get_Altura(c, -1.0);
+  if (z >= 0) b->Coord.Altitud = float(z);
+  lista.Asigna_Nombre_Libre(*b, nullptr);
+  lista.Inserta_Baliza(b, -1, true);
+  Undo_Elementos.Anota_Edicion(b, UNDO_ANYADIDO);
+  Datos_Cambiados(b);
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+}
+
+// Modes 7, 8 and 9: the track point nearest the pixel is deleted, or the
+// track loses what comes before or after it.
+void TVisor_Senderix::Recorta_Track_En(const TPointIG& p) {
+  int punto = -1;
+  TVolGPS* track = Track_En_Pixel(p, punto);
+  if (!track || !Pregunta_Perder_Firma(track, false)) return;
+  TVolGPS& t = *track;
+  if (Modo_Edicion == 7) {
+    // The point itself is kept for an undo (by its time, with every value).
+    // Readers leave their points without a parent: the undo finds the track
+    // through it.
+    TPuntVol& borrado = t.Punto(punto);
+    if (!borrado.Padre()) borrado.Asigna_Padre(&t);
+    Undo_Elementos.Anota_Edicion(&borrado, UNDO_BORRADO);
+    // The track's own edits take its writer lock.
+    t.Borra_Punto(punto, true);
+    Modo_Edicion = 0;
+  } else {
+    if (Modo_Edicion == 8)
+      t.Borra_Primeros(punto - t.Puntos.Primer_Indice());
+    else
+      t.Borra_Desde(punto + 1);
+    t.Marca_Modificado();
+    Fin_Modo_Edicion();
+  }
+  Datos_Cambiados(&t);
+  Dc->Redibujado_Total = true;
+  Repinta(&Repintado_Normal);
+}
+
+// Route editing: a click adds a waypoint (at an offered alternative when the
+// click is on one), a vertex dragged far enough inserts one after it.
+void TVisor_Senderix::Soltado_Ruta(const TPointIG& p, bool arrastre_vertice) {
+  bool alternativa = false;
+  if (Ruta_Editada->Num_Balizas() > 0) {
+    if (arrastre_vertice && Ruta_Editada->Existe_Baliza(Punto_Activo)) {
+      TPointIG q;
+      if (Dc->Coord_a_Pixel(Ruta_Editada->Baliza(Punto_Activo).Coord, q)) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (dx * dx + dy * dy > 400.0) Inserta_Punto_Ruta(Ruta_Editada, p, true, -1);
+      }
+    } else if (!arrastre_vertice && Alternativas) {
+      const int a = Alternativas->Alternativa_En_Punto(*Dc, p);
+      if (a >= 0) {
+        Inserta_Punto_Ruta(Ruta_Editada, p, true, a);
+        alternativa = true;
+      }
+    }
+  } else {
+    Inserta_Punto_Ruta(Ruta_Editada, p, false, -1);
+  }
+  if (!alternativa) Selecciona_En_Punto(p);
 }
 
 void TVisor_Senderix::Raton_Soltado_Mayus(const TPointIG& p) {
@@ -479,13 +506,10 @@ void TVisor_Senderix::Raton_Soltado_Mayus(const TPointIG& p) {
     return;
   }
   if (Dc->Modo != TZoomScrolls::Modo_Normal) return;
-  double d = -1.0;
-  int track = -1, punto = -1;
-  Busca_Punto_Track_Cercano(p, d, track, punto);
-  if (track < 0 || !Vuelos.Vuelos.Existe(track)) return;
-  TVolGPS& t = Vuelos.Vuelos.Elem(track);
-  if (!t.Existe_Punto(punto)) return;
-  Intervalo.Inicio = t.Hora_UTC_Punto(punto).Segundos();
+  int punto = -1;
+  const TVolGPS* t = Track_En_Pixel(p, punto);
+  if (!t) return;
+  Intervalo.Inicio = t->Hora_UTC_Punto(punto).Segundos();
   Intervalo.Por_Distancia = false;
   Cambio_Intervalo();
   Pide_Repintado(nullptr);

@@ -324,6 +324,41 @@ void TCamara_Frame_3D::Vista_Modelo(const TPuntoCoord& c) {
   Dc.Vista_Inicial();
 }
 
+TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar) {
+  TCamara_Relieve c;
+  c.Distancia = 0.5 * std::hypot(ancho_metros, alto_metros);
+  c.Inclinacion = kPi_Frame / 6;
+  // The light's azimuth is (angle - 90) degrees counterclockwise from east:
+  // the sun's bearing is 180 - angle.
+  const double sol = kPi_Frame - angulo_solar * kPi_Frame / 180;
+  c.Rumbo = std::fmod(sol + kPi_Frame / 2, 2 * kPi_Frame);
+  if (c.Rumbo < 0) c.Rumbo += 2 * kPi_Frame;
+  return c;
+}
+
+void TCamara_Frame_3D::Vista_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros,
+                                     double angulo_solar) {
+  const TCamara_Relieve c = Camara_Relieve(ancho_metros, alto_metros, angulo_solar);
+  Seguido = nullptr;
+  Dc.Quita_Distancia(false);
+  TPuntoCoord objetivo = centro;
+  const double suelo = Altura_Relieve ? Altura_Relieve(centro, -1.0) : -1.0;
+  objetivo.Altitud = float(std::max(suelo, 0.0));
+  Dc.Objetivo = objetivo;
+  Dc.Alabeo = 0;
+  // The camera is placed as the orthographic view would see the target, then
+  // turned round to look at it.
+  Dc.Rumbo = c.Rumbo;
+  Dc.Inclinacion = -c.Inclinacion;
+  TPuntoCoord camara;
+  if (Dc.Calcula_Camara(camara, -c.Distancia)) Dc.Objetivo = camara;
+  const double bajo = Altura_Relieve ? Altura_Relieve(Dc.Objetivo, -1.0) : -1.0;
+  if (bajo + 100 > Dc.Objetivo.Altitud) Dc.Objetivo.Altitud = float(bajo + 300);
+  Dc.Modo_Perspectiva();
+  Dc.Inclinacion = c.Inclinacion;
+  Dc.Rumbo = std::fmod(c.Rumbo + kPi_Frame, 2 * kPi_Frame);
+}
+
 void TCamara_Frame_3D::Vista_Perspectiva(bool desde_ortogonal) {
   if (!Dc.Perspectiva) {
     TPuntoCoord p;

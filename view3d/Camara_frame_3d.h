@@ -79,6 +79,19 @@ int32_t Memoria_Total_3D_MB();
 
 // The camera operations of the frame over its drawing context. The terrain
 // and the viewer answer altitudes through the two hooks (unset: no ground).
+// Where a view opening on a relief puts its camera, for an area of the given
+// size in metres and the sun's horizontal angle of [3Dlights] in degrees: at
+// the area's half-diagonal from its centre, 30 degrees down, looking across
+// the sun's direction (the sun on the left), so slopes show lit and shaded
+// sides. A camera with the sun behind it sees every slope lit alike and the
+// relief as a flat plane. Rumbo is the bearing looked at, in [0, 2 pi).
+struct TCamara_Relieve {
+  double Distancia = 0;
+  double Inclinacion = 0;  // radians below the horizon
+  double Rumbo = 0;
+};
+TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar);
+
 class TCamara_Frame_3D {
  public:
   explicit TCamara_Frame_3D(IDC_3D_Coords& dc) : Dc(dc) {}
@@ -108,6 +121,9 @@ class TCamara_Frame_3D {
   // The orthographic model view of the area's centre.
   void Vista_Modelo(const TPuntoCoord& centro);
   void Vista_Perspectiva(bool desde_ortogonal);
+  // The perspective view a relief opens with (Camara_Relieve) over the area
+  // of that centre and size.
+  void Vista_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros, double angulo_solar);
 
   IDC_3D_Coords& Dc;
   std::function<double(const TPuntoCoord&, double)> Altura_Terreno;  // the terrain model's

@@ -426,7 +426,9 @@ void TFrame_3D::Inicia_3D(int modo, bool vista_inicial) {
     vista_inicial = false;
   }
   if (vista_inicial) {
-    if (capas_)
+    if (capas_ && !(config && config->Space_3D_Enabled.Valor()))
+      Vista_Relieve();
+    else if (capas_)
       Vista_Perspectiva(true);
     else
       Vista_Modelo();
@@ -885,6 +887,15 @@ void TFrame_3D::Vista_Modelo() {
   TPuntoCoord centro;
   Area_Modelo().Centro(centro);
   camara_.Vista_Modelo(centro);
+  Repintate();
+}
+
+void TFrame_3D::Vista_Relieve() {
+  const TRectCoord& area = Area_Modelo();
+  TPuntoCoord centro;
+  area.Centro(centro);
+  camara_.Vista_Relieve(centro, area.Ancho_Metros(), area.Alto_Metros(),
+                        config ? config->Angulo_Horiz_Solar_3D.Valor() : 0.0);
   Repintate();
 }
 

@@ -179,6 +179,8 @@ class TFrame_3D : public QWidget, public plat::Receiver {
   void Aleja();
   void Vista_Modelo();
   void Vista_Perspectiva(bool desde_ortogonal);
+  // The perspective view a relief opens with, over the whole model area.
+  void Vista_Relieve();
   void Asigna_Objetivo(const TPuntoCoord& c) { camara_.Asigna_Objetivo(c); }
 
   // ---- terrain, exaggeration and status bar

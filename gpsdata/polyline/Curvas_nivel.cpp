@@ -325,177 +325,221 @@ bool Corte(const vector3D& p, const vector3D& q, double L, vector3D& x) {
   return true;
 }
 
+// One tracing of contours into a set. Lines go into the set as soon as they
+// are whole, so that a large grid never holds every line twice over (as
+// chains and as polylines). A failed or cancelled tracing takes them out again
+// and leaves the set as it was.
+class TTrazadoCurvas {
+ public:
+  TTrazadoCurvas(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& destino, double intervalo)
+      : dem_(dem), destino_(destino), intervalo_(intervalo), antes_(destino.Num_Polilineas()) {
+    proyeccion_antes_.Copia(&destino.Proyeccion);
+    destino.Proyeccion.Copia(&dem.Proyeccion());
+    destino.Proyeccion.Asigna_Metrico(0);
+  }
+
+  void Deshace();
+  // Cuts the cells of row r (between grid rows r - 1 and r).
+  void Corta_Fila(int r, const std::vector<vector3D>& ant, const std::vector<char>& ok_ant,
+                  const std::vector<vector3D>& act, const std::vector<char>& ok_act);
+  // A chain that no cell of the row just cut has added to can grow no more:
+  // its ends lie on edges of cells already cut. Those go out in creation order.
+  void Entrega_Acabadas(bool todas);
+  void Fija_Capas();
+  bool Demasiados() const { return demasiados_; }
+  long long Segmentos() const { return segmentos_; }
+
+ private:
+  void Entrega(TCadena& c);
+  void Corta_Celda(vector3D (&P)[4]);
+  void Encadena(int k, const vector3D& a, const vector3D& b);
+
+  const TRejillaElevaciones& dem_;
+  TCjtoPolilineasCoords& destino_;
+  const double intervalo_;
+  const int antes_;
+  TProyeccion proyeccion_antes_;
+  TCadenas cadenas_;
+  TPolilinea9 linea_;
+  long long segmentos_ = 0;
+  bool demasiados_ = false;
+};
+
+void TTrazadoCurvas::Deshace() {
+  while (destino_.Num_Polilineas() > antes_) destino_.Borra_Polilinea(destino_.Num_Polilineas() - 1);
+  destino_.Proyeccion.Copia(&proyeccion_antes_);
+  destino_.Recalcula_Limites();
+}
+
+// A chain's points go straight into its polyline's vertices, which take the
+// style a drawing's line would give them (Polilinea_De_Dibujo).
+void TTrazadoCurvas::Entrega(TCadena& c) {
+  linea_.Valor = c.valor;
+  std::unique_ptr<TPolilineaCoords> p(Polilinea_De_Dibujo(destino_, linea_, -1, -1));
+  p->Num_Capa = CAPA_CURVAS_NIVEL;
+  p->Puntos.Reserva(int32_t(c.Guardados()), true);
+  const float altitud = (c.nivel > 100000 || c.nivel < -100000) ? 0.0f : float(c.nivel);
+  cadenas_.Saca(c, [&](double x, double y) {
+    // Only the plane's origin marks an empty point.
+    if (std::fabs(x) <= 0.001 && std::fabs(y) <= 0.001) return;
+    TPuntoCoord g;
+    if (!destino_.Proyeccion.Proyeccion_a_Grados(vector3D(x, y, 0), g, -1)) return;
+    g.Altitud = altitud;
+    p->Anyade_Punto(g);
+  });
+  p->Calcula_Partes();
+  p->Calcula_Limites();
+  destino_.Anyade_Polilinea(p.release());
+}
+
+void TTrazadoCurvas::Entrega_Acabadas(bool todas) {
+  size_t quedan = 0;
+  for (const int i : cadenas_.activas) {
+    TCadena& c = cadenas_.cadenas[size_t(i)];
+    if (c.viva && (todas || c.fila < cadenas_.fila)) Entrega(c);
+    if (c.viva)
+      cadenas_.activas[quedan++] = i;
+    else
+      cadenas_.Libera_Hueco(i);
+  }
+  cadenas_.activas.resize(quedan);
+}
+
+// Each segment is chained as soon as its cell is cut, in the order a list of
+// them all would give.
+void TTrazadoCurvas::Encadena(int k, const vector3D& a, const vector3D& b) {
+  ++segmentos_;
+  if (demasiados_) return;
+  // No contour at level 0.
+  if (k == 0) return;
+  Extremo em{}, el{};
+  const bool hay_m = cadenas_.Busca(a, k, em);
+  const bool hay_l = cadenas_.Busca(b, k, el);
+  int crece = -1;
+  if (hay_m && hay_l && em.cadena == el.cadena) {
+    cadenas_.Cierra(em.cadena);
+    crece = em.cadena;
+  } else if (!hay_m && !hay_l) {
+    cadenas_.Nueva(a, b, k, Es_Maestra(k * intervalo_) ? 3.0 : -1.0);
+  } else if (hay_m && !hay_l) {
+    cadenas_.Anyade(em.cadena, em.fin, b);
+    crece = em.cadena;
+  } else if (!hay_m && hay_l) {
+    cadenas_.Anyade(el.cadena, el.fin, a);
+    crece = el.cadena;
+  } else {
+    cadenas_.Une(em.cadena, em.fin, el.cadena, el.fin == 1);
+    crece = em.cadena;
+  }
+  // A polyline counts its points in 32 bits: an interval so small that a line
+  // would hold more than that is refused rather than wrapped.
+  if (crece >= 0 && cadenas_.cadenas[size_t(crece)].num > int64_t(INT32_MAX) - 4) demasiados_ = true;
+}
+
+// The levels crossing one cell, its corners in the order of the grid rows:
+// each level cuts two edges (or four, at a saddle).
+void TTrazadoCurvas::Corta_Celda(vector3D (&P)[4]) {
+  double mn = P[0].z, mx = P[0].z;
+  for (const vector3D& p : P) {
+    mn = std::min(mn, p.z);
+    mx = std::max(mx, p.z);
+  }
+  if (mn < 0) mn -= intervalo_;
+  if (mn < -19999) mn = -19999;
+  if (mx < mn) mx = mn;
+  const long long lo = (long long)(mn / intervalo_), hi = (long long)(mx / intervalo_);
+  if (lo == hi) return;
+  for (vector3D& p : P) p.z += 0.001;  // no corner exactly on a level
+  const vector3D* aristas[4][2] = {{&P[0], &P[1]}, {&P[1], &P[3]}, {&P[3], &P[2]}, {&P[2], &P[0]}};
+  for (long long k = lo + 1; k <= hi; ++k) {
+    const double L = double(k) * intervalo_;
+    vector3D x[4];
+    int n = 0;
+    for (auto& e : aristas)
+      if (Corte(*e[0], *e[1], L, x[n])) ++n;
+    if (n == 2) {
+      Encadena(int(k), x[0], x[1]);
+    } else if (n == 4) {
+      Encadena(int(k), x[0], x[1]);
+      Encadena(int(k), x[2], x[3]);
+    }
+  }
+}
+
+void TTrazadoCurvas::Corta_Fila(int r, const std::vector<vector3D>& ant, const std::vector<char>& ok_ant,
+                                const std::vector<vector3D>& act, const std::vector<char>& ok_act) {
+  cadenas_.fila = r;
+  for (size_t c = 1; c < ant.size(); ++c) {
+    if (!ok_ant[c - 1] || !ok_act[c - 1] || !ok_ant[c] || !ok_act[c]) continue;
+    vector3D P[4] = {ant[c - 1], act[c - 1], ant[c], act[c]};
+    Corta_Celda(P);
+  }
+}
+
+// The set's layers as a drawing without layers leaves them.
+void TTrazadoCurvas::Fija_Capas() {
+  destino_.Recalcula_Limites();
+  if (destino_.Capas.Num_Capas() == 0) {
+    const uint32_t negro = 0x000000, blanco = 0xFFFFFF;
+    destino_.Capas.Anyade_Capa_Nombre("0", true, 0, &negro, &blanco, 1.0, -1);
+  }
+  if (destino_.Capas.Busca_Capa(CAPA_CURVAS_NIVEL) == nullptr)
+    destino_.Capas.Anyade_Capa(CAPA_CURVAS_NIVEL, true, 0, nullptr, nullptr, 1.0);
+}
+
 }  // namespace
 
 int Genera_Curvas_Nivel(const TRejillaElevaciones& dem, TCjtoPolilineasCoords& destino, double intervalo,
                         DString& error, TMonitorProc* monitor) {
   if (!(intervalo > 0)) {
-    error = Idioma_Relieves.Texto(140);
+    error = Idioma_Relieves.Texto(141);
     return 0;
   }
   const int filas = dem.Filas(), columnas = dem.Columnas();
-  long long segmentos = 0;
-
-  // Lines go into the set as soon as they are whole, so that a large grid
-  // never holds every line twice over (as chains and as polylines). A failed
-  // or cancelled tracing takes them out again and leaves the set as it was.
-  const int antes = destino.Num_Polilineas();
-  TProyeccion proyeccion_antes;
-  proyeccion_antes.Copia(&destino.Proyeccion);
-  destino.Proyeccion.Copia(&dem.Proyeccion());
-  destino.Proyeccion.Asigna_Metrico(0);
-  TCadenas cadenas;
-  auto deshace = [&] {
-    while (destino.Num_Polilineas() > antes) destino.Borra_Polilinea(destino.Num_Polilineas() - 1);
-    destino.Proyeccion.Copia(&proyeccion_antes);
-    destino.Recalcula_Limites();
-  };
-  // A chain's points go straight into its polyline's vertices, which take
-  // the style a drawing's line would give them (Polilinea_De_Dibujo).
-  TPolilinea9 linea;
-  auto entrega = [&](TCadena& c) {
-    linea.Valor = c.valor;
-    std::unique_ptr<TPolilineaCoords> p(Polilinea_De_Dibujo(destino, linea, -1, -1));
-    p->Num_Capa = CAPA_CURVAS_NIVEL;
-    p->Puntos.Reserva(int32_t(c.Guardados()), true);
-    const float altitud = (c.nivel > 100000 || c.nivel < -100000) ? 0.0f : float(c.nivel);
-    cadenas.Saca(c, [&](double x, double y) {
-      // Only the plane's origin marks an empty point.
-      if (std::fabs(x) <= 0.001 && std::fabs(y) <= 0.001) return;
-      TPuntoCoord g;
-      if (!destino.Proyeccion.Proyeccion_a_Grados(vector3D(x, y, 0), g, -1)) return;
-      g.Altitud = altitud;
-      p->Anyade_Punto(g);
-    });
-    p->Calcula_Partes();
-    p->Calcula_Limites();
-    destino.Anyade_Polilinea(p.release());
-  };
-  // A chain that no cell of the row just cut has added to can grow no more:
-  // its ends lie on edges of cells already cut. Those go out in creation order.
-  auto entrega_acabadas = [&](bool todas) {
-    size_t quedan = 0;
-    for (const int i : cadenas.activas) {
-      TCadena& c = cadenas.cadenas[size_t(i)];
-      if (c.viva && (todas || c.fila < cadenas.fila)) entrega(c);
-      if (c.viva)
-        cadenas.activas[quedan++] = i;
-      else
-        cadenas.Libera_Hueco(i);
-    }
-    cadenas.activas.resize(quedan);
-  };
-
-  // Each segment is chained as soon as its cell is cut, in the order a list
-  // of them all would give.
-  bool demasiados = false;
-  auto encadena = [&](int k, const vector3D& a, const vector3D& b) {
-    ++segmentos;
-    if (demasiados) return;
-    // No contour at level 0.
-    if (k == 0) return;
-    Extremo em{}, el{};
-    const bool hay_m = cadenas.Busca(a, k, em);
-    const bool hay_l = cadenas.Busca(b, k, el);
-    int crece = -1;
-    if (hay_m && hay_l && em.cadena == el.cadena) {
-      cadenas.Cierra(em.cadena);
-      crece = em.cadena;
-    } else if (!hay_m && !hay_l) {
-      cadenas.Nueva(a, b, k, Es_Maestra(k * intervalo) ? 3.0 : -1.0);
-    } else if (hay_m && !hay_l) {
-      cadenas.Anyade(em.cadena, em.fin, b);
-      crece = em.cadena;
-    } else if (!hay_m && hay_l) {
-      cadenas.Anyade(el.cadena, el.fin, a);
-      crece = el.cadena;
-    } else {
-      cadenas.Une(em.cadena, em.fin, el.cadena, el.fin == 1);
-      crece = em.cadena;
-    }
-    // A polyline counts its points in 32 bits: an interval so small that a
-    // line would hold more than that is refused rather than wrapped.
-    if (crece >= 0 && cadenas.cadenas[size_t(crece)].num > int64_t(INT32_MAX) - 4) demasiados = true;
-  };
-
+  TTrazadoCurvas trazado(dem, destino, intervalo);
   try {
     if (monitor) {
       monitor->Pon_Texto("First Step");
       monitor->Inicia(filas);
       monitor->Posicion = 0;
     }
-    std::vector<vector3D> fila_ant(size_t(std::max(columnas, 0))), fila_act(size_t(std::max(columnas, 0)));
-    std::vector<char> ok_ant(size_t(std::max(columnas, 0))), ok_act(size_t(std::max(columnas, 0)));
+    const size_t ancho = size_t(std::max(columnas, 0));
+    std::vector<vector3D> fila_ant(ancho), fila_act(ancho);
+    std::vector<char> ok_ant(ancho), ok_act(ancho);
     for (int c = 0; c < columnas; ++c) ok_ant[size_t(c)] = dem.Punto_Nodo(c, 0, fila_ant[size_t(c)]);
     for (int r = 1; r < filas; ++r) {
-      cadenas.fila = r;
       for (int c = 0; c < columnas; ++c) ok_act[size_t(c)] = dem.Punto_Nodo(c, r, fila_act[size_t(c)]);
-      for (int c = 1; c < columnas; ++c) {
-        if (!ok_ant[size_t(c - 1)] || !ok_act[size_t(c - 1)] || !ok_ant[size_t(c)] || !ok_act[size_t(c)]) continue;
-        vector3D P[4] = {fila_ant[size_t(c - 1)], fila_act[size_t(c - 1)], fila_ant[size_t(c)], fila_act[size_t(c)]};
-        double mn = P[0].z, mx = P[0].z;
-        for (const vector3D& p : P) {
-          mn = std::min(mn, p.z);
-          mx = std::max(mx, p.z);
-        }
-        if (mn < 0) mn -= intervalo;
-        if (mn < -19999) mn = -19999;
-        if (mx < mn) mx = mn;
-        const long long lo = (long long)(mn / intervalo), hi = (long long)(mx / intervalo);
-        if (lo == hi) continue;
-        for (vector3D& p : P) p.z += 0.001;  // no corner exactly on a level
-        const vector3D* aristas[4][2] = {{&P[0], &P[1]}, {&P[1], &P[3]}, {&P[3], &P[2]}, {&P[2], &P[0]}};
-        for (long long k = lo + 1; k <= hi; ++k) {
-          const double L = double(k) * intervalo;
-          vector3D x[4];
-          int n = 0;
-          for (auto& e : aristas)
-            if (Corte(*e[0], *e[1], L, x[n])) ++n;
-          if (n == 2) {
-            encadena(int(k), x[0], x[1]);
-          } else if (n == 4) {
-            encadena(int(k), x[0], x[1]);
-            encadena(int(k), x[2], x[3]);
-          }
-        }
-      }
+      trazado.Corta_Fila(r, fila_ant, ok_ant, fila_act, ok_act);
       fila_ant.swap(fila_act);
       ok_ant.swap(ok_act);
-      if (demasiados) {
+      if (trazado.Demasiados()) {
         error = "Too many contour points for this interval";
-        deshace();
+        trazado.Deshace();
         return 0;
       }
-      entrega_acabadas(false);
+      trazado.Entrega_Acabadas(false);
       if (monitor) {
         monitor->Avanza(1);
         if (monitor->Cancelado()) {
-          deshace();
+          trazado.Deshace();
           return 0;
         }
       }
     }
     if (monitor) {
       monitor->Pon_Texto("Second Step");
-      monitor->Inicia(int32_t(std::min<long long>(segmentos, INT32_MAX)));
+      monitor->Inicia(int32_t(std::min<long long>(trazado.Segmentos(), INT32_MAX)));
       monitor->Posicion = monitor->Total.load();
     }
-    entrega_acabadas(true);
+    trazado.Entrega_Acabadas(true);
   } catch (const std::bad_alloc&) {
-    deshace();
+    trazado.Deshace();
     throw;
   } catch (...) {
-    deshace();
+    trazado.Deshace();
     error = dibujo_vectorial::Error_Lectura;
     return 0;
   }
-  destino.Recalcula_Limites();
-  // The set's layers as a drawing without layers leaves them.
-  if (destino.Capas.Num_Capas() == 0) {
-    const uint32_t negro = 0x000000, blanco = 0xFFFFFF;
-    destino.Capas.Anyade_Capa_Nombre("0", true, 0, &negro, &blanco, 1.0, -1);
-  }
-  if (destino.Capas.Busca_Capa(CAPA_CURVAS_NIVEL) == nullptr)
-    destino.Capas.Anyade_Capa(CAPA_CURVAS_NIVEL, true, 0, nullptr, nullptr, 1.0);
+  trazado.Fija_Capas();
   return 1;
 }

@@ -122,6 +122,164 @@ void TPolilineaCoords::Pinta(IDC_Senderix& dc, int flags, int seleccionado) {
   Pinta_Ex(dc, modo, seleccionado, -1, nullptr, true);
 }
 
+namespace {
+
+// The line's colours, widths and styles: its kind's colour, its own attributes,
+// then what its layer adds.
+Estilo Estilo_Polilinea(const TPolilineaCoords& l, const TAttrLines* capa) {
+  Estilo e;
+  if (l.Tipo_Polilinea == POLIL_NIVEL)
+    e.linea = config ? uint32_t(config->Color_Linea_Nivel.Valor()) : TColorIG::Marron().valor;
+  else if (l.Tipo_Polilinea == POLIL_ARISTA)
+    e.linea = 0;
+  else if (l.Tipo_Polilinea == POLIL_RIO)
+    e.linea = 0xFF0000;
+  if (l.Atributos) {
+    e.linea = l.Atributos->Color_Linea;
+    e.relleno = l.Atributos->Color_Relleno;
+    e.ancho_px = l.Atributos->Ancho_Pixels;
+    e.ancho_m = l.Atributos->Ancho_Metros;
+    e.pluma = l.Atributos->Estilo_Linea;
+    e.brocha = l.Atributos->Estilo_Relleno;
+  }
+  if (capa) Completa_Con_Capa(e, *capa);
+  if (e.linea >= kSin_Color) e.linea = 0;
+  if (e.relleno >= kSin_Color) e.relleno = 0;
+  if (e.pluma < 0) e.pluma = 0;
+  if (e.ancho_px < 0) e.ancho_px = 1;
+  return e;
+}
+
+// A line of one point is a place: its symbol and name, or a cross.
+void Pinta_Punto_Suelto(IDCcoord& dc, const TPolilineaCoords& l, const Estilo& e, const TAttrLines* capa, int modo) {
+  const TPointIG p = Truncado(dc, l.Puntos_Proy[0]);
+  TPointIG ancla = p;
+  dc.Set_Pluma(TColorIG::Negro(), 1);
+  TDibIGyMask* simbolo = Simbolo_De(l.Atributos.get(), capa);
+  if (simbolo && !simbolo->Esta_Vacia()) {
+    const int w = simbolo->Ancho() * dc.factor, h = simbolo->Alto() * dc.factor;
+    const TRectIG r(p.x - w / 2, p.y - h / 2, p.x - w / 2 + w, p.y - h / 2 + h);
+    simbolo->Pinta(dc, r, TRectIG(0, 0, simbolo->Ancho(), simbolo->Alto()));
+    ancla.x += simbolo->Ancho() / 2;
+  } else {
+    simbolo = nullptr;
+  }
+  const DString nombre(l.Fichero.Texto());
+  if (!nombre.Es_Vacia()) {
+    bool escribe = true;
+    if (l.Fuente) {
+      const int alto = Trunca_Int(dc.Escala() * l.Fuente->Tamano * 1.6);
+      escribe = alto > 7;
+      if (escribe)
+        dc.Set_Fuente(l.Fuente->Nombre.Es_Vacia() ? nullptr : l.Fuente->Nombre.Texto(), alto, FW_NORMAL, false, false,
+                      l.Fuente->Angulo);
+    } else {
+      dc.Set_Fuente("Arial", 13 * dc.factor, FW_NORMAL, false, modo != 0);
+    }
+    if (escribe) {
+      dc.Set_Color_Texto(TColorIG(e.linea));
+      dc.Set_Alineacion_Texto(TA_BASELINE | TA_LEFT);
+      dc.Set_Color_Fondo(TColorIG::Blanco());
+      dc.Set_Modo_Fondo(TRANSPARENT);
+      dc.Escribe_Texto_Punto(ancla, nombre.Texto());
+      dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
+    }
+  } else if (!simbolo) {
+    dc.Pinta_Cruz(p, 10);
+    dc.Set_Brocha(TColorIG::Negro());
+    dc.Pinta_Rectangulo(TRectIG(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
+  }
+  if (modo == 1 || modo == 2) {
+    dc.Set_Pluma(TColorIG::Rojo(), modo == 1 ? 2 : 1);
+    dc.Pinta_Circunferencia(p, 5);
+  }
+}
+
+// Densely drawn lines need no more than a point every two pixels, and very
+// long ones no more than about 3000 points. pix_segmento: the mean pixels a
+// segment takes.
+int Paso_Dibujo(const TPolilineaCoords& l, const IDCcoord& dc, int n, int modo, double& pix_segmento) {
+  int paso = 1;
+  pix_segmento = 0;
+  if (l.Longitud > 0) {
+    pix_segmento = double(l.Longitud) / n * dc.Escala();
+    if (pix_segmento > 1e-6) paso = std::max(1, Trunca_Int(2.0 / pix_segmento));
+  }
+  const bool con_partes = l.Partes && !l.Partes->empty();
+  if (n < 3000 && l.Partes) {
+    if (con_partes) paso = 1;
+  } else {
+    paso = std::max(paso, n / 3000);
+    if (modo == 1 || modo == 23) paso = 1;
+  }
+  return paso;
+}
+
+void Pinta_Trazo(IDCcoord& dc, const TPolilineaCoords& l, const TPointIG* pts, int m, int w, int n) {
+  if (w <= 0) return;
+  if (l.Partes && !l.Partes->empty() && n < 3000) {
+    // Counts beyond the points drawn (a damaged record) are cut short.
+    std::vector<int> cuentas;
+    int usados = 0;
+    for (int c : *l.Partes) {
+      const int k = std::min(c, m - usados);
+      if (k <= 0) break;
+      cuentas.push_back(k);
+      usados += k;
+    }
+    dc.Pinta_PoliPolilinea(pts, cuentas.data(), int(cuentas.size()));
+  } else {
+    dc.Pinta_Polilinea(pts, m, nullptr, w);
+  }
+}
+
+// The kilometre marks of a line that carries them in its points.
+void Pinta_Marcas_PK(IDCcoord& dc, TPolilineaCoords& l) {
+  if (l.Tipo_Dato_Aux != AUX_PK || !(dc.Escala() > 0.1)) return;
+  DString texto;
+  for (int i = 0; i < l.Num_Puntos(); ++i) {
+    const float v = l.Punto(i).Valor_Punto;
+    if (!(v > -0.5f)) continue;
+    TPointIG p;
+    dc.Transforma_Pixel(l.Puntos_Proy[size_t(i)], p);
+    dc.Set_Pluma(TColorIG::Rojo(), 1);
+    dc.Set_Brocha(TColorIG::Rojo());
+    dc.Pinta_Circulo(p, 4);
+    dc.Set_Color_Fondo(TColorIG::Blanco());
+    texto.Formatea("pk%d", Trunca_Int(double(v) + 0.1));
+    dc.Escribe_Texto(p.x + 3, p.y + 3, texto.Texto());
+  }
+}
+
+// A selected line: the chosen segment, a dashed middle on wide lines, and
+// its vertices, those from a to b marked.
+void Pinta_Seleccion(IDCcoord& dc, TPolilineaCoords& l, const Estilo& e, int w, const TPointIG* pts, int m, int a,
+                     int b) {
+  const int n = l.Num_Puntos();
+  if (a >= 0 && a + 1 < n && (b == a || b < 0)) {
+    TPointIG p1, p2;
+    dc.Coord_a_Pixel(l.Punto(a), p1);
+    dc.Coord_a_Pixel(l.Punto(a + 1), p2);
+    if (w > 3)
+      dc.Set_Pluma(TColorIG(e.linea ^ 0xFFFFFFu), w / 2);
+    else
+      dc.Set_Pluma(TColorIG(e.linea), w + 1);
+    dc.Pinta_Segmento(p1, p2);
+  }
+  if (w > 5) {
+    dc.Set_Pluma(TColorIG(e.linea), 1, PS_DASHDOT);
+    dc.Pinta_Polilinea(pts, m);
+  }
+  const bool altitudes = l.Tipo_Polilinea == POLIL_ARISTA || l.Tipo_Polilinea == POLIL_RIO;
+  TPointIG anterior(INT_MIN / 4, INT_MIN / 4);
+  l.Pinta_Vertice(dc, 0, (a == -1 || a == 0) ? 2 : 1, altitudes, anterior);
+  if (b < 0) b = a;
+  if (a == -1) a = b = 0;
+  for (int i = 1; i < n; ++i) l.Pinta_Vertice(dc, i, (a <= i && i <= b) ? 2 : 1, altitudes, anterior);
+}
+
+}  // namespace
+
 void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAttrLines* capa, bool comprobar) {
   capa = Atributos_Capa(*this, capa);
   if (comprobar) {
@@ -131,70 +289,9 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
   }
   const int n = Num_Puntos();
   if (n == 0 || Puntos_Proy.size() != size_t(n)) return;
-
-  Estilo e;
-  if (Tipo_Polilinea == POLIL_NIVEL)
-    e.linea = config ? uint32_t(config->Color_Linea_Nivel.Valor()) : TColorIG::Marron().valor;
-  else if (Tipo_Polilinea == POLIL_ARISTA)
-    e.linea = 0;
-  else if (Tipo_Polilinea == POLIL_RIO)
-    e.linea = 0xFF0000;
-  if (Atributos) {
-    e.linea = Atributos->Color_Linea;
-    e.relleno = Atributos->Color_Relleno;
-    e.ancho_px = Atributos->Ancho_Pixels;
-    e.ancho_m = Atributos->Ancho_Metros;
-    e.pluma = Atributos->Estilo_Linea;
-    e.brocha = Atributos->Estilo_Relleno;
-  }
-  if (capa) Completa_Con_Capa(e, *capa);
-  if (e.linea >= kSin_Color) e.linea = 0;
-  if (e.relleno >= kSin_Color) e.relleno = 0;
-  if (e.pluma < 0) e.pluma = 0;
-  if (e.ancho_px < 0) e.ancho_px = 1;
-
+  Estilo e = Estilo_Polilinea(*this, capa);
   if (n == 1) {
-    const TPointIG p = Truncado(dc, Puntos_Proy[0]);
-    TPointIG ancla = p;
-    dc.Set_Pluma(TColorIG::Negro(), 1);
-    TDibIGyMask* simbolo = Simbolo_De(Atributos.get(), capa);
-    if (simbolo && !simbolo->Esta_Vacia()) {
-      const int w = simbolo->Ancho() * dc.factor, h = simbolo->Alto() * dc.factor;
-      const TRectIG r(p.x - w / 2, p.y - h / 2, p.x - w / 2 + w, p.y - h / 2 + h);
-      simbolo->Pinta(dc, r, TRectIG(0, 0, simbolo->Ancho(), simbolo->Alto()));
-      ancla.x += simbolo->Ancho() / 2;
-    } else {
-      simbolo = nullptr;
-    }
-    const DString nombre(Fichero.Texto());
-    if (!nombre.Es_Vacia()) {
-      bool escribe = true;
-      if (Fuente) {
-        const int alto = Trunca_Int(dc.Escala() * Fuente->Tamano * 1.6);
-        escribe = alto > 7;
-        if (escribe)
-          dc.Set_Fuente(Fuente->Nombre.Es_Vacia() ? nullptr : Fuente->Nombre.Texto(), alto, FW_NORMAL, false, false,
-                        Fuente->Angulo);
-      } else {
-        dc.Set_Fuente("Arial", 13 * dc.factor, FW_NORMAL, false, modo != 0);
-      }
-      if (escribe) {
-        dc.Set_Color_Texto(TColorIG(e.linea));
-        dc.Set_Alineacion_Texto(TA_BASELINE | TA_LEFT);
-        dc.Set_Color_Fondo(TColorIG::Blanco());
-        dc.Set_Modo_Fondo(TRANSPARENT);
-        dc.Escribe_Texto_Punto(ancla, nombre.Texto());
-        dc.Set_Alineacion_Texto(TA_LEFT | TA_TOP);
-      }
-    } else if (!simbolo) {
-      dc.Pinta_Cruz(p, 10);
-      dc.Set_Brocha(TColorIG::Negro());
-      dc.Pinta_Rectangulo(TRectIG(p.x - 2, p.y - 2, p.x + 3, p.y + 3));
-    }
-    if (modo == 1 || modo == 2) {
-      dc.Set_Pluma(TColorIG::Rojo(), modo == 1 ? 2 : 1);
-      dc.Pinta_Circunferencia(p, 5);
-    }
+    Pinta_Punto_Suelto(dc, *this, e, capa, modo);
     return;
   }
 
@@ -221,23 +318,8 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
     e.relleno = Contraste(e.relleno);
   }
 
-  // Densely drawn lines need no more than a point every two pixels, and
-  // very long ones no more than about 3000 points.
-  int paso = 1;
   double pix_segmento = 0;
-  if (Longitud > 0) {
-    pix_segmento = double(Longitud) / n * dc.Escala();
-    if (pix_segmento > 1e-6) paso = std::max(1, Trunca_Int(2.0 / pix_segmento));
-  }
-  const bool largos = pix_segmento > 20;
-  const bool con_partes = Partes && !Partes->empty();
-  if (n < 3000 && Partes) {
-    if (con_partes) paso = 1;
-  } else {
-    paso = std::max(paso, n / 3000);
-    if (modo == 1 || modo == 23) paso = 1;
-  }
-
+  const int paso = Paso_Dibujo(*this, dc, n, modo, pix_segmento);
   const bool cierra = Tipo_Polilinea == POLIL_LINEA_CERRADA || Tipo_Polilinea == POLIL_AREA;
   TPointIG* pts = dc.Buffer_Puntos((n - 1) / paso + 3);
   int m = 0;
@@ -245,70 +327,20 @@ void TPolilineaCoords::Pinta_Ex(IDCcoord& dc, int modo, int a, int b, const TAtt
   dc.Transforma_Pixel(Puntos_Proy[size_t(n - 1)], pts[m++]);
   if (cierra) pts[m++] = pts[0];
 
-  int w = std::max(Trunca_Int(dc.Escala() * e.ancho_m), e.ancho_px);
+  const int w = std::max(Trunca_Int(dc.Escala() * e.ancho_m), e.ancho_px);
   if (w < 3 && e.pluma >= ESTILO_DOBLE) {
     if (e.pluma == ESTILO_DOBLE && e.relleno != 0xFFFFFF) e.linea = e.relleno;
     e.pluma = PS_SOLID;
   }
   dc.Set_Pluma(TColorIG(e.linea), w, e.pluma);
   if (e.pluma >= ESTILO_DOBLE) dc.Set_Brocha(TColorIG(e.relleno));
-  if (w > 0) {
-    if (con_partes && n < 3000) {
-      // Counts beyond the points drawn (a damaged record) are cut short.
-      std::vector<int> cuentas;
-      int usados = 0;
-      for (int c : *Partes) {
-        const int k = std::min(c, m - usados);
-        if (k <= 0) break;
-        cuentas.push_back(k);
-        usados += k;
-      }
-      dc.Pinta_PoliPolilinea(pts, cuentas.data(), int(cuentas.size()));
-    } else {
-      dc.Pinta_Polilinea(pts, m, nullptr, w);
-    }
-  }
+  Pinta_Trazo(dc, *this, pts, m, w, n);
+  Pinta_Marcas_PK(dc, *this);
 
-  if (Tipo_Dato_Aux == AUX_PK && dc.Escala() > 0.1) {
-    DString texto;
-    for (int i = 0; i < n; ++i) {
-      const float v = Punto(i).Valor_Punto;
-      if (!(v > -0.5f)) continue;
-      TPointIG p;
-      dc.Transforma_Pixel(Puntos_Proy[size_t(i)], p);
-      dc.Set_Pluma(TColorIG::Rojo(), 1);
-      dc.Set_Brocha(TColorIG::Rojo());
-      dc.Pinta_Circulo(p, 4);
-      dc.Set_Color_Fondo(TColorIG::Blanco());
-      texto.Formatea("pk%d", Trunca_Int(double(v) + 0.1));
-      dc.Escribe_Texto(p.x + 3, p.y + 3, texto.Texto());
-    }
-  }
-
-  if ((Con_Flecha || !Fichero.Es_Vacio()) && m >= 2 && largos)
+  // Long segments carry arrows and the line's name along them.
+  if ((Con_Flecha || !Fichero.Es_Vacio()) && m >= 2 && pix_segmento > 20)
     pintor_flechas(dc, pts, m, w, pix_segmento, TColorIG(e.linea), Con_Flecha != 0, Fichero.Texto());
-
-  if (modo != 1 && modo != 23) return;
-  if (a >= 0 && a + 1 < n && (b == a || b < 0)) {
-    TPointIG p1, p2;
-    dc.Coord_a_Pixel(Punto(a), p1);
-    dc.Coord_a_Pixel(Punto(a + 1), p2);
-    if (w > 3)
-      dc.Set_Pluma(TColorIG(e.linea ^ 0xFFFFFFu), w / 2);
-    else
-      dc.Set_Pluma(TColorIG(e.linea), w + 1);
-    dc.Pinta_Segmento(p1, p2);
-  }
-  if (w > 5) {
-    dc.Set_Pluma(TColorIG(e.linea), 1, PS_DASHDOT);
-    dc.Pinta_Polilinea(pts, m);
-  }
-  const bool altitudes = Tipo_Polilinea == POLIL_ARISTA || Tipo_Polilinea == POLIL_RIO;
-  TPointIG anterior(INT_MIN / 4, INT_MIN / 4);
-  Pinta_Vertice(dc, 0, (a == -1 || a == 0) ? 2 : 1, altitudes, anterior);
-  if (b < 0) b = a;
-  if (a == -1) a = b = 0;
-  for (int i = 1; i < n; ++i) Pinta_Vertice(dc, i, (a <= i && i <= b) ? 2 : 1, altitudes, anterior);
+  if (modo == 1 || modo == 23) Pinta_Seleccion(dc, *this, e, w, pts, m, a, b);
 }
 
 void TPolilineaCoords::Pinta_Relleno(IDCcoord& dc, const TAttrLines* capa, int) {

@@ -718,8 +718,9 @@ bool TRuta::Crea_Menu_Contextual(TVectorComandas& m, int f) {
   m.Anyade_Submenu(Idioma_DorodEDE.Texto(96), avanzado);
   auto* herramientas = new TVectorComandas;
   for (int id : {854, 861, 862}) herramientas->Anyade_Comanda(id);
-  herramientas->Anyade_Comanda(870, false, "Command_Popup_Rutas_Calcular_Guia");
-  herramientas->Anyade_Comanda(872, false, "Command_Popup_Rutas_Tools_Cancular_Combustible");
+  // Captioned by the command table, in the chosen language.
+  herramientas->Anyade_Comanda(870);
+  herramientas->Anyade_Comanda(872);
   if (!f) herramientas->Anyade_Comanda(856, false, "Insert Route WPT here");
   m.Anyade_Submenu(Idioma_Menu.Texto(150), herramientas);
   auto* tracks = new TVectorComandas;

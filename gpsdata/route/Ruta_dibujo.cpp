@@ -71,14 +71,15 @@ void TRuta::Pinta_Ruta(IDC_Senderix& dc, int s, int h, int b, int e, bool con_ba
     TPuntoCoord c0 = Elem(b).Coord;
     TPointIG p0;
     // A waypoint the view cannot place has no pixel: its legs are left out.
-    bool ok0 = dc.Coord_a_Pixel(c0, p0);
+    // Its legs meet at the pixel its picture is drawn at.
+    bool ok0 = dibujo_gps::Pixel_Dibujo(dc, c0, p0);
     // The first leg remembers its start as well, or a route leaving the view
     // would lose its first leg.
     bool dentro_anterior = ok0 && vista.Contiene(p0);
     for (int i = b + 1; i <= e; ++i) {
       TBaliza& baliza = Elem(i);
       TPointIG p1;
-      const bool ok1 = dc.Coord_a_Pixel(baliza.Coord, p1);
+      const bool ok1 = dibujo_gps::Pixel_Dibujo(dc, baliza.Coord, p1);
       bool dentro = true;
       TPolilineaCoords* tramo = Elem(i - 1).Tramo;
       if (tramo) {
@@ -143,7 +144,7 @@ void TRuta::Pinta_Ruta(IDC_Senderix& dc, int s, int h, int b, int e, bool con_ba
     // As many points as the route has waypoints, however long it is.
     std::vector<TPointIG> p(static_cast<size_t>(n));
     bool todos = true;
-    for (int i = 0; i < n; ++i) todos = dc.Coord_a_Pixel(Elem(i).Coord, p[size_t(i)]) && todos;
+    for (int i = 0; i < n; ++i) todos = dibujo_gps::Pixel_Dibujo(dc, Elem(i).Coord, p[size_t(i)]) && todos;
     if (!todos) return;
     dc.Set_Pluma(kVerde_Tarea, w + 2, PS_SOLID);
     for (int j = 1; j <= n - 3; ++j) Pinta_Flecha_Tramo(dc, p[size_t(j)], p[size_t(j + 1)]);
@@ -156,13 +157,13 @@ void TRuta::Pinta_Ruta(IDC_Senderix& dc, int s, int h, int b, int e, bool con_ba
 void TRuta::Pinta_Seleccion(IDC_Senderix& dc, int t, TAlternativasRuta* alternativas) {
   if (!Existe_Baliza(t)) return;
   TPointIG p;
-  if (!dc.Coord_a_Pixel(Elem(t).Coord, p)) return;
+  if (!dibujo_gps::Pixel_Dibujo(dc, Elem(t).Coord, p)) return;
   dc.Set_Pluma(TColorIG::Rojo(), 1);
   for (int r : {3, 6, 9, 12}) dc.Pinta_Circunferencia(p, r);
   if (alternativas) alternativas->Pinta_Alternativas(dc);
   if (t == Num_Balizas() - 1 || t < 1 || Elem(t).Tramo) return;
   TPointIG q;
-  if (!dc.Coord_a_Pixel(Elem(t + 1).Coord, q)) return;
+  if (!dibujo_gps::Pixel_Dibujo(dc, Elem(t + 1).Coord, q)) return;
   dc.Set_Pluma(Color, 3, PS_SOLID);
   dc.Pinta_Segmento(p, q);
   dc.Set_Brocha(TColorIG::Blanco());
@@ -178,19 +179,19 @@ void TRuta::Pinta_Edicion(IDC_Senderix& dc, int n, const TPointIG& puntero, cons
   if (!inserta && !mueve) return;
   if (mueve && n >= 0) {
     TPointIG p = puntero;
-    dc.Coord_a_Pixel(Elem(n).Coord, p);
+    dibujo_gps::Pixel_Dibujo(dc, Elem(n).Coord, p);
     const double dx = double(p.x) - puntero.x, dy = double(p.y) - puntero.y;
     if (dx * dx + dy * dy < 400) return;
   }
   dc.Inicia_Dibujo_XOR();
   dc.Set_Pluma(TColorIG::Negro(), 1);
   TPointIG objetivo = puntero;
-  if (destino) dc.Coord_a_Pixel(destino->Coord, objetivo);
+  if (destino) dibujo_gps::Pixel_Dibujo(dc, destino->Coord, objetivo);
   if (Num_Balizas() > 0) {
     const int k = mueve ? n - 1 : n;
     TPointIG p;
-    if (Existe_Baliza(k) && dc.Coord_a_Pixel(Elem(k).Coord, p)) dc.Pinta_Segmento(p, objetivo);
-    if (Existe_Baliza(n + 1) && dc.Coord_a_Pixel(Elem(n + 1).Coord, p)) dc.Pinta_Segmento(p, objetivo);
+    if (Existe_Baliza(k) && dibujo_gps::Pixel_Dibujo(dc, Elem(k).Coord, p)) dc.Pinta_Segmento(p, objetivo);
+    if (Existe_Baliza(n + 1) && dibujo_gps::Pixel_Dibujo(dc, Elem(n + 1).Coord, p)) dc.Pinta_Segmento(p, objetivo);
   }
   if (destino) {
     for (int l : {4, 5}) dc.Pinta_Marco_Rect(TRectIG(objetivo.x - l, objetivo.y - l, objetivo.x + l, objetivo.y + l));

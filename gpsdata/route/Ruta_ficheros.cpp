@@ -14,6 +14,7 @@
 #include "Datums.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
+#include "Guardado_seguro.h"
 #include "Idioma_gps.h"
 #include "Lineas_texto.h"
 #include "Polilineas.h"
@@ -398,7 +399,8 @@ bool TRuta::Graba_RTE(TFicheroQOR& f, DString& error) {
   if (!ok) f.Marca_Error_Escritura();
   ok = f.Cierra() && ok;
   if (!ok) {
-    error = Formatea_Idioma(Idioma_DorodEDE.Texto(51), Fichero.Texto());
+    // The file was created: the cause is the system's, not the creation.
+    error = Texto_Fallo_Grabar(f, Fichero.Texto(), Idioma_DorodEDE.Texto(51));
     return false;
   }
   Desmarca_Modificado();
@@ -460,9 +462,12 @@ bool TRuta::Lee_Ozi(const DString& primera, TFicheroQOR& f, DString& error) {
       auto* b = new TBaliza(nullptr);
       // OziExplorer writes the Windows code page; newer versions UTF-8.
       b->Nombre_Baliza = Texto_Campo_Ansi(c.Elem_Const(b0 + 4));
-      TPuntoCoord p(c.Elem_Const(b0 + 6).Real(), c.Elem_Const(b0 + 5).Real(), kSin_Altitud);
-      p.Cambia_Datum(datum, -1);
-      b->Coord = p;
+      b->Coord.Altitud = kSin_Altitud;
+      // A position off the earth is skipped, with its line in the log.
+      if (!b->Asigna_Grados(c.Elem_Const(b0 + 6).Real(), c.Elem_Const(b0 + 5).Real(), datum)) {
+        delete b;
+        continue;
+      }
       TRuta& r = leidas.Elem(leidas.Num_Elems() - 1);
       r.Inserta_Baliza(b, -1, false);
     }

@@ -347,6 +347,306 @@ void TVolGPS::Recalculate(bool completa) {
   }
 }
 
+namespace {
+
+// One recalculation of a track's totals, in three passes over its points. The
+// seconds and the working altitude of every point are worked out once: the
+// passes read each several times. NaN marks a missing point or a null time,
+// which take the general path. Both live on huge pages: megabytes on fresh
+// small pages cost more to touch than the passes take.
+class TRecalculoTrack {
+ public:
+  explicit TRecalculoTrack(TVolGPS& v)
+      : v_(v),
+        n_(v.Num_Puntos()),
+        seg_(size_t(n_ > 0 ? n_ : 0), std::nan("")),
+        alt_(size_t(n_ > 0 ? n_ : 0), -9999.f),
+        con_cadencia_(v.Campos_Punto.Busca_Campo(94) >= 0),
+        con_pulso_(v.Campos_Punto.Busca_Campo(56) >= 0),
+        idx_rumbo_(v.Campos_Punto.Busca_Campo(16)) {}
+
+  void Tiempos_Altitudes_Y_Marcas();
+  void Distancias_Altitudes_Y_Limites();
+  void Velocidades_Energia_Y_Pendientes(double parado);
+  void Quita_Rumbo_Vacio();
+  void Publica_Totales();
+  bool Con_Cadencia() const { return con_cadencia_; }
+
+ private:
+  double Dif(int a, int b) const {
+    const double r = seg_[b] - seg_[a];
+    return std::isnan(r) ? Segundos_Entre(v_.Punto(a).Hora, v_.Punto(b).Hora) : r;
+  }
+  double Vario(int i) const;
+  double Velocidad(int i) const;
+  double Potencia(int i, double v) const;
+  plat::Vector_Grande<double> Tramos() const;
+  void Par_Unido(int i, TPuntVol& p, double tramo, double& paso);
+  void Limites_Punto(int i, const TPuntVol& p);
+  double Pendiente(int i, int& bb, int& cc) const;
+
+  TVolGPS& v_;
+  const int n_;
+  plat::Vector_Grande<double> seg_;
+  plat::Vector_Grande<float> alt_;
+  const bool con_cadencia_, con_pulso_;
+  const int idx_rumbo_;
+
+  // The bounds are the extremes of the valid positions: the rectangle is
+  // built from the first of them and the four extreme ones.
+  int primero_valido_ = -1, i_lon_min_ = -1, i_lon_max_ = -1, i_lat_min_ = -1, i_lat_max_ = -1;
+  double lon_min_ = 0, lon_max_ = 0, lat_min_ = 0, lat_max_ = 0;
+  double d2_ = 0, d3_ = 0, suma_intervalos_ = 0;
+  int pares_ = 0, sin_fecha_ = 0;
+  bool monotona_ = true;  // cumulative distances never decrease, no empty slot
+  double suma_cad_ = 0, t_cad_ = 0, suma_pul_ = 0, t_pul_ = 0;
+  double hmin_ = 0, hmax_ = 0;
+};
+
+double TRecalculoTrack::Vario(int i) const {
+  const float v0 = v_.Punto(i).Vario;
+  if (v0 > -100) return v0;
+  int sup = i + 1;
+  if (!v_.Existe_Punto(sup)) sup = i;
+  const int inf = i - 1;
+  if (!v_.Existe_Punto(sup) || !v_.Existe_Punto(inf)) return 0;
+  const double za = alt_[inf], zb = alt_[sup];
+  if (za < -1000 || zb < -1000) return 0;
+  const double t = Dif(inf, sup);
+  if (std::fabs(t) < 0.001) return 0;
+  return (zb - za) / t;
+}
+
+double TRecalculoTrack::Velocidad(int i) const {
+  const float v0 = v_.Punto(i).Velocidad;
+  if (v0 > 0) return v0;
+  const int a = std::clamp(i - 1, 0, n_ - 1), b = std::clamp(i + 1, 0, n_ - 1);
+  if (a == b) return 0;
+  const TPuntVol& pa = v_.Punto(a);
+  const TPuntVol& pb = v_.Punto(b);
+  double d = double(pb.Distancia) - pa.Distancia;
+  if ((pa.Distancia < -0.9f && pb.Distancia < -0.9f) || d < 0) d = pa.Coord.Distancia(pb.Coord, 1);
+  const double t = Dif(a, b);
+  if (t < 0.001) return 0;
+  return d / t;
+}
+
+// The power model of Potencia_Punto with the seconds worked out above.
+double TRecalculoTrack::Potencia(int i, double v) const {
+  const TPuntVol& p = v_.Punto(i);
+  if (std::fabs(p.RPM()) < 0.1f) return 0;
+  double vz = 0;
+  int sup = i + 4;
+  if (!v_.Existe_Punto(sup)) sup = i;
+  const int inf = i - 4;
+  if (v_.Existe_Punto(sup) && v_.Existe_Punto(inf)) {
+    const double za = alt_[inf], zb = alt_[sup];
+    const double t = Dif(inf, sup);
+    if (za >= -1000 && zb >= -1000 && std::fabs(t) >= 0.001) vz = (zb - za) / t;
+  }
+  const double w = vz * v_.Masa * 9.8 + v_.K_Aire * v * v * v;
+  return w > 0 ? w : 0;
+}
+
+// First pass: times, altitudes, joined pairs and section marks.
+void TRecalculoTrack::Tiempos_Altitudes_Y_Marcas() {
+  std::atomic<int> unidos = 0, marcados = 0;
+  plat::Reparte(n_, 16384, [&](int64_t desde, int64_t hasta) {
+    int u = 0, m = 0;
+    for (int i = int(desde); i < int(hasta); ++i) {
+      if (!v_.Existe_Punto(i)) continue;
+      if (!v_.Punto(i).Hora.Es_Nulo()) seg_[i] = v_.Punto(i).Hora.Segundos();
+      alt_[i] = v_.Punto(i).Altitud();
+      if (i >= 1 && v_.Existe_Punto(i - 1) && v_.Punto(i - 1).Continua) ++u;
+      if (v_.Punto(i).Datos_Tramo) ++m;
+    }
+    unidos += u;
+    marcados += m;
+  });
+  if (unidos == 0)
+    for (int i = 0; i < n_; ++i)
+      if (v_.Existe_Punto(i)) v_.Punto(i).Continua = 1;
+  if (marcados * 1.1 > n_)
+    for (int i = 0; i < n_; ++i)
+      if (v_.Existe_Punto(i)) {
+        delete v_.Punto(i).Datos_Tramo;
+        v_.Punto(i).Datos_Tramo = nullptr;
+      }
+}
+
+// The distance from each point's predecessor, on every core: the
+// trigonometry is most of the second pass.
+plat::Vector_Grande<double> TRecalculoTrack::Tramos() const {
+  plat::Vector_Grande<double> tramo(size_t(n_ > 0 ? n_ : 0), -1.0);
+  plat::Reparte(n_, 16384, [&](int64_t desde, int64_t hasta) {
+    TLatitud lat_prev;
+    if (desde > 0 && v_.Existe_Punto(int(desde) - 1)) lat_prev = Terminos_Latitud(v_.Punto(int(desde) - 1).Coord);
+    for (int i = int(desde); i < int(hasta); ++i) {
+      if (!v_.Existe_Punto(i)) continue;
+      const TLatitud lat_i = Terminos_Latitud(v_.Punto(i).Coord);
+      if (i >= 1 && v_.Existe_Punto(i - 1))
+        tramo[size_t(i)] = Distancia_Metodo_1(v_.Punto(i).Coord, lat_i, v_.Punto(i - 1).Coord, lat_prev);
+      lat_prev = lat_i;
+    }
+  });
+  return tramo;
+}
+
+// A point joined to its predecessor: the pair's distance, time, climb,
+// cadence and pulse.
+void TRecalculoTrack::Par_Unido(int i, TPuntVol& p, double tramo, double& paso) {
+  const double dt = Dif(i - 1, i);
+  if (dt > 3600) p.Continua = 0;
+  double d = tramo;
+  if (!(d >= 0)) d = 0;
+  if (d < 100000) {
+    paso = d;
+    d2_ += d;
+  }
+  const double dh = double(alt_[i]) - alt_[i - 1];
+  d3_ += std::sqrt(d * d + dh * dh);
+  suma_intervalos_ += dt;
+  ++pares_;
+  const double vz = Vario(i);
+  if (vz < v_.Vario_Min) v_.Vario_Min = vz;
+  if (vz > v_.Vario_Max) v_.Vario_Max = vz;
+  if (con_cadencia_) {
+    const double c = p.RPM();
+    if (c > v_.RPM_Max) v_.RPM_Max = float(c);
+    if (c > 1) {
+      suma_cad_ += c * dt;
+      t_cad_ += dt;
+    }
+  }
+  if (con_pulso_) {
+    const double c = p.Pulso();
+    if (c > v_.Pulso_Max) v_.Pulso_Max = float(c);
+    if (c > 1) {
+      suma_pul_ += c * dt;
+      t_pul_ += dt;
+    }
+  }
+}
+
+void TRecalculoTrack::Limites_Punto(int i, const TPuntVol& p) {
+  if (!p.Coord.Es_Valida_Grados()) return;
+  const double x = p.Coord.Longitud, y = p.Coord.Latitud;
+  if (primero_valido_ < 0) {
+    primero_valido_ = i_lon_min_ = i_lon_max_ = i_lat_min_ = i_lat_max_ = i;
+    lon_min_ = lon_max_ = x;
+    lat_min_ = lat_max_ = y;
+  }
+  if (x < lon_min_) lon_min_ = x, i_lon_min_ = i;
+  if (x > lon_max_) lon_max_ = x, i_lon_max_ = i;
+  if (y < lat_min_) lat_min_ = y, i_lat_min_ = i;
+  if (y > lat_max_) lat_max_ = y, i_lat_max_ = i;
+}
+
+// Second pass: distances, altitudes, flags and bounds.
+void TRecalculoTrack::Distancias_Altitudes_Y_Limites() {
+  const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
+  plat::Vector_Grande<double> tramo = Tramos();
+  for (int i = 0; i < n_; ++i) {
+    if (!v_.Existe_Punto(i)) {
+      monotona_ = false;
+      continue;
+    }
+    TPuntVol& p = v_.Punto(i);
+    const TPuntVol* prev = i >= 1 && v_.Existe_Punto(i - 1) ? &v_.Punto(i - 1) : nullptr;
+    double paso = 0;
+    if (prev && prev->Continua) Par_Unido(i, p, tramo[size_t(i)], paso);
+    if (!v_.Distancias_Fijas)
+      p.Distancia = float(d2_);
+    else if (p.Distancia < 0)
+      p.Distancia = i == 0 || !prev ? 0.f : float(prev->Distancia + paso);
+    if (i > 0 && (!prev || p.Distancia < prev->Distancia)) monotona_ = false;
+    if (p.Alt_GPS > 0) v_.Hay_Alt_GPS = true;
+    if (p.Alt_Baro > 0) v_.Hay_Alt_Baro = true;
+    if (p.Alt_Suelo >= 1) v_.Hay_Alt_Suelo = true;
+    if (idx_rumbo_ >= 0 && p.Rumbo > -0.5f) {
+      hmin_ = std::min(hmin_, double(p.Rumbo));
+      hmax_ = std::max(hmax_, double(p.Rumbo));
+    }
+    Limites_Punto(i, p);
+    const float a = alt_[i];
+    if (a >= 0) {
+      if (a > v_.Alt_Max) v_.Alt_Max = a;
+      if (a < v_.Alt_Min) v_.Alt_Min = a;
+    }
+    if (p.Hora.Menor(limite_fechas)) ++sin_fecha_;
+    if (!v_.Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) v_.Hay_Nombres_Punto = true;
+  }
+}
+
+// The slope at i. With cumulative distances that never decrease the windows
+// of 100 m either side only move forward (bb, cc kept between calls).
+double TRecalculoTrack::Pendiente(int i, int& bb, int& cc) const {
+  if (!monotona_) return v_.Pendiente_Punto(i);
+  if (i >= n_ - 1) return 0;
+  const double di = v_.Punto(i).Distancia;
+  while (bb + 1 < i && di - double(v_.Punto(bb + 1).Distancia) >= 100) ++bb;
+  const int b = di - double(v_.Punto(bb).Distancia) >= 100 ? bb : 0;
+  if (cc < i + 1) cc = i + 1;
+  while (cc < n_ - 1 && double(v_.Punto(cc).Distancia) - di < 100) ++cc;
+  const double h = (di - v_.Punto(b).Distancia) + (double(v_.Punto(cc).Distancia) - di);
+  return h >= 0.001 ? std::clamp((double(alt_[cc]) - alt_[b]) / h, -2.0, 2.0) : 0;
+}
+
+// Third pass: speeds, stopped and climbing time, energy, slopes.
+void TRecalculoTrack::Velocidades_Energia_Y_Pendientes(double parado) {
+  const bool con_potencia = v_.Masa != 0 || v_.K_Aire != 0;
+  int bb = 0, cc = 0;
+  for (int i = 1; i < n_; ++i) {
+    if (!v_.Existe_Punto(i) || !v_.Existe_Punto(i - 1) || !v_.Punto(i - 1).Continua) continue;
+    const double dt = Dif(i - 1, i);
+    const double v = Velocidad(i);
+    if (v > v_.Velocidad_Max) v_.Velocidad_Max = v;
+    if (parado > v) v_.Tiempo_Parado.Seg += dt;
+    const double e = con_potencia ? std::max(Potencia(i, v) * dt, 0.0) : 0.0;
+    v_.Energia += e;
+    if (Vario(i) > 0.01) {
+      v_.Tiempo_Ascenso.Seg += dt;
+      v_.Energia_Ascenso += e;
+    }
+    const double s = Pendiente(i, bb, cc);
+    if (s > v_.Pendiente_Max) v_.Pendiente_Max = s;
+    if (s < v_.Pendiente_Min) v_.Pendiente_Min = s;
+  }
+}
+
+// A heading column that reads 0 at every point is a recorder's filler.
+void TRecalculoTrack::Quita_Rumbo_Vacio() {
+  if (idx_rumbo_ < 0 || std::fabs(hmin_) >= 0.0001 || std::fabs(hmax_) >= 0.0001) return;
+  v_.Campos_Punto.Quita_Campo(idx_rumbo_);
+  for (int i = 0; i < n_; ++i)
+    if (v_.Existe_Punto(i)) v_.Punto(i).Rumbo = -1;
+}
+
+void TRecalculoTrack::Publica_Totales() {
+  TRectCoord rect;
+  if (primero_valido_ >= 0)
+    for (int k : {primero_valido_, i_lon_min_, i_lon_max_, i_lat_min_, i_lat_max_})
+      rect.Anyade_Punto(v_.Punto(k).Coord, 0);
+  v_.Se_Mueve = rect.Valido && rect.Tamanyo_Maximo() > 1;
+  v_.Distancia_2D = d2_;
+  v_.Distancia_3D = d3_;
+  v_.Intervalo_Medio = pares_ ? suma_intervalos_ / pares_ : -1.0;
+  v_.Paso_Medio = pares_ ? d2_ / pares_ : 0.0;
+  if (sin_fecha_ > n_ / 2) {
+    v_.Sin_Horas = true;
+  } else {
+    v_.Sin_Horas = false;
+    const double dur = v_.Duracion().Segundos();
+    v_.Duracion_Nula = dur > -1 && dur < 0.1 && n_ > 2;
+  }
+  if (con_cadencia_) v_.RPM_Media = t_cad_ > 1 ? float(suma_cad_ / t_cad_) : 0.f;
+  if (con_pulso_) v_.Pulso_Medio = t_pul_ > 1 ? float(suma_pul_ / t_pul_) : 0.f;
+  // The bounds of all points are the rectangle just built (Calcula_Limites).
+  if (v_.Se_Mueve) v_.Limites = rect;
+}
+
+}  // namespace
+
 void TVolGPS::Recalcula_Trabajo(bool completa) {
   Proyeccion.Borra_Proyeccion();
   Velocidad_Max = 0;
@@ -358,252 +658,16 @@ void TVolGPS::Recalcula_Trabajo(bool completa) {
   Tiempo_Parado = TDifTemps(0);
   Tiempo_Ascenso = TDifTemps(0);
 
-  const int n = Num_Puntos();
-  const bool con_cadencia = Campos_Punto.Busca_Campo(94) >= 0;
-  const bool con_pulso = Campos_Punto.Busca_Campo(56) >= 0;
-  const int idx_rumbo = Campos_Punto.Busca_Campo(16);
-
-  // First pass: joined pairs and section marks.
-  // Seconds of every point, worked out once: the passes read each time
-  // several times. NaN marks a missing point or a null time, which take the
-  // general path.
-  // Both on huge pages: megabytes on fresh small pages cost more to touch
-  // than the passes take.
-  plat::Vector_Grande<double> seg(size_t(n > 0 ? n : 0), std::nan(""));
-  // The working altitude of every point, chosen once.
-  plat::Vector_Grande<float> alt(size_t(n > 0 ? n : 0), -9999.f);
-  std::atomic<int> unidos = 0, marcados = 0;
-  plat::Reparte(n, 16384, [&](int64_t desde, int64_t hasta) {
-    int u = 0, m = 0;
-    for (int i = int(desde); i < int(hasta); ++i) {
-      if (!Existe_Punto(i)) continue;
-      if (!Punto(i).Hora.Es_Nulo()) seg[i] = Punto(i).Hora.Segundos();
-      alt[i] = Punto(i).Altitud();
-      if (i >= 1 && Existe_Punto(i - 1) && Punto(i - 1).Continua) ++u;
-      if (Punto(i).Datos_Tramo) ++m;
-    }
-    unidos += u;
-    marcados += m;
-  });
-  if (unidos == 0)
-    for (int i = 0; i < n; ++i)
-      if (Existe_Punto(i)) Punto(i).Continua = 1;
-  if (marcados * 1.1 > n)
-    for (int i = 0; i < n; ++i)
-      if (Existe_Punto(i)) {
-        delete Punto(i).Datos_Tramo;
-        Punto(i).Datos_Tramo = nullptr;
-      }
-
-  auto dif = [&](int a, int b) {
-    const double r = seg[b] - seg[a];
-    return std::isnan(r) ? Segundos_Entre(Punto(a).Hora, Punto(b).Hora) : r;
-  };
-  auto vario = [&](int i) -> double {
-    const float v0 = Punto(i).Vario;
-    if (v0 > -100) return v0;
-    int sup = i + 1;
-    if (!Existe_Punto(sup)) sup = i;
-    const int inf = i - 1;
-    if (!Existe_Punto(sup) || !Existe_Punto(inf)) return 0;
-    const double za = alt[inf], zb = alt[sup];
-    if (za < -1000 || zb < -1000) return 0;
-    const double t = dif(inf, sup);
-    if (std::fabs(t) < 0.001) return 0;
-    return (zb - za) / t;
-  };
-  auto velocidad = [&](int i) -> double {
-    const float v0 = Punto(i).Velocidad;
-    if (v0 > 0) return v0;
-    const int a = std::clamp(i - 1, 0, n - 1), b = std::clamp(i + 1, 0, n - 1);
-    if (a == b) return 0;
-    const TPuntVol& pa = Punto(a);
-    const TPuntVol& pb = Punto(b);
-    double d = double(pb.Distancia) - pa.Distancia;
-    if ((pa.Distancia < -0.9f && pb.Distancia < -0.9f) || d < 0) d = pa.Coord.Distancia(pb.Coord, 1);
-    const double t = dif(a, b);
-    if (t < 0.001) return 0;
-    return d / t;
-  };
-
-  // The bounds are the extremes of the valid positions: the rectangle is
-  // built from the first of them and the four extreme ones.
-  int primero_valido = -1, i_lon_min = -1, i_lon_max = -1, i_lat_min = -1, i_lat_max = -1;
-  double lon_min = 0, lon_max = 0, lat_min = 0, lat_max = 0;
-  double d2 = 0, d3 = 0, suma_intervalos = 0;
-  int pares = 0, sin_fecha = 0;
-  bool monotona = true;  // cumulative distances never decrease, no empty slot
-  double suma_cad = 0, t_cad = 0, suma_pul = 0, t_pul = 0;
-  double hmin = 0, hmax = 0;
-  const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
-
-  // The distance from each point's predecessor, on every core: the
-  // trigonometry is most of the second pass.
-  plat::Vector_Grande<double> tramo(size_t(n > 0 ? n : 0), -1.0);
-  plat::Reparte(n, 16384, [&](int64_t desde, int64_t hasta) {
-    TLatitud lat_prev;
-    if (desde > 0 && Existe_Punto(int(desde) - 1)) lat_prev = Terminos_Latitud(Punto(int(desde) - 1).Coord);
-    for (int i = int(desde); i < int(hasta); ++i) {
-      if (!Existe_Punto(i)) continue;
-      const TLatitud lat_i = Terminos_Latitud(Punto(i).Coord);
-      if (i >= 1 && Existe_Punto(i - 1))
-        tramo[size_t(i)] = Distancia_Metodo_1(Punto(i).Coord, lat_i, Punto(i - 1).Coord, lat_prev);
-      lat_prev = lat_i;
-    }
-  });
-
-  // Second pass: distances, altitudes, flags and bounds.
-  for (int i = 0; i < n; ++i) {
-    if (!Existe_Punto(i)) {
-      monotona = false;
-      continue;
-    }
-    TPuntVol& p = Punto(i);
-    const TPuntVol* prev = i >= 1 && Existe_Punto(i - 1) ? &Punto(i - 1) : nullptr;
-    double dt = 0, paso = 0;
-    if (prev && prev->Continua) {
-      dt = dif(i - 1, i);
-      if (dt > 3600) p.Continua = 0;
-      double d = tramo[size_t(i)];
-      if (!(d >= 0)) d = 0;
-      if (d < 100000) {
-        paso = d;
-        d2 += d;
-      }
-      const double dh = double(alt[i]) - alt[i - 1];
-      d3 += std::sqrt(d * d + dh * dh);
-      suma_intervalos += dt;
-      ++pares;
-      const double vz = vario(i);
-      if (vz < Vario_Min) Vario_Min = vz;
-      if (vz > Vario_Max) Vario_Max = vz;
-      if (con_cadencia) {
-        const double c = p.RPM();
-        if (c > RPM_Max) RPM_Max = float(c);
-        if (c > 1) {
-          suma_cad += c * dt;
-          t_cad += dt;
-        }
-      }
-      if (con_pulso) {
-        const double c = p.Pulso();
-        if (c > Pulso_Max) Pulso_Max = float(c);
-        if (c > 1) {
-          suma_pul += c * dt;
-          t_pul += dt;
-        }
-      }
-    }
-    if (!Distancias_Fijas)
-      p.Distancia = float(d2);
-    else if (p.Distancia < 0)
-      p.Distancia = i == 0 || !prev ? 0.f : float(prev->Distancia + paso);
-    if (i > 0 && (!prev || p.Distancia < prev->Distancia)) monotona = false;
-    if (p.Alt_GPS > 0) Hay_Alt_GPS = true;
-    if (p.Alt_Baro > 0) Hay_Alt_Baro = true;
-    if (p.Alt_Suelo >= 1) Hay_Alt_Suelo = true;
-    if (idx_rumbo >= 0 && p.Rumbo > -0.5f) {
-      hmin = std::min(hmin, double(p.Rumbo));
-      hmax = std::max(hmax, double(p.Rumbo));
-    }
-    if (p.Coord.Es_Valida_Grados()) {
-      const double x = p.Coord.Longitud, y = p.Coord.Latitud;
-      if (primero_valido < 0) {
-        primero_valido = i_lon_min = i_lon_max = i_lat_min = i_lat_max = i;
-        lon_min = lon_max = x;
-        lat_min = lat_max = y;
-      }
-      if (x < lon_min) lon_min = x, i_lon_min = i;
-      if (x > lon_max) lon_max = x, i_lon_max = i;
-      if (y < lat_min) lat_min = y, i_lat_min = i;
-      if (y > lat_max) lat_max = y, i_lat_max = i;
-    }
-    const float a = alt[i];
-    if (a >= 0) {
-      if (a > Alt_Max) Alt_Max = a;
-      if (a < Alt_Min) Alt_Min = a;
-    }
-    if (p.Hora.Menor(limite_fechas)) ++sin_fecha;
-    if (!Hay_Nombres_Punto && p.Datos_Tramo && !p.Datos_Tramo->Nombre.Es_Vacia()) Hay_Nombres_Punto = true;
-  }
-  plat::Vector_Grande<double>().swap(tramo);  // the sections' headings need the room
-
-  // The power model of Potencia_Punto with the seconds worked out above.
-  const bool con_potencia = Masa != 0 || K_Aire != 0;
-  auto potencia = [&](int i, double v) -> double {
-    const TPuntVol& p = Punto(i);
-    if (std::fabs(p.RPM()) < 0.1f) return 0;
-    double vz = 0;
-    int sup = i + 4;
-    if (!Existe_Punto(sup)) sup = i;
-    const int inf = i - 4;
-    if (Existe_Punto(sup) && Existe_Punto(inf)) {
-      const double za = alt[inf], zb = alt[sup];
-      const double t = dif(inf, sup);
-      if (za >= -1000 && zb >= -1000 && std::fabs(t) >= 0.001) vz = (zb - za) / t;
-    }
-    const double w = vz * Masa * 9.8 + K_Aire * v * v * v;
-    return w > 0 ? w : 0;
-  };
-
-  // Third pass: speeds, stopped and climbing time, energy, slopes. With
-  // cumulative distances that never decrease the slope windows only move
-  // forward.
-  int bb = 0, cc = 0;
-  const double parado = config ? config->Stopped_Points_Speed.Valor() : 1.0;
-  for (int i = 1; i < n; ++i) {
-    if (!Existe_Punto(i) || !Existe_Punto(i - 1) || !Punto(i - 1).Continua) continue;
-    const double dt = dif(i - 1, i);
-    const double v = velocidad(i);
-    if (v > Velocidad_Max) Velocidad_Max = v;
-    if (parado > v) Tiempo_Parado.Seg += dt;
-    const double e = con_potencia ? std::max(potencia(i, v) * dt, 0.0) : 0.0;
-    Energia += e;
-    if (vario(i) > 0.01) {
-      Tiempo_Ascenso.Seg += dt;
-      Energia_Ascenso += e;
-    }
-    double s = 0;
-    if (!monotona) {
-      s = Pendiente_Punto(i);
-    } else if (i < n - 1) {
-      const double di = Punto(i).Distancia;
-      while (bb + 1 < i && di - double(Punto(bb + 1).Distancia) >= 100) ++bb;
-      const int b = di - double(Punto(bb).Distancia) >= 100 ? bb : 0;
-      if (cc < i + 1) cc = i + 1;
-      while (cc < n - 1 && double(Punto(cc).Distancia) - di < 100) ++cc;
-      const double h = (di - Punto(b).Distancia) + (double(Punto(cc).Distancia) - di);
-      if (h >= 0.001) s = std::clamp((double(alt[cc]) - alt[b]) / h, -2.0, 2.0);
-    }
-    if (s > Pendiente_Max) Pendiente_Max = s;
-    if (s < Pendiente_Min) Pendiente_Min = s;
-  }
-
-  if (idx_rumbo >= 0 && std::fabs(hmin) < 0.0001 && std::fabs(hmax) < 0.0001) {
-    Campos_Punto.Quita_Campo(idx_rumbo);
-    for (int i = 0; i < n; ++i)
-      if (Existe_Punto(i)) Punto(i).Rumbo = -1;
-  }
-
-  TRectCoord rect;
-  if (primero_valido >= 0)
-    for (int k : {primero_valido, i_lon_min, i_lon_max, i_lat_min, i_lat_max}) rect.Anyade_Punto(Punto(k).Coord, 0);
-  Se_Mueve = rect.Valido && rect.Tamanyo_Maximo() > 1;
-  Distancia_2D = d2;
-  Distancia_3D = d3;
-  Intervalo_Medio = pares ? suma_intervalos / pares : -1.0;
-  Paso_Medio = pares ? d2 / pares : 0.0;
-  if (sin_fecha > n / 2) {
-    Sin_Horas = true;
-  } else {
-    Sin_Horas = false;
-    const double dur = Duracion().Segundos();
-    Duracion_Nula = dur > -1 && dur < 0.1 && n > 2;
-  }
-  if (con_cadencia) RPM_Media = t_cad > 1 ? float(suma_cad / t_cad) : 0.f;
-  if (con_pulso) Pulso_Medio = t_pul > 1 ? float(suma_pul / t_pul) : 0.f;
-  // The bounds of all points are the rectangle just built (Calcula_Limites).
-  if (Se_Mueve) Limites = rect;
+  bool con_cadencia;
+  {
+    TRecalculoTrack r(*this);
+    r.Tiempos_Altitudes_Y_Marcas();
+    r.Distancias_Altitudes_Y_Limites();
+    r.Velocidades_Energia_Y_Pendientes(config ? config->Stopped_Points_Speed.Valor() : 1.0);
+    r.Quita_Rumbo_Vacio();
+    r.Publica_Totales();
+    con_cadencia = r.Con_Cadencia();
+  }  // the passes' arrays go before the sections' headings need the room
 
   if (completa && Es_Edicion_Vuelo() && !Tiene_Firma() && Campos_Punto.Busca_Campo(8) < 0 &&
       Campos_Punto.Busca_Campo(9) < 0)

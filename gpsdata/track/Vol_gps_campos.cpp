@@ -273,276 +273,327 @@ void TVolGPS::Icono(int& indice, DString& fichero) {
   fichero.Vacia();
 }
 
+namespace {
+
+// One request for a whole-track field. The fields come in groups; each group
+// answers Ninguno for ids that are not its own, Formatea when the value is to
+// be formatted with its unit, Listo when the text is final. What several
+// fields share (times, altitudes, thermals) is worked out once, on first use.
+class TCampoGlobal {
+ public:
+  enum Respuesta { Ninguno, Formatea, Listo };
+
+  TCampoGlobal(TVolGPS& t, TValCampo& v)
+      : t_(t), v_(v), n_(t.Num_Puntos()), pocos_(n_ < 2), inicio_(t.Hora_Inicio_Local()), fin_(t.Hora_Fin_Local()),
+        D_(fin_.Diferencia(inicio_).Segundos()) {}
+
+  Respuesta Textos(int id);
+  Respuesta Tiempos(int id);
+  Respuesta Altitudes(int id);
+  Respuesta Termicas_Y_Vueltas(int id);
+  Respuesta Distancias_Y_Energia(int id);
+  Respuesta Aspecto(int id);
+
+ private:
+  // The no-data text of fields that need two points.
+  Respuesta Sin_Datos() {
+    v_.Texto = Idioma_Vuelos.Texto(20);
+    return Listo;
+  }
+  double Recta() const {
+    if (t_.Distancia_Guardada > 0.5) return t_.Distancia_Guardada;
+    return n_ > 0 ? t_.Punto(0).Coord.Distancia(t_.Ultimo_Punto().Coord, 1) : 0.0;
+  }
+  void Hora_Texto(const TTempsLocal& t);
+  void Entero(double valor) {
+    v_.Pon_Valor(valor);
+    Texto_Entero(v_.Texto, valor);
+  }
+  void Duracion(double segundos) {
+    v_.Pon_Valor(segundos);
+    TDifTemps(segundos).Texto(v_.Texto);
+  }
+  void Lee_Altitudes() {
+    if (altitudes_) return;
+    altitudes_ = true;
+    t_.Alt_Max_Min(alt_max_, alt_min_);
+    alt_primera_ = n_ > 0 ? t_.Punto(0).Altitud() : 0;
+    alt_ultima_ = n_ > 0 ? t_.Ultimo_Punto().Altitud() : 0;
+  }
+  double Energia() const { return t_.Energia_Guardada > 0 ? t_.Energia_Guardada : t_.Energia; }
+
+  TVolGPS& t_;
+  TValCampo& v_;
+  const int n_;
+  const bool pocos_;
+  const TTempsLocal inicio_, fin_;
+  const double D_;
+  bool altitudes_ = false;
+  int alt_max_ = 0, alt_min_ = 0;
+  double alt_primera_ = 0, alt_ultima_ = 0;
+};
+
+void TCampoGlobal::Hora_Texto(const TTempsLocal& t) {
+  if (inicio_.Mismo_Dia(fin_)) {
+    t.Texto_Hora(v_.Texto);
+  } else {
+    DString h;
+    t.Texto_Fecha(v_.Texto);
+    t.Texto_Hora(h);
+    v_.Texto.Anade_Caracter(' ').Anade(h);
+  }
+}
+
+TCampoGlobal::Respuesta TCampoGlobal::Textos(int id) {
+  switch (id) {
+    case 100: v_.Texto = t_.Fichero.Cadena; break;
+    case 101: v_.Texto = t_.Nombre_Track(); break;
+    case 102: v_.Texto = t_.Despegue; break;
+    case 106: v_.Texto = t_.Segundo_Tripulante; break;
+    case 113: v_.Texto = t_.Comentarios; break;
+    case 114: v_.Texto = t_.Id_Registrador; break;
+    case 115: v_.Texto = t_.Id_Registrador_2; break;
+    case 128: v_.Texto = t_.Tipo_Ala; break;
+    case 129: v_.Texto = t_.Id_Ala; break;
+    case 132: Texto_Entero(v_.Texto, t_.Numero_Vuelo_Aparato); break;
+    case 133: v_.Texto = Nombre_De(t_.Fichero); break;
+    case 139:
+      Texto_Si_No(v_.Texto, t_.Tiene_Firma());
+      if (t_.Firma_Propia) v_.Texto.Anade_Texto("     (Senderix)");
+      break;
+    case 140: v_.Texto = t_.Polar; break;
+    case 141: v_.Texto = t_.Id_Competicion; break;
+    case 142: v_.Texto = t_.Clase_Competicion; break;
+    case 157: v_.Texto = t_.Sensor_Presion; break;
+    case 171: {
+      DString nombre;
+      for (int i = 0; i < t_.Campos_Punto.Num_Elems(); ++i) {
+        if (!t_.Campos_Punto.Existe(i)) continue;
+        Nombre_Campo(t_.Campos_Punto.Elem_Const(i).Id, nombre);
+        v_.Texto.Anade(nombre).Anade_Texto(", ");
+      }
+      break;
+    }
+    case 173: v_.Texto = t_.Aterrizaje; break;
+    case 184: v_.Texto = t_.Titulo; break;
+    default: return Ninguno;
+  }
+  return Formatea;
+}
+
+TCampoGlobal::Respuesta TCampoGlobal::Tiempos(int id) {
+  switch (id) {
+    case 103: {
+      DString s;
+      t_.Diferencia_Horaria().Texto(s);
+      if (t_.Tiene_Desfase_Horario) {
+        v_.Texto = s;
+      } else {
+        v_.Texto = " ";
+        v_.Texto.Anade_Texto(Idioma_Vuelos.Texto(29)).Anade_Caracter(' ').Anade(s).Anade_Caracter(' ');
+      }
+      break;
+    }
+    case 108: Duracion(D_); break;
+    case 109:
+      if (t_.Sin_Horas) {
+        v_.Pon_Valor(0);
+        v_.Texto = Idioma_Vuelos.Texto(102);
+      } else {
+        v_.Pon_Valor(inicio_.Segundos());
+        inicio_.Texto_Fecha(v_.Texto);
+      }
+      break;
+    case 110: Hora_Texto(inicio_); break;
+    case 111: Hora_Texto(fin_); break;
+    case 116: Entero(n_); break;
+    case 117:
+      v_.Pon_Valor(t_.Intervalo_Medio);
+      if (t_.Intervalo_Medio >= 2.5)
+        Texto_Entero(v_.Texto, t_.Intervalo_Medio);
+      else
+        v_.Texto.Formatea("%.1f", t_.Intervalo_Medio);
+      break;
+    case 147: fin_.Texto_Fecha(v_.Texto); break;
+    case 161: Duracion(t_.Tiempo_Parado.Segundos()); break;
+    case 162: Duracion(D_ - t_.Tiempo_Parado.Segundos()); break;
+    case 163: Duracion(t_.Tiempo_Ascenso.Segundos()); break;
+    default: return Ninguno;
+  }
+  return Formatea;
+}
+
+TCampoGlobal::Respuesta TCampoGlobal::Altitudes(int id) {
+  switch (id) {
+    case 104: v_.Pon_Valor(t_.Ascenso_Max()); break;
+    case 105: v_.Pon_Valor(t_.Descenso_Max()); break;
+    case 118: Texto_Si_No(v_.Texto, t_.Tiene_Altitud() && t_.Se_Mueve); break;
+    case 119: Lee_Altitudes(); Entero(alt_max_); break;
+    case 121: Lee_Altitudes(); Entero(alt_min_); break;
+    case 122:
+      if (pocos_) return Sin_Datos();
+      Lee_Altitudes();
+      Entero(Redondea_Entero(alt_ultima_) - Redondea_Entero(alt_primera_));
+      break;
+    case 123: Lee_Altitudes(); Entero(alt_max_ - alt_min_); break;
+    case 124:
+    case 186: Entero(Redondea_Entero(t_.Acumulado_Altura(0, -1, id == 124))); break;
+    case 125:
+    case 137:
+    case 138:
+      if (pocos_) return Sin_Datos();
+      if (!t_.Tiene_Altitud()) {
+        v_.Pon_Valor(0);
+        v_.Texto = "0";
+        break;
+      }
+      Lee_Altitudes();
+      v_.Pon_Valor(Redondea_Entero(id == 125 ? alt_max_ - alt_primera_ : id == 137 ? alt_primera_ : alt_ultima_));
+      break;
+    case 135: Texto_Si_No(v_.Texto, t_.Tiene_Altitud()); break;
+    case 158: v_.Pon_Valor(t_.Pendiente_Max); break;
+    case 159: v_.Pon_Valor(t_.Pendiente_Min); break;
+    case 200:
+      if (pocos_) return Sin_Datos();
+      Lee_Altitudes();
+      v_.Pon_Valor(D_ > 1 ? (Redondea_Entero(alt_ultima_) - Redondea_Entero(alt_primera_)) / D_ : 0.0);
+      break;
+    case 208:
+    case 209:
+    case 214: {
+      if (pocos_) return Sin_Datos();
+      Lee_Altitudes();
+      const double dif = double(Redondea_Entero(alt_primera_) - Redondea_Entero(alt_ultima_));
+      if (id == 214) {
+        v_.Pon_Valor(std::fabs(t_.Distancia_Total()) > 1 ? -dif / t_.Distancia_Total() : 0.0);
+      } else if (std::fabs(dif) > 1) {
+        const double d = id == 208 ? t_.Distancia_Total() : t_.Punto(0).Coord.Distancia(t_.Ultimo_Punto().Coord, 1);
+        v_.Pon_Valor(d / dif);
+      }
+      break;
+    }
+    default: return Ninguno;
+  }
+  return Formatea;
+}
+
+TCampoGlobal::Respuesta TCampoGlobal::Termicas_Y_Vueltas(int id) {
+  if (id == 201 || id == 202 || id == 203) {
+    int izquierda, derecha;
+    bool fino;
+    t_.Cuenta_Vueltas(0, n_ - 1, izquierda, derecha, fino);
+    const int vueltas = id == 201 ? izquierda + derecha : id == 202 ? izquierda : derecha;
+    Entero(vueltas);
+    if (!fino) v_.Texto.Anade_Texto("  ").Anade_Texto(Idioma_Vuelos.Texto(119));
+    // The count and its remark are the text.
+    return Listo;
+  }
+  if (id < 154 || id > 168 || (id > 156 && id < 166)) return Ninguno;
+  const TResumenTermicas termicas = Resumen_Termicas(t_.Tramos);
+  switch (id) {
+    case 154: Entero(termicas.num); break;
+    case 155: TDifTemps(termicas.tiempo).Texto(v_.Texto); break;
+    case 156:
+      if (D_ > 1) v_.Texto.Formatea("%d%%", Redondea_Entero(100 * termicas.tiempo / D_));
+      break;
+    case 166: v_.Pon_Valor(termicas.media_campo); break;
+    default:  // 167 and 168: the share of the thermals' time turning left or right
+      if (termicas.tiempo >= 1) {
+        const double giro = id == 167 ? termicas.giro_negativo : termicas.giro_positivo;
+        v_.Pon_Valor(100 * giro / termicas.tiempo);
+        v_.Texto.Formatea("%d%%", Redondea_Entero(v_.Valor()));
+      } else {
+        v_.Pon_Valor(0);
+        v_.Texto = "0%";
+      }
+  }
+  return Formatea;
+}
+
+TCampoGlobal::Respuesta TCampoGlobal::Distancias_Y_Energia(int id) {
+  switch (id) {
+    case 107:
+      if (pocos_) return Sin_Datos();
+      v_.Pon_Valor(Recta());
+      break;
+    case 112: v_.Pon_Valor(t_.Distancia_Total()); break;
+    case 126: v_.Pon_Valor(t_.Velocidad_Max); break;
+    case 127: v_.Pon_Valor(t_.Velocidad_Media(true)); break;
+    case 136: Texto_Si_No(v_.Texto, t_.Se_Mueve); break;
+    case 143: v_.Pon_Valor(t_.Ruta_Tarea ? t_.Ruta_Tarea->Distancia_Total() : 0.0); break;
+    case 145: v_.Pon_Valor(t_.Paso_Medio); break;
+    case 153: v_.Pon_Valor(t_.Distancia_3D); break;
+    case 164: v_.Pon_Valor(std::fabs(t_.Area())); break;
+    case 165:
+      if (pocos_) return Sin_Datos();
+      v_.Pon_Valor(D_ > 0.1 ? Recta() / D_ : 0.0);
+      break;
+    case 174: v_.Pon_Valor(Energia()); break;
+    case 176: v_.Pon_Valor(D_ > 1 ? Energia() / D_ : 0.0); break;
+    case 177:
+      v_.Pon_Valor(t_.Tiempo_Ascenso.Segundos() > 1 ? t_.Energia_Ascenso / t_.Tiempo_Ascenso.Segundos() : 0.0);
+      break;
+    case 178: v_.Pon_Valor(t_.Masa); break;
+    case 179: v_.Pon_Valor(t_.K_Aire); break;
+    case 180: v_.Pon_Valor(t_.RPM_Media); break;
+    case 181: v_.Pon_Valor(t_.RPM_Max); break;
+    case 182: v_.Pon_Valor(t_.Pulso_Medio); break;
+    case 183: v_.Pon_Valor(t_.Pulso_Max); break;
+    case 213: v_.Pon_Valor(t_.Potencia_Ascenso(0, n_ - 1)); break;
+    default: return Ninguno;
+  }
+  return Formatea;
+}
+
+// The track's look: icons, line width, colour and style.
+TCampoGlobal::Respuesta TCampoGlobal::Aspecto(int id) {
+  switch (id) {
+    case 149: {
+      // Loaded on first use: most tracks are never shown with their icon.
+      TIconVuelo& iv = t_.Icono_Vuelo;
+      if (!iv.Defecto_Volando && !iv.Defecto_Caido && iv.Esta_Vacia())
+        iv.Carga(t_.Fichero_Icono.Texto());
+      else
+        iv.Asigna_Fichero(t_.Fichero_Icono.Texto());
+      v_.Texto = t_.Fichero_Icono.Cadena;
+      TDibIGyMask& icono = iv.Icono();
+      v_.Data = icono.Esta_Vacia() ? nullptr : &icono;
+      return Listo;
+    }
+    case 160: Entero(t_.Grosor); break;
+    case 169: v_.Pon_Valor(t_.Color.valor); break;
+    case 170: v_.Texto = t_.Fichero_Icono_3D.Cadena; return Listo;
+    case 172: v_.Pon_Valor(t_.Grosor_Metros); break;
+    case 175: {
+      v_.Pon_Valor(t_.Estilo_Linea);
+      Vector<DString> estilos;
+      Lista_Estilos_Linea(estilos);
+      if (t_.Estilo_Linea >= 0 && t_.Estilo_Linea < estilos.Num_Elems()) {
+        v_.Texto = estilos.Elem_Const(t_.Estilo_Linea);
+        return Listo;
+      }
+      break;
+    }
+    default: return Ninguno;
+  }
+  return Formatea;
+}
+
+}  // namespace
+
 bool TVolGPS::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, bool anade_unidad) {
   v.Texto.Vacia();
   v.Pon_Valor(0);
   try {
-    const int n = Num_Puntos();
-    const TTempsLocal inicio = Hora_Inicio_Local(), fin = Hora_Fin_Local();
-    const double D = fin.Diferencia(inicio).Segundos();
-    const bool mismo_dia = inicio.Mismo_Dia(fin);
-    const bool pocos = n < 2;
-    const TResumenTermicas termicas = Resumen_Termicas(Tramos);
-    int alt_max = 0, alt_min = 0;
-    Alt_Max_Min(alt_max, alt_min);
-    const double alt_primera = n > 0 ? Punto(0).Altitud() : 0;
-    const double alt_ultima = n > 0 ? Ultimo_Punto().Altitud() : 0;
-    auto recta = [&] {
-      if (Distancia_Guardada > 0.5) return Distancia_Guardada;
-      return n > 0 ? Punto(0).Coord.Distancia(Ultimo_Punto().Coord, 1) : 0.0;
-    };
-    // The no-data text of fields that need two points.
-    auto sin_datos = [&] {
-      v.Texto = Idioma_Vuelos.Texto(20);
-      return true;
-    };
-    auto hora_texto = [&](const TTempsLocal& t) {
-      if (mismo_dia) {
-        t.Texto_Hora(v.Texto);
-      } else {
-        DString h;
-        t.Texto_Fecha(v.Texto);
-        t.Texto_Hora(h);
-        v.Texto.Anade_Caracter(' ').Anade(h);
-      }
-    };
-    switch (id) {
-      case 100: v.Texto = Fichero.Cadena; break;
-      case 101: v.Texto = Nombre_Track(); break;
-      case 102: v.Texto = Despegue; break;
-      case 103: {
-        DString s;
-        Diferencia_Horaria().Texto(s);
-        if (Tiene_Desfase_Horario) {
-          v.Texto = s;
-        } else {
-          v.Texto = " ";
-          v.Texto.Anade_Texto(Idioma_Vuelos.Texto(29)).Anade_Caracter(' ').Anade(s).Anade_Caracter(' ');
-        }
-        break;
-      }
-      case 104: v.Pon_Valor(Ascenso_Max()); break;
-      case 105: v.Pon_Valor(Descenso_Max()); break;
-      case 106: v.Texto = Segundo_Tripulante; break;
-      case 107:
-        if (pocos) return sin_datos();
-        v.Pon_Valor(recta());
-        break;
-      case 108:
-        v.Pon_Valor(D);
-        TDifTemps(D).Texto(v.Texto);
-        break;
-      case 109:
-        if (Sin_Horas) {
-          v.Pon_Valor(0);
-          v.Texto = Idioma_Vuelos.Texto(102);
-        } else {
-          v.Pon_Valor(inicio.Segundos());
-          inicio.Texto_Fecha(v.Texto);
-        }
-        break;
-      case 110: hora_texto(inicio); break;
-      case 111: hora_texto(fin); break;
-      case 112: v.Pon_Valor(Distancia_Total()); break;
-      case 113: v.Texto = Comentarios; break;
-      case 114: v.Texto = Id_Registrador; break;
-      case 115: v.Texto = Id_Registrador_2; break;
-      case 116:
-        v.Pon_Valor(n);
-        Texto_Entero(v.Texto, n);
-        break;
-      case 117:
-        v.Pon_Valor(Intervalo_Medio);
-        if (Intervalo_Medio >= 2.5)
-          Texto_Entero(v.Texto, Intervalo_Medio);
-        else
-          v.Texto.Formatea("%.1f", Intervalo_Medio);
-        break;
-      case 118: Texto_Si_No(v.Texto, Tiene_Altitud() && Se_Mueve); break;
-      case 119:
-        v.Pon_Valor(alt_max);
-        Texto_Entero(v.Texto, alt_max);
-        break;
-      case 121:
-        v.Pon_Valor(alt_min);
-        Texto_Entero(v.Texto, alt_min);
-        break;
-      case 122:
-        if (pocos) return sin_datos();
-        v.Pon_Valor(Redondea_Entero(alt_ultima) - Redondea_Entero(alt_primera));
-        Texto_Entero(v.Texto, v.Valor());
-        break;
-      case 123:
-        v.Pon_Valor(alt_max - alt_min);
-        Texto_Entero(v.Texto, v.Valor());
-        break;
-      case 124:
-      case 186:
-        v.Pon_Valor(Redondea_Entero(Acumulado_Altura(0, -1, id == 124)));
-        Texto_Entero(v.Texto, v.Valor());
-        break;
-      case 125:
-        if (pocos) return sin_datos();
-        if (!Tiene_Altitud()) {
-          v.Pon_Valor(0);
-          v.Texto = "0";
-          break;
-        }
-        v.Pon_Valor(Redondea_Entero(alt_max - alt_primera));
-        break;
-      case 126: v.Pon_Valor(Velocidad_Max); break;
-      case 127: v.Pon_Valor(Velocidad_Media(true)); break;
-      case 128: v.Texto = Tipo_Ala; break;
-      case 129: v.Texto = Id_Ala; break;
-      case 132: Texto_Entero(v.Texto, Numero_Vuelo_Aparato); break;
-      case 133: v.Texto = Nombre_De(Fichero); break;
-      case 135: Texto_Si_No(v.Texto, Tiene_Altitud()); break;
-      case 136: Texto_Si_No(v.Texto, Se_Mueve); break;
-      case 137:
-      case 138:
-        if (pocos) return sin_datos();
-        if (!Tiene_Altitud()) {
-          v.Pon_Valor(0);
-          v.Texto = "0";
-          break;
-        }
-        v.Pon_Valor(Redondea_Entero(id == 137 ? alt_primera : alt_ultima));
-        break;
-      case 139:
-        Texto_Si_No(v.Texto, Tiene_Firma());
-        if (Firma_Propia) v.Texto.Anade_Texto("     (Senderix)");
-        break;
-      case 140: v.Texto = Polar; break;
-      case 141: v.Texto = Id_Competicion; break;
-      case 142: v.Texto = Clase_Competicion; break;
-      case 143: v.Pon_Valor(Ruta_Tarea ? Ruta_Tarea->Distancia_Total() : 0.0); break;
-      case 145: v.Pon_Valor(Paso_Medio); break;
-      case 147: fin.Texto_Fecha(v.Texto); break;
-      case 149:
-      {
-        // Loaded on first use: most tracks are never shown with their icon.
-        if (!Icono_Vuelo.Defecto_Volando && !Icono_Vuelo.Defecto_Caido && Icono_Vuelo.Esta_Vacia())
-          Icono_Vuelo.Carga(Fichero_Icono.Texto());
-        else
-          Icono_Vuelo.Asigna_Fichero(Fichero_Icono.Texto());
-        v.Texto = Fichero_Icono.Cadena;
-        TDibIGyMask& icono = Icono_Vuelo.Icono();
-        v.Data = icono.Esta_Vacia() ? nullptr : &icono;
-        return true;
-      }
-      case 153: v.Pon_Valor(Distancia_3D); break;
-      case 154:
-        v.Pon_Valor(termicas.num);
-        Texto_Entero(v.Texto, termicas.num);
-        break;
-      case 155: TDifTemps(termicas.tiempo).Texto(v.Texto); break;
-      case 156:
-        if (D > 1) v.Texto.Formatea("%d%%", Redondea_Entero(100 * termicas.tiempo / D));
-        break;
-      case 157: v.Texto = Sensor_Presion; break;
-      case 158: v.Pon_Valor(Pendiente_Max); break;
-      case 159: v.Pon_Valor(Pendiente_Min); break;
-      case 160:
-        v.Pon_Valor(Grosor);
-        Texto_Entero(v.Texto, Grosor);
-        break;
-      case 161:
-        v.Pon_Valor(Tiempo_Parado.Segundos());
-        Tiempo_Parado.Texto(v.Texto);
-        break;
-      case 162:
-        v.Pon_Valor(D - Tiempo_Parado.Segundos());
-        TDifTemps(D - Tiempo_Parado.Segundos()).Texto(v.Texto);
-        break;
-      case 163:
-        v.Pon_Valor(Tiempo_Ascenso.Segundos());
-        Tiempo_Ascenso.Texto(v.Texto);
-        break;
-      case 164: v.Pon_Valor(std::fabs(Area())); break;
-      case 165:
-        if (pocos) return sin_datos();
-        v.Pon_Valor(D > 0.1 ? recta() / D : 0.0);
-        break;
-      case 166: v.Pon_Valor(termicas.media_campo); break;
-      case 167:
-      case 168: {
-        if (termicas.tiempo >= 1) {
-          const double giro = id == 167 ? termicas.giro_negativo : termicas.giro_positivo;
-          v.Pon_Valor(100 * giro / termicas.tiempo);
-          v.Texto.Formatea("%d%%", Redondea_Entero(v.Valor()));
-        } else {
-          v.Pon_Valor(0);
-          v.Texto = "0%";
-        }
-        break;
-      }
-      case 169: v.Pon_Valor(Color.valor); break;
-      case 170: v.Texto = Fichero_Icono_3D.Cadena; return true;
-      case 171: {
-        DString nombre;
-        for (int i = 0; i < Campos_Punto.Num_Elems(); ++i) {
-          if (!Campos_Punto.Existe(i)) continue;
-          Nombre_Campo(Campos_Punto.Elem_Const(i).Id, nombre);
-          v.Texto.Anade(nombre).Anade_Texto(", ");
-        }
-        break;
-      }
-      case 172: v.Pon_Valor(Grosor_Metros); break;
-      case 173: v.Texto = Aterrizaje; break;
-      case 174: v.Pon_Valor(Energia_Guardada > 0 ? Energia_Guardada : Energia); break;
-      case 175: {
-        v.Pon_Valor(Estilo_Linea);
-        Vector<DString> estilos;
-        Lista_Estilos_Linea(estilos);
-        if (Estilo_Linea >= 0 && Estilo_Linea < estilos.Num_Elems()) {
-          v.Texto = estilos.Elem_Const(Estilo_Linea);
-          return true;
-        }
-        break;
-      }
-      case 176: v.Pon_Valor(D > 1 ? (Energia_Guardada > 0 ? Energia_Guardada : Energia) / D : 0.0); break;
-      case 177: v.Pon_Valor(Tiempo_Ascenso.Segundos() > 1 ? Energia_Ascenso / Tiempo_Ascenso.Segundos() : 0.0); break;
-      case 178: v.Pon_Valor(Masa); break;
-      case 179: v.Pon_Valor(K_Aire); break;
-      case 180: v.Pon_Valor(RPM_Media); break;
-      case 181: v.Pon_Valor(RPM_Max); break;
-      case 182: v.Pon_Valor(Pulso_Medio); break;
-      case 183: v.Pon_Valor(Pulso_Max); break;
-      case 184: v.Texto = Titulo; break;
-      case 200:
-        if (pocos) return sin_datos();
-        v.Pon_Valor(D > 1 ? (Redondea_Entero(alt_ultima) - Redondea_Entero(alt_primera)) / D : 0.0);
-        break;
-      case 201:
-      case 202:
-      case 203: {
-        int izquierda, derecha;
-        bool fino;
-        Cuenta_Vueltas(0, n - 1, izquierda, derecha, fino);
-        const int vueltas = id == 201 ? izquierda + derecha : id == 202 ? izquierda : derecha;
-        v.Pon_Valor(vueltas);
-        Texto_Entero(v.Texto, vueltas);
-        if (!fino) v.Texto.Anade_Texto("  ").Anade_Texto(Idioma_Vuelos.Texto(119));
-        // The count and its remark are the text.
-        return true;
-      }
-      case 208:
-      case 209:
-      case 214: {
-        if (pocos) return sin_datos();
-        const double dif = double(Redondea_Entero(alt_primera) - Redondea_Entero(alt_ultima));
-        if (id == 214) {
-          v.Pon_Valor(std::fabs(Distancia_Total()) > 1 ? -dif / Distancia_Total() : 0.0);
-        } else if (std::fabs(dif) > 1) {
-          const double d = id == 208 ? Distancia_Total() : Punto(0).Coord.Distancia(Ultimo_Punto().Coord, 1);
-          v.Pon_Valor(d / dif);
-        }
-        break;
-      }
-      case 213: v.Pon_Valor(Potencia_Ascenso(0, n - 1)); break;
-      default: return false;
-    }
-    Formatea_Valor_Campo(id, v, mantiene_base, anade_unidad);
+    TCampoGlobal c(*this, v);
+    TCampoGlobal::Respuesta r = c.Textos(id);
+    if (r == TCampoGlobal::Ninguno) r = c.Tiempos(id);
+    if (r == TCampoGlobal::Ninguno) r = c.Altitudes(id);
+    if (r == TCampoGlobal::Ninguno) r = c.Termicas_Y_Vueltas(id);
+    if (r == TCampoGlobal::Ninguno) r = c.Distancias_Y_Energia(id);
+    if (r == TCampoGlobal::Ninguno) r = c.Aspecto(id);
+    if (r == TCampoGlobal::Ninguno) return false;
+    if (r == TCampoGlobal::Formatea) Formatea_Valor_Campo(id, v, mantiene_base, anade_unidad);
     return true;
   } catch (...) {
     v.Texto = "Undef. error in TVolGPS::Retorna_Val_Campo_Global";

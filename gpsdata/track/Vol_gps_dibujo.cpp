@@ -120,6 +120,105 @@ LOGFONT Fuente_Graficas() {
   return f;
 }
 
+// The thinning of a long track on screen: a point is drawn when it enters
+// the view, when a segment between two outside points may cross it, and
+// inside the view when it lies more than 9 pixels from the last one drawn.
+class Recorte {
+ public:
+  explicit Recorte(const TRectIG& vista) : vista_(vista) {}
+  bool Dibuja(const TPointIG& P, TPointIG& ultimo) {
+    const int lados = Lados(P, vista_);
+    bool dentro = lados == 0;
+    bool dibuja = false;
+    if (hay_anterior_) {
+      if (!dentro && !dentro_anterior_) {
+        // Both outside: a segment that is not wholly beyond one side may
+        // cross the view; it is drawn and counts as inside.
+        if ((lados & lados_anterior_) == 0) {
+          dibuja = dentro = true;
+          ultimo = anterior_;
+        }
+      } else if (dentro && !dentro_anterior_) {
+        dibuja = true;
+        ultimo = anterior_;
+      } else if (dentro) {
+        dibuja = std::abs(P.x - ultimo.x) + std::abs(P.y - ultimo.y) > 9;
+      } else {
+        dibuja = true;
+      }
+    }
+    anterior_ = P;
+    lados_anterior_ = lados;
+    dentro_anterior_ = dentro;
+    hay_anterior_ = true;
+    return dibuja;
+  }
+
+ private:
+  const TRectIG vista_;
+  TPointIG anterior_;
+  int lados_anterior_ = 0;
+  bool dentro_anterior_ = false, hay_anterior_ = false;
+};
+
+TPointIG Pantalla(const TVolGPS& v, int i) {
+  const TPosicionesPunto& p = v.Posiciones_Punto(i);
+  return TPointIG(p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
+}
+
+// Direction arrows where the track moves, about one every 500 pixels of it.
+void Pinta_Flechas_Direccion(const TVolGPS& v, IDCcoord& dc, int c, int d, int q, double r) {
+  const int t = Redondea_Int(v.Distancia_2D * dc.Escala() * 0.002);
+  if (t <= 0) return;
+  const int w = Paso_Cuadrado(v.Num_Puntos(), t);
+  dc.Set_Pluma(v.Color, v.Grosor);
+  dc.Set_Brocha(v.Color);
+  const int largo = Redondea_Int(std::max(15, q * 15 / 3) * r);
+  for (int B = (c / w + 1) * w; B < d - 2; B += w)
+    if (v.Velocidad_Calculada(B, 2) > 5) dc.Pinta_Flecha(Pantalla(v, B), Pantalla(v, B + 1), largo, true, false, 0, 0.25);
+}
+
+// Wind arrows at the points that carry a wind, about one every 100 pixels.
+void Pinta_Viento(const TVolGPS& v, IDCcoord& dc, int c, int d) {
+  const int t = Redondea_Int(v.Distancia_2D * dc.Escala() * 0.01);
+  if (t <= 0) return;
+  const int w = Paso_Cuadrado(v.Num_Puntos(), t);
+  dc.Set_Pluma(TColorIG::Azul(), 1);
+  for (int B = (c / w + 1) * w; B < d - 2; B += w) {
+    const TPuntVol& p = v.Punto(B);
+    if (!(p.Vel_Viento > 0.5f)) continue;
+    const TPointIG o = Pantalla(v, B);
+    const double g = (90.0 - p.Dir_Viento) * M_PI / 180.0;
+    const double l = p.Vel_Viento * 5.0;
+    dc.Pinta_Linea(o.x, o.y, o.x + Redondea_Int(std::cos(g) * l), o.y - Redondea_Int(std::sin(g) * l));
+    for (double s : {0.25, -0.25})
+      dc.Pinta_Linea(o.x, o.y, o.x + Redondea_Int(std::cos(g + s) * 10), o.y - Redondea_Int(std::sin(g + s) * 10));
+  }
+}
+
+// A mark at every point (a dot for the live track), and the centripetal
+// acceleration as a red stroke.
+void Pinta_Marcas_Puntos(TVolGPS& v, IDCcoord& dc, int c, int d, bool marcas, bool centripeta) {
+  for (int i = c; i <= d; ++i) {
+    const TPointIG p = Pantalla(v, i);
+    if (marcas) {
+      dc.Set_Pluma(TColorIG::Azul(), 1);
+      if (v.Es_Track_Movil) {
+        dc.Set_Brocha(TColorIG::Negro());
+        dc.Pinta_Circulo(p, 4);
+      } else {
+        dc.Pinta_Linea(p.x, p.y - 6, p.x, p.y + 6);
+        dc.Pinta_Linea(p.x - 6, p.y, p.x + 6, p.y);
+      }
+    }
+    if (centripeta) {
+      const vector3D& acc = v.Punto(i).Aceleracion();
+      dc.Set_Pluma(TColorIG::Rojo(), 1);
+      dc.Pinta_Linea(p.x, p.y, p.x + Redondea_Int(acc.x * 20), p.y - Redondea_Int(acc.y * 20));
+    }
+  }
+}
+
 }  // namespace
 
 void TVolGPS::Proyecta_Puntos(const TProyeccion* p) {
@@ -228,14 +327,12 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
   if (d < 0 || d > n - 1) d = n - 1;
   const bool por_color = Escala_Color && aj.colorear >= 0 && por_campo;
 
-  TRectIG vista = dc.Get_Rect();
-  vista = TRectIG(vista.left - 10, vista.top - 10, vista.right + 10, vista.bottom + 10);
+  const TRectIG vista = dc.Get_Rect();
+  Recorte recorte(TRectIG(vista.left - 10, vista.top - 10, vista.right + 10, vista.bottom + 10));
   const double escala = dc.Escala();
   Trazo trazo(dc);
-  bool hay_dibujado = false, hay_anterior = false;
-  TPointIG ultimo, anterior;
-  int lados_anterior = 0;
-  bool dentro_anterior = false;
+  bool hay_dibujado = false;
+  TPointIG ultimo;
   int ultimo_adjunto = -1;
   for (int h = c; h <= d; ++h) {
     TPuntVol& pt = Punto(h);
@@ -253,33 +350,7 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
       }
       continue;
     }
-    bool dibuja = true;
-    if (rapido) {
-      const int lados = Lados(P, vista);
-      bool dentro = lados == 0;
-      dibuja = false;
-      if (hay_anterior) {
-        if (!dentro && !dentro_anterior) {
-          // Both outside: a segment that is not wholly beyond one side may
-          // cross the view; it is drawn and counts as inside.
-          if ((lados & lados_anterior) == 0) {
-            dibuja = dentro = true;
-            ultimo = anterior;
-          }
-        } else if (dentro && !dentro_anterior) {
-          dibuja = true;
-          ultimo = anterior;
-        } else if (dentro) {
-          dibuja = std::abs(P.x - ultimo.x) + std::abs(P.y - ultimo.y) > 9;
-        } else {
-          dibuja = true;
-        }
-      }
-      anterior = P;
-      lados_anterior = lados;
-      dentro_anterior = dentro;
-      hay_anterior = true;
-    }
+    const bool dibuja = !rapido || recorte.Dibuja(P, ultimo);
     if (guarda) {
       pp.Pos_Pantalla[0] = P.x;
       pp.Pos_Pantalla[1] = P.y;
@@ -318,58 +389,9 @@ void TVolGPS::Pinta_Linea_Track(int a, IDCcoord& dc, bool marcas, int c, int d, 
   trazo.Vacia();
   if (!extras || !guarda) return;
 
-  auto pantalla = [this](int i) {
-    const TPosicionesPunto& p = std::as_const(*this).Posiciones_Punto(i);
-    return TPointIG(p.Pos_Pantalla[0], p.Pos_Pantalla[1]);
-  };
-  if (aj.flechas) {
-    const int t = Redondea_Int(Distancia_2D * escala * 0.002);
-    if (t > 0) {
-      const int w = Paso_Cuadrado(n, t);
-      dc.Set_Pluma(Color, Grosor);
-      dc.Set_Brocha(Color);
-      const int largo = Redondea_Int(std::max(15, q * 15 / 3) * r);
-      for (int B = (c / w + 1) * w; B < d - 2; B += w)
-        if (Velocidad_Calculada(B, 2) > 5) dc.Pinta_Flecha(pantalla(B), pantalla(B + 1), largo, true, false, 0, 0.25);
-    }
-  }
-  if (aj.viento && Es_Edicion_Vuelo()) {
-    const int t = Redondea_Int(Distancia_2D * escala * 0.01);
-    if (t > 0) {
-      const int w = Paso_Cuadrado(n, t);
-      dc.Set_Pluma(TColorIG::Azul(), 1);
-      for (int B = (c / w + 1) * w; B < d - 2; B += w) {
-        const TPuntVol& p = Punto(B);
-        if (!(p.Vel_Viento > 0.5f)) continue;
-        const TPointIG o = pantalla(B);
-        const double g = (90.0 - p.Dir_Viento) * M_PI / 180.0;
-        const double l = p.Vel_Viento * 5.0;
-        dc.Pinta_Linea(o.x, o.y, o.x + Redondea_Int(std::cos(g) * l), o.y - Redondea_Int(std::sin(g) * l));
-        for (double s : {0.25, -0.25})
-          dc.Pinta_Linea(o.x, o.y, o.x + Redondea_Int(std::cos(g + s) * 10), o.y - Redondea_Int(std::sin(g + s) * 10));
-      }
-    }
-  }
-  if (marcas || aj.centripeta) {
-    for (int i = c; i <= d; ++i) {
-      const TPointIG p = pantalla(i);
-      if (marcas) {
-        dc.Set_Pluma(TColorIG::Azul(), 1);
-        if (Es_Track_Movil) {
-          dc.Set_Brocha(TColorIG::Negro());
-          dc.Pinta_Circulo(p, 4);
-        } else {
-          dc.Pinta_Linea(p.x, p.y - 6, p.x, p.y + 6);
-          dc.Pinta_Linea(p.x - 6, p.y, p.x + 6, p.y);
-        }
-      }
-      if (aj.centripeta) {
-        const vector3D& acc = Punto(i).Aceleracion();
-        dc.Set_Pluma(TColorIG::Rojo(), 1);
-        dc.Pinta_Linea(p.x, p.y, p.x + Redondea_Int(acc.x * 20), p.y - Redondea_Int(acc.y * 20));
-      }
-    }
-  }
+  if (aj.flechas) Pinta_Flechas_Direccion(*this, dc, c, d, q, r);
+  if (aj.viento && Es_Edicion_Vuelo()) Pinta_Viento(*this, dc, c, d);
+  if (marcas || aj.centripeta) Pinta_Marcas_Puntos(*this, dc, c, d, marcas, aj.centripeta);
   if (ultimo_adjunto >= 0) Pinta_Adjuntos(dc, c, d);
 }
 

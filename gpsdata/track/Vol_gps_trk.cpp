@@ -520,21 +520,202 @@ bool TVolGPS::Graba_TRK(TFicheroQOR& f, TMonitorProc* monitor) {
   return ok;
 }
 
+namespace {
+
+// The state of one read of a track file: each line kind with more than a field
+// to set is read by a function of its own.
+class TLectorTRK {
+ public:
+  TLectorTRK(TVolGPS& v, DString& error, int64_t tamano) : v_(v), error_(error), tamano_(tamano) {}
+
+  enum class Paso { Sigue, Fin, Error };
+  // s: the line; valor: after its two-character head; recortado: the same trimmed.
+  Paso Lee_Linea(const std::string& s, std::string_view valor, std::string_view recortado, bool solo_limites);
+
+ private:
+  bool Limites(std::string_view recortado);
+  void Estado(std::string_view valor);
+  void Color(std::string_view recortado);
+  bool Datum(std::string_view recortado);
+  void Punto(const std::string& s);
+  void Valores_Guardados(std::string_view recortado);
+  bool Texto(char tipo, const std::string& s, std::string_view recortado);
+
+  TVolGPS& v_;
+  DString& error_;
+  const int64_t tamano_;
+  int datum_ = -1;
+  int sistema_ = 0;
+
+ public:
+  bool salta_del_punto = false;  // lines that belonged to a dropped point
+};
+
+bool TLectorTRK::Limites(std::string_view recortado) {
+  const auto p = Parte(recortado, ',');
+  if (p.size() != 4) return false;
+  TPuntoGrados a(Real(p[0]), Real(p[1])), b(Real(p[2]), Real(p[3]));
+  DString e;
+  Transforma_Grados_Datum(a, 0, -1, e);
+  Transforma_Grados_Datum(b, 0, -1, e);
+  v_.Limites = TRectCoord(TPuntoCoord(a.x, a.y), TPuntoCoord(b.x, b.y));
+  return true;
+}
+
+void TLectorTRK::Estado(std::string_view valor) {
+  const auto p = Parte(valor, '|', 13);
+  if (p.size() > 1) {
+    v_.Sin_Horas = Entero(p[0]) != 0;
+    v_.Marca_Hora = Entero(p[1]) != 0;
+  }
+  if (p.size() > 4) v_.Solo_Resumen = Entero(p[4]) != 0;
+  if (p.size() > 5) {
+    // A damaged count must not claim memory the file cannot fill.
+    const long long pedido = Entero(p[5]);
+    const long long tope = tamano_ / kBytes_Minimos_Punto + 1;
+    const long long n = std::min(pedido, tope);
+    if (n > 0 && n < INT32_MAX) v_.Puntos.Reserva(int32_t(n), true);
+  }
+}
+
+void TLectorTRK::Color(std::string_view recortado) {
+  const auto p = Parte(recortado, ' ');
+  if (p.size() > 2)
+    v_.Color = TColorIG::TColorIG_RGB(uint8_t(Entero(p[0])), uint8_t(Entero(p[1])), uint8_t(Entero(p[2])));
+  if (p.size() > 3) v_.Grosor = int32_t(Entero(p[3]));
+  if (p.size() > 4) v_.Grosor_Metros = Real(p[4]);
+}
+
+bool TLectorTRK::Datum(std::string_view recortado) {
+  const std::string nombre(recortado);
+  datum_ = Lista_Datums.Busca_Nombre(nombre.c_str());
+  if (datum_ >= 0) return true;
+  error_ = DString(Idioma_DorodEDE.Texto(56)).Anade(nombre.c_str());
+  return false;
+}
+
+void TLectorTRK::Punto(const std::string& s) {
+  TPuntVol& p = v_.Puntos.Nuevo_Elem();
+  p.Asigna_Padre(&v_);
+  if (p.Lee_Linea_TRK(s.c_str(), sistema_)) {
+    if (datum_ >= 0) p.Cambia_Datum(datum_, -1);
+  } else {
+    // A point with no readable position is dropped with what follows it.
+    v_.Puntos.Quita_Ultimo();
+    salta_del_punto = true;
+    error_ = kAberrantes;
+  }
+}
+
+void TLectorTRK::Valores_Guardados(std::string_view recortado) {
+  const auto p = Parte(recortado, ' ', 20);
+  if (p.size() >= 2) {
+    v_.Descenso_Max_Guardado = float(Entero(p[0]));
+    v_.Ascenso_Max_Guardado = float(Entero(p[1]));
+  }
+  if (p.size() >= 5) {
+    v_.Numero_Vuelo_Aparato = int32_t(Entero(p[2]));
+    v_.Alt_Max_Guardada = int32_t(Entero(p[3]));
+    v_.Valor_Guardado_V4 = int32_t(Entero(p[4]));
+  }
+  if (p.size() >= 7) {
+    v_.Alt_Min_Guardada = int32_t(Entero(p[5]));
+    v_.Distancia_Guardada = double(Entero(p[6]));
+  }
+  if (p.size() >= 9) {
+    v_.Energia_Guardada = float(Real(p[7]));
+    v_.Distancias_Fijas = Entero(p[8]) != 0;
+  }
+}
+
+// The lines that carry one text of the track; false for any other kind.
+bool TLectorTRK::Texto(char tipo, const std::string& s, std::string_view recortado) {
+  struct TCampo {
+    char tipo;
+    DString TVolGPS::*campo;
+    bool vacio_no;  // a line of the head alone leaves the field as it was
+  };
+  static const TCampo kCampos[] = {
+      {'N', &TVolGPS::Nombre_Piloto, true},        {'J', &TVolGPS::Texto_J, true},
+      {'D', &TVolGPS::Despegue, true},             {'d', &TVolGPS::Aterrizaje, true},
+      {'Z', &TVolGPS::Segundo_Tripulante, false},  {'R', &TVolGPS::Polar, false},
+      {'j', &TVolGPS::Id_Competicion, false},      {'k', &TVolGPS::Clase_Competicion, false},
+      {'g', &TVolGPS::Id_Ala, false},              {'e', &TVolGPS::Tipo_Ala, false},
+      {'f', &TVolGPS::Id_Usuario, false},          {'s', &TVolGPS::Titulo, false},
+      {'P', &TVolGPS::Id_Registrador, false},      {'Q', &TVolGPS::Id_Registrador_2, false},
+  };
+  for (const TCampo& c : kCampos)
+    if (c.tipo == tipo) {
+      if (!c.vacio_no || s.size() > 3) v_.*c.campo = DString(recortado);
+      return true;
+    }
+  return false;
+}
+
+TLectorTRK::Paso TLectorTRK::Lee_Linea(const std::string& s, std::string_view valor, std::string_view recortado,
+                                       bool solo_limites) {
+  const char tipo = s[0];
+  if (Texto(tipo, s, recortado)) return Paso::Sigue;
+  switch (tipo) {
+    case 'U': sistema_ = int(Entero(recortado)); break;
+    case 'z':
+      if (solo_limites && Limites(recortado)) return Paso::Fin;
+      break;
+    case 'E': Estado(valor); break;
+    case 'i':
+      v_.Datos_IGC.Registro_I = DString(valor);
+      v_.Campos_Punto.Lee_Registro_I(v_.Datos_IGC.Registro_I.Texto());
+      break;
+    case 'M': {
+      std::string_view m = s.size() > 3 ? std::string_view(s).substr(3) : std::string_view();
+      if (!v_.Comentarios.Es_Vacia()) v_.Comentarios.Anade("\r\n");
+      v_.Comentarios.Anade(DString(m));
+      break;
+    }
+    case 'C': Color(recortado); break;
+    case 'G':
+      if (!Datum(recortado)) return Paso::Error;
+      break;
+    case 't':
+      if (v_.Num_Puntos() > 0) v_.Ultimo_Punto().Lee_Linea_Tramo(s.c_str());
+      break;
+    case 'T': Punto(s); break;
+    case 'I':
+    case 'b':
+      if (s.size() > 3) (tipo == 'I' ? v_.Fichero_Icono : v_.Fichero_Icono_3D).Copia(DString(recortado));
+      break;
+    case 'L': {
+      v_.Tiene_Desfase_Horario = true;
+      const std::string d(s.size() > 3 ? s.substr(3) : std::string());
+      v_.Desfase_Horario.Lee_Texto(d.c_str());
+      break;
+    }
+    case 'V': Valores_Guardados(recortado); break;
+    case 'F': v_.Fin_Leido = true; return Paso::Fin;
+    case 'a':
+    case 'A':
+      if (v_.Num_Puntos() > 0) v_.Ultimo_Punto().Anyade_Adjunto(s.c_str(), &v_.Ultimo_Punto(), tipo == 'A');
+      break;
+    default: break;
+  }
+  return Paso::Sigue;
+}
+
+}  // namespace
+
 bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, bool solo_limites) {
   Recalculo_Pendiente = true;
   Fin_Leido = false;
   Tiene_Desfase_Horario = false;
   Comentarios.Vacia();
-  int datum = -1;
-  int sistema = 0;
   const int64_t tamano = f.Tamano64();
   if (monitor) {
     monitor->Total = int32_t(std::min<int64_t>(tamano, INT32_MAX));
     monitor->Posicion = 0;
   }
+  TLectorTRK lector(*this, error, tamano);
   DString linea;
   std::string s;
-  bool salta_del_punto = false;  // lines that belonged to a dropped point
   int lineas = 0;
   const int antes = Num_Puntos();
   bool del_formato = false;  // a datum, system or point line came
@@ -543,142 +724,12 @@ bool TVolGPS::Lee_TRK(TFicheroQOR& f, DString& error, TMonitorProc* monitor, boo
     if (tipo == 'G' || tipo == 'U' || tipo == 'T' || tipo == 't') del_formato = true;
     // Lines of older files are Windows-1252.
     if (!plat::Is_Valid_UTF8(s)) s = plat::Win1252_To_UTF8(s);
-    std::string_view valor = s.size() > 2 ? std::string_view(s).substr(2) : std::string_view();
-    const std::string_view val_recortado = Recorta(valor);
-    if (salta_del_punto && (tipo == 't' || tipo == 'a' || tipo == 'A')) continue;
-    salta_del_punto = false;
-    switch (tipo) {
-      case 'U': sistema = int(Entero(val_recortado)); break;
-      case 'z': {
-        if (!solo_limites) break;
-        const auto p = Parte(val_recortado, ',');
-        if (p.size() != 4) break;
-        TPuntoGrados a(Real(p[0]), Real(p[1])), b(Real(p[2]), Real(p[3]));
-        DString e;
-        Transforma_Grados_Datum(a, 0, -1, e);
-        Transforma_Grados_Datum(b, 0, -1, e);
-        Limites = TRectCoord(TPuntoCoord(a.x, a.y), TPuntoCoord(b.x, b.y));
-        return true;
-      }
-      case 'E': {
-        const auto p = Parte(valor, '|', 13);
-        if (p.size() > 1) {
-          Sin_Horas = Entero(p[0]) != 0;
-          Marca_Hora = Entero(p[1]) != 0;
-        }
-        if (p.size() > 4) Solo_Resumen = Entero(p[4]) != 0;
-        if (p.size() > 5) {
-          // A damaged count must not claim memory the file cannot fill.
-          const long long pedido = Entero(p[5]);
-          const long long tope = tamano / kBytes_Minimos_Punto + 1;
-          const long long n = std::min(pedido, tope);
-          if (n > 0 && n < INT32_MAX) Puntos.Reserva(int32_t(n), true);
-        }
-        break;
-      }
-      case 'i':
-        Datos_IGC.Registro_I = DString(valor);
-        Campos_Punto.Lee_Registro_I(Datos_IGC.Registro_I.Texto());
-        break;
-      case 'M': {
-        std::string_view m = s.size() > 3 ? std::string_view(s).substr(3) : std::string_view();
-        if (!Comentarios.Es_Vacia()) Comentarios.Anade("\r\n");
-        Comentarios.Anade(DString(m));
-        break;
-      }
-      case 'P': Id_Registrador = DString(val_recortado); break;
-      case 'Q': Id_Registrador_2 = DString(val_recortado); break;
-      case 'C': {
-        const auto p = Parte(val_recortado, ' ');
-        if (p.size() > 2)
-          Color = TColorIG::TColorIG_RGB(uint8_t(Entero(p[0])), uint8_t(Entero(p[1])), uint8_t(Entero(p[2])));
-        if (p.size() > 3) Grosor = int32_t(Entero(p[3]));
-        if (p.size() > 4) Grosor_Metros = Real(p[4]);
-        break;
-      }
-      case 'G': {
-        const std::string nombre(val_recortado);
-        datum = Lista_Datums.Busca_Nombre(nombre.c_str());
-        if (datum < 0) {
-          error = DString(Idioma_DorodEDE.Texto(56)).Anade(nombre.c_str());
-          return false;
-        }
-        break;
-      }
-      case 't':
-        if (Num_Puntos() > 0) Ultimo_Punto().Lee_Linea_Tramo(s.c_str());
-        break;
-      case 'T': {
-        TPuntVol& p = Puntos.Nuevo_Elem();
-        p.Asigna_Padre(this);
-        if (p.Lee_Linea_TRK(s.c_str(), sistema)) {
-          if (datum >= 0) p.Cambia_Datum(datum, -1);
-        } else {
-          // A point with no readable position is dropped with what follows it.
-          Puntos.Quita_Ultimo();
-          salta_del_punto = true;
-          error = kAberrantes;
-        }
-        break;
-      }
-      case 'I':
-      case 'b':
-      case 'N':
-      case 'J':
-      case 'D':
-      case 'd': {
-        if (s.size() <= 3) break;
-        const DString v(val_recortado);
-        if (tipo == 'I') Fichero_Icono.Copia(v);
-        if (tipo == 'b') Fichero_Icono_3D.Copia(v);
-        if (tipo == 'N') Nombre_Piloto = v;
-        if (tipo == 'J') Texto_J = v;
-        if (tipo == 'D') Despegue = v;
-        if (tipo == 'd') Aterrizaje = v;
-        break;
-      }
-      case 'L': {
-        Tiene_Desfase_Horario = true;
-        const std::string d(s.size() > 3 ? s.substr(3) : std::string());
-        Desfase_Horario.Lee_Texto(d.c_str());
-        break;
-      }
-      case 'V': {
-        const auto p = Parte(val_recortado, ' ', 20);
-        if (p.size() >= 2) {
-          Descenso_Max_Guardado = float(Entero(p[0]));
-          Ascenso_Max_Guardado = float(Entero(p[1]));
-        }
-        if (p.size() >= 5) {
-          Numero_Vuelo_Aparato = int32_t(Entero(p[2]));
-          Alt_Max_Guardada = int32_t(Entero(p[3]));
-          Valor_Guardado_V4 = int32_t(Entero(p[4]));
-        }
-        if (p.size() >= 7) {
-          Alt_Min_Guardada = int32_t(Entero(p[5]));
-          Distancia_Guardada = double(Entero(p[6]));
-        }
-        if (p.size() >= 9) {
-          Energia_Guardada = float(Real(p[7]));
-          Distancias_Fijas = Entero(p[8]) != 0;
-        }
-        break;
-      }
-      case 'Z': Segundo_Tripulante = DString(val_recortado); break;
-      case 'R': Polar = DString(val_recortado); break;
-      case 'j': Id_Competicion = DString(val_recortado); break;
-      case 'k': Clase_Competicion = DString(val_recortado); break;
-      case 'g': Id_Ala = DString(val_recortado); break;
-      case 'e': Tipo_Ala = DString(val_recortado); break;
-      case 'f': Id_Usuario = DString(val_recortado); break;
-      case 's': Titulo = DString(val_recortado); break;
-      case 'F': Fin_Leido = true; return true;
-      case 'a':
-      case 'A':
-        if (Num_Puntos() > 0) Ultimo_Punto().Anyade_Adjunto(s.c_str(), &Ultimo_Punto(), tipo == 'A');
-        break;
-      default: break;
-    }
+    const std::string_view valor = s.size() > 2 ? std::string_view(s).substr(2) : std::string_view();
+    if (lector.salta_del_punto && (tipo == 't' || tipo == 'a' || tipo == 'A')) continue;
+    lector.salta_del_punto = false;
+    const auto paso = lector.Lee_Linea(s, valor, Recorta(valor), solo_limites);
+    if (paso == TLectorTRK::Paso::Error) return false;
+    if (paso == TLectorTRK::Paso::Fin) return true;
     if (monitor && (++lineas & 0xFFF) == 0) {
       monitor->Posicion = int32_t(std::min<int64_t>(f.Posicion64(), INT32_MAX));
       if (Cancelado(monitor)) {

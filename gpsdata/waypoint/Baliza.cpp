@@ -255,11 +255,11 @@ DString TBaliza::Descripcion_Mayusculas() const {
   return s;
 }
 
-bool TBaliza::Asigna_WGS84(double longitud, double latitud) {
+bool TBaliza::Asigna_Grados(double longitud, double latitud, int datum) {
   TPuntoCoord c = Coord;
   c.Longitud = longitud;
   c.Latitud = latitud;
-  c.Cambia_Datum(0, -1);
+  c.Cambia_Datum(datum, -1);
   if (!TPuntoGrados(longitud, latitud).En_Rango() || !TPuntoGrados(c.Longitud, c.Latitud).En_Rango()) {
     DString t;
     t.Formatea("Waypoint %s skipped: outside the range of coordinates (latitude %.6g, longitude %.6g)",
@@ -553,7 +553,8 @@ bool TBaliza::Lee_Linea_Adjunto(const char* linea) {
   return ok;
 }
 
-bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error) {
+bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error, bool* fuera) {
+  if (fuera) *fuera = false;
   DString l(linea);
   Vector<DString> c(30, 10);
   l.Trocea(",", c, -1, true);
@@ -569,12 +570,14 @@ bool TBaliza::Lee_Linea_Ozi(const char* linea, int datum, DString& error) {
   // OziExplorer writes the Windows code page; newer versions UTF-8.
   Nombre_Baliza = Texto_Campo_Ansi(Campo(c, 1));
   Descripcion = Hay_Campo(c, 10) ? Texto_Campo_Ansi(Campo(c, 10)) : DString();
-  TPuntoCoord p(Campo(c, 3).Real(), Campo(c, 2).Real(), kSin_Altitud);
+  Coord.Altitud = kSin_Altitud;
   // -777 is how OziExplorer writes "no altitude": taken as feet it would
   // become a false altitude of -236.8 m.
-  if (presente(14) && Campo(c, 14).Real() != -777.0) p.Altitud = float(Campo(c, 14).Real() * 0.3048);
-  p.Cambia_Datum(datum, -1);
-  Coord = p;
+  if (presente(14) && Campo(c, 14).Real() != -777.0) Coord.Altitud = float(Campo(c, 14).Real() * 0.3048);
+  if (!Asigna_Grados(Campo(c, 3).Real(), Campo(c, 2).Real(), datum)) {
+    if (fuera) *fuera = true;
+    return false;
+  }
 
   if (Hay_Campo(c, 5)) {
     Simbolo = balizas::Simbolo_De_Ozi(int(Campo(c, 5).Entero()));

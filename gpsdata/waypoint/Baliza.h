@@ -91,7 +91,9 @@ class TBaliza : public TElementoGPS {
   bool Desde_PlugIn(const TBalizaPlugIn& registro);
   // The position read from a file on WGS 84, in the configured datum; false
   // (the read skips the waypoint, with a line in the log) off the earth.
-  bool Asigna_WGS84(double longitud, double latitud);
+  bool Asigna_WGS84(double longitud, double latitud) { return Asigna_Grados(longitud, latitud, 0); }
+  // The same from a file on datum `datum` (an index of the datum list).
+  bool Asigna_Grados(double longitud, double latitud, int datum);
   void Borra_Tramo();
   // The presentation of another program's display-mode text.
   static void Presentacion_Texto(uint8_t& presentacion, const char* texto);
@@ -142,7 +144,9 @@ class TBaliza : public TElementoGPS {
   // A w or t line; never fails, missing fields change nothing.
   void Lee_Linea_w(const char* linea);
   bool Lee_Linea_Adjunto(const char* linea);
-  bool Lee_Linea_Ozi(const char* linea, int datum, DString& error);
+  // A line of an OziExplorer waypoint file. A position off the earth gives
+  // false with *fuera set (when given) and the skip's line in the log.
+  bool Lee_Linea_Ozi(const char* linea, int datum, DString& error, bool* fuera = nullptr);
   // Appends the GPX element (tag "wpt" for lists, "rtept" for routes).
   bool Escribe_GPX(TItemXML& padre, const char* tag, DString& error) const;
 

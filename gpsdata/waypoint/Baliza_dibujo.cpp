@@ -59,7 +59,7 @@ bool TBaliza::Es_Visible(IDC_Senderix& dc) {
   else if (Adjuntos)
     r = Radio_Defecto_Ruta() * s;
   TPointIG p;
-  if (!dc.Coord_a_Pixel(Coord, p)) return false;
+  if (!dibujo_gps::Pixel_Dibujo(dc, Coord, p)) return false;
   return dc.Punto_Visible(p, Margen(r));
 }
 
@@ -131,7 +131,9 @@ void TBaliza::Pinta_Baliza(IDC_Senderix& dc, bool nombre, bool descripcion, int 
   if (Oculta_Por_Zoom(Nivel_Zoom, s)) return;
   const int f = dc.factor;
   TPointIG p;
-  if (!dc.Coord_a_Pixel(Coord, p)) return;
+  // On the pixel of the legs and roads through it, so that a manoeuvre's
+  // picture sits on its crossing.
+  if (!dibujo_gps::Pixel_Dibujo(dc, Coord, p)) return;
   double r = 0;
   if (Radio > 0.2)
     r = Radio * s;
@@ -224,7 +226,7 @@ void TBaliza::Pinta(IDC_Senderix& dc, int flags, int) { Pinta_Baliza(dc, true, t
 
 void TBaliza::Punto_Pantalla(IDC_Senderix& dc, TPointIG& punto) {
   TPointIG p;
-  if (!dc.Coord_a_Pixel(Coord, p)) return;
+  if (!dibujo_gps::Pixel_Dibujo(dc, Coord, p)) return;
   dc.Set_Pluma(TColorIG::Negro(), 1);
   dc.Pinta_Segmento(p, punto);
 }

@@ -281,8 +281,11 @@ bool TBalizas::Lee_Ozi(TFicheroQOR& f, const DString& primera, DString& error) {
   // OziExplorer files have no comments: a ';' belongs to the name.
   while (Lee_Linea_Entera(f, linea, false)) {
     auto* b = new TBaliza(this);
-    if (!b->Lee_Linea_Ozi(linea.Texto(), datum, error)) {
+    bool fuera = false;
+    if (!b->Lee_Linea_Ozi(linea.Texto(), datum, error, &fuera)) {
       delete b;
+      // A position off the earth is damage in one line: the rest still reads.
+      if (fuera) continue;
       return false;
     }
     Inserta_Baliza(b, -1, false);

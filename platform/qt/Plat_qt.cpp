@@ -12,6 +12,7 @@
 
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Plat_session_end.h"
 
 namespace plat {
 namespace {
@@ -82,8 +83,9 @@ class Qt_Dialog_Handler : public Dialog_Handler {
     }
     int r = box.exec();
     for (const auto& s : kSets[kind])
-      if (s.b == r) return s.id;
-    return Default_Answer(flags);
+      if (s.b != B::NoButton && s.b == r) return s.id;
+    // Left without a button pressed (the program ending under it).
+    return Refusal_Answer(flags);
   }
 };
 

@@ -45,8 +45,19 @@ void TAnfitrionPrueba::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS
     v.Simbolo = r.Simbolo;
   }
   Variables[nombre] = std::move(v);
+  longitudes_.erase(nombre);
   resultado = TTokenCS();
   resultado.Tipo = kTk_Alfanum;
+}
+
+TVetraScriptBase::TTextoVariable TAnfitrionPrueba::Texto_Variable(const TTokenCS& palabra) {
+  if (palabra.Tipo != kTk_Palabra) return {};
+  std::string nombre(palabra.Simbolo.Vista());
+  const auto it = Variables.find(nombre);
+  if (it == Variables.end() || it->second.Tipo != kTk_Cadena) return {};
+  // A name first grown here starts with its length unknown.
+  const auto l = longitudes_.try_emplace(std::move(nombre), -1).first;
+  return {&it->second.Simbolo, &l->second};
 }
 
 void TAnfitrionPrueba::Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {

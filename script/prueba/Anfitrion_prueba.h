@@ -22,6 +22,7 @@ class TAnfitrionPrueba : public TVetraScriptBase {
   void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) override;
   // Records the call; its value is the number of arguments.
   void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) override;
+  TTextoVariable Texto_Variable(const TTokenCS& palabra) override;
 
   // Stops the next runs with TXExitScript once the nodes reduced (each counted
   // with its whole subtree) exceed pasos; 0: no limit.
@@ -41,4 +42,6 @@ class TAnfitrionPrueba : public TVetraScriptBase {
 
  private:
   int64_t pasos_ = 0;
+  // The lengths of the string variables grown in place, by name.
+  std::map<std::string, int32_t> longitudes_;
 };

@@ -74,22 +74,22 @@ const std::set<std::string>& Fijos() {
   static const std::set<std::string> f = {
       "Senderix", "Datum", "OK", "GPS", "UTM", "WGS 84", "NMEA", "Garmin",
       // map selection menu, TOP50 and satellite windows, Digifly panel
-      "Guardar Objetos", "Eliminar Poligonos", "Fix Dem Holes", "Form_Paint_TOP50", "Form_Vista_Satelites",
+      "Fix Dem Holes", "Form_Paint_TOP50",
       "Digifly Panel Control", "Set Default Factory",
       // coordinate frames, printing, splash and about boxes
       "LAT", "Preview", "Blend",
       // the GPS wait frame
-      "Sats", "Cancelar", "Apagar GPS al acabar",
+      "Sats",
       // the port settings
       "Vertical Adjust", "Aux In Port", "Aux Out Port",
       // the warnings frame and the field viewer's menu
-      "Breakpoint Next Time", "Ignorar", "Quitar", "Clear All", "Copy", "Ver en modo digital", "Ver en modo reloj", "MenuVisorCopiar",
+      "Breakpoint Next Time", "Clear All", "Copy", "MenuVisorCopiar",
       // entries of the keys page without a language caption keep their names
       "MenuParams", "MenuCambiarId", "MenuCambiarNombre", "MenuDefault", "MenuExportXML", "MenuImportXML",
       "MenuExportar_SXN", "MenuIcono", "MenuSetNovedadVersion", "MenuEditarSubmenu", "MenuCrearSubmenu",
       "BotSetThisAsDefault", "BotTestIconMenu", "ButtonExportarWEB", "ButtonExportar16", "BotLoadDefault",
       // the colour-by-field menus: their fixed items, and field names the field table gives
-      "Ninguno", "Rangos", "Date (UTC)", "Fecha (UTC)", "RPM", "Valid XY point"};
+      "Rangos", "Date (UTC)", "Fecha (UTC)", "RPM", "Valid XY point"};
   return f;
 }
 
@@ -109,13 +109,42 @@ bool Es_Valor(const std::string& t) {
   return primera.find_first_not_of("0123456789.,%+-") == std::string::npos;
 }
 
+const Otros_Idiomas* otros_ = nullptr;
+
+// The words of a text, lower case; letters beyond ASCII count as letters.
+std::vector<std::string> Palabras(const std::string& t) {
+  std::vector<std::string> r;
+  std::string p;
+  for (unsigned char c : t) {
+    if (std::isalpha(c) || c >= 0x80) {
+      p += char(c < 0x80 ? std::tolower(c) : c);
+    } else if (!p.empty()) {
+      r.push_back(p);
+      p.clear();
+    }
+  }
+  if (!p.empty()) r.push_back(p);
+  return r;
+}
+
+size_t Letras(const std::string& p) {
+  size_t n = 0;
+  for (unsigned char c : p) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // Each line of a caption on its own: hints put a text and values on lines.
 void Anota(std::vector<std::string>& r, const std::set<std::string>& textos, const QString& donde,
            const QString& texto) {
   for (const QString& linea : texto.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts)) {
     std::string t = Normaliza_Caption(linea.toStdString());
-    if (t.empty() || !Tiene_Letra(t) || Es_Valor(t) || Sin_Idioma(t) || textos.count(t)) continue;
-    r.push_back(donde.toStdString() + ": " + t);
+    if (t.empty() || !Tiene_Letra(t) || Es_Valor(t) || textos.count(t)) continue;
+    const bool fijo = Sin_Idioma(t);
+    if (textos.count(t)) continue;
+    if (otros_ && otros_->Estricto && De_Otro_Idioma(t, textos, *otros_))
+      r.push_back(donde.toStdString() + ": " + t + " (another language)");
+    else if (!fijo && !(otros_ && otros_->Solo_Otros))
+      r.push_back(donde.toStdString() + ": " + t);
   }
 }
 
@@ -129,11 +158,13 @@ void Acciones(std::vector<std::string>& r, const std::set<std::string>& textos, 
               const QList<QAction*>& acciones, std::set<const QMenu*>& vistos) {
   for (QAction* a : acciones) {
     if (a->isSeparator() || !a->isVisible()) continue;
-    Anota(r, textos, donde + "/" + a->text(), a->text());
-    if (a->toolTip() != a->text() && !a->toolTip().isEmpty())
-      Anota(r, textos, donde + "/" + a->text() + " (tooltip)", a->toolTip());
+    // What follows a tab is the key a menu shows beside the caption.
+    const QString texto = a->text().section('\t', 0, 0);
+    Anota(r, textos, donde + "/" + texto, texto);
+    if (a->toolTip() != texto && !a->toolTip().isEmpty())
+      Anota(r, textos, donde + "/" + texto + " (tooltip)", a->toolTip());
     if (QMenu* m = a->menu(); m && vistos.insert(m).second)
-      Acciones(r, textos, donde + "/" + a->text(), m->actions(), vistos);
+      Acciones(r, textos, donde + "/" + texto, m->actions(), vistos);
   }
 }
 
@@ -184,7 +215,57 @@ std::set<std::string> Textos_Idioma(const std::string& def, int idioma) {
   return r;
 }
 
-std::vector<std::string> Captions_Ajenas(QWidget* raiz, const std::set<std::string>& textos) {
+Otros_Idiomas Textos_Otros_Idiomas(const std::string& def, int idioma, const std::set<std::string>& propios) {
+  Otros_Idiomas o;
+  std::ifstream f(def);
+  std::string linea, seccion;
+  int valor = 0;
+  while (std::getline(f, linea)) {
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    const std::string t = Recorta(linea);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      seccion = t.substr(1, t.find(']') - 1);
+      continue;
+    }
+    if (t == "FINIDIOMA") {
+      valor = 0;
+      continue;
+    }
+    if (t[0] != '"' && t != "VOID") continue;
+    const int este = valor++;
+    if (seccion == "Idiomas" || este == idioma || t == "VOID") continue;
+    const std::string texto = Normaliza_Caption(t.substr(1, t.rfind('"') > 0 ? t.rfind('"') - 1 : std::string::npos));
+    // Names are the same in every language.
+    if (texto.empty() || propios.count(texto) || Fijos().count(texto)) continue;
+    o.Textos.insert(texto);
+    for (const std::string& p : Palabras(texto))
+      if (Letras(p) >= 4) o.Palabras.insert(p);
+  }
+  // The words the language itself uses are its own, whatever the others say.
+  for (const std::string& t : propios)
+    for (const std::string& p : Palabras(t)) o.Palabras.erase(p);
+  return o;
+}
+
+bool De_Otro_Idioma(const std::string& caption, const std::set<std::string>& propios, const Otros_Idiomas& otros) {
+  if (propios.count(caption)) return false;
+  if (otros.Textos.count(caption)) return true;
+  for (const std::string& p : Palabras(caption))
+    if (otros.Palabras.count(p)) return true;
+  return false;
+}
+
+void Anota_Caption(std::vector<std::string>& r, const std::set<std::string>& textos, const Otros_Idiomas* otros,
+                   const std::string& donde, const std::string& caption) {
+  otros_ = otros;
+  Anota(r, textos, QString::fromStdString(donde), QString::fromStdString(caption));
+  otros_ = nullptr;
+}
+
+std::vector<std::string> Captions_Ajenas(QWidget* raiz, const std::set<std::string>& textos,
+                                         const Otros_Idiomas* otros) {
+  otros_ = otros;
   std::vector<std::string> r;
   std::set<const QMenu*> menus;
   // Menus that set their texts as they open.
@@ -195,6 +276,14 @@ std::vector<std::string> Captions_Ajenas(QWidget* raiz, const std::set<std::stri
     // Hidden for good, or until it is filled; menus show when they pop up.
     if (w != raiz && w->isHidden() && !qobject_cast<QMenu*>(w)) continue;
     const QString donde = Nombre(raiz) + "/" + Nombre(w);
+    // A text meant for every language at once: each line one language's.
+    if (auto* l = qobject_cast<QLabel*>(w); l && w->property("todos_idiomas").toBool()) {
+      for (const QString& linea : l->text().split('\n', Qt::SkipEmptyParts)) {
+        const std::string t = Normaliza_Caption(linea.toStdString());
+        if (!textos.count(t) && !(otros && otros->Textos.count(t))) r.push_back(donde.toStdString() + ": " + t);
+      }
+      continue;
+    }
     if (w->isWindow() && !qobject_cast<QMenu*>(w)) Anota(r, textos, donde + " (title)", w->windowTitle());
     if (auto* d = qobject_cast<QDockWidget*>(w)) Anota(r, textos, donde + " (title)", d->windowTitle());
     if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().startsWith('<')) Anota(r, textos, donde, l->text());
@@ -212,6 +301,7 @@ std::vector<std::string> Captions_Ajenas(QWidget* raiz, const std::set<std::stri
       Anota(r, textos, donde + " (tooltip)", b->toolTip());
     Acciones(r, textos, donde, w->actions(), menus);
   }
+  otros_ = nullptr;
   std::sort(r.begin(), r.end());
   r.erase(std::unique(r.begin(), r.end()), r.end());
   return r;

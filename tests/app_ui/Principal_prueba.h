@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Unit_form_menus_principal.h"
@@ -65,5 +66,24 @@ inline TMenuItemVetra* Item_Menu_Principal(TAForm_DorodEDE& w, int id, QString* 
       }
   return nullptr;
 }
+
+// The program speaks language `idioma` while the object lives, then the one
+// it spoke before.
+class En_Idioma {
+ public:
+  explicit En_Idioma(int idioma) : antes_(Idioma_Def_GPS.Idioma()) {
+    DString error;
+    EXPECT_TRUE(Idioma_Def_GPS.Pon_Idioma(idioma, error)) << error.Texto();
+  }
+  ~En_Idioma() {
+    DString error;
+    Idioma_Def_GPS.Pon_Idioma(antes_, error);
+  }
+  En_Idioma(const En_Idioma&) = delete;
+  En_Idioma& operator=(const En_Idioma&) = delete;
+
+ private:
+  int antes_;
+};
 
 }  // namespace prueba

@@ -205,8 +205,8 @@ TEST_F(Arranque, FormCreateInstallsEveryStartUpHook) {
   EXPECT_TRUE(TFrame_3D::Pregunta_Check);
   // Its context menu shows the main key set's keys: Ctrl+O opens a file.
   ASSERT_TRUE(TFrame_3D::Atajo_Comanda);
-  ASSERT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(502), 0x404F);
-  EXPECT_EQ(TFrame_3D::Atajo_Comanda(502), QKeySequence(Qt::CTRL | Qt::Key_O));
+  ASSERT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(701), 0x404F);
+  EXPECT_EQ(TFrame_3D::Atajo_Comanda(701), QKeySequence(Qt::CTRL | Qt::Key_O));
   EXPECT_TRUE(TFrame_3D::Atajo_Comanda(1359).isEmpty());
 
   // The formats' hooks.
@@ -330,6 +330,59 @@ TEST_F(Arranque, ActivateSplashShowsTheWindowOnceAndPostsTheContinuation) {
   w.ActivateSplash();
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(plat::Message_Pending(w.Handle(), WM_CONTINUA_INICIO));
+}
+
+// A track named on the command line while the data tree stays open from the
+// last run: the tree is docked when the window shows, and the track is fitted
+// to the map beside it, not to the whole window (both of its ends lie inside
+// the map frame, right of the tree), even when the continuation runs before
+// the window's layout did.
+TEST_F(Arranque, AStartUpFileIsFittedToTheMapBesideTheDockedTree) {
+  std::string gpx =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><trk><name>largo</name><trkseg>\n";
+  for (int i = 0; i < 400; ++i) {
+    char linea[160];
+    std::snprintf(linea, sizeof linea, "<trkpt lat=\"41.5\" lon=\"%.4f\"><ele>500</ele></trkpt>\n", 2.0 + i * 0.001);
+    gpx += linea;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  test::Temp_Dir dir;
+  const std::string fichero = dir.File("largo.gpx");
+  test::Write_File(fichero, gpx);
+  const bool arbol = config->Ver_Arbol.Valor();
+  config->Ver_Arbol.Set_Valor(true);
+  TAForm_DorodEDE::Reinicia_Activacion();
+  {
+    TAForm_DorodEDE w;
+    w.Pon_Argumentos({"senderix", fichero});
+    w.resize(1000, 700);
+    w.ActivateSplash();
+    ASSERT_NE(w.Frame_Arbol(), nullptr) << "docked when the window shows";
+    // The continuation first, before the event loop lays the window out.
+    plat::Pump_Messages();
+    ASSERT_TRUE(Espera([&] { return w.Visor()->Vuelos.Num_Tracks() == 1 && TAForm_DorodEDE::Continuacion_Hecha(); }));
+    Bombea(200);
+    TVolGPS& t = w.Visor()->Vuelos.Track(w.Visor()->Vuelos.Primer_Indice());
+    QWidget* caja = w.Frame_2D()->PaintBoxGPS;
+    QWidget* panel = w.findChild<QWidget*>("PanelFramesIzquierda");
+    ASSERT_TRUE(panel && panel->isVisible());
+    const int borde_arbol = panel->mapTo(&w, QPoint(panel->width(), 0)).x();
+    const QRect marco(caja->mapTo(&w, QPoint(0, 0)), caja->size());
+    EXPECT_GE(marco.left(), borde_arbol - 1);
+    int minimo = 1 << 30, maximo = -(1 << 30);
+    for (int i : {0, 200, 399}) {
+      TPointIG p;
+      ASSERT_TRUE(w.Visor()->Contexto.Coord_a_Pixel(t.Punto(i).Coord, p));
+      const QPoint en_ventana = caja->mapTo(&w, QPoint(p.x, p.y));
+      minimo = std::min(minimo, en_ventana.x());
+      maximo = std::max(maximo, en_ventana.x());
+      EXPECT_TRUE(marco.contains(en_ventana)) << i << ": x " << en_ventana.x() << " outside " << marco.left() << ".."
+                                              << marco.right();
+    }
+    EXPECT_GT(maximo - minimo, marco.width() * 7 / 10) << "fitted, not merely inside";
+  }
+  TAForm_DorodEDE::Reinicia_Activacion();
+  config->Ver_Arbol.Set_Valor(arbol);
 }
 
 // The continuation opens the command line's files, else what the

@@ -24,6 +24,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,6 +39,10 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Proyecciones.h"
+#include "Punt_coords.h"
+#include "Sol.h"
+#include "Test_util.h"
+#include "Visor_senderix.h"
 #include "Texto_5bits.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_principal.h"
@@ -301,6 +307,60 @@ TEST_F(BarraEstado, NightVisionSwitchedTwiceRestoresColours) {
   EXPECT_EQ(botones_dia[0]->palette().color(QPalette::Button), dia);
 }
 
+// The line under the window's tool-bar row, which parts it from the next row
+// (the map's views bar): light by day, dark at night, as the window shows it;
+// the day after a night has its light bar and line back.
+TEST_F(BarraEstado, TheLineBetweenToolBarRowsIsDarkAtNight) {
+  // The bars of the command sets, as at start-up.
+  w->Activa_Menus();
+  Bombea();
+  auto* barra = w->findChild<QToolBar*>("ToolBarConfigurable");
+  ASSERT_TRUE(barra && barra->isVisible());
+  // The brightest pixel of the bar's first and last rows, past its buttons.
+  auto luz = [&](int fila) {
+    const QImage im = w->grab().toImage();
+    const QRect r(barra->mapTo(w.get(), QPoint(0, 0)), barra->size());
+    const QWidget* ultimo = barra->childAt(barra->width() - 1, barra->height() / 2);
+    EXPECT_TRUE(ultimo == nullptr) << ultimo->metaObject()->className();
+    int maximo = 0;
+    for (int x = r.left() + r.width() / 2; x < r.right(); ++x) {
+      const QRgb q = im.pixel(x, fila < 0 ? r.bottom() + 1 + fila : r.top() + fila);
+      maximo = std::max({maximo, qRed(q), qGreen(q), qBlue(q)});
+    }
+    return maximo;
+  };
+  // The darkest pixel of the bar's middle row, past its buttons.
+  auto fondo = [&] {
+    const QImage im = w->grab().toImage();
+    const QRect r(barra->mapTo(w.get(), QPoint(0, 0)), barra->size());
+    int minimo = 255;
+    for (int x = r.left() + r.width() / 2; x < r.right(); ++x) {
+      const QRgb q = im.pixel(x, r.center().y());
+      minimo = std::min({minimo, qRed(q), qGreen(q), qBlue(q)});
+    }
+    return minimo;
+  };
+  EXPECT_GT(luz(-1), 200);
+  EXPECT_GT(fondo(), 200);
+  w->Ejecutar_Comanda(129);
+  Bombea();
+  ASSERT_TRUE(config->Vision_Nocturna.Valor());
+  barra = w->findChild<QToolBar*>("ToolBarConfigurable");
+  for (int fila : {0, 1, -2, -1}) {
+    SCOPED_TRACE(fila);
+    EXPECT_LE(luz(fila), 40);
+  }
+  // The parting line itself is there, dark.
+  const QImage im = w->grab().toImage();
+  const QPoint abajo = barra->mapTo(w.get(), QPoint(barra->width() - 3, barra->height() - 1));
+  EXPECT_EQ(im.pixelColor(abajo), TEstiloBarras::Color_Linea_Noche);
+  w->Ejecutar_Comanda(129);
+  Bombea();
+  barra = w->findChild<QToolBar*>("ToolBarConfigurable");
+  EXPECT_GT(luz(-1), 200);
+  EXPECT_GT(fondo(), 200);
+}
+
 TEST(MenuNoche, ItemPixels) {
   QPixmap icono(16, 16);
   icono.fill(Qt::red);
@@ -531,6 +591,67 @@ TEST_F(BarraEstado, NightPageWritesAtOnceAndTellsTheWindow) {
   config->Vision_Nocturna_Auto.Set_Valor(false);
   config->Brightness_Night_Map.Set_Valor(-50.0);
   TFrame_Opciones_Vis_Nocturna::Avisa_Ventana = nullptr;
+}
+
+// Automatic night vision: night from sunset to sunrise at the map's centre
+// (the ridge track lies at 40.6 N 3 E: sunset near 19:30 UTC in June). The
+// switch is made when day or night there changes, so that 129 in between
+// holds until the next sunrise or sunset; nothing changes without a map.
+TEST_F(BarraEstado, AutomaticNightVisionFollowsTheSunAtTheMapCentre) {
+  auto utc = [](int dia, int hora) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 5;
+    t.tm_mday = dia;
+    t.tm_hour = hora;
+    return timegm(&t);
+  };
+  const QColor gris(40, 40, 40);
+  auto oscura = [&] { return w->statusBar()->palette().color(QPalette::Window) == gris; };
+  config->Vision_Nocturna.Set_Valor(false);
+  config->Vision_Nocturna_Auto.Set_Valor(true);
+  // No map yet: nothing to ask the sun about.
+  w->Vision_Nocturna_Automatica(utc(21, 23));
+  EXPECT_FALSE(config->Vision_Nocturna.Valor());
+
+  test::Temp_Dir dir;
+  const std::string fichero = dir.File("ridge.trk");
+  std::filesystem::copy_file(test::Fixture("trk_ridge.trk"), fichero);
+  w->Abre_Ficheros_Inicio({fichero});
+  for (int i = 0; i < 2000 && w->Visor()->Vuelos.Num_Tracks() < 1; ++i) Bombea();
+  ASSERT_EQ(w->Visor()->Vuelos.Num_Tracks(), 1);
+  struct Paso {
+    int dia, hora;        // June 2026, UTC
+    bool conmuta_antes;   // command 129 first
+    bool noche;           // night vision after the look
+  } pasos[] = {
+      {21, 12, false, false}, {21, 18, false, false}, {21, 21, false, true},
+      {22, 2, false, true},   {22, 2, true, false},   {22, 3, false, false},
+      {22, 12, false, false}, {22, 23, false, true},  {23, 10, false, false},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(::testing::Message() << p.dia << " " << p.hora << "h");
+    if (p.conmuta_antes) w->Ejecutar_Comanda(129, nullptr, false, TOrigenComanda::Menu);
+    w->Vision_Nocturna_Automatica(utc(p.dia, p.hora));
+    Bombea();
+    EXPECT_EQ(config->Vision_Nocturna.Valor(), p.noche);
+    EXPECT_EQ(oscura(), p.noche);
+  }
+  // Switched off: the sun no longer matters.
+  config->Vision_Nocturna_Auto.Set_Valor(false);
+  w->Vision_Nocturna_Automatica(utc(23, 23));
+  EXPECT_FALSE(config->Vision_Nocturna.Valor());
+  // The options' notice (0x5567) looks at once, with the clock's time.
+  config->Vision_Nocturna_Auto.Set_Valor(true);
+  plat::Post_Message(w->Handle(), WM_COLORES_VENTANA);
+  Bombea();
+  TPuntoCoord centro;
+  const TRectIG vista = w->Visor()->Dc->Get_Rect();
+  ASSERT_TRUE(w->Visor()->Dc->Pixel_a_Coord(TPointIG(vista.Ancho() / 2, vista.Alto() / 2), centro));
+  EXPECT_NEAR(centro.Latitud, 40.6, 0.1);
+  EXPECT_NEAR(centro.Longitud, 3.0, 0.1);
+  EXPECT_EQ(config->Vision_Nocturna.Valor(), Es_De_Noche(centro, std::time(nullptr)));
+  config->Vision_Nocturna_Auto.Set_Valor(false);
 }
 
 TEST_F(BarraEstado, NightPageTellsTheRunningWindow) {

@@ -242,4 +242,33 @@ TEST_F(CalibracionPrincipal, Command307CalibratesTheLoadedMapAndCancelAsks) {
   EXPECT_EQ(w.Visor()->Charts.Num_Mapas(), 1);
 }
 
+// A picture without a calibration of its own starts in the configured default
+// projection; a text that does not read gives the automatic one (19).
+TEST_F(CalibracionPrincipal, APictureOpenedAsAMapTakesTheDefaultProjection) {
+  const std::string antes = config->Default_Projection.Valor();
+  struct Caso {
+    const char* texto;
+    int tipo;
+  } casos[] = {{"19,Automatic,0", 19}, {"1,Lat/Long,", 1}, {"0,UTM,31,N,", 0},
+               {"99,Nonsense,1,", 19}, {"", 19}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    config->Default_Projection.Set_Valor(c.texto);
+    TAForm_DorodEDE w;
+    w.resize(900, 700);
+    w.show();
+    Bombea(w);
+    cajas->Ficheros.push_back({foto});
+    w.Ejecutar_Comanda(306);
+    Bombea(w);
+    TFrame_Calibrar_Inferior* f = w.Frame_Calibracion();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Mapa()->Proyeccion_Mapa.Tipo(), c.tipo);
+    cajas->Respuestas.push_back(plat::IDYES);
+    f->BotCancelarClick();
+    Bombea(w);
+  }
+  config->Default_Projection.Set_Valor(antes.c_str());
+}
+
 }  // namespace

@@ -330,7 +330,11 @@ TEST_F(CanalesPrincipal, AnimationDelayInMinutesWithADecimalPoint) {
     const char* respuesta;
     double segundos;
   };
+  // The question in each language of the file.
+  const char* const preguntas[] = {"Delay in minutes: ", "Retraso en minutos: "};
   for (const Caso& c : {Caso{"1,5", 60}, Caso{"2.5", 150}, Caso{"", 0}, Caso{"0.01", 0.6}, Caso{"abc", 0}}) {
+    const int idioma = c.segundos == 150 ? 0 : 1;
+    prueba::En_Idioma en(idioma);
     config->Animacion_Retardada.Set_Valor(TDifTemps(90.0));
     g_preguntas.clear();
     g_respuestas = {c.respuesta};
@@ -338,7 +342,7 @@ TEST_F(CanalesPrincipal, AnimationDelayInMinutesWithADecimalPoint) {
     w->Ejecutar_Comanda(250);
     EXPECT_EQ(avisos, 1) << c.respuesta;
     ASSERT_EQ(g_preguntas.size(), 1u);
-    EXPECT_EQ(g_preguntas[0], "Retraso en minutos: ");
+    EXPECT_EQ(g_preguntas[0], preguntas[idioma]);
     EXPECT_DOUBLE_EQ(config->Animacion_Retardada.Get_Valor().Segundos(), c.segundos) << c.respuesta;
     if (QSlider* barra = w->Menus()->Barra_Animacion) EXPECT_EQ(barra->value(), int(c.segundos + 0.5)) << c.respuesta;
   }

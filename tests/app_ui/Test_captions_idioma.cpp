@@ -18,6 +18,12 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <QAbstractItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,7 +32,17 @@
 #include <string>
 #include <vector>
 
+#include "Baliza.h"
+#include "Balizas.h"
 #include "Captions_prueba.h"
+#include "Ruta.h"
+#include "Test_util.h"
+#include "Unit_form_opciones.h"
+#include "Unit_form_splash.h"
+#include "Unit_frame_arbol_datos.h"
+#include "Unit_frame_graficas.h"
+#include "Visor_senderix.h"
+#include "Vol_gps.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Plat_folders.h"
@@ -90,6 +106,8 @@ class Captions : public ::testing::TestWithParam<int> {
     DString error;
     ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(idioma_, error)) << error.Texto();
     textos_ = Textos_Idioma(plat::Program_Folder() + "/idioma.def", idioma_);
+    otros_ = prueba::Textos_Otros_Idiomas(plat::Program_Folder() + "/idioma.def", idioma_, textos_);
+    otros_.Estricto = idioma_ == 0;
     cajas_ = prueba::Cajas::Instala();
   }
   void TearDown() override {
@@ -98,8 +116,11 @@ class Captions : public ::testing::TestWithParam<int> {
     DString error;
     Idioma_Def_GPS.Pon_Idioma(1, error);
   }
+  // In English nothing may be another language's, not even a fixed name.
+  const prueba::Otros_Idiomas* Otros() const { return &otros_; }
   int idioma_ = 0;
   std::set<std::string> textos_;
+  prueba::Otros_Idiomas otros_;
   std::shared_ptr<prueba::Cajas> cajas_;
 };
 
@@ -128,6 +149,33 @@ TEST_P(Captions, TheCheckFindsCaptionsOfNoLanguageLine) {
   }
 }
 
+// In English, a Spanish text or word is found even where a fixed name or a
+// version would let a caption pass; an English text or a name is not.
+TEST_P(Captions, InEnglishTheCheckFindsAnotherLanguagesTexts) {
+  if (idioma_ != 0) GTEST_SKIP() << "the other languages' texts are looked for in English";
+  struct Caso {
+    const char* caption;
+    bool ajena;
+  } casos[] = {
+      {"Versi\xC3\xB3n 6.4.e", true},  // the splash's version, Spanish
+      {"Activo:", true},                // a Spanish word of a line's Spanish text
+      {"Cancelar", true},               // a fixed name, but Spanish
+      {"Command_Popup_Vuelos_Editar_Roadbook", true},
+      {"Version 6.4.e", false},
+      {"GPS", false},
+      {"Senderix", false},
+      {"Data tree", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caption);
+    QWidget raiz;
+    new QLabel(QString::fromUtf8(c.caption), &raiz);
+    const std::vector<std::string> ajenas = Captions_Ajenas(&raiz, textos_, Otros());
+    EXPECT_EQ(ajenas.size(), c.ajena ? 1u : 0u) << prueba::Lista(ajenas);
+    if (c.ajena && !ajenas.empty()) EXPECT_NE(ajenas[0].find("(another language)"), std::string::npos);
+  }
+}
+
 TEST_P(Captions, TheMainWindowItsMenusBarsAndDocksSpeakTheLanguage) {
   ASSERT_GT(textos_.size(), 300u);
   TAForm_DorodEDE w;
@@ -138,7 +186,108 @@ TEST_P(Captions, TheMainWindowItsMenusBarsAndDocksSpeakTheLanguage) {
     QCoreApplication::processEvents();
     plat::Pump_Messages();
   }
-  const std::vector<std::string> ajenas = Captions_Ajenas(&w, textos_);
+  const std::vector<std::string> ajenas = Captions_Ajenas(&w, textos_, Otros());
+  EXPECT_TRUE(ajenas.empty()) << ajenas.size() << " captions not in language " << idioma_ << ":\n"
+                              << prueba::Lista(ajenas);
+}
+
+// With a document loaded: the data tree's root and folders speak the
+// language; the context menu of every kind of element in the tree, the graph
+// frame of a track, the splash and every page of the options dialog show no
+// other language's caption.
+TEST_P(Captions, TheDocumentsTreeMenusGraphAndOptionsSpeakTheLanguage) {
+  test::Temp_Dir dir;
+  const std::string track = dir.File("senda.gpx"), cimas = dir.File("cimas.gpx"), ruta = dir.File("vuelta.gpx");
+  test::Write_File(track,
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><trk><name>senda</name><trkseg>\n"
+                   "<trkpt lat=\"41.47\" lon=\"1.93\"><ele>500</ele><time>2024-05-01T08:00:00Z</time></trkpt>\n"
+                   "<trkpt lat=\"41.48\" lon=\"1.95\"><ele>620</ele><time>2024-05-01T08:20:00Z</time></trkpt>\n"
+                   "<trkpt lat=\"41.49\" lon=\"1.97\"><ele>700</ele><time>2024-05-01T08:40:00Z</time></trkpt>\n"
+                   "</trkseg></trk></gpx>\n");
+  test::Write_File(cimas,
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\">"
+                   "<wpt lat=\"41.50\" lon=\"1.94\"><ele>812</ele><name>Cim</name></wpt></gpx>\n");
+  test::Write_File(ruta,
+                   "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"prueba\"><rte><name>Vuelta</name>"
+                   "<rtept lat=\"41.46\" lon=\"1.94\"/><rtept lat=\"41.46\" lon=\"1.98\"/></rte></gpx>\n");
+  TAForm_DorodEDE w;
+  w.resize(1280, 900);
+  TAForm_DorodEDE::Reinicia_Activacion();
+  w.ActivateSplash();
+  for (const std::string& f : {track, cimas, ruta}) ASSERT_TRUE(w.Abre_Fichero(f.c_str(), true)) << f;
+  if (!w.Frame_Arbol()) w.Conmuta_Arbol_Datos();
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    plat::Pump_Messages();
+  }
+  TFrame_Arbol_Datos* arbol = w.Frame_Arbol();
+  ASSERT_NE(arbol, nullptr);
+  std::vector<std::string> ajenas;
+  // Beyond the folders, only another language's captions are looked for:
+  // many fixed names there are no line of the file.
+  prueba::Otros_Idiomas solo = otros_;
+  solo.Solo_Otros = true;
+  // The root and the folders are the program's; what they hold is the user's.
+  const QAbstractItemModel* m = arbol->TreeViewDatos->model();
+  const QModelIndex raiz = m->index(0, 0);
+  ASSERT_TRUE(raiz.isValid());
+  prueba::Anota_Caption(ajenas, textos_, Otros(), "tree/root", raiz.data().toString().toStdString());
+  ASSERT_GE(m->rowCount(raiz), 5);
+  for (int i = 0; i < m->rowCount(raiz); ++i) {
+    const std::string caption = m->index(i, 0, raiz).data().toString().toStdString();
+    EXPECT_FALSE(caption.empty()) << "folder " << i << " has no caption";
+    prueba::Anota_Caption(ajenas, textos_, Otros(), "tree/folder " + std::to_string(i), caption);
+  }
+  // Each kind's context menu, as the tree builds it for its element.
+  TVisor_Senderix* v = w.Visor();
+  TVolGPS& t = v->Vuelos.Track(v->Vuelos.Primer_Indice());
+  TBalizas* lista = nullptr;
+  for (int i = v->Balizas.Primer_Indice(); i < v->Balizas.Primer_Indice() + v->Balizas.Num_Elems(); ++i)
+    if (v->Balizas.Existe(i) && v->Balizas.Elem(i).Num_Balizas() > 0) lista = &v->Balizas.Elem(i);
+  ASSERT_NE(lista, nullptr);
+  TBaliza& baliza = lista->Elem(lista->Primer_Indice());
+  TRuta& r = v->Rutas.Ruta(v->Rutas.Primer_Indice());
+  const std::vector<std::pair<const char*, TElementoGPS*>> elementos = {
+      {"document", v},      {"maps", &v->Charts},      {"reliefs", &v->Relieves}, {"tracks", &v->Vuelos},
+      {"track", &t},        {"waypoints", &v->Balizas}, {"waypoint list", lista}, {"waypoint", &baliza},
+      {"routes", &v->Rutas}, {"route", &r}};
+  for (const auto& [nombre, e] : elementos) {
+    ASSERT_TRUE(arbol->Selecciona(e)) << nombre;
+    ASSERT_TRUE(arbol->Prepara_Menu()) << nombre;
+    for (const std::string& a : Captions_Ajenas(arbol->PopupMenuNew, textos_, &solo))
+      ajenas.push_back(std::string("menu of the ") + nombre + ": " + a);
+  }
+  // The graph frame of the track, with its tool bar's list.
+  w.Conmuta_Graficas(nullptr);
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  TFrame_Graficas_2005* g = w.Frame_Graficas();
+  ASSERT_NE(g, nullptr);
+  for (const std::string& a : Captions_Ajenas(g, textos_, &solo)) ajenas.push_back("graph: " + a);
+  for (int i = 0; i < g->ComboBox_Grafiques->count(); ++i)
+    prueba::Anota_Caption(ajenas, textos_, &solo, "graph/ComboBox_Grafiques",
+                          g->ComboBox_Grafiques->itemText(i).toStdString());
+  // The splash as it stands after the language was chosen.
+  {
+    TForm_Splash splash(&w);
+    splash.Pon_Textos_Splash();
+    for (const std::string& a : Captions_Ajenas(&splash, textos_, &solo)) ajenas.push_back("splash: " + a);
+  }
+  // Every page of the options dialog, and its tree of pages.
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    for (QTreeWidgetItemIterator it(f.TreeViewOpciones); *it; ++it)
+      prueba::Anota_Caption(ajenas, textos_, &solo, "options/tree", (*it)->text(0).toStdString());
+    for (int i = 0; i < f.Num_Paginas(); ++i) {
+      f.Selecciona_Pagina(f.Clase_Pagina(i).c_str());
+      QCoreApplication::processEvents();
+      for (const std::string& a : Captions_Ajenas(&f, textos_, &solo))
+        ajenas.push_back("options/" + f.Clase_Pagina(i) + ": " + a);
+    }
+    f.BotonCancel->click();
+  };
+  w.Ejecutor().Ejecutar(501, nullptr, false);
+  TForm_Opciones::Al_Mostrar = nullptr;
+  std::sort(ajenas.begin(), ajenas.end());
+  ajenas.erase(std::unique(ajenas.begin(), ajenas.end()), ajenas.end());
   EXPECT_TRUE(ajenas.empty()) << ajenas.size() << " captions not in language " << idioma_ << ":\n"
                               << prueba::Lista(ajenas);
 }
@@ -228,7 +377,8 @@ TEST_P(Captions, EveryFormAndFrameSpeaksTheLanguage) {
     std::unique_ptr<QWidget> f(fabrica());
     f->show();
     QCoreApplication::processEvents();
-    for (const std::string& a : Captions_Ajenas(f.get(), textos_)) ajenas.push_back(std::string(nombre) + ": " + a);
+    for (const std::string& a : Captions_Ajenas(f.get(), textos_, Otros()))
+      ajenas.push_back(std::string(nombre) + ": " + a);
     f->hide();
   }
   EXPECT_TRUE(ajenas.empty()) << ajenas.size() << " captions not in language " << idioma_ << ":\n"

@@ -1,9 +1,12 @@
-// Closing the real main window with an edited track: the save check list comes
-// first and may keep the window, the last objects' workspace is written when
-// so configured, and the questions come in their order.
+// Closing the real main window with an edited track: the close confirmation
+// comes before anything closes, then the save check list, which may keep the
+// window; the last objects' workspace is written when so configured; a
+// session end under the save question writes nothing it asked about.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -48,6 +51,8 @@ class Lista_Guardar {
   std::vector<std::vector<std::string>> Vistas;
   std::deque<int> Respuestas;
   std::vector<int> Desmarca;
+  // Runs in place of an answer of 0: the list stays open under it.
+  std::function<void()> Sin_Respuesta;
 
  private:
   void Mira() {
@@ -67,6 +72,10 @@ class Lista_Guardar {
       if (!Respuestas.empty()) {
         r = Respuestas.front();
         Respuestas.pop_front();
+      }
+      if (r == 0 && Sin_Respuesta) {
+        Sin_Respuesta();
+        return;
       }
       (r == plat::IDYES ? f->BotSi : r == plat::IDNO ? f->BotNo : f->BotCancel)->click();
       return;
@@ -157,19 +166,22 @@ TEST_F(Cierre, AnEditedTrackIsAskedAboutAndTheLastObjectsAreWritten) {
       // Opening read the last objects' file away (it is read once).
       std::error_code ec;
       std::filesystem::remove(Defecto(), ec);
-      // A refusal must also forget a power-off request.
+      // A refusal must also forget a power-off request (its question, Yes,
+      // comes before the save list).
       w.Apagar = !c.cierra;
+      if (w.Apagar) cajas_->Respuestas = {plat::IDYES};
       EXPECT_EQ(w.close(), c.cierra);
       EXPECT_EQ(w.isVisible(), !c.cierra);
       // One check list with the track's name, and no box of its own.
       EXPECT_TRUE(lista_.Respuestas.empty());
+      EXPECT_TRUE(cajas_->Respuestas.empty());
       if (c.editado) {
         ASSERT_EQ(lista_.Vistas.size(), 1u);
         EXPECT_EQ(lista_.Vistas[0], std::vector<std::string>{"ridge.trk"});
       } else {
         EXPECT_TRUE(lista_.Vistas.empty());
       }
-      EXPECT_TRUE(cajas_->Vistas.empty());
+      EXPECT_EQ(cajas_->Vistas.size(), c.cierra ? 0u : 1u);
       if (!c.cierra) {
         EXPECT_FALSE(w.Apagar);
         EXPECT_EQ(lista_.Vistas.size(), 1u);
@@ -197,15 +209,22 @@ TEST_F(Cierre, AnEditedTrackIsAskedAboutAndTheLastObjectsAreWritten) {
   }
 }
 
-// Save check list, then the close confirmation, then the power-off question;
-// No to the confirmation keeps the window and forgets the power-off request.
-TEST_F(Cierre, TheQuestionsComeInTheirOrder) {
+// The close confirmation comes before anything closes, then the power-off
+// question, then the save check list: No to either question leaves the edited
+// track loaded, modified and unsaved, and forgets the power-off request.
+TEST_F(Cierre, TheCloseQuestionComesBeforeAnythingCloses) {
   test::Temp_Dir dir;
   const std::string fichero = dir.File("ridge.trk");
   std::filesystem::copy_file(test::Fixture("trk_ridge.trk"), fichero);
+  const std::string original = test::Read_File(fichero);
   config->Mostrar_Aviso_Cerrar.Set_Valor(true);
   TAForm_DorodEDE w;
-  ASSERT_NE(Abre_Track(w, fichero, true), nullptr);
+  TVolGPS* track = Abre_Track(w, fichero, true);
+  ASSERT_NE(track, nullptr);
+  const int puntos = track->Num_Puntos();
+  // Selected, as a click leaves it.
+  w.Visor()->Selecciona_Elemento(track);
+  ASSERT_EQ(w.Visor()->Senyalado(), track);
   TForm_MessageBox_Check* box = w.Form_Check();
   size_t cajas_al_confirmar = 99, listas_al_confirmar = 99;
   // Answers the confirmation once it shows (the close may run the event
@@ -224,33 +243,95 @@ TEST_F(Cierre, TheQuestionsComeInTheirOrder) {
     si = respuesta;
     QTimer::singleShot(0, box, contesta);
   };
-  // The track is saved (Yes in the check list), then No to the confirmation.
+  auto sigue_igual = [&] {
+    ASSERT_EQ(w.Visor()->Vuelos.Num_Tracks(), 1);
+    TVolGPS& t = w.Visor()->Vuelos.Track(w.Visor()->Vuelos.Primer_Indice());
+    EXPECT_EQ(&t, track);
+    EXPECT_EQ(w.Visor()->Senyalado(), track);
+    EXPECT_TRUE(t.Esta_Modificado());
+    EXPECT_EQ(t.Num_Puntos(), puntos);
+    EXPECT_EQ(test::Read_File(fichero), original);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.Apagar);
+  };
+
+  // No to the confirmation: no list, no box, nothing closed.
   lista_.Respuestas = {plat::IDYES};
   w.Apagar = true;
   responde(false);
   EXPECT_FALSE(w.close());
-  EXPECT_EQ(listas_al_confirmar, 1u);
+  EXPECT_EQ(listas_al_confirmar, 0u);
   EXPECT_EQ(cajas_al_confirmar, 0u);
-  EXPECT_FALSE(w.Apagar);
-  ASSERT_EQ(lista_.Vistas.size(), 1u);
+  EXPECT_TRUE(lista_.Vistas.empty());
   EXPECT_TRUE(cajas_->Vistas.empty());
-  EXPECT_NE(test::Read_File(fichero), test::Read_File(test::Fixture("trk_ridge.trk")));
+  sigue_igual();
 
-  // Nothing left to save: the confirmation (Yes), then the power-off question (No).
-  lista_.Vistas.clear();
+  // Yes, then No to the power-off question: still no list.
   cajas_->Respuestas = {plat::IDNO};
   w.Apagar = true;
   responde(true);
   EXPECT_FALSE(w.close());
-  EXPECT_EQ(listas_al_confirmar, 0u);
-  EXPECT_EQ(cajas_al_confirmar, 0u);
   EXPECT_TRUE(lista_.Vistas.empty());
   ASSERT_EQ(cajas_->Vistas.size(), 1u);
   EXPECT_EQ(cajas_->Vistas[0].texto, "¿Esta usted seguro que quiere apagar el PC?");
-  EXPECT_FALSE(w.Apagar);
+  sigue_igual();
 
-  config->Mostrar_Aviso_Cerrar.Set_Valor(false);
+  // Yes: the check list after the confirmation, and the track saved.
+  cajas_->Vistas.clear();
+  responde(true);
   EXPECT_TRUE(w.close());
+  EXPECT_EQ(listas_al_confirmar, 0u);
+  ASSERT_EQ(lista_.Vistas.size(), 1u);
+  EXPECT_TRUE(cajas_->Vistas.empty());
+  EXPECT_NE(test::Read_File(fichero), original);
+}
+
+// A session end (SIGTERM) while the save check list is open: the list goes
+// unanswered and the track is not written, the window closes and stops what
+// runs, and what was stored before (the confirmation's check box) stays.
+TEST_F(Cierre, AForcedCloseUnderTheSaveQuestionSavesNothingAndCloses) {
+  test::Temp_Dir dir;
+  const std::string fichero = dir.File("ridge.trk");
+  std::filesystem::copy_file(test::Fixture("trk_ridge.trk"), fichero);
+  const std::string original = test::Read_File(fichero);
+  config->Mostrar_Aviso_Cerrar.Set_Valor(true);
+  config->Cargar_Ultimos_Objetos.Set_Valor(true);
+  TAForm_DorodEDE w;
+  ASSERT_NE(Abre_Track(w, fichero, true), nullptr);
+  std::error_code ec;
+  std::filesystem::remove(Defecto(), ec);
+  int cerrada = 0;
+  w.OnCerrado = [&] { ++cerrada; };
+  TForm_MessageBox_Check* box = w.Form_Check();
+  std::function<void()> contesta = [&] {
+    if (!box->isVisible()) {
+      QTimer::singleShot(5, box, contesta);
+      return;
+    }
+    box->CheckBoxRepetir->click();
+    box->Bot1->click();
+  };
+  QTimer::singleShot(0, box, contesta);
+  bool lista_abierta = false;
+  lista_.Respuestas = {0};
+  lista_.Sin_Respuesta = [&] {
+    lista_abierta = true;
+    w.Cierre_Forzado();
+  };
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(lista_abierta);
+  ASSERT_EQ(lista_.Vistas.size(), 1u);
+  EXPECT_EQ(cerrada, 1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(TAForm_DorodEDE::Cerrando());
+  EXPECT_EQ(test::Read_File(fichero), original);
+  EXPECT_FALSE(std::filesystem::exists(Defecto()));
+  EXPECT_FALSE(config->Mostrar_Aviso_Cerrar.Valor());
+  // No question is left on the screen.
+  for (QWidget* v : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QDialog*>(v);
+    EXPECT_FALSE(d && d->isVisible()) << v->metaObject()->className();
+  }
 }
 
 }  // namespace

@@ -10,16 +10,22 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Config_gps.h"
 #include "Enum_serial.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Kit_dispositivo.h"
+#include "Lista_protocolos.h"
+#include "Panel_graviter.h"
+#include "Protocolos.h"
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Receptor_garmin.h"
 #include "Test_util.h"
+#include "Thread_comm.h"
+#include "Unit_form_controlpanel_difigly.h"
 #include "Unit_form_esperar_gps.h"
 #include "Unit_form_principal.h"
 
@@ -92,6 +98,41 @@ TEST_F(ComandasGPS, IdentifyShowsTheReceiversAnswerAfterTheWaitDialog) {
   EXPECT_NE(cajas_->Vistas[0].texto.find("GPS SIMULADO Software Version 2.00"), std::string::npos)
       << cajas_->Vistas[0].texto;
   EXPECT_EQ(cajas_->Vistas[0].flags & 0xF0, unsigned(plat::MB_ICONINFORMATION));
+}
+
+// The control panel: read, edited by the protocol's editor, written back only
+// when the user accepted a change; the receiver stays out of it (the wait
+// dialog is replaced by one that records the transfer commands).
+TEST_F(ComandasGPS, ControlPanelIsReadEditedAndWrittenBackOnlyWhenAccepted) {
+  TConfigPuerto p = config->Puertos.Get_Puerto(0);
+  p.Nombre_Protocolo = "Digifly";
+  config->Puertos.Pon_Puerto(0, p);
+  ASSERT_TRUE(Lista_Protocolos().Protocolo_Actual()->Tiene_Panel_Control());
+  std::vector<int> comandas;
+  static int panel;
+  Pon_Dialogo_Espera([&](int, void* argumento, int comanda, TEventoGPS*) {
+    comandas.push_back(comanda);
+    if (comanda == COM_LEE_PANEL) *static_cast<void**>(argumento) = &panel;
+    return 1;
+  });
+  struct Caso {
+    bool acepta;
+    std::vector<int> esperadas;
+  } casos[] = {{true, {COM_LEE_PANEL, COM_GUARDA_PANEL}}, {false, {COM_LEE_PANEL}}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.acepta ? "accepted" : "cancelled");
+    int editado = 0;
+    Pon_Editor_Panel_Graviter([&](TDatosPanelGraviter&) {
+      ++editado;
+      return c.acepta;
+    });
+    comandas.clear();
+    w_->Ejecutar_Comanda(1020);
+    EXPECT_EQ(editado, 1);
+    EXPECT_EQ(comandas, c.esperadas);
+  }
+  Pon_Editor_Panel_Graviter(Edita_Panel_Digifly);
+  Instala_Dialogos_Dispositivos(w_.get());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,16 +19,20 @@
 #include "Balizas.h"
 #include "Comm_pda.h"
 #include "Config_gps.h"
+#include "Config_puertos.h"
 #include "Contenedor.h"
+#include "Estado_comandas.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Plat_messages.h"
+#include "Principal_prueba.h"
 #include "Programa_prueba.h"
 #include "Rapi_prueba.h"
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
+#include "Vector_comandas.h"
 #include "Vol_gps.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +103,36 @@ class ComandasPDA : public ::testing::Test {
   const std::string anterior_ = CRencherRAPI::Nombre_Biblioteca;
   void* lib_ = nullptr;
 };
+
+// Without the link library no pocket command is offered: the GPS menu, a
+// track's, a route's and a map's context entries leave them out; with the
+// library they come back. The second serial link stays, greyed while no
+// second port is configured.
+TEST_F(ComandasPDA, WithoutTheLinkLibraryThePocketCommandsAreNotOffered) {
+  const int bolsillo[] = {1019, 765, 859, 410, 360, 656, 731, 1206, 247, 1508};
+  w_->Activa_Menus();
+  for (const bool con_biblioteca : {false, true}) {
+    SCOPED_TRACE(con_biblioteca);
+    if (con_biblioteca)
+      ASSERT_NE(Mano(), nullptr);
+    else
+      Sin_Biblioteca();
+    for (int id : bolsillo) EXPECT_EQ(Calcula_Estado_Comanda(id, w_->Visor()).Visible, con_biblioteca) << id;
+    // What the user sees: the shipped GPS menu's entry, after the refresh.
+    w_->Actu_Checks_Global();
+    QCoreApplication::processEvents();
+    TMenuItemVetra* item = prueba::Item_Menu_Principal(*w_, 1019);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->isVisible(), con_biblioteca);
+    // Neighbours that need no handheld stay.
+    EXPECT_TRUE(Calcula_Estado_Comanda(1001, w_->Visor()).Visible);
+    EXPECT_TRUE(Calcula_Estado_Comanda(756, w_->Visor()).Visible);
+    const TEstadoComanda segundo = Calcula_Estado_Comanda(242, w_->Visor());
+    EXPECT_TRUE(segundo.Visible);
+    ASSERT_LE(config->Puertos.Num(), 1);  // a fresh program folder: one port
+    EXPECT_FALSE(segundo.Activo);
+  }
+}
 
 // Without the link library every command says so, and nothing is saved,
 // converted or asked.
@@ -246,3 +281,36 @@ TEST_F(ComandasPDA, AnEmptyWaypointListSendsNothing) {
 }
 
 }  // namespace
+
+// A context submenu whose only entry is a pocket command (a relief's
+// "Advanced") is not offered without the link library, rather than opening
+// empty; its neighbour stays.
+TEST_F(ComandasPDA, AContextSubmenuOfPocketCommandsAloneIsNotOfferedWithoutTheLink) {
+  w_->Activa_Menus();
+  const QString avanzado = QString::fromUtf8(Idioma_DorodEDE.Texto(96));
+  const QString herramientas = QString::fromUtf8(Idioma_Menu.Texto(150));
+  for (const bool con_biblioteca : {false, true}) {
+    SCOPED_TRACE(con_biblioteca);
+    if (con_biblioteca)
+      ASSERT_NE(Mano(), nullptr);
+    else
+      Sin_Biblioteca();
+    TVectorComandas cjto;
+    cjto.Anyade_Comanda(653);
+    auto* sub = new TVectorComandas;
+    sub->Anyade_Comanda(656);
+    cjto.Anyade_Submenu(Idioma_DorodEDE.Texto(96), sub);
+    sub = new TVectorComandas;
+    sub->Anyade_Comanda(658);
+    cjto.Anyade_Submenu(Idioma_Menu.Texto(150), sub);
+    QMenu menu;
+    ASSERT_TRUE(w_->Construye_Menu_Comandas(&menu, cjto));
+    std::vector<std::string> vistos;
+    for (QAction* a : menu.actions())
+      if (a->isVisible()) vistos.push_back(a->text().toStdString());
+    std::vector<std::string> esperados = {Idioma_Relieves.Texto(132)};
+    if (con_biblioteca) esperados.push_back(avanzado.toStdString());
+    esperados.push_back(herramientas.toStdString());
+    EXPECT_EQ(vistos, esperados);
+  }
+}

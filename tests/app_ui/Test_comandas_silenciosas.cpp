@@ -1,14 +1,15 @@
 // No command of the main window's table is silent once the program has
-// started: every id has a handler, is empty on purpose ("Vacio" or no name),
-// or is on the checked-in list of commands whose subsystem comes later
-// (comandas_pendientes.txt beside this file). A listed id that gained a
-// handler fails too, so that the list only shrinks.
+// started: every id has a handler or is empty on purpose ("Vacio" or no
+// name). The checked-in list of waiting commands (comandas_pendientes.txt
+// beside this file) stays empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Ejecutor_comandas.h"
 #include "Programa_prueba.h"
@@ -31,11 +32,11 @@ std::set<int> Pendientes() {
   return ids;
 }
 
-TEST(ComandasSilenciosas, EveryCommandOfTheTableActsOrWaitsForItsSubsystem) {
+TEST(ComandasSilenciosas, EveryCommandOfTheTableActs) {
   prueba::Prepara_Programa();
   auto cajas = prueba::Cajas::Instala();
   const std::set<int> pendientes = Pendientes();
-  ASSERT_FALSE(pendientes.empty());
+  EXPECT_TRUE(pendientes.empty()) << pendientes.size() << " commands listed as waiting";
   {
     TAForm_DorodEDE w;
     w.Activa_Menus();
@@ -46,10 +47,13 @@ TEST(ComandasSilenciosas, EveryCommandOfTheTableActsOrWaitsForItsSubsystem) {
       if (!e.Construida(id) && !nombre.empty() && nombre != "Vacio") silenciosas.insert(id);
     }
     for (int id : silenciosas)
-      EXPECT_TRUE(pendientes.count(id)) << "command " << id << " (" << e.Nombre_Manejador(id) << ") does nothing";
-    for (int id : pendientes)
-      EXPECT_TRUE(silenciosas.count(id)) << "command " << id << " (" << e.Nombre_Manejador(id)
-                                         << ") is built or gone: remove it from comandas_pendientes.txt";
+      ADD_FAILURE() << "command " << id << " (" << e.Nombre_Manejador(id) << ") does nothing";
+    // The ids that were last to gain a handler, or to be empty on purpose.
+    for (int id : {551, 1020, 1607, 1609, 1622, 1623, 1628}) {
+      const std::vector<int> ids = e.Ids();
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id << " left the table";
+      EXPECT_TRUE(e.Construida(id) || e.Nombre_Manejador(id) == "Vacio") << id;
+    }
   }
   cajas->Quita();
 }

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,11 +22,13 @@
 #include <thread>
 
 #include "Avisos.h"
+#include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Principal_prueba.h"
 #include "Test_util.h"
+#include "Unit_form_messagebox_check.h"
 #include "Unit_form_principal.h"
 #include "Unit_form_script.h"
 #include "Unit_frame_warnings.h"
@@ -146,6 +149,16 @@ TEST_F(EditorScript, ClosingTheMainWindowAsksForAModifiedScript) {
   f->RichEditCode->insertPlainText("x = 1;\n");
   cajas->Vistas.clear();
   cajas->Respuestas = {plat::IDCANCEL};
+  // Yes to "close the program?", which comes first when it is asked.
+  TForm_MessageBox_Check* confirma = w->Form_Check();
+  std::function<void()> si = [&] {
+    if (!confirma->isVisible()) {
+      QTimer::singleShot(5, confirma, si);
+      return;
+    }
+    confirma->Bot1->click();
+  };
+  if (config->Mostrar_Aviso_Cerrar.Valor()) QTimer::singleShot(0, confirma, si);
   EXPECT_FALSE(w->close());
   ASSERT_FALSE(cajas->Vistas.empty());
   EXPECT_NE(cajas->Vistas[0].texto.find("new.sxs"), std::string::npos) << cajas->Vistas[0].texto;

@@ -214,6 +214,63 @@ TEST_F(DescargasPrincipal, AFailedDownloadLeavesNoElementAndNoFile) {
   EXPECT_NE(cajas->Vistas[0].texto.find("404"), std::string::npos) << cajas->Vistas[0].texto;
 }
 
+// Kept downloads ([Internet] Save_Downloads_Permanent): a new download of the
+// same address that fails leaves the copy stored earlier as it was, and the
+// box says why.
+TEST_F(DescargasPrincipal, AFailedDownloadKeepsTheCopyStoredEarlier) {
+  const std::string carpeta = dir.File("descargas");
+  fs::create_directories(carpeta);
+  // The settings are the suite's: the next test downloads as before.
+  struct Restaura {
+    bool permanente = config->Save_Downloads_Permanent.Valor();
+    DString carpeta = config->dir_downloads.Copia();
+    ~Restaura() {
+      config->Save_Downloads_Permanent.Set_Valor(permanente);
+      config->dir_downloads.Set_Valor(carpeta.Texto());
+    }
+  } restaura;
+  config->Save_Downloads_Permanent.Set_Valor(true);
+  config->dir_downloads.Set_Valor(carpeta.c_str());
+  servidor.Ruta("/tracks/vuelta.trk", track);
+  std::string nombre = servidor.Url("/tracks/vuelta.trk");
+  ASSERT_NE(w->Abre_Fichero(nombre, true, 0, nullptr), nullptr);
+  const std::string guardado = carpeta + "/vuelta.trk";
+  ASSERT_EQ(nombre, guardado);
+  auto respuesta = [](int estado, const char* razon, const std::string& cuerpo) {
+    test::Respuesta_HTTP r;
+    r.estado = estado;
+    r.razon = razon;
+    r.cuerpo = cuerpo;
+    return r;
+  };
+  test::Respuesta_HTTP cortado = respuesta(200, "OK", track.substr(0, 100));
+  cortado.longitud_anunciada = int64_t(track.size());
+  struct Caso {
+    const char* nombre;
+    test::Respuesta_HTTP r;
+    const char* texto;
+  } casos[] = {
+      {"404", respuesta(404, "Not Found", "<!DOCTYPE html><p>gone</p>"), "Error reading HTTP 404 Not Found"},
+      {"500", respuesta(500, "Internal Server Error", "<html>oops</html>"),
+       "Error reading HTTP 500 Internal Server Error"},
+      {"twice 404", respuesta(404, "Not Found", "gone"), "Error reading HTTP 404 Not Found"},
+      {"cut short", cortado, "Error reading HTTP 18"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    servidor.Ruta("/tracks/vuelta.trk", c.r);
+    cajas->Vistas.clear();
+    nombre = servidor.Url("/tracks/vuelta.trk");
+    EXPECT_EQ(w->Abre_Fichero(nombre, true, 0, nullptr), nullptr);
+    EXPECT_EQ(test::Read_File(guardado), track);
+    std::vector<std::string> ficheros;
+    for (const auto& f : fs::directory_iterator(carpeta)) ficheros.push_back(f.path().filename());
+    EXPECT_EQ(ficheros, std::vector<std::string>{"vuelta.trk"});
+    ASSERT_EQ(cajas->Vistas.size(), 1u);
+    EXPECT_EQ(cajas->Vistas[0].texto, c.texto);
+  }
+}
+
 TEST_F(DescargasPrincipal, ADownloadedScriptRunsOnlyWhenTheUserSaysYes) {
   servidor.Ruta("/s.sxs", "print 1\r\n");
   std::string nombre = servidor.Url("/s.sxs");

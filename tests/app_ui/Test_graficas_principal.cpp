@@ -38,9 +38,11 @@
 #include "Gestion_graficas_2.h"
 #include "Visor_senderix.h"
 #include "Baliza.h"
+#include "Balizas.h"
 #include "Cjto_polilineas.h"
 #include "Polilineas.h"
 #include "Ruta.h"
+#include "Tabla_proximidad_wpts_tracks.h"
 #include "Vol_gps.h"
 
 namespace {
@@ -145,6 +147,46 @@ TEST_F(GraficasPrincipal, TheGraphFrameDocksWithItsAxesAndClosesAgain) {
   w->Conmuta_Graficas(t);
   ASSERT_NE(w->Frame_Graficas(), nullptr);
   EXPECT_TRUE(w->Frame_Graficas()->Vol_Unico);
+}
+
+// A waypoint beside the track is named over the graph, above the plot's top
+// edge: the plot leaves room for the whole label inside the chart.
+TEST_F(GraficasPrincipal, TheWaypointsNamesOverTheGraphStayInsideTheChart) {
+  TVolGPS* t = Abre_Track();
+  ASSERT_NE(t, nullptr);
+  TBalizas& lista = w->Visor()->Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Nombre_Baliza = "Cumbre";
+  b->Coord = t->Punto(30).Coord;
+  lista.Inserta_Baliza(b, -1, false);
+  lista.Marca_Modificado();  // its extent follows
+  w->Conmuta_Graficas(nullptr);
+  Bombea();
+  TFrame_Graficas_2005* f = w->Frame_Graficas();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(w->Visor()->Tabla_Proximidad, nullptr);
+  w->Visor()->Tabla_Proximidad->Recalcula();
+  const auto etiquetas = f->Etiquetas_Puntos();
+  ASSERT_EQ(etiquetas.size(), 1u);
+  EXPECT_EQ(etiquetas[0].Texto, "Cumbre");
+  f->Chart2->repaint();
+  const QImage imagen = f->Chart2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const TRectIG r = f->Grafico().Rect_Grafica();
+  const int arriba = r.top - TFrame_Graficas_2005::kAltura_Etiqueta;
+  EXPECT_GE(arriba, 0) << "the label's top row lies inside the chart";
+  // The label's silver box: its first row is drawn, near the flag's column.
+  double x = 0, y = 0;
+  f->Valores_Punto(etiquetas[0].Punto, x, y);
+  const TPointIG p = f->Pixel_Activo(x, y);
+  int plata_arriba = 0, plata = 0;
+  for (int yy = std::max(0, arriba); yy < r.top; ++yy)
+    for (int xx = std::max(0, p.x - 10); xx < std::min(imagen.width(), p.x + 40); ++xx)
+      if (imagen.pixel(xx, yy) == qRgb(0xC0, 0xC0, 0xC0)) {
+        ++plata;
+        if (yy == arriba) ++plata_arriba;
+      }
+  EXPECT_GT(plata_arriba, 5) << "the box's top edge is not cut";
+  EXPECT_GT(plata, 40);
 }
 
 TEST_F(GraficasPrincipal, TheScriptEventWritesThePictureOfATracksGraph) {

@@ -1,7 +1,8 @@
 // Commands 722 and 415 on the real main window: a delimited text file becomes
 // a new track or waypoint list through the file, text import and projection
 // dialogs; cancelling any of them imports nothing; unreadable lines are
-// counted in a closing box.
+// counted in a closing box. With one waypoint file at a time, a modified list
+// is offered for saving before the import replaces it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "Baliza.h"
 #include "Balizas.h"
+#include "Config_gps.h"
+#include "Elemento_io.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Importa_texto.h"
@@ -126,14 +130,19 @@ TEST_F(ImportaTexto, TrackWithHeaderAndBlankLineGivesTwoLegs) {
   EXPECT_NEAR(t->Punto(199).Coord.Longitud, 2.199, 1e-9);
   // The header was counted in the closing box.
   ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_NE(cajas->Vistas[0].texto.find("200 points"), std::string::npos) << cajas->Vistas[0].texto;
-  EXPECT_NE(cajas->Vistas[0].texto.find("1 line"), std::string::npos) << cajas->Vistas[0].texto;
+  // In the language the program runs in.
+  const auto idioma = [](int n, auto... args) { return std::string(Formatea_Idioma(Idioma_DorodEDE.Texto(n), args...).Texto()); };
+  const std::string informe = idioma(224, 200) + "\n" + idioma(225, 1) + "\n" + idioma(226, 1, Idioma_DorodEDE.Texto(227));
+  EXPECT_EQ(cajas->Vistas[0].texto, informe);
 
   // The same file again: the loaded track stays alone.
   cajas->Ficheros.push_back({fichero});
   Responde_Importar({2502, 2503, -1}, true);
   w->Ejecutar_Comanda(722);
   EXPECT_EQ(Num_Tracks(), antes + 1);
+  // ... and the box says so instead of counting points that went nowhere.
+  ASSERT_EQ(cajas->Vistas.size(), 2u);
+  EXPECT_EQ(cajas->Vistas[1].texto, informe + "\n" + idioma(233, dir.File("registro.trk").c_str()));
 }
 
 TEST_F(ImportaTexto, CancellingAnyStepImportsNothing) {
@@ -177,7 +186,8 @@ TEST_F(ImportaTexto, WaypointsFromSpreadsheetInUtm) {
   EXPECT_FLOAT_EQ(b.Coord.Altitud, 812.5f);
   EXPECT_TRUE(lista->Esta_Modificado());
   ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_NE(cajas->Vistas[0].texto.find("2 lines"), std::string::npos) << cajas->Vistas[0].texto;
+  const std::string saltadas = Formatea_Idioma(Idioma_DorodEDE.Texto(225), 2).Texto();
+  EXPECT_NE(cajas->Vistas[0].texto.find(saltadas), std::string::npos) << cajas->Vistas[0].texto;
 }
 
 TEST_F(ImportaTexto, UnreadableWaypointFileIsReportedBeforeTheProjection) {
@@ -191,6 +201,79 @@ TEST_F(ImportaTexto, UnreadableWaypointFileIsReportedBeforeTheProjection) {
   ASSERT_EQ(cajas->Vistas.size(), 1u);
   EXPECT_NE(cajas->Vistas[0].texto.find("missing.csv"), std::string::npos);
   EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
+}
+
+// The imported list replaces every loaded one: the user is asked about a
+// modified list first, as when opening a file or starting a new list. Cancel
+// keeps it and imports nothing, No drops the changes, Yes saves them.
+TEST_F(ImportaTexto, WaypointImportAsksToSaveAModifiedListFirst) {
+  const bool multiples = config->Multiples_WaypointFiles.Valor();
+  config->Multiples_WaypointFiles.Set_Valor(false);
+  const std::string csv = dir.File("puntos.csv");
+  test::Write_File(csv, "2.1;41.5;Uno\n2.2;41.6;Dos\n2.3;41.7;Tres\n");
+  struct Caso {
+    int respuesta;
+    bool importa, guarda;
+  } casos[] = {{plat::IDCANCEL, false, false}, {plat::IDNO, true, false}, {plat::IDYES, true, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.respuesta);
+    const std::string mios = dir.File("mios" + std::to_string(c.respuesta) + ".gpx");
+    const std::string guardado =
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+        "<wpt lat=\"42.0\" lon=\"1.0\"><name>Refugio</name></wpt></gpx>";
+    test::Write_File(mios, guardado);
+    ASSERT_TRUE(w->Visor()->Cierra_Todas_Balizas());
+    TBalizas& activa = w->Visor()->Balizas_Activas();
+    ASSERT_TRUE(TElementoIO::Global().Abre_Fichero(activa, mios.c_str()));
+    ASSERT_EQ(activa.Num_Balizas(), 1);
+    activa.Desmarca_Modificado();
+    ASSERT_STREQ(activa.Fichero.Texto(), mios.c_str());
+    auto* b = new TBaliza(&activa);
+    b->Nombre_Baliza = "Fuente";
+    b->Coord = TPuntoCoord(1.5, 42.5, 900);
+    activa.Inserta_Baliza(b, -1, false);
+    activa.Marca_Modificado();
+    ASSERT_TRUE(activa.Esta_Modificado());
+    cajas->Vistas.clear();
+    cajas->Dialogos.clear();
+    cajas->Respuestas = {c.respuesta};
+    cajas->Ficheros.clear();
+    if (c.importa) {
+      cajas->Ficheros.push_back({csv});
+      Responde_Importar({2502, 2503, 701}, true);
+    }
+    w->Ejecutar_Comanda(415);
+
+    // The question came first, naming the list's file, with Yes, No and Cancel.
+    ASSERT_GE(cajas->Vistas.size(), 1u);
+    EXPECT_NE(cajas->Vistas[0].texto.find(mios), std::string::npos) << cajas->Vistas[0].texto;
+    EXPECT_EQ(cajas->Vistas[0].flags & 0xF, unsigned(plat::MB_YESNOCANCEL));
+    EXPECT_TRUE(cajas->Respuestas.empty());
+    std::vector<TBalizas*> listas;
+    for (TBalizas* l : w->Visor()->Balizas.Listas)
+      if (l) listas.push_back(l);
+    ASSERT_EQ(listas.size(), 1u);
+    if (!c.importa) {
+      // Nothing else was asked and the modified list is as it was.
+      EXPECT_TRUE(cajas->Dialogos.empty());
+      EXPECT_EQ(listas[0], &activa);
+      EXPECT_EQ(activa.Num_Balizas(), 2);
+      EXPECT_TRUE(activa.Esta_Modificado());
+      // Left unsaved for the next case.
+      activa.Desmarca_Modificado();
+    } else {
+      EXPECT_TRUE(cajas->Ficheros.empty());
+      ASSERT_EQ(listas[0]->Num_Balizas(), 3);
+      EXPECT_STREQ(listas[0]->Elem(listas[0]->Primer_Indice()).Nombre_Baliza.Texto(), "Uno");
+    }
+    // The file holds the new waypoint only when the user said Yes.
+    const std::string en_disco = test::Read_File(mios);
+    EXPECT_EQ(en_disco.find("Fuente") != std::string::npos, c.guarda) << en_disco;
+    if (!c.guarda) EXPECT_EQ(en_disco, guardado);
+    EXPECT_NE(en_disco.find("Refugio"), std::string::npos);
+    w->Visor()->Balizas_Activas().Desmarca_Modificado();
+  }
+  config->Multiples_WaypointFiles.Set_Valor(multiples);
 }
 
 }  // namespace

@@ -514,6 +514,46 @@ TEST_F(OptimizacionPrincipal, TheTrackIsStoredUnderItsIgcNameBeforeTheFrameOpens
   EXPECT_FALSE(Frame_Abierto(*w));
 }
 
+// The save dialog says why it comes and opens in the track's own folder, not
+// in a tracks folder remembered by a settings file copied from another
+// installation, nor, for a track read by a name relative to the working
+// folder, in a remembered folder that still exists.
+TEST_F(OptimizacionPrincipal, TheSaveDialogOpensInTheTracksOwnFolderAndSaysWhy) {
+  config->Default_IGC_Name.Set_Valor("XABC");
+  fs::create_directories(dir.File("vuelos"));
+  fs::create_directories(dir.File("otra"));
+  for (const char* n : {"uno", "dos", "tres"})
+    fs::copy_file(test::Fixture("igc_flight.igc"), dir.File(std::string("vuelos/") + n + ".igc"));
+  const std::string antes = fs::current_path().string();
+  fs::current_path(dir.Path());
+  struct Caso {
+    std::string recordada;  // [Directorios] Vuelos
+    std::string abierto;    // as the track was opened
+  } casos[] = {
+      {"/old/senderix/tracks", dir.File("vuelos/uno.igc")},
+      {"/old/senderix/tracks", "vuelos/dos.igc"},
+      {dir.File("otra"), "vuelos/tres.igc"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.recordada + " " + c.abierto);
+    config->Vuelos.Set_Valor(c.recordada.c_str());
+    TVolGPS* t = Abre_Track(c.abierto);
+    ASSERT_NE(t, nullptr);
+    w->Visor()->Pon_Activo(t);
+    const size_t antes_dialogos = cajas->Dialogos.size();
+    w->Ejecutar_Comanda(766);  // the dialog is cancelled
+    Bombea();
+    ASSERT_EQ(cajas->Dialogos.size(), antes_dialogos + 1);
+    EXPECT_EQ(cajas->Dialogos.back().folder, dir.File("vuelos"));
+    EXPECT_EQ(cajas->Dialogos.back().title, Idioma_Vuelos.Texto(315));
+    EXPECT_FALSE(Frame_Abierto(*w));
+    w->Visor()->Pon_Activo(nullptr);
+    w->Ejecutar_Comanda(709);
+    Bombea();
+  }
+  fs::current_path(antes);
+}
+
 TEST_F(OptimizacionPrincipal, ATrackWithoutTimesIsRefused) {
   config->Default_IGC_Name.Set_Valor("XABC");
   test::Write_File(dir.File("sin.gpx"),
@@ -876,10 +916,21 @@ TEST_F(LibroPrincipal, Command705OpensTheServersLogbookByNameOrFromItsDialogAndC
   for (const auto& p : web.Registro()) pedidos += p.ruta.rfind("/th/club.zip?", 0) == 0 ? 1 : 0;
   EXPECT_EQ(pedidos, 1);
   // With the frame open, 705 only closes it, whatever its data.
+  const std::string copia = Libro_Vuelos().Fichero.Texto();
   w->Ejecutar_Comanda(705, "old");
   Bombea();
   EXPECT_EQ(w->Frame_Libro(), nullptr);
   EXPECT_FALSE(Libro_Vuelos().Abierto());
+  // A workspace saved now names no logbook: read back, it would open the
+  // closed server copy again.
+  test::Write_File(dir.File("vista.gpx"), kGpx_Tres);  // a view for the workspace
+  ASSERT_TRUE(w->Abre_Fichero(dir.File("vista.gpx").c_str(), true));
+  Bombea();
+  const std::string cjt = dir.File("despues.cjt");
+  cajas->Ficheros.push_back({cjt});
+  w->Ejecutar_Comanda(902);
+  ASSERT_TRUE(fs::exists(cjt));
+  EXPECT_EQ(test::Read_File(cjt).find(fs::path(copia).filename().string()), std::string::npos);
 
   // "old": the server's dialog; cancelled, nothing opens.
   bool dialogo = false;

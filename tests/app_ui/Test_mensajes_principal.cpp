@@ -31,6 +31,7 @@
 #include "Datums.h"
 #include "Energia_logind.h"
 #include "Idc_senderix.h"
+#include "Idioma_gps.h"
 #include "Teclas.h"
 #include "Plat_audio.h"
 #include "Plat_folders.h"
@@ -655,7 +656,7 @@ TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
   cajas->Ficheros = {{t}};
   w->Ejecutar_Comanda(721);
   ASSERT_EQ(cajas->Dialogos.size(), 1u);
-  EXPECT_EQ(cajas->Dialogos[0].title, "Seleccionar ploteo a simular:");
+  EXPECT_EQ(cajas->Dialogos[0].title, Idioma_Vuelos.Texto(327));
   EXPECT_EQ(std::string(config->Track_Default_Simulador.Valor()), t);
   ASSERT_TRUE(w->Simulando());
   EXPECT_TRUE(w->TimerPlay->isActive());

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "Barra_estado.h"
 #include "Cjtos_comandas.h"
@@ -285,7 +286,7 @@ TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
   TVectorComandas cjto;
   cjto.Anyade_Comanda(701, true, nullptr, "abc");
   cjto.Anyade_Comanda(kComanda_Separador);
-  cjto.Anyade_Comanda(503);
+  cjto.Anyade_Comanda(502);
   cjto.Anyade_Comanda(711);
   QMenu menu;
   Anyade_Menu_Comandas(cjto, w->Visor(), nullptr, &menu, &menu, false, 1);
@@ -300,8 +301,8 @@ TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
   ASSERT_TRUE(abrir && guardar);
   EXPECT_TRUE(abrir->font().bold());
   EXPECT_FALSE(guardar->font().bold());
-  // The key set binds 503 to Ctrl+S (0x4053).
-  EXPECT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(503), 0x4053);
+  // The key set binds 502 to Ctrl+S (0x4053).
+  EXPECT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(502), 0x4053);
   EXPECT_EQ(guardar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   EXPECT_EQ(Secuencia_Tecla(0x8058), QKeySequence(Qt::ALT | Qt::Key_X));
   EXPECT_EQ(Secuencia_Tecla(0x6B), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
@@ -562,11 +563,87 @@ TEST_F(Menus, LogNmeaSentencesTogglesAndTicks) {
 }
 
 TEST_F(Menus, ShortcutsOfTheMenuAreTheMenus) {
-  // The key set binds 502 to Ctrl+O: the menu entry shows it and claims the key.
-  ASSERT_NE(Item_Principal(502), nullptr);
-  EXPECT_EQ(Item_Principal(502)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-  EXPECT_TRUE(w->Tecla_En_Menu(502));
+  // The key set binds 701 to Ctrl+O and 502 to Ctrl+S: the menu entries show
+  // them and claim the keys.
+  struct Caso {
+    int id;
+    QKeySequence tecla;
+  } casos[] = {{701, QKeySequence(Qt::CTRL | Qt::Key_O)}, {502, QKeySequence(Qt::CTRL | Qt::Key_S)},
+               {504, QKeySequence(Qt::CTRL | Qt::Key_P)}, {503, QKeySequence()}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    ASSERT_NE(Item_Principal(c.id), nullptr);
+    EXPECT_EQ(Item_Principal(c.id)->shortcut(), c.tecla);
+    EXPECT_TRUE(w->Tecla_En_Menu(c.id));
+  }
   EXPECT_FALSE(w->Tecla_En_Menu(9999));
+  // The keypad's zoom keys read "Num +" and "Num -" beside their entries (a
+  // menu shows what follows the tab), and still answer the keypad keys.
+  const std::tuple<int, const char*, Qt::Key> zooms[] = {{101, "Num +", Qt::Key_Plus}, {102, "Num -", Qt::Key_Minus}};
+  for (const auto& [id, texto, tecla] : zooms) {
+    ASSERT_NE(Item_Principal(id), nullptr) << id;
+    EXPECT_EQ(Item_Principal(id)->text().section('\t', 1), texto) << id;
+    EXPECT_EQ(Item_Principal(id)->shortcut(), QKeySequence(Qt::KeypadModifier | tecla)) << id;
+  }
+  // Entries without a keypad key carry no text of their own for it.
+  EXPECT_FALSE(Item_Principal(701)->text().contains('\t'));
+}
+
+// A newcomer with nothing loaded finds the open commands of each kind first in
+// the File menu, all enabled, and Ctrl+O asks for tracks.
+TEST_F(Menus, TheFileMenuOpensEveryKindAndCtrlOAsksForTracks) {
+  QMenu* archivo = w->menuBar()->actions().value(0) ? w->menuBar()->actions()[0]->menu() : nullptr;
+  ASSERT_NE(archivo, nullptr);
+  EXPECT_EQ(w->menuBar()->actions()[0]->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(161)).remove('&'));
+  // Each reads its own open command's language line (the language in use).
+  struct Caso {
+    int id;
+    int linea;
+  } casos[] = {{701, 6}, {402, 12}, {801, 18}, {301, 3}, {601, 62}, {901, 25}};
+  const QList<QAction*> entradas = archivo->actions();
+  ASSERT_GT(entradas.size(), int(std::size(casos)));
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(casos[i].id);
+    auto* item = dynamic_cast<TMenuItemVetra*>(entradas[int(i)]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Comanda, casos[i].id);
+    EXPECT_EQ(item->text().section('\t', 0, 0), QString::fromUtf8(Idioma_Menu.Texto(casos[i].linea)).remove('&'));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->icon().isNull());
+  }
+  EXPECT_TRUE(entradas[int(std::size(casos))]->isSeparator());
+
+  // Ctrl+O belongs to one entry of the window: the track opener. Its shortcut
+  // fires it, and it asks for track files with the open dialog.
+  QList<QAction*> con_ctrl_o;
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_O)) con_ctrl_o.push_back(a);
+  ASSERT_EQ(con_ctrl_o.size(), 1);  // bound twice, Qt would run neither
+  auto* abrir = dynamic_cast<TMenuItemVetra*>(con_ctrl_o[0]);
+  ASSERT_NE(abrir, nullptr);
+  EXPECT_EQ(abrir->Comanda, 701);
+  // The Tracks menu's own entry for it shows the key without binding it.
+  QMenu* tracks = w->menuBar()->actions().value(3) ? w->menuBar()->actions()[3]->menu() : nullptr;
+  ASSERT_NE(tracks, nullptr);
+  EXPECT_EQ(w->menuBar()->actions()[3]->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(164)).remove('&'));
+  auto* en_tracks = dynamic_cast<TMenuItemVetra*>(tracks->actions().value(0));
+  ASSERT_NE(en_tracks, nullptr);
+  EXPECT_EQ(en_tracks->Comanda, 701);
+  EXPECT_TRUE(en_tracks->shortcut().isEmpty());
+  EXPECT_EQ(en_tracks->text().section('\t', 1),
+            QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
+  const std::string pista = test::Fixture("trk_ridge.trk");
+  cajas->Ficheros = {{pista}};
+  abrir->trigger();
+  Bombea();
+  ASSERT_EQ(cajas->Dialogos.size(), 1u);
+  EXPECT_EQ(cajas->Dialogos[0].mode, plat::File_Dialog_Request::Open_Several);
+  EXPECT_EQ(QString::fromStdString(cajas->Dialogos[0].title), QString::fromUtf8(Idioma_Menu.Texto(6)).remove('&'));
+  ASSERT_FALSE(cajas->Dialogos[0].filters.empty());
+  const QString patrones = QString::fromStdString(cajas->Dialogos[0].filters[0].second).toLower();
+  EXPECT_TRUE(patrones.contains("trk")) << patrones.toStdString();
+  EXPECT_EQ(w->Visor()->Vuelos.Num_Tracks(), 1);
 }
 
 }  // namespace

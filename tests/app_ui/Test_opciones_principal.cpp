@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Cjtos_comandas.h"
+#include "Config_gps.h"
 #include "Ejecutor_comandas.h"
 #include "Programa_prueba.h"
 #include "Simulador.h"
@@ -212,6 +218,69 @@ TEST_F(OpcionesPrincipal, PageCommandsOpenThePageTheirTextNames) {
     w->Ejecutor().Ejecutar(c.id, c.texto, false);
     EXPECT_EQ(activa, c.activa);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The options dialog of the running program: sizeable, its page tree as wide
+// as its titles at every level (no horizontal scroll bar), its size kept in
+// gps.ini from one opening to the next, and the ECW cache greyed with its
+// reason (no ECW decoder exists here).
+TEST_F(OpcionesPrincipal, TheDialogIsSizeableShowsItsTitlesWholeAndKeepsItsSize) {
+  config->Graba_Valor("Windows", "Options_Width", "0");
+  config->Graba_Valor("Windows", "Options_Height", "0");
+  struct Apertura {
+    QSize al_abrir;
+    int barra_horizontal = -1, ancho_columna = 0, ancho_vista = 0, nodos = 0;
+    bool ecw_habilitada = true, ecw_nota = false;
+  };
+  std::vector<Apertura> aperturas;
+  const QSize elegido(760, 520);  // within the offscreen screen (800 x 600)
+  TForm_Opciones::Al_Mostrar = [&](TForm_Opciones& f) {
+    Apertura a;
+    a.al_abrir = f.size();
+    // Every branch open: no title may need a horizontal scroll bar.
+    f.TreeViewOpciones->expandAll();
+    QCoreApplication::processEvents();
+    a.barra_horizontal = f.TreeViewOpciones->horizontalScrollBar()->maximum();
+    a.ancho_columna = f.TreeViewOpciones->header()->sectionSize(0);
+    a.ancho_vista = f.TreeViewOpciones->viewport()->width();
+    for (QTreeWidgetItemIterator it(f.TreeViewOpciones); *it; ++it) ++a.nodos;
+    if (auto* c = f.findChild<QCheckBox*>("CheckBoxCacheECW")) {
+      a.ecw_habilitada = c->isEnabled();
+      if (auto* nota = f.findChild<QLabel*>("LabelSinECW")) a.ecw_nota = !nota->isHidden() && !nota->text().isEmpty();
+    }
+    aperturas.push_back(a);
+    // The user makes it larger (the dialog lets itself be resized).
+    EXPECT_LT(f.minimumWidth(), TForm_Opciones::kAncho_Diseno);
+    EXPECT_GT(f.maximumWidth(), 2000);
+    EXPECT_TRUE(f.isSizeGripEnabled());
+    f.resize(elegido);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.size(), elegido);
+    f.BotonCancel->click();
+  };
+  for (int i = 0; i < 2; ++i) w->Ejecutor().Ejecutar(501, nullptr, false);
+  ASSERT_EQ(aperturas.size(), 2u);
+  for (const Apertura& a : aperturas) {
+    EXPECT_GT(a.nodos, 20) << "the registered pages";
+    EXPECT_EQ(a.barra_horizontal, 0) << "titles " << a.ancho_columna << " px in a view of " << a.ancho_vista;
+    EXPECT_LE(a.ancho_columna, a.ancho_vista);
+    EXPECT_FALSE(a.ecw_habilitada);
+    EXPECT_TRUE(a.ecw_nota);
+  }
+  EXPECT_GE(aperturas[0].al_abrir.width(), TForm_Opciones::kAncho_Diseno);
+  EXPECT_EQ(aperturas[0].al_abrir.height(), TForm_Opciones::kAlto_Diseno);
+  EXPECT_EQ(aperturas[1].al_abrir, elegido) << "the second opening keeps the first one's size";
+  DString ancho, alto;
+  EXPECT_TRUE(config->Lee_Valor(ancho, "Windows", "Options_Width"));
+  EXPECT_TRUE(config->Lee_Valor(alto, "Windows", "Options_Height"));
+  EXPECT_EQ(std::string(ancho.Texto()), "760");
+  EXPECT_EQ(std::string(alto.Texto()), "520");
+  config->Graba_Valor("Windows", "Options_Width", "0");
+  config->Graba_Valor("Windows", "Options_Height", "0");
 }
 
 }  // namespace

@@ -237,7 +237,8 @@ TEST_F(OpcionesTeclas, PocketKeysAndTheirTexts) {
   struct Caso {
     int codigo;
     const char* texto;
-  } casos[] = {{195, "VK_APP3"}, {0x2041, "Shift+A"}, {0xC074, "Ctrl+Alt+F5"}, {0x65, "Num+5"}, {0x21, "PgUp"}};
+  } casos[] = {{195, "VK_APP3"}, {0x2041, "Shift+A"}, {0xC074, "Ctrl+Alt+F5"}, {0x65, "Num 5"},
+               {0x6B, "Num +"},   {0x206D, "Shift+Num -"}, {0x21, "PgUp"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.codigo);
     EXPECT_EQ(Texto_Tecla(c.codigo).toStdString(), c.texto);

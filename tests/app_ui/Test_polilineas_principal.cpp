@@ -747,3 +747,50 @@ TEST_F(PolilineasPrincipal, TheLegendMenuShowsTheFieldIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting the edited line, from the menu entry of a line (1607) and from
+// the entry on the edited element (1609): Yes/No first, No keeps it, Yes
+// takes exactly that line away and undo brings it back.
+TEST_F(PolilineasPrincipal, TheEditedLineIsDeletedAfterTheQuestionAndUndoBringsItBack) {
+  TMapa* m = Abre_Mapa("b.mpv");
+  ASSERT_NE(m, nullptr);
+  TCjtoPolilineasCoords& cjto = Edita(m);
+  ASSERT_EQ(cjto.Num_Polilineas(), 3);
+  struct Caso {
+    int id;
+    int respuesta;
+    int quedan;
+  } casos[] = {{1607, plat::IDNO, 3}, {1607, plat::IDYES, 2}, {1609, plat::IDNO, 3}, {1609, plat::IDYES, 2}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.respuesta == plat::IDYES ? " yes" : " no"));
+    // The line of five points (undo may bring it back at another index).
+    int indice = -1;
+    for (int i = 0; i < cjto.Num_Polilineas(); ++i)
+      if (cjto.Polilinea(i).Num_Puntos() == 5) indice = i;
+    ASSERT_GE(indice, 0);
+    cjto.Pol_Editada = indice;
+    cjto.Vertice_Desde = -1;
+    TPolilineaCoords* linea = &cjto.Polilinea(indice);
+    cajas->Vistas.clear();
+    cajas->Respuestas = {c.respuesta};
+    w->Ejecutar_Comanda(c.id);
+    ASSERT_EQ(cajas->Vistas.size(), 1u);
+    EXPECT_EQ(cajas->Vistas[0].texto, Idioma_Relieves.Texto(39));
+    ASSERT_EQ(cjto.Num_Polilineas(), c.quedan);
+    if (c.respuesta == plat::IDNO) {
+      EXPECT_EQ(&cjto.Polilinea(indice), linea);
+      continue;
+    }
+    for (int i = 0; i < cjto.Num_Polilineas(); ++i) EXPECT_NE(cjto.Polilinea(i).Num_Puntos(), 5) << i;
+    EXPECT_EQ(cjto.Pol_Editada, -1);
+    w->Ejecutar_Comanda(1901);
+    ASSERT_EQ(cjto.Num_Polilineas(), 3);
+    int de_cinco = 0;
+    for (int i = 0; i < cjto.Num_Polilineas(); ++i) de_cinco += cjto.Polilinea(i).Num_Puntos() == 5;
+    EXPECT_EQ(de_cinco, 1);
+  }
+}
+
+}  // namespace

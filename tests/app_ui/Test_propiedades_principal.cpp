@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeView>
 
 #include <functional>
@@ -19,8 +22,10 @@
 #include "Balizas.h"
 #include "Config_gps.h"
 #include "Plat_messages.h"
+#include "Propiedades_elemento.h"
 #include "Programa_prueba.h"
 #include "Unit_form_layered_forms.h"
+#include "Unit_form_menus_principal.h"
 #include "Unit_form_modal_frame.h"
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
@@ -88,6 +93,86 @@ TEST_F(PropiedadesPrincipal, TheCommandsDockTheGridForTheSelectedElement) {
   w->Visor()->Pon_Activo(a);
   w->Frame_2D()->OnCambioSeleccion();
   EXPECT_EQ(g->Elemento(), a);
+}
+
+// The entry of a command in a menu built from a command list.
+QAction* Accion_Comanda(QMenu* menu, int id) {
+  for (QAction* a : menu->actions()) {
+    if (auto* i = dynamic_cast<TMenuItemVetra*>(a); i && i->Comanda == id) return a;
+    if (a->data().isValid() && a->data().toInt() == id) return a;
+  }
+  return nullptr;
+}
+
+// A waypoint chosen in the data tree offers its properties (451) in its menu;
+// running it brings the grid in front of the tree it shares the left side
+// with, showing the waypoint's rows, wide enough for every caption and for
+// the position. From the map (another waypoint, the same one again while the
+// tree is in front) the grid comes to the front as well.
+TEST_F(PropiedadesPrincipal, AWaypointsTreeMenuOffersItsPropertiesAndBringsTheGridToTheFront) {
+  TBaliza* a = Baliza("Alfa");
+  TBaliza* b = Baliza("Beta");
+  a->Coord = TPuntoCoord(2.5, 41.25, 100);
+  b->Coord = TPuntoCoord(2.75, 41.5, 200);
+  // A list of its own name, as one read or made is (a single unnamed list
+  // stands for no list in the tree).
+  w->Visor()->Balizas_Activas().Marca_Modificado();
+  w->Muestra_Arbol_Datos();
+  Bombea();
+  TFrame_Arbol_Datos* t = w->Frame_Arbol();
+  ASSERT_NE(t, nullptr);
+  // The user opens the waypoints' node and its list, and picks the waypoint.
+  ASSERT_TRUE(t->Selecciona(a));
+  Bombea();
+  ASSERT_EQ(w->Visor()->Activo(), a) << "the tree's selection is the viewer's";
+  ASSERT_TRUE(t->Prepara_Menu());
+  QAction* propiedades = Accion_Comanda(t->PopupMenuNew, 451);
+  ASSERT_NE(propiedades, nullptr) << "the waypoint's menu offers its properties";
+  EXPECT_TRUE(propiedades->isEnabled());
+  propiedades->trigger();
+  Bombea();
+  TFrame_Propiedades* g = w->Frame_Propiedades();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Elemento(), a);
+  TGestorFormsPpal* gestor = w->Gestor_Frames();
+  TFrame_Cjto_Frames* lado = gestor->Cjto_De_Frame(g);
+  ASSERT_NE(lado, nullptr);
+  EXPECT_EQ(lado, gestor->Cjto_De_Frame(t)) << "beside the tree";
+  EXPECT_EQ(lado->Frame_Actual(), g) << "its page in front of the tree's";
+  EXPECT_TRUE(g->isVisible());
+  EXPECT_FALSE(t->isVisible());
+
+  // The waypoint's rows, no internal one, every caption whole.
+  bool nombre = false;
+  std::string posicion;
+  QFont negrita = g->StringGridProps->font();
+  negrita.setBold(true);
+  const QFontMetrics normal(g->StringGridProps->font()), grupo(negrita);
+  const int columna = g->StringGridProps->columnWidth(0);
+  for (const TFilaPropiedad& r : g->Filas()) {
+    const std::string n = r.Nombre.Texto();
+    EXPECT_EQ(n.find("databaseid"), std::string::npos);
+    nombre = nombre || (r.Id == 701 && std::string(r.Valor.Texto()) == "Alfa");
+    if (r.Id == 705) posicion = r.Valor.Texto();
+    EXPECT_LE((r.Grupo ? grupo : normal).horizontalAdvance(QString::fromUtf8(n.c_str())) + 4, columna) << n;
+  }
+  EXPECT_TRUE(nombre);
+  ASSERT_FALSE(posicion.empty());
+  const int valores = g->StringGridProps->viewport()->width() - columna;
+  EXPECT_LE(normal.horizontalAdvance(QString::fromUtf8(posicion.c_str())) + 4, valores)
+      << posicion << " in a value column of " << valores;
+
+  // From the map: another waypoint while the tree is in front, then the same.
+  for (TBaliza* e : {b, b}) {
+    gestor->Activa_Frame(t);
+    Bombea();
+    ASSERT_EQ(lado->Frame_Actual(), t);
+    w->Visor()->Pon_Activo(e);
+    w->Ejecutar_Comanda(451);
+    Bombea();
+    EXPECT_EQ(lado->Frame_Actual(), g);
+    EXPECT_EQ(g->Elemento(), e);
+  }
 }
 
 // The modal host showing now, if any.

@@ -316,14 +316,18 @@ TEST_F(RelievesPrincipal, TheVisibleZoneExportsAsAThinnedGrid) {
       {"0", filas, columnas},
       {"20000", (filas - 1) / n + 1, (columnas - 1) / n + 1},
   };
+  // The question in each language of the file.
+  const char* const preguntas[] = {"Maximum number of points? (-1 = unlimited)", "Número máximo de puntos? (-1 =ilimitado)"};
   int k = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.respuesta);
+    const int idioma = k % 2;
+    prueba::En_Idioma en(idioma);
     respuestas_texto = {c.respuesta};
     const std::string salida = dir.File("zona" + std::to_string(k++) + ".hdr");
     cajas->Ficheros.push_back({salida});
     w->Ejecutar_Comanda(611);
-    ASSERT_EQ(preguntas_texto.back(), "Número máximo de puntos? (-1 =ilimitado)");
+    ASSERT_EQ(preguntas_texto.back(), preguntas[idioma]);
     Tdem leido(nullptr, nullptr);
     DString error;
     ASSERT_TRUE(leido.Lee2(salida.c_str(), error, true, nullptr)) << error.Texto();

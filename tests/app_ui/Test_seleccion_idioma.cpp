@@ -2,6 +2,7 @@
 // lists them, and what OK stores.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "Plat_ini.h"
 #include "Plat_folders.h"
 #include "Programa_prueba.h"
+#include "Test_util.h"
 #include "Unit_form_seleccion_idioma.h"
 
 namespace {
@@ -49,6 +51,32 @@ TEST_F(SeleccionIdioma, ALanguageLineIsOfferedByItsName) {
   }
 }
 
+TEST_F(SeleccionIdioma, AQuestionIsReadInEveryLanguage) {
+  test::Temp_Dir dir;
+  const std::string def = dir.File("idioma.def");
+  test::Write_File(def,
+                   "[Idiomas]\n\"English|eng\"\n\"Espa\xC3\xB1ol|spa\"\n\"Catal\xC3\xA0|cat\"\nFINIDIOMA\n\n"
+                   "[Uno]\nnumero=2\n0=\n\"Zero\"\n\"Cero\"\nFINIDIOMA\n; 1\nK=\n\"One\"\n\"Uno\"\n\"U\"\nFINIDIOMA\n\n"
+                   "[Dos]\nnumero=2\n0=\n\"Two\"\nVOID\n\"Dos\"\nFINIDIOMA\nA=\n\"\"\n\"Nada\"\nFINIDIOMA\n");
+  struct Caso {
+    const char* seccion;
+    int linea;
+    std::vector<std::string> textos;
+  } casos[] = {
+      {"Uno", 0, {"Zero", "Cero"}},       // a language without its text: none for it
+      {"Uno", 1, {"One", "Uno", "U"}},    // a comment between entries
+      {"Dos", 0, {"Two", "Two", "Dos"}},  // VOID: the first language's
+      {"Dos", 1, {}},                     // no English text: nothing
+      {"Dos", 2, {}},                     // no such line
+      {"Tres", 0, {}},                    // no such section
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.seccion) + " " + std::to_string(c.linea));
+    EXPECT_EQ(TForm_Seleccion_Idioma::Textos_Todos_Idiomas(def, c.seccion, c.linea), c.textos);
+  }
+  EXPECT_TRUE(TForm_Seleccion_Idioma::Textos_Todos_Idiomas(dir.File("no.def"), "Uno", 0).empty());
+}
+
 TEST_F(SeleccionIdioma, OkOnTheLanguageSetRewritesNothingAndStillStopsTheQuestion) {
   TForm_Seleccion_Idioma f;
   QTimer::singleShot(0, &f, [&f] {
@@ -58,6 +86,10 @@ TEST_F(SeleccionIdioma, OkOnTheLanguageSetRewritesNothingAndStillStopsTheQuestio
     f.ButtonOk->click();
   });
   EXPECT_FALSE(f.Ejecuta());
+  // Titled, and asking in every language: nobody knows which one reads it.
+  EXPECT_EQ(f.windowTitle().toStdString(), Idioma_DorodEDE.Texto(1));
+  EXPECT_EQ(f.LabelPregunta->text().toStdString(), "Choose the language of the program:\nElija el idioma del programa:");
+  EXPECT_FALSE(f.LabelPregunta->isHidden());
   EXPECT_EQ(config->num_idioma.Valor(), 1);
   EXPECT_FALSE(config->Preguntar_Idiomas_Inicio.Valor());
   EXPECT_EQ(Ini("Windows", "Preguntar_Idiomas_Inicio"), "0");

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -153,6 +154,39 @@ class TracksPrincipal : public ::testing::Test {
 // waypoint in order give a piece, from the point nearest the first waypoint to
 // the one nearest the last; the pieces go with the window's list and the
 // document keeps its tracks unchanged.
+// A long east-west track opened with the data tree docked at the left is
+// fitted to the map frame that is left beside the tree, not to the whole
+// window: both ends lie inside the frame's visible area, right of the tree.
+TEST_F(TracksPrincipal, ATrackOpenedWithTheTreeDockedIsFittedToTheVisibleMap) {
+  w->resize(1000, 700);
+  Bombea();
+  w->Muestra_Arbol_Datos();
+  Bombea();
+  ASSERT_NE(w->Frame_Arbol(), nullptr);
+  QWidget* caja = w->Frame_2D()->PaintBoxGPS;
+  QWidget* panel = w->findChild<QWidget*>("PanelFramesIzquierda");
+  ASSERT_TRUE(panel && panel->isVisible());
+  const int borde_arbol = panel->mapTo(w.get(), QPoint(panel->width(), 0)).x();
+  ASSERT_GT(borde_arbol, 100);
+  TVolGPS* t = Abre_Track("largo", 41.5, 400);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Num_Puntos(), 400);
+  const QRect marco(caja->mapTo(w.get(), QPoint(0, 0)), caja->size());
+  EXPECT_GE(marco.left(), borde_arbol - 1) << "the map frame stands right of the tree";
+  int minimo = 1 << 30, maximo = -(1 << 30);
+  for (int i : {0, 100, 200, 300, 399}) {
+    TPointIG p;
+    ASSERT_TRUE(V().Contexto.Coord_a_Pixel(t->Punto(i).Coord, p)) << i;
+    const QPoint en_ventana = caja->mapTo(w.get(), QPoint(p.x, p.y));
+    minimo = std::min(minimo, en_ventana.x());
+    maximo = std::max(maximo, en_ventana.x());
+    EXPECT_TRUE(marco.contains(en_ventana)) << i << ": " << en_ventana.x() << "," << en_ventana.y() << " outside "
+                                            << marco.left() << ".." << marco.right();
+  }
+  // Fitted, not merely inside: the track spans most of the frame's width.
+  EXPECT_GT(maximo - minimo, marco.width() * 7 / 10);
+}
+
 TEST_F(TracksPrincipal, CuttingAlongARouteKeepsThePiecesOfTheTracksThatFollowIt) {
   TVolGPS* uno = Abre_Track("uno", 41.5, 61);
   TVolGPS* dos = Abre_Track("dos", 41.6, 61);  // 11 km north: no piece

@@ -394,48 +394,88 @@ TEST_F(Idioma, TextsTooLongForTheCacheAreNotCached) {
 
 struct CasoError {
   const char* que;
-  std::string def;
-  std::string caja;  // caption ": " text
+  std::string cuerpo;  // what follows the language list
+  std::string ingles, espanol;  // the box, caption ": " text, loading English and Spanish
 };
 
+// The file that cannot be read cannot say what is wrong with it in its own
+// language: the reader says it in the language being loaded when that is
+// Spanish (the texts the reader always had), else in English. An error
+// before the language list names the language is English.
 TEST_F(Idioma, ReadingErrorsAreShownAndFailTheLoad) {
-  const std::string idiomas = "[Idiomas]\n\"English|eng\"\nFINIDIOMA\n";
+  // English is language 0 of the first list, Spanish language 1 of the second.
+  const std::string idiomas[2] = {"[Idiomas]\n\"English|eng\"\nFINIDIOMA\n",
+                                  "[Idiomas]\n\"English|eng\"\n\"Espa\xC3\xB1ol|spa\"\nFINIDIOMA\n"};
   std::string treinta_y_tres, treinta_y_cuatro;
   for (int i = 0; i < 33; ++i) treinta_y_tres += "\"v" + std::to_string(i) + "\"\n";
   treinta_y_cuatro = treinta_y_tres + "\"v33\"\nFINIDIOMA\n";
   const CasoError casos[] = {
-      {"header", idiomas + "[Genral]\nnumero=0\n", "Error Idioma.DEF: Error, en IDIOMA, línea '[Genral]' Debería ser [General]"},
-      {"count key", idiomas + "[General]\nnumber=2\n", "Error Idioma.DEF: Error, en IDIOMA, línea 'number=2' Debería ser 'numero='"},
-      {"count value", idiomas + "[General]\nnumero= \n", "Error Idioma.DEF: Error en IDIOMA.DEF, numero= VACIO! "},
-      {"key line", idiomas + "[General]\nnumero=1\n=x\n\"a\"\nFINIDIOMA\n",
+      {"header", "[Genral]\nnumero=0\n", "Error Idioma.DEF: Error in IDIOMA, line '[Genral]' should be [General]",
+       "Error Idioma.DEF: Error, en IDIOMA, línea '[Genral]' Debería ser [General]"},
+      {"count key", "[General]\nnumber=2\n", "Error Idioma.DEF: Error in IDIOMA, line 'number=2' should be 'numero='",
+       "Error Idioma.DEF: Error, en IDIOMA, línea 'number=2' Debería ser 'numero='"},
+      {"count value", "[General]\nnumero= \n", "Error Idioma.DEF: Error in IDIOMA.DEF, numero= EMPTY! ",
+       "Error Idioma.DEF: Error en IDIOMA.DEF, numero= VACIO! "},
+      {"key line", "[General]\nnumero=1\n=x\n\"a\"\nFINIDIOMA\n",
+       "Error Idioma.DEF: Error in IDIOMA, line '' should not have an = ",
        "Error Idioma.DEF: Error, en IDIOMA, línea '' NO debería tener un = "},
-      {"title", idiomas + "[General]\nnumero=1\nOther=\n\"a\"\nFINIDIOMA\n",
+      {"title", "[General]\nnumero=1\nOther=\n\"a\"\nFINIDIOMA\n",
+       "Error Idioma.DEF: Error in IDIOMA, line 'Other' should have the title Built",
        "Error Idioma.DEF: Error, en IDIOMA, línea 'Other' debería tener un título de Built"},
-      {"unquoted", idiomas + "[General]\nnumero=1\nBuilt=\n\"a\"\nb\nc\nd\ne\nf\ng\nh\ni\nj\n",
-       "Error Idioma.DEF: Error en IDIOMA.DEF: Línea 8 'b' debería tenercomillas. ¿Falta el FINIDIOMA?"
+      {"unquoted", "[General]\nnumero=1\nBuilt=\n\"a\"\nb %s %d\nc\nd\ne\nf\ng\nh\ni\nj\n",
+       "Error Idioma.DEF: Error in IDIOMA.DEF: Line 8 'b %s %d' should be in quotes. Is FINIDIOMA missing?"
+       "\r\n\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni",
+       "Error Idioma.DEF: Error en IDIOMA.DEF: Línea 9 'b %s %d' debería tenercomillas. ¿Falta el FINIDIOMA?"
        "\r\n\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni"},
-      {"34 values", idiomas + "[General]\nnumero=1\nBuilt=\n" + treinta_y_cuatro,
+      {"34 values", "[General]\nnumero=1\nBuilt=\n" + treinta_y_cuatro, "Error Idioma : Error in IDIOMA: no FINIDIOMA",
        "Error Idioma : Error en IDIOMA: No hay FINIDIOMA"},
-      {"end of file", idiomas + "[General]\nnumero=1\nBuilt=\n\"a\"\n", "Error Idioma : Error en IDIOMA: No hay FINIDIOMA"},
-      {"absurd count", idiomas + "[General]\nnumero=2000000000\n", "Error Idioma : Error en IDIOMA: No hay FINIDIOMA"},
-      {"language", "[Idiomas]\n\"English\"\nFINIDIOMA\n",
-       "Error Idioma : Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
-      {"new lines refused", idiomas + "[General]\nnumero=2\n", "Error Idioma : Error, primer = false !!!!!!! "},
+      {"end of file", "[General]\nnumero=1\nBuilt=\n\"a\"\n", "Error Idioma : Error in IDIOMA: no FINIDIOMA",
+       "Error Idioma : Error en IDIOMA: No hay FINIDIOMA"},
+      {"absurd count", "[General]\nnumero=2000000000\n", "Error Idioma : Error in IDIOMA: no FINIDIOMA",
+       "Error Idioma : Error en IDIOMA: No hay FINIDIOMA"},
+      {"new lines refused", "[General]\nnumero=2\n",
+       "Error Idioma : Error in IDIOMA: lines beyond the built-in ones are not allowed ",
+       "Error Idioma : Error, primer = false !!!!!!! "},
   };
-  for (const auto& c : casos) {
+  for (int idioma = 0; idioma < 2; ++idioma)
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.que) + (idioma ? " (Spanish)" : " (English)"));
+      const std::string& caja = idioma ? c.espanol : c.ingles;
+      cajas->vistas.clear();
+      Escribe_Def(idiomas[idioma] + c.cuerpo);
+      TIdiomaPrueba l;
+      new TIdiomaLinea("Built", l.general);
+      l.permite = std::string(c.que) != "new lines refused";
+      const std::string error = Carga(l, idioma);
+      ASSERT_EQ(cajas->vistas.size(), 1u);
+      EXPECT_EQ(cajas->vistas[0], caja);
+      EXPECT_EQ(error, caja.substr(caja.find(": ") + 2));
+      EXPECT_FALSE(std::filesystem::exists(Fst()));
+    }
+  // A language line without its code: the list has not named the language
+  // yet (English), and once it has (Spanish, language 0 here).
+  const struct {
+    std::string def;
+    int idioma;
+    std::string caja;
+  } listas[] = {
+      {"[Idiomas]\n\"English\"\nFINIDIOMA\n", 0,
+       "Error Idioma : Error in IDIOMA.DEF, first section, Idiomas: | is missing"},
+      {"[Idiomas]\n\"Espa\xC3\xB1ol|spa\"\n\"English\"\nFINIDIOMA\n", 0,
+       "Error Idioma : Error en IDIOMA.DEF, seccion inicial de Idiomas, falta |"},
+      {"[Idiomas]\n\"Espa\xC3\xB1ol|spa\"\n\"English\"\nFINIDIOMA\n", 1,
+       "Error Idioma : Error in IDIOMA.DEF, first section, Idiomas: | is missing"},
+  };
+  for (const auto& c : listas) {
+    SCOPED_TRACE(c.def);
     cajas->vistas.clear();
     Escribe_Def(c.def);
     TIdiomaPrueba l;
-    new TIdiomaLinea("Built", l.general);
-    l.permite = std::string(c.que) != "new lines refused";
-    const std::string error = Carga(l);
-    ASSERT_EQ(cajas->vistas.size(), 1u) << c.que;
-    EXPECT_EQ(cajas->vistas[0], c.caja) << c.que;
-    EXPECT_EQ(error, c.caja.substr(c.caja.find(": ") + 2)) << c.que;
-    EXPECT_FALSE(std::filesystem::exists(Fst())) << c.que;
+    EXPECT_EQ(Carga(l, c.idioma), c.caja.substr(c.caja.find(": ") + 2));
+    EXPECT_EQ(cajas->vistas, std::vector<std::string>{c.caja});
   }
   // 33 values and the end mark read; the last one is language 32.
-  Escribe_Def(idiomas + "[General]\nnumero=1\nBuilt=\n" + treinta_y_tres + "FINIDIOMA\n[Otra]\nnumero=0\n");
+  Escribe_Def(idiomas[0] + "[General]\nnumero=1\nBuilt=\n" + treinta_y_tres + "FINIDIOMA\n[Otra]\nnumero=0\n");
   TIdiomaPrueba l;
   new TIdiomaLinea("Built", l.general);
   ASSERT_EQ(Carga(l, 32), "");
@@ -464,9 +504,9 @@ TEST_F(Idioma, MissingLineIsLoggedAndShownOnce) {
   EXPECT_STREQ(l.general.Texto(3), "three");
   EXPECT_EQ(cajas->vistas, std::vector<std::string>{"Idioma: Error in IDIOMA.DEF. B500"});
   const std::string log = Log();
-  EXPECT_EQ(Veces(log, "Error de Idioma.DEF Sección [General] no existe la línea 500"), 1);
-  EXPECT_EQ(Veces(log, "Error de Idioma.DEF Sección [General] no existe la línea -1"), 1);
-  EXPECT_EQ(Veces(log, "Error de Idioma.DEF Sección [General] no existe la línea 600"), 1);
+  EXPECT_EQ(Veces(log, "Error in Idioma.DEF: section [General] has no line 500"), 1);
+  EXPECT_EQ(Veces(log, "Error in Idioma.DEF: section [General] has no line -1"), 1);
+  EXPECT_EQ(Veces(log, "Error in Idioma.DEF: section [General] has no line 600"), 1);
 }
 
 TEST_F(Idioma, MissesFromManyThreadsShowOneBox) {
@@ -478,7 +518,7 @@ TEST_F(Idioma, MissesFromManyThreadsShowOneBox) {
     });
   for (auto& h : hilos) h.join();
   EXPECT_EQ(cajas->vistas.size(), 1u);
-  EXPECT_EQ(Veces(Log(), "Sección [Hilos]"), 160);
+  EXPECT_EQ(Veces(Log(), "section [Hilos]"), 160);
 }
 
 TEST_F(Idioma, LanguageSuffixes) {

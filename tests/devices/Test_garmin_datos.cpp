@@ -130,7 +130,7 @@ TEST(DatosGarmin, ColourIndexAndRecordSizes) {
       TObjetoGarmin::Tamanyo_Estructura(tipo, f, v);
       ADD_FAILURE();
     } catch (const TErrorPr& e) {
-      EXPECT_EQ(std::string(e.Mensaje.Texto()), "Estructura Garmin desconocida D" + std::to_string(tipo));
+      EXPECT_EQ(std::string(e.Mensaje.Texto()), "Unknown Garmin structure D" + std::to_string(tipo));
     }
   }
   // A record buffer starts cleared.

@@ -101,12 +101,12 @@ TEST(TramaGarmin, EveryFramingFailureIsARetriableErrorWithItsText) {
   mal_checksum[5] = 0x00;
   sin_dle[0] = 0x11;
   const std::vector<Caso> casos = {
-      {buena.substr(0, 5), "Paquete erroneo, demasiado corto"},
-      {sin_dle, "Paquete no empieza por DLE"},
-      {buena + "x", "Paquete de longitud discordante 9 8"},
-      {sin_dle_final, "Paquete no acaba por DLE"},
-      {sin_etx, "Paquete no acaba por EOF"},
-      {mal_checksum, "Error de Checksum"},
+      {buena.substr(0, 5), "Wrong packet, too short"},
+      {sin_dle, "Packet does not start with DLE"},
+      {buena + "x", "Packet of mismatched length 9 8"},
+      {sin_dle_final, "Packet does not end with DLE"},
+      {sin_etx, "Packet does not end with EOF"},
+      {mal_checksum, "Checksum error"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje);
@@ -125,20 +125,20 @@ TEST(TramaGarmin, EveryFramingFailureIsARetriableErrorWithItsText) {
     TProtocoloGarmin::Trama_Completa(buena + "\x10", faltan);
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "Error: Mensaje continua tras 0x10 0x03");
+    EXPECT_STREQ(e.Mensaje.Texto(), "Error: the message goes on after 0x10 0x03");
   }
   try {
     TProtocoloGarmin::Trama_Completa(S({0x10, 0x0A, 0x10, 0x05}), faltan);
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "Error: Caracter no correcto tras 0x10");
+    EXPECT_STREQ(e.Mensaje.Texto(), "Error: wrong character after 0x10");
   }
   // Length byte 0 with more bytes and no end yet.
   try {
     TProtocoloGarmin::Trama_Completa(S({0x10, 0x0A, 0x00, 1, 2, 3, 4, 5}), faltan);
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "No Calculo bien los faltan -2,6,0,8");
+    EXPECT_STREQ(e.Mensaje.Texto(), "The missing bytes do not add up -2,6,0,8");
     EXPECT_STREQ(e.Detalle.Texto(), "L=8 16,10,0,1,2,3,4,5,");
   }
   TPaqueteRx rx;
@@ -147,13 +147,13 @@ TEST(TramaGarmin, EveryFramingFailureIsARetriableErrorWithItsText) {
     rx.Lee_Paquete_USB(reinterpret_cast<const uint8_t*>(usb.data()), int(usb.size()));
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "Paquete USB de longitud discordante");
+    EXPECT_STREQ(e.Mensaje.Texto(), "USB packet of mismatched length");
   }
   try {
     rx.Lee_Paquete_USB(reinterpret_cast<const uint8_t*>(usb.data()), 11);
     ADD_FAILURE();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "Paquete USB corto");
+    EXPECT_STREQ(e.Mensaje.Texto(), "Short USB packet");
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(EnlaceSerie, ReceptionFailures) {
   TPaqueteRx rx;
   TErrorPr e = Error_De([&] { g_.Recibe_Paquete(&p_, rx); });
   EXPECT_STREQ(e.Mensaje.Texto(), Idioma_Comunicaciones.Texto(1));
-  EXPECT_STREQ(e.Detalle.Texto(), "No contesta");
+  EXPECT_STREQ(e.Detalle.Texto(), "No answer");
   EXPECT_TRUE(e.No_Responde);
 
   Llega(e_->reloj_ms, "\x11\x06\x02");
@@ -211,22 +211,22 @@ TEST_F(EnlaceSerie, ReceptionFailures) {
 
   Llega(e_->reloj_ms, "\x10\x06");
   e = Error_De([&] { g_.Recibe_Paquete(&p_, rx); });
-  EXPECT_STREQ(e.Mensaje.Texto(), "Mensaje RX corto");
+  EXPECT_STREQ(e.Mensaje.Texto(), "Short RX message");
 
   // The rest never comes.
   Llega(e_->reloj_ms, kit::Trama_Garmin(35, std::string(14, 'a')).substr(0, 8));
   e = Error_De([&] { g_.Recibe_Paquete(&p_, rx, 200); });
-  EXPECT_STREQ(e.Mensaje.Texto(), "Mensaje RX corto, en bucle Transrec");
+  EXPECT_STREQ(e.Mensaje.Texto(), "Short RX message, in the Transrec loop");
   EXPECT_TRUE(e.Reintentable);
 
   Llega(e_->reloj_ms, kit::Trama_Garmin(6, "\x0a") + "\x10\x06");
   e = Error_De([&] { g_.Recibe_Paquete(&p_, rx); });
-  EXPECT_STREQ(e.Mensaje.Texto(), "Error: Mensaje continua tras 0x10 0x03");
+  EXPECT_STREQ(e.Mensaje.Texto(), "Error: the message goes on after 0x10 0x03");
 
   p_.Purga(true);
   Llega(e_->reloj_ms, kit::Corrompe_Trama_Garmin(kit::Trama_Garmin(6, std::string("\x0a\x00", 2))));
   e = Error_De([&] { g_.Recibe_Paquete(&p_, rx); });
-  EXPECT_STREQ(e.Mensaje.Texto(), "Error de Checksum");
+  EXPECT_STREQ(e.Mensaje.Texto(), "Checksum error");
 
   // Recibe_Paquete_Ex fills the error instead of throwing.
   TErrorPr fuera;
@@ -245,7 +245,7 @@ TEST_F(EnlaceSerie, AcknowledgementsNaksAndTheSecondChance) {
   Llega(e_->reloj_ms + 1, ack12);
   TErrorPr e = Error_De([&] { g_.Envia_Con_Ack(&p_, TPaqueteCommand(7)); });
   EXPECT_STREQ(e.Mensaje.Texto(), Idioma_Comunicaciones.Texto(1));
-  EXPECT_STREQ(e.Detalle.Texto(), "No hay respuesta ACK al enviar Orden Pid=6 datos.len=2");
+  EXPECT_STREQ(e.Detalle.Texto(), "No ACK answer to the command sent Pid=6 datos.len=2");
   EXPECT_TRUE(e.Reintentable);
   // Purging on sending drops what arrived before; the second ACK comes later.
   Llega(e_->reloj_ms + 10, ack12);
@@ -280,7 +280,7 @@ TEST_F(EnlaceSerie, RecordsCountTransferCompleteAndFastReception) {
 
   Llega(e_->reloj_ms + 1, kit::Trama_Garmin(35, "x"));
   TErrorPr e = Error_De([&] { g_.Recibe_Num_Registros(&ev, &p_, n); });
-  EXPECT_STREQ(e.Detalle.Texto(), "Error en la recepción del número de paquetes Pid=35 datos.len=1");
+  EXPECT_STREQ(e.Detalle.Texto(), "Error receiving the number of packets Pid=35 datos.len=1");
 
   e_->escrito.clear();
   Llega(e_->reloj_ms + 1, kit::Trama_Garmin(6, std::string("\x0c\x00", 2)));

@@ -114,12 +114,12 @@ TEST(RegistrosGarmin, WaypointReadingAltitudesDepthsAndSymbols) {
               TBaliza x(nullptr);
               Registro(108, std::string(47, '\0')).Lee_Baliza(x);
             }),
-            "Formato de Balizas desconocido: D108");
+            "Unknown waypoint format: D108");
   EXPECT_EQ(Mensaje_Error([] {
               TBaliza x(nullptr);
               Registro(101, std::string(60, '\0')).Lee_Baliza(x);
             }),
-            "Formato de Balizas desconocido: D101");
+            "Unknown waypoint format: D101");
 }
 
 TEST(RegistrosGarmin, WaypointWritingByteForByte) {
@@ -176,8 +176,8 @@ TEST(RegistrosGarmin, WaypointWritingByteForByte) {
   b.Descripcion.Anade_Texto("x");
   EXPECT_EQ(Mensaje_Error([&] { d108.Escribe_Baliza(b); }), "Error 2 in Str_a_GarminVarios");
 
-  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(101).Escribe_Baliza(b); }), "Estructura Garmin desconocida D101");
-  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(301).Escribe_Baliza(b); }), "Formato de Balizas desconocido");
+  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(101).Escribe_Baliza(b); }), "Unknown Garmin structure D101");
+  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(301).Escribe_Baliza(b); }), "Unknown waypoint format");
 }
 
 TEST(RegistrosGarmin, EveryWaypointLayoutReadsBackWhatItWrote) {
@@ -237,9 +237,9 @@ TEST(RegistrosGarmin, RouteHeadersAndLinks) {
   Registro(202, std::string("Vuelta\0", 7)).Lee_Cabecera_Ruta(leida);
   EXPECT_STREQ(leida.Fichero.Texto(), "Vuelta");
   EXPECT_EQ(Mensaje_Error([&] { Registro(200, "x").Lee_Cabecera_Ruta(leida); }),
-            "Error: estructura D20X desconocida");
+            "Error: unknown D20X structure");
   EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(300).Escribe_Cabecera_Ruta(r); }),
-            "Error: estructura D2XX desconocida");
+            "Error: unknown D2XX structure");
 
   TObjetoGarmin d210(210);
   d210.Escribe_Enlace_Ruta();
@@ -329,9 +329,9 @@ TEST(RegistrosGarmin, TrackPointReading) {
   EXPECT_EQ(p.Estado & 1, 0);
   EXPECT_EQ(p.Validez, 'V');
   EXPECT_EQ(Mensaje_Error([&] { Registro(301, std::string(20, '\0')).Lee_Punto_Track(p); }),
-            "Error: estructura D3XX desconocida D301");
+            "Error: unknown D3XX structure D301");
   EXPECT_EQ(Mensaje_Error([&] { Registro(305, std::string(30, '\0')).Lee_Punto_Track(p); }),
-            "Error: estructura D3XX desconocida D305");
+            "Error: unknown D3XX structure D305");
 }
 
 TEST(RegistrosGarmin, TrackPointWritingAndTheDepthThatNoLongerComesBackNegated) {
@@ -394,7 +394,7 @@ TEST(RegistrosGarmin, TrackPointWritingAndTheDepthThatNoLongerComesBackNegated) 
     }
   }
   EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(310).Escribe_Punto_Track(p); }),
-            "Error: estructura D3XX desconocida");
+            "Error: unknown D3XX structure");
 }
 
 TEST(RegistrosGarmin, TrackHeadersLapsAndCourses) {
@@ -472,12 +472,12 @@ TEST(RegistrosGarmin, DateAndTimeAndAlmanac) {
   TObjetoGarmin d600(600);
   d600.Escribe_Fecha(t);
   EXPECT_EQ(Bytes(d600.Datos), std::string("\x0c\x19\xd7\x07\x0e\x00\x1e\x3b", 8));
-  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(601).Escribe_Fecha(t); }), "Estructura Garmin desconocida D601");
-  EXPECT_EQ(Mensaje_Error([&] { Registro(602, "12345678").Lee_Fecha(t); }), "Error: estructura D6XX desconocida");
-  EXPECT_EQ(Mensaje_Error([&] { Registro(600, "1234567").Lee_Fecha(t); }), "Error: estructura D6XX desconocida");
+  EXPECT_EQ(Mensaje_Error([&] { TObjetoGarmin(601).Escribe_Fecha(t); }), "Unknown Garmin structure D601");
+  EXPECT_EQ(Mensaje_Error([&] { Registro(602, "12345678").Lee_Fecha(t); }), "Error: unknown D6XX structure");
+  EXPECT_EQ(Mensaje_Error([&] { Registro(600, "1234567").Lee_Fecha(t); }), "Error: unknown D6XX structure");
 
   Registro(501, "almanac").Lee_Almanaque();
-  EXPECT_EQ(Mensaje_Error([] { Registro(502, "").Lee_Almanaque(); }), "Error: estructura D5XX desconocida");
+  EXPECT_EQ(Mensaje_Error([] { Registro(502, "").Lee_Almanaque(); }), "Error: unknown D5XX structure");
   TAlmanac a;
   EXPECT_EQ(a.Tipo, 15);
   DString error;

@@ -70,7 +70,7 @@ TEST(NmeaMLR, RouteSentencesCarryFiveNamesEach) {
     Sentencia("GPRTE,1,1,C,07,AGER,X,,,").Lee_RTE_MLR(leida, lista, total, numero);
     FAIL();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-MLR: Baliza de ruta no encontrada");
+    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-MLR: Route waypoint not found");
     EXPECT_FALSE(e.Reintentable);
     EXPECT_STREQ(e.Detalle.Texto(), "");
   }
@@ -94,7 +94,7 @@ TEST(NmeaMLR, PackedWaypointsAndTrackPoints) {
     Sentencia("GPWPL,4230.000,N,00100.000,E,PEAK  5").Lee_WPL_MLR(l);
     FAIL();
   } catch (const TErrorPr& e) {
-    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-MLR: Error en el mensaje WPL: ultima palabra corta");
+    EXPECT_STREQ(e.Mensaje.Texto(), "NMEA-MLR: Error in the WPL message: last word short");
     EXPECT_TRUE(e.Reintentable);
     EXPECT_STREQ(e.Detalle.Texto(), kit::Linea_NMEA("GPWPL,4230.000,N,00100.000,E,PEAK  5").substr(1).c_str());
   }

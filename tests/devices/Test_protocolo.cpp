@@ -268,7 +268,7 @@ TEST(ErrorPr, ConstructionAndTheCommLogLine) {
   EXPECT_TRUE(n.Reintentable);
   EXPECT_TRUE(n.No_Responde);
   EXPECT_STREQ(n.Mensaje.Texto(), "The GPS does not answer");
-  EXPECT_STREQ(n.Detalle.Texto(), "No contesta");
+  EXPECT_STREQ(n.Detalle.Texto(), "No answer");
   try {
     Relanza_ErrorPr(n);
   } catch (const TErrorPr& c) {

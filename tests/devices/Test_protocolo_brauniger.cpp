@@ -117,9 +117,9 @@ TEST_F(Brauniger, HeadersThatAreRefused) {
   } casos[] = {
       // The rest of the header comes after the 400 ms window.
       {"split header", {{10, Cabecera(1, 30).substr(0, 20)}, {600, Cabecera(1, 30).substr(20)}},
-       "longitud cabecera incorrecta"},
-      {"wrong start", {{10, "X" + Cabecera(1, 30).substr(1)}}, "cabecera incorrecta"},
-      {"negative length", {{10, Cabecera(1, 0x8100)}}, "longitud cabecera incorrecta"},
+       "Wrong header length"},
+      {"wrong start", {{10, "X" + Cabecera(1, 30).substr(1)}}, "Wrong header"},
+      {"negative length", {{10, Cabecera(1, 0x8100)}}, "Wrong header length"},
       {"no flight selected", {{10, Cabecera(0, 30)}},
        "Comunication error: Please, select one flight in the vario and press Send"},
   };
@@ -159,8 +159,8 @@ TEST_F(Brauniger, BlocksOfEveryShape) {
   } casos[] = {
       {"exactly the fixed part: a summary flight", Bloque(4, {}), 17, 0, 2, ""},
       {"cancelled: what arrived converts", largo_bloque, int(largo_bloque.size()), 1, 27, ""},
-      {"longer than announced + 200", largo_bloque, 300, 0, -1, "Mensaje más largo de lo previsto"},
-      {"shorter than the fixed part", Bloque(4, {}).substr(0, 10), 17, 0, -1, "Mensaje más corto de lo previsto"},
+      {"longer than announced + 200", largo_bloque, 300, 0, -1, "Message longer than expected"},
+      {"shorter than the fixed part", Bloque(4, {}).substr(0, 10), 17, 0, -1, "Message shorter than expected"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -561,7 +561,7 @@ TEST_F(Graviter, SilentInstrumentFailsTheWrite) {
     auto e = Memoria({}, puerto);
     TErrorPr x;
     EXPECT_EQ(Error_De([&] { c.op(puerto); }, &x), Idioma_Comunicaciones.Texto(1));
-    EXPECT_STREQ(x.Detalle.Texto(), " Se han dejado de recibir paquetes");
+    EXPECT_STREQ(x.Detalle.Texto(), " Packets stopped arriving");
     EXPECT_TRUE(x.Reintentable);
     EXPECT_EQ(e->escrito, c.escrito);
     kit::TCanalMemoria::Desinstala();

@@ -195,7 +195,7 @@ TEST(Log_It, MuzzyTrackListFailsWhenTheLoggerFallsSilent) {
     muzzy.Lista_Tracks_Disp(&p, lista);
     ADD_FAILURE() << "no error";
   } catch (const TErrorPr& x) {
-    EXPECT_STREQ(x.Mensaje.Texto(), "Se han dejado de recibir paquetes");
+    EXPECT_STREQ(x.Mensaje.Texto(), "Packets stopped arriving");
   }
   EXPECT_TRUE(gps.Termina());
 }

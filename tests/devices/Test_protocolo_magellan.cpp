@@ -203,7 +203,7 @@ TEST_F(Magellan, FaultsOfTheSerialLine) {
     } catch (const TErrorPr& x) {
       const std::string esperado = c.error ? c.error : Idioma_Comunicaciones.Texto(1);
       EXPECT_EQ(std::string(x.Mensaje.Texto()), esperado);
-      if (!c.error) EXPECT_STREQ(x.Detalle.Texto(), " Se han dejado de recibir paquetes");
+      if (!c.error) EXPECT_STREQ(x.Detalle.Texto(), " Packets stopped arriving");
       EXPECT_EQ(x.Reintentable, c.reintentable);
     }
     if (!c.llegan.empty() && !c.track) {

@@ -203,7 +203,7 @@ TEST_F(MLR_Binario, DamagedPacketStreams) {
       {"a wrong marker", Inicio('T') + "\x8B\x09T\x01" + "FX" + "N", Idioma_Comunicaciones.Texto(1), "error MLR-7",
        0},
       {"silence in the middle", Inicio('T') + Datos('T', {punto}), Idioma_Comunicaciones.Texto(1),
-       " Se han dejado de recibir paquetes", 1},
+       " Packets stopped arriving", 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -238,7 +238,7 @@ TEST_F(MLR_Nmea, BrokenStreamsAndReplies) {
     int puntos;
   } casos[] = {
       {"a point missing", false, TR_Mlr(0, 'x', 1, "100000") + TR_Mlr(1, 'A', 1, "100001") + TR_Mlr(3, 'A', 1, "100003"),
-       "Error en el número de punto del track", 2},
+       "Error in the track point number", 2},
       {"no track points", false, sin_tr, "No TR points received.", 0},
       {"silence", false, "", Idioma_Comunicaciones.Texto(1), 0},
       {"six fields", true, LMlr("PMLR,IDGPS,01,SP24,OWNER,SECOND"), "SP24", 0},

@@ -113,7 +113,7 @@ TEST_F(Lineas, PacketsAreCutAtTheEndCharacterAndTheRestStaysPending) {
     FAIL();
   } catch (const TErrorPr& x) {
     EXPECT_TRUE(x.Reintentable);
-    EXPECT_STREQ(x.Detalle.Texto(), " Se han dejado de recibir paquetes");
+    EXPECT_STREQ(x.Detalle.Texto(), " Packets stopped arriving");
   }
   // A short read is followed by one more: both halves make the line.
   e_->llegadas.push_back({e_->reloj_ms + 10, "$PSIL"});
@@ -180,7 +180,7 @@ TEST_F(Lineas, EveryLineWithoutAPositionCountsTowardsTheLimit) {
       const bool r = nmea_.Pregunta_Datos_Actual(v, &p_, &m, false, e, nullptr);
       EXPECT_EQ(r, malas < 50);
       if (malas == 50) {
-        EXPECT_STREQ(e.Mensaje.Texto(), "No se reciben mensajes NMEA de posicion");
+        EXPECT_STREQ(e.Mensaje.Texto(), "No NMEA position messages are received");
         EXPECT_TRUE(e.Reintentable);
         EXPECT_EQ(v.Ultimo().Estado_Enlace, ENLACE_SIN_POSICION);
       } else {
@@ -199,7 +199,7 @@ TEST_F(Lineas, EveryLineWithoutAPositionCountsTowardsTheLimit) {
   TMonitorProc m;
   TErrorPr e;
   EXPECT_FALSE(nmea_.Pregunta_Datos_Actual(v, &p_, &m, false, e, nullptr));
-  EXPECT_STREQ(e.Mensaje.Texto(), "No se reciben mensajes NMEA de posicion");
+  EXPECT_STREQ(e.Mensaje.Texto(), "No NMEA position messages are received");
   size_t quedan = size_t(p_.Num_Pendiente);
   for (const auto& [cuando, bytes] : e_->llegadas) quedan += bytes.size();
   EXPECT_EQ(quedan, 350 * GGA.size()) << "50 lines were read";
@@ -273,7 +273,7 @@ TEST_F(Receptor, WithTheRmcSettingGgaIsSkippedUntilTheLimit) {
   TDatosGPSActual d;
   TErrorPr e;
   EXPECT_FALSE(Consulta(d, e));
-  EXPECT_STREQ(e.Mensaje.Texto(), "No se reciben mensajes NMEA de posicion");
+  EXPECT_STREQ(e.Mensaje.Texto(), "No NMEA position messages are received");
   EXPECT_TRUE(e.Reintentable);
   EXPECT_EQ(d.Estado_Enlace, ENLACE_SIN_POSICION);
 }
@@ -343,7 +343,7 @@ TEST_F(Receptor, FaultsOfTheLine) {
   const auto t1 = Reloj::now();
   EXPECT_FALSE(Consulta(d, e));
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - t1).count(), 300);
-  EXPECT_STREQ(e.Mensaje.Texto(), "Error en la recepcion lasterror= 5");
+  EXPECT_STREQ(e.Mensaje.Texto(), "Error receiving lasterror= 5");
 }
 
 TEST_F(Receptor, AuxiliaryPortsInAndOut) {

@@ -178,15 +178,15 @@ TEST_F(Aircotec, TopLinesInTheWrongPlace) {
   } casos[] = {
       {"end first: empty track", kFin, "", "", 0},
       {"79-character header", Cabecera(wgs84_, "X", 79) + pos + kFin, "", "", 1},
-      {"second header", h + pos + h, Idioma_Comunicaciones.Texto(1), " Header recibido no en primer lugar" + h.substr(0, 78), 1},
-      {"position first", pos, Idioma_Comunicaciones.Texto(1), "Paquete de posición recibido el primero", 0},
+      {"second header", h + pos + h, Idioma_Comunicaciones.Texto(1), " Header received not first" + h.substr(0, 78), 1},
+      {"position first", pos, Idioma_Comunicaciones.Texto(1), "Position packet received first", 0},
       {"time first", Hora_Viento(1, 2, 3, 0, 0), Idioma_Comunicaciones.Texto(1),
-       "Paquete de hora & viento recibido el primero", 0},
+       "Time & wind packet received first", 0},
       {"empty line", h + "\n", Idioma_Comunicaciones.Texto(24), "", 0},
       {"line of 20", h + std::string(20, 'A') + "\n", std::string(Idioma_Comunicaciones.Texto(59)) + "\r\n Data: 20",
        std::string(20, 'A'), 0},
-      {"unknown datum", Cabecera(0x7E), "Datum No reconocido por Senderix", "126", 0},
-      {"datum codes are signed hex", Cabecera(0xEE), "Datum No reconocido por Senderix", "-18", 0},
+      {"unknown datum", Cabecera(0x7E), "Datum not recognised by Senderix", "126", 0},
+      {"datum codes are signed hex", Cabecera(0xEE), "Datum not recognised by Senderix", "-18", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -212,7 +212,7 @@ TEST_F(Aircotec, TopLinesInTheWrongPlace) {
   TErrorPr x;
   EXPECT_EQ(Error_De([&] { top.Recibe_Tracks(nullptr, tracks, &puerto_, nullptr, true, -1); }, &x),
             Idioma_Comunicaciones.Texto(1));
-  EXPECT_STREQ(x.Detalle.Texto(), " Se han dejado de recibir paquetes");
+  EXPECT_STREQ(x.Detalle.Texto(), " Packets stopped arriving");
   puerto_.Cierra();
   Memoria({{10, h + pos + pos}});
   volatile bool cancela = true;
@@ -250,9 +250,9 @@ TEST_F(Aircotec, FastDownloads) {
       {"@xc long records, UTC", true, "", "", 25, 10},
       {"ten missing: ends", false, "", "", 15, 8},
       {"eleven missing: silence", false, "", Idioma_Comunicaciones.Texto(1), 14, 8},
-      {"wrong start", false, "@tx" + Cabecera_Rapida("@tn", 5, wgs84_).substr(3), "Error en el inicio del header", 0, 0},
+      {"wrong start", false, "@tx" + Cabecera_Rapida("@tn", 5, wgs84_).substr(3), "Error at the start of the header", 0, 0},
       {"wrong length", false, "@tn12345\n", std::string(Idioma_Comunicaciones.Texto(59)) + "\r\n Len: 8\r\n Data: @tn12345", 0, 0},
-      {"short record", false, Cabecera_Rapida("@tn", 5, wgs84_) + "0123456789\n", "Error en la longitud del paquete", 0, 0},
+      {"short record", false, Cabecera_Rapida("@tn", 5, wgs84_) + "0123456789\n", "Error in the length of the packet", 0, 0},
   };
   for (Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -449,7 +449,7 @@ TEST_F(Aircotec, WaypointsAndRouteSentToTheInstrument) {
   Memoria({{5, "@@NO\r\n"}});
   EXPECT_EQ(Error_De([&] { top.Envia_Balizas(nullptr, lista, &puerto_, nullptr); }, &x),
             Idioma_Comunicaciones.Texto(1));
-  EXPECT_STREQ(x.Detalle.Texto(), "Error en la recepción 0x1B al enviar balizas.@@NO\r\n");
+  EXPECT_STREQ(x.Detalle.Texto(), "Error receiving 0x1B while sending the waypoints.@@NO\r\n");
 }
 
 TEST_F(Aircotec, WaypointsReceived) {

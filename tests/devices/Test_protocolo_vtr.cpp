@@ -126,11 +126,11 @@ TEST_F(VTR, LoginRepliesGiveTheSessionOrTheirError) {
   const Caso casos[] = {
       {"STATUS=OK&SESSION_ID=ab12", true, "ab12"},
       {" STATUS=OK & SESSION_ID=cd34 &OTHER=1", true, "cd34"},
-      {"STATUS=OK", false, "No se ha recibido session_id"},
-      {"ERROR=406", false, "406 LA AUTENTICACIÓN NO ES CORRECTA"},
+      {"STATUS=OK", false, "No session_id received"},
+      {"ERROR=406", false, "406 THE AUTHENTICATION IS NOT CORRECT"},
       {"ERROR=999", false, "Unknown error: 999"},
-      {"STATUS=OK&garbage", false, "Error parseando respuesta de login"},
-      {"=x", false, "Error parseando respuesta de login"},
+      {"STATUS=OK&garbage", false, "Error reading the reply to the login"},
+      {"=x", false, "Error reading the reply to the login"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.respuesta);
@@ -153,14 +153,14 @@ TEST_F(VTR, LoginRepliesGiveTheSessionOrTheirError) {
 
 TEST_F(VTR, ErrorTableByCode) {
   const std::pair<int, const char*> tabla[] = {
-      {404, "404 NO SE HA PODIDO INTRODUCIR LA SESSION O ESTA REPETIDO"},
-      {405, "405 EL CLIENTE NO ESTA EN LA BASE DE DATOS"},
-      {406, "406 LA AUTENTICACIÓN NO ES CORRECTA"},
-      {407, "407 ERROR NO SE PUDO ACTUALIZAR EL DESLOGUEO"},
-      {408, "408 ERROR no se entraron todos los datos de entrada para desloguear"},
-      {409, "409 NO SE PUSO SESSION_ID que este abierta"},
-      {411, "411 NO SE HA PODIDO ELIMINAR SESIONES ANTERIORES"},
-      {420, "420 SESION FINALIZADA POR FALTA DE PETICIONES"},
+      {404, "404 THE SESSION COULD NOT BE ENTERED OR IS REPEATED"},
+      {405, "405 THE CLIENT IS NOT IN THE DATABASE"},
+      {406, "406 THE AUTHENTICATION IS NOT CORRECT"},
+      {407, "407 ERROR THE LOGOUT COULD NOT BE UPDATED"},
+      {408, "408 ERROR not all the input data to log out were given"},
+      {409, "409 NO SESSION_ID THAT IS OPEN WAS GIVEN"},
+      {411, "411 THE EARLIER SESSIONS COULD NOT BE DELETED"},
+      {420, "420 SESSION ENDED FOR LACK OF REQUESTS"},
       {500, "500 Internal server error"},
       {410, "Unknown error: 410"},
       {-3, "Unknown error: -3"}};
@@ -180,7 +180,7 @@ TEST_F(VTR, ConnectingLogsInAndIdentifies) {
   Responde("/login.php", {"ERROR=405"});
   EXPECT_FALSE(p->ConectaP(nullptr, nullptr, version, nullptr, nullptr, 0, a, b, c, false, error));
   EXPECT_TRUE(error.Reintentable);
-  EXPECT_STREQ(error.Mensaje.Texto(), "405 EL CLIENTE NO ESTA EN LA BASE DE DATOS");
+  EXPECT_STREQ(error.Mensaje.Texto(), "405 THE CLIENT IS NOT IN THE DATABASE");
 }
 
 TEST_F(VTR, DataLinesBecomeRecords) {
@@ -231,7 +231,7 @@ TEST_F(VTR, DataLinesBecomeRecords) {
 
   TVecDatosGPSActual falta;
   EXPECT_FALSE(p->Interpreta_Respuesta({"STATUS=OK", "Axyz", b}, falta, error, true));
-  EXPECT_STREQ(error.Texto(), "Error: Mensaje incompleto. Falta F.");
+  EXPECT_STREQ(error.Texto(), "Error: incomplete message. F is missing.");
 }
 
 TEST_F(VTR, PositionLinesNeedEveryCharacterOfTheirRecord) {
@@ -327,7 +327,7 @@ TEST_F(VTR, RequestEngineRetriesLogsInAgainOn420AndMapsErrors) {
   Responde("/getstatee.php", {""});
   const int antes = web.Peticiones();
   EXPECT_FALSE(p->Pide_Servidor(p->Url_Estado(), rx, lineas, nullptr, error));
-  EXPECT_STREQ(error.Texto(), "Error de Conexion con VTR: rx vacio");
+  EXPECT_STREQ(error.Texto(), "Error connecting to VTR: empty reply");
   EXPECT_EQ(web.Peticiones() - antes, 3);
 }
 
@@ -361,14 +361,14 @@ TEST_F(VTR, FirstPollAsksFromTheLaterOfLastTimeAndTodayAndDeliversTheFriend) {
   p->Olvida_Sesion();
   TVecDatosGPSActual lista;
   EXPECT_FALSE(p->Pregunta_Datos_Actual(lista, nullptr, nullptr, false, error, nullptr));
-  EXPECT_STREQ(error.Mensaje.Texto(), "Error , no hay login");
+  EXPECT_STREQ(error.Mensaje.Texto(), "Error, not logged in");
   EXPECT_TRUE(error.Reintentable);
   // A failed position request is reported to the server, hex-encoded.
   p->Sesion = "ab12";
   p->Hora_Servidor = 0;
   Responde("/gete.php", {"STATUS=OK&Ax"});
   EXPECT_FALSE(p->Pregunta_Datos_Actual(lista, nullptr, nullptr, false, error, nullptr));
-  EXPECT_STREQ(error.Mensaje.Texto(), "Error: Mensaje incompleto. Falta F.");
+  EXPECT_STREQ(error.Mensaje.Texto(), "Error: incomplete message. F is missing.");
   const std::string informe = web.Ultima_Ruta();
   EXPECT_EQ(informe.rfind("/regerror.php?sid=ab12&urlerr=687474703A2F2F", 0), 0u) << informe;
   EXPECT_NE(informe.find("&rxlen=12"), std::string::npos);
@@ -466,7 +466,7 @@ TEST_F(VTR, MobileStateIsPostedAndAFailureRaised) {
     p->Envia_Estado_Movil(movil, nullptr);
     ADD_FAILURE() << "no error";
   } catch (const TErrorPr& e) {
-    EXPECT_EQ(std::string(e.Mensaje.Texto()).rfind("Error en putstatee.php http://127.0.0.1:1/putstatee.php?sid=ab12", 0),
+    EXPECT_EQ(std::string(e.Mensaje.Texto()).rfind("Error in putstatee.php http://127.0.0.1:1/putstatee.php?sid=ab12", 0),
               0u);
     EXPECT_TRUE(e.Reintentable);
   }

@@ -278,12 +278,12 @@ TEST(ErrorPuerto, Texts) {
     unsigned sistema;
     const char* texto;
   } casos[] = {
-      {0, "", 0, "Ya conectado"},
+      {0, "", 0, "Already connected"},
       {1, "", 0, ""},
-      {2, "SetCommState", 5, "Error de Windows: SetCommState lasterror= 5"},
-      {3, "", 5, "Error en la recepcion lasterror= 5"},
-      {4, "", 0, "Error, puerto cerrado!"},
-      {5, "", 0, "Error en la transmisión"},
+      {2, "SetCommState", 5, "System error: SetCommState lasterror= 5"},
+      {3, "", 5, "Error receiving lasterror= 5"},
+      {4, "", 0, "Error, port closed!"},
+      {5, "", 0, "Error sending"},
       {9, "", 0, "Error default"},
   };
   for (const auto& c : casos) {

@@ -80,11 +80,11 @@ TEST_F(RutasMagellan, ContinuationsPendingRoutesAndErrors) {
   test::Write_File(f, "$PMGNWPL,4115.000,N,00230.000,E,0,M,A,,a\r\n$PMGNRTE,1,1,c,1,X,Z,a\r\n");
   TRuta v(nullptr);
   EXPECT_FALSE(v.Abre(f.c_str(), error, nullptr));
-  EXPECT_EQ(error, "NMEA-Mag: Baliza de ruta no encontrada");
+  EXPECT_EQ(error, "NMEA-Mag: Route waypoint not found");
   EXPECT_EQ(v.Num_Balizas(), 0);
   test::Write_File(f, "$PMGNWPL,4115.000,N,00230.000,E,0,M,A,,a\r\n$PMGNWPL,x,N\r\n");
   EXPECT_FALSE(v.Abre(f.c_str(), error, nullptr));
-  EXPECT_EQ(error, "NMEA-Mag: Error en el mensaje WPL");
+  EXPECT_EQ(error, "NMEA-Mag: Error in the WPL message");
   test::Write_File(f, "$PMGNWPL,4115.000,N,00230.000,E,0,M,A,,a\r\n$PMGNCMD,END*3D\r\n");
   EXPECT_FALSE(v.Abre(f.c_str(), error, nullptr));
   EXPECT_EQ(error, rutas::Error_Sin_Rutas);

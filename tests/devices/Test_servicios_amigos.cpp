@@ -134,9 +134,9 @@ TEST_F(Amigos, FriendsLoginStoresTheDeviceIdOrFailsWithTheServersText) {
       {"imei=77.9", true, "77", false},
       {"imei=0", false, "0", true},
       {"imei=abc", false, "abc", true},
-      {"imei=", false, "Error: imei nulo!", true},
-      {"STATUS=OK", false, "Error imei nulo!", true},
-      {"", false, "Error imei nulo!", true},
+      {"imei=", false, "Error: null imei!", true},
+      {"STATUS=OK", false, "Error null imei!", true},
+      {"", false, "Error null imei!", true},
       {"ERROR=no account&imei=5", false, "no account", false},
       {"imei=9&ERROR=late", false, "late", false},
   };
@@ -151,7 +151,7 @@ TEST_F(Amigos, FriendsLoginStoresTheDeviceIdOrFailsWithTheServersText) {
     if (c.ok) {
       EXPECT_STREQ(config->GPRS_User_Name.Copia().Texto(), c.texto);
       EXPECT_EQ(std::to_string(id), c.texto);
-      EXPECT_NE(Log().find("Fin de Login para enviar:" + std::string(c.respuesta), antes), std::string::npos);
+      EXPECT_NE(Log().find("Login for sending done:" + std::string(c.respuesta), antes), std::string::npos);
     } else {
       EXPECT_STREQ(error.Texto(), c.texto);
       EXPECT_STREQ(config->GPRS_User_Name.Copia().Texto(), "keep");

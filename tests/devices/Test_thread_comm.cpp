@@ -895,7 +895,7 @@ TEST_F(Transferencia, UnknownCommandAsksOnTheMainThreadAndStillSucceeds) {
   plat::Set_Dialog_Handler(anterior);
   gps.Termina();
   ASSERT_EQ(cajas->textos.size(), 1u);
-  EXPECT_EQ(cajas->textos[0], "Run: mensaje no tratado");
+  EXPECT_EQ(cajas->textos[0], "Run: Order not handled");
   EXPECT_TRUE(cajas->en_principal);
   ASSERT_EQ(v.Cuenta(MSG_FIN_TRANSFERENCIA), 1);
   EXPECT_EQ(v.Ultima(MSG_FIN_TRANSFERENCIA)->wparam, 1);

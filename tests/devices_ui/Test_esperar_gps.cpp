@@ -457,8 +457,8 @@ TEST_F(EsperarGPS, SessionEndCancelsAndLeavesItsLogLines) {
   }
   Registro_Global.store(previo);
   const std::string log = test::Read_File(registro.Nombre_Registro().Texto());
-  EXPECT_NE(log.find("WM_QUERYENDSESSION en TForm_Esperar_GPS"), std::string::npos) << log;
-  EXPECT_NE(log.find("WM_ENDSESSION ev TForm_Esperar_GPS"), std::string::npos) << log;
+  EXPECT_NE(log.find("WM_QUERYENDSESSION in TForm_Esperar_GPS"), std::string::npos) << log;
+  EXPECT_NE(log.find("WM_ENDSESSION in TForm_Esperar_GPS"), std::string::npos) << log;
 }
 
 TEST(FrameEsperarGPS, ScreenshotOfADownloadInProgress) {

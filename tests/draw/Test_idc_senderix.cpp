@@ -239,9 +239,10 @@ TEST(IDC_Senderix, GeographicAspectCorrectionIsCappedAtThree) {
     Contexto dc(400, 400, 1, c.razon);
     dc.Zoom(2.0, nullptr);
     EXPECT_TRUE(dc.Aspecto_Corregido);
-    // y is flipped by W, stretched by A and scaled by S.
-    EXPECT_NEAR(dc.Matriz().m[4], -2.0 * c.estirado, 1e-12);
-    EXPECT_NEAR(dc.Matriz().m[0], 2.0, 1e-12);
+    // y is flipped by W and scaled by S; x is shrunk by A, so that y takes
+    // `estirado` times the pixels of x.
+    EXPECT_NEAR(dc.Matriz().m[4], -2.0, 1e-12);
+    EXPECT_NEAR(dc.Matriz().m[0], 2.0 / c.estirado, 1e-12);
   }
   Contexto otra(400, 400, 99, 4.0);
   EXPECT_FALSE(otra.Aspecto_Corregido);
@@ -303,7 +304,7 @@ TEST(IDC_Senderix, AGeographicViewKeepsItsPlaceAndAspectWhenResizedOrMoved) {
     ASSERT_TRUE(dc.Calcula_Transformacion());
     ASSERT_TRUE(dc.Pixel_a_Coord({200, 189}, c));
     EXPECT_NEAR(c.Latitud, latitud + 0.5, 0.003);
-    const double f = 1.0 / std::cos((latitud + 0.5) * M_PI / 180.0);
+    const double f = std::cos((latitud + 0.5) * M_PI / 180.0);
     EXPECT_NEAR(dc.Factor_Aspecto, f, 1e-3);
 
     // A saved view brings its stretch back with its matrices.
@@ -314,6 +315,74 @@ TEST(IDC_Senderix, AGeographicViewKeepsItsPlaceAndAspectWhenResizedOrMoved) {
     ASSERT_TRUE(dc.Calcula_Transformacion());
     ASSERT_TRUE(dc.Pixel_a_Coord({200, 189}, c));
     EXPECT_NEAR(c.Latitud, latitud + 0.5, 0.003);
+  }
+}
+
+// A map opened into a geographic view: the view is fitted to its extent on a
+// context that has shown nothing yet (or another place). The fitted picture
+// has its shape at once (a zoom keeps it), fills the view with the margin,
+// and its scale is pixels per metre on the ground there: the scale bar's
+// distance and the "m/pix" text agree with geodesic distances on the map.
+TEST(IDC_Senderix, AGeographicViewFittedToAZoneHasItsShapeAndGroundScaleAtOnce) {
+  test::Carga_Datums();  // sizes in metres need the ellipsoid
+  TProyeccion geografica;
+  ASSERT_TRUE(geografica.Asigna_Tipo(1));
+  struct Caso {
+    double latitud, alto;  // the zone: one degree wide, `alto` degrees tall
+  } casos[] = {{0.5, 0.5}, {41.4, 0.5}, {60.0, 0.5}, {60.0, 2.0}, {-45.0, 1.0}, {69.0, 0.2}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.latitud);
+    Contexto dc(600, 400);
+    dc.Set_Proyeccion(geografica);
+    dc.Calcula_Transformacion();
+    const TRectCoord zona(TPuntoCoord(10.0, c.latitud - c.alto / 2), TPuntoCoord(11.0, c.latitud + c.alto / 2));
+    dc.Zoom_Rect_Coord(zona, true);
+
+    auto caja = [&](double& ancho, double& alto) {
+      vector2D a, b;
+      ASSERT_TRUE(dc.Coord_a_Vector2D(zona.Esquina1.Coord, a));
+      ASSERT_TRUE(dc.Coord_a_Vector2D(zona.Esquina2.Coord, b));
+      ancho = std::fabs(b.x - a.x);
+      alto = std::fabs(b.y - a.y);
+    };
+    double ancho = 0, alto = 0;
+    caja(ancho, alto);
+    // Fitted: the tighter side fills 90 % of the view, the other fits.
+    EXPECT_NEAR(std::max(ancho / 600, alto / 400), 0.9, 0.002) << ancho << " x " << alto;
+    // The shape on screen is the shape on the ground.
+    const TPuntoCoord o(10.0, c.latitud), e(11.0, c.latitud), n(10.0, c.latitud + c.alto / 2);
+    const double razon_suelo = o.Distancia(e, 1) / (2 * o.Distancia(n, 1));
+    EXPECT_NEAR((ancho / alto) / razon_suelo, 1.0, 0.01);
+
+    // The scale bar, measured across the centre of the view (the scale of a
+    // geographic view holds at the latitude it was taken at).
+    TBrujulaEscala barra;
+    TVistaMapaSenderix vista(dc);
+    const TPointIG inicio(250, 200);
+    TPointIG fin(350, 200);
+    DString texto;
+    double distancia = 0;
+    ASSERT_TRUE(barra.Distancia_Escala(vista, inicio, fin, texto, distancia));
+    // The ground under the bar, measured on the ellipsoid.
+    TPuntoCoord a, b;
+    ASSERT_TRUE(dc.Pixel_a_Coord(inicio, a));
+    ASSERT_TRUE(dc.Pixel_a_Coord(fin, b));
+    EXPECT_NEAR(a.Distancia(b, 1) / distancia, 1.0, 0.02) << texto.Texto();
+    // The reported scale ("m/pix") says the same as the bar, and as a
+    // stretch of meridian at the centre.
+    EXPECT_NEAR((fin.x - inicio.x) / (distancia * dc.Escala()), 1.0, 0.02) << texto.Texto();
+    TPointIG po, pn;
+    ASSERT_TRUE(dc.Coord_a_Pixel(o, po));
+    ASSERT_TRUE(dc.Coord_a_Pixel(n, pn));
+    EXPECT_NEAR((po.y - pn.y) / (o.Distancia(n, 1) * dc.Escala()), 1.0, 0.015);
+
+    // A zoom step and back leaves the same picture.
+    dc.Zoom(1.25, nullptr);
+    dc.Zoom(0.8, nullptr);
+    double ancho2 = 0, alto2 = 0;
+    caja(ancho2, alto2);
+    EXPECT_NEAR(ancho2 / ancho, 1.0, 0.002);
+    EXPECT_NEAR(alto2 / alto, 1.0, 0.002);
   }
 }
 

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +27,7 @@
 #include "Nombres_igc.h"
 #include "Plat_folders.h"
 #include "Plat_shell.h"
+#include "Rect_coord.h"
 #include "Ruta.h"
 #include "Test_util.h"
 #include "Unit_form_olc.h"
@@ -374,3 +378,81 @@ TEST_F(Optimizacion_UI, TheBirthDateQuestionDecidesTheSend) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width the widest line of the memo needs, measured as a reader would:
+// each run of text at the font's advance, each tab to the next stop.
+double Ancho_Necesario(const QPlainTextEdit& memo) {
+  const QFontMetricsF fm(memo.font());
+  const double tab = memo.tabStopDistance();
+  double ancho = 0;
+  for (QString linea : memo.toPlainText().split('\n')) {
+    linea.remove('\r');
+    double x = 0;
+    const QStringList trozos = linea.split('\t');
+    for (int i = 0; i < trozos.size(); ++i) {
+      x += fm.horizontalAdvance(trozos[i]);
+      if (i + 1 < trozos.size()) x = (std::floor(x / tab) + 1) * tab;
+    }
+    ancho = std::max(ancho, x);
+  }
+  return ancho + 2 * memo.document()->documentMargin();
+}
+
+}  // namespace
+
+TEST_F(Optimizacion_UI, TheReportFitsTheWidthOfItsFrame) {
+  struct Caso {
+    int ancho;          // of the docked frame
+    bool lineas_enteras;  // every line whole (else they wrap)
+  } casos[] = {{1600, true}, {1200, true}, {1024, true}, {900, false}, {640, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ancho);
+    auto t = Triangulo();
+    TFrame_Optimizacion f;
+    f.resize(c.ancho, 220);
+    f.show();
+    f.Inicializa(visor_, t.get(), nullptr);
+    QCoreApplication::processEvents();
+    const QPlainTextEdit& m = *f.MemoDescripcionRuta;
+    ASSERT_FALSE(m.toPlainText().isEmpty());
+    if (c.lineas_enteras) {
+      EXPECT_EQ(m.lineWrapMode(), QPlainTextEdit::NoWrap);
+      EXPECT_LE(Ancho_Necesario(m), m.viewport()->width()) << m.toPlainText().toStdString();
+      EXPECT_GE(m.font().pointSizeF(), 7.0);
+    } else {
+      // Narrower than the smallest text allows: the lines wrap, none is cut.
+      EXPECT_EQ(m.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+    EXPECT_EQ(m.horizontalScrollBar()->maximum(), 0);
+    rutas_.Vacia();
+  }
+}
+
+TEST_F(Optimizacion_UI, TheMapIsFittedToTheOptimisedCourse) {
+  std::vector<TRectCoord> encuadres;
+  visor_.Encuadra = [&](TElementoGPS* e) {
+    TRectCoord r;
+    ASSERT_TRUE(e->Anyade_Limites(r));
+    encuadres.push_back(r);
+  };
+  auto t = Triangulo();
+  TFrame_Optimizacion f;
+  f.resize(1024, 220);
+  f.show();
+  f.Inicializa(visor_, t.get(), nullptr);
+  ASSERT_EQ(encuadres.size(), 1u);
+  // The course's turnpoints lie on the triangle's corners.
+  TPuntoCoord a, b;
+  encuadres[0].Esquina_1(a);
+  encuadres[0].Esquina_2(b);
+  EXPECT_NEAR(a.Longitud, 6.0, 0.02);
+  EXPECT_NEAR(b.Longitud, 6.4, 0.02);
+  EXPECT_NEAR(a.Latitud, 46.0, 0.02);
+  EXPECT_NEAR(b.Latitud, 46.25, 0.02);
+  // Another route type fits the map to its own course.
+  f.ComboBoxCompetitionType->setCurrentIndex(1);
+  f.ComboBoxCompetitionTypeChange();
+  EXPECT_EQ(encuadres.size(), 2u);
+}

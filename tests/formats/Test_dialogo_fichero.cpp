@@ -9,6 +9,7 @@
 #include "Dialogo_fichero.h"
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
+#include "Plat_folders.h"
 #include "Test_util.h"
 
 namespace {
@@ -225,3 +226,66 @@ TEST(VecDatosSubtipo, AllFormatsEntryListsEveryExtensionInFront) {
 }
 
 }  // namespace
+
+// A folder remembered in the settings of another installation (a copied
+// gps.ini) that is not on this disk gives way to the file's own folder, else
+// the start folder; a remembered folder that exists still wins.
+TEST_F(DialogoFichero, ARememberedFolderThatIsGoneFallsBackToTheFilesOwnFolder) {
+  namespace fs = std::filesystem;
+  const std::string antes = fs::current_path().string();
+  fs::current_path(carpeta_.Path());
+  fs::create_directories(carpeta_.File("vuelos"));
+  fs::create_directories(carpeta_.File("recordada"));
+  struct Caso {
+    std::string recordada;  // [Directorios] Vuelos
+    const char* nombre;     // the track's file name, as the caller passes it
+    std::string esperada;
+  } casos[] = {
+      {"/old/senderix/tracks", "vuelos/dia1.igc", carpeta_.File("vuelos")},
+      {"/old/senderix/tracks", "dia1.igc", carpeta_.Path()},
+      {"/old/senderix/tracks", "", carpeta_.Path()},
+      {carpeta_.File("recordada"), "dia1.igc", carpeta_.File("recordada")},
+      {"/old/senderix/tracks", "/data/dia1.igc", "/data"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.recordada) + " " + c.nombre);
+    config->Vuelos.Set_Valor(c.recordada.c_str());
+    TStringNomFitx n(c.nombre);
+    EXPECT_FALSE(Dialogo_Fichero(0, n, DIALOGO_GUARDAR));
+    EXPECT_EQ(Guion().Peticiones.back().folder, c.esperada);
+  }
+  // A folder remembered in this run that is gone since.
+  fs::create_directories(carpeta_.File("borrada"));
+  test::Write_File(carpeta_.File("borrada/DIA2.IGC"), "x");
+  Guion().Confirma(carpeta_.File("borrada/DIA2.IGC"), 1);
+  TStringNomFitx n;
+  ASSERT_TRUE(Dialogo_Fichero(0, n, DIALOGO_ABRIR));
+  fs::remove_all(carpeta_.File("borrada"));
+  TStringNomFitx m("vuelos/dia3.igc");
+  EXPECT_FALSE(Dialogo_Fichero(0, m, DIALOGO_GUARDAR));
+  EXPECT_EQ(Guion().Peticiones.back().folder, carpeta_.File("vuelos"));
+  fs::current_path(antes);
+}
+
+// Every dialog kind, opening and saving, with a plug-in side present: the
+// filter lines, default extension and folder, against the kept list.
+TEST_F(DialogoFichero, EveryKindOffersItsKeptFiltersExtensionAndFolder) {
+  Pon_PlugIns_Dialogo(Filtro_Prueba, Es_Tipo_Prueba);
+  std::string actual;
+  for (int tipo = -1; tipo <= 56; ++tipo)
+    for (bool guardar : {false, true}) {
+      DString filtro, ext, carpeta;
+      TVecDatosSubtipo subtipos;
+      int indice = -7;
+      if (!Filtro_Dialogo(tipo, filtro, ext, carpeta, guardar, "/v/day.igc", subtipos, &indice)) continue;
+      std::string dir = carpeta.Texto();
+      const std::string base = carpeta_.Path();
+      if (dir.rfind(base, 0) == 0) dir = "<home>" + dir.substr(base.size());
+      if (dir == std::filesystem::current_path().string()) dir = "<cwd>";
+      if (dir.rfind(plat::Program_Folder(), 0) == 0) dir = "<program>" + dir.substr(plat::Program_Folder().size());
+      actual += std::to_string(tipo) + (guardar ? " save" : " open") + " | " + ext.Texto() + " | " + dir + " | " +
+                std::to_string(indice) + " | " + std::to_string(subtipos.Num_Elems()) + "\n  " + filtro.Texto() + "\n";
+    }
+  const std::string esperado = test::Read_File(test::Fixture("dialog_filters.txt"));
+  EXPECT_EQ(actual, esperado);
+}

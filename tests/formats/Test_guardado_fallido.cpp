@@ -10,12 +10,15 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Formatos_util.h"
+#include "Perfil.h"
 #include "Registro_formatos.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Vol_gps.h"
 
@@ -93,7 +96,8 @@ TEST(GuardadoFallido, IgcSaveKeepsALinkAndThePermissions) {
 }
 
 // Past a file-size limit every write fails with EFBIG ("File too large"), as
-// a full disk fails with ENOSPC: the same path.
+// a full disk fails with ENOSPC: the same path. The file was created, so the
+// text names the system's reason, not the creation.
 TEST(GuardadoFallido, AWriteThatFailsSaysWhatTheSystemSaidWithTheName) {
   Registra_Formatos_GPS();
   test::Temp_Dir d;
@@ -101,12 +105,22 @@ TEST(GuardadoFallido, AWriteThatFailsSaysWhatTheSystemSaidWithTheName) {
   Llena(v, 3000);
   TBalizas l(nullptr);
   Llena(l, 400);
+  TRuta ruta(nullptr);
+  for (int i = 0; i < 400; ++i) ruta.Anyade_Baliza(TPuntoCoord(2.25 + i * 0.001, 41.5, 100), nullptr);
+  TPerfil perfil;
+  for (int i = 0; i < 400; ++i)
+    perfil.Tracks.Inserta(new TStringNomFitx(("/home/user/tracks/flight_" + std::to_string(i) + ".trk").c_str()));
+  using TGraba = std::function<bool(const char*, DString&)>;
+  const TGraba track = [&](const char* f, DString& e) { return v.Gravate_Como(f, e, nullptr); };
+  const TGraba balizas = [&](const char* f, DString& e) { return l.Gravate_Como(f, e, nullptr); };
+  const TGraba rte = [&](const char* f, DString& e) { return ruta.Gravate_Como(f, e, nullptr); };
+  const TGraba cjt = [&](const char* f, DString& e) { return TPerfil::Graba_CJT(perfil, f, e); };
   struct Caso {
     const char* nombre;
-    bool track;
+    const TGraba& graba;
   };
-  const Caso casos[] = {{"t.igc", true}, {"t.trk", true}, {"t.gpx", true}, {"t.kml", true},
-                        {"w.wpt", false}, {"w.gpx", false}};
+  const Caso casos[] = {{"t.igc", track},   {"t.trk", track}, {"t.gpx", track}, {"t.kml", track},
+                        {"w.wpt", balizas}, {"w.gpx", balizas}, {"r.rte", rte}, {"p.cjt", cjt}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const std::string f = d.File(c.nombre);
@@ -118,7 +132,7 @@ TEST(GuardadoFallido, AWriteThatFailsSaysWhatTheSystemSaidWithTheName) {
     lim.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
     DString error;
-    const bool ok = c.track ? v.Gravate_Como(f.c_str(), error, nullptr) : l.Gravate_Como(f.c_str(), error, nullptr);
+    const bool ok = c.graba(f.c_str(), error);
     ::setrlimit(RLIMIT_FSIZE, &antes);
     ::signal(SIGXFSZ, anterior);
     EXPECT_FALSE(ok);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Balizas.h"
 #include "Campos_util.h"
@@ -10,6 +11,8 @@
 #include "Datums.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
+#include "Registra.h"
+#include "Ruta.h"
 #include "Test_util.h"
 
 namespace {
@@ -193,6 +196,63 @@ TEST_F(FicherosBalizas, OziExplorerFiles) {
   test::Write_File(F("d.mrk"), "OziExplorer Waypoint File Version 1.0\r\nNo Such Datum\r\nx\r\ny\r\n");
   EXPECT_FALSE(m.Abre(F("d.mrk").c_str(), error, nullptr));
   EXPECT_EQ(error, (std::string(Idioma_DorodEDE.Texto(56)) + "No Such Datum").c_str());
+}
+
+// OziExplorer files are written by hand as often as by programs: a position
+// off the earth is damage in one line. The line is skipped with the log line
+// the GPX, KML and LOC readers write, and the rest of the file still reads.
+TEST_F(FicherosBalizas, OziExplorerPositionsOffTheEarthAreSkippedWithAWarning) {
+  const std::string wpt = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+  const std::string rte = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,First,,255\r\n";
+  struct Caso {
+    bool ruta;
+    std::string texto;
+    const char* aviso;
+  } casos[] = {
+      {false, wpt + "1,Polo,95.000000,2.250000,36000.0,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",
+       "Waypoint Polo skipped: outside the range of coordinates (latitude 95, longitude 2.25)"},
+      {false, wpt + "1,Sud,-90.500000,2.250000,36000.0,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",
+       "Waypoint Sud skipped: outside the range of coordinates (latitude -90.5, longitude 2.25)"},
+      {false, wpt + "1,Est,41.500000,200.000000,36000.0,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",
+       "Waypoint Est skipped: outside the range of coordinates (latitude 41.5, longitude 200)"},
+      {true, rte + "W,1,1,1,Polo,95.0,2.25,\r\n",
+       "Waypoint Polo skipped: outside the range of coordinates (latitude 95, longitude 2.25)"},
+      {true, rte + "W,1,1,1,Est,41.5,-181.0,\r\n",
+       "Waypoint Est skipped: outside the range of coordinates (latitude 41.5, longitude -181)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    // One good line before and one after the bad one.
+    const std::string bien_1 = c.ruta ? "W,1,1,1,Cim,41.5,2.25,\r\n"
+                                      : "1,Cim,41.500000,2.250000,36000.0,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n";
+    const std::string bien_2 = c.ruta ? "W,1,1,1,Coll,41.6,2.35,\r\n"
+                                      : "2,Coll,41.600000,2.350000,36000.0,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n";
+    const size_t cabecera = c.texto.rfind("\r\n", c.texto.size() - 3) + 2;
+    const std::string f = F(c.ruta ? "fuera.rte" : "fuera.wpt");
+    test::Write_File(f, c.texto.substr(0, cabecera) + bien_1 + c.texto.substr(cabecera) + bien_2);
+    std::string registro_f;
+    std::vector<std::string> nombres;
+    {
+      TRegistra registro("fuera.log");
+      registro_f = registro.Nombre_Registro().Texto();
+      TRegistra* anterior = Registro_Global.exchange(&registro);
+      DString error;
+      if (c.ruta) {
+        TRuta r(nullptr);
+        EXPECT_TRUE(r.Abre(f.c_str(), error, nullptr)) << error.Texto();
+        for (int i = 0; i < r.Num_Balizas(); ++i) nombres.push_back(r.Elem(i).Nombre_Baliza.Texto());
+      } else {
+        TBalizas l(nullptr);
+        EXPECT_TRUE(l.Abre(f.c_str(), error, nullptr)) << error.Texto();
+        for (int i = 0; i < l.Num_Balizas(); ++i) nombres.push_back(l.Baliza(i).Nombre_Baliza.Texto());
+      }
+      Registro_Global.store(anterior);
+    }
+    EXPECT_EQ(nombres, (std::vector<std::string>{"Cim", "Coll"}));
+    const std::string log = test::Read_File(registro_f);
+    std::remove(registro_f.c_str());  // each case reads only its own lines
+    EXPECT_NE(log.find(c.aviso), std::string::npos) << log;
+  }
 }
 
 TEST_F(FicherosBalizas, GpxFileRoundTrip) {

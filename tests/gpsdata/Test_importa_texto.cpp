@@ -5,6 +5,7 @@
 
 #include "Balizas.h"
 #include "Datums_util.h"
+#include "Entorno_datos.h"
 #include "Importa_texto.h"
 #include "Proyeccion.h"
 #include "Punt_vol.h"
@@ -51,9 +52,12 @@ TEST(ImportaTexto, TrackLegsFollowRejectedLines) {
       {"blank line, option off", "2.1,41.5\n2.2,41.6\n\n2.3,41.7\n", false, {3}, 0},
       // The header is rejected: the first point starts a leg anyway.
       {"header, option on", "lon,lat\n2.1,41.5\n2.2,41.6\n", true, {2}, 1},
-      {"zero longitude", "0.0,45.0\n2.1,41.5\n2.2,41.6\n", false, {2}, 0},
-      {"zero longitude cuts", "2.1,41.5\n0.0,45.0\n2.2,41.6\n", true, {1, 1}, 0},
-      {"tiny latitude", "2.1,0.000000001\n2.2,41.6\n", false, {1}, 0},
+      // A coordinate 0 is no position: skipped and counted.
+      {"zero longitude", "0.0,45.0\n2.1,41.5\n2.2,41.6\n", false, {2}, 1},
+      {"zero longitude cuts", "2.1,41.5\n0.0,45.0\n2.2,41.6\n", true, {1, 1}, 1},
+      {"tiny latitude", "2.1,0.000000001\n2.2,41.6\n", false, {1}, 1},
+      {"quoted columns", "\"2.00\";\"41.40\"\n\"2.10\";\"41.50\"\n", false, {2}, 0},
+      {"byte-order mark", "\xEF\xBB\xBF" "2.1,41.5\n2.2,41.6\n", false, {2}, 0},
       {"trailing text", "2.1;41.5x\n2.2;41.6\n", false, {1}, 1},
       {"header word with a quadrant letter", "East;North\n2.2;41.6\n", false, {1}, 1},
       {"missing column", "2.1\n2.2,41.6\n", false, {1}, 1},
@@ -146,6 +150,54 @@ TEST(ImportaTexto, SpreadsheetWaypointsInUtmBecomeWgs84) {
       EXPECT_FLOAT_EQ(b.Coord.Altitud, e.altitud);
     }
   }
+}
+
+// The closing message names the first skipped lines with their reasons, the
+// total, and the waypoints kept without all their columns.
+TEST(ImportaTexto, ClosingMessageNamesSkippedLinesAndTheirReasons) {
+  test::Carga_Idioma();
+  test::Carga_Datums();
+  TImportaTexto o;
+  o.Campos = {701, 2502, 2503, 707};
+  o.Primarios = ";";
+  const std::string texto =
+      "\xEF\xBB\xBFname;lon;lat;alt\n"  // 1: header
+      "\"A\";\"2.00\";\"41.40\";\"100\"\n"
+      "B;2.1;95;10\n"  // 3: latitude out of range
+      "\n"
+      "C;2.1\n"  // 5: too few columns
+      "D;2.2;41.6\n"  // incomplete: no altitude
+      "E;2.3;41.7;high\n"  // incomplete: altitude unreadable
+      "F;x;41.7;1\n"  // 8
+      "G;2.4;-91;1\n"  // 9
+      "H;2.4;y;1\n";  // 10: the sixth, counted only
+  TBalizas lista(nullptr);
+  const TResultadoImporta r = Importa_Balizas_Texto(Lineas_Texto(texto, true), o, lista);
+  EXPECT_EQ(r.Puntos, 3);
+  EXPECT_EQ(r.Ilegibles, 6);
+  EXPECT_EQ(r.Incompletas, 2);
+  ASSERT_EQ(lista.Num_Balizas(), 3);
+  const TBaliza& a = lista.Elem(lista.Balizas.Primer_Indice());
+  EXPECT_STREQ(a.Nombre_Baliza.Texto(), "A");
+  EXPECT_FLOAT_EQ(a.Coord.Altitud, 100.0f);
+  EXPECT_EQ(Mensaje_Importa(r),
+            "3 points imported.\n"
+            "6 line(s) skipped:\n"
+            "line 1: not a number\n"
+            "line 3: out of range\n"
+            "line 5: too few columns\n"
+            "line 8: not a number\n"
+            "line 9: out of range\n"
+            "and 1 more\n"
+            "2 waypoint(s) kept with a column missing or an unreadable altitude (altitude 0).");
+
+  // A track: a coordinate 0 is its own reason.
+  TImportaTexto ot;
+  ot.Campos = {2502, 2503};
+  ot.Primarios = ",";
+  TVolGPS t(nullptr);
+  const TResultadoImporta rt = Importa_Track_Texto(Lineas_Texto("2.1,41.5\n0,41.6\n2.2,41.7\n", true), ot, t);
+  EXPECT_EQ(Mensaje_Importa(rt), "2 points imported.\n1 line(s) skipped:\nline 2: coordinate 0");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Dibujo_gps.h"
 #include "Idc_senderix.h"
 #include "Objetos_idc.h"
 #include "Plat_folders.h"
@@ -80,6 +81,13 @@ class Mapa : public IDC_Senderix {
   TPointIG Pixel_De(const TPuntoCoord& c) const {
     TPointIG p;
     EXPECT_TRUE(Coord_a_Pixel(c, p));
+    return p;
+  }
+  // Where a waypoint's mark and the legs through it are drawn: the nearest
+  // pixel, as for the vertices of lines.
+  TPointIG Pixel_Marca(const TPuntoCoord& c) const {
+    TPointIG p;
+    EXPECT_TRUE(dibujo_gps::Pixel_Dibujo(*this, c, p));
     return p;
   }
   TColorIG Pixel(int x, int y) const {

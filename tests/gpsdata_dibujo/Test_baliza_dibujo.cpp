@@ -8,11 +8,13 @@
 #include <QImage>
 
 #include <string>
+#include <utility>
 
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Contenedor.h"
 #include "Mapa_prueba.h"
+#include "Polilineas.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ TEST_F(BalizaDibujo, ZoomLimitHidesTheWaypointAboveItsMetresPer100Pixels) {
     EXPECT_EQ(b->Es_Visible(dc), c.visible);
     b->Pinta_Baliza(dc, true, true, 0, true);
     // Without a bitmap or icon the symbol is a cross on the point.
-    EXPECT_EQ(dc.Pixel(dc.Pixel_De(b->Coord)) == TColorIG::Negro(), c.visible);
+    EXPECT_EQ(dc.Pixel(dc.Pixel_Marca(b->Coord)) == TColorIG::Negro(), c.visible);
     EXPECT_EQ(dc.Pintados() > 0, c.visible);
   }
 }
@@ -99,7 +101,7 @@ TEST_F(BalizaDibujo, SymbolBitmapIsCentredAndShrunkTo16ForGarminWaypoints) {
     b->Simbolo = "Tamanyo Grande";  // the file's letter case differs
     b->Simbolo_Garmin = c.garmin;
     b->Pinta_Baliza(dc, false, false, 0, true);
-    const TPointIG p = dc.Pixel_De(b->Coord);
+    const TPointIG p = dc.Pixel_Marca(b->Coord);
     const TRectIG caja = dc.Caja(TColorIG::Rojo());
     EXPECT_EQ(caja, TRectIG(p.x - c.lado / 2, p.y - c.lado / 2, p.x + c.lado / 2, p.y + c.lado / 2));
     EXPECT_GE(dc.Cuenta(TColorIG::Rojo()), c.lado * c.lado - 2);
@@ -107,6 +109,45 @@ TEST_F(BalizaDibujo, SymbolBitmapIsCentredAndShrunkTo16ForGarminWaypoints) {
     EXPECT_EQ(dc.Cuenta(TColorIG::Magenta()), 0);
     EXPECT_EQ(dc.Cuenta(TColorIG::Negro()), 0);
   }
+}
+
+// A waypoint that marks a point of a road or a route leg (a manoeuvre's
+// picture at its crossing) is drawn on the line's pixel wherever between
+// pixels the point falls: lines take the nearest pixel of their vertices.
+TEST_F(BalizaDibujo, ThePictureSitsOnTheLinesThroughItsPosition) {
+  Escribe_Simbolo(dir.File("combo/cruce.bmp"), 16, QColor(255, 0, 0));
+  int entre_pixeles = 0;  // cases where truncating would place it a pixel off
+  for (double f : {0.0, 0.2, 0.45, 0.55, 0.7, 0.95}) {
+    SCOPED_TRACE(f);
+    Mapa dc(100, 100, 1);
+    const double este = 10 + f, sur = 10 + f;
+    // A north-south and an east-west road through the point, in blue.
+    for (const auto& [a, b] : {std::pair{En_Metros(este, 40), En_Metros(este, -40)},
+                               std::pair{En_Metros(-40, -sur), En_Metros(40, -sur)}}) {
+      TPolilineaCoords linea(nullptr);
+      linea.Anyade_Punto(a);
+      linea.Anyade_Punto(b);
+      linea.Crea_Atributos();
+      linea.Atributos->Color_Linea = TColorIG::Azul().valor;
+      linea.Atributos->Ancho_Pixels = 1;
+      linea.Pinta_Ex(dc, 0, -1, -1, nullptr, true);
+    }
+    int columna = -1, fila = -1;
+    for (int x = 0; x < 100; ++x)
+      if (dc.Pixel(x, 15) == TColorIG::Azul()) columna = x;
+    for (int y = 0; y < 100; ++y)
+      if (dc.Pixel(15, y) == TColorIG::Azul()) fila = y;
+    ASSERT_GE(columna, 0);
+    ASSERT_GE(fila, 0);
+    auto b = Nueva(PRESENTA_SIMBOLO);
+    b->Coord = En_Metros(este, -sur);
+    b->Simbolo = "cruce";
+    b->Simbolo_Garmin = 18;
+    b->Pinta_Baliza(dc, false, false, 0, true);
+    EXPECT_EQ(dc.Caja(TColorIG::Rojo()), TRectIG(columna - 8, fila - 8, columna + 8, fila + 8));
+    entre_pixeles += dc.Pixel_De(b->Coord) != TPointIG(columna, fila);
+  }
+  EXPECT_GT(entre_pixeles, 0);
 }
 
 TEST_F(BalizaDibujo, GarminIconStandsInForAMissingSymbol) {
@@ -124,7 +165,7 @@ TEST_F(BalizaDibujo, GarminIconStandsInForAMissingSymbol) {
   ASSERT_TRUE(b->Carga_Icono_Garmin(cargado));
   ASSERT_NE(cargado, nullptr);
   b->Pinta_Baliza(dc, false, false, 0, true);
-  const TPointIG p = dc.Pixel_De(b->Coord);
+  const TPointIG p = dc.Pixel_Marca(b->Coord);
   // Top left corner of the icon at p - (16, 16).
   EXPECT_EQ(dc.Caja(TColorIG::Azul()), TRectIG(p.x - 8, p.y - 8, p.x + 8, p.y + 8));
   EXPECT_EQ(dc.Cuenta(TColorIG::Negro()), 0);
@@ -170,7 +211,7 @@ TEST_F(BalizaDibujo, LabelBesideTheCrossOrCentredWithoutSymbol) {
   auto b = Nueva(PRESENTA_SIMBOLO | PRESENTA_NOMBRE, "MMMM");
   b->Posicion_Texto = 4;
   b->Pinta_Baliza(con, true, true, 0, true);
-  const TPointIG p = con.Pixel_De(b->Coord);
+  const TPointIG p = con.Pixel_Marca(b->Coord);
   const TRectIG texto = con.Caja_Pintada();
   EXPECT_EQ(texto.left, p.x - 3);  // the cross
   EXPECT_GT(texto.right, p.x + 20);
@@ -212,7 +253,7 @@ TEST_F(BalizaDibujo, HighlightSelectionRingsAndTheReducedDot) {
   Mapa dc(100, 100, 1);
   dc.Limpia(TColorIG::Verde());
   auto b = Nueva(0);
-  const TPointIG p = dc.Pixel_De(b->Coord);
+  const TPointIG p = dc.Pixel_Marca(b->Coord);
   b->Pinta_Baliza(dc, false, false, 1, true);
   for (double r : {10.0, 14.0}) EXPECT_GT(dc.Cuenta_Anillo(TColorIG::Negro(), p, r - 1, r + 1), 40) << r;
   for (double r : {12.0, 16.0}) EXPECT_GT(dc.Cuenta_Anillo(TColorIG::Blanco(), p, r - 1, r + 1), 40) << r;
@@ -256,7 +297,7 @@ TEST_F(BalizaDibujo, ProximityCircleFollowsRadiusAndSettings) {
     auto b = Nueva(PRESENTA_SIMBOLO);
     b->Radio = c.radio;
     b->Pinta_Baliza(dc, false, false, 0, true);
-    const TPointIG p = dc.Pixel_De(b->Coord);
+    const TPointIG p = dc.Pixel_Marca(b->Coord);
     const int en_circulo = dc.Cuenta_Anillo(c.esperado, p, c.radio - 2, c.radio + 2);
     if (c.circulo) {
       EXPECT_GT(en_circulo, 500);  // most of 628 pixels
@@ -284,7 +325,7 @@ TEST_F(BalizaDibujo, AttachmentWidensTheVisibilityMarginButDrawsNoCircle) {
   b->Coord = En_Metros(0, 0);
   b->Pinta_Baliza(cerca, false, false, 0, true);
   EXPECT_EQ(cerca.Cuenta(TColorIG::Azul()), 0);
-  EXPECT_EQ(cerca.Pixel(cerca.Pixel_De(b->Coord)), TColorIG::Negro());
+  EXPECT_EQ(cerca.Pixel(cerca.Pixel_Marca(b->Coord)), TColorIG::Negro());
 }
 
 TEST_F(BalizaDibujo, RubberBandWhileMoving) {
@@ -292,7 +333,7 @@ TEST_F(BalizaDibujo, RubberBandWhileMoving) {
   auto b = Nueva(0);
   TPointIG puntero(10, 10);
   b->Punto_Pantalla(dc, puntero);
-  const TPointIG p = dc.Pixel_De(b->Coord);
+  const TPointIG p = dc.Pixel_Marca(b->Coord);
   EXPECT_EQ(dc.Pixel((p.x + 10) / 2, (p.y + 10) / 2), TColorIG::Negro());
   EXPECT_EQ(dc.Caja(TColorIG::Negro()), TRectIG(11, 11, p.x + 1, p.y + 1));  // the end pixel is left out
 }

@@ -44,7 +44,7 @@ class RutaDibujo : public mapa_test::Entorno {
     return r;
   }
   static TPointIG Medio(const TPointIG& a, const TPointIG& b) { return TPointIG((a.x + b.x) / 2, (a.y + b.y) / 2); }
-  static TPointIG P(const Mapa& dc, TRuta& r, int i) { return dc.Pixel_De(r.Elem(i).Coord); }
+  static TPointIG P(const Mapa& dc, TRuta& r, int i) { return dc.Pixel_Marca(r.Elem(i).Coord); }
   // Rows of the colour in the column at x.
   static int Grosor(const Mapa& dc, int x, TColorIG c) {
     return dc.Cuenta(c, TRectIG(x, 0, x + 1, dc.imagen.Alto()));
@@ -309,7 +309,7 @@ TEST_F(RutaDibujo, RubberBandShowsTheLegsBeingEditedAndIsErasedAfter) {
     TBaliza destino(nullptr);
     destino.Coord = En_Metros(-100, -150);
     r->Pinta_Edicion(dc, c.n, puntero, c.con_destino ? &destino : nullptr, c.inserta, c.mueve);
-    const TPointIG objetivo = c.con_destino ? dc.Pixel_De(destino.Coord) : puntero;
+    const TPointIG objetivo = c.con_destino ? dc.Pixel_Marca(destino.Coord) : puntero;
     for (int i = 0; i < 3; ++i) {
       const bool unido = std::find(c.desde.begin(), c.desde.end(), i) != c.desde.end();
       EXPECT_EQ(dc.Pixel(Medio(P(dc, *r, i), objetivo)) == TColorIG::Negro(), unido) << i;

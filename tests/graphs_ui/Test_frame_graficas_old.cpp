@@ -238,7 +238,7 @@ TEST_F(FrameOld, TheMenuItemsFollowTheSubtrackTheFlagsAndTheAxis) {
     EXPECT_EQ(frame_old->Punto_Raton.y, 40);
   }
   EXPECT_EQ(Texto_Std(frame_old->MenuGraficasEjeX->text().toUtf8().constData()), Texto_Std(Idioma_Vuelos.Texto(78)));
-  EXPECT_EQ(frame_old->MenuGraficasPolar->text(), QString("Calcular Polar"));
+  EXPECT_EQ(Texto_Std(frame_old->MenuGraficasPolar->text().toUtf8().constData()), Texto_Std(Idioma_Graphs.Texto(7)));
 
   // The X-axis items set the graph and the default.
   frame_old->MenuGraficasPorDistancia->trigger();

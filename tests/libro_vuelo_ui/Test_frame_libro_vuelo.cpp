@@ -1,19 +1,23 @@
 // The logbook frame offscreen over a logbook database of a few generated
 // flights: the table and its sorting by title, deleting, adding from files
-// with the confirmation, the logbook's own flight, the wheel, the printed
-// page, the GPX export and the month calendar.
+// (chosen or dropped) with the confirmation, the logbook's own flight, the
+// wheel, the printed page, the GPX export and the month calendar.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QXmlStreamReader>
+#include <QUrl>
 
 #include <filesystem>
 #include <memory>
@@ -28,8 +32,10 @@
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
 #include "Esquema_logbook.h"
+#include "Fallos_escritura.h"
 #include "Fichero_qor_datos.h"
 #include "Libro_de_vuelo.h"
+#include "Pagina_tabla_util.h"
 #include "Plat_folders.h"
 #include "Plat_shell.h"
 #include "Punt_vol.h"
@@ -295,6 +301,53 @@ TEST_F(FrameLibro, AddingFilesAsksOnceUnlessAFileFailsToAdd) {
   }
 }
 
+// Files dropped anywhere on the frame (here on the table) are stored as
+// flights once the drop has ended, with the one question of command 1202;
+// what is not a local track file is left out, and a drag without files is
+// refused.
+TEST_F(FrameLibro, TrackFilesDroppedOnTheTableAreStoredAsFlights) {
+  Vuelos(Tres_Vuelos());
+  Abre_Frame();
+  frame_->show();
+  test::Guion_Instalado g;
+  g.guion->Respuestas_Caja = {plat::IDYES};
+  std::vector<std::unique_ptr<TVolGPS>> tracks;
+  QList<QUrl> urls;
+  for (int i = 0; i < 2; ++i) {
+    tracks.push_back(Track(2012, 6, 10 + i, 10, 30, 2.0 + i * 0.1));
+    const std::string f = dir_.File("soltado" + std::to_string(i) + ".trk");
+    test::Write_File(f, Texto_TRK(*tracks.back()));
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+  }
+  test::Write_File(dir_.File("nota.txt"), "not a track\n");
+  urls.insert(1, QUrl::fromLocalFile(QString::fromStdString(dir_.File("nota.txt"))));
+  urls.push_back(QUrl("http://127.0.0.1:9/remoto.trk"));
+  QMimeData datos;
+  datos.setUrls(urls);
+  QWidget* sobre = frame_->StringGridVuelos->viewport();
+  const QPoint p(30, 30);
+  QDragEnterEvent entra(p, Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(sobre, &entra);
+  EXPECT_TRUE(entra.isAccepted());
+  QDropEvent suelta(QPointF(p), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(sobre, &suelta);
+  EXPECT_TRUE(suelta.isAccepted());
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 3) << "nothing is stored while the drop lasts";
+  EXPECT_TRUE(g.guion->Cajas.empty());
+  for (int i = 0; i < 100 && Libro_Vuelos().Num_Vuelos() < 5; ++i) QTest::qWait(10);
+  ASSERT_EQ(Libro_Vuelos().Num_Vuelos(), 5);
+  for (auto& t : tracks) EXPECT_GE(Libro_Vuelos().Busca_Vuelo_Track(*t), 0);
+  EXPECT_EQ(frame_->StringGridVuelos->rowCount(), 5);
+  ASSERT_EQ(g.guion->Cajas.size(), 1u);
+  EXPECT_TRUE(g.guion->Cajas[0].Flags & plat::MB_ICONQUESTION);
+  // A drag of text only: refused, nothing asked.
+  QMimeData texto;
+  texto.setText("soltado0.trk");
+  QDragEnterEvent otra(p, Qt::CopyAction, &texto, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(sobre, &otra);
+  EXPECT_FALSE(otra.isAccepted());
+}
+
 TEST_F(FrameLibro, TheLogbooksOwnFlightIsUpdatedWithoutQuestion) {
   Vuelos(Tres_Vuelos());
   Abre_Frame();
@@ -425,7 +478,7 @@ TEST_F(FrameLibro, TheWheelMovesWithinTheDataRows) {
   EXPECT_EQ(Libro_Vuelos().Vuelo_Seleccionado, Libro_Vuelos().Vuelo(1).Id_Vuelo);
 }
 
-TEST_F(FrameLibro, ThePrintedPageIsOneTableRowPerFlight) {
+TEST_F(FrameLibro, ThePrintedPageIsTheTablePageOneRowPerFlight) {
   Vuelos(Tres_Vuelos());
   Abre_Frame();
   test::Guion_Instalado g;
@@ -434,26 +487,27 @@ TEST_F(FrameLibro, ThePrintedPageIsOneTableRowPerFlight) {
   frame_->Ejecuta_Comanda(1201);
   ASSERT_EQ(g.guion->Peticiones.size(), 1u);
   ASSERT_EQ(abiertos_, (std::vector<std::string>{pagina}));
-  const std::string html = test::Read_File(pagina);
-  // Well-formed: read as XML to the end.
-  QXmlStreamReader xml(QByteArray::fromStdString(html));
-  std::vector<std::vector<QString>> filas;
-  int titulos = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("tr")) filas.emplace_back();
-    if (xml.isStartElement() && xml.name() == QLatin1String("th")) ++titulos;
-    if (xml.isStartElement() && xml.name() == QLatin1String("td")) filas.back().push_back(xml.readElementText());
+  // The table page "Logbook": the grid's titles, widths in the shares of the
+  // grid's column widths, one row per flight as the grid shows it.
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(pagina));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "Logbook");
+  const TCampos& campos = Libro_Vuelos().Campos;
+  const int n = campos.Num_Elems();
+  ASSERT_GE(n, 2);
+  int total = 0;
+  for (int c = 0; c < n; ++c) total += Ancho_Columna_Libro(campos.Elem_Const(c).Id);
+  std::vector<int> anchos;
+  for (int c = 0; c < n; ++c) anchos.push_back(Ancho_Columna_Libro(campos.Elem_Const(c).Id) * 100 / total);
+  EXPECT_EQ(p.anchos, anchos);
+  ASSERT_EQ(p.filas.size(), 4u);
+  for (int f = 0; f <= 3; ++f) {
+    ASSERT_EQ(int(p.filas[size_t(f)].size()), n);
+    for (int c = 0; c < n; ++c) {
+      const QString esperado = f == 0 ? frame_->StringGridVuelos->horizontalHeaderItem(c)->text() : Celda(f - 1, c);
+      EXPECT_EQ(QString::fromStdString(test::Desescapa_Html(p.filas[size_t(f)][size_t(c)])), esperado) << f << " " << c;
+    }
   }
-  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  const int campos = Libro_Vuelos().Campos.Num_Elems();
-  EXPECT_EQ(titulos, campos);
-  ASSERT_EQ(filas.size(), 4u);
-  for (int f = 1; f <= 3; ++f) {
-    ASSERT_EQ(int(filas[size_t(f)].size()), campos);
-    for (int c = 0; c < campos; ++c) EXPECT_EQ(filas[size_t(f)][size_t(c)], Celda(f - 1, c)) << f << " " << c;
-  }
-  EXPECT_NE(html.find("<title>Logbook</title>"), std::string::npos);
   // 1210 does the same; cancelled, nothing is written or opened.
   g.guion->Cancela();
   frame_->Ejecuta_Comanda(1210);
@@ -701,3 +755,67 @@ TEST_F(FrameLibro, AConvertingLogbookShowsNothingToTheMapOrTheTree) {
   TLibro_de_Vuelos::Pon_Aviso_Cambio(nullptr);
 }
 
+
+TEST_F(FrameLibro, AWriteTheFileRefusesIsShownAndTheRowsStayAsTheFileHoldsThem) {
+  // Waits of a moment for the other program, not of five seconds.
+  TBasedatosLogbook::Pon_Espera_Ocupada(300);
+  Vuelos(Tres_Vuelos());
+  Abre_Frame();
+  test::Guion_Instalado g;
+  TLibro_de_Vuelos& libro = Libro_Vuelos();
+  QTableWidget* grid = frame_->StringGridVuelos;
+  {
+    // Another program holds the file: adding and deleting are refused.
+    test::Bloqueo_Sqlite bloqueo(fichero_);
+    ASSERT_TRUE(bloqueo.Ok());
+    auto t = Track(2010, 3, 5, 10, 30);
+    DString error;
+    EXPECT_FALSE(frame_->Anyade_Track_Al_Libro(*t, true, false, error));
+    EXPECT_EQ(libro.Num_Vuelos(), 3);
+    const int id = libro.Vuelo(1).Id_Vuelo;
+    g.guion->Respuestas_Caja = {plat::IDYES};
+    frame_->Borra_Vuelo(&libro.Vuelo(1));
+    EXPECT_GE(libro.Indice_Vuelo(id), 0);
+  }
+  TBasedatosLogbook::Pon_Espera_Ocupada(-1);
+  // One error box each, with SQLite's reason.
+  ASSERT_EQ(g.guion->Cajas.size(), 3u);
+  for (size_t i : {size_t(0), size_t(2)}) {
+    EXPECT_TRUE(g.guion->Cajas[i].Flags & plat::MB_ICONERROR) << i;
+    EXPECT_NE(g.guion->Cajas[i].Texto.find("database is locked"), std::string::npos) << g.guion->Cajas[i].Texto;
+  }
+  EXPECT_EQ(libro.Num_Vuelos(), 3);
+  EXPECT_EQ(grid->rowCount(), 3);
+  for (int fila = 0; fila < 3; ++fila) EXPECT_FALSE(Celda(fila, 0).isEmpty()) << fila;
+}
+
+TEST_F(FrameLibro, AReadOnlyLogbookIsSaidSoWhenItOpensAndRefusesChanges) {
+  Vuelos(Tres_Vuelos());
+  Libro_Vuelos().Cierra();
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(fichero_.c_str(), 0444), 0);
+  {
+    test::Usuario_Sin_Privilegios usuario;
+    if (!usuario.Ok() || access(fichero_.c_str(), R_OK) != 0) GTEST_SKIP() << "cannot open files as another user";
+    DString error;
+    ASSERT_TRUE(Libro_Vuelos().Abre(fichero_.c_str(), error)) << error.Texto();
+  }
+  test::Guion_Instalado g;
+  Abre_Frame();
+  ASSERT_EQ(g.guion->Cajas.size(), 1u);
+  const std::string texto = "The logbook " + fichero_ + " is read-only (the file is read-only: ";
+  EXPECT_EQ(g.guion->Cajas[0].Texto.rfind(texto, 0), 0u) << g.guion->Cajas[0].Texto;
+  EXPECT_TRUE(g.guion->Cajas[0].Flags & plat::MB_ICONINFORMATION);
+  EXPECT_EQ(frame_->LabelTitulo->text(), QString("LOGBOOK.MDB (read-only)"));
+  if (const char* carpeta = std::getenv("SENDERIX_CAPTURAS")) {
+    frame_->show();
+    QApplication::processEvents();
+    frame_->grab().toImage().save(QString("%1/libro_solo_lectura.png").arg(carpeta));
+  }
+  // Adding a flight without track is refused with the same text.
+  frame_->Ejecuta_Comanda(1208);
+  ASSERT_EQ(g.guion->Cajas.size(), 2u);
+  EXPECT_EQ(g.guion->Cajas[1].Texto.rfind(texto, 0), 0u) << g.guion->Cajas[1].Texto;
+  EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 3);
+  chmod(fichero_.c_str(), 0644);
+}

@@ -14,6 +14,7 @@
 #include "Config_util.h"
 #include "Dialogos_guion.h"
 #include "Entorno_datos.h"
+#include "Idioma_gps.h"
 #include "Servidor_http.h"
 #include "Test_util.h"
 #include "Unit_form_conectar_trailhub.h"
@@ -200,6 +201,7 @@ class Conectar_Trailhub : public ::testing::Test {
     no.razon = "Not Found";
     no.cuerpo = "<!DOCTYPE html><html><body>Error 404 Not Found</body></html>";
     s.Ruta("/trailhub/gone.zip", no);
+    s.Ruta("/trailhub/moved.zip", no.cuerpo);  // the same page as 200
     s.Ruta("/trailhub/staff.zip", test::Read_File(dir.File("libro.zip")));  // holds no staff.MDB
   }
   void TearDown() override {
@@ -272,11 +274,15 @@ TEST_F(Conectar_Trailhub, ByNameWithoutTheWindow) {
 
 TEST_F(Conectar_Trailhub, AnErrorPageAMissingEntryAndNamesOutsideTheServer) {
   TForm_Conectar_TrailHub f;
+  // A refusal is the wait window's to tell; an error page sent as data is
+  // this window's.
+  const std::string rechazo = std::string(Idioma_Mapas.Texto(35)) + " (Error reading HTTP 404 Not Found)";
   const struct {
     const char* nombre;
     const char* caja;  // null: no box and no request
   } casos[] = {
-      {"gone", "Error 404 Downloading the logbook!"},
+      {"gone", rechazo.c_str()},
+      {"moved", "Error 404 Downloading the logbook!"},
       {"staff", "Error unziping the Logbook."},
       {"../etc/passwd", nullptr},
       {"a/../../b.zip", nullptr},
@@ -295,8 +301,7 @@ TEST_F(Conectar_Trailhub, AnErrorPageAMissingEntryAndNamesOutsideTheServer) {
       EXPECT_TRUE(cajas.guion->Cajas.empty());
       continue;
     }
-    // The wait window itself shows nothing for a 404 body it delivered.
-    ASSERT_FALSE(cajas.guion->Cajas.empty());
+    ASSERT_EQ(cajas.guion->Cajas.size(), 1u);
     EXPECT_EQ(cajas.guion->Cajas.back().Texto, c.caja);
     EXPECT_EQ(cajas.guion->Cajas.back().Flags, unsigned(plat::MB_OK | plat::MB_ICONERROR));
   }

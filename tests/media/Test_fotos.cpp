@@ -6,16 +6,21 @@
 // with its results applied on the main thread while a repaint runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
 
+#include "Avisos.h"
 #include "Campos.h"
 #include "Cjto_fotos.h"
 #include "Config_util.h"
 #include "Contenedor.h"
 #include "Datums_util.h"
+#include "Entorno_datos.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
 #include "Geoposiciona_fotos.h"
 #include "Idc_senderix.h"
 #include "Punt_grados.h"
@@ -136,34 +141,63 @@ TEST_F(Fotos, PreviewsComeFromTheExifThumbnailElseFromThePhoto) {
 }
 
 TEST_F(Fotos, FoldersTakeJpgPhotosAndSubFoldersOnlyWhenAsked) {
+  test::Carga_Idioma();
+  std::vector<std::string> avisos;
+  const TReceptorAvisos antes = Pon_Receptor_Avisos([&avisos](int codigo, const char* texto, int tipo) {
+    if (codigo == Aviso_Fotos_Fuera && tipo == 0) avisos.emplace_back(texto);
+  });
   const std::string raiz = dir_.File("viaje");
   std::filesystem::create_directories(raiz + "/dia2");
   Copia("foto_ii.jpg", raiz + "/a.jpg");
   Copia("foto_mm.jpg", raiz + "/B.JPG");
   Copia("foto_ii.jpg", raiz + "/c.jpeg");
   test::Write_File(raiz + "/roto.jpg", "not a jpeg");
+  // An editor's XMP block in front of the camera's EXIF block.
+  const std::string xmp_cuerpo = std::string("http://ns.adobe.com/xap/1.0/", 29) + "<x:xmpmeta/>";
+  const size_t l = xmp_cuerpo.size() + 2;
+  const std::string ii = test::Read_File(Foto_Fixture("foto_ii.jpg"));
+  test::Write_File(raiz + "/xmp.jpg", ii.substr(0, 2) + "\xFF\xE1" + char(l >> 8) + char(l & 0xFF) + xmp_cuerpo + ii.substr(2));
   Copia("foto_sin_exif.jpg", raiz + "/dia2/d.jpg");
   TFotos carpeta(nullptr);
   DString error;
   ASSERT_TRUE(carpeta.Abre(raiz.c_str(), error, nullptr)) << error.Texto();
-  EXPECT_EQ(carpeta.Num_Fotos(), 2);
+  EXPECT_EQ(carpeta.Num_Fotos(), 3);
+  bool xmp_situada = false;
+  for (TFoto* f : carpeta.Fotos)
+    if (f && f->Fichero.Nombre() == DString("xmp.jpg")) xmp_situada = f->Tiene_Posicion();
+  EXPECT_TRUE(xmp_situada);
+  // The damaged photo is reported, once for the folder.
+  EXPECT_EQ(avisos, std::vector<std::string>{raiz + ": 1 photo(s) left out, they do not read as JPEG: roto.jpg"});
   EXPECT_EQ(carpeta.Subcarpetas.Num_Elems(), 0);
   EXPECT_STREQ(carpeta.Fichero.Texto(), raiz.c_str());
   config->Abre_Subdirectorios_Fotos.Set_Valor(true);
   TFotos con_sub(nullptr);
   ASSERT_TRUE(con_sub.Abre(raiz.c_str(), error, nullptr));
   ASSERT_EQ(con_sub.Subcarpetas.Num_Elems(), 1);
-  EXPECT_EQ(con_sub.Num_Hijos(), 2);
+  EXPECT_EQ(con_sub.Num_Hijos(), 3);
   VectorP<TElementoGPS> hijos(10, 10, false);
   con_sub.Lista_Hijos(hijos);
-  EXPECT_EQ(hijos.Num_Elems(), 3);
+  EXPECT_EQ(hijos.Num_Elems(), 4);
+  EXPECT_EQ(avisos.size(), 2u);
+  // Four damaged photos: the first three named.
+  const std::string rotas = dir_.File("rotas");
+  std::filesystem::create_directories(rotas);
+  Copia("foto_ii.jpg", rotas + "/bien.jpg");
+  for (const char* n : {"r1.jpg", "r2.jpg", "r3.jpg", "r4.jpg"}) test::Write_File(rotas + "/" + n, "\xFF\xD8");
+  TFotos con_rotas(nullptr);
+  ASSERT_TRUE(con_rotas.Abre(rotas.c_str(), error, nullptr));
+  ASSERT_EQ(avisos.size(), 3u);
+  EXPECT_TRUE(avisos[2].starts_with(rotas + ": 4 photo(s) left out, they do not read as JPEG: r")) << avisos[2];
+  EXPECT_NE(avisos[2].find(", ..."), std::string::npos) << avisos[2];
+  EXPECT_EQ(std::count(avisos[2].begin(), avisos[2].end(), ','), 4) << avisos[2];
+  Pon_Receptor_Avisos(antes);
   // Only sub-folders, no photo of its own.
   const std::string solo = dir_.File("solo");
   std::filesystem::create_directories(solo + "/dentro");
   Copia("foto_ii.jpg", solo + "/dentro/x.jpg");
   TFotos vacia(nullptr);
   EXPECT_FALSE(vacia.Abre(solo.c_str(), error, nullptr));
-  EXPECT_STREQ(error.Texto(), "No hay fotos en la carpeta indicada");
+  EXPECT_STREQ(error.Texto(), "There are no photos in the folder");
   // Whole folders are never saved.
   EXPECT_FALSE(carpeta.Gravate(error, nullptr));
   EXPECT_STREQ(error.Texto(), "!!! TFotos::Gravate");

@@ -4,18 +4,30 @@
 // a block written for a photo that had none, round trips read back by
 // exiftool and exiv2 with the image data unchanged, the faults of the old
 // writer (a JFIF APP0 lost, a stale interoperability pointer, a negative
-// altitude, an oversized block) and hostile offsets and lengths.
+// altitude, an oversized block) and hostile offsets and lengths; blocks whose
+// length field is wrong, saves that cannot be made and what killed saves left.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Datums_util.h"
+#include "Dib_ig.h"
+#include "Fichero_qor.h"
 #include "Jpeg_exif.h"
+#include "Jpeg_png_ig.h"
 #include "Punt_coords.h"
 #include "Test_util.h"
 
@@ -521,6 +533,215 @@ TEST_F(JpegExif, HostileOffsetsAndLengthsNeverReadOutsideTheBlock) {
       e.Graba(f.c_str(), error);
     }
   }
+}
+
+// The picture of a JPEG file decoded whole, every row, by the program's reader.
+std::string Pixeles(const std::string& fichero) {
+  TDibIG img;
+  DString error;
+  if (!Lee_JPEG(fichero.c_str(), img, error)) return std::string("undecodable: ") + error.Texto();
+  return std::to_string(img.Ancho()) + "x" + std::to_string(img.Alto()) + ":" +
+         std::string(reinterpret_cast<const char*>(img.Bits()), size_t(img.Tamano_Bits()));
+}
+
+// foto_ii.jpg with relleno added to its APP1 payload and the length field
+// then moved by mas bytes (or set to longitud), and the file cut at corte.
+std::string APP1_Alterado(int mas, const std::string& relleno, int longitud = -1, size_t corte = std::string::npos) {
+  const std::string base = test::Read_File(Fixture_Foto("foto_ii.jpg"));
+  size_t p = 2;
+  while (uint8_t(base[p + 1]) != 0xE1) p += 2 + ((uint8_t(base[p + 2]) << 8) | uint8_t(base[p + 3]));
+  const size_t l = (uint8_t(base[p + 2]) << 8) | uint8_t(base[p + 3]);
+  const size_t nueva = longitud >= 0 ? size_t(longitud) : l + relleno.size() + size_t(mas);
+  std::string j = base.substr(0, p + 2);
+  j += char(nueva >> 8);
+  j += char(nueva & 0xFF);
+  j += base.substr(p + 4, l - 2) + relleno;
+  j += base.substr(p + 2 + l);
+  return j.substr(0, corte);
+}
+
+TEST_F(JpegExif, ABlockLengthThatIsWrongNeverCostsThePicture) {
+  const std::string original = test::Read_File(Fixture_Foto("foto_ii.jpg"));
+  const std::string imagen = Tras_APP1(original);
+  const std::string pixeles = Pixeles(Fixture_Foto("foto_ii.jpg"));
+  ASSERT_EQ(pixeles.rfind("undecodable", 0), std::string::npos) << pixeles;
+  const size_t tamano_app1 = original.size() - imagen.size();
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    bool graba;
+  } casos[] = {
+      {"ten bytes into the quantisation table", APP1_Alterado(10, ""), true},
+      {"over the whole first quantisation table", APP1_Alterado(2 + 67, ""), true},
+      {"past the end of the file", APP1_Alterado(0, "", 0xFFFF), true},
+      {"a hundred bytes short", APP1_Alterado(-100, ""), true},
+      {"right, after padding", APP1_Alterado(0, std::string(40, '\0')), true},
+      {"right, after a picture of its own",
+       APP1_Alterado(0, test::Read_File(Fixture_Foto("foto_sin_exif.jpg"))), true},
+      {"past the end of a file with no picture", APP1_Alterado(0, "", 0xFFFF, tamano_app1), false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string f = Escribe("larga.jpg", c.bytes);
+    TJpegExif e;
+    DString error;
+    ASSERT_TRUE(e.Lee(f.c_str(), error)) << error.Texto();
+    e.Pon_Posicion(TPuntoCoord(2.5, 41.75, 12.0f));
+    if (!c.graba) {
+      EXPECT_FALSE(e.Graba(f.c_str(), error));
+      EXPECT_EQ(std::string(error.Texto()),
+                "Error in APP1 length: the picture after the EXIF block cannot be found; the photo was left unchanged");
+      EXPECT_TRUE(test::Read_File(f) == c.bytes);
+      EXPECT_FALSE(std::filesystem::exists(f + ".$$$"));
+      continue;
+    }
+    ASSERT_TRUE(e.Graba(f.c_str(), error)) << error.Texto();
+    // Every byte of the picture is there, and every row of it decodes as before.
+    const std::string escrito = test::Read_File(f), tras = Tras_APP1(escrito);
+    EXPECT_TRUE(tras == imagen) << tras.size() << " bytes after the block, " << imagen.size() << " before";
+    const std::string decodificado = Pixeles(f);
+    EXPECT_TRUE(decodificado == pixeles) << decodificado.substr(0, 160);
+    TJpegExif r;
+    TPuntoCoord pos;
+    ASSERT_TRUE(r.Lee(f.c_str(), error)) << error.Texto();
+    ASSERT_TRUE(r.Lee_Posicion(pos, error)) << error.Texto();
+    EXPECT_NEAR(pos.Latitud, 41.75, 1e-6);
+  }
+}
+
+// Runs f in a child process (as an ordinary user when the tests run as root)
+// and gives back what it wrote.
+std::string En_Hijo_Sin_Privilegios(const std::function<std::string()>& f) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(tubo[0]);
+    if (::geteuid() == 0 && ::setuid(65534) != 0) _exit(2);
+    const std::string r = f();
+    const ssize_t escrito = ::write(tubo[1], r.data(), r.size());
+    _exit(escrito == ssize_t(r.size()) ? 0 : 3);
+  }
+  ::close(tubo[1]);
+  std::string r;
+  char b[512];
+  ssize_t n;
+  while ((n = ::read(tubo[0], b, sizeof b)) > 0) r.append(b, size_t(n));
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return "child failed";
+  return r;
+}
+
+TEST_F(JpegExif, ASaveThatCannotBeMadeNamesTheFileAndTheReason) {
+  const std::string bytes = test::Read_File(Fixture_Foto("foto_ii.jpg"));
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  struct Caso {
+    const char* carpeta;
+    mode_t modo_carpeta, modo_foto;
+    const char* motivo;  // after the file's name
+  } casos[] = {
+      {"lectura", 0755, 0444, " file is read only"},
+      {"cerrada", 0555, 0666, ": Permission denied"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.carpeta);
+    const std::string carpeta = dir_.File(c.carpeta);
+    std::filesystem::create_directory(carpeta);
+    const std::string f = carpeta + "/foto.jpg";
+    test::Write_File(f, bytes);
+    ASSERT_EQ(::chmod(f.c_str(), c.modo_foto), 0);
+    ASSERT_EQ(::chmod(carpeta.c_str(), c.modo_carpeta), 0);
+    const std::string texto = En_Hijo_Sin_Privilegios([&f] {
+      TJpegExif e;
+      DString error;
+      if (!e.Lee(f.c_str(), error)) return std::string("unread: ") + error.Texto();
+      e.Pon_Posicion(TPuntoCoord(2.5, 41.75, 12.0f));
+      if (e.Graba(f.c_str(), error)) return std::string("saved");
+      return std::string(error.Texto());
+    });
+    const std::string esperado = c.modo_foto == 0444 ? "Cannot create file! Error, the " + f + c.motivo
+                                                      : "Cannot create file! Error writing file " + f + c.motivo;
+    EXPECT_EQ(texto, esperado);
+    ::chmod(carpeta.c_str(), 0755);
+    EXPECT_EQ(test::Read_File(f), bytes);
+    EXPECT_FALSE(std::filesystem::exists(f + ".$$$"));
+  }
+}
+
+TEST_F(JpegExif, WhatKilledSavesLeftGoesAtTheNextSaveInTheFolder) {
+  const std::string bytes = test::Read_File(Fixture_Foto("foto_ii.jpg"));
+  const std::string carpeta = dir_.File("fotos");
+  std::filesystem::create_directory(carpeta);
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) test::Write_File(carpeta + "/" + n, bytes);
+  const auto en = [&carpeta](const std::string& n) { return carpeta + "/" + n; };
+
+  // A geotag of a.jpg killed while it wrote: its temporary and the backup
+  // copy it had begun.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    TFicheroQOR g;
+    if (!g.Abre(en("a.jpg").c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) _exit(2);
+    g.Graba_Bloque(bytes.data(), int64_t(bytes.size()));
+    g.Vacia_Buffer();
+    ::kill(::getpid(), SIGKILL);
+    _exit(3);
+  }
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  ASSERT_TRUE(WIFSIGNALED(estado));
+  ASSERT_TRUE(std::filesystem::exists(en("a.jpg.$$$")));
+  test::Write_File(en("a.jpg.BAK.$$$"), bytes.substr(0, 1000));
+  // Another copy of the program saving c.jpg right now.
+  int listo[2], sigue[2];
+  ASSERT_EQ(::pipe(listo), 0);
+  ASSERT_EQ(::pipe(sigue), 0);
+  pid = ::fork();
+  if (pid == 0) {
+    TFicheroQOR g;
+    if (!g.Abre(en("c.jpg").c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO)) _exit(2);
+    g.Graba_Bloque(bytes.data(), int64_t(bytes.size()));
+    g.Vacia_Buffer();
+    char x = 1;
+    if (::write(listo[1], &x, 1) != 1 || ::read(sigue[0], &x, 1) != 1) _exit(3);
+    _exit(g.Cierra() ? 0 : 4);
+  }
+  char x = 0;
+  ASSERT_EQ(::read(listo[0], &x, 1), 1);
+  // Names that are not a save's own: no file of theirs beside them.
+  test::Write_File(en("notas.$$$"), "x");
+  test::Write_File(en("b.jpg.tmp"), "x");
+  // All of it from before this run, but for one written since it began (its
+  // writer may not have locked it yet).
+  test::Write_File(en("c.jpg.BAK.$$$"), "x");
+  for (const char* n : {"a.jpg.$$$", "a.jpg.BAK.$$$", "c.jpg.$$$", "notas.$$$", "b.jpg.tmp"}) {
+    const timespec antes[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, en(n).c_str(), antes, 0), 0) << n;
+  }
+
+  // The next save in the folder: a geotag of b.jpg.
+  TJpegExif e;
+  DString error;
+  ASSERT_TRUE(e.Lee(en("b.jpg").c_str(), error));
+  e.Pon_Posicion(TPuntoCoord(2.5, 41.75, 12.0f));
+  ASSERT_TRUE(e.Graba(en("b.jpg").c_str(), error)) << error.Texto();
+  struct Caso {
+    const char* nombre;
+    bool queda;
+  } casos[] = {{"a.jpg.$$$", false}, {"a.jpg.BAK.$$$", false}, {"c.jpg.$$$", true},
+               {"c.jpg.BAK.$$$", true}, {"notas.$$$", true},    {"b.jpg.tmp", true},
+               {"b.jpg.$$$", false},    {"b.jpg.BAK", true}};
+  for (const Caso& c : casos) EXPECT_EQ(std::filesystem::exists(en(c.nombre)), c.queda) << c.nombre;
+  // The previous version stays as the backup; the other copy's save completes.
+  EXPECT_EQ(test::Read_File(en("b.jpg.BAK")), bytes);
+  EXPECT_EQ(test::Read_File(en("a.jpg")), bytes);
+  ASSERT_EQ(::write(sigue[1], &x, 1), 1);
+  ::waitpid(pid, &estado, 0);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  EXPECT_EQ(test::Read_File(en("c.jpg")), bytes);
+  EXPECT_FALSE(std::filesystem::exists(en("c.jpg.$$$")));
+  for (int fd : {listo[0], listo[1], sigue[0], sigue[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -390,7 +390,7 @@ TEST_F(Movil, EveryKeptPointReachesTheFileAtOnceAndTheSaveIsLogged) {
   // The minute save ran once, for the first kept point (two points, one saved).
   EXPECT_NE(log.find("Starts recording MovingMap track n=2 " + std::string(t->Fichero.Texto())), std::string::npos)
       << log;
-  EXPECT_NE(log.find("Gravado Track MovingMap t="), std::string::npos);
+  EXPECT_NE(log.find("MovingMap track saved t="), std::string::npos);
   EXPECT_NE(log.find("ms, n=2"), std::string::npos);
   EXPECT_EQ(log.find("Starts recording MovingMap track n=3"), std::string::npos);
 }

@@ -4,7 +4,9 @@
 // loopback server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Config_util.h"
@@ -171,6 +173,73 @@ TEST_F(Descargadores, SrtmRunFailsEarlyWithTheServersWords) {
   config->Download_Server.Set_Valor("");
   EXPECT_FALSE(d.Descarga(error));
   EXPECT_EQ(error, Idioma_Mapas.Texto(35));
+}
+
+// A tile server that refuses, sends an error page, cuts the file short or
+// never answers: the run fails with what went wrong, and the files fetched
+// before stay in the reliefs folder as they were, with nothing new beside them.
+TEST_F(Descargadores, ARefusedTileLeavesTheOneThereAndSaysWhy) {
+  Servidor_HTTP s;
+  s.Ruta("/dir_hgt100.dat", "VOID\r\n" + s.Base() + "/srtm");
+  s.Ruta("/dem_nima.dat", "1\n" + s.Base() + "\n0\nlocal raster-roam\n");
+  s.Ruta("/muse-cgi-bin/rast_imp2.cgi",
+         std::string("Your file is now ready for download: <a href=\"/out/aaaaaaaa.zip\"> aaaaaaaa.zip </a> (0.2 MB)"));
+  Servidor_En(s);
+  auto respuesta = [](int estado, const char* razon, const std::string& cuerpo) {
+    test::Respuesta_HTTP r;
+    r.estado = estado;
+    r.razon = razon;
+    r.cuerpo = cuerpo;
+    return r;
+  };
+  test::Respuesta_HTTP cortado = respuesta(200, "OK", std::string(300, 'z'));
+  cortado.longitud_anunciada = 1000;
+  test::Respuesta_HTTP calla;
+  calla.cuelga = true;
+  struct Caso {
+    const char* nombre;
+    test::Respuesta_HTTP tile;
+    std::string error;  // a prefix when it ends in '*'
+  } casos[] = {
+      {"404", respuesta(404, "Not Found", "<!DOCTYPE HTML><title>404</title>"), "Error reading HTTP 404 Not Found"},
+      {"500", respuesta(500, "Internal Server Error", "<html><body>500</body></html>"),
+       "Error reading HTTP 500 Internal Server Error"},
+      {"error page as 200", respuesta(200, "OK", "<html><body>No such tile</body></html>"),
+       "The server sent an error page in place of the file"},
+      {"cut short", cortado, "Error reading HTTP 18"},
+      {"silent", calla, "Error opening URL 12002 TimeOUT Error  tout=*"},
+  };
+  const std::string hgt = dir.File("N41E002.hgt.zip"), dted = dir.File("aaaaaaaa.zip");
+  for (const Caso& c : casos) {
+    s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", c.tile);
+    s.Ruta("/out/aaaaaaaa.zip", c.tile);
+    for (const bool es_dted : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (es_dted ? " DTED" : " SRTM"));
+      test::Write_File(hgt, "PK the SRTM tile of last week");
+      test::Write_File(dted, "PK the DTED grid of last week");
+      std::unique_ptr<TDescargadorMapas> d;
+      if (es_dted)
+        d = std::make_unique<TDescargador_Dem_Nima>();
+      else
+        d = std::make_unique<TDescargador_Dem_HGT100>();
+      d->Zona = Area(2.3, 41.7);
+      d->Internet.Timeout_Inactivo_s = 1;
+      DString error;
+      EXPECT_FALSE(d->Descarga(error));
+      const std::string esperado = c.error + (es_dted ? " local raster-roam" : "");
+      const size_t estrella = esperado.find('*');
+      if (estrella != std::string::npos)
+        EXPECT_EQ(error.Vista().substr(0, estrella), esperado.substr(0, estrella)) << error.Texto();
+      else
+        EXPECT_EQ(error.Vista(), esperado);
+      EXPECT_EQ(test::Read_File(hgt), "PK the SRTM tile of last week");
+      EXPECT_EQ(test::Read_File(dted), "PK the DTED grid of last week");
+      std::set<std::string> ficheros;
+      for (const auto& f : std::filesystem::directory_iterator(dir.Path())) ficheros.insert(f.path().filename());
+      ficheros.erase("gps.ini");
+      EXPECT_EQ(ficheros, (std::set<std::string>{"N41E002.hgt.zip", "aaaaaaaa.zip"}));
+    }
+  }
 }
 
 TEST_F(Descargadores, DtedWideningAndQuery) {

@@ -235,6 +235,78 @@ TEST_F(Internet, ASilentServerGivesTheTimeOutText) {
   EXPECT_GE(std::atoi(e.Texto() + e.Vista().find("tout=") + 5), 900);
 }
 
+// A download that fails in any way leaves the file that was there as it was,
+// on both roads: no error page over it, no ".BAK" of it, no temporary beside
+// it. An error status fails every download into a file; an error page sent
+// as 200 fails a client that refuses them.
+TEST_F(Internet, AFailedDownloadLeavesTheGoodFileAsItWas) {
+  Servidor_HTTP s;
+  Respuesta_HTTP falta;
+  falta.estado = 404;
+  falta.razon = "Not Found";
+  falta.cuerpo = "Error 404 no such tile";
+  s.Ruta("/404", falta);
+  Respuesta_HTTP roto;
+  roto.estado = 500;
+  roto.razon = "Internal Server Error";
+  roto.cuerpo = "<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n</html>\r\n";
+  s.Ruta("/500", roto);
+  s.Ruta("/pagina", std::string("<HTML><BODY>Service unavailable, try later</BODY></HTML>"));
+  Respuesta_HTTP cortado;
+  cortado.cuerpo = std::string(300, 'c');
+  cortado.longitud_anunciada = 1000;
+  s.Ruta("/cortado", cortado);
+  Respuesta_HTTP calla;
+  calla.cuelga = true;
+  s.Ruta("/calla", calla);
+  const std::string bueno = std::string("PK\x03\x04") + " the tile that was there";
+  struct Caso {
+    const char* ruta;
+    bool socket;
+    std::string error;  // a prefix when it ends in '*'
+  } casos[] = {
+      {"/404", false, "Error reading HTTP 404 Not Found"},
+      {"/404", true, "Error reading HTTP 404 Not Found"},
+      {"/500", false, "Error reading HTTP 500 Internal Server Error"},
+      {"/500", true, "Error reading HTTP 500 Internal Server Error"},
+      {"/pagina", false, "The server sent an error page in place of the file"},
+      {"/pagina", true, "The server sent an error page in place of the file"},
+      {"/cortado", false, "Error reading HTTP 18"},
+      {"/cortado", true, "Error receiving http body"},
+      {"/calla", false, "Error opening URL 12002 TimeOUT Error  tout=*"},
+      {"/calla", true, "Error recv: SOCKET_ERROR"},
+  };
+  const std::string destino = dir.File("N41E002.hgt.zip");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.ruta) + (c.socket ? " socket" : ""));
+    test::Write_File(destino, bueno);
+    TInternetQOR q;
+    q.Usa_Socket = c.socket;
+    q.Rechaza_Paginas_Error = true;
+    q.Timeout_Inactivo_s = 1;
+    q.Timeout_Conexion_ms = 1000;
+    DString e;
+    TMonitorProc m;
+    EXPECT_FALSE(q.Descarga_URL(s.Url(c.ruta).c_str(), destino.c_str(), e, &m));
+    if (c.error.back() == '*')
+      EXPECT_EQ(e.Vista().substr(0, c.error.size() - 1), c.error.substr(0, c.error.size() - 1)) << e.Texto();
+    else
+      EXPECT_EQ(e.Vista(), c.error);
+    EXPECT_EQ(test::Read_File(destino), bueno);
+    for (const auto& f : std::filesystem::directory_iterator(dir.Path()))
+      EXPECT_TRUE(f.path().filename() == "N41E002.hgt.zip" || f.path().filename() == "gps.ini") << f.path();
+  }
+  // The same error page is data to a client that takes what it is sent, and
+  // an error's body still reaches a caller that asks for the page itself.
+  TInternetQOR q;
+  DString e, r;
+  ASSERT_TRUE(q.Descarga_URL(s.Url("/pagina").c_str(), destino.c_str(), e)) << e.Texto();
+  EXPECT_EQ(test::Read_File(destino), "<HTML><BODY>Service unavailable, try later</BODY></HTML>");
+  EXPECT_TRUE(q.Pide_URL(s.Url("/500").c_str(), r, e)) << e.Texto();
+  EXPECT_EQ(r.Vista(), roto.cuerpo);
+  EXPECT_EQ(q.Ultimo_Estado, 500);
+}
+
 // Certificates are verified unless [Internet] Accept_Invalid_Certificates.
 TEST_F(Internet, HttpsRefusesASelfSignedCertificateUnlessAccepted) {
   if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl missing";
@@ -402,6 +474,11 @@ TEST(ErrorPage, ByItsFirstBytesAndSize) {
       {"shorter than the text", "<!", false},
       {"empty", "", false},
       {"Error 40 only", "Error 40", false},
+      // The 500 page of common servers, in either case.
+      {"html tag", "<html>\r\n<head><title>500 Internal Server Error</title></head>", true},
+      {"HTML tag", "<HTML><BODY>busy</BODY></HTML>", true},
+      {"html tag of 3001 bytes", "<html>" + std::string(2995, 'x'), false},
+      {"htm only", "<htm", false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -252,6 +252,34 @@ TEST_F(Descargador, PagesGoFromInformationToReadMeToCatalogue) {
   EXPECT_EQ(f.Paso, 1);
 }
 
+// A read-me the server lacks in the user's language is refused (404): the
+// English one takes its place and no box tells of the refusal.
+TEST_F(Descargador, AMissingTranslationOfTheReadMeFallsBackToEnglish) {
+  Servidor_HTTP s;  // nothing routed for readme_es.rtf: 404
+  Sirve_Catalogo(s);
+  s.Ruta("/download/plugins/readme_uk.rtf", std::string("{\\rtf1\\ansi Read me\\par first}"));
+  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", dir.File("programa/idioma.def"));
+  DString error;
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(1, error)) << error.Texto();
+  std::string leeme;
+  {
+    TForm_Descargador_2005 f;
+    Al_Mostrar(f, [&] {
+      f.BotSiguienteClick();
+      leeme = f.RichEditInfo->toPlainText().toStdString();
+      f.reject();
+    });
+    DString fichero;
+    f.Ejecuta(zona, 0, fichero, nullptr, "");
+  }
+  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
+  EXPECT_EQ(leeme, "Read me\nfirst");
+  std::vector<std::string> rutas;
+  for (const auto& p : s.Registro()) rutas.push_back(p.ruta);
+  EXPECT_EQ(rutas, (std::vector<std::string>{"/download/plugins/readme_es.rtf", "/download/plugins/readme_uk.rtf"}));
+  for (const auto& c : cajas.guion->Cajas) ADD_FAILURE() << c.Texto;
+}
+
 // An address entry (Tipo 1) ends the window with its address and sends the
 // statistics call; a web-page entry opens its page only when it is one.
 TEST_F(Descargador, AddressAndWebPageEntries) {

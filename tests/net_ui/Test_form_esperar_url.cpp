@@ -143,6 +143,42 @@ TEST_F(Esperar_URL, AnErrorPageReachesTheCallerWhoTestsIt) {
   EXPECT_TRUE(Es_Pagina_Error(fichero.c_str()));
 }
 
+// A server's error status is a failed download: the box names it, the file
+// that was there stays, and a picture the caller protects keeps out an error
+// page that came as 200.
+TEST_F(Esperar_URL, ARefusedDownloadSaysWhyAndKeepsTheFile) {
+  Servidor_HTTP s;  // nothing routed: 404 with an HTML body
+  Respuesta_HTTP roto;
+  roto.estado = 503;
+  roto.razon = "Service Unavailable";
+  roto.cuerpo = "<html>busy</html>";
+  s.Ruta("/busy", roto);
+  s.Ruta("/page", std::string("<html><body>No picture today</body></html>"));
+  const std::string fichero = dir.File("sponsor.png");
+  const std::string bueno = "\x89PNG the picture of last week";
+  struct Caso {
+    const char* ruta;
+    std::string caja;
+  } casos[] = {
+      {"/missing", "Error reading HTTP 404 Not Found"},
+      {"/busy", "Error reading HTTP 503 Service Unavailable"},
+      {"/page", "The server sent an error page in place of the file"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    test::Write_File(fichero, bueno);
+    cajas.guion->Cajas.clear();
+    TForm_Esperar_URL f;
+    f.Internet.Rechaza_Paginas_Error = true;
+    EXPECT_FALSE(f.Descarga_URL(s.Url(c.ruta).c_str(), fichero.c_str(), ""));
+    EXPECT_EQ(test::Read_File(fichero), bueno);
+    ASSERT_EQ(cajas.guion->Cajas.size(), 1u);
+    EXPECT_EQ(cajas.guion->Cajas[0].Texto, std::string(Idioma_Mapas.Texto(35)) + " (" + c.caja + ")");
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      EXPECT_TRUE(e.path().filename() == "sponsor.png" || e.path().filename() == "gps.ini") << e.path();
+  }
+}
+
 TEST_F(Esperar_URL, ProgressShowsOnlyOnceThePositionIsKnown) {
   TForm_Esperar_URL f;
   f.Monitor.Reinicia();

@@ -294,7 +294,7 @@ TEST_F(Wizard, AFailedFriendsListGoesBackToPage2) {
   g_respuesta = "tom";
   g_confirma = true;
   w->BotAgregar->click();
-  EXPECT_EQ(Cajas(), std::vector<std::string>{"405 EL CLIENTE NO ESTA EN LA BASE DE DATOS"});
+  EXPECT_EQ(Cajas(), std::vector<std::string>{"405 THE CLIENT IS NOT IN THE DATABASE"});
   EXPECT_EQ(Pagina(), 1);
   EXPECT_EQ(w->EditEmail->text(), "ana");
   EXPECT_FALSE(config->GPRS_Sending_Config_Ok.Valor());

@@ -3,10 +3,13 @@
 #include "Plat_ini.h"
 #include "Test_util.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +30,35 @@ int Files_In(const std::string& dir) {
   int n = 0;
   for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++n;
   return n;
+}
+
+// A pipe used to tell another process that it may go on.
+struct Signal {
+  int fd[2] = {-1, -1};
+  Signal() { EXPECT_EQ(pipe(fd), 0); }
+  ~Signal() {
+    close(fd[0]);
+    close(fd[1]);
+  }
+  void Give() { (void)!write(fd[1], "x", 1); }
+  bool Wait() {
+    char c;
+    return read(fd[0], &c, 1) == 1;
+  }
+};
+
+// Runs a body in a child process (another copy of the program, with a copy of
+// this one's memory); its exit status says whether the body returned true.
+pid_t Child(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  return pid;
+}
+
+bool Child_Succeeded(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -195,4 +227,117 @@ TEST(Ini, WritingThroughASymbolicLinkKeepsTheLink) {
   ASSERT_TRUE(plat::Ini_Write(ini.file, "S", "k", "2"));
   EXPECT_TRUE(std::filesystem::is_symlink(ini.file));
   EXPECT_EQ(test::Read_File(real), "[S]\nk=2\n");
+}
+
+TEST(Ini, TwoProcessesSavingAtOnceKeepEachOthersKeys) {
+  Ini_Copy ini;
+  const int keys = 300;
+  Signal go;
+  // Each copy writes its own section: first one key at a time, then in batches
+  // of ten, as option pages and the start-up defaults do.
+  auto writer = [&](const std::string& section) {
+    return Child([&, section] {
+      if (!go.Wait()) return false;
+      auto put = [&](int i) {
+        return plat::Ini_Write(ini.file, section, "k" + std::to_string(i), std::to_string(i));
+      };
+      for (int i = 0; i < keys / 2; ++i)
+        if (!put(i)) return false;
+      for (int first = keys / 2; first < keys; first += 10) {
+        plat::Ini_Batch batch(ini.file);
+        for (int i = first; i < first + 10; ++i)
+          if (!put(i)) return false;
+      }
+      return true;
+    });
+  };
+  pid_t a = writer("A");
+  pid_t b = writer("B");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  go.Give();
+  go.Give();
+  EXPECT_TRUE(Child_Succeeded(a));
+  EXPECT_TRUE(Child_Succeeded(b));
+  plat::Ini_Forget(ini.file);
+  for (const char* section : {"A", "B"}) {
+    int missing = 0;
+    for (int i = 0; i < keys; ++i)
+      if (plat::Ini_Read(ini.file, section, "k" + std::to_string(i)) != std::to_string(i))
+        ++missing;
+    EXPECT_EQ(missing, 0) << "section " << section;
+  }
+  EXPECT_EQ(Files_In(ini.dir.Path()), 1);  // no temporary left behind
+}
+
+// A copy that saves a batch after another copy saved keeps what the other
+// added and deleted; its own changes win over the other's.
+TEST(Ini, ABatchSavedLateMergesIntoWhatIsOnDisk) {
+  Ini_Copy ini;
+  test::Write_File(ini.file, "[S]\ngone=1\nkeep=1\nboth=start\nmine=1\n");
+  ASSERT_EQ(plat::Ini_Read(ini.file, "S", "gone"), "1");
+  Signal ready, go;
+  pid_t other = Child([&] {
+    plat::Ini_Batch batch(ini.file);
+    bool ok = plat::Ini_Delete_Key(ini.file, "S", "gone") &&
+              plat::Ini_Write(ini.file, "S", "both", "other") &&
+              plat::Ini_Write(ini.file, "S", "mine", "other");
+    for (int i = 0; i < 20; ++i)
+      ok = ok && plat::Ini_Write(ini.file, "Other", "o" + std::to_string(i), "1");
+    ready.Give();
+    return ok && go.Wait();  // the batch is saved as the child ends
+  });
+  ASSERT_GT(other, 0);
+  ASSERT_TRUE(ready.Wait());
+  {
+    plat::Ini_Batch batch(ini.file);  // from the copy read before the other saved
+    ASSERT_TRUE(plat::Ini_Write(ini.file, "S", "both", "here"));
+    ASSERT_TRUE(plat::Ini_Delete_Key(ini.file, "S", "mine"));
+    ASSERT_TRUE(plat::Ini_Write(ini.file, "Here", "h", "1"));
+    go.Give();
+    ASSERT_TRUE(Child_Succeeded(other));
+  }
+  EXPECT_EQ(test::Read_File(ini.file),
+            "[S]\nkeep=1\nboth=here\n\n[Other]\no0=1\no1=1\no2=1\no3=1\no4=1\no5=1\n"
+            "o6=1\no7=1\no8=1\no9=1\no10=1\no11=1\no12=1\no13=1\no14=1\no15=1\no16=1\n"
+            "o17=1\no18=1\no19=1\n\n[Here]\nh=1\n");
+}
+
+TEST(Ini, TemporariesOfKilledSavesAreRemovedWhenNoWriterHoldsTheFile) {
+  Ini_Copy ini;
+  test::Write_File(ini.file, "[S]\nk=1\n");
+  struct Case {
+    const char* name;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"gps.ini.$$$Ab12Cd", true},   {"gps.ini.$$$000000", true},
+      {"gps.ini.$$$", false},        {"gps.ini.$$$Ab12C", false},
+      {"gps.ini.$$$Ab12Cde", false}, {"gps.ini.$$$ab-12c", false},
+      {"gps.ini.BAK", false},        {"other.ini.$$$Ab12Cd", false},
+      {"gps.ini.$$$.BAK", false},
+  };
+  auto make = [&] {
+    for (const auto& c : cases) test::Write_File(ini.dir.File(c.name), "half a save");
+  };
+  auto check = [&](bool swept) {
+    for (const auto& c : cases)
+      EXPECT_EQ(std::filesystem::exists(ini.dir.File(c.name)), !(swept && c.stale)) << c.name;
+  };
+  // A writer at work holds the file's lock while its temporary exists.
+  make();
+  int writer = open(ini.file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(plat::Ini_Read(ini.file, "S", "k"), "1");
+  check(false);
+  close(writer);
+  // Its first save sweeps once no writer is left.
+  ASSERT_TRUE(plat::Ini_Write(ini.file, "S", "k", "2"));
+  check(true);
+  // At the start of another copy, the first look sweeps.
+  plat::Ini_Forget(ini.file);
+  make();
+  EXPECT_EQ(plat::Ini_Read(ini.file, "S", "k"), "2");
+  check(true);
 }

@@ -9,6 +9,7 @@
 #include "Plat_dialogs.h"
 #include "Plat_dynlib.h"
 #include "Plat_messages.h"
+#include "Plat_session_end.h"
 
 using namespace std::chrono_literals;
 
@@ -180,6 +181,29 @@ TEST(Dialogs, DefaultAnswers) {
       {plat::MB_RETRYCANCEL, plat::IDRETRY},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::Default_Answer(c.flags), c.answer) << c.flags;
+}
+
+// At the session's end nobody is left to answer: no box reaches the handler
+// and each answers its refusal, whatever its default button.
+TEST(Dialogs, AtTheSessionEndBoxesAnswerTheirRefusalUnshown) {
+  auto s = std::make_shared<Scripted>();
+  s->answers = {plat::IDYES, plat::IDYES, plat::IDYES};
+  auto old = plat::Set_Dialog_Handler(s);
+  plat::Set_Session_Ending();
+  struct Case { unsigned flags; int answer; };
+  const Case cases[] = {
+      {plat::MB_YESNOCANCEL, plat::IDCANCEL},
+      {plat::MB_YESNO, plat::IDNO},
+      {plat::MB_OKCANCEL, plat::IDCANCEL},
+      {plat::MB_ABORTRETRYIGNORE, plat::IDABORT},
+      {plat::MB_RETRYCANCEL, plat::IDCANCEL},
+      {plat::MB_OK, plat::IDOK},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::Message_Box("Save changes?", "Senderix", c.flags), c.answer) << c.flags;
+  EXPECT_TRUE(s->asked.empty());
+  plat::Set_Session_Ending(false);
+  EXPECT_EQ(plat::Message_Box("Save changes?", "Senderix", plat::MB_YESNOCANCEL), plat::IDYES);
+  plat::Set_Dialog_Handler(old);
 }
 
 TEST(DynamicLibrary, LoadLookUpUnload) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
+#include "Plat_qt.h"
 #include "Test_util.h"
 
 namespace {
@@ -65,4 +68,33 @@ TEST(QtBinding, UnansweredBoxInTestsGetsItsDefaultAnswer) {
   // A box shown by code under test must never block an offscreen run.
   EXPECT_EQ(plat::Message_Box("Overwrite?", "Senderix", plat::MB_YESNO | plat::MB_DEFBUTTON2),
             plat::IDNO);
+}
+
+// A box closed under the user without a button pressed (the program ending
+// while it asks) answers its refusal: never a Yes that acts for the user.
+TEST(QtBinding, ABoxLeftUnansweredAnswersItsRefusal) {
+  const auto prueba = plat::Current_Dialog_Handler();
+  plat::Install_Qt_Platform(*qApp);
+  struct Caso {
+    unsigned botones;
+    int respuesta;
+  } casos[] = {
+      {plat::MB_YESNOCANCEL, plat::IDCANCEL}, {plat::MB_YESNO, plat::IDNO},
+      {plat::MB_OKCANCEL, plat::IDCANCEL},    {plat::MB_OK, plat::IDOK},
+      {plat::MB_RETRYCANCEL, plat::IDCANCEL}, {plat::MB_ABORTRETRYIGNORE, plat::IDABORT},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.botones);
+    bool visto = false;
+    QTimer::singleShot(0, qApp, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        visto = true;
+        d->reject();
+      }
+    });
+    EXPECT_EQ(plat::Message_Box("Save changes to ridge.trk?", "Senderix", c.botones | plat::MB_ICONQUESTION),
+              c.respuesta);
+    EXPECT_TRUE(visto);
+  }
+  plat::Set_Dialog_Handler(prueba);
 }

@@ -348,6 +348,9 @@ TEST_F(Rmap, HostileTilesDrawTheGreyPlaceholder) {
       {"negative width", tesela1 + 4, -4, 4},
       {"higher than a tile", tesela1 + 8, 0x40000000, 4},
       {"h x w x 300 overflows 32 bits", tesela1 + 8, 0x0AAAAAAB, 4},
+      // Width and height both 2^31 - 1: their product times 300 would
+      // overflow 64 bits if it were worked out before the range check.
+      {"h x w x 300 overflows 64 bits", tesela1 + 4, 0x7FFFFFFF7FFFFFFF, 8},
       {"byte count past the end", tesela1 + 12, 0x7FFFFFF0, 4},
       {"byte count above h x w x 300", tesela1 + 12, 128 * 128 * 300 + 1, 4},
       {"unknown encoding", tesela1, 3, 4},

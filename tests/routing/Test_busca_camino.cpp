@@ -531,34 +531,43 @@ TEST_F(Rutas, Cancelar_Surte_Efecto_En_El_Paso_100) {
   EXPECT_EQ(sigue.Total.load(), int32_t(TPuntoCoord(2.0, 41.0).Distancia(TPuntoCoord(2.029, 41.029), 2)));
 }
 
-TEST_F(Rutas, Limites_De_Los_Pools_Dan_Error_De_Excepcion) {
+// Pools that start far too small grow: the route is the one the full-size
+// pools find, never "Undef exception TRedMapa::Calcula_Camino".
+TEST_F(Rutas, Pools_Llenos_Crecen_Y_Dan_La_Misma_Ruta) {
   Mapa m;
   m.Capa(1, 1, 50);
   Rejilla(m, 70, 70, 0.001, [](int, int, bool) { return 1; });
   TRedRecta red;
   ASSERT_TRUE(m.Crea(red, 1.0));
-  const struct {
-    camino::TLimites limites;
-  } casos[] = {{{20, 39, 20000}}, {{10000, 1, 20000}}, {{10000, 39, 3}}};
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.limites.candidatos * 1000 + c.limites.bloques + c.limites.libres);
-    camino::Pon_Limites(c.limites);
+  auto ruta_con = [&](const camino::TLimites& limites, std::vector<TPuntoCoord>& puntos) {
+    camino::Pon_Limites(limites);
     TRuta ruta(nullptr);
     TDadesCamiCurt q;
     q.Ruta = &ruta;
     q.Inicio_Copia = TPuntoCoord(2.0001, 41.0003);
     q.Destino_Copia = TPuntoCoord(2.0685, 41.0687);
-    EXPECT_FALSE(red.Calcula_Ruta(q, 0.001 * 0.001, nullptr, 0));
-    EXPECT_STREQ(q.Texto.Texto(), "Undef exception TRedMapa::Calcula_Camino");
+    EXPECT_TRUE(red.Calcula_Ruta(q, 0.001 * 0.001, nullptr, 2)) << q.Texto.Texto();
     EXPECT_FALSE(red.Pseudo().Activa());
+    puntos.clear();
+    for (int i = 0; i < ruta.Num_Balizas(); ++i) puntos.push_back(ruta.Baliza(i).Coord);
+    return std::string(q.Texto.Texto());
+  };
+  std::vector<TPuntoCoord> esperada;
+  ruta_con(camino::TLimites(), esperada);
+  ASSERT_GT(esperada.size(), 100u);
+  const struct {
+    camino::TLimites limites;
+  } casos[] = {{{20, 39, 20000}}, {{10000, 1, 20000}}, {{10000, 39, 3}}, {{1, 1, 1}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.limites.candidatos * 1000 + c.limites.bloques + c.limites.libres);
+    std::vector<TPuntoCoord> puntos;
+    EXPECT_EQ(ruta_con(c.limites, puntos), "");
+    ASSERT_EQ(puntos.size(), esperada.size());
+    for (size_t i = 0; i < puntos.size(); ++i) {
+      EXPECT_EQ(puntos[i].Longitud, esperada[i].Longitud);
+      EXPECT_EQ(puntos[i].Latitud, esperada[i].Latitud);
+    }
   }
-  camino::Pon_Limites(camino::TLimites());
-  TRuta ruta(nullptr);
-  TDadesCamiCurt q;
-  q.Ruta = &ruta;
-  q.Inicio_Copia = TPuntoCoord(2.0001, 41.0003);
-  q.Destino_Copia = TPuntoCoord(2.0685, 41.0687);
-  EXPECT_TRUE(red.Calcula_Ruta(q, 0.001 * 0.001, nullptr, 0)) << q.Texto.Texto();
 }
 
 TEST_F(Rutas, Rutas_Directas_Y_Por_Un_Solo_Enlace) {

@@ -2,6 +2,10 @@
 // structuring passes build, the token's setters, getters and display texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,7 +65,6 @@ TEST(Grammar, TreeTexts) {
       {"x = 1; // note\ny = 2;", "{} linea x = 1 linea y = 2"},
       {"if (a) { x = 1; } else { x = 2; }", "{} if () a {} linea x = 1 else {} linea x = 2"},
       {"z = 0; if (a) { x = 1; } else { x = 2; }", "{} linea z = 0 linea if () a {} linea x = 1 else {} linea x = 2"},
-      {"if (a) x = 1 else x = 2;", "{} linea if () a {} linea x = 1 else x = 2"},
       {"do { i++; } while (i < 3);", "{} linea do {} linea i ++ while () i < 3"},
       {"for (i = 0; i < 3; i++) s = s + i;",
        "{} linea for () linea i = 0 linea i < 3 linea i ++ {} linea s = s + i"},
@@ -76,9 +79,15 @@ TEST(Grammar, TreeTexts) {
       {"function f(a, b) { return a; };", "{} functions function decl f  item, a item, b {} linea return a"},
       {"{ function f(a) { return a; }; };", "{} linea {} linea function decl f  a {} linea return a"},
       {"x = 1; function f() { }; y = 2;", "{} linea x = 1 linea y = 2 functions function decl f  {}"},
-      {"if (a) if (b) c;", "{} linea if () a {} linea if () b c"},
+      {"if (a) if (b) c;", "{} linea if () a {} linea if () b {} linea c"},
       {"if (a) while (b) c;", "{} linea if () a {} linea while () b {} linea c"},
-      {"if (a) x = 1; else if (b) x = 2;", "{} linea if () a {} linea x = 1 linea else if () b x = 2"},
+      // A braceless body is formed by the passes that ran before it was cut
+      // out, whatever its keyword.
+      {"while (a) if (b) c;", "{} linea while () a {} linea if () b {} linea c"},
+      {"if (a) for (i = 0; i < 2; i++) c;",
+       "{} linea if () a {} linea for () linea i = 0 linea i < 2 linea i ++ {} linea c"},
+      {"if (a) { x = 1; } else if (b) { x = 2; } else { x = 3; };",
+       "{} linea if () a {} linea x = 1 else {} linea if () b {} linea x = 2 else {} linea x = 3"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.script);
@@ -187,6 +196,14 @@ TEST(Grammar, NumbersAndSymbols) {
       {"return;", "Syntax Error"},
       {"return a + b;", "Syntax Error"},
       {"return (a + b);", "{} linea return () a + b"},
+      // A keyword that no statement took is refused before anything runs,
+      // with its line.
+      {"if (a) x = 1 else x = 2;", "Syntax Error in line 1: else"},
+      {"if (a) x = 1; else if (b) x = 2;", "Syntax Error in line 1: else"},
+      {"x = 1;\ny = 2;\n  else { y = 3; };", "Syntax Error in line 3: else"},
+      {"x = 1;\ny = if;", "Syntax Error in line 2: if"},
+      {"x = 1; { i++; } while (i < 3);", "Syntax Error in line 1: while"},
+      {"f(return);", "Syntax Error in line 1: return"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.script);
@@ -354,6 +371,49 @@ TEST(Token, CopiesAreDeepAndChildrenMove) {
   destino.Crea_Hijos();
   EXPECT_TRUE(destino.Con_Hijos);
   EXPECT_EQ(destino.Num_Hijos(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Computed numbers are written as printf writes "%.8f" and number texts are
+// read as strtod reads them, to the last bit, on the values where the two
+// ways part most easily.
+TEST(Numbers, TextsAndReadingsMatchPrintfAndStrtod) {
+  const double valores[] = {0.0, -0.0, 0.5, -0.5, 2.5, 0.125, 0.000000005, 0.000000015, -0.000000005,
+                            0.1 + 0.2, 1.0 / 3, 2.675, 123456789.123456789, 9007199254740993.0, 1e15 + 0.3,
+                            1e300, -1.7976931348623157e308, 5e-324, 2.2250738585072014e-308, 3.0, -2.0,
+                            4294967296.0, 1e-9, 0.999999995, 1.0 / 0.0, -1.0 / 0.0};
+  for (double x : valores) {
+    char esperado[400];
+    std::snprintf(esperado, sizeof esperado, "%.8f", x);
+    char buf[400];
+    EXPECT_EQ(std::string(Texto_Numero(x, buf)), esperado) << x;
+    TTokenCS t;
+    t.Pon_Numero(x);
+    EXPECT_STREQ(t.Simbolo.Texto(), esperado);
+    const double leido = std::strtod(esperado, nullptr);
+    const double y = t.Numero();
+    EXPECT_TRUE(std::memcmp(&leido, &y, sizeof y) == 0) << esperado << " read as " << y;
+  }
+  for (const char* texto : {"0", "-0", "-0.00000000", ".5", "-.5", "5.", "0.1", "1.2.3", "0x1F", "-0x10", "0X1f",
+                            "+5", " 7", "\t-2.5", "1e5", "1e", "2.5e-3x", "1e400", "-1e400", "1e-400", "4.9e-324",
+                            "0000.125", "99999999999999999999999", "12ab", "abc", "", ".", "-", "inf", "-nan",
+                            "0.30000000000000004441", "179769313486231570000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "000000000.00000000"}) {
+    const double esperado = std::strtod(texto, nullptr);
+    const double leido = Lee_Numero(texto);
+    if (std::isnan(esperado)) {
+      EXPECT_TRUE(std::isnan(leido)) << texto;
+      continue;
+    }
+    EXPECT_TRUE(std::memcmp(&esperado, &leido, sizeof leido) == 0) << texto << ": " << leido << " for " << esperado;
+  }
+  EXPECT_EQ(Lee_Numero(nullptr), 0.0);
 }
 
 }  // namespace

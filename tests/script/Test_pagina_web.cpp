@@ -764,6 +764,24 @@ TEST(PaginaWebTabla, TablesAreWrittenByteForByte) {
   EXPECT_FALSE(fs::exists(dir.File("no/such/t.html")));
 }
 
+// Markup rows (pictures, indents) keep their markup; the headings of the same
+// table are still escaped, and a plain row after them still is.
+TEST(PaginaWebTabla, MarkupRowsAreWrittenAsGiven) {
+  TPaginaWEBTabla p("t");
+  p.Anade_Columna("<a>", 50);
+  p.Anade_Columna("", 50);
+  p.Anade_Fila_Html("&nbsp;&nbsp;&nbsp;&nbsp;Icon\t<img border=\"0\" src=\"a.bmp\" width=\"32\" height=\"32\">");
+  p.Anade_Fila("<b>\tx");
+  const std::string cuerpo = p.Pagina().Texto();
+  const std::string esperado =
+      "<tr>\r\n   <td width=\"50\">&nbsp;&lt;a&gt;</td>\r\n   <td width=\"50\">&nbsp;</td>\r\n</tr>\r\n"
+      "<tr>\r\n   <td width=\"50\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Icon</td>\r\n"
+      "   <td width=\"50\">&nbsp;<img border=\"0\" src=\"a.bmp\" width=\"32\" height=\"32\"></td>\r\n</tr>\r\n"
+      "<tr>\r\n   <td width=\"50\">&nbsp;&lt;b&gt;</td>\r\n   <td width=\"50\">&nbsp;x</td>\r\n</tr>\r\n";
+  ASSERT_GE(cuerpo.size(), esperado.size());
+  EXPECT_EQ(cuerpo.substr(cuerpo.size() - esperado.size()), esperado);
+}
+
 TEST(PaginaWebTabla, PythonsParserReadsTheCellsBack) {
   TPaginaWEBTabla p("Flights");
   p.Anade_Columna("Pilot", 100);

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,9 @@ const Caso kCasos[] = {
     {"a = 1 & 2;", {}, "Syntax Error: Unknown symbol: &"},
     {"a = 1 +// 2;", {}, "Syntax Error: Unknown symbol: +//"},
     {"x = true; y = false;", {{"x", "1"}, {"y", "0"}}, nullptr},
+    // A condition takes the integer its text starts with: 0.5 and -0.5 are false.
+    {"c = 0; if (0.5) { c = 1; }; if (1.5) { c = c + 10; }; if (0 - 0.5) { c = c + 100; }; if (1 / 3 + 0.7) { c = c + 1000; };",
+     {{"c", "1010.00000000"}}, nullptr},
     // Strings.
     {"s = \"a\\'b\\\"c\\\\d\\qe\";", {{"s", "a'b\"c\\de"}}, nullptr},
     {"s = 'say \"hi\"';", {{"s", "say \"hi\""}}, nullptr},
@@ -85,6 +89,16 @@ const Caso kCasos[] = {
     {"x = 0; if (x == 1) { y = 1; } else { y = 2; }", {{"y", "2"}}, nullptr},
     {"x = 0; if (x == 0) { y = 1; } else { y = 2; } z = 3;", {{"x", ""}, {"y", ""}}, kSE},
     {"x = 1; if (x) y = 2;", {{"y", "2"}}, nullptr},
+    // "else if" runs whichever branch is taken.
+    {"x = 1; if (x == 1) { y = 1; } else if (x == 2) { y = 2; } else { y = 3; }", {{"y", "1"}}, nullptr},
+    {"x = 2; if (x == 1) { y = 1; } else if (x == 2) { y = 2; } else { y = 3; }", {{"y", "2"}}, nullptr},
+    {"x = 3; if (x == 1) { y = 1; } else if (x == 2) { y = 2; } else { y = 3; }", {{"y", "3"}}, nullptr},
+    {"x = 3; if (x == 1) { y = 1; } else if (x == 2) { y = 2; }", {{"y", ""}}, nullptr},
+    {"x = 1; if (x == 1) y = 1; else y = 2;", {{"y", ""}}, "Syntax Error in line 1: else"},
+    {"i = 0; n = 0; while (i < 4) if ((i % 2) == 0) { n = n + 1; i++; } else { i++; };", {{"n", "2.00000000"}},
+     nullptr},
+    // Refused before the first statement runs.
+    {"x = 5;\nif (x == 1) { y = 1; } else y = 2 else y = 3;", {{"x", ""}}, "Syntax Error in line 2: else"},
     {"i = 0; do i++ while (i < 3);", {{"i", ""}}, kSE},
     {"i = 0; do { i++; } while (i < 3);", {{"i", "3.00000000"}}, nullptr},
     {"i = 5; do { i++; } while (i < 3);", {{"i", "6.00000000"}}, nullptr},
@@ -268,6 +282,66 @@ TEST(Executor, StringsStopGrowingAtTheirLimit) {
   EXPECT_EQ(h.Valor("s").size(), 512u);
   EXPECT_FALSE(h.Ejecuta("s = \"ab\"; while (1) { s = s + s; };", error));
   EXPECT_EQ(error.A_AnsiString(), "String too long");
+}
+
+// A host that keeps no string variable to grow in place: every "<<" and
+// "s = s + t" goes through the copy and the assignment.
+class TAnfitrionCopia : public TAnfitrionPrueba {
+ public:
+  TTextoVariable Texto_Variable(const TTokenCS&) override { return {}; }
+};
+
+TEST(Executor, AppendsInPlaceLeaveWhatTheCopyAndAssignmentLeave) {
+  struct Caso_Anade {
+    const char* script;
+    // The variables the run leaves, in the test host's listing, or "error: ...".
+    const char* listado;
+  };
+  const Caso_Anade casos[] = {
+      {"s = \"\"; for (i = 0; i < 12; i++) { s << i << \",\"; };",
+       "i = 12.00000000\ns = \"0,1,2,3,4,5,6,7,8,9,10,11,\"\n"},
+      // A literal keeps its written text; a computed number within 1e-9 of an
+      // integer is that integer, any other its 8-decimal text.
+      {"s = \"a\"; s << 2.5; s << \"|\" << 1.25 * 2 << \"|\" << 0.1 + 0.2 << \"|\" << 0 - 0 << \"|\" << -3;",
+       "s = \"a2.5|2.50000000|0.30000000|0|-3\"\n"},
+      {"s = \"\"; s << 12345678901234567890 << \"|\" << 0.000000001 << \"|\" << 2.0000000001 << \"|\" << 0x1F;",
+       "s = \"12345678901234567168|0.000000001|2|31\"\n"},
+      {"s = \"\"; x = 1 / 3; s << x; s << x * 3;", "s = \"0.333333330.99999999\"\nx = 0.33333333\n"},
+      {"s = \"ab\"; s << s; s = s + s; s = s + \"\"; s << \"\";", "s = \"abababab\"\n"},
+      {"t = \"abc\"; s = t; s << \"d\"; s = s + \"e\";", "s = \"abcde\"\nt = \"abc\"\n"},
+      {"s = \"q\"; x = (s << \"r\"); s = s + (\"s\" + \"t\");", "s = \"qrst\"\nx = \"qr\"\n"},
+      // Forms that are not an append to a string variable keep their errors.
+      {"s = \"a\"; s = s + 1;", "error: Syntax Error"},
+      {"s = \"a\"; t = 2; s = s + t;", "error: Syntax Error"},
+      {"n = 5; n << \"x\";", "error: Syntax Error"},
+      {"s = \"a\"; s << u;", "error: Unknown variable: u"},
+      {"s = \"a\"; s = s + u;", "error: Unknown variable: u"},
+      {"u << \"x\";", "error: Unknown variable: u"},
+      {"s = \"a\"; s = t + s;", "error: Unknown variable: t"},
+      {"s = \"a\"; t = \"b\"; s = t + \"c\"; s = s + \"d\" + \"e\";", "s = \"bcde\"\nt = \"b\"\n"},
+  };
+  for (const Caso_Anade& c : casos) {
+    SCOPED_TRACE(c.script);
+    TAnfitrionPrueba en_sitio;
+    TAnfitrionCopia copia;
+    DString e1, e2;
+    const bool ok1 = en_sitio.Ejecuta(DString(c.script), e1);
+    const bool ok2 = copia.Ejecuta(DString(c.script), e2);
+    EXPECT_EQ(ok1, ok2);
+    EXPECT_EQ(e1.A_AnsiString(), e2.A_AnsiString());
+    EXPECT_EQ(en_sitio.Listado(), copia.Listado());
+    EXPECT_EQ(ok1 ? en_sitio.Listado() : "error: " + e1.A_AnsiString(), c.listado);
+  }
+  // The limit holds for a string grown in place as for a copy.
+  for (TAnfitrionPrueba* h : {static_cast<TAnfitrionPrueba*>(new TAnfitrionPrueba), static_cast<TAnfitrionPrueba*>(new TAnfitrionCopia)}) {
+    std::unique_ptr<TAnfitrionPrueba> propio(h);
+    h->Longitud_Maxima_Cadena = 100;
+    DString error;
+    EXPECT_FALSE(h->Ejecuta("s = \"\"; for (i = 0; i < 100; i++) { s << i << \",\"; };", error));
+    EXPECT_EQ(error.A_AnsiString(), "String too long");
+    EXPECT_EQ(h->Valor("s"), "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36");
+    EXPECT_EQ(h->Valor("i"), "36.00000000");
+  }
 }
 
 // Found by the fuzzer as a slow unit: a loop that only appends to a string of

@@ -158,6 +158,12 @@ TEST_F(Metodos, ScriptsLeaveTheirValuesOrFailWithTheirTexts) {
        {{"f", "alps"}, {"g", "maps"}, {"h", "alps.imp"}, {"l", "16"}}},
       {"s = \"/a/b.c/d.tar.gz\"; f = s.FileNameNoEx(); h = s.FileNameEx();", "ok",
        {{"f", "d.tar"}, {"h", "d.tar.gz"}}},
+      // A text grown in place, then changed by a method and grown again: the
+      // length kept for the appends is counted anew.
+      {"s = \"aaaa\"; s << \"b\"; s.Replace(\"aa\", \"x\"); s << \"c\"; s = s + \"d\"; l = s.strlen();", "ok",
+       {{"s", "xxbcd"}, {"l", "5"}}},
+      {"sa = \"ab\"; na = sa.strlen(); sa << \"c\" << 4; ua = sa; ua << \"!\"; ka = sa.strlen(); sa = sa + ua;", "ok",
+       {{"na", "2"}, {"ka", "4"}, {"ua", "abc4!"}, {"sa", "abc4abc4!"}}},
       {"s = \"hello\"; a = s.SubString(-3, 1); b = s.SubString(2, 99); c = s.SubString(2, -1); "
        "d = s.SubString(4, 2); e = s.SubString(0, -5); f = s.SubString(9, 12); g = s.SubString(4, 4);",
        "ok",

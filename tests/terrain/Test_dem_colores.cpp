@@ -482,6 +482,66 @@ TEST_F(DemColores, ExportPictureIsLitPerCellWaterBlueAndReadsBackFromPng) {
   EXPECT_EQ(monitor.Posicion, 2);
 }
 
+// The picture's bytes, top row first, without row padding (FNV-1a).
+uint64_t Huella_Imagen(TDibIGformat& img) {
+  uint64_t h = 1469598103934665603ull;
+  const bool abajo_arriba = img.Alto_Con_Signo() > 0;
+  for (int j = 0; j < img.Alto(); ++j) {
+    const uint8_t* f = img.Bits() + int64_t(abajo_arriba ? img.Alto() - 1 - j : j) * img.Bytes_Fila();
+    for (int i = 0; i < 3 * img.Ancho(); ++i) h = (h ^ f[i]) * 1099511628211ull;
+  }
+  return h;
+}
+
+// The export picture of a made-up tile holds the very bytes it held before:
+// hills, noise, cliffs of thousands of metres, sea and holes below zero, in
+// every sample layout, on widths that are no multiple of any vector width.
+TEST_F(DemColores, ExportPictureKeepsItsBytes) {
+  auto altura = [](int c, int r) {
+    const double colina = 900 + 700 * std::sin(c * 0.21) * std::cos(r * 0.17) + 3.7 * ((c * 7919 + r * 104729) % 97);
+    if (c > 40 && c < 46) return colina + 6500;  // a wall
+    if ((c - 10) * (c - 10) + (r - 30) * (r - 30) < 30) return -50.0 + c;  // a sea with a shore at 0..4 m
+    if (c == 52 && r % 5 == 0) return -32000.0;  // holes
+    return colina;
+  };
+  struct Caso {
+    const char* nombre;
+    int bytes;
+    bool intel;
+    bool fraccion;
+    uint64_t huella;
+  };
+  for (const Caso& k : {Caso{"16-bit Intel", 2, true, false, 7285046420850887766ull},
+                        Caso{"16-bit Motorola", 2, false, false, 7285046420850887766ull},
+                        Caso{"floats", 4, true, true, 13548124304567045657ull}}) {
+    SCOPED_TRACE(k.nombre);
+    auto h = [&](int c, int r) { return k.fraccion ? altura(c, r) + 0.37 * ((c + 3 * r) % 5) : altura(c, r); };
+    std::unique_ptr<Tdem> d = k.bytes == 4 ? Rejilla_Float(61, 43, 430000, 4600000, 30, h)
+                                           : dem_test::Rejilla(61, 43, 430000, 4600000, 30, 30, h);
+    if (!k.intel) {
+      for (int64_t i = 0; i + 1 < d->Tam_Datos; i += 2) Invierte_Bytes_16(d->Datos + i);
+      d->Orden_Intel = 0;
+    }
+    std::unique_ptr<TDibIGformat> img = d->Crea_Imagen_Sombreada(nullptr);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(Huella_Imagen(*img), k.huella) << std::hex << Huella_Imagen(*img);
+  }
+  // Peaks above the colour scale's range and rises of the whole 16 bits
+  // (holes of -32768 beside 32767) light and colour as cell by cell.
+  auto d = dem_test::Rejilla(19, 13, 430000, 4600000, 30, 30, [](int c, int r) {
+    return c == 4 && r == 6 ? 32767 : c == 5 && r == 6 ? -32768 : (c + r) % 4 == 0 ? 12000 + 37 * c : 900 + 13 * r;
+  });
+  std::unique_ptr<TDibIGformat> img = d->Crea_Imagen_Sombreada(nullptr);
+  ASSERT_NE(img, nullptr);
+  TColorVariableParams escala;
+  escala.Pon_Colores_Hipsometricos(true);
+  escala.Set_Rango(d->Altura_Min, d->Altura_Max);
+  const bool abajo_arriba = img->Alto_Con_Signo() > 0;
+  for (int j = 0; j < 13; ++j)
+    for (int c = 0; c < 19; ++c)
+      ASSERT_EQ(img->Get_Pixel(c, abajo_arriba ? 12 - j : j), Color_Esperado(*d, escala, c, j)) << c << "," << j;
+}
+
 }  // namespace
 
 namespace {

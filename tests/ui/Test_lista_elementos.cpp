@@ -19,6 +19,7 @@
 #include "Campos.h"
 #include "Dibmask_ig.h"
 #include "Elemento_gps.h"
+#include "Pagina_tabla_util.h"
 #include "Plat_shell.h"
 #include "Test_util.h"
 #include "Unidades.h"
@@ -412,7 +413,7 @@ TEST_F(Lista, WheelMovesTheCurrentRow) {
 
 namespace {
 
-TEST_F(Lista, WebExportEscapesTextsAndKeepsTheTable) {
+TEST_F(Lista, WebExportIsTheTablePageWithEscapedTexts) {
   Llena({{"<b>&x", 1.5}, {"plain", 2}});
   test::Temp_Dir dir;
   const std::string fichero = dir.File("lista.html");
@@ -429,23 +430,24 @@ TEST_F(Lista, WebExportEscapesTextsAndKeepsTheTable) {
   TFrame_Lista_Elementos::Pide_Fichero_Web = nullptr;
   plat::Set_Shell_Open_Handler(anterior);
   EXPECT_EQ(abiertos, std::vector<std::string>{fichero});
-  const std::string html = test::Read_File(fichero);
-  auto cuenta = [&](const std::string& t) {
-    size_t n = 0;
-    for (size_t p = html.find(t); p != std::string::npos; p = html.find(t, p + 1)) ++n;
-    return n;
+  // The table page "List": headings caption[unit], widths by the fields'
+  // column widths, one row per element, texts escaped.
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(fichero));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "List");
+  const int a605 = Ancho_Columna_Campo(605), a21 = Ancho_Columna_Campo(21);
+  EXPECT_EQ(p.anchos, (std::vector<int>{a605 * 100 / (a605 + a21), a21 * 100 / (a605 + a21)}));
+  auto valor = [](Elem& e, int id) {
+    TValCampo v;
+    e.Retorna_Val_Campo_Global(id, v, false, false);
+    return std::string(v.Texto.Texto());
   };
-  EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
-  EXPECT_NE(html.find("<title>List</title>"), std::string::npos);
-  EXPECT_EQ(cuenta("<table"), 1u);
-  EXPECT_EQ(cuenta("</table>"), 1u);
-  EXPECT_EQ(cuenta("<tr>"), 3u);
-  EXPECT_EQ(cuenta("<td>"), 4u);
-  EXPECT_EQ(cuenta("<b>"), 0u);
-  EXPECT_NE(html.find("<td>&lt;b&gt;&amp;x</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td>plain</td>"), std::string::npos);
-  const std::string cabecera = TFrame_Lista_Elementos::Cabecera_Exportacion(21).Texto();
-  EXPECT_NE(html.find(cabecera), std::string::npos);
+  const std::vector<std::vector<std::string>> filas = {
+      {TFrame_Lista_Elementos::Cabecera_Exportacion(605).Texto(),
+       TFrame_Lista_Elementos::Cabecera_Exportacion(21).Texto()},
+      {"&lt;b&gt;&amp;x", valor(*elems[0], 21)},
+      {"plain", valor(*elems[1], 21)}};
+  EXPECT_EQ(p.filas, filas);
   // Without a file nothing is written or opened.
   EXPECT_FALSE(l.Exporta_Web());
   EXPECT_FALSE(l.Escribe_Web(dir.File("no/such/folder/x.html").c_str()));

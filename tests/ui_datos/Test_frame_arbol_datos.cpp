@@ -21,9 +21,11 @@
 #include "../view/Visor_util.h"
 #include "Baliza.h"
 #include "Balizas.h"
+#include "Cjto_fotos.h"
 #include "Config_gps.h"
 #include "Deshacer.h"
 #include "Dialogos_guion.h"
+#include "Error_campo.h"
 #include "Idioma_gps.h"
 #include "Test_util.h"
 #include "Unit_frame_2d.h"
@@ -61,8 +63,21 @@ class TSoloCopias : public TBalizas {
   }
 };
 
-// A list that says yes to a drag and then refuses the element.
+// A list that says yes to any drag and then refuses the element, with its
+// reason when it has one.
 class TRechaza : public TBalizas {
+ public:
+  using TBalizas::TBalizas;
+  bool Acepta_Elemento(TElementoGPS* e, bool) override { return e != nullptr; }
+  int Anyade_Elemento(TElementoGPS*, int) override {
+    if (!razon.empty()) Pon_Error_Anyade(razon.c_str());
+    return 0;
+  }
+  std::string razon;
+};
+
+// A list that lets its waypoints go and takes none back.
+class TSinVuelta : public TBalizas {
  public:
   using TBalizas::TBalizas;
   int Anyade_Elemento(TElementoGPS*, int) override { return 0; }
@@ -474,6 +489,92 @@ TEST_F(Arrastre, ARefusingListLeavesTheWaypointWhereItWas) {
   EXPECT_EQ(rechaza->Num_Balizas(), 0);
   EXPECT_EQ(visor.Undo_Elementos.Num_Pasos(), pasos);
   EXPECT_EQ(Textos(*f, f->Indice(origen)), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(Arrastre, ARefusedDropShowsTheTargetsReasonInABox) {
+  struct Caso {
+    const char* razon;
+    Qt::KeyboardModifiers mods;
+  };
+  for (const Caso& c : {Caso{"Only tracks go here", Qt::NoModifier}, Caso{"Full", Qt::ControlModifier},
+                        Caso{"", Qt::NoModifier}, Caso{"", Qt::ControlModifier}}) {
+    SCOPED_TRACE(std::string(c.razon) + (c.mods ? " copy" : " move"));
+    visor.extra.clear();
+    Prepara();
+    auto* rechaza = static_cast<TRechaza*>(Lista(new TRechaza(nullptr), {}));
+    rechaza->razon = c.razon;
+    Abre();
+    guion.guion->Cajas.clear();
+    mods = c.mods;
+    TBaliza* b = &origen->Elem(1);
+    iniciado = false;
+    Arrastra(b, rechaza, 5);
+    EXPECT_TRUE(iniciado);
+    EXPECT_NE(aceptado, 0);
+    if (*c.razon) {
+      ASSERT_EQ(guion.guion->Cajas.size(), 1u);
+      EXPECT_EQ(guion.guion->Cajas[0].Texto, c.razon);
+      EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
+      EXPECT_EQ(guion.guion->Cajas[0].Flags & plat::MB_ICONERROR, unsigned(plat::MB_ICONERROR));
+    } else {
+      EXPECT_TRUE(guion.guion->Cajas.empty());
+    }
+    EXPECT_EQ(Nombres(*origen), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(&origen->Baliza(1), b);
+    EXPECT_EQ(rechaza->Num_Balizas(), 0);
+    // No reason is left over for the next refusal to show.
+    EXPECT_TRUE(Toma_Error_Anyade().Es_Vacia());
+  }
+  mods = Qt::NoModifier;
+}
+
+TEST_F(Arrastre, AnElementItsOldPlaceWillNotTakeBackIsNeverLost) {
+  // A photo folder takes no element, not even its own subfolder back: the
+  // subfolder goes to the photo set above it, and the user is told.
+  auto* fotos = new TCjtoFotos(nullptr);
+  visor.extra.push_back(fotos);
+  propios.emplace_back(fotos);
+  auto* viaje = new TFotos(fotos);
+  viaje->Fichero.Asigna(dir.File("viaje").c_str());
+  viaje->Anyade_Foto(new TFoto(viaje));
+  fotos->Anyade_Carpeta(viaje);
+  auto* dia = new TFotos(viaje);
+  dia->Fichero.Asigna(dir.File("viaje/dia1").c_str());
+  viaje->Subcarpetas.Inserta(dia);
+  // A list that lets its waypoints go, under a container that is no list.
+  auto* sin_vuelta = new TSinVuelta(nullptr);
+  Lista(sin_vuelta, {"P", "Q"});
+  auto* rechaza = static_cast<TRechaza*>(Lista(new TRechaza(nullptr), {}));
+  rechaza->razon = "Not here";
+  Abre();
+  f->TreeViewDatos->expand(f->Indice(viaje));
+  ASSERT_TRUE(f->Indice(dia).isValid());
+
+  Arrastra(dia, rechaza, 5);
+  EXPECT_EQ(aceptado, int(Qt::MoveAction));
+  EXPECT_EQ(dia->Padre(), fotos);
+  EXPECT_TRUE(fotos->Contiene_Elemento(dia));
+  EXPECT_EQ(fotos->Num_Carpetas(), 2);
+  EXPECT_EQ(dia->Fichero.Nombre(), "dia1");
+  EXPECT_TRUE(f->Indice(dia).isValid());
+  ASSERT_EQ(guion.guion->Cajas.size(), 2u);
+  EXPECT_EQ(guion.guion->Cajas[0].Texto, "Not here");
+  EXPECT_EQ(guion.guion->Cajas[1].Texto, "dia1 could not go back where it came from: it is now in Fotos.");
+
+  // Nothing at all takes the waypoint: it stays alive, out of the document.
+  guion.guion->Cajas.clear();
+  iniciado = false;
+  TBaliza* q = &sin_vuelta->Elem(1);
+  Arrastra(q, rechaza, 5);
+  EXPECT_TRUE(iniciado);
+  EXPECT_EQ(Nombres(*sin_vuelta), std::vector<std::string>{"P"});
+  EXPECT_EQ(q->Nombre_Baliza, "Q");
+  EXPECT_EQ(q->Padre(), nullptr);
+  EXPECT_FALSE(visor.Contiene_Elemento(q));
+  ASSERT_EQ(guion.guion->Cajas.size(), 2u);
+  EXPECT_EQ(guion.guion->Cajas[1].Texto,
+            "Q could not go back where it came from and nothing else takes it: it is kept apart, out of the "
+            "document, and will not be saved.");
 }
 
 TEST_F(Arrastre, DraggingASiblingOntoAnotherReordersAndTheRootRefusesItsGrandchildren) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTableView>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Idioma_gps.h"
 #include "Unit_frame_lista_elementos.h"
 #include "Unit_frame_listas.h"
+#include "Balizas.h"
 #include "Vector_comandas.h"
 #include "Vol_gps.h"
 
@@ -231,6 +233,63 @@ TEST_F(Listas, PropertiesOfSeveralWaypointsGoToAllOfThem) {
   Selecciona_Filas(f, {0, 1});
   f.Ejecuta(151);
   EXPECT_EQ(std::string(a->Simbolo.Texto()), "Summit");
+}
+
+// 416 appends the waypoints of a chosen file to the shown list (a file that
+// cannot be read is said and leaves the list as it was); 417 writes exactly
+// the selected waypoints to the file the save dialog gives.
+TEST_F(Listas, WaypointsAreImportedIntoTheListAndTheSelectionIsSaved) {
+  Baliza("A");
+  Baliza("B", 50);
+  Baliza("C", 100);
+  TBalizas escrita(nullptr);
+  for (const char* n : {"F1", "F2"}) {
+    auto* b = new TBaliza(nullptr);
+    b->Nombre_Baliza = n;
+    b->Coord = mapa_test::En_Metros(300, 100);
+    escrita.Inserta_Baliza(b, -1, false);
+  }
+  DString error;
+  ASSERT_TRUE(escrita.Gravate_Como(dir.File("otra.wpt").c_str(), error, nullptr)) << error.Texto();
+  std::string malo = dir.File("mala.wpt");
+  {
+    std::ofstream f(malo);
+    f << "not a waypoint file\n";
+  }
+  TFrame_Listas f(nullptr, &visor);
+  f.Muestra(lista);
+  auto nombres = [](const TBalizas& l) {
+    std::vector<std::string> n;
+    for (int i = 0; i < l.Num_Balizas(); ++i) n.push_back(l.Baliza(i).Nombre_Baliza.Texto());
+    return n;
+  };
+  struct Caso {
+    std::string fichero;
+    size_t cajas;
+    std::vector<std::string> quedan;
+  } casos[] = {{malo, 1, {"A", "B", "C"}}, {dir.File("otra.wpt"), 0, {"A", "B", "C", "F1", "F2"}}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    guion.guion->Cajas.clear();
+    guion.guion->Confirma(c.fichero, -1);
+    f.Ejecuta(416);
+    EXPECT_TRUE(guion.guion->Respuestas_Fichero.empty());
+    EXPECT_EQ(guion.guion->Cajas.size(), c.cajas);
+    EXPECT_EQ(nombres(*lista), c.quedan);
+    EXPECT_EQ(f.Num_Filas(), int(c.quedan.size()));
+  }
+  // The list keeps its own file name.
+  EXPECT_STRNE(lista->Fichero.Texto(), dir.File("otra.wpt").c_str());
+
+  Selecciona_Filas(f, {1, 3});
+  const std::string destino = dir.File("seleccion.wpt");
+  guion.guion->Confirma(destino, -1);
+  f.Ejecuta(417);
+  ASSERT_TRUE(guion.guion->Respuestas_Fichero.empty());
+  TBalizas leida(nullptr);
+  ASSERT_TRUE(leida.Abre(destino.c_str(), error, nullptr)) << error.Texto();
+  EXPECT_EQ(nombres(leida), (std::vector<std::string>{"B", "F1"}));
+  EXPECT_EQ(nombres(*lista).size(), 5u);
 }
 
 }  // namespace

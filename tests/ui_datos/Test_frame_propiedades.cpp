@@ -5,12 +5,14 @@
 // the frame.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -25,6 +27,7 @@
 #include "Grid_util.h"
 #include "Idioma_gps.h"
 #include "Lectores_imagen.h"
+#include "Pagina_tabla_util.h"
 #include "Plat_folders.h"
 #include "Propiedades_elemento.h"
 #include "Unidades.h"
@@ -149,7 +152,7 @@ TEST_F(Propiedades, RowsOfAWaypointATrackAndAnElementWithoutFields) {
   const Caso casos[] = {
       {"waypoint", b,
        {"    Name", "    Description", "    Link", "[*] View", "        Show name", "        Show description",
-        "        Show altitude", "        Show symbol", "        View URL", "    Notes", "    Icon"},
+        "        Show altitude", "        Show symbol", "        View URL", "    Font", "    Icon"},
        {18, 18, 18, 18, 0, 0, 0, 0, 0, 18, 32}},
       {"track", t,
        {"[+] Track data", "        Track name", "        Pilot", "        Thermals", "        Glider",
@@ -178,6 +181,56 @@ TEST_F(Propiedades, RowsOfAWaypointATrackAndAnElementWithoutFields) {
   vacio->Fichero.Asigna("/data/sin nombre.wpt");
   f.Refresca();
   EXPECT_EQ(f.LabelNom->text().toStdString(), "sin nombre.wpt");
+}
+
+// A database key is a row only when the waypoint has one: no empty
+// internal name among the captions.
+TEST_F(Propiedades, TheDatabaseKeyIsARowOnlyWhenItHoldsOne) {
+  TBaliza* b = Baliza("Cim");
+  for (const char* clave : {"", "K-17"}) {
+    SCOPED_TRACE(clave);
+    b->Id_Base_Datos = clave;
+    TFrame_Propiedades f;
+    f.Muestra_Elemento(b, &visor);
+    // Registered by the waypoint's field list.
+    const int id = Id_Campo_Registrado("Wpt:databaseid");
+    ASSERT_GT(id, 0);
+    const int fila = Fila_De(f, id);
+    EXPECT_EQ(fila >= 0, *clave != 0);
+    if (fila >= 0) EXPECT_EQ(std::string(f.Filas()[size_t(fila)].Valor.Texto()), clave);
+    int con_nombre = 0;
+    for (const TFilaPropiedad& r : f.Filas())
+      if (std::string(r.Nombre.Texto()).find("databaseid") != std::string::npos) ++con_nombre;
+    EXPECT_EQ(con_nombre, *clave ? 1 : 0);
+  }
+}
+
+// The grid's width: 300 for short captions, else wide enough for every
+// caption and one-line value, measured in the table's font; the name column
+// holds the widest caption.
+TEST_F(Propiedades, PreferredWidthHoldsTheCaptionsAndValues) {
+  auto* corto = new Baliza_Campos(lista);
+  corto->campos = {{707, false, {}}};
+  corto->valores[707] = "5";
+  Baliza("Corto", 0, corto);
+  TBaliza* b = Baliza("Cim");
+  b->Coord = TPuntoCoord(2.5, 41.25, 100);
+  TFrame_Propiedades f;
+  f.Muestra_Elemento(corto, &visor);
+  EXPECT_EQ(f.Ancho_Preferido(), 300);
+  f.Muestra_Elemento(b, &visor);
+  const QFontMetrics fm(f.StringGridProps->font());
+  int nombres = 0, valores = 0;
+  for (const TFilaPropiedad& r : f.Filas()) {
+    nombres = std::max(nombres, fm.horizontalAdvance(QString::fromUtf8(r.Nombre.Texto())));
+    if (r.Id == 705) valores = fm.horizontalAdvance(QString::fromUtf8(r.Valor.Texto()));
+  }
+  ASSERT_GT(valores, 0) << "the position has a text";
+  EXPECT_GE(f.StringGridProps->columnWidth(0), nombres + 4);
+  EXPECT_GE(f.Ancho_Nombres(), nombres + 4);
+  EXPECT_GE(f.Ancho_Valores(), valores + 4);
+  EXPECT_GE(f.Ancho_Preferido(), f.Ancho_Nombres() + f.Ancho_Valores());
+  EXPECT_GT(f.Ancho_Preferido(), 300);
 }
 
 TEST_F(Propiedades, ATrackDataGroupClosedStaysClosedForTheNextTrack) {
@@ -258,6 +311,39 @@ TEST_F(Propiedades, AnElementThatRefusesShowsItsErrorInABox) {
   e->error.clear();
   EXPECT_TRUE(f.Asigna_Valor(701, v));
   EXPECT_EQ(guion.guion->Cajas.size(), 1u);
+}
+
+TEST_F(Propiedades, ARefusedEditLeavesNothingToUndo) {
+  auto* e = new Baliza_Campos(lista);
+  e->campos = {{701, false, {}}};
+  e->valores[701] = "antes";
+  Baliza("x", 0, e);
+  TFrame_Propiedades f;
+  f.Muestra_Elemento(e, &visor);
+  struct Paso {
+    const char* texto;
+    const char* error;
+    bool tomado;
+    int pasos;
+  };
+  for (const Paso& p : {Paso{"largo de mas", "Too long", false, 0}, Paso{"medio", "", true, 1},
+                        Paso{"otro largo", "Too long", false, 1}, Paso{"mas", "", true, 2},
+                        Paso{"y otro largo", "Too long", false, 2}}) {
+    SCOPED_TRACE(p.texto);
+    e->error = p.error;
+    TValCampo v;
+    v.Texto = p.texto;
+    EXPECT_EQ(f.Asigna_Valor(701, v), p.tomado);
+    EXPECT_EQ(visor.Undo_Elementos.Num_Pasos(), p.pasos);
+  }
+  // Each undo restores a value the element really had, newest first.
+  e->error.clear();
+  EXPECT_EQ(e->valores[701], "mas");
+  EXPECT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_EQ(e->valores[701], "medio");
+  EXPECT_TRUE(visor.Undo_Elementos.Deshace());
+  EXPECT_EQ(e->valores[701], "antes");
+  EXPECT_FALSE(visor.Undo_Elementos.Deshace());
 }
 
 const char* g_pregunta = nullptr;
@@ -396,7 +482,7 @@ TEST_F(Propiedades, CopyAndPasteOfNamesPositionsAndNumbers) {
   EXPECT_EQ(b->Descripcion.Longitud(), 10000);
 }
 
-TEST_F(Propiedades, TheWebPageEscapesTextsAndKeepsItsTable) {
+TEST_F(Propiedades, TheWebPageIsTheTablePageWithEscapedTexts) {
   TBaliza* b = Baliza("A<B & \"C\"");
   b->Descripcion = "x</td></tr><tr><td>y";
   test::Temp_Dir dir;
@@ -406,20 +492,34 @@ TEST_F(Propiedades, TheWebPageEscapesTextsAndKeepsItsTable) {
   f.Muestra_Elemento(b, &visor);
   f.MenuExportWEBClick();
   ASSERT_EQ(abiertos, std::vector<std::string>{fichero});
-  const std::string html = test::Read_File(fichero);
-  EXPECT_NE(html.find("<title>Properties</title>"), std::string::npos);
-  EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
-  EXPECT_NE(html.find("<th width=\"50%\"></th>\t<th width=\"50%\"></th>"), std::string::npos);
-  EXPECT_NE(html.find("<td>Name</td>\t<td>A&lt;B &amp; &quot;C&quot;</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td>&nbsp;&nbsp;&nbsp;&nbsp;Show name</td>"), std::string::npos);
-  // One row per field and two cells in each.
+  // The table page "Properties": two columns of weight 50 with empty
+  // headings, one row per field (sub-fields indented), texts escaped.
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(fichero));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "Properties");
+  EXPECT_EQ(p.anchos, (std::vector<int>{50, 50}));
+  ASSERT_FALSE(p.filas.empty());
+  EXPECT_EQ(p.filas[0], (std::vector<std::string>{"", ""}));
   TCampos campos;
   b->Retorna_Lista_Campos(campos);
-  int n = 0;
+  size_t n = 0;
   for (int i = 0; i < campos.Num_Elems(); ++i)
-    n += 1 + (campos.Elem(i).Subcampos ? campos.Elem(i).Subcampos->Num_Elems() : 0);
-  const std::regex fila("<tr><td>[^<]*</td>\t<td>[^<]*</td></tr>");
-  EXPECT_EQ(std::distance(std::sregex_iterator(html.begin(), html.end(), fila), std::sregex_iterator()), n);
+    n += 1 + size_t(campos.Elem(i).Subcampos ? campos.Elem(i).Subcampos->Num_Elems() : 0);
+  EXPECT_EQ(p.filas.size(), n + 1);
+  auto fila = [&](const std::string& nombre) {
+    for (const auto& f : p.filas)
+      if (!f.empty() && f[0] == nombre) return f;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(fila("Name"), (std::vector<std::string>{"Name", "A&lt;B &amp; &quot;C&quot;"}));
+  EXPECT_EQ(fila("&nbsp;&nbsp;&nbsp;&nbsp;Show name").size(), 2u);
+  for (const auto& f : p.filas)
+    if (f.size() == 2 && f[1].find("&lt;/td&gt;") != std::string::npos)
+      EXPECT_EQ(test::Desescapa_Html(f[1]), "x</td></tr><tr><td>y");
+  EXPECT_EQ(p.filas.end(), std::find_if(p.filas.begin(), p.filas.end(), [](const auto& f) {
+              return f.size() == 2 && f[1].find('<') != std::string::npos &&
+                     f[1].rfind("<img border=\"0\" src=\"", 0) != 0;
+            })) << "no markup but pictures";
   EXPECT_EQ(Etiqueta_Imagen("/s/a&b.bmp"), "<img border=\"0\" src=\"/s/a&amp;b.bmp\" width=\"32\" height=\"32\">");
 }
 
@@ -501,7 +601,7 @@ TEST_F(Propiedades, FrameHostQuestionsAndValidation) {
   TBaliza* b = Baliza("v");
   TFrame_Propiedades f;
   f.Muestra_Elemento(b, &visor);
-  EXPECT_EQ(f.Ancho_Preferido(), 300);
+  EXPECT_GE(f.Ancho_Preferido(), 300);
   EXPECT_EQ(f.Alto_Preferido(), 0);
   EXPECT_EQ(f.Valida_Modal(), 0);
   int cambios = 0;

@@ -17,6 +17,7 @@
 #include "Config_gps.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
+#include "Pagina_tabla_util.h"
 #include "Plat_shell.h"
 #include "Unit_form_propiedades_subtrack.h"
 #include "Unit_frame_lista_propiedades.h"
@@ -93,7 +94,7 @@ TEST_F(ListaPropiedades, TheTableTakesItsShapeFromTheElementCount) {
   EXPECT_EQ(Celda(f.StringGridProps, 2, 3), Valor(elementos.Elem(2), 707));
 }
 
-TEST_F(ListaPropiedades, TheWebPageEscapesTextsAndKeepsOneCellPerValue) {
+TEST_F(ListaPropiedades, TheWebPageIsTheTablePageWithOneCellPerValue) {
   elementos.Inserta(Baliza("<b>Hut</b> & \"Co\"", 0));
   elementos.Inserta(Baliza("Tab\there", 50));
   TFrame_Lista_Propiedades f;
@@ -102,15 +103,17 @@ TEST_F(ListaPropiedades, TheWebPageEscapesTextsAndKeepsOneCellPerValue) {
   test::Temp_Dir d;
   const std::string fichero = d.File("props.html");
   ASSERT_TRUE(f.Exporta_Web(fichero.c_str()));
-  const std::string html = test::Read_File(fichero);
-  EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
-  EXPECT_NE(html.find("<title>Properties</title>"), std::string::npos);
-  EXPECT_NE(html.find("<th width=\"33%\"></th><th width=\"33%\">1</th><th width=\"33%\">2</th>"), std::string::npos);
-  EXPECT_NE(html.find("<td>&lt;b&gt;Hut&lt;/b&gt; &amp; &quot;Co&quot;</td>"), std::string::npos);
-  EXPECT_EQ(html.find("<b>Hut"), std::string::npos);
-  EXPECT_NE(html.find("<td>Tab here</td>"), std::string::npos);
-  EXPECT_NE(html.find("<tr><td>" + Nombre(707) + "</td><td>" + Valor(elementos.Elem(0), 707) + "</td><td>"),
-            std::string::npos);
+  // The table page "Properties": an empty heading, then the elements' numbers,
+  // weight 100 each; one row per field, texts escaped.
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(fichero));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "Properties");
+  EXPECT_EQ(p.anchos, (std::vector<int>{33, 33, 33}));
+  const std::vector<std::vector<std::string>> filas = {
+      {"", "1", "2"},
+      {Nombre(701), "&lt;b&gt;Hut&lt;/b&gt; &amp; &quot;Co&quot;", "Tab here"},
+      {Nombre(707), Valor(elementos.Elem(0), 707), Valor(elementos.Elem(1), 707)}};
+  EXPECT_EQ(p.filas, filas);
   // A folder that does not exist cannot take the page.
   EXPECT_FALSE(f.Exporta_Web(d.File("no/such/folder/p.html").c_str()));
 }
@@ -226,10 +229,15 @@ TEST_F(Subtrack, TheExportWritesTheTableAndOpensItOnlyWhenWritten) {
   ASSERT_EQ(guion.guion->Peticiones.size(), 1u);
   EXPECT_EQ(guion.guion->Peticiones[0].title, "Export to file...");
   ASSERT_EQ(abiertos, std::vector<std::string>{fichero});
-  const std::string html = test::Read_File(fichero);
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(fichero));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "Properties");
   TVolGPS& pieza = const_cast<VectorP<TVolGPS>&>(f.Piezas()).Elem(0);
-  const std::string fila = "<tr><td>" + Nombre(109) + "</td><td>" + Valor(pieza, 109) + "</td>";
-  EXPECT_NE(html.find(fila), std::string::npos) << html;
+  const std::vector<std::string> fila = {Nombre(109), Valor(pieza, 109)};
+  bool hallada = false;
+  for (const auto& r : p.filas)
+    hallada |= r.size() >= 2 && test::Desescapa_Html(r[0]) == fila[0] && test::Desescapa_Html(r[1]) == fila[1];
+  EXPECT_TRUE(hallada) << fila[0] << " " << fila[1];
   // A file that cannot be written is not opened by Export, but is by Print.
   const std::string malo = dir.File("missing/stats.html");
   guion.guion->Confirma(malo, -1);

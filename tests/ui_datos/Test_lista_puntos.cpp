@@ -19,6 +19,7 @@
 #include "Datums_util.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
+#include "Pagina_tabla_util.h"
 #include "Plat_shell.h"
 #include "Punt_vol.h"
 #include "Unit_frame_lista_puntos.h"
@@ -235,13 +236,25 @@ TEST_F(ListaPuntos, TheWebPageListsEveryPointEvenFromTheRoadbook) {
   f.PopupPuntsExportCSVClick();
   plat::Set_Shell_Open_Handler(anterior);
   ASSERT_EQ(abiertos, std::vector<std::string>{fichero});
-  const std::string html = test::Read_File(fichero);
-  EXPECT_NE(html.find("<title>Track Points</title>"), std::string::npos);
-  size_t filas = 0;
-  for (size_t p = html.find("<tr><td>"); p != std::string::npos; p = html.find("<tr><td>", p + 1)) ++filas;
-  EXPECT_EQ(filas, 12u);
-  EXPECT_NE(html.find("<td>Hut &lt;north&gt;</td>"), std::string::npos);
-  EXPECT_NE(html.find(">" + Titulo_Columna_Campo(97) + "</th>"), std::string::npos);
+  // The table page "Track Points": the roadbook's fields (15, 24, 97) weighted
+  // by their default widths, a row for each of the 12 points, texts escaped
+  // and a tab inside a value a blank.
+  const test::Pagina_Tabla p = test::Lee_Pagina_Tabla(test::Read_File(fichero));
+  ASSERT_EQ(p.fallo, "");
+  EXPECT_EQ(p.titulo, "Track Points");
+  const int a15 = Ancho_Columna_Campo(15), a24 = Ancho_Columna_Campo(24), a97 = Ancho_Columna_Campo(97);
+  const int total = a15 + a24 + a97;
+  EXPECT_EQ(p.anchos, (std::vector<int>{a15 * 100 / total, a24 * 100 / total, a97 * 100 / total}));
+  ASSERT_EQ(p.filas.size(), 13u);
+  EXPECT_EQ(p.filas[0], (std::vector<std::string>{Titulo_Columna_Campo(15), Titulo_Columna_Campo(24),
+                                                   Titulo_Columna_Campo(97)}));
+  for (int i = 0; i < 12; ++i) {
+    TValCampo v;
+    track->Retorna_Val_Campo_Punto(15, i, v, false, false);
+    ASSERT_EQ(p.filas[size_t(i) + 1].size(), 3u);
+    EXPECT_EQ(test::Desescapa_Html(p.filas[size_t(i) + 1][0]), v.Texto.Texto()) << i;
+  }
+  EXPECT_EQ(p.filas[6][2], "Hut &lt;north&gt;");
 }
 
 }  // namespace

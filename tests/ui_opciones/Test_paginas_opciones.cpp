@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include "Color_ig.h"
 #include "Config_util.h"
 #include "Entorno_datos.h"
+#include "Idioma_gps.h"
 #include "Plat_folders.h"
 #include "Unit_form_opciones.h"
 #include "Unit_form_seleccion_campos.h"
@@ -319,6 +321,29 @@ TEST_F(Paginas, GeneralChoosesStatusFieldsAtOnceAndTheBoxesWaitForOk) {
   EXPECT_EQ(Linea("Ejecutar_Maximizada"), "Ejecutar_Maximizada=1");
 }
 
+// The search for new versions asks the server the installation names; with
+// none it is greyed and says so.
+TEST_F(Paginas, TheVersionSearchIsGreyedWithItsReasonWithoutAServer) {
+  const struct {
+    const char* servidor;
+    bool habilitada;
+  } casos[] = {{"", false}, {"versions.example.org", true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.servidor);
+    config->Graba_Valor("Internet", "Version_Server", c.servidor);
+    TFrame_Opciones_Generales p;
+    p.show();
+    p.Carga();
+    EXPECT_EQ(p.CheckBoxSearchNewVersion->isEnabled(), c.habilitada);
+    EXPECT_EQ(p.LabelSinServidor->isVisible(), !c.habilitada);
+    if (!c.habilitada) {
+      EXPECT_EQ(p.LabelSinServidor->text().toStdString(), Idioma_Opciones.Texto(155));
+      EXPECT_NE(p.LabelSinServidor->text().toStdString().find("Version_Server"), std::string::npos);
+    }
+  }
+  config->Graba_Valor("Internet", "Version_Server", "");
+}
+
 TEST_F(Paginas, TheRealPagesHaveTheirTitlesAndComeInTheirOrder) {
   TForm_Opciones d;
   std::vector<std::string> clases, titulos;
@@ -341,7 +366,13 @@ TEST_F(Paginas, TheRealPagesHaveTheirTitlesAndComeInTheirOrder) {
   };
   EXPECT_EQ(titulos, (std::vector<std::string>{capital(Idioma_Opciones.Texto(90)), capital(Idioma_Opciones.Texto(49)),
                                                 capital(Idioma_Menu.Texto(17))}));
-  EXPECT_EQ(d.windowTitle().toStdString(), Idioma_Opciones.Texto(0));
+  // The menu's caption as a title: "&Options..." reads "Options".
+  std::string linea = Idioma_Opciones.Texto(0);
+  ASSERT_GE(linea.size(), 4u);
+  EXPECT_EQ(linea.substr(linea.size() - 3), "...");
+  linea.erase(linea.size() - 3);
+  if (const size_t amp = linea.find('&'); amp != std::string::npos) linea.erase(amp, 1);
+  EXPECT_EQ(d.windowTitle().toStdString(), linea);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "Plat_audio.h"
 #include "Plat_ini.h"
 #include "Simulador.h"
+#include "Idioma_gps.h"
 #include "Unit_form_opciones.h"
 #include "Unit_frame_3d.h"
 #include "Unit_frame_boton_color.h"
@@ -327,6 +328,12 @@ TEST_F(Paginas3D, FullScreenStoresTheListIndexesOnApply) {
   EXPECT_EQ(p.ComboBoxResolucion->itemText(2), "1024 x 768");
   EXPECT_EQ(p.ComboBoxResolucion->currentIndex(), 0);
   EXPECT_EQ(p.ComboBoxBitsColor->currentIndex(), 1);
+  // The resolution sizes the full-screen window; the screen's colour depth is
+  // not the program's to switch here: that list is greyed with the reason.
+  EXPECT_TRUE(p.ComboBoxResolucion->isEnabled());
+  EXPECT_FALSE(p.ComboBoxBitsColor->isEnabled());
+  EXPECT_FALSE(p.LabelSinBits->isHidden());
+  EXPECT_EQ(p.LabelSinBits->text().toStdString(), Idioma_Opciones.Texto(156));
   p.ComboBoxResolucion->setCurrentIndex(2);
   p.ComboBoxBitsColor->setCurrentIndex(0);
   EXPECT_EQ(Disco("3D", "Resolution_Full_Screen2"), "0");

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,7 @@
 #include "Unit_frame_opciones_coords.h"
 #include "Unit_frame_opciones_internacional.h"
 #include "Unit_frame_opciones_mapa.h"
+#include "Visor_ecw.h"
 
 namespace {
 
@@ -111,6 +114,7 @@ class PaginasMapas : public ::testing::Test {
     };
   }
   void TearDown() override {
+    Pon_Fabrica_Decodificador_ECW(nullptr);
     TForm_Opciones::Al_Mostrar = nullptr;
     TFrame_Opciones_Cuadricula::Repinta = repinta_;
     TFrame_Opciones_Vista_2D::Avisa_Ventana = nullptr;
@@ -186,6 +190,46 @@ void Cambia(QWidget* c, const std::string& valor) {
     b->Elige_Item_Menu(std::stoi(valor));
   } else if (auto* t = dynamic_cast<QTableWidget*>(c)) {
     t->item(0, 1)->setText(QString::fromStdString(valor));
+  }
+}
+
+// ECW images are read only through a decoder, and none exists on this system:
+// the cache box is then greyed and unticked with the reason under it, and the
+// setting stays as it was; with one it is an ordinary box. The map memory's
+// 0 says it means automatic.
+TEST_F(PaginasMapas, TheECWCacheIsGreyedWithItsReasonWhenNoDecoderReadsECW) {
+  const struct {
+    bool decodificador;
+    const char* en_fichero;
+    bool habilitada, marcada, nota;
+    const char* tras_aplicar;
+  } casos[] = {
+      {false, "1", false, false, true, "1"},
+      {false, "0", false, false, true, "0"},
+      {true, "1", true, true, false, "0"},  // unticked by the user, then applied
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.decodificador ? "decoder " : "none ") + c.en_fichero);
+    const TFabricaDecodificadorECW falso = [](const char*) -> TDecodificadorECW* { return nullptr; };
+    Pon_Fabrica_Decodificador_ECW(c.decodificador ? falso : nullptr);
+    EXPECT_EQ(Hay_Decodificador_ECW(), c.decodificador);
+    config->Cache_ECW.Set_Valor(std::string(c.en_fichero) == "1");
+    TFrame_Opciones_Mapa mapa;
+    mapa.show();
+    mapa.Carga();
+    EXPECT_EQ(mapa.CheckBoxCacheECW->isEnabled(), c.habilitada);
+    EXPECT_EQ(mapa.CheckBoxCacheECW->isChecked(), c.marcada);
+    EXPECT_EQ(mapa.LabelSinECW->isVisible(), c.nota);
+    if (c.nota) {
+      EXPECT_EQ(U8(mapa.LabelSinECW->text()), Idioma_Opciones.Texto(153));
+      EXPECT_NE(U8(mapa.LabelSinECW->text()).find("ECW"), std::string::npos);
+      EXPECT_EQ(mapa.CheckBoxCacheECW->toolTip(), mapa.LabelSinECW->text());
+    }
+    if (c.habilitada) mapa.CheckBoxCacheECW->click();
+    mapa.Aplica();
+    EXPECT_EQ(Disco("Bitmaps", "Cache_ECW"), c.tras_aplicar);
+    EXPECT_TRUE(mapa.LabelMemoriaAutomatica->isVisible());
+    EXPECT_EQ(U8(mapa.LabelMemoriaAutomatica->text()).rfind("0", 0), 0u) << "the note explains the 0";
   }
 }
 
@@ -299,6 +343,9 @@ TEST_F(PaginasMapas, EveryKeyLoadsFromTheFileAndIsWrittenBackAtOnceOrOnApply) {
   TFrame_Opciones_Coords coords;
   TFrame_Opciones_Internacional internacional(nullptr, nullptr);
   TFrame_Opciones_Navegacion navegacion;
+  // With a decoder the ECW cache is the user's to set (without one its box
+  // is greyed, a test of its own).
+  Pon_Fabrica_Decodificador_ECW([](const char*) -> TDecodificadorECW* { return nullptr; });
   std::vector<std::pair<QWidget*, TPaginaOpciones*>> paginas = {
       {&carpetas, &carpetas}, {&carpetas_mapas, &carpetas_mapas}, {&mapa, &mapa},
       {&cuadricula, &cuadricula}, {&vista, &vista}, {&coords, &coords},
@@ -864,8 +911,12 @@ TEST_F(PaginasMapas, TheDialogShowsThePagesInTheirTreeWithTheirTitles) {
   std::vector<std::string> padres;
   const char* salida = std::getenv("SENDERIX_CAPTURAS");
   Dialogo<QWidget>("TFrame_Opciones_Mapa", [&](TForm_Opciones& f, QWidget&) {
-    // No page makes the dialog larger than its own size.
-    EXPECT_EQ(f.size(), QSize(639, 363));
+    // No page makes the dialog larger than its own size; only the tree's
+    // titles may widen it, by what they need beyond the designed page area.
+    const int ancho = std::max(TForm_Opciones::kAncho_Diseno, f.Ancho_Arbol() + f.SplitterOpciones->handleWidth() +
+                                                                  TForm_Opciones::kAncho_Paginas);
+    EXPECT_EQ(f.size(), QSize(ancho, 363));
+    EXPECT_LE(ancho, 639 + 40) << "short titles, a little wider at most";
     EXPECT_LE(f.minimumSizeHint().width(), 639);
     EXPECT_LE(f.minimumSizeHint().height(), 363);
     for (int i = 0; i < f.Num_Paginas(); ++i) {

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                        void (*)(const volatile void*));
+#endif
 #include "Charts.h"
 #include "Cjto_polilineas.h"
 #include "Valor_campo.h"
@@ -212,6 +218,63 @@ TEST(DibVect, SizeWordsOfCompressedAndEncipheredBlocks) {
   FAIL() << "no cell compressed to 16 bytes";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The largest single allocation while watched.
+std::atomic<bool> vigila_malloc{false};
+std::atomic<size_t> mayor_malloc{0};
+void Mira_Malloc(const volatile void*, size_t n) {
+  if (!vigila_malloc) return;
+  size_t m = mayor_malloc;
+  while (n > m && !mayor_malloc.compare_exchange_weak(m, n)) {
+  }
+}
+void Mira_Free(const volatile void*) {}
+#endif
+
+// Damaged size words: a word near INT32_MIN gives its size without
+// overflowing; an uncompressed size that deflate could never give from the
+// stored bytes is refused before anything of that size is allocated.
+TEST(DibVect, DamagedSizeWordsAreRefusedBeforeAllocating) {
+  const struct {
+    int32_t palabra, tamano;
+  } palabras[] = {{6824, 0},       {6825, -1},          {6792, 16},
+                  {INT32_MIN, 1073745236}, {INT32_MIN + 1, 1073745235}, {-6824, 6824}};
+  for (const auto& p : palabras) EXPECT_EQ(dib_vect::Tamanyo_De_Palabra(p.palabra), p.tamano) << p.palabra;
+
+  TDibVect d;
+  d.Texto_Nombres = "Main street";
+  const std::string bueno = Graba_Bloque(d, 1);
+  int32_t c;
+  std::memcpy(&c, bueno.data(), 4);
+  c = dib_vect::Tamanyo_De_Palabra(c);
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool instalado = __sanitizer_install_malloc_and_free_hooks(Mira_Malloc, Mira_Free) != 0;
+  ASSERT_TRUE(instalado);
+#endif
+  const struct {
+    int64_t u;
+    bool leido;
+  } casos[] = {{1073745236, false}, {int64_t(c) * 1032 + 66, false}, {-1, true}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.u);
+    std::string b = bueno;
+    if (k.u >= 0) {
+      const int32_t w = int32_t(6824 - 2 * k.u);
+      std::memcpy(&b[4], &w, 4);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    mayor_malloc = 0;
+    vigila_malloc = true;
+#endif
+    TDibVect r;
+    EXPECT_EQ(Lee_Bloque(r, b, 1, 9), k.leido);
+#if defined(__SANITIZE_ADDRESS__)
+    vigila_malloc = false;
+    EXPECT_LT(mayor_malloc.load(), size_t(1) << 20);
+#endif
+  }
+}
+
 TEST(DibVect, OlderContentVersionsAndRefusals) {
   // Version 4: own int16 version, float64 box, float pairs, 33-byte records.
   BytesMPVF o;
@@ -337,11 +400,78 @@ TEST_F(MPVF, VersionWordsAndLevelCount) {
   TMapaVectorialFast m14(nullptr);
   EXPECT_FALSE(m14.Lee_Fichero(Escribe("v14.mpvf", Cabecera(14).b).c_str(), e, false));
   EXPECT_STREQ(e.Texto(), "f1  (14,13)");
+}
+
+// A damaged file is refused with its name and what is wrong: too short for
+// its version number, a level count out of range, a level table cut short.
+TEST_F(MPVF, DamagedFilesNameTheFileAndTheFault) {
+  const auto cuenta = [](int32_t n, int entradas) {
+    BytesMPVF o = Cabecera(5);
+    o.i32(n);
+    for (int i = 0; i < entradas; ++i) o.i64(0);
+    return o.b;
+  };
+  const struct {
+    const char* fichero;
+    std::string bytes;
+    const char* que;
+  } casos[] = {
+      {"vacio.mpvf", "", "shorter than its version number"},
+      {"tres.mpvf", std::string("\x0d\0\0", 3), "shorter than its version number"},
+      {"sin_cuenta.mpvf", Cabecera(5).b, "the level count is missing"},
+      {"n101.mpvf", cuenta(101, 0), "a level count of 101 (0 to 100)"},
+      {"n1000000.mpvf", cuenta(1000000, 0), "a level count of 1000000 (0 to 100)"},
+      {"negativa.mpvf", cuenta(-1, 0), "a level count of -1 (0 to 100)"},
+      {"tabla_corta.mpvf", cuenta(3, 2), "the level table is cut short"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    const std::string ruta = Escribe(c.fichero, c.bytes);
+    TMapaVectorialFast m(nullptr);
+    DString e;
+    EXPECT_FALSE(m.Lee_Fichero(ruta.c_str(), e, false));
+    EXPECT_EQ(std::string(e.Texto()), "Damaged mpvf file " + ruta + ": " + c.que);
+    EXPECT_TRUE(m.Niveles.empty());
+  }
+  // The same table whole is read.
+  TMapaVectorialFast m(nullptr);
+  DString e;
+  EXPECT_TRUE(m.Lee_Fichero(Escribe("tabla_entera.mpvf", cuenta(3, 3)).c_str(), e, false)) << e.Texto();
+  // A level of 2^31 - 1 x 2^31 - 1 cells: its cell table cannot fit the
+  // file (worked out without overflowing).
   BytesMPVF o = Cabecera(5);
-  o.i32(101);
-  TMapaVectorialFast m101(nullptr);
-  EXPECT_FALSE(m101.Lee_Fichero(Escribe("v101.mpvf", o.b).c_str(), e, false));
-  EXPECT_STREQ(e.Texto(), "");
+  o.i32(1);
+  o.i64(int64_t(o.size()) + 8);
+  o.i32(INT32_MAX).i32(INT32_MAX).f64(0);
+  TMapaVectorialFast enorme(nullptr);
+  EXPECT_FALSE(enorme.Lee_Fichero(Escribe("nivel_enorme.mpvf", o.b).c_str(), e, false));
+  EXPECT_STREQ(e.Texto(), "Error reading the mpvf header");
+}
+
+// The cell of a point: inside the level's rectangle only, also for points
+// whose cell number does not fit an int (a damaged file's tiny rectangle).
+TEST(NivelMPVF, CellOfAPointStaysInsideTheLevel) {
+  TCapaVectorialFast nivel(nullptr, 0);
+  nivel.Left = 0;
+  nivel.Right = 1e-9;
+  nivel.Bottom = 0;
+  nivel.Top = 1;
+  nivel.Nx = 2;
+  nivel.Ny = 4;
+  const struct {
+    double x, y;
+    bool dentro;
+    int columna, fila;
+  } casos[] = {{0.75e-9, 0.3, true, 1, 1},  {0, 0, true, 0, 0},         {1e-9, 0.5, false, -1, -1},
+               {1e3, 0.5, false, -1, -1},   {-1e300, 0.5, false, -1, -1}, {0.5e-9, 1e30, false, -1, -1},
+               {std::nan(""), 0.5, false, -1, -1}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.x);
+    int columna = 7, fila = 7;
+    EXPECT_EQ(nivel.Celda_XY(c.x, c.y, columna, fila), c.dentro);
+    EXPECT_EQ(columna, c.columna);
+    EXPECT_EQ(fila, c.fila);
+  }
 }
 
 TEST_F(MPVF, Version4WithOldCells) {

@@ -27,6 +27,7 @@
 #include "Tramos_track.h"
 #include "Ruta.h"
 #include "Vol_gps_utiles.h"
+#include "Visor_senderix_servicios.h"
 #include "Visor_util.h"
 
 namespace {
@@ -794,6 +795,95 @@ TEST_F(Elementos, StopsAreMarkedByTheirDuration) {
   // The icon files themselves ship with the program.
   for (const char* f : {"start.bmp", "stop.bmp", "end.bmp", "marcha.bmp"})
     EXPECT_TRUE(fs::exists(fs::path(SENDERIX_SOURCE_DIR) / "data" / "symbols" / "internal" / f)) << f;
+}
+
+}  // namespace
+
+namespace {
+
+// 2201 on a signed track: the forced signature question, then the offset
+// question titled as the flights' "offset" with altitude, barometric
+// altitude and time offered; every point moves by what was typed, and undo
+// puts every point back as it was.
+TEST_F(Elementos, OffsetShiftsEveryPointAndUndoBringsTheTrackBack) {
+  struct Pregunta {
+    std::string titulo;
+    bool altura, baro, tiempo, prefija;
+  };
+  std::vector<Pregunta> preguntas;
+  bool acepta = false;
+  visor_senderix::Pon_Pregunta_Desplazamiento([&](vector2D& xy, double& altura, double& baro, double& tiempo,
+                                                  const char* titulo, bool ver_altura, bool ver_baro,
+                                                  bool ver_tiempo, bool prefija) {
+    preguntas.push_back({titulo, ver_altura, ver_baro, ver_tiempo, prefija});
+    xy = vector2D(300, -400);
+    altura = 10;
+    baro = 20;
+    tiempo = 30;
+    return acepta;
+  });
+  TVolGPS* t = Track(20, 10.0);
+  t->Hay_Alt_Baro = true;
+  t->Registro_G = "GSIGNED";
+  t->Firma_Propia = true;
+  t->Fichero = TStringNomFitx(dir.File("firmado.igc"));
+  ASSERT_TRUE(visor.Anyade_Track(t));
+  ASSERT_EQ(t->Estado_Firma(), 1);
+  std::vector<TPuntVol> antes;
+  for (int i = 0; i < t->Num_Puntos(); ++i) antes.push_back(t->Punto(i));
+  auto sin_mover = [&] {
+    for (int i = 0; i < t->Num_Puntos(); ++i) {
+      EXPECT_EQ(t->Punto(i).Coord.Longitud, antes[size_t(i)].Coord.Longitud) << i;
+      EXPECT_EQ(t->Punto(i).Coord.Latitud, antes[size_t(i)].Coord.Latitud) << i;
+      EXPECT_EQ(t->Punto(i).Alt_GPS, antes[size_t(i)].Alt_GPS) << i;
+      EXPECT_EQ(t->Punto(i).Alt_Baro, antes[size_t(i)].Alt_Baro) << i;
+      EXPECT_TRUE(t->Punto(i).Hora == antes[size_t(i)].Hora) << i;
+    }
+  };
+  struct Caso {
+    const char* que;
+    int respuesta_firma;
+    bool acepta;
+    size_t preguntas;
+  } casos[] = {{"signature kept", plat::IDNO, true, 0}, {"offset cancelled", plat::IDYES, false, 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    guion->Cajas.clear();
+    guion->Respuestas_Caja = {c.respuesta_firma};
+    acepta = c.acepta;
+    preguntas.clear();
+    EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(2201, t, 0, nullptr));
+    ASSERT_EQ(guion->Cajas.size(), 1u);
+    EXPECT_NE(guion->Cajas[0].Texto.find(Idioma_Vuelos.Texto(124)), std::string::npos);
+    EXPECT_EQ(preguntas.size(), c.preguntas);
+    sin_mover();
+  }
+  ASSERT_EQ(preguntas.size(), 1u);
+  EXPECT_EQ(preguntas[0].titulo, Idioma_Vuelos.Texto(107));
+  EXPECT_TRUE(preguntas[0].altura && preguntas[0].baro && preguntas[0].tiempo);
+  EXPECT_FALSE(preguntas[0].prefija);
+
+  guion->Respuestas_Caja = {plat::IDYES};
+  acepta = true;
+  const int pasos = visor.Undo_Elementos.Num_Pasos();
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(2201, t, 0, nullptr));
+  ASSERT_EQ(t->Num_Puntos(), int(antes.size()));
+  for (int i = 0; i < t->Num_Puntos(); ++i) {
+    SCOPED_TRACE(i);
+    const TPuntVol& p = t->Punto(i);
+    EXPECT_NEAR(p.Coord.Distancia(antes[size_t(i)].Coord, 0), 500.0, 1.0);
+    EXPECT_LT(p.Coord.Latitud, antes[size_t(i)].Coord.Latitud);
+    EXPECT_GT(p.Coord.Longitud, antes[size_t(i)].Coord.Longitud);
+    EXPECT_FLOAT_EQ(p.Alt_GPS, antes[size_t(i)].Alt_GPS + 10.f);
+    EXPECT_FLOAT_EQ(p.Alt_Baro, antes[size_t(i)].Alt_Baro + 20.f);
+    EXPECT_DOUBLE_EQ(p.Hora.Diferencia(antes[size_t(i)].Hora).Seg, 30.0);
+  }
+  EXPECT_TRUE(t->Esta_Modificado());
+  EXPECT_EQ(visor.Undo_Elementos.Num_Pasos(), pasos + 1);
+  ASSERT_TRUE(visor.Ejecuta_Comando(1901, 0, nullptr));
+  EXPECT_EQ(visor.Undo_Elementos.Num_Pasos(), pasos);
+  sin_mover();
+  visor_senderix::Pon_Pregunta_Desplazamiento(nullptr);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(Ordenes, TheDataTreeOfAnEmptyDocument) {
   for (TElementoGPS* e : hijos) vistos.push_back(e);
   EXPECT_EQ(vistos, esperados);
 
-  // The "GPS" node: no icon, no children, no fields, and its menu.
+  // The "GPS" node: the receivers' folder icon, no children, no fields, and its menu.
   TListaGPSConectados& gps = visor.GPS_Conectados;
   DString nombre;
   gps.Nombre(nombre);
@@ -246,7 +246,7 @@ TEST_F(Ordenes, TheDataTreeOfAnEmptyDocument) {
   int icono = 0;
   DString fichero("x");
   gps.Icono(icono, fichero);
-  EXPECT_EQ(icono, -1);
+  EXPECT_EQ(icono, 14);
   EXPECT_TRUE(fichero.Es_Vacia());
   VectorP<TElementoGPS> nietos(10, 10, false);
   gps.Lista_Hijos(nietos);

@@ -326,4 +326,61 @@ TEST_F(Camara3D, MinimumDistanceFromTheObjectScale) {
   EXPECT_EQ(camara.Distancia_Minima(), 50.0);
 }
 
+// The camera a relief opens with: at the half-diagonal of a 6 x 8 km area,
+// 30 degrees down, looking across the sun's bearing (180 - angle), the sun on
+// its left.
+TEST(CamaraRelieve3D, HalfDiagonalAwayThirtyDegreesDownAcrossTheSun) {
+  struct Caso {
+    double angulo_solar, rumbo;
+  };
+  for (const Caso& c : {Caso{0, 3 * kPi / 2}, Caso{90, kPi}, Caso{180, kPi / 2}, Caso{270, 0}, Caso{-45, 7 * kPi / 4},
+                        Caso{405, 5 * kPi / 4}}) {
+    SCOPED_TRACE(c.angulo_solar);
+    const TCamara_Relieve r = Camara_Relieve(6000, 8000, c.angulo_solar);
+    EXPECT_DOUBLE_EQ(r.Distancia, 5000.0);
+    EXPECT_DOUBLE_EQ(r.Inclinacion, kPi / 6);
+    EXPECT_NEAR(r.Rumbo, c.rumbo, 1e-12);
+  }
+  EXPECT_DOUBLE_EQ(Camara_Relieve(30000, 0, 0).Distancia, 15000.0);
+}
+
+// Placed over UTM 31 on ground 500 m high: the camera stands where the
+// orthographic view of the centre would be seen from, turned round to look at
+// it, and the sun the drawing lights the ground with comes square from the
+// left of the view.
+TEST_F(Camara3D, ReliefViewLooksAtTheCentreWithTheSunOnItsLeft) {
+  camara.Altura_Relieve = [](const TPuntoCoord&, double) { return 500.0; };
+  const TPuntoCoord centro(2.1, 41.5, 0);
+  vector3D c(0, 0, 0), p(0, 0, 0);
+  ASSERT_TRUE(utm.Grados_a_Proyeccion(centro, c, -1));
+  double sx = 1, sy = 1;
+  utm.Factores_Escala(centro, sx, sy);
+  for (const double angulo : {0.0, 90.0, 200.0}) {
+    SCOPED_TRACE(angulo);
+    config->Angulo_Horiz_Solar_3D.Set_Valor(angulo);
+    dc.Modo_Perspectiva();
+    dc.Inclinacion = 0.3;
+    dc.Rumbo = 1;
+    camara.Seguido = &camara;
+    camara.Vista_Relieve(centro, 6000, 8000, angulo);
+    const double mira = Camara_Relieve(6000, 8000, angulo).Rumbo;
+    EXPECT_TRUE(dc.Perspectiva);
+    EXPECT_EQ(dc.Escala, 1.0);
+    EXPECT_EQ(dc.Distancia, 0.0);
+    EXPECT_EQ(camara.Seguido, nullptr);
+    EXPECT_DOUBLE_EQ(dc.Inclinacion, kPi / 6);
+    EXPECT_NEAR(dc.Rumbo, std::fmod(mira + kPi, 2 * kPi), 1e-12);
+    // 5000 m along the view: 4330.127 m back over the ground, 2500 m above
+    // the ground of the centre.
+    ASSERT_TRUE(utm.Grados_a_Proyeccion(dc.Objetivo, p, -1));
+    EXPECT_NEAR((p.x - c.x) * sx, -4330.127 * std::sin(mira), 1e-3);
+    EXPECT_NEAR((p.y - c.y) * sy, -4330.127 * std::cos(mira), 1e-3);
+    EXPECT_NEAR(dc.Objetivo.Altitud, 3000.0, 1e-3);
+    ASSERT_TRUE(dc.Actualiza());
+    EXPECT_NEAR(dc.Luz.Direccion.x * std::sin(mira) + dc.Luz.Direccion.y * std::cos(mira), 0.0, 1e-9);
+    EXPECT_NEAR(dc.Luz.Direccion.x * std::sin(mira - kPi / 2) + dc.Luz.Direccion.y * std::cos(mira - kPi / 2),
+                std::cos(kPi / 4), 1e-9);
+  }
+}
+
 }  // namespace

@@ -48,6 +48,18 @@ class Modelo : public terreno_test::Terreno {
     if (salida) *salida = r;
     return r;
   }
+  // The layer chain at 30 m over the reliefs: `num` layers of `poligonos`
+  // points a side (exponente 0: the default one).
+  ::testing::AssertionResult Crea_Capas(TQuadsCapaTotal& capas, int num, int poligonos, int exponente = 0) {
+    TParamsCapas3D p;
+    p.resdemx = p.resdemy = 30;
+    p.num_layers = num;
+    p.num_polygons = poligonos;
+    if (exponente) p.exponent = exponente;
+    DString error;
+    if (capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.Texto();
+  }
 };
 
 TEST_F(Modelo, TheLayerChainOverATileFollowsItsAltitudesAndShowsTheMap) {
@@ -176,12 +188,7 @@ TEST_F(Modelo, TheThreadStopsAtOnceWhenIdleAndCancelsARebuild) {
   Relieve_Plano(1000, 30);
   Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 1, 31));
   capas.num_puntos = 801;
   capas.Thread().Empieza(&capas, vector2D(430000, 4600000), &visor, &vista);
   while (!capas.thread->trabajando.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -197,12 +204,7 @@ TEST_F(Modelo, TwoRebuildOrdersInARowCarryOutTheSecond) {
   Relieve_Plano(1000, 30);
   Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 2;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 2, 31));
   int reconstruidas = 0;
   capas.Evento_Repinta = [&](int codigo) { reconstruidas += codigo == 1; };
   capas.hija->Evento_Repinta = capas.Evento_Repinta;
@@ -232,13 +234,7 @@ TEST_F(Modelo, TheHijaBorderChangesOnlyAtTheTakeover) {
   TRelieve* relieve = Relieve_Plano(1200, 30, true);
   Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 3;
-  p.num_polygons = 31;
-  p.exponent = 3;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 3, 31, 3));
   TQuadsCapa* media = capas.hija.get();
   TQuadsCapa* fina = media->hija.get();
   ASSERT_TRUE(fina);
@@ -277,12 +273,7 @@ TEST_F(Modelo, AnIncompleteTextureIsOrderedAgainAtMostEveryFiveSeconds) {
   Relieve_Plano(400, 30);
   Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 61;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 1, 61));
   int texturas = 0;
   capas.Evento_Repinta = [&](int codigo) { texturas += codigo == 4; };
   Camara_Vertical(En_Metros(0, 600), 1000);
@@ -301,6 +292,7 @@ TEST_F(Modelo, AnIncompleteTextureIsOrderedAgainAtMostEveryFiveSeconds) {
   // The map drew whole this time; the picture waits for the main thread.
   EXPECT_TRUE(capas.hora_reintento.Es_Nulo());
   ASSERT_TRUE(capas.textura && capas.textura->Imagen);
+  DString error;
   ASSERT_TRUE(capas.Crea_Texturas_GL_Capas(vista, error)) << error.Texto();
   EXPECT_FALSE(capas.textura->Imagen);
   EXPECT_TRUE(capas.textura->Textura.Es_Valida());
@@ -311,12 +303,7 @@ TEST_F(Modelo, StatusTextWhileRebuildingAndTheOutlineOnTheMap) {
   Relieve_Plano(1000, 30);
   Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 2;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 2, 31));
   DString texto("sin cambios");
   double porcentaje = -1;
   capas.Texto_Estado(texto, porcentaje);
@@ -390,12 +377,7 @@ TEST_F(Suelo_Pixel, TheGroundUnderTheCentreIsWhereTheTrueRayMeetsTheSlope) {
     base = k.base;
     Crea_Rampa();
     TQuadsCapaTotal capas(&utm);
-    TParamsCapas3D p;
-    p.resdemx = p.resdemy = 30;
-    p.num_layers = 1;
-    p.num_polygons = 31;
-    DString error;
-    ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+    ASSERT_TRUE(Crea_Capas(capas, 1, 31));
     vista.Vista_Inicial();
     vista.Modo_Perspectiva();
     vista.Objetivo = En_Metros(200, -100);
@@ -433,12 +415,7 @@ TEST_F(Suelo_Pixel, TheGroundUnderTheCentreIsWhereTheTrueRayMeetsTheSlope) {
 TEST_F(Suelo_Pixel, ARayToTheSkyOrIntoTheEarthHasNoGround) {
   Crea_Rampa();
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 1, 31));
   vista.Vista_Inicial();
   vista.Modo_Perspectiva();
   vista.Distancia = 0;
@@ -462,12 +439,7 @@ TEST_F(Modelo, ClosingAMapWhileTheLayersRebuildWaitsForTheWorker) {
   Relieve_Plano(400, 30);
   Anyade_Mapa(TColorIG::Rojo(), 1500, 8.0);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 2;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 2, 31));
   TThreadModelo3D& hilo = capas.Thread();
   // The maps are new: closing one asks to save it, answered with no.
   visor.Charts.Pregunta_Guardar = [](TElementoGPS*) { return true; };
@@ -547,12 +519,7 @@ TEST_F(Modelo, TheChartTextureHasTheWorldUnderTheMaps) {
   // The layer build with textures writes its timing lines, "nr=" last.
   Relieve_Plano(200, 30);
   TQuadsCapaTotal capas(&utm);
-  TParamsCapas3D p;
-  p.resdemx = p.resdemy = 30;
-  p.num_layers = 1;
-  p.num_polygons = 31;
-  DString error;
-  ASSERT_TRUE(capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) << error.Texto();
+  ASSERT_TRUE(Crea_Capas(capas, 1, 31));
   DString tiempos;
   TMonitorProc monitor;
   TQuadsCapa::Orden_Regeneracion_Thread(capas, vector2D(430000 + 90, 4600000), visor, vista, monitor, &tiempos, false);

@@ -32,12 +32,24 @@ class Visor_Raton : public TDatos_DorodEDEwin {
     preguntas.push_back(texto ? texto : "");
     return respuesta;
   }
-  void Medicion_Terminada(const char* texto) override { medido = texto; }
+  // The program's box that tells the length runs the posted messages while
+  // it is open: what they paint is what the user sees beside it.
+  void Medicion_Terminada(const char* texto) override {
+    medido = texto;
+    for (int i = 0; i < 5 && plat::Pump_Messages() > 0; ++i) {
+    }
+    pintados_al_medir = pintados;
+  }
+  void Pinta_Vista() override {
+    ++pintados;
+    TDatos_DorodEDEwin::Pinta_Vista();
+  }
   void Pitido() override { ++pitidos; }
   std::vector<std::string> preguntas;
   int respuesta = 6;
   std::string medido;
   int pitidos = 0;
+  int pintados = 0, pintados_al_medir = -1;
 };
 
 class Raton : public visor_test::Entorno {
@@ -536,13 +548,20 @@ TEST_F(Raton, MeasuringClicksAndThePointerOnTheScreen) {
   EXPECT_EQ(visor.Linea_Medicion.Estado, TLineaMedicionDistancia::Punto1_Puesto);
   Mueve(TPointIG(200, 150), false);
   Pulsa(b);
+  // A hand's click leaves a tenth of a second between press and release, in
+  // which the program paints what the press asked for.
+  Pinta();
+  const int pintados = visor.pintados;
   Suelta(b);
   EXPECT_EQ(visor.Linea_Medicion.Estado, TLineaMedicionDistancia::Medida);
+  // The view is drawn anew, the finished line on it, while the length is told:
+  // only the rubber band of the move was on the screen.
+  EXPECT_EQ(visor.pintados_al_medir, pintados + 1);
   // 200 pixels of 10 m, due east.
   EXPECT_NE(visor.medido.find("1.99"), std::string::npos) << visor.medido;
   EXPECT_NE(visor.medido.find("=089"), std::string::npos) << visor.medido;
-  Pinta();
-  // The line between the ends, the green end markers, the label box round the middle.
+  // The line between the ends, the green end markers, the label box round the
+  // middle, drawn by the time the length is told.
   const TPointIG p1 = Pixel(visor.Linea_Medicion.Punto1), p2 = Pixel(visor.Linea_Medicion.Punto2);
   int negros = 0;
   for (int x = p1.x + 12; x < p1.x + 20; ++x) negros += Pixel_Pantalla(x, p1.y) == TColorIG::Negro();

@@ -4,8 +4,8 @@
 # draws it as lit triangles) holding a north-south valley along 2.5 E: a
 # floor at 0 m 1.5 km wide each side of the middle, walls climbing to 4000 m
 # 4.5 km out and a plateau beyond. Opens the 3D view through the port
-# interface (I|112): the camera starts over the floor, 2.1 km up, looking
-# north down 45 degrees. Checks on screenshots that the ground carries the
+# interface (I|112) and puts the camera over the floor, 2.1 km up, looking
+# north down 45 degrees, with the initial view and perspective buttons. Checks on screenshots that the ground carries the
 # relief's colours (the floor's sea-level blue, not the bare surface colour),
 # then turns the camera with the right button until it looks level and
 # checks that both walls stand above eye level left and right of the valley,
@@ -58,6 +58,20 @@ for i in $(seq 1 12); do
   sleep 5
   xdotool key Escape
   sleep 1
+  sx_shot inicial
+  read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
+  [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
+done
+# The camera is brought over the floor with the frame's first two buttons:
+# the initial view (orthographic, from above) and back to perspective from
+# it: 2.1 km up, south of the middle, looking north down 45 degrees.
+xdotool mousemove 120 134 click 1
+sleep 3
+xdotool mousemove 153 134 click 1
+sleep 3
+xdotool mousemove 330 300
+for i in $(seq 1 10); do
+  sleep 2
   sx_shot inicial
   read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
   [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break

@@ -124,9 +124,7 @@ ventana_de() {  # size [seconds]
 # wizard hands the keyboard to its input or its next button, and the tab
 # order leads on from there (whatever the language of the captions).
 teclas() {  # window key...
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.3
-  xdotool key --delay 100 "${@:2}"
+  sx_key_on "$1" --delay 100 "${@:2}"
 }
 # Waits until the server's log holds a line starting so.
 espera_peticion() {  # start seconds
@@ -207,32 +205,8 @@ if sx_windows | grep -qx "$asistente"; then
   sx_fail "the wizard stays open after finish"
 fi
 
-# The friend's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels,
-# drawn on the map area.
-marca() {
-  sx_py "$SX_SHOTS/$1.png" <<'PY'
-import sys
-from pixels import read
-w, h, px = read(sys.argv[1])
-xs, ys = [], []
-for y in range(90, min(h - 40, 620)):
-    for x in range(40, w - 20):
-        i = (y * w + x) * 3
-        if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
-            xs.append(x)
-            ys.append(y)
-print("yes" if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40 else "none")
-PY
-}
-visto=none
-for i in $(seq 30); do
-  sleep 2
-  sx_shot amigo_$i
-  visto=$(marca amigo_$i)
-  [ "$visto" = yes ] && break
-done
-[ "$visto" = yes ] || sx_fail "the friend is not drawn as a mobile"
-sx_shot amigo
+# The friend's mark: the default icon, drawn on the map area.
+sx_wait_red_mobile amigo 30 >/dev/null || sx_fail "the friend is not drawn as a mobile"
 sx_stop "friends wizard"
 
 echo "$SX_NAME: requests: $(sort -u "$srv/peticiones" | cut -c1-70 | tr '\n' ' ')"

@@ -94,7 +94,7 @@ sx_shot oculto
 # The waypoint's node: the lists typed, opened, the list opened, its waypoint.
 xdotool mousemove 120 78 click 1
 sleep 1
-xdotool type --delay 50 Bal
+xdotool type --delay 50 Way
 sleep 1
 xdotool key Right Down Right Down
 sleep 2

@@ -73,10 +73,17 @@ with open(base + ".prt", "w") as f:
     f.write("roads\n*.name=NAME\n")
 PY
 
+# The new warning's row is selected, white on blue: the lower half is read
+# once more, also negated, so the code is read on either background.
 lee_texto() {  # png
   command -v tesseract >/dev/null || return 0
-  convert "$1" -resize 300% -colorspace Gray "$SX_TMP/ocr.png"
-  OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr.png" - --psm 6 2>/dev/null
+  local v=0 arg
+  for arg in "" "-crop 1280x450+0+450 +repage" "-crop 1280x450+0+450 +repage -negate"; do
+    # shellcheck disable=SC2086
+    convert "$1" $arg -resize 300% -colorspace Gray "$SX_TMP/ocr$v.png"
+    OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr$v.png" - --psm 6 2>/dev/null
+    v=$((v + 1))
+  done
 }
 
 
@@ -125,7 +132,7 @@ if [ "$X" -gt 0 ]; then
       g=$(xdotool getwindowgeometry --shell "$w")
       VX=$(sed -n 's/^X=//p' <<<"$g")
       VY=$(sed -n 's/^Y=//p' <<<"$g")
-      xdotool windowfocus "$w" 2>/dev/null
+      sx_key_on "$w"
     done
     xdotool mousemove $((${VX:-0} + 130)) $((${VY:-0} + 21)) click 1
     sleep 0.5

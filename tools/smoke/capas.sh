@@ -99,17 +99,8 @@ done
 xdotool mousemove 1000 120
 sleep 1.5
 sx_shot poligono
-antes=$(sx_windows | tr '\n' ' ')
-sx_port "I|363" "command 363 (save the map as)"
-sx_wait_new_window 30 $antes || sx_fail "command 363 showed no save dialog"
-sleep 1
-xdotool type --delay 20 "$SX_TMP/poligono.mpv"
-xdotool key Return
-for ((i = 0; i < 60; i++)); do
-  [ -s "$SX_TMP/poligono.mpv" ] && break
-  sleep 0.5
-done
-sleep 1
+# Saved as a new file (363).
+sx_save_through_dialog 363 "$SX_TMP/poligono.mpv" guardado 30
 sx_port "I|1901" "command 1901 (undo)"
 sleep 1.5
 sx_shot deshecho
@@ -118,7 +109,7 @@ sx_port "I|126" "command 126 (data tree)"
 sleep 3
 xdotool mousemove 120 78 click 1
 sleep 1
-xdotool type --delay 50 Charts
+xdotool type --delay 50 Maps
 sleep 1
 xdotool key Right
 sleep 1
@@ -143,17 +134,7 @@ aceptar() {
 }
 sx_dialog_step "new layer's properties" aceptar
 sleep 1
-antes=$(sx_windows | tr '\n' ' ')
-sx_port "I|363" "command 363 (save the map as, again)"
-sx_wait_new_window 30 $antes || sx_fail "command 363 showed no save dialog the second time"
-sleep 1
-xdotool type --delay 20 "$SX_TMP/capas.mpv"
-xdotool key Return
-for ((i = 0; i < 60; i++)); do
-  [ -s "$SX_TMP/capas.mpv" ] && break
-  sleep 0.5
-done
-sleep 1
+sx_save_through_dialog 363 "$SX_TMP/capas.mpv" guardado_capas 30
 sx_alive || sx_fail "the program ended while the map was edited"
 sx_stop mapa
 

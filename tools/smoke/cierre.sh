@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen with a copy of a track, selects
 # the track with a click and reverses it (command 2215 through the port
-# socket), then closes the main window as a window manager does: the save
-# question shows; Cancel keeps the window and the file; closing again and
-# answering Yes writes the reversed track over the file, writes the
-# last-objects workspace (default.cjt, [Windows] Cargar_Ultimos_Objetos on)
-# and ends the program with status 0. Builds nothing; skipped (exit 0)
+# socket), then closes the main window as a window manager does: the close
+# confirmation shows first; Escape (No) keeps the window and the file; closing
+# again, Yes to it and Yes to the save list that follows write the reversed
+# track over the file, write the last-objects workspace (default.cjt,
+# [Windows] Cargar_Ultimos_Objetos on) and end the program with status 0. Builds nothing; skipped (exit 0)
 # without xvfb-run, xdotool, xprop or ImageMagick's import.
 #
 #   tools/smoke/cierre.sh path/to/senderix track [-- out_dir]
@@ -26,7 +26,7 @@ ventanas() {
   xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null
 }
 
-# Closes the main window and waits for the save question: prints its id.
+# Closes the main window and waits for its first question: prints its id.
 cierra_y_espera_pregunta() {
   local i w
   python3 "$SX_DIR/wm_close.py" "$PRINCIPAL" || sx_fail "the close request was not sent"
@@ -41,9 +41,7 @@ cierra_y_espera_pregunta() {
 
 # Presses a key in the question window.
 responde() {  # window key
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  sleep 0.3
-  xdotool key --clearmodifiers "$2"
+  sx_key_on "$1" --clearmodifiers "$2"
 }
 
 sx_screen
@@ -57,7 +55,7 @@ sx_port "I|2215" "command 2215"
 sleep 2
 sx_shot invertido
 
-# Cancel: the window and the file stay.
+# No to the close confirmation: the window and the file stay.
 if PREGUNTA=$(cierra_y_espera_pregunta); then
   sleep 1
   sx_shot pregunta
@@ -68,13 +66,13 @@ if PREGUNTA=$(cierra_y_espera_pregunta); then
   [ -n "$(ventanas | grep -v "^$PRINCIPAL$")" ] && sx_fail "the question stayed after Cancel"
   sx_shot cancelado
 else
-  sx_fail "no save question after the first close"
+  sx_fail "no question after the first close"
 fi
 
-# Yes: saved, the workspace written, the program ends on its own.
+# Yes to both questions: saved, the workspace written, the program ends on its own.
 if sx_alive && PREGUNTA=$(cierra_y_espera_pregunta); then
   responde "$PREGUNTA" Return
-  # Then the close confirmation ([Windows] Mostrar_Aviso_Cerrar, on by default).
+  # Then the save list (the close confirmation, [Windows] Mostrar_Aviso_Cerrar, came first).
   for ((i = 0; i < 40 && $(sx_alive && echo 1 || echo 0) == 1; i++)); do
     sleep 0.5
     AVISO=$(ventanas | grep -v -e "^$PRINCIPAL$" -e "^$PREGUNTA$" | head -1)
@@ -96,13 +94,13 @@ if sx_alive && PREGUNTA=$(cierra_y_espera_pregunta); then
     SX_PID=
   fi
 else
-  sx_fail "no save question after the second close"
+  sx_fail "no question after the second close"
   sx_stop
 fi
 
-# The save question covers the middle of the map.
-sx_check "$(sx_differ invertido pregunta 200 250 800 450)" -gt 2000 "pixels the save question covered" \
-  "no save question on the screen"
+# The first question covers the middle of the map.
+sx_check "$(sx_differ invertido pregunta 200 250 800 450)" -gt 2000 "pixels the first question covered" \
+  "no question on the screen"
 # The file now holds the points in reverse order (the save writes degrees
 # where the original had UTM: the altitudes tell the order).
 sx_py "$ORIGINAL" "$TRACK" <<'PY' || sx_fail "the saved file does not hold the reversed track"

@@ -79,17 +79,8 @@ os.rename(fichero_puerto + ".tmp", fichero_puerto)
 s.serve_forever()
 PY
 python3 "$SX_TMP/servidor.py" "$SRV" "$SX_TMP/puerto" "$SX_TMP/peticiones.txt" &
-for ((i = 0; i < 100; i++)); do [ -s "$SX_TMP/puerto" ] && break; sleep 0.1; done
-[ -s "$SX_TMP/puerto" ] || { sx_fail "the local server did not start"; sx_finish; }
-PUERTO=$(cat "$SX_TMP/puerto")
-
-cat >"$SX_TMP/zona.gpx" <<'GPX'
-<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
-  <wpt lat="41.65" lon="2.25"><name>SW</name></wpt>
-  <wpt lat="41.75" lon="2.35"><name>NE</name></wpt>
-</gpx>
-GPX
+sx_server_port "$SX_TMP/puerto"
+sx_zone_n41e002 "$SX_TMP/zona.gpx"
 
 sx_home
 RELIEVES=$SX_HOME/relieves
@@ -114,8 +105,7 @@ pulsa() {  # what keys...
   done
   for ((vez = 0; vez < 3 && abierta; vez++)); do
     sleep 3
-    for w in $ventana; do xdotool windowfocus "$w" 2>/dev/null; done
-    xdotool key "$@"
+    sx_key_on "$ventana" "$@"
     for ((i = 0; i < 40; i++)); do
       abierta=0
       for w in $(sx_windows); do [[ " $ventana " == *" $w "* ]] && abierta=1; done

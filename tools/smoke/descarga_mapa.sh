@@ -81,10 +81,7 @@ guardado=0
 for ((vez = 0; vez < 3 && !guardado; vez++)); do
   sx_wait_new_window 120 $principal || { sx_fail "no save dialog"; break; }
   sleep 3
-  for w in $(sx_windows); do
-    [[ " $principal " == *" $w "* ]] || xdotool windowfocus "$w" 2>/dev/null
-  done
-  xdotool key Return
+  sx_key_on "$(sx_new_window $principal)" Return
   for ((i = 0; i < 40; i++)); do
     [ -s "$RELIEVES/valle.HDR" ] && guardado=1 && break
     sleep 0.5

@@ -3,7 +3,9 @@
 # relief with a click and runs its "Move Landscape" (command 659 through the
 # port socket): the offset dialog must show, titled so, with its X and Y rows
 # (read with tesseract from a grab of the dialog). Then starts it again with a
-# copy of a track, selects the track with a click, reverses it (2215) and
+# copy of a track, selects the track with a click, opens its offset dialog
+# (2201: X, Y, altitude, barometric altitude and time rows) and cancels it,
+# reverses it (2215) and
 # exits (506): the save-all check list must show, its row naming the track's
 # file (read with tesseract); No ends the program without saving. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick; the
@@ -82,19 +84,35 @@ TRACK=$SX_TMP/senda.trk
 cp "$2" "$TRACK"
 sx_start "$TRACK"
 sx_wait_map
-PRINCIPAL=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
 sx_find_track
 [ "$SX_X" -gt 0 ] || sx_fail "no track drawn near the middle of the map"
 sx_select_track
+# The track's "offset" (2201): the offset dialog with X, Y and the further
+# rows (altitude, barometric altitude, time); Escape shifts nothing.
+sx_command_window 2201 30
+w=$SX_WINDOW
+if [ -z "$w" ]; then
+  sx_fail "no offset dialog after command 2201"
+else
+  sleep 1
+  sx_shot desplaza
+  sx_shot desplaza_dialogo "$w"
+  alto=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^HEIGHT=//p')
+  echo "$SX_NAME: the offset dialog is ${alto:-?} pixels high"
+  if command -v tesseract >/dev/null; then
+    texto=$(lee_texto "$SX_SHOTS/desplaza_dialogo.png")
+    echo "$SX_NAME: the offset dialog reads: $(echo "$texto" | tr '\n' ' ')"
+    filas=$(echo "$texto" | grep -ciE "^(x|y)\b|alt|baro|tiem|time")
+    [ "$filas" -ge 5 ] || sx_fail "the offset dialog shows $filas of its five rows"
+  fi
+  sx_key_on "$w" Escape
+  sleep 1
+fi
+cmp -s "$2" "$TRACK" || sx_fail "a cancelled offset changed the track"
 sx_port "I|2215" "command 2215"
 sleep 2
-sx_port "I|506" "command 506"
-w=
-for ((i = 0; i < 40; i++)); do
-  [ -n "$w" ] && break
-  sleep 0.5
-  w=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | grep -v "^$PRINCIPAL$" | head -1)
-done
+sx_command_window 506 20
+w=$SX_WINDOW
 if [ -z "$w" ]; then
   sx_fail "no save-all question after command 506"
 else

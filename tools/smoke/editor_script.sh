@@ -19,14 +19,11 @@ sx_screen
 export SENDERIX_PRUEBA_EDITOR_SCRIPT=1
 # Answers the box that showed after the windows given (Return, again while it stays).
 cierra_caja() {  # window id...
-  local w caja= i
-  for w in $(sx_windows); do
-    [[ " $* " == *" $w "* ]] || caja=$w
-  done
+  local caja i
+  caja=$(sx_new_window "$@")
   [ -n "$caja" ] || return 1
   for ((i = 0; i < 20; i++)); do
-    xdotool windowactivate --sync "$caja" 2>/dev/null || xdotool windowfocus --sync "$caja" 2>/dev/null
-    xdotool key --window "$caja" --clearmodifiers Return 2>/dev/null
+    sx_key_on "$caja" --clearmodifiers Return 2>/dev/null
     sleep 0.5
     sx_windows | grep -qx "$caja" || return 0
   done
@@ -40,7 +37,7 @@ EDITOR=$(xdotool search --onlyvisible --name "VetraScript Debugger" | head -1)
 [ -n "$EDITOR" ] || sx_fail "no script editor window"
 PRINCIPAL=
 for w in $(sx_windows); do [ "$w" != "$EDITOR" ] && PRINCIPAL=$w; done
-xdotool windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowfocus --sync "$EDITOR"
+sx_key_on "$EDITOR"
 sleep 1
 # Into the editor (below the button row, right of the margin), then type.
 xdotool mousemove --window "$EDITOR" 200 120 click 1

@@ -15,18 +15,7 @@ sx_need xvfb-run import xdotool convert
 
 sx_home
 gpx=$SX_HOME/editores.gpx
-cat >"$gpx" <<'GPX'
-<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
-<wpt lat="41.5300" lon="1.9800"><ele>812</ele><name>Cim</name></wpt>
-<wpt lat="41.4700" lon="2.0200"><ele>450</ele><name>Pou</name></wpt>
-<trk><name>Ruta</name><trkseg>
-<trkpt lat="41.4600" lon="1.9600"><ele>400</ele></trkpt>
-<trkpt lat="41.5000" lon="2.0000"><ele>600</ele></trkpt>
-<trkpt lat="41.5400" lon="2.0400"><ele>830</ele></trkpt>
-</trkseg></trk>
-</gpx>
-GPX
+sx_gpx_two_waypoints_and_track "$gpx"
 guardado=$SX_HOME/guardado.wpt
 # A few symbols in the waypoint symbol folder, for the symbol list.
 mkdir -p "$SX_HOME/symbols/garmin"
@@ -110,16 +99,8 @@ xdotool key Return
 sleep 2
 sx_shot color_elegido
 
-sx_port "I|406" "command 406 (save the waypoints)"
-sleep 3
-xdotool key ctrl+a
-xdotool type --delay 20 "$guardado"
-xdotool key Return
-for ((i = 0; i < 200; i++)); do
-  [ -s "$guardado" ] && break
-  sleep 0.1
-done
-sleep 0.5
+# Save the waypoints (406) under a name of the check's own.
+sx_save_through_dialog 406 "$guardado" guardado 20 ctrl+a
 cp "$guardado" "$SX_SHOTS/guardado.wpt" 2>/dev/null
 
 # The stretch dialog at the track point under a right click.

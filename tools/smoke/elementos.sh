@@ -97,9 +97,7 @@ nombra_fichero() {  # id file
   w=$(espera_ventana) || return 1
   sleep 1
   # No window manager: the dialog takes the keyboard when asked to.
-  xdotool windowfocus --sync "$w" 2>/dev/null
-  sleep 0.3
-  xdotool key --clearmodifiers ctrl+a
+  sx_key_on "$w" --clearmodifiers ctrl+a
   xdotool type --delay 20 "$2"
   xdotool key --clearmodifiers Return
   echo "$w"
@@ -162,8 +160,7 @@ if FICHERO=$(nombra_fichero 363 "$JP2"); then
   if RATIO=$(espera_ventana "$FICHERO"); then
     sleep 1
     sx_shot jp2_ratio
-    xdotool windowfocus --sync "$RATIO" 2>/dev/null
-    xdotool key --clearmodifiers ctrl+a
+    sx_key_on "$RATIO" --clearmodifiers ctrl+a
     xdotool type --delay 20 "10"
     xdotool key --clearmodifiers Return
   else
@@ -215,9 +212,7 @@ if FICHERO=$(espera_ventana); then
   sleep 1
   sx_shot dxf_fichero
   # No window manager: the dialog takes the keyboard when asked to.
-  xdotool windowfocus --sync "$FICHERO" 2>/dev/null
-  sleep 0.3
-  xdotool key --clearmodifiers ctrl+a
+  sx_key_on "$FICHERO" --clearmodifiers ctrl+a
   xdotool type --delay 20 "$DXF"
   xdotool key --clearmodifiers Return
   if PROYECCION=$(espera_ventana "$FICHERO"); then

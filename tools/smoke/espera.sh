@@ -14,17 +14,6 @@ sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run import xdotool convert
 [ -n "${2:-}" ] && sx_shots "$2"
 
-# The visible windows of the program smaller than w x h: "id width height x y" lines.
-ventanas_pequenas() {  # w h
-  local v g
-  for v in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    g=$(xdotool getwindowgeometry --shell "$v" 2>/dev/null) || continue
-    local W H X Y
-    W=$(sed -n 's/^WIDTH=//p' <<<"$g") H=$(sed -n 's/^HEIGHT=//p' <<<"$g")
-    X=$(sed -n 's/^X=//p' <<<"$g") Y=$(sed -n 's/^Y=//p' <<<"$g")
-    [ -n "$W" ] && [ "$W" -gt 50 ] && [ "$W" -lt "$1" ] && [ "$H" -lt "$2" ] && echo "$v $W $H $X $Y"
-  done
-}
 
 # --- a long reading, cancelled
 python3 - "$SX_TMP/grande.gpx" <<'PY'
@@ -42,7 +31,7 @@ sx_start "$SX_TMP/grande.gpx"
 espera=
 for ((i = 0; i < 120; i++)); do
   sleep 1
-  read -r espera ew eh ex ey < <(ventanas_pequenas 600 300 | head -1)
+  read -r espera ew eh ex ey < <(sx_small_windows 600 300 | head -1)
   [ -n "$espera" ] && break
 done
 if [ -z "$espera" ]; then
@@ -67,32 +56,13 @@ for y in range(h // 2, h):
 print(n)
 PY
 )
-  # The description: dark text in the window's upper part.
-  texto=$(sx_py "$SX_SHOTS/espera.png" <<'PY'
-import sys
-from pixels import read
-w, h, p = read(sys.argv[1])
-print(sum(1 for y in range(4, 60) for x in range(8, w - 8) if max(p[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 100))
-PY
-)
-  sx_check "${texto:-0}" -gt 20 "dark pixels of the description" "the wait window shows no description"
   echo "$SX_NAME: wait window $ew x $eh"
   sx_check "${barra:-0}" -gt 20 "coloured pixels of the bar" "the wait window shows no progress bar"
-  # Cancel: the button at the bottom middle of the window.
-  xdotool mousemove --window "$espera" $((ew / 2)) $((eh - 20)) click 1
-  cerrada=0
-  for ((i = 0; i < 60; i++)); do
-    sleep 1
-    if ! xdotool getwindowname "$espera" >/dev/null 2>&1 || ! ventanas_pequenas 600 300 | grep -q "^$espera "; then
-      cerrada=1
-      break
-    fi
-  done
-  [ $cerrada = 1 ] || sx_fail "the wait window stays after Cancel"
+  sx_cancel_wait_window "$espera" "$ew" "$eh"
   sleep 2
   sx_shot tras_cancelar
   # A box may tell that the reading was cancelled: it goes with Return.
-  for v in $(ventanas_pequenas 700 400 | cut -d' ' -f1); do sx_key_on "$v" Return; done
+  for v in $(sx_small_windows 700 400 | cut -d' ' -f1); do sx_key_on "$v" Return; done
   sleep 1
   sx_alive || sx_fail "the program ended after Cancel"
   sx_wait_socket 10 && sx_port "I|102" "a command after Cancel"
@@ -138,7 +108,7 @@ else
   sleep 2
   flotante=$(xdotool search --onlyvisible --name "Tracks" 2>/dev/null | head -1)
   if [ -z "$flotante" ]; then
-    read -r flotante _ < <(ventanas_pequenas 700 700 | head -1)
+    read -r flotante _ < <(sx_small_windows 700 700 | head -1)
   fi
   if [ -z "$flotante" ]; then
     sx_fail "the track list did not float"

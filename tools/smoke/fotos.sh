@@ -18,29 +18,9 @@ sx_need xvfb-run import xdotool xprop convert exiftool
 export TZ=UTC
 
 sx_home
-printf '[Fotos]\r\nThumbnail=2\r\n' >>"$SX_HOME/gps.ini"
-FOTOS=$SX_TMP/fotos
-mkdir -p "$FOTOS"
-# Points every 10 s from 10:00:00 UTC along a line to the north-east.
-sx_py "$SX_HOME/track.gpx" <<'PY'
-import sys
-pts = []
-for i in range(31):
-    pts.append('<trkpt lat="%.6f" lon="%.6f"><ele>%d</ele><time>2024-05-01T10:%02d:%02dZ</time></trkpt>'
-               % (41.40 + 0.004 * i, 2.00 + 0.006 * i, 100 + i, (i * 10) // 60, (i * 10) % 60))
-open(sys.argv[1], "w").write('<?xml version="1.0" encoding="UTF-8"?>\n'
-    '<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">\n'
-    '<trk><name>Excursion</name><trkseg>\n' + "\n".join(pts) + '\n</trkseg></trk>\n</gpx>\n')
-PY
-# name colour time lat lon (no lat: no GPS tags)
-while read -r nombre color hora lat lon; do
-  convert -size 320x240 "xc:$color" -quality 90 "$FOTOS/$nombre.jpg"
-  exiftool -q -overwrite_original "-DateTimeOriginal=2024:05:01 $hora" "$FOTOS/$nombre.jpg"
-  if [ "$lat" != - ]; then
-    exiftool -q -overwrite_original "-GPSLatitude=$lat" -GPSLatitudeRef=N "-GPSLongitude=$lon" \
-      -GPSLongitudeRef=E "$FOTOS/$nombre.jpg"
-  fi
-done <<'LISTA'
+# The track's points every 10 s from 10:00:00 UTC along a line to the
+# north-east; photos: name colour time lat lon (no lat: no GPS tags).
+sx_photos_and_track <<'LISTA'
 amarillo #ffff00 10:00:50 41.45 2.05
 cian #00ffff 10:02:30 41.44 2.14
 naranja #ff8000 10:04:10 41.50 2.10
@@ -65,9 +45,7 @@ ventanas() {
   xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null
 }
 responde() {  # window key
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  sleep 0.3
-  xdotool key --clearmodifiers "$2"
+  sx_key_on "$1" --clearmodifiers "$2"
 }
 
 sx_screen
@@ -123,7 +101,7 @@ if sx_wait_new_window 20 $ANTES; then
   sleep 1
   sx_shot asistente
   ASISTENTE=$(ventanas | grep -v -e "^$PRINCIPAL$" | head -1)
-  xdotool windowfocus --sync "$ASISTENTE" 2>/dev/null
+  sx_key_on "$ASISTENTE"
   sleep 0.5
   # Next; the second box (the photos take the track's positions); Next; the
   # clocks are synchronised; Next; Finish.
@@ -150,7 +128,7 @@ m=$(cuenta geoposicionadas 255,0,255)
 echo "$SX_NAME: magenta pixels after the drop: $m"
 [ "$m" -ge 1800 ] || sx_fail "the photo without GPS tags is not drawn after the drop"
 
-# Closing: Yes to saving, then the close confirmation.
+# Closing: Yes to the close confirmation, then to saving.
 python3 "$SX_DIR/wm_close.py" "$PRINCIPAL" || sx_fail "the close request was not sent"
 for ((i = 0; i < 60 && $(sx_alive && echo 1 || echo 0) == 1; i++)); do
   sleep 0.5

@@ -48,28 +48,14 @@ sx_shot grafica
 # The map's red track lies above it.
 read -r X00 X60 Y_GRAFICA Y_FONDO MAPA_X0 MAPA_X1 MAPA_Y <<<"$(sx_py "$SX_SHOTS/grafica.png" <<'PY'
 import sys
-from pixels import read
+from pixels import graph_axis, read
 w, h, d = read(sys.argv[1])
 def px(x, y):
     i = (y * w + x) * 3
     return d[i], d[i + 1], d[i + 2]
 def es(c, r, g, b):
     return all(abs(c[k] - v) <= 60 for k, v in enumerate((r, g, b)))
-eje = None
-for x in range(w // 3):
-    # The longest run of axis pixels in the column.
-    mejor, inicio = (0, 0, 0), None
-    for y in range(h // 2, h):
-        si = y < h - 1 and px(x, y) == (0, 0, 0) and px(x + 3, y) != (0, 0, 0)
-        if si and inicio is None:
-            inicio = y
-        elif not si and inicio is not None:
-            if y - inicio > mejor[0]:
-                mejor = (y - inicio, inicio, y - 1)
-            inicio = None
-    if mejor[0] >= 80:
-        eje = (x, mejor[1], mejor[2])
-        break
+eje = graph_axis(w, h, d)
 if not eje:
     print(0, 0, 0, 0, 0, 0, 0)
     sys.exit()

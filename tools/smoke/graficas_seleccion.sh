@@ -44,29 +44,7 @@ sx_shot grafica
 
 # The plot: its left axis is the first long black vertical line of the lower
 # half; its bottom axis the end of that line.
-read -r X0 TOP BOTTOM <<<"$(sx_py "$SX_SHOTS/grafica.png" <<'PY'
-import sys
-from pixels import read
-w, h, d = read(sys.argv[1])
-def px(x, y):
-    i = (y * w + x) * 3
-    return d[i], d[i + 1], d[i + 2]
-for x in range(w // 3):
-    mejor, inicio = (0, 0, 0), None
-    for y in range(h // 2, h):
-        si = y < h - 1 and px(x, y) == (0, 0, 0) and px(x + 3, y) != (0, 0, 0)
-        if si and inicio is None:
-            inicio = y
-        elif not si and inicio is not None:
-            if y - inicio > mejor[0]:
-                mejor = (y - inicio, inicio, y - 1)
-            inicio = None
-    if mejor[0] >= 80:
-        print(x, mejor[1], mejor[2])
-        sys.exit()
-print(0, 0, 0)
-PY
-)"
+read -r X0 TOP BOTTOM <<<"$(sx_pixels graph-axis "$SX_SHOTS/grafica.png")"
 [ "$X0" -gt 0 ] || { sx_fail "no plot found"; sx_stop; sx_finish; }
 echo "$SX_NAME: plot from x $X0, rows $TOP to $BOTTOM"
 

@@ -259,13 +259,22 @@ sx_wait_windows() {  # seconds name-pattern...
   return 1
 }
 
-# Keys pressed as a user presses them, on the given window focused first. A
-# key sent to a window alone (xdotool key --window) is lost with it when its
-# press closes the window, release and all, and Qt then rejects the next
-# dialog the program opens at once.
-sx_key_on() {  # window key...
-  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
-  xdotool key "${@:2}"
+# Keys pressed as a user presses them, on the given window focused first (of
+# several, each in turn: the last keeps the keyboard); xdotool key's options
+# (--delay, --clearmodifiers) go before the keys. Without keys the window is
+# only focused, for the text or clicks that follow. A key sent to a window
+# alone (xdotool key --window) is lost with it when its press closes the
+# window, release and all, and Qt then rejects the next dialog the program
+# opens at once; a window focused without waiting can still be without the
+# keyboard when the key comes on a loaded machine.
+sx_key_on() {  # window... [option...] [key...]
+  local w ultima=
+  for w in $1; do
+    [ -n "$ultima" ] && xdotool windowfocus "$ultima" 2>/dev/null
+    ultima=$w
+  done
+  [ -n "$ultima" ] && timeout 5 xdotool windowfocus --sync "$ultima" 2>/dev/null
+  [ $# -lt 2 ] || xdotool key "${@:2}"
 }
 
 # One request line ("letter|data") to the running program's port socket; a
@@ -308,6 +317,126 @@ sx_wait_new_window() {  # seconds [window id...]
       [[ " ${*:2} " == *" $w "* ]] || return 0
     done
     sleep 0.5
+  done
+  return 1
+}
+
+# The program's window that is not among the given ones (the last one shown,
+# when there are more), or nothing.
+sx_new_window() {  # [window id...]
+  local w nueva=
+  for w in $(sx_windows); do
+    [[ " $* " == *" $w "* ]] || nueva=$w
+  done
+  echo "$nueva"
+}
+
+# Waits up to seconds for a window of the program other than the given ones;
+# once it has settled (3 s), its id goes into SX_WINDOW and screenshots are
+# taken of it (ventana_<name>) and of the screen (pantalla_<name>).
+sx_shoot_new_window() {  # name seconds [window id...]
+  SX_WINDOW=
+  sx_wait_new_window "$2" "${@:3}" || return 1
+  sleep 3
+  SX_WINDOW=$(sx_new_window "${@:3}")
+  sx_shot "ventana_$1" "$SX_WINDOW"
+  sx_shot "pantalla_$1"
+}
+
+# Escape on a window, which must be gone within 10 s; fails naming what.
+sx_escape_closes() {  # window what
+  local i
+  sx_key_on "$1" Escape
+  for ((i = 0; i < 20; i++)); do
+    sx_windows | grep -qx "$1" || return 0
+    sleep 0.5
+  done
+  sx_fail "$2 stays open after Escape"
+}
+
+# "x y", the middle of the mobile's red mark (pixels.py red-mobile) in a
+# screenshot of SX_SHOTS, or "none".
+sx_red_mobile() {  # name
+  sx_pixels red-mobile "$SX_SHOTS/$1.png"
+}
+
+# Screenshots name_1, name_2 ... every 2 s, up to tries of them, until one
+# shows the red mark; then the last one is also kept as name. Prints the mark
+# ("x y" or "none"); returns 0 when it showed.
+sx_wait_red_mobile() {  # name tries
+  local i marca=none
+  for ((i = 1; i <= $2; i++)); do
+    sleep 2
+    sx_shot "$1_$i"
+    cp "$SX_SHOTS/$1_$i.png" "$SX_SHOTS/$1.png" 2>/dev/null
+    marca=$(sx_red_mobile "$1_$i")
+    [ "$marca" != none ] && break
+  done
+  echo "$marca"
+  [ "$marca" != none ]
+}
+
+# The options dialog: the program's window 363 high and at least 639 wide, as
+# wide as its page tree's titles need; nothing when none shows.
+sx_options_dialog() {
+  local w
+  for w in $(sx_windows); do
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: (639|6[4-9][0-9]|[7-9][0-9][0-9])x363'; then
+      echo "$w"
+      return
+    fi
+  done
+}
+
+# Runs the command (501 unless given) through the port socket and waits up
+# to a minute (a loaded machine) for the options dialog: its window id in
+# SX_OPTIONS, empty when it did not show.
+sx_open_options() {  # [command]
+  local i
+  SX_OPTIONS=
+  sx_port "I|${1:-501}" "command ${1:-501}" >/dev/null
+  for ((i = 0; i < 60; i++)); do
+    sleep 1
+    SX_OPTIONS=$(sx_options_dialog)
+    [ -n "$SX_OPTIONS" ] && return 0
+  done
+  return 1
+}
+
+# Runs the command through the port socket and types the file's name into the
+# file dialog it shows (screenshot dialogo_<shot>), after the keys given (ctrl+a
+# over a proposed name), then waits up to seconds for the file to be written,
+# and takes the screenshot <shot>.
+sx_save_through_dialog() {  # command file shot seconds [key...]
+  local antes i
+  antes=$(sx_windows | tr '\n' ' ')
+  sx_port "I|$1" "command $1"
+  sx_wait_new_window 30 $antes || sx_fail "command $1 showed no file dialog"
+  sleep 1
+  sx_shot "dialogo_$3"
+  [ $# -lt 5 ] || xdotool key "${@:5}"
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  for ((i = 0; i < $4 * 2; i++)); do
+    [ -s "$2" ] && break
+    sleep 0.5
+  done
+  sleep 2
+  sx_shot "$3"
+}
+
+# Runs the command through the port socket and waits up to seconds for a
+# window of the program other than those it had: its id in SX_WINDOW, empty
+# when none showed.
+sx_command_window() {  # command seconds
+  local antes i
+  antes=$(sx_windows | tr '\n' ' ')
+  SX_WINDOW=
+  sx_port "I|$1" "command $1"
+  for ((i = 0; i < $2 * 2; i++)); do
+    sleep 0.5
+    SX_WINDOW=$(sx_new_window $antes)
+    [ -n "$SX_WINDOW" ] && return 0
   done
   return 1
 }
@@ -377,7 +506,7 @@ sx_dialog_step() {  # what keys...
     { sx_fail "no $que"; return 1; }
   for ((vez = 0; vez < 3 && abierta; vez++)); do
     [ $vez = 0 ] || sleep 3
-    for w in $SX_DIALOG; do xdotool windowfocus "$w" 2>/dev/null; done
+    sx_key_on "$SX_DIALOG"
     "$@"
     xdotool key Return
     for ((i = 0; i < 40; i++)); do
@@ -632,3 +761,192 @@ trap sx_cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# The program in English on a virtual screen with its map drawn, for the checks
+# that read its menus: sets principal (the main window) and WX, WY, WW (its
+# place and width); filas reads a menu's rows from a screenshot.
+filas() { PYTHONPATH=$SX_DIR python3 "$SX_DIR/menu_filas.py" "$@"; }
+sx_start_english_menus() {
+  sx_home
+  printf '[General]\r\nnum_idioma=0\r\n' >>"$SX_HOME/gps.ini"
+  sx_screen
+  sx_start
+  sx_wait_map 9
+  principal=$(sx_windows | head -1)
+  [ -n "$principal" ] || { sx_fail "no main window"; sx_finish; }
+  xdotool mousemove 640 500
+  eval "$(xdotool getwindowgeometry --shell "$principal")"
+  WX=$X WY=$Y WW=$WIDTH
+}
+
+# A local server started in the background writes its port to a file: waits
+# for it and sets PUERTO.
+sx_server_port() {  # file
+  local i
+  for ((i = 0; i < 100; i++)); do [ -s "$1" ] && break; sleep 0.1; done
+  [ -s "$1" ] || { sx_fail "the local server did not start"; sx_finish; }
+  PUERTO=$(cat "$1")
+}
+
+# On-road routes drawn in pure red, and the home waypoint Casa (Home.wpt) at
+# the given place, in SX_HOME.
+sx_on_road_home() {  # latitude longitude
+  printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
+  {
+    printf 'OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n'
+    printf '   1,Casa            ,%11.6f,%11.6f,36386.53521, 18, 1, 4,         0,     65535,' "$1" "$2"
+    printf '                                        , 0, 0,    0 ,  -777, 6, 0,17\n'
+  } >"$SX_HOME/Home.wpt"
+}
+
+# Live mode without a device, the mobile put at the given place by three
+# sentences, the screenshot antes, then the route home (271): the log's line
+# of the on-road route, once it is there (up to 30 s), is printed and kept in
+# SX_ROUTE_LINE; fails without it.
+sx_route_home_from() {  # latitude longitude
+  local i log=$SX_HOME/senderix.log
+  SX_ROUTE_LINE=
+  sx_port "B|1" "live mode without a device"
+  for i in 1 2 3; do
+    sx_port "E|$(sx_gga "$1" "$2")" "sentence"
+    sleep 1
+  done
+  sx_shot antes
+  sx_port "I|271" "command 271"
+  for ((i = 0; i < 60; i++)); do
+    grep -q "On-road route to Casa" "$log" 2>/dev/null && break
+    sleep 0.5
+  done
+  SX_ROUTE_LINE=$(grep "On-road route to Casa" "$log") ||
+    { sx_fail "command 271 made no on-road route (log: $(tail -3 "$log"))"; return 1; }
+  echo "$SX_ROUTE_LINE"
+}
+
+# A GPX of two waypoints, Cim (812 m) and Pou (450 m), and the climbing track
+# Ruta of three points (400, 600 and 830 m) between them.
+sx_gpx_two_waypoints_and_track() {  # file
+  cat >"$1" <<'GPX'
+<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="41.5300" lon="1.9800"><ele>812</ele><name>Cim</name></wpt>
+<wpt lat="41.4700" lon="2.0200"><ele>450</ele><name>Pou</name></wpt>
+<trk><name>Ruta</name><trkseg>
+<trkpt lat="41.4600" lon="1.9600"><ele>400</ele></trkpt>
+<trkpt lat="41.5000" lon="2.0000"><ele>600</ele></trkpt>
+<trkpt lat="41.5400" lon="2.0400"><ele>830</ele></trkpt>
+</trkseg></trk>
+</gpx>
+GPX
+}
+
+# The photo checks' material, with thumbnails on the map (Thumbnail=2):
+# SX_HOME/track.gpx, the track Excursion of a point every 10 s from 10:00:00
+# UTC on 2024-05-01 north-eastwards from 41.40 N 2.00 E, and in FOTOS
+# (SX_TMP/fotos) a plain-coloured JPEG for each line of standard input, "name
+# colour time latitude longitude": taken at that time of the day, with GPS
+# tags (north, east) unless the latitude is "-". Needs convert and exiftool.
+sx_photos_and_track() {
+  local nombre color hora lat lon
+  printf '[Fotos]\r\nThumbnail=2\r\n' >>"$SX_HOME/gps.ini"
+  FOTOS=$SX_TMP/fotos
+  mkdir -p "$FOTOS"
+  sx_py "$SX_HOME/track.gpx" <<'PY'
+import sys
+pts = []
+for i in range(31):
+    pts.append('<trkpt lat="%.6f" lon="%.6f"><ele>%d</ele><time>2024-05-01T10:%02d:%02dZ</time></trkpt>'
+               % (41.40 + 0.004 * i, 2.00 + 0.006 * i, 100 + i, (i * 10) // 60, (i * 10) % 60))
+open(sys.argv[1], "w").write('<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">\n'
+    '<trk><name>Excursion</name><trkseg>\n' + "\n".join(pts) + '\n</trkseg></trk>\n</gpx>\n')
+PY
+  while read -r nombre color hora lat lon; do
+    convert -size 320x240 "xc:$color" -quality 90 "$FOTOS/$nombre.jpg"
+    exiftool -q -overwrite_original "-DateTimeOriginal=2024:05:01 $hora" "$FOTOS/$nombre.jpg"
+    if [ "$lat" != - ]; then
+      exiftool -q -overwrite_original "-GPSLatitude=$lat" -GPSLatitudeRef=N "-GPSLongitude=$lon" \
+        -GPSLongitudeRef=E "$FOTOS/$nombre.jpg"
+    fi
+  done
+}
+
+# Two waypoints spanning a small zone inside the elevation tile N41E002.
+sx_zone_n41e002() {  # file
+  cat >"$1" <<'GPX'
+<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="41.65" lon="2.25"><name>SW</name></wpt>
+  <wpt lat="41.75" lon="2.35"><name>NE</name></wpt>
+</gpx>
+GPX
+}
+
+# Waits up to `seconds` for a text in the program's log; false when the
+# program ends or the time runs out.
+sx_wait_log() {  # text seconds
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    grep -aq "$1" "$SX_HOME/senderix.log" 2>/dev/null && return 0
+    sx_alive || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The sort mark of a table's title row in a screenshot (dark grey 0x777777,
+# the pixels with grey neighbours): "x0 y0 x1 y1 up|down", "none" without one.
+sx_sort_mark() {  # picture
+  sx_py "$1" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+def gris(x, y):
+    i = (y * w + x) * 3
+    return p[i] == 0x77 and p[i + 1] == 0x77 and p[i + 2] == 0x77
+pts = [(x, y) for y in range(h // 3, h - 1) for x in range(1, w - 1)
+       if gris(x, y) and sum(gris(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)) >= 5]
+if len(pts) < 10:
+    print("none")
+    sys.exit()
+xs, ys = [x for x, _ in pts], [y for _, y in pts]
+x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+medio = (y0 + y1) / 2
+abajo = sum(1 for _, y in pts if y > medio)
+arriba = sum(1 for _, y in pts if y < medio)
+print(x0, y0, x1, y1, "up" if abajo > arriba else "down")
+PY
+}
+
+# The visible windows of the program smaller than w x h: "id width height x y" lines.
+sx_small_windows() {  # w h
+  local v g W H X Y
+  for v in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
+    g=$(xdotool getwindowgeometry --shell "$v" 2>/dev/null) || continue
+    W=$(sed -n 's/^WIDTH=//p' <<<"$g") H=$(sed -n 's/^HEIGHT=//p' <<<"$g")
+    X=$(sed -n 's/^X=//p' <<<"$g") Y=$(sed -n 's/^Y=//p' <<<"$g")
+    [ -n "$W" ] && [ "$W" -gt 50 ] && [ "$W" -lt "$1" ] && [ "$H" -lt "$2" ] && echo "$v $W $H $X $Y"
+  done
+}
+
+# The wait window (w x h) shows its description (dark text in its upper part),
+# its Cancel (the button at its bottom middle) closes it within a minute.
+sx_cancel_wait_window() {  # window w h
+  local texto i cerrada=0
+  texto=$(sx_py "$SX_SHOTS/espera.png" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+print(sum(1 for y in range(4, 60) for x in range(8, w - 8) if max(p[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 100))
+PY
+)
+  sx_check "${texto:-0}" -gt 20 "dark pixels of the description" "the wait window shows no description"
+  xdotool mousemove --window "$1" $(($2 / 2)) $(($3 - 20)) click 1
+  for ((i = 0; i < 60; i++)); do
+    sleep 1
+    if ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! sx_small_windows 600 300 | grep -q "^$1 "; then
+      cerrada=1
+      break
+    fi
+  done
+  [ $cerrada = 1 ] || sx_fail "the wait window stays after Cancel"
+}

@@ -16,24 +16,7 @@ sx_need xvfb-run import xdotool convert exiftool
 export TZ=UTC
 
 sx_home
-printf '[Fotos]\r\nThumbnail=2\r\n' >>"$SX_HOME/gps.ini"
-FOTOS=$SX_TMP/fotos
-mkdir -p "$FOTOS"
-sx_py "$SX_HOME/track.gpx" <<'PY'
-import sys
-pts = []
-for i in range(31):
-    pts.append('<trkpt lat="%.6f" lon="%.6f"><ele>%d</ele><time>2024-05-01T10:%02d:%02dZ</time></trkpt>'
-               % (41.40 + 0.004 * i, 2.00 + 0.006 * i, 100 + i, (i * 10) // 60, (i * 10) % 60))
-open(sys.argv[1], "w").write('<?xml version="1.0" encoding="UTF-8"?>\n'
-    '<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">\n'
-    '<trk><name>Excursion</name><trkseg>\n' + "\n".join(pts) + '\n</trkseg></trk>\n</gpx>\n')
-PY
-while read -r nombre color hora lat lon; do
-  convert -size 320x240 "xc:$color" -quality 90 "$FOTOS/$nombre.jpg"
-  exiftool -q -overwrite_original "-DateTimeOriginal=2024:05:01 $hora" "-GPSLatitude=$lat" -GPSLatitudeRef=N \
-    "-GPSLongitude=$lon" -GPSLongitudeRef=E "$FOTOS/$nombre.jpg"
-done <<'LISTA'
+sx_photos_and_track <<'LISTA'
 amarillo #ffff00 10:00:50 41.42 2.03
 cian #00ffff 10:02:30 41.46 2.09
 magenta #ff00ff 10:04:10 41.50 2.15
@@ -55,9 +38,7 @@ if sx_wait_new_window 30 $ANTES; then
   sleep 3
   ELEGIR=$(sx_windows | grep -v -e "^$PRINCIPAL$" | head -1)
   sx_shot selector
-  xdotool windowfocus --sync "$ELEGIR" 2>/dev/null
-  sleep 0.5
-  xdotool key --clearmodifiers ctrl+a
+  sx_key_on "$ELEGIR" --clearmodifiers ctrl+a
   xdotool type --delay 40 "$FOTOS"
   sleep 0.5
   xdotool key Return

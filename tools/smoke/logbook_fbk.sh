@@ -59,15 +59,6 @@ with open(sys.argv[2], "w", newline="") as f:
 EOF
 printf '[Logbook]\r\nLogbook_Name=%s\r\n' "$LIBRO" >>"$SX_HOME/gps.ini"
 
-espera_log() {  # text seconds
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -aq "$1" "$SX_HOME/senderix.log" 2>/dev/null && return 0
-    sx_alive || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 # The window other than the main one: its id.
 otra_ventana() {  # seconds
@@ -86,12 +77,12 @@ sx_start "$IGC"
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
 PRINCIPAL=$(sx_windows | head -1)
-espera_log "Logbook: $LIBRO opened, 3 flights" 30 || sx_fail "the flight book did not open at start-up"
+sx_wait_log "Logbook: $LIBRO opened, 3 flights" 30 || sx_fail "the flight book did not open at start-up"
 sx_find_track
 [ "$SX_X" -gt 0 ] && { sx_select_track || true; }
 
 sx_port "I|763" "command 763"
-espera_log "Logbook: flight 4 stored in $LIBRO" 30 || sx_fail "the IGC track was not stored in the flight book"
+sx_wait_log "Logbook: flight 4 stored in $LIBRO" 30 || sx_fail "the IGC track was not stored in the flight book"
 
 sx_shot antes
 # The logbook frame opens with the flights hidden (its show-all switch off):
@@ -127,14 +118,10 @@ for k in NW SW NE; do
 done
 
 if [ -n "${PREGUNTA:-}" ]; then
-  xdotool windowfocus --sync "$PREGUNTA" 2>/dev/null
-  sleep 0.3
-  xdotool key --clearmodifiers Return
-  espera_log "Logbook: converted into " 60 || sx_fail "the flight book was not converted"
+  sx_key_on "$PREGUNTA" --clearmodifiers Return
+  sx_wait_log "Logbook: converted into " 60 || sx_fail "the flight book was not converted"
   AVISO=$(otra_ventana 20) && {
-    xdotool windowfocus --sync "$AVISO" 2>/dev/null
-    sleep 0.3
-    xdotool key --clearmodifiers Return
+    sx_key_on "$AVISO" --clearmodifiers Return
   }
 fi
 MDB=$SX_TMP/libro/LOG.MDB

@@ -35,39 +35,6 @@ VALUES
   { sx_fail "cannot write the logbook"; sx_finish; }
 printf '[Logbook]\r\nLogbook_Name=%s\r\nLogbook_Order_Field=110\r\nLogbook_Order_Direction=1\r\n' "$LIBRO" >>"$SX_HOME/gps.ini"
 
-espera_log() {  # text seconds
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -aq "$1" "$SX_HOME/senderix.log" 2>/dev/null && return 0
-    sx_alive || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# The title row and rows of the table in a screenshot: "x0 y0 x1 y1 up" of
-# the sort mark (dark grey 0x777777, the pixels with grey neighbours), "none"
-# without one.
-marca() {  # picture
-  sx_py "$1" <<'EOF'
-import sys
-from pixels import read
-w, h, p = read(sys.argv[1])
-def gris(x, y):
-    i = (y * w + x) * 3
-    return p[i] == 0x77 and p[i + 1] == 0x77 and p[i + 2] == 0x77
-pts = [(x, y) for y in range(h // 3, h - 1) for x in range(1, w - 1)
-       if gris(x, y) and sum(gris(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)) >= 5]
-if len(pts) < 10:
-    print("none")
-    sys.exit()
-xs, ys = [x for x, _ in pts], [y for _, y in pts]
-x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
-medio = (y0 + y1) / 2
-abajo = sum(1 for _, y in pts if y > medio)
-arriba = sum(1 for _, y in pts if y < medio)
-print(x0, y0, x1, y1, "up" if abajo > arriba else "down")
-EOF
-}
 # The dark (text) pixels of each of the first four table rows under the
 # title row whose mark is at y0, and whether row a of one picture equals row b
 # of another: "n0 n1 n2 n3".
@@ -111,15 +78,15 @@ sx_start
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
 PRINCIPAL=$(sx_windows | head -1)
-espera_log "Logbook: $LIBRO opened, 3 flights" 30 || sx_fail "the logbook did not open at start-up"
+sx_wait_log "Logbook: $LIBRO opened, 3 flights" 30 || sx_fail "the logbook did not open at start-up"
 sx_shot antes
 sx_port "I|704" "command 704"
-espera_log "Logbook: frame opened on $LIBRO" 30 || sx_fail "command 704 opened no logbook frame"
+sx_wait_log "Logbook: frame opened on $LIBRO" 30 || sx_fail "command 704 opened no logbook frame"
 M=none
 for ((i = 0; i < 40; i++)); do
   sleep 0.5
   sx_shot tabla
-  M=$(marca "$SX_SHOTS/tabla.png")
+  M=$(sx_sort_mark "$SX_SHOTS/tabla.png")
   [ "$M" != none ] && break
 done
 echo "$SX_NAME: sort mark: $M"
@@ -138,7 +105,7 @@ M2=$M
 for ((i = 0; i < 40; i++)); do
   sleep 0.5
   sx_shot ordenada
-  M2=$(marca "$SX_SHOTS/ordenada.png")
+  M2=$(sx_sort_mark "$SX_SHOTS/ordenada.png")
   [ "$M2" != "$M" ] && [ "$M2" != none ] && break
 done
 echo "$SX_NAME: sort mark after the click: $M2"
@@ -155,9 +122,8 @@ sleep 2
 xdotool key Up Right Up Return
 if sx_wait_new_window 30 $ventanas; then
   sleep 3
-  for w in $(sx_windows); do [[ " $ventanas " == *" $w "* ]] || xdotool windowfocus "$w" 2>/dev/null; done
   sx_shot dialogo_gpx
-  xdotool key ctrl+a type --delay 20 "$GPX"
+  sx_key_on "$(sx_new_window $ventanas)" ctrl+a type --delay 20 "$GPX"
   xdotool key Return
   for ((i = 0; i < 60; i++)); do [ -s "$GPX" ] && break; sleep 0.5; done
   [ -s "$GPX" ] || sx_fail "the GPX export wrote nothing to the chosen file"

@@ -20,10 +20,11 @@ printf '[Graficas]\r\nParamX_Graficas=1\r\n' >>"$SX_HOME/gps.ini"
 sx_screen
 sx_start "$SX_TMP/N41E002.hgt"
 sx_wait_map
-sx_shot antes
 # The relief's drawn area: its leftmost and rightmost coloured columns on the
-# screen's middle row; the clicks go a quarter inside each.
-read -r XA XB YM < <(sx_py "$SX_SHOTS/antes.png" <<'PY'
+# screen's middle row; the clicks go a quarter inside each. A loaded machine
+# draws the relief late: screenshots up to half a minute.
+relieve() {  # picture
+  sx_py "$1" <<'PY'
 import sys
 from pixels import read
 w, h, p = read(sys.argv[1])
@@ -39,7 +40,13 @@ else:
     a, b = xs[0], xs[-1]
     print(a + (b - a) // 4, b - (b - a) // 4, y)
 PY
-)
+}
+for ((i = 0; i < 30; i++)); do
+  sx_shot antes
+  read -r XA XB YM < <(relieve "$SX_SHOTS/antes.png")
+  [ "${XA:-0}" != 0 ] && break
+  sleep 1
+done
 if [ "${XA:-0}" = 0 ]; then
   sx_fail "no relief drawn on the map"
   sx_stop
@@ -64,25 +71,17 @@ else
   sx_shot caja "$CAJA"
   sx_shot pantalla_caja
   VISTAS="$ANTES $(sx_windows | tr '\n' ' ')"
-  xdotool windowfocus "$CAJA" 2>/dev/null
-  sleep 0.5
-  xdotool key Return
-  if ! sx_wait_new_window 30 $VISTAS; then
+  sx_key_on "$CAJA" Return
+  if ! sx_shoot_new_window grafica 30 $VISTAS; then
     sx_fail "no graph window after the measurement's box"
   else
-    sleep 3
-    VENTANA=""
-    for w in $(sx_windows); do
-      [[ " $VISTAS " == *" $w "* ]] || VENTANA=$w
-    done
-    sx_shot ventana_grafica "$VENTANA"
-    sx_shot pantalla_grafica
+    VENTANA=$SX_WINDOW
     # The profile: the curve's dark pixels within the axes, leaving out the
     # rows of the horizontal axis and grid lines; its mean row in the left
     # and right quarters of the plot (rows grow downwards).
     read -r CURVA IZQ DER < <(sx_py "$SX_SHOTS/ventana_grafica.png" <<'PY'
 import sys
-from pixels import read
+from pixels import ends, read
 w, h, p = read(sys.argv[1])
 def negro(x, y):
     i = (y * w + x) * 3
@@ -98,26 +97,13 @@ for x in xs:
     ys = [y for y in range(arriba, eje_x - 2) if negro(x, y) and filas[y] < len(xs) // 4]
     if ys:
         curva[x] = sum(ys) / len(ys)
-if len(curva) < 50:
-    print(len(curva), -1, -1)
-else:
-    c = sorted(curva)
-    a, b = c[0], c[-1]
-    izq = [curva[x] for x in c if x < a + (b - a) / 4]
-    der = [curva[x] for x in c if x > b - (b - a) / 4]
-    print(len(curva), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
+print(ends(curva))
 PY
 )
     sx_check "${CURVA:-0}" -gt 300 "columns of the graph window with the curve" "the graph window shows no profile"
     sx_check "${IZQ:-0}" -gt "$(( ${DER:-0} + 30 ))" "row of the profile on the left (right: ${DER:-})" \
       "the measured ground does not climb from west to east"
-    xdotool windowfocus "$VENTANA" 2>/dev/null
-    sleep 0.5
-    xdotool key Escape
-    sleep 2
-    abierta=0
-    for w in $(sx_windows); do [ "$w" = "$VENTANA" ] && abierta=1; done
-    [ $abierta = 0 ] || sx_fail "the graph window stays open after Escape"
+    sx_escape_closes "$VENTANA" "the graph window"
   fi
   sx_alive || sx_fail "the program ended with the measurement"
 fi

@@ -19,10 +19,10 @@ sx_start "$TRACK"
 sx_wait_map 9
 xdotool mousemove 500 400
 # No window manager gives the window the keyboard: it is given here.
-xdotool search --onlyvisible --class senderix windowfocus --sync 2>/dev/null ||
-  xdotool search --onlyvisible --name . windowfocus --sync
+principal=$(sx_windows | head -1)
+sx_key_on "$principal"
 sx_shot a
-xdotool key alt+v
+sx_key_on "$principal" alt+v
 sleep 1
 sx_shot b
 xdotool key Return

@@ -15,18 +15,7 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run import xdotool convert tesseract
 
-filas() { PYTHONPATH=$SX_DIR python3 "$SX_DIR/menu_filas.py" "$@"; }
-
-sx_home
-printf '[General]\r\nnum_idioma=0\r\n' >>"$SX_HOME/gps.ini"
-sx_screen
-sx_start
-sx_wait_map 9
-principal=$(sx_windows | head -1)
-[ -n "$principal" ] || { sx_fail "no main window"; sx_finish; }
-xdotool mousemove 640 500
-eval "$(xdotool getwindowgeometry --shell "$principal")"
-WX=$X WY=$Y WW=$WIDTH
+sx_start_english_menus
 # The menu bar: the window's first rows.
 sx_shot ventana
 convert "$SX_SHOTS/ventana.png" -crop "${WW}x24+$WX+$WY" +repage "$SX_SHOTS/barra.png"

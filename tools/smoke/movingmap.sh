@@ -137,29 +137,8 @@ sx_stop
 touch "$gpsdir/fin"
 wait $gps
 
-# The mobile's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels
-# with a black outline, drawn on the map area. Prints "x y" of its centre,
-# or "none".
-cruz() {
-  sx_py "$SX_SHOTS/$1.png" <<'PY'
-import sys
-from pixels import read
-w, h, px = read(sys.argv[1])
-xs, ys = [], []
-# Below the menu and tool bars, inside the scroll bars, above the mobiles list
-# docked at the bottom (whose icon cells show the same arrow).
-for y in range(90, min(h - 40, 620)):
-    for x in range(40, w - 20):
-        i = (y * w + x) * 3
-        if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
-            xs.append(x)
-            ys.append(y)
-if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40:
-    print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
-else:
-    print("none")
-PY
-}
+# The mobile's mark (the default icon, a red arrow) on the map area.
+cruz() { sx_red_mobile "$1"; }
 c0=$(cruz antes)
 c1=$(cruz lugar1)
 c2=$(cruz lugar2)

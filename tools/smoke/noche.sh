@@ -3,7 +3,8 @@
 # vision on through the port interface's command request (I|129) and checks
 # on screenshots that the status bar turns RGB(40, 40, 40), that the menu bar,
 # the map's views bar and the status bar's pop-up menu, opened with a right click, are drawn
-# black; a second 129 brings the day colours back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
+# black, and that the lines between the rows of bars are dark; a second 129
+# brings the day colours back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool or
 # ImageMagick.
 #
 #   tools/smoke/noche.sh path/to/senderix track [out_dir]
@@ -27,6 +28,13 @@ sx_port "I|129" "command 129"
 sleep 3
 sx_shot noche "$ventana"
 sx_check "$(gris noche)" -gt 2000 "night: status bar pixels RGB(40,40,40)" "the status bar is not dark at night"
+# The lines that part the rows of bars (menu bar, tool bar, the map's views
+# bar), past the buttons: none brighter than RGB(40, 40, 40) at night.
+claras() {
+  sx_pixels tally "$SX_SHOTS/$1.png" --crop 500x44+700+17 "max(r, g, b) > 40"
+}
+sx_check "$(claras noche)" -lt 20 "night: light pixels between the bar rows" \
+  "the lines between the bar rows are light at night"
 # The menu bar's band at the window's top: black behind white captions.
 eval "$(xdotool getwindowgeometry --shell "$ventana")"
 banda=$((WIDTH * 14))

@@ -14,30 +14,11 @@ sx_need xvfb-run xdotool import
 
 web=$SX_TMP/web
 mkdir -p "$web"
-cat >"$SX_TMP/servidor.py" <<'PY'
-import http.server, os, sys
-class Respuesta(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(sys.argv[1] + "/peticiones.txt", "a") as f:
-            f.write(self.path + "\n")
-        cuerpo = (b"RecentPCVersion=99999999\r\nVersionMessage=A new Senderix is out.\r\n"
-                  b"PCDownloadURL=http://127.0.0.1:9/setup.exe\r\nWebRecentNews=http://127.0.0.1:9/news\r\n")
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(cuerpo)))
-        self.end_headers()
-        self.wfile.write(cuerpo)
-    def log_message(self, *a):
-        pass
-s = http.server.HTTPServer(("127.0.0.1", 0), Respuesta)
-with open(sys.argv[1] + "/puerto.tmp", "w") as f:
-    f.write(str(s.server_address[1]))
-os.rename(sys.argv[1] + "/puerto.tmp", sys.argv[1] + "/puerto")
-s.serve_forever()
-PY
-python3 "$SX_TMP/servidor.py" "$web" &
-for ((i = 0; i < 100; i++)); do [ -s "$web/puerto" ] && break; sleep 0.1; done
-[ -s "$web/puerto" ] || { sx_fail "the web server did not start"; sx_finish; }
-puerto=$(cat "$web/puerto")
+respuesta=$'RecentPCVersion=99999999\r\nVersionMessage=A new Senderix is out.\r\n'
+respuesta+=$'PCDownloadURL=http://127.0.0.1:9/setup.exe\r\nWebRecentNews=http://127.0.0.1:9/news\r\n'
+python3 "$SX_DIR/servidor_texto.py" "$web" 0 "$respuesta" &
+sx_server_port "$web/puerto"
+puerto=$PUERTO
 
 sx_home
 printf '[General]\r\nSearch_New_Version_=1\r\n[Internet]\r\nVersion_Server=127.0.0.1:%s\r\n' "$puerto" >>"$SX_HOME/gps.ini"

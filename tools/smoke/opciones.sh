@@ -12,27 +12,12 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run xdotool import convert
 
-# The options dialog: the program's window of 639 x 363 (empty when none shows).
-dialogo_opciones() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 639x363'; then
-      echo "$w"
-      return
-    fi
-  done
-}
-
-# Opens the dialog (up to a minute on a loaded machine); its window id.
-abre_dialogo() {
-  local i w=
-  sx_port "I|501" "command 501" >/dev/null
-  for ((i = 0; i < 60; i++)); do
-    sleep 1
-    w=$(dialogo_opciones)
-    [ -n "$w" ] && break
-  done
-  echo "$w"
+# How much wider than 639 the dialog is: its page area, right of the tree,
+# stands that much further right.
+desvio() {  # window
+  local g
+  g=$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  echo $((${g:-639} - 639))
 }
 
 # The symbol-set list of the waypoints page, where the page lays it out.
@@ -44,7 +29,8 @@ sx_screen
 sx_start
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
-d=$(abre_dialogo)
+sx_open_options
+d=$SX_OPTIONS
 if [ -z "$d" ]; then
   sx_fail "command 501 did not open the options dialog"
 else
@@ -57,12 +43,12 @@ else
   # graphs, photos and video follow it).
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
-  xdotool key --window "$d" End
+  sx_key_on "$d" End
   sleep 0.3
-  for ((i = 0; i < 4; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 4; i++)); do sx_key_on "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot waypoints "$d"
-  xdotool mousemove --window "$d" $LISTA_X $LISTA_Y click 1
+  xdotool mousemove --window "$d" $((LISTA_X + $(desvio "$d"))) $LISTA_Y click 1
   sleep 1
   sx_shot lista
   # The list is open: "F" picks "FishingPlot Symbols", Return closes it.
@@ -75,7 +61,7 @@ else
     sx_fail "the symbol set was not written at once: $(grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini")"
   sx_key_on "$d" Return
   sleep 2
-  [ -z "$(dialogo_opciones)" ] || sx_fail "OK did not close the options dialog"
+  [ -z "$(sx_options_dialog)" ] || sx_fail "OK did not close the options dialog"
 fi
 sx_stop
 grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep -q 'symbols/nautical' ||
@@ -86,23 +72,25 @@ sx_runtime
 sx_start
 sx_wait_map
 sx_wait_socket || sx_fail "no port socket at the second start"
-d=$(abre_dialogo)
+sx_open_options
+d=$SX_OPTIONS
 if [ -z "$d" ]; then
   sx_fail "command 501 did not open the options dialog at the second start"
 else
   sleep 1
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
-  xdotool key --window "$d" End
+  sx_key_on "$d" End
   sleep 0.3
-  for ((i = 0; i < 4; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 4; i++)); do sx_key_on "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot de_nuevo "$d"
   # The list's text is the one chosen before, pixel for pixel, and not the
   # first run's "Garmin Symbols".
-  sx_check "$(sx_differ elegido de_nuevo 318 48 460 63)" -eq 0 "pixels of the list's text unlike the chosen set's" \
+  dx=$(desvio "$d")
+  sx_check "$(sx_differ elegido de_nuevo $((318 + dx)) 48 $((460 + dx)) 63)" -eq 0 "pixels of the list's text unlike the chosen set's" \
     "the dialog does not show the chosen symbol set again"
-  sx_check "$(sx_differ waypoints de_nuevo 318 48 460 63)" -gt 100 "pixels unlike the first run's set" \
+  sx_check "$(sx_differ waypoints de_nuevo $((318 + dx)) 48 $((460 + dx)) 63)" -gt 100 "pixels unlike the first run's set" \
     "the list shows the first run's symbol set"
   sx_key_on "$d" Escape
   sleep 1

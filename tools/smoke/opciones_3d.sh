@@ -26,7 +26,7 @@ for w in $(sx_windows); do
 done
 # A loaded machine lays the dialog out late.
 sleep 3
-xdotool windowfocus "$dialogo" 2>/dev/null
+sx_key_on "$dialogo"
 eval "$(xdotool getwindowgeometry --shell "$dialogo")"
 # The tree has the focus after a click on its empty lower part.
 xdotool mousemove $((X + 40)) $((Y + HEIGHT - 60)) click 1
@@ -56,10 +56,13 @@ sleep 0.3
 for ((i = 0; i < 3; i++)); do xdotool key Down; sleep 0.3; done
 sleep 0.5
 sx_shot fondo "$dialogo"
-xdotool mousemove $((X + 205)) $((Y + 47)) click 1
+# The page area stands right of the tree, as much further right as the
+# dialog is wider than 639 (the tree as wide as its titles).
+dx=$((WIDTH - 639))
+xdotool mousemove $((X + 205 + dx)) $((Y + 47)) click 1
 sleep 1
 sx_shot degradado "$dialogo"
-sx_check "$(sx_differ fondo degradado 483 10 630 143)" -gt 5000 "preview pixels the gradient changed" \
+sx_check "$(sx_differ fondo degradado $((483 + dx)) 10 $((630 + dx)) 143)" -gt 5000 "preview pixels the gradient changed" \
   "the background page's preview did not turn into the gradient"
 xdotool key Escape
 sleep 2

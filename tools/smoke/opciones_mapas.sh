@@ -14,28 +14,6 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run xdotool import convert
 
-# The options dialog: the program's window 639 wide (empty when none shows).
-dialogo_opciones() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 639x'; then
-      echo "$w"
-      return
-    fi
-  done
-}
-
-abre_dialogo() {  # command
-  local i w=
-  sx_port "I|$1" "command $1" >/dev/null
-  for ((i = 0; i < 60; i++)); do
-    sleep 1
-    w=$(dialogo_opciones)
-    [ -n "$w" ] && break
-  done
-  echo "$w"
-}
-
 # Grey grid pixels over the map (the window's middle, away from the bars).
 gris() {
   sx_pixels count "$SX_SHOTS/$1.png" 128,128,128 --within 12 --box 40 80 -40 -60
@@ -56,7 +34,8 @@ sx_wait_socket || sx_fail "no port socket"
 ventana=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
 [ -n "$ventana" ] || { sx_fail "no main window"; sx_stop; sx_finish; }
 sx_shot antes "$ventana"
-d=$(abre_dialogo 501)
+sx_open_options
+d=$SX_OPTIONS
 if [ -z "$d" ]; then
   sx_fail "command 501 did not open the options dialog"
 else
@@ -67,12 +46,15 @@ else
   sleep 0.3
   xdotool type --window "$d" "2D"
   sleep 0.5
-  xdotool key --window "$d" Right
+  sx_key_on "$d" Right
   sleep 0.3
-  xdotool key --window "$d" Down
+  sx_key_on "$d" Down
   sleep 1
   sx_shot cuadricula "$d"
-  xdotool mousemove --window "$d" $LISTA_X $LISTA_Y click 1
+  # The page area stands right of the tree, as much further right as the
+  # dialog is wider than 639.
+  ancho=$(xdotool getwindowgeometry "$d" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  xdotool mousemove --window "$d" $((LISTA_X + ${ancho:-639} - 639)) $LISTA_Y click 1
   sleep 1
   xdotool type "1 K"
   sleep 0.3
@@ -95,7 +77,7 @@ else
     xdotool type --window "$d" "${pagina%%>*}"
     sleep 1
     if [ "${pagina#*>}" != "$pagina" ]; then
-      xdotool key --window "$d" Right
+      sx_key_on "$d" Right
       sleep 1
       xdotool type --window "$d" "${pagina#*>}"
       sleep 1
@@ -114,7 +96,7 @@ else
   done
   sx_key_on "$d" Escape
   sleep 2
-  [ -z "$(dialogo_opciones)" ] || sx_fail "Escape did not close the options dialog"
+  [ -z "$(sx_options_dialog)" ] || sx_fail "Escape did not close the options dialog"
 fi
 sx_stop
 grep -a '^Pinta_Rejilla_UTM=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=1' ||

@@ -15,17 +15,6 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run xdotool import convert
 
-# The options dialog: the program's window 639 wide (empty when none shows).
-dialogo_opciones() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 639x'; then
-      echo "$w"
-      return
-    fi
-  done
-}
-
 # "colours longest_run" of the relief's pixels along one row of a picture:
 # how many colours the row holds and the longest run of one colour.
 bandas() {  # picture y x0 x1
@@ -57,13 +46,15 @@ sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
 ventana=$(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null | head -1)
 [ -n "$ventana" ] || { sx_fail "no main window"; sx_stop; sx_finish; }
-sx_port "I|501" "command 501" >/dev/null
-d=
-for ((i = 0; i < 60; i++)); do
+# A loaded machine draws the relief late: the dialog opens once it shows.
+for ((i = 0; i < 30; i++)); do
+  sx_shot inicio "$ventana"
+  read -r colores_inicio _ < <(bandas "$SX_SHOTS/inicio.png" 200 320 720)
+  [ "${colores_inicio:-0}" -gt 100 ] && break
   sleep 1
-  d=$(dialogo_opciones)
-  [ -n "$d" ] && break
 done
+sx_open_options
+d=$SX_OPTIONS
 if [ -z "$d" ]; then
   sx_fail "command 501 did not open the options dialog"
 else
@@ -73,13 +64,16 @@ else
   # The reliefs page: graphs, photos and video follow it at the end of the tree.
   xdotool mousemove --window "$d" 40 12 click 1
   sleep 0.3
-  xdotool key --window "$d" End
+  sx_key_on "$d" End
   sleep 0.3
-  for ((i = 0; i < 3; i++)); do xdotool key --window "$d" Up; sleep 0.3; done
+  for ((i = 0; i < 3; i++)); do sx_key_on "$d" Up; sleep 0.3; done
   sleep 1
   sx_shot relieves "$d"
   sx_shot antes "$ventana"
-  xdotool mousemove --window "$d" $CAJA_X $CAJA_Y click 1
+  # The page area stands right of the tree, as much further right as the
+  # dialog is wider than 639.
+  ancho=$(xdotool getwindowgeometry "$d" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  xdotool mousemove --window "$d" $((CAJA_X + ${ancho:-639} - 639)) $CAJA_Y click 1
   sleep 3
   sx_shot escalonado "$d"
   sx_shot bandas "$ventana"
@@ -103,7 +97,7 @@ else
     for k in "$@"; do
       case $k in
         '"'*) xdotool type --window "$d" "${k//\"/}" ;;
-        *) xdotool key --window "$d" "$k" ;;
+        *) sx_key_on "$d" "$k" ;;
       esac
       sleep 0.4
     done

@@ -79,21 +79,15 @@ marca "$XB" 775
 sx_shot subtrack
 ANTES=$(sx_windows)
 sx_port "I|779" "command 779 (subtrack graph)"
-if ! sx_wait_new_window 30 $ANTES; then
+if ! sx_shoot_new_window grafica 30 $ANTES; then
   sx_fail "command 779 shows no graph window"
 else
-  sleep 3
-  VENTANA=""
-  for w in $(sx_windows); do
-    [[ " $ANTES " == *" $w "* ]] || VENTANA=$w
-  done
-  sx_shot ventana_grafica "$VENTANA"
-  sx_shot pantalla_grafica
+  VENTANA=$SX_WINDOW
   # The profile in the window: the area under the curve is filled in the
   # track's colour (blue); its height in the plot's left and right quarters.
   read -r CURVA IZQ DER < <(sx_py "$SX_SHOTS/ventana_grafica.png" <<'PY'
 import sys
-from pixels import read
+from pixels import ends, read
 w, h, p = read(sys.argv[1])
 def azul(x, y):
     i = (y * w + x) * 3
@@ -103,26 +97,13 @@ for x in range(w):
     n = sum(1 for y in range(h) if azul(x, y))
     if n > 0:
         alto[x] = n
-if len(alto) < 50:
-    print(len(alto), -1, -1)
-else:
-    xs = sorted(alto)
-    a, b = xs[0], xs[-1]
-    izq = [alto[x] for x in xs if x < a + (b - a) / 4]
-    der = [alto[x] for x in xs if x > b - (b - a) / 4]
-    print(len(alto), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
+print(ends(alto))
 PY
 )
   sx_check "${CURVA:-0}" -gt 400 "columns of the graph window under the curve" "the graph window shows no profile"
   sx_check "${DER:-0}" -gt "$(( ${IZQ:-0} + 30 ))" "height of the profile on the right (left: ${IZQ:-})" \
     "the subtrack's profile does not climb from left to right"
-  xdotool windowfocus "$VENTANA" 2>/dev/null
-  sleep 0.5
-  xdotool key Escape
-  sleep 2
-  abierta=0
-  for w in $(sx_windows); do [ "$w" = "$VENTANA" ] && abierta=1; done
-  [ $abierta = 0 ] || sx_fail "the graph window stays open after Escape"
+  sx_escape_closes "$VENTANA" "the graph window"
   sx_alive || sx_fail "the program ended with the graph window"
 fi
 sx_stop
@@ -169,7 +150,8 @@ import sys
 from pixels import read
 w, h, p = read(sys.argv[1])
 mejor = None
-for y in range(100, h - 100, 2):
+# Every row: a line one pixel thick may lie on an odd one.
+for y in range(100, h - 100):
     for x in range(40, w - 40, 2):
         i = (y * w + x) * 3
         if p[i] > 200 and p[i + 1] < 60 and p[i + 2] > 200:

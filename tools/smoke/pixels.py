@@ -28,6 +28,20 @@ output. The checks' own questions import read() from here.
   dark-around PICTURE X Y [--half N]
       the black pixels within N (12) pixels of X Y: "count dx dy", their
       number and their mean offset from X Y ("0 0 0" without any)
+  shading PICTURE [--crop WxH+X+Y] [--ground EXPRESSION]
+      "n sd": the pixels meeting the Python expression of r, g and b (all
+      without one) and the root mean square of their luminance about the
+      mean of their own row; a flat ground seen obliquely changes only from
+      row to row, lit and shaded slopes along every row
+  graph-axis PICTURE
+      "x top bottom" of a graph's left axis: the first long black vertical
+      line (80 pixels or more) of the picture's lower half; "0 0 0" without
+      one
+  red-mobile PICTURE
+      "x y", the middle of a mobile's default mark, a red arrow (220, 0, 0)
+      of 32 pixels, on the map area: below the menu and tool bars, inside
+      the scroll bars, above a list docked at the bottom (whose icon cells
+      show the same arrow); "none" without one
   red-blue-green PICTURE
       "ok" when pure red, blue and green cover more than 2000 pixels each,
       red lying west of blue and blue of green, else "bad"; then the counts
@@ -222,6 +236,22 @@ def dark_around(args):
     return "%d %.2f %.2f" % (n, sx / n, sy / n) if n else "0 0 0"
 
 
+def shading(args):
+    crop = option(args, "--crop", 1, None)
+    suelo = eval("lambda r, g, b: " + option(args, "--ground", 1, "True"))
+    w, h, p = read(args[0], crop)
+    n, suma = 0, 0.0
+    for _, fila in rows(w, p, (0, 0, w, h)):
+        luz = [0.299 * r + 0.587 * g + 0.114 * b
+               for r, g, b in zip(fila[0::3], fila[1::3], fila[2::3]) if suelo(r, g, b)]
+        if len(luz) < 2:
+            continue
+        media = sum(luz) / len(luz)
+        n += len(luz)
+        suma += sum((v - media) ** 2 for v in luz)
+    return "%d %.1f" % (n, (suma / n) ** 0.5 if n else 0.0)
+
+
 def red_blue_green(args):
     w, h, p = read(args[0])
     claves = {(255, 0, 0): "r", (0, 0, 255): "b", (0, 255, 0): "g"}
@@ -238,10 +268,60 @@ def red_blue_green(args):
     return "%s %s %s" % ("ok" if ok else "bad", cuenta, media)
 
 
+def graph_axis(w, h, d):
+    """(x, top, bottom) of the graph's left axis in a picture (see the
+    command graph-axis), or None."""
+    def negro(x, y):
+        i = (y * w + x) * 3
+        return d[i:i + 3] == b"\0\0\0"
+    for x in range(min(w // 3, w - 3)):
+        # The longest run of axis pixels in the column.
+        mejor, inicio = (0, 0, 0), None
+        for y in range(h // 2, h):
+            si = y < h - 1 and negro(x, y) and not negro(x + 3, y)
+            if si and inicio is None:
+                inicio = y
+            elif not si and inicio is not None:
+                if y - inicio > mejor[0]:
+                    mejor = (y - inicio, inicio, y - 1)
+                inicio = None
+        if mejor[0] >= 80:
+            return x, mejor[1], mejor[2]
+    return None
+
+
+def red_mobile(args):
+    w, h, px = read(args[0])
+    xs, ys = [], []
+    for y in range(90, min(h - 40, 620)):
+        for x in range(40, w - 20):
+            i = (y * w + x) * 3
+            if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40:
+        return "%d %d" % ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+    return "none"
+
+
+def ends(values):
+    """"n left right" of a curve (a dict of column: value): how many columns
+    it has, and its mean value in the left and the right quarter of its
+    width; "n -1 -1" below 50 columns."""
+    if len(values) < 50:
+        return "%d -1 -1" % len(values)
+    xs = sorted(values)
+    a, b = xs[0], xs[-1]
+    izq = [values[x] for x in xs if x < a + (b - a) / 4]
+    der = [values[x] for x in xs if x > b - (b - a) / 4]
+    return "%d %d %d" % (len(values), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
+
+
 if __name__ == "__main__":
     preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
                  "tally": tally, "on-lines": on_lines, "lines": lines, "dark-around": dark_around,
-                 "red-blue-green": red_blue_green}
+                 "red-blue-green": red_blue_green, "shading": shading, "red-mobile": red_mobile,
+                 "graph-axis": lambda a: "%d %d %d" % (graph_axis(*read(a[0])) or (0, 0, 0))}
     if len(sys.argv) < 3 or sys.argv[1] not in preguntas:
         sys.exit(__doc__)
     print(preguntas[sys.argv[1]](sys.argv[2:]))

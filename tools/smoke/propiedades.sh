@@ -21,18 +21,7 @@ python3 -c 'import tkinter' 2>/dev/null || {
 
 sx_home
 gpx=$SX_HOME/salida.gpx
-cat >"$gpx" <<'GPX'
-<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">
-<wpt lat="41.5300" lon="1.9800"><ele>812</ele><name>Cim</name></wpt>
-<wpt lat="41.4700" lon="2.0200"><ele>450</ele><name>Pou</name></wpt>
-<trk><name>Ruta</name><trkseg>
-<trkpt lat="41.4600" lon="1.9600"><ele>400</ele></trkpt>
-<trkpt lat="41.5000" lon="2.0000"><ele>600</ele></trkpt>
-<trkpt lat="41.5400" lon="2.0400"><ele>830</ele></trkpt>
-</trkseg></trk>
-</gpx>
-GPX
+sx_gpx_two_waypoints_and_track "$gpx"
 guardado=$SX_HOME/guardado.gpx
 
 

@@ -105,8 +105,7 @@ PY
 # main window first, else a click on the button found in the screenshot.
 abre_selector() {
   local w
-  for w in $(sx_windows); do xdotool windowfocus "$w" 2>/dev/null; done
-  xdotool key alt+l
+  sx_key_on "$(sx_windows | tr '\n' ' ')" alt+l
   sx_wait_windows 5 "Choose a waypoint|Elija una baliza" && return 0
   xdotool key Escape
   read -r EX0 EY0 EX1 EY1 < <(cambio_abajo antes editor_ruta)
@@ -143,9 +142,7 @@ guarda_ruta() {  # copy [nombra]
       [[ " $vistas " == *" $w "* ]] && continue
       nombra=
       sleep 1
-      xdotool windowfocus --sync "$w" 2>/dev/null
-      sleep 0.3
-      xdotool key --clearmodifiers ctrl+a
+      sx_key_on "$w" --clearmodifiers ctrl+a
       xdotool type --delay 20 "$rte"
       xdotool key --clearmodifiers Return
     done

@@ -20,15 +20,8 @@ sx_need xvfb-run import xdotool convert
 
 python3 "$SX_DIR/red.py" "$SX_TMP/carreteras.mpv"
 sx_home
-printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
 # The grid runs from 41.40 N 2.00 E to 41.42 N 2.02 E.
-cat >"$SX_HOME/Home.wpt" <<'WPT'
-OziExplorer Waypoint File Version 1.1
-WGS 84
-Reserved 2
-garmin
-   1,Casa            ,  41.420000,   2.020000,36386.53521, 18, 1, 4,         0,     65535,                                        , 0, 0,    0 ,  -777, 6, 0,17
-WPT
+sx_on_road_home 41.42 2.02
 LOG=$SX_HOME/senderix.log
 sx_screen
 sx_start "$SX_TMP/carreteras.mpv"
@@ -38,18 +31,7 @@ sx_build_network
 sleep 2
 
 # The mobile 11 m north of the south road, between two crossings.
-sx_port "B|1" "live mode without a device"
-for i in 1 2 3; do
-  sx_port "E|$(sx_gga 41.4001 2.0020)" "sentence"
-  sleep 1
-done
-sx_shot antes
-sx_port "I|271" "command 271"
-for ((i = 0; i < 60; i++)); do
-  grep -q "On-road route to Casa" "$LOG" 2>/dev/null && break
-  sleep 0.5
-done
-grep "On-road route to Casa" "$LOG" || sx_fail "command 271 made no on-road route (log: $(tail -3 "$LOG"))"
+sx_route_home_from 41.4001 2.0020
 sleep 2
 sx_shot ruta
 # The route (pure red) lies on the roads (pure blue, in straight lines): off

@@ -22,16 +22,8 @@ GIROS=$(dirname "$SX_EXE")/red_giros
 python3 "$SX_DIR/red.py" "$SX_TMP/carreteras.mpv"
 "$GIROS" "$SX_TMP/carreteras.mpv" "$SX_TMP/giros.mpv" || { sx_fail "red_giros failed"; sx_finish; }
 sx_home
-printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
 # The grid runs from 41.40 N 2.00 E to 41.42 N 2.02 E, a road every 0.004 degrees.
-cat >"$SX_HOME/Home.wpt" <<'WPT'
-OziExplorer Waypoint File Version 1.1
-WGS 84
-Reserved 2
-garmin
-   1,Casa            ,  41.404000,   2.008000,36386.53521, 18, 1, 4,         0,     65535,                                        , 0, 0,    0 ,  -777, 6, 0,17
-WPT
-LOG=$SX_HOME/senderix.log
+sx_on_road_home 41.404 2.008
 sx_screen
 sx_start "$SX_TMP/giros.mpv"
 sx_wait_map
@@ -39,19 +31,8 @@ sx_wait_socket || sx_fail "no port socket"
 sleep 2
 
 # The mobile 11 m north of the south road, between two crossings.
-sx_port "B|1" "live mode without a device"
-for i in 1 2 3; do
-  sx_port "E|$(sx_gga 41.4001 2.0020)" "sentence"
-  sleep 1
-done
-sx_shot antes
-sx_port "I|271" "command 271"
-for ((i = 0; i < 60; i++)); do
-  grep -q "On-road route to Casa" "$LOG" 2>/dev/null && break
-  sleep 0.5
-done
-linea=$(grep "On-road route to Casa" "$LOG") || sx_fail "command 271 made no on-road route (log: $(tail -3 "$LOG"))"
-echo "$linea"
+sx_route_home_from 41.4001 2.0020
+linea=$SX_ROUTE_LINE
 # The start, the left turn off the south road, the right turn towards home,
 # the end at the home crossing (straight on along a road is no manoeuvre).
 n=$(sed -n 's/.*On-road route to Casa: \([0-9]*\) waypoints.*/\1/p' <<<"$linea" | head -1)

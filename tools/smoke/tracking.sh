@@ -195,33 +195,9 @@ printf '[Com]\r\ntotal_puertos=1\r\nconfig0=1,8,23,-1,-2,-2,0,0,Vetra-Friends,0\
 sx_start "$TRACK"
 sx_wait_map
 sx_port "I|201" "command 201 with the friends service"
-# The friend's mark: the default icon, a red arrow (220, 0, 0) of 32 pixels,
-# drawn on the map area (the own mobile has no receiver in this run).
-marca() {
-  sx_py "$SX_SHOTS/$1.png" <<'PY'
-import sys
-from pixels import read
-w, h, px = read(sys.argv[1])
-xs, ys = [], []
-for y in range(90, min(h - 40, 620)):
-    for x in range(40, w - 20):
-        i = (y * w + x) * 3
-        if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
-            xs.append(x)
-            ys.append(y)
-print("yes" if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40 else "none")
-PY
-}
-visto=none
-for i in $(seq 20); do
-  sleep 2
-  sx_shot amigo_$i
-  visto=$(marca amigo_$i)
-  [ "$visto" = yes ] && break
-done
-[ "$visto" = yes ] || sx_fail "the server's friend is not drawn as a mobile"
-sleep 2
-sx_shot amigo
+# The friend's mark: the default icon, drawn on the map area (the own mobile
+# has no receiver in this run).
+sx_wait_red_mobile amigo 20 >/dev/null || sx_fail "the server's friend is not drawn as a mobile"
 sx_stop "friends service"
 echo "$SX_NAME: requests: $(tr '\n' ' ' <"$srv/peticiones")"
 grep -q "^/login.php?login=4711&version=" "$srv/peticiones" || sx_fail "no login with the user's id"

@@ -49,25 +49,13 @@ sx_shot capas
 titulo=$(xdotool getwindowname "$dialogo")
 # Its title is [Mapas] line 119 of the language file, English or Spanish.
 case "$titulo" in
-  "Map frames" | "Recuadros de los mapas") ;;
+  "Layer manager" | "Gestor de capas") ;;
   *) sx_fail "the layers dialog is titled '$titulo'" ;;
 esac
 sx_key_on "$dialogo" Escape
 sleep 1
 # A new vector map (314): the file dialog gets the name typed; the map is saved.
-antes=$(sx_windows | tr '\n' ' ')
-sx_port "I|314" "command 314"
-sx_wait_new_window 30 $antes || sx_fail "command 314 showed no file dialog"
-sleep 1
-sx_shot dialogo_nuevo
-xdotool type --delay 20 "$SX_TMP/nuevo.mpv"
-xdotool key Return
-for ((i = 0; i < 60; i++)); do
-  [ -s "$SX_TMP/nuevo.mpv" ] && break
-  sleep 0.5
-done
-sleep 1
-sx_shot nuevo
+sx_save_through_dialog 314 "$SX_TMP/nuevo.mpv" nuevo 30
 sx_stop
 [ -s "$SX_TMP/nuevo.mpv" ] || sx_fail "command 314 saved no new vector map"
 negro=$(sx_pixels count "$SX_SHOTS/mapa_imp.png" 0,0,0 --within 60 --box 40 90 1005 730)
@@ -81,19 +69,7 @@ sx_start "$SX_TMP/N41E002.hgt"
 sx_wait_map 14
 xdotool mousemove 640 450 click 1
 sleep 2
-antes=$(sx_windows | tr '\n' ' ')
-sx_port "I|661" "command 661"
-sx_wait_new_window 30 $antes || sx_fail "command 661 showed no save dialog"
-sleep 1
-sx_shot dialogo_curvas
-xdotool type --delay 20 "$SX_TMP/curvas.mpv"
-xdotool key Return
-for ((i = 0; i < 120; i++)); do
-  [ -s "$SX_TMP/curvas.mpv" ] && break
-  sleep 0.5
-done
-sleep 2
-sx_shot curvas
+sx_save_through_dialog 661 "$SX_TMP/curvas.mpv" curvas 60
 sx_stop curvas
 [ -s "$SX_TMP/curvas.mpv" ] || sx_fail "the contour map was not saved"
 

@@ -14,31 +14,9 @@ sx_offscreen
 
 web=$SX_TMP/web
 mkdir -p "$web"
-cat >"$SX_TMP/servidor.py" <<'PY'
-import http.server, sys, time
-class Respuesta(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(sys.argv[1] + "/peticiones.txt", "a") as f:
-            f.write(self.path + "\n")
-        time.sleep(3)
-        cuerpo = b"6.4.f"
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(cuerpo)))
-        self.end_headers()
-        self.wfile.write(cuerpo)
-    def log_message(self, *a):
-        pass
-s = http.server.HTTPServer(("127.0.0.1", 0), Respuesta)
-with open(sys.argv[1] + "/puerto.tmp", "w") as f:
-    f.write(str(s.server_address[1]))
-import os
-os.rename(sys.argv[1] + "/puerto.tmp", sys.argv[1] + "/puerto")
-s.serve_forever()
-PY
-python3 "$SX_TMP/servidor.py" "$web" &
-for ((i = 0; i < 100; i++)); do [ -s "$web/puerto" ] && break; sleep 0.1; done
-[ -s "$web/puerto" ] || { sx_fail "the web server did not start"; sx_finish; }
-puerto=$(cat "$web/puerto")
+python3 "$SX_DIR/servidor_texto.py" "$web" 3 6.4.f &
+sx_server_port "$web/puerto"
+puerto=$PUERTO
 
 # Without the setting: no question goes out.
 sx_home

@@ -12,6 +12,7 @@
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Nom_fitx.h"
+#include "Pagina_web_tabla.h"
 #include "Unidades.h"
 #include "Valor_campo.h"
 
@@ -87,11 +88,23 @@ DString Sangria(int niveles) {
 
 bool Es_Grupo(const TDatosCampo& c) { return c.Subcampos != nullptr; }
 
+// Identifiers kept for the records of other programs (a database row's key):
+// shown only when the element carries one, never as an empty internal name.
+bool Es_Campo_Interno(int id) {
+  static const char* const claves[] = {"Wpt:databaseid"};
+  for (const char* c : claves)
+    if (id == Id_Campo_Registrado(c)) return true;
+  return false;
+}
+
 void Anyade_Filas(TElementoGPS& elem, TCampos& campos, int profundidad, bool visible,
                   std::vector<TFilaPropiedad>& filas) {
   for (int i = 0; i < campos.Num_Elems(); ++i) {
     if (!campos.Existe(i)) continue;
     TDatosCampo& c = campos.Elem(i);
+    TValCampo v;
+    elem.Retorna_Val_Campo_Global(c.Id, v, false, true);
+    if (!c.Subcampos && v.Texto.Es_Vacia() && Es_Campo_Interno(c.Id)) continue;
     TFilaPropiedad f;
     f.Id = c.Id;
     f.Profundidad = profundidad;
@@ -106,8 +119,6 @@ void Anyade_Filas(TElementoGPS& elem, TCampos& campos, int profundidad, bool vis
       f.Nombre = Sangria(profundidad);
     }
     f.Nombre.Anade(caption);
-    TValCampo v;
-    elem.Retorna_Val_Campo_Global(c.Id, v, false, true);
     f.Valor = v.Texto;
     if (Es_Campo_Estilo_Relleno(c.Id) || Es_Campo_Estilo_Linea(c.Id))
       f.Estilo = v.Valor_Entero();
@@ -281,30 +292,36 @@ DString Etiqueta_Imagen(const char* fichero) {
 
 namespace {
 
-// The file a value's picture came from: the value text names it.
-void Filas_Web(TElementoGPS& elem, TCampos& campos, int nivel, const char* icono_3d, std::string& html) {
+// One row per field, sub-fields right after their group one level deeper.
+// The cells are markup: texts escaped here, pictures as image tags.
+void Filas_Web(TElementoGPS& elem, TCampos& campos, int nivel, const char* icono_3d, TPaginaWEBTabla& pagina) {
   for (int i = 0; i < campos.Num_Elems(); ++i) {
     if (!campos.Existe(i)) continue;
     TDatosCampo& c = campos.Elem(i);
     DString caption;
     Nombre_Campo(c.Id, caption);
-    html += "<tr><td>";
-    for (int n = 0; n < nivel; ++n) html += "&nbsp;&nbsp;&nbsp;&nbsp;";
-    html += Escapa_Html(caption.Texto()).Texto();
-    html += "</td>\t<td>";
+    std::string nombre;
+    for (int n = 0; n < nivel; ++n) nombre += "&nbsp;&nbsp;&nbsp;&nbsp;";
+    nombre += Escapa_Html(caption.Texto()).Texto();
+    std::string valor;
     TValCampo v;
     elem.Retorna_Val_Campo_Global(c.Id, v, false, true);
     if (c.Id == kCampo_Icono_3D) {
+      // The value (or the default 3D icon) names a picture file.
       TStringNomFitx f(v.Texto.Es_Vacia() ? DString(icono_3d ? icono_3d : "") : v.Texto);
       f.Cadena.Anade_Texto(".bmp");
-      if (f.Existe()) html += Etiqueta_Imagen(f.Texto()).Texto();
+      if (f.Existe()) valor = Etiqueta_Imagen(f.Texto()).Texto();
     } else if (v.Data && (Es_Campo_Icono(c.Id) || Es_Campo_Imagen(c.Id))) {
-      html += Etiqueta_Imagen(v.Texto.Texto()).Texto();
+      valor = Etiqueta_Imagen(v.Texto.Texto()).Texto();
     } else {
-      html += Escapa_Html(v.Texto.Texto()).Texto();
+      valor = Escapa_Html(v.Texto.Texto()).Texto();
     }
-    html += "</td></tr>\n";
-    if (c.Subcampos) Filas_Web(elem, *c.Subcampos, nivel + 1, icono_3d, html);
+    // A tab inside a text would open a cell of its own.
+    std::replace(nombre.begin(), nombre.end(), '\t', ' ');
+    std::replace(valor.begin(), valor.end(), '\t', ' ');
+    const std::string fila = nombre + '\t' + valor;
+    pagina.Anade_Fila_Html(fila.c_str());
+    if (c.Subcampos) Filas_Web(elem, *c.Subcampos, nivel + 1, icono_3d, pagina);
   }
 }
 
@@ -313,16 +330,11 @@ void Filas_Web(TElementoGPS& elem, TCampos& campos, int nivel, const char* icono
 bool Exporta_Web_Propiedades(TElementoGPS& elem, const char* fichero, const char* icono_3d, DString& error) {
   TCampos campos;
   elem.Retorna_Lista_Campos(campos);
-  std::string html =
-      "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-      "<title>Properties</title>\n</head>\n<body>\n<h2>Properties</h2>\n"
-      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">\n"
-      "<tr><th width=\"50%\"></th>\t<th width=\"50%\"></th></tr>\n";
-  Filas_Web(elem, campos, 0, icono_3d, html);
-  html += "</table>\n</body>\n</html>\n";
-  TFicheroQOR f;
-  if (!f.Abre(fichero, MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO) ||
-      !f.Graba_Bloque(html.data(), int64_t(html.size())) || !f.Cierra()) {
+  TPaginaWEBTabla pagina("Properties");
+  pagina.Anade_Columna("", 50);
+  pagina.Anade_Columna("", 50);
+  Filas_Web(elem, campos, 0, icono_3d, pagina);
+  if (!pagina.Graba(fichero)) {
     error.Formatea("Cannot write %s", fichero);
     return false;
   }

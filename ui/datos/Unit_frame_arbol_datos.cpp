@@ -17,13 +17,16 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "Datos_senderix.h"
 #include "Deshacer.h"
 #include "Elemento_gps.h"
+#include "Error_campo.h"
 #include "Idioma_gps.h"
+#include "Mapas_dll.h"
 #include "Plat_dialogs.h"
 #include "Temporales.h"
 #include "Unit_frame_2d.h"
@@ -315,8 +318,35 @@ class TModeloArbolDatos : public QAbstractItemModel {
 
 bool TFrame_Arbol_Datos::Sin_Marca_Modificado(int tipo) { return tipo == 12 || (tipo >= 24 && tipo <= 29); }
 
+namespace {
+
+// The document's folders read in the chosen language: their own names are
+// internal words ("Relleus", "Balizas"). Empty for any other element.
+std::string Caption_Carpeta(TElementoGPS* e) {
+  const char* t = nullptr;
+  switch (e->Tipo) {
+    case TIPO_ELEM_CJTO_CHARTS: t = Idioma_Menu.Texto(163); break;
+    case TIPO_ELEM_VEC_VUELOS: t = Idioma_Menu.Texto(164); break;
+    case TIPO_ELEM_VEC_BALIZAS: t = Idioma_Menu.Texto(165); break;
+    case TIPO_ELEM_VEC_RUTAS: t = Idioma_Menu.Texto(166); break;
+    case TIPO_ELEM_RELIEVES: t = Idioma_Menu.Texto(61); break;
+    case TIPO_ELEM_FLOTA: t = Idioma_MovingMap.Texto(12); break;
+    case TIPO_ELEM_CJTO_FOTOS: t = Idioma_Fotos.Texto(27); break;
+    case TIPO_ELEM_GPS_CONECTADOS: t = Idioma_Comunicaciones.Texto(87); break;
+    default:
+      if (dynamic_cast<TListaMapasPlugIn*>(e)) t = Idioma_Mapas.Texto(218);
+      break;
+  }
+  std::string s = t ? t : "";
+  if (const size_t p = s.find('&'); p != std::string::npos && s.find("&&") == std::string::npos) s.erase(p, 1);
+  return s;
+}
+
+}  // namespace
+
 std::string TFrame_Arbol_Datos::Caption(TElementoGPS* e) {
   if (!e) return {};
+  if (std::string c = Caption_Carpeta(e); !c.empty()) return c;
   DString t;
   e->Nombre(t);
   if (t.Es_Vacia()) t = e->Fichero.Nombre();
@@ -677,6 +707,7 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
         hecho = true;
         Reconstruye();
       } else if (convertido) {
+        Toma_Error_Anyade();
         if (t->Anyade_Elemento(nuevo, 0)) {
           hecho = true;
           Reconstruye();
@@ -684,6 +715,7 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
           Selecciona(nuevo);
         } else {
           delete nuevo;
+          Muestra_Error(Toma_Error_Anyade().Texto());
         }
       } else {
         // A move asks the target before the source lets the element go, and
@@ -705,6 +737,7 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
         if (valido) {
           const uint64_t id = pieza->Id_Elemento();
           pieza->Asigna_Padre(t);
+          Toma_Error_Anyade();
           if (t->Anyade_Elemento(pieza, 0)) {
             propio.release();
             hecho = true;
@@ -718,14 +751,12 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
             Reconstruye();
             Selecciona(viejo);
             if (visor_->Contiene_Elemento(pieza)) Selecciona(pieza);
-          } else if (!copia) {
-            // Refused after all: back where it was.
-            e->Asigna_Padre(viejo);
-            if (viejo->Anyade_Elemento(e, 0)) {
-              const int ahora = Posicion_En(viejo, e);
-              if (posicion >= 0 && ahora >= 0 && ahora != posicion) viejo->Mueve_Hijo(e, posicion - ahora);
+          } else {
+            Muestra_Error(Toma_Error_Anyade().Texto());
+            if (!copia) {
+              Devuelve(e, viejo, posicion);
+              Reconstruye();
             }
-            Reconstruye();
           }
         }
       }
@@ -735,6 +766,40 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
   Limpia_Arrastre();
   TreeViewDatos->viewport()->update();
   return hecho;
+}
+
+void TFrame_Arbol_Datos::Devuelve(TElementoGPS* e, TElementoGPS* viejo, int posicion) {
+  e->Asigna_Padre(viejo);
+  if (viejo->Anyade_Elemento(e, 0)) {
+    const int ahora = Posicion_En(viejo, e);
+    if (posicion >= 0 && ahora >= 0 && ahora != posicion) viejo->Mueve_Hijo(e, posicion - ahora);
+    return;
+  }
+  // A holder that lets its children go but takes none (a photo folder's
+  // subfolders): the nearest container above it that takes the element gets
+  // it, the document last, and the user is told where it went.
+  DString nombre;
+  e->Nombre(nombre);
+  if (nombre.Es_Vacia()) nombre = e->Fichero.Nombre();
+  std::vector<TElementoGPS*> sitios;
+  for (TElementoGPS* a = viejo->Padre(); a; a = a->Padre()) sitios.push_back(a);
+  if (std::find(sitios.begin(), sitios.end(), static_cast<TElementoGPS*>(visor_)) == sitios.end())
+    sitios.push_back(visor_);
+  for (TElementoGPS* a : sitios) {
+    e->Asigna_Padre(a);
+    if (!a->Anyade_Elemento(e, 0)) continue;
+    a->Marca_Modificado();
+    DString donde;
+    a->Nombre(donde);
+    if (donde.Es_Vacia()) donde = a->Fichero.Nombre();
+    if (donde.Es_Vacia()) donde = Idioma_DorodEDE.Texto(1);
+    Muestra_Error(DString().Formatea(Idioma_DorodEDE.Texto(222), nombre.Texto(), donde.Texto()).Texto());
+    return;
+  }
+  // Nothing takes it: it is kept alive here rather than lost.
+  e->Asigna_Padre(nullptr);
+  apartados_.emplace_back(e);
+  Muestra_Error(DString().Formatea(Idioma_DorodEDE.Texto(223), nombre.Texto()).Texto());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QDrag;
 class QIcon;
@@ -129,6 +131,8 @@ class TFrame_Arbol_Datos : public QWidget {
   void Muestra_Error(const std::string& texto);
   void Limpia_Arrastre();
   bool Reordena(const QModelIndex& destino);
+  // Gives a released element back after the target refused it.
+  void Devuelve(TElementoGPS* e, TElementoGPS* viejo, int posicion);
 
   TVisor_Senderix* visor_ = nullptr;
   TModeloArbolDatos* modelo_;
@@ -142,4 +146,6 @@ class TFrame_Arbol_Datos : public QWidget {
   bool ctrl_click_ = false;
   int reordenar_fila_ = -1;  // the reorder target's row under the dragged node's parent
   bool construyendo_ = false;
+  // Elements dropped nowhere that no container would take back.
+  std::vector<std::unique_ptr<TElementoGPS>> apartados_;
 };

@@ -8,7 +8,7 @@
 
 #include "Campos.h"
 #include "Elemento_gps.h"
-#include "Tabla_web.h"
+#include "Pagina_web_tabla.h"
 #include "Valor_campo.h"
 
 namespace {
@@ -95,10 +95,10 @@ void TFrame_Lista_Propiedades::resizeEvent(QResizeEvent* e) {
 }
 
 bool TFrame_Lista_Propiedades::Exporta_Web(const char* fichero) const {
-  TTablaWeb pagina("Properties");
-  pagina.Anyade_Columna("", 100);
+  TPaginaWEBTabla pagina("Properties");
+  pagina.Anade_Columna("", 100);
   const int n = Num_Elementos();
-  for (int e = 0; e < n; ++e) pagina.Anyade_Columna(std::to_string(e + 1).c_str(), 100);
+  for (int e = 0; e < n; ++e) pagina.Anade_Columna(std::to_string(e + 1).c_str(), 100);
   for (int f = 0; campos_ && f < campos_->Num_Elems(); ++f) {
     const int id = campos_->Elem_Const(f).Id;
     std::string fila = Nombre_Propiedad(id);
@@ -109,7 +109,7 @@ bool TFrame_Lista_Propiedades::Exporta_Web(const char* fichero) const {
         if (c == '\t') c = ' ';
       fila += "\t" + v;
     }
-    pagina.Anyade_Fila(fila.c_str());
+    pagina.Anade_Fila(fila.c_str());
   }
   return pagina.Graba(fichero);
 }

@@ -20,13 +20,13 @@
 #include "Dibmask_ig.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
+#include "Pagina_web_tabla.h"
 #include "Plat_dialogs.h"
 #include "Plat_shell.h"
 #include "Proceso_lento.h"
 #include "Proyecciones.h"
 #include "Punt_vol.h"
 #include "Rect_coord.h"
-#include "Tabla_web.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_frame_propiedades.h"
@@ -475,10 +475,10 @@ bool TFrame_Lista_Puntos::eventFilter(QObject* o, QEvent* e) {
 bool TFrame_Lista_Puntos::Exporta_Tabla_Web(void* datos, DString& error, TMonitorProc* monitor) {
   auto* d = static_cast<TDatosExportTrack*>(datos);
   if (!d || !d->Track || !d->Campos) return false;
-  TTablaWeb pagina("Track Points");
+  TPaginaWEBTabla pagina("Track Points");
   for (int k = 0; k < d->Campos->Num_Elems(); ++k) {
     const int id = d->Campos->Elem_Const(k).Id;
-    pagina.Anyade_Columna(Titulo_Columna_Campo(id).c_str(), Ancho_Columna_Campo(id));
+    pagina.Anade_Columna(Titulo_Columna_Campo(id).c_str(), Ancho_Columna_Campo(id));
   }
   const int n = d->Track->Num_Puntos();
   if (monitor) monitor->Inicia(n);
@@ -492,7 +492,7 @@ bool TFrame_Lista_Puntos::Exporta_Tabla_Web(void* datos, DString& error, TMonito
         std::replace(t.begin(), t.end(), '\t', ' ');
         fila += t + "\t";
       }
-      pagina.Anyade_Fila(fila.c_str());
+      pagina.Anade_Fila(fila.c_str());
     }
     if (monitor) {
       monitor->Avanza(1);

@@ -367,6 +367,8 @@ void TFrame_Listas::Ejecuta(int id) {
         return;
       }
       break;
+    case 416: Importa_Waypoints(); return;
+    case 417: Guarda_Seleccion_Waypoints(); return;
     case 729: Une_Tracks(); return;
     case 1509:
       if (OnAyuda) OnAyuda(Tema_Ayuda(tipo_));
@@ -388,6 +390,39 @@ void TFrame_Listas::Elige_Columnas() {
   (tipo_ == TIPO_ELEM_VEC_VUELOS ? config->Campos_Lista_Tracks : config->Campos_Lista_Waypoints).Set_Valor(texto.Texto());
   Pon_Columnas();
   Rellena(nullptr);
+}
+
+void TFrame_Listas::Importa_Waypoints() {
+  auto* lista = dynamic_cast<TBalizas*>(Cjto());
+  if (!lista) return;
+  // Read apart: the list keeps its own file name and its waypoints when the
+  // file cannot be read.
+  TBalizas leida(nullptr);
+  if (!TElementoIO::Global().Abre_Con_Dialogo(leida) && leida.Num_Balizas() == 0) return;
+  // Only while the list is still shown (the dialogs ran modal).
+  if (Cjto() != lista) return;
+  lista->Anyade_Copias(leida);
+  lista->Marca_Modificado();
+  if (visor_) visor_->Datos_Cambiados(lista);
+  Rellena(nullptr);
+}
+
+void TFrame_Listas::Guarda_Seleccion_Waypoints() {
+  if (!dynamic_cast<TBalizas*>(Cjto())) return;
+  TBalizas seleccion(nullptr);
+  for (TElementoGPS* e : Seleccionados()) {
+    auto* b = dynamic_cast<TBaliza*>(e);
+    if (!b) continue;
+    auto* copia = new TBaliza(&seleccion);
+    copia->Copia(*b);
+    seleccion.Inserta_Baliza(copia, -1, false);
+  }
+  if (seleccion.Num_Balizas() == 0) return;
+  TElementoIO& io = TElementoIO::Global();
+  TStringNomFitx antiguo, destino;
+  if (!io.Pide_Nombre_Guardar(seleccion, antiguo, destino)) return;
+  // A failure is told in a box by the writer.
+  io.Guarda_En_Fichero(destino.Texto(), seleccion);
 }
 
 void TFrame_Listas::Propiedades_Waypoints() {

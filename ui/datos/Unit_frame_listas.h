@@ -117,6 +117,8 @@ class TFrame_Listas : public QWidget {
   void Propiedades_Waypoints();
   void Une_Tracks();
   void Elige_Columnas();
+  void Importa_Waypoints();
+  void Guarda_Seleccion_Waypoints();
 
   TVisor_Senderix* visor_;
   TElementoGPS* cjto_ = nullptr;

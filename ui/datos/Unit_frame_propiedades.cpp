@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -460,6 +462,10 @@ void TFrame_Propiedades::Rellena(int fila) {
   modelo_->Reinicia();
   StringGridProps->setVisible(!filas_.empty());
   Aplica_Altos();
+  // No caption is cut: the name column grows to the widest (the user may
+  // widen it further).
+  if (const int nombres = Ancho_Nombres(); StringGridProps->columnWidth(0) < nombres)
+    StringGridProps->setColumnWidth(0, nombres);
 
   DString nombre;
   e->Nombre(nombre);
@@ -485,6 +491,43 @@ void TFrame_Propiedades::Rellena(int fila) {
   Ajusta_Alto();
   Prepara_Menu();
   if (OnCambio) OnCambio();
+}
+
+int TFrame_Propiedades::Ancho_Nombres() const {
+  QFont negrita = StringGridProps->font();
+  negrita.setBold(true);
+  const QFontMetrics normal(StringGridProps->font()), grupo(negrita);
+  int ancho = 0;
+  for (const TFilaPropiedad& f : filas_)
+    ancho = std::max(ancho, (f.Grupo ? grupo : normal).horizontalAdvance(Q(f.Nombre)));
+  // The cell's margins of 2 on each side and the grid line.
+  return ancho + 8;
+}
+
+int TFrame_Propiedades::Ancho_Valores() const {
+  const QFontMetrics fm(StringGridProps->font());
+  // The edit marker stands at the cell's right end, over the text's room.
+  const int marca = marca_ && !marca_->Esta_Vacia() ? marca_->Ancho() + 4 : 0;
+  int ancho = 128;
+  for (const TFilaPropiedad& f : filas_) {
+    // Wrapped texts, samples and colour cells have no line to keep whole.
+    if (Es_Campo_Texto_Largo(f.Id) || Es_Campo_Fraccion(f.Id) || Es_Campo_Estilo_Relleno(f.Id) ||
+        Tipo_Magnitud_Campo(f.Id) == MAGNITUD_COLOR || f.Valor.Es_Vacia())
+      continue;
+    int w = fm.horizontalAdvance(Q(f.Valor)) + 6;
+    if (Es_Campo_Estilo_Linea(f.Id)) w *= 2;  // the text starts at the cell's centre
+    if (Es_Campo_Icono(f.Id) || Es_Campo_Imagen(f.Id) || f.Id == kCampo_Icono_3D)
+      w += 52 + f.Alto_Defecto;  // the picture, or its blank room, before the name
+    ancho = std::max(ancho, w + marca);
+  }
+  return std::min(ancho, kAncho_Maximo_Valores);
+}
+
+int TFrame_Propiedades::Ancho_Preferido() const {
+  // 300 as the frame was designed, wider when the captions need it.
+  if (filas_.empty()) return kAncho_Minimo;
+  const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGridProps);
+  return std::max(kAncho_Minimo, Ancho_Nombres() + Ancho_Valores() + 2 * StringGridProps->frameWidth() + barra + 2);
 }
 
 void TFrame_Propiedades::Aplica_Altos() {
@@ -619,7 +662,11 @@ bool TFrame_Propiedades::Asigna_Valor(int id, const TValCampo& nuevo) {
   if (!e) return false;
   TValCampo actual;
   e->Retorna_Val_Campo_Global(id, actual, false, false);
-  if (visor_ && !(actual.Texto == nuevo.Texto)) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id);
+  // The value to restore is read now, but the step is kept only once the
+  // element has taken the new one: a refused edit leaves nothing to undo.
+  const bool cambia = visor_ && !(actual.Texto == nuevo.Texto);
+  TValCampo anterior;
+  if (cambia) e->Retorna_Val_Campo_Global(id, anterior, true, false);
   TValCampo v = nuevo;
   const int tipo = Tipo_Magnitud_Campo(id);
   try {
@@ -628,7 +675,10 @@ bool TFrame_Propiedades::Asigna_Valor(int id, const TValCampo& nuevo) {
     // A kind without units: the number stands as it is.
   }
   Toma_Error_Campo();
-  if (e->Asigna_Val_Campo(id, v)) return true;
+  if (e->Asigna_Val_Campo(id, v)) {
+    if (cambia) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id, anterior);
+    return true;
+  }
   const DString error = Toma_Error_Campo();
   if (!error.Es_Vacia()) plat::Message_Box(error.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
   return false;

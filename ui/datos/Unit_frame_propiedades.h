@@ -61,7 +61,15 @@ class TFrame_Propiedades : public QWidget {
   TVisor_Senderix* Visor() const { return visor_; }
 
   // The frame host's questions (its preferred width and height) and checks.
-  int Ancho_Preferido() const { return 300; }
+  // The width holds every caption of the element's rows and its one-line
+  // values (up to a limit), measured with the table's font.
+  int Ancho_Preferido() const;
+  // The name column's width for its captions, and the value column's for
+  // its one-line values (at most kAncho_Maximo_Valores).
+  int Ancho_Nombres() const;
+  int Ancho_Valores() const;
+  static constexpr int kAncho_Maximo_Valores = 360;
+  static constexpr int kAncho_Minimo = 300;
   int Alto_Preferido() const { return 0; }
   // Before a modal host closes: 1 keeps it open (the element is invalid and
   // the user was told why), 0 lets it close.

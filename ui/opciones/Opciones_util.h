@@ -36,4 +36,25 @@ inline QLabel* Etiqueta_Negrita(QWidget* padre) {
 
 inline std::string U8(const QString& s) { return s.toStdString(); }
 
+// A note under a control, in the disabled text colour, wrapped: why the
+// control cannot be used here, or what a special value means.
+inline QLabel* Nota(QWidget* padre, const char* nombre) {
+  auto* l = new QLabel(padre);
+  l->setObjectName(nombre);
+  l->setWordWrap(true);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, p.color(QPalette::Disabled, QPalette::WindowText));
+  l->setPalette(p);
+  return l;
+}
+
+// A control of something this system lacks: greyed, with the reason in its
+// note and its hint. Available again, it is enabled and the note hidden.
+inline void Sin_Soporte(QWidget* control, QLabel* nota, bool disponible, const QString& razon) {
+  control->setEnabled(disponible);
+  control->setToolTip(disponible ? QString() : razon);
+  nota->setText(razon);
+  nota->setVisible(!disponible);
+}
+
 }  // namespace opciones_util

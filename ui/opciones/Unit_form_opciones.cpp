@@ -1,10 +1,13 @@
 #include "Unit_form_opciones.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -12,9 +15,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 
+#include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Unit_form_fuente.h"
@@ -123,7 +130,8 @@ TForm_Opciones::TForm_Opciones(QWidget* owner) : QDialog(owner) {
   TreeViewOpciones->setIndentation(19);
   TreeViewOpciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeViewOpciones->setMouseTracking(true);
-  // Long titles scroll rather than being cut.
+  // The tree is made as wide as its titles (Ajusta_Arbol); a title the user
+  // narrows it under still scrolls rather than being cut.
   TreeViewOpciones->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   TreeViewOpciones->header()->setStretchLastSection(false);
   PanelClient = new QWidget(SplitterOpciones);
@@ -137,7 +145,7 @@ TForm_Opciones::TForm_Opciones(QWidget* owner) : QDialog(owner) {
   SplitterOpciones->addWidget(PanelClient);
   SplitterOpciones->setStretchFactor(0, 0);
   SplitterOpciones->setStretchFactor(1, 1);
-  SplitterOpciones->setSizes({153, 480});
+  SplitterOpciones->setSizes({153, kAncho_Paginas});
   capa->addWidget(SplitterOpciones, 1);
 
   PanelInferior = new QWidget(this);
@@ -163,7 +171,10 @@ TForm_Opciones::TForm_Opciones(QWidget* owner) : QDialog(owner) {
   fila->addWidget(BotonOk);
   fila->addWidget(BotonCancel);
   capa->addWidget(PanelInferior);
-  resize(639, 363);
+  // Sizeable: a larger font or longer titles than the design's get room.
+  setSizeGripEnabled(true);
+  setMinimumSize(kAncho_Minimo, kAlto_Minimo);
+  resize(kAncho_Diseno, kAlto_Diseno);
 
   connect(TreeViewOpciones, &QTreeWidget::currentItemChanged, this, [this] { TreeViewOpcionesChange(); });
   connect(BotonOk, &QPushButton::clicked, this, [this] { BotonOkClick(); });
@@ -268,6 +279,76 @@ void TForm_Opciones::Muestra_Arbol(bool on) {
   PageControlOpciones->tabBar()->setVisible(!on);
   PageControlOpciones->setDocumentMode(on);
   if (on && raiz_) raiz_->setExpanded(true);
+  if (on) Ajusta_Arbol();
+}
+
+int TForm_Opciones::Ancho_Arbol() const {
+  const QFontMetrics fm(TreeViewOpciones->font());
+  // The item's margins: the focus frame's on both sides.
+  const int margen = 2 * (TreeViewOpciones->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                   TreeViewOpciones) + 1);
+  int ancho = 0;
+  std::vector<std::pair<QTreeWidgetItem*, int>> pila;
+  for (int i = 0; i < TreeViewOpciones->topLevelItemCount(); ++i)
+    pila.push_back({TreeViewOpciones->topLevelItem(i), 1});
+  while (!pila.empty()) {
+    auto [nodo, nivel] = pila.back();
+    pila.pop_back();
+    // Closed branches count too: opening one must not need a scroll bar.
+    const int sangria = TreeViewOpciones->indentation() * (TreeViewOpciones->rootIsDecorated() ? nivel : nivel - 1);
+    ancho = std::max(ancho, sangria + fm.horizontalAdvance(nodo->text(0)) + margen);
+    for (int i = 0; i < nodo->childCount(); ++i) pila.push_back({nodo->child(i), nivel + 1});
+  }
+  // The frame, and a vertical scroll bar when the open tree is longer than the dialog.
+  const int barra = TreeViewOpciones->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeViewOpciones);
+  return ancho + 2 * TreeViewOpciones->frameWidth() + barra + 4;
+}
+
+void TForm_Opciones::Ajusta_Arbol() {
+  const int arbol = Ancho_Arbol();
+  const QList<int> antes = SplitterOpciones->sizes();
+  const int paginas = std::max(kAncho_Paginas, antes.size() > 1 ? antes[1] : 0);
+  const int necesario = arbol + SplitterOpciones->handleWidth() + paginas;
+  if (width() < necesario) resize(necesario, height());
+  SplitterOpciones->setSizes({arbol, std::max(paginas, width() - arbol - SplitterOpciones->handleWidth())});
+}
+
+namespace {
+
+// [Windows] beside the main window's own settings; absent or 0: as designed.
+constexpr const char* kSeccion_Tamanyo = "Windows";
+constexpr const char* kClave_Ancho = "Options_Width";
+constexpr const char* kClave_Alto = "Options_Height";
+
+int Lee_Entero(const char* clave) {
+  DString v;
+  if (!config || !config->Lee_Valor(v, kSeccion_Tamanyo, clave)) return 0;
+  return int(v.Entero());
+}
+
+}  // namespace
+
+void TForm_Opciones::Restaura_Tamanyo() {
+  const int guardado_ancho = Lee_Entero(kClave_Ancho), guardado_alto = Lee_Entero(kClave_Alto);
+  if (guardado_ancho <= 0 || guardado_alto <= 0) return;
+  int ancho = std::max(kAncho_Minimo, guardado_ancho);
+  int alto = std::max(kAlto_Minimo, guardado_alto);
+  // A size kept on a larger screen still fits this one.
+  if (const QScreen* s = screen()) {
+    const QRect r = s->availableGeometry();
+    ancho = std::min(ancho, std::max(kAncho_Minimo, r.width()));
+    alto = std::min(alto, std::max(kAlto_Minimo, r.height()));
+  }
+  resize(ancho, alto);
+  if (TreeViewOpciones->isHidden()) return;
+  const int arbol = std::max(SplitterOpciones->sizes().value(0), Ancho_Arbol());
+  SplitterOpciones->setSizes({arbol, std::max(1, ancho - arbol - SplitterOpciones->handleWidth())});
+}
+
+void TForm_Opciones::Guarda_Tamanyo() {
+  if (!config) return;
+  config->Graba_Valor(kSeccion_Tamanyo, kClave_Ancho, std::to_string(width()).c_str());
+  config->Graba_Valor(kSeccion_Tamanyo, kClave_Alto, std::to_string(height()).c_str());
 }
 
 QTreeWidgetItem* TForm_Opciones::Busca_Nodo_Pagina(QWidget* hoja) const {
@@ -311,10 +392,15 @@ std::string TForm_Opciones::Clase_Activa() const {
 void TForm_Opciones::Nueva_Ejecucion() {
   Vacia_Paginas();
   cargado_ = false;
+  completo_ = false;
 }
 
 void TForm_Opciones::FormActivate() {
-  setWindowTitle(Q(Idioma_Opciones.Texto(0)));
+  // The line is the menu's caption: a title shows neither its mark nor its dots.
+  QString titulo = Q(Idioma_Opciones.Texto(0));
+  if (titulo.count('&') == 1) titulo.remove('&');
+  if (titulo.endsWith("...")) titulo.chop(3);
+  setWindowTitle(titulo);
   BotonOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "&Aceptar"));
   BotonCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "&Cancelar"));
   BotHelp->setText(Q(Idioma_Menu.Texto(41)));
@@ -357,7 +443,9 @@ bool TForm_Opciones::Muestra_Modal() {
     auto accion = Al_Mostrar;
     QTimer::singleShot(0, this, [this, accion] { accion(*this); });
   }
-  return exec() == QDialog::Accepted;
+  const bool ok = exec() == QDialog::Accepted;
+  if (completo_) Guarda_Tamanyo();
+  return ok;
 }
 
 // ---- entry points
@@ -372,6 +460,8 @@ bool TForm_Opciones::Ejecuta_Completo(TDatos_DorodEDEwin* visor, TFrame_3D* fram
   a.Cambio_Barras = cambio_barras;
   Crea_Paginas(a);
   Muestra_Arbol(true);
+  completo_ = true;
+  Restaura_Tamanyo();
   if (pagina && *pagina) Selecciona_Pagina(pagina);
   if (QTreeWidgetItem* nodo = Busca_Nodo_Pagina(PageControlOpciones->currentWidget()))
     TreeViewOpciones->setCurrentItem(nodo);

@@ -151,6 +151,15 @@ class TForm_Opciones : public QDialog {
   // Called with the dialog shown, before it waits (tests drive it here).
   static std::function<void(TForm_Opciones&)> Al_Mostrar;
 
+  // The tree's width for every page title at every level, without a
+  // horizontal scroll bar.
+  int Ancho_Arbol() const;
+  // The tree takes that width; the dialog grows so that the page area keeps
+  // at least the width it was designed with.
+  void Ajusta_Arbol();
+  static constexpr int kAncho_Diseno = 639, kAlto_Diseno = 363, kAncho_Paginas = 480;
+  static constexpr int kAncho_Minimo = 420, kAlto_Minimo = 260;
+
   QTreeWidget* TreeViewOpciones;
   QSplitter* SplitterOpciones;
   QWidget* PanelClient;
@@ -173,8 +182,14 @@ class TForm_Opciones : public QDialog {
   };
   bool Muestra_Modal();
   void Nueva_Ejecucion();
+  // The full dialog opens at the size the user last left it (gps.ini
+  // [Windows] Options_Width and Options_Height, whole pixels) and keeps it
+  // when it closes.
+  void Restaura_Tamanyo();
+  void Guarda_Tamanyo();
 
   std::vector<TPagina> paginas_;
   QTreeWidgetItem* raiz_ = nullptr;
   bool cargado_ = true;
+  bool completo_ = false;
 };

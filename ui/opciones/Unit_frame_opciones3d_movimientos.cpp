@@ -10,6 +10,7 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Opciones_util.h"
 #include "Unit_form_textos.h"
 #include "Version_programa.h"
 
@@ -35,7 +36,9 @@ TFrame_Opciones3D_FullScreen::TFrame_Opciones3D_FullScreen(QWidget* owner)
   capa->addWidget(ComboBoxResolucion, 0, 1);
   capa->addWidget(LabelBitsColor, 1, 0);
   capa->addWidget(ComboBoxBitsColor, 1, 1);
-  capa->setRowStretch(2, 1);
+  LabelSinBits = opciones_util::Nota(this, "LabelSinBits");
+  capa->addWidget(LabelSinBits, 2, 0, 1, 3);
+  capa->setRowStretch(3, 1);
   capa->setColumnStretch(2, 1);
 }
 
@@ -43,8 +46,8 @@ void TFrame_Opciones3D_FullScreen::Ayuda() { Muestra_Ayuda_Contexto(0, 1110); }
 
 void TFrame_Opciones3D_FullScreen::Carga() {
   if (!config) return;
-  LabelResolucion->setText(QString::fromUtf8("Resolución:"));
-  LabelBitsColor->setText("Color Bits");
+  LabelResolucion->setText(QString::fromUtf8(Idioma_Relieves.Texto(139)) + ':');
+  LabelBitsColor->setText("Colour bits");
   ComboBoxResolucion->clear();
   ComboBoxResolucion->addItems({" 640 x 480", " 800 x 600", "1024 x 768"});
   ComboBoxBitsColor->clear();
@@ -54,6 +57,9 @@ void TFrame_Opciones3D_FullScreen::Carga() {
   ComboBoxResolucion->setCurrentIndex(r >= 0 && r < ComboBoxResolucion->count() ? r : -1);
   const int b = config->Bits_Full_Screen2.Valor();
   ComboBoxBitsColor->setCurrentIndex(b >= 0 && b < ComboBoxBitsColor->count() ? b : -1);
+  // A window system's program does not switch the display's mode: the value
+  // is kept, and nothing reads it.
+  opciones_util::Sin_Soporte(ComboBoxBitsColor, LabelSinBits, false, Q(Idioma_Opciones.Texto(156)));
 }
 
 void TFrame_Opciones3D_FullScreen::Aplica() {

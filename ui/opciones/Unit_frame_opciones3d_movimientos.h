@@ -23,6 +23,8 @@ class TFrame_Opciones3D_FullScreen : public TPagina3D {
   QComboBox* ComboBoxResolucion;
   QLabel* LabelBitsColor;
   QComboBox* ComboBoxBitsColor;
+  // Why the colour depth cannot be chosen here.
+  QLabel* LabelSinBits;
 };
 
 // Answers no page message: an empty title, nothing loaded or applied.

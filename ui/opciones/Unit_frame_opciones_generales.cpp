@@ -8,6 +8,8 @@
 #include "Config_gps.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Internet_qor.h"
+#include "Opciones_util.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_form_textos.h"
 #include "Version_programa.h"
@@ -37,6 +39,9 @@ TFrame_Opciones_Generales::TFrame_Opciones_Generales(QWidget* owner) : QWidget(o
   capa->addWidget(CheckBoxMaximizado);
   capa->addWidget(CheckBoxCargarAnteriores);
   capa->addWidget(CheckBoxSearchNewVersion);
+  LabelSinServidor = opciones_util::Nota(this, "LabelSinServidor");
+  LabelSinServidor->setContentsMargins(20, 0, 0, 0);
+  capa->addWidget(LabelSinServidor);
   auto* fila = new QHBoxLayout;
   fila->addWidget(BotonStatus);
   fila->addStretch(1);
@@ -59,6 +64,9 @@ void TFrame_Opciones_Generales::Carga() {
   CheckBoxCargarAnteriores->setChecked(config->Cargar_Ultimos_Objetos.Valor());
   CheckBoxSearchNewVersion->setChecked(config->Search_New_Version_.Valor());
   CheckBoxSearchNewVersion->show();
+  // Without a server to ask, the search never runs.
+  opciones_util::Sin_Soporte(CheckBoxSearchNewVersion, LabelSinServidor, !Servidor_Version().Es_Vacia(),
+                             Q(Idioma_Opciones.Texto(155)));
 }
 
 void TFrame_Opciones_Generales::Aplica() {

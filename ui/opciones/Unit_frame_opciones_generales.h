@@ -7,6 +7,7 @@
 #include "Unit_form_opciones.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 class TFrame_Opciones_Generales : public QWidget, public TPaginaOpciones {
@@ -24,4 +25,6 @@ class TFrame_Opciones_Generales : public QWidget, public TPaginaOpciones {
   QCheckBox* CheckBoxCargarAnteriores;
   QPushButton* BotonStatus;
   QCheckBox* CheckBoxSearchNewVersion;
+  // Why the search cannot run: no server is named.
+  QLabel* LabelSinServidor;
 };

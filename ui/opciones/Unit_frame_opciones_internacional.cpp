@@ -97,7 +97,7 @@ void TFrame_Opciones_Internacional::Carga() {
   const char* captions[Num_Unidades] = {
       Idioma_Opciones.Texto(9),  Idioma_Opciones.Texto(46), Idioma_Opciones.Texto(45),  Idioma_Opciones.Texto(62),
       Idioma_Opciones.Texto(47), Idioma_Opciones.Texto(48), Idioma_Opciones.Texto(95),  Idioma_Opciones.Texto(102),
-      Idioma_Opciones.Texto(127), "Escalas de Mapas:"};
+      Idioma_Opciones.Texto(127), Idioma_DorodEDE.Texto(221)};
   for (int i = 0; i < Num_Unidades; ++i) {
     Labels[i]->setText(Q(captions[i]));
     TComboQt combo(Combos[i]);

@@ -27,6 +27,7 @@
 #include "Unit_frame_boton_color.h"
 #include "Unit_frame_opciones_carpetas.h"
 #include "Version_programa.h"
+#include "Visor_ecw.h"
 
 using opciones_util::Fondo_Blanco;
 using opciones_util::U8;
@@ -71,6 +72,9 @@ TFrame_Opciones_Mapa::TFrame_Opciones_Mapa(QWidget* owner) : QWidget(owner) {
   capa->addWidget(CheckBoxBitmapBase);
   CheckBoxBitmapBase->hide();
   capa->addWidget(CheckBoxCacheECW);
+  LabelSinECW = opciones_util::Nota(this, "LabelSinECW");
+  LabelSinECW->setContentsMargins(20, 0, 0, 0);
+  capa->addWidget(LabelSinECW);
   auto* numeros = new QGridLayout;
   LabelMaxMapas2D = new QLabel(this);
   EditMaxMapas2D = new QLineEdit(this);
@@ -81,11 +85,14 @@ TFrame_Opciones_Mapa::TFrame_Opciones_Mapa(QWidget* owner) : QWidget(owner) {
   EditMemoriaMaximaMapas->setObjectName("EditMemoriaMaximaMapas");
   EditMemoriaMaximaMapas->setMaximumWidth(60);
   LabelMb = new QLabel("Mb", this);
+  LabelMemoriaAutomatica = opciones_util::Nota(this, "LabelMemoriaAutomatica");
   numeros->addWidget(LabelMaxMapas2D, 0, 0, Qt::AlignRight);
   numeros->addWidget(EditMaxMapas2D, 0, 1);
   numeros->addWidget(LabelMemoriaMaximaMapas, 1, 0, Qt::AlignRight);
   numeros->addWidget(EditMemoriaMaximaMapas, 1, 1);
   numeros->addWidget(LabelMb, 1, 2);
+  // Under the edit, wrapped: the page keeps its width.
+  numeros->addWidget(LabelMemoriaAutomatica, 2, 1, 1, 3);
   numeros->setColumnStretch(3, 1);
   capa->addLayout(numeros);
   PanelMapasRemots = new QWidget(this);
@@ -142,7 +149,11 @@ void TFrame_Opciones_Mapa::Carga() {
   CheckBoxRecuadrosMapas->setChecked(config->Pintar_RecuadrosMapas.Valor());
   CheckBoxHalftone->setChecked(config->Pintar_mapas_halftone.Valor());
   CheckBoxBitmapBase->setChecked(config->Pintar_en_BitmapBase.Valor());
-  CheckBoxCacheECW->setChecked(config->Cache_ECW.Valor());
+  // Nothing is cached where nothing is read: the box shows it off.
+  const bool ecw = Hay_Decodificador_ECW();
+  CheckBoxCacheECW->setChecked(ecw && config->Cache_ECW.Valor());
+  opciones_util::Sin_Soporte(CheckBoxCacheECW, LabelSinECW, ecw, Q(Idioma_Opciones.Texto(153)));
+  LabelMemoriaAutomatica->setText(Q(Idioma_Opciones.Texto(154)));
   EditMaxMapas2D->setText(QString::number(config->Num_Max_Mapas.Valor()));
   EditMemoriaMaximaMapas->setText(QString::number(config->Maximum_MegaRAM_for_Maps.Valor()));
   PanelMapasRemots->show();
@@ -162,7 +173,8 @@ void TFrame_Opciones_Mapa::Aplica() {
   config->Pintar_RecuadrosMapas.Set_Valor(CheckBoxRecuadrosMapas->isChecked());
   config->Pintar_mapas_halftone.Set_Valor(CheckBoxHalftone->isChecked());
   config->Pintar_en_BitmapBase.Set_Valor(CheckBoxBitmapBase->isChecked());
-  config->Cache_ECW.Set_Valor(CheckBoxCacheECW->isChecked());
+  // Without a decoder the box is greyed and the setting kept for a program that has one.
+  if (CheckBoxCacheECW->isEnabled()) config->Cache_ECW.Set_Valor(CheckBoxCacheECW->isChecked());
   config->Num_Max_Mapas.Set_Valor(Entero_Edit(EditMaxMapas2D));
   // A negative budget would read as unlimited to the map caches.
   config->Maximum_MegaRAM_for_Maps.Set_Valor(std::max(0, Entero_Edit(EditMemoriaMaximaMapas)));

@@ -41,6 +41,9 @@ class TFrame_Opciones_Mapa : public QWidget, public TPaginaOpciones {
   QLabel* LabelMemoriaMaximaMapas;
   QLineEdit* EditMemoriaMaximaMapas;
   QLabel* LabelMb;
+  // Why the ECW cache cannot be used here; what 0 means for the map memory.
+  QLabel* LabelSinECW;
+  QLabel* LabelMemoriaAutomatica;
   QWidget* PanelMapasRemots;
   QLabel* MapasRemots;
   QCheckBox* CheckBoxCachear;

@@ -33,9 +33,12 @@ void TPaginaWEBTabla::Anade_Columna(const char* nombre, int peso) {
   columnas_.Inserta(c);
 }
 
-void TPaginaWEBTabla::Anade_Celda(int ancho, const char* texto) {
+void TPaginaWEBTabla::Anade_Celda(int ancho, const char* texto, bool escapa) {
   std::string t = "   <td width=\"" + std::to_string(ancho) + "\">&nbsp;";
-  Anade_Escapado_Html(t, texto);
+  if (escapa)
+    Anade_Escapado_Html(t, texto);
+  else if (texto)
+    t += texto;
   t += "</td>";
   Anade_Linea(t.c_str());
 }
@@ -55,17 +58,21 @@ void TPaginaWEBTabla::Abre_Tabla() {
   tabla_abierta_ = true;
   Anade_Linea("<tr>");
   for (int i = 0; i < columnas_.Num_Elems(); ++i)
-    Anade_Celda(columnas_.Elem(i).Ancho, columnas_.Elem(i).Nombre.Texto());
+    Anade_Celda(columnas_.Elem(i).Ancho, columnas_.Elem(i).Nombre.Texto(), true);
   Anade_Linea("</tr>");
 }
 
-void TPaginaWEBTabla::Anade_Fila(const char* texto) {
+void TPaginaWEBTabla::Anade_Fila(const char* texto) { Anade_Celdas(texto, true); }
+
+void TPaginaWEBTabla::Anade_Fila_Html(const char* html) { Anade_Celdas(html, false); }
+
+void TPaginaWEBTabla::Anade_Celdas(const char* texto, bool escapa) {
   Abre_Tabla();
   std::vector<DString> campos;
   DString(texto ? texto : "").Trocea("\t", campos, -1, true);
   Anade_Linea("<tr>");
   for (int i = 0; i < columnas_.Num_Elems(); ++i)
-    Anade_Celda(columnas_.Elem(i).Ancho, size_t(i) < campos.size() ? campos[size_t(i)].Texto() : "");
+    Anade_Celda(columnas_.Elem(i).Ancho, size_t(i) < campos.size() ? campos[size_t(i)].Texto() : "", escapa);
   Anade_Linea("</tr>");
 }
 

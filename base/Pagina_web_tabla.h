@@ -28,6 +28,9 @@ class TPaginaWEBTabla {
   // fields kept) in column i; missing fields give empty cells, fields beyond
   // the last column are dropped.
   void Anade_Fila(const char* texto);
+  // The same with fields that are markup already (pictures, indents): the
+  // caller escapes whatever user text they hold.
+  void Anade_Fila_Html(const char* html);
   // The page text and one blank, through the safe save; false when the file
   // cannot be written.
   bool Graba(const char* fichero) const;
@@ -39,7 +42,8 @@ class TPaginaWEBTabla {
  private:
   // The table start, the widths and the header row, once.
   void Abre_Tabla();
-  void Anade_Celda(int ancho, const char* texto);
+  void Anade_Celdas(const char* texto, bool escapa);
+  void Anade_Celda(int ancho, const char* texto, bool escapa);
   void Anade_Linea(const char* texto);
 
   DString pagina_;

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual screen with a made-up SRTM tile
+# (N41E002.hgt, 1201 x 1201) of fractal mountains from 0 to 1420 m, opens the
+# 3D view through the port interface (I|112) without touching the camera, and
+# does the same with a flat tile. The view a relief opens with must show the
+# mountains as relief: slopes lit on one side and shaded on the other. A flat
+# plane seen obliquely only darkens or fades row by row, with distance; lit
+# slopes change brightness along every row. So the check measures, over the
+# ground of the picture (below the logo, above the compass and the status
+# bar), how much the luminance varies about the mean of its own row
+# (pixels.py shading): the mountains must pass a limit the flat tile stays
+# under. Builds nothing; skipped (exit 0) without xvfb-run, xdotool and
+# ImageMagick.
+#
+#   tools/smoke/3d_sierra.sh path/to/senderix [out_dir]
+. "$(dirname "$0")/lib.sh"
+sx_args "path/to/senderix [out_dir]" "$@"
+sx_need xvfb-run import convert xdotool
+
+# Above what a flat tile reaches (about 2 to 4: the model's edges, fog) and
+# what the mountains reach seen with the sun behind the camera (about 3.5).
+LIMITE=6
+
+mkdir -p "$SX_TMP/sierra" "$SX_TMP/llano"
+python3 - "$SX_TMP/sierra/N41E002.hgt" "$SX_TMP/llano/N41E002.hgt" <<'PY'
+import random, struct, sys
+# Diamond-square on a 1025-point grid, the same mountains every run.
+random.seed(7)
+m = 1024
+h = [0.0] * ((m + 1) * (m + 1))
+def at(y, x):
+    return h[y * (m + 1) + x]
+paso, amplitud = m, 1.0
+while paso > 1:
+    mitad = paso // 2
+    for y in range(mitad, m, paso):
+        for x in range(mitad, m, paso):
+            h[y * (m + 1) + x] = (at(y - mitad, x - mitad) + at(y - mitad, x + mitad) + at(y + mitad, x - mitad) +
+                                  at(y + mitad, x + mitad)) / 4 + random.uniform(-amplitud, amplitud)
+    for y in range(0, m + 1, mitad):
+        for x in range((y + mitad) % paso, m + 1, paso):
+            v = [at(y + dy, x + dx) for dy, dx in ((-mitad, 0), (mitad, 0), (0, -mitad), (0, mitad))
+                 if 0 <= y + dy <= m and 0 <= x + dx <= m]
+            h[y * (m + 1) + x] = sum(v) / len(v) + random.uniform(-amplitud, amplitud)
+    paso, amplitud = mitad, amplitud * 0.55
+bajo, alto = min(h), max(h)
+n = 1201
+with open(sys.argv[1], "wb") as f:
+    for fila in range(n):
+        y = round(fila * m / (n - 1))
+        f.write(b"".join(struct.pack(">h", round((at(y, round(c * m / (n - 1))) - bajo) / (alto - bajo) * 1420))
+                         for c in range(n)))
+with open(sys.argv[2], "wb") as f:
+    f.write(struct.pack(">h", 300) * (n * n))
+PY
+
+# The ground: what is neither the sky's blue, the frame's grey nor the olive
+# of the background beyond the model's edges.
+suelo="not (b > 150 and b > r + 60 and b > g + 30) and not (abs(r - g) < 4 and abs(g - b) < 4 and r > 200)"
+suelo="$suelo and not (abs(r - g) < 4 and b < 8 and r > 140)"
+# The 3D picture's ground part: below the logo, above the compass.
+CAJA=410x340+110+220
+
+sx_screen
+# Opens the 3D view on the tile of the folder; n and sd of its settled
+# picture.
+sombreado() {  # name
+  sx_home
+  sx_start "$SX_TMP/$1/N41E002.hgt"
+  sx_wait_map
+  sx_port "I|112" "command 112"
+  # A loaded machine draws the first frames late (and may show the
+  # slow-driver box once): the picture is taken again until the ground fills
+  # it and two pictures in a row measure alike, up to a minute and a half.
+  local i antes=
+  for i in $(seq 1 18); do
+    sleep 5
+    xdotool key Escape
+    sleep 1
+    sx_shot "$1"
+    read -r n sd < <(sx_pixels shading "$SX_SHOTS/$1.png" --crop "$CAJA" --ground "$suelo")
+    [ "${n:-0}" -gt 40000 ] && [ "$sd" = "$antes" ] && break
+    antes=$sd
+  done
+  sx_stop "$1"
+  sx_no_3d_errors
+}
+
+sombreado sierra
+n_sierra=$n sd_sierra=$sd
+sombreado llano
+n_llano=$n sd_llano=$sd
+echo "$SX_NAME: mountains: ${n_sierra:-} ground pixels varying by ${sd_sierra:-} along their rows;" \
+  "flat: ${n_llano:-} varying by ${sd_llano:-}"
+sx_check "${n_sierra:-0}" -gt 40000 "ground pixels of the mountains' opening view" "the opening view shows little ground"
+sx_check "${n_llano:-0}" -gt 40000 "ground pixels of the flat tile's opening view" "the opening view shows little ground"
+sx_check "$(printf '%.0f' "${sd_llano:-99}")" -lt $LIMITE "luminance variation along the rows of the flat ground" \
+  "a flat tile's plane varies along its rows: the measure does not tell relief"
+sx_check "$(printf '%.0f' "${sd_sierra:-0}")" -ge $LIMITE "luminance variation along the rows of the mountains" \
+  "the opening view shows the mountains as a flat plane"
+sx_finish
