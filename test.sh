@@ -29,11 +29,20 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "
 # The start-up checks drive the real program on a virtual screen with keys and
 # clicks, and a machine loaded by the other tests can swallow one. When only
 # such checks failed, they run once more, alone; any other failure stands.
+# LeakSanitizer's tracer thread, which stops every thread to scan for leaks at
+# exit, now and then dies itself on a loaded machine ("Tracer caught signal
+# 11") after all of a suite's tests have passed; such a suite runs once more
+# too. A leak it reports, or a test that fails, stands.
 fallidos=$BUILD/Testing/Temporary/LastTestsFailed.log
 if [ "$status" -ne 0 ] && [ -s "$fallidos" ]; then
-  otros=$(cut -d: -f2- "$fallidos" | grep -v '^program_' || true)
+  trazador=$(awk '
+    / Testing: / { nombre = $NF }
+    /Tracer caught signal/ { caido[nombre] = 1 }
+    /LeakSanitizer: detected memory leaks|\[  FAILED  \]/ { fallo[nombre] = 1 }
+    END { for (n in caido) if (!(n in fallo)) print n }' "$BUILD/Testing/Temporary/LastTest.log")
+  otros=$(cut -d: -f2- "$fallidos" | grep -v '^program_' | grep -vxF -f <(printf '%s\n' "$trazador") || true)
   if [ -z "$otros" ]; then
-    echo "Start-up checks that failed, run again alone:"
+    echo "Start-up checks (or suites whose leak scan crashed) that failed, run again alone:"
     cut -d: -f2- "$fallidos" | sed 's/^/  /'
     status=0
     ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed || status=$?
