@@ -15,8 +15,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "Barra_estado.h"
 #include "Cjtos_comandas.h"
@@ -30,6 +32,7 @@
 #include "Plat_messages.h"
 #include "Programa_prueba.h"
 #include "Registra.h"
+#include "Ruta.h"
 #include "Test_util.h"
 #include "Unit_form_menus_principal.h"
 #include "Unit_form_principal.h"
@@ -37,6 +40,7 @@
 #include "Unit_form_transparencia.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
+#include "Vol_gps.h"
 
 namespace {
 
@@ -336,6 +340,34 @@ TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
   EXPECT_EQ(propias, 1);
   EXPECT_TRUE(recibidas.empty());
   EXPECT_TRUE(otro.actions()[0]->icon().isNull());
+}
+
+// The element menus name commands that act on nothing (792, 870, 2212,
+// 2213): they must not be offered, while their neighbours stay.
+TEST_F(Menus, ElementMenusOfferNoEntryThatRunsNothing) {
+  std::function<void(const QMenu&, std::set<int>&)> visibles = [&](const QMenu& menu, std::set<int>& ids) {
+    for (QAction* a : menu.actions()) {
+      if (!a->isVisible()) continue;
+      if (auto* item = dynamic_cast<TMenuItemVetra*>(a)) ids.insert(item->Comanda);
+      if (a->menu()) visibles(*a->menu(), ids);
+    }
+  };
+  TVolGPS track(nullptr);
+  TRuta ruta(nullptr);
+  struct Caso {
+    TElementoGPS* elemento;
+    std::vector<int> ofrecidas;
+  } casos[] = {{&track, {2211, 794}}, {&ruta, {854, 861, 872}}};
+  for (const Caso& c : casos) {
+    TVectorComandas cjto;
+    ASSERT_TRUE(c.elemento->Crea_Menu_Contextual(cjto, 0));
+    QMenu menu;
+    Anyade_Menu_Comandas(cjto, w->Visor(), nullptr, &menu, &menu, false, 1);
+    std::set<int> ids;
+    visibles(menu, ids);
+    for (int id : {792, 870, 2212, 2213}) EXPECT_EQ(ids.count(id), 0u) << id;
+    for (int id : c.ofrecidas) EXPECT_EQ(ids.count(id), 1u) << id;
+  }
 }
 
 TEST_F(Menus, ButtonsPostTheirCommandAndHeldOnesRepeatInstead) {
