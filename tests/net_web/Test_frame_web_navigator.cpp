@@ -99,7 +99,9 @@ class NavegadorWeb : public ::testing::Test {
     bool fin = false;
     nav->Abre_URL(url.c_str(), "prueba");
     QObject::connect(nav->Navegador->page(), &QWebEnginePage::loadFinished, [&fin](bool) { fin = true; });
-    return Espera([&] { return fin; });
+    // The first page also starts the engine's own processes, which a loaded
+    // machine may take well over half a minute to do.
+    return Espera([&] { return fin; }, 120000);
   }
   // Clicks the element with that id as a user does.
   void Pulsa(const std::string& id, QWebEnginePage* pagina = nullptr) {
