@@ -525,7 +525,7 @@ void TFrame_Graficas_Old::CopiarMetafileClick() {
   QClipboard* portapapeles = QApplication::clipboard();
   if (!portapapeles) {
     delete datos;
-    plat::Message_Box("Falla OpenClipboard", "Vuru", plat::MB_OK);
+    plat::Message_Box(Idioma_DorodEDE.Texto(253), Idioma_DorodEDE.Texto(1), plat::MB_OK);
     return;
   }
   portapapeles->setMimeData(datos);

@@ -109,6 +109,8 @@ KNOWN = [
     "siendo procesasa",
     "QStringLiteral(\"Dia\")",
     "QStringLiteral(\"Hora\")",
+    "Hacer niveles 0 y 1",
+    "Falla OpenClipboard",
 ]
 SKIP_FOLDERS = {"tests", "bench", "build", "cmake", "tools", "data", "docs", "fuzz", ".git", ".ci"}
 EXTENSIONS = (".cpp", ".h")
