@@ -59,7 +59,7 @@ void Instala_Pagina_Animacion(TAForm_DorodEDE& principal) {
     fichero = nombre.Texto();
     DString error;
     if (!Escribe_Pagina_Animacion(*visor, fichero, error)) {
-      std::string t = "Error al crear la página WEB: ";
+      std::string t = Idioma_DorodEDE.Texto(241);
       t += error.Texto();
       plat::Message_Box(t, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
       return false;

@@ -531,7 +531,7 @@ bool TAForm_DorodEDE::FormCloseQuery() {
     Apagar = false;
     return false;
   }
-  if (Apagar && plat::Message_Box("¿Esta usted seguro que quiere apagar el PC?", Idioma_DorodEDE.Texto(1),
+  if (Apagar && plat::Message_Box(Idioma_DorodEDE.Texto(239), Idioma_DorodEDE.Texto(1),
                                   plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
     Apagar = false;
     return false;

@@ -75,7 +75,7 @@ bool TAForm_DorodEDE::Set_Check_Color_Degradado2(QMenu* menu, int iniciales) {
   const std::vector<int> campos = Campos_Color();
   const QList<QAction*> items = menu->actions();
   if (int(items.size()) < iniciales + int(campos.size())) {
-    Traza("Error en Set_Check_Color_Degradado2, Menu->Count error!");
+    Traza("Error in Set_Check_Color_Degradado2, Menu->Count error!");
     return false;
   }
   const int campo = Campo_Coloreado();
@@ -102,7 +102,7 @@ void TAForm_DorodEDE::Set_Check_Color_Degradado() {
     menu = 3;
     if (Menu_Campos_Color_3) Set_Check_Color_Degradado2(Menu_Campos_Color_3, 0);
   } catch (...) {
-    Traza(("Undef Error en Set_Check_Color_Degradado() tr=" + std::to_string(menu)).c_str());
+    Traza(("Undef Error in Set_Check_Color_Degradado() tr=" + std::to_string(menu)).c_str());
   }
 }
 

@@ -236,7 +236,7 @@ void TAForm_DorodEDE::Titulo_Ventana() {
 void TAForm_DorodEDE::Mensaje_Fecha_Hoy(int futuro) {
   if (TMenusPrincipal* m = Menus(); m && m->Selector_Fecha) m->Selector_Fecha->setDate(QDate::currentDate());
   if (futuro > 0)
-    plat::Message_Box("Debera usted esperar para poder ver los datos de los dias futuros", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Idioma_DorodEDE.Texto(240), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
   Peticion_Fecha_Pendiente.store(false);
 }

@@ -319,7 +319,7 @@ void TAForm_DorodEDE::Crea_Red_Mapa_Editado() {
   if (inter == plat::IDCANCEL) return;
   bool dos_pasos = false;
   if (TCapasPolilineas* niveles = v->Niveles_Mapa(); niveles && niveles->Num_Capas() > 1) {
-    const int r = plat::Message_Box("Hacer niveles 0 y 1?", Titulo(), plat::MB_YESNOCANCEL);
+    const int r = plat::Message_Box(Idioma_Mapas.Texto(220), Titulo(), plat::MB_YESNOCANCEL);
     if (r == plat::IDCANCEL) return;
     dos_pasos = r == plat::IDYES;
   }

@@ -94,7 +94,7 @@ bool TAForm_DorodEDE::Crea_Libro_Nuevo(const char* fichero) {
   }
   const bool ok = Crea_Logbook_Vacio(destino.Texto());
   if (!ok) {
-    plat::Message_Box("Error creating the new logbook. File not found", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Idioma_Vuelos.Texto(328), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
@@ -176,7 +176,7 @@ void TAForm_DorodEDE::Click_Command_Popup_Vuelos_EnviarTracksPriv() {
   TVolGPS* track = visor_->Busca_Track(visor_->Activo());
   if (!track || track->Num_Puntos() <= 1) return;
   if (descarga_tracks::Carpeta_Libros().Es_Vacia()) {
-    Error_Libro(DString("The folder of the server logbooks is not set ([Logbook] Server_Logbooks_Folder)"));
+    Error_Libro(DString(Idioma_Vuelos.Texto(329)));
     return;
   }
   // The country map: the first map folder holding it; else the bare name,
@@ -200,7 +200,7 @@ void TAForm_DorodEDE::Click_Command_Popup_Vuelos_EnviarTracksPriv() {
   Actu_Checks_Global();
   DString pais;
   if (!visor_->Coords_a_Geocode(track->Puntos.Elem(0).Coord, pais) || pais.Es_Vacia()) {
-    Error_Libro(DString("Pais no detectado!"));
+    Error_Libro(DString(Idioma_Vuelos.Texto(330)));
     return;
   }
   // The place text ends in the blanks that separate its parts.
@@ -209,11 +209,11 @@ void TAForm_DorodEDE::Click_Command_Popup_Vuelos_EnviarTracksPriv() {
   while (!p.empty() && p.front() == ' ') p.erase(p.begin());
   DString nombre;
   if (p.empty()) {
-    Error_Libro(DString("Pais no detectado!"));
+    Error_Libro(DString(Idioma_Vuelos.Texto(330)));
     return;
   }
   if (!Nombre_Libro_Actividad(nombre, p.c_str(), *track)) {
-    Error_Libro(DString("No encuentro categoria del track!"));
+    Error_Libro(DString(Idioma_Vuelos.Texto(331)));
     return;
   }
   if (frame_libro_) Cierra_Libro();
@@ -224,10 +224,7 @@ void TAForm_DorodEDE::Click_Command_Popup_Vuelos_EnviarTracksPriv() {
   // made on the server's side.
   const bool existe = TLibro_de_Vuelos::Existe_Fichero_Defecto();
   if (!existe) {
-    DString error("Error: Libro: ");
-    error.Anade(nombre);
-    error.Anade_Texto(" No existe. Hay que crearlo!");
-    Error_Libro(error);
+    Error_Libro(Formatea_Idioma(Idioma_Vuelos.Texto(332), nombre));
   }
   if (!existe || !Abre_Libro()) {
     // The local logbook stays the one named.
@@ -427,7 +424,7 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
     TVolGPS* track = visor_->Busca_Track(visor_->Activo());
     if (!track && visor_->Vuelos.Num_Tracks() == 1) track = visor_->Busca_Track(&visor_->Vuelos.Vuelos.Elem(0));
     if (!track) {
-      Error_Libro(DString("Select the track to add to the logbook"));
+      Error_Libro(DString(Idioma_Vuelos.Texto(333)));
       return nullptr;
     }
     DString error;

@@ -155,7 +155,7 @@ void TAForm_DorodEDE::Regenerar1Click() {
   TCjtoPolilineasCoords& lineas = r->tin->Lineas;
   if (visor_->Modo_Edicion != 14) lineas.Pol_Editada = -1;
   if (lineas.Pol_Editada >= 0) {
-    const int respuesta = plat::Message_Box("Efectuar una regeneración parcial, usando solo la línea seleccionada?",
+    const int respuesta = plat::Message_Box(Idioma_DorodEDE.Texto(237),
                                             Idioma_DorodEDE.Texto(1),
                                             plat::MB_YESNOCANCEL | plat::MB_ICONINFORMATION);
     if (respuesta == plat::IDCANCEL) return;
@@ -175,7 +175,7 @@ void TAForm_DorodEDE::Regenerar1Click() {
   f->hide();
   visor_->Contexto.Redibujado_Total = true;
   visor_->Repinta(nullptr);
-  if (!error.empty()) plat::Message_Box(error, "Error en la regeneración:", plat::MB_OK | plat::MB_ICONERROR);
+  if (!error.empty()) plat::Message_Box(error, Idioma_DorodEDE.Texto(238), plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void TAForm_DorodEDE::EditarelRelieve1Click() {

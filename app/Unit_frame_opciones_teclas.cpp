@@ -554,7 +554,7 @@ void TFrame_Opciones_Teclas::Pon_Icono() {
   TItemComanda* item = Item_Seleccionado();
   if (!item) return;
   TStringNomFitx nombre(item->Icono.Texto());
-  if (!Dialogo_Fichero(3, nombre, DIALOGO_ABRIR, "Seleccionar archivo BMP de iconos") || nombre.Es_Vacio()) return;
+  if (!Dialogo_Fichero(3, nombre, DIALOGO_ABRIR, Idioma_DorodEDE.Texto(250)) || nombre.Es_Vacio()) return;
   item->Icono = nombre.Texto();
   Marca_Cambio();
   Llena_Cjto(Fila());

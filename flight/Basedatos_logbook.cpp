@@ -25,6 +25,13 @@
 
 namespace {
 
+// A logbook message of section "Vuelos", or its English text while no
+// language file is loaded.  idioma: Vuelos 339-340
+const char* Texto_Base_Logbook(int linea, const char* ingles) {
+  const char* t = Idioma_Vuelos.Existe(linea) ? Idioma_Vuelos.Texto(linea) : "";
+  return *t ? t : ingles;
+}
+
 [[noreturn]] void Falla(sqlite3* db, const char* que) {
   throw TErrorLogbook(std::string(que) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
@@ -891,7 +898,9 @@ bool TBasedatosLogbook::Borra_Vuelo(int id, DString* error) {
   } catch (const std::exception& e) {
     DString texto;
     Error_Interno(texto, e.what());
-    if (error) error->Formatea("Error deleting flight %d from the logbook %s: %s", id, Nombre_Fichero.Texto(), e.what());
+    if (error)
+      *error = Formatea_Idioma(Texto_Base_Logbook(340, "Error deleting flight %d from the logbook %s: %s"), id,
+                               Nombre_Fichero.Texto(), e.what());
     return false;
   }
 }
@@ -912,7 +921,8 @@ bool TBasedatosLogbook::Termina_Lote(DString& error) {
   if (!Conexion || sqlite3_get_autocommit(Conexion)) return true;
   char* msg = nullptr;
   if (sqlite3_exec(Conexion, "COMMIT", nullptr, nullptr, &msg) == SQLITE_OK) return true;
-  error.Formatea("Error writing the logbook %s: %s", Nombre_Fichero.Texto(), msg ? msg : sqlite3_errmsg(Conexion));
+  error = Formatea_Idioma(Texto_Base_Logbook(339, "Error writing the logbook %s: %s"), Nombre_Fichero.Texto(),
+                          msg ? msg : sqlite3_errmsg(Conexion));
   sqlite3_free(msg);
   sqlite3_exec(Conexion, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
@@ -939,7 +949,8 @@ bool TBasedatosLogbook::Confirma_Cambio(DString& error) {
     return true;
   }
   // The commit failed (another program holds the file, the disk is full).
-  error.Formatea("Error writing the logbook %s: %s", Nombre_Fichero.Texto(), msg ? msg : sqlite3_errmsg(Conexion));
+  error = Formatea_Idioma(Texto_Base_Logbook(339, "Error writing the logbook %s: %s"), Nombre_Fichero.Texto(),
+                          msg ? msg : sqlite3_errmsg(Conexion));
   sqlite3_free(msg);
   Deshaz_Cambio();
   return false;

@@ -49,7 +49,7 @@ bool Existe_Fichero(const char* nombre) {
 }
 
 // A language line of section "Vuelos", or the English text when the
-// language file has none.
+// language file has none.  idioma: Vuelos 335-339
 DString Texto_Vuelos(int linea, const char* defecto) {
   const char* t = Idioma_Vuelos.Existe(linea) ? Idioma_Vuelos.Texto(linea) : "";
   return DString(t && *t ? t : defecto);
@@ -348,21 +348,21 @@ bool TLibro_de_Vuelos::Solo_Lectura(DString& error) const {
   }
   // A logbook read from GPX has no store: a change would be lost.
   if (Es_Libro_GPX()) {
-    error.Formatea("The logbook %s was read from a GPX file and cannot be changed", Nombre_Mostrar.Texto());
+    error = Formatea_Idioma(
+        Texto_Vuelos(335, "The logbook %s was read from a GPX file and cannot be changed").Texto(), Nombre_Mostrar);
     return true;
   }
   if (Es_Solo_Lectura()) {
-    error.Formatea("The logbook %s is read-only (%s): it cannot be changed", Fichero.Texto(),
-                   Basedatos->Motivo_Solo_Lectura().Texto());
+    error = Formatea_Idioma(Texto_Vuelos(336, "The logbook %s is read-only (%s): it cannot be changed").Texto(),
+                            Fichero.Texto(), Basedatos->Motivo_Solo_Lectura());
     return true;
   }
   return false;
 }
 
 DString TLibro_de_Vuelos::Texto_Error_Vuelo(int id, const char* motivo) const {
-  DString t;
-  t.Formatea("Error writing flight %d to the logbook %s: %s", id, Fichero.Texto(), motivo ? motivo : "");
-  return t;
+  return Formatea_Idioma(Texto_Vuelos(338, "Error writing flight %d to the logbook %s: %s").Texto(), id, Fichero.Texto(),
+                         motivo ? motivo : "");
 }
 
 // ---------------------------------------------------------------- tracks
@@ -421,7 +421,7 @@ bool TLibro_de_Vuelos::Lee_Track_Vuelo(int i, TVolGPS& track, DString& error, co
       TFicheroQORdatos f(MODO_LEER | MODO_TEXTO, texto.data(), int32_t(texto.size()));
       if (!track.Lee_TRK_Fichero(f, error, nullptr)) return false;
       if (!track.Fin_Leido) {
-        error.Asigna_Texto("Falta marcador de fin");
+        error = Texto_Vuelos(337, "End mark missing");
         return false;
       }
     } else {
@@ -791,7 +791,8 @@ bool TLibro_de_Vuelos::Graba_Indice(DString& error) {
       for (TCabeceraVol* v : Vuelos)
         if (v) v->Graba_En_Base(*Basedatos);
     } catch (const std::exception& e) {
-      error.Formatea("Error writing the logbook %s: %s", Fichero.Texto(), e.what());
+      error = Formatea_Idioma(Texto_Vuelos(339, "Error writing the logbook %s: %s").Texto(), Fichero.Texto(),
+                              e.what());
       return false;
     }
     return true;

@@ -413,12 +413,13 @@ void TFrame_Libro_Vuelo::Pon_Captions() {
   SeleccionarCampos->setText(Q(Linea(Idioma_Vuelos, 43, "Select fields...")));
   CheckBoxVerTodos->setText(Sin_Ampersand(Q(Linea(Idioma_Vuelos, 130, "Show all flights"))));
   MenuPrintLogbook->setText(Q(Linea(Idioma_Vuelos, 166, "Print logbook...")));
-  MenuRecalcularTodo->setText("Recalculate all flights");
-  MenuRecalcularPendientes->setText("Recalculate flights marked for revision");
-  MenuSyncPDA->setText("Sincronizar con VetraPocket");
-  MenuSyncGPS->setText("Sincronicar con el GPS");
-  MenuSendOnClose->setText("Reenviar al Servidor al Cerrar");
-  MenuSaveGPX->setText("Export logbook as GPX...");
+  // idioma: Vuelos 341-346
+  MenuRecalcularTodo->setText(Q(Linea(Idioma_Vuelos, 341, "Recalculate all flights")));
+  MenuRecalcularPendientes->setText(Q(Linea(Idioma_Vuelos, 342, "Recalculate flights marked for revision")));
+  MenuSyncPDA->setText(Q(Linea(Idioma_Vuelos, 343, "Synchronize with VetraPocket")));
+  MenuSyncGPS->setText(Q(Linea(Idioma_Vuelos, 344, "Synchronize with the GPS")));
+  MenuSendOnClose->setText(Q(Linea(Idioma_Vuelos, 345, "Send again to the server on closing")));
+  MenuSaveGPX->setText(Q(Linea(Idioma_Vuelos, 346, "Export logbook as GPX...")));
   PageControlLibro->setTabText(0, Sin_Ampersand(Q(Linea(Idioma_Vuelos, 305, "Logbook"))));
   PageControlLibro->setTabText(1, Sin_Ampersand(Q(Linea(Idioma_DorodEDE, 194, "Calendar"))));
   PageControlLibro->setTabText(2, Sin_Ampersand(Q(Linea(Idioma_DorodEDE, 195, "Statistics"))));
@@ -914,7 +915,7 @@ bool TFrame_Libro_Vuelo::Imprime() {
     ok = Escribe_Web(nombre.Texto());
   }
   if (!ok) {
-    Error(DString().Formatea("The file %s could not be written", nombre.Texto()));
+    Error(Formatea_Idioma(Idioma_Vuelos.Texto(334), nombre.Texto()));
     return false;
   }
   plat::Shell_Open(nombre.Texto());
@@ -935,7 +936,7 @@ bool TFrame_Libro_Vuelo::Exporta_GPX() {
     ok = Libro().Graba_GPX(nombre.Texto(), error);
   }
   if (!ok) {
-    if (error.Es_Vacia()) error.Formatea("The file %s could not be written", nombre.Texto());
+    if (error.Es_Vacia()) error = Formatea_Idioma(Idioma_Vuelos.Texto(334), nombre.Texto());
     Error(error);
   }
   return ok;

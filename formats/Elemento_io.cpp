@@ -164,7 +164,7 @@ DString Titulo_Abrir(int tipo) {
     case 0: return Idioma_Menu.Texto(6);
     case 1: return Idioma_Menu.Texto(18);
     case 3: return Idioma_Menu.Texto(12);
-    case 5: return "Abrir archivo de Marcas";
+    case 5: return Idioma_DorodEDE.Texto(251);
     case 6: return Idioma_Menu.Texto(62);
     case 8: return Idioma_Menu.Texto(3);
   }

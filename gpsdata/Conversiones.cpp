@@ -542,7 +542,7 @@ bool Une_Tracks(VectorP<TVolGPS>& lista, DString& error, bool cierra_otros) {
   }
   for (TVolGPS* t : tracks) {
     if (!Tiene_Vertices_Validos(*t)) {
-      error.Formatea(conversiones::Error_Track_Sin_Puntos, t->Fichero.Nombre().Texto());
+      error = Formatea_Idioma(Idioma_DorodEDE.Texto(252), t->Fichero.Nombre());
       return false;
     }
     t->Recalculate(true);

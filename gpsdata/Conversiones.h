@@ -88,8 +88,6 @@ namespace conversiones {
 // (installed by the document layer).
 using TCierraElemento = std::function<void(TElementoGPS& elemento)>;
 void Pon_Cierre_Elemento(TCierraElemento cierre);
-// The text of a track too short to join.
-inline constexpr const char* Error_Track_Sin_Puntos = "El tracks %s no tiene puntos. Este track no puede unirse.";
 // Gaps up to this many seconds keep a join of self-signed tracks signed.
 inline constexpr double Hueco_Max_Firma = 600.0;
 }  // namespace conversiones

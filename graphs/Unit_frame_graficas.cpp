@@ -133,8 +133,8 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   SpeedButton_ZoomIn = boton("SpeedButton_ZoomIn", "+", false);
   SpeedButton_ZoomOut = boton("SpeedButton_ZoomOut", "-", false);
   SpeedButton_ZoomUndo = boton("SpeedButton_ZoomUndo", "1:1", false);
-  SpeedButtonMou = boton("SpeedButtonMou", "Pan", true);
-  SpeedButtonLupa = boton("SpeedButtonLupa", "Zoom", true);
+  SpeedButtonMou = boton("SpeedButtonMou", Idioma_Graphs.Texto(17), true);
+  SpeedButtonLupa = boton("SpeedButtonLupa", Idioma_Graphs.Texto(18), true);
   SpeedButtonSelect = boton("SpeedButtonSelect", "Sel", true);
   SpeedButtonGrafiquesSolapades = boton("SpeedButtonGrafiquesSolapades", "|||", true);
   SpeedButtonImprimir = boton("SpeedButtonImprimir", "Print", false);
@@ -176,7 +176,7 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
     return a;
   };
   QMenu* m = PopupMenuGraficas;
-  PlayAqui = item(m, "PlayAqui", "&Play Aquí");
+  PlayAqui = item(m, "PlayAqui", Idioma_Menu.Texto(45));
   EliminarAntes = item(m, "EliminarAntes", "&Eliminar antes.");
   EliminarDespues = item(m, "EliminarDespues", "Eliminar &Despues");
   AnalisisTramo = item(m, "AnalisisTramo", "AnalisisTramo");
@@ -191,7 +191,7 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   MenuGraficasEjeX->setObjectName("MenuGraficasEjeX");
   MenuGraficasPorTiempo = item(MenuEjeX, "MenuGraficasPorTiempo", "MenuGraficasPorTiempo");
   MenuGraficasPorDistancia = item(MenuEjeX, "MenuGraficasPorDistancia", "MenuGraficasPorDistancia");
-  MenuGraficasEjeY1 = item(m, "MenuGraficasEjeY1", "Valor del Eje Y");
+  MenuGraficasEjeY1 = item(m, "MenuGraficasEjeY1", Idioma_Vuelos.Texto(257));
   m->addSeparator();
   CopiarMetafile = item(m, "CopiarMetafile", "CopiarMetafile");
   CopiarDatosQOR = item(m, "CopiarDatosQOR", "CopiarDatosQOR");
@@ -209,7 +209,7 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   Eliminarejes = item(m, "Eliminarejes", "Eliminar eje");
   ImprimirGraficas1 = item(m, "ImprimirGraficas1", "Imprimir Graficas");
   m->addSeparator();
-  Guardarimagencomo1 = item(m, "Guardarimagencomo1", "Guardar imagen en un archivo");
+  Guardarimagencomo1 = item(m, "Guardarimagencomo1", Idioma_Relieves.Texto(93));
   ExportMetafile = item(m, "ExportMetafile", "Exportar a METAFILE");
 
   Timer1 = new QTimer(this);
@@ -398,7 +398,9 @@ void TFrame_Graficas_2005::Traduce_Textos() {
   SpeedButton_ZoomOut->setToolTip(Q(Idioma_Menu.Texto(29)));
   SpeedButton_ZoomIn->setToolTip(Q(Idioma_Menu.Texto(28)));
   SpeedButton_ZoomUndo->setToolTip(Q(Idioma_Menu.Texto(70)));
+  SpeedButtonMou->setText(Q(Idioma_Graphs.Texto(17)));
   SpeedButtonMou->setToolTip(Q(Idioma_Menu.Texto(30)));
+  SpeedButtonLupa->setText(Q(Idioma_Graphs.Texto(18)));
   SpeedButtonLupa->setToolTip(Q(Idioma_Menu.Texto(69)));
   SpeedButtonSelect->setToolTip(Q(Idioma_Menu.Texto(107)));
   SpeedButtonImprimir->setToolTip(Q(Idioma_Printer.Texto(6)));

@@ -58,7 +58,7 @@ void TFrame_Graficas_2005::NombrarPuntoAqu1Click() {
   TGrafico& g = Grafico();
   if (!(g.Inferior.Pixel_Inicio < Punto_Popup.x && Punto_Popup.x < g.Inferior.Pixel_Fin)) return;
   DString nombre;
-  if (!Pregunta_Texto("Entra el nombre del punto a marcar", "Senderix", nombre)) return;
+  if (!Pregunta_Texto(Idioma_Graphs.Texto(16), "Senderix", nombre)) return;
   TSerieGrafico& s = *Serie_Activa();
   TMarkPoint m;
   double y = 0;

@@ -139,7 +139,7 @@ TFrame_Graficas_Old::TFrame_Graficas_Old(QWidget* propietario) : QWidget(propiet
     if (h) connect(a, &QAction::triggered, this, [this, h] { (this->*h)(); });
     return a;
   };
-  PlayAqui = item("PlayAqui", "&Play Aquí", &TFrame_Graficas_Old::PlayAquiClick);
+  PlayAqui = item("PlayAqui", Idioma_Menu.Texto(45), &TFrame_Graficas_Old::PlayAquiClick);
   EliminarAntes = item("EliminarAntes", "&Eliminar antes.", &TFrame_Graficas_Old::EliminarAntesClick);
   EliminarDespues = item("EliminarDespues", "Eliminar &Despues", &TFrame_Graficas_Old::EliminarDespuesClick);
   EliminarAntes->setVisible(false);
@@ -525,7 +525,7 @@ void TFrame_Graficas_Old::CopiarMetafileClick() {
   QClipboard* portapapeles = QApplication::clipboard();
   if (!portapapeles) {
     delete datos;
-    plat::Message_Box("Falla OpenClipboard", "Vuru", plat::MB_OK);
+    plat::Message_Box(Idioma_DorodEDE.Texto(253), Idioma_DorodEDE.Texto(1), plat::MB_OK);
     return;
   }
   portapapeles->setMimeData(datos);

@@ -61,7 +61,7 @@ bool Lee_IFD(const TBloque& b, uint32_t offset, int ifd, VectorP<TTifTag>& tags,
   }
   const uint16_t n = Lee16(b.p + offset, b.motorola);
   if (n > 1000) {
-    error.Asigna_Texto("Error en Lee_Tags, nombre tags exceed");
+    error.Asigna_Texto("Error in EXIF: too many tags in an IFD");
     return false;
   }
   if (!b.Dentro(uint64_t(offset) + 2, uint64_t(n) * 12 + 4)) {
@@ -560,7 +560,7 @@ bool TJpegExif::Lee_Fecha(TTempsLocal& fecha, DString& error) const {
   }
   const TTemps& elegida = !original.Es_Nulo() ? original : archivo;
   if (elegida.Es_Nulo() || !elegida.Es_Valido()) {
-    error.Asigna_Texto("No se ha detecado la fecha 0x3201");
+    error.Asigna_Texto("No EXIF date (0x9003 or 0x0132)");
     return false;
   }
   fecha = TTempsLocal();

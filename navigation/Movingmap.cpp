@@ -203,7 +203,7 @@ bool TDatosMovilMovingMap::Anyade_Interno(const TDatosGPSActual& registro, bool 
   Paso_Anyade = 1;
   std::unique_ptr<TPuntVol> p(new (std::nothrow) TPuntVol(nullptr));
   if (!p) {
-    Anota(DString("Error en newTPuntVol, en TDatosMovilMovingMap::Anyade"), true);
+    Anota(DString("Error in newTPuntVol, in TDatosMovilMovingMap::Anyade"), true);
     return false;
   }
   d.A_Punto_Track(*p);
@@ -573,7 +573,7 @@ void TDatosMovilMovingMap::Cambia_Dia_Track(const TTempsLocal& local) {
   if (Datos && Datos->Track_Libro_Flota(Identificador, local, *Track, error)) {
     Fecha_Libro = local;
   } else {
-    Anota(DString("Error verificando archivo MDB para Flotas").Anade_Texto(error.Texto()), true);
+    Anota(DString("Error checking the fleet MDB file: ").Anade_Texto(error.Texto()), true);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "Config_gps.h"
 #include "Fichero_qor.h"
+#include "Idioma_gps.h"
 #include "Monitor_proc.h"
 #include "Socket_qor.h"
 
@@ -128,7 +129,12 @@ DString Texto_Estado_Error(long estado, std::string_view cabecera) {
   return DString(std::string_view(texto));
 }
 
-constexpr const char* Texto_Pagina_Error = "The server sent an error page in place of the file";
+// In the user's language; in English while no language file is loaded
+// (the library on its own).  idioma: Comunicaciones 168
+const char* Texto_Pagina_Error() {
+  const char* t = Idioma_Comunicaciones.Existe(168) ? Idioma_Comunicaciones.Texto(168) : "";
+  return *t ? t : "The server sent an error page in place of the file";
+}
 
 size_t Recibe_Cabecera(char* datos, size_t tam, size_t n, void* usuario) {
   auto* p = static_cast<TPeticion*>(usuario);
@@ -416,7 +422,7 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
     error.Asigna_Texto(texto);
     if (r == CURLE_OPERATION_TIMEDOUT) error.Anade_Texto(" TimeOUT Error ");
   } else if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(p.inicio, p.recibidos)) {
-    error.Asigna_Texto(Texto_Pagina_Error);
+    error.Asigna_Texto(Texto_Pagina_Error());
   } else {
     ok = true;
   }
@@ -557,7 +563,7 @@ bool TInternetQOR::Pide_URL_Socket(const char* url, bool a_fichero, const char* 
     }
   }
   s.Cierra();
-  if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(inicio, escritos)) return falla(Texto_Pagina_Error);
+  if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(inicio, escritos)) return falla(Texto_Pagina_Error());
   if (a_fichero) {
     if (!f.Cierra()) {
       error.Asigna_Texto("Error creating file to download");

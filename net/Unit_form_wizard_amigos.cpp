@@ -21,27 +21,10 @@
 
 namespace {
 
-// Wording of the introduction and of the interval caption (the service's own
-// texts, in the language of the rest of the wizard).
-const char* const kIntroduccion =
-    "El servicio Vetra-Amigos envía tu posición a internet, para que veas a otras personas y ellas te vean "
-    "a ti.\r\n\r\n"
-    "Tu PDA, portátil o PC debe estar conectado a internet mediante una tecnología móvil (GPRS, UMTS...).\r\n\r\n"
-    "Encontrarás más información sobre el servicio en la página web del fabricante.\r\n\r\n"
-    "Pulsa Siguiente para conectar con el servicio Vetra-Amigos.";
-const char* const kLabel2 =
-    "Para que otros te identifiquen y puedan conectar contigo, debes proporcionar un nick.\r\n"
-    "\r\n"
-    "Este nick puede ser tu email o cualquier apodo que quieras dar. \r\n"
-    "Puede contener letras y/o números y sin espacios.\r\n";
-const char* const kLabel3 =
-    "Ya estás conectado!.\r\n"
-    "\r\n"
-    "Siempre que quieras enviar puntos, clica en la opción de Activar Vetra-AMIGOS\r\n"
-    "Seguidamente, agrega los nicks de los amigos a la que quieras estar conectado.";
-
 // Labels break lines at LF only.
-QString Texto_Etiqueta(const char* texto) { return QString::fromUtf8(texto).replace("\r\n", "\n"); }
+QString Texto_Etiqueta(const char* texto) {
+  return QString::fromUtf8(texto).replace("\r\n", "\n").replace('\r', '\n');
+}
 
 QString Boton(TIdiomaLinea* linea, const char* defecto) {
   return QString::fromUtf8(linea && !linea->Texto.Es_Vacia() ? linea->Texto.Texto() : defecto);
@@ -152,13 +135,13 @@ TForm_Wizard_Amigos::~TForm_Wizard_Amigos() = default;
 
 void TForm_Wizard_Amigos::Pon_Textos() {
   setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(1)));
-  Memo1->setPlainText(Texto_Etiqueta(kIntroduccion));
-  Label2->setText(Texto_Etiqueta(kLabel2));
-  Label3->setText(Texto_Etiqueta(kLabel3));
+  Memo1->setPlainText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(157)));
+  Label2->setText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(158)));
+  Label3->setText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(159)));
   LabelEmail->setText("Nick Vetra-Amigos:");
-  BotAgregar->setText("Agregar Vetra-Amigo");
-  BotBorrar->setText("Borrar");
-  LabelTiempoEnviarRecibir->setText("Enviar y recibir cada");
+  BotAgregar->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(161)));
+  BotBorrar->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(162)));
+  LabelTiempoEnviarRecibir->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(163)));
   const QString siguiente = Boton(Idioma_Windows.Siguiente, "&Siguiente");
   const QString cancelar = Boton(Idioma_Windows.Cancelar, "&Cancelar");
   BotSiguiente1->setText(siguiente);
@@ -183,7 +166,7 @@ void TForm_Wizard_Amigos::Error(const DString& texto) {
 void TForm_Wizard_Amigos::BotSiguiente1Click() {
   TServicioAmigos* p = Servicio();
   if (!p) {
-    Error(DString("No existe protcolo VTR!"));
+    Error(DString(Idioma_Comunicaciones.Texto(164)));
     return;
   }
   DString error;
@@ -206,12 +189,12 @@ void TForm_Wizard_Amigos::BotSiguiente1Click() {
 void TForm_Wizard_Amigos::BotSiguiente2Click() {
   const QString nick = EditEmail->text();
   if (nick.contains(' ') || nick.contains('\t')) {
-    Error(DString("Nick not correct."));
+    Error(DString(Idioma_Comunicaciones.Texto(165)));
     return;
   }
   TServicioAmigos* p = Servicio();
   if (!p) {
-    Error(DString("No existe protcolo VTR!"));
+    Error(DString(Idioma_Comunicaciones.Texto(164)));
     return;
   }
   const std::string texto = nick.toStdString();
@@ -235,7 +218,7 @@ void TForm_Wizard_Amigos::BotSiguiente2Click() {
 bool TForm_Wizard_Amigos::Muestra_Contactos() {
   Contactos.clear();
   TServicioAmigos* p = Servicio();
-  DString error("No existe protcolo VTR!");
+  DString error(Idioma_Comunicaciones.Texto(164));
   bool ok = false;
   if (p) {
     TRelojTierra reloj;
@@ -260,10 +243,10 @@ bool TForm_Wizard_Amigos::Muestra_Contactos() {
 
 void TForm_Wizard_Amigos::BotAgregarClick() {
   DString amigo;
-  if (!Pregunta_Texto("Itroduzca el nuevo email", Idioma_DorodEDE.Texto(1), amigo, this)) return;
+  if (!Pregunta_Texto(Idioma_Comunicaciones.Texto(160), Idioma_DorodEDE.Texto(1), amigo, this)) return;
   TServicioAmigos* p = Servicio();
   if (!p) {
-    Error(DString("No existe protcolo VTR!"));
+    Error(DString(Idioma_Comunicaciones.Texto(164)));
     return;
   }
   DString error;
@@ -281,17 +264,17 @@ void TForm_Wizard_Amigos::BotAgregarClick() {
 void TForm_Wizard_Amigos::BotBorrarClick() {
   QListWidgetItem* fila = ListBoxContactos->currentItem();
   if (!fila || !fila->isSelected()) {
-    Error(DString("No item selected."));
+    Error(DString(Idioma_Comunicaciones.Texto(166)));
     return;
   }
   const std::string nick = fila->text().toStdString();
   if (nick.empty()) {
-    Error(DString("Nick not selected."));
+    Error(DString(Idioma_Comunicaciones.Texto(167)));
     return;
   }
   TServicioAmigos* p = Servicio();
   if (!p) {
-    Error(DString("No existe protcolo VTR!"));
+    Error(DString(Idioma_Comunicaciones.Texto(164)));
     return;
   }
   DString error;

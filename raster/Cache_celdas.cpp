@@ -393,8 +393,8 @@ TCeldaRaster_BASE* TCacheCeldas_GENERAL::Busca_o_Crea(TCapaRaster_BASE* capa, in
     for (; i < 1000 && c->flag_thread_ahora.load(); ++i) cache_celdas::Duerme_Ms(100);
     if (c->flag_thread_ahora.load())
       Envia_Aviso(1072,
-                  "TCacheCeldas_GENERAL::Busca_o_Crea: params.multithread=false; pero la celda esta siendo procesasa "
-                  "en un thread AHORA!: FATAL!!!!",
+                  "TCacheCeldas_GENERAL::Busca_o_Crea: params.multithread=false; but the cell is being processed "
+                  "in a thread NOW!: FATAL!!!!",
                   1);
     return c;
   }

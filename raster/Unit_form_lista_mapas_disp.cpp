@@ -37,7 +37,7 @@ bool Borra_Con_Pregunta(const DString& fichero) {
     return false;
   std::error_code ec;
   if (!std::filesystem::remove(fichero.Texto(), ec) || ec) {
-    plat::Message_Box(std::string("Error: File could not be deleted: ") + fichero.Texto(), Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(std::string(Idioma_Mapas.Texto(219)) + fichero.Texto(), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
@@ -135,7 +135,7 @@ void TForm_Lista_Mapas_Disp::FormActivate() {
   PupupOpenMap->setText(Q_Lista(Idioma_Mapas.Texto(104)));
   PopupOpenMapFolder->setText(Q_Lista(Idioma_Mapas.Texto(105)));
   PopupMapDelete->setText(Q_Lista(Idioma_Mapas.Texto(106)));
-  PopupTodosCarpeta->setText(QString::fromUtf8("Abrir todos los mapas de esta carpeta para esta zona"));
+  PopupTodosCarpeta->setText(Q_Lista(Idioma_Mapas.Texto(211)));
   Frame_Lista_Mapas1->Frame_Lista_ElemMapas->StringGrid->setFocus();
 }
 

@@ -470,7 +470,7 @@ std::string TPaginaAnimacion::Carpeta_Imagenes_Fijas() { return plat::Program_Fo
 bool TPaginaAnimacion::Copia_Imagen(const char* nombre, DString& error) {
   const DString carpeta = Fichero_Pagina.Directorio();
   if (carpeta.Es_Vacia()) {
-    error.Asigna_Texto("Error: path de destino nulo.");
+    error = Idioma_DorodEDE.Texto(245);
     return false;
   }
   std::string destino = carpeta.Texto();
@@ -478,7 +478,7 @@ bool TPaginaAnimacion::Copia_Imagen(const char* nombre, DString& error) {
   destino += nombre;
   const std::string fuente = Carpeta_Imagenes_Fijas() + "/" + nombre;
   if (!TStringNomFitx(fuente).Existe()) {
-    error.Asigna_Texto(("No se encuentra el archivo " + fuente).c_str());
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(246), fuente);
     return false;
   }
   if (fuente == destino) return true;
@@ -487,9 +487,7 @@ bool TPaginaAnimacion::Copia_Imagen(const char* nombre, DString& error) {
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad() || !Graba_Pagina_Segura(destino.c_str(), bytes)) {
     const unsigned codigo = unsigned(errno);
-    error.Asigna_Texto(("Error al copiar archivo: CopyFile(" + fuente + " , " + destino +
-                        ");   LastError()=" + std::to_string(codigo))
-                           .c_str());
+    error = Formatea_Idioma(Idioma_DorodEDE.Texto(247), fuente, destino, int(codigo));
     return false;
   }
   return true;

@@ -108,7 +108,7 @@ void TCjtoContornos::Comprueba_Cruces() {
     vector2D x(0, 0);
     if (Contorno(i).Autocruce(x)) {
       Errores.push_back(i);
-      throw TErrorTriang("Contorno con cruce interno", x);
+      throw TErrorTriang(Idioma_Relieves.Texto(142), x);
     }
   }
 }

@@ -59,7 +59,7 @@ void Ttin::Triangula(IDCcoord& contexto) {
         triangulos.Triangula_Contorno(Contornos.Contorno(j), &contexto);
       } catch (...) {
         Contornos.Errores.push_back(j);
-        throw "Error de Triangulacion...";
+        throw Idioma_Relieves.Texto(143);
       }
     }
     triangulos.Calcula_Normales();

@@ -47,8 +47,8 @@ void TForm_Preguntar_Hora::FormActivate() {
   DString hora;
   Temps.Texto_Hora(hora, true, true, true, false);
   EditHora->setText(Q(hora.Texto()));
-  LabelDia->setText(QStringLiteral("Dia"));
-  LabelHora->setText(QStringLiteral("Hora"));
+  LabelDia->setText(Q(Idioma_DorodEDE.Texto(199)));
+  LabelHora->setText(Q(Idioma_DorodEDE.Texto(11)));
   BotOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "&Aceptar"));
   BotCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "&Cancelar"));
 }

@@ -60,8 +60,8 @@ TForm_MPVF::TForm_MPVF(QWidget* padre) : QDialog(padre) {
   StringGridCapas->setContextMenuPolicy(Qt::CustomContextMenu);
   caja->addWidget(StringGridCapas);
   PopupMenu = new QMenu(this);
-  Aadir1 = PopupMenu->addAction(QString::fromUtf8("Añadir"));
-  Quitar1 = PopupMenu->addAction(QStringLiteral("Quitar"));
+  Aadir1 = PopupMenu->addAction(QString::fromUtf8(Idioma_Windows.Texto(14)));
+  Quitar1 = PopupMenu->addAction(QString::fromUtf8(Idioma_Windows.Texto(15)));
   connect(Aadir1, &QAction::triggered, this, [this] { Aadir1Click(); });
   connect(Quitar1, &QAction::triggered, this, [this] { Quitar1Click(); });
   connect(StringGridCapas, &QWidget::customContextMenuRequested, this,
@@ -74,7 +74,7 @@ TForm_MPVF::TForm_MPVF(QWidget* padre) : QDialog(padre) {
   auto* botones = new QHBoxLayout;
   botones->addStretch();
   ButtonOk = new QPushButton(QStringLiteral("OK"), this);
-  BotonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BotonCancel = new QPushButton(QString::fromUtf8(Idioma_Windows.Texto(1)), this);
   botones->addWidget(ButtonOk);
   botones->addWidget(BotonCancel);
   caja->addLayout(botones);

@@ -220,7 +220,7 @@ void TFrame_Lista_Moviles::PopupTrackOptionsClick() {
 
 void TFrame_Lista_Moviles::PopupAnyadirMovilClick() {
   DString texto;
-  if (!Pregunta_Texto("Introduzca email del movil que quieres visualizar: ", Idioma_DorodEDE.Texto(1), texto, this))
+  if (!Pregunta_Texto(Idioma_DorodEDE.Texto(243), Idioma_DorodEDE.Texto(1), texto, this))
     return;
   if (!Visor) return;
   DString error;

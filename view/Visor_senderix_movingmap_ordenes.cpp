@@ -198,7 +198,7 @@ void TVisor_Senderix_Comun::Ir_A_Movil(TDatosMovilMovingMap* movil) {
 void TVisor_Senderix_Comun::Mensaje_Movil(TDatosMovilMovingMap* movil) {
   if (!Visor || !movil || movil->Identificador.Es_Vacia()) return;
   std::string texto;
-  if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), "Introduzca mensaje a enviar a ", texto) || texto.empty()) return;
+  if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), Idioma_DorodEDE.Texto(249), texto) || texto.empty()) return;
   // The message as a fleet link would carry it: the sender's address (the
   // own mobile has none), "|" and the text. Nothing in the program carries
   // messages to mobiles: the user is told rather than left believing it went.

@@ -282,8 +282,6 @@ TMapa* Mapa_Con_Vectorial(TCjtoCharts& charts) {
   return nullptr;
 }
 
-constexpr char kSin_Vectorial[] = "No se puede realizar la operación porque No hay mapa vetorial cargado.";
-
 }  // namespace
 
 // ---------------------------------------------------------------- the shapefile polygon
@@ -378,7 +376,7 @@ void TVisor_Senderix_Comun::Graba_Linea_Vectorial(int comando) {
   if (!Visor) return;
   TMapa* mapa = Mapa_Con_Vectorial(Visor->Charts);
   if (!mapa) {
-    Visor->Mensaje(kSin_Vectorial, Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
+    Visor->Mensaje(Idioma_DorodEDE.Texto(242), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
     return;
   }
   if (comando == 267) Pon_Modo_Puntos_Kilometricos(true);
@@ -419,7 +417,7 @@ void TVisor_Senderix_Comun::Graba_Punto_Vectorial(const char*) {
   if (!movil || !movil->Tiene_Posicion()) return;
   TMapa* mapa = Mapa_Con_Vectorial(Visor->Charts);
   if (!mapa) {
-    Visor->Mensaje(kSin_Vectorial, Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
+    Visor->Mensaje(Idioma_DorodEDE.Texto(242), Idioma_DorodEDE.Texto(1), plat::MB_ICONERROR);
     return;
   }
   if (!Modo_Puntos_Kilometricos()) {
@@ -446,7 +444,7 @@ void TVisor_Senderix_Comun::Graba_Punto_Vectorial(const char*) {
   DString propuesto;
   propuesto.Formatea("%g", pk);
   std::string valor = propuesto.Texto();
-  if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), "Introduzca valor del Pk", valor)) return;
+  if (!plat::Input_Query(Idioma_DorodEDE.Texto(1), Idioma_DorodEDE.Texto(248), valor)) return;
   for (char& ch : valor)
     if (ch == ',') ch = '.';
   char* fin = nullptr;

@@ -70,7 +70,7 @@ void TThreadModelo3D::Da_Orden(TVisor_Senderix* v) {
 
 void TThreadModelo3D::Empieza(TQuadsCapa* capa_, const vector2D& centro_, TVisor_Senderix* visor_,
                               IDC_3D_Coords* contexto_) {
-  if (orden_nueva.load()) Envia_Aviso(5005, "Error TThreadModelo3D::Empieza con 'orden_nueva'=true", 1);
+  if (orden_nueva.load()) Envia_Aviso(5005, "Error TThreadModelo3D::Empieza with 'orden_nueva'=true", 1);
   {
     std::lock_guard<std::mutex> l(orden_);
     capa = capa_;
@@ -83,7 +83,7 @@ void TThreadModelo3D::Empieza(TQuadsCapa* capa_, const vector2D& centro_, TVisor
 }
 
 void TThreadModelo3D::Empieza_Texts(TQuadsCapa* primera, TVisor_Senderix* visor_, IDC_3D_Coords* contexto_) {
-  if (orden_nueva.load()) Envia_Aviso(5006, "Error TThreadModelo3D::Empieza_Texts con 'orden_nueva'=true", 1);
+  if (orden_nueva.load()) Envia_Aviso(5006, "Error TThreadModelo3D::Empieza_Texts with 'orden_nueva'=true", 1);
   {
     std::lock_guard<std::mutex> l(orden_);
     capas_texturas = primera;
@@ -135,7 +135,7 @@ void TThreadModelo3D::Run() {
           if (terminar.load()) monitor.Cancela();  // a stop that came while the order was taken
           TQuadsCapa::Orden_Regeneracion_Thread(*c, cen, *v, *dc, monitor, nullptr, true);
         } catch (...) {
-          Envia_Aviso(5002, "Error en TThreadModelo3D::Execute, catch #1", 1);
+          Envia_Aviso(5002, "Error in TThreadModelo3D::Execute, catch #1", 1);
         }
       }
       if (!terminar.load() && texturas && ct && v && dc && !cancelada) {
@@ -145,7 +145,7 @@ void TThreadModelo3D::Run() {
           ct->Crea_Texturas_Capas(*v, *dc, false, false, &monitor);
           if (ct->Evento_Repinta) ct->Evento_Repinta(4);
         } catch (...) {
-          Envia_Aviso(5003, "Error en TThreadModelo3D::Execute, catch #2", 1);
+          Envia_Aviso(5003, "Error in TThreadModelo3D::Execute, catch #2", 1);
         }
         modo_texturas = false;
       } else if (texturas) {
@@ -164,7 +164,7 @@ void TThreadModelo3D::Run() {
       trabajando = false;
     }
   } catch (...) {
-    Envia_Aviso(5004, "Error en TThreadModelo3D::Execute, catch #3", 1);
+    Envia_Aviso(5004, "Error in TThreadModelo3D::Execute, catch #3", 1);
   }
   {
     std::lock_guard<std::mutex> l(orden_);
@@ -184,5 +184,5 @@ void TThreadModelo3D::Acabate() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     evento.Activa();
   }
-  if (!terminado.load()) Envia_Aviso(5001, "Error en TThreadModelo3D::Acabate()", 1);
+  if (!terminado.load()) Envia_Aviso(5001, "Error in TThreadModelo3D::Acabate()", 1);
 }

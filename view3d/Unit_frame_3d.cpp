@@ -199,8 +199,8 @@ void TFrame_3D::Construye_Interfaz() {
   TimerPlay->setObjectName("TimerPlay");
 
   PopupMenu3D = new QMenu(this);
-  PopupPlayAqui = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí"));
-  PopupPlayAqui3D = PopupMenu3D->addAction(QString::fromUtf8("Play Aquí (3D)"));
+  PopupPlayAqui = PopupMenu3D->addAction(QString::fromUtf8(Idioma_Menu.Texto(45)));
+  PopupPlayAqui3D = PopupMenu3D->addAction(QString::fromUtf8(Idioma_3D.Texto(63)));
   connect(PopupPlayAqui, &QAction::triggered, this, [this] { PopupPlayAquiClick(); });
   connect(PopupPlayAqui3D, &QAction::triggered, this, [this] { PopupPlayAqui3DClick(); });
   PopupMenuPuntoVista = new QMenu(this);
@@ -211,9 +211,12 @@ void TFrame_3D::Construye_Interfaz() {
   MenuPuntoVistaMovingMapDesplazado = PopupMenuPuntoVista->addAction(QString());
   MenuPuntoVistaSimulador = PopupMenuPuntoVista->addAction(QString());
   PopupMenuVols = new QMenu(this);
+  const QString piloto = QString::fromUtf8(Idioma_DorodEDE.Texto(92));
   for (int i = 0; i < 10; ++i) {
-    static const char* const kPilotos[] = {"&Piloto 1", "Piloto &2", "Piloto &3", "4", "5", "6", "7", "8", "9", "10"};
-    Anim[i] = PopupMenuVols->addAction(QString::fromUtf8(kPilotos[i]));
+    // The first three name the pilot, each with its key.
+    const QString texto = i == 0 ? "&" + piloto + " 1" : i < 3 ? piloto + " &" + QString::number(i + 1)
+                                                              : QString::number(i + 1);
+    Anim[i] = PopupMenuVols->addAction(texto);
     Anim[i]->setObjectName(QString("Anim%1").arg(i + 1));
     connect(Anim[i], &QAction::triggered, this, [this, i] { nucleo_.Sigue_Track(i); });
   }
@@ -703,7 +706,7 @@ void TFrame_3D::Receive(plat::Message& m) {
 
 void TFrame_3D::MsgRepintar(int codigo) {
   if (!frame_inicializado) {
-    Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar sin FRAME3D", 1);
+    Envia_Aviso(3012, "Error, TFrame_3D::MsgRepintar without FRAME3D", 1);
     return;
   }
   // Between a context Qt destroyed and the start on the new one nothing is

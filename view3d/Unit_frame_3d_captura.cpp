@@ -262,9 +262,10 @@ void TFrame_3D::Texto_Grabacion() {
 DString TFrame_3D::Texto_Medicion(uint32_t ms) {
   if (ms < 1) ms = 1;
   const double por_frame = ms / 50.0;
-  char t[128];
-  std::snprintf(t, sizeof t, "Tiempo por frame: %.1fms\r\nFrames/s = %.1f", por_frame, 1000.0 / por_frame);
-  return DString(t);
+  DString t = Formatea_Idioma(Idioma_3D.Texto(64), por_frame);
+  t.Anade_Texto("\r\n");
+  t.Anade(Formatea_Idioma(Idioma_3D.Texto(65), 1000.0 / por_frame));
+  return t;
 }
 
 void TFrame_3D::MenuMedicionTiemposClick() {

@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Config_gps.h"
 #include "Idioma_gps.h"
 #include "Perfil.h"
+#include "Principal_prueba.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_messages.h"
@@ -266,15 +268,21 @@ TEST_F(Cierre, TheCloseQuestionComesBeforeAnythingCloses) {
   EXPECT_TRUE(cajas_->Vistas.empty());
   sigue_igual();
 
-  // Yes, then No to the power-off question: still no list.
-  cajas_->Respuestas = {plat::IDNO};
-  w.Apagar = true;
-  responde(true);
-  EXPECT_FALSE(w.close());
-  EXPECT_TRUE(lista_.Vistas.empty());
-  ASSERT_EQ(cajas_->Vistas.size(), 1u);
-  EXPECT_EQ(cajas_->Vistas[0].texto, "¿Esta usted seguro que quiere apagar el PC?");
-  sigue_igual();
+  // Yes, then No to the power-off question, asked in the chosen language:
+  // still no list.
+  for (const auto& [idioma, pregunta] : {std::pair{0, "Are you sure you want to switch off the PC?"},
+                                         std::pair{1, "¿Está usted seguro de que quiere apagar el PC?"}}) {
+    prueba::En_Idioma en(idioma);
+    cajas_->Vistas.clear();
+    cajas_->Respuestas = {plat::IDNO};
+    w.Apagar = true;
+    responde(true);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(lista_.Vistas.empty());
+    ASSERT_EQ(cajas_->Vistas.size(), 1u);
+    EXPECT_EQ(cajas_->Vistas[0].texto, pregunta);
+    sigue_igual();
+  }
 
   // Yes: the check list after the confirmation, and the track saved.
   cajas_->Vistas.clear();

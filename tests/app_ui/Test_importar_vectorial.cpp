@@ -702,7 +702,7 @@ TEST_F(RedMapa, CancelledQuestionsChangeNothingButTheToleranceStoredAgain) {
   cajas->Respuestas = {plat::IDNO, plat::IDCANCEL};
   w->Ejecutar_Comanda(1627);
   ASSERT_EQ(cajas->Vistas.size(), 2u);
-  EXPECT_EQ(cajas->Vistas[1].texto, "Hacer niveles 0 y 1?");
+  EXPECT_EQ(cajas->Vistas[1].texto, "¿Hacer niveles 0 y 1?");
   EXPECT_FALSE(v->Esta_Modificado());
 }
 

@@ -821,41 +821,53 @@ TEST_F(LibroPrincipal, Command770FilesTheTrackIntoTheServerLogbookOfItsCountryAn
     v.Pon_Activo(t);
     return t;
   };
-  const std::string sin_folder = "The folder of the server logbooks is not set ([Logbook] Server_Logbooks_Folder)";
+  // The error boxes in English and in Spanish.
+  const std::string sin_folder[2] = {
+      "The folder of the server logbooks is not set ([Logbook] Server_Logbooks_Folder)",
+      "No se ha indicado la carpeta de los libros de vuelo del servidor ([Logbook] Server_Logbooks_Folder)"};
+  const std::string sin_pais[2] = {"Country not detected!", "¡País no detectado!"};
   struct Caso {
     double lon, lat;
     const char* actividad;
     int puntos;
     const char* carpeta;  // [Logbook] Server_Logbooks_Folder; null: srv
-    std::string caja;     // the error box; empty: none
+    std::string caja[2];  // the error box in each language; empty: none
     const char* libro;    // the logbook opened; null: none
   } casos[] = {
       // One point: nothing at all, not even the country map.
-      {8.0, 46.5, "Mountain Bike", 1, nullptr, "", nullptr},
-      {8.0, 46.5, "Mountain Bike", 3, "", sin_folder, nullptr},
-      {8.0, 46.5, "Mountain Bike", 3, nullptr, "", "swiss_MB.mdb"},
-      {-1.5, 53.0, "paragliding", 3, nullptr, "", "United_Kingdom_PG.mdb"},
+      {8.0, 46.5, "Mountain Bike", 1, nullptr, {"", ""}, nullptr},
+      {8.0, 46.5, "Mountain Bike", 3, "", {sin_folder[0], sin_folder[1]}, nullptr},
+      {8.0, 46.5, "Mountain Bike", 3, nullptr, {"", ""}, "swiss_MB.mdb"},
+      {-1.5, 53.0, "paragliding", 3, nullptr, {"", ""}, "United_Kingdom_PG.mdb"},
       // Open sea inside the map, and outside it.
-      {-3.0, 47.0, "Trekking", 3, nullptr, "Pais no detectado!", nullptr},
-      {-20.0, 45.0, "Trekking", 3, nullptr, "Pais no detectado!", nullptr},
-      {-3.5, 40.0, "Sailboat", 3, nullptr, "No encuentro categoria del track!", nullptr},
-      {-3.5, 40.0, "Trekking", 3, nullptr, "Error: Libro: " + srv + "Spain_Trekking.mdb No existe. Hay que crearlo!",
+      {-3.0, 47.0, "Trekking", 3, nullptr, {sin_pais[0], sin_pais[1]}, nullptr},
+      {-20.0, 45.0, "Trekking", 3, nullptr, {sin_pais[0], sin_pais[1]}, nullptr},
+      {-3.5, 40.0, "Sailboat", 3, nullptr,
+       {"The category of the track was not found!", "¡No se encuentra la categoría del track!"}, nullptr},
+      {-3.5, 40.0, "Trekking", 3, nullptr,
+       {"Error: Logbook: " + srv + "Spain_Trekking.mdb does not exist. It has to be created!",
+        "Error: Libro: " + srv + "Spain_Trekking.mdb no existe. ¡Hay que crearlo!"},
        nullptr},
   };
+  // Every case in English; the refusals again in Spanish.
+  for (int idioma : {0, 1})
   for (const Caso& c : casos) {
+    if (idioma == 1 && c.caja[0].empty()) continue;
+    prueba::En_Idioma en(idioma);
     SCOPED_TRACE(std::string(c.actividad) + " at " + std::to_string(c.lon) + ", " + std::to_string(c.puntos) +
-                 " points, folder " + (c.carpeta ? "'" + std::string(c.carpeta) + "'" : srv));
+                 " points, folder " + (c.carpeta ? "'" + std::string(c.carpeta) + "'" : srv) + ", language " +
+                 std::to_string(idioma));
     config->Graba_Valor("Logbook", "Server_Logbooks_Folder", c.carpeta ? c.carpeta : srv.c_str());
     TVolGPS* t = track(c.lon, c.lat, c.actividad, c.puntos);
     ASSERT_NE(t, nullptr);
     cajas->Vistas.clear();
     w->Ejecutar_Comanda(770);
     Bombea();
-    if (c.caja.empty()) {
+    if (c.caja[idioma].empty()) {
       EXPECT_TRUE(cajas->Vistas.empty()) << cajas->Vistas.front().texto;
     } else {
       ASSERT_EQ(cajas->Vistas.size(), 1u);
-      EXPECT_EQ(cajas->Vistas[0].texto, c.caja);
+      EXPECT_EQ(cajas->Vistas[0].texto, c.caja[idioma]);
       EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
       EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dib_formato.h"
@@ -76,15 +77,22 @@ TEST_F(PaginaWebPrincipal, Command505WritesThePageWithItsImagesAndOpensIt) {
   EXPECT_LT(y0, jpg.Alto());
   for (const char* n : TPaginaAnimacion::kImagenes_Fijas) EXPECT_TRUE(fs::exists(dir.File(std::string("web/") + n))) << n;
 
-  // A folder that does not exist: a box says why and nothing opens.
-  abiertos.clear();
-  cajas->Ficheros.push_back({dir.File("missing/page.html")});
-  w->Ejecutar_Comanda(505);
-  Bombea();
-  EXPECT_TRUE(abiertos.empty());
-  ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_EQ(cajas->Vistas[0].texto.rfind("Error al crear la página WEB: ", 0), 0u) << cajas->Vistas[0].texto;
-  EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+  // A folder that does not exist: a box says why, in the chosen language,
+  // and nothing opens.
+  for (const auto& [idioma, inicio] :
+       {std::pair{0, "Error creating the web page: Error creating file "},
+        std::pair{1, "Error al crear la página WEB: Error creando el fichero "}}) {
+    prueba::En_Idioma en(idioma);
+    abiertos.clear();
+    cajas->Vistas.clear();
+    cajas->Ficheros.push_back({dir.File("missing/page.html")});
+    w->Ejecutar_Comanda(505);
+    Bombea();
+    EXPECT_TRUE(abiertos.empty());
+    ASSERT_EQ(cajas->Vistas.size(), 1u);
+    EXPECT_EQ(cajas->Vistas[0].texto.rfind(inicio, 0), 0u) << cajas->Vistas[0].texto;
+    EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
+  }
   // Cancelled: nothing at all.
   cajas->Vistas.clear();
   w->Ejecutar_Comanda(505);

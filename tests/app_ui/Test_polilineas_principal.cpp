@@ -717,8 +717,8 @@ TEST_F(PolilineasPrincipal, AShortFieldMenuIsLeftAsItIsAndLogged) {
   s << f.rdbuf();
   const std::string texto = s.str();
   int veces = 0;
-  for (size_t i = texto.find("Error en Set_Check_Color_Degradado2, Menu->Count error!"); i != std::string::npos;
-       i = texto.find("Error en Set_Check_Color_Degradado2, Menu->Count error!", i + 1))
+  for (size_t i = texto.find("Error in Set_Check_Color_Degradado2, Menu->Count error!"); i != std::string::npos;
+       i = texto.find("Error in Set_Check_Color_Degradado2, Menu->Count error!", i + 1))
     ++veces;
   EXPECT_EQ(veces, 2);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Config_gps.h"
@@ -251,15 +252,21 @@ TEST_F(RelievesPrincipal, ARegenerationStopsFromItsWindow) {
   EXPECT_EQ(cajas->Vistas[0].texto, TStopperRelieve::Texto_Abortado);
   EXPECT_EQ(cajas->Vistas[0].flags & 0xF0, unsigned(plat::MB_ICONERROR));
 
-  // In relief editing with a line selected: Cancel stops before anything runs.
+  // In relief editing with a line selected: Cancel stops before anything
+  // runs. The question speaks the chosen language.
   w->Ejecutar_Comanda(606);
-  r.tin->Lineas.Pol_Editada = 0;
-  cajas->Vistas.clear();
-  cajas->Respuestas = {plat::IDCANCEL};
-  w->Ejecutar_Comanda(607);
-  ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_EQ(cajas->Vistas[0].texto, "Efectuar una regeneración parcial, usando solo la línea seleccionada?");
-  EXPECT_EQ(r.tin->Lineas.Pol_Editada, 0);
+  for (const auto& [idioma, pregunta] :
+       {std::pair{0, "Do a partial regeneration, using only the selected line?"},
+        std::pair{1, "¿Efectuar una regeneración parcial, usando solo la línea seleccionada?"}}) {
+    prueba::En_Idioma en(idioma);
+    r.tin->Lineas.Pol_Editada = 0;
+    cajas->Vistas.clear();
+    cajas->Respuestas = {plat::IDCANCEL};
+    w->Ejecutar_Comanda(607);
+    ASSERT_EQ(cajas->Vistas.size(), 1u);
+    EXPECT_EQ(cajas->Vistas[0].texto, pregunta);
+    EXPECT_EQ(r.tin->Lineas.Pol_Editada, 0);
+  }
 }
 
 // Opening the 3D view over a landscape whose triangles are older than its

@@ -15,18 +15,27 @@
 
 namespace test {
 
+// The shipped language file in one of its languages. A test that leaves
+// English loads it back when it ends.
+inline bool Pon_Idioma(int idioma) {
+  static Temp_Dir carpeta;
+  namespace fs = std::filesystem;
+  if (!fs::exists(carpeta.File("idioma.def")))
+    fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
+  const std::string anterior = plat::Program_Folder();
+  plat::Set_Program_Folder(carpeta.Path());
+  DString error;
+  const bool ok = Idioma_Def_GPS.Pon_Idioma(idioma, error);
+  EXPECT_TRUE(ok) << error.Texto();
+  plat::Set_Program_Folder(anterior);
+  return ok;
+}
+
 // The shipped language file, loaded once per test executable (language 0).
 inline void Carga_Idioma() {
   static bool cargado = false;
   if (cargado) return;
-  static Temp_Dir carpeta;
-  namespace fs = std::filesystem;
-  fs::copy_file(fs::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def", carpeta.File("idioma.def"));
-  const std::string anterior = plat::Program_Folder();
-  plat::Set_Program_Folder(carpeta.Path());
-  DString error;
-  ASSERT_TRUE(Idioma_Def_GPS.Pon_Idioma(0, error)) << error.Texto();
-  plat::Set_Program_Folder(anterior);
+  ASSERT_TRUE(Pon_Idioma(0));
   cargado = true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dialogos_guion.h"
@@ -304,9 +305,13 @@ TEST_F(LibroFBK, BadEntriesAndMarkersAreCaught) {
     test::Write_File(f, Libro(3, {{r, "INITRACK 1 \r\n " + texto}}));
     TLibro_de_Vuelos libro;
     ASSERT_TRUE(libro.Abre(f.c_str(), error)) << error.Texto();
-    TVolGPS u(nullptr);
-    EXPECT_FALSE(libro.Lee_Track_Vuelo(0, u, error, nullptr));
-    EXPECT_STREQ(error.Texto(), "Falta marcador de fin");
+    // In each language of the language file.
+    for (const auto& [idioma, texto_error] : {std::pair{1, "Falta marcador de fin"}, std::pair{0, "End mark missing"}}) {
+      ASSERT_TRUE(test::Pon_Idioma(idioma));
+      TVolGPS u(nullptr);
+      EXPECT_FALSE(libro.Lee_Track_Vuelo(0, u, error, nullptr));
+      EXPECT_STREQ(error.Texto(), texto_error);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Datums_util.h"
+#include "Entorno_datos.h"
 #include "Baliza.h"
 #include "Balizas.h"
 #include "Campos_util.h"
@@ -517,15 +518,18 @@ TEST_F(Conversion, JoinRefusals) {
   struct Caso {
     std::vector<double> inicios;  // start times; negative: no points but one
     std::string error;
+    int idioma = 0;
   };
   const std::string solape = Formatea_Idioma(Idioma_Vuelos.Texto(234), "t0.igc", "t1.igc").Texto();
   ASSERT_FALSE(solape.empty());
   const Caso casos[] = {
       {{0}, Idioma_Vuelos.Texto(243)},
       {{0, 15}, solape},  // t0 ends at 20 s
-      {{0, -1}, "El tracks t1.igc no tiene puntos. Este track no puede unirse."},
+      {{0, -1}, "The track t1.igc has no points. This track cannot be joined."},
+      {{0, -1}, "El track t1.igc no tiene puntos. Este track no puede unirse.", 1},
   };
   for (const Caso& c : casos) {
+    ASSERT_TRUE(test::Pon_Idioma(c.idioma));
     std::vector<std::unique_ptr<TVolGPS>> tracks;
     VectorP<TVolGPS> lista(3, 3, false);
     for (size_t i = 0; i < c.inicios.size(); ++i) {
@@ -541,6 +545,7 @@ TEST_F(Conversion, JoinRefusals) {
     EXPECT_FALSE(tracks[0]->Es_Nuevo());
     EXPECT_EQ(std::string(tracks[0]->Fichero.Texto()), "/x/t0.igc");
   }
+  ASSERT_TRUE(test::Pon_Idioma(0));
 }
 
 TEST_F(Conversion, ReSigningNeedsSelfSignedTracksAndShortGaps) {

@@ -19,6 +19,7 @@
 #include "Avisos_graficas.h"
 #include "Campos.h"
 #include "Plat_messages.h"
+#include "Unit_form_pregunta_texto.h"
 #include "Unit_form_seleccion_campos.h"
 #include "Unit_frame_graficas.h"
 #include "Vol_gps.h"
@@ -307,6 +308,42 @@ TEST_F(FrameGraficas, TheScriptEventDrawsATrackIntoAPictureOfTheAskedSize) {
   EXPECT_FALSE(Crea_Imagen_Grafica(&visor, &ajeno, 800, 300, png.c_str())) << "a track the viewer does not hold";
   EXPECT_FALSE(Crea_Imagen_Grafica(&visor, t, 0, 300, png.c_str()));
   EXPECT_FALSE(Crea_Imagen_Grafica(&visor, t, 100, 100, (dir.Path() + "/no/such/dir/g.png").c_str()));
+}
+
+std::string g_pregunta;
+bool Anota_Pregunta(const char* mensaje, const char*, DString&) {
+  g_pregunta = mensaje ? mensaje : "";
+  return false;
+}
+
+// The pan and zoom-box buttons and the question for a mark's name speak the
+// chosen language, before and after the frame is activated.
+TEST_F(FrameGraficas, TheToolBarAndTheMarkQuestionSpeakTheChosenLanguage) {
+  struct Caso {
+    int idioma;
+    const char *pan, *lupa, *pregunta;
+  } casos[] = {{1, "Desplazar", "Lupa", "Entra el nombre del punto a marcar"},
+               {0, "Pan", "Zoom", "Name of the point to mark"}};
+  TVolGPS* t = Track();
+  Pon_Pregunta_Texto(Anota_Pregunta);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_TRUE(Carga_Idioma(c.idioma));
+    frame.reset();
+    TFrame_Graficas_2005& f = Frame();
+    EXPECT_EQ(f.SpeedButtonMou->text().toStdString(), c.pan);
+    EXPECT_EQ(f.SpeedButtonLupa->text().toStdString(), c.lupa);
+    f.Activate(t, &visor, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(f.SpeedButtonMou->text().toStdString(), c.pan);
+    EXPECT_EQ(f.SpeedButtonLupa->text().toStdString(), c.lupa);
+    const TGrafico& g = f.Grafico();
+    f.Punto_Popup = TPointIG((g.Inferior.Pixel_Inicio + g.Inferior.Pixel_Fin) / 2, 100);
+    g_pregunta.clear();
+    f.NombrarPuntoAqu1Click();
+    EXPECT_EQ(g_pregunta, c.pregunta);
+    EXPECT_TRUE(f.Marks.empty()) << "the question was not answered";
+  }
+  Pon_Pregunta_Texto(nullptr);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(JpegExif, ErrorTextsOfTheReader) {
       {"type 12", Jpeg_Con_APP1(ifd_simple(false, 12)), false, "Tagtype rang incorrecte"},
       {"type 12 MM", Jpeg_Con_APP1(ifd_simple(true, 12)), false, "Tagtype rang incorrecte"},
       {"type 11", Jpeg_Con_APP1(ifd_simple(false, 11)), true, ""},
-      {"1001 entries", Jpeg_Con_APP1(muchas), false, "Error en Lee_Tags, nombre tags exceed"},
+      {"1001 entries", Jpeg_Con_APP1(muchas), false, "Error in EXIF: too many tags in an IFD"},
       {"IFD0 at 10", Jpeg_Con_APP1(offset_ifd0), false, "Error 0th IFD Offset"},
       {"IFD1 linked on", Jpeg_Con_APP1(ifd1_enlazado), false, "ptrNextIFD_2!=0 "},
       {"XMP first", Jpeg_Con_APP1("http://ns.adobe.com/xap/1.0/\0<x/>"), false, "Error in EXIF header"},
@@ -284,7 +284,7 @@ TEST_F(JpegExif, PositionsWithoutGpsOrWithAnUnknownDatumFail) {
   EXPECT_STREQ(error.Texto(), "Unknown datum: Tokyo-XY");
   TTempsLocal t;
   EXPECT_FALSE(e.Lee_Fecha(t, error));
-  EXPECT_STREQ(error.Texto(), "No se ha detecado la fecha 0x3201");
+  EXPECT_STREQ(error.Texto(), "No EXIF date (0x9003 or 0x0132)");
   // Degrees out of range.
   const double fuera[3] = {95, 0, 0};
   e.Pon_Tag(EXIF_IFD_GPS, 18, 2, 6, "WGS-84");

@@ -200,17 +200,21 @@ TEST_F(Descargadores, ARefusedTileLeavesTheOneThereAndSaysWhy) {
     const char* nombre;
     test::Respuesta_HTTP tile;
     std::string error;  // a prefix when it ends in '*'
+    int idioma = 0;
   } casos[] = {
       {"404", respuesta(404, "Not Found", "<!DOCTYPE HTML><title>404</title>"), "Error reading HTTP 404 Not Found"},
       {"500", respuesta(500, "Internal Server Error", "<html><body>500</body></html>"),
        "Error reading HTTP 500 Internal Server Error"},
       {"error page as 200", respuesta(200, "OK", "<html><body>No such tile</body></html>"),
        "The server sent an error page in place of the file"},
+      {"error page as 200, in Spanish", respuesta(200, "OK", "<html><body>No such tile</body></html>"),
+       "El servidor ha enviado una página de error en lugar del fichero", 1},
       {"cut short", cortado, "Error reading HTTP 18"},
       {"silent", calla, "Error opening URL 12002 TimeOUT Error  tout=*"},
   };
   const std::string hgt = dir.File("N41E002.hgt.zip"), dted = dir.File("aaaaaaaa.zip");
   for (const Caso& c : casos) {
+    ASSERT_TRUE(test::Pon_Idioma(c.idioma));
     s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", c.tile);
     s.Ruta("/out/aaaaaaaa.zip", c.tile);
     for (const bool es_dted : {false, true}) {

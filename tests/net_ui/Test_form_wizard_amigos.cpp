@@ -149,21 +149,56 @@ TEST_F(Wizard, PagesTextsAndSize) {
   EXPECT_EQ(Pagina(), 0);
   EXPECT_EQ(w->Paginas->count(), 3);
   EXPECT_EQ(w->LabelEmail->text(), "Nick Vetra-Amigos:");
-  EXPECT_EQ(w->BotAgregar->text(), "Agregar Vetra-Amigo");
-  EXPECT_EQ(w->BotBorrar->text(), "Borrar");
   EXPECT_EQ(w->Label4->text(), "s");
   EXPECT_EQ(w->BotSiguiente1->text().toStdString(), Idioma_Windows.Siguiente->Texto.Texto());
   EXPECT_EQ(w->BotCancel3->text().toStdString(), Idioma_Windows.Cancelar->Texto.Texto());
   EXPECT_EQ(w->BotFin->text().toStdString(), Idioma_Windows.Terminar->Texto.Texto());
-  EXPECT_EQ(w->Label2->text().toStdString(),
-            "Para que otros te identifiquen y puedan conectar contigo, debes proporcionar un nick.\n\n"
-            "Este nick puede ser tu email o cualquier apodo que quieras dar. \n"
-            "Puede contener letras y/o números y sin espacios.\n");
-  EXPECT_EQ(w->Label3->text().toStdString(),
-            "Ya estás conectado!.\n\nSiempre que quieras enviar puntos, clica en la opción de Activar Vetra-AMIGOS\n"
-            "Seguidamente, agrega los nicks de los amigos a la que quieras estar conectado.");
   EXPECT_TRUE(w->Memo1->isReadOnly());
   Guarda_Asistente(w.get(), "wizard_pagina_1");
+}
+
+// The pages' texts come from the language file: the introduction, the nick
+// and the last page break their lines where the file says.
+TEST_F(Wizard, PagesSpeakTheChosenLanguage) {
+  struct Caso {
+    int idioma;
+    const char *agregar, *borrar, *cada, *intro, *nick, *conectado;
+  } casos[] = {
+      {0, "Add Vetra-Friend", "Delete", "Send and receive every",
+       "The Vetra-Friends service sends your position to the internet, so that you see other people and they see "
+       "you.\n\nYour PDA",
+       "So that others identify you and can connect with you, you must give a nick.\n\n"
+       "This nick can be your e-mail or any nickname you like. \nIt can hold letters and/or numbers, without blanks.",
+       "You are connected!\n\nWhenever you want to send points, click the option Activate Vetra-FRIENDS.\n"
+       "Then add the nicks of the friends you want to be connected with."},
+      {1, "Agregar Vetra-Amigo", "Borrar", "Enviar y recibir cada",
+       "El servicio Vetra-Amigos envía tu posición a internet, para que veas a otras personas y ellas te vean "
+       "a ti.\n\nTu PDA",
+       "Para que otros te identifiquen y puedan conectar contigo, debes proporcionar un nick.\n\n"
+       "Este nick puede ser tu email o cualquier apodo que quieras dar. \n"
+       "Puede contener letras y/o números y sin espacios.",
+       "Ya estás conectado!.\n\nSiempre que quieras enviar puntos, clica en la opción de Activar Vetra-AMIGOS\n"
+       "Seguidamente, agrega los nicks de los amigos a la que quieras estar conectado."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_TRUE(test::Pon_Idioma(c.idioma));
+    TForm_Wizard_Amigos f;
+    EXPECT_EQ(f.LabelEmail->text(), "Nick Vetra-Amigos:");
+    EXPECT_EQ(f.BotAgregar->text().toStdString(), c.agregar);
+    EXPECT_EQ(f.BotBorrar->text().toStdString(), c.borrar);
+    EXPECT_EQ(f.LabelTiempoEnviarRecibir->text().toStdString(), c.cada);
+    EXPECT_EQ(f.Memo1->toPlainText().toStdString().rfind(c.intro, 0), 0u) << f.Memo1->toPlainText().toStdString();
+    EXPECT_EQ(f.Label2->text().toStdString(), c.nick);
+    EXPECT_EQ(f.Label3->text().toStdString(), c.conectado);
+    // No friends protocol in the program's list.
+    guion.guion->Cajas.clear();
+    f.BotSiguiente1->click();
+    ASSERT_EQ(guion.guion->Cajas.size(), 1u);
+    EXPECT_EQ(guion.guion->Cajas[0].Texto, c.idioma ? "¡No existe el protocolo VTR!" : "There is no VTR protocol!");
+    guion.guion->Cajas.clear();
+  }
+  ASSERT_TRUE(test::Pon_Idioma(0));
 }
 
 TEST_F(Wizard, FromTheServiceTestToTheFinishedInterval) {
@@ -305,7 +340,7 @@ TEST_F(Wizard, BoxesAndCancel) {
   TForm_Wizard_Amigos sin;
   sin.BotSiguiente1->click();
   ASSERT_EQ(guion.guion->Cajas.size(), 1u);
-  EXPECT_EQ(guion.guion->Cajas[0].Texto, "No existe protcolo VTR!");
+  EXPECT_EQ(guion.guion->Cajas[0].Texto, "There is no VTR protocol!");
   EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
   EXPECT_EQ(guion.guion->Cajas[0].Flags & 0xF0u, unsigned(plat::MB_ICONERROR));
   Cajas();

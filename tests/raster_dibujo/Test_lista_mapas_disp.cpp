@@ -139,7 +139,7 @@ TEST_F(ListaMapasDisp, DeletingAMapAsksTwice) {
   guion.guion->Respuestas_Caja = {plat::IDYES};
   f.PopupMapDeleteClick();
   ASSERT_EQ(guion.guion->Cajas.size(), 2u);
-  EXPECT_EQ(guion.guion->Cajas[1].Texto, "Error: File could not be deleted: " + grueso);
+  EXPECT_EQ(guion.guion->Cajas[1].Texto, "Error: the file could not be deleted: " + grueso);
   EXPECT_EQ(f.Mapas.Num_Elems(), 1);
   f.Suelta();
 }

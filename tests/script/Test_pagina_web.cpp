@@ -660,15 +660,20 @@ TEST_F(PaginaEnDisco, FailuresNameWhatWasNotWritten) {
 
   // A page name without a folder: the page is written where it stands, and
   // the images are not.
-  char actual[4096];
-  ASSERT_NE(getcwd(actual, sizeof actual), nullptr);
-  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
-  const bool ok = pagina()->Genera("plain.html", error);
-  ASSERT_EQ(chdir(actual), 0);
-  EXPECT_FALSE(ok);
-  EXPECT_STREQ(error.Texto(), "Error: path de destino nulo.");
-  EXPECT_TRUE(fs::exists(dir_.File("plain.html")));
-  EXPECT_FALSE(fs::exists(dir_.File("p1.gif")));
+  // The reason speaks the chosen language.
+  for (const auto& [idioma, texto] :
+       {std::pair{1, "Error: path de destino nulo."}, std::pair{0, "Error: the destination folder is empty."}}) {
+    ASSERT_TRUE(test::Pon_Idioma(idioma));
+    char actual[4096];
+    ASSERT_NE(getcwd(actual, sizeof actual), nullptr);
+    ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+    const bool ok = pagina()->Genera("plain.html", error);
+    ASSERT_EQ(chdir(actual), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_STREQ(error.Texto(), texto);
+    EXPECT_TRUE(fs::exists(dir_.File("plain.html")));
+    EXPECT_FALSE(fs::exists(dir_.File("p1.gif")));
+  }
 
   // A fixed image missing from the program: the ones before it are copied,
   // the ones after it are not.
@@ -676,7 +681,7 @@ TEST_F(PaginaEnDisco, FailuresNameWhatWasNotWritten) {
   const std::string b = dir_.File("b");
   fs::create_directories(b);
   EXPECT_FALSE(pagina()->Genera((b + "/page.html").c_str(), error));
-  EXPECT_EQ(std::string(error.Texto()), "No se encuentra el archivo " + programa_.File("symbols/web/ico_last.gif"));
+  EXPECT_EQ(std::string(error.Texto()), "File not found: " + programa_.File("symbols/web/ico_last.gif"));
   EXPECT_TRUE(fs::exists(b + "/page.html"));
   EXPECT_TRUE(fs::exists(b + "/ico_first.gif"));
   EXPECT_FALSE(fs::exists(b + "/ico_pause.gif"));
@@ -687,8 +692,8 @@ TEST_F(PaginaEnDisco, FailuresNameWhatWasNotWritten) {
   fs::create_directories(c + "/nod.gif");
   EXPECT_FALSE(pagina()->Genera((c + "/page.html").c_str(), error));
   const std::string texto = error.Texto();
-  EXPECT_EQ(texto.rfind("Error al copiar archivo: CopyFile(" + programa_.File("symbols/web/nod.gif") + " , " + c +
-                            "/nod.gif);   LastError()=",
+  EXPECT_EQ(texto.rfind("Error copying the file " + programa_.File("symbols/web/nod.gif") + " to " + c +
+                            "/nod.gif (error ",
                         0),
             0u)
       << texto;

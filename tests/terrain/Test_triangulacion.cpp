@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Contornos.h"
 #include "Datums_util.h"
@@ -190,12 +191,18 @@ TEST(Contornos, PointsClosingCentresAndFaults) {
   auto* ocho = new TContorno;
   Contorno(*ocho, {{200, 0}, {300, 100}, {300, 0}, {200, 100}});
   ASSERT_TRUE(cjto.Anyade_Si_Nuevo(ocho));
-  try {
-    cjto.Comprueba_Cruces();
-    ADD_FAILURE();
-  } catch (const TErrorTriang& e) {
-    EXPECT_STREQ(e.Texto.Texto(), "Contorno con cruce interno");
-    EXPECT_DOUBLE_EQ(e.Posicion.x, 250);
+  // The reason in the chosen language.
+  for (const auto& [idioma, texto] :
+       {std::pair{1, "Contorno con cruce interno"}, std::pair{0, "A contour crosses itself"}}) {
+    ASSERT_TRUE(test::Pon_Idioma(idioma));
+    cjto.Errores.clear();
+    try {
+      cjto.Comprueba_Cruces();
+      ADD_FAILURE();
+    } catch (const TErrorTriang& e) {
+      EXPECT_STREQ(e.Texto.Texto(), texto);
+      EXPECT_DOUBLE_EQ(e.Posicion.x, 250);
+    }
   }
   ASSERT_EQ(cjto.Errores.size(), 1u);
   EXPECT_EQ(cjto.Errores[0], 1);

@@ -139,8 +139,8 @@ TEST(PreguntarHora, TheTimeMustBeHoursMinutesAndSecondsOfADay) {
       EXPECT_EQ(f.EditHora->text().toStdString(), "08:09:10");
       EXPECT_EQ(f.DateTimePicker->date(), QDate(2021, 4, 3));
       EXPECT_TRUE(f.DateTimePicker->calendarPopup());
-      EXPECT_EQ(f.LabelDia->text().toStdString(), "Dia");
-      EXPECT_EQ(f.LabelHora->text().toStdString(), "Hora");
+      EXPECT_EQ(f.LabelDia->text().toStdString(), "Day");
+      EXPECT_EQ(f.LabelHora->text().toStdString(), "Time");
       f.DateTimePicker->setDate(QDate(2022, 12, 31));
       f.EditHora->setText(c.texto);
       f.BotOk->click();

@@ -492,17 +492,27 @@ TEST_F(Arrastre, ARefusingListLeavesTheWaypointWhereItWas) {
 }
 
 TEST_F(Arrastre, ARefusedDropShowsTheTargetsReasonInABox) {
+  // Without a reason of the target's the box names the element and the
+  // target, in the chosen language.
   struct Caso {
     const char* razon;
     Qt::KeyboardModifiers mods;
+    int idioma;
+    const char* caja;
   };
-  for (const Caso& c : {Caso{"Only tracks go here", Qt::NoModifier}, Caso{"Full", Qt::ControlModifier},
-                        Caso{"", Qt::NoModifier}, Caso{"", Qt::ControlModifier}}) {
-    SCOPED_TRACE(std::string(c.razon) + (c.mods ? " copy" : " move"));
+  for (const Caso& c : {Caso{"Only tracks go here", Qt::NoModifier, 0, "Only tracks go here"},
+                        Caso{"Full", Qt::ControlModifier, 0, "Full"},
+                        Caso{"", Qt::NoModifier, 0, "B cannot be placed in cerrada.wpt."},
+                        Caso{"", Qt::ControlModifier, 0, "B cannot be placed in cerrada.wpt."},
+                        Caso{"", Qt::NoModifier, 1, "B no se puede colocar en cerrada.wpt."},
+                        Caso{"", Qt::ControlModifier, 1, "B no se puede colocar en cerrada.wpt."}}) {
+    SCOPED_TRACE(std::string(c.razon) + (c.mods ? " copy" : " move") + " language " + std::to_string(c.idioma));
+    ASSERT_TRUE(Carga_Idioma(c.idioma));
     visor.extra.clear();
     Prepara();
     auto* rechaza = static_cast<TRechaza*>(Lista(new TRechaza(nullptr), {}));
     rechaza->razon = c.razon;
+    rechaza->Fichero.Asigna(dir.File("cerrada.wpt").c_str());
     Abre();
     guion.guion->Cajas.clear();
     mods = c.mods;
@@ -511,20 +521,17 @@ TEST_F(Arrastre, ARefusedDropShowsTheTargetsReasonInABox) {
     Arrastra(b, rechaza, 5);
     EXPECT_TRUE(iniciado);
     EXPECT_NE(aceptado, 0);
-    if (*c.razon) {
-      ASSERT_EQ(guion.guion->Cajas.size(), 1u);
-      EXPECT_EQ(guion.guion->Cajas[0].Texto, c.razon);
-      EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
-      EXPECT_EQ(guion.guion->Cajas[0].Flags & plat::MB_ICONERROR, unsigned(plat::MB_ICONERROR));
-    } else {
-      EXPECT_TRUE(guion.guion->Cajas.empty());
-    }
+    ASSERT_EQ(guion.guion->Cajas.size(), 1u);
+    EXPECT_EQ(guion.guion->Cajas[0].Texto, c.caja);
+    EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
+    EXPECT_EQ(guion.guion->Cajas[0].Flags & plat::MB_ICONERROR, unsigned(plat::MB_ICONERROR));
     EXPECT_EQ(Nombres(*origen), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(&origen->Baliza(1), b);
     EXPECT_EQ(rechaza->Num_Balizas(), 0);
     // No reason is left over for the next refusal to show.
     EXPECT_TRUE(Toma_Error_Anyade().Es_Vacia());
   }
+  ASSERT_TRUE(Carga_Idioma(0));
   mods = Qt::NoModifier;
 }
 

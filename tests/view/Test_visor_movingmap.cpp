@@ -511,7 +511,7 @@ TEST_F(MovingMap, MobileCommands) {
   dialogos_->respuesta = "Pick up at 5";
   ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(285, &taxi, 0, nullptr));
   ASSERT_EQ(dialogos_->preguntas.size(), 1u);
-  EXPECT_EQ(dialogos_->preguntas[0], "Introduzca mensaje a enviar a ");
+  EXPECT_EQ(dialogos_->preguntas[0], "Enter the message to send to ");
   ASSERT_EQ(dialogos_->cajas.size(), 1u);
   EXPECT_NE(dialogos_->cajas[0].find("could not be sent"), std::string::npos);
   EXPECT_STREQ(visor.Ultimo_Mensaje_Movil.Texto(), "|Pick up at 5");

@@ -588,12 +588,18 @@ class Carreteras : public Servicios {
   }
 };
 
-TEST_F(Carreteras, WithoutAVectorMapTheSpanishMessageIsShownAndNothingIsMade) {
+TEST_F(Carreteras, WithoutAVectorMapTheMessageIsShownInTheLanguageAndNothingIsMade) {
   Con_Movil(3);
-  visor.Ejecuta_Comando(265, 0, nullptr);
-  ASSERT_EQ(guion->Cajas.size(), 1u);
-  EXPECT_EQ(guion->Cajas[0].Texto, "No se puede realizar la operación porque No hay mapa vetorial cargado.");
-  EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  const char* const textos[] = {"The operation cannot be done because no vector map is loaded.",
+                                "No se puede realizar la operación porque no hay ningún mapa vectorial cargado."};
+  for (int idioma : {1, 0}) {
+    ASSERT_TRUE(Carga_Idioma(idioma));
+    guion->Cajas.clear();
+    visor.Ejecuta_Comando(265, 0, nullptr);
+    ASSERT_EQ(guion->Cajas.size(), 1u);
+    EXPECT_EQ(guion->Cajas[0].Texto, textos[idioma]);
+    EXPECT_EQ(guion->Cajas[0].Flags, 16u);
+  }
   ASSERT_NE(movil->Track_Extra, nullptr);
   EXPECT_EQ(movil->Track_Extra->Num_Puntos(), 3);
 }
@@ -635,7 +641,7 @@ TEST_F(Carreteras, PointsAndKilometreMarks) {
   ASSERT_TRUE(movil->Tiene_Posicion());
   guion->Textos = {"1,5"};
   visor.Ejecuta_Comando(266, 0, nullptr);
-  ASSERT_EQ(guion->Preguntas, std::vector<std::string>{"Introduzca valor del Pk"});
+  ASSERT_EQ(guion->Preguntas, std::vector<std::string>{"Enter the KP value"});
   TVolGPS* t = movil->Track_Extra;
   ASSERT_NE(t, nullptr);
   EXPECT_DOUBLE_EQ(t->PK_Punto(t->Num_Puntos() - 1), 1.5);

@@ -32,14 +32,21 @@ class Entorno : public mapa_test::Entorno {
     mapa_test::Entorno::SetUpTestSuite();
     static bool cargado = false;
     if (cargado) return;
+    cargado = Carga_Idioma(0);
+  }
+  // Loads the shipped language file in one of its languages; a test that
+  // leaves English loads it back.
+  static bool Carga_Idioma(int idioma) {
     static test::Temp_Dir carpeta;
-    std::filesystem::copy_file(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def",
-                               carpeta.File("idioma.def"));
+    if (!std::filesystem::exists(carpeta.File("idioma.def")))
+      std::filesystem::copy_file(std::filesystem::path(SENDERIX_SOURCE_DIR) / "data" / "idioma.def",
+                                 carpeta.File("idioma.def"));
     const std::string anterior = plat::Program_Folder();
     plat::Set_Program_Folder(carpeta.Path());
     DString error;
-    cargado = Idioma_Def_GPS.Pon_Idioma(0, error);
+    const bool ok = Idioma_Def_GPS.Pon_Idioma(idioma, error);
     plat::Set_Program_Folder(anterior);
+    return ok;
   }
   void SetUp() override {
     TConfigVisor::Crea(config);

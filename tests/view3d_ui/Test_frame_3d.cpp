@@ -297,7 +297,7 @@ TEST_F(Frame3D, RepaintMessageBeforeInicializaIsLoggedAndDrawsNothing) {
   plat::Post_Message(frame->Handle(), TFrame_3D::WM_REPINTAR_3D, 0, 0);
   frame3d_test::Espera(200);
   ASSERT_EQ(Cuenta(3012), 1);
-  EXPECT_EQ(avisos.back().texto, "Error, TFrame_3D::MsgRepintar sin FRAME3D");
+  EXPECT_EQ(avisos.back().texto, "Error, TFrame_3D::MsgRepintar without FRAME3D");
   EXPECT_EQ(avisos.back().tipo, 1);
   EXPECT_EQ(frame->Repintados(), 0);
 }

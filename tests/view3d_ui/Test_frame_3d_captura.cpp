@@ -179,8 +179,11 @@ TEST_F(Captura3D, FullScreenNeedsTheHostAndLeavingItShowsTheSimulatorPanel) {
     EXPECT_EQ(a, c.ancho);
     EXPECT_EQ(b, c.alto);
   }
-  EXPECT_EQ(std::string(TFrame_3D::Texto_Medicion(0).Texto()), "Tiempo por frame: 0.0ms\r\nFrames/s = 50000.0");
+  EXPECT_EQ(std::string(TFrame_3D::Texto_Medicion(0).Texto()), "Time per frame: 0.0ms\r\nFrames/s = 50000.0");
+  EXPECT_EQ(std::string(TFrame_3D::Texto_Medicion(1000).Texto()), "Time per frame: 20.0ms\r\nFrames/s = 50.0");
+  ASSERT_TRUE(Carga_Idioma(1));
   EXPECT_EQ(std::string(TFrame_3D::Texto_Medicion(1000).Texto()), "Tiempo por frame: 20.0ms\r\nFrames/s = 50.0");
+  ASSERT_TRUE(Carga_Idioma(0));
 }
 
 }  // namespace captura_test

@@ -522,6 +522,28 @@ void TFrame_Arbol_Datos::Muestra_Error(const std::string& texto) {
   if (!texto.empty()) plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
 }
 
+namespace {
+
+// An element's name for a message: its own, else its file's.
+DString Nombre_Mensaje(TElementoGPS* e) {
+  DString nombre;
+  e->Nombre(nombre);
+  if (nombre.Es_Vacia()) nombre = e->Fichero.Nombre();
+  if (nombre.Es_Vacia()) nombre = Idioma_DorodEDE.Texto(1);
+  return nombre;
+}
+
+}  // namespace
+
+void TFrame_Arbol_Datos::Muestra_Rechazo(TElementoGPS* e, TElementoGPS* destino) {
+  DString razon = Toma_Error_Anyade();
+  // Most containers refuse without a word: the user still learns that the
+  // drop did nothing, and where.
+  if (razon.Es_Vacia())
+    razon = Formatea_Idioma(Idioma_DorodEDE.Texto(244), Nombre_Mensaje(e), Nombre_Mensaje(destino));
+  Muestra_Error(razon.Texto());
+}
+
 // ---------------------------------------------------------------------------------------
 // Selection and check boxes
 
@@ -715,7 +737,7 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
           Selecciona(nuevo);
         } else {
           delete nuevo;
-          Muestra_Error(Toma_Error_Anyade().Texto());
+          Muestra_Rechazo(e, t);
         }
       } else {
         // A move asks the target before the source lets the element go, and
@@ -752,7 +774,7 @@ bool TFrame_Arbol_Datos::Suelta_En(const QModelIndex& destino) {
             Selecciona(viejo);
             if (visor_->Contiene_Elemento(pieza)) Selecciona(pieza);
           } else {
-            Muestra_Error(Toma_Error_Anyade().Texto());
+            Muestra_Rechazo(e, t);
             if (!copia) {
               Devuelve(e, viejo, posicion);
               Reconstruye();

@@ -129,6 +129,8 @@ class TFrame_Arbol_Datos : public QWidget {
   void Notifica_Repintado();
   void Datos_Cambiados();
   void Muestra_Error(const std::string& texto);
+  // A target that refused an element: its reason, or a general text.
+  void Muestra_Rechazo(TElementoGPS* e, TElementoGPS* destino);
   void Limpia_Arrastre();
   bool Reordena(const QModelIndex& destino);
   // Gives a released element back after the target refused it.
