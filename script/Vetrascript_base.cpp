@@ -44,7 +44,7 @@ std::string_view Texto_Anadido(const TTokenCS& b, char (&buf)[64]) {
   if (b.Tipo != kTk_Numero) return b.Simbolo.Vista();
   const double x = b.Numero();
   const double entero = std::round(x);
-  if (!(std::fabs(x - entero) < 1e-9)) return b.Simbolo.Vista();
+  if (!(std::fabs(x - entero) < 1e-9)) return b.Texto().Vista();
   std::to_chars_result r;
   if (std::fabs(entero) < 9.0e18) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(entero));
   else r = std::to_chars(buf, buf + sizeof buf, entero, std::chars_format::fixed, 0);
@@ -85,6 +85,12 @@ const char* Limite_Pila_Hilo() {
     return l;
   }();
   return limite;
+}
+
+// Makes the texts of the computed numbers in the tree.
+void Haz_Textos(const TTokenCS& t) {
+  (void)t.Texto();
+  for (const auto& h : t.Hijos) Haz_Textos(*h);
 }
 
 // Restores the call depth and the stack limit however a run or a call ends.
@@ -139,7 +145,10 @@ void TVetraScriptBase::Ejecuta_Arbol(TTokenCS& raiz) {
   Busca_Funciones(raiz);
   Ejecuta_Token(raiz);
   // A return outside any function ends the run through its caller.
-  if (retorno_) throw TXReturnToken{std::exchange(retorno_, nullptr)};
+  if (retorno_) {
+    Haz_Textos(*retorno_);
+    throw TXReturnToken{std::exchange(retorno_, nullptr)};
+  }
 }
 
 void TVetraScriptBase::Comprueba(bool condicion, const char* texto) {
@@ -245,7 +254,7 @@ bool TVetraScriptBase::Evalua_Condicion(const TTokenCS& nodo) {
   Evalua(copia, true);
   if (copia.Tipo == kTk_Palabra) Resuelve_Token(copia, true);
   switch (copia.Tipo) {
-    case kTk_Numero: return copia.Simbolo.Entero() != 0;
+    case kTk_Numero: return copia.Entero_Texto() != 0;
     case kTk_Cadena: return !copia.Simbolo.Es_Vacia();
     case kTk_Objeto: return true;
     default: Falla_Sintaxis();
@@ -265,8 +274,13 @@ void TVetraScriptBase::Ejecuta_Llamada(TTokenCS& nombre, TTokenCS& grupo, TToken
   }
   resultado.Inicio = nombre.Inicio;
   resultado.Fin = grupo.Fin;
-  if (const TTokenCS* decl = Busca_Funcion(nombre)) Ejecuta_Funcion_Declarada(*decl, grupo, resultado);
-  else Ejecuta_Funcion(nombre, grupo, resultado);
+  if (const TTokenCS* decl = Busca_Funcion(nombre)) {
+    Ejecuta_Funcion_Declarada(*decl, grupo, resultado);
+    return;
+  }
+  // The host reads its arguments' texts.
+  Haz_Textos(grupo);
+  Ejecuta_Funcion(nombre, grupo, resultado);
 }
 
 void TVetraScriptBase::Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS& argumentos, TTokenCS& resultado) {
@@ -323,8 +337,7 @@ void TVetraScriptBase::Evalua(TTokenCS& nodo, bool reemplaza) {
   }
   if (!reemplaza) return;
   std::unique_ptr<TTokenCS> unico = std::move(nodo.Hijos[0]);
-  nodo.Tipo = unico->Tipo;
-  nodo.Simbolo = std::move(unico->Simbolo);
+  nodo.Toma_Valor(*unico);
   nodo.Inicio = unico->Inicio;
   nodo.Fin = unico->Fin;
   nodo.Con_Hijos = unico->Con_Hijos;
@@ -411,7 +424,7 @@ void TVetraScriptBase::Reduce_Incremento(TTokenCS& nodo, int32_t operador) {
     Resuelve_Token(valor, true);
     if (valor.Tipo != kTk_Numero) Falla_Sintaxis();
     auto nuevo = std::make_unique<TTokenCS>();
-    nuevo->Pon_Numero(valor.Numero() + (operador == kTk_Incremento ? 1 : -1));
+    nuevo->Pon_Valor(valor.Numero() + (operador == kTk_Incremento ? 1 : -1));
     nuevo->Inicio = variable.Inicio;
     nuevo->Fin = t->Fin;
     TTokenCS asignado(*nuevo), nada;
@@ -433,7 +446,7 @@ void TVetraScriptBase::Reduce_Unarios(TTokenCS& nodo) {
       TTokenCS& siguiente = *v[k + 1];
       Resuelve_Token(siguiente, true);
       if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
-      siguiente.Pon_Numero(std::trunc(siguiente.Numero()) == 0 ? 1 : 0);
+      siguiente.Pon_Valor(std::trunc(siguiente.Numero()) == 0 ? 1 : 0);
       siguiente.Inicio = t->Inicio;
       salida.push_back(std::move(v[k + 1]));
       ++k;
@@ -448,7 +461,7 @@ void TVetraScriptBase::Reduce_Unarios(TTokenCS& nodo) {
         TTokenCS& siguiente = *v[k + 1];
         Resuelve_Token(siguiente, true);
         if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
-        siguiente.Pon_Numero(-siguiente.Numero());
+        siguiente.Pon_Valor(-siguiente.Numero());
         siguiente.Inicio = t->Inicio;
         salida.push_back(std::move(v[k + 1]));
         ++k;
@@ -554,7 +567,7 @@ void TVetraScriptBase::Opera_Binario(const TTokenCS& operador, TTokenCS& izquier
   }
   if (a.Tipo != b.Tipo) Falla_Sintaxis();
   if (a.Tipo == kTk_Numero) {
-    resultado.Pon_Numero(Opera_Numeros(op, a.Numero(), b.Numero()));
+    resultado.Pon_Valor(Opera_Numeros(op, a.Numero(), b.Numero()));
     if (op >= kTk_Mas_Igual && op <= kTk_Divide_Igual) {
       TTokenCS valor(resultado), nada;
       Asigna_Token(izquierda, valor, nada);
@@ -621,5 +634,5 @@ void TVetraScriptBase::Opera_Cadenas(int32_t operador, const DString& a, const D
     case kTk_Distinto: r = c != 0; break;
     default: Falla_Sintaxis();
   }
-  resultado.Pon_Numero(r ? 1 : 0);
+  resultado.Pon_Valor(r ? 1 : 0);
 }

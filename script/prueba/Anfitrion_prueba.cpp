@@ -22,8 +22,7 @@ void TAnfitrionPrueba::Resuelve_Token(TTokenCS& token, bool valor) {
     m.Anade_AnsiString(nombre);
     throw TXErrorScript(m);
   }
-  token.Tipo = it->second.Tipo;
-  token.Simbolo = it->second.Simbolo;
+  token.Copia_Valor(it->second);
   token.Hijos.clear();
   token.Con_Hijos = false;
 }
@@ -36,13 +35,11 @@ void TAnfitrionPrueba::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS
     throw TXErrorScript(m);
   }
   TTokenCS v;
-  v.Tipo = valor.Tipo;
-  v.Simbolo = valor.Simbolo;
+  v.Copia_Valor(valor);
   if (v.Tipo == kTk_Palabra || v.Tipo == kTk_Dotword) {
     TTokenCS r(valor);
     Resuelve_Token(r, true);
-    v.Tipo = r.Tipo;
-    v.Simbolo = r.Simbolo;
+    v.Copia_Valor(r);
   }
   Variables[nombre] = std::move(v);
   longitudes_.erase(nombre);
@@ -93,7 +90,7 @@ void TAnfitrionPrueba::Limita_Pasos(int64_t pasos) {
 
 std::string TAnfitrionPrueba::Valor(const std::string& nombre) const {
   const auto it = Variables.find(nombre);
-  return it == Variables.end() ? std::string() : std::string(it->second.Simbolo.Vista());
+  return it == Variables.end() ? std::string() : std::string(it->second.Texto().Vista());
 }
 
 std::string TAnfitrionPrueba::Listado() const {
@@ -101,7 +98,7 @@ std::string TAnfitrionPrueba::Listado() const {
   for (const auto& [nombre, v] : Variables) {
     s += nombre + " = ";
     if (v.Tipo == kTk_Cadena) s += "\"" + std::string(v.Simbolo.Vista()) + "\"";
-    else if (v.Tipo == kTk_Numero) s += v.Simbolo.Vista();
+    else if (v.Tipo == kTk_Numero) s += v.Texto().Vista();
     else s += TTokenCS::Descripcion(v).Vista();
     s += "\n";
   }
