@@ -647,6 +647,7 @@ void TTokenCS::Copia(const TTokenCS& fuente) {
 
 void TTokenCS::Copia_Valor(const TTokenCS& fuente) {
   if (this == &fuente) return;
+  Cache_Ejecucion = 0;
   Tipo = fuente.Tipo;
   Simbolo = fuente.Simbolo;
   estado_numero_ = fuente.estado_numero_;
@@ -655,6 +656,7 @@ void TTokenCS::Copia_Valor(const TTokenCS& fuente) {
 
 void TTokenCS::Toma_Valor(TTokenCS& fuente) {
   if (this == &fuente) return;
+  Cache_Ejecucion = 0;
   Tipo = fuente.Tipo;
   Simbolo = std::move(fuente.Simbolo);
   estado_numero_ = fuente.estado_numero_;

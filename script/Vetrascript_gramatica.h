@@ -98,6 +98,10 @@ class TTokenCS {
   // Byte offsets of the node's first and last character in the text; -1 unset.
   int32_t Inicio = -1;
   int32_t Fin = -1;
+  // A host's lookup of this name, kept for the run Cache_Ejecucion (a name of
+  // the parsed tree is looked up once a run). Copies start without it.
+  mutable uint64_t Cache_Ejecucion = 0;
+  mutable void* Cache = nullptr;
 
   TTokenCS() = default;
   TTokenCS(int32_t tipo, const DString& simbolo, int32_t inicio, int32_t fin)
