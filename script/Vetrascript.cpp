@@ -33,8 +33,7 @@ namespace {
 void Pon_Hoja(TTokenCS& t, int32_t tipo, const DString& texto) {
   t.Hijos.clear();
   t.Con_Hijos = false;
-  t.Tipo = tipo;
-  t.Simbolo = texto;
+  t.Copia_Valor(TTokenCS(tipo, texto, t.Inicio, t.Fin));
 }
 
 }  // namespace
@@ -343,7 +342,7 @@ void TVetraScript::Resuelve_Token(TTokenCS& token, bool valor) {
       }
       if (v->Tipo_Valor == TVarVetra::Tipo_Numero) {
         Pon_Hoja(token, kTk_Numero, DString());
-        token.Pon_Numero(v->Numero);
+        token.Pon_Valor(v->Numero);
         return;
       }
     }
@@ -410,6 +409,7 @@ void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& re
     Resuelve_Token(primero, true);
     TElementoGPS* objeto = Objeto(primero);
     nombres.erase(nombres.begin());
+    (void)v.Texto();
     Escribe_Propiedad(objeto, std::move(nombres), v);
   }
   Pon_Hoja(resultado, kTk_Alfanum, DString());
@@ -417,7 +417,11 @@ void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& re
 
 void TVetraScript::Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {
   if (nombre.Tipo != kTk_Dotword || nombre.Num_Hijos() < 2) throw TXErrorScript("Alone Functions not allowed");
-  for (int32_t i = 0; i < argumentos.Num_Hijos(); ++i) Resuelve_Token(argumentos.Hijo(i), true);
+  // The commands and methods read their arguments' texts.
+  for (int32_t i = 0; i < argumentos.Num_Hijos(); ++i) {
+    Resuelve_Token(argumentos.Hijo(i), true);
+    (void)argumentos.Hijo(i).Texto();
+  }
   Pon_Hoja(resultado, kTk_Nulo, DString());
   TTokenCS* anterior = argumentos_;
   argumentos_ = &argumentos;

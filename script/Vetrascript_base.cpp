@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +14,6 @@
 
 namespace {
 
-using Lista = std::vector<std::unique_ptr<TTokenCS>>;
-
 [[noreturn]] void Falla_Sintaxis() { throw TXErrorScript("Syntax Error"); }
 
 // The order of the binary passes: every operator kind has a pass of its own.
@@ -24,12 +23,6 @@ constexpr int32_t kOrden_Binarios[] = {
     kTk_Menor,     kTk_Mayor_Igual, kTk_Menor_Igual, kTk_Distinto,    kTk_Y,          kTk_O,
     kTk_Anade,     kTk_Extrae,      kTk_Mas_Igual, kTk_Menos_Igual,   kTk_Por_Igual,  kTk_Divide_Igual,
     kTk_Asigna,    kTk_Modulo};
-
-bool Contiene(const TTokenCS& nodo, int32_t tipo) {
-  for (const auto& h : nodo.Hijos)
-    if (h->Tipo == tipo) return true;
-  return false;
-}
 
 // The parameter or argument at i of a group: the child, or the child of its
 // "item," node.
@@ -44,28 +37,27 @@ std::string_view Texto_Anadido(const TTokenCS& b, char (&buf)[64]) {
   if (b.Tipo != kTk_Numero) return b.Simbolo.Vista();
   const double x = b.Numero();
   const double entero = std::round(x);
-  if (!(std::fabs(x - entero) < 1e-9)) return b.Simbolo.Vista();
+  if (!(std::fabs(x - entero) < 1e-9)) return b.Texto().Vista();
   std::to_chars_result r;
   if (std::fabs(entero) < 9.0e18) r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(entero));
   else r = std::to_chars(buf, buf + sizeof buf, entero, std::chars_format::fixed, 0);
   return std::string_view(buf, size_t(r.ptr - buf));
 }
 
-// An operand's value: the token itself, or a resolved copy of a name (only
-// names are changed by resolving them).
+// An operand's value: the token itself, or the value of a name (only names
+// are changed by resolving them).
 class Operando {
  public:
   Operando(TVetraScriptBase& s, const TTokenCS& t) : t_(&t) {
     if (t.Tipo != kTk_Palabra && t.Tipo != kTk_Dotword) return;
-    copia_ = std::make_unique<TTokenCS>(t);
-    s.Resuelve_Token(*copia_, true);
-    t_ = copia_.get();
+    s.Resuelve_Valor(t, valor_);
+    t_ = &valor_;
   }
   const TTokenCS& operator*() const { return *t_; }
 
  private:
   const TTokenCS* t_;
-  std::unique_ptr<TTokenCS> copia_;
+  TTokenCS valor_;
 };
 
 // The stack room a script run leaves unused: enough for the frames between two
@@ -87,6 +79,12 @@ const char* Limite_Pila_Hilo() {
   return limite;
 }
 
+// Makes the texts of the computed numbers in the tree.
+void Haz_Textos(const TTokenCS& t) {
+  (void)t.Texto();
+  for (const auto& h : t.Hijos) Haz_Textos(*h);
+}
+
 // Restores the call depth and the stack limit however a run or a call ends.
 struct Guarda_Entero {
   int& valor;
@@ -96,6 +94,13 @@ struct Guarda_Entero {
 };
 
 }  // namespace
+
+// Inlined into its callers: a deep recursion passes through it twice a level.
+[[gnu::always_inline]] inline std::unique_ptr<TTokenCS> TVetraScriptBase::Valor_Nodo(const TTokenCS& nodo) {
+  TReduccion v;
+  if (!Reduce(nodo, v)) return std::make_unique<TTokenCS>(nodo);
+  return v[0].Suelta();
+}
 
 // ---------------------------------------------------------------------------
 // Running
@@ -126,12 +131,16 @@ void TVetraScriptBase::Ejecuta_Arbol(TTokenCS& raiz) {
     TVetraScriptBase& s;
     TTokenCS* funciones;
     const char* limite;
+    uint64_t ejecucion;
     ~Fin_Run() {
       s.Funciones = funciones;
       s.limite_pila_ = limite;
+      s.ejecucion_ = ejecucion;
       s.retorno_.reset();
     }
-  } fin{*this, Funciones, limite_pila_};
+  } fin{*this, Funciones, limite_pila_, ejecucion_};
+  static std::atomic<uint64_t> ejecuciones{0};
+  ejecucion_ = ++ejecuciones;
   Guarda_Entero profundidad(profundidad_llamadas_);
   profundidad_llamadas_ = 0;
   if (!limite_pila_) limite_pila_ = Limite_Pila_Hilo();
@@ -139,7 +148,10 @@ void TVetraScriptBase::Ejecuta_Arbol(TTokenCS& raiz) {
   Busca_Funciones(raiz);
   Ejecuta_Token(raiz);
   // A return outside any function ends the run through its caller.
-  if (retorno_) throw TXReturnToken{std::exchange(retorno_, nullptr)};
+  if (retorno_) {
+    Haz_Textos(*retorno_);
+    throw TXReturnToken{std::exchange(retorno_, nullptr)};
+  }
 }
 
 void TVetraScriptBase::Comprueba(bool condicion, const char* texto) {
@@ -216,18 +228,17 @@ void TVetraScriptBase::Ejecuta_Linea(const TTokenCS& nodo) {
 }
 
 void TVetraScriptBase::Ejecuta_Return(const TTokenCS& nodo) {
-  auto valor = std::make_shared<TTokenCS>(nodo);
-  Evalua(*valor, true);
-  retorno_ = std::move(valor);
+  retorno_ = std::shared_ptr<TTokenCS>(Valor_Nodo(nodo));
 }
 
 void TVetraScriptBase::Ejecuta_Expresion(const TTokenCS& nodo) {
-  TTokenCS copia(nodo);
-  Evalua(copia, true);
+  TReduccion v;
+  Reduce(nodo, v);
 }
 
 void TVetraScriptBase::Busca_Funciones(TTokenCS& raiz) {
   Funciones = nullptr;
+  indice_de_ = nullptr;
   for (auto& h : raiz.Hijos)
     if (h->Tipo == kTk_Funciones) Funciones = h.get();
 }
@@ -235,18 +246,36 @@ void TVetraScriptBase::Busca_Funciones(TTokenCS& raiz) {
 const TTokenCS* TVetraScriptBase::Busca_Funcion(const TTokenCS& nombre) const {
   // Only a plain word names a declared function (a dotword has no text).
   if (!Funciones || nombre.Tipo != kTk_Palabra) return nullptr;
-  for (const auto& d : Funciones->Hijos)
-    if (d->Tipo == kTk_Funcion && d->Num_Hijos() == 3 && d->Hijos[0]->Simbolo == nombre.Simbolo) return d.get();
-  return nullptr;
+  if (indice_de_ != Funciones) {
+    // Built on the first call of the run (or after a nested run gave the
+    // functions back); the first declaration of a name wins.
+    auto& self = const_cast<TVetraScriptBase&>(*this);
+    self.indice_funciones_.clear();
+    for (const auto& d : Funciones->Hijos)
+      if (d->Tipo == kTk_Funcion && d->Num_Hijos() == 3)
+        self.indice_funciones_.emplace(d->Hijos[0]->Simbolo.Vista(), d.get());
+    self.indice_de_ = Funciones;
+  }
+  const auto it = indice_funciones_.find(nombre.Simbolo.Vista());
+  return it == indice_funciones_.end() ? nullptr : it->second;
+}
+
+void TVetraScriptBase::Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) {
+  valor.Copia(nombre);
+  Resuelve_Token(valor, true);
 }
 
 bool TVetraScriptBase::Evalua_Condicion(const TTokenCS& nodo) {
-  TTokenCS copia(nodo);
-  Evalua(copia, true);
-  if (copia.Tipo == kTk_Palabra) Resuelve_Token(copia, true);
-  switch (copia.Tipo) {
-    case kTk_Numero: return copia.Simbolo.Entero() != 0;
-    case kTk_Cadena: return !copia.Simbolo.Es_Vacia();
+  TReduccion v;
+  const TTokenCS* valor = Reduce(nodo, v) ? &*v[0] : &nodo;
+  TTokenCS resuelto;
+  if (valor->Tipo == kTk_Palabra) {
+    Resuelve_Valor(*valor, resuelto);
+    valor = &resuelto;
+  }
+  switch (valor->Tipo) {
+    case kTk_Numero: return valor->Entero_Texto() != 0;
+    case kTk_Cadena: return !valor->Simbolo.Es_Vacia();
     case kTk_Objeto: return true;
     default: Falla_Sintaxis();
   }
@@ -255,18 +284,37 @@ bool TVetraScriptBase::Evalua_Condicion(const TTokenCS& nodo) {
 // ---------------------------------------------------------------------------
 // Calls
 
-void TVetraScriptBase::Ejecuta_Llamada(TTokenCS& nombre, TTokenCS& grupo, TTokenCS& resultado) {
+void TVetraScriptBase::Ejecuta_Llamada(TTokenCS& nombre, const TTokenCS& grupo, TTokenCS& resultado) {
+  // The arguments' values go into a group of their own (on the heap: a
+  // recursion's frames stay small).
+  const auto argumentos = std::make_unique<TTokenCS>(grupo.Tipo, grupo.Simbolo, grupo.Inicio, grupo.Fin);
+  argumentos->Con_Hijos = grupo.Con_Hijos;
   if (grupo.Num_Hijos() > 0) {
     if (grupo.Hijos[0]->Tipo == kTk_Item) {
-      for (auto& h : grupo.Hijos) Evalua(*h, true);
+      argumentos->Hijos.reserve(grupo.Hijos.size());
+      for (const auto& h : grupo.Hijos) argumentos->Hijos.push_back(Valor_Nodo(*h));
     } else {
-      Evalua(grupo, false);
+      argumentos->Hijos.push_back(Valor_Nodo(grupo));
     }
   }
   resultado.Inicio = nombre.Inicio;
   resultado.Fin = grupo.Fin;
-  if (const TTokenCS* decl = Busca_Funcion(nombre)) Ejecuta_Funcion_Declarada(*decl, grupo, resultado);
-  else Ejecuta_Funcion(nombre, grupo, resultado);
+  if (const TTokenCS* decl = Busca_Funcion(nombre)) {
+    Ejecuta_Funcion_Declarada(*decl, *argumentos, resultado);
+    return;
+  }
+  // The host reads its arguments' texts.
+  Haz_Textos(*argumentos);
+  Ejecuta_Funcion(nombre, *argumentos, resultado);
+}
+
+void TVetraScriptBase::Asigna_Parametros(const TTokenCS& parametros, TTokenCS& argumentos) {
+  for (int32_t i = 0; i < parametros.Num_Hijos(); ++i) {
+    TTokenCS& formal = const_cast<TTokenCS&>(Desenvuelve(parametros, i));
+    TTokenCS& valor = const_cast<TTokenCS&>(Desenvuelve(argumentos, i));
+    TTokenCS nada;
+    Asigna_Token(formal, valor, nada);
+  }
 }
 
 void TVetraScriptBase::Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS& argumentos, TTokenCS& resultado) {
@@ -279,17 +327,13 @@ void TVetraScriptBase::Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS&
   if (profundidad_llamadas_ >= kProfundidad_Maxima_Script) throw TXErrorScript("Too many nested calls");
   Guarda_Entero profundidad(profundidad_llamadas_);
   ++profundidad_llamadas_;
-  for (int32_t i = 0; i < parametros.Num_Hijos(); ++i) {
-    TTokenCS formal(Desenvuelve(parametros, i));
-    TTokenCS valor(Desenvuelve(argumentos, i));
-    TTokenCS nada;
-    Asigna_Token(formal, valor, nada);
-  }
+  Asigna_Parametros(parametros, argumentos);
   const int32_t inicio = resultado.Inicio, fin = resultado.Fin;
   Ejecuta_Token(decl.Hijo(2));
   if (retorno_) {
     const std::shared_ptr<TTokenCS> r = std::exchange(retorno_, nullptr);
-    resultado.Copia(*r);
+    if (r.use_count() == 1) resultado = std::move(*r);
+    else resultado.Copia(*r);
     resultado.Inicio = inicio;
     resultado.Fin = fin;
   }
@@ -298,88 +342,146 @@ void TVetraScriptBase::Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS&
 // ---------------------------------------------------------------------------
 // Expression reduction
 
-void TVetraScriptBase::Evalua(TTokenCS& nodo, bool reemplaza) {
-  Comprueba_Pila();
-  if (Callback_Depuracion) Callback_Depuracion(nodo);
-  if (!nodo.Con_Hijos) return;
-  // The kinds among the children: the passes only take operators away, so a
-  // pass whose operator is not here has nothing to do.
-  uint64_t hay = 0;
-  for (const auto& h : nodo.Hijos) hay |= h->Tipo >= 0 && h->Tipo < 64 ? uint64_t(1) << h->Tipo : 0;
-  const auto Hay = [hay](int32_t tipo) { return (hay >> tipo & 1) != 0; };
-  if (Hay(kTk_Indice) || Hay(kTk_Punto) || Hay(kTk_Llamada)) Reduce_Puntos_Y_Llamadas(nodo);
-  if (Hay(kTk_Grupo)) Reduce_Grupos(nodo);
-  if (Hay(kTk_Incremento)) Reduce_Incremento(nodo, kTk_Incremento);
-  if (Hay(kTk_Decremento)) Reduce_Incremento(nodo, kTk_Decremento);
-  if (Hay(kTk_No) || Hay(kTk_Menos)) Reduce_Unarios(nodo);
-  for (int32_t op : kOrden_Binarios)
-    if (Hay(op)) Reduce_Binario(nodo, op);
-  if (nodo.Hijos.size() != 1) {
-    DString m("Syntax Error in ");
-    m.Anade(TTokenCS::Descripcion(nodo));
-    m.Anade_Caracter(' ');
-    m.Anade(TTokenCS::Texto_Arbol(nodo));
-    throw TXErrorScript(m);
+std::unique_ptr<TTokenCS> TElementoReduccion::Suelta() {
+  if (propio_) {
+    t_ = nullptr;
+    return std::move(propio_);
   }
-  if (!reemplaza) return;
-  std::unique_ptr<TTokenCS> unico = std::move(nodo.Hijos[0]);
-  nodo.Tipo = unico->Tipo;
-  nodo.Simbolo = std::move(unico->Simbolo);
+  return std::make_unique<TTokenCS>(*std::exchange(t_, nullptr));
+}
+
+TTokenCS& TElementoReduccion::Modificable() {
+  if (!propio_) {
+    propio_ = std::make_unique<TTokenCS>(*t_);
+    t_ = propio_.get();
+  }
+  return *t_;
+}
+
+namespace {
+
+using Reduccion = TVetraScriptBase::TReduccion;
+
+bool Contiene(const Reduccion& v, int32_t tipo) {
+  for (const auto& h : v)
+    if (h->Tipo == tipo) return true;
+  return false;
+}
+
+// A syntax error naming the node (its description when descrito is set) and
+// its tree with the children it has so far. Out of line: the frames of a deep
+// recursion hold none of its locals.
+[[noreturn, gnu::noinline, gnu::cold]] void Falla_Reduccion(const char* antes, const TTokenCS* descrito,
+                                                            const TTokenCS& nodo, const Reduccion& v) {
+  std::string s(antes);
+  if (descrito) {
+    s += TTokenCS::Descripcion(*descrito).Vista();
+    s += ' ';
+  }
+  s += TTokenCS::Nombre_Tipo(nodo, true).Vista();
+  for (const auto& h : v) {
+    if (!h) continue;
+    s += ' ';
+    s += TTokenCS::Texto_Arbol(*h).Vista();
+  }
+  throw TXErrorScript(DString(std::string_view(s)));
+}
+
+// a[i] is the call a.Elem(i). Out of line: a deep recursion's frames hold
+// none of its locals.
+[[gnu::noinline]] void Expande_Indices(Reduccion& v) {
+  Reduccion expandida;
+  expandida.reserve(v.size() + 4);
+  for (auto& h : v) {
+    if (h->Tipo == kTk_Indice) {
+      expandida.emplace_back(std::make_unique<TTokenCS>(kTk_Punto, DString(), h->Inicio, h->Inicio));
+      expandida.emplace_back(std::make_unique<TTokenCS>(kTk_Palabra, DString("Elem"), h->Inicio, h->Inicio));
+      h.Modificable().Tipo = kTk_Llamada;
+    }
+    expandida.push_back(std::move(h));
+  }
+  v = std::move(expandida);
+}
+
+// "a . b" (or "a.b . c") joined into one dotword at antes.
+[[gnu::noinline]] void Une_Dotword(TElementoReduccion& antes, TElementoReduccion& despues) {
+  if (antes->Tipo == kTk_Dotword) {
+    TTokenCS& d = antes.Modificable();
+    d.Fin = despues->Fin;
+    d.Anade_Hijo(despues.Suelta());
+  } else {
+    auto d = std::make_unique<TTokenCS>(kTk_Dotword, DString(), antes->Inicio, despues->Fin);
+    d->Anade_Hijo(antes.Suelta());
+    d->Anade_Hijo(despues.Suelta());
+    antes = TElementoReduccion(std::move(d));
+  }
+}
+
+}  // namespace
+
+void TVetraScriptBase::Evalua(TTokenCS& nodo, bool reemplaza) {
+  TReduccion v;
+  if (!Reduce(nodo, v)) return;
+  std::unique_ptr<TTokenCS> unico = v[0].Suelta();
+  v.clear();
+  if (!reemplaza) {
+    nodo.Hijos.clear();
+    nodo.Hijos.push_back(std::move(unico));
+    return;
+  }
+  nodo.Toma_Valor(*unico);
   nodo.Inicio = unico->Inicio;
   nodo.Fin = unico->Fin;
   nodo.Con_Hijos = unico->Con_Hijos;
   nodo.Hijos = std::move(unico->Hijos);
 }
 
-void TVetraScriptBase::Reduce_Puntos_Y_Llamadas(TTokenCS& nodo) {
-  if (!Contiene(nodo, kTk_Indice) && !Contiene(nodo, kTk_Punto) && !Contiene(nodo, kTk_Llamada)) return;
-  Lista& v = nodo.Hijos;
-  // a[i] is the call a.Elem(i).
-  if (Contiene(nodo, kTk_Indice)) {
-    Lista expandida;
-    expandida.reserve(v.size() + 4);
-    for (auto& h : v) {
-      if (h->Tipo == kTk_Indice) {
-        h->Tipo = kTk_Llamada;
-        expandida.push_back(std::make_unique<TTokenCS>(kTk_Punto, DString(), h->Inicio, h->Inicio));
-        expandida.push_back(std::make_unique<TTokenCS>(kTk_Palabra, DString("Elem"), h->Inicio, h->Inicio));
-      }
-      expandida.push_back(std::move(h));
-    }
-    v = std::move(expandida);
+bool TVetraScriptBase::Reduce(const TTokenCS& nodo, TReduccion& v) {
+  Comprueba_Pila();
+  if (Callback_Depuracion) Callback_Depuracion(const_cast<TTokenCS&>(nodo));
+  if (!nodo.Con_Hijos) return false;
+  v.clear();
+  v.reserve(nodo.Hijos.size());
+  // The kinds among the children: the passes only take operators away, so a
+  // pass whose operator is not here has nothing to do.
+  uint64_t hay = 0;
+  for (const auto& h : nodo.Hijos) {
+    hay |= h->Tipo >= 0 && h->Tipo < 64 ? uint64_t(1) << h->Tipo : 0;
+    v.emplace_back(*h);
   }
-  Lista salida;
+  const auto Hay = [hay](int32_t tipo) { return (hay >> tipo & 1) != 0; };
+  if (Hay(kTk_Indice) || Hay(kTk_Punto) || Hay(kTk_Llamada)) Reduce_Puntos_Y_Llamadas(nodo, v);
+  if (Hay(kTk_Grupo)) Reduce_Grupos(v);
+  if (Hay(kTk_Incremento)) Reduce_Incremento(v, kTk_Incremento);
+  if (Hay(kTk_Decremento)) Reduce_Incremento(v, kTk_Decremento);
+  if (Hay(kTk_No) || Hay(kTk_Menos)) Reduce_Unarios(v);
+  for (int32_t op : kOrden_Binarios)
+    if (Hay(op)) Reduce_Binario(v, op);
+  if (v.size() != 1) Falla_Reduccion("Syntax Error in ", &nodo, nodo, v);
+  return true;
+}
+
+void TVetraScriptBase::Reduce_Puntos_Y_Llamadas(const TTokenCS& nodo, TReduccion& v) {
+  if (!Contiene(v, kTk_Indice) && !Contiene(v, kTk_Punto) && !Contiene(v, kTk_Llamada)) return;
+  if (Contiene(v, kTk_Indice)) Expande_Indices(v);
+  TReduccion salida;
   salida.reserve(v.size());
   for (size_t k = 0; k < v.size(); ++k) {
-    std::unique_ptr<TTokenCS>& t = v[k];
+    TElementoReduccion& t = v[k];
     if (t->Tipo == kTk_Punto) {
       if (salida.empty() || k + 1 == v.size()) {
         // The node is put back together for the message.
-        Lista todo = std::move(salida);
         for (auto& r : v)
-          if (r) todo.push_back(std::move(r));
-        v = std::move(todo);
-        DString m("Syntax Error ");
-        m.Anade(TTokenCS::Texto_Arbol(nodo));
-        throw TXErrorScript(m);
+          if (r) salida.push_back(std::move(r));
+        Falla_Reduccion("Syntax Error ", nullptr, nodo, salida);
       }
-      std::unique_ptr<TTokenCS>& antes = salida.back();
-      std::unique_ptr<TTokenCS>& despues = v[k + 1];
-      if (antes->Tipo == kTk_Dotword) {
-        antes->Fin = despues->Fin;
-        antes->Anade_Hijo(std::move(despues));
-      } else {
-        auto d = std::make_unique<TTokenCS>(kTk_Dotword, DString(), antes->Inicio, despues->Fin);
-        d->Anade_Hijo(std::move(antes));
-        d->Anade_Hijo(std::move(despues));
-        antes = std::move(d);
-      }
+      Une_Dotword(salida.back(), v[k + 1]);
       ++k;
     } else if (t->Tipo == kTk_Llamada) {
       if (salida.empty()) Falla_Sintaxis();
       auto resultado = std::make_unique<TTokenCS>();
       Ejecuta_Llamada(*salida.back(), *t, *resultado);
-      salida.back() = std::move(resultado);
+      salida.back() = TElementoReduccion(std::move(resultado));
     } else {
       salida.push_back(std::move(t));
     }
@@ -387,18 +489,17 @@ void TVetraScriptBase::Reduce_Puntos_Y_Llamadas(TTokenCS& nodo) {
   v = std::move(salida);
 }
 
-void TVetraScriptBase::Reduce_Grupos(TTokenCS& nodo) {
-  for (auto& h : nodo.Hijos) {
+void TVetraScriptBase::Reduce_Grupos(TReduccion& v) {
+  for (auto& h : v) {
     if (h->Tipo != kTk_Grupo) continue;
     if (h->Num_Hijos() == 0) Falla_Sintaxis();
-    Evalua(*h, true);
+    h = TElementoReduccion(Valor_Nodo(*h));
   }
 }
 
-void TVetraScriptBase::Reduce_Incremento(TTokenCS& nodo, int32_t operador) {
-  if (!Contiene(nodo, operador)) return;
-  Lista& v = nodo.Hijos;
-  Lista salida;
+void TVetraScriptBase::Reduce_Incremento(TReduccion& v, int32_t operador) {
+  if (!Contiene(v, operador)) return;
+  TReduccion salida;
   salida.reserve(v.size());
   for (auto& t : v) {
     if (t->Tipo != operador) {
@@ -407,33 +508,32 @@ void TVetraScriptBase::Reduce_Incremento(TTokenCS& nodo, int32_t operador) {
     }
     if (salida.empty() || salida.back()->Tipo != kTk_Palabra) Falla_Sintaxis();
     TTokenCS& variable = *salida.back();
-    TTokenCS valor(variable);
-    Resuelve_Token(valor, true);
+    TTokenCS valor;
+    Resuelve_Valor(variable, valor);
     if (valor.Tipo != kTk_Numero) Falla_Sintaxis();
     auto nuevo = std::make_unique<TTokenCS>();
-    nuevo->Pon_Numero(valor.Numero() + (operador == kTk_Incremento ? 1 : -1));
+    nuevo->Pon_Valor(valor.Numero() + (operador == kTk_Incremento ? 1 : -1));
     nuevo->Inicio = variable.Inicio;
     nuevo->Fin = t->Fin;
     TTokenCS asignado(*nuevo), nada;
     Asigna_Token(variable, asignado, nada);
-    salida.back() = std::move(nuevo);
+    salida.back() = TElementoReduccion(std::move(nuevo));
   }
   v = std::move(salida);
 }
 
-void TVetraScriptBase::Reduce_Unarios(TTokenCS& nodo) {
-  if (!Contiene(nodo, kTk_No) && !Contiene(nodo, kTk_Menos)) return;
-  Lista& v = nodo.Hijos;
-  Lista salida;
+void TVetraScriptBase::Reduce_Unarios(TReduccion& v) {
+  if (!Contiene(v, kTk_No) && !Contiene(v, kTk_Menos)) return;
+  TReduccion salida;
   salida.reserve(v.size());
   for (size_t k = 0; k < v.size(); ++k) {
-    std::unique_ptr<TTokenCS>& t = v[k];
+    TElementoReduccion& t = v[k];
     const bool ultimo = k + 1 == v.size();
     if (t->Tipo == kTk_No && !ultimo) {
-      TTokenCS& siguiente = *v[k + 1];
+      TTokenCS& siguiente = v[k + 1].Modificable();
       Resuelve_Token(siguiente, true);
       if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
-      siguiente.Pon_Numero(std::trunc(siguiente.Numero()) == 0 ? 1 : 0);
+      siguiente.Pon_Valor(std::trunc(siguiente.Numero()) == 0 ? 1 : 0);
       siguiente.Inicio = t->Inicio;
       salida.push_back(std::move(v[k + 1]));
       ++k;
@@ -445,10 +545,10 @@ void TVetraScriptBase::Reduce_Unarios(TTokenCS& nodo) {
       const bool unario = (salida.empty() || (antes != kTk_Numero && antes != kTk_Palabra)) &&
                           (despues == kTk_Numero || despues == kTk_Palabra);
       if (unario) {
-        TTokenCS& siguiente = *v[k + 1];
+        TTokenCS& siguiente = v[k + 1].Modificable();
         Resuelve_Token(siguiente, true);
         if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
-        siguiente.Pon_Numero(-siguiente.Numero());
+        siguiente.Pon_Valor(-siguiente.Numero());
         siguiente.Inicio = t->Inicio;
         salida.push_back(std::move(v[k + 1]));
         ++k;
@@ -480,29 +580,27 @@ bool TVetraScriptBase::Anade_En_Sitio(const TTokenCS& palabra, std::string_view 
 // "s = s + t" on a string variable s and a string t appends t to s in place;
 // the node is then what the assignment leaves. Any other form, or other
 // kinds of value, is left to the passes.
-bool TVetraScriptBase::Suma_En_Sitio(TTokenCS& nodo) {
-  Lista& v = nodo.Hijos;
+bool TVetraScriptBase::Suma_En_Sitio(TReduccion& v) {
   if (v.size() != 5 || v[0]->Tipo != kTk_Palabra || v[1]->Tipo != kTk_Asigna || v[2]->Tipo != kTk_Palabra ||
       v[3]->Tipo != kTk_Mas || v[0]->Simbolo != v[2]->Simbolo)
     return false;
-  TTokenCS b(*v[4]);
-  Resuelve_Token(b, true);
+  TTokenCS b;
+  Resuelve_Valor(*v[4], b);
   if (b.Tipo != kTk_Cadena || !Anade_En_Sitio(*v[2], b.Simbolo.Vista())) return false;
   auto r = std::make_unique<TTokenCS>();
   r->Tipo = kTk_Alfanum;
   r->Inicio = v[0]->Inicio;
   r->Fin = v[4]->Fin;
   v.clear();
-  v.push_back(std::move(r));
+  v.emplace_back(std::move(r));
   return true;
 }
 
-void TVetraScriptBase::Reduce_Binario(TTokenCS& nodo, int32_t operador) {
-  if (!Contiene(nodo, operador)) return;
-  if (operador == kTk_Mas && Suma_En_Sitio(nodo)) return;
+void TVetraScriptBase::Reduce_Binario(TReduccion& v, int32_t operador) {
+  if (!Contiene(v, operador)) return;
+  if (operador == kTk_Mas && Suma_En_Sitio(v)) return;
   // Compacted in place: the operands w - 1 and k + 1 of each operator k
   // become the one result at w - 1.
-  Lista& v = nodo.Hijos;
   size_t w = 0;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k]->Tipo != operador) {
@@ -515,7 +613,7 @@ void TVetraScriptBase::Reduce_Binario(TTokenCS& nodo, int32_t operador) {
     Opera_Binario(*v[k], *v[w - 1], *v[k + 1], *resultado);
     resultado->Inicio = v[w - 1]->Inicio;
     resultado->Fin = v[k + 1]->Fin;
-    v[w - 1] = std::move(resultado);
+    v[w - 1] = TElementoReduccion(std::move(resultado));
     ++k;
   }
   v.resize(w);
@@ -554,7 +652,7 @@ void TVetraScriptBase::Opera_Binario(const TTokenCS& operador, TTokenCS& izquier
   }
   if (a.Tipo != b.Tipo) Falla_Sintaxis();
   if (a.Tipo == kTk_Numero) {
-    resultado.Pon_Numero(Opera_Numeros(op, a.Numero(), b.Numero()));
+    resultado.Pon_Valor(Opera_Numeros(op, a.Numero(), b.Numero()));
     if (op >= kTk_Mas_Igual && op <= kTk_Divide_Igual) {
       TTokenCS valor(resultado), nada;
       Asigna_Token(izquierda, valor, nada);
@@ -621,5 +719,5 @@ void TVetraScriptBase::Opera_Cadenas(int32_t operador, const DString& a, const D
     case kTk_Distinto: r = c != 0; break;
     default: Falla_Sintaxis();
   }
-  resultado.Pon_Numero(r ? 1 : 0);
+  resultado.Pon_Valor(r ? 1 : 0);
 }

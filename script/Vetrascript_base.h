@@ -5,12 +5,15 @@
 // parameters are ordinary variables: there are no scopes). Everything that
 // touches the program (variables, objects, properties, commands) goes through
 // three virtual operations that the host overrides. The parsed tree is never
-// changed: every statement, condition and return value is evaluated on a deep
-// copy. Runs on the thread that calls Ejecuta.
+// changed: a node is reduced over a list that borrows its children and holds
+// only the values the reduction makes. Runs on the thread that calls Ejecuta.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Dstring.h"
 #include "Monitor_proc.h"
@@ -25,10 +28,42 @@ struct TXReturnToken {
   std::shared_ptr<TTokenCS> Token;
 };
 
+// One element of a node under reduction: a node of the parsed tree, borrowed
+// and never changed, or a value the reduction made and owns.
+class TElementoReduccion {
+ public:
+  TElementoReduccion() = default;
+  explicit TElementoReduccion(const TTokenCS& t) : t_(const_cast<TTokenCS*>(&t)) {}
+  explicit TElementoReduccion(std::unique_ptr<TTokenCS> p) : t_(p.get()), propio_(std::move(p)) {}
+  // A moved element is left empty (the messages skip it).
+  TElementoReduccion(TElementoReduccion&& o) noexcept : t_(std::exchange(o.t_, nullptr)), propio_(std::move(o.propio_)) {}
+  TElementoReduccion& operator=(TElementoReduccion&& o) noexcept {
+    if (this != &o) {
+      propio_ = std::move(o.propio_);
+      t_ = std::exchange(o.t_, nullptr);
+    }
+    return *this;
+  }
+  TTokenCS* operator->() const { return t_; }
+  TTokenCS& operator*() const { return *t_; }
+  explicit operator bool() const { return t_ != nullptr; }
+  // The element as a node of its own: taken when made here, else a copy.
+  std::unique_ptr<TTokenCS> Suelta();
+  // The element made a node of its own before it is changed.
+  TTokenCS& Modificable();
+
+ private:
+  TTokenCS* t_ = nullptr;
+  std::unique_ptr<TTokenCS> propio_;
+};
+
 class TVetraScriptBase {
  public:
+  using TReduccion = std::vector<TElementoReduccion>;
+
   // Called with every node before it is reduced (the debugger's hook; it may
-  // block to pause the script, or throw TXExitScript to stop it).
+  // block to pause the script, or throw TXExitScript to stop it). The node is
+  // the parsed tree's own: read it, never change it.
   std::function<void(TTokenCS&)> Callback_Depuracion;
   // Progress and cancellation of long host operations.
   TMonitorProc Monitor;
@@ -49,11 +84,13 @@ class TVetraScriptBase {
   // Replaces a word (kind 1) or dotword (kind 44) in place by its value: a
   // number, a string or an object reference. Other kinds stay as they are.
   virtual void Resuelve_Token(TTokenCS& token, bool valor) {}
-  // Assigns valor to the variable or property named by destino (as written);
-  // resultado is the value an "=" leaves.
+  // Assigns valor to the variable or property named by destino (as written:
+  // the parsed tree's own node, read and never changed); resultado is the
+  // value an "=" leaves.
   virtual void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) {}
-  // Calls a host function or method: nombre is a word or dotword, argumentos
-  // the argument group with its values reduced but not resolved.
+  // Calls a host function or method: nombre is a word or dotword (read, never
+  // changed), argumentos the argument group with its values reduced but not
+  // resolved.
   virtual void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {}
 
   // The text of the string variable a plain word names, that "<<" and
@@ -65,6 +102,14 @@ class TVetraScriptBase {
     int32_t* Longitud = nullptr;
   };
   virtual TTextoVariable Texto_Variable(const TTokenCS& palabra) { return {}; }
+
+  // valor becomes the value of the word or dotword nombre (the parsed tree's
+  // own), as Resuelve_Token(valor, true) leaves a copy of it. A host may keep
+  // its lookup on nombre for the run (Ejecucion).
+  virtual void Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor);
+  // The run in progress, unique among every run of every interpreter; 0
+  // outside a run.
+  uint64_t Ejecucion() const { return ejecucion_; }
 
   // Parses and runs texto. False with the message in error when a script
   // error (or any other failure: "Undef Error in TVetraScriptBase::Ejecuta")
@@ -79,10 +124,15 @@ class TVetraScriptBase {
   // Reduces the node's children to one token; with reemplaza the node then
   // becomes that token.
   void Evalua(TTokenCS& nodo, bool reemplaza);
+  // Reduces the node's children into v (the node left as it is) and checks
+  // that one is left; false for a leaf, which is its own value.
+  bool Reduce(const TTokenCS& nodo, TReduccion& v);
   // The truth of a condition, evaluated on a copy.
   bool Evalua_Condicion(const TTokenCS& nodo);
 
  protected:
+  // The value a node reduces to, as a node of its own.
+  std::unique_ptr<TTokenCS> Valor_Nodo(const TTokenCS& nodo);
   void Ejecuta_Token(const TTokenCS& nodo);
   void Ejecuta_Bloque(const TTokenCS& nodo);
   void Ejecuta_Linea(const TTokenCS& nodo);
@@ -90,21 +140,22 @@ class TVetraScriptBase {
   void Ejecuta_Expresion(const TTokenCS& nodo);
   void Busca_Funciones(TTokenCS& raiz);
   const TTokenCS* Busca_Funcion(const TTokenCS& nombre) const;
-  void Ejecuta_Llamada(TTokenCS& nombre, TTokenCS& grupo, TTokenCS& resultado);
+  void Ejecuta_Llamada(TTokenCS& nombre, const TTokenCS& grupo, TTokenCS& resultado);
   void Ejecuta_Funcion_Declarada(const TTokenCS& decl, TTokenCS& argumentos, TTokenCS& resultado);
+  void Asigna_Parametros(const TTokenCS& parametros, TTokenCS& argumentos);
 
-  void Reduce_Puntos_Y_Llamadas(TTokenCS& nodo);
-  void Reduce_Grupos(TTokenCS& nodo);
-  void Reduce_Incremento(TTokenCS& nodo, int32_t operador);
-  void Reduce_Unarios(TTokenCS& nodo);
-  void Reduce_Binario(TTokenCS& nodo, int32_t operador);
+  void Reduce_Puntos_Y_Llamadas(const TTokenCS& nodo, TReduccion& v);
+  void Reduce_Grupos(TReduccion& v);
+  void Reduce_Incremento(TReduccion& v, int32_t operador);
+  void Reduce_Unarios(TReduccion& v);
+  void Reduce_Binario(TReduccion& v, int32_t operador);
   void Opera_Binario(const TTokenCS& operador, TTokenCS& izquierda, TTokenCS& derecha, TTokenCS& resultado);
   static double Opera_Numeros(int32_t operador, double a, double b);
   void Opera_Cadenas(int32_t operador, const DString& a, const DString& b, TTokenCS& resultado);
   // Appends to a string variable without copying it; false (nothing done)
   // when the word names none.
   bool Anade_En_Sitio(const TTokenCS& palabra, std::string_view pieza);
-  bool Suma_En_Sitio(TTokenCS& nodo);
+  bool Suma_En_Sitio(TReduccion& v);
 
  private:
   void Comprueba_Pila() const;
@@ -115,6 +166,11 @@ class TVetraScriptBase {
   std::shared_ptr<TTokenCS> retorno_;
   // User-function calls in progress.
   int profundidad_llamadas_ = 0;
+  // The declared functions by name, built once for the functions node of
+  // indice_de_.
+  std::unordered_map<std::string_view, const TTokenCS*> indice_funciones_;
+  const TTokenCS* indice_de_ = nullptr;
+  uint64_t ejecucion_ = 0;
   // Lowest stack address the run may reach before it stops with a script
   // error (null: not running).
   const char* limite_pila_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -587,7 +588,7 @@ const char* Palabra_Tipo(int32_t tipo) {
 
 void Anade_Arbol(const TTokenCS& t, std::string& salida) {
   salida += Nombre_Fijo(t.Tipo);
-  salida += t.Simbolo.Vista();
+  salida += t.Texto().Vista();
   if (!t.Con_Hijos) return;
   for (const auto& h : t.Hijos) {
     salida += ' ';
@@ -629,8 +630,7 @@ void TTokenCS::Mueve_Hijos(int32_t desde, int32_t hasta, TTokenCS& destino) {
 
 void TTokenCS::Copia(const TTokenCS& fuente) {
   if (this == &fuente) return;
-  Tipo = fuente.Tipo;
-  Simbolo = fuente.Simbolo;
+  Copia_Valor(fuente);
   Inicio = fuente.Inicio;
   Fin = fuente.Fin;
   // Built aside first: the source may be one of this node's own descendants.
@@ -645,9 +645,80 @@ void TTokenCS::Copia(const TTokenCS& fuente) {
   Hijos = std::move(hijos);
 }
 
+void TTokenCS::Copia_Valor(const TTokenCS& fuente) {
+  if (this == &fuente) return;
+  Cache_Ejecucion = 0;
+  Tipo = fuente.Tipo;
+  Simbolo = fuente.Simbolo;
+  estado_numero_ = fuente.estado_numero_;
+  numero_ = fuente.numero_;
+}
+
+void TTokenCS::Toma_Valor(TTokenCS& fuente) {
+  if (this == &fuente) return;
+  Cache_Ejecucion = 0;
+  Tipo = fuente.Tipo;
+  Simbolo = std::move(fuente.Simbolo);
+  estado_numero_ = fuente.estado_numero_;
+  numero_ = fuente.numero_;
+  fuente.estado_numero_ = kSin_Numero;
+}
+
+namespace {
+
+// Below 2^26 a number and its 8-decimal text differ; from there on every
+// double is at least 1.49e-8 from the next, so the text reads back as the
+// number itself.
+constexpr double kDos_26 = 67108864.0;
+
+// The count of units of 1e-8 that "%.8f" writes for x (|x| < 2^26), from the
+// exact product x * 1e8; false within 1e-4 of a half unit, where the text
+// alone decides.
+bool Unidades_Texto(double x, double& n) {
+  const double p = x * 1e8;
+  const double e = std::fma(x, 1e8, -p);
+  const double r = std::nearbyint(p);
+  if (std::fabs(p - r) + std::fabs(e) >= 0.4999) return false;
+  n = r;
+  return true;
+}
+
+// The text "%.8f" writes for a number that is already its text's reading.
+void Escribe_Numero(double y, DString& s) {
+  double n;
+  if (std::fabs(y) < kDos_26 && Unidades_Texto(y, n)) {
+    char buf[32];
+    char* p = buf + sizeof buf;
+    auto m = static_cast<uint64_t>(std::fabs(n));
+    for (int i = 0; i < 8; ++i, m /= 10) *--p = char('0' + m % 10);
+    *--p = '.';
+    do *--p = char('0' + m % 10);
+    while (m /= 10);
+    if (std::signbit(y)) *--p = '-';
+    s.Asigna_N(p, int(buf + sizeof buf - p));
+    return;
+  }
+  char buf[400];
+  const std::string_view t = Texto_Numero(y, buf);
+  s.Asigna_N(t.data(), int(t.size()));
+}
+
+}  // namespace
+
 std::string_view Texto_Numero(double x, char (&buf)[400]) {
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 8);
   return std::string_view(buf, size_t(r.ptr - buf));
+}
+
+double Redondea_Numero(double x) {
+  if (!std::isfinite(x) || std::fabs(x) >= kDos_26) return x;
+  double n;
+  // The quotient of two exact doubles is the double nearest to n / 10^8, as
+  // strtod reads the text.
+  if (Unidades_Texto(x, n)) return n / 1e8;
+  char buf[400];
+  const std::string_view t = Texto_Numero(x, buf);
+  return Lee_Numero(std::string(t).c_str());
 }
 
 double Lee_Numero(const char* texto) {
@@ -669,30 +740,61 @@ double Lee_Numero(const char* texto) {
   return Texto_A_Real(texto, false);
 }
 
-void TTokenCS::Pon_Numero(double x) {
+void TTokenCS::Pon_Valor(double x) {
   Tipo = kTk_Numero;
-  char buf[400];
-  const std::string_view t = Texto_Numero(x, buf);
-  Simbolo.Asigna_N(t.data(), int(t.size()));
+  if (!std::isfinite(x)) {
+    // Infinities and NaN keep the text path whole.
+    estado_numero_ = kSin_Numero;
+    char buf[400];
+    const std::string_view t = Texto_Numero(x, buf);
+    Simbolo.Asigna_N(t.data(), int(t.size()));
+    return;
+  }
+  numero_ = Redondea_Numero(x);
+  Simbolo.Vacia();
+  estado_numero_ = kNumero_Sin_Texto;
+}
+
+void TTokenCS::Pon_Numero(double x) {
+  Pon_Valor(x);
+  (void)Texto();
 }
 
 void TTokenCS::Pon_Entero(int32_t n) { Pon_Numero(double(n)); }
 
 void TTokenCS::Pon_Texto(const DString& texto) {
   Tipo = kTk_Cadena;
+  estado_numero_ = kSin_Numero;
   // An empty string keeps a text block: it is the empty string, not no text.
   Simbolo = texto.Es_Vacia() ? DString("") : texto;
 }
 
 void TTokenCS::Pon_Objeto(uint32_t handle) {
   Tipo = kTk_Objeto;
+  estado_numero_ = kSin_Numero;
   Simbolo = "$";
   Simbolo.Anade_Sin_Signo(handle);
 }
 
+const DString& TTokenCS::Texto() const {
+  if (Tipo == kTk_Numero && estado_numero_ == kNumero_Sin_Texto && Simbolo.Es_Vacia()) {
+    Escribe_Numero(numero_, Simbolo);
+    estado_numero_ = kNumero_Con_Texto;
+  }
+  return Simbolo;
+}
+
 double TTokenCS::Numero() const {
   if (Tipo != kTk_Numero) throw TXErrorScript("Should be Numeric");
+  if (Numero_Guardado()) return numero_;
   return Lee_Numero(Simbolo.Texto());
+}
+
+long TTokenCS::Entero_Texto() const {
+  // The integer part of the text is the number's own, truncated (a number
+  // below 2^26 lies within 4e-9 of its text).
+  if (Numero_Guardado() && std::fabs(numero_) < 2147483648.0) return long(std::trunc(numero_));
+  return Texto().Entero();
 }
 
 int32_t TTokenCS::Entero() const {
@@ -710,7 +812,7 @@ DString TTokenCS::Cadena() const {
 
 DString TTokenCS::Nombre_Tipo(const TTokenCS& t, bool con_texto) {
   DString s(Nombre_Fijo(t.Tipo));
-  if (con_texto && !t.Simbolo.Es_Vacia()) s.Anade(t.Simbolo);
+  if (con_texto && !t.Texto().Es_Vacia()) s.Anade(t.Simbolo);
   return s;
 }
 
@@ -724,7 +826,7 @@ DString TTokenCS::Descripcion(const TTokenCS& t) {
       s.Anade_Entero(t.Tipo);
     }
   }
-  if (!t.Simbolo.Es_Vacia()) {
+  if (!t.Texto().Es_Vacia()) {
     s.Anade_Caracter(' ');
     s.Anade(t.Simbolo);
   }

@@ -87,8 +87,10 @@ class TTokenCS {
  public:
   int32_t Tipo = kTk_Nulo;
   // Identifier, number text, string characters or object reference; empty for
-  // operators and keywords.
-  DString Simbolo;
+  // operators and keywords. A number the executor computes keeps its value
+  // beside it and makes its text only when Texto (or a tree text) asks: empty
+  // until then.
+  mutable DString Simbolo;
   // Children in order; Con_Hijos tells whether the node has a child list at all
   // (a node without one is a leaf; an empty group has an empty list).
   std::vector<std::unique_ptr<TTokenCS>> Hijos;
@@ -96,6 +98,10 @@ class TTokenCS {
   // Byte offsets of the node's first and last character in the text; -1 unset.
   int32_t Inicio = -1;
   int32_t Fin = -1;
+  // A host's lookup of this name, kept for the run Cache_Ejecucion (a name of
+  // the parsed tree is looked up once a run). Copies start without it.
+  mutable uint64_t Cache_Ejecucion = 0;
+  mutable void* Cache = nullptr;
 
   TTokenCS() = default;
   TTokenCS(int32_t tipo, const DString& simbolo, int32_t inicio, int32_t fin)
@@ -126,7 +132,10 @@ class TTokenCS {
 
   // Value setters: a number written with 8 decimals, a string, an object
   // reference ("$" and the host's handle number: never an address).
+  // Pon_Valor is Pon_Numero with the text left to be made when it is read;
+  // both keep the number exactly as its text reads back.
   void Pon_Numero(double x);
+  void Pon_Valor(double x);
   void Pon_Entero(int32_t n);
   void Pon_Texto(const DString& texto);
   void Pon_Objeto(uint32_t handle);
@@ -136,6 +145,14 @@ class TTokenCS {
   double Numero() const;
   int32_t Entero() const;
   DString Cadena() const;
+  // The text, a computed number's made first.
+  const DString& Texto() const;
+  // Kind, text and kept number of fuente (not its children or positions).
+  void Copia_Valor(const TTokenCS& fuente);
+  // Kind, text and kept number taken from fuente, which is left without them.
+  void Toma_Valor(TTokenCS& fuente);
+  // The integer a condition reads: strtol over the number's text.
+  long Entero_Texto() const;
 
   // The fixed name of the kind ("" for kinds that have none), followed by the
   // text when con_texto is set.
@@ -145,11 +162,25 @@ class TTokenCS {
   // The node and its children, separated by blanks:
   // "{} linea x = 5" for the script x = 5;
   static DString Texto_Arbol(const TTokenCS& t);
+
+ private:
+  // Whether numero_ holds the number of a number token, and whether its text
+  // is made yet. Every setter but the plain fields resets it.
+  enum : uint8_t { kSin_Numero = 0, kNumero_Sin_Texto = 1, kNumero_Con_Texto = 2 };
+  bool Numero_Guardado() const {
+    return Tipo == kTk_Numero &&
+           (estado_numero_ == kNumero_Con_Texto || (estado_numero_ == kNumero_Sin_Texto && Simbolo.Es_Vacia()));
+  }
+  mutable uint8_t estado_numero_ = kSin_Numero;
+  double numero_ = 0;
 };
 
 // The text of a computed number: exactly what printf's "%.8f" writes in the
 // C locale. Returns the characters written into buf (no NUL).
 std::string_view Texto_Numero(double x, char (&buf)[400]);
+// The number printf's "%.8f" text of x reads back as (x itself when it is not
+// finite), computed without the text.
+double Redondea_Numero(double x);
 // The number of a number text, exactly as strtod reads it in the C locale
 // (hexadecimal, a sign, blanks, up to the first character that ends it; 0
 // for a null or empty text).

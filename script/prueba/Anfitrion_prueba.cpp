@@ -13,6 +13,36 @@ std::string TAnfitrionPrueba::Nombre(const TTokenCS& t) {
   return s;
 }
 
+TTokenCS* TAnfitrionPrueba::Variable(const TTokenCS& palabra, bool crea) {
+  if (palabra.Cache_Ejecucion == Ejecucion() && Ejecucion() != 0) return static_cast<TTokenCS*>(palabra.Cache);
+  std::string nombre(palabra.Simbolo.Vista());
+  auto it = Variables.find(nombre);
+  if (it == Variables.end()) {
+    if (!crea) return nullptr;
+    it = Variables.emplace(std::move(nombre), TTokenCS()).first;
+  }
+  if (Ejecucion() != 0) {
+    palabra.Cache_Ejecucion = Ejecucion();
+    palabra.Cache = &it->second;
+  }
+  return &it->second;
+}
+
+void TAnfitrionPrueba::Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) {
+  if (nombre.Tipo != kTk_Palabra) return TVetraScriptBase::Resuelve_Valor(nombre, valor);
+  const TTokenCS* v = Variable(nombre, false);
+  if (!v) {
+    DString m("Unknown variable: ");
+    m.Anade(nombre.Simbolo);
+    throw TXErrorScript(m);
+  }
+  valor.Copia_Valor(*v);
+  valor.Inicio = nombre.Inicio;
+  valor.Fin = nombre.Fin;
+  valor.Hijos.clear();
+  valor.Con_Hijos = false;
+}
+
 void TAnfitrionPrueba::Resuelve_Token(TTokenCS& token, bool valor) {
   if (token.Tipo != kTk_Palabra && token.Tipo != kTk_Dotword) return;
   const std::string nombre = Nombre(token);
@@ -22,42 +52,39 @@ void TAnfitrionPrueba::Resuelve_Token(TTokenCS& token, bool valor) {
     m.Anade_AnsiString(nombre);
     throw TXErrorScript(m);
   }
-  token.Tipo = it->second.Tipo;
-  token.Simbolo = it->second.Simbolo;
+  token.Copia_Valor(it->second);
   token.Hijos.clear();
   token.Con_Hijos = false;
 }
 
 void TAnfitrionPrueba::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) {
-  const std::string nombre = Nombre(destino);
-  if (nombre.empty()) {
-    DString m("Cannot assign to ");
-    m.Anade(TTokenCS::Descripcion(destino));
-    throw TXErrorScript(m);
+  // A plain word's variable is looked up once a run; other names by their text.
+  std::string nombre;
+  if (destino.Tipo != kTk_Palabra) {
+    nombre = Nombre(destino);
+    if (nombre.empty()) {
+      DString m("Cannot assign to ");
+      m.Anade(TTokenCS::Descripcion(destino));
+      throw TXErrorScript(m);
+    }
   }
   TTokenCS v;
-  v.Tipo = valor.Tipo;
-  v.Simbolo = valor.Simbolo;
-  if (v.Tipo == kTk_Palabra || v.Tipo == kTk_Dotword) {
-    TTokenCS r(valor);
-    Resuelve_Token(r, true);
-    v.Tipo = r.Tipo;
-    v.Simbolo = r.Simbolo;
-  }
-  Variables[nombre] = std::move(v);
-  longitudes_.erase(nombre);
+  if (valor.Tipo == kTk_Palabra || valor.Tipo == kTk_Dotword) Resuelve_Valor(valor, v);
+  else v.Copia_Valor(valor);
+  TTokenCS* destino_valor = nombre.empty() ? Variable(destino, true) : &Variables[nombre];
+  if (!longitudes_.empty()) longitudes_.erase(destino_valor);
+  destino_valor->Copia_Valor(v);
   resultado = TTokenCS();
   resultado.Tipo = kTk_Alfanum;
 }
 
 TVetraScriptBase::TTextoVariable TAnfitrionPrueba::Texto_Variable(const TTokenCS& palabra) {
   if (palabra.Tipo != kTk_Palabra) return {};
-  std::string nombre(palabra.Simbolo.Vista());
-  const auto it = Variables.find(nombre);
-  if (it == Variables.end() || it->second.Tipo != kTk_Cadena) return {};
+  TTokenCS* v = Variable(palabra, false);
+  if (!v || v->Tipo != kTk_Cadena) return {};
   // A name first grown here starts with its length unknown.
-  const auto l = longitudes_.try_emplace(std::move(nombre), -1).first;
-  return {&it->second.Simbolo, &l->second};
+  const auto l = longitudes_.try_emplace(v, -1).first;
+  return {&v->Simbolo, &l->second};
 }
 
 void TAnfitrionPrueba::Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) {
@@ -83,8 +110,8 @@ void TAnfitrionPrueba::Limita_Pasos(int64_t pasos) {
     Callback_Depuracion = nullptr;
     return;
   }
-  // Every node is copied before it is reduced: counting its whole subtree
-  // bounds the copying too.
+  // Counting each node with its whole subtree bounds the work of reducing
+  // it, however deep its groups nest.
   Callback_Depuracion = [this, pasos](TTokenCS& nodo) {
     pasos_ += Tamano(nodo);
     if (pasos_ > pasos) throw TXExitScript();
@@ -93,7 +120,7 @@ void TAnfitrionPrueba::Limita_Pasos(int64_t pasos) {
 
 std::string TAnfitrionPrueba::Valor(const std::string& nombre) const {
   const auto it = Variables.find(nombre);
-  return it == Variables.end() ? std::string() : std::string(it->second.Simbolo.Vista());
+  return it == Variables.end() ? std::string() : std::string(it->second.Texto().Vista());
 }
 
 std::string TAnfitrionPrueba::Listado() const {
@@ -101,7 +128,7 @@ std::string TAnfitrionPrueba::Listado() const {
   for (const auto& [nombre, v] : Variables) {
     s += nombre + " = ";
     if (v.Tipo == kTk_Cadena) s += "\"" + std::string(v.Simbolo.Vista()) + "\"";
-    else if (v.Tipo == kTk_Numero) s += v.Simbolo.Vista();
+    else if (v.Tipo == kTk_Numero) s += v.Texto().Vista();
     else s += TTokenCS::Descripcion(v).Vista();
     s += "\n";
   }

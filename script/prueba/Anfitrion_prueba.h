@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Vetrascript_base.h"
 
 class TAnfitrionPrueba : public TVetraScriptBase {
  public:
-  // Value of each variable: kind (number or string) and text.
+  // Value of each variable: kind (number or string) and text. A run keeps
+  // pointers to the entries its names looked up: erase none while it runs.
   std::map<std::string, TTokenCS> Variables;
   // Each host call as "name(argument, argument)" with the arguments' tree texts.
   std::vector<std::string> Llamadas;
@@ -23,6 +25,7 @@ class TAnfitrionPrueba : public TVetraScriptBase {
   // Records the call; its value is the number of arguments.
   void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) override;
   TTextoVariable Texto_Variable(const TTokenCS& palabra) override;
+  void Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) override;
 
   // Stops the next runs with TXExitScript once the nodes reduced (each counted
   // with its whole subtree) exceed pasos; 0: no limit.
@@ -41,7 +44,11 @@ class TAnfitrionPrueba : public TVetraScriptBase {
   static int64_t Tamano(const TTokenCS& t);
 
  private:
+  // The variable a plain word names, looked up once a run (entries are never
+  // erased by a run); null when absent and crea is not set.
+  TTokenCS* Variable(const TTokenCS& palabra, bool crea);
+
   int64_t pasos_ = 0;
-  // The lengths of the string variables grown in place, by name.
-  std::map<std::string, int32_t> longitudes_;
+  // The lengths of the string variables grown in place, by their value.
+  std::unordered_map<const TTokenCS*, int32_t> longitudes_;
 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,119 @@ TEST(Numbers, TextsAndReadingsMatchPrintfAndStrtod) {
     EXPECT_TRUE(std::memcmp(&esperado, &leido, sizeof leido) == 0) << texto << ": " << leido << " for " << esperado;
   }
   EXPECT_EQ(Lee_Numero(nullptr), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a computed number was when every value went through its text: the
+// 8-decimal text, and the number that text reads back as.
+struct Por_Texto {
+  std::string texto;
+  double numero;
+};
+Por_Texto Via_Texto(double x) {
+  char buf[400];
+  const std::string texto(Texto_Numero(x, buf));
+  return {texto, std::strtod(texto.c_str(), nullptr)};
+}
+
+bool Mismos_Bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A computed number kept as a number gives, to the last bit and byte, the
+// number and the text the round trip through its text gave: ties of the
+// ninth decimal, large and tiny magnitudes, negative zero, integers, the
+// edges where doubles grow sparser than the eighth decimal.
+TEST(Numbers, KeptNumbersMatchTheirTextRoundTrip) {
+  std::vector<double> valores = {0.0, -0.0, 0.5, -0.5, 2.5, -2.5, 1.0 / 512, -1.0 / 512, 3.0 / 512, 0.001953125,
+                                 0.000000005, 0.000000015, 0.000000025, -0.000000005, 0.000000004999999, 1e-9,
+                                 -1e-9, 1e-300, -1e-300, 5e-324, 0.1 + 0.2, 1.0 / 3, -1.0 / 3, 2.675, 0.999999995,
+                                 0.9999999949, -0.999999995, 1.000000005, 123456789.123456789, 67108863.99999999,
+                                 67108864.0, 67108864.00000001, -67108863.999999996, 33554431.999999995,
+                                 9007199254740993.0, 1e15 + 0.3, 5000050000.0, 4294967296.0, 2147483647.5,
+                                 -2147483648.5, 1e300, -1.7976931348623157e308, 3.0, -2.0, 832040.0, 1e-8, 1.5e-8};
+  // Values spread over every magnitude from 1e-12 to 1e12, and halves of
+  // the eighth decimal at random scales.
+  uint64_t semilla = 0x9E3779B97F4A7C15ull;
+  const auto Siguiente = [&semilla] {
+    semilla ^= semilla << 13;
+    semilla ^= semilla >> 7;
+    semilla ^= semilla << 17;
+    return semilla;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double mantisa = double(Siguiente() >> 11) / double(uint64_t(1) << 53);
+    const int exponente = int(Siguiente() % 49) - 24;
+    const double x = std::ldexp(mantisa, exponente * 2) * (Siguiente() & 1 ? -1 : 1);
+    valores.push_back(x);
+    valores.push_back((double(int64_t(Siguiente() % 2000000000)) + 0.5) / 1e8);
+  }
+  for (double x : valores) {
+    const Por_Texto esperado = Via_Texto(x);
+    TTokenCS t;
+    t.Pon_Valor(x);
+    ASSERT_TRUE(Mismos_Bits(t.Numero(), esperado.numero)) << esperado.texto << " kept as " << t.Numero();
+    EXPECT_TRUE(Mismos_Bits(Redondea_Numero(x), esperado.numero)) << esperado.texto;
+    EXPECT_TRUE(t.Simbolo.Es_Vacia()) << "text made before it was asked for: " << esperado.texto;
+    // The condition's integer, read before the text exists, is strtol's.
+    EXPECT_EQ(t.Entero_Texto(), std::strtol(esperado.texto.c_str(), nullptr, 10)) << esperado.texto;
+    ASSERT_EQ(t.Texto().A_AnsiString(), esperado.texto) << x;
+    // The number kept, written again, is the same text: values do not drift.
+    TTokenCS otra;
+    otra.Pon_Valor(t.Numero());
+    EXPECT_EQ(otra.Texto().A_AnsiString(), esperado.texto);
+    TTokenCS ansiosa;
+    ansiosa.Pon_Numero(x);
+    EXPECT_EQ(ansiosa.Simbolo.A_AnsiString(), esperado.texto);
+    EXPECT_TRUE(Mismos_Bits(ansiosa.Numero(), esperado.numero)) << esperado.texto;
+  }
+}
+
+// A kept number travels with its token: copies, takes and the tree texts
+// carry it; a setter of another kind, or text written over it, ends it.
+TEST(Numbers, KeptNumbersTravelAndGiveWayToWrittenText) {
+  TTokenCS t;
+  t.Pon_Valor(0.1 + 0.2);
+  TTokenCS copia(t);
+  EXPECT_EQ(copia.Texto().A_AnsiString(), "0.30000000");
+  TTokenCS valor;
+  valor.Copia_Valor(t);
+  EXPECT_EQ(valor.Numero(), 0.3);
+  TTokenCS tomado;
+  tomado.Toma_Valor(valor);
+  EXPECT_EQ(tomado.Numero(), 0.3);
+  EXPECT_EQ(TTokenCS::Descripcion(t).A_AnsiString(), "num 0.30000000");
+  TTokenCS arbol;
+  arbol.Tipo = kTk_Linea;
+  arbol.Anade_Hijo(std::make_unique<TTokenCS>(copia));
+  auto menos = std::make_unique<TTokenCS>();
+  menos->Pon_Valor(-1e-10);
+  arbol.Anade_Hijo(std::move(menos));
+  EXPECT_EQ(TTokenCS::Texto_Arbol(arbol).A_AnsiString(), "linea 0.30000000 -0.00000000");
+  // Text written over a number not yet written is what the token holds.
+  TTokenCS escrito;
+  escrito.Pon_Valor(7);
+  escrito.Simbolo = "2.5";
+  EXPECT_EQ(escrito.Numero(), 2.5);
+  EXPECT_EQ(escrito.Entero_Texto(), 2);
+  escrito.Pon_Texto("x");
+  EXPECT_EQ(escrito.Texto().A_AnsiString(), "x");
+  escrito.Tipo = kTk_Numero;
+  escrito.Simbolo = "4";
+  EXPECT_EQ(escrito.Numero(), 4.0);
+  // A literal keeps the text it was written with: the condition reads 0 from
+  // "0.5", and "0x1F" as 0.
+  TTokenCS literal(kTk_Numero, DString("0.5"), 0, 2);
+  EXPECT_EQ(literal.Entero_Texto(), 0);
+  EXPECT_EQ(literal.Texto().A_AnsiString(), "0.5");
+  TTokenCS hex(kTk_Numero, DString("0x1F"), 0, 3);
+  EXPECT_EQ(hex.Entero_Texto(), 0);
+  EXPECT_EQ(hex.Numero(), 31.0);
+  // Infinities keep the text path.
+  TTokenCS infinito;
+  infinito.Pon_Valor(1.0 / 0.0);
+  EXPECT_EQ(infinito.Simbolo.A_AnsiString(), "inf");
 }
 
 }  // namespace

@@ -344,6 +344,53 @@ TEST(Executor, AppendsInPlaceLeaveWhatTheCopyAndAssignmentLeave) {
   }
 }
 
+// A host that keeps every value as its text alone, as values were once
+// kept: each number a script reads is read back from its 8-decimal text.
+class TAnfitrionTexto : public TAnfitrionPrueba {
+ public:
+  static void Solo_Texto(TTokenCS& t) {
+    if (t.Tipo != kTk_Numero) return;
+    const DString texto = t.Texto();
+    t.Copia_Valor(TTokenCS(kTk_Numero, texto, t.Inicio, t.Fin));
+  }
+  void Resuelve_Token(TTokenCS& token, bool valor) override {
+    TAnfitrionPrueba::Resuelve_Token(token, valor);
+    Solo_Texto(token);
+  }
+  void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) override {
+    TAnfitrionPrueba::Asigna_Token(destino, valor, resultado);
+    for (auto& [nombre, v] : Variables) Solo_Texto(v);
+  }
+};
+
+// Numbers kept as numbers leave, byte for byte, what the same script leaves
+// when every value goes through its text: rounding on a half of the ninth
+// decimal, tiny and large magnitudes, negative zero, integer-valued results,
+// a literal's written text against a computed one's, and conditions that
+// read the integer of the text (0.5 is false, 0.999999995 is 1).
+TEST(Executor, KeptNumbersLeaveWhatTheirTextsLeave) {
+  const char* script =
+      "a = 1 / 3; b = a * 3; c = 0.1 + 0.2; d = 0 - 0.000000001; e = 2.5 * 1; f = 67108863.999999995 + 0;"
+      " g = 1 / 512; h = 0 - 1 / 512; k = 0.000000015 + 0; m = 5000050000 + 0.5; n = 0 - 0;"
+      " p = -0.000000004 * 1; q = 123456789.123456789 * 10;"
+      " s = \"\"; s << 2.5 << \"|\" << e << \"|\" << c << \"|\" << d << \"|\" << n << \"|\" << g << \"|\" << f;"
+      " t = 0; if (0.5) { t = t + 1; }; if (b) { t = t + 10; }; if (0.999999995 + 0) { t = t + 100; };"
+      " if (0 - 0.5) { t = t + 1000; }; if (d) { t = t + 10000; }; if (m) { t = t + 100000; };"
+      " u = 0; for (v = 0; v < 1; v = v + 0.1) { u++; };";
+  TAnfitrionPrueba numeros;
+  TAnfitrionTexto textos;
+  DString e1, e2;
+  ASSERT_TRUE(numeros.Ejecuta(DString(script), e1)) << e1.Texto();
+  ASSERT_TRUE(textos.Ejecuta(DString(script), e2)) << e2.Texto();
+  EXPECT_EQ(numeros.Listado(), textos.Listado());
+  EXPECT_EQ(numeros.Listado(),
+            "a = 0.33333333\nb = 0.99999999\nc = 0.30000000\nd = -0.00000000\ne = 2.50000000\n"
+            "f = 67108863.99999999\ng = 0.00195312\nh = -0.00195312\nk = 0.00000001\nm = 5000050000.50000000\n"
+            "n = 0.00000000\np = -0.00000000\nq = 1234567891.23456788\n"
+            "s = \"2.5|2.50000000|0.30000000|0|0|0.00195312|67108863.99999999\"\n"
+            "t = 100100.00000000\nu = 10.00000000\nv = 1.00000000\n");
+}
+
 // Found by the fuzzer as a slow unit: a loop that only appends to a string of
 // invalid UTF-8 bytes ends at the string limit.
 TEST(Executor, TheFuzzersSlowStringLoopEndsAtTheStringLimit) {
