@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Angulos.h"
+#include "Baliza.h"
 #include "Busqueda_olc.h"
 #include "Config_gps.h"
-#include "Baliza.h"
 #include "Contenedor.h"
 #include "Elemento_gps.h"
 #include "Idioma_gps.h"
