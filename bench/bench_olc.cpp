@@ -1,27 +1,32 @@
 // Contest optimisation of generated IGC flights: rule set 0 (flat and FAI
 // triangle, free flight with 3 turnpoints, and the rerun of the best) on
 // 10,000 fixes, the other route types one by one, and 8 hours of one-second
-// fixes (28,800). Beside it igc-xc-score (bench/setup_peers.sh) scores the
-// same file, where installed: both times and both free distances (start,
-// 3 turnpoints, finish on the fixes) are reported, and the distances must
-// agree within 0.5 % (the earth models differ).
+// fixes (28,800). Beside them igc-xc-score (bench/setup_peers.sh) scores
+// the same flights, these two and the real ones that come with it, one course
+// type at a time: flat triangle, FAI triangle and free flight, the scored
+// distances of both measured on our sphere, and both processor times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Bench_datums.h"
 #include "Datos_olc.h"
 #include "Monitor_proc.h"
 #include "Optimizacion_olc.h"
+#include "Punt_coords.h"
 #include "Registro_formatos.h"
 #include "Ruta.h"
 #include "Vol_gps.h"
@@ -105,70 +110,141 @@ void BM_Tipo_10k(benchmark::State& state) {
   }
 }
 
-// Our free flight with 3 turnpoints beside igc-xc-score's best (a free flight
-// on this course) on the same file.
+// Processor time of this thread: the machine is shared, wall time swings.
+double Segundos_Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+std::string Carpeta_Peer() { return std::string(SENDERIX_BENCH_DIR) + "/peers/node_modules/igc-xc-score"; }
+
+bool Hay_Peer() {
+  return std::filesystem::exists(Carpeta_Peer() + "/dist/index.cjs") &&
+         std::system("command -v node >/dev/null 2>&1") == 0;
+}
+
+// The generated flights, then the real flights that come with igc-xc-score
+// (its test folder, installed with it by setup_peers.sh).
+std::vector<std::string> Vuelos_Comparados() {
+  std::vector<std::string> v = {V().corto, V().largo};
+  std::vector<std::string> reales;
+  const std::filesystem::path test = Carpeta_Peer() + "/test";
+  if (std::filesystem::exists(test))
+    for (const auto& e : std::filesystem::directory_iterator(test))
+      if (e.path().extension() == ".igc") reales.push_back(e.path().string());
+  std::sort(reales.begin(), reales.end());
+  v.insert(v.end(), reales.begin(), reales.end());
+  return v;
+}
+
+// One course type of igc-xc-score: its processor time and its course
+// measured on our sphere (legs minus the closing gap for the triangles).
+struct Suyo {
+  double s = 0, km = 0;
+  bool optimo = false;
+};
+
+double Km_Sobre_Esfera(const std::string& codigo, const std::vector<TPuntoCoord>& p) {
+  auto d = [](const TPuntoCoord& a, const TPuntoCoord& b) { return a.Distancia(b, 1); };
+  if (p.size() != 5) return 0;
+  if (codigo == "od") return (d(p[0], p[1]) + d(p[1], p[2]) + d(p[2], p[3]) + d(p[3], p[4])) / 1000;
+  return (d(p[1], p[2]) + d(p[2], p[3]) + d(p[3], p[1]) - d(p[0], p[4])) / 1000;
+}
+
+std::map<std::string, Suyo> Corre_Peer(const std::string& fichero) {
+  std::map<std::string, Suyo> r;
+  const std::string salida = V().carpeta + "/peer.txt";
+  const std::string orden = "node " + std::string(SENDERIX_BENCH_DIR) + "/olc_peer.cjs " + Carpeta_Peer() + " '" +
+                            fichero + "' od tri fai >" + salida + " 2>/dev/null";
+  if (std::system(orden.c_str()) != 0) return r;
+  std::ifstream in(salida);
+  std::string linea;
+  while (std::getline(in, linea)) {
+    std::istringstream ss(linea);
+    std::string codigo;
+    double ms = 0;
+    int optimo = 0;
+    ss >> codigo >> ms >> optimo;
+    std::vector<TPuntoCoord> p;
+    double lon, lat;
+    while (ss >> lon >> lat) p.emplace_back(lon, lat);
+    r[codigo] = {ms / 1000, Km_Sobre_Esfera(codigo, p), optimo != 0};
+  }
+  return r;
+}
+
+// Our three course types of rule set 0 (flat triangle, FAI triangle, free
+// flight with 3 turnpoints) beside igc-xc-score's same three, one type at a
+// time, on the same flight: scored distances in km on our sphere (a course
+// that does not close within 20 % scores 0 in both) and processor times.
 void Frente_Igc_Xc_Score(benchmark::State& state, const std::string& fichero) {
-  const std::string peer = std::string(SENDERIX_BENCH_DIR) + "/peers/node_modules/igc-xc-score/dist/igc-xc-score.cjs";
-  if (!std::filesystem::exists(peer) || std::system("command -v node >/dev/null 2>&1") != 0) {
-    state.SkipWithError("igc-xc-score is not installed: run bench/setup_peers.sh");
-    for (auto _ : state) {
+  auto t = Lee(fichero);
+  static const int kTipos[3] = {0, 1, 2};
+  static const char* kCodigos[3] = {"tri", "fai", "od"};
+  double km[3] = {0, 0, 0}, nuestro_s = 0;
+  for (auto _ : state) {
+    nuestro_s = 0;
+    for (int k = 0; k < 3; ++k) {
+      TRuta r(nullptr);
+      TDatosOLC d;
+      d.Inicializa(t.get(), &r, nullptr);
+      TMonitorProc m;
+      const double t0 = Segundos_Cpu();
+      d.Optimiza(kTipos[k], &m);
+      nuestro_s += Segundos_Cpu() - t0;
+      km[k] = d.No_Cerrado || d.Puntos_OLC <= 0 ? 0 : d.Distancia_Puntuable / 1000;
     }
+  }
+  const std::string nombre = std::filesystem::path(fichero).filename().string();
+  state.counters["fixes"] = t->Num_Puntos();
+  state.counters["ours_s"] = nuestro_s;
+  for (int k = 0; k < 3; ++k) state.counters[std::string("ours_km_") + kCodigos[k]] = km[k];
+  if (!Hay_Peer()) {
+    std::printf("%-34s %6d fixes: flat %.3f km, FAI %.3f km, free %.3f km in %.3f s (igc-xc-score not installed: "
+                "bench/setup_peers.sh)\n",
+                nombre.c_str(), t->Num_Puntos(), km[0], km[1], km[2], nuestro_s);
     return;
   }
-  auto t = Lee(fichero);
-  double nuestro_s = 0, suyo_s = 0, nuestra_km = 0, suya_km = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    TRuta r(nullptr);
-    int indices[10];
-    Optimiza_Ruta_Track(*t, r, 2, nullptr, indices);
-    nuestro_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    nuestra_km = r.Distancia_Total() / 1000;
-
-    const std::string salida = V().carpeta + "/peer.json";
-    const std::string orden = "node " + peer + " " + fichero + " out=" + salida + " quiet=true scoring=XContest >/dev/null";
-    t0 = std::chrono::steady_clock::now();
-    if (std::system(orden.c_str()) != 0) {
+  const auto suyo = Corre_Peer(fichero);
+  double suyo_s = 0;
+  bool optimo = true;
+  for (int k = 0; k < 3; ++k) {
+    const auto it = suyo.find(kCodigos[k]);
+    if (it == suyo.end()) {
       state.SkipWithError("igc-xc-score failed");
       return;
     }
-    suyo_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // The sum of its segments' lengths ("d", km); a segment's id stands both
-    // on the feature and in its properties, its length once.
-    std::ifstream in(salida);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string json = ss.str();
-    suya_km = 0;
-    size_t ultimo_d = std::string::npos;
-    for (size_t p = json.find("\"id\":\"seg"); p != std::string::npos; p = json.find("\"id\":\"seg", p + 1)) {
-      const size_t d = json.find("\"d\":", p);
-      const size_t fin = json.find('}', p);
-      if (d == std::string::npos || d > fin || d == ultimo_d) continue;
-      suya_km += std::atof(json.c_str() + d + 4);
-      ultimo_d = d;
-    }
+    suyo_s += it->second.s;
+    optimo = optimo && it->second.optimo;
+    state.counters[std::string("peer_km_") + kCodigos[k]] = it->second.km;
   }
-  const double diferencia = suya_km > 0 ? std::fabs(nuestra_km - suya_km) / suya_km * 100 : 100;
-  state.counters["ours_s"] = nuestro_s;
   state.counters["peer_s"] = suyo_s;
-  state.counters["ours_km"] = nuestra_km;
-  state.counters["peer_km"] = suya_km;
-  state.counters["diff_pct"] = diferencia;
-  std::printf("free distance of %s: Senderix %.3f km in %.3f s, igc-xc-score %.3f km in %.3f s (%.3f %%)\n",
-              std::filesystem::path(fichero).filename().c_str(), nuestra_km, nuestro_s, suya_km, suyo_s, diferencia);
-  if (diferencia > 0.5) state.SkipWithError("the free distances differ by more than 0.5 %");
+  state.counters["ratio"] = suyo_s > 0 ? nuestro_s / suyo_s : 0;
+  std::printf("%-34s %6d fixes: flat %8.3f / %8.3f km, FAI %8.3f / %8.3f km, free %8.3f / %8.3f km; "
+              "%7.3f s / %7.3f s%s = %.2fx\n",
+              nombre.c_str(), t->Num_Puntos(), km[0], suyo.at("tri").km, km[1], suyo.at("fai").km, km[2],
+              suyo.at("od").km, nuestro_s, suyo_s, optimo ? "" : " (not proven optimal)",
+              suyo_s > 0 ? nuestro_s / suyo_s : 0.0);
+  std::fflush(stdout);
 }
-
-void BM_Libre_Frente_Igc_Xc_Score_10k(benchmark::State& state) { Frente_Igc_Xc_Score(state, V().corto); }
-void BM_Libre_Frente_Igc_Xc_Score_8h(benchmark::State& state) { Frente_Igc_Xc_Score(state, V().largo); }
 
 }  // namespace
 
 BENCHMARK(BM_Reglas0_10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Tipo_10k)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Reglas0_8h)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Libre_Frente_Igc_Xc_Score_10k)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Libre_Frente_Igc_Xc_Score_8h)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // One comparison per flight, the real ones found where igc-xc-score is.
+  for (const std::string& f : Vuelos_Comparados())
+    benchmark::RegisterBenchmark(("BM_Frente_Igc_Xc_Score/" + std::filesystem::path(f).stem().string()).c_str(),
+                                 [f](benchmark::State& s) { Frente_Igc_Xc_Score(s, f); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

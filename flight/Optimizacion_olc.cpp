@@ -6,6 +6,8 @@
 
 #include "Angulos.h"
 #include "Baliza.h"
+#include "Busqueda_olc.h"
+#include "Config_gps.h"
 #include "Contenedor.h"
 #include "Elemento_gps.h"
 #include "Idioma_gps.h"
@@ -30,6 +32,10 @@ struct TMetros {
 };
 
 bool Cancelado(TMonitorProc* m) { return m && m->Cancelado(); }
+
+// The gap a closed course may keep, as a share of its legs ([Tracks]
+// Guilty_Triangle_Percent); beyond it the claim scores nothing.
+double Limite_Cierre() { return (config ? double(config->Guilty_Triangle_Percent.Valor()) : 20.0) / 100.0; }
 
 void Texto_Monitor(TMonitorProc* m, const char* texto) {
   if (m) m->Pon_Texto(texto);
@@ -271,41 +277,14 @@ bool Busca_Poligono(const TVolCoordsSinCos& tabla, int k, int* c, bool fai, int 
 }
 
 bool Busca_Poligono_Dos_Pasos(const TVolCoordsSinCos& tabla, int k, int* c, bool fai, TMonitorProc* monitor) {
-  const int n = tabla.N();
-  if (n < 2) return false;
-  int paso = k >= 4 ? n / 50 : n / 100;
-  if (paso < 1) paso = 1;
-  int bajo[4] = {0, 0, 0, 0}, alto[4] = {n - 1, n - 1, n - 1, n - 1};
-  Texto_Monitor(monitor, "First step...");
-  if (!Busca_Poligono(tabla, k, c, fai, paso, bajo, alto, monitor) || Cancelado(monitor)) return false;
-  if (paso == 1) return true;
-
-  const int ultimo = c[k - 1];
-  const int tope = k >= 4 ? 20 : 50;
-  auto margen = [tope](int d) { return std::min(static_cast<int>(d * 0.2), tope); };
-  const int m0 = margen(c[0]);
-  const int m01 = margen(c[1] - c[0]);
-  const int m12 = k >= 3 ? margen(c[2] - c[1]) : 0;
-  const int m23 = k >= 4 ? margen(c[3] - c[2]) : 0;
-  const int mt = margen(n - ultimo);
-  bajo[0] = c[0] - m0;
-  alto[0] = c[0] + m01;
-  bajo[1] = c[1] - m01;
-  if (k == 2) {
-    alto[1] = c[1] + mt;
-  } else {
-    alto[1] = c[1] + m12;
-    bajo[2] = c[2] - m12;
-    if (k == 3) {
-      alto[2] = c[2] + mt;
-    } else {
-      alto[2] = c[2] + m23;
-      bajo[3] = c[3] - m23;
-      alto[3] = c[3] + mt;
-    }
-  }
-  Texto_Monitor(monitor, "Second step...");
-  return Busca_Poligono(tabla, k, c, fai, 1, bajo, alto, monitor);
+  // The coarse grid of the first step only bounds what each window of fixes
+  // can reach; every window whose bound beats the best found is searched
+  // (refining the coarse winner alone missed thin FAI-feasible sets).
+  if (tabla.N() < 2 || k < 2 || k > 4) return false;
+  olc::TCursoCerrado curso;
+  if (!olc::Busca_Curso_Cerrado(tabla, k, fai, false, 0, monitor, curso) || Cancelado(monitor)) return false;
+  for (int q = 0; q < k; ++q) c[q] = curso.Puntos[q];
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -313,40 +292,19 @@ bool Busca_Poligono_Dos_Pasos(const TVolCoordsSinCos& tabla, int k, int* c, bool
 
 bool Calcula_Distancia_GAP(const TVolCoordsSinCos& tabla, TRuta& ruta, int tipo, int& inicio_pista,
                            int& fin_pista, double& gap, TMonitorProc* monitor, int* indices) {
-  const int n = tabla.N();
   const int k = tipo == 7 ? 2 : (tipo == 8 ? 4 : 3);
-  int c[4] = {-1, -1, -1, -1};
-  if (!Busca_Poligono_Dos_Pasos(tabla, k, c, tipo == 1, monitor) || Cancelado(monitor)) return false;
-
-  const int ultimo = c[k - 1];
-  double mejor = Metros(tabla.P(c[0]), tabla.P(ultimo));
-  double pista = mejor;
-  int inicio = 0, fin = n - 1;
-  inicio_pista = 0;
-  fin_pista = n - 1;
-  Total_Monitor(monitor, c[0]);
+  // The course is chosen for its score, legs minus gap under the closing
+  // limit, not for its legs alone: the largest course is often open while a
+  // smaller one closes.
+  olc::TCursoCerrado curso;
+  if (!olc::Busca_Curso_Cerrado(tabla, k, tipo == 1, true, Limite_Cierre(), monitor, curso) || Cancelado(monitor))
+    return false;
+  int c[4];
+  for (int q = 0; q < 4; ++q) c[q] = curso.Puntos[q];
   Texto_Monitor(monitor, "Calculating GAP distance");
-  const int si = std::max(c[0] / 500, 1);
-  const int sj = std::max((n - ultimo) / 500, 1);
-  for (int i = 0; i < c[0]; i += si) {
-    Posicion_Monitor(monitor, i);
-    if (Cancelado(monitor)) return false;
-    for (int j = ultimo; j < n; j += sj) {
-      const double d = Metros(tabla.P(i), tabla.P(j));
-      if (j > c[2] && d < mejor) {
-        mejor = d;
-        inicio = i;
-        fin = j;
-      }
-      if (d < pista && pista > 500) {
-        pista = d;
-        inicio_pista = i;
-        fin_pista = j;
-      }
-    }
-  }
-  if (!(mejor * 0.5 > pista && mejor > 1000)) inicio_pista = fin_pista = -1;
-  if (fin >= n) fin = n - 1;
+  // The search found the whole course at once: no second pass is needed.
+  inicio_pista = fin_pista = -1;
+  const int inicio = curso.Inicio, fin = curso.Fin;
 
   ruta.Vacia();
   int m = 0;
@@ -360,7 +318,7 @@ bool Calcula_Distancia_GAP(const TVolCoordsSinCos& tabla, TRuta& ruta, int tipo,
   if (c[2] > 0) pon(c[2], "Point 3");
   if (c[3] > 0) pon(c[3], "Point 4");
   pon(fin, "Finish");
-  gap = mejor;
+  gap = Metros(tabla.P(inicio), tabla.P(fin));
   return true;
 }
 
@@ -404,111 +362,13 @@ void Optimiza_Cerrado(const TVolCoordsSinCos& tabla, TRuta& ruta, int tipo, TMon
   }
 }
 
-// Maximiza_Suma_Angulos over the points at multiples of `paso`, each best
-// continuation from a point at a depth worked out once: the plain search
-// repeats them for every path that reaches the point, which for six legs is
-// tens of millions of angles a flight. Same sums, same choices.
-class TMemoAngulos {
- public:
-  TMemoAngulos(const TVolCoordsSinCos& tabla, int paso)
-      : tabla_(tabla), paso_(std::max(paso, 1)), m_((tabla.N() + paso_ - 1) / paso_) {}
-
-  double Maximiza(int desde, int profundidad, int* out) {
-    profundidad = std::min(profundidad, 11);
-    if (desde % paso_ != 0 || desde < 0 || profundidad < 1)
-      return Maximiza_Suma_Angulos(tabla_, desde, profundidad, paso_, out);
-    if (memo_.empty()) memo_.resize(size_t(12) * size_t(m_));
-    Entrada& e = memo_[size_t(profundidad) * size_t(m_) + size_t(desde / paso_)];
-    if (!e.hecho) {
-      const int n = tabla_.N();
-      for (int i = desde + paso_; i < n; i += paso_) {
-        int sub[10];
-        std::fill(sub, sub + 10, -1);
-        double v = Angulo(desde, i);
-        if (profundidad > 1) v += Maximiza(i, profundidad - 1, sub);
-        if (v > e.valor) {
-          e.valor = v;
-          e.escrito = true;
-          e.camino[0] = i;
-          for (int k = 1; k < profundidad; ++k) e.camino[k] = sub[k - 1];
-        }
-      }
-      e.hecho = true;
-    }
-    // As the plain search: the path is written only where some leg improved.
-    if (e.escrito)
-      for (int k = 0; k < profundidad; ++k) out[k] = e.camino[k];
-    return e.valor;
-  }
-
- private:
-  struct Entrada {
-    double valor = 0;
-    bool hecho = false, escrito = false;
-    int camino[11] = {};
-  };
-  double Angulo(int a, int b) {
-    if (angulos_.empty()) angulos_.assign(size_t(m_) * size_t(m_), -1.0);
-    double& v = angulos_[size_t(a / paso_) * size_t(m_) + size_t(b / paso_)];
-    if (v < 0) v = Angulo_Central(tabla_.P(a), tabla_.P(b));
-    return v;
-  }
-  const TVolCoordsSinCos& tabla_;
-  const int paso_, m_;
-  std::vector<Entrada> memo_;
-  std::vector<double> angulos_;
-};
-
 void Optimiza_Libre(const TVolCoordsSinCos& tabla, TRuta& ruta, int tipo, TMonitorProc* monitor, int* indices) {
-  const int n = tabla.N();
   const int tam = Puntos_Tipo_Ruta(tipo);
-  const int divisor = tam >= 6 ? 25 : 50;
-  const int paso = std::max(n / divisor, 1);
-  Total_Monitor(monitor, n);
-  Texto_Monitor(monitor, "Free Flight first step...");
-  double mejor = 0;
+  // Every chain of fixes is covered: the grid of the first step only bounds
+  // what the fixes between its points can add.
   int c[11];
   std::fill(c, c + 11, -1);
-  bool tomado = false;
-  TMemoAngulos memo(tabla, paso);
-  for (int inicio = 0; inicio < n; inicio += paso) {
-    Posicion_Monitor(monitor, inicio);
-    if (Cancelado(monitor)) return;
-    int sub[11];
-    std::fill(sub, sub + 11, -1);
-    const double v = memo.Maximiza(inicio, tam - 1, sub);
-    if (v > mejor) {
-      mejor = v;
-      tomado = true;
-      c[0] = inicio;
-      for (int k = 1; k < tam; ++k) c[k] = sub[k - 1];
-    }
-  }
-  if (!tomado) return;
-  for (int k = 0; k < tam; ++k)
-    if (c[k] < 0 || c[k] >= n) return;
-
-  Texto_Monitor(monitor, "Free Flight second step...");
-  for (int k = 0; k < tam; ++k) {
-    if (Cancelado(monitor)) return;
-    int bajo = std::max(0, c[k] - paso);
-    int alto = std::min(n - 1, c[k] + paso);
-    // Two chosen points never come closer than 2 indices.
-    if (k > 0) bajo = std::max(bajo, c[k - 1] + 2);
-    if (k < tam - 1 && c[k + 1] <= alto) alto = c[k + 1] - 2;
-    double suma = Suma_Distancias(c, tam, tabla);
-    int elegido = c[k];
-    for (int i = bajo; i < alto; ++i) {
-      c[k] = i;
-      const double s = Suma_Distancias(c, tam, tabla);
-      if (s > suma) {
-        suma = s;
-        elegido = i;
-      }
-    }
-    c[k] = elegido;
-  }
-  if (Cancelado(monitor)) return;
+  if (!olc::Busca_Libre(tabla, tam, monitor, c) || Cancelado(monitor)) return;
   for (int k = 0; k < tam; ++k) {
     ruta.Anyade_Baliza(tabla.P(c[k]).Coord, "");
     indices[k] = c[k];

@@ -10,8 +10,8 @@
 //
 // The search never touches the track: it works on a table of the track's
 // positions taken under the track's reader guard. It runs on the slow-process
-// worker or the caller's thread and polls the monitor's cancel at every step
-// of its inner loops; a cancelled search leaves no new result.
+// worker or the caller's thread and polls the monitor's cancel every few
+// hundred steps of its loops; a cancelled search leaves no new result.
 #include <cstdint>
 #include <vector>
 
@@ -69,12 +69,15 @@ int Sentido_Giro(double rumbo1, double rumbo2);
 // best goes to c[0..k-1]. False when nothing was taken or on cancel.
 bool Busca_Poligono(const TVolCoordsSinCos& tabla, int k, int* c, bool fai, int paso, const int* bajo,
                     const int* alto, TMonitorProc* monitor);
-// The coarse pass over the whole track, then a pass at every point around
-// the first result.
+// The polygon of the longest legs: windows of fixes bounded from a coarse
+// grid, every window whose bound beats the best found searched down to the
+// fixes, so the result is the optimum on the track's fixes.
 bool Busca_Poligono_Dos_Pasos(const TVolCoordsSinCos& tabla, int k, int* c, bool fai, TMonitorProc* monitor);
-// The closed course of a type (0, 1, 7, 8) with the start and finish that
-// close it best: fills the route and indices, the gap in metres and the
-// hints of a second pass (-1 when none is worth it). False without result.
+// The closed course of a type (0, 1, 7, 8) of the highest score, legs minus
+// the gap between start and finish, among those the closing limit
+// ([Tracks] Guilty_Triangle_Percent) lets count (the best open one when none
+// closes): fills the route and indices, the gap in metres and the hints of a
+// second pass (always -1: the search is complete). False without result.
 bool Calcula_Distancia_GAP(const TVolCoordsSinCos& tabla, TRuta& ruta, int tipo, int& inicio_pista,
                            int& fin_pista, double& gap, TMonitorProc* monitor, int* indices);
 

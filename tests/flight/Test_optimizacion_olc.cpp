@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "Angulos.h"
 #include "Config_util.h"
@@ -193,9 +195,9 @@ TEST_F(Optimizacion, FreeFlightOnAStraightLineSpansItsEnds) {
   }
 }
 
-TEST_F(Optimizacion, FreeDistanceOnAHundredPointsSearchesEvenPointsThenTwoAround) {
-  // 100 fixes: a grid step of 2, so the coarse end is fix 98; the second
-  // step tries 96 and 97 below it, never the upper end of its window.
+TEST_F(Optimizacion, FreeDistanceOnAHundredPointsReachesTheLastFix) {
+  // 100 fixes: the coarse angle grid of step 2 ends at fix 98, but the
+  // search covers every fix, so the free distance runs to the last one.
   auto t = pistas::Track({{6.0, 46.0}, {6.5, 46.0}}, 99);
   ASSERT_EQ(t->Num_Puntos(), 100);
   TVolCoordsSinCos tabla(*t);
@@ -207,7 +209,7 @@ TEST_F(Optimizacion, FreeDistanceOnAHundredPointsSearchesEvenPointsThenTwoAround
   Optimiza(*t, 4, r);
   ASSERT_EQ(r.ruta.Num_Balizas(), 2);
   EXPECT_EQ(r.indices[0], 0);
-  EXPECT_EQ(r.indices[1], 98);
+  EXPECT_EQ(r.indices[1], 99);
 }
 
 TEST_F(Optimizacion, FreeFlightFindsTheZigzagTurnpoints) {
@@ -286,6 +288,182 @@ TEST_F(Optimizacion, CancelStopsALongSearchWithinHalfASecond) {
     h.join();
     EXPECT_LT(espera, std::chrono::milliseconds(500));
     if (en_marcha && tipo != 3) EXPECT_EQ(r.ruta.Num_Balizas(), 0);
+  }
+}
+
+// ---- the optimum against every course of short real-shaped flights ----
+
+// Every fix pair's distance and, for a < c, the least gap between a start at
+// or before a and a finish at or after c.
+struct Exhaustiva {
+  int n;
+  std::vector<TPuntoCoord> p;
+  std::vector<double> d, gap;
+  explicit Exhaustiva(TVolGPS& t) : n(t.Num_Puntos()) {
+    for (int i = 0; i < n; ++i) p.push_back(t.Punto(i).Coord);
+    d.resize(size_t(n) * n);
+    gap.resize(size_t(n) * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) d[size_t(i) * n + j] = pistas::Distancia(p[i], p[j]);
+    for (int a = 0; a < n; ++a)
+      for (int c = n - 1; c > a; --c) {
+        double g = D(a, c);
+        if (a > 0) g = std::min(g, G(a - 1, c));
+        if (c < n - 1) g = std::min(g, G(a, c + 1));
+        gap[size_t(a) * n + c] = g;
+      }
+  }
+  double D(int a, int b) const { return d[size_t(a) * n + b]; }
+  double G(int a, int c) const { return gap[size_t(a) * n + c]; }
+
+  // The best score (legs minus gap) of a closed course, among those whose gap
+  // is at most `limite` of the legs; the best open one when none closes.
+  double Cerrado(int tipo, double limite) const {
+    double mejor = -1, abierto = -1;
+    auto toma = [&](double legs, double g) {
+      abierto = std::max(abierto, legs - g);
+      if (g <= limite * legs) mejor = std::max(mejor, legs - g);
+    };
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        if (tipo == 7) {
+          toma(2 * D(i, j), G(i, j));
+          continue;
+        }
+        for (int l = j + 1; l < n; ++l) {
+          const double a = D(i, j), b = D(j, l), c = D(l, i), per = a + b + c;
+          if (tipo == 1 && (a < 0.28 * per || b < 0.28 * per || c < 0.28 * per)) continue;
+          if (tipo != 8) {
+            toma(per, G(i, l));
+            continue;
+          }
+          for (int m = l + 1; m < n; ++m) {
+            const int t[4] = {i, j, l, m};
+            double e[4], r[4];
+            bool ok = true;
+            for (int q = 0; q < 4 && ok; ++q) {
+              TPuntoGrados x, y;
+              p[t[q]].A_Grados(x);
+              p[t[(q + 1) % 4]].A_Grados(y);
+              ok = x.Distancia_Rumbo(y, e[q], r[q]);
+            }
+            if (!ok) continue;
+            const int s = Sentido_Giro(r[0], r[1]);
+            for (int q = 1; q < 4; ++q) ok = ok && Sentido_Giro(r[q], r[(q + 1) % 4]) == s;
+            const double te = e[0] + e[1] + e[2] + e[3];
+            for (double x : e) ok = ok && x >= 0.15 * te;
+            if (ok) toma(D(i, j) + D(j, l) + D(l, m) + D(m, i), G(i, m));
+          }
+        }
+      }
+    return mejor >= 0 ? mejor : abierto;
+  }
+
+  // The longest chain of `puntos` fixes, each at least 2 after the previous.
+  double Libre(int puntos) const {
+    std::vector<double> previo(n, 0), actual(n);
+    for (int m = 1; m < puntos; ++m) {
+      for (int j = 0; j < n; ++j) {
+        actual[j] = -1e300;
+        for (int i = 0; i + 2 <= j; ++i) actual[j] = std::max(actual[j], previo[i] + D(i, j));
+      }
+      std::swap(previo, actual);
+    }
+    return *std::max_element(previo.begin(), previo.end());
+  }
+};
+
+// The score of an optimised closed course as the claim counts it.
+double Puntuacion_Cerrada(TRuta& r, int tipo) {
+  const int nb = r.Num_Balizas();
+  auto d = [&](int a, int b) { return pistas::Distancia(r.Baliza(a).Coord, r.Baliza(b).Coord); };
+  const double g = d(0, nb - 1);
+  if (tipo == 7) return 2 * d(1, 2) - g;
+  double legs = 0;
+  for (int q = 1; q < nb - 2; ++q) legs += d(q, q + 1);
+  return legs + d(nb - 2, 1) - g;
+}
+
+TEST_F(Optimizacion, EveryRouteTypeFindsTheOptimumOfAnExhaustiveSearch) {
+  using pistas::Vuelo;
+  struct Caso {
+    const char* nombre;
+    std::vector<Esquina> fijos;
+    std::vector<int> tipos;
+  };
+  std::vector<Esquina> con_duplicados;
+  // A logger writing every fix twice, and standing still at take-off.
+  for (const Esquina& e : Vuelo({{6.0, 46.0}, {6.13, 46.01}, {6.05, 46.1}, {6.01, 46.005}}, 40, 1, 0.0003)) {
+    if (con_duplicados.empty())
+      for (int i = 0; i < 20; ++i) con_duplicados.push_back(e);
+    con_duplicados.push_back(e);
+    con_duplicados.push_back(e);
+  }
+  std::vector<Esquina> oculto = {{5.985, 45.99}, {5.99, 45.995}};
+  for (const Esquina& e : Vuelo({{6.0, 46.0}, {6.12, 46.0}, {6.06, 46.1}, {6.0, 46.0}, {6.02, 46.03}}, 70, 2, 0.0004))
+    oculto.push_back(e);
+  const std::vector<Caso> casos = {
+      // A closed FAI triangle between a take-off walk and a wandering end,
+      // circling in thermals on every leg, every fix off by up to 40 m.
+      {"an FAI triangle hidden in noise", oculto, {0, 1, 7, 2, 3, 4, 5, 6}},
+      // Out north, a small loop back to where it began, then away east: the
+      // largest triangles are open; a closed one exists only around the loop.
+      {"a flight that does not return",
+       Vuelo({{6.0, 46.0}, {6.0, 46.08}, {6.03, 46.095}, {6.0, 46.1}, {6.005, 46.082}, {6.2, 46.1}}, 50, 1, 0.0002),
+       {0, 1, 7, 2, 6}},
+      {"duplicated fixes", con_duplicados, {0, 1, 7, 2, 5}},
+      // Long and thin: the flat optimum has a short leg the FAI one may not.
+      {"a thin triangle", Vuelo({{6.0, 46.0}, {6.3, 46.0}, {6.15, 46.03}, {6.0, 46.005}}, 80, 1, 0.0002), {0, 1}},
+      {"a small square", Vuelo({{6.0, 46.0}, {6.05, 46.0}, {6.05, 46.035}, {6.0, 46.035}, {6.002, 46.003}}, 11, 0, 0.0002),
+       {8}},
+  };
+  for (const Caso& c : casos) {
+    auto t = pistas::Track_De(c.fijos);
+    const Exhaustiva ex(*t);
+    SCOPED_TRACE(c.nombre);
+    for (int tipo : c.tipos) {
+      SCOPED_TRACE(tipo);
+      Resultado r;
+      Optimiza(*t, tipo, r);
+      const int puntos = Puntos_Tipo_Ruta(tipo);
+      ASSERT_EQ(r.ruta.Num_Balizas(), puntos);
+      for (int q = 0; q < puntos; ++q) {
+        ASSERT_GE(r.indices[q], 0);
+        EXPECT_EQ(r.ruta.Baliza(q).Coord.Latitud, t->Punto(r.indices[q]).Coord.Latitud);
+        if (q > 0) EXPECT_GE(r.indices[q], r.indices[q - 1]);
+      }
+      double nuestro, optimo;
+      if (tipo >= 2 && tipo <= 6) {
+        nuestro = Longitud_Ruta(r.ruta);
+        optimo = ex.Libre(puntos);
+        for (int q = 1; q < puntos; ++q) EXPECT_GE(r.indices[q] - r.indices[q - 1], 2);
+      } else {
+        nuestro = Puntuacion_Cerrada(r.ruta, tipo);
+        optimo = ex.Cerrado(tipo, 0.20);
+      }
+      EXPECT_GT(optimo, 0);
+      // Exact on the fixes: only the rounding of two distance formulas apart.
+      EXPECT_NEAR(nuestro, optimo, 0.01 + optimo * 1e-7) << "fixes " << t->Num_Puntos();
+    }
+  }
+}
+
+TEST_F(Optimizacion, AFlightThatDoesNotReturnStillScoresItsBestClosedTriangle) {
+  // Straight out and back half way: the triangles of the largest legs all
+  // stay open; a small one closes around the loop and must be the claim.
+  auto t = pistas::Track_De(
+      pistas::Vuelo({{6.0, 46.0}, {6.0, 46.08}, {6.03, 46.095}, {6.0, 46.1}, {6.005, 46.082}, {6.2, 46.1}}, 50, 1, 0.0002));
+  for (int tipo : {0, 1}) {
+    SCOPED_TRACE(tipo);
+    Resultado r;
+    Optimiza(*t, tipo, r);
+    ASSERT_EQ(r.ruta.Num_Balizas(), 5);
+    const double legs = Puntuacion_Cerrada(r.ruta, tipo) +
+                        pistas::Distancia(r.ruta.Baliza(0).Coord, r.ruta.Baliza(4).Coord);
+    const double gap = pistas::Distancia(r.ruta.Baliza(0).Coord, r.ruta.Baliza(4).Coord);
+    // Closed within the default 20 % and worth more than the loop's half.
+    EXPECT_LE(gap, 0.20 * legs);
+    EXPECT_GT(legs - gap, 4000);
   }
 }
 
