@@ -12,10 +12,8 @@
 #include "Datums.h"
 #include "Plat_folders.h"
 
-inline void Carga_WGS84() {
-  if (Lista_Datums.Num_Datums() > 0) return;
-  std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
-  if (!::mkdtemp(carpeta.data())) std::abort();
+// Writes the reference datum's file (datumsb.dat) into a program folder.
+inline void Escribe_WGS84(const std::string& carpeta) {
   std::string b;
   auto i32 = [&](int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
   auto f64 = [&](double v) { b.append(reinterpret_cast<const char*>(&v), 8); };
@@ -32,8 +30,16 @@ inline void Carga_WGS84() {
   txt("");
   txt("");
   std::FILE* f = std::fopen((carpeta + "/datumsb.dat").c_str(), "wb");
+  if (!f) std::abort();
   std::fwrite(b.data(), 1, b.size(), f);
   std::fclose(f);
+}
+
+inline void Carga_WGS84() {
+  if (Lista_Datums.Num_Datums() > 0) return;
+  std::string carpeta = (std::filesystem::temp_directory_path() / "senderix-bench-XXXXXX").string();
+  if (!::mkdtemp(carpeta.data())) std::abort();
+  Escribe_WGS84(carpeta);
   plat::Set_Program_Folder(carpeta);
   DString error;
   if (!Lista_Datums.Lee_Ficheros(error)) std::abort();

@@ -75,20 +75,20 @@ inline TMedidaProceso Mide_Programa(const std::vector<std::string>& argumentos) 
   return bench_proceso::Espera(pid, t0);
 }
 
-// Ours in a child each iteration and, where installed, the outside program
-// right after it on the same input: ms and peak of both, and the ratios
-// (ours / theirs). Each ratio is taken within its pair, whose two runs meet
-// the same load of the machine, and the median pair's is reported: on a
-// shared machine the time of either side alone swings by a fifth from run to
-// run.
-inline void Compara_Con_Programa(benchmark::State& st, const char* prefijo,
-                                 const std::function<bool()>& nuestro,
-                                 const std::vector<std::string>& programa) {
+// Ours each iteration (`mide_nuestro` runs it and measures it) and, where
+// installed, the outside program right after it on the same input: ms and
+// peak of both, and the ratios (ours / theirs). Each ratio is taken within
+// its pair, whose two runs meet the same load of the machine, and the median
+// pair's is reported: on a shared machine the time of either side alone
+// swings by a fifth from run to run.
+inline void Compara_Medidas_Con_Programa(benchmark::State& st, const char* prefijo,
+                                         const std::function<TMedidaProceso()>& mide_nuestro,
+                                         const std::vector<std::string>& programa) {
   const bool con_otro = !programa.empty() && Hay_Programa(programa[0].c_str());
   std::vector<double> nuestros, otros, razones;
   double pico = 0, pico_otro = 0;
   for (auto _ : st) {
-    const TMedidaProceso m = Mide_En_Hijo(nuestro);
+    const TMedidaProceso m = mide_nuestro();
     if (!m.Ok) {
       st.SkipWithError("the load failed");
       return;
@@ -115,4 +115,21 @@ inline void Compara_Con_Programa(benchmark::State& st, const char* prefijo,
   st.counters[p + "_peak_MiB"] = pico_otro;
   st.counters["ratio"] = mediana(razones);
   st.counters["peak_ratio"] = pico / pico_otro;
+}
+
+// Ours in a forked child each iteration: the work alone, the process's start
+// and the libraries it loads left out.
+inline void Compara_Con_Programa(benchmark::State& st, const char* prefijo,
+                                 const std::function<bool()>& nuestro,
+                                 const std::vector<std::string>& programa) {
+  Compara_Medidas_Con_Programa(st, prefijo, [&] { return Mide_En_Hijo(nuestro); }, programa);
+}
+
+// Ours as a whole process of its own (a command line, usually this executable
+// run as a child), started as the outside program is: the loading of its
+// libraries and every page they touch count, as they count for the other.
+inline void Compara_Proceso_Con_Programa(benchmark::State& st, const char* prefijo,
+                                         const std::vector<std::string>& nuestro,
+                                         const std::vector<std::string>& programa) {
+  Compara_Medidas_Con_Programa(st, prefijo, [&] { return Mide_Programa(nuestro); }, programa);
 }

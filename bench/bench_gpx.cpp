@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_lectura.h"
 #include "Bench_proceso.h"
 #include "Kml.h"
 #include "Registro_formatos.h"
@@ -51,6 +52,8 @@ struct Fichero {
     }
     std::fputs("  </trkseg>\n </trk>\n</gpx>\n", f);
     std::fclose(f);
+    // The program folder of the child that reads in a process of its own.
+    Escribe_WGS84(carpeta);
   }
   ~Fichero() { std::filesystem::remove_all(carpeta); }
 };
@@ -141,12 +144,30 @@ void BM_Carga_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
       {"gpsbabel", "-i", "gpx", "-f", F().gpx, "-o", "gpx", "-F", salida});
 }
 
+std::string g_propio;
+
+// The same load as a whole process of ours (start, libraries, datums, formats,
+// the read with its recalculation), beside GPSBabel's whole process writing
+// nowhere.
+void BM_Proceso_GPX_1M_Frente_GPSBabel(benchmark::State& state) {
+  Compara_Proceso_Con_Programa(state, "gpsbabel", Orden_Lee_Track(g_propio, F().carpeta, F().gpx, 1000000),
+                               {"gpsbabel", "-i", "gpx", "-f", F().gpx, "-o", "gpx", "-F", "/dev/null"});
+}
+
 BENCHMARK(BM_Bloque_Puntos_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Bloque_Puntos_1M_Reusado)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Elementos_GPX_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Proceso_GPX_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  g_propio = Ejecutable_Propio(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

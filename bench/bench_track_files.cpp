@@ -2,7 +2,9 @@
 // included, and an IGC file of 100,000 fixes. The files are written once by
 // the benchmark itself, from a generated track. The million-fix IGC load is
 // also measured in a child process for its peak memory, beside GPSBabel
-// reading the same file (where installed).
+// reading the same file (where installed); a flight's IGC and one of ten
+// fixes are read by a whole process of their own (Bench_lectura.h), its start
+// included, as GPSBabel's is.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "Bench_datums.h"
+#include "Bench_lectura.h"
 #include "Bench_proceso.h"
 #include "Bench_track.h"
 #include "Registro_formatos.h"
@@ -22,7 +25,7 @@ namespace {
 
 struct Ficheros {
   std::string carpeta;
-  std::string trk, plt, igc, igc_corto, igc_60k;
+  std::string trk, plt, igc, igc_corto, igc_60k, igc_10;
   Ficheros() {
     Carga_WGS84();
     Registra_Formatos_GPS();
@@ -43,6 +46,12 @@ struct Ficheros {
     auto m = Crea_Track_Bench(60000);
     igc_60k = carpeta + "/vuelo.IGC";
     if (!m->Gravate_Como(igc_60k.c_str(), error, nullptr)) std::abort();
+    // A few fixes: all that is left is the process's start.
+    auto d = Crea_Track_Bench(10);
+    igc_10 = carpeta + "/diez.IGC";
+    if (!d->Gravate_Como(igc_10.c_str(), error, nullptr)) std::abort();
+    // The program folder of the children that read in a process of their own.
+    Escribe_WGS84(carpeta);
   }
   ~Ficheros() { std::filesystem::remove_all(carpeta); }
 };
@@ -96,13 +105,38 @@ void BM_Carga_IGC_60k_Frente_GPSBabel(benchmark::State& state) {
   Carga_IGC_Frente_GPSBabel(state, F().igc_60k, 60000);
 }
 
+std::string g_propio;
+
+// The same flight read by a whole process of ours (start, libraries, datums,
+// formats, the read with its recalculation) beside GPSBabel's process.
+void BM_Proceso_IGC_60k_Frente_GPSBabel(benchmark::State& state) {
+  Compara_Proceso_Con_Programa(state, "gpsbabel", Orden_Lee_Track(g_propio, F().carpeta, F().igc_60k, 60000),
+                               {"gpsbabel", "-i", "igc", "-f", F().igc_60k});
+}
+
+// Ten fixes: what a process that reads a GPS file pays before it reads a
+// byte (the shared libraries it loads and relocates, the pages they touch).
+void BM_Arranque_IGC_10_Frente_GPSBabel(benchmark::State& state) {
+  Compara_Proceso_Con_Programa(state, "gpsbabel", Orden_Lee_Track(g_propio, F().carpeta, F().igc_10, 10),
+                               {"gpsbabel", "-i", "igc", "-f", F().igc_10});
+}
+
 BENCHMARK(BM_Carga_TRK_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_PLT_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Carga_IGC_100k)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Carga_IGC_1M_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Carga_IGC_60k_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Proceso_IGC_60k_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Arranque_IGC_10_Frente_GPSBabel)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  g_propio = Ejecutable_Propio(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

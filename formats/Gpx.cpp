@@ -1,5 +1,7 @@
 #include "Gpx.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -420,6 +422,9 @@ using TBufferXML = std::vector<char, Sin_Ceros<char>>;
 
 // Read buffers outlive their stream: a file opened on a fresh worker thread
 // would otherwise fault in a new megabyte of pages for each of its passes.
+// Two are kept, one for each pass of a file; the count of a big file reads
+// with a stream on every core, and keeping all of those would hold a megabyte
+// a core for as long as the program runs.
 class TBuffersXML {
  public:
   static TBufferXML Toma() {
@@ -440,7 +445,7 @@ class TBuffersXML {
 
  private:
   static constexpr size_t kMaximo = size_t(1) << 20;
-  static constexpr size_t kGuardados = 8;
+  static constexpr size_t kGuardados = 2;
   static TBuffersXML& Uno() {
     static TBuffersXML* b = new TBuffersXML;  // never destroyed: streams may end late
     return *b;
@@ -1086,6 +1091,12 @@ std::vector<int32_t> Cuenta_Puntos(const char* nombre) {
         }
       }
     }
+  // The pieces' marks grew in the heaps of the threads that read them: freed
+  // there, they would stay resident under the block of points made next.
+  if (piezas.size() > 1) {
+    piezas.clear();
+    ::malloc_trim(0);
+  }
   return r;
 }
 

@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev libusb-1.0-0-dev
   mdbtools-dev  # libmdb: reads the Jet (Access) catalogue of downloadable maps
   libegl-dev mold ccache xvfb xauth socat
+  lld  # the linker (CMakeLists.txt says why; mold otherwise)
   xdotool  # the start-up test that works the main menu from the keyboard (skipped without it)
   libpulse-dev  # sound output (PulseAudio simple API)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev  # video capture and playback (GStreamer, appsink/appsrc)

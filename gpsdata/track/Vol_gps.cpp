@@ -380,7 +380,9 @@ class TRecalculoTrack {
   double Vario(int i) const;
   double Velocidad(int i) const;
   double Potencia(int i, double v) const;
-  plat::Vector_Grande<double> Tramos() const;
+  // The distances of the points [desde, hasta) from their predecessors into
+  // tramo[0, hasta - desde) (-1 without a predecessor), on every core.
+  void Tramos(int desde, int hasta, plat::Vector_Grande<double>& tramo) const;
   void Par_Unido(int i, TPuntVol& p, double tramo, double& paso);
   void Limites_Punto(int i, const TPuntVol& p);
   double Pendiente(int i, int& bb, int& cc) const;
@@ -476,20 +478,20 @@ void TRecalculoTrack::Tiempos_Altitudes_Y_Marcas() {
 
 // The distance from each point's predecessor, on every core: the
 // trigonometry is most of the second pass.
-plat::Vector_Grande<double> TRecalculoTrack::Tramos() const {
-  plat::Vector_Grande<double> tramo(size_t(n_ > 0 ? n_ : 0), -1.0);
-  plat::Reparte(n_, 16384, [&](int64_t desde, int64_t hasta) {
+void TRecalculoTrack::Tramos(int desde, int hasta, plat::Vector_Grande<double>& tramo) const {
+  std::fill(tramo.begin(), tramo.begin() + (hasta - desde), -1.0);
+  plat::Reparte(hasta - desde, 16384, [&](int64_t d, int64_t h) {
+    const int a = desde + int(d), b = desde + int(h);
     TLatitud lat_prev;
-    if (desde > 0 && v_.Existe_Punto(int(desde) - 1)) lat_prev = Terminos_Latitud(v_.Punto(int(desde) - 1).Coord);
-    for (int i = int(desde); i < int(hasta); ++i) {
+    if (a > 0 && v_.Existe_Punto(a - 1)) lat_prev = Terminos_Latitud(v_.Punto(a - 1).Coord);
+    for (int i = a; i < b; ++i) {
       if (!v_.Existe_Punto(i)) continue;
       const TLatitud lat_i = Terminos_Latitud(v_.Punto(i).Coord);
       if (i >= 1 && v_.Existe_Punto(i - 1))
-        tramo[size_t(i)] = Distancia_Metodo_1(v_.Punto(i).Coord, lat_i, v_.Punto(i - 1).Coord, lat_prev);
+        tramo[size_t(i - desde)] = Distancia_Metodo_1(v_.Punto(i).Coord, lat_i, v_.Punto(i - 1).Coord, lat_prev);
       lat_prev = lat_i;
     }
   });
-  return tramo;
 }
 
 // A point joined to its predecessor: the pair's distance, time, climb,
@@ -545,8 +547,13 @@ void TRecalculoTrack::Limites_Punto(int i, const TPuntVol& p) {
 // Second pass: distances, altitudes, flags and bounds.
 void TRecalculoTrack::Distancias_Altitudes_Y_Limites() {
   const TTempsUTC limite_fechas = TTempsUTC::TTempsUTC_Fecha(1990, 1, 1);
-  plat::Vector_Grande<double> tramo = Tramos();
+  // The distances are worked out a piece ahead of the pass that sums them, not
+  // for the whole track at once: a table of the whole track would add 8 bytes
+  // a point to the peak of a load.
+  constexpr int kPieza = 1 << 18;
+  plat::Vector_Grande<double> tramo(size_t(std::clamp(n_, 0, kPieza)));
   for (int i = 0; i < n_; ++i) {
+    if (i % kPieza == 0) Tramos(i, std::min(n_, i + kPieza), tramo);
     if (!v_.Existe_Punto(i)) {
       monotona_ = false;
       continue;
@@ -554,7 +561,7 @@ void TRecalculoTrack::Distancias_Altitudes_Y_Limites() {
     TPuntVol& p = v_.Punto(i);
     const TPuntVol* prev = i >= 1 && v_.Existe_Punto(i - 1) ? &v_.Punto(i - 1) : nullptr;
     double paso = 0;
-    if (prev && prev->Continua) Par_Unido(i, p, tramo[size_t(i)], paso);
+    if (prev && prev->Continua) Par_Unido(i, p, tramo[size_t(i % kPieza)], paso);
     if (!v_.Distancias_Fijas)
       p.Distancia = float(d2_);
     else if (p.Distancia < 0)
