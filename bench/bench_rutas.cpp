@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,7 +53,15 @@ namespace {
 
 using namespace bench_carreteras;
 
-// Prints the time each step of the build took.
+// The processor time of this thread: on a shared machine the wall clock also
+// counts the time other programs had the core.
+double Segundos_Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Prints the time each step of the build took, wall clock and processor.
 class TMonitorPasos : public TMonitorProc {
  public:
   void Inicia(int32_t n) override {
@@ -61,13 +70,16 @@ class TMonitorPasos : public TMonitorProc {
   }
   void Cierra() {
     const std::string t = Texto_Propio();
-    if (!t.empty()) std::printf("   %6.2f s  %s\n", Segundos(desde_), t.c_str());
+    if (!t.empty())
+      std::printf("   %6.2f s (processor %6.2f s)  %s\n", Segundos(desde_), Segundos_Cpu() - cpu_, t.c_str());
     Pon_Texto("");
     desde_ = Reloj::now();
+    cpu_ = Segundos_Cpu();
   }
 
  private:
   Reloj::time_point desde_ = Reloj::now();
+  double cpu_ = Segundos_Cpu();
 };
 
 
@@ -234,8 +246,9 @@ int Mide(int lado, int largas, int cortas, bool con_routino, const std::string& 
     DString error;
     TMonitorPasos pasos;
     const auto t0 = Reloj::now();
+    const double c0 = Segundos_Cpu();
     const bool ok = creador.Crea_Red(cjto, red, &pasos, error, -1, 1.0, true);
-    const double s = Segundos(t0);
+    const double s = Segundos(t0), cpu = Segundos_Cpu() - c0;
     pasos.Cierra();
     // FNV-1a of the records and coordinates: the same network gives the same number.
     uint64_t huella = 1469598103934665603ull;
@@ -244,9 +257,10 @@ int Mide(int lado, int largas, int cortas, bool con_routino, const std::string& 
     };
     if (ok && red.Registros) mezcla(red.Registros.get(), size_t(red.Tamano_Registros()));
     if (ok && red.Coordenadas) mezcla(red.Coordenadas.get(), 2 * sizeof(float) * size_t(red.Num_Nodos()));
-    std::printf("grid %d x %d: %d polylines -> %d nodes, %d cells, built in %.2f s (records %016llx)%s%s\n", lado,
-                lado, cjto.Num_Polilineas(), int(red.Num_Nodos()), red.Num_Celdas(), s, (unsigned long long)huella,
-                ok ? "" : ", failed: ", ok ? "" : error.Texto());
+    std::printf(
+        "grid %d x %d: %d polylines -> %d nodes, %d cells, built in %.2f s, processor %.2f s (records %016llx)%s%s\n",
+        lado, lado, cjto.Num_Polilineas(), int(red.Num_Nodos()), red.Num_Celdas(), s, cpu, (unsigned long long)huella,
+        ok ? "" : ", failed: ", ok ? "" : error.Texto());
     if (!ok) return 1;
   }
   const double km_lado = (lado - 1) * Paso_Lat * 111.195;

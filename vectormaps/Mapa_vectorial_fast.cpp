@@ -1,6 +1,11 @@
 #include "Mapa_vectorial_fast.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +23,67 @@
 #include "Transformaciones.h"
 #include "Valor_campo.h"
 #include "Zona_mapa.h"
+
+// ---------------------------------------------------------------------------
+// The map file.
+
+bool TFicheroThreaded::Abre_Lector() {
+  Cierra_Lector();
+  if (!Fichero.Esta_Abierto()) return false;
+  const int d = ::open(Fichero.Nombre().Texto(), O_RDONLY | O_CLOEXEC);
+  if (d < 0) return false;
+  const int64_t inicio = Fichero.Inicio_Ventana(), tamano = Fichero.Tamano64();
+  struct stat st;
+  // Another file by now under that name is not read in its place.
+  if (::fstat(d, &st) != 0 || inicio < 0 || tamano < 0 || int64_t(st.st_size) < inicio + tamano) {
+    ::close(d);
+    return false;
+  }
+  descriptor_ = d;
+  inicio_ = inicio;
+  tamano_ = tamano;
+  return true;
+}
+
+void TFicheroThreaded::Cierra_Lector() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  inicio_ = tamano_ = 0;
+}
+
+bool TFicheroThreaded::Lee_En(int64_t posicion, void* bytes, int64_t n) const {
+  if (descriptor_ < 0 || posicion < 0 || n < 0 || n > tamano_ - posicion) return false;
+  char* p = static_cast<char*>(bytes);
+  while (n > 0) {
+    const ssize_t r = ::pread(descriptor_, p, size_t(std::min<int64_t>(n, 1 << 30)), off_t(inicio_ + posicion));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    posicion += r;
+    n -= r;
+  }
+  return true;
+}
+
+namespace {
+
+// A compressed cell block read at its offsets, without the file's lock.
+bool Lee_Bloque_Sin_Cerrojo(const TFicheroThreaded& fichero, const TCapaVectorialFast& nivel, int fila, int columna,
+                            std::vector<uint8_t>& bloque, int32_t& tamano) {
+  const int64_t entrada = nivel.Offset_Tabla + 8 * (int64_t(columna) + int64_t(fila) * nivel.Nx);
+  int64_t offset = 0;
+  int32_t palabras[2];
+  if (!fichero.Lee_En(entrada, &offset, 8) || offset <= 0 || offset >= fichero.Tamano() ||
+      !fichero.Lee_En(offset, palabras, 8))
+    return false;
+  const int32_t comprimido = dib_vect::Tamanyo_De_Palabra(palabras[0]);
+  tamano = dib_vect::Tamanyo_De_Palabra(palabras[1]);
+  if (comprimido <= 0 || tamano < 0 || comprimido > fichero.Tamano() - offset - 8) return false;
+  bloque.resize(size_t(comprimido));
+  return fichero.Lee_En(offset + 8, bloque.data(), comprimido);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The cell cache.
@@ -48,7 +114,9 @@ std::shared_ptr<TCeldaMapaVectFast> TCacheCeldas_MPVF::Celda(TFicheroThreaded& f
   std::vector<uint8_t> bloque;
   int32_t tamano = 0;
   bool leido = false;
-  {
+  if (m.Modo_Celdas == 1 && fichero.Lector_Abierto()) {
+    leido = Lee_Bloque_Sin_Cerrojo(fichero, nivel, fila, columna, bloque, tamano);
+  } else {
     TCriticalSectionQOREntra l(&fichero.Cerrojo);
     TFicheroQOR& f = fichero.Fichero;
     try {
@@ -509,6 +577,7 @@ TMapaVectorialFast::TMapaVectorialFast(TElementoGPS* padre) : TMapaVectorialBase
 TMapaVectorialFast::~TMapaVectorialFast() {
   Redes_Mapa.reset();
   Niveles.clear();  // each level takes its cells out of the cache
+  Fichero_Mapa.Cierra_Lector();
   Fichero_Mapa.Fichero.Cierra();
 }
 
@@ -537,6 +606,7 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
     return false;
   }
   Fichero.Asigna(nombre);
+  Fichero_Mapa.Abre_Lector();
   const int64_t tamano = f.Tamano64();
   auto quedan = [&](int64_t n) { return tamano - f.Posicion64() >= n; };
   // A damaged file is refused with its name and what is wrong with it.

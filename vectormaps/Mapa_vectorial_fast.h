@@ -6,8 +6,9 @@
 //
 // Threads: views draw on their own threads while routing reads road geometry
 // on another. The cache has its own mutex and hands cells out as shared
-// pointers, so evicting a cell never frees one that a thread still uses; file
-// reads happen under the map's file lock. A cell's transformation into a view
+// pointers, so evicting a cell never frees one that a thread still uses; cell
+// blocks are read at their offsets without a lock, other file reads under the
+// map's file lock. A cell's transformation into a view
 // of another projection is kept per view projection, under the cache's lock.
 #include <cstdint>
 #include <memory>
@@ -42,10 +43,30 @@ inline constexpr int Max_Celdas_Vista = 100;
 inline constexpr int32_t Id_Segundo_Nivel = 268435456;
 }  // namespace mpvf
 
-// The map file and its lock: every seek-and-read goes under the lock.
+// The map file and its lock: every seek-and-read goes under the lock. Cell
+// blocks are read instead at their offsets through a second descriptor of the
+// file, which moves no shared position and so takes no lock: a thread that
+// loses its core while reading a cell keeps nobody else waiting.
 struct TFicheroThreaded {
   TFicheroQOR Fichero;
   TCriticalSectionQOR Cerrojo;
+
+  TFicheroThreaded() = default;
+  TFicheroThreaded(const TFicheroThreaded&) = delete;
+  TFicheroThreaded& operator=(const TFicheroThreaded&) = delete;
+  ~TFicheroThreaded() { Cierra_Lector(); }
+  // Opens the reader over the bytes `Fichero` has open (a packet member's
+  // window included); false when it cannot, and reads then go under the lock.
+  bool Abre_Lector();
+  void Cierra_Lector();
+  bool Lector_Abierto() const { return descriptor_ >= 0; }
+  // n bytes at a position of `Fichero`'s; false when they are not all there.
+  bool Lee_En(int64_t posicion, void* bytes, int64_t n) const;
+  int64_t Tamano() const { return tamano_; }
+
+ private:
+  int descriptor_ = -1;
+  int64_t inicio_ = 0, tamano_ = 0;
 };
 
 class TCeldaMapaVectFast : public TDibVect {

@@ -179,6 +179,47 @@ TEST(CreaRed, Lineas_Largas_Cortadas_En_Todos_Sus_Cruces) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(centro->Longitud(k), 95, 20);
 }
 
+TEST(CreaRed, Las_Posiciones_De_Los_Nodos_Se_Redondean_En_Su_Celda) {
+  // One cell from longitude 2.0 to float(2.502): a step is 0.502 / 16381
+  // degrees. Its maximum divided by the step gives 16380.999999999998 in
+  // doubles, and a node 1.70 steps from the minimum lies between quanta 2 and
+  // 3. Truncating would put both a whole step west of where they are (the
+  // eastern end on 16381, no longer on the box's edge); rounding keeps every
+  // node within half a step and gives back the box's corners exactly.
+  Mapa m;
+  m.Capa(1, 1, 50);
+  m.Segmento(2.0, 41.0, 2.502, 41.0, 1);
+  m.Segmento(2.0000522, 41.001, 2.0000522, 41.002, 1);
+  TRedMapa red;
+  ASSERT_TRUE(m.Crea(red));
+  ASSERT_EQ(red.Num_Celdas(), 1);
+  TCeldaNodos c;
+  ASSERT_TRUE(red.Celda(0, c));
+  EXPECT_EQ(c.Min_X, 2.0f);
+  EXPECT_EQ(c.Max_X, 2.502f);
+  const double paso = (double(2.502f) - 2.0) / 16381;
+  const struct {
+    double x, y;
+    int qx, qy;
+  } casos[] = {{2.0, 41.0, 1, 1},
+               {2.502, 41.0, 16382, 1},
+               {2.0000522, 41.001, 3, -1},
+               {2.0000522, 41.002, 3, 16382}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
+    const int32_t i = Nodo_En(red, k.x, k.y, 1e-4);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(red.Nodo(i)->Qx(), k.qx);
+    if (k.qy > 0) {
+      EXPECT_EQ(red.Nodo(i)->Qy(), k.qy);
+    }
+    float x, y;
+    ASSERT_TRUE(red.Coordenadas_Nodo(i, x, y));
+    EXPECT_EQ(x, float(2.0 + (k.qx - 1) * paso));
+    EXPECT_LE(std::fabs(x - float(k.x)), paso / 2);
+  }
+}
+
 TEST(CreaRed, Un_Sentido_Sale_Solo_Del_Primer_Punto) {
   Mapa m;
   m.Capa(1, 1, 50);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <random>
 #include <string>
@@ -929,6 +931,46 @@ TEST_F(MPVF, CacheUnderEightThreads) {
   for (auto& h : hilos) h.join();
   EXPECT_EQ(fallos.load(), 0);
   EXPECT_LE(Cache_Celdas_MPVF().Num_Celdas(), 201);
+}
+
+TEST_F(MPVF, CellsAreReadWhileAnotherThreadHoldsTheFileLock) {
+  const std::string nombre = Mapa_Rejilla(dir, 15);
+  TMapaVectorialFast m(nullptr), bajo_cerrojo(nullptr);
+  DString e;
+  ASSERT_TRUE(m.Lee_Fichero(nombre.c_str(), e, false)) << e.Texto();
+  ASSERT_TRUE(bajo_cerrojo.Lee_Fichero(nombre.c_str(), e, false)) << e.Texto();
+  ASSERT_TRUE(m.Fichero_Mapa.Lector_Abierto());
+  bajo_cerrojo.Fichero_Mapa.Cierra_Lector();  // every read under its lock, as before
+  std::vector<std::shared_ptr<TCeldaMapaVectFast>> leidas(225);
+  {
+    // A reader of the network or of the place index holding the lock (and
+    // maybe losing its core) does not hold up the cells.
+    auto l = std::make_unique<TCriticalSectionQOREntra>(&m.Fichero_Mapa.Cerrojo);
+    std::atomic<bool> hecho{false};
+    std::thread hilo([&] {
+      for (int k = 0; k < 225; ++k) leidas[size_t(k)] = m.Niveles[0]->Celda(k / 15, k % 15);
+      hecho = true;
+    });
+    for (int i = 0; i < 3000 && !hecho; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(hecho.load());
+    l.reset();  // a thread that did wait ends now
+    hilo.join();
+  }
+  for (int k = 0; k < 225; ++k) {
+    SCOPED_TRACE(k);
+    auto a = leidas[size_t(k)], b = bajo_cerrojo.Niveles[0]->Celda(k / 15, k % 15);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Num_Polilineas(), b->Num_Polilineas());
+    ASSERT_EQ(a->Num_Puntos(), b->Num_Puntos());
+    for (int j = 0; j < a->Num_Puntos(); ++j) {
+      ASSERT_EQ(a->Px(j), b->Px(j));
+      ASSERT_EQ(a->Py(j), b->Py(j));
+    }
+  }
+  // A block that ends past the file's end is refused, not read short.
+  char b[8];
+  EXPECT_TRUE(m.Fichero_Mapa.Lee_En(m.Fichero_Mapa.Tamano() - 8, b, 8));
+  EXPECT_FALSE(m.Fichero_Mapa.Lee_En(m.Fichero_Mapa.Tamano() - 4, b, 8));
 }
 
 // A viewer context over the map's own projection.
