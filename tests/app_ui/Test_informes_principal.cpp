@@ -871,9 +871,11 @@ TEST_F(LibroPrincipal, Command770FilesTheTrackIntoTheServerLogbookOfItsCountryAn
       EXPECT_TRUE(cajas->Vistas[0].flags & plat::MB_ICONERROR);
       EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
     }
-    // The country map is loaded once the track has two points and a folder.
-    EXPECT_EQ(w->Visor()->Charts.Busca_Fichero((mapas + "/world.mpv").c_str()) >= 0,
-              c.puntos > 1 && !(c.carpeta && !*c.carpeta));
+    // The country map is loaded once the track has two points and a folder
+    // (in the English pass: the Spanish one finds it loaded already).
+    if (idioma == 0)
+      EXPECT_EQ(w->Visor()->Charts.Busca_Fichero((mapas + "/world.mpv").c_str()) >= 0,
+                c.puntos > 1 && !(c.carpeta && !*c.carpeta));
     if (!c.libro) {
       EXPECT_EQ(w->Frame_Libro(), nullptr);
       EXPECT_STREQ(config->Logbook_Name.Valor(), dir.File("local.MDB").c_str());

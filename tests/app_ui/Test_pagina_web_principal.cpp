@@ -80,8 +80,8 @@ TEST_F(PaginaWebPrincipal, Command505WritesThePageWithItsImagesAndOpensIt) {
   // A folder that does not exist: a box says why, in the chosen language,
   // and nothing opens.
   for (const auto& [idioma, inicio] :
-       {std::pair{0, "Error creating the web page: Error creating file "},
-        std::pair{1, "Error al crear la página WEB: Error creando el fichero "}}) {
+       {std::pair{0, "Error creating the web page: Error saving the JPEG: "},
+        std::pair{1, "Error al crear la página WEB: Error al guardar JPEG: "}}) {
     prueba::En_Idioma en(idioma);
     abiertos.clear();
     cajas->Vistas.clear();

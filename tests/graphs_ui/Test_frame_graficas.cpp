@@ -333,9 +333,13 @@ TEST_F(FrameGraficas, TheToolBarAndTheMarkQuestionSpeakTheChosenLanguage) {
     TFrame_Graficas_2005& f = Frame();
     EXPECT_EQ(f.SpeedButtonMou->text().toStdString(), c.pan);
     EXPECT_EQ(f.SpeedButtonLupa->text().toStdString(), c.lupa);
+    f.resize(800, 300);
     f.Activate(t, &visor, nullptr, 1, nullptr, nullptr);
     EXPECT_EQ(f.SpeedButtonMou->text().toStdString(), c.pan);
     EXPECT_EQ(f.SpeedButtonLupa->text().toStdString(), c.lupa);
+    // Drawn once, so that the axis has its pixels.
+    TImagenIG dibujo;
+    ASSERT_TRUE(f.Pinta_En_Imagen(800, 300, dibujo));
     const TGrafico& g = f.Grafico();
     f.Punto_Popup = TPointIG((g.Inferior.Pixel_Inicio + g.Inferior.Pixel_Fin) / 2, 100);
     g_pregunta.clear();
