@@ -12,6 +12,7 @@
 #include "Cabecera_vol.h"
 #include "Punt_utm.h"
 #include "Registra.h"
+#include "Transferencia_fd.h"
 
 // ---------------------------------------------------------------- values
 
@@ -238,23 +239,6 @@ int64_t TFicheroFBK::Tamano() const {
   struct stat st{};
   return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : 0;
 }
-
-namespace {
-// Reads or writes all n bytes at a position, across interruptions and short transfers.
-template <typename Puntero, typename Llamada>
-bool Transfiere_Todo(int fd, int64_t posicion, Puntero p, int64_t n, Llamada llamada) {
-  if (fd < 0 || posicion < 0 || n < 0) return false;
-  while (n > 0) {
-    const ssize_t r = llamada(fd, p, size_t(n), off_t(posicion));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    posicion += r;
-    n -= r;
-  }
-  return true;
-}
-}  // namespace
 
 bool TFicheroFBK::Lee(int64_t posicion, void* bytes, int64_t n) const {
   return Transfiere_Todo(fd_, posicion, static_cast<char*>(bytes), n, ::pread);

@@ -20,6 +20,7 @@
 #include "Indice_geocodes.h"
 #include "Nom_fitx.h"
 #include "Polilineas.h"
+#include "Transferencia_fd.h"
 #include "Transformaciones.h"
 #include "Valor_campo.h"
 #include "Zona_mapa.h"
@@ -52,17 +53,8 @@ void TFicheroThreaded::Cierra_Lector() {
 }
 
 bool TFicheroThreaded::Lee_En(int64_t posicion, void* bytes, int64_t n) const {
-  if (descriptor_ < 0 || posicion < 0 || n < 0 || n > tamano_ - posicion) return false;
-  char* p = static_cast<char*>(bytes);
-  while (n > 0) {
-    const ssize_t r = ::pread(descriptor_, p, size_t(std::min<int64_t>(n, 1 << 30)), off_t(inicio_ + posicion));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    posicion += r;
-    n -= r;
-  }
-  return true;
+  if (posicion < 0 || n < 0 || n > tamano_ - posicion) return false;
+  return Transfiere_Todo(descriptor_, inicio_ + posicion, static_cast<char*>(bytes), n, ::pread);
 }
 
 namespace {
