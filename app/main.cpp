@@ -31,7 +31,6 @@
 #include "Vol_gps.h"
 #include "Version_programa.h"
 #include "Unit_frame_ventanas.h"
-#include "Unit_frame_web_navigator.h"
 
 namespace {
 
@@ -147,8 +146,6 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
 // box can be shown.
 int Ejecuta(int argc, char** argv) {
   plat::Catch_Termination_Signals();
-  // The web engine learns the program's link scheme before it starts.
-  Registra_Esquema_Web();
   QApplication app(argc, argv);
   QApplication::setApplicationName(*Texto_Marca ? Texto_Marca : "Senderix");
   // The main window is shown by the splash, and its closing ends the program.

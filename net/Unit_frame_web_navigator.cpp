@@ -5,24 +5,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QCoreApplication>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
-
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -33,72 +24,62 @@
 #include "Internet_qor.h"
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
+#include "Plat_dynlib.h"
 #include "Plat_folders.h"
 #include "Plat_shell.h"
+#include "Registra.h"
 #include "Temporales.h"
 #include "Unit_form_esperar_url.h"
 
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 namespace {
 
-constexpr const char* kEsquema = "qvtx";
-
-// The engine hands addresses over as QUrl, which takes what follows "//" as
-// a host and refuses a script text there ("Senderix.Exec(1001)"). So every
-// page's clicks on program links are caught first and sent on with the text
-// after "qvtx:" escaped whole ("qvtx:%2F%2F..."), which Direccion_Enlace
-// turns back into the address as written.
-constexpr const char* kScript_Enlaces = R"JS(
-document.addEventListener('click', function (e) {
-  var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
-  if (!a) return;
-  var h = a.getAttribute('href');
-  if (!/^qvtx:/i.test(h)) return;
-  e.preventDefault();
-  e.stopPropagation();
-  window.location.href = 'qvtx:' + encodeURIComponent(h.substring(5));
-}, true);
-)JS";
-
-std::string Direccion_Enlace(const QUrl& url) {
-  std::string s = url.toString(QUrl::FullyEncoded).toStdString();
-  if (url.scheme().compare(kEsquema, Qt::CaseInsensitive) == 0) s = "qvtx:" + Decodifica_Porcentajes(s.substr(5));
-  return s;
+// A program link's address as written: the engine hands them over with the
+// text after "qvtx:" escaped whole (its links' script does so, since QUrl
+// takes what follows "//" as a host and refuses a script text there).
+std::string Direccion_Enlace(const std::string& url) {
+  if (url.size() >= 5 && Compara_N_Sin_Mayusculas(url.c_str(), "qvtx:", 5) == 0)
+    return "qvtx:" + Decodifica_Porcentajes(url.substr(5));
+  return url;
 }
 
-// Links of the program's scheme are handled before the browser starts them;
-// one that still reaches the engine (a sub-resource) is refused.
-class TManejadorQvtx : public QWebEngineUrlSchemeHandler {
- public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
-
-// The navigator's page: the engine's navigation, window and dialog hooks.
-class TPaginaNavegador : public QWebEnginePage {
- public:
-  TPaginaNavegador(QWebEngineProfile* perfil, TFrame_Web_Navigator* navegador, QObject* padre)
-      : QWebEnginePage(perfil, padre), navegador_(navegador) {}
-  TFrame_Web_Navigator* Navegador() const { return navegador_; }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool marco_principal) override {
-    if (!navegador_) return true;
-    // An address the engine could not hand over whole is no page.
-    if (!url.isValid()) return false;
-    return navegador_->Antes_Navegar(Direccion_Enlace(url),
-                                     tipo == NavigationTypeFormSubmitted, tipo == NavigationTypeTyped,
-                                     marco_principal, tipo == NavigationTypeRedirect);
+// The engine composes its pages in a context that shares its textures with
+// the windows' ones. A program that links the engine has the application
+// object make that context at its start; the module loaded later finds it
+// made here first, as the engine asks.
+void Contexto_Compartido() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (qt_gl_global_share_context()) return;
+  auto* contexto = new QOpenGLContext(qApp);
+  contexto->setFormat(QSurfaceFormat::defaultFormat());
+  if (!contexto->create()) {
+    delete contexto;
+    return;
   }
-  QWebEnginePage* createWindow(WebWindowType) override { return navegador_ ? navegador_->Nueva_Ventana() : nullptr; }
-  // Silent: the pages show no dialogs of their own.
-  void javaScriptAlert(const QUrl&, const QString&) override {}
-  bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+  qt_gl_set_global_share_context(contexto);
+}
 
- private:
-  QPointer<TFrame_Web_Navigator> navegador_;
-};
+// The engine's module, loaded once and kept: the engine cannot be unloaded.
+TCreaVistaWeb Motor_Web() {
+  static TCreaVistaWeb crea = [] {
+    Contexto_Compartido();
+    static plat::Dynamic_Library modulo;
+    const std::string ruta = QCoreApplication::applicationDirPath().toStdString() + "/../lib/" + kModulo_Web;
+    TCreaVistaWeb f = nullptr;
+    if (modulo.Load(ruta)) f = modulo.Function<TCreaVistaWeb>(kCrea_Vista_Web);
+    if (!f) {
+      DString l;
+      l.Formatea("Web: the browser engine could not be loaded: %s", modulo.Error().c_str());
+      Traza(l.Texto());
+    }
+    return f;
+  }();
+  return crea;
+}
 
 bool Empieza_Sin(const std::string& s, const char* p) {
   return Compara_N_Sin_Mayusculas(s.c_str(), p, int(std::strlen(p))) == 0;
@@ -114,16 +95,6 @@ bool Lee_Texto(const std::string& ruta, DString& texto) {
 
 }  // namespace
 
-void Registra_Esquema_Web() {
-  static bool hecho = false;
-  if (hecho) return;
-  hecho = true;
-  // Path syntax keeps the script text as it was written (no host rules).
-  QWebEngineUrlScheme esquema(kEsquema);
-  esquema.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-  QWebEngineUrlScheme::registerScheme(esquema);
-}
-
 std::function<bool(const std::string&)> TFrame_Web_Navigator::Pregunta_Script = [](const std::string& host) {
   const DString texto = Formatea_Idioma(Idioma_DorodEDE.Texto(212), host.c_str());
   return plat::Message_Box(texto.Texto(), Idioma_DorodEDE.Texto(1),
@@ -135,27 +106,6 @@ std::function<int(const char*)> TFrame_Web_Navigator::Tipo_Fichero = [](const ch
 std::function<bool(const std::string&)> TFrame_Web_Navigator::Abre_Externo = [](const std::string& url) {
   return plat::Shell_Open(url);
 };
-
-QWebEngineProfile* TFrame_Web_Navigator::Perfil() {
-  static QPointer<QWebEngineProfile> perfil;
-  if (!perfil) {
-    Registra_Esquema_Web();
-    perfil = new QWebEngineProfile(qApp);
-    perfil->installUrlSchemeHandler(kEsquema, new TManejadorQvtx(perfil));
-    QWebEngineScript enlaces;
-    enlaces.setName("enlaces_programa");
-    enlaces.setSourceCode(kScript_Enlaces);
-    enlaces.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    enlaces.setWorldId(QWebEngineScript::ApplicationWorld);
-    enlaces.setRunsOnSubFrames(true);
-    perfil->scripts()->insert(enlaces);
-    QObject::connect(perfil, &QWebEngineProfile::downloadRequested, perfil, [](QWebEngineDownloadRequest* d) {
-      auto* pagina = dynamic_cast<TPaginaNavegador*>(d->page());
-      if (pagina && pagina->Navegador()) pagina->Navegador()->Descarga_Fichero(d);
-    });
-  }
-  return perfil;
-}
 
 TFrame_Web_Navigator::TFrame_Web_Navigator(QWidget* owner) : QWidget(owner) {
   setObjectName("Frame_Web_Navigator");
@@ -193,34 +143,27 @@ TFrame_Web_Navigator::~TFrame_Web_Navigator() { delete Navegador; }
 
 void TFrame_Web_Navigator::Crea_Navegador() {
   delete Navegador;
-  Navegador = new QWebEngineView(this);
-  Navegador->setObjectName("CppWebBrowser1");
-  auto* pagina = new TPaginaNavegador(Perfil(), this, Navegador);
-  pagina->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-  Navegador->setPage(pagina);
+  Navegador = nullptr;
+  ventana_creacion_ = window();
+  const TCreaVistaWeb crea = Motor_Web();
+  if (!crea) return;
+  Navegador = crea(this, this);
   auto* capas = static_cast<QVBoxLayout*>(layout());
   // The browser fills the frame above the bottom panel.
   if (QLayoutItem* hueco = capas->itemAt(0); hueco && hueco->spacerItem()) delete capas->takeAt(0);
-  capas->insertWidget(0, Navegador, 1);
-  connect(pagina, &QWebEnginePage::loadProgress, this, [this](int p) { CppWebBrowser1ProgressChange(p, 100); });
-  connect(pagina, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    CppWebBrowser1DownloadComplete();
-    Icono_Seguro(Navegador && Navegador->url().scheme() == "https" ? 1 : 0);
-    if (OnCargada) OnCargada(ok);
-  });
-  connect(pagina, &QWebEnginePage::titleChanged, this, [this](const QString& t) { Cambia_Titulo(t); });
-  connect(pagina, &QWebEnginePage::windowCloseRequested, this, [this] { Cierra_Ventana(); });
-  connect(pagina, &QWebEnginePage::geometryChangeRequested, this, [this](const QRect& r) {
-    Pon_Ancho(r.width());
-    Pon_Alto(r.height());
-  });
-  connect(pagina, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    // A navigation the router cancelled is no error.
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
-      Error_Navegacion(info.url().toString(QUrl::FullyEncoded).toStdString(), info.errorCode());
-  });
-  Navegador->show();
-  ventana_creacion_ = window();
+  capas->insertWidget(0, Navegador->Widget(), 1);
+  Navegador->Widget()->show();
+}
+
+void TFrame_Web_Navigator::Fin_Carga(bool ok) {
+  CppWebBrowser1DownloadComplete();
+  Icono_Seguro(Navegador && Navegador->Url().scheme() == "https" ? 1 : 0);
+  if (OnCargada) OnCargada(ok);
+}
+
+void TFrame_Web_Navigator::Pide_Geometria(const QRect& r) {
+  Pon_Ancho(r.width());
+  Pon_Alto(r.height());
 }
 
 void TFrame_Web_Navigator::Abre_URL(const char* url, const char* nombre) {
@@ -238,7 +181,7 @@ void TFrame_Web_Navigator::Abre_URL(const char* url, const char* nombre) {
 void TFrame_Web_Navigator::Navega(const char* url) {
   if (!Navegador || !url) return;
   const QString u = QString::fromUtf8(url);
-  Navegador->load(u.startsWith('/') ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u));
+  Navegador->Carga(u.startsWith('/') ? QUrl::fromLocalFile(u) : QUrl::fromUserInput(u));
 }
 
 int TFrame_Web_Navigator::Dispatch(uint32_t mensaje) {
@@ -279,7 +222,7 @@ void TFrame_Web_Navigator::Pon_Alto(int alto) {
   if (Ventana_Propia && alto > 0) Ventana_Propia->resize(Ventana_Propia->width(), alto);
 }
 
-QWebEnginePage* TFrame_Web_Navigator::Nueva_Ventana() {
+TVistaWeb* TFrame_Web_Navigator::Nueva_Ventana() {
   // A window of its own, closed with the program's windows.
   auto* forma = new QWidget(window(), Qt::Window | Qt::WindowStaysOnTopHint);
   forma->setObjectName("Ventana_Web");
@@ -293,13 +236,13 @@ QWebEnginePage* TFrame_Web_Navigator::Nueva_Ventana() {
   nuevo->OnAbreFichero = OnAbreFichero;
   nuevo->Ventana_Propia = forma;
   // Its pages speak for the page that opened it.
-  const std::string origen = Navegador ? Navegador->url().toString(QUrl::FullyEncoded).toStdString() : "";
+  const std::string origen = Navegador ? Navegador->Url().toString(QUrl::FullyEncoded).toStdString() : "";
   nuevo->Origen = origen.empty() ? Origen : origen;
   nuevo->PanelAux->show();
   nuevo->ButtonCopiar->show();
   forma->resize(600, 400);
   forma->show();
-  return nuevo->Navegador->page();
+  return nuevo->Navegador;
 }
 
 void TFrame_Web_Navigator::Cierra_Propia() {
@@ -323,7 +266,7 @@ void TFrame_Web_Navigator::Error_Navegacion(const std::string& url, int estado) 
   DString nueva;
   bool cancela = false, cierra = false;
   OnErrorNavegacion(Nombre.Texto(), Num_Navegaciones, url.c_str(), nueva, estado, cancela, cierra);
-  if (cancela && Navegador) Navegador->stop();
+  if (cancela && Navegador) Navegador->Para();
   if (cierra) {
     Cierra_Ventana();
     return;
@@ -335,7 +278,7 @@ TEstadoWeb TFrame_Web_Navigator::Estado(bool programa, bool marco_principal, boo
   TEstadoWeb e;
   e.Hay_Script = bool(OnEjecutaScript);
   e.Hay_Fichero = bool(OnAbreFichero);
-  const std::string pagina = Navegador ? Navegador->url().toString(QUrl::FullyEncoded).toStdString() : "";
+  const std::string pagina = Navegador ? Navegador->Url().toString(QUrl::FullyEncoded).toStdString() : "";
   if (programa)
     e.Pagina = Origen;
   else if (redireccion)
@@ -365,6 +308,11 @@ struct TOcupado {
   ~TOcupado() { ocupado_web = false; }
 };
 }  // namespace
+
+bool TFrame_Web_Navigator::Peticion_Navegacion(const std::string& url, bool post, bool programa,
+                                               bool marco_principal, bool redireccion) {
+  return Antes_Navegar(Direccion_Enlace(url), post, programa, marco_principal, redireccion);
+}
 
 bool TFrame_Web_Navigator::Antes_Navegar(const std::string& url, bool post, bool programa, bool marco_principal,
                                          bool redireccion) {
@@ -459,21 +407,20 @@ void TFrame_Web_Navigator::Ejecuta_Decision(const std::string& url, const TDecis
 
 void TFrame_Web_Navigator::Navega_Libre(const std::string& url) {
   paso_libre_ = url;
-  if (Navegador) Navegador->load(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+  if (Navegador) Navegador->Carga(QUrl::fromEncoded(QByteArray::fromStdString(url)));
 }
 
-void TFrame_Web_Navigator::Descarga_Fichero(QWebEngineDownloadRequest* descarga) {
-  if (!descarga || descarga->isSavePageDownload() || Post) return;
-  const std::string url = descarga->url().toString(QUrl::FullyEncoded).toStdString();
+bool TFrame_Web_Navigator::Descarga_Fichero(const std::string& url, bool guarda_pagina) {
+  if (guarda_pagina || Post) return false;
   bool permitido = false;
   for (const std::string& s : Lee_Sitios_Confianza()) permitido = permitido || Empieza_Por_Sitio(url, s);
   // Other sites' downloads are the browser's, which keeps none it was not told to.
-  if (!permitido) return;
-  descarga->cancel();
+  if (!permitido) return false;
   QPointer<TFrame_Web_Navigator> yo(this);
   QTimer::singleShot(0, this, [yo, url] {
     if (yo) yo->Descarga_Permitida(url);
   });
+  return true;
 }
 
 void TFrame_Web_Navigator::Descarga_Permitida(const std::string& url) {

@@ -1,5 +1,6 @@
 #pragma once
-// The web navigator: web pages inside the program (Qt WebEngine), whose
+// The web navigator: web pages inside the program (Qt WebEngine, loaded with
+// the first page: Unit_frame_motor_web.h), whose
 // program links become program actions (Enlaces_web.h): "qvtx://" links and
 // script files run scripts, links to files the program opens open them
 // there, marked links open in the system's browser. A page that opens a new
@@ -12,21 +13,13 @@
 
 #include "Dstring.h"
 #include "Enlaces_web.h"
+#include "Unit_frame_motor_web.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QWebEngineDownloadRequest;
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
 
-// The "qvtx" scheme must be known to the engine before its first page:
-// called at start-up (before the application object where possible) and again,
-// harmlessly, by the first navigator.
-void Registra_Esquema_Web();
-
-class TFrame_Web_Navigator : public QWidget {
+class TFrame_Web_Navigator : public QWidget, public TEventosVistaWeb {
  public:
   // The frame manager's questions.
   static constexpr uint32_t kAncho_Preferido = 0x5561;
@@ -48,7 +41,9 @@ class TFrame_Web_Navigator : public QWidget {
   QLabel* ImageLock = nullptr;
   QProgressBar* ProgressBarWeb = nullptr;
   QPushButton* ButtonCopiar = nullptr;
-  QWebEngineView* Navegador = nullptr;
+  // The browser; null until a page is shown, or when the engine's module
+  // could not be loaded (the log says why).
+  TVistaWeb* Navegador = nullptr;
 
   // The stay-on-top window that holds this navigator; null when docked.
   QWidget* Ventana_Propia = nullptr;
@@ -77,20 +72,24 @@ class TFrame_Web_Navigator : public QWidget {
   // The browser's events.
   void CppWebBrowser1ProgressChange(int progreso, int maximo);
   void CppWebBrowser1DownloadComplete();
-  void Cambia_Titulo(const QString& titulo);
+  void Cambia_Titulo(const QString& titulo) override;
   void Icono_Seguro(int tipo);
   void Pon_Ancho(int ancho);
   void Pon_Alto(int alto);
-  QWebEnginePage* Nueva_Ventana();
-  void Cierra_Ventana();
-  void Error_Navegacion(const std::string& url, int estado);
-  // True lets the browser navigate. `programa`: the program asked for the
-  // address (not a page); `marco_principal`: the page's main frame;
-  // `redireccion`: a server sent the browser on.
+  TVistaWeb* Nueva_Ventana() override;
+  void Cierra_Ventana() override;
+  void Error_Navegacion(const std::string& url, int estado) override;
+  bool Peticion_Navegacion(const std::string& url, bool post, bool programa, bool marco_principal,
+                           bool redireccion) override;
+  void Progreso_Carga(int progreso) override { CppWebBrowser1ProgressChange(progreso, 100); }
+  void Fin_Carga(bool ok) override;
+  void Pide_Geometria(const QRect& r) override;
+  // True lets the browser navigate. `url`: the address as written (a program
+  // link's script text unescaped); the flags as in Peticion_Navegacion.
   bool Antes_Navegar(const std::string& url, bool post, bool programa, bool marco_principal, bool redireccion);
   // A download: one from a trusted site is taken from the browser and
   // fetched by Descarga_Permitida just after.
-  void Descarga_Fichero(QWebEngineDownloadRequest* descarga);
+  bool Descarga_Fichero(const std::string& url, bool guarda_pagina) override;
   void Descarga_Permitida(const std::string& url);
   void ButtonCopiarClick();
 
@@ -107,10 +106,6 @@ class TFrame_Web_Navigator : public QWidget {
   // program's table lives above this library and is installed with the
   // main window.
   static std::function<int(const char*)> Tipo_Fichero;
-
-  // The one browser profile of the program (off the record), with the
-  // scheme's handler and the download hook.
-  static QWebEngineProfile* Perfil();
 
  private:
   TEstadoWeb Estado(bool programa, bool marco_principal, bool redireccion) const;

@@ -44,6 +44,11 @@ bool Espera(const std::function<bool()>& hecho, int ms = 30000) {
 
 void Escribe(const std::string& f, const std::string& texto) { test::Write_File(f, texto); }
 
+// The navigator's browser, a view of the engine's module.
+QWebEngineView* Vista(const TFrame_Web_Navigator* n) {
+  return n->Navegador ? qobject_cast<QWebEngineView*>(n->Navegador->Widget()) : nullptr;
+}
+
 class NavegadorWeb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,18 +99,18 @@ class NavegadorWeb : public ::testing::Test {
     config = anterior_;
   }
 
-  std::string Url_Pagina() { return nav->Navegador->url().toString().toStdString(); }
+  std::string Url_Pagina() { return Vista(nav.get())->url().toString().toStdString(); }
   bool Carga(const std::string& url) {
     bool fin = false;
     nav->Abre_URL(url.c_str(), "prueba");
-    QObject::connect(nav->Navegador->page(), &QWebEnginePage::loadFinished, [&fin](bool) { fin = true; });
+    QObject::connect(Vista(nav.get())->page(), &QWebEnginePage::loadFinished, [&fin](bool) { fin = true; });
     // The first page also starts the engine's own processes, which a loaded
     // machine may take well over half a minute to do.
     return Espera([&] { return fin; }, 120000);
   }
   // Clicks the element with that id as a user does.
   void Pulsa(const std::string& id, QWebEnginePage* pagina = nullptr) {
-    (pagina ? pagina : nav->Navegador->page())
+    (pagina ? pagina : Vista(nav.get())->page())
         ->runJavaScript(QString::fromStdString("document.getElementById('" + id + "').click();"));
   }
 
@@ -210,15 +215,15 @@ TEST_F(NavegadorWeb, WindowOpenGetsAStayOnTopNavigator) {
   auto* hija = ventana->findChild<TFrame_Web_Navigator*>();
   ASSERT_NE(hija, nullptr);
   EXPECT_EQ(hija->Ventana_Propia, ventana);
-  ASSERT_TRUE(Espera([&] { return hija->Navegador->url().toString().endsWith("hija.html"); }));
-  ASSERT_TRUE(Espera([&] { return !hija->Navegador->page()->isLoading(); }));
+  ASSERT_TRUE(Espera([&] { return Vista(hija)->url().toString().endsWith("hija.html"); }));
+  ASSERT_TRUE(Espera([&] { return !Vista(hija)->page()->isLoading(); }));
   // Its links reach the same program.
-  Pulsa("q", hija->Navegador->page());
+  Pulsa("q", Vista(hija)->page());
   ASSERT_TRUE(Espera([&] { return scripts.size() == 1; }));
   EXPECT_EQ(scripts[0], "Senderix.Exec(9)");
   // Its close link closes that window, not the docked navigator.
   QPointer<QWidget> vigila(ventana);
-  Pulsa("c", hija->Navegador->page());
+  Pulsa("c", Vista(hija)->page());
   ASSERT_TRUE(Espera([&] { return vigila.isNull(); }));
   EXPECT_EQ(cierres, 0);
 }

@@ -14,7 +14,6 @@
 
 #include "Plat_qt.h"
 #include "Test_util.h"
-#include "Unit_frame_web_navigator.h"
 
 // The engine frees some of its objects through a base of another size
 // (its own code, not ours): that one check is off in this executable.
@@ -35,7 +34,6 @@ int main(int argc, char** argv) {
       dlopen(biblioteca, RTLD_NOW | RTLD_NODELETE);
     test::Temp_Dir qt_config;
     setenv("XDG_CONFIG_HOME", qt_config.Path().c_str(), 1);
-    Registra_Esquema_Web();
     QApplication app(argc, argv);
     plat::Install_Qt_Platform(app);
     return RUN_ALL_TESTS();
