@@ -295,6 +295,7 @@ void TArbolCamino2::Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCaja
   Destino = destino;
   Corredor = corredor;
   factor_velocidad_ = red_.Factor_Velocidad();
+  entera_ = red_.Cargada_Entera();
   if (config) {
     Por_Tiempo = config->Algorithm_Shortest_Route.Valor() == 1;
     Parametros = config->Params_Shortest_Route.Valor();
@@ -342,7 +343,9 @@ int TArbolCamino2::Expande(int32_t n, bool acerca) {
   bool con_registro = false, con_posicion = false;
   float px = 0, py = 0;
   {
-    std::lock_guard<std::recursive_mutex> l(red_.cerrojo_);
+    // A network held whole changes only between searches: no lock to read it.
+    std::unique_lock<std::recursive_mutex> l(red_.cerrojo_, std::defer_lock);
+    if (!entera_) l.lock();
     if (const TNodoRed* r = red_.Nodo_Sin_Cerrojo(yo.Nodo)) {
       con_registro = true;
       num = std::min(r->Num_Enlaces(), 8);
@@ -350,12 +353,14 @@ int TArbolCamino2::Expande(int32_t n, bool acerca) {
         enlaces[k] = {r->Objetivo(k, yo.Nodo), r->Id_Carretera(k), r->Longitud(k), r->Clase_Velocidad(k),
                       r->Tipo(k), r->Restriccion(k), r->Giros(k), 0.0f, 0.0f, false};
       entrada = yo.Padre >= 0 ? r->Enlace_A(nodo_padre, yo.Nodo) : -1;
-      // Reading other nodes may load cells and drop this record's: not read past here.
+      // Reading other nodes may load cells and drop this record's: not read
+      // past here. Settled targets are not looked up on demand: their cells
+      // may have gone.
       if (Corredor || Larga)
         for (int k = 0; k < num; ++k) {
           Enlace& e = enlaces[k];
           if ((yo.Padre >= 0 && e.objetivo == nodo_padre) ||
-              red_.Esta_Usado_Sin_Cerrojo(e.objetivo, yo.Nodo, k, pista_marcas_))
+              (!entera_ && red_.Esta_Usado_Sin_Cerrojo(e.objetivo, yo.Nodo, k, pista_marcas_)))
             continue;
           e.con_punto = red_.Coordenadas_Sin_Cerrojo(e.objetivo, e.x, e.y);
         }

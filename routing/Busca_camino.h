@@ -195,7 +195,8 @@ class TArbolCamino2 {
   static double Cota_Elipse(double recta, double factor) { return recta * factor + camino::Margen_Elipse; }
   void Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCajas* corredor, double factor);
   // The node settled by this step, -1 when no candidate is left. The
-  // network's lock is taken once, to read the node it settles.
+  // network's lock is taken once, to read the node it settles, and only on a
+  // network read on demand.
   int32_t Paso();
   // Candidates for the links of search node n; `acerca`: n's position first
   // brings the closest approach to the destination up to date.
@@ -226,6 +227,7 @@ class TArbolCamino2 {
   void Libera_Rama(int32_t m);
   TRedMapa& red_;
   int pista_marcas_ = -1;  // the cell of the last mark looked at
+  bool entera_ = false;    // the network is held whole, no cell cache
   camino::TDistanciaDesde desde_inicio_, desde_destino_;
   double factor_velocidad_ = 2.0;
 };

@@ -519,6 +519,8 @@ bool TRedMapa::Proyecta_En_Tramo(const TPolilineaCoords& p, int primero, int ult
 // ------------------------------------------------------------------ datum, memory
 
 void TRedMapa::Cambia_Datum(int de, int a) {
+  // A search reads the positions of a network held whole without the lock.
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   auto convierte = [&](float* xy, int32_t n) {
     if (!xy) return;

@@ -19,16 +19,18 @@
 // Each network has its own recursive mutex that guards the cell cache (loads,
 // evictions, the use clock and the last cells found); every public reader
 // takes it, and a caller that keeps node records (pointers into cells) across
-// calls holds Cerrojo() for as long as it uses them. A route search takes it
-// only while it reads one node's record and the positions of that node and of
-// its link targets, once a step: it copies what it read, so a cell dropped by
-// another thread's reads in between is loaded again when next needed. Its
-// pools, candidates, settled marks and pseudo network are the search's own:
-// searches of one network run one at a time (the search lock, always taken
-// before Cerrojo(), never inside it), nothing but a search touches the marks,
-// and the cells and their index change only between searches (reading or
-// replacing a network waits for the search). The pseudo network of a search
-// is seen only by the thread running it.
+// calls holds Cerrojo() for as long as it uses them. A route search on a
+// network read on demand takes it only while it reads one node's record and
+// the positions of that node and of its link targets, once a step: it copies
+// what it read, so a cell dropped by another thread's reads in between is
+// loaded again when next needed; a network held whole it reads without it.
+// Its pools, candidates, settled marks and pseudo network are the search's
+// own: searches of one network run one at a time (the search lock, always
+// taken before Cerrojo(), never inside it), nothing but a search touches the
+// marks, and the cells, their index and a whole network's records and
+// positions change only between searches (reading, replacing or emptying a
+// network and changing its datum wait for the search). The pseudo network of
+// a search is seen only by the thread running it.
 #include <cstdint>
 #include <cstring>
 #include <memory>
