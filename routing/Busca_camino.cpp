@@ -545,8 +545,9 @@ bool TRedMapa::Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, 
   const int64_t max_pasos = std::max<int64_t>(camino::Max_Pasos, techos.pasos);
   int32_t ultimo = -2;
   try {
-    // Each step takes the network's lock only to read its node: a snap or a
-    // drawing waits for one node's read at most, never for the search.
+    // A step takes the network's lock only to read its node, and none on a
+    // network held whole: a snap or a drawing waits for one node's read at
+    // most, never for the search.
     arbol->Inicia(inicio, destino, corredor, factor);
     Marca_Usado(inicio, -1, -1);
     if (monitor) monitor->Inicia(int32_t(arbol->Distancia_Recta));
