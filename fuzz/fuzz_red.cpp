@@ -3,7 +3,11 @@
 // marked, routes searched between a few of its nodes (by time and by length,
 // node to node and from free points beside them), and the network written
 // again and read back.
+#include <algorithm>
+#include <array>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Busca_camino.h"
 #include "Config_gps.h"
@@ -18,24 +22,32 @@ namespace {
 
 void Recorre(TRedMapa& red) {
   const int32_t n = std::min<int32_t>(red.Num_Nodos(), 4096);
-  std::lock_guard<std::recursive_mutex> l(red.Cerrojo());
   red.Borra_Usados();
-  for (int32_t i = 0; i < n; ++i) {
-    float x, y;
-    red.Coordenadas_Nodo(i, x, y);
-    const TNodoRed* nodo = red.Nodo(i);
-    if (!nodo) continue;
-    for (int k = 0; k < nodo->Num_Enlaces(); ++k) {
-      const int32_t m = nodo->Objetivo(k, i);
-      nodo->Atributos(k);
-      nodo->Codigo_Giro(k, k);
-      red.Esta_Usado(m, i, k);
-      red.Marca_Usado(m, i, k);
-      red.Coordenadas_Nodo(m, x, y);
+  std::vector<std::array<int32_t, 3>> enlaces;
+  {
+    std::lock_guard<std::recursive_mutex> l(red.Cerrojo());
+    for (int32_t i = 0; i < n; ++i) {
+      float x, y;
+      red.Coordenadas_Nodo(i, x, y);
+      const TNodoRed* nodo = red.Nodo(i);
+      if (!nodo) continue;
+      for (int k = 0; k < nodo->Num_Enlaces(); ++k) {
+        const int32_t m = nodo->Objetivo(k, i);
+        nodo->Atributos(k);
+        nodo->Codigo_Giro(k, k);
+        enlaces.push_back({m, i, k});
+        red.Coordenadas_Nodo(m, x, y);
+      }
     }
+    red.Celda_En_Punto(2.0, 41.0);
+    red.Memoria();
   }
-  red.Celda_En_Punto(2.0, 41.0);
-  red.Memoria();
+  // The marks are a search's: set the way a search does, outside the
+  // network's lock.
+  for (const auto& [m, i, k] : enlaces) {
+    red.Esta_Usado(m, i, k);
+    red.Marca_Usado(m, i, k);
+  }
 }
 
 void Busca(TRedMapa& red) {

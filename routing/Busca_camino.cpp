@@ -30,6 +30,9 @@ bool Valido(double x, double y) { return std::fabs(x) < 190 && std::fabs(y) < 90
 std::atomic<int> limite_candidatos{camino::Max_Candidatos};
 std::atomic<int> limite_bloques{camino::Max_Bloques};
 std::atomic<int> limite_libres{camino::Max_Libres};
+// Set by tests before their searches start and cleared after they end.
+std::atomic<bool> hay_sonda{false};
+std::function<void(int64_t)> sonda_pasos;
 
 bool Dentro(const TRectCoordf& c, double x, double y) {
   return c.Min_X < x && x < c.Max_X && c.Min_Y < y && y < c.Max_Y;
@@ -59,6 +62,12 @@ void camino::Pon_Limites(const TLimites& l) {
   limite_candidatos = l.candidatos;
   limite_bloques = l.bloques;
   limite_libres = l.libres;
+}
+
+void camino::Pon_Sonda_Pasos(std::function<void(int64_t)> sonda) {
+  hay_sonda = false;
+  sonda_pasos = std::move(sonda);
+  hay_sonda = bool(sonda_pasos);
 }
 
 camino::TTechos camino::Techos(int64_t nodos_red) {
@@ -286,6 +295,7 @@ void TArbolCamino2::Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCaja
   Destino = destino;
   Corredor = corredor;
   factor_velocidad_ = red_.Factor_Velocidad();
+  entera_ = red_.Cargada_Entera();
   if (config) {
     Por_Tiempo = config->Algorithm_Shortest_Route.Valor() == 1;
     Parametros = config->Params_Shortest_Route.Valor();
@@ -316,40 +326,71 @@ void TArbolCamino2::Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCaja
   Expande(n);
 }
 
-int TArbolCamino2::Expande(int32_t n) {
+int TArbolCamino2::Expande(int32_t n, bool acerca) {
   const TNodoA yo = Nodos[n];
   const int32_t nodo_padre = yo.Padre >= 0 ? Nodos[yo.Padre].Nodo : -1;
-  const TNodoRed* r = red_.Nodo_Sin_Cerrojo(yo.Nodo);
-  if (!r) return Nodos[n].Pendientes;
-  // A copy: reading other nodes may load cells and move this record.
+  // Copies of the links and of the positions needed: the record and its
+  // cell are only the network's while its lock is held.
   struct Enlace {
     int32_t objetivo, id;
     float longitud;
     int clase, tipo, restriccion;
     uint16_t giros;
+    float x, y;
+    bool con_punto;
   } enlaces[8];
-  const int num = std::min(r->Num_Enlaces(), 8);
-  for (int k = 0; k < num; ++k)
-    enlaces[k] = {r->Objetivo(k, yo.Nodo), r->Id_Carretera(k), r->Longitud(k), r->Clase_Velocidad(k),
-                  r->Tipo(k),           r->Restriccion(k),     r->Giros(k)};
-  const int entrada = yo.Padre >= 0 ? r->Enlace_A(nodo_padre, yo.Nodo) : -1;
+  int num = 0, entrada = -1;
+  bool con_registro = false, con_posicion = false;
+  float px = 0, py = 0;
+  {
+    // A network held whole changes only between searches: no lock to read it.
+    std::unique_lock<std::recursive_mutex> l(red_.cerrojo_, std::defer_lock);
+    if (!entera_) l.lock();
+    if (const TNodoRed* r = red_.Nodo_Sin_Cerrojo(yo.Nodo)) {
+      con_registro = true;
+      num = std::min(r->Num_Enlaces(), 8);
+      for (int k = 0; k < num; ++k)
+        enlaces[k] = {r->Objetivo(k, yo.Nodo), r->Id_Carretera(k), r->Longitud(k), r->Clase_Velocidad(k),
+                      r->Tipo(k), r->Restriccion(k), r->Giros(k), 0.0f, 0.0f, false};
+      entrada = yo.Padre >= 0 ? r->Enlace_A(nodo_padre, yo.Nodo) : -1;
+      // Reading other nodes may load cells and drop this record's: not read
+      // past here. Settled targets are not looked up on demand: their cells
+      // may have gone.
+      if (Corredor || Larga)
+        for (int k = 0; k < num; ++k) {
+          Enlace& e = enlaces[k];
+          if ((yo.Padre >= 0 && e.objetivo == nodo_padre) ||
+              (!entera_ && red_.Esta_Usado_Sin_Cerrojo(e.objetivo, yo.Nodo, k, pista_marcas_)))
+            continue;
+          e.con_punto = red_.Coordenadas_Sin_Cerrojo(e.objetivo, e.x, e.y);
+        }
+    }
+    if (acerca) con_posicion = red_.Coordenadas_Sin_Cerrojo(yo.Nodo, px, py);
+  }
+  if (con_posicion) {
+    const double d = desde_destino_.Metodo5(px, py);
+    if (d < Mas_Cerca) {
+      Mas_Cerca = d;
+      Radio_Poda = d + camino::Distancia_Larga;
+    }
+  }
+  if (!con_registro) return Nodos[n].Pendientes;
   for (int k = 0; k < num; ++k) {
     const Enlace& e = enlaces[k];
     const int32_t t = e.objetivo;
     if (yo.Padre >= 0 && t == nodo_padre) continue;
-    if (red_.Esta_Usado_Sin_Cerrojo(t, yo.Nodo, k)) continue;
+    if (red_.Esta_Usado_Sin_Cerrojo(t, yo.Nodo, k, pista_marcas_)) continue;
     int caja = -1;
     bool en_extremos = false;
     if (Corredor || Larga) {
-      float fx, fy;
-      if (!red_.Coordenadas_Sin_Cerrojo(t, fx, fy)) continue;
-      const TPuntoCoord pt(fx, fy, 0);
+      if (!e.con_punto) continue;
+      const TPuntoCoord pt(e.x, e.y, 0);
       if (Corredor) {
         caja = Corredor->Busca_Caja(pt, yo.Caja);
         en_extremos = Dentro(Caja_Inicio, pt.Longitud, pt.Latitud) || Dentro(Caja_Destino, pt.Longitud, pt.Latitud);
         if (caja < 0 && en_extremos) caja = 0;
         if (caja < 0) {
-          red_.Marca_Usado_Sin_Cerrojo(t, -1, -1);
+          red_.Marca_Usado_Sin_Cerrojo(t, -1, -1, pista_marcas_);
           ++Podados;
           continue;
         }
@@ -357,7 +398,7 @@ int TArbolCamino2::Expande(int32_t n) {
         const double d1 = desde_inicio_.Metodo4(pt.Longitud, pt.Latitud);
         const double d2 = desde_destino_.Metodo4(pt.Longitud, pt.Latitud);
         if (d1 + d2 > Cota || (Poda_Cercana && d2 > Radio_Poda)) {
-          red_.Marca_Usado_Sin_Cerrojo(t, -1, -1);
+          red_.Marca_Usado_Sin_Cerrojo(t, -1, -1, pista_marcas_);
           ++Podados;
           continue;
         }
@@ -412,7 +453,7 @@ int32_t TArbolCamino2::Paso() {
   if (h < 0) return -1;
   for (;;) {
     const TCandidato& c = Candidatos[h];
-    if (!red_.Esta_Usado_Sin_Cerrojo(c.Nodo, Nodos[c.Padre].Nodo, c.Enlace)) break;
+    if (!red_.Esta_Usado_Sin_Cerrojo(c.Nodo, Nodos[c.Padre].Nodo, c.Enlace, pista_marcas_)) break;
     TNodoA& p = Nodos[c.Padre];
     --p.Pendientes;
     if (p.Pendientes == 0 && p.Hijos == 0) Libera_Rama(c.Padre);
@@ -431,16 +472,8 @@ int32_t TArbolCamino2::Paso() {
     a.Id_Carretera = c.Id_Carretera;
     a.Longitud = c.Longitud;
   }
-  float px, py;
-  if (red_.Coordenadas_Sin_Cerrojo(c.Nodo, px, py)) {
-    const double d = desde_destino_.Metodo5(px, py);
-    if (d < Mas_Cerca) {
-      Mas_Cerca = d;
-      Radio_Poda = d + camino::Distancia_Larga;
-    }
-  }
-  Expande(m);
-  red_.Marca_Usado_Sin_Cerrojo(c.Nodo, Nodos[c.Padre].Nodo, c.Enlace);
+  Expande(m, true);
+  red_.Marca_Usado_Sin_Cerrojo(c.Nodo, Nodos[c.Padre].Nodo, c.Enlace, pista_marcas_);
   Candidatos.Libera(h);
   TNodoA& padre = Nodos[c.Padre];
   --padre.Pendientes;
@@ -512,23 +545,17 @@ bool TRedMapa::Busca_Camino_Corto(int32_t inicio, int32_t destino, TRuta& ruta, 
   const int64_t max_pasos = std::max<int64_t>(camino::Max_Pasos, techos.pasos);
   int32_t ultimo = -2;
   try {
-    {
-      std::lock_guard<std::recursive_mutex> l(cerrojo_);
-      arbol->Inicia(inicio, destino, corredor, factor);
-      Marca_Usado(inicio, -1, -1);
-    }
+    // A step takes the network's lock only to read its node, and none on a
+    // network held whole: a snap or a drawing waits for one node's read at
+    // most, never for the search.
+    arbol->Inicia(inicio, destino, corredor, factor);
+    Marca_Usado(inicio, -1, -1);
     if (monitor) monitor->Inicia(int32_t(arbol->Distancia_Recta));
     int64_t pasos = 0;
     for (;;) {
-      {
-        // The network's lock a hundred steps at a time: a snap or a drawing
-        // waits for those, not for the whole search.
-        std::lock_guard<std::recursive_mutex> l(cerrojo_);
-        do {
-          ultimo = arbol->Paso();
-          ++pasos;
-        } while (pasos % 100 != 0 && ultimo != -1 && ultimo != destino && pasos < max_pasos);
-      }
+      ultimo = arbol->Paso();
+      ++pasos;
+      if (hay_sonda) sonda_pasos(pasos);
       if (monitor && pasos % 100 == 0) {
         monitor->Posicion = int32_t(std::max(0.0, arbol->Distancia_Recta - arbol->Mas_Cerca));
         char t[64];

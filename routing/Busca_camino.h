@@ -11,6 +11,7 @@
 // Dead branches are freed as the search goes, so only the ancestors of the
 // open candidates stay alive.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct TTechos {
 TTechos Techos(int64_t nodos_red);
 void Pon_Limites(const TLimites& l);
 TLimites Limites();
+// Called on the searching thread after every step with the steps made so
+// far, outside the network's lock; only tests set it (empty: none).
+void Pon_Sonda_Pasos(std::function<void(int64_t pasos)> sonda);
 
 // The two cheap distances of the inner loop (TPuntoCoord::Distancia methods 4
 // and 5, the same bits) from a fixed point whose cosine is worked out once.
@@ -190,9 +194,13 @@ class TArbolCamino2 {
   static bool Es_Larga(double recta) { return recta > camino::Distancia_Larga; }
   static double Cota_Elipse(double recta, double factor) { return recta * factor + camino::Margen_Elipse; }
   void Inicia(int32_t inicio, int32_t destino, TPolilineaCoordsCajas* corredor, double factor);
-  // The node settled by this step, -1 when no candidate is left.
+  // The node settled by this step, -1 when no candidate is left. The
+  // network's lock is taken once, to read the node it settles, and only on a
+  // network read on demand.
   int32_t Paso();
-  int Expande(int32_t n);
+  // Candidates for the links of search node n; `acerca`: n's position first
+  // brings the closest approach to the destination up to date.
+  int Expande(int32_t n, bool acerca = false);
   // The path into the on-road route: each point a node and the length of the
   // link to the next (empty when the destination was not reached).
   void Camino(int32_t destino, TRutaOnRoad& ruta, double& coste);
@@ -218,6 +226,8 @@ class TArbolCamino2 {
  private:
   void Libera_Rama(int32_t m);
   TRedMapa& red_;
+  int pista_marcas_ = -1;  // the cell of the last mark looked at
+  bool entera_ = false;    // the network is held whole, no cell cache
   camino::TDistanciaDesde desde_inicio_, desde_destino_;
   double factor_velocidad_ = 2.0;
 };

@@ -256,6 +256,12 @@ int TRedMapa::Celda_Sin_Cerrojo(int32_t n) {
   if (ultima_encontrada_ >= 0 && ultima_encontrada_ < num && celdas_[size_t(ultima_encontrada_)]->Contiene_Nodo(n))
     return ultima_encontrada_;
   if (celdas_indexadas_ != celdas_.size()) Indexa_Celdas();
+  ultima_encontrada_ = Busca_Celda(n);
+  return ultima_encontrada_;
+}
+
+int TRedMapa::Busca_Celda(int32_t n) const {
+  const int num = int(celdas_.size());
   int encontrada = -1;
   if (celdas_consecutivas_) {
     const int32_t base = celdas_.front()->Primero;
@@ -264,7 +270,6 @@ int TRedMapa::Celda_Sin_Cerrojo(int32_t n) {
       while (celdas_[i]->Ultimo < n) ++i;
       if (celdas_[i]->Contiene_Nodo(n)) encontrada = int(i);
     }
-    ultima_encontrada_ = encontrada;
     return encontrada;
   }
   int bajo = 0, alto = num - 1;
@@ -280,8 +285,14 @@ int TRedMapa::Celda_Sin_Cerrojo(int32_t n) {
   }
   if (encontrada < 0 && bajo == alto && bajo >= 0 && bajo < num && celdas_[size_t(bajo)]->Contiene_Nodo(n))
     encontrada = bajo;
-  ultima_encontrada_ = encontrada;
   return encontrada;
+}
+
+int TRedMapa::Celda_Marcas(int32_t n, int& pista) const {
+  if (pista >= 0 && pista < int(celdas_.size()) && celdas_[size_t(pista)]->Contiene_Nodo(n)) return pista;
+  const int c = Busca_Celda(n);
+  if (c >= 0) pista = c;
+  return c;
 }
 
 void TRedMapa::Indexa_Celdas() {
@@ -347,7 +358,11 @@ void TRedMapa::Descarga_Celdas() {
 // ------------------------------------------------------------------ settled marks
 
 void TRedMapa::Borra_Usados() {
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
+  // The search finds the cells of its marks through the index without the
+  // lock: it is built here, and stays as it is until the cells change.
+  if (celdas_indexadas_ != celdas_.size()) Indexa_Celdas();
   visitados_red_.Libera();
   for (auto& c : celdas_) {
     c->Visitados.Libera();
@@ -357,35 +372,45 @@ void TRedMapa::Borra_Usados() {
 }
 
 bool TRedMapa::Esta_Usado(int32_t nodo, int32_t desde, int k) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
-  return Esta_Usado_Sin_Cerrojo(nodo, desde, k);
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_);
+    if (celdas_indexadas_ != celdas_.size()) Indexa_Celdas();
+  }
+  int pista = -1;
+  return Esta_Usado_Sin_Cerrojo(nodo, desde, k, pista);
 }
 
-bool TRedMapa::Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k) {
+bool TRedMapa::Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k, int& pista) const {
   if (nodo == red::Pseudo_Origen) return true;
   if (nodo == red::Pseudo_Destino) return false;
   if (modo_enlaces_ == 1 && desde >= 0 && k >= 0 && k < 8) {
-    const int ic = Celda_Sin_Cerrojo(desde);
+    const int ic = Celda_Marcas(desde, pista);
     if (ic >= 0) {
       const TCeldaNodos& c = *celdas_[size_t(ic)];
       if (c.Enlaces_Usados && ((c.Enlaces_Usados[size_t(desde - c.Primero)] >> k) & 1)) return true;
     }
   }
-  const int ic = Celda_Sin_Cerrojo(nodo);
+  const int ic = Celda_Marcas(nodo, pista);
   if (ic < 0) return false;
   const TCeldaNodos& c = *celdas_[size_t(ic)];
   return c.Visitados.Bit(nodo - c.Primero);
 }
 
 void TRedMapa::Marca_Usado(int32_t nodo, int32_t desde, int k) {
-  std::lock_guard<std::recursive_mutex> l(cerrojo_);
-  Marca_Usado_Sin_Cerrojo(nodo, desde, k);
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
+  {
+    std::lock_guard<std::recursive_mutex> l(cerrojo_);
+    if (celdas_indexadas_ != celdas_.size()) Indexa_Celdas();
+  }
+  int pista = -1;
+  Marca_Usado_Sin_Cerrojo(nodo, desde, k, pista);
 }
 
-void TRedMapa::Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k) {
+void TRedMapa::Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k, int& pista) {
   if (nodo < 0) return;
   if (modo_enlaces_ == 1 && desde >= 0) {
-    const int ic = Celda_Sin_Cerrojo(desde);
+    const int ic = Celda_Marcas(desde, pista);
     if (ic >= 0) {
       TCeldaNodos& c = *celdas_[size_t(ic)];
       if (!c.Enlaces_Usados) {
@@ -401,7 +426,7 @@ void TRedMapa::Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k) {
       }
     }
   }
-  const int ic = Celda_Sin_Cerrojo(nodo);
+  const int ic = Celda_Marcas(nodo, pista);
   if (ic < 0) return;
   TCeldaNodos& c = *celdas_[size_t(ic)];
   if (!c.Visitados.Existe() && !c.Visitados.Crea(c.Num_Nodos())) return;
@@ -494,6 +519,8 @@ bool TRedMapa::Proyecta_En_Tramo(const TPolilineaCoords& p, int primero, int ult
 // ------------------------------------------------------------------ datum, memory
 
 void TRedMapa::Cambia_Datum(int de, int a) {
+  // A search reads the positions of a network held whole without the lock.
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   auto convierte = [&](float* xy, int32_t n) {
     if (!xy) return;

@@ -16,14 +16,21 @@
 //
 // Threads: the map file is shared by drawing threads and the routing thread, so
 // every cell is read under the file's lock handed to the network with the file.
-// Each network has its own recursive mutex that every public operation takes;
-// a caller that keeps node records (pointers into cells) across calls holds
-// Cerrojo() for as long as it uses them. A route search takes it only a batch
-// of steps at a time (its pools and path are its own), so snaps and drawing go
-// on beside a long search; two searches on one network never overlap (they
-// share the settled marks and the pseudo network), and a network is replaced
-// or emptied only between searches. The pseudo network of a search is seen
-// only by the thread running it.
+// Each network has its own recursive mutex that guards the cell cache (loads,
+// evictions, the use clock and the last cells found); every public reader
+// takes it, and a caller that keeps node records (pointers into cells) across
+// calls holds Cerrojo() for as long as it uses them. A route search on a
+// network read on demand takes it only while it reads one node's record and
+// the positions of that node and of its link targets, once a step: it copies
+// what it read, so a cell dropped by another thread's reads in between is
+// loaded again when next needed; a network held whole it reads without it.
+// Its pools, candidates, settled marks and pseudo network are the search's
+// own: searches of one network run one at a time (the search lock, always
+// taken before Cerrojo(), never inside it), nothing but a search touches the
+// marks, and the cells, their index and a whole network's records and
+// positions change only between searches (reading, replacing or emptying a
+// network and changing its datum wait for the search). The pseudo network of
+// a search is seen only by the thread running it.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -266,7 +273,8 @@ class TRedMapa : public TDataRed {
   void Descarga_Antigua();
   void Descarga_Celdas();
 
-  // Settled marks of the search.
+  // Settled marks of the search, kept in the cells but touched by searches
+  // only: each takes the search lock, so none runs while a search does.
   void Borra_Usados();
   bool Esta_Usado(int32_t nodo, int32_t desde, int k);
   void Marca_Usado(int32_t nodo, int32_t desde, int k);
@@ -296,7 +304,7 @@ class TRedMapa : public TDataRed {
   void Alternativas_Referencia(const TPosicionRed& referencia, TAlternativasRuta& alternativas);
 
   // ---- route search (Busca_camino.cpp). Each runs alone among the searches
-  // of the network, taking Cerrojo() a batch of steps at a time.
+  // of the network, taking Cerrojo() only to read the node of each step.
   // radio2: squared search radius in degrees; corredor: a coarse route or
   // null; modo 2 gives a plain route of the path's nodes.
   bool Calcula_Ruta(TDadesCamiCurt& peticion, double radio2, TRuta* ruta_gruesa, int modo);
@@ -354,10 +362,15 @@ class TRedMapa : public TDataRed {
   bool Coordenadas_Sin_Cerrojo(int32_t n, float& x, float& y);
   int Celda_Sin_Cerrojo(int32_t n);
   void Indexa_Celdas();
-  bool Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k);
-  void Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k);
-  // The search holds the lock from start to end and reads through the
-  // unlocked readers.
+  // The cell of a node through the index alone (built), -1 none: reads only
+  // what changes between searches, so a search uses it without the lock.
+  int Busca_Celda(int32_t n) const;
+  // The marks of the search in progress, with the search's own last-cell hint.
+  int Celda_Marcas(int32_t n, int& pista) const;
+  bool Esta_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k, int& pista) const;
+  void Marca_Usado_Sin_Cerrojo(int32_t nodo, int32_t desde, int k, int& pista);
+  // The search reads nodes through the unlocked readers under the lock, and
+  // its marks without it.
   friend class TArbolCamino2;
   bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, DString& error);
   void Vacia_Sin_Cerrojo();
@@ -366,7 +379,8 @@ class TRedMapa : public TDataRed {
   bool Pseudo_Visible() const;
 
   mutable std::recursive_mutex cerrojo_;
-  // One search at a time; taken before cerrojo_, never inside it.
+  // One search at a time, and the marks and the pseudo network to it; taken
+  // before cerrojo_, never inside it.
   std::recursive_mutex busqueda_;
   char version_ = '6';
   int metodo_ = 1;

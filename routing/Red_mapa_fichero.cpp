@@ -230,6 +230,8 @@ bool TRedMapa::Lee_Bloques(TFicheroQOR& f, DString& error) {
 
 bool TRedMapa::Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectionQOR* cerrojo_fichero,
                    DString& error) {
+  // The cells a search reads its marks from without the lock go only between searches.
+  std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
   char version = 0;
   if (Bytes_Restantes(f) < 1 || !f.Lee_Bloque(&version, 1)) return Falla(error, "Routing network: section missing");

@@ -606,32 +606,37 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
     error.Formatea("Damaged mpvf file %s: %s", nombre, que);
     return false;
   };
+  // A refusal of its own words keeps them, and names the file after them.
+  auto refusa = [&](const char* texto, const char* que) {
+    if (!texto || !*texto) return danyado(que);
+    DString t;
+    t.Formatea("%s %s: %s", texto, nombre, que);
+    error = t;
+    return false;
+  };
+  DString que;
   if (!quedan(4)) return danyado("shorter than its version number");
   Version = f.Lee_Entero();
   if (Version < 4) {
-    error = "Old version mpvf file";
-    return false;
+    que.Formatea("version %d, older than 4", Version);
+    return refusa("Old version mpvf file", que.Texto());
   }
   if (Version > mpvf::Version_Escrita) {
-    error.Formatea("f1  (%d,%d)", Version, mpvf::Version_Escrita);
-    return false;
+    DString texto;
+    texto.Formatea("f1  (%d,%d)", Version, mpvf::Version_Escrita);
+    que.Formatea("version %d, newer than %d", Version, mpvf::Version_Escrita);
+    return refusa(texto.Texto(), que.Texto());
   }
   DString texto;
-  if (!f.Lee_DString(texto)) {
-    error = "Error reading the mpvf header";
-    return false;
-  }
+  if (!f.Lee_DString(texto)) return danyado("the datum name is cut short");
   const int datum = Lista_Datums.Busca_Nombre(texto.Texto());
   if (datum < 0) {
-    error = Idioma_DorodEDE.Texto(56);
-    error.Anade(texto);
-    return false;
+    DString t(Idioma_DorodEDE.Texto(56));
+    t.Anade(texto);
+    return refusa(t.Texto(), "its datum is not known");
   }
   Datum = datum;
-  if (!quedan(48)) {
-    error = "Error reading the mpvf header";
-    return false;
-  }
+  if (!quedan(48)) return danyado("the map's corners are cut short");
   TPuntoCoord esquinas[2];
   for (TPuntoCoord& e : esquinas) {
     e.Longitud = f.Lee_Real();
@@ -641,14 +646,13 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
   }
   Rect_Geo = TRectCoord(esquinas[0], esquinas[1]);
   Rect_Geo.Valido = true;
-  if (!f.Lee_DString(texto) || !Proyeccion.Lee_Texto(texto.Texto(), error)) {
-    if (error.Es_Vacia()) error = "Error reading the mpvf projection";
-    return false;
+  if (!f.Lee_DString(texto)) return danyado("the projection is cut short");
+  if (!Proyeccion.Lee_Texto(texto.Texto(), error)) {
+    que.Formatea("the projection \"%s\" cannot be read", texto.Texto());
+    const DString propio = error;
+    return refusa(propio.Texto(), que.Texto());
   }
-  if (!quedan(32)) {
-    error = "Error reading the mpvf header";
-    return false;
-  }
+  if (!quedan(Version >= 11 ? 40 : 32)) return danyado("the map's extent is cut short");
   Left = f.Lee_Real();
   Bottom = f.Lee_Real();
   Right = f.Lee_Real();
@@ -656,14 +660,21 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
   if (Version >= 11) Valor_Escala = f.Lee_Real();
   if (solo_cabecera) return true;
   if (Version >= 6) {
-    if (!Capas->Lee_Capas_Binario(f, error)) return false;
+    if (!Capas->Lee_Capas_Binario(f, error)) {
+      const DString propio = error;
+      return refusa(propio.Texto(), "the layer definitions cannot be read");
+    }
     if (f.Lee_Char_Sin_Signo() == 1) {
       const int64_t inicio = f.Posicion64();
       const int64_t tam = f.Lee_Entero64();
-      if (tam < 8 || inicio + tam > tamano || !Redes_Mapa->Lee(f, true, Datum, &Fichero_Mapa.Cerrojo, error)) {
-        error = "Error reading routing info";
-        return false;
+      if (tam < 8 || tam > tamano - inicio) {
+        que.Formatea("a section of %lld bytes at %lld, in a file of %lld", (long long)tam, (long long)inicio,
+                     (long long)tamano);
+        return refusa("Error reading routing info", que.Texto());
       }
+      DString fallo;
+      if (!Redes_Mapa->Lee(f, true, Datum, &Fichero_Mapa.Cerrojo, fallo))
+        return refusa("Error reading routing info", fallo.Es_Vacia() ? "the networks cannot be read" : fallo.Texto());
       f.Posiciona64(inicio + tam);
     }
   }
@@ -677,10 +688,15 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
     const int64_t p = f.Posicion64();
     // Its blocks stay in the file and are read under the cells' lock.
     auto indice = std::make_unique<TIndiceGeoCodesMPVF>(Redes_Mapa ? Redes_Mapa->Detallada() : nullptr);
-    if (tam < 4 || p + tam - 4 > tamano || !indice->Lee(f, true, Datum, &Fichero_Mapa.Cerrojo) ||
-        f.Posicion64() > p + tam - 4) {
-      error = "Error Reading the geocodes index";
-      return false;
+    if (tam < 4 || p + tam - 4 > tamano) {
+      que.Formatea("a section of %d bytes at %lld, in a file of %lld", tam, (long long)p, (long long)tamano);
+      return refusa("Error Reading the geocodes index", que.Texto());
+    }
+    if (!indice->Lee(f, true, Datum, &Fichero_Mapa.Cerrojo))
+      return refusa("Error Reading the geocodes index", "the index cannot be read");
+    if (f.Posicion64() > p + tam - 4) {
+      que.Formatea("the index runs past its section of %d bytes", tam);
+      return refusa("Error Reading the geocodes index", que.Texto());
     }
     Indice_GeoCodes = std::move(indice);
     f.Posiciona64(p + tam - 4);
@@ -688,7 +704,6 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
   if (!quedan(4)) return danyado("the level count is missing");
   const int32_t n = f.Lee_Entero();
   if (n < 0 || n > mpvf::Max_Niveles) {
-    DString que;
     que.Formatea("a level count of %d (0 to %d)", n, mpvf::Max_Niveles);
     return danyado(que.Texto());
   }
@@ -703,8 +718,11 @@ bool TMapaVectorialFast::Lee_Fichero(const char* nombre, DString& error, bool so
     }
   for (auto& nivel : Niveles)
     if (!nivel->Lee_Cabecera()) {
-      error = "Error reading the mpvf header";
-      return false;
+      que.Formatea("the header of level %d at %lld, or its cell table, lies beyond the file's end", nivel->Indice,
+                   (long long)nivel->Offset_Cabecera);
+      // A refused map keeps no level half read.
+      Niveles.clear();
+      return danyado(que.Texto());
     }
   return true;
 }

@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <queue>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Busca_camino.h"
 #include "Config_gps.h"
 #include "Config_util.h"
@@ -30,6 +33,8 @@
 #include "Posicion_red.h"
 #include "Red_mapa.h"
 #include "Ruta.h"
+#include "Thread_qor.h"
+#include "Vista_cien_km.h"
 
 namespace {
 namespace rutas_largas {
@@ -424,6 +429,147 @@ TEST_F(RutasLargas, Dos_Hilos_Buscan_En_La_Misma_Red) {
   for (size_t i = 0; i < pares.size(); ++i) {
     if (esperado[i] == Infinito) continue;
     EXPECT_NEAR(obtenido[i], esperado[i], esperado[i] * 1e-5 + 1e-3) << i;
+  }
+}
+
+// A search stopped between two steps, at steps 150 and 4,321 (neither a
+// progress report), on the search's own thread: another thread draws the
+// network, snaps a point to it with the roads that leave it, and reads every
+// node, which on a network read on demand turns the whole cell cache over
+// under the search. None of it waits for the search (the guard only turns a
+// hang into a failure), all of it answers what it answered before the search,
+// and the search still ends on the reference's cost with its cells dropped
+// under it. A second search started meanwhile waits for the first one: no
+// step of the two interleaves, and it ends on its reference's cost too.
+TEST_F(RutasLargas, Un_Dibujo_Y_Un_Ajuste_No_Esperan_A_Una_Busqueda_Parada_Entre_Dos_Pasos) {
+  struct Caso {
+    const char* nombre;
+    bool bajo_demanda;
+  };
+  for (const Caso& caso : {Caso{"whole", false}, Caso{"on demand", true}}) {
+    SCOPED_TRACE(caso.nombre);
+    // 120 x 120 junctions 0.001 degrees apart in 40 cells of three rows.
+    mapa_prueba::TRedRecta entera(1);
+    const Rejilla r = Crea_Rejilla(entera, 120, 120, 0.001, 0.001, 17, [](int, int, bool) { return true; }, 3);
+    mapa_prueba::TRedRecta demanda(1);
+    TFicheroQOR fichero;
+    TCriticalSectionQOR cerrojo_fichero;
+    if (caso.bajo_demanda) {
+      const std::string ruta = carpeta_.File("red.bin");
+      {
+        TFicheroQOR g;
+        ASSERT_TRUE(g.Abre(ruta.c_str(), MODO_ESCRIBIR | MODO_BINARIO));
+        DString error;
+        ASSERT_TRUE(entera.Graba(g, 1, error)) << error.Texto();
+      }
+      ASSERT_TRUE(fichero.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO));
+      DString error;
+      ASSERT_TRUE(demanda.Lee(fichero, true, 0, &cerrojo_fichero, error)) << error.Texto();
+      ASSERT_FALSE(demanda.Cargada_Entera());
+      ASSERT_EQ(demanda.Num_Celdas(), 40);
+    }
+    TRedMapa& red = caso.bajo_demanda ? static_cast<TRedMapa&>(demanda) : entera;
+    Por_Tiempo(false);
+
+    // What the other thread must see: the picture, the snap and its roads,
+    // every node's position and link count, all taken before the search.
+    auto dibujo = [&] {
+      vista_prueba::VistaMapa v;
+      red.Pinta(v);
+      const TDatosDib d = v.imagen.Datos_Dib();
+      return std::vector<uint8_t>(d.bits, d.bits + size_t(d.Bytes_Fila()) * 400);
+    };
+    struct Ajuste {
+      bool hecho = false;
+      int32_t nodo = -1, a = -1, b = -1;
+      int alternativas = -1;
+      bool operator==(const Ajuste&) const = default;
+    };
+    const TPuntoCoord junto(2.0 + 0.0604, 41.0 + 0.03 + 0.00002);  // beside the link (60, 30) - (61, 30)
+    auto ajusta = [&] {
+      Ajuste j;
+      TPosicionRed ref;
+      std::lock_guard<std::recursive_mutex> l(red.Cerrojo());
+      j.hecho = red.Busca_Referencia(junto, 0.001 * 0.001, false, j.nodo, ref);
+      j.a = std::min(ref.Nodo_A, ref.Nodo_B);
+      j.b = std::max(ref.Nodo_A, ref.Nodo_B);
+      TAlternativasRuta lista;
+      red.Alternativas_Referencia(ref, lista);
+      j.alternativas = lista.Num_Alternativas();
+      return j;
+    };
+    auto nodos = [&] {
+      std::vector<float> v;
+      for (int32_t i = 0; i < r.g.Num(); ++i) {
+        float x = -1, y = -1;
+        const bool con_punto = red.Coordenadas_Nodo(i, x, y);
+        std::lock_guard<std::recursive_mutex> l(red.Cerrojo());
+        const TNodoRed* n = red.Nodo(i);
+        v.insert(v.end(), {con_punto ? x : -1.0f, y, n ? float(n->Num_Enlaces()) : -1.0f});
+      }
+      return v;
+    };
+    const std::vector<uint8_t> dibujo_antes = dibujo();
+    const Ajuste ajuste_antes = ajusta();
+    ASSERT_TRUE(ajuste_antes.hecho);
+    ASSERT_EQ(ajuste_antes.nodo, -1);
+    ASSERT_EQ(ajuste_antes.a, r.Nodo(60, 30));
+    ASSERT_EQ(ajuste_antes.b, r.Nodo(61, 30));
+    ASSERT_EQ(ajuste_antes.alternativas, 2);
+    const std::vector<float> nodos_antes = nodos();
+
+    const int32_t a1 = r.Nodo(0, 0), b1 = r.Nodo(119, 119), a2 = r.Nodo(119, 0), b2 = r.Nodo(0, 119);
+    const double esperado1 = Dijkstra(r.g, a1, b1, false), esperado2 = Dijkstra(r.g, a2, b2, false);
+    ASSERT_LT(esperado1, Infinito);
+    ASSERT_LT(esperado2, Infinito);
+    double coste1 = -1, coste2 = -1;
+    auto busca = [&](int32_t a, int32_t b, double& coste) {
+      TRuta ruta(nullptr);
+      TDadesCamiCurt q;
+      q.Ruta = &ruta;
+      if (red.Busca_Camino(q, a, TPosicionRed(), b, TPosicionRed(), nullptr, 2))
+        coste = Coste_Camino(r.g, Nodos_Camino(ruta), false);
+    };
+
+    const std::thread::id primera = std::this_thread::get_id();
+    std::mutex m;
+    std::vector<bool> pasos_primera;  // per step of either search: made by the first one
+    std::vector<int64_t> paradas;
+    std::thread segunda;
+    camino::Pon_Sonda_Pasos([&](int64_t pasos) {
+      const bool mia = std::this_thread::get_id() == primera;
+      {
+        std::lock_guard<std::mutex> l(m);
+        pasos_primera.push_back(mia);
+      }
+      if (!mia || (pasos != 150 && pasos != 4321)) return;
+      paradas.push_back(pasos);
+      std::promise<void> hecho;
+      std::future<void> listo = hecho.get_future();
+      std::thread otra([&, hecho = std::move(hecho)]() mutable {
+        EXPECT_EQ(dibujo(), dibujo_antes);
+        EXPECT_EQ(ajusta(), ajuste_antes);
+        EXPECT_EQ(nodos(), nodos_antes);
+        if (caso.bajo_demanda) EXPECT_EQ(red.Celdas_Cargadas(), red::Max_Celdas_Cargadas);
+        hecho.set_value();
+      });
+      EXPECT_EQ(listo.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+          << "the other thread waited for the search stopped at step " << pasos;
+      otra.join();
+      if (!segunda.joinable()) segunda = std::thread([&] { busca(a2, b2, coste2); });
+    });
+    busca(a1, b1, coste1);
+    if (segunda.joinable()) segunda.join();
+    camino::Pon_Sonda_Pasos(nullptr);
+
+    EXPECT_EQ(paradas, (std::vector<int64_t>{150, 4321}));
+    EXPECT_NEAR(coste1, esperado1, esperado1 * 1e-5 + 1e-3);
+    EXPECT_NEAR(coste2, esperado2, esperado2 * 1e-5 + 1e-3);
+    const auto de_la_primera = std::count(pasos_primera.begin(), pasos_primera.end(), true);
+    EXPECT_GT(de_la_primera, 4321);
+    EXPECT_GT(int64_t(pasos_primera.size()) - de_la_primera, 100);
+    EXPECT_TRUE(std::is_partitioned(pasos_primera.begin(), pasos_primera.end(), [](bool b) { return b; }))
+        << "the two searches interleaved";
   }
 }
 

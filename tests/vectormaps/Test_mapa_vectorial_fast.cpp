@@ -34,6 +34,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include "Datums_util.h"
 #include "Fichero_qor_datos.h"
 #include "Idc_senderix.h"
+#include "Idioma_gps.h"
 #include "Indice_prueba.h"
 #include "Mapa_vectorial_fast.h"
 #include "Monitor_proc.h"
@@ -397,11 +398,107 @@ class MPVF : public ::testing::Test {
 TEST_F(MPVF, VersionWordsAndLevelCount) {
   TMapaVectorialFast m(nullptr);
   DString e;
-  EXPECT_FALSE(m.Lee_Fichero(Escribe("v3.mpvf", Cabecera(3).b).c_str(), e, false));
-  EXPECT_STREQ(e.Texto(), "Old version mpvf file");
+  const std::string v3 = Escribe("v3.mpvf", Cabecera(3).b);
+  EXPECT_FALSE(m.Lee_Fichero(v3.c_str(), e, false));
+  EXPECT_EQ(std::string(e.Texto()), "Old version mpvf file " + v3 + ": version 3, older than 4");
   TMapaVectorialFast m14(nullptr);
-  EXPECT_FALSE(m14.Lee_Fichero(Escribe("v14.mpvf", Cabecera(14).b).c_str(), e, false));
-  EXPECT_STREQ(e.Texto(), "f1  (14,13)");
+  const std::string v14 = Escribe("v14.mpvf", Cabecera(14).b);
+  EXPECT_FALSE(m14.Lee_Fichero(v14.c_str(), e, false));
+  EXPECT_EQ(std::string(e.Texto()), "f1  (14,13) " + v14 + ": version 14, newer than 13");
+}
+
+// Every other refusal of the reader names the file and what is wrong after
+// its own words: versions out of range, a header cut short at each of its
+// fields, an unknown datum, a projection that does not read, routing and
+// place-index sections whose size words lie or whose contents do not read,
+// and a level whose header lies beyond the file's end.
+TEST_F(MPVF, EveryRefusalNamesTheFileAndTheFault) {
+  const std::string wgs84 = Lista_Datums.Nombre_Datum(test::Indice("WGS 84")).Texto();
+  auto capas = [] {
+    TCapasPolilineas c(nullptr);
+    c.Anyade_Capa(12, true, 0, nullptr, nullptr, -1);
+    TFicheroQORdatos f(MODO_ESCRIBIR | MODO_BINARIO, 64);
+    EXPECT_TRUE(c.Graba_Capas_Binario(f));
+    return std::string(f.Datos(), size_t(f.Tamano()));
+  };
+  auto sin_cola = [](BytesMPVF o, size_t n) {
+    o.b.resize(o.b.size() - n);
+    return o.b;
+  };
+  // Version 6 up to the has-networks byte, and version 10 up to the
+  // has-index byte (no networks, cell mode 0, no reserved text).
+  BytesMPVF v6 = Cabecera(6);
+  v6.raw(capas());
+  BytesMPVF redes_largas = v6;
+  redes_largas.i8(1);
+  const size_t en_redes = redes_largas.size();
+  redes_largas.i64(int64_t(1) << 40).i64(0);
+  BytesMPVF redes_malas = v6;
+  redes_malas.i8(1).i64(20).i32(0).i32(1).i32(1);  // a magic word that is not the networks'
+  BytesMPVF indice = Cabecera(10);
+  indice.raw(capas()).i8(0).i32(0).i32(0).str("").i8(1).i32(1000);
+  const size_t en_indice = indice.size();
+  indice.i32(0);
+  BytesMPVF nivel_fuera = Cabecera(5);
+  nivel_fuera.i32(1).i64(int64_t(1) << 30);
+
+  const std::string proyeccion_rara = "NOT A PROJECTION";
+  BytesMPVF con_proyeccion_rara;
+  con_proyeccion_rara.i32(5).str(wgs84).f64(2.9).f64(40.0).f64(0).f64(3.1).f64(40.2).f64(0).str(proyeccion_rara);
+  DString propia;
+  {
+    TProyeccion p;
+    ASSERT_FALSE(p.Lee_Texto(proyeccion_rara.c_str(), propia));
+  }
+  const std::string del_texto_56 = Idioma_DorodEDE.Texto(56);
+
+  // "%s" in `esperado` stands for the file's name.
+  const struct {
+    const char* fichero;
+    std::string bytes;
+    std::string esperado;
+  } casos[] = {
+      {"v3.mpvf", Cabecera(3).b, "Old version mpvf file %s: version 3, older than 4"},
+      {"v_negativa.mpvf", BytesMPVF().i32(-7).b, "Old version mpvf file %s: version -7, older than 4"},
+      {"v14.mpvf", Cabecera(14).b, "f1  (14,13) %s: version 14, newer than 13"},
+      {"v2147483647.mpvf", BytesMPVF().i32(INT32_MAX).b,
+       "f1  (2147483647,13) %s: version 2147483647, newer than 13"},
+      {"datum_cortado.mpvf", BytesMPVF().i32(5).i16(40).raw("WGS").b,
+       "Damaged mpvf file %s: the datum name is cut short"},
+      {"datum_desconocido.mpvf", BytesMPVF().i32(5).str("Nowhere 1900").b,
+       del_texto_56 + "Nowhere 1900 %s: its datum is not known"},
+      {"esquinas.mpvf", BytesMPVF().i32(5).str(wgs84).f64(2.9).f64(40.0).f64(0).f64(3.1).f64(40.2).b,
+       "Damaged mpvf file %s: the map's corners are cut short"},
+      {"sin_proyeccion.mpvf",
+       BytesMPVF().i32(5).str(wgs84).f64(2.9).f64(40.0).f64(0).f64(3.1).f64(40.2).f64(0).b,
+       "Damaged mpvf file %s: the projection is cut short"},
+      {"proyeccion_rara.mpvf", con_proyeccion_rara.b,
+       propia.Es_Vacia() ? std::string("Damaged mpvf file %s: the projection \"NOT A PROJECTION\" cannot be read")
+                         : std::string(propia.Texto()) + " %s: the projection \"NOT A PROJECTION\" cannot be read"},
+      {"extension.mpvf", sin_cola(Cabecera(5), 8), "Damaged mpvf file %s: the map's extent is cut short"},
+      {"escala.mpvf", sin_cola(Cabecera(11), 4), "Damaged mpvf file %s: the map's extent is cut short"},
+      {"redes_largas.mpvf", redes_largas.b,
+       "Error reading routing info %s: a section of 1099511627776 bytes at " + std::to_string(en_redes) +
+           ", in a file of " + std::to_string(redes_largas.size())},
+      {"redes_malas.mpvf", redes_malas.b,
+       "Error reading routing info %s: Routing networks: not a routing network"},
+      {"indice.mpvf", indice.b,
+       "Error Reading the geocodes index %s: a section of 1000 bytes at " + std::to_string(en_indice) +
+           ", in a file of " + std::to_string(indice.size())},
+      {"nivel_fuera.mpvf", nivel_fuera.b,
+       "Damaged mpvf file %s: the header of level 0 at 1073741824, or its cell table, lies beyond the file's end"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    const std::string ruta = Escribe(c.fichero, c.bytes);
+    std::string esperado = c.esperado;
+    esperado.replace(esperado.find("%s"), 2, ruta);
+    TMapaVectorialFast m(nullptr);
+    DString e;
+    EXPECT_FALSE(m.Lee_Fichero(ruta.c_str(), e, false));
+    EXPECT_EQ(std::string(e.Texto()), esperado);
+    EXPECT_TRUE(m.Niveles.empty());
+  }
 }
 
 // A damaged file is refused with its name and what is wrong: too short for
@@ -446,8 +543,11 @@ TEST_F(MPVF, DamagedFilesNameTheFileAndTheFault) {
   o.i64(int64_t(o.size()) + 8);
   o.i32(INT32_MAX).i32(INT32_MAX).f64(0);
   TMapaVectorialFast enorme(nullptr);
-  EXPECT_FALSE(enorme.Lee_Fichero(Escribe("nivel_enorme.mpvf", o.b).c_str(), e, false));
-  EXPECT_STREQ(e.Texto(), "Error reading the mpvf header");
+  const std::string ruta_enorme = Escribe("nivel_enorme.mpvf", o.b);
+  EXPECT_FALSE(enorme.Lee_Fichero(ruta_enorme.c_str(), e, false));
+  EXPECT_EQ(std::string(e.Texto()), "Damaged mpvf file " + ruta_enorme + ": the header of level 0 at " +
+                                        std::to_string(o.size() - 16) +
+                                        ", or its cell table, lies beyond the file's end");
 }
 
 // The cell of a point: inside the level's rectangle only, also for points
@@ -739,8 +839,9 @@ TEST_F(MPVF, PlaceIndexIsWrittenAndReadOnDemand) {
     std::memcpy(d.data() + en - 4, &malo, 4);
     TMapaVectorialFast x(nullptr);
     DString ex;
-    EXPECT_FALSE(x.Lee_Fichero(Escribe("mal.mpvf", d).c_str(), ex, false));
-    EXPECT_STREQ(ex.Texto(), "Error Reading the geocodes index");
+    const std::string mal = Escribe("mal.mpvf", d);
+    EXPECT_FALSE(x.Lee_Fichero(mal.c_str(), ex, false));
+    EXPECT_EQ(std::string(ex.Texto()).rfind("Error Reading the geocodes index " + mal + ": ", 0), 0u) << ex.Texto();
   }
 }
 
