@@ -347,7 +347,14 @@ TEST_F(ConfigGps, WorkersReadTextsAndNumbersWhileTheMainThreadChangesThem) {
 // The whole file a first run writes, byte for byte: sections, keys, their order
 // and the stored form of every kind of value.
 TEST_F(ConfigGps, FirstRunWritesTheDefaultFileByteForByte) {
-  Crea();
+  TConfig& c = Crea();
+  // Every key written is bound to one variable, and no variable twice.
+  const std::vector<Clave> tabla = Tabla_Primera_Ejecucion();
+  EXPECT_EQ(c.Num_Variables(), int(tabla.size()));
+  for (const Clave& k : tabla) {
+    const TvarConfig* v = c.Busca_Variable(k.seccion.c_str(), k.clave.c_str());
+    EXPECT_TRUE(v && v->Clave() == k.clave.c_str()) << k.seccion << " " << k.clave;
+  }
   cfg.reset();
   plat::Ini_Forget(ini);
   EXPECT_EQ(test::Read_File(ini), test::Read_File(test::Fixture("gps_defaults.ini")));
