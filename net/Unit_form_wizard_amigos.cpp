@@ -241,9 +241,7 @@ bool TForm_Wizard_Amigos::Muestra_Contactos() {
   return true;
 }
 
-void TForm_Wizard_Amigos::BotAgregarClick() {
-  DString amigo;
-  if (!Pregunta_Texto(Idioma_Comunicaciones.Texto(160), Idioma_DorodEDE.Texto(1), amigo, this)) return;
+void TForm_Wizard_Amigos::Cambia_Contacto(TCambioAmigo cambio, const char* amigo) {
   TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString(Idioma_Comunicaciones.Texto(164)));
@@ -253,12 +251,18 @@ void TForm_Wizard_Amigos::BotAgregarClick() {
   bool ok;
   {
     TRelojTierra reloj;
-    ok = p->Agrega_Amigo(amigo.Texto(), error);
+    ok = (p->*cambio)(amigo, error);
   }
   if (ok)
     Muestra_Contactos();
   else
     Error(error);
+}
+
+void TForm_Wizard_Amigos::BotAgregarClick() {
+  DString amigo;
+  if (!Pregunta_Texto(Idioma_Comunicaciones.Texto(160), Idioma_DorodEDE.Texto(1), amigo, this)) return;
+  Cambia_Contacto(&TServicioAmigos::Agrega_Amigo, amigo.Texto());
 }
 
 void TForm_Wizard_Amigos::BotBorrarClick() {
@@ -272,21 +276,7 @@ void TForm_Wizard_Amigos::BotBorrarClick() {
     Error(DString(Idioma_Comunicaciones.Texto(167)));
     return;
   }
-  TServicioAmigos* p = Servicio();
-  if (!p) {
-    Error(DString(Idioma_Comunicaciones.Texto(164)));
-    return;
-  }
-  DString error;
-  bool ok;
-  {
-    TRelojTierra reloj;
-    ok = p->Borra_Amigo(nick.c_str(), error);
-  }
-  if (ok)
-    Muestra_Contactos();
-  else
-    Error(error);
+  Cambia_Contacto(&TServicioAmigos::Borra_Amigo, nick.c_str());
 }
 
 void TForm_Wizard_Amigos::BotFinClick() {

@@ -72,6 +72,10 @@ class TForm_Wizard_Amigos : public QDialog {
   void Pon_Textos();
   void Error(const DString& texto);
   TServicioAmigos* Servicio();
+  // Adds or removes one friend through the service, under the wait cursor, then
+  // shows the new list; each failure is reported in a box.
+  using TCambioAmigo = bool (TServicioAmigos::*)(const char* amigo, DString& error);
+  void Cambia_Contacto(TCambioAmigo cambio, const char* amigo);
 
   TServicioAmigos* servicio_;
 };
