@@ -2,8 +2,10 @@
 // The program's configuration: gps.ini in the program folder, one typed
 // variable per key. Members are named after their keys (a key that several
 // sections hold gets its section's name appended) and declared section by
-// section in the order the file lists them, so that a first run writes gps.ini
-// in that order. Five variables are memory only: never read nor written.
+// section in the order the file lists them. Each one's section, key and
+// first-run default are a row of the key table in Config_gps.cpp, which binds
+// them in that order, so that a first run writes gps.ini in it. Five variables
+// are memory only: never read nor written.
 //
 // Worker threads read settings through the thread-safe reads of Config_var.h
 // (numbers directly, texts with Copia); changes come from the main thread,

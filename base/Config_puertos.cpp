@@ -89,11 +89,11 @@ DString TConfigPuerto::Nombre() const {
 
 // ---------------------------------------------------------------------------------------
 
-TConfigPuertos::TConfigPuertos(TConfig* config)
-    : Num_Puerto_Extra(true, "Com", "Num_Puerto_Extra", config, -1),
-      ActivateMovingMap_at_Start(true, "Com", "ActivateMovingMap_at_Start", config, false),
-      total_puertos(true, "Com", "total_puertos", config, 1),
-      config_(config) {
+void TConfigPuertos::Enlaza(TConfig* config) {
+  Num_Puerto_Extra.Enlaza("Com", "Num_Puerto_Extra", config, -1);
+  ActivateMovingMap_at_Start.Enlaza("Com", "ActivateMovingMap_at_Start", config, false);
+  total_puertos.Enlaza("Com", "total_puertos", config, 1);
+  config_ = config;
   const int n = total_puertos.Valor();
   for (int i = 0; i < n && i < 1000; ++i) {
     DString t;
@@ -204,12 +204,13 @@ DString TConfigPuertos::Descripcion(const TConfigPuerto& p) {
 
 // ---------------------------------------------------------------------------------------
 
-TConfigRecentFiles::TConfigRecentFiles(TConfig* config)
-    : Recent(true, "Recent", config),
-      Last_Track(true, "Files", "Last_Track", config, ""),
-      Last_Marks(true, "Files", "Last_Marks", config, ""),
-      Last_Maps(true, "Files", "Last_Maps", config, ""),
-      config_(config) {}
+void TConfigRecentFiles::Enlaza(TConfig* config) {
+  Recent.Enlaza("Files", "Recent", config);
+  Last_Track.Enlaza("Files", "Last_Track", config, "");
+  Last_Marks.Enlaza("Files", "Last_Marks", config, "");
+  Last_Maps.Enlaza("Files", "Last_Maps", config, "");
+  config_ = config;
+}
 
 bool TConfigRecentFiles::Anade(const char* nombre) {
   static const char* const excluidas[] = {
@@ -245,7 +246,8 @@ bool TConfigRecentFiles::Anade(const char* nombre) {
 
 // ---------------------------------------------------------------------------------------
 
-TConfigDirMapas::TConfigDirMapas(TConfig* config) : Maps2(true, "Directorios", "Maps2", config, "") {
+void TConfigDirMapas::Enlaza(TConfig* config) {
+  Maps2.Enlaza("Directorios", "Maps2", config, "");
   Vector<DString> c;
   Maps2.Copia().Trocea(";", c, -1, false);
   for (int32_t i = 0; i < c.Num_Elems(); ++i)

@@ -2,7 +2,8 @@
 // The settings of the configuration that are more than one key: the device
 // ports with their protocols ([Com]), the recent files with the last track,
 // marks and maps ([Files]) and the map folders ([Directorios] Maps2). They are
-// members of the program's configuration and are built with it.
+// members of the program's configuration, built unbound with it; its
+// constructor then binds each with Enlaza (once) where its keys come in gps.ini.
 //
 // A port record is stored in the key "config" and its index as
 // "1,port,protocol,baud,aux in,aux out,datum,vertical,name,ellipsoidal"; the
@@ -53,7 +54,8 @@ class TConfigPuerto {
 // [Com]: the configured ports.
 class TConfigPuertos {
  public:
-  explicit TConfigPuertos(TConfig* config);
+  // Binds the keys and reads the list.
+  void Enlaza(TConfig* config);
 
   TintConfig Num_Puerto_Extra;
   TboolConfig ActivateMovingMap_at_Start;
@@ -85,7 +87,7 @@ class TConfigPuertos {
  private:
   void Graba_Todo_Bloqueado();
 
-  TConfig* config_;
+  TConfig* config_ = nullptr;
   mutable std::recursive_mutex cerrojo_;
   std::vector<std::unique_ptr<TConfigPuerto>> puertos_;
 };
@@ -93,7 +95,7 @@ class TConfigPuertos {
 // [Files]: the recent files and the last ones of each kind.
 class TConfigRecentFiles {
  public:
-  explicit TConfigRecentFiles(TConfig* config);
+  void Enlaza(TConfig* config);
 
   TConfigRecent Recent;
   TstringConfig Last_Track;
@@ -106,13 +108,14 @@ class TConfigRecentFiles {
   bool Anade(const char* nombre);
 
  private:
-  TConfig* config_;
+  TConfig* config_ = nullptr;
 };
 
 // [Directorios] Maps2: the map folders, joined with ";".
 class TConfigDirMapas {
  public:
-  explicit TConfigDirMapas(TConfig* config);
+  // Binds Maps2 and splits it into the folders.
+  void Enlaza(TConfig* config);
 
   TstringConfig Maps2;
 

@@ -134,7 +134,10 @@ void TConfiguracion::Quita(TvarConfig* v) {
 
 TvarConfig::TvarConfig(bool enlaza, const char* seccion, const char* clave,
                        TConfiguracion* propietario) {
-  if (!enlaza) return;
+  if (enlaza) Enlaza(seccion, clave, propietario);
+}
+
+void TvarConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario) {
   seccion_.Asigna_Texto(seccion);
   clave_.Asigna_Texto(clave);
   propietario_ = propietario;
@@ -159,6 +162,17 @@ bool TvarConfig::Lee(DString& out) const {
 TintConfig::TintConfig(bool enlaza, const char* seccion, const char* clave,
                        TConfiguracion* propietario, int defecto)
     : TvarConfig(enlaza, seccion, clave, propietario), valor_(defecto) {
+  Carga(defecto);
+}
+
+void TintConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                        int defecto) {
+  TvarConfig::Enlaza(seccion, clave, propietario);
+  valor_ = defecto;
+  Carga(defecto);
+}
+
+void TintConfig::Carga(int defecto) {
   DString t;
   if (Lee(t)) {
     valor_ = Entero32_De(t.Texto());
@@ -181,6 +195,17 @@ void TintConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(std::to_s
 TfloatConfig::TfloatConfig(bool enlaza, const char* seccion, const char* clave,
                            TConfiguracion* propietario, double defecto)
     : TvarConfig(enlaza, seccion, clave, propietario), valor_(defecto) {
+  Carga(defecto);
+}
+
+void TfloatConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                          double defecto) {
+  TvarConfig::Enlaza(seccion, clave, propietario);
+  valor_ = defecto;
+  Carga(defecto);
+}
+
+void TfloatConfig::Carga(double defecto) {
   DString t;
   if (Lee(t)) {
     valor_ = Real_De(t.Texto());
@@ -203,6 +228,17 @@ void TfloatConfig::Get_Texto(DString& out) const { out.Asigna_AnsiString(Fijo(Va
 TboolConfig::TboolConfig(bool enlaza, const char* seccion, const char* clave,
                          TConfiguracion* propietario, bool defecto)
     : TvarConfig(enlaza, seccion, clave, propietario), valor_(defecto ? 1 : 0) {
+  Carga(defecto);
+}
+
+void TboolConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                         bool defecto) {
+  TvarConfig::Enlaza(seccion, clave, propietario);
+  valor_ = defecto ? 1 : 0;
+  Carga(defecto);
+}
+
+void TboolConfig::Carga(bool defecto) {
   DString t;
   if (Lee(t)) {
     valor_ = Entero_De(t.Texto()) != 0 ? 1 : 0;
@@ -246,11 +282,21 @@ DString TstringConfig::Forma_Leida(const char* guardado) {
 TstringConfig::TstringConfig(bool enlaza, const char* seccion, const char* clave,
                              TConfiguracion* propietario, const char* defecto)
     : TvarConfig(enlaza, seccion, clave, propietario) {
+  Carga(defecto);
+}
+
+void TstringConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                           const char* defecto) {
+  TvarConfig::Enlaza(seccion, clave, propietario);
+  Carga(defecto);
+}
+
+void TstringConfig::Carga(const char* defecto) {
   DString t;
   if (Lee(t)) {
-    valor_ = Forma_Leida(t.Texto());
+    Pon_Texto(Forma_Leida(t.Texto()).Texto());
   } else {
-    valor_.Asigna_Texto(defecto);
+    Pon_Texto(defecto);
     Graba_Valor();
   }
 }
@@ -349,6 +395,17 @@ LOGFONT TFontConfig::Lee_Fuente(const char* texto) {
 TFontConfig::TFontConfig(bool enlaza, const char* seccion, const char* clave,
                          TConfiguracion* propietario)
     : TstringConfig(enlaza, seccion, clave, propietario, "@"), fuente_(new LOGFONT) {
+  Carga();
+}
+
+TFontConfig::TFontConfig() : fuente_(new LOGFONT(Fuente_Defecto())) {}
+
+void TFontConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario) {
+  TstringConfig::Enlaza(seccion, clave, propietario, "@");
+  Carga();
+}
+
+void TFontConfig::Carga() {
   if (Es_Defecto()) {
     *fuente_ = Fuente_Defecto();
     Graba_Fuente();
@@ -385,6 +442,16 @@ void TFontConfig::Graba_Fuente() {
 TTempsConfig::TTempsConfig(bool enlaza, const char* seccion, const char* clave,
                            TConfiguracion* propietario, const TTemps& defecto)
     : TstringConfig(enlaza, seccion, clave, propietario, "@") {
+  Carga(defecto);
+}
+
+void TTempsConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                          const TTemps& defecto) {
+  TstringConfig::Enlaza(seccion, clave, propietario, "@");
+  Carga(defecto);
+}
+
+void TTempsConfig::Carga(const TTemps& defecto) {
   if (Es_Defecto()) {
     valor_ = defecto;
     Graba_Texto();
@@ -416,6 +483,16 @@ void TTempsConfig::Graba_Texto() {
 TDifTempsConfig::TDifTempsConfig(bool enlaza, const char* seccion, const char* clave,
                                  TConfiguracion* propietario, const TDifTemps& defecto)
     : TstringConfig(enlaza, seccion, clave, propietario, "@") {
+  Carga(defecto);
+}
+
+void TDifTempsConfig::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+                             const TDifTemps& defecto) {
+  TstringConfig::Enlaza(seccion, clave, propietario, "@");
+  Carga(defecto);
+}
+
+void TDifTempsConfig::Carga(const TDifTemps& defecto) {
   if (Es_Defecto()) {
     valor_ = defecto;
     Graba_Texto();
@@ -447,14 +524,20 @@ void TDifTempsConfig::Graba_Texto() {
 // ---------------------------------------------------------------------------------------
 
 TVecConfig<DString>::TVecConfig(bool enlaza, const char* seccion, const char* clave,
-                                TConfiguracion* propietario, int num, const DString& defecto)
-    : entradas_(new DString[size_t(num > 0 ? num : 0)]),
-      defecto_(defecto),
-      num_(num > 0 ? num : 0),
-      seccion_(Seguro(seccion)),
-      clave_(Seguro(clave)),
-      propietario_(propietario) {
+                                TConfiguracion* propietario, int num, const DString& defecto) {
   (void)enlaza;  // lists always read their key
+  Enlaza(seccion, clave, propietario, num, defecto);
+}
+
+void TVecConfig<DString>::Enlaza(const char* seccion, const char* clave,
+                                 TConfiguracion* propietario, int num, const DString& defecto) {
+  num_ = num > 0 ? num : 0;
+  delete[] entradas_;
+  entradas_ = new DString[size_t(num_)];
+  defecto_ = defecto;
+  seccion_ = Seguro(seccion);
+  clave_ = Seguro(clave);
+  propietario_ = propietario;
   DString t;
   if (propietario_ && propietario_->Lee_Valor(t, seccion_.Texto(), clave_.Texto())) {
     if (num_ == 0) return;
@@ -501,10 +584,16 @@ void TVecConfig<DString>::Graba() {
 
 // ---------------------------------------------------------------------------------------
 
+TConfigRecent::TConfigRecent() : Vector<DString>(Num_Recientes, 5) {}
+
 TConfigRecent::TConfigRecent(bool enlaza, const char* clave, TConfiguracion* propietario)
-    : Vector<DString>(Num_Recientes, 5),
-      lista_(true, "Files", clave, propietario, Num_Recientes, DString("")) {
+    : TConfigRecent() {
   (void)enlaza;
+  Enlaza("Files", clave, propietario);
+}
+
+void TConfigRecent::Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario) {
+  lista_.Enlaza(seccion, clave, propietario, Num_Recientes, DString(""));
   for (int i = 0; i < Num_Recientes; ++i) Inserta(lista_.Entrada(i));
 }
 

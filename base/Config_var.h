@@ -68,9 +68,14 @@ class TConfiguracion {
   VectorP<TvarConfig> variables_;
 };
 
-// Base of every kind of variable.
+// Base of every kind of variable. A variable built without arguments is
+// unbound until its kind's Enlaza binds it, once: Enlaza then does what the
+// binding constructor does (reads the key, or writes the default when the key
+// is absent), so that a set of variables can take their keys and defaults from
+// a table.
 class TvarConfig {
  public:
+  TvarConfig() = default;
   // Unbound (enlaza false): no section, no key, no owner; never read or written.
   TvarConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario);
   virtual ~TvarConfig();
@@ -87,6 +92,9 @@ class TvarConfig {
   const DString& Clave() const { return clave_; }
   TConfiguracion* Propietario() const { return propietario_; }
 
+ protected:
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario);
+
  private:
   friend class TConfiguracion;
   DString seccion_;
@@ -96,47 +104,59 @@ class TvarConfig {
 
 class TintConfig : public TvarConfig {
  public:
+  TintConfig() = default;  // unbound
   TintConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
              int defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario, int defecto);
   int Valor() const { return valor_.load(std::memory_order_relaxed); }
   void Set_Valor(int v);
   void Set_Texto(const char* texto) override;
   void Get_Texto(DString& out) const override;
 
  private:
-  std::atomic<int32_t> valor_;
+  void Carga(int defecto);
+  std::atomic<int32_t> valor_{0};
 };
 
 class TfloatConfig : public TvarConfig {
  public:
+  TfloatConfig() = default;  // unbound
   TfloatConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                double defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario, double defecto);
   double Valor() const { return valor_.load(std::memory_order_relaxed); }
   void Set_Valor(double v);
   void Set_Texto(const char* texto) override;
   void Get_Texto(DString& out) const override;  // fixed notation, 8 decimals
 
  private:
-  std::atomic<double> valor_;
+  void Carga(double defecto);
+  std::atomic<double> valor_{0.0};
 };
 
 class TboolConfig : public TvarConfig {
  public:
+  TboolConfig() = default;  // unbound
   TboolConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
               bool defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario, bool defecto);
   bool Valor() const { return valor_.load(std::memory_order_relaxed) != 0; }
   void Set_Valor(bool v);
   void Set_Texto(const char* texto) override;  // a non-zero integer is true
   void Get_Texto(DString& out) const override;
 
  private:
-  std::atomic<uint8_t> valor_;
+  void Carga(bool defecto);
+  std::atomic<uint8_t> valor_{0};
 };
 
 class TstringConfig : public TvarConfig {
  public:
+  TstringConfig() = default;  // unbound
   TstringConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                 const char* defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+              const char* defecto);
   // The variable's own buffer: only for the thread that changes the variable.
   const char* Valor() const { return valor_.Texto(); }
   // Copies of the text, safe from any thread.
@@ -164,6 +184,7 @@ class TstringConfig : public TvarConfig {
   std::mutex& Cerrojo() const { return cerrojo_; }
 
  private:
+  void Carga(const char* defecto);
   DString valor_;
   mutable std::mutex cerrojo_;
 };
@@ -173,8 +194,10 @@ class TstringConfig : public TvarConfig {
 // only the stored text; the record follows at the next start.
 class TFontConfig : public TstringConfig {
  public:
+  TFontConfig();  // unbound, with the default font
   TFontConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario);
   ~TFontConfig() override;
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario);
   void Get_Fuente(LOGFONT& out) const;
   void Set_Fuente(const LOGFONT& f);  // writes without comparing
   void Graba_Fuente();
@@ -184,32 +207,41 @@ class TFontConfig : public TstringConfig {
   static LOGFONT Lee_Fuente(const char* texto);
 
  private:
+  void Carga();
   LOGFONT* fuente_;
 };
 
 // A date-time, stored as dd-MON-yyyy hh:mm:ss.
 class TTempsConfig : public TstringConfig {
  public:
+  TTempsConfig() = default;  // unbound
   TTempsConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
                const TTemps& defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+              const TTemps& defecto);
   TTemps Get_Valor() const;
   void Set_Valor(const TTemps& t);  // writes without comparing
   void Graba_Texto();
 
  private:
+  void Carga(const TTemps& defecto);
   TTemps valor_;
 };
 
 // A time span, stored as [-]hh:mm:ss.
 class TDifTempsConfig : public TstringConfig {
  public:
+  TDifTempsConfig() = default;  // unbound
   TDifTempsConfig(bool enlaza, const char* seccion, const char* clave,
                   TConfiguracion* propietario, const TDifTemps& defecto);
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario,
+              const TDifTemps& defecto);
   TDifTemps Get_Valor() const;
   void Set_Valor(const TDifTemps& d);  // writes without comparing
   void Graba_Texto();
 
  private:
+  void Carga(const TDifTemps& defecto);
   TDifTemps valor_;
 };
 
@@ -222,9 +254,13 @@ class TVecConfig;
 template <>
 class TVecConfig<DString> {
  public:
+  TVecConfig() = default;  // no entries, bound to nothing
   TVecConfig(bool enlaza, const char* seccion, const char* clave, TConfiguracion* propietario,
              int num, const DString& defecto);
   virtual ~TVecConfig();
+  // Binds a list built without arguments and reads it, once.
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario, int num,
+              const DString& defecto);
   TVecConfig(const TVecConfig&) = delete;
   TVecConfig& operator=(const TVecConfig&) = delete;
 
@@ -238,22 +274,25 @@ class TVecConfig<DString> {
   void Graba();
 
  private:
-  DString* entradas_;
+  DString* entradas_ = nullptr;
   DString defecto_;
-  int32_t num_;
+  int32_t num_ = 0;
   DString seccion_;
   DString clave_;
-  TConfiguracion* propietario_;
+  TConfiguracion* propietario_ = nullptr;
 };
 
-// The ten most recent file names under one key of section "Files", most recent
-// first, shown as items of up to two menus.
+// The ten most recent file names under one key of a section ("Files" in
+// gps.ini), most recent first, shown as items of up to two menus.
 class TConfigRecent : public Vector<DString> {
  public:
   static constexpr int Num_Recientes = 10;
 
-  // Lists always read their key, whatever the bind flag says.
+  // Lists always read their key (of section "Files"), whatever the bind flag says.
   TConfigRecent(bool enlaza, const char* clave, TConfiguracion* propietario);
+  // Empty until Enlaza reads its key, once.
+  TConfigRecent();
+  void Enlaza(const char* seccion, const char* clave, TConfiguracion* propietario);
 
   // Puts a name first (an entry equal but for letter case moves up and keeps its
   // spelling). Names with "," are not kept (the stored list could not hold them);

@@ -69,6 +69,14 @@ TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TServicioAmigos* servic
     b->setGeometry(x, 286, 80, 26);
     return b;
   };
+  // A page's explanation, wrapped from its top left.
+  auto explicacion = [](QWidget* padre, int y, int alto) {
+    auto* l = new QLabel(padre);
+    l->setGeometry(8, y, 244, alto);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    return l;
+  };
 
   QWidget* p1 = pagina();
   Image1 = new QLabel(p1);
@@ -85,10 +93,7 @@ TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TServicioAmigos* servic
   BotSiguiente1 = boton(p1, "BotSiguiente1", 172);
 
   QWidget* p2 = pagina();
-  Label2 = new QLabel(p2);
-  Label2->setGeometry(8, 8, 244, 150);
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  Label2 = explicacion(p2, 8, 150);
   LabelEmail = new QLabel(p2);
   LabelEmail->setGeometry(8, 172, 244, 18);
   EditEmail = new QLineEdit(p2);
@@ -98,10 +103,7 @@ TForm_Wizard_Amigos::TForm_Wizard_Amigos(QWidget* owner, TServicioAmigos* servic
   BotSiguiente2 = boton(p2, "BotSiguiente2", 172);
 
   QWidget* p3 = pagina();
-  Label3 = new QLabel(p3);
-  Label3->setGeometry(8, 4, 244, 122);
-  Label3->setWordWrap(true);
-  Label3->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  Label3 = explicacion(p3, 4, 122);
   ListBoxContactos = new QListWidget(p3);
   ListBoxContactos->setObjectName("ListBoxContactos");
   ListBoxContactos->setGeometry(8, 128, 244, 80);
@@ -163,22 +165,24 @@ void TForm_Wizard_Amigos::Error(const DString& texto) {
   plat::Message_Box(texto.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
 }
 
-void TForm_Wizard_Amigos::BotSiguiente1Click() {
+bool TForm_Wizard_Amigos::Llama_Servicio(const TLlamadaAmigos& llamada) {
   TServicioAmigos* p = Servicio();
   if (!p) {
     Error(DString(Idioma_Comunicaciones.Texto(164)));
-    return;
+    return false;
   }
   DString error;
   bool ok;
   {
     TRelojTierra reloj;
-    ok = p->Comprueba_Servicio(error);
+    ok = llamada(*p, error);
   }
-  if (!ok) {
-    Error(error);
-    return;
-  }
+  if (!ok) Error(error);
+  return ok;
+}
+
+void TForm_Wizard_Amigos::BotSiguiente1Click() {
+  if (!Llama_Servicio([](TServicioAmigos& s, DString& error) { return s.Comprueba_Servicio(error); })) return;
   EditEmail->setText(Texto_Config_A_AnsiString(config->GPRS_Sending_Email));
   Paginas->setCurrentIndex(1);
   // The keyboard goes where the page asks for input.
@@ -192,27 +196,18 @@ void TForm_Wizard_Amigos::BotSiguiente2Click() {
     Error(DString(Idioma_Comunicaciones.Texto(165)));
     return;
   }
-  TServicioAmigos* p = Servicio();
-  if (!p) {
-    Error(DString(Idioma_Comunicaciones.Texto(164)));
-    return;
-  }
+  // The nick is stored only once there is a service to log in with; a
+  // refused login marks the settings as not working.
   const std::string texto = nick.toStdString();
-  config->GPRS_Sending_Nick.Set_Valor(texto.c_str());
-  config->GPRS_Sending_Email.Set_Valor(texto.c_str());
-  DString error;
-  uint32_t id = 0;
-  bool ok;
-  {
-    TRelojTierra reloj;
-    ok = p->Login_Amigos(error, id);
-  }
-  if (ok) {
-    Muestra_Contactos();
-  } else {
-    Error(error);
+  const bool ok = Llama_Servicio([&](TServicioAmigos& s, DString& error) {
+    config->GPRS_Sending_Nick.Set_Valor(texto.c_str());
+    config->GPRS_Sending_Email.Set_Valor(texto.c_str());
+    uint32_t id = 0;
+    if (s.Login_Amigos(error, id)) return true;
     config->GPRS_Sending_Config_Ok.Set_Valor(false);
-  }
+    return false;
+  });
+  if (ok) Muestra_Contactos();
 }
 
 bool TForm_Wizard_Amigos::Muestra_Contactos() {
@@ -241,24 +236,15 @@ bool TForm_Wizard_Amigos::Muestra_Contactos() {
   return true;
 }
 
+void TForm_Wizard_Amigos::Cambia_Contacto(TCambioAmigo cambio, const char* amigo) {
+  if (Llama_Servicio([&](TServicioAmigos& s, DString& error) { return (s.*cambio)(amigo, error); }))
+    Muestra_Contactos();
+}
+
 void TForm_Wizard_Amigos::BotAgregarClick() {
   DString amigo;
   if (!Pregunta_Texto(Idioma_Comunicaciones.Texto(160), Idioma_DorodEDE.Texto(1), amigo, this)) return;
-  TServicioAmigos* p = Servicio();
-  if (!p) {
-    Error(DString(Idioma_Comunicaciones.Texto(164)));
-    return;
-  }
-  DString error;
-  bool ok;
-  {
-    TRelojTierra reloj;
-    ok = p->Agrega_Amigo(amigo.Texto(), error);
-  }
-  if (ok)
-    Muestra_Contactos();
-  else
-    Error(error);
+  Cambia_Contacto(&TServicioAmigos::Agrega_Amigo, amigo.Texto());
 }
 
 void TForm_Wizard_Amigos::BotBorrarClick() {
@@ -272,21 +258,7 @@ void TForm_Wizard_Amigos::BotBorrarClick() {
     Error(DString(Idioma_Comunicaciones.Texto(167)));
     return;
   }
-  TServicioAmigos* p = Servicio();
-  if (!p) {
-    Error(DString(Idioma_Comunicaciones.Texto(164)));
-    return;
-  }
-  DString error;
-  bool ok;
-  {
-    TRelojTierra reloj;
-    ok = p->Borra_Amigo(nick.c_str(), error);
-  }
-  if (ok)
-    Muestra_Contactos();
-  else
-    Error(error);
+  Cambia_Contacto(&TServicioAmigos::Borra_Amigo, nick.c_str());
 }
 
 void TForm_Wizard_Amigos::BotFinClick() {

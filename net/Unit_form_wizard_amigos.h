@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,13 @@ class TForm_Wizard_Amigos : public QDialog {
   void Pon_Textos();
   void Error(const DString& texto);
   TServicioAmigos* Servicio();
+  // One call into the service under the wait cursor; without a service, or
+  // when the call fails, a box says why and the answer is false.
+  using TLlamadaAmigos = std::function<bool(TServicioAmigos& servicio, DString& error)>;
+  bool Llama_Servicio(const TLlamadaAmigos& llamada);
+  // Adds or removes one friend through the service, then shows the new list.
+  using TCambioAmigo = bool (TServicioAmigos::*)(const char* amigo, DString& error);
+  void Cambia_Contacto(TCambioAmigo cambio, const char* amigo);
 
   TServicioAmigos* servicio_;
 };

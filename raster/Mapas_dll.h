@@ -293,6 +293,21 @@ class TListaMapasPlugIn : public TElementoGPS {
  private:
   // The loaded plug-in at that index, or null; the caller holds the lock.
   const TFormatMapaPlugIn* PlugIn(int indice) const;
+  // An entry point a call looks up; an optional one may be missing (it then
+  // comes as null).
+  struct TEntradaPlugIn {
+    constexpr TEntradaPlugIn(TFuncionPlugIn f, bool puede_faltar = false) : id(f), opcional(puede_faltar) {}
+    TFuncionPlugIn id;
+    bool opcional;
+  };
+  // One call into the plug-in at that index: holding the list shared, hands
+  // `llamada(indice, entries...)` the entry points `ids` as the types F.
+  // A negative index is the error sin_plugin when one is given; an entry
+  // that is not optional and is missing (as all are without a plug-in) is
+  // the error falta, and nothing is called.
+  template <class... F, class L>
+  bool Con_PlugIn(int indice, const char* sin_plugin, const TEntradaPlugIn (&ids)[sizeof...(F)], const char* falta,
+                  DString& error, L&& llamada) const;
   // Changed only while loading; every lookup and call reads it shared.
   mutable std::shared_mutex cerrojo_;
   VectorP<TFormatMapaPlugIn> plugins_{10, 10, true};

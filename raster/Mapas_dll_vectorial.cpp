@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Dibujo_vectorial.h"
@@ -121,13 +123,6 @@ TReadVectorMapPlugInVetra::TReadVectorMapPlugInVetra(TDibujoVectorial* dibujo) :
 
 namespace {
 
-// One entry of the plug-in at that index, of the type the caller names (null
-// when the plug-in or the entry is missing).
-template <class T>
-T Entrada(const TFormatMapaPlugIn* p, TFuncionPlugIn id) {
-  return p ? p->Entrada<T>(id) : nullptr;
-}
-
 // One call into a plug-in with an error channel: an exception is reported
 // with the text given, a refusal with the plug-in's own text.
 template <class F>
@@ -144,80 +139,11 @@ bool Llama(DString& error, const char* excepcion, F llamada) {
   return ok;
 }
 
-}  // namespace
-
-bool TListaMapasPlugIn::Lee_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, DString& error,
-                                             TMonitorProc* monitor) {
-  const int i = Indice_Vectorial(fichero);
-  if (i < 0) {
-    error = Error_Sin_Vectorial;
-    return false;
-  }
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(i);
-  const auto lee = p ? p->Entrada<TVetraPlugIn_Read_Vector_Map3>(FPI_READ_VECTOR_MAP3) : nullptr;
-  const auto abre = p ? p->Entrada<TVetraPlugIn_Open_Vector_Map>(FPI_OPEN_VECTOR_MAP) : nullptr;
-  const auto cierra = p ? p->Entrada<TVetraPlugIn_Close_Vector_Map>(FPI_CLOSE_VECTOR_MAP) : nullptr;
-  if (!lee || !abre || !cierra) {
-    error = "No plug in vector maps functions for this";
-    return false;
-  }
-  TVectorMapPlugIn mapa{int32_t(sizeof(TVectorMapPlugIn)), Carpeta_Programa(), 1, 0, 0, 0, i, 0};
-  TReadVectorMapPlugInVetra lector(&dibujo);
-  TStringPlugInPriv canal_error, canal_cierre;
-  TMonitorProcessPlugInPriv progreso(monitor);
-  bool abierto = false, leido = false, cerrado = false;
-  try {
-    abierto = abre(fichero, &mapa, &canal_error.Canal) != 0;
-    if (abierto) {
-      leido = lee(&mapa, &lector.Lectura, &canal_error.Canal, &progreso.Canal) != 0;
-      cerrado = cierra(&mapa, &canal_cierre.Canal) != 0;
-    }
-  } catch (...) {
-    error = "Exception in VetraPlugIn_Read_Vector_Map3";
-    return false;
-  }
-  if (!abierto || !leido) {
-    error = Texto_Usuario(canal_error.Texto);
-    return false;
-  }
-  if (cerrado || canal_cierre.Texto.Es_Vacia()) return true;
-  error = Texto_Usuario(canal_cierre.Texto);
-  return false;
-}
-
-bool TListaMapasPlugIn::Guarda_Vectorial_Import(const char* fichero, const TDibujoVectorial& dibujo, DString& error,
-                                                TMonitorProc* monitor) {
-  const int i = Indice_Vectorial(fichero);
-  if (i < 0) {
-    error = Error_Sin_Vectorial;
-    return false;
-  }
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(i);
-  const auto abre = p ? p->Entrada<TVetraPlugIn_Open_Vector_Map>(FPI_OPEN_VECTOR_MAP) : nullptr;
-  const auto anyade = p ? p->Entrada<TVetraPlugIn_Add_Poliline_Vector_Map>(FPI_ADD_POLILINE_VECTOR_MAP) : nullptr;
-  const auto cierra = p ? p->Entrada<TVetraPlugIn_Close_Vector_Map>(FPI_CLOSE_VECTOR_MAP) : nullptr;
-  const auto anyade_capa = p ? p->Entrada<TVetraPlugIn_Add_Layer>(FPI_ADD_LAYER) : nullptr;
-  if (!abre || !anyade || !cierra) {
-    error = "The plugin has no vector map saving functions.";
-    return false;
-  }
-  TVectorMapPlugIn mapa{int32_t(sizeof(TVectorMapPlugIn)), Carpeta_Programa(), 0, 1, 1, 0, i, 0};
-  TStringPlugInPriv canal_error;
-  bool abierto = false;
-  try {
-    abierto = abre(fichero, &mapa, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = "Exception in Guarda_Vectorial_Import";
-    return false;
-  }
-  if (!abierto) {
-    error = Texto_Usuario(canal_error.Texto);
-    return false;
-  }
+// The layers, then the polylines of a drawing handed to a map the plug-in
+// has open for writing; the first refusal, an exception or a cancel stops it.
+bool Escribe_Dibujo(TVectorMapPlugIn& mapa, const TDibujoVectorial& dibujo, TVetraPlugIn_Add_Layer anyade_capa,
+                    TVetraPlugIn_Add_Poliline_Vector_Map anyade, TMonitorProc* monitor, DString& error) {
   bool ok = true;
-  error.Vacia();
   try {
     TDatosVectorPlugIn d;
     if (anyade_capa) {
@@ -271,124 +197,167 @@ bool TListaMapasPlugIn::Guarda_Vectorial_Import(const char* fichero, const TDibu
     error = "Exception in Guarda_Vectorial_Import";
     ok = false;
   }
-  TStringPlugInPriv canal_cierre;
-  bool cerrado = false;
-  try {
-    cerrado = cierra(&mapa, &canal_cierre.Canal) != 0;
-  } catch (...) {
-    if (error.Es_Vacia()) error = "Exception in Guarda_Vectorial_Import";
+  return ok;
+}
+
+}  // namespace
+
+template <class... F, class L>
+bool TListaMapasPlugIn::Con_PlugIn(int indice, const char* sin_plugin, const TEntradaPlugIn (&ids)[sizeof...(F)],
+                                   const char* falta, DString& error, L&& llamada) const {
+  if (indice < 0 && sin_plugin) {
+    error = sin_plugin;
     return false;
   }
-  if (cerrado || !error.Es_Vacia()) return ok;
-  error = Texto_Usuario(canal_cierre.Texto);
-  return false;
+  // Shared for the whole call: the plug-in stays loaded while it runs.
+  std::shared_lock<std::shared_mutex> l(cerrojo_);
+  const TFormatMapaPlugIn* p = PlugIn(indice);
+  return [&]<size_t... k>(std::index_sequence<k...>) {
+    const std::tuple<F...> entradas{(p ? p->Entrada<F>(ids[k].id) : nullptr)...};
+    if (((!std::get<k>(entradas) && !ids[k].opcional) || ...)) {
+      error = falta;
+      return false;
+    }
+    return bool(llamada(indice, std::get<k>(entradas)...));
+  }(std::index_sequence_for<F...>{});
+}
+
+bool TListaMapasPlugIn::Lee_Dibujo_Vectorial(const char* fichero, TDibujoVectorial& dibujo, DString& error,
+                                             TMonitorProc* monitor) {
+  return Con_PlugIn<TVetraPlugIn_Open_Vector_Map, TVetraPlugIn_Read_Vector_Map3, TVetraPlugIn_Close_Vector_Map>(
+      Indice_Vectorial(fichero), Error_Sin_Vectorial, {FPI_OPEN_VECTOR_MAP, FPI_READ_VECTOR_MAP3, FPI_CLOSE_VECTOR_MAP},
+      "No plug in vector maps functions for this", error, [&](int i, auto abre, auto lee, auto cierra) {
+        TVectorMapPlugIn mapa{int32_t(sizeof(TVectorMapPlugIn)), Carpeta_Programa(), 1, 0, 0, 0, i, 0};
+        TReadVectorMapPlugInVetra lector(&dibujo);
+        TMonitorProcessPlugInPriv progreso(monitor);
+        TStringPlugInPriv canal_cierre;
+        bool cerrado = false;
+        // Opening and reading share the error channel; a map that was read
+        // and then fails to close is an error only when the plug-in says why.
+        if (!Llama(error, "Exception in VetraPlugIn_Read_Vector_Map3", [&](TStringPlugIn* e) {
+              if (!abre(fichero, &mapa, e)) return 0;
+              const int32_t leido = lee(&mapa, &lector.Lectura, e, &progreso.Canal);
+              cerrado = cierra(&mapa, &canal_cierre.Canal) != 0;
+              return leido;
+            }))
+          return false;
+        if (cerrado || canal_cierre.Texto.Es_Vacia()) return true;
+        error = Texto_Usuario(canal_cierre.Texto);
+        return false;
+      });
+}
+
+bool TListaMapasPlugIn::Guarda_Vectorial_Import(const char* fichero, const TDibujoVectorial& dibujo, DString& error,
+                                                TMonitorProc* monitor) {
+  return Con_PlugIn<TVetraPlugIn_Open_Vector_Map, TVetraPlugIn_Add_Poliline_Vector_Map, TVetraPlugIn_Close_Vector_Map,
+                    TVetraPlugIn_Add_Layer>(
+      Indice_Vectorial(fichero), Error_Sin_Vectorial,
+      {FPI_OPEN_VECTOR_MAP, FPI_ADD_POLILINE_VECTOR_MAP, FPI_CLOSE_VECTOR_MAP, {FPI_ADD_LAYER, true}},
+      "The plugin has no vector map saving functions.", error,
+      [&](int i, auto abre, auto anyade, auto cierra, auto anyade_capa) {
+        TVectorMapPlugIn mapa{int32_t(sizeof(TVectorMapPlugIn)), Carpeta_Programa(), 0, 1, 1, 0, i, 0};
+        if (!Llama(error, "Exception in Guarda_Vectorial_Import",
+                   [&](TStringPlugIn* e) { return abre(fichero, &mapa, e); }))
+          return false;
+        error.Vacia();
+        const bool ok = Escribe_Dibujo(mapa, dibujo, anyade_capa, anyade, monitor, error);
+        // Closed whatever the writing did; its own failure counts only when
+        // nothing else was said.
+        TStringPlugInPriv canal_cierre;
+        bool cerrado = false;
+        try {
+          cerrado = cierra(&mapa, &canal_cierre.Canal) != 0;
+        } catch (...) {
+          if (error.Es_Vacia()) error = "Exception in Guarda_Vectorial_Import";
+          return false;
+        }
+        if (cerrado || !error.Es_Vacia()) return ok;
+        error = Texto_Usuario(canal_cierre.Texto);
+        return false;
+      });
 }
 
 bool TListaMapasPlugIn::Abre_Mapa_Vectorial(const char* fichero, TVectorMapPlugIn& mapa, DString& error) {
-  const int i = Indice_Vectorial(fichero);
-  if (i < 0) {
-    error = Error_Sin_Vectorial;
-    return false;
-  }
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(i);
-  const auto abre = p ? p->Entrada<TVetraPlugIn_Open_Vector_Map>(FPI_OPEN_VECTOR_MAP) : nullptr;
-  if (!abre || !p->Entrada(FPI_CLOSE_VECTOR_MAP)) {
-    error = "The plugin has no vector map open functions.";
-    return false;
-  }
-  mapa.Tamanyo = int32_t(sizeof mapa);
-  mapa.Carpeta_Programa = Carpeta_Programa();
-  const bool ok = Llama(error, "Exception in VetraPlugIn_Open_Vector_Map",
-                        [&](TStringPlugIn* e) { return abre(fichero, &mapa, e); });
-  if (ok) mapa.Indice_PlugIn = i;
-  return ok;
+  // Only a plug-in that can close what it opens is asked to open.
+  return Con_PlugIn<TVetraPlugIn_Open_Vector_Map, TVetraPlugIn_Close_Vector_Map>(
+      Indice_Vectorial(fichero), Error_Sin_Vectorial, {FPI_OPEN_VECTOR_MAP, FPI_CLOSE_VECTOR_MAP},
+      "The plugin has no vector map open functions.", error, [&](int i, auto abre, auto) {
+        mapa.Tamanyo = int32_t(sizeof mapa);
+        mapa.Carpeta_Programa = Carpeta_Programa();
+        const bool ok = Llama(error, "Exception in VetraPlugIn_Open_Vector_Map",
+                              [&](TStringPlugIn* e) { return abre(fichero, &mapa, e); });
+        if (ok) mapa.Indice_PlugIn = i;
+        return ok;
+      });
 }
 
 bool TListaMapasPlugIn::Lee_Mapa_Vectorial(TVectorMapPlugIn& mapa, TReadVectorMapPlugIn& lectura, DString& error,
                                            TMonitorProc* monitor) {
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const auto lee = Entrada<TVetraPlugIn_Read_Vector_Map3>(PlugIn(mapa.Indice_PlugIn), FPI_READ_VECTOR_MAP3);
-  if (!lee) {
-    error = "The plugin has no vector map reading functions v3.";
-    return false;
-  }
-  TMonitorProcessPlugInPriv progreso(monitor);
-  return Llama(error, "Exception in VetraPlugIn_Read_Vector_Map3",
-               [&](TStringPlugIn* e) { return lee(&mapa, &lectura, e, &progreso.Canal); });
+  return Con_PlugIn<TVetraPlugIn_Read_Vector_Map3>(
+      mapa.Indice_PlugIn, nullptr, {FPI_READ_VECTOR_MAP3}, "The plugin has no vector map reading functions v3.", error,
+      [&](int, auto lee) {
+        TMonitorProcessPlugInPriv progreso(monitor);
+        return Llama(error, "Exception in VetraPlugIn_Read_Vector_Map3",
+                     [&](TStringPlugIn* e) { return lee(&mapa, &lectura, e, &progreso.Canal); });
+      });
 }
 
 bool TListaMapasPlugIn::Anyade_Capa(TVectorMapPlugIn& mapa, const TDatosVectorPlugIn& capa, DString& error) {
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const auto anyade = Entrada<TVetraPlugIn_Add_Layer>(PlugIn(mapa.Indice_PlugIn), FPI_ADD_LAYER);
-  // A plug-in without layers takes polylines only.
-  if (!anyade) return true;
-  return Llama(error, "Exception in VetraPlugIn_Add_Layer", [&](TStringPlugIn* e) { return anyade(&mapa, &capa, e); });
+  return Con_PlugIn<TVetraPlugIn_Add_Layer>(
+      mapa.Indice_PlugIn, nullptr, {{FPI_ADD_LAYER, true}}, nullptr, error, [&](int, auto anyade) {
+        // A plug-in without layers takes polylines only.
+        return !anyade || Llama(error, "Exception in VetraPlugIn_Add_Layer",
+                                [&](TStringPlugIn* e) { return anyade(&mapa, &capa, e); });
+      });
 }
 
 bool TListaMapasPlugIn::Anyade_Polilinea(TVectorMapPlugIn& mapa, TDatosVectorPlugIn& polilinea, int num_puntos,
                                          const TPuntoVectorPlugIn* puntos, DString& error) {
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const auto anyade =
-      Entrada<TVetraPlugIn_Add_Poliline_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_ADD_POLILINE_VECTOR_MAP);
-  if (!anyade) {
-    error = "The plugin has no vector map saving functions.";
-    return false;
-  }
-  return Llama(error, "Exception in VetraPlugIn_Add_Poliline_Vector_Map",
-               [&](TStringPlugIn* e) { return anyade(&mapa, &polilinea, num_puntos, puntos, e); });
+  return Con_PlugIn<TVetraPlugIn_Add_Poliline_Vector_Map>(
+      mapa.Indice_PlugIn, nullptr, {FPI_ADD_POLILINE_VECTOR_MAP}, "The plugin has no vector map saving functions.",
+      error, [&](int, auto anyade) {
+        return Llama(error, "Exception in VetraPlugIn_Add_Poliline_Vector_Map",
+                     [&](TStringPlugIn* e) { return anyade(&mapa, &polilinea, num_puntos, puntos, e); });
+      });
 }
 
 bool TListaMapasPlugIn::Borra_Polilinea(TVectorMapPlugIn& mapa, int32_t id, DString& error) {
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const auto borra =
-      Entrada<TVetraPlugIn_Delete_Poliline_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_DELETE_POLILINE_VECTOR_MAP);
-  if (!borra) {
-    error = "The plugin has no vector map deleting functions.";
-    return false;
-  }
-  return Llama(error, "Exception in VetraPlugIn_Delete_Poliline_Vector_Map",
-               [&](TStringPlugIn* e) { return borra(&mapa, id, e); });
+  return Con_PlugIn<TVetraPlugIn_Delete_Poliline_Vector_Map>(
+      mapa.Indice_PlugIn, nullptr, {FPI_DELETE_POLILINE_VECTOR_MAP}, "The plugin has no vector map deleting functions.",
+      error, [&](int, auto borra) {
+        return Llama(error, "Exception in VetraPlugIn_Delete_Poliline_Vector_Map",
+                     [&](TStringPlugIn* e) { return borra(&mapa, id, e); });
+      });
 }
 
 bool TListaMapasPlugIn::Cierra_Mapa_Vectorial(TVectorMapPlugIn& mapa, DString& error) {
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const auto cierra = Entrada<TVetraPlugIn_Close_Vector_Map>(PlugIn(mapa.Indice_PlugIn), FPI_CLOSE_VECTOR_MAP);
-  if (!cierra) {
-    error = "The plugin has no vector map open functions.";
-    return false;
-  }
-  return Llama(error, "Exception in VetraPlugIn_Close_Vector_Map", [&](TStringPlugIn* e) { return cierra(&mapa, e); });
+  return Con_PlugIn<TVetraPlugIn_Close_Vector_Map>(
+      mapa.Indice_PlugIn, nullptr, {FPI_CLOSE_VECTOR_MAP}, "The plugin has no vector map open functions.", error,
+      [&](int, auto cierra) {
+        return Llama(error, "Exception in VetraPlugIn_Close_Vector_Map",
+                     [&](TStringPlugIn* e) { return cierra(&mapa, e); });
+      });
 }
 
 bool TListaMapasPlugIn::Lee_Waypoints(const char* fichero, DString& texto, DString& error,
                                       TLecturaBalizasPlugIn* lectura) {
-  const int i = Indice_Waypoints(fichero);
-  if (i < 0) {
-    error = Error_Sin_PlugIn;
-    return false;
-  }
-  std::shared_lock<std::shared_mutex> l(cerrojo_);
-  const TFormatMapaPlugIn* p = PlugIn(i);
-  const auto lee_uno_a_uno = p ? p->Entrada<TVetraPlugIn_Read_Wpts2>(FPI_READ_WPTS2) : nullptr;
-  const auto lee_texto = p ? p->Entrada<TVetraPlugIn_Read_Wpts>(FPI_READ_WPTS) : nullptr;
-  if ((!lee_uno_a_uno || !lectura) && !lee_texto) {
-    error = "VetraPlugIn_Read_Wpts not present";
-    return false;
-  }
-  TStringPlugInPriv canal_texto, canal_error;
-  const bool callback = lee_uno_a_uno && lectura;
-  bool ok;
-  try {
-    ok = callback ? lee_uno_a_uno(fichero, lectura, &canal_error.Canal) != 0
-                  : lee_texto(fichero, &canal_texto.Canal, &canal_error.Canal) != 0;
-  } catch (...) {
-    error = callback ? "Exception in VetraPlugIn_Read_Wpts2" : "Exception in VetraPlugIn_Read_Wpts";
-    return false;
-  }
-  if (ok)
-    texto = canal_texto.Texto;
-  else
-    error = Texto_Usuario(canal_error.Texto);
-  return ok;
+  // Point by point when the caller takes them so and the plug-in can,
+  // otherwise as one OziExplorer text.
+  return Con_PlugIn<TVetraPlugIn_Read_Wpts2, TVetraPlugIn_Read_Wpts>(
+      Indice_Waypoints(fichero), Error_Sin_PlugIn, {{FPI_READ_WPTS2, true}, {FPI_READ_WPTS, true}}, nullptr, error,
+      [&](int, auto lee_uno_a_uno, auto lee_texto) {
+        const bool callback = lee_uno_a_uno && lectura;
+        if (!callback && !lee_texto) {
+          error = "VetraPlugIn_Read_Wpts not present";
+          return false;
+        }
+        TStringPlugInPriv canal_texto;
+        const bool ok = Llama(error, callback ? "Exception in VetraPlugIn_Read_Wpts2" : "Exception in VetraPlugIn_Read_Wpts",
+                              [&](TStringPlugIn* e) {
+                                return callback ? lee_uno_a_uno(fichero, lectura, e)
+                                                : lee_texto(fichero, &canal_texto.Canal, e);
+                              });
+        if (ok) texto = canal_texto.Texto;
+        return ok;
+      });
 }

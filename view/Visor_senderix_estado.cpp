@@ -3,6 +3,7 @@
 // interval, the picture and web-page exports of the view, receiving data
 // from the device and closing maps and reliefs.
 #include <cctype>
+#include <utility>
 
 #include "Campos.h"
 #include "Config_visor.h"
@@ -61,42 +62,28 @@ void TVisor_Senderix::Actualiza_Lectura() {
 
 namespace {
 
-// The value of the track point nearest the menu's pixel that an interval end
-// takes (its time, or its distance on a track without times); false with no
-// point there.
-bool Valor_Extremo(TVisor_Senderix& visor, double& valor, bool& por_distancia) {
+// Sets one end of the interval (inicio: its start) to the track point nearest
+// the menu's pixel: its time, or its distance on a track without times. The
+// ends are kept in order; no point there changes nothing.
+void Pon_Extremo(TVisor_Senderix& visor, bool inicio) {
   int punto = -1;
   TVolGPS* track = visor.Track_En_Pixel(visor.Posicion_Menu, punto);
-  if (!track) return false;
-  TVolGPS& t = *track;
-  por_distancia = !t.Tiene_Tiempos();
-  valor = por_distancia ? t.Distancia_Punto(punto) : double(t.Hora_UTC_Punto(punto).Segundos());
-  return true;
+  if (!track) return;
+  TIntervaloTracks& intervalo = visor.Intervalo;
+  intervalo.Por_Distancia = !track->Tiene_Tiempos();
+  (inicio ? intervalo.Inicio : intervalo.Fin) =
+      intervalo.Por_Distancia ? track->Distancia_Punto(punto) : double(track->Hora_UTC_Punto(punto).Segundos());
+  const double otro = inicio ? intervalo.Fin : intervalo.Inicio;
+  if (otro >= 0 && intervalo.Fin < intervalo.Inicio) std::swap(intervalo.Inicio, intervalo.Fin);
+  visor.Cambio_Intervalo();
+  visor.Repinta(nullptr);
 }
 
 }  // namespace
 
-void TVisor_Senderix::Inicio_Intervalo() {
-  double v;
-  bool por_distancia;
-  if (!Valor_Extremo(*this, v, por_distancia)) return;
-  Intervalo.Inicio = v;
-  Intervalo.Por_Distancia = por_distancia;
-  if (Intervalo.Fin >= 0 && Intervalo.Fin < Intervalo.Inicio) std::swap(Intervalo.Inicio, Intervalo.Fin);
-  Cambio_Intervalo();
-  Repinta(nullptr);
-}
+void TVisor_Senderix::Inicio_Intervalo() { Pon_Extremo(*this, true); }
 
-void TVisor_Senderix::Fin_Intervalo() {
-  double v;
-  bool por_distancia;
-  if (!Valor_Extremo(*this, v, por_distancia)) return;
-  Intervalo.Fin = v;
-  Intervalo.Por_Distancia = por_distancia;
-  if (Intervalo.Inicio >= 0 && Intervalo.Fin < Intervalo.Inicio) std::swap(Intervalo.Inicio, Intervalo.Fin);
-  Cambio_Intervalo();
-  Repinta(nullptr);
-}
+void TVisor_Senderix::Fin_Intervalo() { Pon_Extremo(*this, false); }
 
 void TVisor_Senderix::Borra_Intervalo() {
   if (Intervalo.Inicio >= 0 || Intervalo.Fin >= 0) {

@@ -38,6 +38,7 @@
 #include "Plat_shell.h"
 #include "Programa_prueba.h"
 #include "Ruta.h"
+#include "Temps.h"
 #include "Test_util.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_form_principal.h"
@@ -400,6 +401,65 @@ TEST_F(TracksPrincipal, TheSubtrackIsSavedAndDeletedUnderItsGuards) {
   w->Ejecutar_Comanda(777);
   EXPECT_LT(t->Num_Puntos(), n - 15);
   EXPECT_TRUE(V().Intervalo_Track().Vacio());
+}
+
+// The marks of the context menu in either order: the interval keeps its start
+// before its end, in times on a track with times and in distances on one
+// without.
+TEST_F(TracksPrincipal, TheIntervalMarksKeepTheirOrderInTimesOrDistances) {
+  enum { Inicio = 774, Fin = 775 };
+  struct Caso {
+    int primera, punto_primera, segunda, punto_segunda;
+  };
+  const Caso casos[] = {
+      {Inicio, 10, Fin, 30},  // in order
+      {Inicio, 30, Fin, 10},  // the end before the start: swapped
+      {Fin, 10, Inicio, 30},  // the end marked first, then a later start: swapped
+      {Fin, 30, Inicio, 10},
+  };
+  TVolGPS* t = Abre_Track("marcas", 41.5, 61);
+  ASSERT_NE(t, nullptr);
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  const auto marca = [&](TVolGPS& track, const Caso& k) {
+    V().Intervalo = TIntervaloTracks();
+    V().Posicion_Menu = Pixel_Punto(track, k.punto_primera);
+    w->Ejecutar_Comanda(k.primera);
+    V().Posicion_Menu = Pixel_Punto(track, k.punto_segunda);
+    w->Ejecutar_Comanda(k.segunda);
+  };
+  for (const Caso& k : casos) {
+    marca(*t, k);
+    EXPECT_FALSE(V().Intervalo.Por_Distancia);
+    EXPECT_EQ(V().Intervalo.Inicio, double(TTemps::TTemps_Fecha(2026, 7, 1, 10, 10).Segundos())) << k.punto_primera;
+    EXPECT_EQ(V().Intervalo.Fin, double(TTemps::TTemps_Fecha(2026, 7, 1, 10, 30).Segundos())) << k.punto_primera;
+  }
+
+  // The same points on a track without times: distances from its start.
+  std::string sin_horas = Gpx_Track("distancias", 41.5, 61);
+  for (size_t a; (a = sin_horas.find("<time>")) != std::string::npos;)
+    sin_horas.erase(a, sin_horas.find("</time>", a) + 7 - a);
+  w->Ejecutar_Comanda(709);  // the track with times is closed first
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 0);
+  const std::string f = dir.File("distancias.gpx");
+  test::Write_File(f, sin_horas);
+  ASSERT_TRUE(w->Abre_Fichero(f.c_str(), true));
+  Bombea();
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  TVolGPS& d = V().Vuelos.Track(V().Vuelos.Primer_Indice());
+  ASSERT_FALSE(d.Tiene_Tiempos());
+  V().Zoom_Todo(true, nullptr);
+  Bombea();
+  const int primero = d.Puntos.Primer_Indice();
+  for (const Caso& k : casos) {
+    marca(d, k);
+    EXPECT_TRUE(V().Intervalo.Por_Distancia);
+    EXPECT_EQ(V().Intervalo.Inicio, d.Distancia_Punto(primero + 10)) << k.punto_primera;
+    EXPECT_EQ(V().Intervalo.Fin, d.Distancia_Punto(primero + 30)) << k.punto_primera;
+  }
+  // About 83.4 m a point along the parallel.
+  EXPECT_NEAR(d.Distancia_Punto(primero + 10), 834.0, 5.0);
+  EXPECT_NEAR(d.Distancia_Punto(primero + 30), 2502.0, 15.0);
 }
 
 // Closing all tracks: a Cancel at any save question closes nothing; otherwise

@@ -343,3 +343,70 @@ TEST_F(ConfigGps, WorkersReadTextsAndNumbersWhileTheMainThreadChangesThem) {
   lector.join();
   EXPECT_EQ(malos.load(), 0);
 }
+
+// The whole file a first run writes, byte for byte: sections, keys, their order
+// and the stored form of every kind of value.
+TEST_F(ConfigGps, FirstRunWritesTheDefaultFileByteForByte) {
+  TConfig& c = Crea();
+  // Every key written is bound to one variable, and no variable twice.
+  const std::vector<Clave> tabla = Tabla_Primera_Ejecucion();
+  EXPECT_EQ(c.Num_Variables(), int(tabla.size()));
+  for (const Clave& k : tabla) {
+    const TvarConfig* v = c.Busca_Variable(k.seccion.c_str(), k.clave.c_str());
+    EXPECT_TRUE(v && v->Clave() == k.clave.c_str()) << k.seccion << " " << k.clave;
+  }
+  cfg.reset();
+  plat::Ini_Forget(ini);
+  EXPECT_EQ(test::Read_File(ini), test::Read_File(test::Fixture("gps_defaults.ini")));
+}
+
+// A user's file, complete and with values of every kind changed: each variable
+// reads its own key, and reading writes nothing back.
+TEST_F(ConfigGps, AUsersFileReadsIntoTypedValuesAndIsLeftAsItWas) {
+  const std::string fixture = test::Read_File(test::Fixture("gps_user.ini"));
+  test::Write_File(ini, fixture);
+  TConfig& c = Crea();
+
+  EXPECT_EQ(c.num_idioma.Valor(), 3);
+  EXPECT_EQ(c.Color_Balizas.Valor(), 0xFF0000);
+  EXPECT_EQ(c.Tipo_Relleno_Zonas.Valor(), 2) << "a key named apart from its member";
+  EXPECT_EQ(c.Activate_Broadcast.Valor(), 1) << "a key with a blank";
+  EXPECT_EQ(c.Enviar_Pos_Animacion.Valor(), 0) << "memory only: the file is not read";
+
+  EXPECT_EQ(c.Escala_Rejilla_UTM.Valor(), 1000.5);
+  EXPECT_EQ(c.Brightness_Night_Map.Valor(), -12.25);
+  EXPECT_EQ(c.Masa_Objeto.Valor(), 95.5);
+
+  EXPECT_FALSE(c.Ver_Hints_Mapa.Valor());
+  EXPECT_TRUE(c.Pinta_Rejilla_UTM.Valor());
+  EXPECT_TRUE(c.Draw_Circle.Valor()) << "an unchanged default";
+
+  EXPECT_STREQ(c.Simbolo.Valor(), "Flag, Red");
+  EXPECT_STREQ(c.Comanda_NMEA_MovingMap.Valor(), "$PGRMO,,2\r\n$PGRMO,GPRMC,1");
+  EXPECT_STREQ(c.Nom_Usuario.Valor(), "Jos\u00e9 Mar\u00eda") << "Windows-1252 of older versions";
+
+  LOGFONT f;
+  c.Fuente_Balizas.Get_Fuente(f);
+  EXPECT_STREQ(f.lfFaceName, "Courier New");
+  EXPECT_EQ(f.lfHeight, 16);
+  EXPECT_EQ(f.lfWeight, 700);
+  EXPECT_EQ(f.lfItalic, 1);
+  EXPECT_EQ(f.lfPitchAndFamily, 49);
+  c.Fuente_Graficas.Get_Fuente(f);
+  EXPECT_STREQ(f.lfFaceName, "Arial") << "the same key in another section";
+
+  EXPECT_EQ(c.Last_Search_New_Version.Get_Valor().Segundos(),
+            TTemps::TTemps_Fecha(2024, 3, 15, 10, 20, 30).Segundos());
+  EXPECT_EQ(c.Scan_forMaps_Interval.Get_Valor().Segundos(), 36 * 3600 + 30 * 60 + 15);
+
+  EXPECT_STREQ(c.Recent_Tracks.Elem(1).Texto(), "/data/b.igc");
+  EXPECT_FALSE(c.Recent_Maps.Tiene_Entrada(0));
+  ASSERT_EQ(c.Dir_Mapas.Num(), 2);
+  EXPECT_STREQ(c.Dir_Mapas.Carpeta(1).Texto(), "/media/usb/maps");
+  ASSERT_EQ(c.Puertos.Num(), 2);
+  EXPECT_EQ(c.Puertos.Get_Puerto(1).Puerto, TConfigPuerto::Puerto_Internet);
+
+  cfg.reset();
+  plat::Ini_Forget(ini);
+  EXPECT_EQ(test::Read_File(ini), fixture);
+}

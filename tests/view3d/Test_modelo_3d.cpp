@@ -60,6 +60,13 @@ class Modelo : public terreno_test::Terreno {
     if (capas.Crea_Capas(En_Metros(0, 0), visor, vista, p, nullptr, true, error)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << error.Texto();
   }
+  // The scene of the worker's tests: a flat relief of n x n cells of 30 m
+  // under a red map of 400 pixels at 100 m a pixel, and the layer chain over it.
+  ::testing::AssertionResult Capas_Sobre_Relieve(TQuadsCapaTotal& capas, int n, int num, int poligonos) {
+    Relieve_Plano(n, 30);
+    Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
+    return Crea_Capas(capas, num, poligonos);
+  }
 };
 
 TEST_F(Modelo, TheLayerChainOverATileFollowsItsAltitudesAndShowsTheMap) {
@@ -185,10 +192,8 @@ TEST_F(Modelo, TheThreadStopsAtOnceWhenIdleAndCancelsARebuild) {
     EXPECT_FALSE(hilo.Ocupado());
   }
   // A rebuild of a large layer, stopped while it samples the grid.
-  Relieve_Plano(1000, 30);
-  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  ASSERT_TRUE(Crea_Capas(capas, 1, 31));
+  ASSERT_TRUE(Capas_Sobre_Relieve(capas, 1000, 1, 31));
   capas.num_puntos = 801;
   capas.Thread().Empieza(&capas, vector2D(430000, 4600000), &visor, &vista);
   while (!capas.thread->trabajando.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -201,10 +206,8 @@ TEST_F(Modelo, TheThreadStopsAtOnceWhenIdleAndCancelsARebuild) {
 }
 
 TEST_F(Modelo, TwoRebuildOrdersInARowCarryOutTheSecond) {
-  Relieve_Plano(1000, 30);
-  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  ASSERT_TRUE(Crea_Capas(capas, 2, 31));
+  ASSERT_TRUE(Capas_Sobre_Relieve(capas, 1000, 2, 31));
   int reconstruidas = 0;
   capas.Evento_Repinta = [&](int codigo) { reconstruidas += codigo == 1; };
   capas.hija->Evento_Repinta = capas.Evento_Repinta;
@@ -270,10 +273,8 @@ TEST_F(Modelo, TheHijaBorderChangesOnlyAtTheTakeover) {
 }
 
 TEST_F(Modelo, AnIncompleteTextureIsOrderedAgainAtMostEveryFiveSeconds) {
-  Relieve_Plano(400, 30);
-  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  ASSERT_TRUE(Crea_Capas(capas, 1, 61));
+  ASSERT_TRUE(Capas_Sobre_Relieve(capas, 400, 1, 61));
   int texturas = 0;
   capas.Evento_Repinta = [&](int codigo) { texturas += codigo == 4; };
   Camara_Vertical(En_Metros(0, 600), 1000);
@@ -300,10 +301,8 @@ TEST_F(Modelo, AnIncompleteTextureIsOrderedAgainAtMostEveryFiveSeconds) {
 }
 
 TEST_F(Modelo, StatusTextWhileRebuildingAndTheOutlineOnTheMap) {
-  Relieve_Plano(1000, 30);
-  Anyade_Mapa(TColorIG::Rojo(), 400, 100.0);
   TQuadsCapaTotal capas(&utm);
-  ASSERT_TRUE(Crea_Capas(capas, 2, 31));
+  ASSERT_TRUE(Capas_Sobre_Relieve(capas, 1000, 2, 31));
   DString texto("sin cambios");
   double porcentaje = -1;
   capas.Texto_Estado(texto, porcentaje);
