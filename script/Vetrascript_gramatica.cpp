@@ -654,6 +654,14 @@ void TTokenCS::Copia_Valor(const TTokenCS& fuente) {
   numero_ = fuente.numero_;
 }
 
+void TTokenCS::Pon_Simbolo(int32_t tipo, const DString& texto) {
+  Cache_Ejecucion = 0;
+  Tipo = tipo;
+  Simbolo = texto;
+  estado_numero_ = kSin_Numero;
+  numero_ = 0;
+}
+
 void TTokenCS::Toma_Valor(TTokenCS& fuente) {
   if (this == &fuente) return;
   Cache_Ejecucion = 0;

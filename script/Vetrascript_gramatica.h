@@ -149,6 +149,9 @@ class TTokenCS {
   const DString& Texto() const;
   // Kind, text and kept number of fuente (not its children or positions).
   void Copia_Valor(const TTokenCS& fuente);
+  // The kind and the text as they are, no number kept: what Copia_Valor
+  // leaves from a new token of that kind and text.
+  void Pon_Simbolo(int32_t tipo, const DString& texto);
   // Kind, text and kept number taken from fuente, which is left without them.
   void Toma_Valor(TTokenCS& fuente);
   // The integer a condition reads: strtol over the number's text.
