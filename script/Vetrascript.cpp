@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "Config_gps.h"
@@ -27,6 +28,12 @@ namespace {
   m += nombre.Vista();
   m += despues;
   throw TXErrorScript(DString(std::string_view(m)));
+}
+
+// The value object an element is, or null (the class is final: its type is
+// compared, not searched, on every read of a variable).
+TVarVetra* Como_Valor(TElementoGPS* e) {
+  return e && typeid(*e) == typeid(TVarVetra) ? static_cast<TVarVetra*>(e) : nullptr;
 }
 
 // Makes the token a leaf with a kind and a text, keeping its positions.
@@ -381,7 +388,7 @@ void TVetraScript::Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) {
   valor.Con_Hijos = false;
   valor.Inicio = nombre.Inicio;
   valor.Fin = nombre.Fin;
-  if (auto* v = dynamic_cast<TVarVetra*>(elem)) {
+  if (TVarVetra* v = Como_Valor(elem)) {
     if (v->Tipo_Valor == TVarVetra::Tipo_Texto) {
       valor.Pon_Simbolo(kTk_Cadena, v->Texto);
       return;
@@ -415,7 +422,7 @@ TVetraScriptBase::TTextoVariable TVetraScript::Texto_Variable(const TTokenCS& pa
 
 bool TVetraScript::Asigna_En_Sitio(TVarVetraScript& var, const TTokenCS& v) {
   if (v.Tipo != kTk_Numero && v.Tipo != kTk_Cadena) return false;
-  auto* actual = var.Propio ? dynamic_cast<TVarVetra*>(var.Elemento) : nullptr;
+  TVarVetra* actual = var.Propio ? Como_Valor(var.Elemento) : nullptr;
   // A value a reference names keeps what it had.
   if (!actual || handle_de_.count(actual)) return false;
   if (v.Tipo == kTk_Numero) {
@@ -439,8 +446,7 @@ void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& re
   // A plain word's variable is looked up once a run.
   TVarVetraScript* var = destino.Tipo == kTk_Palabra ? Variable_Palabra(destino) : nullptr;
   std::vector<DString> nombres;
-  if (var) nombres.push_back(var->Nombre);
-  else Lista_Nombres(destino, nombres);
+  if (!var) Lista_Nombres(destino, nombres);
   // A name's value; any other value is the evaluation's own, read as it is.
   TTokenCS resuelto;
   const TTokenCS* valor_resuelto = &valor;
@@ -449,9 +455,12 @@ void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& re
     valor_resuelto = &resuelto;
   }
   const TTokenCS& v = *valor_resuelto;
-  if (var && Asigna_En_Sitio(*var, v)) {
-    Pon_Hoja(resultado, kTk_Alfanum, DString());
-    return;
+  if (var) {
+    if (Asigna_En_Sitio(*var, v)) {
+      Pon_Hoja(resultado, kTk_Alfanum, DString());
+      return;
+    }
+    nombres.push_back(var->Nombre);
   }
   if (nombres.size() == 1) {
     if (v.Tipo == kTk_Objeto && v.Simbolo.Caracter(0) == '$') {

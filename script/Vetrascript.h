@@ -34,7 +34,7 @@ class TVarBase {
 };
 
 // A value object: a text, a number or a coordinate.
-class TVarVetra : public TElementoGPS {
+class TVarVetra final : public TElementoGPS {
  public:
   enum : int32_t { Tipo_Texto = 0, Tipo_Numero = 2, Tipo_Coordenada = 3 };
   TVarVetra() : TElementoGPS(TIPO_ELEM_OTRO, nullptr) {}
