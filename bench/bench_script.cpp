@@ -9,8 +9,10 @@
 // installed is skipped (bench/run.sh installs lua5.4). Also: the loop at
 // 100,000 and 200,000 passes and the appends of numbers at 20,000 and 200,000
 // (the time must double, not quadruple) and the
-// parse of a 1,000-line script. The program's own host on a real viewer: a
-// script building a track of 10,000 points, one property write per point
+// parse of a 1,000-line script. The program's own host on a real viewer: the
+// same seven programs beside the same peers, 200,000 numbers appended to a
+// text variable (aim: under 1 s), a script building a track of 10,000
+// points, one property write per point
 // (aim: under 1 s), the same with three writes per point and a recalculation
 // (aim: under 1 s), and a 100 KB template of 50 blocks expanded into a file
 // (aim: under 100 ms), each beside Python doing the same work.
@@ -295,10 +297,10 @@ BENCHMARK(Host_Track_10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 // 200,000 numbers appended to a text variable of the program's own host (aim:
 // under 1 s).
 void Host_Appends_200k(benchmark::State& state) {
-  const DString texto("s = \"\"; for (i = 0; i < 200000; i++) { s << i << \",\"; }; n = s.strlen();");
+  const DString texto("s = \"\"; for (i = 0; i < 200000; i++) { s << i << \",\"; };");
   const double propio = Corre_En_Visor(state, texto, [&](TVetraScript& s, Entorno_Visor&) {
-    auto* v = dynamic_cast<TVarVetra*>(s.Valor_Variable(DString("n")));
-    state.counters["bytes"] = v ? v->Numero : -1;
+    auto* v = dynamic_cast<TVarVetra*>(s.Valor_Variable(DString("s")));
+    state.counters["bytes"] = v ? v->Texto.Longitud() : -1;
   });
   if (propio <= 0) return;
   state.counters["under_1s"] = propio < 1.0 ? 1 : 0;
@@ -310,6 +312,43 @@ void Host_Appends_200k(benchmark::State& state) {
               propio);
 }
 BENCHMARK(Host_Appends_200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The seven small programs through the program's own host (its variables
+// bound to each name once a run), beside the same peers.
+void Programa_En_Host(benchmark::State& state, const Programa& p) {
+  Entorno_Visor e;
+  std::string nuestro;
+  double total = 0;
+  for (auto _ : state) {
+    TVetraScript s;
+    s.Visor = e.visor.get();
+    DString error;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = s.Ejecuta(DString(p.vetrascript), error);
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(segundos);
+    total += segundos;
+    if (!ok) {
+      state.SkipWithError(error.Texto());
+      return;
+    }
+    auto* v = dynamic_cast<TVarVetra*>(s.Valor_Variable(DString(p.variable)));
+    if (!v) nuestro = "?";
+    else if (v->Tipo_Valor == TVarVetra::Tipo_Texto) nuestro = std::to_string(v->Texto.Longitud());
+    else nuestro = std::to_string(v->Numero);
+  }
+  const double propio = total / double(state.iterations());
+  state.counters["ours_s"] = propio;
+  state.SetLabel("result " + nuestro);
+  std::string r;
+  for (const auto& [interprete, lua, clave] :
+       {std::tuple{"lua5.4", true, "lua"}, std::tuple{"python3", false, "python"}}) {
+    const double t = Corre_Peer(interprete, lua ? p.lua : p.python, lua, r);
+    if (t < 0) continue;
+    state.counters[std::string(clave) + "_s"] = t;
+    state.counters[std::string("ratio_") + clave] = propio / t;
+  }
+}
 
 // The same through the point's own methods and properties: a new point, its
 // longitude, latitude and altitude written one by one, then the track's
@@ -370,6 +409,12 @@ BENCHMARK(Plantilla_100KB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv) {
   Registra();
+  for (const auto& p : kProgramas)
+    benchmark::RegisterBenchmark((std::string("Host_") + p.nombre).c_str(),
+                                 [&p](benchmark::State& s) { Programa_En_Host(s, p); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

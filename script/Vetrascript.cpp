@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "Config_gps.h"
@@ -27,6 +28,12 @@ namespace {
   m += nombre.Vista();
   m += despues;
   throw TXErrorScript(DString(std::string_view(m)));
+}
+
+// The value object an element is, or null (the class is final: its type is
+// compared, not searched, on every read of a variable).
+TVarVetra* Como_Valor(TElementoGPS* e) {
+  return e && typeid(*e) == typeid(TVarVetra) ? static_cast<TVarVetra*>(e) : nullptr;
 }
 
 // Makes the token a leaf with a kind and a text, keeping its positions.
@@ -351,12 +358,54 @@ void TVetraScript::Resuelve_Token(TTokenCS& token, bool valor) {
   Pon_Objeto(token, elem);
 }
 
-TVetraScriptBase::TTextoVariable TVetraScript::Texto_Variable(const TTokenCS& palabra) {
+TVarVetraScript* TVetraScript::Variable_Palabra(const TTokenCS& palabra) {
+  const uint64_t ejecucion = Ejecucion();
+  if (ejecucion != 0 && palabra.Cache_Ejecucion == ejecucion) return static_cast<TVarVetraScript*>(palabra.Cache);
   // The same names Resuelve_Token reads otherwise than as variables.
-  if (palabra.Tipo != kTk_Palabra || palabra.Simbolo == "TBroadcast" || palabra.Simbolo == "Senderix") return {};
+  if (palabra.Tipo != kTk_Palabra || palabra.Simbolo == "TBroadcast" || palabra.Simbolo == "Senderix") return nullptr;
   const int i = Busca_Variable(palabra.Simbolo);
-  if (i < 0) return {};
-  TVarVetraScript& var = *variables_[size_t(i)];
+  if (i < 0) return nullptr;
+  TVarVetraScript* var = variables_[size_t(i)].get();
+  if (ejecucion != 0) {
+    palabra.Cache_Ejecucion = ejecucion;
+    palabra.Cache = var;
+  }
+  return var;
+}
+
+void TVetraScript::Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) {
+  TVarVetraScript* var = nombre.Tipo == kTk_Palabra ? Variable_Palabra(nombre) : nullptr;
+  // Dotted names, absent names (whose error Resuelve_Token raises) and the
+  // names read otherwise.
+  if (!var) return TVetraScriptBase::Resuelve_Valor(nombre, valor);
+  // What Resuelve_Token leaves on a copy of the word.
+  TElementoGPS* elem = !var->Propio && var->Handle ? Elemento_Handle(var->Handle) : var->Elemento;
+  if (!elem) {
+    valor.Copia(nombre);
+    return;
+  }
+  valor.Hijos.clear();
+  valor.Con_Hijos = false;
+  valor.Inicio = nombre.Inicio;
+  valor.Fin = nombre.Fin;
+  if (TVarVetra* v = Como_Valor(elem)) {
+    if (v->Tipo_Valor == TVarVetra::Tipo_Texto) {
+      valor.Pon_Simbolo(kTk_Cadena, v->Texto);
+      return;
+    }
+    if (v->Tipo_Valor == TVarVetra::Tipo_Numero) {
+      valor.Pon_Valor(v->Numero);
+      return;
+    }
+  }
+  valor.Pon_Objeto(Handle(elem));
+}
+
+TVetraScriptBase::TTextoVariable TVetraScript::Texto_Variable(const TTokenCS& palabra) {
+  if (palabra.Tipo != kTk_Palabra) return {};
+  TVarVetraScript* encontrada = Variable_Palabra(palabra);
+  if (!encontrada) return {};
+  TVarVetraScript& var = *encontrada;
   auto* v = dynamic_cast<TVarVetra*>(var.Elemento);
   if (!var.Propio || !v || v->Tipo_Valor != TVarVetra::Tipo_Texto) return {};
   if (handle_de_.count(v)) {
@@ -371,11 +420,48 @@ TVetraScriptBase::TTextoVariable TVetraScript::Texto_Variable(const TTokenCS& pa
   return {&v->Texto, &v->Longitud_Texto};
 }
 
+bool TVetraScript::Asigna_En_Sitio(TVarVetraScript& var, const TTokenCS& v) {
+  if (v.Tipo != kTk_Numero && v.Tipo != kTk_Cadena) return false;
+  TVarVetra* actual = var.Propio ? Como_Valor(var.Elemento) : nullptr;
+  // A value a reference names keeps what it had.
+  if (!actual || handle_de_.count(actual)) return false;
+  if (v.Tipo == kTk_Numero) {
+    const double x = v.Numero();
+    actual->Tipo_Valor = TVarVetra::Tipo_Numero;
+    actual->Numero = x;
+    actual->Entero = v.Entero();
+    actual->Texto.Vacia();
+  } else {
+    actual->Tipo_Valor = TVarVetra::Tipo_Texto;
+    actual->Texto = v.Simbolo;
+    actual->Numero = 0;
+    actual->Entero = 0;
+  }
+  actual->Longitud_Texto = -1;
+  actual->Coord = TPuntoCoord();
+  return true;
+}
+
 void TVetraScript::Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) {
+  // A plain word's variable is looked up once a run.
+  TVarVetraScript* var = destino.Tipo == kTk_Palabra ? Variable_Palabra(destino) : nullptr;
   std::vector<DString> nombres;
-  Lista_Nombres(destino, nombres);
-  TTokenCS v(valor);
-  Resuelve_Token(v, true);
+  if (!var) Lista_Nombres(destino, nombres);
+  // A name's value; any other value is the evaluation's own, read as it is.
+  TTokenCS resuelto;
+  const TTokenCS* valor_resuelto = &valor;
+  if (valor.Tipo == kTk_Palabra || valor.Tipo == kTk_Dotword) {
+    Resuelve_Valor(valor, resuelto);
+    valor_resuelto = &resuelto;
+  }
+  const TTokenCS& v = *valor_resuelto;
+  if (var) {
+    if (Asigna_En_Sitio(*var, v)) {
+      Pon_Hoja(resultado, kTk_Alfanum, DString());
+      return;
+    }
+    nombres.push_back(var->Nombre);
+  }
   if (nombres.size() == 1) {
     if (v.Tipo == kTk_Objeto && v.Simbolo.Caracter(0) == '$') {
       Asigna_Variable(nombres[0], Objeto(v), false);

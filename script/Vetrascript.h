@@ -34,7 +34,7 @@ class TVarBase {
 };
 
 // A value object: a text, a number or a coordinate.
-class TVarVetra : public TElementoGPS {
+class TVarVetra final : public TElementoGPS {
  public:
   enum : int32_t { Tipo_Texto = 0, Tipo_Numero = 2, Tipo_Coordenada = 3 };
   TVarVetra() : TElementoGPS(TIPO_ELEM_OTRO, nullptr) {}
@@ -129,6 +129,7 @@ class TVetraScript : public TVetraScriptBase {
   void Asigna_Token(TTokenCS& destino, TTokenCS& valor, TTokenCS& resultado) override;
   void Ejecuta_Funcion(TTokenCS& nombre, TTokenCS& argumentos, TTokenCS& resultado) override;
   TTextoVariable Texto_Variable(const TTokenCS& palabra) override;
+  void Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) override;
 
   // ---- object references
   // The handle of an element (a new one the first time it is named).
@@ -209,6 +210,15 @@ class TVetraScript : public TVetraScriptBase {
   static bool Contiene_Parte(TElementoGPS* padre, const TElementoGPS* parte);
   static bool Punto_De_Track(TElementoGPS* padre, TEntradaHandle& entrada);
   void Inicia_Broadcast(TElementoGPS* canal);
+  // The variable a plain word of the parsed tree names, looked up once a run
+  // and kept on the word (variables are never removed, so the binding holds
+  // for the run); null for an absent name (not kept: a later statement may
+  // make it) and for the names read otherwise than as variables.
+  TVarVetraScript* Variable_Palabra(const TTokenCS& palabra);
+  // An assignment of a number or a text to a variable bound to a value of
+  // its own: the value is rewritten where no reference has been taken to it,
+  // as a new value would read. False (nothing done) otherwise.
+  bool Asigna_En_Sitio(TVarVetraScript& var, const TTokenCS& v);
   TElementoGPS* Lee_Directorio(const DString& patron);
 
   std::vector<std::unique_ptr<TVarVetraScript>> variables_;

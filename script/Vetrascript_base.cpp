@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,21 @@ constexpr int32_t kOrden_Binarios[] = {
     kTk_Menor,     kTk_Mayor_Igual, kTk_Menor_Igual, kTk_Distinto,    kTk_Y,          kTk_O,
     kTk_Anade,     kTk_Extrae,      kTk_Mas_Igual, kTk_Menos_Igual,   kTk_Por_Igual,  kTk_Divide_Igual,
     kTk_Asigna,    kTk_Modulo};
+
+// Each binary operator's place in that order (-1: not a binary operator), and
+// the binary operators as a set of kinds.
+struct Orden_Binarios {
+  int8_t lugar[64];
+  uint64_t todos = 0;
+  constexpr Orden_Binarios() : lugar{} {
+    for (auto& l : lugar) l = -1;
+    for (size_t i = 0; i < std::size(kOrden_Binarios); ++i) {
+      lugar[kOrden_Binarios[i]] = int8_t(i);
+      todos |= uint64_t(1) << kOrden_Binarios[i];
+    }
+  }
+};
+constexpr Orden_Binarios kOrden{};
 
 // The parameter or argument at i of a group: the child, or the child of its
 // "item," node.
@@ -85,6 +101,51 @@ void Haz_Textos(const TTokenCS& t) {
   for (const auto& h : t.Hijos) Haz_Textos(*h);
 }
 
+// The values and lists of reductions that ended on this thread, kept for the
+// next ones. Trivially destructible: an element let go after the thread's
+// own destructors ran deletes its value instead.
+struct Reserva_Hilo {
+  std::vector<TTokenCS*> valores;
+  std::vector<TVetraScriptBase::TReduccion> listas;
+  ~Reserva_Hilo() {
+    for (TTokenCS* t : valores) delete t;
+    valores.clear();
+    listas.clear();
+  }
+};
+constexpr size_t kMax_Valores_Reserva = 256;
+const DString kSin_Texto;
+constexpr size_t kMax_Listas_Reserva = 64;
+thread_local bool reserva_cerrada = false;
+Reserva_Hilo& Reserva() {
+  thread_local struct Guarda : Reserva_Hilo {
+    ~Guarda() { reserva_cerrada = true; }
+  } r;
+  return r;
+}
+
+// The list a node is reduced over: taken from the reserve, given back empty
+// with its room when the reduction ends.
+class Lista_Reduccion {
+ public:
+  Lista_Reduccion() {
+    if (reserva_cerrada) return;
+    auto& l = Reserva().listas;
+    if (l.empty()) return;
+    v = std::move(l.back());
+    l.pop_back();
+  }
+  ~Lista_Reduccion() {
+    v.clear();
+    if (reserva_cerrada || v.capacity() == 0 || v.capacity() > 64) return;
+    auto& l = Reserva().listas;
+    if (l.size() < kMax_Listas_Reserva) l.push_back(std::move(v));
+  }
+  Lista_Reduccion(const Lista_Reduccion&) = delete;
+  Lista_Reduccion& operator=(const Lista_Reduccion&) = delete;
+  TVetraScriptBase::TReduccion v;
+};
+
 // Restores the call depth and the stack limit however a run or a call ends.
 struct Guarda_Entero {
   int& valor;
@@ -97,9 +158,9 @@ struct Guarda_Entero {
 
 // Inlined into its callers: a deep recursion passes through it twice a level.
 [[gnu::always_inline]] inline std::unique_ptr<TTokenCS> TVetraScriptBase::Valor_Nodo(const TTokenCS& nodo) {
-  TReduccion v;
-  if (!Reduce(nodo, v)) return std::make_unique<TTokenCS>(nodo);
-  return v[0].Suelta();
+  Lista_Reduccion l;
+  if (!Reduce(nodo, l.v)) return std::make_unique<TTokenCS>(nodo);
+  return l.v[0].Suelta();
 }
 
 // ---------------------------------------------------------------------------
@@ -232,8 +293,8 @@ void TVetraScriptBase::Ejecuta_Return(const TTokenCS& nodo) {
 }
 
 void TVetraScriptBase::Ejecuta_Expresion(const TTokenCS& nodo) {
-  TReduccion v;
-  Reduce(nodo, v);
+  Lista_Reduccion l;
+  Reduce(nodo, l.v);
 }
 
 void TVetraScriptBase::Busca_Funciones(TTokenCS& raiz) {
@@ -266,8 +327,8 @@ void TVetraScriptBase::Resuelve_Valor(const TTokenCS& nombre, TTokenCS& valor) {
 }
 
 bool TVetraScriptBase::Evalua_Condicion(const TTokenCS& nodo) {
-  TReduccion v;
-  const TTokenCS* valor = Reduce(nodo, v) ? &*v[0] : &nodo;
+  Lista_Reduccion l;
+  const TTokenCS* valor = Reduce(nodo, l.v) ? &*l.v[0] : &nodo;
   TTokenCS resuelto;
   if (valor->Tipo == kTk_Palabra) {
     Resuelve_Valor(*valor, resuelto);
@@ -347,15 +408,53 @@ std::unique_ptr<TTokenCS> TElementoReduccion::Suelta() {
     t_ = nullptr;
     return std::move(propio_);
   }
-  return std::make_unique<TTokenCS>(*std::exchange(t_, nullptr));
+  auto p = Nuevo();
+  p->Copia(*std::exchange(t_, nullptr));
+  return p;
 }
 
 TTokenCS& TElementoReduccion::Modificable() {
   if (!propio_) {
-    propio_ = std::make_unique<TTokenCS>(*t_);
+    propio_ = Nuevo();
+    propio_->Copia(*t_);
     t_ = propio_.get();
   }
   return *t_;
+}
+
+std::unique_ptr<TTokenCS> TElementoReduccion::Nuevo() {
+  if (!reserva_cerrada) {
+    auto& r = Reserva().valores;
+    if (!r.empty()) {
+      std::unique_ptr<TTokenCS> p(r.back());
+      r.pop_back();
+      return p;
+    }
+  }
+  return std::make_unique<TTokenCS>();
+}
+
+void TElementoReduccion::Recicla(std::unique_ptr<TTokenCS> valor) noexcept {
+  if (reserva_cerrada) return;
+  auto& r = Reserva().valores;
+  if (r.size() >= kMax_Valores_Reserva || r.capacity() == 0) {
+    if (r.capacity() != 0) return;
+    try {
+      r.reserve(kMax_Valores_Reserva);
+    } catch (...) {
+      return;
+    }
+  }
+  // Kept as a new token would be: no text, children, positions or number (a
+  // short text's block stays for the next value's text).
+  TTokenCS& t = *valor;
+  if (!t.Hijos.empty()) t.Hijos.clear();
+  t.Con_Hijos = false;
+  if (t.Simbolo.Capacidad() > 64) t.Simbolo = DString();
+  t.Pon_Simbolo(kTk_Nulo, kSin_Texto);
+  t.Inicio = t.Fin = -1;
+  t.Cache = nullptr;
+  r.push_back(valor.release());
 }
 
 namespace {
@@ -455,8 +554,18 @@ bool TVetraScriptBase::Reduce(const TTokenCS& nodo, TReduccion& v) {
   if (Hay(kTk_Incremento)) Reduce_Incremento(v, kTk_Incremento);
   if (Hay(kTk_Decremento)) Reduce_Incremento(v, kTk_Decremento);
   if (Hay(kTk_No) || Hay(kTk_Menos)) Reduce_Unarios(v);
-  for (int32_t op : kOrden_Binarios)
-    if (Hay(op)) Reduce_Binario(v, op);
+  // The passes of the operators present, in the fixed order.
+  if (uint64_t quedan = hay & kOrden.todos) {
+    int32_t ops[std::size(kOrden_Binarios)];
+    int n = 0;
+    for (; quedan; quedan &= quedan - 1) {
+      const int32_t op = __builtin_ctzll(quedan);
+      int i = n++;
+      for (; i > 0 && kOrden.lugar[ops[i - 1]] > kOrden.lugar[op]; --i) ops[i] = ops[i - 1];
+      ops[i] = op;
+    }
+    for (int i = 0; i < n; ++i) Reduce_Binario(v, ops[i]);
+  }
   if (v.size() != 1) Falla_Reduccion("Syntax Error in ", &nodo, nodo, v);
   return true;
 }
@@ -464,7 +573,8 @@ bool TVetraScriptBase::Reduce(const TTokenCS& nodo, TReduccion& v) {
 void TVetraScriptBase::Reduce_Puntos_Y_Llamadas(const TTokenCS& nodo, TReduccion& v) {
   if (!Contiene(v, kTk_Indice) && !Contiene(v, kTk_Punto) && !Contiene(v, kTk_Llamada)) return;
   if (Contiene(v, kTk_Indice)) Expande_Indices(v);
-  TReduccion salida;
+  Lista_Reduccion l;
+  TReduccion& salida = l.v;
   salida.reserve(v.size());
   for (size_t k = 0; k < v.size(); ++k) {
     TElementoReduccion& t = v[k];
@@ -479,14 +589,15 @@ void TVetraScriptBase::Reduce_Puntos_Y_Llamadas(const TTokenCS& nodo, TReduccion
       ++k;
     } else if (t->Tipo == kTk_Llamada) {
       if (salida.empty()) Falla_Sintaxis();
-      auto resultado = std::make_unique<TTokenCS>();
+      auto resultado = TElementoReduccion::Nuevo();
       Ejecuta_Llamada(*salida.back(), *t, *resultado);
       salida.back() = TElementoReduccion(std::move(resultado));
     } else {
       salida.push_back(std::move(t));
     }
   }
-  v = std::move(salida);
+  // The list read goes back to the reserve.
+  v.swap(salida);
 }
 
 void TVetraScriptBase::Reduce_Grupos(TReduccion& v) {
@@ -499,33 +610,32 @@ void TVetraScriptBase::Reduce_Grupos(TReduccion& v) {
 
 void TVetraScriptBase::Reduce_Incremento(TReduccion& v, int32_t operador) {
   if (!Contiene(v, operador)) return;
-  TReduccion salida;
-  salida.reserve(v.size());
-  for (auto& t : v) {
-    if (t->Tipo != operador) {
-      salida.push_back(std::move(t));
+  size_t w = 0;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k]->Tipo != operador) {
+      if (w != k) v[w] = std::move(v[k]);
+      ++w;
       continue;
     }
-    if (salida.empty() || salida.back()->Tipo != kTk_Palabra) Falla_Sintaxis();
-    TTokenCS& variable = *salida.back();
+    if (w == 0 || v[w - 1]->Tipo != kTk_Palabra) Falla_Sintaxis();
+    TTokenCS& variable = *v[w - 1];
     TTokenCS valor;
     Resuelve_Valor(variable, valor);
     if (valor.Tipo != kTk_Numero) Falla_Sintaxis();
-    auto nuevo = std::make_unique<TTokenCS>();
+    auto nuevo = TElementoReduccion::Nuevo();
     nuevo->Pon_Valor(valor.Numero() + (operador == kTk_Incremento ? 1 : -1));
     nuevo->Inicio = variable.Inicio;
-    nuevo->Fin = t->Fin;
+    nuevo->Fin = v[k]->Fin;
     TTokenCS asignado(*nuevo), nada;
     Asigna_Token(variable, asignado, nada);
-    salida.back() = TElementoReduccion(std::move(nuevo));
+    v[w - 1] = TElementoReduccion(std::move(nuevo));
   }
-  v = std::move(salida);
+  v.resize(w);
 }
 
 void TVetraScriptBase::Reduce_Unarios(TReduccion& v) {
   if (!Contiene(v, kTk_No) && !Contiene(v, kTk_Menos)) return;
-  TReduccion salida;
-  salida.reserve(v.size());
+  size_t w = 0;
   for (size_t k = 0; k < v.size(); ++k) {
     TElementoReduccion& t = v[k];
     const bool ultimo = k + 1 == v.size();
@@ -535,14 +645,14 @@ void TVetraScriptBase::Reduce_Unarios(TReduccion& v) {
       if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
       siguiente.Pon_Valor(std::trunc(siguiente.Numero()) == 0 ? 1 : 0);
       siguiente.Inicio = t->Inicio;
-      salida.push_back(std::move(v[k + 1]));
+      v[w++] = std::move(v[k + 1]);
       ++k;
       continue;
     }
     if (t->Tipo == kTk_Menos && !ultimo) {
-      const int32_t antes = salida.empty() ? kTk_Nulo : salida.back()->Tipo;
+      const int32_t antes = w == 0 ? kTk_Nulo : v[w - 1]->Tipo;
       const int32_t despues = v[k + 1]->Tipo;
-      const bool unario = (salida.empty() || (antes != kTk_Numero && antes != kTk_Palabra)) &&
+      const bool unario = (w == 0 || (antes != kTk_Numero && antes != kTk_Palabra)) &&
                           (despues == kTk_Numero || despues == kTk_Palabra);
       if (unario) {
         TTokenCS& siguiente = v[k + 1].Modificable();
@@ -550,14 +660,15 @@ void TVetraScriptBase::Reduce_Unarios(TReduccion& v) {
         if (siguiente.Tipo != kTk_Numero) Falla_Sintaxis();
         siguiente.Pon_Valor(-siguiente.Numero());
         siguiente.Inicio = t->Inicio;
-        salida.push_back(std::move(v[k + 1]));
+        v[w++] = std::move(v[k + 1]);
         ++k;
         continue;
       }
     }
-    salida.push_back(std::move(t));
+    if (w != k) v[w] = std::move(t);
+    ++w;
   }
-  v = std::move(salida);
+  v.resize(w);
 }
 
 bool TVetraScriptBase::Anade_En_Sitio(const TTokenCS& palabra, std::string_view pieza) {
@@ -584,10 +695,14 @@ bool TVetraScriptBase::Suma_En_Sitio(TReduccion& v) {
   if (v.size() != 5 || v[0]->Tipo != kTk_Palabra || v[1]->Tipo != kTk_Asigna || v[2]->Tipo != kTk_Palabra ||
       v[3]->Tipo != kTk_Mas || v[0]->Simbolo != v[2]->Simbolo)
     return false;
+  // Only a name or a string can be a string (values of other kinds resolve
+  // to themselves).
+  const int32_t tipo = v[4]->Tipo;
+  if (tipo != kTk_Palabra && tipo != kTk_Dotword && tipo != kTk_Cadena) return false;
   TTokenCS b;
   Resuelve_Valor(*v[4], b);
   if (b.Tipo != kTk_Cadena || !Anade_En_Sitio(*v[2], b.Simbolo.Vista())) return false;
-  auto r = std::make_unique<TTokenCS>();
+  auto r = TElementoReduccion::Nuevo();
   r->Tipo = kTk_Alfanum;
   r->Inicio = v[0]->Inicio;
   r->Fin = v[4]->Fin;
@@ -609,7 +724,7 @@ void TVetraScriptBase::Reduce_Binario(TReduccion& v, int32_t operador) {
       continue;
     }
     if (w == 0 || k + 1 == v.size()) Falla_Sintaxis();
-    auto resultado = std::make_unique<TTokenCS>();
+    auto resultado = TElementoReduccion::Nuevo();
     Opera_Binario(*v[k], *v[w - 1], *v[k + 1], *resultado);
     resultado->Inicio = v[w - 1]->Inicio;
     resultado->Fin = v[k + 1]->Fin;

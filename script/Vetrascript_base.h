@@ -29,7 +29,9 @@ struct TXReturnToken {
 };
 
 // One element of a node under reduction: a node of the parsed tree, borrowed
-// and never changed, or a value the reduction made and owns.
+// and never changed, or a value the reduction made and owns. The values made
+// go back to a reserve of this thread when the element lets them go, and the
+// reduction takes its new values from it: a loop's passes then allocate none.
 class TElementoReduccion {
  public:
   TElementoReduccion() = default;
@@ -39,10 +41,14 @@ class TElementoReduccion {
   TElementoReduccion(TElementoReduccion&& o) noexcept : t_(std::exchange(o.t_, nullptr)), propio_(std::move(o.propio_)) {}
   TElementoReduccion& operator=(TElementoReduccion&& o) noexcept {
     if (this != &o) {
+      if (propio_) Recicla(std::move(propio_));
       propio_ = std::move(o.propio_);
       t_ = std::exchange(o.t_, nullptr);
     }
     return *this;
+  }
+  ~TElementoReduccion() {
+    if (propio_) Recicla(std::move(propio_));
   }
   TTokenCS* operator->() const { return t_; }
   TTokenCS& operator*() const { return *t_; }
@@ -51,6 +57,11 @@ class TElementoReduccion {
   std::unique_ptr<TTokenCS> Suelta();
   // The element made a node of its own before it is changed.
   TTokenCS& Modificable();
+
+  // A new value, as a default token, from the reserve when it has one.
+  static std::unique_ptr<TTokenCS> Nuevo();
+  // The value goes back to the reserve (or is deleted when it is full).
+  static void Recicla(std::unique_ptr<TTokenCS> valor) noexcept;
 
  private:
   TTokenCS* t_ = nullptr;

@@ -654,6 +654,14 @@ void TTokenCS::Copia_Valor(const TTokenCS& fuente) {
   numero_ = fuente.numero_;
 }
 
+void TTokenCS::Pon_Simbolo(int32_t tipo, const DString& texto) {
+  Cache_Ejecucion = 0;
+  Tipo = tipo;
+  Simbolo = texto;
+  estado_numero_ = kSin_Numero;
+  numero_ = 0;
+}
+
 void TTokenCS::Toma_Valor(TTokenCS& fuente) {
   if (this == &fuente) return;
   Cache_Ejecucion = 0;
@@ -786,8 +794,12 @@ const DString& TTokenCS::Texto() const {
 
 double TTokenCS::Numero() const {
   if (Tipo != kTk_Numero) throw TXErrorScript("Should be Numeric");
-  if (Numero_Guardado()) return numero_;
-  return Lee_Numero(Simbolo.Texto());
+  if (Numero_Guardado() || estado_numero_ == kNumero_Leido) return numero_;
+  if (estado_numero_ != kSin_Numero) return Lee_Numero(Simbolo.Texto());
+  // A written number is read once: a loop's literal is not parsed again.
+  numero_ = Lee_Numero(Simbolo.Texto());
+  estado_numero_ = kNumero_Leido;
+  return numero_;
 }
 
 long TTokenCS::Entero_Texto() const {

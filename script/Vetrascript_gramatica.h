@@ -149,6 +149,9 @@ class TTokenCS {
   const DString& Texto() const;
   // Kind, text and kept number of fuente (not its children or positions).
   void Copia_Valor(const TTokenCS& fuente);
+  // The kind and the text as they are, no number kept: what Copia_Valor
+  // leaves from a new token of that kind and text.
+  void Pon_Simbolo(int32_t tipo, const DString& texto);
   // Kind, text and kept number taken from fuente, which is left without them.
   void Toma_Valor(TTokenCS& fuente);
   // The integer a condition reads: strtol over the number's text.
@@ -166,13 +169,15 @@ class TTokenCS {
  private:
   // Whether numero_ holds the number of a number token, and whether its text
   // is made yet. Every setter but the plain fields resets it.
-  enum : uint8_t { kSin_Numero = 0, kNumero_Sin_Texto = 1, kNumero_Con_Texto = 2 };
+  // kNumero_Leido: a written number (a literal's text, kept as written) read
+  // once; its conditions still read the text.
+  enum : uint8_t { kSin_Numero = 0, kNumero_Sin_Texto = 1, kNumero_Con_Texto = 2, kNumero_Leido = 3 };
   bool Numero_Guardado() const {
     return Tipo == kTk_Numero &&
            (estado_numero_ == kNumero_Con_Texto || (estado_numero_ == kNumero_Sin_Texto && Simbolo.Es_Vacia()));
   }
   mutable uint8_t estado_numero_ = kSin_Numero;
-  double numero_ = 0;
+  mutable double numero_ = 0;
 };
 
 // The text of a computed number: exactly what printf's "%.8f" writes in the

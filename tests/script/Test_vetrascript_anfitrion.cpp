@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "../common/Dialogos_guion.h"
 #include "../view/Visor_util.h"
 #include "Balizas.h"
+#include "Datos_script.h"
 #include "Fichero_idioma.h"
 #include "Rect_coord.h"
 #include "Version_programa.h"
@@ -329,6 +331,249 @@ TEST_F(Anfitrion, ReferencesToClosedElementsFailCleanly) {
   EXPECT_EQ(Corre("VetraScript.ObjectAtPtr(1);"), "Object no longer exists");
   // A script object is not the document's.
   EXPECT_EQ(Corre("a = Senderix.new(\"TArray\"); VetraScript.ObjectAtPtr(2);"), "Error, wrong ptr at ObjectAtPtr");
+}
+
+// ---------------------------------------------------------------- names resolved once a run
+
+// Every variable of the interpreter in the order it was made, with the value
+// a script reads (numbers as their text, texts in double quotes, objects as
+// their kind and the debugger's text), then what the run wrote.
+std::string Listado_Host(TVetraScript& s) {
+  std::string r;
+  for (int i = 0; i < s.Num_Variables(); ++i) {
+    const TVarVetraScript& v = s.Variable(i);
+    r += v.Nombre.A_AnsiString() + " = ";
+    TTokenCS t(kTk_Palabra, v.Nombre, 0, 0);
+    try {
+      s.Resuelve_Token(t, true);
+      if (t.Tipo == kTk_Cadena) r += "\"" + t.Simbolo.A_AnsiString() + "\"";
+      else if (t.Tipo == kTk_Numero) r += t.Texto().A_AnsiString();
+      else r += TTokenCS::Nombre_Tipo(t, false).A_AnsiString() + " " + v.Texto_Valor().A_AnsiString();
+    } catch (const TXErrorScript& e) {
+      r += "error " + e.Mensaje.A_AnsiString();
+    }
+    r += "\n";
+  }
+  if (!s.Texto_Salida.Es_Vacia()) r += "out " + s.Texto_Salida.A_AnsiString() + "\n";
+  return r;
+}
+
+struct Caso_Host {
+  const char* script;
+  // The run's error ("" for a success) and the listing it leaves.
+  const char* error;
+  const char* listado;
+};
+
+const Caso_Host kCasos_Host[] = {
+    // Loops over numbers: every operator, increments, unary operators.
+    {"s = 0; for (i = 1; i <= 1000; i++) { s = s + i; }; d = 10 / 4; n = -s; k = !0; j = 5; j--;"
+     " j += 2.5; j *= 3; j /= 2; j -= 1; h = 1 / 3; h = h * 3; c = 0; while (c < 10) { c = c + 0.1; };",
+     "", "s = 500500.00000000\n"
+         "i = 1001.00000000\n"
+         "d = 2.50000000\n"
+         "n = -500500.00000000\n"
+         "k = 1.00000000\n"
+         "j = 8.75000000\n"
+         "h = 0.99999999\n"
+         "c = 10.00000000\n"},
+    // Texts grown in place, a copy taken before, a reference taken by a method, numbers appended.
+    {"t = \"\"; for (i = 0; i < 30; i++) { t << i << \",\"; }; u = t; t << \"end\"; w = \"a\" + \"b\"; w = w + \"c\";"
+     " x = w; w = w + \"d\"; e = w == \"abcd\"; l = t.strlen(); c = 2.5; t << c; t << 2.5; t << 1 / 3; t << -0;"
+     " v = t; v << \"!\"; f = t > u;",
+     "", "t = \"0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,end2.500000002.50.333333330\"\n"
+         "i = 30.00000000\n"
+         "u = \"0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,\"\n"
+         "w = \"abcd\"\n"
+         "x = \"abc\"\n"
+         "e = 1.00000000\n"
+         "l = 83.00000000\n"
+         "c = 2.50000000\n"
+         "v = \"0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,end2.500000002.50.333333330!\"\n"
+         "f = 1.00000000\n"},
+    // Variables made during the run, read by later statements and passes.
+    {"for (i = 0; i < 5; i++) { if (i == 3) { z = i * 2; }; }; y = z + 1;"
+     " for (k = 0; k < 3; k++) { if (k > 0) { q = q + k; } else { q = 10; }; }; p = q;",
+     "", "i = 5.00000000\n"
+         "z = 6.00000000\n"
+         "y = 7.00000000\n"
+         "k = 3.00000000\n"
+         "q = 13.00000000\n"
+         "p = 13.00000000\n"},
+    // Parameters and the function's variables are the script's own.
+    {"function f(a, b) { r = a * b; g = g + 1; return (r + a); }; g = 0; v = f(3, 4); v2 = f(v, 2); a2 = a;"
+     " function fib(n) { if (n < 2) { return (n + 0); }; x = fib(n - 1); y = fib(n - 2); return (x + y); };"
+     " h = fib(8); w = 0; for (i = 0; i < 20; i++) { w = f(w, 1); };",
+     "", "g = 22.00000000\n"
+         "a = 0.00000000\n"
+         "b = 1.00000000\n"
+         "r = 0.00000000\n"
+         "v = 15.00000000\n"
+         "v2 = 45.00000000\n"
+         "a2 = 15.00000000\n"
+         "n = -13.00000000\n"
+         "x = -35.00000000\n"
+         "y = -13.00000000\n"
+         "h = -48.00000000\n"
+         "w = 0.00000000\n"
+         "i = 20.00000000\n"},
+    // Arrays: values read through their elements.
+    {"a = Senderix.new(\"TArray\"); a.SetValues(1, 2.5, -3); n = a.Count(); s = 0;"
+     " for (i = 0; i < n; i++) { e = a[i]; s = s + e; }; x = a[1]; y = x + 1;",
+     "", "a =  \n"
+         "n = 3.00000000\n"
+         "s = 0.50000000\n"
+         "i = 3.00000000\n"
+         "e = -3.00000000\n"
+         "x = 2.50000000\n"
+         "y = 3.50000000\n"},
+    // A name bound to an array's element by reference: assigning to the name
+    // rebinds it and leaves the element as it was.
+    {"a = Senderix.new(\"TArray\"); a.SetValues(5, 6); e = a[0]; e = 7; f = a[0]; g = f + 0; e = \"t\";"
+     " h = a[0]; k = h + 0;",
+     "",
+     "a =  \n"
+     "e = \"t\"\n"
+     "f = 5.00000000\n"
+     "g = 5.00000000\n"
+     "h = 5.00000000\n"
+     "k = 5.00000000\n"},
+    // Properties through dotted names, a coordinate shared by two names.
+    {"c = Senderix.new(\"TCoord\"); c.lon = 2; c.lat = 40; for (i = 0; i < 5; i++) { c.lat = c.lat + 0.5; };"
+     " la = c.lat; d = c; d.lon = 1 + d.lon; lo = c.lon; p = c; c = 3; q = p.lon;",
+     "", "c = 3.00000000\n"
+         "i = 5.00000000\n"
+         "la = 42.50000000\n"
+         "d =  0.0\n"
+         "lo = 3.00000000\n"
+         "p =  0.0\n"
+         "q = 3.00000000\n"},
+    // The names the host reads otherwise than as variables.
+    {"Senderix = 5; x = Senderix; b = TBroadcast; b << \"x\"; t = \"TBroadcast\";", "",
+     "Senderix =  5.0\n"
+     "x =  \n"
+     "b = \"TBroadcastx\"\n"
+     "t = \"TBroadcast\"\n"},
+    // An unknown name ends the run in the middle of a loop.
+    {"for (i = 0; i < 10; i++) { if (i == 4) { y = nada; }; v = i; };", "Unknown variable 'nada' ",
+     "i = 4.00000000\n"
+     "v = 3.00000000\n"},
+    // Conditions read the integer of the text; while and do.
+    {"h = 0.5; if (h) { r = 1; } else { r = 2; }; while (h < 3) { h = h + 1; }; do { h = h - 1; } while (h > 1);"
+     " g = -0.5; if (g) { s = 1; } else { s = 2; }; t = \"\"; if (t) { u = 1; } else { u = 2; };",
+     "", "h = 0.50000000\n"
+         "r = 2.00000000\n"
+         "g = -0.50000000\n"
+         "s = 2.00000000\n"
+         "t = \"\"\n"
+         "u = 2.00000000\n"},
+    // The interpreter's own functions, and Exit in a loop.
+    {"for (i = 0; i < 3; i++) { e = \"\"; e << i; VetraScript.Echo(e); VetraScript.Echo(\"|\"); }; x = i / 4;"
+     " for (j = 0; j < 10; j++) { if (j == 2) { VetraScript.Exit(); }; };",
+     "", "i = 3.00000000\n"
+         "e = \"2\"\n"
+         "x = 0.75000000\n"
+         "j = 2.00000000\n"
+         "out 0|1|2|\n"},
+    // Written numbers read again on every pass keep their written text.
+    {"s = \"\"; for (i = 0; i < 3; i++) { s << 2.50 << \"|\" << 10.0 << \"|\" << 0.1 << \";\"; x = 2.50 * i; };"
+     " if (2.50) { c = 1; } else { c = 2; }; if (0.90) { d = 1; } else { d = 2; };",
+     "", "s = \"2.50|10|0.1;2.50|10|0.1;2.50|10|0.1;\"\n"
+         "i = 3.00000000\n"
+         "x = 5.00000000\n"
+         "c = 1.00000000\n"
+         "d = 2.00000000\n"},
+    // Errors of operators on the wrong kinds.
+    {"n = 1; s = \"a\"; n << 2;", "Syntax Error", "n = 1.00000000\n"
+                                                  "s = \"a\"\n"},
+    {"n = 1; s = \"a\"; m = n + s;", "Syntax Error", "n = 1.00000000\n"
+                                                     "s = \"a\"\n"},
+    {"s = \"a\"; s++;", "Syntax Error", "s = \"a\"\n"},
+    {"x = 1; x = x / 0;", "Division by zero", "x = 1.00000000\n"},
+};
+
+// The same table through the debugger's interpreter (its host operations
+// called back directly): the same listings.
+class Host_Directo : public TVetraScriptDepurado {
+ public:
+  Host_Directo() {
+    En_Principal = [](const std::function<void()>& f) { f(); };
+  }
+};
+
+TEST_F(Anfitrion, ScriptsLeaveThePinnedListingOnTheProgramsHost) {
+  for (const Caso_Host& c : kCasos_Host) {
+    TVetraScript h;
+    h.Visor = &visor;
+    DString error;
+    h.Ejecuta(DString(c.script), error);
+    EXPECT_EQ(error.A_AnsiString(), c.error) << c.script;
+    EXPECT_EQ(Listado_Host(h), c.listado) << c.script;
+    Host_Directo d;
+    d.Visor = &visor;
+    DString error_d;
+    d.Ejecuta(DString(c.script), error_d);
+    EXPECT_EQ(error_d.A_AnsiString(), c.error) << c.script;
+    EXPECT_EQ(Listado_Host(d), c.listado) << c.script;
+  }
+}
+
+TEST_F(Anfitrion, ARunInsideARunSharesTheVariablesBothWays) {
+  int anidadas = 0;
+  s.OnCommand = [&](void*, int, const char*, uint8_t) -> TElementoGPS* {
+    ++anidadas;
+    DString e;
+    EXPECT_TRUE(s.Ejecuta(DString("y = x * 2; x = x + 1; n = \"in\"; n << x; for (k = 0; k < 2; k++) { m = k; };"), e))
+        << e.Texto();
+    return nullptr;
+  };
+  EXPECT_EQ(Corre("x = 1; t = \"\"; for (i = 0; i < 3; i++) { Senderix.Exec(1); z = y + x; t << n << m; };"), "ok");
+  EXPECT_EQ(anidadas, 3);
+  // A second run reads what the first left.
+  EXPECT_EQ(Corre("w = x + y + z; t << w;"), "ok");
+  EXPECT_EQ(Listado_Host(s), "x = 4.00000000\n"
+                             "t = \"in21in31in4120\"\n"
+                             "i = 3.00000000\n"
+                             "y = 6.00000000\n"
+                             "n = \"in4\"\n"
+                             "k = 2.00000000\n"
+                             "m = 1.00000000\n"
+                             "z = 10.00000000\n"
+                             "w = 20.00000000\n");
+}
+
+TEST_F(Anfitrion, TheDebugCallbackSeesEveryNodeOfTheProgramsHostBeforeItIsReduced) {
+  std::string vistos;
+  s.Callback_Depuracion = [&](TTokenCS& n) {
+    vistos += std::to_string(n.Inicio) + "-" + std::to_string(n.Fin) + " " + TTokenCS::Texto_Arbol(n).A_AnsiString() +
+              "\n";
+  };
+  EXPECT_EQ(Corre("t = \"\"; for (i = 0; i < 2; i++) { t << i; c = Senderix.new(\"TCoord\"); c.lat = i + 1; };"
+                  " v = c.lat; if (v > 1) { w = -v; };"),
+            "ok");
+  EXPECT_EQ(vistos, "0-5 linea t = \n"
+                    "13-17 linea i = 0\n"
+                    "20-24 linea i < 2\n"
+                    "34-39 linea t  i\n"
+                    "42-67 linea c = Senderix . new  TCoord\n"
+                    "58-67  TCoord\n"
+                    "70-82 linea c . lat = i + 1\n"
+                    "27-29 linea i ++\n"
+                    "20-24 linea i < 2\n"
+                    "34-39 linea t  i\n"
+                    "42-67 linea c = Senderix . new  TCoord\n"
+                    "58-67  TCoord\n"
+                    "70-82 linea c . lat = i + 1\n"
+                    "27-29 linea i ++\n"
+                    "20-24 linea i < 2\n"
+                    "88-96 linea v = c . lat\n"
+                    "102-108 () v > 1\n"
+                    "112-117 linea w = - v\n");
+  EXPECT_EQ(Listado_Host(s), "t = \"01\"\n"
+                             "i = 2.00000000\n"
+                             "c =  0.0\n"
+                             "v = 2.00000000\n"
+                             "w = -2.00000000\n");
 }
 
 // ---------------------------------------------------------------- templates
