@@ -118,6 +118,10 @@ function(senderix_test_options target)
     # libraries and the program that they exercise keep both sanitizers, and the
     # runtime is linked all the same.
     target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+    # And without line tables, a quarter of their compile time: a failed check names
+    # its own file and line, and a sanitizer's report still has the line of every frame
+    # in a library or the program, and the function of a frame in a test.
+    target_compile_options(${target} PRIVATE -g0)
   endif()
   # GoogleTest's macros come from the precompiled header, where GCC no longer sees
   # them as a system header's ("if (c) EXPECT_EQ(...)" would warn), and a test
