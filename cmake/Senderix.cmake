@@ -118,6 +118,10 @@ function(senderix_test_options target)
     # libraries and the program that they exercise keep both sanitizers, and the
     # runtime is linked all the same.
     target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+    # And without line tables, a quarter of their compile time: a failed check names
+    # its own file and line, and a sanitizer's report still has the line of every frame
+    # in a library or the program, and the function of a frame in a test.
+    target_compile_options(${target} PRIVATE -g0)
   endif()
   # GoogleTest's macros come from the precompiled header, where GCC no longer sees
   # them as a system header's ("if (c) EXPECT_EQ(...)" would warn), and a test
@@ -321,5 +325,56 @@ function(senderix_startup_check_rules core)
     else()
       set_tests_properties(${_t} PROPERTIES PROCESSORS 1)
     endif()
+  endforeach()
+endfunction()
+
+# Qt's code generators run only for the targets that need them: moc for a target
+# whose files declare Q_OBJECT, Q_GADGET or Q_NAMESPACE, and nothing else (the
+# project has no .ui or .qrc files; qt_add_resources runs rcc by itself). Each
+# target left to them would compile an empty mocs_compilation.cpp with the Qt
+# precompiled header, many seconds a target, and run a scan step before its units.
+# Called once after all folders are added, so a new class with Q_OBJECT needs
+# nothing of its own.
+function(senderix_qt_autogen_all dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${_targets})
+    get_target_property(_type ${t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(_srcs ${t} SOURCES)
+    get_target_property(_tdir ${t} SOURCE_DIR)
+    set(_moc OFF)
+    foreach(f ${_srcs})
+      if(f MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE "${f}")
+        set(f "${_tdir}/${f}")
+      endif()
+      # moc also reads the header beside a source file.
+      string(REGEX REPLACE "\\.(cpp|cxx|cc|c)$" ".h" _h "${f}")
+      foreach(g ${f} ${_h})
+        if(EXISTS "${g}" AND NOT IS_DIRECTORY "${g}")
+          file(STRINGS "${g}" _q REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
+          if(_q)
+            set(_moc ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(_moc)
+        break()
+      endif()
+    endforeach()
+    if(NOT _moc)
+      set_target_properties(${t} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    else()
+      set_target_properties(${t} PROPERTIES AUTOUIC OFF AUTORCC OFF)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_subdirs})
+    senderix_qt_autogen_all(${d})
   endforeach()
 endfunction()

@@ -11,9 +11,10 @@
 #include "Unit_frame_controles.h"
 #include "Unit_frame_coordenadas.h"
 #include "Unit_frame_geocodes.h"
+#include "Unit_frame_textos.h"
 
 namespace {
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 }  // namespace
 
 TForm_Dialog_Coords::TForm_Dialog_Coords(QWidget* padre) : QDialog(padre) {

@@ -17,10 +17,11 @@
 #include "Idioma_gps.h"
 #include "Plat_dialogs.h"
 #include "Unit_form_fuente.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 QString Numero(const char* formato, double v) {
   DString t;

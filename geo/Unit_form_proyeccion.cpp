@@ -15,10 +15,11 @@
 #include "Proyeccion.h"
 #include "Unit_frame_controles.h"
 #include "Unit_frame_proyecciones.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 QPushButton* Boton(QWidget* padre, const char* nombre, int x) {
   return Crea_Control<QPushButton>(padre, nombre, x, 6, 78, 24);

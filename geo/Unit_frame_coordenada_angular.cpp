@@ -19,6 +19,7 @@
 #include "Punt_grados.h"
 #include "Punt_utm.h"
 #include "Unit_frame_controles.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Bandera {
 
 int Cifras_Azules() { return config ? config->Proyection_Blue_Nums.Valor() : 3; }
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 constexpr int Izquierda_Numero = 30;
 constexpr int Alto_Diseno = 14;

@@ -20,10 +20,11 @@
 #include "Unidades.h"
 #include "Unit_frame_controles.h"
 #include "Unit_frame_coordenada_angular.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 constexpr double Sin_Altura = -9999.0;
 constexpr int Tipo_Altitud = 2;  // the altitude quantity of the units

@@ -11,6 +11,7 @@
 
 #include "Idioma_gps.h"
 #include "Unit_frame_controles.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TBuscaGeoCodes& Buscador() {
   return b;
 }
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 // An edit with its label above it; the label is named after the edit.
 QLineEdit* Edit_Etiquetado(QWidget* padre, const QString& nombre, int x, int y, int ancho) {

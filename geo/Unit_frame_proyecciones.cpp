@@ -19,10 +19,11 @@
 #include "Unidades.h"
 #include "Unit_frame_controles.h"
 #include "Unit_frame_coordenada_angular.h"
+#include "Unit_frame_textos.h"
 
 namespace {
 
-QString Q(const char* t) { return QString::fromUtf8(t ? t : ""); }
+using geo_textos::Q;
 
 constexpr int Sin_Limite = -9999;
 

@@ -31,8 +31,10 @@ BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 ./tools/setup.sh
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros
+# In unity units, like the test configuration: the Release build already compiles
+# every file on its own, so a missing include cannot hide here.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSENDERIX_FUZZ=ON -DSENDERIX_TESTS=OFF -DSENDERIX_BENCH=OFF >/dev/null
+  -DSENDERIX_FUZZ=ON -DSENDERIX_UNITY=ON -DSENDERIX_TESTS=OFF -DSENDERIX_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target fuzz_all
 [ "$modo" != build ] || exit 0
 

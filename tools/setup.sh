@@ -38,11 +38,15 @@ PACKAGES=(
   clang libclang-rt-14-dev  # the fuzzing harnesses (tools/fuzz.sh): clang, its sanitizers and libFuzzer
 )
 
+# One query for all of them: CI calls this three times, and a query a package
+# (90 processes) held up the start of a loaded two-core machine for seconds.
+declare -A installed=()
+while read -r p estado; do
+  [ "$estado" != "install ok installed" ] || installed[$p]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
