@@ -2,6 +2,7 @@
 // filter), its direct drawing as lit colour triangles, its outline, and the
 // lit hypsometric picture of the whole grid for export.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -281,6 +282,25 @@ void Tdem::Pinta_Recuadro(IDC_Senderix& dc) {
 
 namespace {
 
+// Rows are done 4 doubles at a time where the processor can. AVX2 without
+// FMA: no product and sum is fused, so every value is rounded as before.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SENDERIX_AVX2 [[gnu::target_clones("avx2", "default")]]
+#else
+#define SENDERIX_AVX2
+#endif
+
+// Edges of whole rises from the tables of 1 / length and rise / length
+// (indexed from -top to top): `u` times the first, the second as it is.
+SENDERIX_AVX2 void Arista_Tabla(const double* __restrict z0, const double* __restrict z1, double u, const double* __restrict I,
+                                const double* __restrict S, double* __restrict e, double* __restrict ez, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int d = int(z1[k] - z0[k]);
+    e[k] = u * I[d];
+    ez[k] = S[d];
+  }
+}
+
 // The light of one row of cells, bit for bit what Normal_Cuatro_Vecinos and
 // Luz_Normal give, in passes over whole rows the compiler vectorises. The
 // edge between two neighbours, normalised, is shared by both cells (one's
@@ -317,19 +337,14 @@ struct Luz_Filas {
   // The edge (x, y, d) normalised, as vector3D::Normaliza does it; its length
   // is never below 1 (x or y is ±1), so it always divides. With the table,
   // x / m is x times 1 / m exactly, x being 0 or ±1.
-  void Arista(const double* z0, const double* z1, double x, double y, double* ex, double* ey, double* ez, int n) const {
+  SENDERIX_AVX2 void Arista(const double* __restrict z0, const double* __restrict z1, double x, double y, double* __restrict ex,
+                            double* __restrict ey, double* __restrict ez, int n) const {
     if (tope >= 0) {
       const double* I = inversa.data() + tope;
       const double* S = subida.data() + tope;
       // Only the ±1 component and the rise: the whole-height light never
       // reads the zero one.
-      double* e = x != 0 ? ex : ey;
-      const double u = x != 0 ? x : y;
-      for (int k = 0; k < n; ++k) {
-        const int d = int(z1[k] - z0[k]);
-        e[k] = u * I[d];
-        ez[k] = S[d];
-      }
+      Arista_Tabla(z0, z1, x != 0 ? x : y, I, S, x != 0 ? ex : ey, ez, n);
       return;
     }
     for (int k = 0; k < n; ++k) {
@@ -349,7 +364,7 @@ struct Luz_Filas {
 
   // Moves the edges below the previous row up: they are this row's "above"
   // vectors negated in y and z ((0, 1, -rise) has the same length).
-  void Baja() {
+  SENDERIX_AVX2 void Baja() {
     std::swap(ax, bx), std::swap(ay, by), std::swap(az, bz);
     for (int k = 0; k < C; ++k) ay[k] = -ay[k], az[k] = -az[k];
   }
@@ -358,7 +373,7 @@ struct Luz_Filas {
   void Primera(const double* fila) { Arista(fila, fila, 0.0, 1.0, ax.data(), ay.data(), az.data(), C); }
 
   // The factor Luz_Normal scales each cell's colour by.
-  void Factores(const double* fila, double* f) {
+  SENDERIX_AVX2 void Factores(const double* fila, double* __restrict f) {
     // Right vectors are (-1, 0, rise), edges k -> k + 1; the last cell's
     // neighbour is itself.
     Arista(fila, fila + 1, -1.0, 0.0, hx.data(), hy.data(), hz.data(), C - 1);
@@ -367,8 +382,9 @@ struct Luz_Filas {
     Arista(fila, fila, 1.0, 0.0, &ix, &iy, &iz, 1);
     const double Lx = luz.Direccion.x, Ly = luz.Direccion.y, Lz = luz.Direccion.z;
     const double amb = luz.Ambiente, max = luz.Maximo;
-    const double *HX = hx.data(), *HY = hy.data(), *HZ = hz.data();
-    const double *AX = ax.data(), *AY = ay.data(), *AZ = az.data(), *BX = bx.data(), *BY = by.data(), *BZ = bz.data();
+    const double *__restrict HX = hx.data(), *__restrict HY = hy.data(), *__restrict HZ = hz.data();
+    const double *__restrict AX = ax.data(), *__restrict AY = ay.data(), *__restrict AZ = az.data();
+    const double *__restrict BX = bx.data(), *__restrict BY = by.data(), *__restrict BZ = bz.data();
     auto celda = [&](int k, double lx, double ly, double lz) {
       const double rx = HX[k], ry = HY[k], rz = HZ[k];
       const double ux = AX[k], uy = AY[k], uz = AZ[k];
@@ -430,7 +446,7 @@ struct Luz_Filas {
 
 // Channels scaled as TColorIG::Escala scales them: 0 for nothing or NaN,
 // 255 at most, truncated.
-void Escala_Canales(const double* v, const double* f, uint8_t* b, int n) {
+SENDERIX_AVX2 void Escala_Canales(const double* v, const double* f, uint8_t* b, int n) {
   for (int k = 0; k < n; ++k) {
     const double x = v[k] * f[k];
     const double y = x > 0 ? (x >= 255 ? 255.0 : x) : 0.0;
@@ -438,9 +454,46 @@ void Escala_Canales(const double* v, const double* f, uint8_t* b, int n) {
   }
 }
 
+// One channel as Escala_Canales scales it.
+inline uint8_t Canal(double v, double f) {
+  const double x = v * f;
+  const double y = x > 0 ? (x >= 255 ? 255.0 : x) : 0.0;
+  return uint8_t(int(y));
+}
+
+// A row of whole heights coloured and lit into the picture's bytes (blue,
+// green, red) from each height's channels as doubles. Channels are worked
+// apart and laid out afterwards, both passes vectorised.
+SENDERIX_AVX2 void Colorea_Fila(const int* __restrict indice, const double* __restrict f, const double* __restrict azul,
+                                const double* __restrict verde, const double* __restrict rojo, uint8_t* __restrict b,
+                                uint8_t* __restrict g, uint8_t* __restrict r, uint8_t* __restrict fila, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int i = indice[k];
+    const double fk = f[k];
+    b[k] = Canal(azul[i], fk), g[k] = Canal(verde[i], fk), r[k] = Canal(rojo[i], fk);
+  }
+  for (int k = 0; k < n; ++k) fila[3 * k] = b[k], fila[3 * k + 1] = g[k], fila[3 * k + 2] = r[k];
+}
+
+// Heights to indices of the colour table (clamped to it) and the water's
+// factor (1: unlit); the highest height tells whether any lies beyond it.
+SENDERIX_AVX2 int Indices_Fila(const double* __restrict cruda, int lo, int hi, int* __restrict indice, double* __restrict factor,
+                               int n) {
+  int alta = INT_MIN;
+  for (int k = 0; k < n; ++k) {
+    const int d = int(cruda[k]);
+    alta = d > alta ? d : alta;
+    const int c = d < lo ? lo : d > hi ? hi : d;
+    indice[k] = c - lo;
+    const double fk = factor[k];
+    factor[k] = d < kAltura_Agua ? 1.0 : fk;
+  }
+  return alta;
+}
+
 }  // namespace
 
-std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor) {
+SENDERIX_AVX2 std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor) {
   Calcula_Max_Min();
   TColorVariableParams escala;
   escala.Pon_Colores_Hipsometricos(true);
@@ -527,21 +580,15 @@ std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor)
       if (enteras) {
         // Whole heights index the table straight; one beyond its range is
         // mended afterwards.
-        bool fuera = false;
-        for (int k = 0; k < C; ++k) {
-          const int d = int(cruda[size_t(k)]);
-          fuera |= d > hi;
-          indice[size_t(k)] = std::clamp(d, lo, hi) - lo;
-          factor[size_t(k)] = d < kAltura_Agua ? 1.0 : factor[size_t(k)];
-        }
-        for (int k = 0; k < C; ++k) {
-          const int i = indice[size_t(k)];
-          cr[size_t(k)] = rojo[size_t(i)], cg[size_t(k)] = verde[size_t(i)], cb[size_t(k)] = azul[size_t(i)];
-        }
-        for (int k = 0; fuera && k < C; ++k)
+        const int alta = Indices_Fila(cruda.data(), lo, hi, indice.data(), factor.data(), C);
+        Colorea_Fila(indice.data(), factor.data(), azul.data(), verde.data(), rojo.data(), bb.data(), bg.data(), br.data(), fila,
+                     C);
+        for (int k = 0; alta > hi && k < C; ++k)
           if (int(cruda[size_t(k)]) > hi) {
             const TColorIG color = color_de(int(cruda[size_t(k)]));
-            cr[size_t(k)] = color.GetR(), cg[size_t(k)] = color.GetG(), cb[size_t(k)] = color.GetB();
+            const double fk = factor[size_t(k)];
+            uint8_t* px = fila + 3 * k;
+            px[0] = Canal(color.GetB(), fk), px[1] = Canal(color.GetG(), fk), px[2] = Canal(color.GetR(), fk);
           }
       } else {
         for (int k = 0; k < C; ++k) {
@@ -554,13 +601,13 @@ std::unique_ptr<TDibIGformat> Tdem::Crea_Imagen_Sombreada(TMonitorProc* monitor)
             cr[size_t(k)] = color.GetR(), cg[size_t(k)] = color.GetG(), cb[size_t(k)] = color.GetB();
           }
         }
-      }
-      Escala_Canales(cr.data(), factor.data(), br.data(), C);
-      Escala_Canales(cg.data(), factor.data(), bg.data(), C);
-      Escala_Canales(cb.data(), factor.data(), bb.data(), C);
-      for (int k = 0; k < C; ++k) {
-        uint8_t* px = fila + 3 * k;
-        px[0] = bb[size_t(k)], px[1] = bg[size_t(k)], px[2] = br[size_t(k)];
+        Escala_Canales(cr.data(), factor.data(), br.data(), C);
+        Escala_Canales(cg.data(), factor.data(), bg.data(), C);
+        Escala_Canales(cb.data(), factor.data(), bb.data(), C);
+        for (int k = 0; k < C; ++k) {
+          uint8_t* px = fila + 3 * k;
+          px[0] = bb[size_t(k)], px[1] = bg[size_t(k)], px[2] = br[size_t(k)];
+        }
       }
       std::swap(cruda, siguiente);
       std::swap(centro, baja);
