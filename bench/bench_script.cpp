@@ -117,6 +117,23 @@ double Corre_Peer(const char* interprete, const std::string& cuerpo, bool lua, s
   return s;
 }
 
+// Our mean time per run beside each peer's, run once each after our
+// iterations, on the same core.
+void Anota_Peers(benchmark::State& state, const Programa& p, double total, const std::string& nuestro) {
+  const double propio = total / double(state.iterations());
+  state.counters["ours_s"] = propio;
+  state.SetLabel("result " + nuestro);
+  std::string r;
+  for (const auto& [interprete, lua, clave] :
+       {std::tuple{"lua5.4", true, "lua"}, std::tuple{"python3", false, "python"}}) {
+    const double s = Corre_Peer(interprete, lua ? p.lua : p.python, lua, r);
+    if (s < 0) continue;
+    state.counters[std::string(clave) + "_s"] = s;
+    state.counters[std::string(clave) + "_result"] = std::atof(r.c_str());
+    state.counters[std::string("ratio_") + clave] = propio / s;
+  }
+}
+
 void Programa_Pequeno(benchmark::State& state, const Programa& p) {
   const DString texto(p.vetrascript);
   std::string nuestro;
@@ -137,19 +154,7 @@ void Programa_Pequeno(benchmark::State& state, const Programa& p) {
     if (std::string(p.variable) == "t" || (std::string(p.variable) == "s" && nuestro.find(',') != std::string::npos))
       nuestro = std::to_string(nuestro.size());
   }
-  const double propio = total / double(state.iterations());
-  state.counters["ours_s"] = propio;
-  state.SetLabel("result " + nuestro);
-  // The peers once each, after our iterations, on the same core.
-  std::string r;
-  for (const auto& [interprete, lua, clave] :
-       {std::tuple{"lua5.4", true, "lua"}, std::tuple{"python3", false, "python"}}) {
-    const double s = Corre_Peer(interprete, lua ? p.lua : p.python, lua, r);
-    if (s < 0) continue;
-    state.counters[std::string(clave) + "_s"] = s;
-    state.counters[std::string(clave) + "_result"] = std::atof(r.c_str());
-    state.counters[std::string("ratio_") + clave] = propio / s;
-  }
+  Anota_Peers(state, p, total, nuestro);
 }
 
 // Each program runs three times; ratio_lua and ratio_python are our mean time
@@ -337,17 +342,7 @@ void Programa_En_Host(benchmark::State& state, const Programa& p) {
     else if (v->Tipo_Valor == TVarVetra::Tipo_Texto) nuestro = std::to_string(v->Texto.Longitud());
     else nuestro = std::to_string(v->Numero);
   }
-  const double propio = total / double(state.iterations());
-  state.counters["ours_s"] = propio;
-  state.SetLabel("result " + nuestro);
-  std::string r;
-  for (const auto& [interprete, lua, clave] :
-       {std::tuple{"lua5.4", true, "lua"}, std::tuple{"python3", false, "python"}}) {
-    const double t = Corre_Peer(interprete, lua ? p.lua : p.python, lua, r);
-    if (t < 0) continue;
-    state.counters[std::string(clave) + "_s"] = t;
-    state.counters[std::string("ratio_") + clave] = propio / t;
-  }
+  Anota_Peers(state, p, total, nuestro);
 }
 
 // The same through the point's own methods and properties: a new point, its
