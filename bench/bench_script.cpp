@@ -119,8 +119,7 @@ double Corre_Peer(const char* interprete, const std::string& cuerpo, bool lua, s
 
 // Our mean time per run beside each peer's, run once each after our
 // iterations, on the same core.
-void Anota_Peers(benchmark::State& state, const Programa& p, double total, const std::string& nuestro) {
-  const double propio = total / double(state.iterations());
+void Anota_Peers(benchmark::State& state, const Programa& p, double propio, const std::string& nuestro) {
   state.counters["ours_s"] = propio;
   state.SetLabel("result " + nuestro);
   std::string r;
@@ -154,7 +153,7 @@ void Programa_Pequeno(benchmark::State& state, const Programa& p) {
     if (std::string(p.variable) == "t" || (std::string(p.variable) == "s" && nuestro.find(',') != std::string::npos))
       nuestro = std::to_string(nuestro.size());
   }
-  Anota_Peers(state, p, total, nuestro);
+  Anota_Peers(state, p, total / double(state.iterations()), nuestro);
 }
 
 // Each program runs three times; ratio_lua and ratio_python are our mean time
@@ -321,28 +320,14 @@ BENCHMARK(Host_Appends_200k)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // The seven small programs through the program's own host (its variables
 // bound to each name once a run), beside the same peers.
 void Programa_En_Host(benchmark::State& state, const Programa& p) {
-  Entorno_Visor e;
   std::string nuestro;
-  double total = 0;
-  for (auto _ : state) {
-    TVetraScript s;
-    s.Visor = e.visor.get();
-    DString error;
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = s.Ejecuta(DString(p.vetrascript), error);
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(segundos);
-    total += segundos;
-    if (!ok) {
-      state.SkipWithError(error.Texto());
-      return;
-    }
+  const double propio = Corre_En_Visor(state, DString(p.vetrascript), [&](TVetraScript& s, Entorno_Visor&) {
     auto* v = dynamic_cast<TVarVetra*>(s.Valor_Variable(DString(p.variable)));
     if (!v) nuestro = "?";
     else if (v->Tipo_Valor == TVarVetra::Tipo_Texto) nuestro = std::to_string(v->Texto.Longitud());
     else nuestro = std::to_string(v->Numero);
-  }
-  Anota_Peers(state, p, total, nuestro);
+  });
+  if (propio > 0) Anota_Peers(state, p, propio, nuestro);
 }
 
 // The same through the point's own methods and properties: a new point, its
