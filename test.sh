@@ -21,6 +21,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:check
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A clean build has no record of how long each test takes, so CTest would start them
+# in the order they are declared, the longest start-up checks among the last, and the
+# run would end with one of them alone. tests/ctest_cost_data.txt is CTest's own record
+# from an earlier run: the longest tests start first. CTest keeps the build's copy up to date.
+costes=$BUILD/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costes" ]; then
+  mkdir -p "$(dirname "$costes")"
+  cp tests/ctest_cost_data.txt "$costes"
+fi
+
 status=0
 # Four CTest jobs a core: the tests count processors in quarters of a core
 # (SENDERIX_TEST_CORE, tests/CMakeLists.txt), so that start-up checks, which
