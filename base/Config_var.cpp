@@ -30,12 +30,12 @@ int32_t Entero32_De(const char* texto) {
 }
 
 // Numbers are written and read with a decimal point whatever the user's locale.
-locale_t Locale_C() {
+locale_t Locale_Numeros() {
   static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
   return c;
 }
 
-double Real_De(const char* texto) { return strtod_l(Seguro(texto), nullptr, Locale_C()); }
+double Real_De(const char* texto) { return strtod_l(Seguro(texto), nullptr, Locale_Numeros()); }
 
 std::string Fijo(double v, int decimales) {
   char buf[400];

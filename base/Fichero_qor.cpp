@@ -41,7 +41,7 @@ TVirtualFatMultipleFiles* lector_paquete = &Lector_Paquete_Programa();
 constexpr int64_t kBufferHandle = 1 << 16;
 
 // The folder part of a name ("" when it has none); both separators count.
-std::string Parte_Directorio(const std::string& nombre) {
+std::string Carpeta_Del_Fichero(const std::string& nombre) {
   size_t i = nombre.find_last_of("/\\");
   return i == std::string::npos ? std::string() : nombre.substr(0, i);
 }
@@ -156,7 +156,7 @@ bool Copia_Fichero(const std::string& origen, const std::string& destino) {
 }
 
 void Sincroniza_Directorio(const std::string& fichero) {
-  std::string dir = Parte_Directorio(fichero);
+  std::string dir = Carpeta_Del_Fichero(fichero);
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -175,7 +175,7 @@ std::string Destino_Real(const std::string& nombre) {
     if (n <= 0) return actual;
     std::string destino(buf.data(), size_t(n));
     if (destino[0] != '/') {
-      const std::string dir = Parte_Directorio(actual);
+      const std::string dir = Carpeta_Del_Fichero(actual);
       if (!dir.empty()) destino = dir + "/" + destino;
     }
     actual = destino;
@@ -243,7 +243,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
   const uint32_t rw = modo & (MODO_LEER | MODO_ESCRIBIR | MODO_ANADIR);
 
   if (lector_paquete && rw == MODO_LEER) {
-    std::string dir = Parte_Directorio(fichero);
+    std::string dir = Carpeta_Del_Fichero(fichero);
     if (!dir.empty() && lector_paquete->Es_Paquete(dir.c_str())) {
       miembro = Parte_Nombre(fichero);
       fichero = dir;
@@ -280,7 +280,7 @@ bool TFicheroQOR::Abre(const char* nombre_c, uint32_t modo) {
   bool seguro = (modo_ & MODO_SEGURO) && (rw != MODO_LEER || (modo_ & MODO_ACTUALIZAR));
   if (seguro) {
     fichero = Destino_Real(fichero);
-    Limpia_Carpeta_Una_Vez(Parte_Directorio(fichero));
+    Limpia_Carpeta_Una_Vez(Carpeta_Del_Fichero(fichero));
     if (Existe_Fichero(fichero) && Es_Solo_Lectura(fichero)) {
       Anota_Error(this, EACCES);
       return false;

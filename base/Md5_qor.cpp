@@ -6,11 +6,11 @@ namespace {
 
 inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
-inline uint32_t Lee32(const uint8_t* p) {
+inline uint32_t Lee32_Md5(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline void Escribe32(uint8_t* p, uint32_t v) {
+inline void Escribe32_Md5(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
   p[2] = uint8_t(v >> 16);
@@ -34,7 +34,7 @@ constexpr int Desplazamientos[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 
 
 void MD5_Transforma(uint32_t estado[4], const uint8_t bloque[64]) {
   uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = Lee32(bloque + 4 * i);
+  for (int i = 0; i < 16; ++i) x[i] = Lee32_Md5(bloque + 4 * i);
   uint32_t a = estado[0], b = estado[1], c = estado[2], d = estado[3];
   for (int i = 0; i < 64; ++i) {
     const int ronda = i / 16;
@@ -91,15 +91,15 @@ void MD5_Anade(TContextoMD5& ctx, const void* bytes, unsigned n) {
 
 void MD5_Termina(TContextoMD5& ctx, uint8_t digest[16]) {
   uint8_t longitud[8];
-  Escribe32(longitud, ctx.cuenta[0] << 3);
-  Escribe32(longitud + 4, (ctx.cuenta[1] << 3) | (ctx.cuenta[0] >> 29));
+  Escribe32_Md5(longitud, ctx.cuenta[0] << 3);
+  Escribe32_Md5(longitud + 4, (ctx.cuenta[1] << 3) | (ctx.cuenta[0] >> 29));
 
   static const uint8_t relleno[64] = {0x80};
   const unsigned usados = ctx.cuenta[0] & 63;
   MD5_Anade(ctx, relleno, usados < 56 ? 56 - usados : 120 - usados);
   MD5_Anade(ctx, longitud, 8);
 
-  for (int i = 0; i < 4; ++i) Escribe32(digest + 4 * i, ctx.estado[i]);
+  for (int i = 0; i < 4; ++i) Escribe32_Md5(digest + 4 * i, ctx.estado[i]);
   std::memset(&ctx, 0, sizeof ctx);
 }
 

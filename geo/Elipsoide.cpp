@@ -18,7 +18,7 @@ namespace {
 #define SENDERIX_FMA
 #endif
 
-constexpr double Rad = 3.141592653589793 * (1.0 / 180.0);
+constexpr double Rad_Elipsoide = 3.141592653589793 * (1.0 / 180.0);
 constexpr double Grados = 57.29577951308232;
 
 // The meridian arc from sin φ and cos φ; the multiple angles come from the
@@ -340,7 +340,7 @@ constexpr double Seno_16[9] = {
 // The rectifying latitude of a latitude of origin (ξ at the central meridian).
 double Xi_Origen(Serie_Kruger& k, double lat0) {
   if (lat0 == k.lat0) return k.xi0;
-  double phi = lat0 * Rad;
+  double phi = lat0 * Rad_Elipsoide;
   double sx, cx;
   double chi = Conforme(k, phi, std::sin(phi), std::cos(phi), sx, cx);
   double re, im;
@@ -360,8 +360,8 @@ double Inverso_kA(Serie_Kruger& k, double k0) {
 }
 
 SENDERIX_FMA bool Directa(const TDatum& d, double lon, double lat, double& x, double& y, const ParametrosTM& p) {
-  double phi = lat * Rad;
-  double dl = (lon - p.Meridiano_Central) * Rad;
+  double phi = lat * Rad_Elipsoide;
+  double dl = (lon - p.Meridiano_Central) * Rad_Elipsoide;
   double s, c, sl, cl;
   Seno_Coseno(phi, s, c);
   if (1 - d.e2 * s * s < 0) return false;

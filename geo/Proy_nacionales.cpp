@@ -69,7 +69,7 @@ TProyeccionSuecia::TProyeccionSuecia()
 
 namespace {
 
-constexpr double Rad = 3.141592653589793 / 180;
+constexpr double Rad_Nacionales = 3.141592653589793 / 180;
 
 // The conformal sphere of an ellipsoid at the origin's latitude: the
 // constants of the double stereographic projection.
@@ -85,7 +85,7 @@ struct Esfera_Conforme {
 const Esfera_Conforme& Esfera(const TDatum& d, double lat0) {
   thread_local Esfera_Conforme k;
   if (k.a == d.a && k.e2 == d.e2 && k.lat0 == lat0) return k;
-  double phi0 = lat0 * Rad;
+  double phi0 = lat0 * Rad_Nacionales;
   double s = std::sin(phi0), c = std::cos(phi0);
   k.a = d.a;
   k.e2 = d.e2;
@@ -119,11 +119,11 @@ TProyeccionHolanda::TProyeccionHolanda()
 bool TProyeccionHolanda::Grados_a_Proyeccion(const TPuntoGrados& g, vector3D& xyz, int datum) const {
   const TDatum& d = Lista_Datums.Datum(datum);
   const Esfera_Conforme& k = Esfera(d, Latitud_Origen);
-  double s = std::sin(g.y * Rad);
+  double s = std::sin(g.y * Rad_Nacionales);
   // sin χ = tanh(u) and cos χ = sech(u); the poles need no special case.
   double u = k.n * (std::atanh(s) - k.e * std::atanh(k.e * s)) + k.lnc2;
   double sx = std::tanh(u), cx = 1 / std::cosh(u);
-  double dl = k.n * (g.x - Longitud_Origen) * Rad;
+  double dl = k.n * (g.x - Longitud_Origen) * Rad_Nacionales;
   double cl = std::cos(dl);
   double B = 1 + sx * k.s0 + cx * k.c0 * cl;
   // The antipode of the origin has no image.
@@ -160,8 +160,8 @@ bool TProyeccionHolanda::Proyeccion_a_Grados(const vector3D& xyz, TPuntoGrados& 
     phi -= paso;
     if (std::fabs(paso) < 1e-14) break;
   }
-  g.x = Longitud_Origen + dl / k.n / Rad;
-  g.y = phi / Rad;
+  g.x = Longitud_Origen + dl / k.n / Rad_Nacionales;
+  g.y = phi / Rad_Nacionales;
   g.Altitud = xyz.z;
   return true;
 }

@@ -128,9 +128,9 @@ namespace {
 // A corrupt list: the caller turns it into its error text.
 struct Error_Lista {};
 
-class Lector {
+class Lector_Comandas {
  public:
-  explicit Lector(std::string_view d) : d_(d) {}
+  explicit Lector_Comandas(std::string_view d) : d_(d) {}
   void Bytes(void* p, size_t n) {
     if (n > d_.size() - pos_) throw Error_Lista{};
     std::memcpy(p, d_.data() + pos_, n);
@@ -175,9 +175,9 @@ void Pon_Texto(std::string& o, const DString& t) {
   o += '\0';
 }
 
-void Lee_Lista(Lector& l, TVectorComandas& v, int version, int profundidad);
+void Lee_Lista(Lector_Comandas& l, TVectorComandas& v, int version, int profundidad);
 
-void Lee_Item(Lector& l, TItemComanda& it, int version, int profundidad) {
+void Lee_Item(Lector_Comandas& l, TItemComanda& it, int version, int profundidad) {
   it.Id = l.Entero();
   it.Tecla = l.Entero();
   it.Parametro = l.Texto();
@@ -193,7 +193,7 @@ void Lee_Item(Lector& l, TItemComanda& it, int version, int profundidad) {
   if (version >= 6) it.Icono = l.Texto();
 }
 
-void Lee_Lista(Lector& l, TVectorComandas& v, int version, int profundidad) {
+void Lee_Lista(Lector_Comandas& l, TVectorComandas& v, int version, int profundidad) {
   v.Items.Vacia();
   const int32_t n = l.Entero();
   if (n < 0 || n > TVectorComandas::kMax_Items) throw Error_Lista{};
@@ -260,7 +260,7 @@ bool TVectorComandas::Lee(const char* fichero, DString& error) {
     error = Formatea_Idioma(Idioma_DorodEDE.Texto(50), fichero ? fichero : "");
     return false;
   }
-  Lector l(bytes);
+  Lector_Comandas l(bytes);
   try {
     const int32_t version = l.Entero();
     if (version > kVersion_Formato) {

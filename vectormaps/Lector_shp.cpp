@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t Codigo_Fichero = 9994;
-constexpr size_t Cabecera = 100;
+constexpr size_t Tam_Cabecera = 100;
 
 struct TLector {
   const uint8_t* p;
@@ -107,7 +107,7 @@ bool mapa_vectorial::Lee_Shapefile(const char* nombre, TCjtoPolilineasCoords& de
   std::string datos;
   {
     const int64_t tam = f.Tamano64();
-    if (tam < int64_t(Cabecera)) {
+    if (tam < int64_t(Tam_Cabecera)) {
       error = "Not a shapefile: ";
       error.Anade_Texto(nombre);
       return false;
@@ -126,7 +126,7 @@ bool mapa_vectorial::Lee_Shapefile(const char* nombre, TCjtoPolilineasCoords& de
     return false;
   }
   if (monitor) monitor->Inicia(int32_t(std::min<size_t>(datos.size() / 1024, INT32_MAX)));
-  size_t pos = Cabecera;
+  size_t pos = Tam_Cabecera;
   size_t avisado = 0;
   int registro = 0;
   while (l.Hay(pos, 8)) {

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr unsigned Icono_Error = 16;
+constexpr unsigned Icono_Error_Curvas = 16;
 constexpr int Tipo_Dialogo_Vectorial = 25;
 constexpr double Intervalo_Curvas = 100.0;
 
-const char* Caption() { return Idioma_DorodEDE.Texto(1); }
+const char* Caption_Curvas() { return Idioma_DorodEDE.Texto(1); }
 
 struct TDatosCurvas {
   TRelieve* Relieve;
@@ -95,7 +95,7 @@ TMapa* TVisor_Senderix::Nuevo_Mapa_Vectorial(const char* fichero) {
   if (v) mapa->Proyeccion_Mapa.Copia(vista);
   if (!v || !Charts.Anyade_Mapa(mapa.get(), error)) {
     Mensaje(error.Es_Vacia() ? mapa_vectorial::Error_Creando : error.Texto(), Idioma_DorodEDE.Texto(1),
-            Icono_Error);
+            Icono_Error_Curvas);
     return nullptr;
   }
   Dc->Escala_Inicial();
@@ -116,8 +116,8 @@ bool TVisor_Senderix::Curvas_Nivel_Relieve(TRelieve* relieve) {
   auto* v = dynamic_cast<TMapaVectorial*>(mapa->Mapa_Vectorial);
   TDatosCurvas datos{relieve, v};
   DString error;
-  if (!v || !Ejecuta_Proceso_Lento(Tarea_Curvas, &datos, error, "Creating Conturs", Caption())) {
-    if (!error.Es_Vacia() && error != "STOP") Mensaje(error.Texto(), Caption(), Icono_Error);
+  if (!v || !Ejecuta_Proceso_Lento(Tarea_Curvas, &datos, error, "Creating Conturs", Caption_Curvas())) {
+    if (!error.Es_Vacia() && error != "STOP") Mensaje(error.Texto(), Caption_Curvas(), Icono_Error_Curvas);
     return false;
   }
   mapa->Calibra_Vectorial();

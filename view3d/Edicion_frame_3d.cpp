@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi_Edicion = 3.141592653589793;
 
 // c = a x b, column-major 4 x 4.
 void Producto(const double a[16], const double b[16], double c[16]) {
@@ -98,7 +98,7 @@ void TProyector_3D::Desde_Contexto(const IDC_3D_Coords& dc) {
     dc.Matriz_Proyeccion.A_OpenGL(cargada);
     // gluPerspective on the loaded matrix, with the context's own aspect.
     const double aspecto = double(float(dc.Ancho()) / float(dc.Alto() > 0 ? dc.Alto() : 1));
-    const double f = 1.0 / std::tan(dc.Campo_Vision * kPi / 360.0);
+    const double f = 1.0 / std::tan(dc.Campo_Vision * kPi_Edicion / 360.0);
     const double n = dc.Plano_Cercano, l = dc.Plano_Lejano;
     p[0] = f / aspecto;
     p[5] = f;
@@ -514,7 +514,7 @@ DString TEdicion_Frame_3D::Texto_Movimiento() {
     const double rumbo = distancia > 0 ? b->Coord.Calcula_Rumbo(Coord_Nueva) : 0.0;
     int codigo = 0;
     Unidades.Texto_Distancia(distancia, codigo, t, true, 0, true);
-    double grados = rumbo * 180 / kPi;
+    double grados = rumbo * 180 / kPi_Edicion;
     if (grados < 0) grados += 360;
     DString r;
     r.Formatea(" %03dº", int(grados) % 360);

@@ -89,7 +89,7 @@ DString Limpio(const DString& linea, int pos) {
   return t;
 }
 
-DString Sin_Saltos(const DString& t) {
+DString Sin_Saltos_Ruta(const DString& t) {
   DString s(t);
   s.Sustituye_Caracter('\r', ' ');
   s.Sustituye_Caracter('\n', ' ');
@@ -365,7 +365,7 @@ bool TRuta::Escribe_Lineas_RTE(TFicheroQOR& f) {
   s.Anade(Lista_Datums.Datum_Configurado().Nombre).Anade_Texto("\r\n");
   if (modo != 0) s.Anade_Texto("U  ").Anade_Entero(modo).Anade_Texto("\r\n");
   DString r;
-  r.Formatea("R  %u,%s,%d,%d\r\n", unsigned(Color.valor), Sin_Saltos(Fichero.Nombre_Sin_Extension()).Texto(),
+  r.Formatea("R  %u,%s,%d,%d\r\n", unsigned(Color.valor), Sin_Saltos_Ruta(Fichero.Nombre_Sin_Extension()).Texto(),
              int(Ancho), int(Num_Ruta_GPS));
   s.Anade(r);
   TRectCoord rect;
@@ -542,10 +542,10 @@ bool TRuta::Escribe_Declaracion_IGC(TFicheroQOR& f, const TTemps& fecha) {
   DString s;
   s.Formatea("C%02d%02d%02d%02d%02d%02d%02d%02d%02d", h.Dia, h.Mes, h.Anyo % 100, h.Hora, h.Minuto,
              int(h.Segundo), fecha.Dia, fecha.Mes, fecha.Anyo % 100);
-  s.Anade(Sin_Saltos(tarea));
+  s.Anade(Sin_Saltos_Ruta(tarea));
   DString n;
   n.Formatea("%02d", Num_Balizas());
-  s.Anade(n).Anade(Sin_Saltos(Fichero.Cadena)).Anade_Texto("\r\n");
+  s.Anade(n).Anade(Sin_Saltos_Ruta(Fichero.Cadena)).Anade_Texto("\r\n");
   for (int i = 0; i < Num_Balizas(); ++i) {
     const TBaliza& b = Elem(i);
     TPuntoCoord c = b.Coord;
@@ -553,7 +553,7 @@ bool TRuta::Escribe_Declaracion_IGC(TFicheroQOR& f, const TTemps& fecha) {
     DString igc;
     // A position the record cannot hold fails the declaration.
     if (!TPuntoGrados(c.Longitud, c.Latitud).Texto_IGC(igc)) return false;
-    s.Anade_Caracter('C').Anade(igc).Anade(Sin_Saltos(b.Nombre_Baliza)).Anade_Texto("\r\n");
+    s.Anade_Caracter('C').Anade(igc).Anade(Sin_Saltos_Ruta(b.Nombre_Baliza)).Anade_Texto("\r\n");
   }
   return f.Graba_Bloque(s.Texto(), s.Longitud()) && !f.Error_Escritura();
 }

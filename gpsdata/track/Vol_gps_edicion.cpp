@@ -18,7 +18,7 @@
 
 namespace {
 
-double Segundos_Entre(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
+double Segundos_Entre_Edicion(const TTemps& a, const TTemps& b) { return b.Diferencia(a).Segundos(); }
 
 // The tries of a colour for a new section: the palette may hold only colours
 // already in use (or too few to tell them apart).
@@ -157,7 +157,7 @@ int TVolGPS::Inserta_Punto_Coord(int k, const TPuntoCoord& c, bool marcar) {
     const TPuntVol& b = Punto(k);
     const double d1 = c.Distancia(a.Coord, 1), d2 = c.Distancia(b.Coord, 1);
     t = a.Hora;
-    if (d1 + d2 >= 0.001) t.Suma(TDifTemps(Segundos_Entre(a.Hora, b.Hora) * d1 / (d1 + d2)));
+    if (d1 + d2 >= 0.001) t.Suma(TDifTemps(Segundos_Entre_Edicion(a.Hora, b.Hora) * d1 / (d1 + d2)));
   } else {
     t = k == 0 ? Punto(0).Hora : Ultimo_Punto().Hora;
   }
@@ -182,7 +182,7 @@ int TVolGPS::Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco) {
     k = Indice_Punto_Tiempo(p->Hora, true);
     if (k >= 0) {
       const TPuntVol& q = Punto(k);
-      if (Segundos_Entre(p->Hora, q.Hora) < 0.001 && q.Coord.Distancia(p->Coord, 1) < 2) return -1;
+      if (Segundos_Entre_Edicion(p->Hora, q.Hora) < 0.001 && q.Coord.Distancia(p->Coord, 1) < 2) return -1;
     }
   }
   const bool al_final = k < 0;
@@ -209,11 +209,11 @@ int TVolGPS::Anyade_Punto_Tiempo_Real(TPuntVol* p, double hueco) {
   }
   Distancia_2D = Ultimo_Punto().Distancia;
   if (hueco > 0) {
-    if (k > 0) Punto(k).Continua = Segundos_Entre(Punto(k - 1).Hora, Punto(k).Hora) < hueco;
-    if (k < Num_Puntos() - 1) Punto(k + 1).Continua = Segundos_Entre(Punto(k).Hora, Punto(k + 1).Hora) < hueco;
+    if (k > 0) Punto(k).Continua = Segundos_Entre_Edicion(Punto(k - 1).Hora, Punto(k).Hora) < hueco;
+    if (k < Num_Puntos() - 1) Punto(k + 1).Continua = Segundos_Entre_Edicion(Punto(k).Hora, Punto(k + 1).Hora) < hueco;
   }
   if (al_final && k > 0) {
-    const double dt = Segundos_Entre(Punto(k - 1).Hora, Punto(k).Hora);
+    const double dt = Segundos_Entre_Edicion(Punto(k - 1).Hora, Punto(k).Hora);
     const double parado = config ? config->Stopped_Points_Speed.Valor() : 1.0;
     if (dt > 0.1 && (double(Punto(k).Distancia) - Punto(k - 1).Distancia) / dt < parado) Tiempo_Parado.Seg += dt;
     if (p->Hora.Mayor(TTempsUTC::TTempsUTC_Fecha(1990, 1, 1))) Sin_Horas = false;

@@ -20,7 +20,7 @@ namespace {
 
 std::mutex mutex_nombres_igc;
 TNombreIGCTrack nombre_igc_corto, nombre_igc_largo;
-std::atomic<int> contador_nombres{0};
+std::atomic<int> contador_nombres_tracks{0};
 
 // a - b in seconds.
 double Segundos(const TTemps& a, const TTemps& b) { return a.Diferencia(b).Seg; }
@@ -63,7 +63,7 @@ DString Nombre_Fichero_Seguro(const char* nombre) {
   return r;
 }
 
-int Contador_Nombres_Automaticos() { return contador_nombres.load(); }
+int Contador_Nombres_Automaticos() { return contador_nombres_tracks.load(); }
 
 }  // namespace vol_gps_utiles
 
@@ -259,7 +259,7 @@ void TVolGPS::Asigna_Nombre_Automatico(int numero, const char* sufijo) {
   TTempsLocal local;
   inicio.A_Local(local, ::Desfase_Horario);
   local.Texto_Hora(hora);
-  const int contador = ++contador_nombres;
+  const int contador = ++contador_nombres_tracks;
   DString nombre = Formatea_Idioma(Idioma_Vuelos.Texto(34), contador, hora, fecha);
 
   // The device's name for the track is typed on the device: it goes into

@@ -24,7 +24,7 @@
 namespace {
 
 // The counter of free waypoint names: shared by all lists, never goes back.
-std::atomic<int> contador_nombres{0};
+std::atomic<int> contador_nombres_balizas{0};
 // Slow proximity look-ups that found nothing.
 std::atomic<int> proximidades_lentas{0};
 
@@ -145,7 +145,7 @@ void TBalizas::Asigna_Nombre_Libre(TBaliza& baliza, const char* prefijo) {
   DString nombre;
   // Each try takes a new number, so at most one more try than there are waypoints.
   for (int intento = 0; intento <= Num_Balizas(); ++intento) {
-    nombre.Formatea("%s%03d", p.Texto(), ++contador_nombres);
+    nombre.Formatea("%s%03d", p.Texto(), ++contador_nombres_balizas);
     if (Busca_Nombre(nombre.Texto()) < 0) break;
   }
   baliza.Nombre_Baliza = nombre;

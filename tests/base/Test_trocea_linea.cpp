@@ -7,14 +7,14 @@
 
 namespace {
 
-using Campos = std::vector<std::string>;
+using Lista_Campos = std::vector<std::string>;
 
 TEST(TroceaLinea, SplitsAtPrimaryAndThenAtRunsOfSecondary) {
   struct Caso {
     const char* linea;
     const char* primarios;
     const char* secundarios;  // null: none
-    Campos esperado;
+    Lista_Campos esperado;
   };
   const Caso casos[] = {
       {"a,, b  c", ",", " ", {"a", "", "b", "c"}},
@@ -39,7 +39,7 @@ TEST(TroceaLinea, SplitsAtPrimaryAndThenAtRunsOfSecondary) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.linea);
-    Campos campos{"stale"};
+    Lista_Campos campos{"stale"};
     Trocea_Linea(c.linea, campos, c.primarios, c.secundarios);
     EXPECT_EQ(campos, c.esperado);
   }
@@ -49,7 +49,7 @@ TEST(TroceaLinea, CutsTextIntoLinesPerImportRule) {
   struct Caso {
     std::string texto;
     bool con_vacias;
-    Campos esperado;
+    Lista_Campos esperado;
   };
   const Caso casos[] = {
       {"a\r\n\r\nb\r\n", false, {"a", "b"}},

@@ -60,13 +60,13 @@ std::vector<int> Valores(V& v) {
 // ---------------------------------------------------------------------------------------
 // Every error code, raised by the case that names it.
 
-struct CasoError {
+struct CasoErrorVectorQ {
   const char* nombre;
   int codigo;
   std::function<void()> accion;
 };
 
-const CasoError casos_error[] = {
+const CasoErrorVectorQ casos_error[] = {
     {"VectorF_fresh_index0", 1, [] { VectorF<int> f; f.Elem(0); }},
     {"VectorF_index_equal_size", 1, [] { VectorF<int> f; f.Dimensiona(3); f.Elem(3); }},
     {"VectorF_negative_index", 1, [] { VectorF<int> f; f.Dimensiona(3); f.Elem(-1); }},
@@ -105,7 +105,7 @@ const CasoError casos_error[] = {
     {"VectorQ_contiguous_Inserta_null", 16, [] { VectorQ<int> q(0, 0, true); q.Reserva(4, true); q.Inserta(nullptr); }},
 };
 
-class ErroresVector : public ::testing::TestWithParam<CasoError> {};
+class ErroresVector : public ::testing::TestWithParam<CasoErrorVectorQ> {};
 
 TEST_P(ErroresVector, ThrowsItsCode) { EXPECT_EQ(Codigo(GetParam().accion), GetParam().codigo); }
 

@@ -38,33 +38,33 @@ struct Dib24 {
   }
 };
 
-TColorIG Patron(int x, int y) { return TColorIG::TColorIG_RGB(uint8_t(x * 10), uint8_t(y * 10), 77); }
+TColorIG Patron_Imagen(int x, int y) { return TColorIG::TColorIG_RGB(uint8_t(x * 10), uint8_t(y * 10), 77); }
 
 TEST(IdcDib, CopiesBothRowOrders) {
   for (bool abajo_arriba : {true, false}) {
-    Dib24 dib(8, 6, abajo_arriba, Patron);
+    Dib24 dib(8, 6, abajo_arriba, Patron_Imagen);
     IDC_Prueba dc(20, 20);
     EXPECT_TRUE(dc.Pinta_Dib(TRectIG(2, 3, 10, 9), TRectIG(0, 0, 8, 6), dib.d));
     for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 8; ++x) EXPECT_EQ(dc.Pixel(2 + x, 3 + y), Patron(x, y)) << abajo_arriba << x << y;
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(dc.Pixel(2 + x, 3 + y), Patron_Imagen(x, y)) << abajo_arriba << x << y;
     EXPECT_EQ(dc.Pixel(10, 9), kBlanco);
     // A part of the picture, doubled.
     EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 10, 4, 14), TRectIG(3, 1, 5, 3), dib.d));
-    EXPECT_EQ(dc.Pixel(0, 10), Patron(3, 1));
-    EXPECT_EQ(dc.Pixel(3, 13), Patron(4, 2));
+    EXPECT_EQ(dc.Pixel(0, 10), Patron_Imagen(3, 1));
+    EXPECT_EQ(dc.Pixel(3, 13), Patron_Imagen(4, 2));
     // A source reaching past the right edge draws the part that exists.
     EXPECT_TRUE(dc.Pinta_Dib(TRectIG(10, 0, 20, 5), TRectIG(4, 0, 14, 5), dib.d));
-    EXPECT_EQ(dc.Pixel(13, 4), Patron(7, 4));
+    EXPECT_EQ(dc.Pixel(13, 4), Patron_Imagen(7, 4));
     EXPECT_EQ(dc.Pixel(14, 4), kBlanco);
   }
 }
 
 TEST(IdcDib, SameSizeCopyOfTheTopRowsReportsItsRealResult) {
   // Same size, from (0, 0), fewer rows than the picture: drawn as asked ...
-  Dib24 dib(8, 6, true, Patron);
+  Dib24 dib(8, 6, true, Patron_Imagen);
   IDC_Prueba dc(20, 20);
   EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 0, 8, 3), TRectIG(0, 0, 8, 3), dib.d));
-  EXPECT_EQ(dc.Pixel(7, 2), Patron(7, 2));
+  EXPECT_EQ(dc.Pixel(7, 2), Patron_Imagen(7, 2));
   EXPECT_EQ(dc.Pixel(7, 3), kBlanco);
   // ... and a copy of that shape that cannot be drawn is a failure.
   TDatosDib malo = dib.d;
@@ -98,9 +98,9 @@ TEST(IdcDib, PaletteDepths) {
 
 TEST(IdcDib, StripsMeetWithoutGaps) {
   // Three strips of 3, 4 and 5 rows, each its own row order, stretched x2.
-  Dib24 s0(6, 3, true, [](int x, int y) { return Patron(x, y); });
-  Dib24 s1(6, 4, false, [](int x, int y) { return Patron(x, y + 3); });
-  Dib24 s2(6, 5, true, [](int x, int y) { return Patron(x, y + 7); });
+  Dib24 s0(6, 3, true, [](int x, int y) { return Patron_Imagen(x, y); });
+  Dib24 s1(6, 4, false, [](int x, int y) { return Patron_Imagen(x, y + 3); });
+  Dib24 s2(6, 5, true, [](int x, int y) { return Patron_Imagen(x, y + 7); });
   TDatosDib todo;
   todo.ancho = 6;
   todo.alto = 12;
@@ -108,11 +108,11 @@ TEST(IdcDib, StripsMeetWithoutGaps) {
   todo.franjas = {s0.d, s1.d, s2.d};
   IDC_Prueba dc(12, 24);
   EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 0, 12, 24), TRectIG(0, 0, 6, 12), todo));
-  for (int y = 0; y < 24; ++y) EXPECT_EQ(dc.Pixel(5, y), Patron(2, y / 2)) << y;
+  for (int y = 0; y < 24; ++y) EXPECT_EQ(dc.Pixel(5, y), Patron_Imagen(2, y / 2)) << y;
   // Only rows 2..9 of the picture.
   dc.Limpia(kBlanco);
   EXPECT_TRUE(dc.Pinta_Dib(TRectIG(0, 0, 6, 8), TRectIG(0, 2, 6, 10), todo));
-  for (int y = 0; y < 8; ++y) EXPECT_EQ(dc.Pixel(1, y), Patron(1, y + 2)) << y;
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(dc.Pixel(1, y), Patron_Imagen(1, y + 2)) << y;
 }
 
 TEST(IdcDib, FailedBlitFallsBackToMagentaAndReportsFailure) {

@@ -5,32 +5,32 @@
 
 namespace {
 
-const TColorIG kBlanco = TColorIG::Blanco();
-const TColorIG kRojo = TColorIG::Rojo();
+const TColorIG kBlancoLinea = TColorIG::Blanco();
+const TColorIG kRojoLinea = TColorIG::Rojo();
 
 TEST(IdcLineas, HorizontalWidth3CoversExactlyItsRows) {
   IDC_Prueba dc(40, 20);
-  dc.Set_Pluma(kRojo, 3);
+  dc.Set_Pluma(kRojoLinea, 3);
   dc.Pinta_Linea(10, 10, 30, 10);
   dc.Guarda_Si_Pedido("linea3.png");
   for (int y = 0; y < 20; ++y) {
     bool fila_linea = y >= 9 && y <= 11;
-    EXPECT_EQ(dc.Pixel(20, y) == kRojo, fila_linea) << "row " << y;
+    EXPECT_EQ(dc.Pixel(20, y) == kRojoLinea, fila_linea) << "row " << y;
   }
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 40, 9)), 0);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 12, 40, 20)), 0);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 40, 9)), 0);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 12, 40, 20)), 0);
 }
 
 TEST(IdcLineas, WidthZeroAndOneDrawOnePixel) {
   for (int ancho : {0, 1}) {
     IDC_Prueba dc(30, 10);
-    dc.Set_Pluma(kRojo, ancho);
+    dc.Set_Pluma(kRojoLinea, ancho);
     dc.Pinta_Linea(5, 5, 25, 5);
-    EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 30, 10)), dc.Cuenta(kRojo, TRectIG(0, 5, 30, 6))) << ancho;
+    EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 30, 10)), dc.Cuenta(kRojoLinea, TRectIG(0, 5, 30, 6))) << ancho;
     // Like the Windows line, the last pixel stays out.
-    EXPECT_EQ(dc.Pixel(5, 5), kRojo);
-    EXPECT_EQ(dc.Pixel(24, 5), kRojo);
-    EXPECT_EQ(dc.Pixel(25, 5), kBlanco);
+    EXPECT_EQ(dc.Pixel(5, 5), kRojoLinea);
+    EXPECT_EQ(dc.Pixel(24, 5), kRojoLinea);
+    EXPECT_EQ(dc.Pixel(25, 5), kBlancoLinea);
   }
 }
 
@@ -38,11 +38,11 @@ TEST(IdcLineas, NoColourSelectsTheNullPen) {
   IDC_Prueba dc(20, 20);
   dc.Set_Pluma(TColorIG::Ninguno(), 5);
   dc.Pinta_Linea(0, 10, 20, 10);
-  EXPECT_EQ(dc.Cuenta(kBlanco, TRectIG(0, 0, 20, 20)), 400);
+  EXPECT_EQ(dc.Cuenta(kBlancoLinea, TRectIG(0, 0, 20, 20)), 400);
   // A later colour brings the pen back.
-  dc.Set_Pluma(kRojo, 1);
+  dc.Set_Pluma(kRojoLinea, 1);
   dc.Pinta_Linea(0, 10, 20, 10);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 20, 20)), 20);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 20, 20)), 20);
 }
 
 TEST(IdcLineas, DashStylesLeaveGaps) {
@@ -52,15 +52,15 @@ TEST(IdcLineas, DashStylesLeaveGaps) {
   } casos[] = {{PS_DASH, 18, 6}, {PS_DOT, 3, 3}, {PS_DASHDOT, 9, 6}};
   for (const Caso& c : casos) {
     IDC_Prueba dc(100, 5);
-    dc.Set_Pluma(kRojo, 1, c.estilo);
+    dc.Set_Pluma(kRojoLinea, 1, c.estilo);
     dc.Pinta_Linea(0, 2, 100, 2);
-    for (int x = 0; x < c.on; ++x) EXPECT_EQ(dc.Pixel(x, 2), kRojo) << c.estilo << " x " << x;
-    for (int x = c.on; x < c.on + c.off; ++x) EXPECT_EQ(dc.Pixel(x, 2), kBlanco) << c.estilo << " x " << x;
+    for (int x = 0; x < c.on; ++x) EXPECT_EQ(dc.Pixel(x, 2), kRojoLinea) << c.estilo << " x " << x;
+    for (int x = c.on; x < c.on + c.off; ++x) EXPECT_EQ(dc.Pixel(x, 2), kBlancoLinea) << c.estilo << " x " << x;
   }
   IDC_Prueba dc(100, 5);
-  dc.Set_Pluma(kRojo, 1, PS_NULL);
+  dc.Set_Pluma(kRojoLinea, 1, PS_NULL);
   dc.Pinta_Linea(0, 2, 100, 2);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 100, 5)), 0);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 100, 5)), 0);
 }
 
 TEST(IdcLineas, DoubleAlternateDashesOnlyOnAlternateSteps) {
@@ -68,7 +68,7 @@ TEST(IdcLineas, DoubleAlternateDashesOnlyOnAlternateSteps) {
   // width 5, red dashes width 6 on 0-20 and 40-60 only.
   IDC_Prueba dc(140, 40);
   dc.Set_Brocha(TColorIG::Azul());
-  dc.Set_Pluma(kRojo, 10, ESTILO_DOBLE_ALTERNO);
+  dc.Set_Pluma(kRojoLinea, 10, ESTILO_DOBLE_ALTERNO);
   TPointIG p[2] = {{20, 20}, {120, 20}};
   dc.Pinta_Polilinea(p, 2, nullptr, 10);
   dc.Guarda_Si_Pedido("estilo8.png");
@@ -78,42 +78,42 @@ TEST(IdcLineas, DoubleAlternateDashesOnlyOnAlternateSteps) {
     bool guion = (d >= 1 && d < 19) || (d >= 41 && d < 59);
     bool hueco = (d > 23 && d < 37) || (d > 63 && d < 97);  // past the round ends
     if (guion) {
-      EXPECT_EQ(dc.Pixel(x, 20), kRojo) << x;
+      EXPECT_EQ(dc.Pixel(x, 20), kRojoLinea) << x;
     }
     if (hueco) {
       EXPECT_EQ(dc.Pixel(x, 20), TColorIG::Azul()) << x;
     }
   }
   // The outer pass stays visible above and below the inner one.
-  EXPECT_EQ(dc.Pixel(80, 16), kRojo);
-  EXPECT_EQ(dc.Pixel(80, 24), kRojo);
+  EXPECT_EQ(dc.Pixel(80, 16), kRojoLinea);
+  EXPECT_EQ(dc.Pixel(80, 24), kRojoLinea);
 }
 
 TEST(IdcLineas, DoubleNarrowFallsBackToOnePlainPass) {
   IDC_Prueba dc(40, 20);
   dc.Set_Brocha(TColorIG::Azul());
-  dc.Set_Pluma(kRojo, 2, ESTILO_DOBLE);
+  dc.Set_Pluma(kRojoLinea, 2, ESTILO_DOBLE);
   TPointIG p[2] = {{5, 10}, {35, 10}};
   dc.Pinta_Polilinea(p, 2, nullptr, 2);
   EXPECT_EQ(dc.Cuenta(TColorIG::Azul(), TRectIG(0, 0, 40, 20)), 0);
-  EXPECT_GT(dc.Cuenta(kRojo, TRectIG(0, 0, 40, 20)), 0);
+  EXPECT_GT(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 40, 20)), 0);
   // Style 6 width 3: an inner pass of width 1 in the brush colour.
   IDC_Prueba dc3(40, 20);
   dc3.Set_Brocha(TColorIG::Azul());
-  dc3.Set_Pluma(kRojo, 3, ESTILO_DOBLE);
+  dc3.Set_Pluma(kRojoLinea, 3, ESTILO_DOBLE);
   dc3.Pinta_Polilinea(p, 2, nullptr, 3);
   EXPECT_EQ(dc3.Pixel(20, 10), TColorIG::Azul());
-  EXPECT_EQ(dc3.Pixel(20, 9), kRojo);
-  EXPECT_EQ(dc3.Pixel(20, 11), kRojo);
+  EXPECT_EQ(dc3.Pixel(20, 9), kRojoLinea);
+  EXPECT_EQ(dc3.Pixel(20, 11), kRojoLinea);
 }
 
 TEST(IdcLineas, OnePointPolylineDrawsNothing) {
   for (int estilo : {PS_SOLID, ESTILO_DOBLE, ESTILO_VIA, ESTILO_RELLENO_CALLE}) {
     IDC_Prueba dc(20, 20);
-    dc.Set_Pluma(kRojo, 6, estilo);
+    dc.Set_Pluma(kRojoLinea, 6, estilo);
     TPointIG p[1] = {{10, 10}};
     dc.Pinta_Polilinea(p, 1, nullptr, 6);
-    EXPECT_EQ(dc.Cuenta(kBlanco, TRectIG(0, 0, 20, 20)), 400) << estilo;
+    EXPECT_EQ(dc.Cuenta(kBlancoLinea, TRectIG(0, 0, 20, 20)), 400) << estilo;
   }
 }
 
@@ -121,24 +121,24 @@ TEST(IdcLineas, RailTiesEveryStepButNotAtTheEnd) {
   // Width 2: rails of a one-pixel pen; ties (length 2 each side) at x = 10 and
   // 32 on a segment 10..55, none at its end.
   IDC_Prueba dc(70, 20);
-  dc.Set_Pluma(kRojo, 2, ESTILO_VIA);
+  dc.Set_Pluma(kRojoLinea, 2, ESTILO_VIA);
   TPointIG p[2] = {{10, 10}, {55, 10}};
   dc.Pinta_Polilinea(p, 2, nullptr, 2);
   dc.Guarda_Si_Pedido("via.png");
-  EXPECT_EQ(dc.Pixel(10, 8), kRojo);
-  EXPECT_EQ(dc.Pixel(32, 8), kRojo);
-  EXPECT_EQ(dc.Pixel(20, 8), kBlanco);
-  EXPECT_EQ(dc.Pixel(54, 8), kBlanco);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 11, 70, 20)), 2 * 1);  // ties reach one row below
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 10, 70, 11)), 45);
+  EXPECT_EQ(dc.Pixel(10, 8), kRojoLinea);
+  EXPECT_EQ(dc.Pixel(32, 8), kRojoLinea);
+  EXPECT_EQ(dc.Pixel(20, 8), kBlancoLinea);
+  EXPECT_EQ(dc.Pixel(54, 8), kBlancoLinea);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 11, 70, 20)), 2 * 1);  // ties reach one row below
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 10, 70, 11)), 45);
 }
 
 TEST(IdcLineas, PerSegmentColours) {
   IDC_Prueba dc(40, 10);
   TPointIG p[3] = {{0, 5}, {20, 5}, {40, 5}};
-  TColorIG c[3] = {TColorIG::Negro(), kRojo, TColorIG::Verde()};
+  TColorIG c[3] = {TColorIG::Negro(), kRojoLinea, TColorIG::Verde()};
   dc.Pinta_Polilinea(p, 3, c, 1);
-  EXPECT_EQ(dc.Pixel(10, 5), kRojo);
+  EXPECT_EQ(dc.Pixel(10, 5), kRojoLinea);
   EXPECT_EQ(dc.Pixel(30, 5), TColorIG::Verde());
   EXPECT_EQ(dc.Color_Pluma(), TColorIG::Verde());
 }
@@ -147,7 +147,7 @@ TEST(IdcLineas, PerSegmentColours) {
 // same as its segments drawn one by one, the zero-length ones included, also
 // where the colour changes on the spot.
 TEST(IdcLineas, PerSegmentColoursOverRepeatedPointsLookLikeTheirSegments) {
-  const TColorIG R = kRojo, G = TColorIG::Verde(), B = TColorIG::Azul();
+  const TColorIG R = kRojoLinea, G = TColorIG::Verde(), B = TColorIG::Azul();
   const TPointIG p[] = {{2, 10}, {10, 10}, {10, 10}, {10, 10}, {20, 15}, {20, 15},
                         {20, 15}, {30, 15}, {30, 15}, {34, 4},  {34, 4}};
   const TColorIG c[] = {R, R, R, R, G, G, B, B, G, G, B};
@@ -165,38 +165,38 @@ TEST(IdcLineas, PerSegmentColoursOverRepeatedPointsLookLikeTheirSegments) {
 
 TEST(IdcLineas, LongLinesAreClippedToTheDrawingArea) {
   IDC_Prueba dc(200, 200);
-  dc.Set_Pluma(kRojo, 1);
+  dc.Set_Pluma(kRojoLinea, 1);
   dc.Mueve_a_Doble(-40000, 100);
   dc.Linea_a_Doble(vector2D(100, 100));
   EXPECT_EQ(dc.Posicion_Doble().x, 100);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 100, 200, 101)), 100);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 200, 200)), 100);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 100, 200, 101)), 100);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 200, 200)), 100);
   // Entirely outside: nothing.
   dc.Mueve_a_Doble(-40000, 3000);
   dc.Linea_a_Doble(vector2D(50000, 3000));
   EXPECT_EQ(dc.Posicion_Doble().x, 50000);
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 0, 200, 200)), 100);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 0, 200, 200)), 100);
 }
 
 TEST(IdcLineas, LongLinesReachBeyondTwoThousandPixels) {
   // A wide drawing area (a printer page): the whole visible part is drawn.
   IDC_Prueba dc(3000, 4);
-  dc.Set_Pluma(kRojo, 1);
+  dc.Set_Pluma(kRojoLinea, 1);
   dc.Mueve_a_Doble(-50000, 2);
   dc.Linea_a_Doble(vector2D(60000, 2));
-  EXPECT_EQ(dc.Cuenta(kRojo, TRectIG(0, 2, 3000, 3)), 3000);
+  EXPECT_EQ(dc.Cuenta(kRojoLinea, TRectIG(0, 2, 3000, 3)), 3000);
 }
 
 TEST(IdcLineas, CirclesOfRadiusOneOrLessDrawNothing) {
   IDC_Prueba dc(20, 20);
-  dc.Set_Brocha(kRojo);
+  dc.Set_Brocha(kRojoLinea);
   dc.Pinta_Circulo(TPointIG(10, 10), 1.0);
   dc.Pinta_Circunferencia(TPointIG(10, 10), 0.5);
-  EXPECT_EQ(dc.Cuenta(kBlanco, TRectIG(0, 0, 20, 20)), 400);
+  EXPECT_EQ(dc.Cuenta(kBlancoLinea, TRectIG(0, 0, 20, 20)), 400);
   dc.Pinta_Circulo(TPointIG(10, 10), 5.0);
-  EXPECT_EQ(dc.Pixel(10, 10), kRojo);
+  EXPECT_EQ(dc.Pixel(10, 10), kRojoLinea);
   EXPECT_EQ(dc.Pixel(10, 5), TColorIG::Negro());
-  EXPECT_EQ(dc.Pixel(4, 4), kBlanco);
+  EXPECT_EQ(dc.Pixel(4, 4), kBlancoLinea);
 }
 
 }  // namespace

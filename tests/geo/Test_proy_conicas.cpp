@@ -11,34 +11,12 @@
 #include "Proy_albers.h"
 #include "Proy_lambert.h"
 #include "Coord_util.h"
+#include "Proy_util.h"
 #include "Rect_coord.h"
 
 using namespace geo_test;
 
 namespace {
-
-// Fields as a projection text gives them to Lee_Parametros (field 0 the name).
-Vector<DString> Campos(const char* texto, bool vacios = false) {
-  Vector<DString> c;
-  DString(texto).Trocea(",", c, -1, vacios);
-  return c;
-}
-
-vector3D Proyecta(const TProyeccionVirtual& p, double lon, double lat, int datum, double alt = 0) {
-  vector3D xyz(0, 0, -12345);
-  EXPECT_TRUE(p.Grados_a_Proyeccion(TPuntoGrados(lon, lat, alt), xyz, datum)) << p.Nombre_Corto();
-  return xyz;
-}
-
-TPuntoGrados Inversa(const TProyeccionVirtual& p, double x, double y, int datum, double z = 0) {
-  TPuntoGrados g;
-  EXPECT_TRUE(p.Proyeccion_a_Grados(vector3D(x, y, z), g, datum)) << p.Nombre_Corto();
-  return g;
-}
-
-std::unique_ptr<TProyeccionVirtual> Clon(const TProyeccionVirtual& p) {
-  return std::unique_ptr<TProyeccionVirtual>(p.Clona());
-}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-void Llena(TPolilineaCoords& p, std::initializer_list<std::pair<double, double>> pts, float alt = 0) {
+void Llena_Plano(TPolilineaCoords& p, std::initializer_list<std::pair<double, double>> pts, float alt = 0) {
   for (auto& q : pts) p.Anyade_Punto(TPuntoCoord(q.first, q.second, alt));
   p.Calcula_Limites();
 }
@@ -26,7 +26,7 @@ TEST(PolilineaPlano, ThreeDCopyClosesRingsAndThinsBySpacing) {
   TPolilineaCoords p(nullptr);
   p.Tipo_Polilinea = POLIL_LINEA_CERRADA;
   // 0.001 degrees = 100 plane units; vertex 2 lies 1 unit from vertex 1.
-  Llena(p, {{0, 0}, {0.001, 0}, {0.00101, 0}, {0.001, 0.001}}, 7);
+  Llena_Plano(p, {{0, 0}, {0.001, 0}, {0.00101, 0}, {0.001, 0.001}}, 7);
   TPolilinea3D todos, ralos;
   p.A_Polilinea3D(todos, &proy, -1);
   ASSERT_EQ(todos.Num_Puntos(), 5);
@@ -72,7 +72,7 @@ class Contexto : public IDC_Senderix {
 TEST(PolilineaPlano, PixelHitsOnVerticesAndOnTheLine) {
   Contexto dc;
   TPolilineaCoords p(nullptr);
-  Llena(p, {{0.002, 0.002}, {0.008, 0.002}, {0.008, 0.008}});
+  Llena_Plano(p, {{0.002, 0.002}, {0.008, 0.002}, {0.008, 0.008}});
   TPointIG v0, v1;
   ASSERT_TRUE(dc.Coord_a_Pixel(p.Punto(0), v0));
   ASSERT_TRUE(dc.Coord_a_Pixel(p.Punto(1), v1));
@@ -104,7 +104,7 @@ TEST(PolilineaPlano, VisibleInTheViewByProjectionAndScaleLimit) {
   Contexto dc;
   TCjtoPolilineasCoords s(nullptr);
   TPolilineaCoords* p = new TPolilineaCoords(nullptr);
-  Llena(*p, {{0.002, 0.002}, {0.008, 0.002}});
+  Llena_Plano(*p, {{0.002, 0.002}, {0.008, 0.002}});
   s.Anyade_Polilinea(p);
   EXPECT_TRUE(s.Polilinea_Visible(dc, *p, 100));
   p->Crea_Atributos();
@@ -112,7 +112,7 @@ TEST(PolilineaPlano, VisibleInTheViewByProjectionAndScaleLimit) {
   EXPECT_TRUE(s.Polilinea_Visible(dc, *p, 5));
   EXPECT_FALSE(s.Polilinea_Visible(dc, *p, 6));
   TPolilineaCoords* lejos = new TPolilineaCoords(nullptr);
-  Llena(*lejos, {{1500, 0.002}});  // beyond what the view's projection takes
+  Llena_Plano(*lejos, {{1500, 0.002}});  // beyond what the view's projection takes
   s.Anyade_Polilinea(lejos);
   EXPECT_FALSE(s.Polilinea_Visible(dc, *lejos, 1));
 }
@@ -120,7 +120,7 @@ TEST(PolilineaPlano, VisibleInTheViewByProjectionAndScaleLimit) {
 TEST(PolilineaPlano, KilometrePoints) {
   TPolilineaCoords p(nullptr);
   p.Tipo_Polilinea = POLIL_PK;
-  Llena(p, {{0, 0}, {0.01, 0}, {0.02, 0}, {0.03, 0}});
+  Llena_Plano(p, {{0, 0}, {0.01, 0}, {0.02, 0}, {0.03, 0}});
   DString titulo, texto;
   EXPECT_FALSE(p.Texto_PK(1, titulo, texto));  // no kilometre values yet
   EXPECT_FALSE(p.Asigna_PK(1, "2"));
@@ -150,8 +150,8 @@ TEST(PolilineaPlano, KilometrePoints) {
 
 TEST(PolilineaPlano, VertexEditsAndAltitudes) {
   TPolilineaCoords p(nullptr), o(nullptr);
-  Llena(p, {{5, 5}, {6, 6}});
-  Llena(o, {{1, 1}, {2, 2}, {3, 3}});
+  Llena_Plano(p, {{5, 5}, {6, 6}});
+  Llena_Plano(o, {{1, 1}, {2, 2}, {3, 3}});
   p.Inserta_Puntos(o);
   ASSERT_EQ(p.Num_Puntos(), 5);
   EXPECT_EQ(p.Punto(0).Longitud, 1);
@@ -161,7 +161,7 @@ TEST(PolilineaPlano, VertexEditsAndAltitudes) {
 
   // 1000 m east in the vertex's own zone, 50 m up.
   TPolilineaCoords q(nullptr);
-  Llena(q, {{2.1, 41.5}}, 100);
+  Llena_Plano(q, {{2.1, 41.5}}, 100);
   const TPuntoCoord antes = q.Punto(0);
   ASSERT_TRUE(q.Desplaza_UTM(vector3D(1000, 0, 50)));
   EXPECT_NEAR(antes.Distancia(q.Punto(0), 1), 1000, 5);  // grid metres, not ground
@@ -190,7 +190,7 @@ TEST_F(PolilineaTextos, LevelInTheUsersUnitAndKindNames) {
   TPolilineaCoords p(nullptr);
   p.Tipo_Polilinea = POLIL_NIVEL;
   p.Fichero = "Hill";
-  Llena(p, {{1, 1}, {1.1, 1}}, 1000.9f);
+  Llena_Plano(p, {{1, 1}, {1.1, 1}}, 1000.9f);
   DString t;
   p.Texto_Info(t, 0);
   EXPECT_EQ(t, "Hill  1000 m");
@@ -212,7 +212,7 @@ TEST_F(PolilineaTextos, LevelInTheUsersUnitAndKindNames) {
 }
 
 // A table row that records what it was told.
-struct Fila : TRegistroAtributos {
+struct Fila_Plano : TRegistroAtributos {
   int registro = 0;
   double area = -1;
   int copiada_de = -1;
@@ -225,9 +225,9 @@ struct Fila : TRegistroAtributos {
 TEST(PolilineaPlano, TableRowGetsValuesAndTheAreaInTheLastProjection) {
   Proy_Test proy(true);
   TPolilineaCoords p(nullptr), q(nullptr);
-  p.Datos_DBF = std::make_unique<Fila>();
-  auto* fila = static_cast<Fila*>(p.Datos_DBF.get());
-  Llena(p, {{0, 0}, {0.001, 0}, {0.001, 0.001}, {0, 0.001}, {0, 0}});
+  p.Datos_DBF = std::make_unique<Fila_Plano>();
+  auto* fila = static_cast<Fila_Plano*>(p.Datos_DBF.get());
+  Llena_Plano(p, {{0, 0}, {0.001, 0}, {0.001, 0.001}, {0, 0.001}, {0, 0}});
   ASSERT_TRUE(p.Proyecta(&proy));
   // The vertices change after the projection object is gone.
   p.Punto(1).Longitud = 0.002;
@@ -235,10 +235,10 @@ TEST(PolilineaPlano, TableRowGetsValuesAndTheAreaInTheLastProjection) {
   p.Marca_Modificado();
   EXPECT_NEAR(fila->area, 200.0 * 100.0, 1e-6);
 
-  q.Datos_DBF = std::make_unique<Fila>();
-  static_cast<Fila*>(p.Datos_DBF.get())->registro = 9;
+  q.Datos_DBF = std::make_unique<Fila_Plano>();
+  static_cast<Fila_Plano*>(p.Datos_DBF.get())->registro = 9;
   q.Copia(p);
-  EXPECT_EQ(static_cast<Fila*>(q.Datos_DBF.get())->copiada_de, 9);
+  EXPECT_EQ(static_cast<Fila_Plano*>(q.Datos_DBF.get())->copiada_de, 9);
   TPolilineaCoords sin(nullptr);
   sin.Copia(p);  // a polyline without a row gets none
   EXPECT_EQ(sin.Datos_DBF, nullptr);

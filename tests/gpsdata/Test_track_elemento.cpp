@@ -84,7 +84,7 @@ class TrackElemento : public campos_test::Entorno {
   }
 };
 
-TTempsUTC Hora(double seg) {
+TTempsUTC Hora_Track(double seg) {
   TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 10, 0, 0);
   t.Suma(TDifTemps(seg));
   return t;
@@ -93,7 +93,7 @@ TTempsUTC Hora(double seg) {
 TPuntVol& Punto(TVolGPS& v, double lon, double lat, float alt, double seg) {
   TPuntVol& p = v.Puntos.Nuevo_Elem();
   p.Coord = TPuntoCoord(lon, lat, alt);
-  p.Hora = Hora(seg);
+  p.Hora = Hora_Track(seg);
   return p;
 }
 
@@ -268,8 +268,8 @@ TEST_F(TrackElemento, TrackAnswersAsAPointList) {
   EXPECT_EQ(b.Num_Puntos(), 3);
   EXPECT_TRUE(b.Existe_Punto(2));
   EXPECT_FALSE(b.Existe_Punto(3));
-  EXPECT_EQ(b.Indice_Punto_Tiempo(Hora(15), false), 2);
-  EXPECT_EQ(b.Hora_UTC_Punto(1), Hora(10));
+  EXPECT_EQ(b.Indice_Punto_Tiempo(Hora_Track(15), false), 2);
+  EXPECT_EQ(b.Hora_UTC_Punto(1), Hora_Track(10));
   EXPECT_NEAR(b.Distancia_Punto(2), 222.4, 1);
   EXPECT_DOUBLE_EQ(b.Distancia_Total(), v.Distancia_2D);
   EXPECT_EQ(b.Indice_Punto_Distancia(150), 2);
@@ -481,13 +481,13 @@ TEST_F(TrackElemento, InterpolatedAttachments) {
 
   TEstadoTrack e;
   e.Peticion = ESTADO_ADJUNTOS;
-  ASSERT_TRUE(v.Interpola_Tiempo(Hora(25), e));  // between 2 and 3: section of point 1
+  ASSERT_TRUE(v.Interpola_Tiempo(Hora_Track(25), e));  // between 2 and 3: section of point 1
   EXPECT_EQ(e.Adjuntos, v.Punto(1).Datos_Tramo->Adjuntos);
   EXPECT_DOUBLE_EQ(e.Tiempo_Desde_Adjuntos.Segundos(), 15.0);
-  ASSERT_TRUE(v.Interpola_Tiempo(Hora(45), e));  // between 4 and 5: point 4's own
+  ASSERT_TRUE(v.Interpola_Tiempo(Hora_Track(45), e));  // between 4 and 5: point 4's own
   EXPECT_EQ(e.Adjuntos, v.Punto(4).Adjuntos);
   EXPECT_DOUBLE_EQ(e.Tiempo_Desde_Adjuntos.Segundos(), 0.0);
-  ASSERT_TRUE(v.Interpola_Tiempo(Hora(5), e));  // before any section data
+  ASSERT_TRUE(v.Interpola_Tiempo(Hora_Track(5), e));  // before any section data
   EXPECT_EQ(e.Adjuntos, nullptr);
 }
 
@@ -511,10 +511,10 @@ TEST_F(TrackElemento, BankAngleOfACircle) {
 
   TEstadoTrack e;
   e.Peticion = ESTADO_INCLINACION;
-  ASSERT_TRUE(v.Interpola_Tiempo(Hora(20.5), e));
+  ASSERT_TRUE(v.Interpola_Tiempo(Hora_Track(20.5), e));
   EXPECT_NEAR(e.Inclinacion, std::atan(-1.0 / 9.8), 0.01);
   e.Peticion = 0;
-  ASSERT_TRUE(v.Interpola_Tiempo(Hora(20.5), e));
+  ASSERT_TRUE(v.Interpola_Tiempo(Hora_Track(20.5), e));
   EXPECT_DOUBLE_EQ(e.Inclinacion, 0.0);
 }
 

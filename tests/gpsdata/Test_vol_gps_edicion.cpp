@@ -26,7 +26,7 @@ class VolEdicion : public campos_test::Entorno {
   }
 };
 
-TTempsUTC Hora(double seg, int hora = 10) {
+TTempsUTC Hora_Edicion(double seg, int hora = 10) {
   TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, hora, 0, 0);
   t.Suma(TDifTemps(seg));
   return t;
@@ -41,7 +41,7 @@ TPuntVol* Nuevo(double lat, float alt, const TTempsUTC& t) {
 
 // n points 10 s and about 111 m apart going north.
 void Llena(TVolGPS& v, int n) {
-  for (int i = 0; i < n; ++i) v.Inserta_Punto(Nuevo(41.0 + i * 0.001, 100.f + i, Hora(i * 10.0)), -1, false);
+  for (int i = 0; i < n; ++i) v.Inserta_Punto(Nuevo(41.0 + i * 0.001, 100.f + i, Hora_Edicion(i * 10.0)), -1, false);
   v.Recalculo_Pendiente = true;
   v.Recalculate(false);
 }
@@ -63,7 +63,7 @@ TEST_F(VolEdicion, InsertedPointsBelongToTheTrack) {
   TPuntoCoord c(2.0, 41.0045, -1);
   const int k = w.Inserta_Punto_Coord(5, c, true);
   ASSERT_EQ(k, 5);
-  EXPECT_NEAR(w.Punto(5).Hora.Diferencia(Hora(0)).Segundos(), 45.0, 0.01);
+  EXPECT_NEAR(w.Punto(5).Hora.Diferencia(Hora_Edicion(0)).Segundos(), 45.0, 0.01);
   // No altitude given: the interpolated ones.
   EXPECT_NEAR(w.Punto(5).Alt_GPS, -9000, 1e-3);
   EXPECT_TRUE(w.Esta_Modificado());
@@ -71,11 +71,11 @@ TEST_F(VolEdicion, InsertedPointsBelongToTheTrack) {
 
 TEST_F(VolEdicion, LiveFixesRefuseDuplicates) {
   TVolGPS v(nullptr);
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(v.Anyade_Punto_Tiempo_Real(Nuevo(41.0 + i * 0.001, 100, Hora(i * 10.0)), 0), i);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(v.Anyade_Punto_Tiempo_Real(Nuevo(41.0 + i * 0.001, 100, Hora_Edicion(i * 10.0)), 0), i);
   EXPECT_NEAR(v.Distancia_2D, 333.6, 1);
   EXPECT_NEAR(v.Punto(3).Distancia, v.Distancia_2D, 1e-3);
   // 0.5 ms and about 1 m from point 2: a duplicate.
-  TTempsUTC casi = Hora(20);
+  TTempsUTC casi = Hora_Edicion(20);
   casi.Segundo -= 0.0005f;
   std::unique_ptr<TPuntVol> dup(Nuevo(41.002 + 1 / 111000.0, 100, casi));
   EXPECT_EQ(v.Anyade_Punto_Tiempo_Real(dup.get(), 0), -1);
@@ -86,7 +86,7 @@ TEST_F(VolEdicion, LiveFixesRefuseDuplicates) {
   EXPECT_EQ(&v.Punto(2), otro);
   EXPECT_EQ(v.Num_Puntos(), 5);
   // A gap above the limit starts a segment.
-  v.Anyade_Punto_Tiempo_Real(Nuevo(41.005, 100, Hora(200)), 60);
+  v.Anyade_Punto_Tiempo_Real(Nuevo(41.005, 100, Hora_Edicion(200)), 60);
   EXPECT_EQ(v.Ultimo_Punto().Continua, 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(VolEdicion, MergingIntoTheLastPoint) {
   TVolGPS v(nullptr);
   Llena(v, 2);
   TPuntVol p(nullptr);
-  p.Hora = Hora(10);
+  p.Hora = Hora_Edicion(10);
   p.Velocidad = 7;
   p.Satelites = 9;
   p.Alt_GPS = 300;
@@ -102,7 +102,7 @@ TEST_F(VolEdicion, MergingIntoTheLastPoint) {
   EXPECT_FLOAT_EQ(v.Punto(1).Velocidad, 7);
   EXPECT_EQ(v.Punto(1).Satelites, 9);
   EXPECT_FLOAT_EQ(v.Punto(1).Alt_GPS, 300);
-  p.Hora = Hora(11);
+  p.Hora = Hora_Edicion(11);
   EXPECT_FALSE(v.Fusiona_Ultimo_Punto(p));
 }
 
@@ -115,16 +115,16 @@ TEST_F(VolEdicion, DeletingPoints) {
   EXPECT_STREQ(v.Registro_G.Texto(), "G___");  // an own signature is renewed
   v.Borra_Primeros(2);
   EXPECT_EQ(v.Num_Puntos(), 7);
-  EXPECT_EQ(v.Punto(0).Hora, Hora(30));
+  EXPECT_EQ(v.Punto(0).Hora, Hora_Edicion(30));
   EXPECT_FLOAT_EQ(v.Punto(0).Distancia, 0);
   v.Borra_Desde(5);
   EXPECT_EQ(v.Num_Puntos(), 5);
   TIntervaloTrack iv;
-  iv.Desde = Hora(40);
-  iv.Hasta = Hora(60);
+  iv.Desde = Hora_Edicion(40);
+  iv.Hasta = Hora_Edicion(60);
   v.Borra_Intervalo(iv);
   ASSERT_EQ(v.Num_Puntos(), 2);
-  EXPECT_EQ(v.Punto(1).Hora, Hora(70));
+  EXPECT_EQ(v.Punto(1).Hora, Hora_Edicion(70));
 }
 
 TEST_F(VolEdicion, SegmentCut) {
@@ -187,7 +187,7 @@ TEST_F(VolEdicion, CopyTakesTheListedHeader) {
   EXPECT_EQ(c.Punto(0).Padre(), &c);
   c.Copia(src, 2, 3);
   EXPECT_EQ(c.Num_Puntos(), 2);
-  EXPECT_EQ(c.Punto(0).Hora, Hora(20));
+  EXPECT_EQ(c.Punto(0).Hora, Hora_Edicion(20));
 }
 
 TEST_F(VolEdicion, JoiningTracksStartsASegment) {
@@ -203,20 +203,20 @@ TEST_F(VolEdicion, JoiningTracksStartsASegment) {
   antes.Copia(a, 0, 0xFFFFFF);
   antes.Inserta_Track(b, 0, 1, false, false);
   EXPECT_EQ(Continuas(antes), (std::vector<int>{1, 1, 0, 1, 1}));
-  EXPECT_EQ(antes.Punto(0).Hora, Hora(0));
-  EXPECT_EQ(antes.Punto(2).Hora, Hora(0));
+  EXPECT_EQ(antes.Punto(0).Hora, Hora_Edicion(0));
+  EXPECT_EQ(antes.Punto(2).Hora, Hora_Edicion(0));
 }
 
 TEST_F(VolEdicion, ReversedTrackKeepsItsStartAndSteps) {
   TVolGPS v(nullptr);
-  v.Inserta_Punto(Nuevo(41.0, 100, Hora(0)), -1, false);
-  v.Inserta_Punto(Nuevo(41.001, 100, Hora(10)), -1, false);
-  v.Inserta_Punto(Nuevo(41.002, 100, Hora(40)), -1, false);
+  v.Inserta_Punto(Nuevo(41.0, 100, Hora_Edicion(0)), -1, false);
+  v.Inserta_Punto(Nuevo(41.001, 100, Hora_Edicion(10)), -1, false);
+  v.Inserta_Punto(Nuevo(41.002, 100, Hora_Edicion(40)), -1, false);
   v.Invierte();
   EXPECT_DOUBLE_EQ(v.Punto(0).Coord.Latitud, 41.002);
-  EXPECT_EQ(v.Punto(0).Hora, Hora(0));
-  EXPECT_EQ(v.Punto(1).Hora, Hora(30));
-  EXPECT_EQ(v.Punto(2).Hora, Hora(40));
+  EXPECT_EQ(v.Punto(0).Hora, Hora_Edicion(0));
+  EXPECT_EQ(v.Punto(1).Hora, Hora_Edicion(30));
+  EXPECT_EQ(v.Punto(2).Hora, Hora_Edicion(40));
 }
 
 TEST_F(VolEdicion, DatesAcrossMidnight) {
@@ -240,11 +240,11 @@ TEST_F(VolEdicion, ShiftSummaryAndNames) {
   const double lat = v.Punto(1).Coord.Latitud;
   v.Desplaza(0, 1000, 10, 20, TDifTemps(60));
   EXPECT_NEAR(v.Punto(1).Coord.Latitud - lat, 1000 / 111000.0, 1e-4);
-  EXPECT_EQ(v.Punto(1).Hora, Hora(70));
+  EXPECT_EQ(v.Punto(1).Hora, Hora_Edicion(70));
   EXPECT_FALSE(v.Marca_Hora);
 
   TVolGPS r(nullptr);
-  r.Crea_Resumen(Hora(0), TDifTemps(1800));
+  r.Crea_Resumen(Hora_Edicion(0), TDifTemps(1800));
   EXPECT_EQ(r.Num_Puntos(), 2);
   EXPECT_TRUE(r.Solo_Resumen);
   EXPECT_FLOAT_EQ(r.Alt_Min, 0);
@@ -267,7 +267,7 @@ TEST_F(VolEdicion, DataFromAnotherTrack) {
   TVolGPS v(nullptr), src(nullptr);
   Llena(v, 3);
   for (int i = 0; i < 3; ++i) {
-    TPuntVol* p = Nuevo(41.0 + i * 0.001, 500, Hora(i * 10.0));
+    TPuntVol* p = Nuevo(41.0 + i * 0.001, 500, Hora_Edicion(i * 10.0));
     p->Alt_GPS = 500.f + i;
     p->Pon_Pulso(int16_t(120 + i));
     src.Inserta_Punto(p, -1, false);
@@ -307,8 +307,8 @@ TEST_F(VolEdicion, PointEditsWaitForTheReaders) {
       {"interval",
        [](TVolGPS& v) {
          TIntervaloTrack iv;
-         iv.Desde = Hora(0);
-         iv.Hasta = Hora(50);
+         iv.Desde = Hora_Edicion(0);
+         iv.Hasta = Hora_Edicion(50);
          v.Borra_Intervalo(iv);
        }},
       {"inserted point", [](TVolGPS& v) { v.Inserta_Punto_Coord(3, TPuntoCoord(2.0, 41.0025, -1), true); }},

@@ -25,7 +25,7 @@ class VolOperaciones : public campos_test::Entorno {
 // About 111.2 km per degree of latitude.
 constexpr double kGrado = 111195.0;
 
-TTempsUTC Hora(double seg) {
+TTempsUTC Hora_Operacion(double seg) {
   TTempsUTC t = TTempsUTC::TTempsUTC_Fecha(2021, 6, 1, 10, 0, 0);
   t.Suma(TDifTemps(seg));
   return t;
@@ -35,7 +35,7 @@ TPuntVol& Anyade(TVolGPS& v, double lon, double lat, double seg, float alt = 100
   auto* p = new TPuntVol(nullptr);
   p->Coord = TPuntoCoord(lon, lat, alt);
   p->Alt_GPS = alt;
-  p->Hora = Hora(seg);
+  p->Hora = Hora_Operacion(seg);
   v.Inserta_Punto(p, -1, false);
   return *p;
 }
@@ -51,7 +51,7 @@ void Norte(TVolGPS& v, const std::vector<double>& metros) {
   v.Recalculate(false);
 }
 
-double Seg(const TVolGPS& v, int i) { return v.Punto(i).Hora.Diferencia(Hora(0)).Segundos(); }
+double Seg(const TVolGPS& v, int i) { return v.Punto(i).Hora.Diferencia(Hora_Operacion(0)).Segundos(); }
 
 std::vector<int> Con_Datos(TVolGPS& v) {
   std::vector<int> r;
@@ -142,14 +142,14 @@ TEST_F(VolOperaciones, TimesFromASpeed) {
   v.IGC_Original = "AXXX";
   const double d1 = v.Punto(0).Coord.Distancia(v.Punto(1).Coord, 1);
   const double d2 = v.Punto(1).Coord.Distancia(v.Punto(2).Coord, 1);
-  v.Asigna_Tiempos_Velocidad(Hora(3600), 10.0);
+  v.Asigna_Tiempos_Velocidad(Hora_Operacion(3600), 10.0);
   EXPECT_TRUE(v.IGC_Original.Es_Vacia());
   EXPECT_NEAR(Seg(v, 0), 3600, 1e-6);
   EXPECT_NEAR(Seg(v, 1) - Seg(v, 0), d1 / 10, 1e-3);
   EXPECT_NEAR(Seg(v, 1) - Seg(v, 0), 100, 0.5);
   EXPECT_NEAR(Seg(v, 2) - Seg(v, 1), d2 / 10, 1e-3);
   // Too slow: the times stay.
-  v.Asigna_Tiempos_Velocidad(Hora(0), 0.00001);
+  v.Asigna_Tiempos_Velocidad(Hora_Operacion(0), 0.00001);
   EXPECT_NEAR(Seg(v, 0), 3600, 1e-6);
 }
 
@@ -208,11 +208,11 @@ TEST_F(VolOperaciones, VideoLinkCutsTheTrack) {
   TVolGPS v(nullptr);
   for (int i = 0; i < 10; ++i) Anyade(v, 2.0, 41.0 + i * 0.001, i * 10.0);
   DString error;
-  EXPECT_FALSE(v.Vincula_Video_a_Track("a.avi", Hora(-5), TDifTemps(30), error));
+  EXPECT_FALSE(v.Vincula_Video_a_Track("a.avi", Hora_Operacion(-5), TDifTemps(30), error));
   EXPECT_EQ(error, "TVolGPS::Vincula_Video_a_Track err1");
   EXPECT_EQ(v.Num_Puntos(), 10);
   error.Vacia();
-  ASSERT_TRUE(v.Vincula_Video_a_Track("a.avi", Hora(25), TDifTemps(30), error));
+  ASSERT_TRUE(v.Vincula_Video_a_Track("a.avi", Hora_Operacion(25), TDifTemps(30), error));
   // Start at point 3, end at point 6: cuts after points 2 and 5 (6 after the first cut).
   ASSERT_EQ(v.Num_Puntos(), 12);
   EXPECT_EQ(v.Punto(3).Continua, 0);
@@ -323,10 +323,10 @@ TEST_F(VolOperaciones, IntervalsAreOrderedAndTestedForEmptiness) {
   EXPECT_FALSE(Intervalo_Vacio(d));
   TIntervaloTrack t;
   EXPECT_TRUE(Intervalo_Vacio(t));
-  t.Desde = Hora(50);
-  t.Hasta = Hora(10);
+  t.Desde = Hora_Operacion(50);
+  t.Hasta = Hora_Operacion(10);
   Normaliza_Intervalo(t);
-  EXPECT_EQ(t.Desde, Hora(50));
+  EXPECT_EQ(t.Desde, Hora_Operacion(50));
   EXPECT_FALSE(Intervalo_Vacio(t));
 }
 

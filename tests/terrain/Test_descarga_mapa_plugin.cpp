@@ -41,7 +41,7 @@ const char* kGrid =
     "100 110 120 130\n200 -9999 220 230\n300 310 320 330\n";
 const char* kScriptImporta = "IMPORTDEM=1\r\nPROYECTION=geographic\r\nDATUM=WGS 84\r\n";
 
-std::string Ejecuta(const std::string& orden) {
+std::string Ejecuta_Orden(const std::string& orden) {
   std::string r;
   FILE* p = popen(orden.c_str(), "r");
   if (!p) return r;
@@ -154,7 +154,7 @@ TEST_F(DescargaMapaPlugIn, ImportScriptConvertsTheFirstGrid) {
   // The library reads an Arc/Info corner as its first cell's centre (where
   // GDAL reads the grid half a cell further north-east): the HDR grid's
   // outer corners are half a cell beyond those positions.
-  const std::string info = Ejecuta("gdalinfo " + f[3] + " 2>&1");
+  const std::string info = Ejecuta_Orden("gdalinfo " + f[3] + " 2>&1");
   EXPECT_NE(info.find("Size is 4, 3"), std::string::npos) << info;
   struct Esquina {
     const char* nombre;

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Al_Abrirse(QObject* contexto, std::function<void()> usuario) { QTimer::singleShot(0, contexto, std::move(usuario)); }
+void Al_Abrirse_Selector(QObject* contexto, std::function<void()> usuario) { QTimer::singleShot(0, contexto, std::move(usuario)); }
 
 class SelectDirectory : public ::testing::Test {
  protected:
@@ -72,7 +72,7 @@ TEST_F(SelectDirectory, DeepFolderReadsOnlyTheLevelsOnItsPathAndOkReturnsIt) {
   TForm_SelectDirectory f;
   std::vector<std::string> avisadas;
   TStringNomFitx carpeta(dir.File("mapas/norte/alpes/valle").c_str());
-  Al_Abrirse(&f, [&] {
+  Al_Abrirse_Selector(&f, [&] {
     QTreeWidgetItem* actual = f.TreeViewCarpetas->currentItem();
     ASSERT_NE(actual, nullptr);
     EXPECT_EQ(TForm_SelectDirectory::Ruta_Nodo(actual), dir.File("mapas/norte/alpes/valle"));
@@ -105,7 +105,7 @@ TEST_F(SelectDirectory, FolderOutsideEveryRootOpensTheFirstWithNothingSelectedAn
   const std::string fuera = dir.File("sin_raiz");
   TStringNomFitx carpeta(fuera.c_str());
   int avisos = 0;
-  Al_Abrirse(&f, [&] {
+  Al_Abrirse_Selector(&f, [&] {
     EXPECT_EQ(f.ComboBoxCarpetas->currentIndex(), 0);
     EXPECT_EQ(f.ComboBoxCarpetas->count(), 2);
     EXPECT_EQ(f.TreeViewCarpetas->currentItem(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(SelectDirectory, FolderOutsideEveryRootOpensTheFirstWithNothingSelectedAn
 TEST_F(SelectDirectory, SecondRootIsChosenByTheFolderAndLeafShowsExpanderUntilOpened) {
   TForm_SelectDirectory f;
   TStringNomFitx carpeta(dir.File("OTROS").c_str());  // the root itself, another case
-  Al_Abrirse(&f, [&] {
+  Al_Abrirse_Selector(&f, [&] {
     EXPECT_EQ(f.Indice_Raiz(), 1);
     QTreeWidgetItem* lejos = f.TreeViewCarpetas->topLevelItem(0)->child(0);
     ASSERT_NE(lejos, nullptr);
@@ -139,7 +139,7 @@ TEST_F(SelectDirectory, SecondRootIsChosenByTheFolderAndLeafShowsExpanderUntilOp
 TEST_F(SelectDirectory, DotEntriesNeverShowAndALinkBackUpIsNotEnteredAgain) {
   TForm_SelectDirectory f;
   TStringNomFitx carpeta(dir.File("mapas/sur").c_str());
-  Al_Abrirse(&f, [&] {
+  Al_Abrirse_Selector(&f, [&] {
     QTreeWidgetItem* sur = f.Busca_Nodo(dir.File("mapas/sur").c_str());
     ASSERT_NE(sur, nullptr);
     // "arriba" leads back to the root, an ancestor: left out.
@@ -161,7 +161,7 @@ TEST_F(SelectDirectory, Screenshot) {
   TForm_SelectDirectory f;
   TStringNomFitx carpeta(dir.File("mapas/norte").c_str());
   QImage imagen;
-  Al_Abrirse(&f, [&] {
+  Al_Abrirse_Selector(&f, [&] {
     imagen = f.grab().toImage();
     f.BotCancel->click();
   });

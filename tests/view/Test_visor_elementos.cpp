@@ -58,7 +58,7 @@ class Visor_Adjuntos : public visor_test::Visor_Prueba {
 };
 
 // An SRTM tile N41E002 rising from 0 m on the west edge to 2500 m on the east.
-void Escribe_Hgt(const std::string& ruta) {
+void Escribe_Hgt_Elementos(const std::string& ruta) {
   constexpr int n = 1201;
   std::vector<uint8_t> fila(2 * n);
   for (int c = 0; c < n; ++c) {
@@ -509,7 +509,7 @@ TEST_F(Elementos, AttachmentsOpenWithoutRunningPrograms) {
 // ---------------------------------------------------------------- reliefs
 
 TEST_F(Elementos, GroundElevationsFromTheReliefs) {
-  Escribe_Hgt(dir.File("N41E002.hgt"));
+  Escribe_Hgt_Elementos(dir.File("N41E002.hgt"));
   ASSERT_NE(visor.Carga_Relieve(dir.File("N41E002.hgt").c_str(), false), nullptr);
   EXPECT_EQ(visor.Carga_Relieve(dir.File("N41E002.hgt").c_str(), false), &visor.Relieves.Relieve(0));
   EXPECT_EQ(visor.Relieves.Num_Relieves(), 1);

@@ -14,7 +14,7 @@ namespace {
 
 // An SRTM tile of 1201 × 1201 big-endian samples rising from 0 m on the west
 // edge to 2500 m on the east edge (constant along each column).
-std::string Escribe_Hgt(const std::string& ruta) {
+std::string Escribe_Hgt_Relieves(const std::string& ruta) {
   constexpr int n = 1201;
   std::vector<uint8_t> fila(2 * n);
   for (int c = 0; c < n; ++c) {
@@ -36,7 +36,7 @@ class Relieves_Visor : public visor_test::Entorno {
 TEST_F(Relieves_Visor, AnSrtmTileOpensAsAReliefAndDrawsInHypsometricColours) {
   mapa_test::Carga_Datums();
   config->Dems_as_Maps.Set_Valor(true);
-  const std::string hgt = Escribe_Hgt(dir.File("N41E002.hgt"));
+  const std::string hgt = Escribe_Hgt_Relieves(dir.File("N41E002.hgt"));
   TElementoGPS* e = visor.Abre_Fichero_Tipo(hgt.c_str(), true, 0, nullptr);
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->Tipo, TIPO_ELEM_RELIEVE);

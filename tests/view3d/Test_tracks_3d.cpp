@@ -23,7 +23,7 @@ namespace {
 
 using terreno_test::En_Metros;
 
-constexpr double Suelo = 500.0;
+constexpr double Suelo_Tracks = 500.0;
 
 class Tracks3D : public terreno_test::Terreno {
  protected:
@@ -56,7 +56,7 @@ class Tracks3D : public terreno_test::Terreno {
     p.Asigna_Proyeccion(new TProyeccionUTM(31, true));
     ASSERT_TRUE(r->dem->Crea_Vacia(p, 430000 - 6000, 4600000 - 6000, 430000 + 6000, 4600000 + 6000, 30, 30));
     for (int f = 0; f < r->dem->Num_Filas; ++f)
-      for (int c = 0; c < r->dem->Num_Columnas; ++c) r->dem->Asigna_Altura(c, f, int(Suelo));
+      for (int c = 0; c < r->dem->Num_Columnas; ++c) r->dem->Asigna_Altura(c, f, int(Suelo_Tracks));
     r->dem->Calcula_Max_Min();
     visor.Relieves.Anyade_Relieve(r, -1);
   }
@@ -98,7 +98,7 @@ TEST_F(Tracks3D, EachModeGivesTheLinesOfItsRuleAndLowPointsLieOnTheGroundLine) {
   const Caso casos[] = {
       {0, 1000, true, false, rojo},   {0, -9000, false, true, rojo}, {1, 1000, true, true, azul},
       {1, -9000, false, true, rojo},  {2, 1000, false, true, rojo},  {7, 1000, true, true, azul},
-      {0, Suelo + 1, true, false, rojo}, {1, Suelo + 1, true, true, rojo},
+      {0, Suelo_Tracks + 1, true, false, rojo}, {1, Suelo_Tracks + 1, true, true, rojo},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << "mode " << c.modo << " altitude " << c.altura);
@@ -114,9 +114,9 @@ TEST_F(Tracks3D, EachModeGivesTheLinesOfItsRuleAndLowPointsLieOnTheGroundLine) {
     EXPECT_EQ(v.Puntos_Procesados, 50);
     ASSERT_EQ(v.Superior.Num_Elems(), 50);
     ASSERT_EQ(v.Suelo.Num_Elems(), 50);
-    EXPECT_NEAR(Z(v.Suelo, 10), Suelo + 3, 0.01);
+    EXPECT_NEAR(Z(v.Suelo, 10), Suelo_Tracks + 3, 0.01);
     // Points not above the ground line take its height.
-    const double arriba = c.altura > Suelo + 3 ? c.altura : Suelo + 3;
+    const double arriba = c.altura > Suelo_Tracks + 3 ? c.altura : Suelo_Tracks + 3;
     EXPECT_NEAR(Z(v.Superior, 10), arriba, 0.01);
     EXPECT_EQ(v.Superior.Elem(10).Color, rojo);
     EXPECT_EQ(v.Suelo.Elem(10).Color, c.color_suelo);
@@ -221,7 +221,7 @@ TEST_F(Tracks3D, EveryProjectionGivesTheVerticesOfConvertingEachPointAtItsHeight
   config->Modo_Pintar_Track_Suelo_3D.Set_Valor(1);
   TVolGPS* t = Track(1000, 30);
   // Some points under the ground line take its height instead.
-  for (int i = 0; i < 30; i += 4) t->Punto(i).Alt_GPS = t->Punto(i).Alt_Baro = float(Suelo - 50);
+  for (int i = 0; i < 30; i += 4) t->Punto(i).Alt_GPS = t->Punto(i).Alt_Baro = float(Suelo_Tracks - 50);
   const int tipos[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 17, 18, 19, 23, 24};
   for (const int tipo : tipos) {
     for (const double factor : {1.0, 0.3048}) {
@@ -299,12 +299,12 @@ TEST_F(Tracks3D, DuringPlaybackTheWindowFollowsTheAnimationMode) {
 
 TEST_F(Tracks3D, TheUpperLineShowsInTheTrackColourWithTheGroundLineBelowIt) {
   config->Modo_Pintar_Track_Suelo_3D.Set_Valor(1);
-  Track(Suelo + 200, 60, true, -300);
+  Track(Suelo_Tracks + 200, 60, true, -300);
   tracks.Regenera_Tracks_3D();
   // A free camera 1 km south and 1.1 km above the ground, looking north and
   // down at the track, with the near plane of that height.
   vista.Objetivo = En_Metros(0, -1000);
-  vista.Objetivo.Altitud = float(Suelo + 1100);
+  vista.Objetivo.Altitud = float(Suelo_Tracks + 1100);
   vista.Vista_Inicial();
   vista.Modo_Perspectiva();
   vista.Distancia = 0;
@@ -328,8 +328,8 @@ TEST_F(Tracks3D, TheUpperLineShowsInTheTrackColourWithTheGroundLineBelowIt) {
     return imagen.Get_Pixel(int(std::lround(p.x)), imagen.Alto() - 1 - int(std::lround(p.y)));
   };
   vector2D arriba, abajo;
-  const TColorIG c_arriba = pixel(Suelo + 200, arriba);
-  const TColorIG c_abajo = pixel(Suelo + 3, abajo);
+  const TColorIG c_arriba = pixel(Suelo_Tracks + 200, arriba);
+  const TColorIG c_abajo = pixel(Suelo_Tracks + 3, abajo);
   EXPECT_GT(abajo.y, arriba.y + 5);  // the ground line lies below
   EXPECT_GT(c_arriba.GetR(), 200) << std::hex << c_arriba.valor;
   EXPECT_LT(c_arriba.GetG(), 40);
