@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 BUILD=${BUILD_DIR:-build/test}
 JOBS=${JOBS:-$(nproc)}
 export CCACHE_SLOPPINESS=pch_defines,time_macros
+# ccache would hash the precompiled header (75-190 MB) anew for every compile, up to a
+# second of processor time each; its inode cache keeps the hash between compiles.
+export CCACHE_INODECACHE=true
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
 # The benchmarks are built in Release (.ci/run), where they are measured.

@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 
 BUILD=${1:-build/release}
 export CCACHE_SLOPPINESS=pch_defines,time_macros
+# The precompiled headers' hash is kept between compiles (test.sh says why).
+export CCACHE_INODECACHE=true
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSENDERIX_UNITY=OFF \
   -DSENDERIX_TESTS=OFF -DSENDERIX_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target senderix

@@ -31,6 +31,8 @@ BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 ./tools/setup.sh
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros
+# The precompiled headers' hash is kept between compiles (test.sh says why).
+export CCACHE_INODECACHE=true
 # In unity units, like the test configuration: the Release build already compiles
 # every file on its own, so a missing include cannot hide here.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
