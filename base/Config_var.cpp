@@ -1,10 +1,8 @@
 #include "Config_var.h"
 
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "Controles_qor.h"
@@ -29,13 +27,8 @@ int32_t Entero32_De(const char* texto) {
   return int32_t(v);
 }
 
-// Numbers are written and read with a decimal point whatever the user's locale.
-locale_t Locale_Numeros() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return c;
-}
-
-double Real_De(const char* texto) { return strtod_l(Seguro(texto), nullptr, Locale_Numeros()); }
+// Numbers are read with a decimal point whatever the user's locale.
+double Real_De(const char* texto) { return Texto_A_Real(texto); }
 
 std::string Fijo(double v, int decimales) {
   char buf[400];
