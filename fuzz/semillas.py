@@ -4,6 +4,7 @@ harness under the folder given, each with a few valid files of its format
 (the test fixtures where there are some, small hand-made files otherwise)."""
 import io
 import os
+import shutil
 import struct
 import sys
 import zipfile
@@ -401,7 +402,9 @@ def main():
     destino = sys.argv[1] if len(sys.argv) > 1 else "semillas"
     for arnes, muestras in SEMILLAS.items():
         carpeta = os.path.join(destino, arnes)
-        os.makedirs(carpeta, exist_ok=True)
+        # Written afresh: a seed taken out of this file must not stay behind.
+        shutil.rmtree(carpeta, ignore_errors=True)
+        os.makedirs(carpeta)
         for i, m in enumerate(muestras):
             with open(os.path.join(carpeta, "semilla_%02d" % i), "wb") as f:
                 f.write(m)

@@ -6,9 +6,9 @@
 # and becomes a fixture replayed by an ordinary test. Exits non-zero when any
 # harness found something.
 #   tools/fuzz.sh [seconds] [harness...]
-# --build only builds them; --replay runs each once over its seeds (CI: a
-# change to a reader cannot break a harness unseen). The harnesses are every
-# fuzz/fuzz_*.cpp unless named.
+# --build only builds them; --replay runs each once over its seeds, as
+# ./test.sh does for the same harnesses built with GCC (fuzz_* tests). The
+# harnesses are every fuzz/fuzz_*.cpp unless named.
 #   tools/fuzz.sh --build
 #   tools/fuzz.sh --replay [harness...]
 set -euo pipefail

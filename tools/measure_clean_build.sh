@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Measures a clean CI run (.ci/run: ./test.sh with the Release build and the
-# fuzzing harnesses' build beside it, then the Release program's start-up checks
-# and the harnesses' replay) on empty build folders (build/measure/test,
-# build/measure/release and build/measure/fuzz, so that the usual ones stay), an empty
-# compiler cache of its own, and only the first N processors of the machine
+# Measures a clean CI run (.ci/run: ./test.sh with the Release build beside it,
+# then the Release program's start-up checks) on empty build folders
+# (build/measure/test and build/measure/release, so that the usual ones stay), an
+# empty compiler cache of its own, and only the first N processors of the machine
 # (taskset), N compile and test jobs.
 #
 #   tools/measure_clean_build.sh [N]     N defaults to every processor
 #
 # Prints the wall-clock and CPU time of the whole run and the time of each of
 # its steps (the test build, the tests, the Release and benchmarks build beside
-# them, the harnesses' build, the wait for them after the tests, the Release
-# program's checks, the harnesses' replay), and
+# them, the wait for it after the tests, the Release program's checks), and
 # keeps the run's output in build/measure.log.
 # On a shared machine the figures move with the others' load: measure twice, or
 # when the machine is quiet, before trusting a difference.
@@ -33,7 +31,7 @@ cache=$(mktemp -d)
 trap 'rm -rf "$cache"' EXIT
 
 inicio=$(date +%s)
-BUILD_DIR=$build RELEASE_BUILD_DIR=$release FUZZ_BUILD_DIR=build/measure/fuzz JOBS=$n CCACHE_DIR=$cache taskset -c "0-$((n - 1))" \
+BUILD_DIR=$build RELEASE_BUILD_DIR=$release JOBS=$n CCACHE_DIR=$cache taskset -c "0-$((n - 1))" \
   /usr/bin/time -o "$cache/cpu" -f "%U %S" bash .ci/run >"$log" 2>&1
 status=$?
 fin=$(date +%s)
@@ -54,10 +52,6 @@ echo "  tests: ${tests_s:-?} s  ${resumen}"
 r=$(duracion "Release build beside the tests" "Release build beside the tests ended") &&
   echo "  Release build and benchmarks build, beside the tests at idle priority: $(mmss "$r")"
 r=$(duracion "Release build" "Release program checks") && echo "  then waiting for the Release build: $(mmss "$r")"
-r=$(duracion "fuzzing harnesses build" "fuzzing harnesses build ended") &&
-  echo "  then the fuzzing harnesses' build, at idle priority too: $(mmss "$r")"
-r=$(duracion "Release program checks" "fuzzing harnesses over their seeds") &&
-  echo "  Release program checks: $(mmss "$r")"
-r=$(duracion "fuzzing harnesses over their seeds" "end") && echo "  fuzzing harnesses over their seeds: $(mmss "$r")"
+r=$(duracion "Release program checks" "end") && echo "  Release program checks: $(mmss "$r")"
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)   output: $log"
 exit $status
