@@ -16,7 +16,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
 # The benchmarks are built in Release (.ci/run), where they are measured.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSENDERIX_SANITIZE=ON -DSENDERIX_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+# Each step's wall-clock and processor time (CI's measurements read them).
+TIMEFORMAT='Test build: %R s, %U s user, %S s system'
+time cmake --build "$BUILD" -j "$JOBS"
 
 # The start-up order checks catch a global that reads another file's global
 # before it exists, in every test executable and in the program.
@@ -38,7 +40,8 @@ status=0
 # Four CTest jobs a core: the tests count processors in quarters of a core
 # (SENDERIX_TEST_CORE, tests/CMakeLists.txt), so that start-up checks, which
 # mostly wait, run four to a core and suites of unit tests one.
-ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" || status=$?
+TIMEFORMAT='Tests: %R s, %U s user, %S s system'
+time ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" || status=$?
 # The start-up checks drive the real program on a virtual screen with keys and
 # clicks, and a machine loaded by the other tests can swallow one. When only
 # such checks failed, they run once more, alone; any other failure stands.
@@ -58,7 +61,8 @@ if [ "$status" -ne 0 ] && [ -s "$fallidos" ]; then
     echo "Start-up checks (or suites whose leak scan crashed) that failed, run again alone:"
     cut -d: -f2- "$fallidos" | sed 's/^/  /'
     status=0
-    ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed || status=$?
+    TIMEFORMAT='Tests run again: %R s, %U s user, %S s system'
+    time ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed || status=$?
   fi
 fi
 exit $status

@@ -53,5 +53,7 @@ r=$(duracion "Release build beside the tests" "Release build beside the tests en
   echo "  Release build and benchmarks build, beside the tests at idle priority: $(mmss "$r")"
 r=$(duracion "Release build" "Release program checks") && echo "  then waiting for the Release build: $(mmss "$r")"
 r=$(duracion "Release program checks" "end") && echo "  Release program checks: $(mmss "$r")"
+# Each step's own wall-clock and processor time, as test.sh and .ci/run print them.
+grep -E '^(Test build|Tests|Tests run again|Release build): [0-9]' "$log" | sed 's/^/  /'
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)   output: $log"
 exit $status
