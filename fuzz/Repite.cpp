@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
     if (fs::is_directory(p, ec)) {
       for (const auto& e : fs::directory_iterator(p, ec))
         if (e.is_regular_file()) entradas.push_back(e.path());
+      // A folder that cannot be listed must not pass as one without inputs.
+      if (ec) {
+        std::fprintf(stderr, "%s: %s\n", argv[i], ec.message().c_str());
+        return 2;
+      }
     } else if (fs::is_regular_file(p, ec)) {
       entradas.push_back(p);
     } else {
@@ -45,8 +51,15 @@ int main(int argc, char** argv) {
   if (entradas.empty()) return Corre({});
   for (const auto& p : entradas) {
     std::ifstream f(p, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    if (f.bad()) {
+    std::vector<char> bytes;
+    bool leido = f.is_open();
+    try {
+      if (leido) bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+      leido = false;
+    }
+    // Not opened, or a read that failed: never given to the harness as an empty input.
+    if (!leido || f.bad()) {
       std::fprintf(stderr, "%s: cannot be read\n", p.c_str());
       return 2;
     }
