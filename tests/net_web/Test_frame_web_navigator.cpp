@@ -103,7 +103,9 @@ class NavegadorWeb : public ::testing::Test {
   bool Carga(const std::string& url) {
     bool fin = false;
     nav->Abre_URL(url.c_str(), "prueba");
-    QObject::connect(Vista(nav.get())->page(), &QWebEnginePage::loadFinished, [&fin](bool) { fin = true; });
+    // The connection ends with this call: a later page's end would write to a dead frame.
+    QObject contexto;
+    QObject::connect(Vista(nav.get())->page(), &QWebEnginePage::loadFinished, &contexto, [&fin](bool) { fin = true; });
     // The first page also starts the engine's own processes, which a loaded
     // machine may take well over half a minute to do.
     return Espera([&] { return fin; }, 120000);
