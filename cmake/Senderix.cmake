@@ -122,6 +122,9 @@ function(senderix_test_options target)
     # its own file and line, and a sanitizer's report still has the line of every frame
     # in a library or the program, and the function of a frame in a test.
     target_compile_options(${target} PRIVATE -g0)
+    # Nor the poisoning of each temporary at the end of its scope, a third of a test
+    # unit's code: the libraries and the program keep it.
+    target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
   endif()
   # GoogleTest's macros come from the precompiled header, where GCC no longer sees
   # them as a system header's ("if (c) EXPECT_EQ(...)" would warn), and a test
