@@ -68,7 +68,7 @@ sx_check "$(sx_differ vacio ambos 680 90 1000 690)" -gt 50 "pixels drawn in the 
 sx_check "$(sx_differ vacio ambos 420 90 620 690)" -lt 20 "pixels drawn between them" \
   "the view does not show both tracks side by side"
 LOG=$SX_HOME/senderix.log
-grep -a "Open .*/oeste.gpx" "$LOG" | grep -vq "http" || sx_fail "the log names no downloaded oeste.gpx"
+grep -a "Open .*/oeste.gpx" "$LOG" | grep -v "http" >/dev/null || sx_fail "the log names no downloaded oeste.gpx"
 grep -aq "Open $SX_TMP/este.gpx" "$LOG" || sx_fail "the log names no local este.gpx"
 DESCARGA=$(grep -a "Open .*/oeste.gpx" "$LOG" | grep -v http | head -1 | sed 's/.*Open //' | tr -d '\r')
 [ -n "$DESCARGA" ] && [ ! -e "$DESCARGA" ] || sx_fail "the download $DESCARGA is left after the end"

@@ -32,10 +32,10 @@ else
   [ "$titulo" = "Open track..." ] || sx_fail "Ctrl+O showed \"$titulo\", not the dialog \"Open track...\""
   sx_key_on "$dialogo" Escape
   for ((i = 0; i < 20; i++)); do
-    sx_windows | grep -qx "$dialogo" || break
+    sx_windows | grep -x "$dialogo" >/dev/null || break
     sleep 0.5
   done
-  sx_windows | grep -qx "$dialogo" && sx_fail "Escape left the open dialog up"
+  sx_windows | grep -x "$dialogo" >/dev/null && sx_fail "Escape left the open dialog up"
 fi
 
 # The File menu, clicked open as a user does.
@@ -79,11 +79,11 @@ else
   done
   # Ctrl+O stands beside the first entry.
   # (tesseract may read Ctrl as "ctr" or "ctri").
-  head -1 "$SX_SHOTS/File.txt" | grep -qiE 'ct[a-z]{0,2} ?\+ ?o' ||
+  head -1 "$SX_SHOTS/File.txt" | grep -iE 'ct[a-z]{0,2} ?\+ ?o' >/dev/null ||
     sx_fail "the first File entry shows no Ctrl+O: $(head -1 "$SX_SHOTS/File.txt")"
   xdotool key Escape
   for ((i = 0; i < 20; i++)); do
-    sx_windows | grep -qx "$abierto" || break
+    sx_windows | grep -x "$abierto" >/dev/null || break
     sleep 0.5
   done
 fi

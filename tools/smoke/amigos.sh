@@ -111,7 +111,7 @@ ventana_de() {  # size [seconds]
   local i w
   for ((i = 0; i < ${2:-60} * 2; i++)); do
     for w in $(sx_windows); do
-      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1\$"; then
+      if xdotool getwindowgeometry "$w" 2>/dev/null | grep "Geometry: $1\$" >/dev/null; then
         echo "$w"
         return 0
       fi
@@ -197,10 +197,10 @@ sx_shot asistente_intervalo
 # Cancel, then Finish.
 teclas "$asistente" Tab Tab space
 for ((i = 0; i < 60; i++)); do
-  sx_windows | grep -qx "$asistente" || break
+  sx_windows | grep -x "$asistente" >/dev/null || break
   sleep 0.5
 done
-if sx_windows | grep -qx "$asistente"; then
+if sx_windows | grep -x "$asistente" >/dev/null; then
   sx_shot asistente_abierto
   sx_fail "the wizard stays open after finish"
 fi

@@ -104,8 +104,8 @@ grep -a "Error reading DBF data" "$SX_HOME/senderix.log" >/dev/null ||
   sx_fail "the warning is not in the program's log"
 texto=$(lee_texto "$SX_SHOTS/aviso.png")
 if [ -n "$texto" ]; then
-  echo "$texto" | grep -qi "DBF data" || sx_fail "the warnings list does not show the DBF warning"
-  echo "$texto" | grep -q "17001" || sx_fail "the warnings list does not show the warning's code"
+  grep -qi "DBF data" <<<"$texto" || sx_fail "the warnings list does not show the DBF warning"
+  grep -q "17001" <<<"$texto" || sx_fail "the warnings list does not show the warning's code"
 fi
 # Any dialog the damaged file raised goes before the clicks below.
 for w in $(sx_windows); do

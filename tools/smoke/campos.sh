@@ -54,7 +54,7 @@ for i in $(seq 1 60); do
   sleep 1
   # The chooser: the program's window of 520 x 420.
   for w in $(xdotool search --onlyvisible --class senderix 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 520x420'; then
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep 'Geometry: 520x420' >/dev/null; then
       dialogo=$w
       break 2
     fi

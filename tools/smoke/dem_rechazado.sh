@@ -89,8 +89,8 @@ grep -q "^/srtm/Eurasia/N41E002.hgt.zip" "$SX_TMP/peticiones.txt" || sx_fail "th
 texto=$(lee_texto "$SX_SHOTS/caja.png")
 if [ -n "$texto" ]; then
   echo "$SX_NAME: the box reads: $(echo "$texto" | grep -i "error" | head -2 | tr '\n' ' ')"
-  echo "$texto" | grep -qi "HTTP 404" || sx_fail "the box does not name the refusal (HTTP 404)"
-  echo "$texto" | grep -qi "unzip" && sx_fail "the box blames the unzipping"
+  grep -qi "HTTP 404" <<<"$texto" || sx_fail "the box does not name the refusal (HTTP 404)"
+  grep -qi "unzip" <<<"$texto" && sx_fail "the box blames the unzipping"
 fi
 
 # The reliefs folder as it was.

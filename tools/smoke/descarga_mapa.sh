@@ -95,7 +95,7 @@ grep -q "/download/plugins/stats.php?login=&mapa=-1&rect=" "$SX_TMP/peticiones" 
 if [ -s "$RELIEVES/valle.DEM" ]; then
   info=$(gdalinfo "$RELIEVES/valle.DEM" 2>&1)
   echo "$info" | grep -E "^Size is|Upper Left|Lower Right"
-  echo "$info" | grep -q "Size is 200, 200" || sx_fail "the grid is not 200 x 200 cells"
+  grep -q "Size is 200, 200" <<<"$info" || sx_fail "the grid is not 200 x 200 cells"
   python3 - "$RELIEVES/valle.DEM" "$RELIEVES/valle.HDR" <<'PY' || sx_fail "the grid's corners or cells are wrong"
 import re, struct, subprocess, sys
 info = subprocess.run(["gdalinfo", sys.argv[1]], capture_output=True, text=True).stdout

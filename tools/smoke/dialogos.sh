@@ -68,7 +68,7 @@ else
   if command -v tesseract >/dev/null; then
     texto=$(lee_texto "$SX_SHOTS/mover_dialogo.png")
     echo "$SX_NAME: the offset dialog reads: $(echo "$texto" | tr '\n' ' ')"
-    echo "$texto" | grep -qi "^x" && echo "$texto" | grep -qi "^y" || sx_fail "the offset dialog shows no X and Y rows"
+    grep -qi "^x" <<<"$texto" && grep -qi "^y" <<<"$texto" || sx_fail "the offset dialog shows no X and Y rows"
   fi
   sx_key_on "$w" Escape
   sleep 1
@@ -122,7 +122,7 @@ else
   if command -v tesseract >/dev/null; then
     texto=$(lee_texto "$SX_SHOTS/guardar_todo_dialogo.png")
     echo "$SX_NAME: the save-all list reads: $(echo "$texto" | tr '\n' ' ')"
-    echo "$texto" | grep -qi "senda" || sx_fail "the save-all list does not name senda.trk"
+    grep -qi "senda" <<<"$texto" || sx_fail "the save-all list does not name senda.trk"
   fi
   # No (the middle button of the right column): nothing saved, and the
   # program ends on its own.

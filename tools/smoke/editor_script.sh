@@ -25,7 +25,7 @@ cierra_caja() {  # window id...
   for ((i = 0; i < 20; i++)); do
     sx_key_on "$caja" --clearmodifiers Return 2>/dev/null
     sleep 0.5
-    sx_windows | grep -qx "$caja" || return 0
+    sx_windows | grep -x "$caja" >/dev/null || return 0
   done
   return 1
 }
@@ -104,7 +104,7 @@ sx_check "$rojo_otra" -lt 5 "red text pixels of line 3" "line 3 is red too"
 cambio_vars=$(sx_differ breakpoint parado 0 $((MY + 60)) -1 -60 --except 0 0 60 99999)
 sx_check "$cambio_vars" -gt 30 "changed pixels under the editor (the variable list)" "the variable list shows nothing"
 if command -v tesseract >/dev/null; then
-  tesseract "$SX_SHOTS/parado.png" - 2>/dev/null | grep -q "uno" || echo "$SX_NAME: (tesseract did not read the variable's name)"
+  tesseract "$SX_SHOTS/parado.png" - 2>/dev/null | grep "uno" >/dev/null || echo "$SX_NAME: (tesseract did not read the variable's name)"
 fi
 
 # Run on until the end box shows.

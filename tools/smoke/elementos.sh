@@ -172,7 +172,7 @@ else
 fi
 sx_stop "save as JPEG 2000"
 if [ -s "$JP2" ]; then
-  grep -a '^ECW_Compresion=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=10' ||
+  grep -a '^ECW_Compresion=' "$SX_HOME/gps.ini" | tail -1 | grep '=10' >/dev/null ||
     sx_fail "the ratio answered is not kept: $(grep -a '^ECW_Compresion=' "$SX_HOME/gps.ini")"
   if command -v gdalinfo >/dev/null; then
     gdalinfo "$JP2" >"$SX_TMP/gdalinfo.txt" 2>&1 || sx_fail "gdalinfo cannot read the JPEG 2000"

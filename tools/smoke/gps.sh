@@ -81,7 +81,7 @@ SX_DIALOG_SEEN=$(sx_windows)
 sx_port "I|1018" "command 1018"
 sx_dialog_step "name question" xdotool key ctrl+a type --delay 30 "NUEVO"
 sleep 3
-recibido | grep -q 'PMLR,IDGPS,01,NUEVO    ,' || sx_fail "the logger did not get the name typed"
+recibido | grep 'PMLR,IDGPS,01,NUEVO    ,' >/dev/null || sx_fail "the logger did not get the name typed"
 echo "$SX_NAME: the logger got: $(recibido | tr '\r\n' '  ' | tail -c 200)"
 
 # 1015 answered No: nothing more goes to the logger. The box takes "n" (its
@@ -98,7 +98,7 @@ else
   sx_fail "1015 asked nothing"
 fi
 [ "$(recibido | wc -c)" -eq "$antes" ] || sx_fail "1015 answered No still talked to the logger"
-recibido | grep -q 'PMLR,99,00' && sx_fail "the tracks were deleted after No"
+recibido | grep 'PMLR,99,00' >/dev/null && sx_fail "the tracks were deleted after No"
 
 # 1013: the communications page alone, with the link of slot 0 in its
 # settings; "Several GPS" and Add (the link dialog's OK keeps a new link),
@@ -129,13 +129,13 @@ if sx_wait_new_window 60 $SX_DIALOG_SEEN; then
   # OK of the options dialog (Return would press the focused Add again).
   xdotool mousemove --window "$d" $OK_X $OK_Y click 1
   sleep 2
-  sx_windows | grep -qx "$d" && sx_fail "OK left the options dialog open"
+  sx_windows | grep -x "$d" >/dev/null && sx_fail "OK left the options dialog open"
   # The settings are written a moment after the dialog goes.
   for ((i = 0; i < 20; i++)); do
-    tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "total_puertos=2" && break
+    tr -d '\r' <"$SX_HOME/gps.ini" | grep -x "total_puertos=2" >/dev/null && break
     sleep 0.5
   done
-  if ! tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "total_puertos=2"; then
+  if ! tr -d '\r' <"$SX_HOME/gps.ini" | grep -x "total_puertos=2" >/dev/null; then
     sx_fail "gps.ini does not hold two links: $(tr -d '\r' <"$SX_HOME/gps.ini" | grep -i "puertos\|^config[0-9]" | tr '\n' ' ')"
   fi
 else

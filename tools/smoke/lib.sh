@@ -8,6 +8,10 @@
 # prints), SX_ROOT (the source tree), SX_DIR (this folder) and SX_TMP, a
 # scratch folder removed at exit together with the program and the screen.
 set -uo pipefail
+# Under pipefail a grep -q that ends a pipe can fail a check by chance: it stops
+# reading at its first match, and the command before it, still writing (echo
+# writes its text a line at a time), ends on SIGPIPE, the pipe's status then.
+# Such a grep reads all it is given: `grep ... >/dev/null`, `grep -q ... <<<"$text"`.
 
 SX_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SX_ROOT=$(cd "$SX_DIR/../.." && pwd)
@@ -228,7 +232,7 @@ sx_wait_map() {  # [seconds, 10 unless SMOKE_GRAB_SECONDS]
     ventana=0 splash=0
     for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
       ventana=1
-      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _SPLASH && splash=1
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep _SPLASH >/dev/null && splash=1
     done
     [ $ventana = 1 ] && [ $splash = 0 ] && return 0
     sleep 0.5
@@ -348,7 +352,7 @@ sx_escape_closes() {  # window what
   local i
   sx_key_on "$1" Escape
   for ((i = 0; i < 20; i++)); do
-    sx_windows | grep -qx "$1" || return 0
+    sx_windows | grep -x "$1" >/dev/null || return 0
     sleep 0.5
   done
   sx_fail "$2 stays open after Escape"
@@ -381,7 +385,7 @@ sx_wait_red_mobile() {  # name tries
 sx_options_dialog() {
   local w
   for w in $(sx_windows); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: (639|6[4-9][0-9]|[7-9][0-9][0-9])x363'; then
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -E 'Geometry: (639|6[4-9][0-9]|[7-9][0-9][0-9])x363' >/dev/null; then
       echo "$w"
       return
     fi
@@ -943,7 +947,7 @@ PY
   xdotool mousemove --window "$1" $(($2 / 2)) $(($3 - 20)) click 1
   for ((i = 0; i < 60; i++)); do
     sleep 1
-    if ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! sx_small_windows 600 300 | grep -q "^$1 "; then
+    if ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! sx_small_windows 600 300 | grep "^$1 " >/dev/null; then
       cerrada=1
       break
     fi

@@ -78,7 +78,7 @@ for menu in File View Maps Tracks GPS 3D Help; do
   sleep 0.5
   xdotool key Escape
   for ((i = 0; i < 20; i++)); do
-    sx_windows | grep -qx "$abierto" || break
+    sx_windows | grep -x "$abierto" >/dev/null || break
     sleep 0.5
   done
 done

@@ -112,9 +112,9 @@ else
   xdotool key Return
   sleep 1.5
   sx_shot puerto_despues
-  tr -d '\r' <"$SX_HOME/gps.ini" | grep -qx "Device_COM[0-9]*=$pty" ||
+  tr -d '\r' <"$SX_HOME/gps.ini" | grep -x "Device_COM[0-9]*=$pty" >/dev/null ||
     sx_fail "the chosen device is not in the COM map of gps.ini"
-  tr -d '\r' <"$SX_HOME/gps.ini" | grep -q "^config0=1,8," &&
+  tr -d '\r' <"$SX_HOME/gps.ini" | grep "^config0=1,8," >/dev/null &&
     sx_fail "the port chosen in the dialog did not reach port slot 0"
 fi
 sx_port "I|201" "command 201"

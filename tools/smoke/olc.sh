@@ -59,6 +59,6 @@ if command -v tesseract >/dev/null; then
   convert "$SX_SHOTS/optimizado.png" -crop 1024x300+0+460 +repage -resize 200% -colorspace Gray "$SX_TMP/frame.png"
   texto=$(OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/frame.png" - --psm 6 2>/dev/null)
   echo "$SX_NAME: the frame reads: $(echo "$texto" | tr '\n' ' ')"
-  echo "$texto" | grep -Eqi "[0-9]+[.,][0-9]+ ?km" || sx_fail "the frame shows no distance in km"
+  grep -Eqi "[0-9]+[.,][0-9]+ ?km" <<<"$texto" || sx_fail "the frame shows no distance in km"
 fi
 sx_finish

@@ -57,14 +57,14 @@ else
   xdotool key Return
   sleep 1
   sx_shot elegido "$d"
-  grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep -q 'symbols/nautical' ||
+  grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep 'symbols/nautical' >/dev/null ||
     sx_fail "the symbol set was not written at once: $(grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini")"
   sx_key_on "$d" Return
   sleep 2
   [ -z "$(sx_options_dialog)" ] || sx_fail "OK did not close the options dialog"
 fi
 sx_stop
-grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep -q 'symbols/nautical' ||
+grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini" | tail -1 | grep 'symbols/nautical' >/dev/null ||
   sx_fail "gps.ini holds no nautical symbol set: $(grep -a '^IconosBalizas_Combo_2=' "$SX_HOME/gps.ini")"
 
 # Started again: the same set shows selected.

@@ -62,7 +62,7 @@ else
   sleep 3
   sx_shot elegido "$d"
   sx_shot con_rejilla "$ventana"
-  grep -a '^Escala_Rejilla_UTM=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=1.000000' ||
+  grep -a '^Escala_Rejilla_UTM=' "$SX_HOME/gps.ini" | tail -1 | grep '=1.000000' >/dev/null ||
     sx_fail "the grid spacing was not written at once: $(grep -a '^Escala_Rejilla_UTM=' "$SX_HOME/gps.ini")"
   antes=$(gris antes)
   despues=$(gris con_rejilla)
@@ -99,6 +99,6 @@ else
   [ -z "$(sx_options_dialog)" ] || sx_fail "Escape did not close the options dialog"
 fi
 sx_stop
-grep -a '^Pinta_Rejilla_UTM=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=1' ||
+grep -a '^Pinta_Rejilla_UTM=' "$SX_HOME/gps.ini" | tail -1 | grep '=1' >/dev/null ||
   sx_fail "the projection grid is not switched on in gps.ini"
 sx_finish

@@ -77,7 +77,7 @@ else
   sleep 3
   sx_shot escalonado "$d"
   sx_shot bandas "$ventana"
-  grep -a '^Salto_Color_Todo_DEM=' "$SX_HOME/gps.ini" | tail -1 | grep -q '=100' ||
+  grep -a '^Salto_Color_Todo_DEM=' "$SX_HOME/gps.ini" | tail -1 | grep '=100' >/dev/null ||
     sx_fail "the step was not written at once: $(grep -a '^Salto_Color_Todo_DEM=' "$SX_HOME/gps.ini")"
   # A row across the tile (drawn over x 306-740 of the window, above the
   # dialog): 2500 m over 434 pixels give 25 bands of 100 m, some 17 pixels wide.

@@ -73,7 +73,7 @@ if [ -s "$out/page.html" ]; then
   sprites=$(grep -o 'id="sprite[0-9]*"  class="sprite" src="[^"]*"' "$out/page.html" | sed 's/.*src="//; s/"$//')
   [ "$(echo "$sprites" | grep -c .)" = 2 ] || sx_fail "the page names $(echo "$sprites" | grep -c .) sprites, not 2"
   for s in $sprites; do [ -s "$out/$s" ] || sx_fail "sprite $s missing"; done
-  echo "$sprites" | grep -qx parapente.gif || sx_fail "no sprite from the flying icon: $sprites"
+  grep -qx parapente.gif <<<"$sprites" || sx_fail "no sprite from the flying icon: $sprites"
   python3 - "$out/page.html" <<'PY' || sx_fail "python3's html.parser does not read the page"
 import sys
 from html.parser import HTMLParser
@@ -118,7 +118,7 @@ sys.exit(1 if malos else 0)
 PY
 fi
 if [ -s "$out/page.jpg" ]; then
-  identify -format '%m %w' "$out/page.jpg" 2>/dev/null | grep -q '^JPEG [1-9]' || sx_fail "page.jpg is not a JPEG picture"
+  identify -format '%m %w' "$out/page.jpg" 2>/dev/null | grep '^JPEG [1-9]' >/dev/null || sx_fail "page.jpg is not a JPEG picture"
 fi
 grep -q "$out/page.html\$" "$abierto" 2>/dev/null || sx_fail "the page was not handed to the opener: $(cat "$abierto" 2>/dev/null)"
 sx_finish

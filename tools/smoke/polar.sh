@@ -31,7 +31,7 @@ if [ -z "$editor" ]; then
 else
   sx_shot editor "$editor"
   echo "$SX_NAME: the editor is titled: $(xdotool getwindowname "$editor" 2>/dev/null)"
-  xdotool getwindowname "$editor" | grep -q "polar[0-9]*\.pol" || sx_fail "the editor's title names no new polar file"
+  xdotool getwindowname "$editor" | grep "polar[0-9]*\.pol" >/dev/null || sx_fail "the editor's title names no new polar file"
   read -r amarillo azul < <(sx_pixels tally "$SX_SHOTS/editor.png" \
     "r > 200 and g > 200 and b < 60" "r < 40 and g < 40 and 90 < b < 170" | tr '\n' ' ')
   # Six marks of about 30 pixels each, a curve of some hundred pixels.
@@ -52,17 +52,17 @@ else
     # Cancel (Escape to the box, which has the focus) keeps the editor open.
     xdotool key Escape
     sleep 2
-    sx_windows | grep -qx "$editor" || sx_fail "Cancel of the save question closed the editor"
+    sx_windows | grep -x "$editor" >/dev/null || sx_fail "Cancel of the save question closed the editor"
     # Escape again, then No (the button after the default Yes): the editor
     # closes and nothing is written.
     sx_key_on "$editor" Escape
     sleep 2
     xdotool key Tab space
     for ((i = 0; i < 20; i++)); do
-      sx_windows | grep -qx "$editor" || break
+      sx_windows | grep -x "$editor" >/dev/null || break
       sleep 0.5
     done
-    sx_windows | grep -qx "$editor" && sx_fail "No to the save question left the editor open"
+    sx_windows | grep -x "$editor" >/dev/null && sx_fail "No to the save question left the editor open"
     [ -e "$SX_HOME/polars/polar1.pol" ] && sx_fail "No to the save question wrote the polar"
   else
     sx_fail "Escape in the editor of a new polar asked nothing"

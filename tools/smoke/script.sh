@@ -95,7 +95,7 @@ else
     convert "$SX_SHOTS/error_caja.png" -resize 300% -colorspace Gray -threshold 60% "$SX_TMP/ocr.png"
     texto=$(OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr.png" - --psm 6 2>/dev/null)
     echo "$SX_NAME: the error box reads: $(echo "$texto" | tr '\n' ' ')"
-    echo "$texto" | grep -qi "syntax" || sx_fail "the error box does not say Syntax Error"
+    grep -qi "syntax" <<<"$texto" || sx_fail "the error box does not say Syntax Error"
   fi
   sx_key_on "$caja" Return
   sleep 1

@@ -71,7 +71,7 @@ PY
   barra=$(OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/barra.png" - --psm 7 2>/dev/null | tr '\n' ' ')
   echo "$SX_NAME: status bar: $barra"
   # "N-II  1+665": the name (tesseract may read I as l or 1) and the kilometre point.
-  echo "$barra" | grep -Eq 'N-[Il1|]{2}' || sx_fail "the status bar does not name the road"
-  echo "$barra" | grep -Eq '1\+[0-9]{3}' || sx_fail "the status bar shows no kilometre point"
+  grep -Eq 'N-[Il1|]{2}' <<<"$barra" || sx_fail "the status bar does not name the road"
+  grep -Eq '1\+[0-9]{3}' <<<"$barra" || sx_fail "the status bar shows no kilometre point"
 fi
 sx_finish
