@@ -1159,6 +1159,10 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   // The last key or wheel event seen and where (its propagation is skipped).
   const QEvent* ultimo_evento_ = nullptr;
   QPointer<QWidget> ultimo_receptor_;
+  // Keys pressed in this window and not yet released: a key acts when it is
+  // released, and a release whose press a dialog took (Escape closing it) is
+  // not this window's.
+  std::set<int> teclas_abajo_;
   bool cerrado_ = false;    // FormClose has run
   bool simulando_ = false;
   bool pantalla_completa_ = false;

@@ -82,10 +82,12 @@ bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   if (!vk) return false;
   const Qt::KeyboardModifiers m = k->modifiers();
   const int codigo = Codigo_Tecla(vk, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier);
-  if (t == QEvent::KeyPress)
+  if (t == QEvent::KeyPress) {
+    teclas_abajo_.insert(vk);
     FormKeyDown(codigo);
-  else
+  } else if (teclas_abajo_.erase(vk)) {
     FormKeyUp(codigo);
+  }
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -496,6 +497,32 @@ TEST_F(Mensajes, TheDeleteKeyAndCommand773DeleteATrackPoint) {
   ASSERT_EQ(t.Num_Puntos(), 5);
   EXPECT_EQ(t.Punto(2).Continua, 0);
   EXPECT_EQ(t.Punto(3).Continua, 1);
+}
+
+// Escape closes a dialog when it is pressed; its release then reaches the map,
+// where Escape acts on release and would drop the selected track.
+TEST_F(Mensajes, EscapeThatClosedADialogLeavesTheSelection) {
+  w->Abre_Fichero(Fixture("trk_uneven_break.trk").c_str(), true);
+  Bombea();
+  ASSERT_EQ(V().Vuelos.Num_Tracks(), 1);
+  TVolGPS& t = V().Vuelos.Track(V().Vuelos.Primer_Indice());
+  V().Pon_Activo(&t);
+  QDialog dialogo(w.get());
+  dialogo.open();
+  Bombea();
+  QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dialogo, &abajo);
+  ASSERT_FALSE(dialogo.isVisible());
+  QWidget* foco = w->Frame_2D()->PaintBoxGPS;
+  QCoreApplication::sendEvent(foco, &arriba);
+  Bombea();
+  EXPECT_EQ(V().Activo(), &t);
+  // Pressed and released on the map, Escape still ends the selection.
+  QCoreApplication::sendEvent(foco, &abajo);
+  QCoreApplication::sendEvent(foco, &arriba);
+  Bombea();
+  EXPECT_EQ(V().Activo(), nullptr);
 }
 
 TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
