@@ -5,7 +5,7 @@
 # (read with tesseract from a grab of the dialog). Then starts it again with a
 # copy of a track, selects the track with a click, opens its offset dialog
 # (2201: X, Y, altitude, barometric altitude and time rows) and cancels it,
-# reverses it (2215) and
+# reverses it (2215, the track still selected after the Escape) and
 # exits (506): the save-all check list must show, its row naming the track's
 # file (read with tesseract); No ends the program without saving. Builds
 # nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick; the
@@ -105,7 +105,12 @@ else
     filas=$(echo "$texto" | grep -ciE "^(x|y)\b|alt|baro|tiem|time")
     [ "$filas" -ge 5 ] || sx_fail "the offset dialog shows $filas of its five rows"
   fi
-  sx_key_on "$w" Escape
+  # Held as a hand holds it: the dialog closes on the press, and the release,
+  # which then reaches the map, must leave the track selected for 2215.
+  sx_key_on "$w"
+  xdotool keydown Escape
+  sleep 0.3
+  xdotool keyup Escape
   sleep 1
 fi
 cmp -s "$2" "$TRACK" || sx_fail "a cancelled offset changed the track"
