@@ -395,6 +395,8 @@ SEMILLAS["fuzz_script"] = [fixture(n) for n in sorted(os.listdir(FIXTURES)) if n
     b"function add(a, b) { return (a + b); }; s = 0; for (i = 0; i < 3; i++) { s = s + i; }; r = add(s, 1);",
     b"r = g(2); function g(a) { return (a * 2); }; x = a[2]; p.q = 1; y = p.q.r(1, 'x');",
     b"function f(n) { return (f(n)); }; x = f(1);", b"s = \"ab\"; while (1) { s << s; };",
+    # A syntax error inside each kind of braceless body.
+    b";do if", b"if (a) while; x = 1;", b"while (a) if;", b"for (i = 0; i < 2; i++) if q;", b"do if; while (1);",
 ]
 
 

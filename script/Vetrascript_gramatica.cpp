@@ -383,22 +383,29 @@ void Estructura_Sentencia(TTokenCS& nodo, int32_t clave);
 // passes that have already run (this one included) never visit a new block,
 // so they run on it here: else an "else if", or an "if" in a braceless loop
 // body, would stay a bare keyword that fails only once its branch runs.
+// The new block takes the tokens' place before the passes run, so that when
+// one of them throws the line holds it whole, not the tokens' moved-from husks.
 void Cuerpo(TTokenCS& linea, size_t& p, int32_t clave) {
   Lista& v = linea.Hijos;
   (void)linea.Hijo(int32_t(p));  // past the end: the container's range error
   if (v[p]->Tipo != kTk_Bloque) {
-    auto sentencia = Nuevo(kTk_Linea, {}, size_t(v[p]->Inicio), size_t(v.back()->Fin));
+    const size_t inicio = size_t(v[p]->Inicio), fin = size_t(v.back()->Fin);
+    auto sentencia = Nuevo(kTk_Linea, {}, inicio, fin);
     sentencia->Con_Hijos = true;
-    for (size_t j = p; j < v.size(); ++j) sentencia->Hijos.push_back(std::move(v[j]));
-    auto bloque = Nuevo(kTk_Bloque, {}, size_t(sentencia->Inicio), size_t(sentencia->Fin));
+    sentencia->Hijos.reserve(v.size() - p);
+    auto bloque = Nuevo(kTk_Bloque, {}, inicio, fin);
     bloque->Con_Hijos = true;
+    bloque->Hijos.reserve(1);
+    // Nothing below throws until the passes: the moves fit the room reserved,
+    // and v shrinks before it takes the block back.
+    for (size_t j = p; j < v.size(); ++j) sentencia->Hijos.push_back(std::move(v[j]));
     bloque->Hijos.push_back(std::move(sentencia));
-    for (int32_t k : kOrden_Claves) {
-      Estructura_Sentencia(*bloque, k);
-      if (k == clave) break;
-    }
     v.resize(p);
     v.push_back(std::move(bloque));
+    for (int32_t k : kOrden_Claves) {
+      Estructura_Sentencia(*v[p], k);
+      if (k == clave) break;
+    }
   }
   ++p;
 }

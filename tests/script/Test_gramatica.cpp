@@ -265,6 +265,57 @@ TEST(Grammar, AnErrorLeavesTheRootWithWhatWasBuiltSoFar) {
   EXPECT_EQ(TTokenCS::Texto_Arbol(raiz).A_AnsiString(), "{} linea c = 3");
 }
 
+// Every child pointer of the tree is set.
+void Sin_Huecos(const TTokenCS& n, std::vector<std::string>& huecos, const std::string& camino) {
+  for (size_t i = 0; i < n.Hijos.size(); ++i) {
+    const std::string aqui = camino + "/" + std::to_string(i);
+    if (!n.Hijos[i])
+      huecos.push_back(aqui);
+    else
+      Sin_Huecos(*n.Hijos[i], huecos, aqui);
+  }
+}
+
+// A syntax error inside a braceless body (if, while, do, for) is found by the
+// keyword passes that run on the body's new block: the root still holds every
+// token, and can be printed and copied.
+TEST(Grammar, AnErrorInABracelessBodyLeavesTheTreeWhole) {
+  struct Caso {
+    const char* script;
+    std::vector<const char*> palabras;  // what the tree still holds
+  } casos[] = {
+      {";do if", {"do", "if"}},
+      {"do if; while (1);", {"do", "if", "while"}},
+      {"if (a) while; x = 1;", {"if", "while", "x"}},
+      {"if (a) b = 1; else for;", {"if", "else", "for", "b"}},
+      {"while (a) if;", {"while", "if", "a"}},
+      {"while (a) do z;", {"while", "do", "z"}},
+      {"for (i = 0; i < 2; i++) if q;", {"for", "if", "q"}},
+      {"function f(a) if;", {"function", "if", "a"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.script);
+    TTokenCS raiz;
+    bool error = false;
+    try {
+      Analiza_Script(DString(c.script), raiz);
+    } catch (const TXErrorScript&) {
+      error = true;
+    } catch (const TXErrorVectoresDG& e) {
+      error = e.Codigo == 7;
+    }
+    EXPECT_TRUE(error);
+    std::vector<std::string> huecos;
+    Sin_Huecos(raiz, huecos, "");
+    EXPECT_TRUE(huecos.empty()) << "null child at " << huecos.front();
+    if (!huecos.empty()) continue;
+    const std::string texto = TTokenCS::Texto_Arbol(raiz).A_AnsiString();
+    for (const char* p : c.palabras) EXPECT_NE(texto.find(p), std::string::npos) << p << " lost from: " << texto;
+    const TTokenCS copia(raiz);
+    EXPECT_EQ(TTokenCS::Texto_Arbol(copia).A_AnsiString(), texto);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The token
 
