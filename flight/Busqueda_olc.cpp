@@ -24,6 +24,14 @@ constexpr double kHolgura = 0.001;
 // The ellipsoid lengths of the quadrilateral's legs against the sphere's:
 // well inside these factors anywhere on the earth.
 constexpr double kElipsoideMax = 1.01, kElipsoideMin = 0.99;
+constexpr double kPi = 3.141592653589793;
+// The ellipsoid's initial bearing of a leg against the sphere's from the same
+// coordinates: within 0.0034 radians (legs of 50 m to 1,500 km up to 80
+// degrees of latitude), well inside this many; shorter legs and the polar
+// caps tell nothing about their turns here.
+constexpr double kErrorRumbo = 0.02;
+constexpr double kTramoRumbo = 50.0;
+constexpr double kLatitudRumbo = 80.0 * kRad;
 
 bool Cancelado(TMonitorProc* m) { return m && m->Cancelado(); }
 
@@ -41,14 +49,40 @@ class TGeometria {
     x_.resize(size_t(n));
     y_.resize(size_t(n));
     z_.resize(size_t(n));
+    ex_.resize(size_t(n));
+    ey_.resize(size_t(n));
+    nz_.resize(size_t(n));
+    double lon_min = kInf, lon_max = -kInf;
     for (int i = 0; i < n; ++i) {
+      lon_min = std::min(lon_min, t.P(i).Grados.x);
+      lon_max = std::max(lon_max, t.P(i).Grados.x);
       const double f = t.P(i).Grados.y * kRad, l = t.P(i).Grados.x * kRad;
       x_[size_t(i)] = std::cos(f) * std::cos(l);
       y_[size_t(i)] = std::cos(f) * std::sin(l);
       z_[size_t(i)] = std::sin(f);
+      // East (-sin l, cos l, 0) and north (-sin f cos l, -sin f sin l, cos f).
+      ex_[size_t(i)] = -std::sin(l);
+      ey_[size_t(i)] = std::cos(l);
+      nz_[size_t(i)] = std::cos(f);
     }
+    // The ellipsoid's bearing takes the longitudes' plain difference: a leg
+    // across the antimeridian points the other way there.
+    rumbos_ = lon_max - lon_min < 180;
   }
+  // Whether the sphere's bearings may stand for the ellipsoid's.
+  bool Rumbos() const { return rumbos_; }
   int N() const { return int(x_.size()); }
+  // The initial bearing on the sphere from a towards b, clockwise from north.
+  double Rumbo(int a, int b) const {
+    const size_t i = size_t(a), j = size_t(b);
+    const double este = x_[j] * ex_[i] + y_[j] * ey_[i];
+    // The north vector's horizontal part is -sin f times the east vector
+    // turned back a quarter: (-sin f cos l, -sin f sin l).
+    const double norte = -z_[i] * (x_[j] * ey_[i] - y_[j] * ex_[i]) + z_[j] * nz_[i];
+    return std::atan2(este, norte);
+  }
+  // The latitude of a fix, in radians.
+  double Latitud(int a) const { return std::asin(std::clamp(z_[size_t(a)], -1.0, 1.0)); }
   double D(int a, int b) const {
     const double dx = x_[size_t(a)] - x_[size_t(b)], dy = y_[size_t(a)] - y_[size_t(b)],
                  dz = z_[size_t(a)] - z_[size_t(b)];
@@ -59,8 +93,50 @@ class TGeometria {
 
  private:
   const TVolCoordsSinCos& t_;
-  std::vector<double> x_, y_, z_;
+  std::vector<double> x_, y_, z_, ex_, ey_, nz_;
+  bool rumbos_ = false;
 };
+
+// Whether four legs whose bearings lie within w[q] of b[q] can make the four
+// turns of a quadrilateral that turns one way (`Sentido_Giro`): each turn,
+// the difference of two bearings brought into -pi..pi, of one sign. Their sum
+// is a whole number of turns, since the differences of a closed course add
+// up to nothing: 2 pi (or 4 pi, every turn a half turn) one way, -2 pi (or 0,
+// every turn none) the other.
+bool Giros_Posibles(const double* b, const double* w) {
+  constexpr double kTol = 1e-9;
+  for (int signo : {1, -1}) {
+    double suma_lo = 0, suma_hi = 0;
+    bool posible = true;
+    for (int q = 0; q < 4 && posible; ++q) {
+      double c = b[q] - b[(q + 1) % 4];
+      c = std::remainder(c, 2 * kPi);
+      const double h = w[q] + w[(q + 1) % 4];
+      // The turns of this sign reachable from c - h .. c + h.
+      const double t_lo = signo > 0 ? 0 : -kPi, t_hi = signo > 0 ? kPi : 0;
+      double lo = kInf, hi = -kInf;
+      if (h >= kPi) {
+        lo = t_lo;
+        hi = t_hi;
+      } else {
+        for (int k = -1; k <= 1; ++k) {
+          const double a = std::max(c - h + 2 * kPi * k, t_lo), z = std::min(c + h + 2 * kPi * k, t_hi);
+          if (a <= z + kTol) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, z);
+          }
+        }
+      }
+      if (lo > hi) posible = false;
+      suma_lo += lo;
+      suma_hi += hi;
+    }
+    if (!posible) continue;
+    for (double vueltas : {0.0, 2 * kPi, 4 * kPi})
+      if (suma_lo - kTol <= signo * vueltas && signo * vueltas <= suma_hi + kTol) return true;
+  }
+  return false;
+}
 
 // Windows of fixes halved down to single fixes. A window's centre is its
 // middle fix and its radius the distance of its farthest fix from it, so
@@ -323,12 +399,12 @@ class TBuscaCerrado {
   double Cota(const Caja& c) {
     int lo[4], hi[4];
     if (!Rangos(c, lo, hi)) return -kInf;
-    double u[4], l[4];
+    double u[4], l[4], dc[4];
     const int tramos = k_ == 2 ? 1 : k_;
     for (int q = 0; q < tramos; ++q) {
       const TNodo& a = n_[size_t(c.v[q])];
       const TNodo& b = n_[size_t(c.v[(q + 1) % k_])];
-      const double d = g_.D(a.centro, b.centro);
+      const double d = dc[q] = g_.D(a.centro, b.centro);
       u[q] = d + a.radio + b.radio + kHolgura;
       l[q] = std::max(0.0, d - a.radio - b.radio - kHolgura);
     }
@@ -349,6 +425,18 @@ class TBuscaCerrado {
       p_max = std::min(p_max, u_min / 0.28);
     }
     if (k_ == 4 && u_min * kElipsoideMax < 0.15 * p_min * kElipsoideMin) return -kInf;
+    // Windows whose legs cannot turn one way (the crossed and folded courses
+    // that the legs' bound alone would let through) hold no quadrilateral.
+    if (k_ == 4) {
+      double b[4], w[4];
+      for (int q = 0; q < 4; ++q) {
+        const TNodo& a = n_[size_t(c.v[q])];
+        const TNodo& z = n_[size_t(c.v[(q + 1) % 4])];
+        b[q] = g_.Rumbo(a.centro, z.centro);
+        w[q] = Holgura_Rumbo(a.centro, a.radio, z.radio, dc[q]);
+      }
+      if (!Giros_Posibles(b, w)) return -kInf;
+    }
     if (!con_gap_) return p_max;
     const TNodo& w0 = n_[size_t(c.v[0])];
     const TNodo& wk = n_[size_t(c.v[k_ - 1])];
@@ -361,6 +449,20 @@ class TBuscaCerrado {
       if (gap > limite_ * p_max) return -kInf;
     }
     return p_max - gap;
+  }
+
+  // How far the bearing of any leg from a fix within ra of a towards one
+  // within rb of a fix d away may lie from the sphere's bearing between the
+  // two (kPi: anywhere). The far end's shift turns the leg by at most
+  // asin(r / d), r = ra + rb; the start's shift turns its meridian by at
+  // most ra tan(latitude) over the earth's radius; each widened by 2 % for
+  // the sphere's curvature over the window, and the ellipsoid's own error.
+  double Holgura_Rumbo(int a, double ra, double rb, double d) const {
+    const double r = ra + rb;
+    if (!g_.Rumbos() || d < kTramoRumbo + r || r >= 0.9 * d) return kPi;
+    const double lat = std::fabs(g_.Latitud(a)) + ra / kRadioTierra;
+    if (lat > kLatitudRumbo) return kPi;
+    return std::min(kPi, 1.02 * (std::asin(r / d) + ra / kRadioTierra * std::tan(lat)) + kErrorRumbo);
   }
 
   // Tries the course through the windows' centres (when in track order).
@@ -408,7 +510,11 @@ class TBuscaCerrado {
         for (int q = 0; q < 3; ++q)
           if (0.28 * p > leg[q] || 0.28 * pm > lm[q]) return;
       }
-      if (k_ == 4 && !Cuadrilatero_Valido(t)) return;
+      // A leg that is short of 15 % on the sphere by more than the two
+      // models differ is short on the ellipsoid too.
+      if (k_ == 4)
+        for (int q = 0; q < 4; ++q)
+          if (leg[q] * kElipsoideMax < 0.15 * p * kElipsoideMin) return;
     }
     if (hallado && p <= mejor_.Valor) return;
     double gap = 0, valor = p;
@@ -435,6 +541,9 @@ class TBuscaCerrado {
     // micrometre is far below any difference of distances that counts.
     valor -= 1e-6 * t[0] / g_.N();
     if (hallado && valor <= mejor_.Valor) return;
+    // The quadrilateral's turns and legs on the ellipsoid cost most: they are
+    // checked last, only for a course that would be the best.
+    if (k_ == 4 && !Cuadrilatero_Valido(t)) return;
     hallado = true;
     for (int q = 0; q < 4; ++q) mejor_.Puntos[q] = q < k_ ? t[q] : -1;
     mejor_.Inicio = s;
@@ -446,6 +555,16 @@ class TBuscaCerrado {
 
   // Convex and turning one way, every leg at least 15 % (ellipsoid legs).
   bool Cuadrilatero_Valido(const int* t) const {
+    // Turns of both signs on the sphere, each farther from nought and from a
+    // half turn than the two models' bearings differ, are turns of both signs
+    // on the ellipsoid: no need to solve it.
+    double b[4], w[4];
+    for (int q = 0; q < 4; ++q) {
+      const int a = t[q], z = t[(q + 1) % 4];
+      b[q] = g_.Rumbo(a, z);
+      w[q] = !g_.Rumbos() || g_.D(a, z) < kTramoRumbo || std::fabs(g_.Latitud(a)) > kLatitudRumbo ? kPi : kErrorRumbo;
+    }
+    if (!Giros_Posibles(b, w)) return false;
     const TVolCoordsSinCos& tabla = g_.Tabla();
     double d[4], r[4];
     for (int q = 0; q < 4; ++q)

@@ -316,6 +316,24 @@ struct Exhaustiva {
   double D(int a, int b) const { return d[size_t(a) * n + b]; }
   double G(int a, int c) const { return gap[size_t(a) * n + c]; }
 
+  // Every fix pair's ellipsoid leg and initial bearing, for quadrilaterals.
+  struct Tramo {
+    double d, rumbo;
+    bool ok;
+  };
+  mutable std::vector<Tramo> elipsoide;
+  void Mide_Elipsoide() const {
+    elipsoide.resize(size_t(n) * n);
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b) {
+        TPuntoGrados x, y;
+        p[a].A_Grados(x);
+        p[b].A_Grados(y);
+        Tramo& t = elipsoide[size_t(a) * n + b];
+        t.ok = x.Distancia_Rumbo(y, t.d, t.rumbo);
+      }
+  }
+
   // The best score (legs minus gap) of a closed course, among those whose gap
   // is at most `limite` of the legs; the best open one when none closes.
   double Cerrado(int tipo, double limite) const {
@@ -337,15 +355,16 @@ struct Exhaustiva {
             toma(per, G(i, l));
             continue;
           }
+          if (elipsoide.empty()) Mide_Elipsoide();
           for (int m = l + 1; m < n; ++m) {
             const int t[4] = {i, j, l, m};
             double e[4], r[4];
             bool ok = true;
             for (int q = 0; q < 4 && ok; ++q) {
-              TPuntoGrados x, y;
-              p[t[q]].A_Grados(x);
-              p[t[(q + 1) % 4]].A_Grados(y);
-              ok = x.Distancia_Rumbo(y, e[q], r[q]);
+              const Tramo& x = elipsoide[size_t(t[q]) * n + t[(q + 1) % 4]];
+              ok = x.ok;
+              e[q] = x.d;
+              r[q] = x.rumbo;
             }
             if (!ok) continue;
             const int s = Sentido_Giro(r[0], r[1]);
@@ -445,6 +464,66 @@ TEST_F(Optimizacion, EveryRouteTypeFindsTheOptimumOfAnExhaustiveSearch) {
       // Exact on the fixes: only the rounding of two distance formulas apart.
       EXPECT_NEAR(nuestro, optimo, 0.01 + optimo * 1e-7) << "fixes " << t->Num_Puntos();
     }
+  }
+}
+
+// Every fix `paso`-th of a flight.
+std::vector<Esquina> Aclara(const std::vector<Esquina>& v, int paso) {
+  std::vector<Esquina> r;
+  for (size_t i = 0; i < v.size(); i += size_t(paso)) r.push_back(v[i]);
+  return r;
+}
+
+// Turns of `por_vuelta` fixes on a circle of `radio` degrees of latitude
+// (a true circle on the ground) around (6, 46).
+std::vector<Esquina> Circulos(int fijos, int por_vuelta, double radio) {
+  std::vector<Esquina> v;
+  for (int i = 0; i < fijos; ++i) {
+    const double a = 2 * 3.141592653589793 * i / por_vuelta;
+    v.push_back({6.0 + radio * std::cos(a) / std::cos(46.0 * 3.141592653589793 / 180), 46.0 + radio * std::sin(a)});
+  }
+  return v;
+}
+
+// The quadrilateral on flights where the legs alone bound it poorly: circles
+// over one place (crossed courses through them are half as long again as the
+// best convex one), folded courses of an out-and-return, thermals on every
+// leg, and a loop at the end of a flight that does not return.
+TEST_F(Optimizacion, TheQuadrilateralIsTheOptimumOfAnExhaustiveSearchWhereCrossedCoursesAreLonger) {
+  using pistas::Vuelo;
+  struct Caso {
+    const char* nombre;
+    std::vector<Esquina> fijos;
+  };
+  const std::vector<Caso> casos = {
+      {"circling, 10 fixes a turn", Circulos(90, 10, 0.2)},
+      {"circling with drift", [] {
+         auto v = Circulos(84, 12, 0.05);
+         for (size_t i = 0; i < v.size(); ++i) v[i].lon += 0.0006 * double(i);
+         return v;
+       }()},
+      {"out and return along a ridge",
+       Aclara(Vuelo({{6.0, 46.0}, {6.5, 46.05}, {6.02, 46.01}, {6.45, 46.04}}, 60, 2, 0.0004), 3)},
+      {"a quadrilateral with thermals",
+       Aclara(Vuelo({{6.0, 46.0}, {6.3, 46.02}, {6.32, 46.25}, {6.02, 46.22}, {6.0, 46.01}}, 60, 2, 0.0003), 4)},
+      {"a flight that does not return",
+       Aclara(Vuelo({{6.0, 46.0}, {6.0, 46.08}, {6.03, 46.095}, {6.0, 46.1}, {6.005, 46.082}, {6.2, 46.1}}, 50, 1,
+                    0.0002),
+              3)},
+  };
+  for (const Caso& c : casos) {
+    auto t = pistas::Track_De(c.fijos);
+    SCOPED_TRACE(c.nombre);
+    ASSERT_GE(t->Num_Puntos(), 60);
+    ASSERT_LE(t->Num_Puntos(), 110);
+    const Exhaustiva ex(*t);
+    Resultado r;
+    Optimiza(*t, 8, r);
+    ASSERT_EQ(r.ruta.Num_Balizas(), 6);
+    for (int q = 1; q < 6; ++q) EXPECT_GE(r.indices[q], r.indices[q - 1]);
+    const double optimo = ex.Cerrado(8, 0.20);
+    EXPECT_GT(optimo, 0);
+    EXPECT_NEAR(Puntuacion_Cerrada(r.ruta, 8), optimo, 0.01 + optimo * 1e-7) << "fixes " << t->Num_Puntos();
   }
 }
 
