@@ -31,6 +31,10 @@ constexpr double kPi = 3.141592653589793;
 // caps tell nothing about their turns here.
 constexpr double kErrorRumbo = 0.02;
 constexpr double kTramoRumbo = 50.0;
+// Legs of a convex quadrilateral against its diagonals: at most 2 on the
+// sphere; 1 % more for a course convex on the ellipsoid whose turns the
+// sphere sees a little otherwise.
+constexpr double kConvexo = 2.02;
 constexpr double kLatitudRumbo = 80.0 * kRad;
 
 bool Cancelado(TMonitorProc* m) { return m && m->Cancelado(); }
@@ -425,6 +429,18 @@ class TBuscaCerrado {
       p_max = std::min(p_max, u_min / 0.28);
     }
     if (k_ == 4 && u_min * kElipsoideMax < 0.15 * p_min * kElipsoideMin) return -kInf;
+    // A convex quadrilateral's legs are at most twice its diagonals (each leg
+    // is shorter than the way through where the diagonals cross): crossed
+    // courses, whose diagonals are short, get a bound of their own.
+    if (k_ == 4) {
+      double diagonales = 0;
+      for (int q = 0; q < 2; ++q) {
+        const TNodo& a = n_[size_t(c.v[q])];
+        const TNodo& z = n_[size_t(c.v[q + 2])];
+        diagonales += g_.D(a.centro, z.centro) + a.radio + z.radio + kHolgura;
+      }
+      p_max = std::min(p_max, kConvexo * diagonales);
+    }
     // Windows whose legs cannot turn one way (the crossed and folded courses
     // that the legs' bound alone would let through) hold no quadrilateral.
     if (k_ == 4) {
@@ -512,9 +528,11 @@ class TBuscaCerrado {
       }
       // A leg that is short of 15 % on the sphere by more than the two
       // models differ is short on the ellipsoid too.
-      if (k_ == 4)
+      if (k_ == 4) {
         for (int q = 0; q < 4; ++q)
           if (leg[q] * kElipsoideMax < 0.15 * p * kElipsoideMin) return;
+        if (p > kConvexo * (g_.D(t[0], t[2]) + g_.D(t[1], t[3])) + kHolgura) return;
+      }
     }
     if (hallado && p <= mejor_.Valor) return;
     double gap = 0, valor = p;
