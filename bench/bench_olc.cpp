@@ -1,7 +1,9 @@
 // Contest optimisation of generated IGC flights: rule set 0 (flat and FAI
 // triangle, free flight with 3 turnpoints, and the rerun of the best) on
 // 10,000 fixes, the other route types one by one, and 8 hours of one-second
-// fixes (28,800). Beside them igc-xc-score (bench/setup_peers.sh) scores
+// fixes (28,800); the quadrilateral beside the triangles, and rule set 0's
+// processor time, on flights of the shapes where closed courses are hard to
+// bound. Beside them igc-xc-score (bench/setup_peers.sh) scores
 // the same flights, these two and the real ones that come with it, one course
 // type at a time: flat triangle, FAI triangle and free flight, the scored
 // distances of both measured on our sphere, and both processor times.
@@ -20,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bench_datums.h"
@@ -51,6 +54,97 @@ std::string Texto_IGC(int n) {
   return s;
 }
 
+// Fixes as (longitude, latitude) written one a second as an IGC file.
+std::string Texto_IGC(const std::vector<std::pair<double, double>>& fijos) {
+  std::string s = "AXXX001 Bench\r\nHFDTE140626\r\n";
+  char linea[64];
+  for (size_t i = 0; i < fijos.size(); ++i) {
+    const double lon = fijos[i].first, lat = fijos[i].second;
+    const int seg = 9 * 3600 + int(i);
+    const double mlat = (lat - int(lat)) * 60, mlon = (lon - int(lon)) * 60;
+    std::snprintf(linea, sizeof linea, "B%02d%02d%02d%02d%05ldN%03d%05ldEA%05d%05d\r\n", seg / 3600 % 24,
+                  seg % 3600 / 60, seg % 60, int(lat), std::lround(mlat * 1000), int(lon), std::lround(mlon * 1000),
+                  1500, 1500);
+    s += linea;
+  }
+  return s;
+}
+
+// A repeatable wobble in -1..1.
+double Ruido(int i) {
+  const double x = std::sin(i * 12.9898 + 78.233) * 43758.5453;
+  return 2 * (x - std::floor(x)) - 1;
+}
+
+// A cross-country flight as a logger records it: glides between the corners,
+// `por_tramo` fixes a leg, broken by `termicas` thermals a leg of `vueltas`
+// turns (18 fixes a turn, about 250 m across, drifting east), with GPS jitter
+// of 10 m; `dobles` writes every fix twice, as some loggers do.
+std::vector<std::pair<double, double>> Vuelo_Xc(const std::vector<std::pair<double, double>>& esquinas, int por_tramo,
+                                                int termicas, int vueltas, bool dobles = false) {
+  std::vector<std::pair<double, double>> v;
+  int k = 0;
+  auto pon = [&](double lon, double lat) {
+    v.emplace_back(lon + 0.0001 * Ruido(k), lat + 0.0001 * Ruido(k + 7919));
+    if (dobles) v.push_back(v.back());
+    ++k;
+  };
+  for (size_t e = 0; e + 1 < esquinas.size(); ++e) {
+    const auto a = esquinas[e], b = esquinas[e + 1];
+    const int cada = por_tramo / (termicas + 1);
+    for (int i = 0; i < por_tramo; ++i) {
+      const double f = double(i) / por_tramo;
+      const double lon = a.first + (b.first - a.first) * f, lat = a.second + (b.second - a.second) * f;
+      pon(lon, lat);
+      if (termicas > 0 && i > 0 && i % cada == 0 && i / cada <= termicas)
+        for (int c = 1; c <= 18 * vueltas; ++c) {
+          const double ang = c * 3.141592653589793 / 9;
+          pon(lon + 0.0016 * (1 - std::cos(ang)) + 0.00002 * c, lat + 0.0011 * std::sin(ang));
+        }
+    }
+  }
+  pon(esquinas.back().first, esquinas.back().second);
+  return v;
+}
+
+// Turns of `por_vuelta` fixes on a circle of `radio` degrees of latitude.
+std::vector<std::pair<double, double>> Circulos(int fijos, int por_vuelta, double radio) {
+  std::vector<std::pair<double, double>> v;
+  for (int i = 0; i < fijos; ++i) {
+    const double a = 2 * 3.141592653589793 * i / por_vuelta;
+    v.emplace_back(6.0 + radio * std::cos(a) / std::cos(46.0 * 3.141592653589793 / 180), 46.0 + radio * std::sin(a));
+  }
+  return v;
+}
+
+// Flights of the shapes where the closed courses are hard to bound: real
+// flights' sizes (2,500-4,500 fixes), a circling track, and the kinds whose
+// only closed triangles are small loops.
+struct Forma {
+  const char* nombre;
+  std::vector<std::pair<double, double>> fijos;
+  bool cuadrilatero = true;  // a row for the quadrilateral too
+};
+
+const std::vector<Forma>& Formas() {
+  static const std::vector<Forma> f = {
+      // A 100 km triangle, two thermals a leg.
+      {"triangle_2527", Vuelo_Xc({{6.0, 46.0}, {6.5, 46.05}, {6.25, 46.4}, {6.02, 46.01}}, 534, 2, 9)},
+      // Out and return along a ridge twice, thermals on the way.
+      {"ridge_2735", Vuelo_Xc({{6.0, 46.0}, {6.6, 46.1}, {6.05, 46.02}, {6.55, 46.09}, {6.1, 46.03}}, 575, 1, 6)},
+      // Zigzag north, never back to where it began.
+      {"zigzag_4514",
+       Vuelo_Xc({{6.0, 46.0}, {6.25, 46.15}, {6.0, 46.3}, {6.25, 46.45}, {6.0, 46.6}, {6.25, 46.75}}, 540, 2, 10)},
+      {"circling_200", Circulos(200, 20, 0.2)},
+      // Out 150 km and back, a record's shape.
+      {"out_return_6000", Vuelo_Xc({{6.0, 46.0}, {7.9, 46.3}, {6.02, 46.01}}, 2400, 3, 8), false},
+      // Every fix twice, a triangle that does not close and a small loop.
+      {"doubled_9000",
+       Vuelo_Xc({{6.0, 46.0}, {6.4, 46.1}, {6.45, 46.15}, {6.38, 46.13}, {6.9, 46.4}}, 900, 2, 8, true), false},
+  };
+  return f;
+}
+
 struct Vuelos {
   std::string carpeta, corto, largo;
   Vuelos() {
@@ -62,7 +156,13 @@ struct Vuelos {
     largo = carpeta + "/flight8h.igc";
     std::ofstream(corto, std::ios::binary) << Texto_IGC(10000);
     std::ofstream(largo, std::ios::binary) << Texto_IGC(28800);
+    for (const Forma& f : Formas()) {
+      formas.push_back(carpeta + "/" + f.nombre + ".igc");
+      std::ofstream(formas.back(), std::ios::binary) << Texto_IGC(f.fijos);
+      if (f.cuadrilatero) cuadrilateros.push_back(formas.back());
+    }
   }
+  std::vector<std::string> formas, cuadrilateros;
   ~Vuelos() { std::filesystem::remove_all(carpeta); }
 };
 
@@ -98,6 +198,65 @@ void Reglas_0(benchmark::State& state, const std::string& fichero) {
 
 void BM_Reglas0_10k(benchmark::State& state) { Reglas_0(state, V().corto); }
 void BM_Reglas0_8h(benchmark::State& state) { Reglas_0(state, V().largo); }
+
+// Processor time of this thread: the machine is shared, wall time swings.
+double Segundos_Cpu();
+
+// The quadrilateral beside the two triangles on the same flight, each a
+// search of its own as the claim window runs it: processor seconds and the
+// scored km of each.
+void Cuadrilatero(benchmark::State& state, const std::string& fichero) {
+  auto t = Lee(fichero);
+  static const int kTipos[3] = {8, 0, 1};
+  static const char* kNombres[3] = {"quad", "flat", "fai"};
+  double s[3] = {0, 0, 0}, km[3] = {0, 0, 0};
+  for (auto _ : state)
+    for (int k = 0; k < 3; ++k) {
+      TRuta r(nullptr);
+      TDatosOLC d;
+      d.Inicializa(t.get(), &r, nullptr);
+      TMonitorProc m;
+      const double t0 = Segundos_Cpu();
+      d.Optimiza(kTipos[k], &m);
+      s[k] = Segundos_Cpu() - t0;
+      km[k] = d.Distancia_Puntuable / 1000;
+    }
+  state.counters["fixes"] = t->Num_Puntos();
+  for (int k = 0; k < 3; ++k) {
+    state.counters[std::string(kNombres[k]) + "_s"] = s[k];
+    state.counters[std::string(kNombres[k]) + "_km"] = km[k];
+  }
+  std::printf("%-22s %6d fixes: quadrilateral %8.3f km in %7.3f s; flat %8.3f km in %7.3f s, FAI %8.3f km in %7.3f s\n",
+              std::filesystem::path(fichero).stem().string().c_str(), t->Num_Puntos(), km[0], s[0], km[1], s[1], km[2],
+              s[2]);
+  std::fflush(stdout);
+}
+
+// Rule set 0 (flat and FAI triangle, free flight, all in one run, as a user
+// runs it), processor time.
+void Reglas_0_Cpu(benchmark::State& state, const std::string& fichero) {
+  auto t = Lee(fichero);
+  double s = 0, km = 0;
+  int tipo = -1;
+  for (auto _ : state) {
+    TRuta r(nullptr);
+    TDatosOLC d;
+    d.Inicializa(t.get(), &r, nullptr);
+    TMonitorProc m;
+    const double t0 = Segundos_Cpu();
+    d.Optimiza_Reglas(0, &m);
+    s = Segundos_Cpu() - t0;
+    km = d.Distancia_Puntuable / 1000;
+    tipo = d.Tipo_Ruta;
+  }
+  state.counters["fixes"] = t->Num_Puntos();
+  state.counters["cpu_s"] = s;
+  state.counters["km"] = km;
+  state.counters["type"] = tipo;
+  std::printf("%-22s %6d fixes: rule set 0 type %d, %8.3f km in %7.3f s\n",
+              std::filesystem::path(fichero).stem().string().c_str(), t->Num_Puntos(), tipo, km, s);
+  std::fflush(stdout);
+}
 
 void BM_Tipo_10k(benchmark::State& state) {
   auto t = Lee(V().corto);
@@ -236,6 +395,21 @@ BENCHMARK(BM_Tipo_10k)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_Reglas0_8h)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+  for (const std::string& f : V().cuadrilateros)
+    benchmark::RegisterBenchmark(("BM_Cuadrilatero/" + std::filesystem::path(f).stem().string()).c_str(),
+                                 [f](benchmark::State& s) { Cuadrilatero(s, f); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  for (const std::string& f : V().formas) {
+    const std::string nombre = std::filesystem::path(f).stem().string();
+    benchmark::RegisterBenchmark(("BM_Reglas0_Cpu/" + nombre).c_str(),
+                                 [f](benchmark::State& s) { Reglas_0_Cpu(s, f); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+  benchmark::RegisterBenchmark("BM_Reglas0_Cpu/zigzag_10k", [](benchmark::State& s) { Reglas_0_Cpu(s, V().corto); })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   // One comparison per flight, the real ones found where igc-xc-score is.
   for (const std::string& f : Vuelos_Comparados())
     benchmark::RegisterBenchmark(("BM_Frente_Igc_Xc_Score/" + std::filesystem::path(f).stem().string()).c_str(),
