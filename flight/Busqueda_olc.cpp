@@ -212,24 +212,37 @@ class TGaps {
   // after c (a < c), from the block table.
   double Cota(int a, int c) const { return T(a / bloque_, c / bloque_); }
 
-  // The least distance between a fix at or before a and one at or after c.
-  double Exacto(int a, int c, int& s, int& f) {
+  // The least distance between a fix at or before a and one at or after c,
+  // with its two fixes, when it is at most `tope`; otherwise some bound of
+  // it above `tope` (s and f then say nothing). A course asks only whether
+  // its gap lets it close and beat the best: pairs of windows whose bound
+  // passes that limit are never opened.
+  double Exacto(int a, int c, double tope, int& s, int& f) {
     const uint64_t clave = uint64_t(uint32_t(a)) << 32 | uint32_t(c);
     auto it = memo_.find(clave);
     if (it != memo_.end()) {
-      s = it->second.s;
-      f = it->second.f;
-      return it->second.d;
+      const Hallado& h = it->second;
+      if (h.exacto || h.d > tope) {
+        s = h.s;
+        f = h.f;
+        return h.d;
+      }
     }
     double mejor = g_.D(a, c);
     s = a;
     f = c;
+    // The least bound of the pairs left aside for passing the limit.
+    double apartado = kInf;
     pila_.clear();
     pila_.push_back({0, 0, 0});
     while (!pila_.empty()) {
       const Par p = pila_.back();
       pila_.pop_back();
       if (p.cota >= mejor) continue;
+      if (p.cota > tope) {
+        apartado = std::min(apartado, p.cota);
+        continue;
+      }
       const TNodo& x = a_[size_t(p.x)];
       const TNodo& y = a_[size_t(p.y)];
       if (x.Hoja() && y.Hoja()) {
@@ -257,8 +270,12 @@ class TGaps {
       if (nh == 2 && h[0].cota < h[1].cota) std::swap(h[0], h[1]);
       for (int q = 0; q < nh; ++q) pila_.push_back(h[q]);
     }
-    memo_[clave] = {mejor, s, f};
-    return mejor;
+    // Every pair left aside lies beyond the limit: when the nearest found is
+    // within it, it is the nearest of all.
+    const bool exacto = mejor <= tope;
+    const double d = exacto ? mejor : std::min(mejor, apartado);
+    memo_[clave] = {d, s, f, exacto};
+    return d;
   }
 
  private:
@@ -270,6 +287,7 @@ class TGaps {
   struct Hallado {
     double d;
     int s, f;
+    bool exacto;  // else d is only a bound above the limit it was asked for
   };
   double& T(int x, int y) { return tabla_[size_t(x) * size_t(m_) + size_t(y)]; }
   double T(int x, int y) const { return tabla_[size_t(x) * size_t(m_) + size_t(y)]; }
@@ -461,8 +479,10 @@ class TBuscaCerrado {
     if (gap > limite_ * p_max || (hallado && p_max - gap <= mejor_.Valor)) return -kInf;
     if (w0.Ancho() <= gaps_.Bloque() && wk.Ancho() <= gaps_.Bloque()) {
       int s, f;
-      gap = gaps_.Exacto(hi[0], lo[k_ - 1], s, f);
-      if (gap > limite_ * p_max) return -kInf;
+      // A gap over this would leave every course open or not above the best.
+      const double tope = std::min(limite_ * p_max, hallado ? p_max - mejor_.Valor : kInf);
+      gap = gaps_.Exacto(hi[0], lo[k_ - 1], tope, s, f);
+      if (gap > tope) return -kInf;
     }
     return p_max - gap;
   }
@@ -540,7 +560,9 @@ class TBuscaCerrado {
     if (con_gap_) {
       const double cota = gaps_.Cota(t[0], t[k_ - 1]);
       if (cota > limite_ * p || (hallado && p - cota <= mejor_.Valor)) return;
-      gap = gaps_.Exacto(t[0], t[k_ - 1], s, f);
+      const double tope = std::min(limite_ * p, hallado ? p - 1e-6 * t[0] / g_.N() - mejor_.Valor : kInf);
+      gap = gaps_.Exacto(t[0], t[k_ - 1], tope, s, f);
+      if (gap > tope) return;
       valor = p - gap;
       if (hallado && valor <= mejor_.Valor) return;
       if (gap > limite_ * p) return;
