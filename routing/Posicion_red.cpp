@@ -82,11 +82,17 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
   // Node ranges to look at, in node order. A network held whole is looked at
   // only in the cells that can hold a node within the radius or within the
   // reach of its longest link: the same answer as looking at every node.
+  // One read cell by cell, in every cell whose box reaches the radius: the
+  // cell whose box holds the point often does not hold the nearest junction
+  // (boxes overlap), and its longest link is not known without reading it all.
   std::vector<std::pair<int32_t, int32_t>> rangos;
   if (!Tiene_Tabla()) {
-    const int c = Celda_En_Punto(px, py);
-    if (c < 0) return false;
-    rangos.emplace_back(celdas_[size_t(c)]->Primero, celdas_[size_t(c)]->Ultimo);
+    const double alcance = r * 1.0001;
+    for (const auto& c : celdas_)
+      if (c->Min_X <= px + alcance && c->Max_X >= px - alcance && c->Min_Y <= py + alcance &&
+          c->Max_Y >= py - alcance)
+        rangos.emplace_back(c->Primero, c->Ultimo);
+    if (rangos.empty()) return false;
   } else if (celdas_.size() > 1) {
     if (enlace_mas_largo_ < 0) {
       float l = 0;

@@ -14,6 +14,7 @@
 #include "Red_prueba.h"
 #include "Test_util.h"
 #include "Polilineas.h"
+#include "Posicion_red.h"
 #include "Thread_qor.h"
 
 namespace {
@@ -689,3 +690,103 @@ TEST(RedMapa, Solo_Los_Enlaces_Rapidos_Y_Sin_Restriccion_Son_Alternativas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nodes' positions as a version-6 section stores them, from the network's
+// own description.
+std::vector<std::pair<float, float>> Posiciones(const red_prueba::Red& r) {
+  std::vector<std::pair<float, float>> v(size_t(r.num_nodos));
+  for (int32_t i = 0; i < r.num_nodos; ++i) red_prueba::Posicion_Esperada(r, '6', i, v[size_t(i)].first, v[size_t(i)].second);
+  return v;
+}
+
+// The node nearest to a point within the radius; -1 without one.
+int32_t Nodo_Mas_Cercano(const std::vector<std::pair<float, float>>& nodos, double px, double py, double r2) {
+  int32_t mejor = -1;
+  double d_mejor = r2;
+  for (size_t i = 0; i < nodos.size(); ++i) {
+    const double dx = double(nodos[i].first) - px, dy = double(nodos[i].second) - py;
+    if (dx * dx + dy * dy < d_mejor) {
+      d_mejor = dx * dx + dy * dy;
+      mejor = int32_t(i);
+    }
+  }
+  return mejor;
+}
+
+// Points around every cell's edges and corners, inside and outside, and beside
+// every tenth node: where a neighbouring cell holds the nearest junction.
+std::vector<TPuntoCoord> Puntos_De_Bordes(const red_prueba::Red& r) {
+  std::vector<TPuntoCoord> p;
+  for (const red_prueba::Caja& k : r.cajas) {
+    const double xs[] = {k.min_x, (double(k.min_x) + k.max_x) / 2, k.max_x};
+    const double ys[] = {k.min_y, (double(k.min_y) + k.max_y) / 2, k.max_y};
+    for (double x : xs)
+      for (double y : ys)
+        for (double d : {-0.000137, -0.0000211, 0.0000173, 0.000191})
+          for (double e : {-0.000113, 0.0000239, 0.000163}) p.emplace_back(x + d, y + e);
+  }
+  for (int32_t i = 0; i < r.num_nodos; i += 10) {
+    const red_prueba::Nodo n = r.nodo(i);
+    p.emplace_back(n.x + 0.000131, n.y + 0.0000713);
+  }
+  return p;
+}
+
+}  // namespace
+
+// A map's file with two networks is read cell by cell: a point is put on the
+// same junction or road as when the network is held whole, though the cell
+// whose box holds the point is not the one that holds its nearest junction.
+TEST(RedesMapa, Una_Red_Leida_Por_Celdas_Ajusta_Los_Puntos_Como_Entera) {
+  // Runs of nodes that cut the grid's rows: neighbouring boxes overlap.
+  const red_prueba::Red det = red_prueba::Rejilla(40, 30, 13);
+  const red_prueba::Red pri = red_prueba::Rejilla(16, 12, 5);
+  const std::string s = red_prueba::Contenedor(det, &pri, '6', 1);
+  Fichero f_entera(s), f_demanda(s, "otra.bin");
+  TRedesMapa entera, demanda;
+  DString error;
+  ASSERT_TRUE(entera.Lee(f_entera.f, false, 0, nullptr, error)) << error.Texto();
+  ASSERT_TRUE(demanda.Lee(f_demanda.f, true, 0, nullptr, error)) << error.Texto();
+  ASSERT_FALSE(demanda.Detallada()->Cargada_Entera());
+  ASSERT_FALSE(demanda.Principal()->Cargada_Entera());
+  ASSERT_TRUE(entera.Detallada()->Cargada_Entera());
+  for (const auto& [nombre, r, red_e, red_d] :
+       {std::tuple{"detailed", &det, entera.Detallada(), demanda.Detallada()},
+        std::tuple{"main", &pri, entera.Principal(), demanda.Principal()}}) {
+    const auto nodos = Posiciones(*r);  // every node of the grid has links
+    // Radii of about 16 m and 42 m: within half a link (21 m and 28 m) and beyond.
+    for (const double radio : {0.0002, 0.0005}) {
+      const double r2 = radio * radio;
+      int distintos = 0, nodos_distintos = 0, puntos = 0;
+      for (const TPuntoCoord& p : Puntos_De_Bordes(*r)) {
+        ++puntos;
+        // The nearest junction, against the network's own description.
+        int32_t nodo = -1;
+        TPosicionRed ref;
+        const bool hay = red_d->Busca_Referencia(p, r2, true, nodo, ref);
+        const int32_t esperado = Nodo_Mas_Cercano(nodos, p.Longitud, p.Latitud, r2);
+        if (hay != (esperado >= 0) || nodo != esperado) {
+          if (++nodos_distintos <= 5)
+            ADD_FAILURE() << nombre << " r=" << radio << " point " << p.Longitud << "," << p.Latitud
+                          << ": junction " << nodo << ", nearest " << esperado;
+        }
+        // A point on a road: the answer of the network held whole.
+        int32_t ne = -1, nd = -1;
+        TPosicionRed re, rd;
+        const bool he = red_e->Busca_Referencia(p, r2, false, ne, re);
+        const bool hd = red_d->Busca_Referencia(p, r2, false, nd, rd);
+        if (he != hd || ne != nd || re.Nodo_A != rd.Nodo_A || re.Nodo_B != rd.Nodo_B || re.Posicion != rd.Posicion ||
+            re.Punto.Longitud != rd.Punto.Longitud || re.Punto.Latitud != rd.Punto.Latitud) {
+          if (++distintos <= 5)
+            ADD_FAILURE() << nombre << " r=" << radio << " point " << p.Longitud << "," << p.Latitud << ": whole "
+                          << he << " node " << ne << " link " << re.Nodo_A << "-" << re.Nodo_B << ", by cells " << hd
+                          << " node " << nd << " link " << rd.Nodo_A << "-" << rd.Nodo_B;
+        }
+      }
+      EXPECT_EQ(nodos_distintos, 0) << nombre << " r=" << radio << " of " << puntos;
+      EXPECT_EQ(distintos, 0) << nombre << " r=" << radio << " of " << puntos;
+    }
+  }
+}
