@@ -16,6 +16,10 @@
 //    position kept the interface thread (aim: under 5 ms), and at how many
 //    positions the network's lock was held by the search (a snap or a
 //    network drawing at that moment would wait for it);
+//  - the map saved and opened again, as the viewer opens it (its two
+//    networks read cell by cell): 2,000 points 15 m off a road put on the
+//    road by the viewer's snap, and the same requests, against the map as
+//    built (aim: the same points, ends and lengths);
 //  - Routino (Debian's routino, bench/setup_peers.sh; skipped when missing)
 //    on a smaller grid of the same kind: the same 40-50 km pairs through the
 //    map's entry and through `routino-router --quickest`, times and lengths.
@@ -37,8 +41,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Baliza.h"
@@ -92,6 +98,7 @@ size_t Simbolos_Y_Sonidos(const TRuta& ruta) {
 struct Peticion {
   double segundos = 0;
   double km = -1;
+  double extremos_m = -1;  // the farther of the route's ends from its asked point
   int balizas = 0;
   size_t simbolos = 0;  // pictures and recordings looked up
 };
@@ -110,6 +117,7 @@ Peticion Pide_Ruta(TMapaVectorial& mapa, const Par& p) {
   if (ok) {
     r.km = Km_Ruta(ruta);
     r.balizas = ruta.Num_Balizas();
+    r.extremos_m = std::max(q.Inicio.Distancia(q.Inicio_Carretera, 1), q.Destino.Distancia(q.Destino_Carretera, 1));
   } else {
     std::printf("   request failed: %s\n", q.Texto.Texto());
   }
@@ -162,8 +170,96 @@ std::vector<Peticion> Peticiones(const char* titulo, TMapaVectorial& mapa, const
   }
   std::printf("%s: %zu requests, %d failed, %.3f km in all, %ld waypoints, %zu pictures and recordings\n", titulo,
               pares.size(), fallos, km, balizas, simbolos);
-  std::printf("   median %.1f ms, max %.1f ms\n", Mediana(t) * 1000, Maximo(t) * 1000);
+  double extremos = 0;
+  for (const Peticion& p : v) extremos = std::max(extremos, p.extremos_m);
+  std::printf("   median %.1f ms, max %.1f ms; ends at most %.1f m from the asked points\n", Mediana(t) * 1000,
+              Maximo(t) * 1000, extremos);
   return v;
+}
+
+// 15 m beside a road of the grid, between junctions.
+TPuntoCoord Junto_A_Carretera(int f, int c, bool horizontal, double t, int lado_norte) {
+  const double m_lat = 1.0 / 111195.0, m_lon = m_lat / std::cos(Lat(f) * M_PI / 180);
+  if (horizontal) return TPuntoCoord(Lon(c) + t * Paso_Lon, Lat(f) + lado_norte * 15 * m_lat);
+  return TPuntoCoord(Lon(c) + lado_norte * 15 * m_lon, Lat(f) + t * Paso_Lat);
+}
+
+// The map saved as a file and opened again, as the viewer opens it: its two
+// networks are read cell by cell. The viewer's snap of points beside roads
+// and the same requests, against the map as built (its networks whole).
+void Compara_Leido(TMapaVectorial& mapa, int lado, const std::string& carpeta, const std::vector<Par>& largas,
+                   const std::vector<Peticion>& largas_hechas, const std::vector<Par>& cortas,
+                   const std::vector<Peticion>& cortas_hechas) {
+  const std::string nombre = carpeta + "/rejilla.mpv";
+  DString error;
+  TMapaVectorial leido(nullptr);
+  auto t0 = Reloj::now();
+  const bool ok = mapa.Gravate_Como(nombre.c_str(), error, nullptr) && leido.Abre(nombre.c_str(), error, nullptr);
+  const TRedesMapa* r = ok ? leido.Redes() : nullptr;
+  if (!r || !r->Detallada() || !r->Principal() || r->Detallada()->Cargada_Entera() ||
+      r->Principal()->Cargada_Entera()) {
+    std::printf("the map saved and opened again: FAILED %s\n", error.Texto());
+    return;
+  }
+  std::printf("the map saved and opened again in %.2f s: detailed %d nodes in %d cells, main roads %d nodes in %d "
+              "cells, both read cell by cell\n",
+              Segundos(t0), int(r->Detallada()->Num_Nodos()), r->Detallada()->Num_Celdas(),
+              int(r->Principal()->Num_Nodos()), r->Principal()->Num_Celdas());
+  std::mt19937 g(31);
+  std::uniform_int_distribution<int> u(0, lado - 2);
+  std::uniform_real_distribution<double> t(0.05, 0.95);
+  constexpr double Radio = 0.001;  // degrees: 20 pixels of the viewer at about 5 m a pixel
+  int distintos = 0, rechazados = 0, mostrados = 0;
+  double s_entero = 0, s_leido = 0, lejos = 0, lejos_entero = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const int f = u(g), c = u(g);
+    const bool horizontal = g() & 1;
+    const TPuntoCoord p = Junto_A_Carretera(f, c, horizontal, t(g), (g() & 1) ? 1 : -1);
+    TPuntoCoord a, b;
+    t0 = Reloj::now();
+    const bool ha = mapa.Punto_En_Red(p, Radio * Radio, 0, a, nullptr);
+    s_entero += Segundos(t0);
+    t0 = Reloj::now();
+    const bool hb = leido.Punto_En_Red(p, Radio * Radio, 0, b, nullptr);
+    s_leido += Segundos(t0);
+    if (ha && !hb) ++rechazados;
+    if (hb) lejos = std::max(lejos, p.Distancia(b, 1));
+    if (ha) lejos_entero = std::max(lejos_entero, p.Distancia(a, 1));
+    // The file keeps the roads' vertices a little rounded: the same place within a metre.
+    if (ha != hb || (ha && a.Distancia(b, 1) > 1.0)) {
+      ++distintos;
+      if (++mostrados <= 3)
+        std::printf("   at %.7f,%.7f: as built %s %.1f m away, opened again %s %.1f m away\n", p.Longitud, p.Latitud,
+                    ha ? "on the road" : "refused", ha ? p.Distancia(a, 1) : 0.0, hb ? "on the road" : "refused",
+                    hb ? p.Distancia(b, 1) : 0.0);
+    }
+  }
+  std::printf("opened again, 2,000 points 15 m off a road snapped (radius %g deg): %d put elsewhere than as built, "
+              "%d refused, the farthest %.1f m (as built %.1f m); %.3f ms a point as built, %.3f ms opened again\n",
+              Radio, distintos, rechazados, lejos, lejos_entero, s_entero * 1000 / 2000, s_leido * 1000 / 2000);
+  for (const auto& [titulo, pares, hechas] :
+       {std::tuple{"opened again, requests of 290-310 km", &largas, &largas_hechas},
+        std::tuple{"opened again, requests of 40-50 km", &cortas, &cortas_hechas}}) {
+    const std::vector<Peticion> v = Peticiones(titulo, leido, *pares);
+    int distintas = 0;
+    double peor = 0, extremos = 0;
+    for (size_t i = 0; i < v.size() && i < hechas->size(); ++i) {
+      const Peticion& x = (*hechas)[i];
+      const Peticion& y = v[i];
+      extremos = std::max(extremos, y.extremos_m);
+      if (x.km < 0 || y.km < 0) continue;
+      const double dif = std::fabs(x.km - y.km) / x.km;
+      peor = std::max(peor, dif);
+      if (std::fabs(x.km - y.km) > 0.001) {
+        ++distintas;
+        std::printf("   %.3f km as built, %.3f km opened again (ends %.0f m against %.0f m)\n", x.km, y.km,
+                    y.extremos_m, x.extremos_m);
+      }
+    }
+    std::printf("   against the map as built: %d lengths differ by more than a metre (at most %.3f %%); ends at most "
+                "%.1f m from the asked points\n",
+                distintas, peor * 100, extremos);
+  }
 }
 
 // The moving map following a route while its positions stay off it.
@@ -300,11 +396,12 @@ int main() {
     TMapaVectorial mapa(nullptr);
     if (Construye(mapa, lado)) {
       const double km_lado = (lado - 1) * Paso_Lat * 111.195;
-      Peticiones("requests of 290-310 km", mapa,
-                 Pares(lado, largas, std::min(290.0, km_lado * 0.6), std::min(310.0, km_lado), 7));
-      Peticiones("requests of 40-50 km", mapa,
-                 Pares(lado, cortas, std::min(40.0, km_lado * 0.4), std::min(50.0, km_lado * 0.5), 11));
+      const std::vector<Par> pl = Pares(lado, largas, std::min(290.0, km_lado * 0.6), std::min(310.0, km_lado), 7);
+      const std::vector<Par> pc = Pares(lado, cortas, std::min(40.0, km_lado * 0.4), std::min(50.0, km_lado * 0.5), 11);
+      const std::vector<Peticion> hl = Peticiones("requests of 290-310 km", mapa, pl);
+      const std::vector<Peticion> hc = Peticiones("requests of 40-50 km", mapa, pc);
       Recalculos(mapa, lado, duracion);
+      Compara_Leido(mapa, lado, carpeta, pl, hl, pc, hc);
     } else {
       r = 1;
     }

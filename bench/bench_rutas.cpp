@@ -12,6 +12,12 @@
 //    over the same graph, so the route lengths must agree within 1 %.
 //  - long routes on a grid of 800 x 800 (640,000 nodes), the program and
 //    Routino on the same pairs, time per route and its ratio.
+//  - both networks written as a map's routing section (TRedesMapa::Graba)
+//    and read back as a map reads it (two networks: cell by cell), against
+//    the same file read whole: 2,000 points 15 m off a road put on the same
+//    junction or road (aim: every one), and the long routes from and to
+//    points 15 m off a road, single and through the main roads, with the
+//    same ends and lengths (aim: all equal).
 // SENDERIX_BENCH_LADO=n sets the grid side; SENDERIX_BENCH_RUTAS=a,b the
 // numbers of long and short routes; SENDERIX_BENCH_LADO_ROUTINO the side of
 // the shared grid; SENDERIX_BENCH_LARGAS_ROUTINO=side,routes the long routes
@@ -33,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,11 +50,14 @@
 #include "Cjto_polilineas.h"
 #include "Config_gps.h"
 #include "Crea_red.h"
+#include "Fichero_qor.h"
 #include "Idioma_gps.h"
 #include "Monitor_proc.h"
 #include "Polilineas.h"
+#include "Posicion_red.h"
 #include "Red_mapa.h"
 #include "Ruta.h"
+#include "Thread_qor.h"
 
 namespace {
 
@@ -193,8 +203,14 @@ std::vector<Resultado> Compara(const char* titulo, TRedMapa& red, const std::vec
 
 // The same long routes through a main-road network built as the map
 // command builds the second level (40 m), against the single search.
-void Compara_Dos_Pasos(int lado, TRedMapa& red, const std::vector<Par>& pares, const std::vector<Resultado>& una) {
-  TRedMapa principal(0);
+void Compara_Leidas(const std::string& carpeta, std::unique_ptr<TRedMapa>& red, std::unique_ptr<TRedMapa>& principal,
+                    int lado, const std::vector<Par>& pares);
+
+void Compara_Dos_Pasos(int lado, std::unique_ptr<TRedMapa>& red_p, const std::vector<Par>& pares,
+                       const std::vector<Resultado>& una, const std::string& carpeta) {
+  TRedMapa& red = *red_p;
+  auto principal_p = std::make_unique<TRedMapa>(0);
+  TRedMapa& principal = *principal_p;
   {
     TCjtoPolilineasCoords cjto(nullptr);
     Construye_Mapa(cjto, lado, true);
@@ -233,12 +249,188 @@ void Compara_Dos_Pasos(int lado, TRedMapa& red, const std::vector<Par>& pares, c
   if (ambas)
     std::printf("   where the single search also ends (%d): %.1f km against %.1f km, at most %.2f %% longer\n", ambas,
                 suma_dos, suma_una, peor * 100);
+  Compara_Leidas(carpeta, red_p, principal_p, lado, pares);
+}
+
+// The grid's roads run straight between junctions: a link's road is the
+// segment between its nodes, so a point is put on a road as a map puts it.
+class TRedRecta : public TRedMapa {
+ public:
+  using TRedMapa::TRedMapa;
+  bool Proyecta_En_Enlace(int32_t*, const TPuntoCoord& a, const TPuntoCoord& b, const TPuntoCoord& punto,
+                          double* mejor2, float* posicion, TPuntoCoord* cercano) override {
+    TPolilineaCoords p(nullptr);
+    p.Anyade_Punto(a);
+    p.Anyade_Punto(b);
+    return Proyecta_En_Tramo(p, 0, 1, punto, *mejor2, *cercano, *posicion);
+  }
+};
+
+// 15 m beside a road of the grid, between junctions (never at one).
+TPuntoCoord Junto_A_Carretera(int f, int c, bool horizontal, double t, int lado_norte) {
+  const double m_lat = 1.0 / 111195.0, m_lon = m_lat / std::cos(Lat(f) * M_PI / 180);
+  if (horizontal) return TPuntoCoord(Lon(c) + t * Paso_Lon, Lat(f) + lado_norte * 15 * m_lat);
+  return TPuntoCoord(Lon(c) + lado_norte * 15 * m_lon, Lat(f) + t * Paso_Lat);
+}
+
+std::string Describe(TRedMapa& red, bool hay, int32_t nodo, const TPosicionRed& ref, const TPuntoCoord& p) {
+  if (!hay) return "refused";
+  char t[160];
+  if (nodo >= 0) {
+    TPuntoCoord q;
+    red.Punto_Nodo(nodo, q);
+    std::snprintf(t, sizeof t, "junction %d %.0f m away", int(nodo), p.Distancia(q, 1));
+  } else {
+    std::snprintf(t, sizeof t, "road %d-%d %.0f m away", int(ref.Nodo_A), int(ref.Nodo_B), p.Distancia(ref.Punto, 1));
+  }
+  return t;
+}
+
+// The points matched by the network read cell by cell against the one read whole.
+void Compara_Puntos(const char* nombre, TRedMapa& entera, TRedMapa& demanda, int lado, double radio) {
+  std::mt19937 g(31);
+  std::uniform_int_distribution<int> u(0, lado - 2);
+  std::uniform_real_distribution<double> t(0.05, 0.95);
+  int distintos = 0, rechazados = 0, en_carretera = 0, mostrados = 0, sentido_contrario = 0;
+  double s_entera = 0, s_demanda = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const int f = u(g), c = u(g);
+    const bool horizontal = g() & 1;
+    const TPuntoCoord p = Junto_A_Carretera(f, c, horizontal, t(g), (g() & 1) ? 1 : -1);
+    int32_t ne = -1, nd = -1;
+    TPosicionRed re, rd;
+    auto t0 = Reloj::now();
+    const bool he = entera.Busca_Referencia(p, radio * radio, false, ne, re);
+    s_entera += Segundos(t0);
+    t0 = Reloj::now();
+    const bool hd = demanda.Busca_Referencia(p, radio * radio, false, nd, rd);
+    s_demanda += Segundos(t0);
+    if (he && ne < 0) ++en_carretera;
+    if (he && !hd) ++rechazados;
+    const bool mismo_punto = re.Punto.Longitud == rd.Punto.Longitud && re.Punto.Latitud == rd.Punto.Latitud;
+    // A road both ways is two links: the same point reached through the other one.
+    if (he && hd && ne < 0 && nd < 0 && mismo_punto && re.Nodo_A == rd.Nodo_B && re.Nodo_B == rd.Nodo_A) {
+      ++sentido_contrario;
+      continue;
+    }
+    if (he != hd || ne != nd || re.Nodo_A != rd.Nodo_A || re.Nodo_B != rd.Nodo_B || !mismo_punto) {
+      ++distintos;
+      if (++mostrados <= 3)
+        std::printf("   %s: whole %s, cell by cell %s\n", nombre, Describe(entera, he, ne, re, p).c_str(),
+                    Describe(demanda, hd, nd, rd, p).c_str());
+    }
+  }
+  std::printf("%s network read back, 2,000 points 15 m off a road (radius %g deg): %d put elsewhere than whole, "
+              "%d refused (the same point through the road's other way: %d); whole on a road %d; %.3f ms a point "
+              "whole, %.3f ms cell by cell\n",
+              nombre, radio, distintos, rechazados, sentido_contrario, en_carretera, s_entera * 1000 / 2000,
+              s_demanda * 1000 / 2000);
+}
+
+struct Ruta_Leida {
+  double km = -1, inicio_m = -1, destino_m = -1;
+};
+
+Ruta_Leida Ruta_Desde_Fuera(TRedMapa& red, TRedMapa* principal, const Par& p, int lado) {
+  TRuta ruta(nullptr), gruesa(nullptr);
+  TDadesCamiCurt q;
+  // A third of the way to the next junction east (west on the grid's edge).
+  q.Inicio_Copia = Junto_A_Carretera(p.f1, p.c1, true, p.c1 + 1 < lado ? 1.0 / 3 : -1.0 / 3, 1);
+  q.Destino_Copia = Junto_A_Carretera(p.f2, p.c2, true, p.c2 + 1 < lado ? 1.0 / 3 : -1.0 / 3, 1);
+  bool ok = true;
+  if (principal) {
+    q.Ruta = &gruesa;
+    ok = principal->Calcula_Ruta(q, 0.01, nullptr, 2);
+    principal->Descarga_Celdas();
+  }
+  q.Ruta = &ruta;
+  if (ok) ok = red.Calcula_Ruta(q, 0.001 * 0.001, principal ? &gruesa : nullptr, 0);
+  Ruta_Leida r;
+  if (!ok || !ruta.Datos_OnRoad) {
+    std::printf("   route failed: %s\n", q.Texto.Texto());
+    return r;
+  }
+  double m = 0;
+  for (int i = 0; i < ruta.Datos_OnRoad->Puntos.Num_Elems(); ++i) m += ruta.Datos_OnRoad->Puntos.Elem_Const(i).Longitud;
+  r.km = m / 1000;
+  r.inicio_m = q.Inicio_Copia.Distancia(q.Inicio_Carretera, 1);
+  r.destino_m = q.Destino_Copia.Distancia(q.Destino_Carretera, 1);
+  return r;
+}
+
+void Compara_Rutas(const char* titulo, TRedesMapa& entera, TRedesMapa& demanda, bool dos_pasos,
+                   const std::vector<Par>& pares, int lado) {
+  int fallos_e = 0, fallos_d = 0, distintas = 0;
+  double km_e = 0, km_d = 0, peor = 0, extremo_e = 0, extremo_d = 0;
+  for (const Par& p : pares) {
+    const Ruta_Leida a = Ruta_Desde_Fuera(*entera.Detallada(), dos_pasos ? entera.Principal() : nullptr, p, lado);
+    const Ruta_Leida b = Ruta_Desde_Fuera(*demanda.Detallada(), dos_pasos ? demanda.Principal() : nullptr, p, lado);
+    if (a.km < 0) ++fallos_e;
+    if (b.km < 0) ++fallos_d;
+    if (a.km < 0 || b.km < 0) continue;
+    km_e += a.km;
+    km_d += b.km;
+    extremo_e = std::max({extremo_e, a.inicio_m, a.destino_m});
+    extremo_d = std::max({extremo_d, b.inicio_m, b.destino_m});
+    const double dif = std::fabs(a.km - b.km) / a.km;
+    peor = std::max(peor, dif);
+    if (dif > 1e-9) {
+      ++distintas;
+      std::printf("   %.3f km whole, %.3f km cell by cell (ends %.0f/%.0f m against %.0f/%.0f m)\n", a.km, b.km,
+                  b.inicio_m, b.destino_m, a.inicio_m, a.destino_m);
+    }
+  }
+  std::printf("%s, read back: %zu routes from and to 15 m off a road; failed %d whole, %d cell by cell; "
+              "%.3f km whole, %.3f km cell by cell, %d differ (at most %.2f %%); ends at most %.1f m from the asked "
+              "points whole, %.1f m cell by cell\n",
+              titulo, pares.size(), fallos_e, fallos_d, km_e, km_d, distintas, peor * 100, extremo_e, extremo_d);
+}
+
+// Both networks written as a map's routing section, then read back twice: as
+// a map reads it (two networks: cell by cell) and whole.
+void Compara_Leidas(const std::string& carpeta, std::unique_ptr<TRedMapa>& red, std::unique_ptr<TRedMapa>& principal,
+                    int lado, const std::vector<Par>& pares) {
+  const std::string nombre = carpeta + "/redes.bin";
+  DString error;
+  bool ok;
+  {
+    TRedesMapa redes;
+    redes.Pon_Redes(std::move(red), std::move(principal));
+    TFicheroQOR f;
+    ok = f.Abre(nombre.c_str(), MODO_ESCRIBIR | MODO_BINARIO) && redes.Graba(f, 1, error);
+    f.Cierra();
+    red = redes.Cambia_Red(false, nullptr);
+    principal = redes.Cambia_Red(true, nullptr);
+  }
+  if (!ok) {
+    std::printf("networks written: FAILED %s\n", error.Texto());
+    return;
+  }
+  TFicheroQOR fe, fd;
+  TCriticalSectionQOR cerrojo;
+  TRedesMapa entera, demanda;
+  entera.Pon_Redes(std::make_unique<TRedRecta>(1), std::make_unique<TRedRecta>(0));
+  demanda.Pon_Redes(std::make_unique<TRedRecta>(1), std::make_unique<TRedRecta>(0));
+  ok = fe.Abre(nombre.c_str(), MODO_LEER | MODO_BINARIO) && entera.Lee(fe, false, 0, nullptr, error) &&
+       fd.Abre(nombre.c_str(), MODO_LEER | MODO_BINARIO) && demanda.Lee(fd, true, 0, &cerrojo, error);
+  if (!ok || !demanda.Principal() || demanda.Detallada()->Cargada_Entera() || demanda.Principal()->Cargada_Entera()) {
+    std::printf("networks read back: FAILED %s\n", error.Texto());
+    return;
+  }
+  std::printf("networks written and read back: detailed %d nodes in %d cells, main roads %d nodes in %d cells\n",
+              int(demanda.Detallada()->Num_Nodos()), demanda.Detallada()->Num_Celdas(),
+              int(demanda.Principal()->Num_Nodos()), demanda.Principal()->Num_Celdas());
+  Compara_Puntos("detailed", *entera.Detallada(), *demanda.Detallada(), lado, 0.001);
+  Compara_Puntos("main-road", *entera.Principal(), *demanda.Principal(), lado, 0.1);
+  Compara_Rutas("single search", entera, demanda, false, pares, lado);
+  Compara_Rutas("through the main roads", entera, demanda, true, pares, lado);
 }
 
 // One grid: the build, then the routes of both programs over the same pairs.
 int Mide(int lado, int largas, int cortas, bool con_routino, const std::string& carpeta) {
   std::string nada;
-  TRedMapa red;
+  auto red_p = std::make_unique<TRedMapa>();
+  TRedMapa& red = *red_p;
   {
     TCjtoPolilineasCoords cjto(nullptr);
     Construye_Mapa(cjto, lado);
@@ -284,7 +476,7 @@ int Mide(int lado, int largas, int cortas, bool con_routino, const std::string& 
   std::snprintf(titulo, sizeof titulo, "routes of %.0f-%.0f km", std::min(290.0, km_lado * 0.6),
                 std::min(310.0, km_lado));
   const std::vector<Resultado> una = Compara(titulo, red, largas_v, dir.empty() ? nullptr : &dir);
-  if (!con_routino && !largas_v.empty()) Compara_Dos_Pasos(lado, red, largas_v, una);
+  if (!con_routino && !largas_v.empty()) Compara_Dos_Pasos(lado, red_p, largas_v, una, carpeta);
   if (!cortas_v.empty()) {
     std::snprintf(titulo, sizeof titulo, "routes under %.0f km", std::min(50.0, km_lado * 0.5));
     Compara(titulo, red, cortas_v, dir.empty() ? nullptr : &dir);
