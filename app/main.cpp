@@ -1,11 +1,13 @@
 // Entry point of the program.
 #include <QApplication>
+#include <QDialog>
 #include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,28 @@ int Carpeta_Inutilizable(int argc, char** argv, const std::string& error) {
   return 1;
 }
 
+// What the termination signals do: until the main window exists, only end the
+// boxes of the start (nothing is unsaved yet); then the window's forced close.
+std::function<void(int)> g_fin_sesion;
+bool g_terminado_al_arrancar = false;
+
+void Fin_Al_Arrancar(int senyal) {
+  std::string linea = "End on ";
+  linea += plat::Signal_Name(senyal);
+  Traza(linea.c_str());
+  g_terminado_al_arrancar = true;
+  plat::Set_Session_Ending();
+  // A box of the start waits in its own loop: it goes, and the boxes that
+  // would follow answer their refusal without showing.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  QApplication::exit(0);
+}
+
+// Said once the application exists: the program folder lacks some of the
+// program's own files.
+std::string g_aviso_datos;
+
 // The entry's own box, then the exception's report.
 void Informa_Excepcion(const char* texto) {
   plat::Message_Box("1catch-winmain", "2", plat::MB_OK);
@@ -55,7 +79,17 @@ void Informa_Excepcion(const char* texto) {
 }
 
 int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
+  if (!g_aviso_datos.empty()) plat::Message_Box(g_aviso_datos, "Senderix", plat::MB_OK | plat::MB_ICONWARNING);
+  if (g_terminado_al_arrancar) return 0;
   TAForm_DorodEDE window;
+  // Whatever way this function is left, the signals no longer reach the window.
+  struct Restablece {
+    ~Restablece() { g_fin_sesion = Fin_Al_Arrancar; }
+  } restablece;
+  if (g_terminado_al_arrancar) {
+    window.Cierre_Forzado();
+    return 0;
+  }
   window.Pon_Argumentos(std::vector<std::string>(argv, argv + argc));
   window.OnCerrado = [] { QCoreApplication::quit(); };
   plat::Set_Dialog_Parent(&window);
@@ -63,7 +97,7 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
   // It may come from a nested event loop before app.exec() runs, where exit()
   // would be ignored; the flag keeps the main loop from starting then.
   bool terminado = false;
-  plat::Install_Termination_Handler([&window, &terminado](int senyal) {
+  g_fin_sesion = [&window, &terminado](int senyal) {
     std::string linea = "End on ";
     linea += plat::Signal_Name(senyal);
     Traza(linea.c_str());
@@ -73,7 +107,7 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
     plat::Set_Session_Ending();
     window.Cierre_Forzado();
     QApplication::exit(0);
-  });
+  };
   // Log-off: the close query decides; a refusal cancels it.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& sesion) {
     Traza("WM_QUERYENDSESSION appm");
@@ -147,6 +181,11 @@ int Ejecuta_Ventana(QApplication& app, int argc, char** argv) {
 int Ejecuta(int argc, char** argv) {
   plat::Catch_Termination_Signals();
   QApplication app(argc, argv);
+  // Installed before the first box of the start can wait for an answer.
+  g_fin_sesion = Fin_Al_Arrancar;
+  plat::Install_Termination_Handler([](int senyal) {
+    if (g_fin_sesion) g_fin_sesion(senyal);
+  });
   QApplication::setApplicationName(*Texto_Marca ? Texto_Marca : "Senderix");
   // The main window is shown by the splash, and its closing ends the program.
   app.setQuitOnLastWindowClosed(false);
@@ -190,6 +229,7 @@ int main(int argc, char** argv) {
   // The log comes first and outlives every window; nothing is created before
   // main that reads another file's objects.
   TRegistraGPS registro;
+  if (!plat::Provide_Shipped_Data(g_aviso_datos)) Traza(g_aviso_datos.c_str());
   TConfig::Crea();
   Arranque_Paleta();
   // Files for a copy that already runs go to it; this one ends.

@@ -613,7 +613,8 @@ bool TIdiomaDef::Carga_Secciones(DString& error, bool permite) {
   TFicheroIdioma fichero;
   codigo_carga = "eng";
   if (def.empty() || !fichero.Abre_Idioma(def.c_str())) {
-    error = "File Idioma.DEF not found!";
+    error = "The language file ";
+    error.Anade_Texto(nombre_.Texto()).Anade_Texto(" was not found in ").Anade_Texto(plat::Program_Folder().c_str());
     return false;
   }
   try {

@@ -12,6 +12,7 @@
 
 #include "Fichero_idioma.h"
 #include "Idioma_util.h"
+#include "Plat_folders.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_F(Idioma, WithoutDefAnyCacheIsUsed) {
 
   std::filesystem::remove(Fst());
   TIdiomaPrueba sin;
-  EXPECT_EQ(Carga(sin), "File Idioma.DEF not found!");
+  EXPECT_EQ(Carga(sin), "The language file idioma.def was not found in " + plat::Program_Folder());
   EXPECT_TRUE(cajas->vistas.empty());
 }
 
@@ -359,7 +360,7 @@ TEST_F(Idioma, BadCacheIsStale) {
     {
       TIdiomaPrueba l;
       new TIdiomaLinea("built-in", l.general);
-      EXPECT_EQ(Carga(l), "File Idioma.DEF not found!") << que;
+      EXPECT_EQ(Carga(l), "The language file idioma.def was not found in " + plat::Program_Folder()) << que;
       EXPECT_EQ(Textos(l.general), std::vector<std::string>{"built-in"}) << que;
     }
     std::filesystem::rename(dir.File("aparte"), Def());

@@ -8,8 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 TEST(ProgramFolder, SetFolderOverridesAndDropsTrailingSeparator) {
   std::string before = plat::Program_Folder();
@@ -155,4 +159,87 @@ TEST(TestUtil, FixturePathIsAbsolute) {
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.front(), '/');
   EXPECT_NE(p.find("/tests/fixtures/x.dat"), std::string::npos);
+}
+
+namespace {
+
+// A shipped folder as the build leaves it: files and their list.
+void Escribe_Enviados(const test::Temp_Dir& d, const std::vector<std::pair<std::string, std::string>>& ficheros,
+                      const std::string& lista) {
+  for (const auto& [nombre, texto] : ficheros) {
+    std::filesystem::create_directories(std::filesystem::path(d.File(nombre)).parent_path());
+    test::Write_File(d.File(nombre), texto);
+  }
+  test::Write_File(d.File(plat::Shipped_List), lista);
+}
+
+// A time stamp of its own, as a newer program's file would have.
+void Envejece(const std::string& f, int segundos) {
+  std::filesystem::last_write_time(f, std::filesystem::last_write_time(f) - std::chrono::seconds(segundos));
+}
+
+}  // namespace
+
+TEST(ShippedData, ANewFolderGetsEveryListedFileAndKeepsWhatTheUserChanged) {
+  test::Temp_Dir envio, casa;
+  Escribe_Enviados(envio, {{"idioma.def", "lang v1"}, {"symbols/internal/a.bmp", "BM1"}, {"datumsb.dat", "D1"}},
+                   "datumsb.dat\nidioma.def\r\nsymbols/internal/a.bmp\n../fuera.txt\n/etc/absoluta\n");
+  std::string error;
+  ASSERT_TRUE(plat::Copy_Shipped_Data(envio.Path(), casa.Path(), error)) << error;
+  EXPECT_EQ(test::Read_File(casa.File("idioma.def")), "lang v1");
+  EXPECT_EQ(test::Read_File(casa.File("symbols/internal/a.bmp")), "BM1");
+  EXPECT_EQ(test::Read_File(casa.File("datumsb.dat")), "D1");
+  // Entries that would leave the folder are not followed.
+  std::vector<std::string> hay;
+  for (const auto& e : std::filesystem::directory_iterator(casa.Path())) hay.push_back(e.path().filename());
+  std::sort(hay.begin(), hay.end());
+  EXPECT_EQ(hay, (std::vector<std::string>{"datumsb.dat", "idioma.def", plat::Shipped_Record, "symbols"}));
+
+  // The user edits one copy; a newer program ships new versions of both.
+  test::Write_File(casa.File("datumsb.dat"), "the user's datums");
+  test::Write_File(envio.File("idioma.def"), "lang v2, longer");
+  test::Write_File(envio.File("datumsb.dat"), "D2");
+  Envejece(envio.File("idioma.def"), 100);
+  ASSERT_TRUE(plat::Copy_Shipped_Data(envio.Path(), casa.Path(), error)) << error;
+  EXPECT_EQ(test::Read_File(casa.File("idioma.def")), "lang v2, longer") << "an untouched copy follows the program";
+  EXPECT_EQ(test::Read_File(casa.File("datumsb.dat")), "the user's datums") << "a changed copy stays";
+
+  // A file the user deleted comes back; files the user added stay.
+  std::filesystem::remove(casa.File("symbols/internal/a.bmp"));
+  test::Write_File(casa.File("symbols/internal/mine.bmp"), "mine");
+  ASSERT_TRUE(plat::Copy_Shipped_Data(envio.Path(), casa.Path(), error)) << error;
+  EXPECT_EQ(test::Read_File(casa.File("symbols/internal/a.bmp")), "BM1");
+  EXPECT_EQ(test::Read_File(casa.File("symbols/internal/mine.bmp")), "mine");
+}
+
+TEST(ShippedData, WhatCannotBeProvidedIsNamedWithTheFoldersLookedIn) {
+  test::Temp_Dir envio, casa;
+  Escribe_Enviados(envio, {{"idioma.def", "lang"}}, "idioma.def\nSplash.png\n");
+  std::string error;
+  EXPECT_FALSE(plat::Copy_Shipped_Data(envio.Path(), casa.Path(), error));
+  EXPECT_EQ(error, "The program folder lacks some of the program's own files:\nSplash.png was found neither in " +
+                       casa.Path() + " nor in " + envio.Path());
+  EXPECT_EQ(test::Read_File(casa.File("idioma.def")), "lang") << "what could be copied is copied";
+
+  // The executable's own folder: what its list names and it lacks.
+  EXPECT_FALSE(plat::Copy_Shipped_Data(envio.Path(), envio.Path(), error));
+  EXPECT_EQ(error, "The program folder lacks some of the program's own files:\nSplash.png was not found in " +
+                       envio.Path());
+
+  // Without the list nothing can be known: said, nothing written.
+  test::Temp_Dir vacio, otra;
+  EXPECT_FALSE(plat::Copy_Shipped_Data(vacio.Path(), otra.Path(), error));
+  EXPECT_NE(error.find(std::string(plat::Shipped_List) + ", is not in " + vacio.Path()), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_empty(otra.Path()));
+
+  // A folder that refuses the copy: named, and no cut file under the name.
+  if (::geteuid() != 0) {
+    test::Temp_Dir cerrada;
+    ::chmod(cerrada.Path().c_str(), 0500);
+    EXPECT_FALSE(plat::Copy_Shipped_Data(envio.Path(), cerrada.Path(), error));
+    EXPECT_NE(error.find("idioma.def could not be copied from " + envio.Path() + " to " + cerrada.Path()),
+              std::string::npos)
+        << error;
+    ::chmod(cerrada.Path().c_str(), 0700);
+  }
 }
