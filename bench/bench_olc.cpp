@@ -36,15 +36,13 @@
 
 namespace {
 
-// A flight zigzagging north about 90 km, a fix a second with a small wobble.
-std::string Texto_IGC(int n) {
+// Fixes as (longitude, latitude) written one a second as an IGC file.
+std::string Texto_IGC(const std::vector<std::pair<double, double>>& fijos, int inicio = 9 * 3600) {
   std::string s = "AXXX001 Bench\r\nHFDTE140626\r\n";
   char linea[64];
-  for (int i = 0; i < n; ++i) {
-    const double f = double(i) / (n - 1);
-    const double lat = 46.0 + 0.8 * f + 0.0003 * std::sin(i * 0.37);
-    const double lon = 6.0 + 0.25 * std::sin(f * 3.141592653589793 * 4) + 0.0003 * std::cos(i * 0.41);
-    const int seg = 10 * 3600 + i;
+  for (size_t i = 0; i < fijos.size(); ++i) {
+    const double lon = fijos[i].first, lat = fijos[i].second;
+    const int seg = inicio + int(i);
     const double mlat = (lat - int(lat)) * 60, mlon = (lon - int(lon)) * 60;
     std::snprintf(linea, sizeof linea, "B%02d%02d%02d%02d%05ldN%03d%05ldEA%05d%05d\r\n", seg / 3600 % 24,
                   seg % 3600 / 60, seg % 60, int(lat), std::lround(mlat * 1000), int(lon), std::lround(mlon * 1000),
@@ -54,20 +52,16 @@ std::string Texto_IGC(int n) {
   return s;
 }
 
-// Fixes as (longitude, latitude) written one a second as an IGC file.
-std::string Texto_IGC(const std::vector<std::pair<double, double>>& fijos) {
-  std::string s = "AXXX001 Bench\r\nHFDTE140626\r\n";
-  char linea[64];
-  for (size_t i = 0; i < fijos.size(); ++i) {
-    const double lon = fijos[i].first, lat = fijos[i].second;
-    const int seg = 9 * 3600 + int(i);
-    const double mlat = (lat - int(lat)) * 60, mlon = (lon - int(lon)) * 60;
-    std::snprintf(linea, sizeof linea, "B%02d%02d%02d%02d%05ldN%03d%05ldEA%05d%05d\r\n", seg / 3600 % 24,
-                  seg % 3600 / 60, seg % 60, int(lat), std::lround(mlat * 1000), int(lon), std::lround(mlon * 1000),
-                  1500, 1500);
-    s += linea;
+// A flight zigzagging north about 90 km, a fix a second with a small wobble.
+std::string Texto_IGC(int n) {
+  std::vector<std::pair<double, double>> fijos;
+  for (int i = 0; i < n; ++i) {
+    const double f = double(i) / (n - 1);
+    const double lat = 46.0 + 0.8 * f + 0.0003 * std::sin(i * 0.37);
+    const double lon = 6.0 + 0.25 * std::sin(f * 3.141592653589793 * 4) + 0.0003 * std::cos(i * 0.41);
+    fijos.emplace_back(lon, lat);
   }
-  return s;
+  return Texto_IGC(fijos, 10 * 3600);
 }
 
 // A repeatable wobble in -1..1.
