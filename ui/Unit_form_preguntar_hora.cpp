@@ -48,7 +48,7 @@ void TForm_Preguntar_Hora::FormActivate() {
   Temps.Texto_Hora(hora, true, true, true, false);
   EditHora->setText(Q(hora.Texto()));
   LabelDia->setText(Q(Idioma_DorodEDE.Texto(199)));
-  LabelHora->setText(Q(Idioma_DorodEDE.Texto(11)));
+  LabelHora->setText(Q(Idioma_Vuelos.Texto(26)));
   BotOk->setText(ui_textos::Estandar(Idioma_Windows.Aceptar, "&Aceptar"));
   BotCancel->setText(ui_textos::Estandar(Idioma_Windows.Cancelar, "&Cancelar"));
 }

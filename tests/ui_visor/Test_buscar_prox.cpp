@@ -261,7 +261,7 @@ TEST_F(BuscarProx, CaptionsComeFromTheLanguageFile) {
       {q(f.CheckBoxWaypointIndiv->text()), Idioma_Mapas.Texto(214)},
       {q(f.BotBuscarInternet->text()), Idioma_Menu.Texto(99)},
       {q(f.ListViewObjs->headerItem()->text(0)), Idioma_Mapas.Texto(215)},
-      {q(f.ListViewObjs->headerItem()->text(1)), Idioma_Mapas.Texto(155)},
+      {q(f.ListViewObjs->headerItem()->text(1)), Idioma_Mapas.Texto(222)},
       {q(f.ListViewObjs->headerItem()->text(2)), Idioma_DorodEDE.Texto(35)},
   };
   for (size_t i = 0; i < casos.size(); ++i) {

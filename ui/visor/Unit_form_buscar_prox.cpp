@@ -239,7 +239,7 @@ void TForm_Buscar_Prox::Traduce_Textos() {
   BotBuscarInternet->setText(Texto_Q(Idioma_Menu.Texto(99)));
   EditSearchName->clear();
   ListViewObjs->setHeaderLabels(
-      {Texto_Q(Idioma_Mapas.Texto(215)), Texto_Q(Idioma_Mapas.Texto(155)), Texto_Q(Idioma_DorodEDE.Texto(35))});
+      {Texto_Q(Idioma_Mapas.Texto(215)), Texto_Q(Idioma_Mapas.Texto(222)), Texto_Q(Idioma_DorodEDE.Texto(35))});
   DString texto;
   Posicion.Texto(texto, false);
   LabelPosicion->setText(Texto_Q(texto.Texto()));
