@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -489,6 +490,9 @@ void TFrame_Libro_Vuelo::Pon_Columnas() {
       ancho = Ancho_Columna_Libro(id);
     }
     StringGridVuelos->setHorizontalHeaderItem(c, new QTableWidgetItem(titulo));
+    // A caption is never cut: the column is at least as wide as its title.
+    const QFontMetrics fm(StringGridVuelos->horizontalHeader()->font());
+    ancho = std::max(ancho, fm.horizontalAdvance(titulo) + 2 * fm.averageCharWidth() + 8);
     StringGridVuelos->setColumnWidth(c, ancho);
   }
 }

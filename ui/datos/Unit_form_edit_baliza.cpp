@@ -96,7 +96,7 @@ TForm_Edit_Baliza::TForm_Edit_Baliza(QWidget* padre) : QDialog(padre), copia_(st
   a->addRow(PanelSonidos);
   EditRadio = new QLineEdit(TabSheetAvanzado);
   EditRadio->setObjectName("EditRadio");
-  a->addRow(Q(Idioma_Balizas.Texto(55)), EditRadio);
+  a->addRow(Q(Idioma_Balizas.Texto(58)), EditRadio);
   PageControl->addTab(TabSheetAvanzado, Q(Idioma_Balizas.Texto(25)));
 
   auto* b = new QHBoxLayout;

@@ -161,19 +161,28 @@ void TDelegadoPropiedades::Pinta_Nombre(QPainter* p, const QRect& r, const TFila
   fuente.setBold(f.Grupo);
   p->setFont(fuente);
   p->setPen(noche ? Qt::white : Qt::black);
-  p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(f.Nombre));
-  if (!f.Grupo) return;
-  // The box over the marker: a minus for an open group, a plus for a closed one.
-  const QColor fondo = noche ? QColor(Qt::black) : Color_Windows(f_->Color_Fondo());
-  p->fillRect(QRect(r.left() + 2, r.top() + 3, 15, r.height() - 6), fondo);
+  const QString nombre = Q(f.Nombre);
+  // A group's "[+] " / "[*] " marker is drawn as a box, and its caption
+  // follows the box instead of running under it.
+  const int marca = f.Grupo ? std::max(nombre.indexOf(QStringLiteral("[+] ")), nombre.indexOf(QStringLiteral("[*] ")))
+                            : -1;
+  if (marca < 0) {
+    p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, nombre);
+    return;
+  }
+  const int sangria = p->fontMetrics().horizontalAdvance(nombre.left(marca));
+  const int caja = r.left() + 2 + sangria;
+  p->drawText(r.adjusted(caja - r.left() + 17, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+              nombre.mid(marca + 4));
+  // The box: a minus for an open group, a plus for a closed one.
   const int m = r.top() + r.height() / 2;
-  const int x0 = r.left() + 5;
+  const int x0 = caja + 3;
   p->setPen(QColor(100, 100, 100));
   p->setBrush(Qt::white);
   p->drawRect(x0, m - 4, 9, 9);
   p->setPen(Qt::black);
-  p->drawLine(r.left() + 7, m, r.left() + 12, m);
-  if (!f.Expandido) p->drawLine(r.left() + 9, m - 2, r.left() + 9, m + 3);
+  p->drawLine(x0 + 2, m, x0 + 7, m);
+  if (!f.Expandido) p->drawLine(x0 + 4, m - 2, x0 + 4, m + 3);
 }
 
 void TDelegadoPropiedades::Pinta_Imagen(QPainter* p, const QRect& r, const QImage& im, const TFilaPropiedad& f) const {
