@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -19,7 +20,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +41,7 @@
 #include "Entorno_datos.h"
 #include "Esquema_logbook.h"
 #include "Fallos_escritura.h"
+#include "Fichero_igc.h"
 #include "Fichero_qor_datos.h"
 #include "Libro_de_vuelo.h"
 #include "Pagina_tabla_util.h"
@@ -157,9 +166,16 @@ TEST_F(FrameLibro, AnEmptyLogbookShowsTheTitleRowAndOneEmptyRow) {
     EXPECT_TRUE(Celda(0, c).isEmpty());
     EXPECT_FALSE(g->horizontalHeaderItem(c)->text().isEmpty()) << c;
   }
-  // Widths of the logbook's own table.
-  for (int c = 0; c < g->columnCount(); ++c)
-    EXPECT_EQ(g->columnWidth(c), Ancho_Columna_Libro(Libro_Vuelos().Campos.Elem(c).Id)) << c;
+  // Widths of the logbook's own table, wider only where the caption needs it.
+  const QFontMetrics fm(g->horizontalHeader()->font());
+  for (int c = 0; c < g->columnCount(); ++c) {
+    const int titulo = fm.horizontalAdvance(g->horizontalHeaderItem(c)->text());
+    const int ancho = Ancho_Columna_Libro(Libro_Vuelos().Campos.Elem(c).Id);
+    if (titulo + 3 * fm.averageCharWidth() + 8 <= ancho)
+      EXPECT_EQ(g->columnWidth(c), ancho) << c;
+    else
+      EXPECT_GT(g->columnWidth(c), titulo + fm.averageCharWidth()) << c;
+  }
   struct Ancho {
     int id, ancho;
   } anchos[] = {{104, 60}, {105, 60}, {108, 60}, {110, 70}, {111, 70}, {113, 200}, {130, 50}, {102, 100}, {112, 100}};
@@ -818,4 +834,112 @@ TEST_F(FrameLibro, AReadOnlyLogbookIsSaidSoWhenItOpensAndRefusesChanges) {
   EXPECT_EQ(g.guion->Cajas[1].Texto.rfind(texto, 0), 0u) << g.guion->Cajas[1].Texto;
   EXPECT_EQ(Libro_Vuelos().Num_Vuelos(), 3);
   chmod(fichero_.c_str(), 0644);
+}
+
+namespace {
+
+// The fixes' UTC times of day and altitudes of an IGC file.
+struct Fixes_IGC {
+  std::vector<int> segundos, alturas;
+  std::string fecha, sitio;
+};
+Fixes_IGC Lee_Fixes(const std::string& fichero) {
+  Fixes_IGC r;
+  std::ifstream f(fichero);
+  for (std::string l; std::getline(f, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind("HFDTE", 0) == 0) r.fecha = l.substr(5, 2) + "-" + l.substr(7, 2) + "-20" + l.substr(9, 2);
+    if (l.rfind("HOSIT", 0) == 0) r.sitio = l.substr(l.find(':') + 1);
+    if (l[0] == 'B' && l.size() >= 35) {
+      r.segundos.push_back(std::stoi(l.substr(1, 2)) * 3600 + std::stoi(l.substr(3, 2)) * 60 + std::stoi(l.substr(5, 2)));
+      r.alturas.push_back(std::stoi(l.substr(30, 5)));
+    }
+  }
+  return r;
+}
+std::string Hora_Texto(int s) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return b;
+}
+
+}  // namespace
+
+// A flight added from an IGC file: each column of the default field list shows
+// under its caption the value worked out from the file's own fixes, and no
+// title is cut.
+TEST_F(FrameLibro, EachColumnShowsItsOwnFieldsValueUnderItsCaption) {
+  const std::string igc = dir_.File("long_flight.igc");
+  std::filesystem::copy_file(test::Fixture("igc_long_flight.igc"), igc);
+  const Fixes_IGC x = Lee_Fixes(igc);
+  ASSERT_GT(x.segundos.size(), 600u);
+  TVolGPS t(nullptr);
+  DString error;
+  ASSERT_TRUE(Lee_IGC_Bytes(t, test::Read_File(igc), igc.c_str(), error, nullptr, false)) << error.Texto();
+  t.Fichero = TStringNomFitx(igc.c_str());
+  t.Asigna_Val_Campo_Texto(103, "02:00:00", 0);
+  Vuelos({});
+  Abre_Frame();
+  ASSERT_TRUE(frame_->Anyade_Track_Al_Libro(t, false, false, error)) << error.Texto();
+  TLibro_de_Vuelos::Campos_Defecto(Libro_Vuelos().Campos);
+  frame_->Pon_Columnas();
+  frame_->Rellena_Vuelos(-1);
+  QTableWidget* g = frame_->StringGridVuelos;
+  ASSERT_EQ(g->columnCount(), Libro_Vuelos().Campos.Num_Elems());
+  const int duracion = x.segundos.back() - x.segundos.front();
+  const int maxima = *std::max_element(x.alturas.begin(), x.alturas.end());
+  std::map<std::string, std::string> esperado = {
+      {"Flight number", "1"},
+      {"Take-off site", x.sitio},
+      {"Date", x.fecha},
+      {"Take-off time", Hora_Texto(x.segundos.front() + 7200)},
+      {"Duration", Hora_Texto(duracion)},
+      {"Accumulated flying time", Hora_Texto(duracion)},
+      {"Comment", ""},
+      {"Height difference, first to last point", std::to_string(x.alturas.back() - x.alturas.front())},
+      {"Maximum height above take-off", std::to_string(maxima - x.alturas.front())},
+  };
+  const QFontMetrics fm(g->horizontalHeader()->font());
+  std::set<std::string> vistos;
+  for (int c = 0; c < g->columnCount(); ++c) {
+    const QString titulo = g->horizontalHeaderItem(c)->text();
+    // Never cut: the title fits in its column with the header's margins.
+    EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(titulo) + fm.averageCharWidth()) << titulo.toStdString();
+    std::string caption = titulo.toStdString();
+    caption = caption.substr(0, caption.find('['));
+    for (const char* clave : {"CAMPO", "Command_", "Menu", "_???_"}) EXPECT_EQ(caption.find(clave), std::string::npos);
+    const auto it = esperado.find(caption);
+    if (it == esperado.end()) {
+      // Climb and sink rates: a number under their captions.
+      EXPECT_TRUE(caption == "Maximum climb" || caption == "Maximum sink") << caption;
+      EXPECT_FALSE(Celda(0, c).isEmpty()) << caption;
+      continue;
+    }
+    vistos.insert(caption);
+    const std::string celda = Celda(0, c).toStdString();
+    if (caption.find("Height") == 0 || caption.find("Maximum height") == 0)
+      EXPECT_EQ(std::to_string(std::lround(std::strtod(celda.c_str(), nullptr))), it->second) << caption << ": " << celda;
+    else
+      EXPECT_EQ(celda, it->second) << caption;
+  }
+  EXPECT_EQ(vistos.size(), esperado.size());
+  // In Spanish the same columns, under the Spanish lines.
+  auto captura = [&](const char* nombre) {
+    const char* carpeta = std::getenv("SENDERIX_CAPTURAS");
+    if (!carpeta || !*carpeta) return;
+    std::filesystem::create_directories(carpeta);
+    frame_->resize(1400, 360);
+    frame_->show();
+    frame_->grab().save(QString::fromStdString(std::string(carpeta) + "/" + nombre + ".png"));
+  };
+  captura("logbook_en");
+  ASSERT_TRUE(test::Pon_Idioma(1));
+  frame_->Pon_Columnas();
+  frame_->Rellena_Vuelos(-1);
+  const int c102 = Columna(102), c131 = Columna(131);
+  EXPECT_EQ(g->horizontalHeaderItem(c102)->text().toStdString(), "Lugar de despegue");
+  EXPECT_EQ(g->horizontalHeaderItem(c131)->text().toStdString(), "Tiempo de vuelo acumulado");
+  EXPECT_EQ(Celda(0, c102).toStdString(), x.sitio);
+  captura("logbook_es");
+  ASSERT_TRUE(test::Pon_Idioma(0));
 }

@@ -571,7 +571,16 @@ void TFrame_Propiedades::Pulsa_Nombre(int fila, int x) {
   if (fila < 0 || fila >= int(filas_.size())) return;
   TFilaPropiedad& f = filas_[size_t(fila)];
   if (f.Alto == 0) Muestra_Fila(filas_, fila);
-  if (f.Grupo && x < 20) {
+  // The group's box stands after the row's indent.
+  int sangria = 0;
+  if (f.Grupo) {
+    const QString nombre = Q(f.Nombre);
+    const int marca = std::max(nombre.indexOf(QStringLiteral("[+] ")), nombre.indexOf(QStringLiteral("[*] ")));
+    QFont negrita = StringGridProps->font();
+    negrita.setBold(true);
+    if (marca > 0) sangria = QFontMetrics(negrita).horizontalAdvance(nombre.left(marca));
+  }
+  if (f.Grupo && x < 20 + sangria) {
     Expande_Grupo(filas_, fila, !f.Expandido);
     modelo_->Cambiado(fila);
   }
