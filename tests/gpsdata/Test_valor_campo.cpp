@@ -108,8 +108,9 @@ TEST_F(ValorCampo, UserUnitsFromTheConfiguration) {
 
 TEST_F(ValorCampo, CaptionsComeFromTheLanguageFile) {
   DString t;
+  // Field 1 is the point's UTC date.
   Nombre_Campo(1, t);
-  EXPECT_EQ(t, "Time (UTC)");
+  EXPECT_EQ(t, "Date (UTC)");
   Nombre_Campo(19, t);
   EXPECT_EQ(t, "Coord. GPS");
   Nombre_Corto_Campo(19, t);
@@ -119,8 +120,9 @@ TEST_F(ValorCampo, CaptionsComeFromTheLanguageFile) {
   Usa("[Registro]\nTipoPrograma=1\n[Tracks]\nUse_Flight_for_Track=0\n");
   Nombre_Campo(10, t);
   EXPECT_EQ(t, "Vertical speed");
+  // The track's end time, not named after a flight.
   Nombre_Campo(111, t);
-  EXPECT_EQ(t, "Track");
+  EXPECT_EQ(t, "End time");
   // A full and a short form: "Distance to next waypoint|Dist. wpt".
   Nombre_Campo(300, t);
   EXPECT_EQ(t, "Distance to waypoint");

@@ -877,7 +877,7 @@ TEST_F(FrameLibro, EachColumnShowsItsOwnFieldsValueUnderItsCaption) {
   DString error;
   ASSERT_TRUE(Lee_IGC_Bytes(t, test::Read_File(igc), igc.c_str(), error, nullptr, false)) << error.Texto();
   t.Fichero = TStringNomFitx(igc.c_str());
-  t.Asigna_Val_Campo_Texto(103, "02:00:00", 0);
+  t.Asigna_Val_Campo_Texto(103, "-02:00:00", 0);
   Vuelos({});
   Abre_Frame();
   ASSERT_TRUE(frame_->Anyade_Track_Al_Libro(t, false, false, error)) << error.Texto();

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QTableView>
 #include <QImage>
+#include <QLayout>
 #include <QPixmap>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "Config_gps.h"
 #include "Datums_util.h"
 #include "Entorno_datos.h"
+#include "Fichero_igc.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
 #include "Charts.h"
@@ -139,6 +142,7 @@ void Dimensiona(TFrame_Propiedades& f) {
   f.resize(f.Ancho_Preferido(), alto);
   f.show();
   f.Refresca();
+  if (f.layout()) f.layout()->activate();
 }
 
 class CaptionsValores : public datos_test::Entorno {
@@ -168,6 +172,15 @@ class CaptionsValores : public datos_test::Entorno {
     fs::copy_file(test::Fixture(fixture), d, fs::copy_options::overwrite_existing);
     return d;
   }
+  // The flight read from its file into the viewer's tracks.
+  TVolGPS* Abre_Vuelo(const std::string& fichero) {
+    auto* t = new TVolGPS(nullptr);
+    DString error;
+    EXPECT_TRUE(Lee_IGC_Bytes(*t, test::Read_File(fichero), fichero.c_str(), error, nullptr, false)) << error.Texto();
+    t->Fichero = TStringNomFitx(fichero.c_str());
+    visor.Vuelos.Anyade_Track(t, -1);
+    return t;
+  }
   test::Temp_Dir dir;
 };
 
@@ -175,11 +188,12 @@ TEST_F(CaptionsValores, TheFlightsGridShowsEachValueUnderItsOwnCaption) {
   const std::string fichero = Copia("igc_long_flight.igc");
   const Vuelo_IGC igc = Lee_IGC(fichero);
   ASSERT_GT(igc.fixes.size(), 600u);
-  TVolGPS* t = visor.Anyadir_Vuelo_GPS(fichero.c_str(), nullptr);
+  TVolGPS* t = Abre_Vuelo(fichero);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->Num_Puntos(), int(igc.fixes.size()));
-  // A time offset of its own: local times are the fixes' UTC times plus two hours.
-  t->Asigna_Val_Campo_Texto(103, "02:00:00", 0);
+  // A time offset of its own (local = UTC - offset): local times are the
+  // fixes' UTC times plus two hours.
+  t->Asigna_Val_Campo_Texto(103, "-02:00:00", 0);
 
   // The oracle, from the fixes alone (pressure and GPS altitudes agree in this file).
   const Fix& a = igc.fixes.front();
@@ -218,11 +232,11 @@ TEST_F(CaptionsValores, TheFlightsGridShowsEachValueUnderItsOwnCaption) {
   EXPECT_EQ(valor("Glider type"), igc.cabecera.at("HFGTY"));
   EXPECT_EQ(valor("Glider id"), igc.cabecera.at("HFGID"));
   EXPECT_EQ(valor("Date"), igc.fecha);
-  EXPECT_EQ(valor("Time offset"), "02:00:00");
+  EXPECT_EQ(valor("Time offset"), "-02:00:00");
   EXPECT_EQ(valor("Take-off time"), Hora(a.segundos + 7200));
   EXPECT_EQ(valor("Landing time"), Hora(z.segundos + 7200));
   EXPECT_EQ(valor("Duration"), Hora(duracion));
-  EXPECT_EQ(valor("Number of points"), std::to_string(igc.fixes.size()));
+  EXPECT_EQ(Numero(valor("Number of points")), double(igc.fixes.size()));
   EXPECT_EQ(Numero(valor("Interval between points")), double(duracion) / double(igc.fixes.size() - 1));
   EXPECT_EQ(Numero(valor("Maximum altitude")), maxima);
   EXPECT_EQ(Numero(valor("Minimum altitude")), minima);
@@ -374,9 +388,9 @@ TEST_F(CaptionsValores, TheReliefsGridShowsEachValueUnderItsOwnCaption) {
 TEST_F(CaptionsValores, ThePointTableShowsEachValueUnderItsOwnCaption) {
   const std::string fichero = Copia("igc_long_flight.igc");
   const Vuelo_IGC igc = Lee_IGC(fichero);
-  TVolGPS* t = visor.Anyadir_Vuelo_GPS(fichero.c_str(), nullptr);
+  TVolGPS* t = Abre_Vuelo(fichero);
   ASSERT_NE(t, nullptr);
-  t->Asigna_Val_Campo_Texto(103, "02:00:00", 0);
+  t->Asigna_Val_Campo_Texto(103, "-02:00:00", 0);
   // Every field the table offers.
   TCampos todos;
   Lista_Campos_Puntos(todos);
