@@ -444,9 +444,17 @@ TEST_F(FrameLibro, ChosenFieldsBecomeTheColumnsAndAreStored) {
   EXPECT_FALSE(ofrecidos.empty());
   QTableWidget* g = frame_->StringGridVuelos;
   ASSERT_EQ(g->columnCount(), 3);
+  // The fields' widths, wider only where the caption would not fit.
+  const QFontMetrics fm(g->horizontalHeader()->font());
+  const int anchos[] = {200, 70, 60};
+  for (int c = 0; c < 3; ++c) {
+    const int titulo = fm.horizontalAdvance(g->horizontalHeaderItem(c)->text());
+    if (titulo + 3 * fm.averageCharWidth() + 8 <= anchos[c])
+      EXPECT_EQ(g->columnWidth(c), anchos[c]) << c;
+    else
+      EXPECT_GT(g->columnWidth(c), titulo + fm.averageCharWidth()) << c;
+  }
   EXPECT_EQ(g->columnWidth(0), 200);
-  EXPECT_EQ(g->columnWidth(1), 70);
-  EXPECT_EQ(g->columnWidth(2), 60);
   EXPECT_EQ(std::string(config->LibroVuelo.Valor()), "113,110,108,");
   QString ayuda;
   EXPECT_TRUE(frame_->Texto_Ayuda(ayuda, g));
