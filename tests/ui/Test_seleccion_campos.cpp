@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Campos.h"
 #include "Config_util.h"
@@ -349,3 +351,42 @@ TEST_F(Operaciones, GeneralChooserKeepsWidthsOfFieldsThatStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each curve a graph offers is, as the chooser must name it: the point
+// values of a track (altitudes, times, speeds, wind, vario and the rest).
+const std::map<int, std::string>& Curvas() {
+  static const std::map<int, std::string> c = {
+      {6, "Altitude"}, {12, "Ground altitude"}, {43, "GPS altitude"}, {44, "Barometric altitude"},
+      {36, "Height above ground"}, {35, "Time"}, {2, "Time (UTC)"}, {3, "Ground speed"}, {4, "Air speed"},
+      {9, "Wind direction"}, {8, "Wind speed"}, {10, "Vario"}, {11, "Temperature"}, {31, "L/D"}, {60, "Slope"},
+      {16, "Heading"}, {32, "Airspeed from the polar"}, {33, "Polar airspeed minus measured airspeed"},
+      {29, "Next turnpoint"}, {30, "Distance to goal"}, {56, "Heart rate"}, {94, "RPM"}};
+  return c;
+}
+
+}  // namespace
+
+TEST(ElegirCurvas, TheGraphChooserOffersEachCurveUnderItsOwnCaption) {
+  test::Carga_Idioma();
+  TCampos disponibles, elegidos;
+  Lista_Campos_Graficas(disponibles);
+  ASSERT_GT(disponibles.Num_Elems(), 10);
+  TFrame_Seleccion_Campos f;
+  f.resize(500, 400);
+  f.Inicializa(&elegidos, &disponibles, false);
+  ASSERT_EQ(f.IconosDisponibles.Num_Items(), disponibles.Num_Elems());
+  for (int i = 0; i < f.IconosDisponibles.Num_Items(); ++i) {
+    const int id = f.IconosDisponibles.Item(i)->Valor;
+    if (id >= kPrimer_Campo_Registrado) continue;
+    const std::string texto = f.IconosDisponibles.Texto(i).Texto();
+    const size_t barra = texto.find(" | ");
+    ASSERT_NE(barra, std::string::npos) << texto;
+    const auto it = Curvas().find(id);
+    ASSERT_NE(it, Curvas().end()) << "field " << id << ": " << texto;
+    EXPECT_EQ(texto.substr(barra + 3), it->second) << "field " << id;
+    for (const char* clave : {"CAMPO", "Command_", "Menu", "_???_", "Error"})
+      EXPECT_EQ(texto.find(clave), std::string::npos) << texto;
+  }
+}
