@@ -11,7 +11,9 @@
 #include <QLayout>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,11 +104,21 @@ double Numero(const std::string& t) {
   return v;
 }
 
+// The groups the tests opened: the open groups are the run's, so they are
+// closed again after each test.
+std::vector<int>& Abiertos() {
+  static std::vector<int> a;
+  return a;
+}
+
 // The grid as a user reads it: each row's caption (indent and group marker
 // gone) and the text beside it. Every group is opened first.
 std::map<std::string, std::string> Lee_Grid(TFrame_Propiedades& f, std::vector<std::string>* repetidas = nullptr) {
   for (size_t i = 0; i < f.Filas().size(); ++i)
-    if (f.Filas()[i].Grupo && !f.Filas()[i].Expandido) f.Pulsa_Nombre(int(i), 5);
+    if (f.Filas()[i].Grupo && !f.Filas()[i].Expandido) {
+      Abiertos().push_back(f.Filas()[i].Id);
+      f.Pulsa_Nombre(int(i), 5);
+    }
   std::map<std::string, std::string> r;
   for (const TFilaPropiedad& fila : f.Filas()) {
     std::string n = fila.Nombre.Texto();
@@ -152,6 +164,8 @@ class CaptionsValores : public datos_test::Entorno {
     Campos_Expandibles();
   }
   void TearDown() override {
+    for (int id : Abiertos()) Campos_Expandibles().Quita(id);
+    Abiertos().clear();
     test::Pon_Idioma(0);
     datos_test::Entorno::TearDown();
   }
