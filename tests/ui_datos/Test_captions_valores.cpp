@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
-#include <QTableView>
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "Campos.h"
+#include "Charts.h"
 #include "Config_gps.h"
 #include "Datums_util.h"
 #include "Entorno_datos.h"
 #include "Fichero_igc.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
-#include "Charts.h"
 #include "Propiedades_elemento.h"
 #include "Punt_vol.h"
 #include "Relieve.h"
