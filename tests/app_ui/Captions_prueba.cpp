@@ -89,7 +89,7 @@ const std::set<std::string>& Fijos() {
       "MenuExportar_SXN", "MenuIcono", "MenuSetNovedadVersion", "MenuEditarSubmenu", "MenuCrearSubmenu",
       "BotSetThisAsDefault", "BotTestIconMenu", "ButtonExportarWEB", "ButtonExportar16", "BotLoadDefault",
       // the colour-by-field menus: their fixed items, and field names the field table gives
-      "Rangos", "Date (UTC)", "Fecha (UTC)", "RPM", "Valid XY point"};
+      "Rangos", "Date (UTC)", "Fecha (UTC)", "Time (UTC)", "Hora (UTC)", "RPM", "Valid XY point"};
   return f;
 }
 
