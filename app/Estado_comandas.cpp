@@ -57,6 +57,13 @@ class TCondiciones {
   }
   int Num_Tracks() { return v_ ? v_->Vuelos.Num_Tracks() : 0; }
   int Num_Relieves() { return v_ ? v_->Relieves.Num_Relieves() : 0; }
+  // Some relief that Save can write to its own file (an .hgt it cannot).
+  bool Relieve_Guardable() {
+    if (!v_) return false;
+    for (int i = 0; i < v_->Relieves.Num_Relieves(); ++i)
+      if (v_->Relieves.Existe_Relieve(i) && v_->Relieves.Relieve(i).Se_Guarda_En_Su_Fichero()) return true;
+    return false;
+  }
   bool Relieve_Editable() {
     if (Num_Relieves() != 1) return false;
     return Pregunta(Consultas_Estado().Relieve_Editable, v_->Relieves.Relieve(0));
@@ -83,6 +90,14 @@ class TCondiciones {
     if (!v_ || v_->Balizas.Num_Elems() == 0) return false;
     TBalizas& b = v_->Balizas_Activas();
     return !b.Fichero.Es_Vacio() || b.Num_Balizas() > 0;
+  }
+  // The list that Save waypoints writes (the current element's, else the
+  // active one) can be written to its own file.
+  bool Balizas_Guardables() {
+    if (!v_) return false;
+    TBalizas* l = v_->Busca_Balizas(c_ ? c_->Activo() : nullptr);
+    if (!l && v_->Balizas.Listas.Num_Elems() > 0) l = &v_->Balizas_Activas();
+    return l && l->Se_Guarda_En_Su_Fichero();
   }
   TVisor_Senderix* Visor() { return v_; }
   TVisor_Senderix_Comun* Comun() { return c_; }
@@ -252,6 +267,7 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     case 403: case 404: case 406: case 407: case 410: case 412:
       visible = !c.Simple();
       activo = c.Hay_Balizas_Activas();
+      if (id == 406) activo = activo && c.Balizas_Guardables();
       break;
     case 413: case 414:
       visible = Cfg(&TConfig::Multiples_WaypointFiles) && !c.Simple();
@@ -285,7 +301,8 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
       visible = false;
       activo = c.Referenciada();
       break;
-    case 603: case 604: case 605: activo = c.Num_Relieves() > 0; break;
+    case 603: activo = c.Relieve_Guardable(); break;
+    case 604: case 605: activo = c.Num_Relieves() > 0; break;
     case 606:
       marcado = c.Modo_Edicion() == 14;
       activo = c.Num_Relieves() == 0 || c.Relieve_Editable();
@@ -344,7 +361,8 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
         case 1005: visible = p->Puede_Enviar_Balizas(); break;
         case 1006: visible = p->Puede_Enviar_Ruta(); break;
         case 1010: visible = p->Puede_Pregunta_Version(); break;
-        case 1011: visible = p->Puede_Apagar(nullptr); break;
+        // With no receiver set up, switching off would only start a search.
+        case 1011: visible = Lista_Protocolos().Puerto_Configurado(0) && p->Puede_Apagar(nullptr); break;
         case 1012: visible = p->Puede_Dar_Hora(); break;
         case 1014: visible = p->Puede_Enviar_Tracks(); break;
         case 1015: visible = p->Puede_Borrar_Tracks(); break;
@@ -355,6 +373,8 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     }
     case 1018: visible = c.Protocolo() && c.Protocolo()->Puede_Poner_Nombre(); break;
     case 1020: visible = c.Protocolo() && c.Protocolo()->Tiene_Panel_Control(); break;
+    // The receivers' menu lists it, but it has neither caption nor action.
+    case 1021: visible = false; break;
     case 1207: marcado = Pregunta(q.Flag_Libro); break;
     case 1502: case 1507: visible = false; break;
     case 1601: case 1609: case 1619: case 1620: case 1621: case 1624: case 1625:

@@ -7,6 +7,7 @@
 #include "Config_visor.h"
 #include "Idioma_gps.h"
 #include "Libro_de_vuelo.h"
+#include "Mapas_dll.h"
 #include "Plat_dialogs.h"
 #include "Polilineas.h"
 #include "Punt_vol.h"
@@ -181,6 +182,20 @@ bool TDatos_Senderix::Anyade_Elemento_Cargado(TElementoGPS* elem) {
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// The list itself or one of the children it shows in the data tree.
+bool Lista_O_Hijo_Del_Arbol(TElementoGPS& lista, const TElementoGPS* e) {
+  if (e == &lista) return true;
+  VectorP<TElementoGPS> hijos(10, 10, false);
+  lista.Lista_Hijos(hijos);
+  for (TElementoGPS* h : hijos)
+    if (h == e) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TDatos_Senderix::Contiene_Elemento(const TElementoGPS* e) {
   if (!e) return false;
   if (Baliza_En_Edicion && e == Baliza_En_Edicion) return true;
@@ -196,11 +211,14 @@ bool TDatos_Senderix::Contiene_Elemento(const TElementoGPS* e) {
   }
   for (TRelieve* r : Relieves.Activa())
     if (r && r == e) return true;
-  if (Flota.Contiene_Elemento(e)) return true;
+  if (e == &Flota || Flota.Contiene_Elemento(e)) return true;
   if (Charts.Contiene_Elemento(e) || Indice_Mapas->Contiene(e)) return true;
   if (e == &Charts || e == &Balizas || e == &Relieves || e == &Rutas || e == &Vuelos) return true;
   if (Libro_Vuelos().Contiene_Elemento(e)) return true;
-  return Fotos && Fotos->Contiene_Elemento(e);
+  if (Fotos && Fotos->Contiene_Elemento(e)) return true;
+  // The data tree's lists of receivers and plug-ins: a row of theirs that the
+  // user clicks becomes the current element, so that its own menu shows.
+  return Lista_O_Hijo_Del_Arbol(GPS_Conectados, e) || Lista_O_Hijo_Del_Arbol(Lista_Mapas_PlugIn(), e);
 }
 
 TVolGPS* TDatos_Senderix::Busca_Track(const void* p) {

@@ -259,6 +259,13 @@ TEST_F(Ordenes, TheDataTreeOfAnEmptyDocument) {
   EXPECT_EQ(menu.Elem(0).Id, 151);
   EXPECT_EQ(menu.Elem(1).Id, 1021);
   EXPECT_EQ(menu.Elem(2).Id, 1013);
+  // The rows of the receivers, the fleet and the plug-ins are part of the
+  // document: a click on one makes it the current element.
+  for (TElementoGPS* e : {static_cast<TElementoGPS*>(&gps), static_cast<TElementoGPS*>(&visor.Flota),
+                          static_cast<TElementoGPS*>(&Lista_Mapas_PlugIn())})
+    EXPECT_TRUE(visor.Contiene_Elemento(e));
+  TListaGPSConectados ajena;
+  EXPECT_FALSE(visor.Contiene_Elemento(&ajena));
 
   TCampos campos;
   visor.Retorna_Lista_Campos(campos);
