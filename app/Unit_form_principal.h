@@ -493,6 +493,9 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void Refresca_Vista(const char* texto);
   // The track whose point lies nearest the context menu's position; null when none.
   TVolGPS* Track_Menu();
+  // The selected track; without one (a command from the map's menu over
+  // another element), the track under the menu's point.
+  TVolGPS* Track_Seleccion_O_Menu();
   // The subtrack window and the graph frame after the interval changed.
   void Refresca_Subtrack();
   // Commands 774-778 on the subtrack of the track at the context menu.

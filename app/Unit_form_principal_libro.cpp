@@ -408,15 +408,14 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
     }
     return nullptr;
   });
-  // 764: the track under the map's context menu goes to the upload window.
+  // 764: the selected track (the data tree's menu has no point on the map),
+  // else the one under the map's context menu, goes to the upload window.
   ejecutor_.Pon_Manejador(764, [this](P) -> TElementoGPS* {
     visor_->Termina_Edicion_Track();
-    double distancia = 0;
-    int track = -1, punto = -1;
-    visor_->Busca_Punto_Track_Cercano(visor_->Posicion_Menu, distancia, track, punto);
-    if (track < 0 || !visor_->Vuelos.Existe_Track(track)) return nullptr;
+    TVolGPS* track = Track_Seleccion_O_Menu();
+    if (!track) return nullptr;
     TForm_Enviar_Trailhub envio(this);
-    envio.Ejecuta(&visor_->Vuelos.Track(track));
+    envio.Ejecuta(track);
     return nullptr;
   });
   ejecutor_.Pon_Manejador(763, [this](P) -> TElementoGPS* {
@@ -427,6 +426,10 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
       Error_Libro(DString(Idioma_Vuelos.Texto(333)));
       return nullptr;
     }
+    // With no logbook open, the local one opens as its frame's switch opens
+    // it: a missing file is created only when the user agrees, and never the
+    // flight book that a silent open would make.
+    if (!Frame_Libro() && !Libro_Vuelos().Abierto() && !Abre_Libro()) return nullptr;
     DString error;
     int id = 0;
     if (TFrame_Libro_Vuelo* f = Frame_Libro()) {

@@ -38,7 +38,7 @@ void TAForm_DorodEDE::Instala_Comandas_Tracks() {
     return nullptr;
   });
   ejecutor_.Pon_Manejador(755, [this](P) -> TElementoGPS* {
-    if (TVolGPS* t = Track_Menu()) Graficas_Tracks(t);
+    if (TVolGPS* t = Track_Seleccion_O_Menu()) Graficas_Tracks(t);
     return nullptr;
   });
   ejecutor_.Pon_Manejador(774, [this](P) -> TElementoGPS* {
@@ -125,6 +125,11 @@ TVolGPS* TAForm_DorodEDE::Track_Menu() {
   visor_->Busca_Punto_Track_Cercano(visor_->Posicion_Menu, distancia, track, punto);
   if (track < 0 || !visor_->Vuelos.Existe_Track(track)) return nullptr;
   return &visor_->Vuelos.Track(track);
+}
+
+TVolGPS* TAForm_DorodEDE::Track_Seleccion_O_Menu() {
+  if (TVolGPS* t = visor_->Busca_Track(visor_->Activo())) return t;
+  return Track_Menu();
 }
 
 void TAForm_DorodEDE::Refresca_Subtrack() {
