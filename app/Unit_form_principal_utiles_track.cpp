@@ -78,25 +78,6 @@ void Nueva_Ruta_Aqui(TAForm_DorodEDE& w, TDatos_DorodEDEwin& v) {
   w.Nueva_Ruta(&primera);
 }
 
-void Nuevo_Track_Aqui(TAForm_DorodEDE& w, TDatos_DorodEDEwin& v) {
-  Carga_Relieves_Zona(v);
-  TPuntVol primero;
-  if (TBaliza* s = Baliza_Seleccion(v)) {
-    primero.Coord = s->Coord;
-  } else {
-    TPuntoCoord c;
-    if (!Coord_Menu(v, c)) return;
-    Con_Altura_Suelo(v, c);
-    primero.Coord = c;
-  }
-  // An edit in progress is written back before the new track takes the editor.
-  v.Fin_Herramienta();
-  v.Nuevo_Track_Edicion(&primero);
-  if (TFrame_2D* f = w.Frame_2D()) f->Actualiza_Cursor(false);
-  w.Actu_Checks_Global();
-  w.Ejecutar_Comanda(1635);
-}
-
 void Edita_Punto_Track_Cursor(TAForm_DorodEDE& w, TDatos_DorodEDEwin& v) {
   int punto = -1;
   TVolGPS* track = Track_En_Cursor(v, punto);
@@ -139,7 +120,14 @@ void Instala_Utiles_Track(TAForm_DorodEDE& ventana) {
   e.Pon_Manejador(771, con_visor(&Termicas_Track_Cursor));
   e.Pon_Manejador(856, con_visor(&Inserta_Baliza_Ruta));
   e.Pon_Manejador(868, con_visor(&Nueva_Ruta_Aqui));
-  e.Pon_Manejador(2214, con_visor(&Nuevo_Track_Aqui));
+  // A waypoint at the menu's point with the ground's altitude there.
+  e.Pon_Manejador(2214, [w](const TPeticionComanda& p) -> TElementoGPS* {
+    if (!w->Visor()) return nullptr;
+    w->Cancela_Accion_Mapa();
+    w->Waypoint_En_Cursor(p.En_Cursor);
+    w->Actu_Checks_Global();
+    return nullptr;
+  });
   e.Pon_Manejador(760, con_visor(&Edita_Punto_Track_Cursor));
   e.Pon_Manejador(2216, [w](const TPeticionComanda&) -> TElementoGPS* {
     int punto = -1;

@@ -633,9 +633,10 @@ TEST_F(TracksPrincipal, TheMapAreaGetsTheSizeAsked) {
 
 }  // namespace
 
-// The tools of the pop-up menus act where the menu opened: a new route or a
-// drawn track starts there (or at the selected waypoint), a waypoint goes
-// into the selected route's nearest leg, under European 1950.
+// The tools of the pop-up menus act where the menu opened: a new route
+// starts there (or at the selected waypoint), a waypoint goes into the
+// selected route's nearest leg, a new waypoint is put there, under European
+// 1950.
 TEST_F(TracksPrincipal, RoutesAndTracksStartWhereTheMenuOpened) {
   const bool aviso_rutas = config->Mostrar_Aviso_Rutas_Cntr.Valor();
   config->Mostrar_Aviso_Rutas_Cntr.Set_Valor(false);
@@ -686,19 +687,20 @@ TEST_F(TracksPrincipal, RoutesAndTracksStartWhereTheMenuOpened) {
   ASSERT_EQ(nueva->Num_Balizas(), 1);
   EXPECT_STREQ(nueva->Elem(nueva->Primer_Indice()).Nombre_Baliza.Texto(), "W2");
 
-  // A drawn track from the menu point: one point there, edited, clicks add points.
+  // "Waypoint with the relief altitude" from the menu point: a waypoint there
+  // in the active list, and no track.
   V().Pon_Activo(nullptr);
   V().Posicion_Menu = TPointIG{300, 200};
   const int tracks = V().Vuelos.Num_Tracks();
-  w->Ejecutar_Comanda(2214);
-  ASSERT_EQ(V().Vuelos.Num_Tracks(), tracks + 1);
-  TVolGPS& dibujado = V().Vuelos.Track(V().Vuelos.Primer_Indice() + tracks);
-  EXPECT_EQ(std::filesystem::path(dibujado.Fichero.Texto()).filename(), "NewTrackEditing%d.trk");
-  EXPECT_EQ(V().Modo_Edicion, 17);
-  EXPECT_EQ(V().Submodo_Polilinea, 1u);
-  V().Fin_Herramienta();
-  ASSERT_GE(dibujado.Num_Puntos(), 1);
-  EXPECT_NEAR(dibujado.Punto(dibujado.Puntos.Primer_Indice()).Coord.Longitud, aqui.Longitud, 1e-7);
+  TBalizas& activas = V().Balizas_Activas();
+  const int balizas = activas.Num_Balizas();
+  w->Ejecutar_Comanda(2214, nullptr, true);
+  EXPECT_EQ(V().Vuelos.Num_Tracks(), tracks);
+  ASSERT_EQ(V().Balizas_Activas().Num_Balizas(), balizas + 1);
+  const TBaliza& puesta = V().Balizas_Activas().Elem(V().Balizas_Activas().Primer_Indice() + balizas);
+  EXPECT_NEAR(puesta.Coord.Longitud, aqui.Longitud, 1e-7);
+  EXPECT_NEAR(puesta.Coord.Latitud, aqui.Latitud, 1e-7);
+  EXPECT_NE(V().Modo_Edicion, 17);
   w->OnAbreEditorRuta = nullptr;
   config->Mostrar_Aviso_Rutas_Cntr.Set_Valor(aviso_rutas);
 }
