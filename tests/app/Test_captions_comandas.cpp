@@ -171,6 +171,7 @@ const Caso kCasos[] = {
     {787, "Section list", "Lista de tramos", 239, 0, nullptr},
     {788, "Save this section as...", "Guardar este tramo como...", -1, 0, nullptr},
     {789, "Copy the selected stretch", "Copiar el trozo seleccionado", -1, 0, nullptr},
+    {791, "Refresh the view", "Refrescar la vista", -1, 0, nullptr},
     {793, "Remove all section marks", "Quitar todas las marcas de tramo", -1, 0, nullptr},
     {797, "Remove close section marks", "Quitar las marcas de tramo cercanas", -1, 0, nullptr},
     {801, "Open route...", "Abrir ruta...", 16, 0, "use folder"},
@@ -181,7 +182,7 @@ const Caso kCasos[] = {
     {851, "Route properties...", "Propiedades de la ruta...", 171, 0, nullptr},
     {852, "Close route", "Cerrar ruta", 172, 0, "use cross"},
     {853, "Follow this route", "Seguir esta ruta", 255, 0, nullptr},
-    {854, "Recalculate route", "Recalcular ruta", -1, 0, nullptr},
+    {854, "Reverse route", "Invertir ruta", -1, 0, nullptr},
     {855, "Send route to GPS", "Enviar ruta al GPS", 73, 0, "use send"},
     {859, "Send route to the pocket device", "Enviar la ruta al dispositivo de bolsillo", 227, 0, nullptr},
     {860, "Save route", "Guardar ruta", 224, 0, "use disk"},
@@ -231,6 +232,8 @@ const Caso kCasos[] = {
     {2210, "Wind and airspeed", "Viento y velocidad aérea", -1, 0, nullptr},
     {2214, "Waypoint with the relief altitude", "Waypoint con la altitud del relieve", 234, 0, nullptr},
     {2215, "Reverse the track", "Invertir el track", -1, 0, nullptr},
+    {2350, "Show the photo", "Ver la foto", 240, 0, nullptr},
+    {2351, "Close the folder", "Cerrar la carpeta", 230, 0, nullptr},
 };
 
 class CaptionsComandas : public idioma_test::Entorno {
