@@ -36,6 +36,11 @@ bool Tecla_Propia(int codigo) {
   return (k >= 0x30 && k <= 0x39) || (k >= 0x41 && k <= 0x5A) || (k >= 0x60 && k <= 0x69) || k == VK_F1;
 }
 
+bool Tecla_Operador_Numerico(int codigo) {
+  const int k = codigo & 0x1FFF;
+  return k == 0x6A || k == 0x6B || k == 0x6D || k == 0x6E || k == 0x6F;
+}
+
 double Posicion_Barra_Zoom(double s) {
   if (s < 0.0000001) return 0;
   return 100.0 * (std::log(s) - std::log(kEscala_Min)) / (std::log(kEscala_Max) - std::log(kEscala_Min));

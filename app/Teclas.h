@@ -28,6 +28,11 @@ bool Comando_Tecla(int codigo, const TVectorComandas* teclas, int& id, std::stri
 // Keys the main menu's own shortcuts never take: digits, letters, keypad
 // digits and F1, Shift ignored.
 bool Tecla_Propia(int codigo);
+// The keypad's operators (Num *, Num +, Num -, Num ., Num /), modifiers
+// ignored: the menu's shortcut does not always take them (the keypad mark
+// may not reach it), so a press that was not taken as a shortcut reaches
+// the key handler, which runs their commands itself.
+bool Tecla_Operador_Numerico(int codigo);
 
 // The zoom track bar, 0 to 100, logarithmic between the scales 0.00001 and 10.
 double Posicion_Barra_Zoom(double escala);

@@ -114,7 +114,7 @@ void TAForm_DorodEDE::FormKeyUp(int codigo) {
   int id = -1;
   std::string texto;
   const bool hay = Comando_Tecla(codigo, Cjto_Comandas(Cjto_Teclas), id, texto);
-  if (hay && Tecla_En_Menu(id) && !Tecla_Propia(codigo)) return;
+  if (hay && Tecla_En_Menu(id) && !Tecla_Propia(codigo) && !Tecla_Operador_Numerico(codigo)) return;
   if (hay) {
     Ejecutar_Comanda(id, texto.empty() ? nullptr : texto.c_str(), false, TOrigenComanda::Tecla);
     return;

@@ -69,6 +69,14 @@ TEST_F(Teclas, KeysTheMenuLeavesToTheKeyHandler) {
   for (int k : {0x41 | Tecla_Ctrl, int(VK_F2), int(VK_ESCAPE), 0x2F, 0x5B, 0x6A}) EXPECT_FALSE(Tecla_Propia(k)) << k;
 }
 
+// The keypad's operators (Num *, Num +, Num -, Num ., Num /), with or without
+// modifiers; the separator key between them and the keys around are not.
+TEST_F(Teclas, KeypadOperatorsReachTheKeyHandler) {
+  for (int k : {0x6A, 0x6B, 0x6D, 0x6E, 0x6F, 0x6B | Tecla_Shift, 0x6D | Tecla_Ctrl})
+    EXPECT_TRUE(Tecla_Operador_Numerico(k)) << k;
+  for (int k : {0x69, 0x6C, 0x70, 0x2B, 0x2D, 0xBB, 0xBD}) EXPECT_FALSE(Tecla_Operador_Numerico(k)) << k;
+}
+
 TEST_F(Teclas, TheZoomTrackBar) {
   EXPECT_NEAR(Escala_Barra_Zoom(50), 0.01, 1e-12);
   EXPECT_NEAR(Escala_Barra_Zoom(0), 0.00001, 1e-15);
