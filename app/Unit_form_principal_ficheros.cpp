@@ -575,7 +575,11 @@ void TAForm_DorodEDE::Une_Mapas_Visibles(const char* texto) {
     asistente.setWindowTitle(QString::fromUtf8(Idioma_DorodEDE.Texto(1)));
     asistente.setFont(QFont("Arial", 11));
     asistente.Anyade_Pagina(new TFrame_UnirMapas_1);
-    asistente.Ejecuta();
+    // A cancelled wizard merges nothing.
+    if (!asistente.Ejecuta()) {
+      Actu_Checks_Global();
+      return;
+    }
   }
   visor_->Unir_Mapas(texto);
   Actu_Checks_Global();
