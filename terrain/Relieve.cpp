@@ -294,6 +294,15 @@ void TRelieve::Icono(int& indice, DString& fichero) {
 
 bool TRelieve::Se_Puede_Grabar() { return !Fichero.Es_Extension("TXT"); }
 
+bool TRelieve::Se_Guarda_En_Su_Fichero() {
+  if (Esta_Vacio()) return false;
+  if (Fichero.Es_Vacio() || Tiene_Flag(FLAG_ELEM_NUEVO)) return true;
+  if (Fichero.Es_Extension("3DR")) return !dem || !Tin_De(tin).Esta_Vacio();
+  if (!dem) return false;
+  if (Fichero.Es_Extension("ZDEM")) return true;
+  return Fichero.Es_Extension("HDR") && !dem->Es_Paginado();
+}
+
 bool TRelieve::Es_Formato_Exportacion(const char* nombre) {
   return TStringNomFitx(nombre ? nombre : "").Es_Extension("TXT");
 }

@@ -112,6 +112,10 @@ class TRelieve : public TMapa {
   bool Anyade_Limites(TRectCoord& rect) override;
   void Icono(int& indice, DString& fichero) override;
   bool Se_Puede_Grabar() override;
+  // Whether saving it under its own name can work: a new relief asks for a
+  // name; one read from a file is written back only in a format this
+  // program writes (a landscape as 3DR, a grid as HDR or ZDEM).
+  bool Se_Guarda_En_Su_Fichero();
   bool Es_Formato_Exportacion(const char* nombre) override;
   void Retorna_Lista_Campos(TCampos& campos) override;
   bool Tiene_Casilla_Visible() override { return true; }

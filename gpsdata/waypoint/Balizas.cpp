@@ -545,6 +545,14 @@ bool TBalizas::Se_Puede_Grabar() {
   return true;
 }
 
+bool TBalizas::Se_Guarda_En_Su_Fichero() {
+  if (Fichero.Es_Vacio() || Tiene_Flag(FLAG_ELEM_NUEVO)) return true;
+  if (Fichero.Es_Extension("WPT")) return !Ozi;
+  for (const char* e : {"GPX", "UPT", "MRK", "MMK"})
+    if (Fichero.Es_Extension(e)) return true;
+  return false;
+}
+
 bool TBalizas::Es_Formato_Exportacion(const char* nombre) {
   const TStringNomFitx f(nombre ? nombre : "");
   for (const char* e : {"DGN", "DXF", "SHP", "DWG", "CSV"})

@@ -179,6 +179,11 @@ class TBalizas : public TTrackRutaBase {
   // A list whose own file is a drawing or a shapefile is written only
   // through save-as.
   bool Se_Puede_Grabar() override;
+  // Whether saving under its own name can work: a new list asks for a name;
+  // one read from a file is written back only in a format this program
+  // writes (not an OziExplorer file, which only "save as" turns into the
+  // program's own).
+  bool Se_Guarda_En_Su_Fichero();
   bool Es_Formato_Exportacion(const char* nombre) override;
 
   int32_t Variante;
