@@ -171,6 +171,9 @@ void Instala_Comandas_GPS(TAForm_DorodEDE& w) {
   });
   e.Pon_Manejador(1011, [&w](P) -> TElementoGPS* {
     w.Cancela_Accion_Mapa();
+    // No receiver is set up: there is none to switch off (a key or a script
+    // may still ask; the menus hide the entry).
+    if (!Lista_Protocolos().Puerto_Configurado(0)) return nullptr;
     Protocolos().Apaga();
     return nullptr;
   });

@@ -240,6 +240,17 @@ int TListaProtocolos::Busca_Nombre(const char* nombre) const {
   return -1;
 }
 
+bool TListaProtocolos::Puerto_Configurado(int puerto) {
+  int numero = 0;
+  DString nombre;
+  TLeeProtocoloPuerto lector;
+  {
+    std::lock_guard<std::mutex> l(g_lector_mutex);
+    lector = g_lector;
+  }
+  return lector ? lector(puerto, numero, nombre) : Lee_Protocolo_Ini(puerto, numero, nombre);
+}
+
 TProtocolo* TListaProtocolos::Protocolo_Puerto(int puerto) {
   int numero = 0;
   DString nombre;

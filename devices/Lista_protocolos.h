@@ -70,6 +70,8 @@ class TListaProtocolos : public VectorP<TProtocolo> {
   // or a slot that is not configured; null only for an empty list.
   TProtocolo* Protocolo_Puerto(int puerto);
   TProtocolo* Protocolo_Actual() { return Protocolo_Puerto(0); }
+  // Whether the configuration has the port slot (a receiver set up for it).
+  bool Puerto_Configurado(int puerto);
   // The first protocol whose name equals the text ignoring case, or -1.
   int Busca_Nombre(const char* nombre) const;
 
