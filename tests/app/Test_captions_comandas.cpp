@@ -41,9 +41,9 @@ const Caso kCasos[] = {
     {108, "Magnifier", "Lupa", 50, 0, nullptr},
     {109, "Overview map", "Mapa de situación", 51, 0, nullptr},
     {112, "3D view", "Vista 3D", 8, 0x007A, nullptr},
-    {116, "Rotate map...", "Rotar el mapa...", 223, 0, nullptr},
+    {116, "Rotate map...", "Rotar el mapa...", 223, 0, "use rotate"},
     {123, "Zoom to it", "Encuadrar", 5, 0, nullptr},
-    {126, "Data tree", "Árbol de datos", 180, 0, nullptr},
+    {126, "Data tree", "Árbol de datos", 180, 0, "use tree"},
     {127, "Previous zoom", "Zoom anterior", 196, 0, nullptr},
     // Fixed texts of the command table: the map's pan keys.
     {132, "Command_Vistas_Pan_Arriba", "Command_Vistas_Pan_Arriba", 198, 0x0026, "use up"},
