@@ -62,7 +62,13 @@ TForm_Offset_Track::TForm_Offset_Track(QWidget* padre) : QDialog(padre) {
 }
 
 void TForm_Offset_Track::FormActivate() {
-  setWindowTitle(Q(titulo_.Texto()));
+  // A menu caption given as the title shows without its mnemonic mark and
+  // its ellipsis ("&&" is a real '&').
+  QString titulo = Q(titulo_.Texto());
+  titulo.replace(QStringLiteral("&&"), QChar(0x1)).remove(QChar('&')).replace(QChar(0x1), QChar('&'));
+  titulo = titulo.trimmed();
+  if (titulo.endsWith(QStringLiteral("..."))) titulo.chop(3);
+  setWindowTitle(titulo.trimmed());
   for (QLineEdit* e : {EditX, EditY, EditAlt, EditAltBaro, EditTemps}) e->setText(QStringLiteral("0"));
   if (prefija_) {
     EditX->setText(Texto_Valor(xy_->x));

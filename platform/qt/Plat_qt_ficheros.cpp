@@ -38,11 +38,14 @@ QString Sufijo_Filtro(const std::pair<std::string, std::string>& f) {
 }  // namespace
 
 void Qt_Prepara_File_Dialog(QFileDialog& dialogo, const File_Dialog_Request& request) {
-  dialogo.setWindowTitle(QString::fromStdString(request.title).remove(QChar('&')).trimmed());
   dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
   dialogo.setOption(QFileDialog::ReadOnly, false);
   const bool guardar = request.mode == File_Dialog_Request::Save ||
                        request.mode == File_Dialog_Request::Save_Existing;
+  // A request without a title gets Qt's own for its kind, in the language
+  // of Qt's translations: never a window without a title.
+  const QString titulo = QString::fromStdString(request.title).remove(QChar('&')).trimmed();
+  dialogo.setWindowTitle(!titulo.isEmpty() ? titulo : guardar ? QFileDialog::tr("Save As") : QFileDialog::tr("Open"));
   dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   switch (request.mode) {
     case File_Dialog_Request::Open_Several: dialogo.setFileMode(QFileDialog::ExistingFiles); break;

@@ -165,3 +165,30 @@ TEST(QtDialogoFichero, TextQuestionShowsTheValueAndReturnsTheTypedOne) {
 }
 
 }  // namespace
+
+// A request without a title still gives the window one: Qt's own for the
+// dialog's kind; a menu caption given as the title loses its mnemonic mark.
+TEST(QtDialogoFichero, EveryDialogHasATitle) {
+  const struct {
+    const char* titulo;
+    plat::File_Dialog_Request::Mode modo;
+    const char* visto;
+  } casos[] = {
+      {"", plat::File_Dialog_Request::Save, "Save As"},
+      {"", plat::File_Dialog_Request::Save_Existing, "Save As"},
+      {"", plat::File_Dialog_Request::Open, "Open"},
+      {"", plat::File_Dialog_Request::Open_Several, "Open"},
+      {"  ", plat::File_Dialog_Request::Save, "Save As"},
+      {"&Save route as", plat::File_Dialog_Request::Save, "Save route as"},
+      {"Open tracks", plat::File_Dialog_Request::Open, "Open tracks"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.titulo) + " / " + std::to_string(int(c.modo)));
+    plat::File_Dialog_Request p;
+    p.title = c.titulo;
+    p.mode = c.modo;
+    QFileDialog d;
+    plat::Qt_Prepara_File_Dialog(d, p);
+    EXPECT_EQ(d.windowTitle().toStdString(), c.visto);
+  }
+}

@@ -176,6 +176,34 @@ TEST_F(Datos_Ui, TheOffsetIsStoredOnlyWhenEveryEditHoldsANumber) {
   }
 }
 
+// The offset dialog is titled with a menu caption (the track's offset) or a
+// plain text (the relief's move): the title reads as a title, never with the
+// menu's mnemonic mark or ellipsis.
+TEST_F(Datos_Ui, TheOffsetDialogsTitleReadsWithoutMenuMarks) {
+  const struct {
+    const char* dado;
+    const char* visto;
+  } casos[] = {
+      {"&Offset the track...", "Offset the track"},
+      {"&Desplazar el track...", "Desplazar el track"},
+      {"Move Landscape", "Move Landscape"},
+      {"Rock && Roll...", "Rock & Roll"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dado);
+    vector2D xy(0, 0);
+    double alt = 0, baro = 0, t = 0;
+    TForm_Offset_Track f;
+    std::string titulo;
+    QTimer::singleShot(0, &f, [&] {
+      titulo = f.windowTitle().toStdString();
+      f.BotCancel->click();
+    });
+    EXPECT_FALSE(f.Pregunta(xy, alt, baro, t, c.dado, true, true, true, false));
+    EXPECT_EQ(titulo, c.visto);
+  }
+}
+
 std::string Lee_Salida(const std::string& orden) {
   std::string salida;
   if (FILE* p = popen(orden.c_str(), "r")) {
