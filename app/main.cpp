@@ -17,6 +17,7 @@
 #include "Dstring.h"
 #include "Config_gps.h"
 #include "Dialogo_fichero.h"
+#include "Idioma_qt.h"
 #include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_qt.h"
@@ -190,6 +191,8 @@ int Ejecuta(int argc, char** argv) {
   // The main window is shown by the splash, and its closing ends the program.
   app.setQuitOnLastWindowClosed(false);
   plat::Install_Qt_Platform(app);
+  // Qt's own dialogs and the boxes' buttons follow each language loaded.
+  Instala_Idioma_Qt();
   Instala_Ventanas_Qt();
   // SENDERIX_TRACE_COMMANDS: every command run, and what it showed.
   Instala_Traza_Ventanas(app);

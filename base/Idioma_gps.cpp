@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "Idioma_cargado.h"
 #include "Version_programa.h"
 
 // One translation unit, so that the sections exist before the language file
@@ -41,7 +42,13 @@ DString& Caption_20() {
   static DString c;
   return c;
 }
+TAlCargarIdioma& Al_Cargar_Idioma() {
+  static TAlCargarIdioma f;
+  return f;
+}
 }  // namespace
+
+void Pon_Al_Cargar_Idioma(TAlCargarIdioma funcion) { Al_Cargar_Idioma() = std::move(funcion); }
 
 DString Caption_Linea_20() {
   std::lock_guard<std::mutex> l(Mutex_Caption());
@@ -95,6 +102,7 @@ void TIdiomaDefGPS::Despues_Lectura(bool ok) {
     Caption_20().Asigna_Texto(Idioma_DorodEDE.Existe(20) ? Idioma_DorodEDE.Texto(20) : "");
   }
   Aplica_Marca(marca_.Es_Vacia() ? Texto_Marca : marca_.Texto());
+  if (ok && Al_Cargar_Idioma()) Al_Cargar_Idioma()(Idioma());
 }
 
 void TIdiomaDefGPS::Aplica_Marca(const char* marca) {

@@ -34,6 +34,7 @@ PACKAGES=(
   mdbtools  # imports the Jet (Access) logbooks of older versions
   libimage-exiftool-perl exiv2  # write the EXIF fixtures and read back the photos written here (tests skip without them)
   qt6-svg-dev  # the graph frame's SVG export (built without it when missing)
+  qt6-translations-l10n  # Qt's own dialogs in the program's language (English without it)
   librsvg2-bin  # rsvg-convert reads back the graph's SVG (the test skips without it)
   clang libclang-rt-14-dev  # the fuzzing harnesses (tools/fuzz.sh): clang, its sanitizers and libFuzzer
 )

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
@@ -18,6 +20,15 @@ namespace plat {
 namespace {
 
 QPointer<QWidget> g_parent;
+
+std::mutex g_mutex_botones;
+std::map<int, std::string> g_textos_botones;
+
+QString Texto_Boton(int id) {
+  std::lock_guard<std::mutex> l(g_mutex_botones);
+  const auto it = g_textos_botones.find(id);
+  return it == g_textos_botones.end() ? QString() : QString::fromStdString(it->second);
+}
 
 class Qt_Dialog_Handler : public Dialog_Handler {
  public:
@@ -79,6 +90,8 @@ class Qt_Dialog_Handler : public Dialog_Handler {
     for (int i = 0; i < 3; ++i) {
       if (kSets[kind][i].b == B::NoButton) continue;
       auto* b = box.addButton(kSets[kind][i].b);
+      const QString texto = Texto_Boton(kSets[kind][i].id);
+      if (!texto.isEmpty()) b->setText(texto);
       if (i == def) box.setDefaultButton(b);
     }
     int r = box.exec();
@@ -112,6 +125,11 @@ void Install_Qt_Platform(QApplication& app) {
 }
 
 void Set_Dialog_Parent(QWidget* parent) { g_parent = parent; }
+
+void Set_Box_Button_Texts(std::map<int, std::string> texts) {
+  std::lock_guard<std::mutex> l(g_mutex_botones);
+  g_textos_botones = std::move(texts);
+}
 QWidget* Dialog_Parent() { return g_parent; }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 // and the busy cursor are Qt's. The waiting window of slow processes is the
 // program's own form (installed with the slow-process runner), not this layer's.
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Plat_dialogs.h"
@@ -20,6 +21,10 @@ void Install_Qt_Platform(QApplication& app);
 // The window that dialogs are shown over (nullptr: none).
 void Set_Dialog_Parent(QWidget* parent);
 QWidget* Dialog_Parent();
+
+// The texts of the message boxes' buttons by their answer (IDOK, IDYES ...),
+// in the program's language; an answer without one keeps Qt's own text.
+void Set_Box_Button_Texts(std::map<int, std::string> texts);
 
 // The dialogs the installed handler shows, on the main thread.
 bool Qt_File_Dialog(QWidget* parent, const File_Dialog_Request& request, File_Dialog_Result& result);

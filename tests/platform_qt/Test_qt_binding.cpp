@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Plat_dialogs.h"
 #include "Plat_messages.h"
@@ -96,5 +101,51 @@ TEST(QtBinding, ABoxLeftUnansweredAnswersItsRefusal) {
               c.respuesta);
     EXPECT_TRUE(visto);
   }
+  plat::Set_Dialog_Handler(prueba);
+}
+
+// The boxes' buttons read the texts the program gives for its language, and
+// each still answers its own button; without texts, Qt's own show.
+TEST(QtBinding, BoxButtonsReadTheProgramsTexts) {
+  const auto prueba = plat::Current_Dialog_Handler();
+  plat::Install_Qt_Platform(*qApp);
+  using B = QMessageBox;
+  const struct {
+    std::map<int, std::string> textos;
+    unsigned botones;
+    std::map<int, std::string> vistos;  // by the button's standard kind
+    B::StandardButton pulsado;
+    int respuesta;
+  } casos[] = {
+      {{{plat::IDYES, "&Sí"}, {plat::IDNO, "&No"}, {plat::IDCANCEL, "&Cancelar"}},
+       plat::MB_YESNOCANCEL,
+       {{B::Yes, "&Sí"}, {B::No, "&No"}, {B::Cancel, "&Cancelar"}},
+       B::Yes,
+       plat::IDYES},
+      {{{plat::IDYES, "&Sí"}, {plat::IDNO, "&No"}}, plat::MB_YESNO, {{B::Yes, "&Sí"}, {B::No, "&No"}}, B::No,
+       plat::IDNO},
+      {{{plat::IDOK, "&Aceptar"}, {plat::IDCANCEL, "&Cancelar"}},
+       plat::MB_OKCANCEL,
+       {{B::Ok, "&Aceptar"}, {B::Cancel, "&Cancelar"}},
+       B::Cancel,
+       plat::IDCANCEL},
+      {{}, plat::MB_YESNO, {{B::Yes, "&Yes"}, {B::No, "&No"}}, B::Yes, plat::IDYES},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.botones);
+    plat::Set_Box_Button_Texts(c.textos);
+    std::map<int, std::string> vistos;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* caja = qobject_cast<B*>(QApplication::activeModalWidget());
+      if (!caja) return;
+      for (QAbstractButton* b : caja->buttons()) vistos[caja->standardButton(b)] = b->text().toStdString();
+      if (QAbstractButton* b = caja->button(c.pulsado)) b->click();
+      else caja->reject();
+    });
+    EXPECT_EQ(plat::Message_Box("Save changes to ridge.trk?", "Senderix", c.botones | plat::MB_ICONQUESTION),
+              c.respuesta);
+    EXPECT_EQ(vistos, c.vistos);
+  }
+  plat::Set_Box_Button_Texts({});
   plat::Set_Dialog_Handler(prueba);
 }
