@@ -7,8 +7,9 @@
 #include <QSlider>
 
 #include <cmath>
+#include <string>
 
-#include "Avisos.h"
+#include "Registra.h"
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Idioma_gps.h"
@@ -147,9 +148,12 @@ bool TFrame_3D::Construye_Modelo(int tipo, bool reinicia_vista, int& traza) {
   traza = 7107;
   total.Evento_Pinta = [this](void*) { PaintBox3DPaint(); };
   total.Evento_Repinta = [this](int codigo) { Pide_Repintado(codigo); };
+  // Warning 3011 is of the log-only kind: the warnings list would show every
+  // kind, so the layers' messages go straight to the log.
   total.Evento_Mensaje = [this] {
-    if (modelo_ && modelo_->capas && !modelo_->capas->ultimo_mensaje.Es_Vacia())
-      Envia_Aviso(3011, modelo_->capas->ultimo_mensaje.Texto(), 1);
+    if (!modelo_ || !modelo_->capas || modelo_->capas->ultimo_mensaje.Es_Vacia()) return;
+    if (TRegistra* r = Registro_Global.load())
+      r->Anota((std::string("Warning 3011:") + modelo_->capas->ultimo_mensaje.Texto()).c_str());
   };
   traza = 7108;
   TPuntoCoord centro;
