@@ -195,7 +195,7 @@ void Conmuta_Segundo_Puerto(TAForm_DorodEDE& w) {
   if (v->Flota.Hilo_Activo(kSlot_Segundo_Serie)) {
     Para_Slot(w, kSlot_Segundo_Serie);
   } else if (!config->Puertos.Existe(kSlot_Segundo_Serie)) {
-    plat::Message_Box("You need to confugurate a second serial conection", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Idioma_Windows.Texto(30), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
     return;
   } else {

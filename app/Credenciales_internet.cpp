@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Idioma_gps.h"
 #include "Internet_qor.h"
 #include "Plat_messages.h"
 
@@ -18,7 +19,7 @@ QPointer<QWidget> ventana_principal;
 bool Pregunta(const std::string& url, long estado, std::string& usuario, std::string& password) {
   QDialog d(ventana_principal.data());
   d.setObjectName("Credenciales_Internet");
-  d.setWindowTitle(estado == 407 ? QStringLiteral("Proxy authentication") : QStringLiteral("Authentication"));
+  d.setWindowTitle(QString::fromUtf8(estado == 407 ? Idioma_Windows.Texto(31) : Idioma_Windows.Texto(32)));
   auto* forma = new QFormLayout(&d);
   auto* sitio = new QLabel(QString::fromStdString(url), &d);
   sitio->setTextInteractionFlags(Qt::TextSelectableByMouse);

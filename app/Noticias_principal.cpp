@@ -156,7 +156,7 @@ void Pulsa_Enlace_Notificacion(TAForm_DorodEDE& w, const char* enlace) {
     if (barra != std::string::npos) fichero = fichero.substr(barra + 1);
     const size_t punto = fichero.rfind('.');
     if (punto == std::string::npos || !Empieza_Con(fichero.substr(punto + 1), "exe") || fichero.size() - punto != 4) {
-      plat::Message_Box("Whrong Exe file!", Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+      plat::Message_Box(Idioma_Windows.Texto(33), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
     plat::Shell_Open(url);

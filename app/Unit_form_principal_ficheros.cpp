@@ -215,7 +215,7 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
   if (ext == "MGA") {
   } else if (ext == "SXS") {
     // A script that came from the network runs only when the user wants it.
-    const bool corre = !descargado || plat::Message_Box("Run the script downloaded to " + nombre + "?",
+    const bool corre = !descargado || plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(34), nombre).Texto(),
                                                         Idioma_DorodEDE.Texto(1),
                                                         plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
     // The window's own script host runs it unless another one was installed.
@@ -227,7 +227,7 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
     }
   } else if (ext == "EXE") {
     ultima_aceptada_ = false;
-    plat::Message_Box("Programs cannot be started from Senderix", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Idioma_Windows.Texto(35), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
   } else if (Es_Dibujo_Vectorial(ext)) {
     // A drawing of another program becomes a vector map of this one.
@@ -337,7 +337,7 @@ bool TAForm_DorodEDE::Abre_Ficheros(const std::vector<std::string>& ficheros, in
   }
   if (ajusta && d.hay_zona) visor_->Zoom_a_Zona(d.zona, 100.0);
   if (!ok)
-    plat::Message_Box(error.Es_Vacia() ? "Operation Canceled" : error.Texto(), Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(error.Es_Vacia() ? Idioma_Windows.Texto(36) : error.Texto(), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
   Actu_Checks_Global();
   return ok;
@@ -462,7 +462,7 @@ void TAForm_DorodEDE::Importa_Mapas() {
   for (const std::string& f : ficheros) {
     const std::string e = extension(f);
     if (e == "TFW" || e == "JFW") {
-      plat::Message_Box("Please, select an image file, but not TFW of JFW files!", Idioma_DorodEDE.Texto(1),
+      plat::Message_Box(Idioma_Windows.Texto(37), Idioma_DorodEDE.Texto(1),
                         plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
@@ -470,7 +470,7 @@ void TAForm_DorodEDE::Importa_Mapas() {
   const std::string ext = extension(ficheros[0]);
   for (const std::string& f : ficheros) {
     if (extension(f) != ext) {
-      plat::Message_Box("If you select multiple files, select all of them of the same type.",
+      plat::Message_Box(Idioma_Windows.Texto(38),
                         Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
@@ -489,7 +489,7 @@ void TAForm_DorodEDE::Importa_Mapas() {
   DString error;
   bool completo = false;
   if (!mapa.Lee_Georeferencia(primera.c_str(), error, completo)) {
-    plat::Message_Box(error.Es_Vacia() ? "Unknown error reading map calibration." : error.Texto(),
+    plat::Message_Box(error.Es_Vacia() ? Idioma_Windows.Texto(39) : error.Texto(),
                       Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     if (plat::Message_Box(Idioma_Mapas.Texto(135), Idioma_DorodEDE.Texto(1),
                           plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES)

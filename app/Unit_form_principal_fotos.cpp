@@ -139,7 +139,7 @@ void Fotos_A_Balizas(TAForm_DorodEDE& ventana) {
     lista = &activa;
   }
   DString carpeta;
-  if (!Elige_Carpeta(ventana, "Seleccionar Carpeta de Fotos", carpeta)) return;
+  if (!Elige_Carpeta(ventana, Idioma_Fotos.Texto(52), carpeta)) return;
   std::string error;
   const int n = Balizas_De_Fotos(carpeta.Texto(), *lista, error);
   if (!error.empty()) plat::Message_Box(error, Titulo(), plat::MB_OK | plat::MB_ICONERROR);
@@ -186,7 +186,7 @@ TElementoGPS* Carpeta_Fotos(TAForm_DorodEDE& ventana) {
   TDatos_DorodEDEwin* visor = ventana.Visor();
   if (!visor) return nullptr;
   DString carpeta(config ? config->Fotos.Valor() : "");
-  if (!Elige_Carpeta(ventana, "Select photo folder", carpeta)) return nullptr;
+  if (!Elige_Carpeta(ventana, Idioma_Fotos.Texto(52), carpeta)) return nullptr;
   DString error;
   TFotos* f = visor->Abre_Fotos(carpeta.Texto(), error);
   if (!f) return nullptr;

@@ -305,7 +305,7 @@ void TAForm_DorodEDE::Crea_Red_Mapa_Editado() {
   auto* v = mapa ? dynamic_cast<TMapaVectorial*>(mapa->Mapa_Vectorial) : nullptr;
   if (!v) return;
   if (Indice_Datum_Configurado() != v->Datum) {
-    plat::Message_Box("Senderix should be configured in the same map datum as the vector map to realize this operation",
+    plat::Message_Box(Idioma_Windows.Texto(42),
                       Titulo(), plat::MB_OK | plat::MB_ICONERROR);
     return;
   }
@@ -315,7 +315,7 @@ void TAForm_DorodEDE::Crea_Red_Mapa_Editado() {
   // Stored whatever closed the question: a cancel leaves the old text.
   const double tolerancia_leida = Real_C(texto.Texto(), 0.5);
   if (config) config->Intersection_Tolerance_Dist.Set_Valor(tolerancia_leida);
-  const int inter = plat::Message_Box("Search Intersections between polylines?", Titulo(), plat::MB_YESNOCANCEL);
+  const int inter = plat::Message_Box(Idioma_Windows.Texto(43), Titulo(), plat::MB_YESNOCANCEL);
   if (inter == plat::IDCANCEL) return;
   bool dos_pasos = false;
   if (TCapasPolilineas* niveles = v->Niveles_Mapa(); niveles && niveles->Num_Capas() > 1) {
@@ -326,7 +326,7 @@ void TAForm_DorodEDE::Crea_Red_Mapa_Editado() {
   if (!v->Fichero.Es_Vacio() && !std::filesystem::path(v->Fichero.Texto()).is_absolute()) {
     // A relative name means the folder of the map's file; a map without one cannot say which.
     if (mapa->Fichero.Es_Vacio()) {
-      plat::Message_Box("Save the map to a file before creating its net info", Titulo(),
+      plat::Message_Box(Idioma_Windows.Texto(44), Titulo(),
                         plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
@@ -352,7 +352,7 @@ void TAForm_DorodEDE::Crea_Red_Mapa_Editado() {
     ok = Ejecuta_Proceso_Lento(Tarea_Red, &d, error, "Creating Map Net Info...", Titulo());
   }
   if (!ok) {
-    plat::Message_Box(error.Es_Vacia() ? "Operation Canceled" : error.Texto(), Titulo(),
+    plat::Message_Box(error.Es_Vacia() ? Idioma_Windows.Texto(36) : error.Texto(), Titulo(),
                       plat::MB_OK | plat::MB_ICONERROR);
     return;
   }
@@ -392,7 +392,7 @@ void TAForm_DorodEDE::Instala_Comandas_Importar() {
   ejecutor_.Pon_Manejador(321, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     DString carpeta;
-    const char* pregunta = "Select folder with objects to insert";
+    const char* pregunta = Idioma_Mapas.Texto(226);
     const bool elegida = Selecciona_Carpeta_Objetos ? Selecciona_Carpeta_Objetos(carpeta)
                                                     : Selecciona_Directorio(this, pregunta, carpeta);
     if (!elegida || carpeta.Es_Vacia()) return nullptr;

@@ -320,7 +320,7 @@ void TAForm_DorodEDE::Instala_Comandas_Libro() {
     if (!texto || !*texto) {
       DString direccion = Direccion_Trailhub();
       if (direccion.Es_Vacia()) {
-        Error_Libro(DString("The Trailhub server is not set ([Logbook] Track_Server_Url)"));
+        Error_Libro(DString(Idioma_TrailHub.Texto(10)));
         return nullptr;
       }
       direccion.Anade_Texto("trailhub?vetra=1&lang=");

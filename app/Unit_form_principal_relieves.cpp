@@ -291,7 +291,7 @@ void TAForm_DorodEDE::Exporta_Zona_DEM() {
   DString error;
   // The cut thins to every n-th row and column, n = trunc(sqrt(cells / maximo) + 1).
   if (!r->dem->Extrae_Zona(zona, recorte, maximo, nullptr, error)) {
-    plat::Message_Box(error.Es_Vacia() ? "The visible zone holds no cells of the relief." : error.Texto(),
+    plat::Message_Box(error.Es_Vacia() ? Idioma_Windows.Texto(45) : error.Texto(),
                       Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     return;
   }

@@ -151,11 +151,11 @@ void TForm_Seleccionar_Tecla::BotOkClick() {
   if (valor_ == 0) return;
   const char* titulo = Idioma_DorodEDE.Texto(1);
   if (!cualquiera_ && !TVectorComandas::Tecla_Valida(valor_)) {
-    plat::Message_Box("Error, This key cannot be used.", titulo, plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box(Idioma_Windows.Texto(46), titulo, plat::MB_OK | plat::MB_ICONERROR);
     return;
   }
   if (std::find(Usadas.begin(), Usadas.end(), valor_) != Usadas.end()) {
-    plat::Message_Box("Error, This key is in use!.", titulo, plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box(Idioma_Windows.Texto(47), titulo, plat::MB_OK | plat::MB_ICONERROR);
     return;
   }
   accept();

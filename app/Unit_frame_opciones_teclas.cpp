@@ -379,7 +379,7 @@ bool TFrame_Opciones_Teclas::Anyade_Comanda(int fila_disponible, int fila) {
   const int id = Comanda_Disponible(fila_disponible);
   if (id < 0 || !cjto_) return false;
   if (!Repetible(id) && cjto_->Indice_Comanda(id) >= 0) {
-    plat::Message_Box("This command was already selected.", Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box(Idioma_Windows.Texto(48), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
   int tecla = 0;

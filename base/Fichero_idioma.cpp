@@ -764,6 +764,6 @@ bool TIdiomaDef::Lee_Rapido(bool salta_fecha) {
       l.Titulo = lineas[j].titulo;
     }
   }
-  Anota("FAST LEIDO OK!!");
+  Anota("Language texts read from the cache IDIOMA.FST");
   return true;
 }

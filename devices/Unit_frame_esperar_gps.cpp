@@ -162,7 +162,7 @@ void TFrame_Esperar_GPS::Arranca(void* argumento, std::unique_ptr<TProtocolo> pr
   StaticProtocolo->setText(Qf(descripcion));
 
   DString comanda;
-  if (!hilo_->Texto_Comanda(comanda)) plat::Message_Box("Error in TDialogBoxEsperar::Set_Orden!");
+  if (!hilo_->Texto_Comanda(comanda)) plat::Message_Box(Idioma_Windows.Texto(50), Idioma_DorodEDE.Texto(1));
   StaticComanda->setText(Qf(comanda));
   StaticPaquetes->clear();
   StaticTiempoFalta->clear();

@@ -12,6 +12,8 @@
 #include "Basedatos_logbook.h"
 #include "Cabecera_vol.h"
 #include "Config_gps.h"
+#include "Fichero_idioma.h"
+#include "Idioma_gps.h"
 #include "Internet_qor.h"
 #include "Nom_fitx.h"
 #include "Vol_gps.h"
@@ -56,9 +58,7 @@ bool Descarga_Track_Vuelo(const TCabeceraVol& vuelo, const TBasedatosLogbook* db
     if (servicio && !db->Direccion_Base.Es_Vacia()) base = db->Direccion_Base;
   }
   if (base.Es_Vacia()) {
-    error.Formatea("The track of flight %d is on the track server, whose address is not set "
-                   "([Logbook] Track_Server_Url)",
-                   vuelo.Id_Vuelo);
+    error = Formatea_Idioma(Idioma_TrailHub.Texto(12), vuelo.Id_Vuelo);
     return false;
   }
   DString direccion(base);

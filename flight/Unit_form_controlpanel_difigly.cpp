@@ -16,7 +16,7 @@
 #include "Plat_dialogs.h"
 
 TForm_ControlPanel_Difigly::TForm_ControlPanel_Difigly(QWidget* padre) : QDialog(padre) {
-  setWindowTitle("Digifly Panel Control");
+  setWindowTitle(QString::fromUtf8(Idioma_Windows.Texto(51)));
   auto* v = new QVBoxLayout(this);
   StringGridParams = new QTableWidget(0, 2, this);
   StringGridParams->horizontalHeader()->hide();

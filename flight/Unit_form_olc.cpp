@@ -426,7 +426,7 @@ void TForm_OLC::BotEnviarClick() {
     const TServidorOLC& s = Servidores->Elem(i);
     if (s.URL.Es_Vacia()) {
       // The claim address is a setting; without it nothing is sent.
-      plat::Message_Box("No claim address is set for this server: add Server_Url to the [OLC] section of gps.ini.",
+      plat::Message_Box(Idioma_Windows.Texto(52),
                         Idioma_DorodEDE.Texto(1), plat::MB_ICONINFORMATION);
       return;
     }

@@ -240,7 +240,7 @@ void TFrame_Optimizacion::BotEnviarOLCServerClick() {
   if (Datos.Reglas == 2) {
     DString host = olc::Servidor_CFD();
     if (host.Es_Vacia()) {
-      plat::Message_Box("No address is set for the CFD server: add CFD_Url to the [OLC] section of gps.ini.",
+      plat::Message_Box(Idioma_Windows.Texto(53),
                         Idioma_DorodEDE.Texto(1), plat::MB_ICONINFORMATION);
       return;
     }

@@ -65,8 +65,7 @@ bool Nombre_Libro_Valido(const char* nombre) {
 
 bool Servidor_Configurado(const DString& base) {
   if (!base.Es_Vacia()) return true;
-  plat::Message_Box("The Trailhub server is not set ([Logbook] Track_Server_Url)", Titulo_Trailhub(),
-                    plat::MB_OK | plat::MB_ICONERROR);
+  plat::Message_Box(Idioma_TrailHub.Texto(10), Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
   return false;
 }
 }  // namespace
@@ -194,7 +193,7 @@ bool TForm_Conectar_TrailHub::Descarga_Libro(DString& nombre) {
   url.Anade_Texto(descarga_tracks::Identificacion_Cliente());
   if (!espera->Descarga_URL(url.Texto(), zip.Texto(), Idioma_Vuelos.Texto(142))) return false;
   if (Es_Pagina_Error(zip.Texto())) {
-    plat::Message_Box("Error 404 Downloading the logbook!", Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box(Idioma_Windows.Texto(54), Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
   {
@@ -203,7 +202,7 @@ bool TForm_Conectar_TrailHub::Descarga_Libro(DString& nombre) {
     const std::string entrada = libro + ".MDB";
     if (!Extrae_Fichero_Zip(zip.Texto(), entrada.c_str(), Fichero_DB.Texto(), false)) {
       reloj.Restaura();
-      plat::Message_Box("Error unziping the Logbook.", Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
+      plat::Message_Box(Idioma_Windows.Texto(55), Titulo_Trailhub(), plat::MB_OK | plat::MB_ICONERROR);
       return false;
     }
   }

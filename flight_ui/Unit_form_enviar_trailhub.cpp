@@ -218,8 +218,7 @@ void TForm_Enviar_Trailhub::BotSendClick() {
   const DString servidor_ftp = Ajuste_Envio("Internet", "Trailhub_FTP_Server");
   const DString base = Direccion_Trailhub();
   if (servidor_ftp.Es_Vacia() || base.Es_Vacia()) {
-    Caja_Error_Envio(servidor_ftp.Es_Vacia() ? "The Trailhub FTP server is not set ([Internet] Trailhub_FTP_Server)"
-                                       : "The Trailhub server is not set ([Logbook] Track_Server_Url)");
+    Caja_Error_Envio(servidor_ftp.Es_Vacia() ? Idioma_TrailHub.Texto(11) : Idioma_TrailHub.Texto(10));
     return;
   }
   Track->Nombre_Piloto = piloto;

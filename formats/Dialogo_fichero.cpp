@@ -68,7 +68,7 @@ DString Descripcion_Formato(int id) {
     case 3: return Idioma_Vuelos.Texto(85);
     case 4: return "CSV File (*.CSV)";
     case 5: return Idioma_Vuelos.Texto(92);
-    case 6: return "Tracks Binarios Fishing Plot(*.FPT)";
+    case 6: return Idioma_DorodEDE.Texto(255);
     case 7: return Idioma_DorodEDE.Texto(83);
     case 8: return "APRS logs (*.APRS)";
     case 9: return "NMEA logs (*.NMEA)";
@@ -659,7 +659,7 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
   const bool conocido =
       Filtro_Dialogo(tipo, filtro, extension, carpeta, guardar, nombre.Texto(), subtipos, &indice);
   if (!conocido) {
-    plat::Message_Box(extension.Texto(), "Unknown extension ", plat::MB_OK);
+    plat::Message_Box(extension.Texto(), Idioma_Windows.Texto(56), plat::MB_OK);
     return false;
   }
   std::string actual(nombre.Texto());

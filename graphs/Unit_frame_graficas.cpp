@@ -1039,7 +1039,7 @@ void TFrame_Graficas_2005::MenuGraficasEjeY1Click() {
   Campos.Escribe_Texto(texto);
   config->Graficas.Set_Valor(texto.Texto());
   if (Tracks().size() > 1 && Campos.Num_Elems() > 1)
-    plat::Message_Box(Idioma_Vuelos.Texto(274), "Senderix Competition", plat::MB_OK);
+    plat::Message_Box(Idioma_Vuelos.Texto(274), Idioma_Windows.Texto(57), plat::MB_OK);
   if (Campos.Num_Elems() > 1) Quita_Cursores();
   Repintate();
 }

@@ -21,6 +21,7 @@
 
 #include "Config_gps.h"
 #include "Dib_formato.h"
+#include "Idioma_gps.h"
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
 #include "Unit_frame_video.h"
@@ -224,7 +225,7 @@ void TFrame_Media::Muestra(int modo, TControlFlota* flota, const double* inicio,
   if (modo == 0) {
     Panel_Principal->setBackgroundRole(QPalette::Base);
     if (!TStringNomFitx(fichero_.c_str()).Existe()) {
-      plat::Message_Box("File not found", "Senderix", plat::MB_OK | plat::MB_ICONERROR);
+      plat::Message_Box(Idioma_Windows.Texto(58), "Senderix", plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
     const std::string ext = Extension(fichero_);

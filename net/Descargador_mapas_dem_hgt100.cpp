@@ -139,7 +139,7 @@ bool TDescargador_Dem_HGT100::Descomprime_Tile(const char* zip, DString& error) 
     }
     if (elegido.Nombre_Sin_Extension() == base_propuesta) break;
     const std::string titulo = Idioma_DorodEDE.Texto(1);
-    if (!En_Hilo_Principal([&] { plat::Message_Box("Please, do not change the file name!", titulo, plat::MB_OK); }))
+    if (!En_Hilo_Principal([&] { plat::Message_Box(Idioma_Windows.Texto(59), titulo, plat::MB_OK); }))
       return true;
   }
   if (elegido.Distinto(hgt.c_str()) && Mueve_Fichero(hgt.c_str(), elegido.Texto()) && Fichero_Resultado)

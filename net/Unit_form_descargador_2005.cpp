@@ -515,7 +515,7 @@ void TForm_Descargador_2005::PopupVerificarPlugInsClick() {
   if (!informe.Es_Vacia())
     plat::Message_Box(informe.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
   else
-    plat::Message_Box("PlugIn test ok!.", Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::Message_Box(Idioma_Windows.Texto(60), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 void TForm_Descargador_2005::BotCalcularExtremosMDBClick() {

@@ -42,7 +42,8 @@ QPixmap Banner(int ancho, int alto) {
   f.setPixelSize(20);
   f.setBold(true);
   g.setFont(f);
-  g.drawText(p.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "Vetra-Amigos");
+  g.drawText(p.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+             QString::fromUtf8(Idioma_Comunicaciones.Texto(169)));
   return p;
 }
 
@@ -140,7 +141,7 @@ void TForm_Wizard_Amigos::Pon_Textos() {
   Memo1->setPlainText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(157)));
   Label2->setText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(158)));
   Label3->setText(Texto_Etiqueta(Idioma_Comunicaciones.Texto(159)));
-  LabelEmail->setText("Nick Vetra-Amigos:");
+  LabelEmail->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(170)));
   BotAgregar->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(161)));
   BotBorrar->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(162)));
   LabelTiempoEnviarRecibir->setText(QString::fromUtf8(Idioma_Comunicaciones.Texto(163)));

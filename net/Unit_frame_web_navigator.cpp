@@ -392,7 +392,7 @@ void TFrame_Web_Navigator::Ejecuta_Decision(const std::string& url, const TDecis
         Ejecuta(d.Texto + texto.Texto());
         return;
       }
-      plat::Message_Box(std::string("Error opening file: ") + ruta, Idioma_DorodEDE.Texto(1),
+      plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(61), ruta).Texto(), Idioma_DorodEDE.Texto(1),
                         plat::MB_OK | plat::MB_ICONERROR);
       const std::string parte = url.substr(0, url.find('?'));
       if (Abre_El_Programa(parte, estado)) {

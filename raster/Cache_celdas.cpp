@@ -11,6 +11,7 @@
 #include "Avisos.h"
 #include "Config_gps.h"
 #include "Dib_formato.h"
+#include "Idioma_gps.h"
 #include "Visor_cache.h"
 #include "Visor_grandes_bitmaps.h"
 
@@ -708,7 +709,7 @@ void TCacheCeldas_GENERAL::Descarga_Antiguo() {
       TCeldaRaster_GENERAL* v = Victima(i);
       if (!v) {
         s.Sale();
-        Envia_Aviso(1009, "TCacheCeldas_GENERAL::Descarga_Antiguo : no puede descargar!", 1);
+        Envia_Aviso(1009, Idioma_Mapas.Texto(221), 1);
       } else {
         do {
           M -= double(v->Memoria()) / (1 << 20);

@@ -192,7 +192,7 @@ bool TMapa::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, b
       case 809: v.Texto = "!!!"; break;
       case 810: v.Texto = Fichero_Imagen.Cadena; break;
       case 811:
-        v.Texto = Esta_Vacio() ? Idioma_Mapas.Texto(143) : Mapa_Vectorial ? "Vector Map" : "Raster Map";
+        v.Texto = Esta_Vacio() ? Idioma_Mapas.Texto(143) : Mapa_Vectorial ? Idioma_Mapas.Texto(223) : Idioma_Mapas.Texto(222);
         break;
       case 812:
         v.Texto = Proyeccion_Mapa.Texto_Descripcion();
@@ -224,7 +224,7 @@ bool TMapa::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, b
       case 837:
         return Mapa_Vectorial && Mapa_Vectorial->Retorna_Val_Campo_Global(id, v, mantiene_base, anade_unidad);
       case 825:
-        v.Texto = !Imagen ? "--" : Imagen->Alto_Con_Signo() < 0 ? "Y down" : "Y up";
+        v.Texto = !Imagen ? "--" : Imagen->Alto_Con_Signo() < 0 ? Idioma_Mapas.Texto(225) : Idioma_Mapas.Texto(224);
         break;
       case 826: v.Texto = Fichero.Directorio(); break;
       case 827:

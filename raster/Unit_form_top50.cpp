@@ -208,7 +208,7 @@ TForm_TOP50_Lista::TForm_TOP50_Lista(QWidget* owner) : QDialog(owner) {
 }
 
 bool TForm_TOP50_Lista::Elige_Mapa(DString& nombre) {
-  setWindowTitle(QString::fromUtf8("Karte auswählen"));
+  setWindowTitle(QString::fromUtf8(Idioma_Windows.Texto(68)));
   BotOk->setText(Linea(Idioma_Windows.Aceptar, "OK"));
   BotCancel->setText(Linea(Idioma_Windows.Cancelar, "Cancel"));
   DString error;

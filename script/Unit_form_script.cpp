@@ -338,7 +338,7 @@ void TForm_Script::Carga_Texto() {
 }
 
 void TForm_Script::Pon_Titulo() {
-  setWindowTitle(QString("VetraScript Debugger ") + QString::fromUtf8(Documento.Fichero.Nombre().Texto()));
+  setWindowTitle(QString::fromUtf8(Formatea_Idioma(Idioma_Windows.Texto(62), Documento.Fichero.Nombre()).Texto()));
 }
 
 void TForm_Script::Pon_Estado_Botones(int estado) {
@@ -477,7 +477,7 @@ void TForm_Script::BotVerArbolClick() {
   } catch (const TXErrorScript& e) {
     plat::Message_Box(e.Mensaje.Texto(), Titulo_Cajas(), plat::MB_OK | plat::MB_ICONERROR);
   } catch (...) {
-    plat::Message_Box("Syntax Error", Titulo_Cajas(), plat::MB_OK | plat::MB_ICONERROR);
+    plat::Message_Box(Idioma_Windows.Texto(63), Titulo_Cajas(), plat::MB_OK | plat::MB_ICONERROR);
   }
   TreeView->blockSignals(true);
   TreeView->clear();
@@ -707,7 +707,7 @@ void TForm_Script::Fin_Depuracion() {
   if (!Error_Texto.Es_Vacia())
     plat::Message_Box(Error_Texto.Texto(), Titulo_Cajas(), plat::MB_OK | plat::MB_ICONERROR);
   else if (!Cerrar_Al_Acabar)
-    plat::Message_Box("The script is finish!", Titulo_Cajas(), plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::Message_Box(Idioma_DorodEDE.Texto(254), Titulo_Cajas(), plat::MB_OK | plat::MB_ICONINFORMATION);
   if (Cerrar_Al_Acabar) {
     Cerrar_Al_Acabar = false;
     hide();

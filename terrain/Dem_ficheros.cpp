@@ -835,7 +835,6 @@ bool Tdem::Gravate_Como(const char* nombre, DString& error, TMonitorProc* monito
     Fichero = nuevo;
     return Graba_Txt(error, monitor);
   }
-  error = "Unknown dem format for saving: ";
-  error.Anade(Fichero.Texto());
+  error = Formatea_Idioma(Idioma_Relieves.Texto(144), Fichero.Texto());
   return false;
 }

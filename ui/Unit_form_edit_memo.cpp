@@ -54,7 +54,7 @@ void TForm_Edit_Memo::BotPrintClick() {
   QPrinter& impresora = Impresora_Actual();
   const char* error = Error_Impresora(impresora);
   if (*error || !Imprime_Texto(impresora, Memo->toPlainText()))
-    plat::Message_Box(*error ? error : "The text could not be printed.", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(*error ? error : Idioma_Windows.Texto(64), Idioma_DorodEDE.Texto(1),
                       plat::MB_ICONERROR);
 }
 

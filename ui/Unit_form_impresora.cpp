@@ -31,7 +31,7 @@ QPrinter& Impresora_Actual() {
 const char* Error_Impresora(const QPrinter& impresora) {
   if (impresora.outputFormat() == QPrinter::PdfFormat && !impresora.outputFileName().isEmpty()) return "";
   if (QPrinterInfo::availablePrinters().isEmpty() || !impresora.isValid())
-    return "There is no printer installed: no print destination was found.";
+    return Idioma_Printer.Texto(12);
   return "";
 }
 

@@ -10,7 +10,7 @@
 
 TForm_Regenerador::TForm_Regenerador(QWidget* owner) : QDialog(owner) {
   setObjectName("Form_Regenerador");
-  setWindowTitle(QStringLiteral("Regenerando...."));
+  setWindowTitle(QString::fromUtf8(Idioma_Windows.Texto(65)));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
   BotCancelar = new QPushButton(QStringLiteral("Abort"), this);
   BotCancelar->setObjectName("BotCancelar");

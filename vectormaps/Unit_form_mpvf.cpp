@@ -179,7 +179,7 @@ bool TForm_MPVF::ButtonOkClick() {
   DString error;
   const char* titulo = Idioma_DorodEDE.Texto(1);
   if (!Ejecuta_Proceso_Lento(Tarea_MPVF, &d, error, "Making MPVF map", titulo)) {
-    plat::Message_Box(error.Es_Vacia() ? "Operation Canceled" : error.Texto(), titulo,
+    plat::Message_Box(error.Es_Vacia() ? Idioma_Windows.Texto(36) : error.Texto(), titulo,
                       plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Alternativas_ruta.h"
+#include "Idioma_gps.h"
 
 TForm_Alternativas_Ruta::TForm_Alternativas_Ruta(QWidget* padre)
     : QDialog(padre, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -23,7 +24,7 @@ TForm_Alternativas_Ruta::TForm_Alternativas_Ruta(QWidget* padre)
 void TForm_Alternativas_Ruta::Muestra(TAlternativasRuta* alternativas, bool rellena) {
   alternativas_ = alternativas;
   if (rellena) {
-    setWindowTitle(QStringLiteral("Alternativas"));
+    setWindowTitle(QString::fromUtf8(Idioma_Windows.Texto(67)));
     ListBoxAlternativas->clear();
     if (alternativas_)
       for (int i = 0; i < alternativas_->Num_Alternativas(); ++i)

@@ -238,8 +238,8 @@ bool TVisor_Senderix::Mueve_Relieve(TRelieve* relieve) {
   // only, so its altitude counts too.
   vector2D xy{};
   double altura = 0, baro = 0, tiempo = 0;
-  if (!visor_senderix::Pregunta_Desplazamiento(xy, altura, baro, tiempo, "Move Landscape", !relieve->dem, false, false,
-                                               false))
+  if (!visor_senderix::Pregunta_Desplazamiento(xy, altura, baro, tiempo, Idioma_Relieves.Texto(145), !relieve->dem,
+                                               false, false, false))
     return false;
   if (!std::isfinite(xy.x) || !std::isfinite(xy.y) || !std::isfinite(altura)) return false;
   if (relieve->tin) relieve->tin->Desplaza(vector3D(xy.x, xy.y, relieve->dem ? 0 : altura));

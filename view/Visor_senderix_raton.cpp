@@ -81,7 +81,7 @@ bool TVisor_Senderix::Selecciona_En_Punto(const TPointIG& p) {
 }
 
 bool TVisor_Senderix::Objeto_Senyalado() {
-  if (Activo_.Elemento && !Activo()) Anota_Log("Objeto_Seleccionado : bad pointer");
+  if (Activo_.Elemento && !Activo()) Anota_Log("The active element is no longer in the document: cleared");
   if (!Senyalado_.Elemento) return false;
   if (Senyalado()) return true;
   Anota_Log("Objeto_Senyalado: bad pointer");

@@ -259,7 +259,7 @@ TEST_F(FotosPrincipal, GeotaggedPhotosBecomeWaypointsWithThePhotoAttached) {
   // The active list is refilled.
   TBalizas& activa = w->Visor()->Balizas_Activas();
   w->Ejecutar_Comanda(411);
-  EXPECT_EQ(titulos, std::vector<std::string>{"Seleccionar Carpeta de Fotos"});
+  EXPECT_EQ(titulos, std::vector<std::string>{"Select photo folder"});
   ASSERT_EQ(activa.Num_Balizas(), 2);
   EXPECT_TRUE(activa.Esta_Modificado());
   for (int i = 0; i < 2; ++i) {

@@ -109,7 +109,7 @@ class Idioma : public Entorno {
     EXPECT_EQ(ok, e.Es_Vacia()) << e.Texto();
     return ok ? "" : e.A_AnsiString();
   }
-  int Rapidos() const { return Veces(Log(), "FAST LEIDO OK!!"); }
+  int Rapidos() const { return Veces(Log(), "Language texts read from the cache IDIOMA.FST"); }
 };
 
 std::vector<std::string> Textos(const TIdiomaSeccion& s) {

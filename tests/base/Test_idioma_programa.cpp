@@ -157,7 +157,7 @@ TEST_F(IdiomaPrograma, LoadsInEveryLanguageItLists) {
     // The cache written by this load gives the same texts.
     const std::string ok = Idioma_Def_GPS.Nombre_Idioma(idioma);
     Carga(idioma);
-    EXPECT_EQ(Veces(Log(), "FAST LEIDO OK!!"), idioma + 1);
+    EXPECT_EQ(Veces(Log(), "Language texts read from the cache IDIOMA.FST"), idioma + 1);
     EXPECT_EQ(Idioma_Def_GPS.Nombre_Idioma(idioma), ok);
   }
 }

@@ -252,7 +252,9 @@ TEST_F(Enviar_Trailhub, NoFtpServerSetSendsNothing) {
   });
   EXPECT_EQ(f.result(), QDialog::Rejected);
   ASSERT_EQ(cajas.guion->Cajas.size(), 1u);
-  EXPECT_EQ(cajas.guion->Cajas[0].Texto, "The Trailhub FTP server is not set ([Internet] Trailhub_FTP_Server)");
+  EXPECT_EQ(cajas.guion->Cajas[0].Texto,
+            "The Trailhub FTP server is not set: [Internet] Trailhub_FTP_Server in gps.ini, in the program folder, "
+            "names no server.");
 }
 
 TEST_F(Enviar_Trailhub, ClosingDuringASlowUploadOnlyCancels) {

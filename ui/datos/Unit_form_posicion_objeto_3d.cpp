@@ -13,7 +13,7 @@
 
 TForm_Posicion_Objeto_3D::TForm_Posicion_Objeto_3D(QWidget* padre) : QDialog(padre) {
   setObjectName("Form_Posicion_Objeto_3D");
-  setWindowTitle("3D Position");
+  setWindowTitle(QString::fromUtf8(Idioma_Windows.Texto(69)));
   auto* capas = new QVBoxLayout(this);
   StringGridTransf = new QTableWidget(this);
   StringGridTransf->setObjectName("StringGridTransf");

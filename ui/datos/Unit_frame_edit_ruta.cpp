@@ -149,7 +149,7 @@ void TFrame_Edit_Ruta::Activa(TRuta* ruta, TVisor_Senderix* visor, int indice) {
     Refresca_Perfil();
   } catch (...) {
     Frame_Tabla_Rutas1->Rellenando = false;
-    plat::Message_Box("Exception in TFrame_Edit_Ruta::Activa", Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Idioma_Windows.Texto(66), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
   }
 }
