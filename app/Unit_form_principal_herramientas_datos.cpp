@@ -81,7 +81,7 @@ void Arranca_Race() {
     if (config) config->Path_RACE_program.Set_Valor(programa.Texto());
   }
   if (!Arranca()(programa.Texto()))
-    plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(40), programa).Texto(), Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(40), programa.Texto()).Texto(), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
 }
 

@@ -68,7 +68,7 @@ bool Pide_Proyeccion(TAForm_DorodEDE& w, TPasos& p) {
 bool Lee_Lineas(const TPasos& p, bool con_vacias, std::vector<std::string>& lineas) {
   std::string texto;
   if (!Lee_Fichero_Texto(p.fichero.Texto(), texto)) {
-    plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(41), p.fichero).Texto(), Idioma_DorodEDE.Texto(1),
+    plat::Message_Box(Formatea_Idioma(Idioma_Windows.Texto(41), p.fichero.Texto()).Texto(), Idioma_DorodEDE.Texto(1),
                       plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }

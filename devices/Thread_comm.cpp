@@ -342,7 +342,8 @@ void TThreadComm::Ejecuta(DString& version, DString& id1, DString& id2, DString&
     case COM_AUTODETECTA: Autodetecta(*static_cast<TResultadoDeteccion*>(argumento_)); break;
     default:
       // Windows are the interface thread's: the box is asked there.
-      plat::Call_On_Main_Thread([] { plat::Message_Box(Idioma_Comunicaciones.Texto(155), Idioma_Windows.Texto(49), plat::MB_OK); });
+      plat::Call_On_Main_Thread(
+          [] { plat::Message_Box(Idioma_Comunicaciones.Texto(155), Idioma_Windows.Texto(49), plat::MB_OK); });
       break;
   }
 }

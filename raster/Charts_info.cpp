@@ -192,7 +192,9 @@ bool TMapa::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, b
       case 809: v.Texto = "!!!"; break;
       case 810: v.Texto = Fichero_Imagen.Cadena; break;
       case 811:
-        v.Texto = Esta_Vacio() ? Idioma_Mapas.Texto(143) : Mapa_Vectorial ? Idioma_Mapas.Texto(223) : Idioma_Mapas.Texto(222);
+        v.Texto = Esta_Vacio()       ? Idioma_Mapas.Texto(143)
+                  : Mapa_Vectorial ? Idioma_Mapas.Texto(223)
+                                   : Idioma_Mapas.Texto(222);
         break;
       case 812:
         v.Texto = Proyeccion_Mapa.Texto_Descripcion();

@@ -338,7 +338,8 @@ void TForm_Script::Carga_Texto() {
 }
 
 void TForm_Script::Pon_Titulo() {
-  setWindowTitle(QString::fromUtf8(Formatea_Idioma(Idioma_Windows.Texto(62), Documento.Fichero.Nombre()).Texto()));
+  const DString titulo = Formatea_Idioma(Idioma_Windows.Texto(62), Documento.Fichero.Nombre().Texto());
+  setWindowTitle(QString::fromUtf8(titulo.Texto()));
 }
 
 void TForm_Script::Pon_Estado_Botones(int estado) {

@@ -148,7 +148,7 @@ TEST_F(Wizard, PagesTextsAndSize) {
   EXPECT_EQ(w->windowTitle().toStdString(), Idioma_DorodEDE.Texto(1));
   EXPECT_EQ(Pagina(), 0);
   EXPECT_EQ(w->Paginas->count(), 3);
-  EXPECT_EQ(w->LabelEmail->text(), "Nick Vetra-Amigos:");
+  EXPECT_EQ(w->LabelEmail->text(), "Vetra-Friends nick:");
   EXPECT_EQ(w->Label4->text(), "s");
   EXPECT_EQ(w->BotSiguiente1->text().toStdString(), Idioma_Windows.Siguiente->Texto.Texto());
   EXPECT_EQ(w->BotCancel3->text().toStdString(), Idioma_Windows.Cancelar->Texto.Texto());
@@ -162,16 +162,16 @@ TEST_F(Wizard, PagesTextsAndSize) {
 TEST_F(Wizard, PagesSpeakTheChosenLanguage) {
   struct Caso {
     int idioma;
-    const char *agregar, *borrar, *cada, *intro, *nick, *conectado;
+    const char *etiqueta, *agregar, *borrar, *cada, *intro, *nick, *conectado;
   } casos[] = {
-      {0, "Add Vetra-Friend", "Delete", "Send and receive every",
+      {0, "Vetra-Friends nick:", "Add Vetra-Friend", "Delete", "Send and receive every",
        "The Vetra-Friends service sends your position to the internet, so that you see other people and they see "
        "you.\n\nYour PDA",
        "So that others identify you and can connect with you, you must give a nick.\n\n"
        "This nick can be your e-mail or any nickname you like. \nIt can hold letters and/or numbers, without blanks.",
        "You are connected!\n\nWhenever you want to send points, click the option Activate Vetra-FRIENDS.\n"
        "Then add the nicks of the friends you want to be connected with."},
-      {1, "Agregar Vetra-Amigo", "Borrar", "Enviar y recibir cada",
+      {1, "Nick Vetra-Amigos:", "Agregar Vetra-Amigo", "Borrar", "Enviar y recibir cada",
        "El servicio Vetra-Amigos envía tu posición a internet, para que veas a otras personas y ellas te vean "
        "a ti.\n\nTu PDA",
        "Para que otros te identifiquen y puedan conectar contigo, debes proporcionar un nick.\n\n"
@@ -184,7 +184,7 @@ TEST_F(Wizard, PagesSpeakTheChosenLanguage) {
     SCOPED_TRACE(c.idioma);
     ASSERT_TRUE(test::Pon_Idioma(c.idioma));
     TForm_Wizard_Amigos f;
-    EXPECT_EQ(f.LabelEmail->text(), "Nick Vetra-Amigos:");
+    EXPECT_EQ(f.LabelEmail->text().toStdString(), c.etiqueta);
     EXPECT_EQ(f.BotAgregar->text().toStdString(), c.agregar);
     EXPECT_EQ(f.BotBorrar->text().toStdString(), c.borrar);
     EXPECT_EQ(f.LabelTiempoEnviarRecibir->text().toStdString(), c.cada);

@@ -590,7 +590,7 @@ TEST_F(Rutas, TheAlternativesWindowListsNamesAndReportsClicks) {
   f.Muestra(&alternativas, true);
   QApplication::processEvents();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(f.windowTitle().toStdString(), "Alternativas");
+  EXPECT_EQ(f.windowTitle().toStdString(), "Alternatives");
   EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ((f.windowFlags() & Qt::WindowType_Mask), Qt::Tool);
   ASSERT_EQ(f.ListBoxAlternativas->count(), 3);

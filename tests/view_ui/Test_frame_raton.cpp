@@ -610,7 +610,7 @@ TEST_F(Raton, TheAlternativesWindowListsTheRoadsAtTheRoutesEnd) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->parentWidget(), frame->window());
-  EXPECT_EQ(f->windowTitle().toStdString(), "Alternativas");
+  EXPECT_EQ(f->windowTitle().toStdString(), "Alternatives");
   ASSERT_EQ(visor.Alternativas->Num_Alternativas(), 2);
   ASSERT_EQ(f->ListBoxAlternativas->count(), 2);
   int este = -1;
