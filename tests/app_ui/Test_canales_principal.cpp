@@ -301,7 +301,7 @@ TEST_F(CanalesPrincipal, FriendsCommandRunsTheWizardUntilSetUp) {
 TEST_F(CanalesPrincipal, SecondSerialLinkNeedsItsSlot) {
   w->Ejecutar_Comanda(242);
   ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_EQ(cajas->Vistas[0].texto, "You need to confugurate a second serial conection");
+  EXPECT_EQ(cajas->Vistas[0].texto, "Necesita configurar una segunda conexión serie");
   EXPECT_TRUE(arranques.empty());
   TConfigPuerto p = config->Puertos.Get_Puerto(0);
   p.Nombre_Protocolo = "NMEA";

@@ -108,7 +108,7 @@ TEST(PosicionCaracter, ByteOffsetsBecomeUtf16Positions) {
 TEST_F(EditorScript, NewDocumentSavesUnderAChosenNameAndTracksModification) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(f->windowTitle(), "VetraScript Debugger new.sxs");
+  EXPECT_EQ(f->windowTitle(), "Depurador VetraScript new.sxs");
   EXPECT_FALSE(f->Documento.Esta_Modificado());
   f->RichEditCode->insertPlainText("x = 1;\n");
   EXPECT_TRUE(f->Documento.Esta_Modificado());
@@ -121,7 +121,7 @@ TEST_F(EditorScript, NewDocumentSavesUnderAChosenNameAndTracksModification) {
   ASSERT_EQ(cajas->Dialogos.size(), 1u) << (cajas->Vistas.empty() ? "" : cajas->Vistas.back().texto);
   EXPECT_EQ(test::Read_File(nombre), "x = 1;\n");
   EXPECT_FALSE(f->Documento.Esta_Modificado());
-  EXPECT_EQ(f->windowTitle(), "VetraScript Debugger uno.sxs");
+  EXPECT_EQ(f->windowTitle(), "Depurador VetraScript uno.sxs");
   // The second goes to the same file.
   f->RichEditCode->insertPlainText("y = 2;");
   f->BotGuardarClick();
@@ -173,14 +173,14 @@ TEST_F(EditorScript, OpenAndNewReparseAndDropBreakpoints) {
   cajas->Ficheros.push_back({nombre});
   f->BotAbrirClick();
   EXPECT_EQ(f->RichEditCode->toPlainText(), "a = 1;\nb = 2;\n");
-  EXPECT_EQ(f->windowTitle(), "VetraScript Debugger dos.sxs");
+  EXPECT_EQ(f->windowTitle(), "Depurador VetraScript dos.sxs");
   Breakpoint_En(7);
   f->BotVerArbolClick();
   for (const TDatosLinea& l : f->Breakpoints->Lineas) EXPECT_FALSE(l.Breakpoint);
   Breakpoint_En(7);
   f->BotNuevoClick();
   EXPECT_EQ(f->RichEditCode->toPlainText(), "");
-  EXPECT_EQ(f->windowTitle(), "VetraScript Debugger new.sxs");
+  EXPECT_EQ(f->windowTitle(), "Depurador VetraScript new.sxs");
   EXPECT_TRUE(f->Breakpoints->Lineas.empty());
 }
 
@@ -290,7 +290,7 @@ TEST_F(EditorScript, BreakpointInALoopStopsOnEveryPass) {
   ASSERT_TRUE(Espera([&] { return !f->En_Ejecucion(); }));
   EXPECT_EQ(pasadas, (std::set<QString>{"0.0", "1.0", "2.0"}));
   ASSERT_FALSE(cajas->Vistas.empty());
-  EXPECT_EQ(cajas->Vistas.back().texto, "The script is finish!");
+  EXPECT_EQ(cajas->Vistas.back().texto, "¡El script ha terminado!");
   EXPECT_EQ(Rojo().first, -1);
   EXPECT_FALSE(f->RichEditCode->isReadOnly());
 }
@@ -371,7 +371,7 @@ TEST_F(EditorScript, HostCallsOfTheDebuggedScriptRunOnTheMainThread) {
   ASSERT_TRUE(Espera([&] { return !f->En_Ejecucion(); }));
   ASSERT_EQ(cajas->Vistas.size(), 2u);
   EXPECT_EQ(cajas->Vistas[0].texto, "hello");
-  EXPECT_EQ(cajas->Vistas[1].texto, "The script is finish!");
+  EXPECT_EQ(cajas->Vistas[1].texto, "¡El script ha terminado!");
   for (auto h : hilos) EXPECT_EQ(h, principal);
   EXPECT_EQ(w->Visor()->Vuelos.Num_Tracks(), tracks + 1);
 }
@@ -402,7 +402,7 @@ TEST(EditorScriptSolo, StopDuringALongHostCallCancelsItsMonitor) {
   EXPECT_TRUE(cancelada);
   ASSERT_FALSE(cajas->Vistas.empty());
   EXPECT_EQ(cajas->Vistas.back().texto, "Debug End");
-  for (const auto& c : cajas->Vistas) EXPECT_NE(c.texto, "The script is finish!");
+  for (const auto& c : cajas->Vistas) EXPECT_NE(c.texto, "¡El script ha terminado!");
   cajas->Quita();
 }
 

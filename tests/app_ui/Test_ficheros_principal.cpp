@@ -134,7 +134,7 @@ TEST_F(FicherosPrincipal, ExtensionsChooseWhatHappens) {
   TAForm_DorodEDE::Shell_Open = shell;
   EXPECT_EQ(abiertos_shell, 0);
   ASSERT_EQ(cajas->Vistas.size(), 2u);
-  EXPECT_EQ(cajas->Vistas[0].texto, "Programs cannot be started from Senderix");
+  EXPECT_EQ(cajas->Vistas[0].texto, "Senderix no puede arrancar programas");
   EXPECT_EQ(cajas->Vistas[0].titulo, Idioma_DorodEDE.Texto(1));
 
   // A local script runs without a question; MGA opens nothing.

@@ -120,7 +120,7 @@ TEST_F(FotosPrincipal, AFolderLoadsIntoTheSetAndTheDockedList) {
   // Cancelled: nothing.
   w->Ejecutar_Comanda(2301);
   EXPECT_EQ(Carpetas(), 0);
-  ASSERT_EQ(titulos, std::vector<std::string>{"Select photo folder"});
+  ASSERT_EQ(titulos, std::vector<std::string>{"Seleccionar Carpeta de Fotos"});
   elegida = dir.File("g");
   w->Ejecutar_Comanda(2301);
   Bombea();
@@ -259,7 +259,7 @@ TEST_F(FotosPrincipal, GeotaggedPhotosBecomeWaypointsWithThePhotoAttached) {
   // The active list is refilled.
   TBalizas& activa = w->Visor()->Balizas_Activas();
   w->Ejecutar_Comanda(411);
-  EXPECT_EQ(titulos, std::vector<std::string>{"Select photo folder"});
+  EXPECT_EQ(titulos, std::vector<std::string>{"Seleccionar Carpeta de Fotos"});
   ASSERT_EQ(activa.Num_Balizas(), 2);
   EXPECT_TRUE(activa.Esta_Modificado());
   for (int i = 0; i < 2; ++i) {

@@ -273,8 +273,8 @@ TEST_F(InformesPrincipal, Command705WithoutDataShowsTheServersLogbookPage) {
   w->Ejecutar_Comanda(705, "");
   ASSERT_EQ(cajas->Vistas.size(), 1u);
   EXPECT_EQ(cajas->Vistas[0].texto,
-            "The Trailhub server is not set: [Logbook] Track_Server_Url in gps.ini, in the program folder, names no "
-            "server.");
+            "El servidor Trailhub no está configurado: [Logbook] Track_Server_Url en gps.ini, en la carpeta del "
+            "programa, no indica ningún servidor.");
   EXPECT_TRUE(navegaciones.empty());
   espera->Servidor_Tracks = "http://127.0.0.1:9/th";
   w->Ejecutar_Comanda(705, "");

@@ -56,7 +56,8 @@ sx_port "I|659" "command 659"
 # A loaded machine shows the dialog late: up to 30 s.
 for ((i = 0; i < 30; i++)); do
   sleep 1
-  w=$(ventana_dialogo "Move Landscape")
+  # Its title is the language file's line: the program starts in Spanish.
+  w=$(ventana_dialogo "Mover relieve")
   [ -n "$w" ] && break
 done
 sleep 1
