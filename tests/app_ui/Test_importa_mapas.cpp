@@ -160,8 +160,8 @@ TEST_F(ImportaMapas, WorldFilesAndMixedKindsAreRefused) {
     std::string texto;
   };
   const Caso casos[] = {
-      {{a, tfw}, "Please, select an image file, but not TFW of JFW files!"},
-      {{a, jpg}, "If you select multiple files, select all of them of the same type."},
+      {{a, tfw}, "Seleccione un fichero de imagen, no los ficheros TFW o JFW."},
+      {{a, jpg}, "Si selecciona varios ficheros, selecciónelos todos del mismo tipo."},
       {{dir.File("x.dxf")}, "Cannot open " + dir.File("x.dxf")},
   };
   for (const Caso& c : casos) {

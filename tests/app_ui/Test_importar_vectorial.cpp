@@ -678,7 +678,7 @@ TEST_F(RedMapa, OneLevelAsksTheToleranceAndTheCrossingsOnly) {
   // Decimal point only: "2,5" is 2.
   EXPECT_DOUBLE_EQ(config->Intersection_Tolerance_Dist.Valor(), 2.0);
   ASSERT_EQ(cajas->Vistas.size(), 1u);
-  EXPECT_EQ(cajas->Vistas[0].texto, "Search Intersections between polylines?");
+  EXPECT_EQ(cajas->Vistas[0].texto, "¿Buscar las intersecciones entre polilíneas?");
   EXPECT_EQ(cajas->Vistas[0].flags, unsigned(plat::MB_YESNOCANCEL));
   ASSERT_NE(v->Redes(), nullptr);
   ASSERT_NE(v->Redes()->Detallada(), nullptr);
@@ -743,7 +743,7 @@ TEST_F(RedMapa, ADatumOtherThanTheProgramsIsRefused) {
   EXPECT_TRUE(g_preguntas.empty());
   ASSERT_EQ(cajas->Vistas.size(), 1u);
   EXPECT_EQ(cajas->Vistas[0].texto,
-            "Senderix should be configured in the same map datum as the vector map to realize this operation");
+            "Para esta operación, Senderix debe estar configurado en el mismo datum que el mapa vectorial");
   EXPECT_FALSE(v->Esta_Modificado());
 }
 

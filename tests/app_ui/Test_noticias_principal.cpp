@@ -178,8 +178,8 @@ TEST_F(NoticiasPrincipal, WhatALinkDoes) {
   const std::vector<Caso> casos = {
       {"cvdw://http://h/setup.EXE", "http://h/setup.EXE", "", "", false},
       {"cvdw://https://h/dir/setup.exe?v=2", "https://h/dir/setup.exe?v=2", "", "", false},
-      {"cvdw://http://h/setup.zip", "", "Whrong Exe file!", "", false},
-      {"cvdw://http://h/setup.exe.zip", "", "Whrong Exe file!", "", false},
+      {"cvdw://http://h/setup.zip", "", "¡Fichero ejecutable incorrecto!", "", false},
+      {"cvdw://http://h/setup.exe.zip", "", "¡Fichero ejecutable incorrecto!", "", false},
       {"cvdw://qvtx://Senderix.Exec(250);", "", "", "", false},
       {"cvdw://file:///tmp/setup.exe", "", "", "", false},
       {n, "", "", n, false},
