@@ -392,7 +392,7 @@ void TAForm_DorodEDE::Instala_Comandas_Importar() {
   ejecutor_.Pon_Manejador(321, [this](P) -> TElementoGPS* {
     Cancela_Accion_Mapa();
     DString carpeta;
-    const char* pregunta = Idioma_Mapas.Texto(226);
+    const char* pregunta = Idioma_Mapas.Texto(232);
     const bool elegida = Selecciona_Carpeta_Objetos ? Selecciona_Carpeta_Objetos(carpeta)
                                                     : Selecciona_Directorio(this, pregunta, carpeta);
     if (!elegida || carpeta.Es_Vacia()) return nullptr;

@@ -709,7 +709,7 @@ void TCacheCeldas_GENERAL::Descarga_Antiguo() {
       TCeldaRaster_GENERAL* v = Victima(i);
       if (!v) {
         s.Sale();
-        Envia_Aviso(1009, Idioma_Mapas.Texto(221), 1);
+        Envia_Aviso(1009, Idioma_Mapas.Texto(227), 1);
       } else {
         do {
           M -= double(v->Memoria()) / (1 << 20);

@@ -193,8 +193,8 @@ bool TMapa::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, b
       case 810: v.Texto = Fichero_Imagen.Cadena; break;
       case 811:
         v.Texto = Esta_Vacio()       ? Idioma_Mapas.Texto(143)
-                  : Mapa_Vectorial ? Idioma_Mapas.Texto(223)
-                                   : Idioma_Mapas.Texto(222);
+                  : Mapa_Vectorial ? Idioma_Mapas.Texto(229)
+                                   : Idioma_Mapas.Texto(228);
         break;
       case 812:
         v.Texto = Proyeccion_Mapa.Texto_Descripcion();
@@ -226,7 +226,7 @@ bool TMapa::Retorna_Val_Campo_Global(int id, TValCampo& v, bool mantiene_base, b
       case 837:
         return Mapa_Vectorial && Mapa_Vectorial->Retorna_Val_Campo_Global(id, v, mantiene_base, anade_unidad);
       case 825:
-        v.Texto = !Imagen ? "--" : Imagen->Alto_Con_Signo() < 0 ? Idioma_Mapas.Texto(225) : Idioma_Mapas.Texto(224);
+        v.Texto = !Imagen ? "--" : Imagen->Alto_Con_Signo() < 0 ? Idioma_Mapas.Texto(231) : Idioma_Mapas.Texto(230);
         break;
       case 826: v.Texto = Fichero.Directorio(); break;
       case 827:
