@@ -117,6 +117,12 @@ class TCjtoPolilineasCoords : public TElementoGPS {
   void Borra_Capa(TCapaPolilineas* capa, bool borra_polilineas);
   void Quita_Atributos_Propios();
   void Marca_Aristas_Repetidas(double tolerancia, const TProyeccionVirtual* p);
+  // Thins every line and area (points stay) so that no removed vertex lay
+  // farther than the tolerance (plane units of the projection) from the
+  // simplified line; each ring keeps its ends and enough vertices to stay a
+  // line or an area. The number of vertices removed; -1 when the monitor
+  // cancelled (the polylines done so far stay thinned).
+  int Simplifica(double tolerancia, TMonitorProc* monitor, const TProyeccionVirtual* p);
   bool Admite_Areas() { return Admite_Tipo(POLIL_AREA); }
   bool Admite_Lineas() { return Admite_Tipo(POLIL_PK); }
   bool Admite_Puntos() { return Admite_Tipo(POLIL_PUNTO); }

@@ -206,6 +206,10 @@ class TPolilineaCoords : public TElementoGPS {
   // Fills the projection cache; plain: x, y are longitude and latitude.
   bool Proyecta(const TProyeccionVirtual* p, bool plano = false);
   void Calcula_Longitud();
+  // Douglas-Peucker on each ring in the plane of the projection (see the
+  // polyline set's Simplifica); the number of vertices removed, -1 when the
+  // polyline cannot be projected (it is left as it was).
+  int Simplifica(double tolerancia, const TProyeccionVirtual* p);
   void Calcula_Distancias(const TProyeccionVirtual* p);
   double Distancia_Entre(int i, int j) const;
   // Signed area of the projected outline (square plane units of the cache's
