@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Config_gps.h"
+#include "Idioma_gps.h"
+#include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_shell.h"
 
@@ -71,17 +74,34 @@ DString Fichero_Ayuda_Competicion(int idioma) {
   return En_Programa("vetraHELP_Competition", idioma == 1 || idioma == 8 ? "_es" : "_uk");
 }
 
-bool Muestra_Ayuda() { return plat::Shell_Open(Fichero_Ayuda(Idioma_Configurado()).Texto()); }
+namespace {
+
+// A help file that is missing, or that nothing opens, is said so: a help
+// command must not look as if it did nothing.
+bool Abre_Ayuda(const DString& fichero) {
+  std::error_code ec;
+  const bool existe = std::filesystem::is_regular_file(fichero.Texto(), ec);
+  if (existe && plat::Shell_Open(fichero.Texto())) return true;
+  std::string texto = existe ? Idioma_Menu.Texto(174) : Idioma_Menu.Texto(173);
+  texto += "\n";
+  texto += fichero.Texto();
+  plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONINFORMATION);
+  return false;
+}
+
+}  // namespace
+
+bool Muestra_Ayuda() { return Abre_Ayuda(Fichero_Ayuda(Idioma_Configurado())); }
 
 bool Muestra_Ayuda_Contexto(int ventana, int contexto) {
   (void)ventana;
   (void)contexto;
-  return plat::Shell_Open(Fichero_Ayuda_Contexto(Idioma_Configurado()).Texto());
+  return Abre_Ayuda(Fichero_Ayuda_Contexto(Idioma_Configurado()));
 }
 
 bool Muestra_Ayuda_Competicion(int ventana) {
   (void)ventana;
-  return plat::Shell_Open(Fichero_Ayuda_Competicion(Idioma_Configurado()).Texto());
+  return Abre_Ayuda(Fichero_Ayuda_Competicion(Idioma_Configurado()));
 }
 
 // ---------------------------------------------------------------------------------------

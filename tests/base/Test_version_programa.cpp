@@ -2,11 +2,13 @@
 // interface character set.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Config_gps.h"
+#include "Plat_dialogs.h"
 #include "Plat_folders.h"
 #include "Plat_ini.h"
 #include "Plat_shell.h"
@@ -87,6 +89,10 @@ TEST_F(Ayuda, HelpFilesFollowTheLanguage) {
       {8, "VetraHelp_es", "VetraHelp_es", "vetraHELP_Competition_es"},
       {6, "VetraHelp_uk", "VetraHelp_uk", "vetraHELP_Competition_uk"},
   };
+  // The files are there: the shell is asked for each.
+  for (const Caso& c : casos)
+    for (const char* f : {c.general, c.contexto, c.competicion})
+      std::ofstream(dir.File(std::string(f) + ".chm")) << "help";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.idioma);
     cfg->num_idioma.Set_Valor(c.idioma);
@@ -99,6 +105,44 @@ TEST_F(Ayuda, HelpFilesFollowTheLanguage) {
     EXPECT_EQ(abiertos[1], dir.File(std::string(c.contexto) + ".chm"));
     EXPECT_EQ(abiertos[2], dir.File(std::string(c.competicion) + ".chm"));
   }
+}
+
+// A help file that is not installed, or that no application opens, is named
+// in a box: the help command never ends in silence.
+TEST_F(Ayuda, AMissingOrUnopenedHelpFileIsSaid) {
+  struct Cajas : plat::Dialog_Handler {
+    std::vector<std::string> textos;
+    // Only the help's boxes (a missing language line has its own).
+    int Message_Box(const std::string& text, const std::string&, unsigned) override {
+      if (text.find(".chm") != std::string::npos) textos.push_back(text);
+      return plat::IDOK;
+    }
+    void Busy_Cursor(bool) override {}
+    void Wait_Show(const std::string&, bool) override {}
+    void Wait_Update(int, const std::string&) override {}
+    void Wait_Hide() override {}
+    bool Wait_Cancelled() override { return false; }
+  };
+  auto cajas = std::make_shared<Cajas>();
+  auto previo = plat::Set_Dialog_Handler(cajas);
+  cfg->num_idioma.Set_Valor(0);
+  const std::string fichero = dir.File("VetraHelp_uk.chm");
+  EXPECT_FALSE(Muestra_Ayuda());
+  EXPECT_FALSE(Muestra_Ayuda_Contexto(0, 2));
+  EXPECT_TRUE(abiertos.empty()) << "no shell for a file that is not there";
+  ASSERT_EQ(cajas->textos.size(), 2u);
+  EXPECT_NE(cajas->textos[0].find(fichero), std::string::npos) << cajas->textos[0];
+  // There, but nothing opens it.
+  std::ofstream(fichero) << "help";
+  plat::Set_Shell_Open_Handler([this](const std::string& p) {
+    abiertos.push_back(p);
+    return false;
+  });
+  EXPECT_FALSE(Muestra_Ayuda());
+  EXPECT_EQ(abiertos, std::vector<std::string>{fichero});
+  ASSERT_EQ(cajas->textos.size(), 3u);
+  EXPECT_NE(cajas->textos[2].find(fichero), std::string::npos) << cajas->textos[2];
+  plat::Set_Dialog_Handler(previo);
 }
 
 TEST_F(Ayuda, TheInterfaceCharacterSetIsFoundOnceAndIsJapaneseForLanguageFive) {
