@@ -663,6 +663,10 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   TFotos* Carpeta_Foto(TElementoGPS* foto, int& indice);
   // The clipboard, attachment and photo commands; false for other ids.
   bool Ejecuta_Comando_Portapapeles(int id, TElementoGPS* elem);
+  // The layer set's own commands (370 order by layer, 371 drop the lines'
+  // own styles, 376 bounds and layers again, 377 thin the lines); false for
+  // other ids.
+  bool Ejecuta_Comando_Capas(int id, TElementoGPS* elem);
   // A text question; false when cancelled.
   virtual bool Pregunta_Texto(const char* titulo, const char* texto, std::string& valor) {
     return plat::Input_Query(titulo, texto, valor);

@@ -114,6 +114,7 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
 
 bool TVisor_Senderix::Ejecuta_Comando_Elemento(int id, TElementoGPS* elem, int flag, const char* texto) {
   if (Ejecuta_Comando_Portapapeles(id, elem)) return true;
+  if (Ejecuta_Comando_Capas(id, elem)) return true;
   if (Ejecuta_Comando_Elemento_Datos(id, elem, flag, texto) || Ejecuta_Herramienta_Track(id, elem, flag, texto))
     return true;
   if (Ejecuta_Comando_Dem(id, elem) || Ejecuta_Comando_Unir_Mapas(id, elem, texto)) return true;
