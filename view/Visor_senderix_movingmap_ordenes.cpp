@@ -566,6 +566,12 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando_Elemento_Movil(int id, TElementoGPS*
         Ir_A_Movil(movil);
       return true;
     }
+    case 453: {
+      TBaliza* baliza = Visor->Busca_Baliza(elem);
+      if (!baliza) return false;
+      Navegar_A(baliza);
+      return true;
+    }
     case 853: {
       TRuta* ruta = Visor->Busca_Ruta(elem);
       if (!ruta) return false;

@@ -527,6 +527,43 @@ TEST_F(MovingMap, MobileCommands) {
   EXPECT_EQ(lista.Num_Balizas(), 1);
 }
 
+// "Go to this waypoint" (453) from a waypoint's menu: the current mobile's
+// target becomes that waypoint, whether it sits in a list or in a route;
+// a waypoint the document does not hold, or no mobile, changes nothing.
+TEST_F(MovingMap, GoToThisWaypointMakesItTheMobilesTarget) {
+  Con_Referencia();
+  config->OffRoadOnRoadMode.Set_Valor(0);
+  TBalizas& lista = visor.Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Coord = En_Metros(3000, 0);
+  b->Nombre_Baliza = "Bridge";
+  lista.Inserta_Baliza(b, -1, false);
+  // No mobile yet: nothing to send.
+  visor.Ejecuta_Comando_Elemento(453, b, 1, nullptr);
+  EXPECT_EQ(visor.Flota.Movil_Actual(), nullptr);
+
+  const int i = Movil();
+  TDatosMovilMovingMap& movil = visor.Flota.Movil(i);
+  ASSERT_TRUE(movil.Anyade(Dato(En_Metros(0, 0)), false));
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(453, b, 1, nullptr));
+  EXPECT_EQ(movil.Destino, b);
+
+  auto* ruta = new TRuta(nullptr);
+  auto* en_ruta = new TBaliza(ruta);
+  en_ruta->Coord = En_Metros(-2000, 500);
+  en_ruta->Nombre_Baliza = "Pass";
+  ruta->Inserta_Baliza(en_ruta, -1, false);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  EXPECT_TRUE(visor.Ejecuta_Comando_Elemento(453, en_ruta, 1, nullptr));
+  EXPECT_EQ(movil.Destino, en_ruta);
+
+  TBaliza suelta(nullptr);
+  suelta.Coord = En_Metros(50, 50);
+  visor.Ejecuta_Comando_Elemento(453, &suelta, 1, nullptr);
+  EXPECT_EQ(movil.Destino, en_ruta) << "a waypoint outside the document is not a target";
+  EXPECT_TRUE(dialogos_->cajas.empty());
+}
+
 // Navigation of the current mobile: on-road mode without a vector map goes
 // straight to the waypoint with no message; the on-road route is asked
 // again only more than 4 s after its last calculation, with the course
