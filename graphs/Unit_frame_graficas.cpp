@@ -218,6 +218,9 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   // Marks come from route waypoints: naming one and listing them stay hidden.
   NombrarPuntoAqu1->setVisible(false);
   ListaPuntos->setVisible(false);
+  // No operation stands behind these: they are not offered.
+  for (QAction* a : {EliminarAntes, EliminarDespues, MenuGraficasPolar, MenuGraficasSubtrackGrafica})
+    a->setVisible(false);
   Eliminarejes->setEnabled(false);
   Tancarmodeedicio1->setEnabled(false);
 
@@ -249,6 +252,8 @@ TFrame_Graficas_2005::TFrame_Graficas_2005(QWidget* propietario) : QWidget(propi
   connect(ImprimirGraficas1, &QAction::triggered, this, [this] { ImprimirGraficas1Click(); });
   connect(Guardarimagencomo1, &QAction::triggered, this, [this] { Guardarimagencomo1Click(); });
   connect(ExportMetafile, &QAction::triggered, this, [this] { ExportMetafileClick(); });
+  connect(CopiarMetafile, &QAction::triggered, this, [this] { CopiarMetafileClick(); });
+  connect(CopiarDatosQOR, &QAction::triggered, this, [this] { CopiarDatosQORClick(); });
   connect(SpeedButtonImprimir, &QToolButton::clicked, this, [this] { ImprimirGraficas1Click(); });
   connect(SpeedButton_3D, &QToolButton::clicked, this, [this] { SpeedButton_3DClick(); });
   connect(SpeedButtonMou, &QToolButton::clicked, this, [this] { SpeedButtonMouClick(); });
@@ -413,7 +418,7 @@ void TFrame_Graficas_2005::Traduce_Textos() {
   Eliminarejes->setText(Q(Idioma_Vuelos.Texto(259)));
   NombrarPuntoAqu1->setText(Q(Idioma_Vuelos.Texto(260)));
   ListaPuntos->setText(Q(Idioma_Vuelos.Texto(261)));
-  for (QAction* a : {MenuGraficasPolar, Editargrafica, ExportMetafile, CopiarMetafile, CopiarDatosQOR}) a->setVisible(true);
+  for (QAction* a : {Editargrafica, ExportMetafile, CopiarMetafile, CopiarDatosQOR}) a->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -304,6 +304,13 @@ class TFrame_Graficas_2005 : public QWidget, public plat::Receiver {
   void ImprimirGraficas1Click();
   void Guardarimagencomo1Click();
   void ExportMetafileClick();
+  // The chart to the clipboard as a picture (SVG and PNG), and its curves as
+  // tab-separated text: per curve its title, then "x<TAB>y" per point (x as
+  // local date and time, or time of day, on a time axis); false when nothing
+  // could be put.
+  bool CopiarMetafileClick();
+  bool CopiarDatosQORClick();
+  std::string Texto_Datos();
   // The chart as an image file (format by extension) or as SVG; false
   // with the reason in error.
   bool Guarda_Imagen(const char* fichero, std::string& error);

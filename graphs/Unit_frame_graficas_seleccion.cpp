@@ -317,6 +317,8 @@ bool TFrame_Graficas_2005::PaintBoxGraficasContextPopup(int x, int y) {
   for (QAction* a : {AnalisisTramo, EliminarSubtrack, GuardarSubtrackComo, MenuGraficasZoomAqui}) a->setEnabled(true);
   // The analysis window lives above the graphs: without it the item stays disabled.
   if (!Ganchos_Graficas().Analisis_Tramo) AnalisisTramo->setEnabled(false);
+  // Without a chosen stretch the analysis would show only empty values.
+  if (!Visor || Visor->Intervalo_Track().Vacio()) AnalisisTramo->setEnabled(false);
   Tancarmodeedicio1->setEnabled(Modo_Edicion != 0);
   Editarpunts->setEnabled(Modo_Edicion == 0);
   PlayAqui->setVisible(Receptor_Comandos && Campo_X == 2);

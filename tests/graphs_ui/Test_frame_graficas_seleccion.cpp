@@ -7,11 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QMenu>
+#include <QMimeData>
 #include <QComboBox>
 #include <QImage>
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -386,3 +391,67 @@ TEST_F(GraficasSeleccion, SaveProposesTheSubtrackEndingOnceAndDeleteAsksPerTrack
 }
 
 }  // namespace
+
+// Every entry the graph's menu shows does something: the items with no
+// operation behind them are hidden, the analysis of the stretch waits for a
+// stretch, and the two copies put the chart's picture and its points on the
+// clipboard (the points read back as the fixture's times and altitudes).
+TEST_F(GraficasSeleccion, TheMenuOffersOnlyEntriesThatAct) {
+  Track();
+  TFrame_Graficas_2005& f = Mostrado();
+  int analisis = 0;
+  Ganchos_Graficas().Analisis_Tramo = [&analisis](QWidget*, TVisor_Senderix*) { ++analisis; };
+  const TRectIG r = f.Grafico().Rect_Grafica();
+  ASSERT_TRUE(f.PaintBoxGraficasContextPopup((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  for (QAction* a : {f.EliminarAntes, f.EliminarDespues, f.MenuGraficasPolar, f.MenuGraficasSubtrackGrafica})
+    EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+  f.Traduce_Textos();
+  EXPECT_FALSE(f.MenuGraficasPolar->isVisible()) << "a language change shows no dead entry again";
+  for (QAction* a : f.PopupMenuGraficas->actions())
+    if (a->isVisible() && !a->isSeparator())
+      EXPECT_NE(a->text(), a->objectName()) << "an object name as caption: " << a->objectName().toStdString();
+  // No stretch: nothing to analyse.
+  EXPECT_FALSE(f.AnalisisTramo->isEnabled());
+  visor.Intervalo.Por_Distancia = true;
+  visor.Intervalo.Inicio = 100;
+  visor.Intervalo.Fin = 500;
+  ASSERT_TRUE(f.PaintBoxGraficasContextPopup((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_TRUE(f.AnalisisTramo->isEnabled());
+  f.AnalisisTramo->trigger();
+  EXPECT_EQ(analisis, 1);
+  Ganchos_Graficas().Analisis_Tramo = nullptr;
+
+  // The data: one curve, 61 rows, minute i at 1000 i / 60 metres.
+  QApplication::clipboard()->setText("antes");
+  f.CopiarDatosQOR->trigger();
+  const QStringList lineas = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lineas.size(), 62) << QApplication::clipboard()->text().left(200).toStdString();
+  QTime primera;
+  for (int i = 0; i <= 60; ++i) {
+    const QStringList campos = lineas[i + 1].split('\t');
+    ASSERT_EQ(campos.size(), 2) << i;
+    // The axis shows the time of day (with the date when it counts days).
+    const QString texto = campos[0].size() > 8 ? campos[0].right(8) : campos[0];
+    const QTime hora = QTime::fromString(texto, "hh:mm:ss");
+    ASSERT_TRUE(hora.isValid()) << campos[0].toStdString();
+    if (i == 0) primera = hora;
+    EXPECT_EQ(primera.secsTo(hora), 60 * i) << "a point a minute: " << campos[0].toStdString();
+    EXPECT_NEAR(campos[1].toDouble(), 1000.0 * i / 60, 0.01) << i;
+  }
+  // The picture: an image of the chart's size, and its SVG.
+  QApplication::clipboard()->clear();
+  f.CopiarMetafile->trigger();
+  const QMimeData* m = QApplication::clipboard()->mimeData();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->hasImage());
+  const QImage imagen = qvariant_cast<QImage>(m->imageData());
+  EXPECT_EQ(imagen.size(), f.Chart2->size());
+  EXPECT_TRUE(m->hasFormat("image/svg+xml"));
+  if (const char* capturas = std::getenv("SENDERIX_CAPTURAS")) {
+    f.PaintBoxGraficasContextPopup((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    f.PopupMenuGraficas->popup(f.Chart2->mapToGlobal(QPoint(200, 100)));
+    QApplication::processEvents();
+    f.PopupMenuGraficas->grab().save(QString::fromUtf8(capturas) + "/menu_grafica.png");
+    f.PopupMenuGraficas->hide();
+  }
+}
