@@ -208,14 +208,14 @@ const TEntradaComanda kTabla[] = {
     {367, nullptr, 0, "Command_Popup_Mapas_Marco_Abrir_Todos", -1, -1},
     {368, &Idioma_Mapas, 170, nullptr, -1, -1},
     {369, &Idioma_Mapas, 174, nullptr, -1, -1},
-    {370, nullptr, 0, "Command_Popup_Mapas_OrdenarPoligs_Por_Capa", -1, -1},
+    {370, &Idioma_Mapas, 221, nullptr, -1, -1},
     {371, &Idioma_Mapas, 189, nullptr, -1, -1},
     {372, &Idioma_Mapas, 181, nullptr, -1, -1},
     {373, &Idioma_Mapas, 190, nullptr, -1, -1},
     {374, &Idioma_Mapas, 99, nullptr, 133, 133},
     {375, nullptr, 0, "Goto this polygon", -1, -1},
     {376, &Idioma_Mapas, 207, nullptr, -1, -1},
-    {377, nullptr, 0, "Command_Popup_Mapas_Simplificacion_Vectorial", -1, -1},
+    {377, &Idioma_Mapas, 222, nullptr, -1, -1},
     {401, nullptr, 0, "Marcas, ActDesact_NivelZoom!!!!", 44, 44},
     {402, &Idioma_Menu, 12, nullptr, 62, 62},
     {403, &Idioma_Menu, 56, nullptr, 63, 63},
@@ -233,7 +233,7 @@ const TEntradaComanda kTabla[] = {
     {415, &Idioma_Menu, 156, nullptr, 260, 260},
     {416, &Idioma_Balizas, 37, nullptr, -1, -1},
     {417, &Idioma_Balizas, 36, nullptr, -1, -1},
-    {418, nullptr, 0, "Command_Waypoints_Create_Database", -1, -1},
+    {418, &Idioma_Balizas, 58, nullptr, -1, -1},
     {450, &Idioma_Menu, 44, nullptr, 164, 164},
     {451, &Idioma_Menu, 54, nullptr, 257, 257},
     {452, &Idioma_Menu, 95, nullptr, 258, 258},
@@ -263,7 +263,7 @@ const TEntradaComanda kTabla[] = {
     {580, &Idioma_DorodEDE, 141, nullptr, 266, 266},
     {581, &Idioma_DorodEDE, 9, nullptr, -1, -1},
     {582, &Idioma_DorodEDE, 10, nullptr, -1, -1},
-    {583, nullptr, 0, "Command_Popup_Archivo_Navigate_Url", -1, -1},
+    {583, &Idioma_Balizas, 59, nullptr, -1, -1},
     {584, nullptr, 0, "Command_Popup_SentTo_Windows", -1, -1},
     {585, nullptr, 0, "Command_Archivo_RecentFiles_Tracks", -1, -1},
     {586, nullptr, 0, "Command_Archivo_RecentFiles_Maps", -1, -1},
@@ -973,4 +973,11 @@ void TListaTodasComandas::Llena_Tipo(int tipo) {
     default:
       break;
   }
+  // Commands that nothing carries out in this program: a user who put one in
+  // a menu or on a key would get an entry that does nothing.
+  static constexpr int kSinManejador[] = {230, 232, 259, 278, 279, 757, 758, 1328,
+                                          1510, 1903, 1905, 2352, 2353, 2354, 2356};
+  for (int i = Num() - 1; i >= 0; --i)
+    if (std::find(std::begin(kSinManejador), std::end(kSinManejador), Comanda(i)) != std::end(kSinManejador))
+      lista_.Borra_Elem(i);
 }

@@ -152,3 +152,17 @@ TEST_F(Comandas, ListsOfferedForEachKindOfSet) {
   EXPECT_EQ(Lista(17).front(), 554);
   EXPECT_TRUE(Lista(18).empty());
 }
+
+// Ids that nothing in the program carries out are offered to no set kind:
+// a user could otherwise put an entry that does nothing in a menu or on a key.
+TEST_F(Comandas, IdsWithoutAHandlerAreOfferedNowhere) {
+  for (int tipo = 0; tipo <= 18; ++tipo) {
+    const std::vector<int> l = Lista(tipo);
+    for (int id : {230, 232, 259, 278, 279, 757, 758, 1328, 1510, 1903, 1905, 2352, 2353, 2354, 2356})
+      EXPECT_EQ(std::count(l.begin(), l.end(), id), 0) << "kind " << tipo << " offers " << id;
+  }
+  // Their neighbours in the blocks stay.
+  const std::vector<int> teclas = Lista(1), tres_d = Lista(4);
+  for (int id : {228, 235, 260, 277, 1506}) EXPECT_EQ(std::count(teclas.begin(), teclas.end(), id), 1) << id;
+  EXPECT_EQ(std::count(tres_d.begin(), tres_d.end(), 1329), 1);
+}
