@@ -110,6 +110,7 @@ const TFilaComanda kComandas[] = {
     {"Waypoints_Fotos", {411}},
     {"Importa_Waypoints", {415}},
     {"Waypoint_En_Cursor", {450}},
+    {"Abre_Enlace_Waypoint", {583}},
     {"Proyecta_Waypoint", {457}},
     // File.
     {"Opciones", {501}},

@@ -37,6 +37,7 @@
 #include "Unit_form_principal_fotos.h"
 #include "Unit_form_principal_herramientas_datos.h"
 #include "Unit_form_principal_importa_texto.h"
+#include "Unit_form_principal_enlaces.h"
 #include "Unit_form_principal_polar.h"
 #include "Unit_frame_propiedades.h"
 #include "Unit_form_top50.h"
@@ -157,6 +158,7 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(701, Accion_Ventana(&TAForm_DorodEDE::Abre_Tracks));
   Instala_Optimizacion_Tracks(*this);
   Instala_Editor_Polar(*this);
+  Instala_Enlace_Waypoint(*this);
   Instala_Importa_Texto(*this);
   Instala_Herramientas_Datos(*this);
   Instala_Comandas_GPS(*this);

@@ -343,7 +343,8 @@ TEST_F(Menus, ContextMenuEntriesAndTheirClicks) {
 }
 
 // The element menus name commands that act on nothing (792, 870, 2212,
-// 2213): they must not be offered, while their neighbours stay.
+// 2213, and the route's fuel, 872): they must not be offered, while their
+// neighbours stay.
 TEST_F(Menus, ElementMenusOfferNoEntryThatRunsNothing) {
   std::function<void(const QMenu&, std::set<int>&)> visibles = [&](const QMenu& menu, std::set<int>& ids) {
     for (QAction* a : menu.actions()) {
@@ -357,7 +358,7 @@ TEST_F(Menus, ElementMenusOfferNoEntryThatRunsNothing) {
   struct Caso {
     TElementoGPS* elemento;
     std::vector<int> ofrecidas;
-  } casos[] = {{&track, {2211, 794}}, {&ruta, {854, 861, 872}}};
+  } casos[] = {{&track, {2211, 794}}, {&ruta, {854, 861}}};
   for (const Caso& c : casos) {
     TVectorComandas cjto;
     ASSERT_TRUE(c.elemento->Crea_Menu_Contextual(cjto, 0));
@@ -365,7 +366,7 @@ TEST_F(Menus, ElementMenusOfferNoEntryThatRunsNothing) {
     Anyade_Menu_Comandas(cjto, w->Visor(), nullptr, &menu, &menu, false, 1);
     std::set<int> ids;
     visibles(menu, ids);
-    for (int id : {792, 870, 2212, 2213}) EXPECT_EQ(ids.count(id), 0u) << id;
+    for (int id : {792, 870, 872, 2212, 2213}) EXPECT_EQ(ids.count(id), 0u) << id;
     for (int id : c.ofrecidas) EXPECT_EQ(ids.count(id), 1u) << id;
   }
 }
