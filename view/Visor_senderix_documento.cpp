@@ -242,6 +242,8 @@ bool TVisor_Senderix::Cierra_Todo(bool guarda_ultimos) {
   Termina_Edicion();
   Selecciona_Elemento(nullptr);
   Set_Polilinea_Editada(nullptr);
+  // An edit of a track must not outlive the track: its changes go in first.
+  if (Editor_Track.Track) Termina_Edicion_Track();
   if (!Pregunta_Guardar_Todo(true)) return false;
   Detiene_Renders();
   Flota.Vacia();
