@@ -240,6 +240,22 @@ void Anyade_Menu_Comandas(const TVectorComandas& cjto, TVisor_Senderix* visor,
       padre->addSeparator();
       continue;
     }
+    // "Send to": the launchers of the user's sendto folder take its place,
+    // for the file that holds the active element; no entry of its own.
+    if (item.Id == 584) {
+      std::string fichero;
+      for (TElementoGPS* el = visor ? visor->Activo() : nullptr; el && fichero.empty(); el = el->Padre()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(el->Fichero.Texto(), error)) fichero = el->Fichero.Texto();
+      }
+      QMenu lanzadores;
+      Llena_Menu_Enviar_A(&lanzadores, Carpeta_Enviar_A(), fichero);
+      for (QAction* l : lanzadores.actions()) {
+        l->setParent(owner ? owner : padre);
+        padre->addAction(l);
+      }
+      continue;
+    }
     const TEstadoComanda e = Calcula_Estado_Comanda(item.Id, visor, nullptr);
     auto* a = new TMenuItemVetra(owner ? owner : padre);
     a->setText(caption);

@@ -124,10 +124,13 @@ bool TVisor_Senderix::Pega_Portapapeles(TElementoGPS* destino) {
   Vector<DString> nombres(5, 5);
   Portapapeles->Pega(pegado, nombres);
   if (pegado) {
+    // A destination that takes the element may delete it (a track merges
+    // the pasted one): its kind is read before.
+    const int tipo = pegado->Tipo;
     if (destino->Anyade_Elemento(pegado, 0)) {
       // A track taken by the routes was only read (and the set may have
       // converted and deleted another element): never named afterwards.
-      if (pegado->Tipo == TIPO_ELEM_VUELO && destino->Tipo == TIPO_ELEM_VEC_RUTAS) delete pegado;
+      if (tipo == TIPO_ELEM_VUELO && destino->Tipo == TIPO_ELEM_VEC_RUTAS) delete pegado;
       Datos_Cambiados(nullptr);
       return true;
     }
