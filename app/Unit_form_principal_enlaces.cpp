@@ -18,7 +18,7 @@ void Instala_Enlace_Waypoint(TAForm_DorodEDE& ventana) {
     const std::string enlace = baliza->Enlace.Texto();
     // Nothing took the link: the user is told which one.
     if (!TAForm_DorodEDE::Abre_Con_Shell(enlace))
-      plat::Message_Box(std::string(Idioma_Balizas.Texto(60)) + "\n" + enlace, Idioma_DorodEDE.Texto(1),
+      plat::Message_Box(std::string(Idioma_Balizas.Texto(61)) + "\n" + enlace, Idioma_DorodEDE.Texto(1),
                         plat::MB_OK | plat::MB_ICONERROR);
     return nullptr;
   });

@@ -40,7 +40,7 @@ bool TVisor_Senderix::Ejecuta_Comando_Capas(int id, TElementoGPS* elem) {
       if (!s.proyeccion) s.proyeccion = cjto->Proyeccion.Proyeccion();
       if (!s.proyeccion) return true;
       DString error;
-      Ejecuta_Proceso_Lento(Tarea_Simplifica, &s, error, Idioma_Mapas.Texto(222), Idioma_DorodEDE.Texto(1));
+      Ejecuta_Proceso_Lento(Tarea_Simplifica, &s, error, Idioma_Mapas.Texto(234), Idioma_DorodEDE.Texto(1));
       if (s.quitados <= 0) {
         // A cancelled run may have thinned some lines already.
         if (s.quitados < 0) Zoom_Todo(false, capas);
