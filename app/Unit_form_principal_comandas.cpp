@@ -317,6 +317,11 @@ std::vector<std::string> Pide_Ficheros(int tipo, const std::string& titulo, bool
   return r;
 }
 
+// The open dialogs' "fit the view" box: ticked at first, so that a file
+// opened into a view that already shows others is brought into sight as the
+// first one was; the user's last choice holds for the next open.
+bool Ajusta_Al_Abrir = true;
+
 std::string Pide_Fichero(int tipo, const std::string& titulo, int modo = DIALOGO_ABRIR, bool* zoom = nullptr,
                          TFileThumbPaint* pintor = nullptr) {
   TStringNomFitx nombre;
@@ -327,18 +332,27 @@ std::string Pide_Fichero(int tipo, const std::string& titulo, int modo = DIALOGO
 }  // namespace
 
 void TAForm_DorodEDE::Abre_Tracks() {
-  bool zoom = false;
+  bool& zoom = Ajusta_Al_Abrir;
   std::vector<std::string> f;
   {
     TFileThumbPaintVetra pintor(visor_.get());
     f = Pide_Ficheros(0, Sin_Ampersand(Idioma_Menu.Texto(6)), &zoom, &pintor);
   }
-  Abre_Varios_O_Uno(f, [this](const char* f) { visor_->Anyadir_Vuelo_GPS(f, nullptr); });
+  // A GPX, KML or KMZ file may hold several tracks: it opens as a document,
+  // as it does named on the command line or chosen with another file, so
+  // that no track of it is left out.
+  Abre_Varios_O_Uno(f, [this](const char* f) {
+    const TStringNomFitx n(f);
+    if (n.Es_Extension("gpx") || n.Es_Extension("kml") || n.Es_Extension("kmz"))
+      Abre_Fichero(f, true);
+    else
+      visor_->Anyadir_Vuelo_GPS(f, nullptr);
+  });
   if (zoom && !f.empty()) visor_->Zoom_Todo(true, nullptr);
 }
 
 void TAForm_DorodEDE::Abre_Mapas() {
-  bool zoom = false;
+  bool& zoom = Ajusta_Al_Abrir;
   std::vector<std::string> f;
   {
     TFileThumbPaintVetra pintor(visor_.get());
@@ -350,7 +364,7 @@ void TAForm_DorodEDE::Abre_Mapas() {
 
 void TAForm_DorodEDE::Abre_Waypoints() {
   TElementoIO& io = TElementoIO::Global();
-  bool zoom = false;
+  bool& zoom = Ajusta_Al_Abrir;
   TFileThumbPaintVetra pintor(visor_.get());
   if (config && config->Multiples_WaypointFiles.Valor()) {
     auto* lista = new TBalizas(&visor_->Balizas);
@@ -369,7 +383,7 @@ void TAForm_DorodEDE::Abre_Waypoints() {
 }
 
 void TAForm_DorodEDE::Abre_Ruta() {
-  bool zoom = false;
+  bool& zoom = Ajusta_Al_Abrir;
   std::string f;
   {
     TFileThumbPaintVetra pintor(visor_.get());
@@ -381,7 +395,7 @@ void TAForm_DorodEDE::Abre_Ruta() {
 }
 
 void TAForm_DorodEDE::Abre_Relieves() {
-  bool zoom = false;
+  bool& zoom = Ajusta_Al_Abrir;
   std::vector<std::string> ficheros;
   {
     TFileThumbPaintVetra pintor(visor_.get());

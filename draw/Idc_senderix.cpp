@@ -394,7 +394,53 @@ void IDC_Senderix::Zoom_Rect_Coord(const TRectCoord& r, bool margen) {
     escala = std::min(w / ex, h / ey);
   if (margen) escala *= 0.9;
   Zoom_Escala_Centro(centro, escala);
+  // The size above is the zone's on the ground (or in degrees), which a
+  // projection that stretches away from its origin does not keep: Mercator
+  // draws it 1 / cos(latitude) times larger, and the zone would overflow the
+  // view. The zone is fitted again as it is drawn; a second pass takes the
+  // stretch of a geographic view at the new centre.
+  if (!proyectiva_)
+    for (int paso = 0; paso < 2; ++paso)
+      if (!Ajusta_Zona_Dibujada(r, margen ? 0.9 : 1.0)) break;
   Pide_Repintado(nullptr);
+}
+
+bool IDC_Senderix::Caja_Zona_Dibujada(const TRectCoord& r, double& x0, double& y0, double& x1, double& y1) const {
+  TPuntoCoord a, b;
+  r.Esquina_1(a);
+  r.Esquina_2(b);
+  // Its edges sampled: a projection may bend them.
+  constexpr int kPasos = 8;
+  x0 = y0 = 1e300;
+  x1 = y1 = -1e300;
+  for (int i = 0; i <= kPasos; ++i) {
+    const double f = double(i) / kPasos;
+    const double lon = a.Longitud + (b.Longitud - a.Longitud) * f;
+    const double lat = a.Latitud + (b.Latitud - a.Latitud) * f;
+    const TPuntoCoord borde[4] = {{lon, a.Latitud}, {lon, b.Latitud}, {a.Longitud, lat}, {b.Longitud, lat}};
+    for (const TPuntoCoord& c : borde) {
+      vector2D d;
+      if (!Coord_a_Vector2D(c, d)) return false;
+      x0 = std::min(x0, d.x);
+      y0 = std::min(y0, d.y);
+      x1 = std::max(x1, d.x);
+      y1 = std::max(y1, d.y);
+    }
+  }
+  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
+bool IDC_Senderix::Ajusta_Zona_Dibujada(const TRectCoord& r, double relleno) {
+  double x0, y0, x1, y1;
+  if (!Caja_Zona_Dibujada(r, x0, y0, x1, y1)) return false;
+  const double w = Rect_Vista.Ancho(), h = Rect_Vista.Alto();
+  const double bw = x1 - x0, bh = y1 - y0;
+  if (w < 1 || h < 1 || (bw < 1 && bh < 1) || Escala() <= 0) return false;
+  const double factor = relleno * std::min(bw < 1 ? 1e300 : w / bw, bh < 1 ? 1e300 : h / bh);
+  TPuntoCoord centro;
+  if (!Vector2D_a_Coord(vector2D((x0 + x1) / 2, (y0 + y1) / 2), centro)) return false;
+  Zoom_Escala_Centro(centro, Escala() * factor);
+  return true;
 }
 
 void IDC_Senderix::Centra_Si_Fuera(const TPuntoCoord& c) {

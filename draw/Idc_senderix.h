@@ -167,9 +167,13 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
     Escala_Zoom = 1.0;
     Pon_Escala(Escala_Zoom);
   }
-  // The zone fills the view (with a 10 % margin when asked). A geographic
-  // view measures it as it draws it, stretched as at the zone's centre.
+  // The zone fills the view (with a 10 % margin when asked), measured as it
+  // is drawn: stretched as at the zone's centre in a geographic view, as the
+  // projection stretches it in any other.
   void Zoom_Rect_Coord(const TRectCoord& r, bool margen);
+  // The box in pixels of the zone as drawn (its edges sampled); false when a
+  // point of them cannot be placed.
+  bool Caja_Zona_Dibujada(const TRectCoord& r, double& x0, double& y0, double& x1, double& y1) const;
   void Centra_Si_Fuera(const TPuntoCoord& c);
   // The zone's width and height in the world units of a geographic view, x
   // stretched as at `centro`; false for another projection or a corner that
@@ -177,6 +181,11 @@ class IDC_Senderix : public IDCcoord, public TZoomScrolls {
   bool Extension_Geografica(const TRectCoord& r, const TPuntoCoord& centro, double& ex, double& ey) const;
   void Centro_y_Escala(TPuntoCoord& c, double& escala) const;
   void Marca_Vista_Cambiada();
+
+ private:
+  // The zone as drawn now brought to the view's centre, `relleno` times the
+  // view on its tighter side; false when it cannot be measured.
+  bool Ajusta_Zona_Dibujada(const TRectCoord& r, double relleno);
 };
 
 // The view tools' (compass, scale bar) window on a viewer context.

@@ -193,8 +193,13 @@ TEST(IDC_Senderix, ZoomToAZoneWithMargin) {
   ASSERT_NEAR(zona.Ancho_Metros(), 1000, 10);
   ASSERT_NEAR(zona.Alto_Metros(), 500, 10);
   dc.Zoom_Rect_Coord(zona, true);
-  EXPECT_NEAR(dc.Escala(), 0.36, 0.004);
-  EXPECT_DOUBLE_EQ(dc.Escala(), 0.9 * std::min(400 / zona.Ancho_Metros(), 400 / zona.Alto_Metros()));
+  // The zone as drawn (this projection takes 100 km a degree both ways, so
+  // the 1000 m east are some 1196 of its units): its tighter side fills 90 %
+  // of the view, the other fits.
+  TRectIG caja;
+  ASSERT_TRUE(dc.RectCoord_a_Rect(zona, caja));
+  caja.Normaliza();
+  EXPECT_NEAR(std::max(caja.Ancho() / 400.0, caja.Alto() / 400.0), 0.9, 0.005) << caja.Ancho() << " x " << caja.Alto();
   TPuntoCoord centro;
   ASSERT_TRUE(zona.Centro(centro));
   TPointIG p;
@@ -383,6 +388,71 @@ TEST(IDC_Senderix, AGeographicViewFittedToAZoneHasItsShapeAndGroundScaleAtOnce) 
     caja(ancho2, alto2);
     EXPECT_NEAR(ancho2 / ancho, 1.0, 0.002);
     EXPECT_NEAR(alto2 / alto, 1.0, 0.002);
+  }
+}
+
+// The program's view of data without maps is Mercator, which draws a zone
+// 1 / cos(latitude) times its ground size: a fit on ground metres would zoom
+// in by cos(latitude) and cut the zone on all four sides. Whatever the
+// projection and the view shown before, the zone fitted with the margin has
+// its tighter side at 90 % of the view, lies inside it, centred; a second fit
+// of the same zone (View all after the fit at start) changes nothing.
+TEST(IDC_Senderix, AZoneFitsAsDrawnInEveryProjection) {
+  test::Carga_Datums();
+  struct Caso {
+    int proyeccion;
+    double oeste, sur, este, norte;  // the zone, degrees
+  } casos[] = {
+      {2, 1.0, 42.3, 1.4, 42.7},    // one flight in the Pyrenees
+      {2, 0.5, 42.3, 7.5, 46.0},    // two flights 700 km apart, Pyrenees and Alps
+      {2, 20.0, 59.5, 21.0, 60.5},  // far north
+      {2, -60.0, -0.2, -59.0, 0.2}, // on the equator, wide
+      {0, 1.0, 42.3, 1.4, 42.7},    // UTM
+      {1, 0.5, 42.3, 7.5, 46.0},    // geographic
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.proyeccion << " " << c.oeste << " " << c.sur);
+    for (const bool margen : {true, false}) {
+      Contexto dc(1000, 700);
+      TProyeccion p;
+      ASSERT_TRUE(p.Asigna_Tipo(c.proyeccion));
+      if (c.proyeccion == 0) {
+        TZonaUTM z(31, 'T');
+        p.Asigna_Zona(z);
+      }
+      dc.Set_Proyeccion(p);
+      dc.Calcula_Transformacion();
+      // Another place and scale shown before.
+      dc.Zoom_Escala_Centro(TPuntoCoord(c.oeste - 3, c.sur - 2), 0.02);
+      const TRectCoord zona(TPuntoCoord(c.oeste, c.sur), TPuntoCoord(c.este, c.norte));
+      const double relleno = margen ? 0.9 : 1.0;
+      for (int vez = 0; vez < 2; ++vez) {
+        dc.Zoom_Rect_Coord(zona, margen);
+        // The drawn box: the edges, sampled densely here.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int i = 0; i <= 40; ++i) {
+          const double f = i / 40.0;
+          const double lon = c.oeste + (c.este - c.oeste) * f, lat = c.sur + (c.norte - c.sur) * f;
+          for (const TPuntoCoord& q : {TPuntoCoord(lon, c.sur), TPuntoCoord(lon, c.norte), TPuntoCoord(c.oeste, lat),
+                                       TPuntoCoord(c.este, lat)}) {
+            vector2D d;
+            ASSERT_TRUE(dc.Coord_a_Vector2D(q, d));
+            x0 = std::min(x0, d.x);
+            y0 = std::min(y0, d.y);
+            x1 = std::max(x1, d.x);
+            y1 = std::max(y1, d.y);
+          }
+        }
+        EXPECT_NEAR(std::max((x1 - x0) / 1000.0, (y1 - y0) / 700.0), relleno, 0.004)
+            << "fit " << vez << ": " << x1 - x0 << " x " << y1 - y0;
+        EXPECT_GE(x0, -0.5);
+        EXPECT_GE(y0, -0.5);
+        EXPECT_LE(x1, 1000.5);
+        EXPECT_LE(y1, 700.5);
+        EXPECT_NEAR((x0 + x1) / 2, 500, 2);
+        EXPECT_NEAR((y0 + y1) / 2, 350, 2);
+      }
+    }
   }
 }
 
