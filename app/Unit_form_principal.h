@@ -1161,6 +1161,8 @@ class TAForm_DorodEDE : public QMainWindow, public plat::Receiver {
   void* captura_pulsada_ = nullptr;
   // The last key or wheel event seen and where (its propagation is skipped).
   const QEvent* ultimo_evento_ = nullptr;
+  int ultimo_tipo_ = 0;
+  uint64_t ultimo_tiempo_ = 0;
   QPointer<QWidget> ultimo_receptor_;
   // Keys pressed in this window and not yet released: a key acts when it is
   // released, and a release whose press a dialog took (Escape closing it) is

@@ -66,8 +66,15 @@ bool TAForm_DorodEDE::eventFilter(QObject* objeto, QEvent* e) {
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w || w->window() != this) return false;
   // An event not taken travels up the parents and passes here again: once.
-  const bool subiendo = e == ultimo_evento_ && ultimo_receptor_ && w->isAncestorOf(ultimo_receptor_);
+  // The toolkit builds each new wheel or key event where it built the last,
+  // so one at the same address is the same event only when it reaches a
+  // parent of where it was; at the same widget it is the next notch or key.
+  const auto* entrada = static_cast<const QInputEvent*>(e);
+  const bool subiendo = e == ultimo_evento_ && t == ultimo_tipo_ && entrada->timestamp() == ultimo_tiempo_ &&
+                        ultimo_receptor_ && w != ultimo_receptor_ && w->isAncestorOf(ultimo_receptor_);
   ultimo_evento_ = e;
+  ultimo_tipo_ = t;
+  ultimo_tiempo_ = entrada->timestamp();
   ultimo_receptor_ = w;
   if (subiendo) return false;
   if (t == QEvent::Wheel) {

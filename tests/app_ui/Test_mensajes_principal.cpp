@@ -546,6 +546,24 @@ TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
   EXPECT_NEAR(despues.Longitud, antes.Longitud, 1e-4);
   EXPECT_NEAR(despues.Latitud, antes.Latitud, 1e-4);
 
+  // Every further notch zooms too, though the toolkit builds each one where
+  // it built the last (the same event object here): five more, five steps.
+  for (int muesca = 0; muesca < 5; ++muesca) {
+    const double previa = dc.Escala();
+    QCoreApplication::sendEvent(caja, &rueda);
+    Bombea();
+    EXPECT_NEAR(dc.Escala(), previa / 1.25, previa * 1e-3) << "notch " << muesca + 2;
+  }
+  // And back in, notch by notch, from an event of its own.
+  QWheelEvent hacia(QPointF(p), QPointF(caja->mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  for (int muesca = 0; muesca < 6; ++muesca) {
+    const double previa = dc.Escala();
+    QCoreApplication::sendEvent(caja, &hacia);
+    Bombea();
+    EXPECT_NEAR(dc.Escala(), previa * 1.25, previa * 1e-3) << "notch " << muesca + 1;
+  }
+
   // A held zoom button: a step of 0.95 while a button is down, none after.
   w->Ejecuta_Comanda_Externa(nullptr, 101, nullptr, true);
   EXPECT_TRUE(w->TimerComandaPulsada->isActive());
