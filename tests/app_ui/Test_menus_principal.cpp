@@ -20,9 +20,12 @@
 #include <tuple>
 #include <vector>
 
+#include "Baliza.h"
+#include "Balizas.h"
 #include "Barra_estado.h"
 #include "Cjtos_comandas.h"
 #include "Config_gps.h"
+#include "Deshacer.h"
 #include "Ejecutor_comandas.h"
 #include "Config_puertos.h"
 #include "Estado_comandas.h"
@@ -657,9 +660,10 @@ TEST_F(Menus, TheFileMenuOpensEveryKindAndCtrlOAsksForTracks) {
   ASSERT_NE(abrir, nullptr);
   EXPECT_EQ(abrir->Comanda, 701);
   // The Tracks menu's own entry for it shows the key without binding it.
-  QMenu* tracks = w->menuBar()->actions().value(3) ? w->menuBar()->actions()[3]->menu() : nullptr;
+  QMenu* tracks = nullptr;
+  for (QAction* a : w->menuBar()->actions())
+    if (a->menu() && a->text().remove('&') == QString::fromUtf8(Idioma_Menu.Texto(164)).remove('&')) tracks = a->menu();
   ASSERT_NE(tracks, nullptr);
-  EXPECT_EQ(w->menuBar()->actions()[3]->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(164)).remove('&'));
   auto* en_tracks = dynamic_cast<TMenuItemVetra*>(tracks->actions().value(0));
   ASSERT_NE(en_tracks, nullptr);
   EXPECT_EQ(en_tracks->Comanda, 701);
@@ -677,6 +681,76 @@ TEST_F(Menus, TheFileMenuOpensEveryKindAndCtrlOAsksForTracks) {
   const QString patrones = QString::fromStdString(cajas->Dialogos[0].filters[0].second).toLower();
   EXPECT_TRUE(patrones.contains("trk")) << patrones.toStdString();
   EXPECT_EQ(w->Visor()->Vuelos.Num_Tracks(), 1);
+}
+
+// The editing commands a user looks for: Edit, after File, holds Undo and
+// Redo with Ctrl+Z and Ctrl+Y beside them (Redo shown only while a line is
+// edited); its Undo undoes an element edit. The File menu
+// reaches the script runner and the script editor.
+TEST_F(Menus, TheEditMenuUndoesWithCtrlZAndTheFileMenuReachesTheScripts) {
+  QAction* edicion = w->menuBar()->actions().value(1);
+  ASSERT_NE(edicion, nullptr);
+  ASSERT_NE(edicion->menu(), nullptr);
+  EXPECT_EQ(edicion->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(173)).remove('&'));
+  TMenuItemVetra* deshacer = Item_Menu(edicion->menu(), 1901);
+  TMenuItemVetra* rehacer = Item_Menu(edicion->menu(), 1902);
+  ASSERT_NE(deshacer, nullptr);
+  ASSERT_NE(rehacer, nullptr);
+  EXPECT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(1901), 0x405A);
+  EXPECT_EQ(Cjto_Comandas(Cjto_Teclas)->Tecla_Comanda(1902), 0x4059);
+  EXPECT_EQ(deshacer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(rehacer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+  QMenu* archivo = w->menuBar()->actions()[0]->menu();
+  ASSERT_NE(Item_Menu(archivo, 555), nullptr);
+  ASSERT_NE(Item_Menu(archivo, 557), nullptr);
+  EXPECT_EQ(Item_Menu(archivo, 555)->text().section('\t', 0, 0), QString::fromUtf8(Idioma_DorodEDE.Texto(180)).remove('&'));
+  EXPECT_EQ(Item_Menu(archivo, 557)->text().section('\t', 0, 0), QString::fromUtf8(Idioma_DorodEDE.Texto(184)).remove('&'));
+
+  // A waypoint renamed after its undo step, then the entry that Ctrl+Z fires.
+  TDatos_DorodEDEwin& v = *w->Visor();
+  TBalizas& lista = v.Balizas_Activas();
+  auto* b = new TBaliza(&lista);
+  b->Nombre_Baliza = "Pou";
+  b->Coord = TPuntoCoord(2.0, 41.5);
+  lista.Inserta_Baliza(b, -1, true);
+  v.Undo_Elementos.Anota_Edicion(b, UNDO_CAMBIADO);
+  b->Nombre_Baliza = "Coll Nou";
+  w->Actu_Checks_Global();
+  Bombea();
+  EXPECT_TRUE(deshacer->isEnabled());
+  deshacer->trigger();
+  Bombea();
+  EXPECT_STREQ(b->Nombre_Baliza.Texto(), "Pou");
+}
+
+// A GPX file holding two tracks, opened with 701 as one file, gives both:
+// the document opening of the command line, not the first track alone.
+TEST_F(Menus, OpenTrackTakesEveryTrackOfAGpx) {
+  test::Temp_Dir dir;
+  const std::string gpx = dir.File("dos.gpx");
+  test::Write_File(gpx,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<gpx version=\"1.1\" creator=\"prueba\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                   "<trk><name>Pirineo</name><trkseg>\n"
+                   "<trkpt lat=\"42.5\" lon=\"1.2\"></trkpt><trkpt lat=\"42.6\" lon=\"1.3\"></trkpt>\n"
+                   "</trkseg></trk>\n"
+                   "<trk><name>Alpes</name><trkseg>\n"
+                   "<trkpt lat=\"45.9\" lon=\"6.9\"></trkpt><trkpt lat=\"46.0\" lon=\"7.0\"></trkpt>\n"
+                   "</trkseg></trk>\n</gpx>\n");
+  cajas->Ficheros = {{gpx}};
+  w->Ejecutar_Comanda(701);
+  Bombea();
+  TVecVuelos& vuelos = w->Visor()->Vuelos;
+  ASSERT_EQ(vuelos.Num_Tracks(), 2);
+  std::set<std::string> nombres;
+  for (int i = 0, n = 0; n < vuelos.Num_Tracks() && i < 100; ++i) {
+    if (!vuelos.Existe_Track(i)) continue;
+    DString nombre;
+    vuelos.Track(i).Nombre(nombre);
+    nombres.insert(nombre.Texto());
+    ++n;
+  }
+  EXPECT_EQ(nombres, (std::set<std::string>{"Pirineo", "Alpes"}));
 }
 
 }  // namespace
