@@ -114,7 +114,12 @@ bool TAForm_DorodEDE::Muestra_Propiedades_Modal(TElementoGPS* elem, bool botones
   auto* grid = new TPropiedadesPpal;
   grid->resize(345, 338);
   grid->Aplica_Colores(config && config->Vision_Nocturna.Valor());
-  grid->Muestra_Elemento(elem, visor_.get());
+  // A new element shown before its caller inserts it (the route editor's new
+  // waypoint) is not in the document yet: the grid shows it all the same.
+  if (visor_->Contiene_Elemento(elem))
+    grid->Muestra_Elemento(elem, visor_.get());
+  else
+    grid->Muestra_Elemento_Propio(elem, visor_.get());
   if (campo >= 0) grid->Edita_Campo(campo, true);
   // The host hands the frame back unparented: it is deleted here.
   std::unique_ptr<TPropiedadesPpal> propio(grid);

@@ -9,7 +9,10 @@
 # reverses it, the table shows the last waypoint first (grabbed), and 374
 # saves it again: the saved file must list the same three waypoints in the
 # reverse order. Command 404 without a print destination says so in a box
-# (grabbed) instead of printing.
+# (grabbed) instead of printing. The editor's second button, "New waypoint",
+# must show the waypoint's grid (rows of text), and a new route (803) made
+# as the routes notice says, a click on the map and then two Ctrl+clicks,
+# must save (374, clics.rte) with three waypoints.
 # Builds nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/rutas.sh path/to/senderix [out_dir]
@@ -17,6 +20,8 @@
 
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run import xdotool convert
+# From the top of the editor's first button to the middle of its second.
+BOTON_PASO=36
 
 sx_home
 gpx=$SX_HOME/rutas.gpx
@@ -177,6 +182,63 @@ if sx_wait_new_window 20 $SX_DIALOG_SEEN; then
 else
   sx_fail "command 404 showed neither a print dialog nor the no-printer box"
 fi
+
+# The editor's "New waypoint" (the button under "add from list") shows the
+# new waypoint's grid: a window with rows of text, cancelled with Escape.
+SX_DIALOG_SEEN=$(sx_windows | tr '\n' ' ')
+sx_shot antes_nueva
+read -r EX0 EY0 EX1 EY1 < <(cambio_abajo antes editor_ruta)
+BX=0
+[ "${EX1:-0}" -gt 0 ] && read -r BX BY < <(boton_lista "$SX_SHOTS/editor_ruta.png" "$EX1")
+FILAS=0
+if [ "$BX" -gt 0 ]; then
+  xdotool mousemove "$BX" $((BY + BOTON_PASO)) click 1
+  if sx_wait_new_window 20 $SX_DIALOG_SEEN; then
+    sleep 2
+    W=$(sx_new_window $SX_DIALOG_SEEN)
+    sx_shot baliza_nueva "$W"
+    # The grid's rows: bands of dark text in the window's left half, between
+    # its title row and its buttons.
+    FILAS=$(sx_py "$SX_SHOTS/baliza_nueva.png" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+filas, antes = 0, False
+for y in range(30, h - 50):
+    oscura = any(max(p[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 90 for x in range(4, w // 2))
+    if oscura and not antes:
+        filas += 1
+    antes = oscura
+print(filas)
+PY
+)
+    sx_key_on "$W" Escape
+    sleep 2
+  else
+    sx_fail "the route editor's New waypoint opened no window"
+  fi
+else
+  sx_fail "the route editor's buttons were not found"
+fi
+
+# A route by clicks, as the routes notice says: a click on the empty map for
+# its first waypoint, then a Ctrl+click for each next one. Saved (374), it
+# holds the three.
+sx_port "I|803" "command 803 (new route)"
+sleep 3
+for w in $(sx_windows); do
+  [[ " $SX_DIALOG_SEEN " == *" $w "* ]] || { sx_key_on "$w" Return; sleep 1; }
+done
+sx_shot ruta_nueva
+xdotool mousemove 300 200 click 1
+sleep 1.5
+xdotool mousemove 420 260 keydown ctrl click 1 keyup ctrl
+sleep 1.5
+xdotool mousemove 540 220 keydown ctrl click 1 keyup ctrl
+sleep 2
+sx_shot ruta_clics
+rte=$SX_HOME/clics.rte
+guarda_ruta ruta_clics nombra
 sx_stop
 
 [ -s "$SX_SHOTS/editor_baliza.png" ] &&
@@ -188,6 +250,11 @@ sx_check "$(sx_differ editor_ruta ruta)" -gt 500 "pixels the picked waypoints ch
   "the waypoints picked in the chooser changed neither the table nor the map"
 sx_check "$(sx_differ guardada invertida)" -gt 50 "pixels the reverse changed" \
   "command 854 changed nothing on the screen"
+echo "$SX_NAME: the new waypoint's window shows $FILAS rows"
+[ "$FILAS" -ge 5 ] || sx_fail "the route editor's New waypoint shows no grid rows ($FILAS)"
+clics=$( [ -s "$SX_SHOTS/ruta_clics.rte" ] && nombres_rte "$SX_SHOTS/ruta_clics.rte")
+echo "$SX_NAME: the route made by clicks holds: $clics"
+[ "$(echo "$clics" | wc -w)" -eq 3 ] || sx_fail "a click and two Ctrl+clicks did not make a route of three waypoints"
 if [ -s "$SX_SHOTS/ruta_guardada.rte" ] && [ -s "$SX_SHOTS/ruta_invertida.rte" ]; then
   antes=$(nombres_rte "$SX_SHOTS/ruta_guardada.rte")
   despues=$(nombres_rte "$SX_SHOTS/ruta_invertida.rte")

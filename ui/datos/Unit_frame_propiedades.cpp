@@ -411,6 +411,7 @@ void TFrame_Propiedades::Oculta_Editores() {
 
 TElementoGPS* TFrame_Propiedades::Elemento() {
   if (!elem_) return nullptr;
+  if (elem_propio_) return elem_;
   // Found by address without touching it; only an element still held is asked its id.
   if (!visor_ || !visor_->Contiene_Elemento(elem_) || elem_->Id_Elemento() != id_elem_) {
     Olvida_Elemento();
@@ -422,12 +423,22 @@ TElementoGPS* TFrame_Propiedades::Elemento() {
 void TFrame_Propiedades::Olvida_Elemento() {
   elem_ = nullptr;
   id_elem_ = 0;
+  elem_propio_ = false;
+}
+
+void TFrame_Propiedades::Muestra_Elemento_Propio(TElementoGPS* elem, TVisor_Senderix* visor) {
+  Muestra(elem, visor, true);
 }
 
 void TFrame_Propiedades::Muestra_Elemento(TElementoGPS* elem, TVisor_Senderix* visor) {
+  Muestra(elem, visor, false);
+}
+
+void TFrame_Propiedades::Muestra(TElementoGPS* elem, TVisor_Senderix* visor, bool propio) {
   FrameExit();
   Oculta_Editores();
   visor_ = visor;
+  elem_propio_ = propio && elem;
   elem_ = elem;
   id_elem_ = elem ? elem->Id_Elemento() : 0;
   fila_editada_ = -1;
@@ -694,7 +705,7 @@ bool TFrame_Propiedades::Asigna_Valor(int id, const TValCampo& nuevo) {
   }
   Toma_Error_Campo();
   if (e->Asigna_Val_Campo(id, v)) {
-    if (cambia) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id, anterior);
+    if (cambia && !elem_propio_) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id, anterior);
     return true;
   }
   const DString error = Toma_Error_Campo();
@@ -817,7 +828,7 @@ void TFrame_Propiedades::MenuPasteClick() {
     if (!coord || texto.find_first_of("0123456789") == std::string::npos || !g.Lee_Texto(texto.c_str()) ||
         std::fabs(g.y) > 90 || std::fabs(g.x) > 180)
       return;
-    if (visor_) visor_->Undo_Elementos.Anota_Edicion(e, UNDO_CAMBIADO);
+    if (visor_ && !elem_propio_) visor_->Undo_Elementos.Anota_Edicion(e, UNDO_CAMBIADO);
     // A text of degrees carries no altitude: the point keeps its own.
     const float altitud = coord->Altitud;
     coord->Asigna_Grados(g);

@@ -44,6 +44,9 @@ class TFrame_Propiedades : public QWidget {
   ~TFrame_Propiedades() override;
 
   void Muestra_Elemento(TElementoGPS* elem, TVisor_Senderix* visor);
+  // An element its caller holds outside the document while the grid shows it
+  // (a new waypoint, inserted only once confirmed): it is not looked up there.
+  void Muestra_Elemento_Propio(TElementoGPS* elem, TVisor_Senderix* visor);
   // Ignored until an element was shown once, for null and for the element shown.
   void Cambia_Elemento(TElementoGPS* elem);
   void Refresca();
@@ -173,6 +176,7 @@ class TFrame_Propiedades : public QWidget {
   void Aplica_Altos();
   void Cambia_A_Hermano(TElementoGPS* hermano);
   void Olvida_Elemento();
+  void Muestra(TElementoGPS* elem, TVisor_Senderix* visor, bool propio);
   void Crea_Editores();
   bool Filtra_Editor(QObject* o, QEvent* e);
   void Coloca_Editores();
@@ -190,6 +194,7 @@ class TFrame_Propiedades : public QWidget {
   TVisor_Senderix* visor_ = nullptr;
   TElementoGPS* elem_ = nullptr;
   uint64_t id_elem_ = 0;
+  bool elem_propio_ = false;  // held by the caller, not in the document
   TCampos campos_;
   std::vector<TFilaPropiedad> filas_;
   TModeloPropiedades* modelo_;

@@ -787,7 +787,7 @@ void TFrame_Propiedades::Abre_Dialogo(TEditorCampo editor, int fila, int id, TVa
       DString titulo;
       Nombre_Campo(id, titulo);
       if (!d.Ejecuta(copia, titulo.Texto(), false, -1) || !sigue()) return;
-      if (visor_) visor_->Undo_Elementos.Anota_Edicion(e, UNDO_CAMBIADO);
+      if (visor_ && !elem_propio_) visor_->Undo_Elementos.Anota_Edicion(e, UNDO_CAMBIADO);
       // The value's object may be renewed meanwhile: asked again.
       TValCampo nuevo;
       e->Retorna_Val_Campo_Global(id, nuevo, false, false);
@@ -815,7 +815,7 @@ void TFrame_Propiedades::Abre_Dialogo(TEditorCampo editor, int fila, int id, TVa
       bool ok = false;
       const QFont elegida = QFontDialog::getFont(&ok, Fuente_Qt(registro ? *registro : copia), this);
       if (!ok || !sigue()) return;
-      if (visor_) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id);
+      if (visor_ && !elem_propio_) visor_->Undo_Elementos.Anota_Cambio_Campo(e, id);
       TValCampo nuevo;
       e->Retorna_Val_Campo_Global(id, nuevo, false, false);
       if (auto* actual = static_cast<LOGFONT*>(nuevo.Data2)) {

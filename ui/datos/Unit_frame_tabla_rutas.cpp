@@ -1,5 +1,6 @@
 #include "Unit_frame_tabla_rutas.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "Campos.h"
 #include "Ruta.h"
@@ -84,7 +87,10 @@ void TFrame_Tabla_Rutas::Crea_Columnas() {
       if (unidad && *unidad) cabecera += " [" + QString::fromUtf8(unidad) + "]";
     }
     Modelo->setHorizontalHeaderItem(c, new QStandardItem(cabecera));
-    StringGridRuta->setColumnWidth(c, Ancho_Columna_Campo(id));
+    // No title is cut: a column is at least as wide as its title with the
+    // header's margins.
+    const int titulo_ancho = StringGridRuta->horizontalHeader()->fontMetrics().horizontalAdvance(cabecera) + 12;
+    StringGridRuta->setColumnWidth(c, std::max(Ancho_Columna_Campo(id), titulo_ancho));
   }
 }
 
