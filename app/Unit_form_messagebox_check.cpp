@@ -95,6 +95,11 @@ void TForm_MessageBox_Check::Prepara(const char* texto, const char* titulo, unsi
     resultado_2_ = plat::IDOK;
     Bot2->setVisible(false);
   }
+  // The box widens when its check box and buttons need more room than its
+  // own size gives them: no caption is cut.
+  int fila = CheckBoxRepetir->sizeHint().width() + Bot1->sizeHint().width() + 48;
+  if (!Bot2->isHidden()) fila += Bot2->sizeHint().width() + 6;
+  if (width() < fila) resize(fila, height());
 }
 
 int TForm_MessageBox_Check::Show(const char* texto, const char* titulo, unsigned flags, bool* mostrar,

@@ -675,8 +675,11 @@ void TFrame_Cjto_Frames::Anyade_Frame(QWidget* frame, const std::string& caption
     if (ancho < 1) ancho = l->Ancho_Preferido();
     if (alto < 1) alto = l->Alto_Preferido();
   }
-  if (ancho < 1) ancho = propio.width();
-  if (alto < 1) alto = propio.height();
+  // Without a preference of its own, the frame's size, but never less than
+  // its contents ask for: a frame squeezed below that cuts its buttons.
+  const QSize contenido = frame->sizeHint().expandedTo(frame->minimumSizeHint());
+  if (ancho < 1) ancho = std::max(propio.width(), contenido.width());
+  if (alto < 1) alto = std::max(propio.height(), contenido.height());
   update();
 }
 
@@ -945,6 +948,9 @@ void TGestorFormsPpal::Muestra_Frame(QWidget* frame, const std::string& caption,
   // A panel grows to the preferred size, never shrinks here.
   const int pedido = lado == 0 ? alto : ancho;
   if (Tamanyo_Panel(panel, lado) < pedido) Pon_Tamanyo_Panel(panel, lado, pedido);
+  // A frame that opens is what the user asked to see: its tab comes to the
+  // front, not behind the frames already there.
+  cjtos_[lado]->Activa_Frame(frame);
   Reorganiza(frame);
 }
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "Config_gps.h"
 #include "Config_puertos.h"
+#include "Enum_serial.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
 #include "Lista_protocolos.h"
@@ -98,6 +100,7 @@ TFrame_Esperar_GPS::TFrame_Esperar_GPS(QWidget* parent, bool dialogo)
   PanelHelp->setGeometry(4, 60, 321, 121);
   LabelHelp = Etiqueta_Frame(PanelHelp, "LabelHelp", 8, 8, 297, 105, true);
   PanelHelp->hide();
+  Ajusta_Check_Apagar();
   connect(CheckApagar, &QCheckBox::clicked, this, [this] { CheckApagarClick(); });
   connect(SpeedButtonHelp, &QToolButton::clicked, this, [this] { SpeedButtonHelpClick(); });
   connect(BotonCancelar, &QPushButton::clicked, this, [this] { BotonCancelarClick(); });
@@ -150,6 +153,12 @@ void TFrame_Esperar_GPS::Arranca(void* argumento, std::unique_ptr<TProtocolo> pr
   TConfigPuerto conf;
   if (config && config->Puertos.Existe(indice_puerto_)) conf = config->Puertos.Get_Puerto(indice_puerto_);
   DString descripcion = TConfigPuertos::Descripcion(conf);
+  // A COM number means nothing on this system by itself: the device it
+  // stands for is named beside it.
+  if (conf.Puerto >= 0) {
+    const DString ruta = puertos_com::Ruta(conf.Puerto);
+    if (!ruta.Es_Vacia()) descripcion.Anade_Texto(" (").Anade(ruta).Anade_Caracter(')');
+  }
   std::vector<int> baudios;
   int defecto = 0;
   DString texto_baudios;
@@ -172,6 +181,7 @@ void TFrame_Esperar_GPS::Arranca(void* argumento, std::unique_ptr<TProtocolo> pr
   mejor_estimacion_ = -1;
   setWindowTitle(Qf(Sin_Acelerador_Frame(Idioma_Menu.Texto(39)).c_str()));
   CheckApagar->setText(Qf(Idioma_Comunicaciones.Texto(3)));
+  Ajusta_Check_Apagar();
   CheckApagar->setVisible(p.Puede_Apagar(nullptr));
   CheckApagar->setChecked(hilo_->Apagar_Al_Acabar.load());
   BotonCancelar->setText(Qf(Idioma_Windows.Cancelar->Texto.Texto()));
@@ -332,6 +342,16 @@ void TFrame_Esperar_GPS::Pinta_Tracks() {
     t.Calcula_Limites();
     visor_->Pinta_Track_Descarga(t);
   }
+}
+
+void TFrame_Esperar_GPS::Ajusta_Check_Apagar() {
+  const int ancho = std::max(165, CheckApagar->sizeHint().width());
+  CheckApagar->setGeometry(332, 88, ancho, 17);
+  const int x = std::max(504, 332 + ancho + 7);
+  SpeedButtonHelp->move(x, 80);
+  BotSats->move(x + 32, 80);
+  BotonCancelar->move(x + 64, 80);
+  setMinimumWidth(std::max(660, x + 64 + 91 + 1));
 }
 
 void TFrame_Esperar_GPS::CheckApagarClick() {

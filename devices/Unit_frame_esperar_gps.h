@@ -77,6 +77,9 @@ class TFrame_Esperar_GPS : public QFrame, public plat::Receiver {
 
   void Receive(plat::Message& m) override;
   void CheckApagarClick();
+  // The switch-off box as wide as its text; the buttons right of it move
+  // along, so that nothing of either is cut.
+  void Ajusta_Check_Apagar();
   void BotonCancelarClick();
   void SpeedButtonHelpClick();
   void BotSatsClick();
