@@ -162,6 +162,9 @@ class TFiltroTraza : public QObject {
         if (!a->isVisible() || !a->model()) continue;
         Filas(a, QModelIndex(), 0, t);
       }
+      // Where the map is drawn: what a check reads there lies inside.
+      for (QWidget* m : v->findChildren<QWidget*>("PaintBoxGPS"))
+        if (m->isVisible()) t += "map\t" + Rect(m, m->rect()) + "\n";
     }
     if (t == ultima_) return;
     ultima_ = t;

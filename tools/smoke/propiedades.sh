@@ -5,9 +5,10 @@
 # the left with the waypoint's name in its panel (read with tesseract when
 # present) and the edit markers of its rows. A new name put on the clipboard
 # is pasted into the name row from the grid's menu; saving the waypoints
-# (406, into a new GPX file) writes it, undo (1901) and a second save give
-# the old name back. Builds nothing; skipped (exit 0) without xvfb-run, xdotool,
-# ImageMagick or Python's tkinter (which holds the clipboard).
+# (406, into a new GPX file) writes it, undo (Ctrl+Z, command 1901) and a
+# second save give the old name back. Builds nothing; skipped (exit 0)
+# without xvfb-run, xdotool, ImageMagick or Python's tkinter (which holds the
+# clipboard).
 #
 #   tools/smoke/propiedades.sh path/to/senderix [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -59,6 +60,7 @@ guarda() {  # copy name [name typed into the save dialog]
 sx_screen
 sx_start "$gpx"
 sx_wait_map
+principal=$(sx_windows | head -1)
 sx_shot antes
 read -r X Y < <(sx_waypoint_cross "$SX_SHOTS/antes.png")
 [ "$X" -gt 0 ] || sx_fail "no waypoint cross drawn on the map"
@@ -111,7 +113,8 @@ xdotool key Return
 sleep 2
 sx_shot pegado
 guarda nombre_nuevo "$guardado"
-sx_port "I|1901" "command 1901 (undo)"
+# Undo as a user asks for it: Ctrl+Z on the main window (Edit > Undo).
+sx_key_on "$principal" ctrl+z
 sleep 2
 sx_shot deshecho
 guarda nombre_antiguo
