@@ -445,10 +445,11 @@ TEST(IDC_Senderix, AZoneFitsAsDrawnInEveryProjection) {
         }
         EXPECT_NEAR(std::max((x1 - x0) / 1000.0, (y1 - y0) / 700.0), relleno, 0.004)
             << "fit " << vez << ": " << x1 - x0 << " x " << y1 - y0;
-        EXPECT_GE(x0, -0.5);
-        EXPECT_GE(y0, -0.5);
-        EXPECT_LE(x1, 1000.5);
-        EXPECT_LE(y1, 700.5);
+        // Inside, but for the centre's rounding to a whole pixel.
+        EXPECT_GE(x0, -1.0);
+        EXPECT_GE(y0, -1.0);
+        EXPECT_LE(x1, 1001.0);
+        EXPECT_LE(y1, 701.0);
         EXPECT_NEAR((x0 + x1) / 2, 500, 2);
         EXPECT_NEAR((y0 + y1) / 2, 350, 2);
       }

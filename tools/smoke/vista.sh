@@ -78,7 +78,7 @@ for ((i = 0; i < 40; i++)); do
   [ -n "${MW:-}" ] && { MAPA="$MX $MY $((MX + MW)) $((MY + MH))"; break; }
   sleep 0.5
 done
-[ -n "$MAPA" ] || { sx_fail "the trace names no map"; sx_finish; }
+[ -n "$MAPA" ] || { cp "$TRAZA" "$SX_SHOTS/traza.txt"; sx_fail "the trace names no map"; sx_finish; }
 echo "$SX_NAME: the map lies at $MAPA"
 
 # The box of what is drawn on the map's ground in a screenshot: "x0 y0 x1 y1
