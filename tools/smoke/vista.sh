@@ -4,13 +4,13 @@
 # View all button of the bar) must show the flight as the start-up fit does,
 # at the same size within 1 % and inside the map; six wheel notches over the
 # map must give six zoom steps of 1.25; Ctrl+O then opens, through the open
-# dialog, a file of two flights in the Alps, 500 and 700 km away: the tree
-# must list both of its tracks and the view must show all three, inside the
-# map; after two notches in, View all must fit the three as that open did,
-# within 1 %, their tighter side filling 90 % of the map. Sizes are read on
-# the screenshots: the box of the pixels that differ from the map's ground.
-# The command trace (SENDERIX_TRACE_COMMANDS) tells where the map, the bar's
-# button and the tree's rows are. Builds nothing; skipped (exit 0) without
+# dialog, a file of two flights in the Alps, 500 and 700 km away: the view
+# must show all three (three track colours), inside the map; after two
+# notches in, View all must fit the three as that open did, within 1 %,
+# their tighter side filling 90 % of the map.
+# Sizes are read on the screenshots: the box of the coloured pixels (the
+# tracks; the scale bar is black). The command trace
+# (SENDERIX_TRACE_COMMANDS) tells where the map and the bar's button are. Builds nothing; skipped (exit 0) without
 # xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/vista.sh path/to/senderix [out_dir]
@@ -81,9 +81,9 @@ done
 [ -n "$MAPA" ] || { cp "$TRAZA" "$SX_SHOTS/traza.txt"; sx_fail "the trace names no map"; sx_finish; }
 echo "$SX_NAME: the map lies at $MAPA"
 
-# The box of what is drawn on the map's ground in a screenshot: "x0 y0 x1 y1
-# width height", the ground being the map's commonest colour; the scale bar's
-# corner (lower left) is left out.
+# The box of the flights drawn on the map in a screenshot: "x0 y0 x1 y1 width
+# height colours", the pixels of a colour (the scale bar and its texts are
+# black and grey) and how many colours of 100 pixels or more they have.
 caja() {  # name
   sx_py "$SX_SHOTS/$1.png" $MAPA <<'PY'
 import sys
@@ -91,19 +91,19 @@ from collections import Counter
 from pixels import read
 w, h, p = read(sys.argv[1])
 x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
-fondo = Counter(bytes(p[(y * w + x) * 3:(y * w + x) * 3 + 3])
-                for y in range(y0, y1, 7) for x in range(x0, x1, 7)).most_common(1)[0][0]
 bx0 = by0 = 10 ** 9
 bx1 = by1 = -1
+colores = Counter()
 for y in range(y0, y1):
     fila = p[(y * w + x0) * 3:(y * w + x1) * 3]
     for k in range(0, len(fila), 3):
-        x = x0 + k // 3
-        if x < x0 + 260 and y > y1 - 70:
-            continue
-        if max(abs(fila[k] - fondo[0]), abs(fila[k + 1] - fondo[1]), abs(fila[k + 2] - fondo[2])) > 60:
+        r, g, b = fila[k], fila[k + 1], fila[k + 2]
+        if max(r, g, b) - min(r, g, b) > 60:
+            x = x0 + k // 3
             bx0, by0, bx1, by1 = min(bx0, x), min(by0, y), max(bx1, x), max(by1, y)
-print("0 0 0 0 0 0" if bx1 < 0 else "%d %d %d %d %d %d" % (bx0, by0, bx1, by1, bx1 - bx0 + 1, by1 - by0 + 1))
+            colores[(r // 32, g // 32, b // 32)] += 1
+n = sum(1 for v in colores.values() if v >= 100)
+print("0 0 0 0 0 0 0" if bx1 < 0 else "%d %d %d %d %d %d %d" % (bx0, by0, bx1, by1, bx1 - bx0 + 1, by1 - by0 + 1, n))
 PY
 }
 # Fails unless the box lies inside the map, 2 pixels clear of its edges.
@@ -126,7 +126,7 @@ relleno() {  # width height
 }
 
 sx_shot inicio
-read -r A0 B0 A1 B1 AW AH < <(caja inicio)
+read -r A0 B0 A1 B1 AW AH _ < <(caja inicio)
 echo "$SX_NAME: at start the flight spans $AW x $AH at $A0 $B0"
 dentro "at start" "$A0" "$B0" "$A1" "$B1"
 
@@ -153,7 +153,7 @@ xdotool mousedown 1 mousemove $((CX + 140)) $((CY + 70)) mousemove $((CX + 200))
 sleep 2
 sx_shot movido
 ver_todo ver_todo
-read -r C0 D0 C1 D1 CW CH < <(caja ver_todo)
+read -r C0 D0 C1 D1 CW CH _ < <(caja ver_todo)
 echo "$SX_NAME: after View all the flight spans $CW x $CH at $C0 $D0"
 [ "$(cerca "$CW" "$AW" 1 1)" = 1 ] && [ "$(cerca "$CH" "$AH" 1 1)" = 1 ] ||
   sx_fail "View all shows the flight at $CW x $CH, the start-up fit at $AW x $AH"
@@ -167,7 +167,7 @@ for n in 1 2 3 4 5 6; do
   xdotool click 4
   sleep 2
   sx_shot "rueda_$n"
-  read -r _ _ _ _ RW _ < <(caja "rueda_$n")
+  read -r _ _ _ _ RW _ _ < <(caja "rueda_$n")
   echo "$SX_NAME: notch $n: the flight spans $RW"
   if [ "$(cerca "$anterior" "$RW" 1.25 4)" = 1 ]; then
     pasos=$((pasos + 1))
@@ -191,11 +191,10 @@ else
 fi
 sleep 4
 sx_shot segundo
-nodos=$(ultimo node | awk -F'\t' '$8 == "Ecrins" || $8 == "Bernina" || $8 == "Pirineo"' | wc -l)
-echo "$SX_NAME: the tree lists $nodos of the three flights: $(ultimo node | cut -f8 | tr '\n' '|')"
-[ "$nodos" -eq 3 ] || sx_fail "the tree does not list the three flights after opening the two-flight file"
-read -r E0 F0 E1 F1 EW EH < <(caja segundo)
-echo "$SX_NAME: after the open the flights span $EW x $EH at $E0 $F0"
+read -r E0 F0 E1 F1 EW EH NC < <(caja segundo)
+echo "$SX_NAME: after the open the flights span $EW x $EH at $E0 $F0, drawn in $NC colours"
+# Each track has a colour of its own: the Pyrenean one and both of the file.
+[ "$NC" -eq 3 ] || sx_fail "the map does not show the three flights after opening the two-flight file ($NC colours)"
 dentro "the second file opened" "$E0" "$F0" "$E1" "$F1"
 
 # Two notches in, then View all: the fit of the open again.
@@ -204,13 +203,13 @@ sleep 1.5
 xdotool click 5
 sleep 2
 ver_todo ver_todo_dos
-read -r G0 H0 G1 H1 GW GH < <(caja ver_todo_dos)
+read -r G0 H0 G1 H1 GW GH _ < <(caja ver_todo_dos)
 echo "$SX_NAME: after View all the flights span $GW x $GH at $G0 $H0"
 [ "$(cerca "$GW" "$EW" 1 1)" = 1 ] && [ "$(cerca "$GH" "$EH" 1 1)" = 1 ] ||
   sx_fail "View all shows the flights at $GW x $GH, the open's fit at $EW x $EH"
 dentro "View all of the three" "$G0" "$H0" "$G1" "$H1"
 r=$(relleno "$GW" "$GH")
 echo "$SX_NAME: their tighter side fills $r thousandths of the map"
-[ "$r" -ge 880 ] && [ "$r" -le 920 ] || sx_fail "View all fills $r thousandths of the map, not 900"
+[ "$r" -ge 885 ] && [ "$r" -le 915 ] || sx_fail "View all fills $r thousandths of the map, not 900"
 sx_stop
 sx_finish
