@@ -552,16 +552,17 @@ TEST_F(Mensajes, TheWheelZoomsAtThePointerAndHeldButtonsRepeat) {
     const double previa = dc.Escala();
     QCoreApplication::sendEvent(caja, &rueda);
     Bombea();
-    EXPECT_NEAR(dc.Escala(), previa / 1.25, previa * 1e-3) << "notch " << muesca + 2;
+    EXPECT_NEAR(dc.Escala(), previa / 1.25, previa * 5e-3) << "notch " << muesca + 2;
   }
-  // And back in, notch by notch, from an event of its own.
+  // And back in, notch by notch, from an event of its own (the Mercator
+  // scale off the centre moves with the latitude by a little more there).
   QWheelEvent hacia(QPointF(p), QPointF(caja->mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   for (int muesca = 0; muesca < 6; ++muesca) {
     const double previa = dc.Escala();
     QCoreApplication::sendEvent(caja, &hacia);
     Bombea();
-    EXPECT_NEAR(dc.Escala(), previa * 1.25, previa * 1e-3) << "notch " << muesca + 1;
+    EXPECT_NEAR(dc.Escala(), previa * 1.25, previa * 5e-3) << "notch " << muesca + 1;
   }
 
   // A held zoom button: a step of 0.95 while a button is down, none after.

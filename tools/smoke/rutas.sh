@@ -21,7 +21,7 @@
 sx_args "path/to/senderix [out_dir]" "$@"
 sx_need xvfb-run import xdotool convert
 # From the top of the editor's first button to the middle of its second.
-BOTON_PASO=36
+BOTON_PASO=18
 
 sx_home
 gpx=$SX_HOME/rutas.gpx

@@ -1,5 +1,6 @@
 #include "Unit_frame_tabla_rutas.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,7 +90,9 @@ void TFrame_Tabla_Rutas::Crea_Columnas() {
     Modelo->setHorizontalHeaderItem(c, new QStandardItem(cabecera));
     // No title is cut: a column is at least as wide as its title with the
     // header's margins.
-    const int titulo_ancho = StringGridRuta->horizontalHeader()->fontMetrics().horizontalAdvance(cabecera) + 12;
+    QFont negrita = StringGridRuta->horizontalHeader()->font();
+    negrita.setBold(true);  // as some styles draw titles
+    const int titulo_ancho = QFontMetrics(negrita).horizontalAdvance(cabecera) + 16;
     StringGridRuta->setColumnWidth(c, std::max(Ancho_Columna_Campo(id), titulo_ancho));
   }
 }
