@@ -310,6 +310,9 @@ TEST_F(Frames, WheelSizesAndFloatingPlaces) {
   gestor->Muestra_Frame(a, "A", 1, false);
   gestor->Muestra_Frame(b, "B", 1, false);
   TFrame_Cjto_Frames* izquierda = gestor->Cjto(1);
+  // The frame that opens comes to the front; A is brought back for the wheel.
+  EXPECT_EQ(izquierda->Frame_Actual(), b);
+  gestor->Activa_Frame(a);
   izquierda->resize(260, 400);
   QApplication::processEvents();
   const QPoint dentro = izquierda->mapToGlobal(QPoint(100, 100));
