@@ -35,7 +35,11 @@ TEST(MessageBoxCheck, YesNoFlagsGiveTwoButtonsAndTheTickClearsTheShowFlagAtOnce)
   EXPECT_FALSE(mostrar);
   EXPECT_EQ(box.windowTitle(), "Senderix");
   EXPECT_EQ(box.Parrafada->text(), "Close the program?");
-  EXPECT_EQ(box.size(), QSize(415, 215));
+  // Its own size, widened only as far as the check box and the two buttons
+  // need to show their captions whole.
+  EXPECT_EQ(box.height(), 215);
+  EXPECT_GE(box.width(), 415);
+  EXPECT_GE(box.CheckBoxRepetir->width(), box.CheckBoxRepetir->sizeHint().width());
 }
 
 TEST(MessageBoxCheck, OkFlagsGiveOneButtonAndAnUnsetFlagOpensTicked) {
