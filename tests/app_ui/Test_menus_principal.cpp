@@ -691,7 +691,7 @@ TEST_F(Menus, TheEditMenuUndoesWithCtrlZAndTheFileMenuReachesTheScripts) {
   QAction* edicion = w->menuBar()->actions().value(1);
   ASSERT_NE(edicion, nullptr);
   ASSERT_NE(edicion->menu(), nullptr);
-  EXPECT_EQ(edicion->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(173)).remove('&'));
+  EXPECT_EQ(edicion->text().remove('&'), QString::fromUtf8(Idioma_Menu.Texto(175)).remove('&'));
   TMenuItemVetra* deshacer = Item_Menu(edicion->menu(), 1901);
   TMenuItemVetra* rehacer = Item_Menu(edicion->menu(), 1902);
   ASSERT_NE(deshacer, nullptr);
