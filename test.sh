@@ -36,12 +36,16 @@ if [ ! -f "$costes" ]; then
   cp tests/ctest_cost_data.txt "$costes"
 fi
 
+# Every process a test starts carries this run's mark in its environment, so
+# that those left behind are told from those of other runs on the machine.
+marca=$$-$(date +%s%N)
 status=0
 # Four CTest jobs a core: the tests count processors in quarters of a core
 # (SENDERIX_TEST_CORE, tests/CMakeLists.txt), so that start-up checks, which
 # mostly wait, run four to a core and suites of unit tests one.
 TIMEFORMAT='Tests: %R s, %U s user, %S s system'
-time ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" || status=$?
+time SENDERIX_TEST_RUN=$marca ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" ||
+  status=$?
 # The start-up checks drive the real program on a virtual screen with keys and
 # clicks, and a machine loaded by the other tests can swallow one. When only
 # such checks failed, they run once more, alone; any other failure stands.
@@ -62,7 +66,11 @@ if [ "$status" -ne 0 ] && [ -s "$fallidos" ]; then
     cut -d: -f2- "$fallidos" | sed 's/^/  /'
     status=0
     TIMEFORMAT='Tests run again: %R s, %U s user, %S s system'
-    time ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed || status=$?
+    time SENDERIX_TEST_RUN=$marca ctest --test-dir "$BUILD" --output-on-failure --timeout 600 --rerun-failed ||
+      status=$?
   fi
 fi
+# A test leaves no process behind (a virtual screen, the program, a server):
+# those still running are named and ended, and the run fails.
+./tools/leftover_processes.sh "$marca" || status=1
 exit $status

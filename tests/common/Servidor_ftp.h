@@ -4,6 +4,7 @@
 // runs in its own process until the object goes.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ s.serve_forever()
     const std::string log = carpeta + "/ftp.log";
     pid_ = fork();
     if (pid_ == 0) {
+      // Ends with the test, also when it crashes before its destructor runs.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (fd >= 0) {
         ::dup2(fd, 1);

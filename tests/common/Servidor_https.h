@@ -4,6 +4,7 @@
 // the paths it was asked in order. Available() is false when python3 or
 // openssl is missing (the test skips).
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ class Servidor_HTTPS {
     std::ofstream(registro).close();
     pid_ = fork();
     if (pid_ == 0) {
+      // Ends with the test, also when it crashes before its destructor runs.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       execlp("python3", "python3", SENDERIX_SERVIDOR_HTTPS, raiz_.c_str(), cert_.c_str(), clave.c_str(),
              puerto.c_str(), registro.c_str(), static_cast<char*>(nullptr));
       _exit(127);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ class Ftp : public ::testing::Test {
     const std::string fichero_puerto = dir.File("puerto");
     pid_ = fork();
     if (pid_ == 0) {
+      // Ends with the test, also when it crashes before its destructor runs.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       // The server's log goes to a file of the test's folder.
       const int log = ::open(dir.File("ftp.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (log >= 0) {

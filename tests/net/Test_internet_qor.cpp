@@ -3,6 +3,7 @@
 // road byte by byte; the error-page test and the header helpers.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -318,6 +319,7 @@ TEST_F(Internet, HttpsRefusesASelfSignedCertificateUnlessAccepted) {
   const int puerto = Puerto_Cerrado();
   const pid_t pid = fork();
   if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the test, even a crashed one
     const std::string p = std::to_string(puerto);
     execlp("openssl", "openssl", "s_server", "-quiet", "-accept", p.c_str(), "-cert", cert.c_str(), "-key",
            clave.c_str(), "-www", static_cast<char*>(nullptr));

@@ -15,6 +15,7 @@ set -uo pipefail
 
 SX_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SX_ROOT=$(cd "$SX_DIR/../.." && pwd)
+. "$SX_ROOT/tools/xvfb_lib.sh"
 SX_NAME=smoke_$(basename "$0" .sh)
 # Short: the port socket lies in a runtime folder below it, and a socket's
 # path has room for about a hundred characters.
@@ -22,8 +23,6 @@ SX_TMP=$(mktemp -d /tmp/sxXXXXXX)
 SX_FAILURES=0
 SX_SEQ=0
 SX_PID=
-SX_SCREEN_PID=
-SX_SCREEN_HOLDER=
 SX_END_SECONDS=
 SX_SHOTS=$SX_TMP/shots
 SX_REMOVE=("$SX_TMP")
@@ -116,48 +115,22 @@ sx_offscreen() {
 }
 
 # Starts a virtual screen of 1280 x 900 and points DISPLAY at it; leaks are
-# looked for offscreen (sx_offscreen), not here. xvfb-run picks a free display
-# and its cookie; its command holds the screen until sx_screen_end, or until
-# this shell is gone, which xvfb-run needs to end its server.
+# looked for offscreen (sx_offscreen), not here. The server is this shell's
+# own child (tools/xvfb_lib.sh): sx_screen_end and the exit end it, and it
+# ends with this shell when a time-out kills the check.
 sx_screen() {
-  # One screen at a time: a server whose xvfb-run is killed at the end instead
-  # of ended would outlive the check.
   sx_screen_end
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  local f=$SX_TMP/screen i vez
-  # Two checks starting at once can pick the same free display, and the
-  # second server then fails: the search starts at a random display, and a
-  # failed start tries again.
-  for ((vez = 0; vez < 5; vez++)); do
-    rm -f "$f"
-    xvfb-run -a -n $((100 + RANDOM % 4000)) -s "-screen 0 1280x900x24" bash -c '
-      echo "$DISPLAY $XAUTHORITY $$" >"$1.tmp" && mv "$1.tmp" "$1"
-      exec tail --pid="$2" -f /dev/null' sx "$f" $$ </dev/null &
-    SX_SCREEN_PID=$!
-    for ((i = 0; i < 300; i++)); do
-      [ -s "$f" ] && break
-      kill -0 "$SX_SCREEN_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -s "$f" ] && break
-    # A server that is still starting after 30 s is not tried again.
-    kill -0 "$SX_SCREEN_PID" 2>/dev/null && break
-    sleep 0.$((RANDOM % 10))
-  done
-  if [ ! -s "$f" ]; then
-    sx_fail "no virtual screen"
+  if ! xvfb_start "$SX_TMP" 1280x900x24; then
+    sx_fail "no virtual screen: $(tail -3 "$SX_TMP/xvfb.log" 2>/dev/null)"
     sx_finish
   fi
-  read -r DISPLAY XAUTHORITY SX_SCREEN_HOLDER <"$f"
-  export DISPLAY XAUTHORITY
 }
 
 sx_screen_end() {
-  [ -n "$SX_SCREEN_PID" ] || return 0
-  kill "$SX_SCREEN_HOLDER" 2>/dev/null
-  wait "$SX_SCREEN_PID" 2>/dev/null
-  SX_SCREEN_PID=
+  [ -n "$XVFB_PID" ] || return 0
+  xvfb_end
   unset DISPLAY XAUTHORITY
 }
 
@@ -193,6 +166,7 @@ sx_shots() {  # [folder]
 # Starts the program in the background (SX_PID) with SX_HOME and SX_RUNTIME;
 # its standard error goes to SX_ERR. With --own-folder it is copied into
 # SX_HOME and started without SENDERIX_HOME, to find its folder from its path.
+# Killed when this shell dies: a check killed at its time-out leaves no copy.
 sx_start() {  # [--own-folder] argument...
   local exe=$SX_EXE
   local -a env=(SENDERIX_HOME="$SX_HOME")
@@ -203,7 +177,8 @@ sx_start() {  # [--own-folder] argument...
     env=(-u SENDERIX_HOME)
   fi
   SX_ERR=$SX_RUNTIME/stderr.txt
-  env "${env[@]}" XDG_RUNTIME_DIR="$SX_RUNTIME" "$exe" "$@" >"$SX_RUNTIME/stdout.txt" 2>"$SX_ERR" &
+  setpriv --pdeathsig KILL env "${env[@]}" XDG_RUNTIME_DIR="$SX_RUNTIME" "$exe" "$@" \
+    >"$SX_RUNTIME/stdout.txt" 2>"$SX_ERR" &
   SX_PID=$!
 }
 
