@@ -42,6 +42,7 @@ bool TThreadPitidos::Reproduce(const char* fichero, bool repite) {
     std::lock_guard<std::mutex> g(cerrojo_);
     lista_.assign(1, fichero ? fichero : "");
     repite_ = repite;
+    sonando_ = true;
   }
   Arranca_Si_Hace_Falta();
   evento_.Activa();
@@ -54,6 +55,7 @@ bool TThreadPitidos::Reproduce_Lista(const Vector<TStringNomFitx>& lista, bool r
     lista_.clear();
     for (int i = 0; i < lista.Num_Elems(); ++i) lista_.push_back(lista.Elem_Const(i).Texto());
     repite_ = repite;
+    sonando_ = true;
   }
   Arranca_Si_Hace_Falta();
   evento_.Activa();
@@ -68,6 +70,7 @@ bool TThreadPitidos::Pitido(double frecuencia, int32_t duracion, int32_t pausa) 
     frecuencia_ = frecuencia;
     duracion_ = duracion;
     pausa_ = pausa;
+    if (frecuencia > 0.01) sonando_ = true;
   }
   Arranca_Si_Hace_Falta();
   // A thread already beeping takes the new values on its next beep.
@@ -97,6 +100,11 @@ void TThreadPitidos::Sonido_Evento(int tipo) {
 void TThreadPitidos::Run() {
   try {
     while (!termina_) {
+      {
+        // Silent only when nothing came while the last request played.
+        std::lock_guard<std::mutex> g(cerrojo_);
+        if (lista_.empty() && !(frecuencia_ > 0.01)) sonando_ = false;
+      }
       evento_.Espera(TEventQOR::INFINITO);
       if (termina_) break;
       plat::Audio_Output& salida = plat::Audio();
@@ -132,7 +140,17 @@ void TThreadPitidos::Run() {
     }
   } catch (...) {
   }
+  sonando_ = false;
   terminado_ = true;
+}
+
+bool TThreadPitidos::Espera_Silencio(std::chrono::milliseconds limite) {
+  const auto hasta = std::chrono::steady_clock::now() + limite;
+  while (sonando_ && !terminado_) {
+    if (std::chrono::steady_clock::now() >= hasta) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 TThreadPitidos& Thread_Pitidos() {

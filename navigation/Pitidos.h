@@ -4,6 +4,7 @@
 // blocking whoever asks. Requests come from any thread; the thread reads the
 // beep values afresh on every beep, so a new tone needs no wake-up.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ class TThreadPitidos : public TThreadQOR {
   void Sonido_Evento(int tipo);
   // The file Sonido_Evento plays for a kind and language.
   static std::string Fichero_Evento(int tipo, int idioma);
+  // Waits up to `limite` until every request so far has been played and the
+  // thread waits for the next: false if it still sounds. The sound output
+  // must not change under a sounding thread.
+  bool Espera_Silencio(std::chrono::milliseconds limite);
 
   void Run() override;
 
@@ -37,6 +42,8 @@ class TThreadPitidos : public TThreadQOR {
   std::atomic<bool> repite_{false};
   std::atomic<bool> termina_{false};
   std::atomic<bool> terminado_{false};
+  // A request was made that the thread has not finished playing.
+  std::atomic<bool> sonando_{false};
   double frecuencia_ = 0.0;
   int32_t duracion_ = 0;
   int32_t pausa_ = 0;

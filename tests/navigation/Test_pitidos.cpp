@@ -107,6 +107,25 @@ TEST_F(Pitidos, BeepsEveryDurationPlusPauseUntilStoppedThenPlaysALaterFile) {
   EXPECT_EQ(ev.back().What, "wav " + wav);
 }
 
+// Silence: nothing asked, or every request played; a file playing in real
+// time or a beep that goes on is not silence.
+TEST_F(Pitidos, SilenceOnlyOnceEveryRequestHasPlayed) {
+  TThreadPitidos hilo;
+  EXPECT_TRUE(hilo.Espera_Silencio(std::chrono::milliseconds(0)));
+  salida_.Set_Real_Time(true);
+  const std::string wav = carpeta_.File("larga.wav");
+  Escribe_Wav(wav, 400);
+  hilo.Reproduce(wav.c_str(), false);
+  EXPECT_FALSE(hilo.Espera_Silencio(std::chrono::milliseconds(50)));
+  ASSERT_TRUE(hilo.Espera_Silencio(std::chrono::seconds(20)));
+  EXPECT_EQ(salida_.Count("wav " + wav), 1u);
+  hilo.Pitido(600, 20, 20);
+  EXPECT_FALSE(hilo.Espera_Silencio(std::chrono::milliseconds(200)));
+  EXPECT_GE(salida_.Count("tone"), 1u);
+  hilo.Para_Pitidos();
+  EXPECT_TRUE(hilo.Espera_Silencio(std::chrono::seconds(20)));
+}
+
 TEST_F(Pitidos, NoBeepAtOrBelowAHundredthOfAHertz) {
   TThreadPitidos hilo;
   hilo.Pitido(0.005, 100, 100);

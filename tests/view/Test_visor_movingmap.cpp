@@ -13,6 +13,7 @@
 
 #include "Evento_gps.h"
 #include "Indice_mapas.h"
+#include "Pitidos.h"
 #include "Rejilla_carreteras.h"
 #include "Ruta.h"
 #include "Plat_audio.h"
@@ -100,6 +101,9 @@ class MovingMap : public visor_test::Entorno {
   }
   void TearDown() override {
     plat::Set_Dialog_Handler(antes_);
+    // The process's sound thread may still play a sound this test asked for
+    // (a late one on a loaded machine): this test's output must outlive it.
+    EXPECT_TRUE(Thread_Pitidos().Espera_Silencio(std::chrono::seconds(60)));
     plat::Set_Audio(nullptr);
     visor_test::Entorno::TearDown();
   }
@@ -381,8 +385,7 @@ TEST_F(MovingMap, WaypointAlarmOnce) {
   for (double x : {700.0, 950.0, 980.0, 1010.0}) ASSERT_TRUE(visor.Nuevo_Punto_Moving_Map(i, Dato(En_Metros(x, 0)), true));
   EXPECT_EQ(visor.Ultima_Baliza_Alcanzada, b);
   auto sonados = [&] { return audio_.Count("wav " + dir_.File("alarma.wav")) + audio_.Count("missing " + dir_.File("alarma.wav")); };
-  for (int k = 0; k < 100 && sonados() == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Thread_Pitidos().Espera_Silencio(std::chrono::seconds(60)));
   EXPECT_EQ(sonados(), 1u);
 }
 
