@@ -36,7 +36,14 @@ gpx('dos.gpx', 'Bob', 10, 30, 90, 42.01)
 PY
 
 abierto=$SX_TMP/xdg-open.txt
-mkdir -p "$SX_TMP/bin" "$SX_TMP/out"
+# The page's folder is typed into the save dialog: a name of lower-case
+# letters, digits and slashes, typed without Shift, and the proposed name
+# cleared with plain keys. On a loaded machine a modifier can come apart from
+# its key (Ctrl+A once typed an "a" into the name and the page went elsewhere).
+out=/tmp/sxweb$$
+rm -rf "$out"
+mkdir -p "$SX_TMP/bin" "$out"
+sx_remove_at_exit "$out"
 cat >"$SX_TMP/bin/xdg-open" <<SH
 #!/bin/sh
 echo "\$1" >> "$abierto"
@@ -52,16 +59,15 @@ sx_wait_socket
 SX_DIALOG_SEEN=$(sx_windows)
 sx_port "I|505" "command 505"
 nombre() {
-  xdotool key ctrl+a type --delay 20 "$SX_TMP/out/page.html"
+  xdotool key End key --repeat 120 --delay 5 BackSpace type --delay 20 "$out/page.html"
 }
 sx_dialog_step "save dialog" nombre
-for ((i = 0; i < 60; i++)); do [ -s "$SX_TMP/out/ico_toggleloop.gif" ] && break; sleep 1; done
+for ((i = 0; i < 60; i++)); do [ -s "$out/ico_toggleloop.gif" ] && break; sleep 1; done
 sleep 2
 sx_shot despues
 sx_stop "page"
 sx_screen_end
 
-out=$SX_TMP/out
 for f in page.html page.jpg p1.gif nod.gif att.gif ico_ff.gif ico_first.gif ico_last.gif ico_pause.gif \
   ico_play.gif ico_rew.gif ico_stop.gif ico_toggleloop.gif; do
   [ -s "$out/$f" ] || sx_fail "no $f beside the page"
