@@ -29,7 +29,10 @@ through its files, its log and screenshots. The scripts are in tools/smoke/ (hel
 tools/smoke/lib.sh); each needs the path of the program and builds nothing, and a check
 whose tools are missing (xvfb-run, ImageMagick, xdotool ...) is skipped with exit 0.
 `./test.sh` runs them with the other tests; when only start-up checks fail it runs them
-once more, alone, and its status is theirs then.
+once more, alone, and its status is theirs then. A check's virtual screen and program
+end with it, also when CTest's time-out kills it (tools/xvfb_lib.sh), and `./test.sh`
+fails naming any process its tests started that still runs after them
+(tools/leftover_processes.sh).
 
 """
 
