@@ -12,13 +12,15 @@ espera=${2:-10}
 
 # "pid command line" of each process with the mark; one grep reads them all
 # (an environment is NUL-separated; those of other users cannot be read).
+# A process that has ended and waits to be reaped has no command line left.
 con_marca() {
-  local f p
+  local f p orden
   for f in $(grep -lzxF -- "$marca" /proc/[0-9]*/environ 2>/dev/null); do
     p=${f#/proc/}
     p=${p%/environ}
     [ "$p" = $$ ] && continue
-    echo "$p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -c1-300)"
+    orden=$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null | cut -c1-300)
+    [ -n "$orden" ] && echo "$p $orden"
   done
 }
 

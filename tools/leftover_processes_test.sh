@@ -27,6 +27,7 @@ vivo() {  # pid: running, not ended and waiting to be reaped
   salida=$("$dir/leftover_processes.sh" "$marca" 2)
   estado=$?
   for ((i = 0; i < 20; i++)); do vivo $queda || break; sleep 0.1; done
+  vivo $queda || wait $queda
 } 2>/dev/null
 [ $estado -eq 1 ] || falla "a process left behind did not fail the run"
 grep -E "^  $queda sleep 120 " <<<"$salida" >/dev/null || falla "the process left behind is not named: $salida"
