@@ -47,9 +47,10 @@ superficie="b < 40 and r > 60 and abs(r - g) < 12"
 
 # A loaded machine may draw a frame slowly enough for the slow-driver box
 # (shown once a run, at any slow frame after the view is resized). The box is
-# modal: while it shows, the frame's buttons and drags are lost. It is closed
-# whenever it shows, before each use of the mouse and each screenshot; true
-# when one was closed.
+# modal: while it shows, the frame's buttons and drags are lost, also those
+# sent just before it showed. It is closed whenever it shows, before each use
+# of the mouse and each screenshot; true, and AVISO=1, when one was closed.
+AVISO=0
 cierra_aviso() {
   local w cerrado=1
   for w in $(sx_windows); do
@@ -57,6 +58,7 @@ cierra_aviso() {
       echo "$SX_NAME: the slow-driver box showed; closed"
       sx_escape_closes "$w" "the slow-driver box"
       cerrado=0
+      AVISO=1
     fi
   done
   return $cerrado
@@ -78,56 +80,64 @@ for i in $(seq 1 12); do
   read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
   [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
 done
-# The camera is brought over the floor with the frame's first two buttons:
-# the initial view (orthographic, from above) and back to perspective from
-# it: 2.1 km up, south of the middle, looking north down 45 degrees.
-cierra_aviso
-xdotool mousemove 120 134 click 1
-sleep 3
-cierra_aviso
-xdotool mousemove 153 134 click 1
-sleep 3
-xdotool mousemove 330 300
-for i in $(seq 1 10); do
+# The view is turned as below; when the box showed meanwhile, a click or the
+# drag may have been lost, and the view is turned once more from the initial
+# view (the box shows once a run).
+for pasada in 1 2; do
+  AVISO=0
+  # The camera is brought over the floor with the frame's first two buttons:
+  # the initial view (orthographic, from above) and back to perspective from
+  # it: 2.1 km up, south of the middle, looking north down 45 degrees.
+  cierra_aviso
+  xdotool mousemove 120 134 click 1
+  sleep 3
+  cierra_aviso
+  xdotool mousemove 153 134 click 1
+  sleep 3
+  xdotool mousemove 330 300
+  for i in $(seq 1 10); do
+    sleep 2
+    cierra_aviso
+    sx_shot inicial
+    read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
+    [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
+  done
   sleep 2
   cierra_aviso
   sx_shot inicial
-  read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
-  [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
-done
-sleep 2
-cierra_aviso
-sx_shot inicial
-# From 45 degrees down to level: 0.01 rad a pixel, 79 pixels down. A loaded
-# machine draws the turned camera late, some minutes after the drag: any new
-# picture of the view shows that the drag was taken, and only a drag that
-# changed nothing in two minutes is made again (once each frame drew late,
-# and a second turn on top of the first looked up into the sky).
-VISTA="110 130 550 520"
-for intento in 1 2 3; do
-  cierra_aviso
-  xdotool mousemove 330 300 mousedown 3
-  for j in $(seq 1 8); do xdotool mousemove_relative -- 0 10; sleep 0.05; done
-  xdotool mousemove_relative -- 0 -1
-  xdotool mouseup 3
-  girada=0
-  for i in $(seq 1 60); do
-    sleep 2
-    # A box that showed may have taken the drag: waited for a while, then made again.
+  # From 45 degrees down to level: 0.01 rad a pixel, 79 pixels down. A loaded
+  # machine draws the turned camera late, some minutes after the drag: any new
+  # picture of the view shows that the drag was taken, and only a drag that
+  # changed nothing in two minutes is made again (once each frame drew late,
+  # and a second turn on top of the first looked up into the sky).
+  VISTA="110 130 550 520"
+  for intento in 1 2 3; do
     cierra_aviso
-    sx_shot nivelada
-    [ "$(sx_differ inicial nivelada $VISTA)" -gt 2000 ] && { girada=1; break; }
+    xdotool mousemove 330 300 mousedown 3
+    for j in $(seq 1 8); do xdotool mousemove_relative -- 0 10; sleep 0.05; done
+    xdotool mousemove_relative -- 0 -1
+    xdotool mouseup 3
+    girada=0
+    for i in $(seq 1 60); do
+      sleep 2
+      # A box that showed may have taken the drag: waited for a while, then made again.
+      cierra_aviso
+      sx_shot nivelada
+      [ "$(sx_differ inicial nivelada $VISTA)" -gt 2000 ] && { girada=1; break; }
+    done
+    [ $girada = 1 ] && break
   done
-  [ $girada = 1 ] && break
-done
-# The view is measured once it holds still (a frame drawn in the middle of
-# the drag shows half a turn): two screenshots alike 3 s apart.
-for i in $(seq 1 20); do
-  sleep 3
-  cierra_aviso
-  cp "$SX_SHOTS/nivelada.png" "$SX_SHOTS/antes_nivelada.png"
-  sx_shot nivelada
-  [ "$(sx_differ antes_nivelada nivelada $VISTA)" -lt 50 ] && break
+  # The view is measured once it holds still (a frame drawn in the middle of
+  # the drag shows half a turn): two screenshots alike 3 s apart.
+  for i in $(seq 1 20); do
+    sleep 3
+    cierra_aviso
+    cp "$SX_SHOTS/nivelada.png" "$SX_SHOTS/antes_nivelada.png"
+    sx_shot nivelada
+    [ "$(sx_differ antes_nivelada nivelada $VISTA)" -lt 50 ] && break
+  done
+  [ $AVISO = 0 ] && break
+  echo "$SX_NAME: the box showed while the view was turned: turned again"
 done
 sx_stop
 sx_no_3d_errors
