@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Avisos.h"
 #include "Controles_qor.h"
 #include "Plat_folders.h"
 #include "Plat_ini.h"
@@ -88,7 +89,18 @@ bool TConfiguracion::Lee_Valor(DString& out, const char* seccion, const char* cl
 }
 
 bool TConfiguracion::Graba_Valor(const char* seccion, const char* clave, const char* texto) {
-  return plat::Ini_Write(fichero_.Texto(), Seguro(seccion), Seguro(clave), Seguro(texto));
+  if (plat::Ini_Write(fichero_.Texto(), Seguro(seccion), Seguro(clave), Seguro(texto))) {
+    fallo_avisado_ = false;
+    return true;
+  }
+  // The user would otherwise find the setting gone at the next start.
+  const std::string por_que = plat::Ini_Last_Error();
+  if (!por_que.empty() && !fallo_avisado_.exchange(true)) {
+    const std::string texto_aviso = "The settings could not be saved: " + por_que +
+                                    ". Changes hold only until Senderix ends.";
+    Envia_Aviso(Aviso_Config_No_Grabada, texto_aviso.c_str(), 0);
+  }
+  return false;
 }
 
 TvarConfig* TConfiguracion::Busca_Variable(const char* seccion, const char* clave) const {

@@ -49,8 +49,12 @@ class TConfiguracion {
   // The raw stored text; false when the key is absent (a stored "vuru_noE",
   // the missing-key marker, counts as absent).
   bool Lee_Valor(DString& out, const char* seccion, const char* clave) const;
-  // Writes the raw text; false when it could not be written.
+  // Writes the raw text; false when it could not be written. A write that the
+  // file refuses (full disk, read-only file, another program's lock) is
+  // reported as a warning (Aviso_Config_No_Grabada) naming the file and the
+  // reason, once until a write succeeds again: the value holds for the session.
   bool Graba_Valor(const char* seccion, const char* clave, const char* texto);
+  static constexpr int Aviso_Config_No_Grabada = 16001;
 
   // The first registered variable with exactly this section and key (letter
   // case counts) gets Set_Texto / is asked Get_Texto; false when none matches.
@@ -66,6 +70,7 @@ class TConfiguracion {
  private:
   DString fichero_;
   VectorP<TvarConfig> variables_;
+  std::atomic<bool> fallo_avisado_{false};
 };
 
 // Base of every kind of variable. A variable built without arguments is

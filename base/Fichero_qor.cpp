@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Avisos.h"
 #include "Errores_qor.h"
 #include "Guardado_seguro.h"
 #include "Paquete_fichero.h"
@@ -151,8 +152,22 @@ bool Copia_Fichero(const std::string& origen, const std::string& destino) {
   if (ok && ::fsync(out) != 0) ok = false;
   if (::close(out) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), destino.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  if (!ok) {
+    const int e = errno;  // the caller may name the reason
+    ::unlink(tmp.c_str());
+    errno = e;
+  }
   return ok;
+}
+
+// A backup copy that could not be made: the previous one stays (the copy goes
+// through a temporary), and the user learns that it is older than the file.
+void Avisa_Copia_No_Hecha(const std::string& fichero, const std::string& copia) {
+  const int e = errno;
+  std::string texto = "The backup copy " + copia + " could not be made (" + std::strerror(e) + "); ";
+  texto += Existe_Fichero(copia) ? "it still holds an older version of " + fichero + "."
+                                 : "there is no backup of " + fichero + ".";
+  Envia_Aviso(TFicheroQOR::Aviso_Copia_No_Hecha, texto.c_str(), 0);
 }
 
 void Sincroniza_Directorio(const std::string& fichero) {
@@ -465,7 +480,7 @@ bool TFicheroQOR::Cierra() {
     }
     if (Existe_Fichero(tmp)) {
       if (Existe_Fichero(final_)) {
-        Copia_Fichero(final_, final_ + ".BAK");
+        if (!Copia_Fichero(final_, final_ + ".BAK")) Avisa_Copia_No_Hecha(final_, final_ + ".BAK");
         // The new file takes the old one's permissions.
         struct stat st;
         if (::stat(final_.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
@@ -485,7 +500,9 @@ bool TFicheroQOR::Copia_Seguridad(const char* nombre, bool anadido) {
   std::string n = nombre ? nombre : "";
   if (n.empty() || !Existe_Fichero(n)) return false;
   std::string destino = anadido ? n + ".BAK" : Con_Extension(n, "BAK");
-  return Copia_Fichero(n, destino);
+  if (Copia_Fichero(n, destino)) return true;
+  Avisa_Copia_No_Hecha(n, destino);
+  return false;
 }
 
 // ------------------------------------------------------------------ handle I/O

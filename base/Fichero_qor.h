@@ -44,6 +44,10 @@ TVirtualFatMultipleFiles* Lector_Paquete();
 
 class TFicheroQOR {
  public:
+  // The warning sent when a save's backup copy (".BAK") could not be made;
+  // the previous backup, if any, stays.
+  static constexpr int Aviso_Copia_No_Hecha = 16002;
+
   // A closed file with the default settings.
   TFicheroQOR();
   // Constructs and opens; throws the C text "Error al abrir archivo" when the

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -79,6 +83,16 @@ struct Ini_State {
 
 std::mutex g_ini_mutex;
 std::map<std::string, std::unique_ptr<Ini_State>> g_files;
+
+// Why the last write of this thread failed, in words; empty after a success.
+thread_local std::string g_last_error;
+// How long a writer waits for another process's lock before it gives up.
+std::atomic<long long> g_lock_wait_ms{10000};
+
+void Fail(std::string why) { g_last_error = std::move(why); }
+void Fail_Errno(const char* what, const std::string& file) {
+  Fail(std::string(what) + " " + file + ": " + std::strerror(errno));
+}
 
 std::string Unquote(std::string_view v) {
   v = Trim(v);
@@ -273,9 +287,20 @@ std::string Real_Target(const std::string& file) {
 bool Save(const std::string& file, Ini_State& st, const std::vector<Line>& lines) {
   if (!st.readable) return false;
   std::string target = Real_Target(file);
+  // A file made read-only is kept as it is, as the system's profile calls
+  // keep it (renaming over it would succeed in a writable folder).
+  struct stat own;
+  if (::stat(target.c_str(), &own) == 0 && (::access(target.c_str(), W_OK) != 0 || (own.st_mode & S_IWUSR) == 0)) {
+    errno = EACCES;
+    Fail_Errno("cannot write", target);
+    return false;
+  }
   std::string tmpl = target + ".$$$XXXXXX";
   int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Fail_Errno("cannot create a file beside", target);
+    return false;
+  }
   mode_t mode = 0644;
   struct stat old;
   if (::stat(target.c_str(), &old) == 0) {
@@ -287,10 +312,19 @@ bool Save(const std::string& file, Ini_State& st, const std::vector<Line>& lines
   }
   (void)::fchmod(fd, mode);  // mkstemp makes 0600; keep the file's own mode
   bool ok = Write_All(fd, Serialise(st, lines)) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+  if (!ok) Fail_Errno("cannot write", target);
+  if (::close(fd) != 0 && ok) {
+    Fail_Errno("cannot write", target);
+    ok = false;
+  }
+  if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
+    Fail_Errno("cannot replace", target);
+    ok = false;
+  }
   if (!ok) {
+    const int e = errno;
     ::unlink(tmpl.c_str());
+    errno = e;
     return false;
   }
   size_t slash = target.find_last_of('/');
@@ -382,9 +416,19 @@ class Writer_Lock {
         if (errno == EINTR) continue;
         return;
       }
+      // Another process may hold the file for ever (a hung copy, a sync
+      // tool): a writer waits a bounded time, then gives up and says so.
       int r;
-      do r = ::flock(fd, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-      while (r != 0 && errno == EINTR);
+      if (mode == Wait) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lock_wait_ms.load());
+        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+               std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (r != 0 && errno == EWOULDBLOCK) timed_out_ = true;
+      } else {
+        do r = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (r != 0 && errno == EINTR);
+      }
       if (r != 0) {
         ::close(fd);
         return;
@@ -405,9 +449,12 @@ class Writer_Lock {
   Writer_Lock(const Writer_Lock&) = delete;
   Writer_Lock& operator=(const Writer_Lock&) = delete;
   bool Held() const { return fd_ >= 0; }
+  // Another process held the lock for longer than a writer waits.
+  bool Timed_Out() const { return timed_out_; }
 
  private:
   int fd_ = -1;
+  bool timed_out_ = false;
 };
 
 // Removes the temporaries that killed saves of this file left ("NAME.$$$" and
@@ -460,16 +507,27 @@ Ini_State& State_Of(const std::string& file) {
 // wrote meanwhile, and keys it deleted, stay as it left them.
 bool Write_Pending(const std::string& file, Ini_State& st) {
   if (st.pending.empty()) return true;
-  if (!st.readable) return false;
+  if (!st.readable) {
+    Fail(file + " exists but cannot be read");
+    return false;
+  }
   std::string target = Real_Target(file);
   Writer_Lock lock(target, Writer_Lock::Wait);
+  if (lock.Timed_Out()) {
+    Fail("another program has kept " + target + " locked for " +
+         std::to_string((g_lock_wait_ms.load() + 999) / 1000) + " s");
+    return false;
+  }
   if (lock.Held() && !st.swept) {
     Remove_Stale_Temporaries(target);
     st.swept = true;
   }
   Ini_State disk;
   Load(file, disk);
-  if (!disk.readable) return false;
+  if (!disk.readable) {
+    Fail(file + " exists but cannot be read");
+    return false;
+  }
   bool changed = false;
   for (const Change& c : st.pending) changed = Apply(disk.lines, c) || changed;
   if (changed && !Save(file, disk, disk.lines)) return false;
@@ -485,7 +543,11 @@ bool Write_Pending(const std::string& file, Ini_State& st) {
 // pending; otherwise it goes to disk at once, and on failure the memory copy
 // stays as it was.
 bool Commit(const std::string& file, Ini_State& st, Change c) {
-  if (!st.readable) return false;
+  g_last_error.clear();
+  if (!st.readable) {
+    Fail(file + " exists but cannot be read");
+    return false;
+  }
   if (st.batches > 0) {
     if (Apply(st.lines, c)) Add_Pending(st.pending, std::move(c));
     return true;
@@ -514,6 +576,7 @@ std::optional<std::string> Ini_Read(const std::string& file, std::string_view se
 
 bool Ini_Write(const std::string& file, std::string_view section, std::string_view key,
                std::string_view value) {
+  g_last_error.clear();
   if (!Valid_Section(section) || !Valid_Key(key) || Has_Line_Breaks(value)) return false;
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   Ini_State& st = State_Of(file);
@@ -564,6 +627,12 @@ void Ini_Forget(const std::string& file) {
 Ini_Batch::Ini_Batch(std::string file) : file_(std::move(file)) {
   std::lock_guard<std::mutex> lock(g_ini_mutex);
   State_Of(file_).batches++;
+}
+
+std::string Ini_Last_Error() { return g_last_error; }
+
+std::chrono::milliseconds Ini_Set_Lock_Wait(std::chrono::milliseconds wait) {
+  return std::chrono::milliseconds(g_lock_wait_ms.exchange(wait.count()));
 }
 
 Ini_Batch::~Ini_Batch() {

@@ -23,6 +23,7 @@
 //
 // Bytes are kept as they are: values may hold any byte except NUL, CR and LF.
 // All functions are safe to call from several threads.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,15 @@ std::vector<std::string> Ini_Keys(const std::string& file, std::string_view sect
 
 // Writes pending changes of a file now; true when nothing is left pending.
 bool Ini_Flush(const std::string& file);
+
+// Why the calling thread's last failed write or delete failed, in words that
+// name the file ("cannot write /x/gps.ini: No space left on device"); empty
+// when it succeeded or the names could not be stored.
+std::string Ini_Last_Error();
+
+// How long a write waits while another process holds the file's lock before
+// it fails (10 s); returns the previous value. For tests.
+std::chrono::milliseconds Ini_Set_Lock_Wait(std::chrono::milliseconds wait);
 
 // Drops the in-memory copy of a file (after flushing it), so that the next
 // access reads the disk again, as another process would.

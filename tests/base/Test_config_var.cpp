@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "Avisos.h"
 #include "Config_gps.h"
 #include "Config_var.h"
 #include "Controles_qor.h"
+#include "Fallos_escritura.h"
 #include "Plat_folders.h"
 #include "Plat_ini.h"
 #include "Test_util.h"
@@ -501,4 +503,81 @@ TEST(ConfigVar, ValuesOfAnyLengthAreReadWhole) {
   DString nada("x");
   EXPECT_FALSE(c.Lee_Valor(nada, "S", "absent"));
   EXPECT_TRUE(nada.Es_Vacia());
+}
+
+// A change that the file refuses (read-only, a full disk, a file system that
+// refuses writes) holds for the session and is reported once, with the file
+// and the reason, until a write succeeds again; the file keeps what it held.
+TEST(ConfigVar, AChangeTheFileRefusesIsReportedWithTheFileAndTheReason) {
+  struct Aviso {
+    int codigo;
+    std::string texto;
+  };
+  std::vector<Aviso> avisos;
+  avisos::Reinicia_Repeticiones();
+  TReceptorAvisos anterior =
+      Pon_Receptor_Avisos([&](int codigo, const char* t, int) { avisos.push_back({codigo, t ? t : ""}); });
+  struct Caso {
+    const char* nombre;
+    const char* razon;
+  };
+  const Caso casos[] = {
+      {"read-only file", "Permission denied"},
+      {"file size limit", "File too large"},
+      {"small file system", "No space left on device"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    test::Temp_Dir dir;
+    const std::string carpeta = dir.File("cfg");
+    std::filesystem::create_directories(carpeta);
+    std::unique_ptr<test::Disco_Pequenyo> disco;
+    if (std::string(caso.nombre) == "small file system") {
+      disco = std::make_unique<test::Disco_Pequenyo>(carpeta, 64 * 1024);
+      if (!disco->Ok()) {
+        std::printf("[ SKIPPED  ] %s: this process may not mount a file system\n", caso.nombre);
+        continue;
+      }
+    }
+    const std::string file = carpeta + "/gps.ini";
+    avisos.clear();
+    {
+      TConfiguracion c(file.c_str());
+      TintConfig i(true, "S", "i", &c, 1);
+      TstringConfig relleno(true, "S", "relleno", &c, std::string(200, 'r').c_str());
+      const std::string antes = test::Read_File(file);
+      ASSERT_NE(antes.find("i=1"), std::string::npos);
+      std::unique_ptr<test::Limite_Fichero> limite;
+      if (std::string(caso.nombre) == "read-only file") {
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+      } else if (disco) {
+        disco->Llena("lleno");
+      } else {
+        limite = std::make_unique<test::Limite_Fichero>(100);
+        ASSERT_TRUE(limite->Ok());
+      }
+      i.Set_Valor(2);
+      EXPECT_EQ(i.Valor(), 2);  // used for the session
+      i.Set_Valor(3);
+      if (limite) limite->Suelta();
+      EXPECT_EQ(test::Read_File(file), antes);
+      ASSERT_EQ(avisos.size(), 1u);
+      EXPECT_EQ(avisos[0].codigo, TConfiguracion::Aviso_Config_No_Grabada);
+      EXPECT_NE(avisos[0].texto.find(file), std::string::npos) << avisos[0].texto;
+      EXPECT_NE(avisos[0].texto.find(caso.razon), std::string::npos) << avisos[0].texto;
+      // Writable again: the next change is saved, and a later refusal is told again.
+      chmod(file.c_str(), 0644);
+      if (disco) std::filesystem::remove(carpeta + "/lleno");
+      i.Set_Valor(4);
+      plat::Ini_Forget(file);
+      EXPECT_NE(test::Read_File(file).find("i=4"), std::string::npos);
+      ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+      avisos::Reinicia_Repeticiones();
+      i.Set_Valor(5);
+      EXPECT_EQ(avisos.size(), 2u);
+      chmod(file.c_str(), 0644);
+    }
+    plat::Ini_Forget(file);
+  }
+  Pon_Receptor_Avisos(anterior);
 }

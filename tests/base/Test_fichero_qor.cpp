@@ -9,10 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Avisos.h"
+#include "Fallos_escritura.h"
 #include "Monitor_proc.h"
 #include "Temps.h"
 #include "Test_util.h"
@@ -553,6 +557,73 @@ TEST(FicheroQOR, SafeSaveReplacesOnlyAtClose) {
   }
   EXPECT_EQ(test::Read_File(q), Bytes({1, 0, 0, 0}));
   EXPECT_FALSE(Existe(q + ".BAK"));
+}
+
+// A save whose backup copy does not fit on the disk still saves, keeps the
+// previous backup as it was, and tells the user that the backup is older
+// than the file (or missing), naming it and the reason.
+TEST(FicheroQOR, ABackupThatCannotBeMadeIsReportedAndThePreviousOneKept) {
+  std::vector<std::string> avisos;
+  TReceptorAvisos anterior = Pon_Receptor_Avisos([&](int codigo, const char* t, int tipo) {
+    if (codigo == TFicheroQOR::Aviso_Copia_No_Hecha && tipo == 0) avisos.push_back(t ? t : "");
+  });
+  struct Caso {
+    const char* nombre;
+    bool bak_previa;
+    const char* dice;
+  };
+  const Caso casos[] = {
+      {"file size limit, an older backup", true, "still holds an older version"},
+      {"file size limit, no backup yet", false, "there is no backup"},
+      {"small file system, an older backup", true, "still holds an older version"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    avisos.clear();
+    test::Temp_Dir d;
+    const std::string carpeta = d.File("disco");
+    ASSERT_TRUE(std::filesystem::create_directories(carpeta));
+    const bool pequenyo = std::string(c.nombre).rfind("small", 0) == 0;
+    std::unique_ptr<test::Disco_Pequenyo> disco;
+    if (pequenyo) {
+      disco = std::make_unique<test::Disco_Pequenyo>(carpeta, 96 * 1024);
+      if (!disco->Ok()) {
+        std::printf("[ SKIPPED  ] %s: this process may not mount a file system\n", c.nombre);
+        continue;
+      }
+    }
+    const std::string p = carpeta + "/w.dat";
+    const std::string viejo(40000, 'v');
+    test::Write_File(p, viejo);
+    if (c.bak_previa) test::Write_File(p + ".BAK", "older backup");
+    bool cerrado = false;
+    {
+      std::unique_ptr<test::Limite_Fichero> limite;
+      if (pequenyo) {
+        // Room for the new content, none for a second copy of the old one.
+        test::Write_File(carpeta + "/ocupa", std::string(96 * 1024 - 40000 - 2 * 4096 - 30000, 'o'));
+      } else {
+        limite = std::make_unique<test::Limite_Fichero>(20000);
+        ASSERT_TRUE(limite->Ok());
+      }
+      TFicheroQOR f(p.c_str(), MODO_ESCRIBIR | MODO_BINARIO | MODO_SEGURO);
+      f.Graba_Bloque("new", 3);
+      cerrado = f.Cierra();
+    }
+    EXPECT_TRUE(cerrado);
+    EXPECT_EQ(test::Read_File(p), "new");
+    if (c.bak_previa)
+      EXPECT_EQ(test::Read_File(p + ".BAK"), "older backup");
+    else
+      EXPECT_FALSE(Existe(p + ".BAK"));
+    EXPECT_FALSE(Existe(p + ".BAK.$$$"));
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_NE(avisos[0].find(p + ".BAK"), std::string::npos) << avisos[0];
+    EXPECT_NE(avisos[0].find(c.dice), std::string::npos) << avisos[0];
+    EXPECT_NE(avisos[0].find(pequenyo ? "No space left on device" : "File too large"), std::string::npos)
+        << avisos[0];
+  }
+  Pon_Receptor_Avisos(anterior);
 }
 
 TEST(FicheroQOR, SafeSaveOverReadOnlyFileFailsAtOpen) {

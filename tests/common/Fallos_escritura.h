@@ -5,12 +5,44 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace test {
+
+// A small file system of its own on a folder (tmpfs of `bytes`), as a full
+// disk: writes beyond it fail with ENOSPC. Mounting needs the right to mount
+// (root in a namespace that allows it); Ok() is false otherwise and the test
+// skips that case. Unmounted when it ends, whatever it holds.
+class Disco_Pequenyo {
+ public:
+  Disco_Pequenyo(const std::string& carpeta, size_t bytes) : carpeta_(carpeta) {
+    const std::string opciones = "size=" + std::to_string(bytes) + ",mode=0777";
+    ok_ = ::mount("tmpfs", carpeta.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, opciones.c_str()) == 0;
+  }
+  ~Disco_Pequenyo() {
+    if (ok_) ::umount2(carpeta_.c_str(), MNT_DETACH);
+  }
+  Disco_Pequenyo(const Disco_Pequenyo&) = delete;
+  Disco_Pequenyo& operator=(const Disco_Pequenyo&) = delete;
+  bool Ok() const { return ok_; }
+  // Fills what is left with one file of that name; true when the disk is full.
+  bool Llena(const std::string& nombre) {
+    std::ofstream f(carpeta_ + "/" + nombre, std::ios::binary);
+    const std::string bloque(4096, 'x');
+    for (int i = 0; i < 1 << 20 && f; ++i) f.write(bloque.data(), std::streamsize(bloque.size()));
+    f.close();  // the last write failed: nothing is left
+    return true;
+  }
+
+ private:
+  std::string carpeta_;
+  bool ok_ = false;
+};
 
 // A second connection inside BEGIN EXCLUSIVE, as the sqlite3 shell or a sync
 // tool holds a file: nobody else reads or writes it until it ends.

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <functional>
 #include <optional>
 #include <string>
@@ -340,4 +342,53 @@ TEST(Ini, TemporariesOfKilledSavesAreRemovedWhenNoWriterHoldsTheFile) {
   make();
   EXPECT_EQ(plat::Ini_Read(ini.file, "S", "k"), "2");
   check(true);
+}
+
+// Another program holding gps.ini's lock (a hung copy, a sync tool) makes a
+// write wait a bounded time, then fail with a reason that names the file;
+// the file keeps what it held, and the next write after the lock goes works.
+TEST(Ini, AWriteWaitsForAnotherProgramsLockABoundedTimeThenSaysSo) {
+  Ini_Copy ini;
+  test::Write_File(ini.file, "[S]\nk=1\n");
+  ASSERT_EQ(plat::Ini_Read(ini.file, "S", "k"), "1");
+  const auto antes = plat::Ini_Set_Lock_Wait(std::chrono::milliseconds(400));
+  // flock locks belong to an open file: another open of it stands for another process.
+  int otro = open(ini.file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(otro, 0);
+  ASSERT_EQ(flock(otro, LOCK_EX), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  auto escritura = std::async(std::launch::async, [&] {
+    const bool ok = plat::Ini_Write(ini.file, "S", "k", "2");
+    return std::make_pair(ok, plat::Ini_Last_Error());
+  });
+  const bool a_tiempo = escritura.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  close(otro);  // a writer still waiting goes on now
+  const auto [ok, por_que] = escritura.get();
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  plat::Ini_Set_Lock_Wait(antes);
+  ASSERT_TRUE(a_tiempo) << "the write waited for the lock for ever";
+  EXPECT_FALSE(ok);
+  EXPECT_GE(segundos, 0.4);
+  EXPECT_NE(por_que.find(ini.file), std::string::npos) << por_que;
+  EXPECT_NE(por_que.find("locked"), std::string::npos) << por_que;
+  EXPECT_EQ(test::Read_File(ini.file), "[S]\nk=1\n");
+  EXPECT_EQ(plat::Ini_Read(ini.file, "S", "k"), "1");
+  EXPECT_TRUE(plat::Ini_Write(ini.file, "S", "k", "3"));
+  EXPECT_EQ(plat::Ini_Last_Error(), "");
+  EXPECT_EQ(test::Read_File(ini.file), "[S]\nk=3\n");
+}
+
+// A read-only gps.ini is kept as it is, as the system's profile calls keep
+// it, and the reason names it.
+TEST(Ini, AReadOnlyFileIsNotReplacedAndTheReasonNamesIt) {
+  Ini_Copy ini;
+  test::Write_File(ini.file, "[S]\nk=1\n");
+  ASSERT_EQ(chmod(ini.file.c_str(), 0444), 0);
+  EXPECT_FALSE(plat::Ini_Write(ini.file, "S", "k", "2"));
+  const std::string por_que = plat::Ini_Last_Error();
+  EXPECT_NE(por_que.find(ini.file), std::string::npos) << por_que;
+  EXPECT_NE(por_que.find("Permission denied"), std::string::npos) << por_que;
+  EXPECT_EQ(test::Read_File(ini.file), "[S]\nk=1\n");
+  EXPECT_EQ(plat::Ini_Read(ini.file, "S", "k"), "1");
+  EXPECT_EQ(Files_In(ini.dir.Path()), 1);
 }
