@@ -7,6 +7,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -122,6 +124,50 @@ bool Extrae_Fichero_Zip(const char* zip, const char* miembro, const char* salida
   // The CRC of the member is checked when it is closed.
   if (unzCloseCurrentFile(uf) != UNZ_OK) return false;
   return out.Confirma();
+}
+
+TPruebaZip Prueba_Zip(const char* zip, const char* miembro, std::string& detalle) {
+  detalle.clear();
+  unzFile uf = zip ? unzOpen64(zip) : nullptr;
+  if (!uf) {
+    detalle = "it is not a complete zip archive";
+    return TPruebaZip::Danyado;
+  }
+  struct Cierra {
+    unzFile uf;
+    ~Cierra() { unzClose(uf); }
+  } cierra{uf};
+  const std::string buscado = Parte_Nombre(miembro ? miembro : "");
+  bool hallado = buscado.empty();
+  std::vector<char> trozo(kTrozoZip);
+  for (int r = unzGoToFirstFile(uf); r != UNZ_END_OF_LIST_OF_FILE; r = unzGoToNextFile(uf)) {
+    unz_file_info64 info;
+    char nombre[256] = {};
+    if (r != UNZ_OK || unzGetCurrentFileInfo64(uf, &info, nombre, sizeof nombre, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(uf) != UNZ_OK) {
+      detalle = "its list of files cannot be read";
+      return TPruebaZip::Danyado;
+    }
+    int leidos;
+    while ((leidos = unzReadCurrentFile(uf, trozo.data(), unsigned(trozo.size()))) > 0) {
+    }
+    // The CRC is compared when the member is closed.
+    const int cierre = unzCloseCurrentFile(uf);
+    if (leidos < 0 || cierre != UNZ_OK) {
+      detalle = std::string(nombre) + (cierre == UNZ_CRCERROR ? " does not match its checksum" : " cannot be read whole");
+      return TPruebaZip::Danyado;
+    }
+    const std::string parte = Parte_Nombre(nombre);
+    if (!hallado && parte.size() == buscado.size() &&
+        std::equal(parte.begin(), parte.end(), buscado.begin(),
+                   [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+      hallado = true;
+  }
+  if (!hallado) {
+    detalle = "it holds no " + buscado;
+    return TPruebaZip::Sin_Miembro;
+  }
+  return TPruebaZip::Correcto;
 }
 
 bool Crea_Zip_Lista(const char* zip, const std::vector<std::pair<std::string, std::string>>& entradas) {

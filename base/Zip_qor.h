@@ -14,6 +14,17 @@
 // partial output.
 bool Extrae_Fichero_Zip(const char* zip, const char* miembro, const char* salida, bool primero);
 
+// What reading a whole archive through found.
+enum class TPruebaZip {
+  Correcto,     // every member reads back and matches its CRC; `miembro` is there
+  Danyado,      // not a complete archive, or a member that does not read or match its CRC
+  Sin_Miembro,  // a sound archive without `miembro`
+};
+// Reads every member of a zip archive (writing nothing) and checks its CRC,
+// and looks for `miembro` as Extrae_Fichero_Zip does (null or empty: any).
+// `detalle` says in words what was wrong.
+TPruebaZip Prueba_Zip(const char* zip, const char* miembro, std::string& detalle);
+
 // Unpacks the regular files of a tar archive (gzip-compressed or plain) into
 // `carpeta`, each under the file-name part of its entry name. Empty files, folders,
 // links and extension records are not written.

@@ -7,10 +7,12 @@
 #include <system_error>
 
 #include "Config_gps.h"
+#include "Enlaces_web.h"
 #include "Fichero_qor_datos.h"
 #include "Idioma_gps.h"
 #include "Plat_messages.h"
 #include "Version_programa.h"
+#include "Zip_qor.h"
 
 namespace {
 
@@ -103,6 +105,44 @@ bool TDescargadorMapas::En_Hilo_Principal(const std::function<void()>& llamada) 
   while (!Monitor.Cancelado())
     if (plat::Call_On_Main_Thread(llamada, std::chrono::milliseconds(200))) return true;
   return false;
+}
+
+bool TDescargadorMapas::Descarga_Zip(const char* url, const char* local, const char* miembro, DString& error,
+                                     bool& sin_miembro) {
+  sin_miembro = false;
+  const std::string final = local;
+  const std::string parcial = final + ".part";
+  std::error_code ec;
+  std::filesystem::remove(parcial, ec);  // a killed run's, never a backup's source
+  if (!Internet.Descarga_URL(url, parcial.c_str(), error, &Monitor)) {
+    std::filesystem::remove(parcial, ec);
+    return false;
+  }
+  std::string detalle;
+  const TPruebaZip prueba = Prueba_Zip(parcial.c_str(), miembro, detalle);
+  if (prueba != TPruebaZip::Correcto) {
+    std::filesystem::remove(parcial, ec);
+    if (prueba == TPruebaZip::Sin_Miembro) {
+      sin_miembro = true;
+      error.Vacia();
+      return false;
+    }
+    const std::string nombre = std::filesystem::path(final).filename().string();
+    std::string texto = "The file " + nombre + " downloaded from " + Host_URL(url) + " is damaged (" + detalle +
+                        "): the download was cut short or changed on the way. ";
+    texto += std::filesystem::exists(final, ec) ? "The copy kept in " + final + " is unchanged." : "Nothing was saved.";
+    texto += " Please, try again.";
+    error = texto.c_str();
+    return false;
+  }
+  std::filesystem::rename(parcial, final, ec);
+  if (ec) {
+    std::string texto = "The downloaded file could not be stored as " + final + ": " + ec.message();
+    std::filesystem::remove(parcial, ec);
+    error = texto.c_str();
+    return false;
+  }
+  return true;
 }
 
 bool TDescargadorMapas::Mueve_Fichero(const char* origen, const char* destino) {

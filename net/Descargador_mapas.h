@@ -91,4 +91,11 @@ class TDescargadorMapas {
   // Copies `origen` to `destino` (replacing it) and removes `origen`; false
   // (both left as they were) when the copy fails.
   static bool Mueve_Fichero(const char* origen, const char* destino);
+  // Downloads a zip archive into `local` through the client, with Monitor. It
+  // comes in under a temporary name beside `local` and replaces the file kept
+  // there only once every member has read back with its CRC and `miembro`
+  // is in it: a failed, cut or damaged download leaves the folder as it was.
+  // False with a message naming the file and the server; `sin_miembro` is
+  // set when a sound archive lacks `miembro` (the caller says what that means).
+  bool Descarga_Zip(const char* url, const char* local, const char* miembro, DString& error, bool& sin_miembro);
 };

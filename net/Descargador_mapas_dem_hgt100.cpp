@@ -103,9 +103,16 @@ bool TDescargador_Dem_HGT100::Descarga(DString& error) {
   TStringNomFitx local;
   local.Compone(Carpeta_Relieves().Texto(), tile.Texto());
   Monitor.Pon_Texto("");
-  // The tile may be there from an earlier run: a refusal must not replace it.
+  // The tile may be there from an earlier run: a refusal or a damaged
+  // archive must not replace it.
   Internet.Rechaza_Paginas_Error = true;
-  if (!Internet.Descarga_URL(url.Texto(), local.Texto(), error, &Monitor)) return false;
+  std::string hgt = local.Texto();
+  hgt.resize(hgt.size() - 4);
+  bool sin_miembro = false;
+  if (!Descarga_Zip(url.Texto(), local.Texto(), TStringNomFitx(hgt).Nombre().Texto(), error, sin_miembro)) {
+    if (sin_miembro) error = "Error unziping the downloaded file.";
+    return false;
+  }
   Monitor.Pon_Texto("Decompresing files...");
   return Descomprime_Tile(local.Texto(), error);
 }

@@ -160,7 +160,15 @@ bool TDescargadorMapas_NIMA_Generico::Descarga_Area(const char* servicio, DStrin
   DString direccion = base;
   direccion.Anade_Texto(enlace.c_str());
   Internet.Rechaza_Paginas_Error = true;
-  if (!Internet.Descarga_URL(direccion.Texto(), resultado.Texto(), error, &Monitor)) {
+  // The grid inside is named as the archive without its extension.
+  TStringNomFitx grid(resultado);
+  grid.Cambia_Extension("");
+  bool sin_miembro = false;
+  if (!Descarga_Zip(direccion.Texto(), resultado.Texto(), grid.Nombre().Texto(), error, sin_miembro)) {
+    if (sin_miembro) {
+      error = "Error: Sorry, there is not a map avaible for this ZONE.";
+      return false;
+    }
     error.Anade_Texto(" ").Anade(nota);
     return false;
   }

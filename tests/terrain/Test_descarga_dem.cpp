@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -137,6 +138,24 @@ TEST_F(DescargaDem, SrtmTileIsPlacedWhereProposedAndItsHolesFilled) {
   }
 }
 
+// Two good downloads of one tile: the tile and its archive are replaced, and
+// neither leaves a backup of what it has just written (the archive holds the
+// tile as it came).
+TEST_F(DescargaDem, ATileDownloadedAgainLeavesNoBackupOfItself) {
+  Sirve_Tile();
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    guion.guion->Confirma(relieves + "/N41E002.hgt", -1);
+    DString error;
+    ASSERT_TRUE(Descarga_Srtm(error)) << error.Texto();
+    EXPECT_EQ(Huecos(test::Read_File(relieves + "/N41E002.hgt")), 0);
+    std::set<std::string> ficheros;
+    for (const auto& f : fs::directory_iterator(relieves)) ficheros.insert(f.path().filename());
+    EXPECT_EQ(ficheros, (std::set<std::string>{"N41E002.hgt", "N41E002.hgt.zip"}));
+  }
+  EXPECT_EQ(test::Read_File(relieves + "/N41E002.hgt.zip"), test::Read_File(dir.File("origen/N41E002.hgt.zip")));
+}
+
 TEST_F(DescargaDem, SrtmSaveDialogKeepsTheNameButNotTheFolderOrExtension) {
   Sirve_Tile();
   fs::create_directories(dir.File("otra"));
@@ -169,6 +188,13 @@ TEST_F(DescargaDem, SrtmMissingOrBrokenTile) {
   s.Ruta("/dir_hgt100.dat", "VOID\r\n" + s.Base() + "/srtm");
   s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", std::string("this is no zip"));
   DString error;
+  EXPECT_FALSE(Descarga_Srtm(error));
+  EXPECT_EQ(error.Vista().substr(0, 64), "The file N41E002.hgt.zip downloaded from " + s.Base().substr(7) + " is damaged")
+      << error.Texto();
+  EXPECT_FALSE(fs::exists(relieves + "/N41E002.hgt.zip"));
+  // A sound archive without the tile.
+  ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("otro.zip").c_str(), "N40E002.hgt", dir.File("gps.ini").c_str()));
+  s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", test::Read_File(dir.File("otro.zip")));
   EXPECT_FALSE(Descarga_Srtm(error));
   EXPECT_EQ(error, "Error unziping the downloaded file.");
   EXPECT_FALSE(d_hgt.Descomprime_Tile(dir.File("nada.hgt.zip").c_str(), error));
@@ -276,6 +302,62 @@ class DescargaDted : public DescargaDem {
   std::string zip;
   TDescargador_Dem_Nima d;
 };
+
+// A tile or grid archive that arrives cut short (status 200, the length
+// announced as sent) or with data that do not match their checksum never
+// replaces the archive kept from an earlier download, however often it comes:
+// the box says the download was damaged, naming the file and the server.
+TEST_F(DescargaDted, ADamagedArchiveNeverReplacesTheOneKeptAndSaysSo) {
+  Sirve_Tile();
+  const std::string bueno = test::Read_File(dir.File("origen/N41E002.hgt.zip"));
+  // DTED: the grid's archive, served by the raster-roam service.
+  const std::string bueno_dted = test::Read_File(zip);
+  Servicio_Raster_Roam servicio(s, zip, 0);
+  // A byte of the compressed data changed: the archive opens, its CRC does not match.
+  auto alterado = [](std::string z) {
+    z[z.size() / 3] = char(z[z.size() / 3] ^ 0x5A);
+    return z;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string srtm, dted;
+  } casos[] = {
+      {"two thirds", bueno.substr(0, bueno.size() * 2 / 3), bueno_dted.substr(0, bueno_dted.size() * 2 / 3)},
+      {"two thirds again", bueno.substr(0, bueno.size() * 2 / 3), bueno_dted.substr(0, bueno_dted.size() * 2 / 3)},
+      {"checksum", alterado(bueno), alterado(bueno_dted)},
+  };
+  const std::string kept_srtm = relieves + "/N41E002.hgt.zip", kept_dted = mapas + "/aaaaaaaa.zip";
+  test::Write_File(kept_srtm, bueno);
+  test::Write_File(kept_dted, bueno_dted);
+  const std::string huella_srtm = dem_test::Ejecuta("sha256sum " + kept_srtm + " | cut -c1-64");
+  const std::string huella_dted = dem_test::Ejecuta("sha256sum " + kept_dted + " | cut -c1-64");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", c.srtm);
+    s.Ruta("/out/aaaaaaaa.zip", c.dted);
+    DString error;
+    EXPECT_FALSE(Descarga_Srtm(error));
+    const std::string servidor = s.Base().substr(7);
+    EXPECT_NE(error.Vista().find("The file N41E002.hgt.zip downloaded from " + servidor + " is damaged"),
+              std::string::npos)
+        << error.Texto();
+    EXPECT_NE(error.Vista().find("The copy kept in " + kept_srtm + " is unchanged"), std::string::npos)
+        << error.Texto();
+    EXPECT_FALSE(d.Descarga(error));
+    EXPECT_NE(error.Vista().find("The file aaaaaaaa.zip downloaded from " + servidor + " is damaged"),
+              std::string::npos)
+        << error.Texto();
+    EXPECT_EQ(error.Vista().find("not a map avaible"), std::string::npos) << error.Texto();
+    EXPECT_EQ(dem_test::Ejecuta("sha256sum " + kept_srtm + " | cut -c1-64"), huella_srtm);
+    EXPECT_EQ(dem_test::Ejecuta("sha256sum " + kept_dted + " | cut -c1-64"), huella_dted);
+    for (const std::string& carpeta : {relieves, mapas}) {
+      std::set<std::string> ficheros;
+      for (const auto& f : fs::directory_iterator(carpeta)) ficheros.insert(f.path().filename());
+      EXPECT_EQ(ficheros.size(), 1u) << carpeta << ": " << *ficheros.begin();
+    }
+    EXPECT_TRUE(guion.guion->Peticiones.empty());
+  }
+}
 
 TEST_F(DescargaDted, AreaIsWidenedPolledDownloadedAndSavedAsHdr) {
   Servicio_Raster_Roam servicio(s, zip, 1);
