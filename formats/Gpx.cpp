@@ -570,6 +570,12 @@ class TFlujoXML {
     if (error_.Es_Vacia()) error_ = t;
     return false;
   }
+  // The text ended inside the document: most often a file cut short.
+  bool Falla_Fin() {
+    const std::string t = "The file " + std::string(f_->Nombre().Texto()) +
+                          " ends before its GPX document does: it may have been cut short.";
+    return Falla(t.c_str());
+  }
 
   // The next token; false with the error set on a malformed or cut text
   // (kFin with true at the clean end of the text).
@@ -656,7 +662,7 @@ class TFlujoXML {
         return true;
       }
       const size_t ya = fin_ - p_ >= cierre.size() ? fin_ - p_ - cierre.size() + 1 : 0;
-      if (!Rellena()) return Falla("EOF");
+      if (!Rellena()) return Falla_Fin();
       q = p_ + ya;
     }
   }
@@ -683,7 +689,7 @@ class TFlujoXML {
           return true;
         }
       }
-      if (!Rellena()) return Falla("EOF");
+      if (!Rellena()) return Falla_Fin();
     }
   }
 
@@ -726,7 +732,7 @@ class TFlujoXML {
         p_ = fin;
         return true;
       }
-      if (!Rellena()) return Falla("EOF");
+      if (!Rellena()) return Falla_Fin();
     }
   }
 
@@ -734,7 +740,7 @@ class TFlujoXML {
   bool Etiqueta(Token& t) {
     size_t fin;
     while (!(fin = Fin_Etiqueta(p_ + 1)))
-      if (!Rellena()) return Falla("EOF");
+      if (!Rellena()) return Falla_Fin();
     const std::string_view crudo = Vista(p_, fin);
     p_ = fin;
     size_t i = 1;
@@ -820,7 +826,7 @@ class TLectorGPX {
       Token t;
       while (nivel > 0) {
         if (!x_.Siguiente(t)) return nullptr;
-        if (t.tipo == TFlujoXML::kFin) return x_.Falla("EOF"), nullptr;
+        if (t.tipo == TFlujoXML::kFin) return x_.Falla_Fin(), nullptr;
         if (t.tipo == TFlujoXML::kInicio) ++nivel;
         if (t.tipo == TFlujoXML::kCierre) --nivel;
         texto.append(t.crudo);
@@ -840,7 +846,7 @@ class TLectorGPX {
     Token t;
     while (nivel > 0) {
       if (!x_.Siguiente(t)) return false;
-      if (t.tipo == TFlujoXML::kFin) return x_.Falla("EOF");
+      if (t.tipo == TFlujoXML::kFin) return x_.Falla_Fin();
       if (t.tipo == TFlujoXML::kInicio) ++nivel;
       if (t.tipo == TFlujoXML::kCierre) --nivel;
     }
@@ -857,7 +863,7 @@ class TLectorGPX {
     while (nivel > 0) {
       if (!x_.Siguiente(t)) return false;
       switch (t.tipo) {
-        case TFlujoXML::kFin: return x_.Falla("EOF");
+        case TFlujoXML::kFin: return x_.Falla_Fin();
         case TFlujoXML::kInicio: ++nivel; break;
         case TFlujoXML::kCierre: --nivel; break;
         case TFlujoXML::kTexto:
@@ -888,7 +894,7 @@ class TLectorGPX {
     for (;;) {
       if (!x_.Siguiente(t)) return false;
       switch (t.tipo) {
-        case TFlujoXML::kFin: return x_.Falla("EOF");
+        case TFlujoXML::kFin: return x_.Falla_Fin();
         case TFlujoXML::kCierre: return t.nombre == nombre_inicio || x_.Falla("Err4");
         case TFlujoXML::kInicio:
         case TFlujoXML::kVacio: {
@@ -920,7 +926,7 @@ class TLectorGPX {
     for (;;) {
       if (!x_.Siguiente(t)) return false;
       switch (t.tipo) {
-        case TFlujoXML::kFin: return x_.Falla("EOF");
+        case TFlujoXML::kFin: return x_.Falla_Fin();
         case TFlujoXML::kCierre: return t.nombre == nombre_inicio || x_.Falla("Err4");
         case TFlujoXML::kInicio:
         case TFlujoXML::kVacio:
@@ -959,7 +965,7 @@ class TLectorGPX {
       for (bool sigue = true; sigue;) {
         if (!x_.Siguiente(t)) return false;
         switch (t.tipo) {
-          case TFlujoXML::kFin: return x_.Falla("EOF");
+          case TFlujoXML::kFin: return x_.Falla_Fin();
           case TFlujoXML::kCierre:
             if (t.nombre != nombre_inicio) return x_.Falla("Err4");
             sigue = false;
@@ -1112,7 +1118,7 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
   // Prolog: up to the root's start tag.
   for (;;) {
     if (!x.Siguiente(t)) return false;
-    if (t.tipo == TFlujoXML::kFin) return x.Falla("EOF");
+    if (t.tipo == TFlujoXML::kFin) return x.Falla_Fin();
     if (t.tipo == TFlujoXML::kTexto) {
       if (Recorta(t.crudo).empty() || (t.crudo.size() >= 3 && t.crudo.substr(0, 3) == "\xEF\xBB\xBF" &&
                                         Recorta(t.crudo.substr(3)).empty()))
@@ -1136,7 +1142,7 @@ bool Lee_Documento(TFlujoXML& x, TItemXML& raiz, std::vector<std::unique_ptr<TVo
   for (;;) {
     if (!x.Siguiente(t)) return false;
     switch (t.tipo) {
-      case TFlujoXML::kFin: return x.Falla("EOF");
+      case TFlujoXML::kFin: return x.Falla_Fin();
       case TFlujoXML::kCierre: return t.nombre == nombre_raiz || x.Falla("Err4");
       case TFlujoXML::kInicio:
       case TFlujoXML::kVacio:

@@ -245,6 +245,42 @@ unsigned Codigo_Windows(CURLcode r) {
   }
 }
 
+// "127.0.0.1:8080" of "http://user@127.0.0.1:8080/a/b?c".
+std::string Servidor_URL(std::string_view url) {
+  const size_t p = url.find("://");
+  std::string_view h = p == std::string_view::npos ? url : url.substr(p + 3);
+  h = h.substr(0, h.find_first_of("/?#"));
+  if (const size_t arroba = h.rfind('@'); arroba != std::string_view::npos) h.remove_prefix(arroba + 1);
+  return std::string(h);
+}
+
+// A server that accepted the connection but sent nothing.
+DString Texto_Sin_Respuesta(const char* url, long long segundos) {
+  const std::string t = "Error opening URL " + std::string(url) + ": the server " + Servidor_URL(url) +
+                        " did not answer within " + std::to_string(segundos) + " s";
+  return DString(std::string_view(t));
+}
+
+// A body that did not arrive whole, or could not be stored, in words that
+// name the server and say how much came.
+DString Texto_Lectura_Cortada(const char* url, CURLcode r, bool escritura, int64_t recibidos, int64_t anunciado,
+                              const char* fichero, int inactivo_s) {
+  const std::string servidor = Servidor_URL(url);
+  std::string t = "Error reading HTTP from " + servidor + ": ";
+  if (escritura) {
+    t += "the file could not be written to " + std::string(fichero ? fichero : "the disk");
+  } else if (r == CURLE_PARTIAL_FILE || (r == CURLE_RECV_ERROR && anunciado > recibidos)) {
+    t += "the connection closed before the file was complete (" + std::to_string(recibidos) +
+         (anunciado >= 0 ? " of " + std::to_string(anunciado) : std::string()) + " bytes)";
+  } else if (r == CURLE_OPERATION_TIMEDOUT) {
+    t += "the server stopped answering for " + std::to_string(std::max(1, inactivo_s)) + " s after " +
+         std::to_string(recibidos) + " bytes";
+  } else {
+    t += curl_easy_strerror(r);
+  }
+  return DString(std::string_view(t));
+}
+
 void Borra_Local(TFicheroQOR& f) {
   if (!f.Esta_Abierto()) return;
   f.Marca_Error_Escritura();  // the safe save then leaves nothing
@@ -403,9 +439,9 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
     if (codigo == Codigo_No_Conecta) {
       error.Anade_Texto(" Verify your PC Internet connection.");
     } else if (codigo == Codigo_Timeout) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-      std::snprintf(texto, sizeof texto, " TimeOUT Error  tout=%lld", static_cast<long long>(ms.count()));
-      error.Anade_Texto(texto);
+      // In words, with the address: a code tells the user nothing.
+      const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio);
+      error = Texto_Sin_Respuesta(url, s.count());
     } else if (texto_curl[0]) {
       error.Anade_Texto(" (");
       error.Anade_Texto(texto_curl);
@@ -417,10 +453,9 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
   } else if (a_fichero && (p.estado_error || (p.http && p.hubo_respuesta && estado >= 400))) {
     error = Texto_Estado_Error(estado, p.cabecera);
   } else if (r != CURLE_OK || p.error_escritura) {
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "Error reading HTTP %u", p.error_escritura ? 0u : Codigo_Windows(r));
-    error.Asigna_Texto(texto);
-    if (r == CURLE_OPERATION_TIMEDOUT) error.Anade_Texto(" TimeOUT Error ");
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    error = Texto_Lectura_Cortada(url, r, p.error_escritura, p.recibidos, anunciado, fichero, Timeout_Inactivo_s);
   } else if (a_fichero && Rechaza_Paginas_Error && Parece_Pagina_Error(p.inicio, p.recibidos)) {
     error.Asigna_Texto(Texto_Pagina_Error());
   } else {
@@ -434,7 +469,7 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
     if (!ok) {
       Borra_Local(f);
     } else if (!f.Cierra()) {
-      error.Asigna_Texto("Error reading HTTP 0");
+      error = Texto_Lectura_Cortada(url, CURLE_OK, true, p.recibidos, -1, fichero, Timeout_Inactivo_s);
       ok = false;
     }
   } else if (ok) {

@@ -203,6 +203,10 @@ void TForm_DescargadorMapasInternet::BotonDescargarClick() {
   BotonDescargar->setEnabled(false);
   if (Descargador->Descarga_Manual()) return;
   Borra_Tarea();
+  // A new attempt starts from the area asked for: a run changes its copy.
+  Descargador->Zona = Zona;
+  Descargador->Tamano_Esperado = -1;
+  Descargador->Monitor.Reinicia();
   Tarea = new TTareaProcesosLentos();
   Tarea->Tarea = &TForm_DescargadorMapasInternet::Tarea_Descarga;
   Tarea->Dato = this;
@@ -241,6 +245,15 @@ void TForm_DescargadorMapasInternet::Fin_Descarga(bool ok) {
     return;
   }
   plat::Message_Box(Texto_Error.A_AnsiString(), Idioma_DorodEDE.Texto(1), plat::MB_OK);
+  // The user may try again (a cut connection, a busy server) without
+  // opening the window anew; the status says what went wrong.
+  TimerProceso->stop();
+  ProgressBar1->setValue(0);
+  lblStatus->setText(QString::fromUtf8(Texto_Error.Texto()));
+  if (isVisible()) {
+    Actualiza_Descripcion(false);
+    if (BotonDescargar->isEnabled()) BotonDescargar->setFocus();
+  }
 }
 
 void TForm_DescargadorMapasInternet::Descarga_Correcta() {

@@ -591,7 +591,8 @@ TEST_F(GpxKml, GpxFailures) {
     std::string error;
   } casos[] = {
       {"nothing useful", "<gpx><metadata/><trk/></gpx>", false, 0, "Senderix could not read any usefull data from "},
-      {"cut short", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>1</ele>", false, 0, "EOF"},
+      {"cut short", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>1</ele>", false, 0,
+       "The file %s ends before its GPX document does: it may have been cut short."},
       {"wrong end tag", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg></trk></gpx>", false, 0, "Err4"},
       {"waypoints that fail leave the track", "<gpx><wpt lat=\"1\"/><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
        true, 1, ""},
@@ -606,6 +607,7 @@ TEST_F(GpxKml, GpxFailures) {
     EXPECT_EQ(l.N(), c.elementos);
     std::string esperado = c.error;
     if (!c.ok && esperado.back() == ' ') esperado += f;
+    if (const size_t i = esperado.find("%s"); i != std::string::npos) esperado.replace(i, 2, f);
     if (!c.ok) {
       EXPECT_EQ(std::string(error.Texto()), esperado);
     }

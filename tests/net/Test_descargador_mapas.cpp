@@ -209,8 +209,10 @@ TEST_F(Descargadores, ARefusedTileLeavesTheOneThereAndSaysWhy) {
        "The server sent an error page in place of the file"},
       {"error page as 200, in Spanish", respuesta(200, "OK", "<html><body>No such tile</body></html>"),
        "El servidor ha enviado una página de error en lugar del fichero", 1},
-      {"cut short", cortado, "Error reading HTTP 18"},
-      {"silent", calla, "Error opening URL 12002 TimeOUT Error  tout=*"},
+      {"cut short", cortado,
+       "Error reading HTTP from " + s.Base().substr(7) +
+           ": the connection closed before the file was complete (300 of 1000 bytes)"},
+      {"silent", calla, "Error opening URL *"},
   };
   const std::string hgt = dir.File("N41E002.hgt.zip"), dted = dir.File("aaaaaaaa.zip");
   for (const Caso& c : casos) {

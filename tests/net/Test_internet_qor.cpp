@@ -232,8 +232,12 @@ TEST_F(Internet, ASilentServerGivesTheTimeOutText) {
   q.Timeout_Inactivo_s = 1;
   DString r, e;
   EXPECT_FALSE(q.Pide_URL(s.Url("/calla").c_str(), r, e));
-  EXPECT_EQ(e.Vista().substr(0, 41), "Error opening URL 12002 TimeOUT Error  to") << e.Texto();
-  EXPECT_GE(std::atoi(e.Texto() + e.Vista().find("tout=") + 5), 900);
+  // In words, with the address and the time waited.
+  const std::string esperado = "Error opening URL " + s.Url("/calla") + ": the server " + s.Base().substr(7) +
+                               " did not answer within ";
+  EXPECT_EQ(e.Vista().substr(0, esperado.size()), esperado) << e.Texto();
+  EXPECT_GE(std::atoi(e.Texto() + esperado.size()), 1) << e.Texto();
+  EXPECT_EQ(e.Vista().substr(e.Vista().size() - 2), " s") << e.Texto();
 }
 
 // A download that fails in any way leaves the file that was there as it was,
@@ -260,6 +264,13 @@ TEST_F(Internet, AFailedDownloadLeavesTheGoodFileAsItWas) {
   Respuesta_HTTP calla;
   calla.cuelga = true;
   s.Ruta("/calla", calla);
+  // Headers and a first piece, then silence.
+  Respuesta_HTTP para;
+  para.cuerpo = std::string(1000, 'p');
+  para.trozo = 300;
+  para.pausa_ms = 4000;
+  s.Ruta("/para", para);
+  const std::string servidor = s.Base().substr(7);
   const std::string bueno = std::string("PK\x03\x04") + " the tile that was there";
   struct Caso {
     const char* ruta;
@@ -272,9 +283,12 @@ TEST_F(Internet, AFailedDownloadLeavesTheGoodFileAsItWas) {
       {"/500", true, "Error reading HTTP 500 Internal Server Error"},
       {"/pagina", false, "The server sent an error page in place of the file"},
       {"/pagina", true, "The server sent an error page in place of the file"},
-      {"/cortado", false, "Error reading HTTP 18"},
+      {"/cortado", false,
+       "Error reading HTTP from " + servidor +
+           ": the connection closed before the file was complete (300 of 1000 bytes)"},
       {"/cortado", true, "Error receiving http body"},
-      {"/calla", false, "Error opening URL 12002 TimeOUT Error  tout=*"},
+      {"/calla", false, "Error opening URL " + s.Url("/calla") + ": the server " + servidor + " did not answer within *"},
+      {"/para", false, "Error reading HTTP from " + servidor + ": the server stopped answering for 1 s after 300 bytes"},
       {"/calla", true, "Error recv: SOCKET_ERROR"},
   };
   const std::string destino = dir.File("N41E002.hgt.zip");

@@ -224,28 +224,37 @@ TEST_F(Ventana_Descarga, CancelWhilePollingHidesTheWindowAndShowsTheEndLater) {
   EXPECT_FALSE(f.Terminado);
 }
 
-TEST_F(Ventana_Descarga, FailedRunLeavesTheWindowOpenWithTheButtonDisabled) {
+// A failed run leaves the window open with its box shown, the failure in the
+// status line and the download button enabled: the user tries again from
+// the same area without opening the window anew, and the second run ends
+// the window as any good run does.
+TEST_F(Ventana_Descarga, AFailedRunLeavesTheWindowOpenAndTheUserMayTryAgain) {
   s.Ruta("/dir_hgt100.dat", std::string("No tiles today\r\nftp://x"));
   TForm_DescargadorMapasInternet f;
   TStringNomFitx fichero;
-  bool abierta = false, boton = true;
+  bool abierta = false, boton = false;
   std::string estado;
+  cajas.guion->Confirma(relieves + "/N41E002.hgt", -1);
   Al_Cumplirse(&temporizadores, [&] { return f.isVisible(); }, [&] { f.BotonDescargar->click(); });
   Al_Cumplirse(&temporizadores, [&] { return !cajas.guion->Cajas.empty(); }, [&] {
-    // Let the timer show the last status.
+    // Past the timer's next tick: the status must still say what failed.
     QTimer::singleShot(400, &temporizadores, [&] {
       abierta = f.isVisible();
       boton = f.BotonDescargar->isEnabled();
       estado = f.lblStatus->text().toStdString();
-      f.BotCancel->click();
+      Sirve_Tile();
+      if (boton) f.BotonDescargar->click();
+      else f.BotCancel->click();
     });
   });
-  EXPECT_FALSE(f.Descarga_Modal(3, Area(2.3, 41.7), &fichero));
+  EXPECT_TRUE(f.Descarga_Modal(3, Area(2.3, 41.7), &fichero));
   ASSERT_EQ(cajas.guion->Cajas.size(), 1u);
   EXPECT_EQ(cajas.guion->Cajas[0].Texto, "No tiles today");
   EXPECT_TRUE(abierta);
-  EXPECT_FALSE(boton);
-  EXPECT_EQ(estado, Idioma_Mapas.Texto(36));
+  EXPECT_TRUE(boton);
+  EXPECT_EQ(estado, "No tiles today");
+  EXPECT_EQ(std::string(fichero.Texto()), relieves + "/N41E002.hgt");
+  EXPECT_TRUE(fs::exists(relieves + "/N41E002.hgt"));
 }
 
 TEST_F(Ventana_Descarga, KindChoiceKindOneAndAJustResetMonitor) {
