@@ -117,6 +117,68 @@ bool Es_Dibujo_Vectorial(const std::string& ext) {
   return false;
 }
 
+// "127.0.0.1:8080" of "http://127.0.0.1:8080/a/b.gpx".
+std::string Servidor_Direccion(const std::string& url) {
+  const size_t p = url.find("://");
+  std::string h = p == std::string::npos ? url : url.substr(p + 3);
+  h = h.substr(0, h.find_first_of("/?#"));
+  if (const size_t arroba = h.rfind('@'); arroba != std::string::npos) h.erase(0, arroba + 1);
+  return h;
+}
+
+// A download kept under [Internet] Save_Downloads_Permanent takes the kept
+// copy's place only while it is being opened: the copy waits beside it under
+// another name, and comes back when the download does not open.
+class TDescargaGuardada {
+ public:
+  // Puts the downloaded file (a temporary) at the kept name; false, nothing
+  // changed, with the reason when it cannot.
+  bool Coloca(const std::string& descargado, const std::string& guardado, std::string& error) {
+    guardado_ = guardado;
+    apartado_ = guardado + ".anterior";
+    std::error_code ec;
+    fs::remove(apartado_, ec);
+    hay_anterior_ = fs::exists(guardado, ec);
+    if (hay_anterior_) {
+      fs::rename(guardado, apartado_, ec);
+      if (ec) {
+        error = guardado + ": " + ec.message();
+        return false;
+      }
+    }
+    // A copy that must be whole before it takes the name (another file system).
+    const std::string parcial = guardado + ".part";
+    fs::copy_file(descargado, parcial, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(parcial, guardado, ec);
+    if (ec) {
+      error = guardado + ": " + ec.message();
+      std::error_code ec2;
+      fs::remove(parcial, ec2);
+      Devuelve();
+      return false;
+    }
+    return true;
+  }
+  // The download opened: the copy it replaced becomes the backup, as a save keeps one.
+  void Confirma() {
+    std::error_code ec;
+    if (hay_anterior_) fs::rename(apartado_, guardado_ + ".BAK", ec);
+    hay_anterior_ = false;
+  }
+  // It did not: the kept copy comes back as it was (or the name is free again).
+  void Devuelve() {
+    std::error_code ec;
+    fs::remove(guardado_, ec);
+    if (hay_anterior_) fs::rename(apartado_, guardado_, ec);
+    hay_anterior_ = false;
+  }
+  bool Habia_Copia() const { return hay_anterior_; }
+
+ private:
+  std::string guardado_, apartado_;
+  bool hay_anterior_ = false;
+};
+
 }  // namespace
 
 TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, int dato, TMonitorProc* monitor) {
@@ -139,6 +201,8 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
   // 3. Downloads.
   bool descargado = false;
   std::string temporal;
+  std::string url_descarga, guardado;  // guardado: the kept copy a good download replaces
+  TDescargaGuardada colocada;
   if (Empieza_Sin_Mayusculas(nombre, "http://") || Empieza_Sin_Mayusculas(nombre, "https://")) {
     const std::string url = nombre;
     std::string local;
@@ -150,7 +214,10 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
       } else if (config && config->Save_Downloads_Permanent.Valor() && !config->dir_downloads.Copia().Es_Vacia()) {
         TStringNomFitx f;
         f.Compone(config->dir_downloads.Copia().Texto(), parte.c_str());
-        local = f.Texto();
+        guardado = f.Texto();
+        // Into a temporary first: an error page or a cut file never reaches the kept copy.
+        local = Gestor_Temporales.Temporal_Con_Nombre(parte.c_str()).Texto();
+        temporal = local;
       } else {
         local = Gestor_Temporales.Temporal_Con_Nombre(parte.c_str()).Texto();
         temporal = local;
@@ -174,6 +241,11 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
       return nullptr;
     }
     del_servidor = Nombre_Fichero_Servidor(del_servidor);
+    if (!del_servidor.empty() && !guardado.empty()) {
+      TStringNomFitx nuevo(guardado.c_str());
+      nuevo.Cambia_Nombre(del_servidor.c_str());
+      guardado = nuevo.Texto();
+    }
     if (!del_servidor.empty()) {
       TStringNomFitx nuevo(local.c_str());
       nuevo.Cambia_Nombre(del_servidor.c_str());
@@ -189,6 +261,22 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
         }
       }
     }
+    if (!guardado.empty()) {
+      std::string por_que;
+      const bool puesto = colocada.Coloca(local, guardado, por_que);
+      Gestor_Temporales.Borra_Temporal(local.c_str());
+      if (!puesto) {
+        Traza(("Download not stored: " + por_que).c_str());
+        if (Muestra_Errores_Descarga)
+          plat::Message_Box("The downloaded file could not be stored: " + por_que, Idioma_DorodEDE.Texto(1),
+                            plat::MB_OK | plat::MB_ICONERROR);
+        ultima_aceptada_ = false;
+        Actu_Checks_Global();
+        return nullptr;
+      }
+      local = guardado;
+    }
+    url_descarga = url;
     nombre = local;
     descargado = true;
   }
@@ -232,9 +320,45 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
   } else if (Es_Dibujo_Vectorial(ext)) {
     // A drawing of another program becomes a vector map of this one.
     Importa_Vectorial({nombre}, true);
+  } else if (!guardado.empty()) {
+    // What the reader says goes into one box that names the server too.
+    std::string causa;
+    auto anterior = frame_2d_ ? frame_2d_->OnMensaje : nullptr;
+    if (frame_2d_)
+      frame_2d_->OnMensaje = [&](const char* texto, const char* titulo, unsigned flags) {
+        if ((flags & 0x0F) != plat::MB_OK) return anterior ? anterior(texto, titulo, flags)
+                                                            : plat::Message_Box(texto ? texto : "", titulo ? titulo : "", flags);
+        if (texto && *texto) causa += (causa.empty() ? "" : " ") + std::string(texto);
+        return int(plat::IDOK);
+      };
+    bool abrio;
+    if (TVisor_Senderix::Tipo_Fichero(nombre.c_str()) == 19) {
+      abrio = visor_->Abre_Documento(nombre.c_str(), true);
+    } else {
+      abierto = visor_->Abre_Fichero_Tipo(nombre.c_str(), ajusta, dato, monitor);
+      abrio = abierto != nullptr;
+    }
+    if (frame_2d_) frame_2d_->OnMensaje = anterior;
+    if (abrio) {
+      colocada.Confirma();
+    } else {
+      const bool habia = colocada.Habia_Copia();
+      colocada.Devuelve();
+      ultima_aceptada_ = false;
+      // The reader named the kept name, which holds the earlier copy again.
+      for (size_t i = causa.find(nombre); i != std::string::npos; i = causa.find(nombre, i))
+        causa.replace(i, nombre.size(), "the downloaded file");
+      std::string texto = "The file " + TStringNomFitx(nombre.c_str()).Nombre().A_AnsiString() + " downloaded from " +
+                          Servidor_Direccion(url_descarga) + " could not be opened";
+      texto += causa.empty() ? "." : ": " + causa;
+      texto += habia ? " The copy kept in " + nombre + " is unchanged." : " Nothing was kept.";
+      Traza(("Download not opened: " + url_descarga + " " + causa).c_str());
+      plat::Message_Box(texto, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+    }
   } else {
     abierto = visor_->Abre_Fichero_Tipo(nombre.c_str(), ajusta, dato, monitor);
   }
+  colocada.Confirma();  // kinds that open nothing to check keep what came
   // 7. A downloaded temporary file stays while the program runs: maps read
   // their picture later (the temporary-file manager deletes it at the end).
   Actu_Checks_Global();

@@ -248,13 +248,16 @@ TEST_F(DescargasPrincipal, AFailedDownloadKeepsTheCopyStoredEarlier) {
   struct Caso {
     const char* nombre;
     test::Respuesta_HTTP r;
-    const char* texto;
+    std::string texto;
   } casos[] = {
       {"404", respuesta(404, "Not Found", "<!DOCTYPE html><p>gone</p>"), "Error reading HTTP 404 Not Found"},
       {"500", respuesta(500, "Internal Server Error", "<html>oops</html>"),
        "Error reading HTTP 500 Internal Server Error"},
       {"twice 404", respuesta(404, "Not Found", "gone"), "Error reading HTTP 404 Not Found"},
-      {"cut short", cortado, "Error reading HTTP 18"},
+      {"cut short", cortado,
+       "Error reading HTTP from " + servidor.Base().substr(7) +
+           ": the connection closed before the file was complete (100 of " + std::to_string(track.size()) +
+           " bytes)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -269,6 +272,85 @@ TEST_F(DescargasPrincipal, AFailedDownloadKeepsTheCopyStoredEarlier) {
     ASSERT_EQ(cajas->Vistas.size(), 1u);
     EXPECT_EQ(cajas->Vistas[0].texto, c.texto);
   }
+}
+
+// A kept download is replaced only by a download that opens: an error page
+// sent with status 200 or a file cut short (its length announced as sent)
+// leaves the kept copy byte for byte, however often it comes, with nothing
+// beside it, and one box names the server and what the reader found. A new
+// version that opens takes its place, the old one kept as its backup.
+TEST_F(DescargasPrincipal, AKeptDownloadIsReplacedOnlyByAFileThatOpens) {
+  const std::string carpeta = dir.File("descargas");
+  fs::create_directories(carpeta);
+  struct Restaura {
+    bool permanente = config->Save_Downloads_Permanent.Valor();
+    DString carpeta = config->dir_downloads.Copia();
+    ~Restaura() {
+      config->Save_Downloads_Permanent.Set_Valor(permanente);
+      config->dir_downloads.Set_Valor(carpeta.Texto());
+    }
+  } restaura;
+  config->Save_Downloads_Permanent.Set_Valor(true);
+  config->dir_downloads.Set_Valor(carpeta.c_str());
+  auto gpx = [](const char* nombre, double lat) {
+    std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"prueba\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>";
+    t += nombre;
+    t += "</name><trkseg>\n";
+    for (int i = 0; i < 40; ++i)
+      t += "<trkpt lat=\"" + std::to_string(lat + i * 0.001) + "\" lon=\"2.0" + std::to_string(i) + "\"></trkpt>\n";
+    return t + "</trkseg></trk>\n</gpx>\n";
+  };
+  const std::string bueno = gpx("good", 41.0);
+  servidor.Ruta("/tracks/pista.gpx", bueno);
+  std::string nombre = servidor.Url("/tracks/pista.gpx");
+  w->Abre_Fichero(nombre, true, 0, nullptr);
+  const std::string guardado = carpeta + "/pista.gpx";
+  ASSERT_EQ(nombre, guardado);
+  ASSERT_EQ(test::Read_File(guardado), bueno);
+  ASSERT_EQ(Tracks(), 1);
+
+  std::string pagina = "<html><head><title>Maintenance</title></head><body>";
+  while (pagina.size() < 5000) pagina += "<p>The service is down for maintenance, come back later.</p>";
+  pagina += "</body></html>";
+  const std::string cortado = bueno.substr(0, bueno.size() * 2 / 3);
+  const std::string servidor_nombre = servidor.Base().substr(7);
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo;
+  } casos[] = {{"error page with 200", pagina}, {"cut file", cortado}, {"cut file again", cortado},
+               {"error page again", pagina}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    servidor.Ruta("/tracks/pista.gpx", c.cuerpo);
+    cajas->Vistas.clear();
+    nombre = servidor.Url("/tracks/pista.gpx");
+    w->Abre_Fichero(nombre, true, 0, nullptr);
+    EXPECT_EQ(Tracks(), 1);
+    EXPECT_EQ(test::Read_File(guardado), bueno);
+    std::vector<std::string> ficheros;
+    for (const auto& f : fs::directory_iterator(carpeta)) ficheros.push_back(f.path().filename());
+    EXPECT_EQ(ficheros, std::vector<std::string>{"pista.gpx"});
+    ASSERT_EQ(cajas->Vistas.size(), 1u);
+    const std::string& caja = cajas->Vistas[0].texto;
+    EXPECT_EQ(caja.rfind("The file pista.gpx downloaded from " + servidor_nombre + " could not be opened: ", 0), 0u)
+        << caja;
+    EXPECT_NE(caja.find("The copy kept in " + guardado + " is unchanged."), std::string::npos) << caja;
+  }
+  // A new version that opens replaces it (the earlier one closed first: a
+  // file is open once).
+  ASSERT_TRUE(w->Visor()->Cierra_Todo(false));
+  ASSERT_EQ(Tracks(), 0);
+  const std::string nuevo = gpx("new", 42.0);
+  servidor.Ruta("/tracks/pista.gpx", nuevo);
+  cajas->Vistas.clear();
+  nombre = servidor.Url("/tracks/pista.gpx");
+  w->Abre_Fichero(nombre, true, 0, nullptr);
+  EXPECT_TRUE(cajas->Vistas.empty());
+  EXPECT_EQ(nombre, guardado);
+  EXPECT_EQ(test::Read_File(guardado), nuevo);
+  EXPECT_EQ(test::Read_File(guardado + ".BAK"), bueno);
+  EXPECT_EQ(Tracks(), 1);
 }
 
 TEST_F(DescargasPrincipal, ADownloadedScriptRunsOnlyWhenTheUserSaysYes) {
