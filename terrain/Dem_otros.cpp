@@ -44,6 +44,20 @@ double Lee_Palabra_Real(const char*& p, const char* fin) {
   return v;
 }
 
+// The next word as a number, as Lee_Palabra_Real reads it; a value not read
+// is never taken for 0: 1 when the text has ended (no word), 2 when the word
+// is no number, 0 when read.
+int Lee_Real(const char*& p, const char* fin, double& v) {
+  while (p < fin && Blanco(*p)) ++p;
+  if (p >= fin || *p == 0) return 1;
+  const char* inicio = p;
+  while (p < fin && !Blanco(*p) && *p != 0) ++p;
+  const char* a = inicio;
+  if (a < p && *a == '+') ++a;
+  const auto r = std::from_chars(a, p, v);
+  return r.ec == std::errc() && r.ptr == p ? 0 : 2;
+}
+
 bool Es_Numero(const std::string& s) {
   const char* a = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
   const char* b = s.data() + s.size();
@@ -223,7 +237,21 @@ bool Tdem::Lee_Grid_Ascii(const char* nombre, bool& necesita_proyeccion, DString
   uint8_t* destino = Datos;
   for (int r = 0; r < Num_Filas; ++r) {
     for (int c = 0; c < Num_Columnas; ++c) {
-      double v = Lee_Palabra_Real(p, fin);
+      double v = 0;
+      if (const int leido = Lee_Real(p, fin, v); leido != 0) {
+        const int64_t leidos = int64_t(r) * Num_Columnas + c;
+        const int64_t anunciados = int64_t(Num_Filas) * Num_Columnas;
+        std::string t = "The grid " + std::string(nombre) + " ";
+        if (leido == 1)
+          t += "ends after " + std::to_string(leidos) + " of the " + std::to_string(anunciados) +
+               " values its header announces: it may have been cut short.";
+        else
+          t += "holds a value that is no number at row " + std::to_string(r + 1) + ", column " +
+               std::to_string(c + 1) + ".";
+        error = t.c_str();
+        Libera_Datos();
+        return false;
+      }
       if (convierte && v > -998) v = Unidades.Convierte(v, Magnitud_Longitud, Proyeccion.Unidad_Z, TProyeccion::Unidad_Metros);
       if (flotantes) {
         const float f = static_cast<float>(v);

@@ -4,10 +4,17 @@
 // download the user has already waited for.
 #include "Descarga_mapa_plugin.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Charts.h"
 #include "Config_gps.h"
@@ -22,6 +29,7 @@
 #include "Plat_dialogs.h"
 #include "Proceso_lento.h"
 #include "Proyeccion.h"
+#include "Registra.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +50,30 @@ std::string Con_Extension_Fichero(const std::string& fichero, const char* extens
 
 void Caja_Error(const char* texto) {
   plat::Message_Box(texto ? texto : "", Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// What the user reads when a downloaded file is not a map: its name and the
+// reader's words.
+DString Texto_No_Importado(const std::string& fichero, const DString& error) {
+  DString t("The downloaded file ");
+  t.Anade_Texto(fs::path(fichero).filename().string().c_str()).Anade_Texto(" could not be imported: ");
+  t.Anade_Texto(error.Es_Vacia() ? "the reason is unknown" : error.Texto());
+  return t;
+}
+
+// The files of a download that failed go: they are error pages or cut
+// files, and the next download would take their names. Only files in the
+// temporary folder the plug-in was given are touched.
+void Borra_Descarga_Fallida(const std::vector<std::string>& ficheros, const DString& temporal) {
+  if (temporal.Es_Vacia()) return;
+  std::error_code ec;
+  const fs::path carpeta = fs::weakly_canonical(temporal.Texto(), ec);
+  if (ec) return;
+  for (const std::string& f : ficheros) {
+    const fs::path p = fs::weakly_canonical(f, ec);
+    if (ec || p.parent_path() != carpeta) continue;
+    fs::remove(p, ec);
+  }
 }
 
 bool Tarea_Comprueba(void* dato, DString& error, TMonitorProc* monitor) {
@@ -97,17 +129,91 @@ bool Comprueba_PlugIns_Mapa(const TMapaDownload& mapa, DString& error, TMonitorP
   return true;
 }
 
+namespace {
+
+// One call of a plug-in's download, which may outlive the wait for it:
+// everything the plug-in reads or writes lives here, shared with the thread
+// that makes the call.
+struct TLlamadaPlugIn {
+  TDatosDownloadMap Datos;
+  TMapaDownload Mapa;
+  TMonitorProc Monitor;
+  DString Ficheros, Script, Error;
+  bool Ok = false;
+  std::atomic<bool> Hecha{false};
+};
+
+std::atomic<int> g_llamadas_en_curso{0};
+std::atomic<long long> g_espera_tras_cancelar_ms{5000};
+
+}  // namespace
+
+int Descargas_PlugIn_En_Curso() { return g_llamadas_en_curso.load(); }
+
+std::chrono::milliseconds Pon_Espera_Tras_Cancelar(std::chrono::milliseconds espera) {
+  return std::chrono::milliseconds(g_espera_tras_cancelar_ms.exchange(espera.count()));
+}
+
 bool Llama_Descarga_PlugIn(TDatosDownloadMap& datos, const TMapaDownload& mapa, DString& error,
                            TMonitorProc* monitor) {
-  datos.Bloque.Mapa = static_cast<const TMapaDownloadNumeros*>(&mapa);
-  datos.Bloque.Temporal = datos.Temporal.Texto();
-  DString ficheros, script;
-  if (!Lista_Mapas_PlugIn().Descarga_Mapa(mapa.DLLDownload.Texto(), mapa.DLLDownloadParam.Texto(), &datos.Bloque,
-                                          datos.Temporal.Texto(), ficheros, monitor, error, script))
+  auto llamada = std::make_shared<TLlamadaPlugIn>();
+  TLlamadaPlugIn& l = *llamada;
+  // The plug-in reads the entry's numbers; the call its plug-in and parameter.
+  static_cast<TMapaDownloadNumeros&>(l.Mapa) = mapa;
+  l.Mapa.DLLDownload = mapa.DLLDownload;
+  l.Mapa.DLLDownloadParam = mapa.DLLDownloadParam;
+  l.Datos.Bloque.Numeros = datos.Bloque.Numeros;
+  l.Datos.Temporal = datos.Temporal;
+  l.Datos.Bloque.Mapa = static_cast<const TMapaDownloadNumeros*>(&l.Mapa);
+  l.Datos.Bloque.Temporal = l.Datos.Temporal.Texto();
+  // A position from the start: the wait window offers Cancel at once, also
+  // for a plug-in that reports nothing.
+  if (monitor) {
+    monitor->Total = 0;
+    monitor->Posicion = 0;
+  }
+  g_llamadas_en_curso.fetch_add(1);
+  std::thread([llamada] {
+    TLlamadaPlugIn& c = *llamada;
+    DString ficheros, script;
+    c.Ok = Lista_Mapas_PlugIn().Descarga_Mapa(c.Mapa.DLLDownload.Texto(), c.Mapa.DLLDownloadParam.Texto(),
+                                              &c.Datos.Bloque, c.Datos.Temporal.Texto(), ficheros, &c.Monitor,
+                                              c.Error, script);
+    c.Ficheros = ficheros;
+    c.Script = script;
+    c.Hecha = true;
+    g_llamadas_en_curso.fetch_sub(1);
+  }).detach();
+  // The wait follows the plug-in's progress and passes a cancel on; a
+  // plug-in that does not stop within the limit is left to end on its own.
+  std::optional<std::chrono::steady_clock::time_point> cancelado;
+  while (!l.Hecha.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!monitor) continue;
+    monitor->Total = l.Monitor.Total.load();
+    monitor->Posicion = std::max<int32_t>(0, l.Monitor.Posicion.load());
+    if (const DString t = l.Monitor.Texto(); !t.Es_Vacia()) monitor->Pon_Texto(t.Texto());
+    const auto ahora = std::chrono::steady_clock::now();
+    if (!cancelado && monitor->Cancelado()) {
+      l.Monitor.Cancela();
+      cancelado = ahora;
+    }
+    if (cancelado && ahora - *cancelado > std::chrono::milliseconds(g_espera_tras_cancelar_ms.load()) &&
+        !l.Hecha.load()) {
+      error = "The download plug-in ";
+      error.Anade_Texto(mapa.DLLDownload.Texto())
+          .Anade_Texto(" did not stop when asked; its download was abandoned and nothing of it is used.");
+      return false;
+    }
+  }
+  if (!l.Ok) {
+    error = l.Error;
     return false;
+  }
   // A plug-in may answer through the block's channels instead of the call's.
-  datos.Ficheros = ficheros.Es_Vacia() ? datos.canal_ficheros_.Texto : ficheros;
-  datos.Script = script.Es_Vacia() ? datos.canal_script_.Texto : script;
+  datos.Ficheros = l.Ficheros.Es_Vacia() ? l.Datos.canal_ficheros_.Texto : l.Ficheros;
+  datos.Script = l.Script.Es_Vacia() ? l.Datos.canal_script_.Texto : l.Script;
+  std::memcpy(&datos.Bloque.Numeros, &l.Datos.Bloque.Numeros, sizeof datos.Bloque.Numeros);
   return true;
 }
 
@@ -129,6 +235,7 @@ bool Ejecuta_Script_Importacion(std::vector<std::string>& ficheros, const char* 
       bool necesita = false;
       DString error;
       ok = dem.Importa(fuente.c_str(), necesita, error, &proyeccion, datum, nullptr) && !necesita;
+      if (!ok && error.Es_Vacia()) error = "the grid needs a projection it does not give";
       if (ok) {
         const std::string hdr = Con_Extension_Fichero(fuente, "HDR");
         ok = dem.Gravate_Como(hdr.c_str(), error, nullptr);
@@ -145,6 +252,7 @@ bool Ejecuta_Script_Importacion(std::vector<std::string>& ficheros, const char* 
           ficheros.push_back(datos);
         }
       }
+      if (!ok) aviso = Texto_No_Importado(fuente, error);
     }
   }
   if (s.Limpia_Huecos && ok) {
@@ -155,6 +263,7 @@ bool Ejecuta_Script_Importacion(std::vector<std::string>& ficheros, const char* 
       dem.Arregla_Agujeros(nullptr, -9998, error, nullptr);
       ok = dem.Graba_Bil(error, nullptr);
     }
+    if (!ok) aviso = Texto_No_Importado(ficheros[0], error);
   }
   return ok;
 }
@@ -207,11 +316,13 @@ bool Descarga_Mapa_PlugIn(const TMapaDownload& mapa, const TRectCoord& zona, dou
   }
   std::vector<std::string> ficheros;
   ficheros.reserve(20);
-  for (const std::string& f : Separa_Lista_Ficheros(datos.Ficheros.Texto())) {
+  const std::vector<std::string> descargados = Separa_Lista_Ficheros(datos.Ficheros.Texto());
+  for (const std::string& f : descargados) {
     ficheros.push_back(f);
     if (Es_Pagina_Error(f.c_str())) {
       DString texto("File not found in the server: ");
       texto.Anade_Texto(fs::path(f).filename().string().c_str());
+      Borra_Descarga_Fallida(descargados, datos.Temporal);
       Caja_Error(texto.Texto());
       return false;
     }
@@ -222,7 +333,10 @@ bool Descarga_Mapa_PlugIn(const TMapaDownload& mapa, const TRectCoord& zona, dou
   }
   DString aviso;
   if (!Ejecuta_Script_Importacion(ficheros, datos.Script.Texto(), aviso)) {
-    if (!aviso.Es_Vacia()) Caja_Error(aviso.Texto());
+    Borra_Descarga_Fallida(ficheros, datos.Temporal);
+    Borra_Descarga_Fallida(descargados, datos.Temporal);
+    Traza((std::string("Map download: ") + (aviso.Es_Vacia() ? "not imported" : aviso.Texto())).c_str());
+    Caja_Error(aviso.Es_Vacia() ? "The downloaded map could not be imported" : aviso.Texto());
     return false;
   }
 

@@ -4,6 +4,7 @@
 // tested for error pages, its import script (an Arc/Info ASCII grid made the
 // program's HDR grid, holes filled), the save dialog and the move into the map
 // or elevation folder. Installed below the downloader window at start-up.
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ class TDatosDownloadMap {
   friend bool Llama_Descarga_PlugIn(TDatosDownloadMap& datos, const TMapaDownload& mapa, DString& error,
                                     TMonitorProc* monitor);
 };
+
+// The plug-in is called on a thread of its own: the waiting window shows
+// progress and Cancel from the start, and a plug-in that has not returned
+// Pon_Espera_Tras_Cancelar's time (5 s) after a cancel is left to end alone;
+// the download then fails with a text that says so.
+int Descargas_PlugIn_En_Curso();
+std::chrono::milliseconds Pon_Espera_Tras_Cancelar(std::chrono::milliseconds espera);
 
 // The entry's download and map plug-ins installed or updated (not-exact
 // mode: an installed one of that private version or newer stays).

@@ -124,6 +124,46 @@ TEST_F(DemOtros, AsciiGridsOfOtherToolsAndTheirSampleTypes) {
   }
 }
 
+// A grid whose values stop before its header's count (a download cut short)
+// or hold a word that is no number is refused: no value is taken for 0.
+TEST_F(DemOtros, AnAsciiGridWithValuesMissingOrUnreadableIsRefused) {
+  const std::string cabecera = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n";
+  struct Caso {
+    const char* nombre;
+    std::string valores, error;
+  };
+  const Caso casos[] = {
+      {"two rows of three", "100 110 120 130\n200 210 220 230\n",
+       "ends after 8 of the 12 values its header announces: it may have been cut short."},
+      {"cut in a row", "100 110 120 130\n200 210 220 230\n300 310",
+       "ends after 10 of the 12 values its header announces: it may have been cut short."},
+      {"cut, then blanks", "100 110 120 130\n200 210 220 230\n300 310 320 \n\n  \n",
+       "ends after 11 of the 12 values its header announces: it may have been cut short."},
+      {"a page in place of values", "100 110 120 130\n<html> <body>gone</body></html>\n",
+       "holds a value that is no number at row 2, column 1."},
+      {"floats cut", "1.5 110 120 130\n200 210 220 230\n300\n",
+       "ends after 9 of the 12 values its header announces: it may have been cut short."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // Long enough to pass the size check: blanks and line ends read as nothing.
+    const std::string f = Escribe("cortado.asc", cabecera + c.valores + std::string(40, ' '));
+    Tdem d(nullptr, nullptr);
+    bool necesita = false;
+    DString error;
+    EXPECT_FALSE(d.Lee_Grid_Ascii(f.c_str(), necesita, error, &utm, 0, nullptr));
+    EXPECT_EQ(std::string(error.Texto()), "The grid " + f + " " + c.error);
+    EXPECT_EQ(d.Datos, nullptr);
+  }
+  // Whole, the same grid reads.
+  const std::string f = Escribe("entero.asc", cabecera + "100 110 120 130\n200 210 220 230\n300 310 320 330\n");
+  Tdem d(nullptr, nullptr);
+  bool necesita = false;
+  DString error;
+  ASSERT_TRUE(d.Lee_Grid_Ascii(f.c_str(), necesita, error, &utm, 0, nullptr)) << error.Texto();
+  EXPECT_EQ(d.Altura_Celda(3, 2, 1), 330);
+}
+
 TEST_F(DemOtros, DamagedAsciiGridsAreRefusedBeforeAnythingIsAllocated) {
   const std::string cola = "xllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9999\n1 2\n3 4\n";
   struct Caso {

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Config_gps.h"
@@ -296,6 +298,95 @@ TEST_F(DescargaMapaPlugIn, UpdatesErrorPagesAndCancel) {
   EXPECT_FALSE(Descarga_Entrada_Mapa(Entrada(*s, "/mapas/valle.asc", 7), Zona(), 0, fichero));
   EXPECT_EQ(g.guion->Cajas.size(), 1u);
   EXPECT_TRUE(fs::exists(dir.File("tmp/valle.HDR")));
+}
+
+// What the plug-in fetched is not a grid: an HTML page of 5 KB sent with
+// status 200, or the grid cut after two of its three rows. The download
+// fails with a box that names the file and the reader's reason, a log line,
+// no save dialog, and nothing of it left in the temporary or elevation folder.
+TEST_F(DescargaMapaPlugIn, AFetchedFileThatIsNoGridIsRefusedWithItsReasonAndNothingStays) {
+  auto s = Servidor(TEST_PLUGIN_DESCARGA_5);
+  SIN_HTTPS_SALTA(s);
+  std::string pagina = "<html><head><title>Service</title></head><body>";
+  while (pagina.size() < 5000) pagina += "<p>The map server is busy, please come back later.</p>";
+  pagina += "</body></html>\n";
+  const std::string grid = kGrid;
+  const std::string cortado = grid.substr(0, grid.find("300 310"));
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo, razon;
+  } casos[] = {
+      {"error page with 200", pagina, ""},
+      {"grid cut short", cortado, "ends after 8 of the 12 values its header announces"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    s->Sirve("/mapas/valle.asc", c.cuerpo);
+    test::Guion_Instalado g;
+    DString fichero;
+    EXPECT_FALSE(Descarga_Entrada_Mapa(Entrada(*s, "/mapas/valle.asc"), Zona(), 0, fichero));
+    ASSERT_EQ(g.guion->Cajas.size(), 1u);
+    const std::string& caja = g.guion->Cajas[0].Texto;
+    EXPECT_EQ(caja.rfind("The downloaded file valle.asc could not be imported: ", 0), 0u) << caja;
+    EXPECT_NE(caja.find(c.razon), std::string::npos) << caja;
+    EXPECT_TRUE(g.guion->Peticiones.empty());
+    std::vector<std::string> quedan;
+    for (const char* carpeta : {"tmp", "relieves"})
+      for (const auto& f : fs::directory_iterator(dir.File(carpeta)))
+        if (f.path().filename() != "contador.txt") quedan.push_back(f.path().string());
+    EXPECT_TRUE(quedan.empty()) << quedan[0];
+  }
+}
+
+// A plug-in that never returns: the waiting window offers Cancel from the
+// start, and a Cancel ends the wait within the limit with a box that says
+// the plug-in did not stop; the plug-in's thread ends later on its own.
+TEST_F(DescargaMapaPlugIn, APlugInThatDoesNotReturnCanBeCancelled) {
+  auto s = Servidor(TEST_PLUGIN_DESCARGA_5);
+  SIN_HTTPS_SALTA(s);
+  // The waiting window as a user sees it: Cancel is pressed once it is there.
+  struct Guion_Cancela : test::Dialogos_Guion {
+    bool con_cancelar = false;
+    int vistas_con_cancelar = 0;
+    void Wait_Show(const std::string&, bool can_cancel) override {
+      con_cancelar = can_cancel;
+      if (can_cancel) ++vistas_con_cancelar;
+    }
+    void Wait_Hide() override { con_cancelar = false; }
+    bool Wait_Cancelled() override { return con_cancelar; }
+  };
+  auto guion = std::make_shared<Guion_Cancela>();
+  auto anterior = plat::Set_Dialog_Handler(guion);
+  const auto espera = Pon_Espera_Tras_Cancelar(std::chrono::milliseconds(500));
+  const std::string suelta = dir.File("suelta");
+  // Whatever happens, the plug-in goes after 60 s: a wait that never ends fails the test, not the run.
+  std::thread vigia([suelta] {
+    for (int i = 0; i < 600 && !fs::exists(suelta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test::Write_File(suelta, "");
+  });
+  TMapaDownload m;
+  m.IdMapa = 12;
+  m.DLLDownload = kPlugIn;
+  m.DLLDownloadVersion = 5;
+  m.DLLDownloadParam = ("cuelga:" + suelta).c_str();
+  m.VersionVetra = 600;
+  const auto inicio = std::chrono::steady_clock::now();
+  DString fichero;
+  const bool ok = Descarga_Entrada_Mapa(m, Zona(), 0, fichero);
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  test::Write_File(suelta, "");
+  vigia.join();
+  for (int i = 0; i < 500 && Descargas_PlugIn_En_Curso() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  plat::Set_Dialog_Handler(anterior);
+  Pon_Espera_Tras_Cancelar(espera);
+  EXPECT_FALSE(ok);
+  EXPECT_GE(guion->vistas_con_cancelar, 1);
+  EXPECT_LT(segundos, 30);
+  ASSERT_EQ(guion->Cajas.size(), 1u);
+  EXPECT_EQ(guion->Cajas[0].Texto, std::string("The download plug-in ") + kPlugIn +
+                                       " did not stop when asked; its download was abandoned and nothing of it is used.");
+  EXPECT_EQ(Descargas_PlugIn_En_Curso(), 0);
 }
 
 // A move that fails keeps the file under its old name, says which, and the

@@ -10,8 +10,10 @@
 # (the proposed name in the elevation folder). Checks the HDR grid there
 # (read with gdalinfo), the counter [Mapa] Num_Map_Download raised by one
 # and, on a screenshot, the new relief drawn in hypsometric colours, green
-# in the west and brown in the east. Builds nothing; skipped (exit 0)
-# without xvfb-run, xdotool, ImageMagick, openssl or gdalinfo.
+# in the west and brown in the east. Then the same download with an HTML
+# page and with a cut grid: a box each, the kept grid's hashes unchanged.
+# Builds nothing; skipped (exit 0) without xvfb-run, xdotool, ImageMagick,
+# openssl or gdalinfo.
 #
 #   tools/smoke/descarga_mapa.sh path/to/senderix path/to/VetraPlugIn_Descarga.so [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -130,6 +132,43 @@ for ((i = 0; i < 30 && !dibujado; i++)); do
 done
 echo "$SX_NAME: $r"
 [ $dibujado = 1 ] || sx_fail "the downloaded relief is not drawn in its colours"
+
+# The same download twice more, the server spoiling the grid: an HTML page
+# sent with status 200, then the grid cut after two thirds. Each ends in a
+# box that names the file (read with tesseract when present) and asks for no
+# save; the grid kept from the first download keeps its hashes, and nothing
+# of the failed download stays in the temporary folder.
+huellas=$(cd "$RELIEVES" && sha256sum valle.HDR valle.DEM valle.PRJ)
+python3 - "$WEB/mapas/valle.asc" <<'PY'
+import sys
+entero = open(sys.argv[1]).read()
+open(sys.argv[1] + ".pagina", "w").write(
+    "<html><head><title>Busy</title></head><body>" + "<p>The map server is busy.</p>" * 180 + "</body></html>\n")
+open(sys.argv[1] + ".cortado", "w").write(entero[: len(entero) * 2 // 3])
+PY
+for caso in pagina cortado; do
+  cp "$WEB/mapas/valle.asc.$caso" "$WEB/mapas/valle.asc"
+  ventanas=$(sx_windows)
+  sx_port "D|$SX_TMP/descarga.sxs" "download script, the grid a $caso"
+  sx_wait_new_window 120 $ventanas || { sx_fail "no box for the $caso"; continue; }
+  sleep 3
+  caja=""
+  for w in $(sx_windows); do [[ " $ventanas " == *" $w "* ]] || caja="$caja $w"; done
+  sx_shot "caja_$caso"
+  if command -v tesseract >/dev/null; then
+    convert "$SX_SHOTS/caja_$caso.png" -resize 300% -colorspace Gray "$SX_TMP/ocr.png"
+    texto=$(OMP_THREAD_LIMIT=1 timeout 120 tesseract "$SX_TMP/ocr.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+    echo "$SX_NAME: the $caso's box reads: $(cut -c1-200 <<<"$texto")"
+    grep -qi "could not be imported" <<<"$texto" || sx_fail "the $caso's box does not say the file was not imported"
+  fi
+  sx_key_on "$caja" Return
+  sleep 2
+  [ "$(cd "$RELIEVES" && sha256sum valle.HDR valle.DEM valle.PRJ)" = "$huellas" ] ||
+    sx_fail "the grid kept from the first download changed after the $caso"
+  [ -e "$SX_TMP/tmp/valle.asc" ] && sx_fail "the $caso stayed in the temporary folder"
+done
+grep -aq '^Num_Map_Download=44' "$SX_HOME/gps.ini" ||
+  sx_fail "gps.ini does not count the two failed downloads: $(grep -a '^Num_Map_Download' "$SX_HOME/gps.ini")"
 sx_stop "download"
 kill "$SERVIDOR" 2>/dev/null
 wait "$SERVIDOR" 2>/dev/null

@@ -6,11 +6,14 @@
    maker's plug-ins do: each file into the folder under its own name (an error
    page as the server sent it), the first address followed by ".script" as the
    import script, and the counter written to contador.txt in the folder. The
-   certificate authority is the file SENDERIX_PRUEBA_CA names. */
+   certificate authority is the file SENDERIX_PRUEBA_CA names. A map
+   identifier "cuelga:FILE" stands for a plug-in that hangs: it looks at no
+   monitor and returns (failing) only once FILE exists, or after two minutes. */
 #include <curl/curl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "Interfaz_descarga_plugin.h"
 
@@ -117,6 +120,11 @@ __attribute__((visibility("default"))) uint8_t EXPORTA(VetraPlugIn_Download_Map)
   memcpy(&contador, (const char*)datos + DESCARGA_MAPA_OFFSET_CONTADOR, sizeof contador);
   if (strncmp(mapa, "https://", 8) == 0)
     return Descarga_Direcciones(mapa, contador, carpeta, resultado, error, segundo);
+  if (strncmp(mapa, "cuelga:", 7) == 0) {
+    for (int i = 0; i < 12000 && access(mapa + 7, F_OK) != 0; ++i) usleep(10000);
+    error->Asigna(error, "released");
+    return 0;
+  }
   if (strcmp(mapa, "falla") == 0) {
     error->Asigna(error, "map not in the catalogue");
     return 0;
