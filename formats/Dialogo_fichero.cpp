@@ -182,6 +182,23 @@ DString g_directorio_inicial;
 bool g_inicial_puesto = false;
 
 // The extension of a name's file-name part ("" when none).
+// "peaks.GPX" where the folder holds only "peaks.gpx": the file meant, so
+// that saving replaces it rather than writing a second one beside it.
+std::string Nombre_Existente(const std::string& f) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p(f);
+  if (fs::exists(p, ec) || !p.has_extension()) return f;
+  std::string hallado;
+  for (const auto& e : fs::directory_iterator(p.has_parent_path() ? p.parent_path() : fs::path("."), ec)) {
+    const fs::path o = e.path();
+    if (o.stem() != p.stem() || !Igual_Sin_Mayusculas(o.extension().c_str(), p.extension().c_str())) continue;
+    if (!hallado.empty()) return f;
+    hallado = o.string();
+  }
+  return hallado.empty() ? f : hallado;
+}
+
 std::string Extension_De(const char* nombre) {
   std::string s(nombre ? nombre : "");
   const size_t barra = s.find_last_of("/\\");
@@ -667,6 +684,9 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
     const std::string e = Extension_De(actual.c_str());
     if (!e.empty()) extension = e.c_str();
   }
+  // The extension of the name proposed, in its own letter case: completing
+  // the bare name with the entry's upper-case one would name a second file.
+  const std::string propia = guardar ? Extension_De(actual.c_str()) : std::string();
   const int por_id = id_formato ? subtipos.Busca_Tipo(*id_formato) : -1;
   if (por_id >= 0) {
     indice = por_id + 1;
@@ -739,6 +759,7 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
     }
     if (id_formato) *id_formato = d.Id_Formato;
   }
+  if (!propia.empty() && Igual_Sin_Mayusculas(propia.c_str(), ext.c_str())) ext = propia;
   auto completa = [&](std::string& f) {
     if (!Extension_De(f.c_str()).empty() || ext.empty()) return;
     // An existing file opened by its exact name stays as it is.
@@ -747,6 +768,7 @@ bool Dialogo_Fichero(int tipo, TStringNomFitx& nombre, int modo, const char* tit
     else f += "." + ext;
   };
   completa(elegido);
+  if (guardar) elegido = Nombre_Existente(elegido);
   nombre.Asigna(elegido.c_str());
   Pon_Directorio_Dialogo(tipo, Parte_Directorio(elegido).c_str());
   Guarda_Directorio_Reciente(elegido.c_str());

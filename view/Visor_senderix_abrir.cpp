@@ -150,6 +150,9 @@ bool TVisor_Senderix::Abre_Documento(const char* fichero, bool muestra_errores) 
     if (n == 1) {
       e.Fichero = f;
       if (auto* t = dynamic_cast<TVolGPS*>(&e)) t->Fichero = f;
+      // A GPX that holds one element is that element's own file: it is
+      // saved back in place (KML and KMZ are read into new elements).
+      if (f.Es_Extension("gpx")) e.Pon_Flag(FLAG_ELEM_NUEVO, false);
     } else {
       e.Pon_Flag(FLAG_ELEM_NUEVO, true);
     }

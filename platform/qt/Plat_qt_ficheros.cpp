@@ -35,6 +35,23 @@ QString Sufijo_Filtro(const std::pair<std::string, std::string>& f) {
   return ext;
 }
 
+// A name the dialog completed with the entry's suffix ("peaks.GPX") where
+// the folder holds the file under another case of it ("peaks.gpx"): the one
+// file meant, not a second one beside it. Two such files leave the name.
+QString Nombre_Existente(const QString& f) {
+  const QFileInfo i(f);
+  if (i.exists() || i.suffix().isEmpty()) return f;
+  const QDir carpeta = i.dir();
+  QString hallado;
+  for (const QFileInfo& o : carpeta.entryInfoList(QDir::Files | QDir::Hidden)) {
+    if (o.completeBaseName() != i.completeBaseName() || o.suffix().compare(i.suffix(), Qt::CaseInsensitive) != 0)
+      continue;
+    if (!hallado.isEmpty()) return f;
+    hallado = o.filePath();
+  }
+  return hallado.isEmpty() ? f : hallado;
+}
+
 }  // namespace
 
 void Qt_Prepara_File_Dialog(QFileDialog& dialogo, const File_Dialog_Request& request) {
@@ -80,7 +97,9 @@ void Qt_Prepara_File_Dialog(QFileDialog& dialogo, const File_Dialog_Request& req
 bool Qt_Resultado_File_Dialog(const QFileDialog& dialogo, File_Dialog_Result& result) {
   const QStringList elegidos = dialogo.selectedFiles();
   if (elegidos.isEmpty()) return false;
-  for (const QString& f : elegidos) result.files.push_back(QDir::cleanPath(f).toStdString());
+  const bool guardar = dialogo.acceptMode() == QFileDialog::AcceptSave;
+  for (const QString& f : elegidos)
+    result.files.push_back(QDir::cleanPath(guardar ? Nombre_Existente(f) : f).toStdString());
   const QComboBox* combo = dialogo.findChild<QComboBox*>("fileTypeCombo");
   int indice = combo ? combo->currentIndex() : -1;
   if (indice < 0) indice = int(dialogo.nameFilters().indexOf(dialogo.selectedNameFilter()));

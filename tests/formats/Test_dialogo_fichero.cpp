@@ -81,6 +81,41 @@ TEST_F(DialogoFichero, SavingShowsTheBareNameUnderItsEntryAndCompletesTheChosenO
   }
 }
 
+// Saving a waypoint file read from peaks.gpx: the bare name is shown under
+// the GPX entry, and the name that comes back keeps the file's own lower-case
+// extension, or names the file that is there when the dialog completed it in
+// upper case: no second file beside it.
+TEST_F(DialogoFichero, SavingAFileAgainKeepsItsOwnExtensionCase) {
+  const std::string peaks = carpeta_.File("peaks.gpx");
+  test::Write_File(peaks, "<gpx/>");
+  struct Caso {
+    const char* nombre;
+    std::string elegido;
+  };
+  const Caso casos[] = {
+      {"the bare name accepted", carpeta_.File("peaks")},
+      {"the dialog's completion in upper case", carpeta_.File("peaks.GPX")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Guion().Peticiones.clear();
+    Guion().Confirma(c.elegido, -1);
+    TStringNomFitx nombre(peaks.c_str());
+    ASSERT_TRUE(Dialogo_Fichero(4, nombre, DIALOGO_GUARDAR));
+    const auto& p = Guion().Peticiones.at(0);
+    EXPECT_EQ(p.file_name, "peaks");
+    ASSERT_GE(p.selected_filter, 0);
+    EXPECT_NE(p.filters.at(size_t(p.selected_filter)).second.find("GPX"), std::string::npos)
+        << p.filters.at(size_t(p.selected_filter)).second;
+    EXPECT_EQ(std::string(nombre.Texto()), peaks);
+  }
+  // A new name takes the entry's extension as it is written.
+  Guion().Confirma(carpeta_.File("other"), -1);
+  TStringNomFitx nombre(peaks.c_str());
+  ASSERT_TRUE(Dialogo_Fichero(4, nombre, DIALOGO_GUARDAR));
+  EXPECT_EQ(std::string(nombre.Texto()), carpeta_.File("other.gpx"));
+}
+
 TEST_F(DialogoFichero, MapsOpenWithTheAllFormatsEntryFirstAndOpenAirLast) {
   Pon_PlugIns_Dialogo(Filtro_Prueba, Es_Tipo_Prueba);
   Guion().Respuestas_Fichero.push_back([](const plat::File_Dialog_Request& p, plat::File_Dialog_Result& r) {

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Plat_dialogs.h"
 #include "Plat_qt.h"
@@ -124,6 +126,42 @@ TEST(QtDialogoFichero, SavingCompletesTheNameWithTheSelectedEntry) {
     return true;
   });
   EXPECT_FALSE(plat::Qt_File_Dialog(nullptr, p, r));
+}
+
+// A bare name completed with the entry's upper-case suffix where the folder
+// holds the file under its own case: the dialog returns that file, so that a
+// save replaces it rather than writing a second one beside it. Without such
+// a file, or with two, the completed name stays.
+TEST(QtDialogoFichero, SavingOverAFileWhoseExtensionHasAnotherCaseNamesThatFile) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> hay;
+    std::string vuelve;
+  };
+  const Caso casos[] = {
+      {"the file in lower case", {"peaks.gpx"}, "peaks.gpx"},
+      {"no such file", {"other.gpx"}, "peaks.GPX"},
+      {"two cases of it", {"peaks.gpx", "peaks.Gpx"}, "peaks.GPX"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    test::Temp_Dir carpeta;
+    for (const std::string& f : c.hay) test::Write_File(carpeta.File(f), "<gpx/>");
+    plat::File_Dialog_Request p;
+    p.mode = plat::File_Dialog_Request::Save;
+    p.folder = carpeta.Path();
+    p.file_name = "peaks";
+    p.filters = {{"GPX files (*.gpx)", "*.GPX"}};
+    p.selected_filter = 0;
+    Con_Dialogo([&](QFileDialog* d) {
+      static_cast<QDialog*>(d)->accept();
+      return !d->isVisible();
+    });
+    plat::File_Dialog_Result r;
+    ASSERT_TRUE(plat::Qt_File_Dialog(nullptr, p, r));
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0], carpeta.File(c.vuelve));
+  }
 }
 
 // Runs accion on the text question once it shows; after 10 s it is rejected.

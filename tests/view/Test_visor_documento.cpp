@@ -3,6 +3,7 @@
 // before closing, closing everything, the recent files and the question
 // before a signed track changes. Real fixture files, the language file and
 // the shipped track readers throughout.
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
@@ -205,6 +206,41 @@ TEST_F(Documento_Visor, DocumentsOfOtherProgramsOpen) {
     ASSERT_TRUE(datos.Centro(c));
     EXPECT_TRUE(visible.Contiene(c));
   }
+}
+
+// A GPX of waypoints only is the list's own file: a change saved at the
+// close question goes back into it, with no save dialog and no second file
+// (a GPX of several elements stays new: none of them owns the file).
+TEST_F(Documento_Visor, AGpxWaypointFileIsSavedInPlace) {
+  const std::string f = dir.File("peaks.gpx");
+  test::Write_File(f,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"prueba\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                   "<wpt lat=\"42.5\" lon=\"1.5\"><name>Pica</name></wpt>\n"
+                   "<wpt lat=\"42.6\" lon=\"1.6\"><name>Tuc</name></wpt>\n</gpx>\n");
+  ASSERT_TRUE(visor.Abre_Documento(f.c_str(), true));
+  TBalizas* lista = nullptr;
+  for (TBalizas* l : visor.Balizas.Listas)
+    if (l && l->Num_Balizas() == 2) lista = l;
+  ASSERT_NE(lista, nullptr);
+  EXPECT_EQ(std::string(lista->Fichero.Texto()), f);
+  EXPECT_FALSE(lista->Tiene_Flag(FLAG_ELEM_NUEVO));
+  auto* nueva = new TBaliza(lista);
+  nueva->Nombre_Baliza = "Aneto";
+  nueva->Coord = TPuntoCoord(0.65, 42.63);
+  lista->Inserta_Baliza(nueva, -1, true);
+  lista->Marca_Modificado();
+  cajas->respuestas = {plat::IDYES};
+  EXPECT_TRUE(visor.Pregunta_Guardar_Balizas(true));
+  ASSERT_EQ(cajas->vistas.size(), 1u);  // the question, and no dialog after it
+  EXPECT_FALSE(lista->Esta_Modificado());
+  const std::string texto = test::Read_File(f);
+  for (const char* nombre : {"Pica", "Tuc", "Aneto"}) EXPECT_NE(texto.find(nombre), std::string::npos) << nombre;
+  std::vector<std::string> ficheros;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().filename().string().rfind("peaks", 0) == 0) ficheros.push_back(e.path().filename().string());
+  std::sort(ficheros.begin(), ficheros.end());
+  EXPECT_EQ(ficheros, (std::vector<std::string>{"peaks.gpx", "peaks.gpx.BAK"}));
 }
 
 // A workspace of another machine: names with Windows separators and no
