@@ -14,10 +14,14 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "Avisos.h"
 #include "Fichero_idioma.h"
 #include "Fichero_qor.h"
 #include "Idioma_gps.h"
@@ -141,10 +145,34 @@ TFrame_Web_Navigator::TFrame_Web_Navigator(QWidget* owner) : QWidget(owner) {
 
 TFrame_Web_Navigator::~TFrame_Web_Navigator() { delete Navegador; }
 
+bool TFrame_Web_Navigator::Motivo_Mostrado = false;
+
+std::string TFrame_Web_Navigator::Motivo_Sin_Motor(bool root, const char* sin_sandbox, const char* opciones,
+                                                   const std::string& argumentos) {
+  if (!root) return "";
+  if (sin_sandbox && *sin_sandbox && std::strcmp(sin_sandbox, "0") != 0) return "";
+  const std::string o = std::string(" ") + (opciones ? opciones : "") + " " + argumentos + " ";
+  if (o.find(" --no-sandbox ") != std::string::npos) return "";
+  return "Senderix runs as the administrator (root), and its web browser does not start so: it would end "
+         "the program. Web pages are not shown; start Senderix as an ordinary user to see them.";
+}
+
 void TFrame_Web_Navigator::Crea_Navegador() {
   delete Navegador;
   Navegador = nullptr;
   ventana_creacion_ = window();
+  std::string argumentos;
+  for (const QString& a : QCoreApplication::arguments()) argumentos += " " + a.toStdString();
+  const std::string motivo = Motivo_Sin_Motor(::geteuid() == 0, std::getenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                              std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), argumentos);
+  if (!motivo.empty()) {
+    // A warning, not a box: at start-up (the start page) nothing waits for it.
+    if (!Motivo_Mostrado) {
+      Motivo_Mostrado = true;
+      Envia_Aviso(Aviso_Sin_Motor, motivo.c_str(), 0);
+    }
+    return;
+  }
   const TCreaVistaWeb crea = Motor_Web();
   if (!crea) return;
   Navegador = crea(this, this);

@@ -63,7 +63,21 @@ class TFrame_Web_Navigator : public QWidget, public TEventosVistaWeb {
 
   void Abre_URL(const char* url, const char* nombre);
   void Navega(const char* url);
+  // Makes the browser, unless Motivo_Sin_Motor gives a reason: then the
+  // frame stays empty and the reason goes once per run to the warnings
+  // (Aviso_Sin_Motor, shown to the user).
   void Crea_Navegador();
+
+  // Why the browser engine is not started: it ends the whole program when
+  // it runs as root with its sandbox on (the user root, the environment's
+  // QTWEBENGINE_DISABLE_SANDBOX and QTWEBENGINE_CHROMIUM_FLAGS, the
+  // program's own arguments joined by blanks). Empty when it may start.
+  // Turning the sandbox off is left to the user who knows what it means.
+  static std::string Motivo_Sin_Motor(bool root, const char* sin_sandbox, const char* opciones,
+                                      const std::string& argumentos);
+  // Set once the reason has been sent as a warning (tests clear it).
+  static bool Motivo_Mostrado;
+  static constexpr int Aviso_Sin_Motor = 16003;
   // The frame manager's messages: 0x5561 the preferred width, 0x5562 350,
   // 0x5564 re-creates the browser when the frame moved to another window,
   // 0x5565 1.

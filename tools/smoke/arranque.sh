@@ -75,6 +75,45 @@ handoff() {
 }
 handoff
 
+# Started as root with a start page ([AutoOpen] AutoOpen_Web) and the web
+# engine's sandbox on: the engine would end the program (it refuses root),
+# so the page is not shown, the log says why, and the program lives and ends
+# as any other start. Another user sees the page; nothing to check then.
+start_page_as_root() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "$SX_NAME: start page as root: not root, skipped"
+    return
+  fi
+  sx_home "$SX_TMP/web"
+  printf '<html><body>start page</body></html>\n' >"$SX_HOME/inicio.html"
+  printf '[AutoOpen]\r\nAutoOpen_Web=%s\r\n' "$SX_HOME/inicio.html" >>"$SX_HOME/gps.ini"
+  local -a guardadas=()
+  for v in QTWEBENGINE_DISABLE_SANDBOX QTWEBENGINE_CHROMIUM_FLAGS; do
+    [ -n "${!v+x}" ] && guardadas+=("$v=${!v}")
+    unset "$v"
+  done
+  sx_start
+  for v in "${guardadas[@]}"; do export "$v"; done
+  local i
+  for ((i = 0; i < 600; i++)); do
+    grep -aq "runs as the administrator (root)" "$SX_HOME/senderix.log" 2>/dev/null && break
+    sx_alive || break
+    sleep 0.1
+  done
+  sleep 2
+  if ! sx_alive; then
+    wait "$SX_PID"
+    sx_fail "start page as root: the program ended by itself (status $?)"
+    sed 's/^/  | /' "$SX_ERR" | head -20
+    return
+  fi
+  grep -aq "runs as the administrator (root)" "$SX_HOME/senderix.log" ||
+    sx_fail "start page as root: the log does not say why the page is not shown"
+  sx_wait_socket 60 || sx_fail "start page as root: no port socket"
+  sx_stop "start page as root"
+}
+start_page_as_root
+
 # A program folder that cannot be created: a message, never a crash.
 sx_runtime
 SENDERIX_HOME=/proc/senderix-cannot-be-here XDG_RUNTIME_DIR=$SX_RUNTIME "$SX_EXE" >/dev/null 2>"$SX_RUNTIME/err" &
