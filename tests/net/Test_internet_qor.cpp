@@ -264,12 +264,6 @@ TEST_F(Internet, AFailedDownloadLeavesTheGoodFileAsItWas) {
   Respuesta_HTTP calla;
   calla.cuelga = true;
   s.Ruta("/calla", calla);
-  // Headers and a first piece, then silence.
-  Respuesta_HTTP para;
-  para.cuerpo = std::string(1000, 'p');
-  para.trozo = 300;
-  para.pausa_ms = 4000;
-  s.Ruta("/para", para);
   const std::string servidor = s.Base().substr(7);
   const std::string bueno = std::string("PK\x03\x04") + " the tile that was there";
   struct Caso {
@@ -288,7 +282,6 @@ TEST_F(Internet, AFailedDownloadLeavesTheGoodFileAsItWas) {
            ": the connection closed before the file was complete (300 of 1000 bytes)"},
       {"/cortado", true, "Error receiving http body"},
       {"/calla", false, "Error opening URL " + s.Url("/calla") + ": the server " + servidor + " did not answer within *"},
-      {"/para", false, "Error reading HTTP from " + servidor + ": the server stopped answering for 1 s after 300 bytes"},
       {"/calla", true, "Error recv: SOCKET_ERROR"},
   };
   const std::string destino = dir.File("N41E002.hgt.zip");

@@ -189,8 +189,8 @@ TEST_F(DescargaDem, SrtmMissingOrBrokenTile) {
   s.Ruta("/srtm/Eurasia/N41E002.hgt.zip", std::string("this is no zip"));
   DString error;
   EXPECT_FALSE(Descarga_Srtm(error));
-  EXPECT_EQ(error.Vista().substr(0, 64), "The file N41E002.hgt.zip downloaded from " + s.Base().substr(7) + " is damaged")
-      << error.Texto();
+  const std::string danyado = "The file N41E002.hgt.zip downloaded from " + s.Base().substr(7) + " is damaged";
+  EXPECT_EQ(error.Vista().substr(0, danyado.size()), danyado) << error.Texto();
   EXPECT_FALSE(fs::exists(relieves + "/N41E002.hgt.zip"));
   // A sound archive without the tile.
   ASSERT_TRUE(Crea_Zip_Un_Fichero(dir.File("otro.zip").c_str(), "N40E002.hgt", dir.File("gps.ini").c_str()));
@@ -313,9 +313,11 @@ TEST_F(DescargaDted, ADamagedArchiveNeverReplacesTheOneKeptAndSaysSo) {
   // DTED: the grid's archive, served by the raster-roam service.
   const std::string bueno_dted = test::Read_File(zip);
   Servicio_Raster_Roam servicio(s, zip, 0);
-  // A byte of the compressed data changed: the archive opens, its CRC does not match.
+  // The checksum the archive's directory gives its member changed: the
+  // archive opens whole, its data do not match.
   auto alterado = [](std::string z) {
-    z[z.size() / 3] = char(z[z.size() / 3] ^ 0x5A);
+    const size_t directorio = z.find(std::string("PK\x01\x02", 4));
+    if (directorio != std::string::npos) z[directorio + 16] = char(z[directorio + 16] ^ 0x5A);
     return z;
   };
   struct Caso {
@@ -441,8 +443,10 @@ TEST_F(DescargaDted, AnnouncedNameNeverLeavesTheMapFolder) {
                                 "../../fuera.zip</a> (0.01 MB)"));
   DString error;
   EXPECT_FALSE(d.Descarga(error));
-  // Saved under its file-name part in the map folder (and then not found in it).
-  EXPECT_TRUE(fs::exists(mapas + "/fuera.zip"));
+  // Fetched under its file-name part in the map folder, where an archive
+  // without the grid is not kept either.
+  EXPECT_FALSE(fs::exists(mapas + "/fuera.zip"));
+  EXPECT_FALSE(fs::exists(mapas + "/fuera.zip.part"));
   EXPECT_FALSE(fs::exists(dir.File("fuera.zip")));
   EXPECT_FALSE(fs::exists(fs::path(dir.Path()).parent_path() / "fuera.zip"));
   EXPECT_EQ(error, "Error: Sorry, there is not a map avaible for this ZONE.");

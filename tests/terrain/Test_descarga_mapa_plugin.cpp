@@ -172,20 +172,22 @@ TEST_F(DescargaMapaPlugIn, ImportScriptConvertsTheFirstGrid) {
 }
 
 // The failures of the script: a projection name that names none fails and
-// says so; a save that fails keeps the downloaded grid; a datum that names
-// none skips the conversion and succeeds.
+// says so; a save that fails keeps the downloaded grid and says why; a datum
+// that names none skips the conversion and succeeds.
 TEST_F(DescargaMapaPlugIn, ImportScriptFailuresKeepTheDownload) {
   const std::string asc = dir.File("tmp/valle.asc");
   struct Caso {
     const char* script;
     bool ok;
-    const char* aviso;
+    std::string aviso;
     bool hdr_bloqueado;
     size_t ficheros;
   } casos[] = {
       {"IMPORTDEM=1\nPROYECTION=Nowhere\nDATUM=WGS 84\n", false,
        "Error reading IMP file, projection not accepted: Nowhere", false, 1},
-      {kScriptImporta, false, "", true, 1},
+      {kScriptImporta, false,
+       "The downloaded file valle.asc could not be imported: Error creating file " + dir.File("tmp/valle.HDR"), true,
+       1},
       {"IMPORTDEM=1\nPROYECTION=geographic\nDATUM=No datum\n", true, "", false, 1},
       {"IMPORTMAP=1\n=x\nnothing\n", true, "", false, 1},
   };
@@ -199,7 +201,7 @@ TEST_F(DescargaMapaPlugIn, ImportScriptFailuresKeepTheDownload) {
     std::vector<std::string> f{asc};
     DString aviso;
     EXPECT_EQ(Ejecuta_Script_Importacion(f, c.script, aviso), c.ok);
-    EXPECT_STREQ(aviso.Texto(), c.aviso);
+    EXPECT_EQ(std::string(aviso.Texto()), c.aviso);
     EXPECT_EQ(f.size(), c.ficheros);
     EXPECT_EQ(f[0], asc);
     EXPECT_EQ(test::Read_File(asc), kGrid);
