@@ -268,7 +268,7 @@ TElementoGPS* TAForm_DorodEDE::Abre_Fichero(std::string& nombre, bool ajusta, in
       if (!puesto) {
         Traza(("Download not stored: " + por_que).c_str());
         if (Muestra_Errores_Descarga)
-          plat::Message_Box("The downloaded file could not be stored: " + por_que, Idioma_DorodEDE.Texto(1),
+          plat::Message_Box(Idioma_Windows.Texto(70) + por_que, Idioma_DorodEDE.Texto(1),
                             plat::MB_OK | plat::MB_ICONERROR);
         ultima_aceptada_ = false;
         Actu_Checks_Global();
