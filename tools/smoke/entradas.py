@@ -286,8 +286,10 @@ def agreement(caption, shown, context=()):
             continue
         if not share_word(" ".join([c] + [clean(x) for x in context]), k[2]):
             return "opened %s dialog '%s'" % (k[1], k[2])
-    # A new element shows its properties to be filled in.
-    if "propert" not in low and not re.match(r"new\b", low) and any(s[0] == "frame" and s[1] == "TFrame_Propiedades" for s in shown):
+    # A new element shows its properties to be filled in, also one made by an
+    # entry of a "New" submenu.
+    nuevo = re.match(r"new\b", low) or any(re.match(r"new\b", clean(x).lower()) for x in context)
+    if "propert" not in low and not nuevo and any(s[0] == "frame" and s[1] == "TFrame_Propiedades" for s in shown):
         return "brought the properties in front"
     if "save" in kinds and (re.match(r"(open|import|load|view|show|list|edit)\b", low) or "propert" in low):
         return "opened %s" % what

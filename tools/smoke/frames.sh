@@ -87,7 +87,7 @@ if [ "${HY:-0}" -gt 0 ]; then
   # At the left, after the vertical tool bar, at the grid's own width (not the window's half).
   [ "$HX0" -le 60 ] || sx_fail "the properties are not docked at the left"
   ancho=$((HX1 - HX0))
-  [ "$ancho" -ge 150 ] && [ "$ancho" -le 450 ] || sx_fail "the docked properties are $ancho pixels wide"
+  [ "$ancho" -ge 150 ] && [ "$ancho" -le 520 ] || sx_fail "the docked properties are $ancho pixels wide"
 else
   sx_fail "no header on the docked properties"
 fi

@@ -23,10 +23,16 @@ filas titles "$SX_SHOTS/barra.png" >"$SX_SHOTS/barra.txt"
 echo "$SX_NAME: menu bar reads: $(cut -d' ' -f1 "$SX_SHOTS/barra.txt" | tr '\n' ' ')"
 
 reglas=0
-# tesseract may read the 3 of 3D with a stroke more.
+# tesseract may read the 3 of 3D with a stroke more, and the underlined V of
+# View as other letters ("¥Yiew").
 for menu in File View Maps Tracks GPS 3D Help; do
   mx="" my=""
-  read -r _ mx my < <(grep -m1 -E "^${menu/3D/3[0-9]?D} " "$SX_SHOTS/barra.txt")
+  case $menu in
+    3D) patron='3[0-9]?D' ;;
+    View) patron='\S{0,4}iew' ;;
+    *) patron=$menu ;;
+  esac
+  read -r _ mx my < <(grep -m1 -E "^${patron} " "$SX_SHOTS/barra.txt")
   if [ -z "${mx:-}" ]; then
     sx_fail "no \"$menu\" in the menu bar"
     continue
