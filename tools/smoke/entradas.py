@@ -242,6 +242,9 @@ def escape_all(before):
 STOP = {"with", "from", "into", "this", "that", "the", "here", "there", "some", "all", "and", "for", "new", "its"}
 
 
+QT_FILE_TITLES = {"save as", "save file", "open", "open file", "find directory"}
+
+
 # Words that name the same thing in a caption and a title.
 SAME = {"setti": "optio", "prefe": "optio"}
 
@@ -279,6 +282,9 @@ def agreement(caption, shown, context=()):
     # A titled window that shares no word with the caption opened for another entry.
     for k in shown:
         if k[0] != "window" or not k[2] or k[2].startswith("Senderix") or k[1] == "window":
+            continue
+        # Qt's own title of a file dialog asked without one names no other command.
+        if k[2].lower() in QT_FILE_TITLES:
             continue
         # What a command creates is first given a file: "Create ..." asks
         # where to save the "New ...".

@@ -4,7 +4,7 @@
 # centred; starts a second copy with another file, which must hand it over and
 # end at once with 0; grabs again once the splash has gone and checks that the
 # running copy opened both files and the splash left the screen. Builds
-# nothing; skipped (exit 0) without xvfb-run and ImageMagick's import.
+# nothing; skipped (exit 0) without xvfb-run, xdotool, xprop and ImageMagick's import.
 #
 #   tools/smoke/splash.sh path/to/senderix file1 file2 [-- out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -14,13 +14,21 @@ F1=$2
 F2=$3
 F1=$(cd "$(dirname "$F1")" && pwd)/$(basename "$F1")
 F2=$(cd "$(dirname "$F2")" && pwd)/$(basename "$F2")
-sx_need xvfb-run import
+sx_need xvfb-run import xdotool xprop
 sx_home
 
 sx_screen
 sx_start "$F1"
 sx_wait_socket
-sleep 1
+# The splash shows once the main window is built, which a loaded machine
+# makes late: the grab waits for it (up to 15 s), then for its first paint.
+for ((i = 0; i < 60; i++)); do
+  for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _SPLASH && break 2
+  done
+  sleep 0.25
+done
+sleep 0.5
 sx_shot splash
 sx_second_copy / "$F2" || sx_fail "the second copy did not end with 0"
 sleep 9
