@@ -25,8 +25,8 @@ sx_wait_windows 40 "^(Overview|Vista general)$" "^(Magnifier|Lupa)$"
 sleep 3
 # The pointer over the middle of the map, then the windows on their own.
 xdotool mousemove 400 300; sleep 0.5; xdotool mousemove 523 410; sleep 0.5
-# Two wheel steps in: the view becomes a part of the map.
-xdotool click 4; sleep 1; xdotool click 4; sleep 1; xdotool mousemove 520 400; sleep 2
+# Two wheel notches towards the user zoom in: the view becomes a part of the map.
+xdotool click 5; sleep 1; xdotool click 5; sleep 1; xdotool mousemove 520 400; sleep 2
 sx_shot pantalla
 lupa=$(xdotool search --name "^(Magnifier|Lupa)$" | head -1)
 total=$(xdotool search --name "^(Overview|Vista general)$" | head -1)
