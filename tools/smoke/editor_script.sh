@@ -32,8 +32,8 @@ cierra_caja() {  # window id...
 
 sx_start
 sx_wait_map
-sx_wait_windows 60 "VetraScript Debugger" || sx_fail "the script editor did not open"
-EDITOR=$(xdotool search --onlyvisible --name "VetraScript Debugger" | head -1)
+sx_wait_windows 60 "(VetraScript Debugger|Depurador VetraScript)" || sx_fail "the script editor did not open"
+EDITOR=$(xdotool search --onlyvisible --name "(VetraScript Debugger|Depurador VetraScript)" | head -1)
 [ -n "$EDITOR" ] || sx_fail "no script editor window"
 PRINCIPAL=
 for w in $(sx_windows); do [ "$w" != "$EDITOR" ] && PRINCIPAL=$w; done
