@@ -90,7 +90,7 @@ sleep 3
 ventana=""
 for w in $(sx_windows); do [[ " $antes " == *" $w "* ]] || ventana="$ventana $w"; done
 # One failure after another, each tried again from the same window.
-casos=("HTTP 404" "error page" "damaged")
+casos=("HTTP 404" "error page\|gina de error" "damaged")
 for ((n = 0; n < 3; n++)); do
   sx_key_on "$ventana" space
   # The box over it; a key lost on a loaded machine is pressed again.
