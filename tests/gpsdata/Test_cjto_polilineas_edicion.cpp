@@ -403,10 +403,12 @@ TEST_F(CjtoEdicion, RubberBandPreviewsTheDragAndIsErasedBeforeTheNext) {
   EXPECT_GT(v.Marcados(cerca(medio_1, 1)), 0);
   s.Vertice_Arrastre = 0;
   ASSERT_TRUE(s.Mueve_Seleccion(puntero, -1, -1, v, false));
-  // The band is gone; the moved line is drawn from the pointer on.
+  // The band is gone; the moved line is drawn from the pointer on, its
+  // vertex's square round the pointer (hollow: nothing on the pointer itself).
   EXPECT_EQ(v.Marcados(cerca(medio_1, 1)), 0);
   EXPECT_EQ(v.Marcados(cerca(t, 5)), 0);
-  EXPECT_GT(v.Marcados(cerca(puntero, 1)), 0);
+  EXPECT_GT(v.Marcados(cerca(puntero, 4)), 0);
+  EXPECT_GT(v.Marcados(cerca(TPointIG((puntero.x + v1.x) / 2, (puntero.y + v1.y) / 2), 1)), 0);
 }
 
 TEST_F(CjtoEdicion, FreehandStrokeGoesToTheEditedPolylineFromTheSelectedVertex) {

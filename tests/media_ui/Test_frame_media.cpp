@@ -22,6 +22,7 @@
 #include "Config_util.h"
 #include "Dialogos_guion.h"
 #include "Dib_ig.h"
+#include "Entorno_datos.h"
 #include "Grabador_avi.h"
 #include "Jpeg_png_ig.h"
 #include "Plat_folders.h"
@@ -67,6 +68,8 @@ void Guarda_Si_Pedido(QWidget& w, const char* nombre) {
 
 class FrameMedia : public ::testing::Test {
  protected:
+  // The missing file's box reads its language line.
+  static void SetUpTestSuite() { test::Carga_Idioma(); }
   void SetUp() override {
     anterior_config_ = config;
     cfg_ = test::Config_Nueva(carpeta_.File("gps.ini"));
