@@ -85,6 +85,7 @@ WAIT_MENU = 10.0
 WAIT_TREE = 30.0
 WAIT_COMMAND = 8.0
 SETTLE = 2.0
+WAIT_DIALOG = 20.0
 
 
 def xdo(*args, timeout=10):
@@ -463,6 +464,11 @@ def check_activation(activate, e, label, context=()):
         # What shows in the seconds after.
         time.sleep(SETTLE)
         T.read()
+        # A caption with an ellipsis promises a dialog, which a loaded machine
+        # may build for longer than the settling time: it is waited for.
+        if ran is not None and clean(e["caption"]).strip().endswith("..."):
+            T.wait(since, lambda lines, i: lines[i] if lines[i][0] in ("window", "frame") else None, WAIT_DIALOG)
+            T.read()
         shown = []
         for f in T.lines[since:]:
             if f[0] == "window" and len(f) >= 3:
