@@ -3,6 +3,9 @@
 // picked, new, removed with an undo step, width, colour, layout), the
 // waypoint chooser, the waypoint editor and its entry points under a datum
 // other than WGS 84, and the road alternatives window.
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -122,8 +125,17 @@ TEST_F(Rutas, TheTableListsTheWaypointsWithAnEmptyRowAndTheTotals) {
                                                    : std::vector<int>{1304, 1305, 1301, 1302, 1303};
   ASSERT_EQ(t.Num_Columnas(), int(ids.size()));
   EXPECT_EQ(t.Texto_Celda(0, 0).toStdString(), "#");
+  // Each column keeps its width unless its title, as drawn in bold, needs more.
   const int anchos[] = {30, 150, 80, 80, 50};
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(t.StringGridRuta->columnWidth(c), anchos[c]) << c;
+  QFont negrita = t.StringGridRuta->horizontalHeader()->font();
+  negrita.setBold(true);
+  for (int c = 0; c < 5; ++c) {
+    const int titulo = QFontMetrics(negrita).horizontalAdvance(t.Texto_Celda(c, 0));
+    const int w = t.StringGridRuta->columnWidth(c);
+    EXPECT_GE(w, anchos[c]) << c;
+    EXPECT_GT(w, titulo) << c;
+    if (titulo + 16 <= anchos[c]) EXPECT_EQ(w, anchos[c]) << c;
+  }
   for (int c = 1; c < t.Num_Columnas(); ++c) {
     DString corto;
     Nombre_Corto_Campo(ids[c], corto);

@@ -124,7 +124,7 @@ sx_port "I|332" "command 332"
 sx_shot ventana
 pulsa "download window" space
 pulsa "save dialog" Return
-pulsa "replace question" y
+pulsa "replace question" s
 
 TILE=$RELIEVES/N41E002.hgt
 # The holes left in the tile; "none" while it is missing or not whole.
@@ -228,11 +228,11 @@ sx_wait_map
 sx_wait_socket || sx_fail "no port socket"
 antes=$(sx_windows)
 sx_port "I|112" "command 112"
-pulsa "3D view's elevation question" y
+pulsa "3D view's elevation question" s
 sx_shot ventana_3d
 pulsa "3D view's download window" space
 pulsa "3D view's save dialog" Return
-pulsa "3D view's replace question" y
+pulsa "3D view's replace question" s
 TILE=$RELIEVES/N41E002.hgt
 for ((i = 0; i < 60; i++)); do
   [ "$(huecos)" = 0 ] && break
