@@ -5,6 +5,7 @@
 // playback steps, the pop-up tools at the menu point; full screen both ways,
 // the caption, and the frame messages.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -321,6 +322,8 @@ TEST_F(TracksPrincipal, TheHelpHookOpensTheHelpFileForContextHelp) {
     return true;
   });
   const std::string ayuda = Fichero_Ayuda(config->num_idioma.Valor()).Texto();
+  // Installed: a missing help file is named in a box instead.
+  std::ofstream(ayuda) << "help";
   struct Caso {
     int comando;
     bool abre;
