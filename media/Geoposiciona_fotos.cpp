@@ -49,7 +49,6 @@ void Aplica_Geoposiciones(TVolGPS& track, TFotos& carpeta, const std::vector<TGe
       TPuntVol& p = track.Punto(r.Punto);
       if (!p.Adjuntos) p.Adjuntos = new TContenedor(&track);
       p.Adjuntos->Anyade_Fichero(foto->Fichero.Texto(), "", 0);
-      track.Marca_Modificado();
       ++adjuntadas;
     }
     if (posiciona) {
@@ -57,6 +56,13 @@ void Aplica_Geoposiciones(TVolGPS& track, TFotos& carpeta, const std::vector<TGe
       foto->Marca_Modificado();
       ++posicionadas;
     }
+  }
+  if (adjuntadas > 0) {
+    track.Marca_Modificado();
+    // The IGC text kept from the file would be written back without the
+    // attachments: a changed track is written from its points (and signed
+    // anew when the program signed it).
+    track.Anula_IGC_Original_Edicion();
   }
 }
 

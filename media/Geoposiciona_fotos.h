@@ -46,7 +46,8 @@ extern TDades Dades_Geoposiciona;
 void Calcula_Geoposiciones(TVolGPS& track, TFotos& carpeta, const TDifTemps& offset, bool adjunta,
                            std::vector<TGeoposicionFoto>& resultados, DString& error, TMonitorProc* monitor);
 // Applies matches: positions (photo marked modified) and attachments (track
-// marked modified); the counts are of photos changed.
+// marked modified, the IGC text kept from its file dropped as after any point
+// edit); the counts are of photos changed.
 void Aplica_Geoposiciones(TVolGPS& track, TFotos& carpeta, const std::vector<TGeoposicionFoto>& resultados,
                           bool adjunta, bool posiciona, int& posicionadas, int& adjuntadas);
 

@@ -321,6 +321,13 @@ void TForm_wizard_fotos::Ejecuta() {
   TFotos* propia = carpeta;
   if (carpeta && carpeta == carpeta_foto_ && carpeta->Num_Fotos() > 0)
     propia = dynamic_cast<TFotos*>(carpeta->Fotos.Elem(0).Padre());
+  // Attaching changes the track: a flight signed by another recorder loses
+  // its signature, asked as every other change of a signed track asks.
+  if (d.Track && carpeta && d.Adjunta && d.Track->Estado_Firma() == 2) {
+    DString texto = d.Track->Fichero.Nombre();
+    texto.Anade(": ").Anade(Idioma_Vuelos.Texto(124));
+    if (plat::Message_Box(texto.Texto(), Idioma_DorodEDE.Texto(1), plat::MB_YESNO) == plat::IDNO) d.Adjunta = false;
+  }
   if (d.Track && carpeta) {
     {
       // The worker only reads the track and the photos.

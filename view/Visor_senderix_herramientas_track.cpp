@@ -400,7 +400,7 @@ bool TVisor_Senderix::Ejecuta_Herramienta_Track(int id, TElementoGPS* elem, int 
       }
       return true;
     case 790:
-      if (TVolGPS* t = Busca_Track(elem)) {
+      if (TVolGPS* t = Busca_Track(elem); t && Pregunta_Perder_Firma(t, false)) {
         Crea_Paradas_Track(*t);
         Datos_Cambiados(t);
         Repinta(&Repintado_Normal);

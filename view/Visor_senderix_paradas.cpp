@@ -121,4 +121,7 @@ void TDatos_Senderix::Crea_Paradas_Track(TVolGPS& track) {
   }
   if (!ultima && n > Puntos_Icono_Fin) Pon_Icono(track.Punto(n - 1), Icono_Fin, "End");
   track.Marca_Modificado();
+  // The marks are attachments of the points: the IGC text kept from the file
+  // would be written back without them.
+  track.Anula_IGC_Original_Edicion();
 }

@@ -143,6 +143,10 @@ bool TVolGPS::Vincula_Video_a_Track(const char* video, const TTemps& inicio, con
   if (!p.Datos_Tramo) p.Datos_Tramo = new TDatosTramoTrack;
   if (!p.Datos_Tramo->Adjuntos) p.Datos_Tramo->Adjuntos = new TContenedor(this);
   p.Datos_Tramo->Adjuntos->Anyade_Fichero(video ? video : "", "", ADJUNTO_VIDEO);
+  // Also when no cut was needed: the link must reach the saved file, which
+  // the IGC text kept from reading would not hold.
+  Marca_Modificado();
+  Anula_IGC_Original_Edicion();
   return true;
 }
 

@@ -227,6 +227,34 @@ TEST_F(VolOperaciones, VideoLinkCutsTheTrack) {
   EXPECT_EQ(c->Elem_Lectura(0).Tipo_Fichero, ADJUNTO_VIDEO);
 }
 
+TEST_F(VolOperaciones, AVideoLinkReachesTheSavedFileOfASignedFlight) {
+  // Starting at point 1 and ending at point 2 needs no cut; another
+  // recorder's kept file text and signature go, the program's own signature
+  // is made anew.
+  struct Caso {
+    bool propia;
+    const char* registro_g;
+  } casos[] = {{false, ""}, {true, "G___"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.propia);
+    TVolGPS v(nullptr);
+    for (int i = 0; i < 5; ++i) Anyade(v, 2.0, 41.0 + i * 0.001, i * 10.0);
+    v.IGC_Original = "AXXXABC Logger\r\n";
+    v.Registro_G = c.propia ? "GAA23DE95" : "GREJNG";
+    v.Firmado = true;
+    v.Firma_Propia = c.propia;
+    v.Desmarca_Modificado();
+    DString error;
+    ASSERT_TRUE(v.Vincula_Video_a_Track("a.avi", Hora_Operacion(5), TDifTemps(10), error));
+    ASSERT_EQ(v.Num_Puntos(), 5);
+    ASSERT_TRUE(v.Punto(1).Datos_Tramo && v.Punto(1).Datos_Tramo->Adjuntos);
+    EXPECT_TRUE(v.Esta_Modificado());
+    EXPECT_TRUE(v.IGC_Original.Es_Vacia());
+    EXPECT_STREQ(v.Registro_G.Texto(), c.registro_g);
+    EXPECT_EQ(v.Firmado, c.propia);
+  }
+}
+
 TEST_F(VolOperaciones, TakeOffNameOnlyFromANearSite) {
   double distancia = 0;
   TPuntoCoord buscada;

@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Avisos.h"
 #include "Campos.h"
@@ -25,6 +29,7 @@
 #include "Idc_senderix.h"
 #include "Punt_grados.h"
 #include "Punt_vol.h"
+#include "Registro_formatos.h"
 #include "Test_util.h"
 #include "Vista_previa_foto.h"
 #include "Vol_gps.h"
@@ -457,6 +462,122 @@ TEST_F(Geotag, ResultsAreAppliedOnTheMainThreadWhileARepaintRuns) {
   EXPECT_EQ(d.Num_Posicionadas, 2);
   EXPECT_TRUE(d.Resultados.empty());
   EXPECT_NEAR(Busca("a.jpg")->Posicion.Longitud, 2.0005, 1e-9);
+}
+
+// A flight recorded to IGC, five fixes 10 s apart from 10:00:00 UTC on
+// 1 May 2024, without a signature, with another recorder's or with the
+// program's own. Photos are attached to it and it is saved where it was read.
+class GeotagIgc : public Geotag {
+ protected:
+  static void SetUpTestSuite() {
+    Geotag::SetUpTestSuite();
+    Registra_Formatos_GPS();
+  }
+  static std::vector<std::string> Lineas(const std::string& texto) {
+    std::vector<std::string> r;
+    std::istringstream in(texto);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      r.push_back(l);
+    }
+    return r;
+  }
+  static std::string Fijos() {
+    std::string b;
+    for (int i = 0; i < 5; ++i) {
+      char l[64];
+      std::snprintf(l, sizeof l, "B1000%02d4100000N002%05dEA0010000100\r\n", i * 10, i * 60);
+      b += l;
+    }
+    return b;
+  }
+  // The file as read; firma 0 none, 1 the program's own, 2 another recorder's.
+  std::string Fichero_Igc(int firma, const std::string& nombre) {
+    const std::string cuerpo = "AXXXABC Logger\r\nHFDTE010524\r\nHFPLTPILOT:Someone\r\n" + Fijos();
+    if (firma == 0) test::Write_File(nombre, cuerpo);
+    if (firma == 2) test::Write_File(nombre, cuerpo + "GREJNGJPPQEZJIIUW\r\nGQQFJSHHYUQHGLKJ\r\n");
+    if (firma == 1) {
+      test::Write_File(nombre, cuerpo);
+      TVolGPS t(nullptr);
+      DString error;
+      EXPECT_TRUE(t.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+      t.Marca_Para_Firmar_IGC();
+      EXPECT_TRUE(t.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
+    }
+    return test::Read_File(nombre);
+  }
+};
+
+TEST_F(GeotagIgc, AttachedPhotosReachTheSavedFileAndComeBackFromIt) {
+  // Camera clock two hours ahead of UTC: the photos fall on fixes 1 and 3.
+  Foto("a.jpg", "2024:05:01 12:00:10");
+  Foto("b.jpg", "2024:05:01 12:00:30");
+  DString error;
+  ASSERT_TRUE(carpeta.Abre(dir_.File("g").c_str(), error, nullptr)) << error.Texto();
+  const std::string foto_a = dir_.File("g/a.jpg"), foto_b = dir_.File("g/b.jpg");
+  struct Caso {
+    int firma;
+    double offset;  // a whole hour off puts every photo outside the flight
+    int adjuntadas;
+    const char* registro_g;  // first characters of the G record saved, "" for none
+  } casos[] = {{0, 0, 2, ""}, {2, 0, 2, ""}, {1, 0, 2, "GAA23DE95"}, {2, 3600, 0, "GREJNG"}};
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "signature " << c.firma << " offset " << c.offset);
+    const std::string nombre = dir_.File("vuelo" + std::to_string(n++) + ".igc");
+    const std::string leido = Fichero_Igc(c.firma, nombre);
+    TVolGPS v(nullptr);
+    ASSERT_TRUE(v.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+    ASSERT_EQ(v.Num_Puntos(), 5);
+    v.Desfase_Horario = TDifTemps(-7200);
+    v.Tiene_Desfase_Horario = true;
+    TStringNomFitx t;
+    int pos = -1, adj = -1;
+    ASSERT_TRUE(Geoposiciona_Fotos_Track(v, carpeta, t, error, TDifTemps(c.offset), nullptr, true, true, pos, adj));
+    ASSERT_EQ(adj, c.adjuntadas);
+    ASSERT_TRUE(v.Gravate_Como(nombre.c_str(), error, nullptr)) << error.Texto();
+    const std::string guardado = test::Read_File(nombre);
+    if (c.adjuntadas == 0) {
+      // Nothing changed: another recorder's flight stays the bytes it was
+      // read as, its signature valid.
+      EXPECT_EQ(guardado, leido);
+      continue;
+    }
+    // One record per attachment right after the fix it belongs to; the fixes
+    // as the recorder wrote them.
+    const std::vector<std::string> l = Lineas(guardado);
+    std::vector<std::string> fijos, adjuntos;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i][0] == 'B') fijos.push_back(l[i]);
+      if (l[i].rfind("LXSX     TRA", 0) == 0) adjuntos.push_back(l[i - 1].substr(0, 7) + " " + l[i]);
+    }
+    EXPECT_EQ(fijos, Lineas(Fijos()));
+    EXPECT_EQ(adjuntos, (std::vector<std::string>{"B100010 LXSX     TRA" + foto_a + ",0",
+                                                  "B100030 LXSX     TRA" + foto_b + ",0"}));
+    std::string g;
+    for (const std::string& x : l)
+      if (x[0] == 'G') g += x;
+    EXPECT_EQ(g.substr(0, std::string(c.registro_g).size()), c.registro_g);
+    if (!*c.registro_g) EXPECT_EQ(g, "");  // another recorder's signature no longer holds
+    EXPECT_EQ(guardado.find("GREJNG"), std::string::npos);
+
+    TVolGPS r(nullptr);
+    ASSERT_TRUE(r.Abre(nombre.c_str(), error, nullptr)) << error.Texto();
+    ASSERT_EQ(r.Num_Puntos(), 5);
+    // A signature the program made anew verifies on reading.
+    EXPECT_EQ(r.Firma_Propia, c.firma == 1);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      const TContenedor* a = r.Punto(i).Adjuntos;
+      if (i != 1 && i != 3) {
+        EXPECT_TRUE(!a || a->Num_Elems() == 0);
+        continue;
+      }
+      ASSERT_NE(a, nullptr);
+      ASSERT_EQ(a->Num_Elems(), 1);
+      EXPECT_EQ(std::string(a->Elem_Lectura(a->Primer_Indice()).Fichero.Texto()), i == 1 ? foto_a : foto_b);
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -285,6 +286,50 @@ TEST_F(WizardFotos, CancelRunsNothing) {
   EXPECT_TRUE(guion.guion->Cajas.empty());
   EXPECT_FALSE(carpeta.Fotos.Elem(0).Tiene_Posicion());
   EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+TEST_F(WizardFotos, AttachingToAnotherRecordersSignedFlightAsksFirst) {
+  Foto("a.jpg", "2024:05:01 12:00:05");
+  Track(5);
+  DString error;
+  ASSERT_TRUE(carpeta.Abre(dir_.File("g").c_str(), error, nullptr)) << error.Texto();
+  const std::string pregunta = std::string("vuelo.igc: ") + Idioma_Vuelos.Texto(124);
+  struct Caso {
+    bool propia;   // the program's own signature: re-signed without a question
+    int respuesta;  // to the question, 0 when none is expected
+    int adjuntadas;
+    const char* registro_g;
+  } casos[] = {{false, plat::IDNO, 0, "GREJNG"}, {false, plat::IDYES, 1, ""}, {true, 0, 1, "G___"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.propia << " " << c.respuesta);
+    for (int i = 0; i < track.Num_Puntos(); ++i) {
+      delete track.Punto(i).Adjuntos;
+      track.Punto(i).Adjuntos = nullptr;
+    }
+    track.Fichero.Copia(DString(dir_.File("vuelo.igc").c_str()));
+    track.IGC_Original = "AXXXABC Logger\r\n";
+    track.Registro_G = c.propia ? "GAA23DE95" : "GREJNG";
+    track.Firmado = true;
+    track.Firma_Propia = c.propia;
+    track.Desmarca_Modificado();
+    test::Guion_Instalado guion;
+    if (c.respuesta) guion.guion->Respuestas_Caja.push_back(c.respuesta);
+    TForm_wizard_fotos w;
+    w.OnMuestra = [](TForm_wizard_fotos& f) { Pasos(f, "NtfN3NN"); };
+    w.Muestra_Carpeta(&track, &carpeta);
+    ASSERT_EQ(guion.guion->Cajas.size(), c.respuesta ? 2u : 1u);
+    if (c.respuesta) {
+      EXPECT_EQ(guion.guion->Cajas[0].Texto, pregunta);
+      EXPECT_EQ(guion.guion->Cajas[0].Caption, Idioma_DorodEDE.Texto(1));
+      EXPECT_EQ(guion.guion->Cajas[0].Flags, unsigned(plat::MB_YESNO));
+    }
+    // Refused, the photos are still positioned; the flight stays as read.
+    EXPECT_EQ(guion.guion->Cajas.back().Texto, Texto_Final(1, 1, c.adjuntadas));
+    EXPECT_EQ(track.Punto(1).Adjuntos != nullptr, c.adjuntadas == 1);
+    EXPECT_EQ(track.Esta_Modificado(), c.adjuntadas == 1);
+    EXPECT_EQ(track.IGC_Original.Es_Vacia(), c.adjuntadas == 1);
+    EXPECT_EQ(std::string(track.Registro_G.Texto()), c.registro_g);
+  }
 }
 
 }  // namespace

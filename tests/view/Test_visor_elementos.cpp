@@ -886,4 +886,31 @@ TEST_F(Elementos, OffsetShiftsEveryPointAndUndoBringsTheTrackBack) {
   visor_senderix::Pon_Pregunta_Desplazamiento(nullptr);
 }
 
+TEST_F(Elementos, StopMarksOnAnotherRecordersSignedFlightAskAndReachTheFile) {
+  std::vector<std::pair<double, double>> p;
+  for (int i = 0; i <= 12; ++i) p.push_back({i * 20.0, double(i)});
+  TVolGPS* t = Track_Puntos(p);
+  t->Fichero = TStringNomFitx(dir.File("vuelo.igc"));
+  ASSERT_TRUE(visor.Anyade_Track(t));
+  for (int respuesta : {plat::IDNO, plat::IDYES}) {
+    SCOPED_TRACE(respuesta);
+    t->IGC_Original = "AXXXABC Logger\r\n";
+    t->Registro_G = "GREJNG";
+    t->Firmado = true;
+    t->Firma_Propia = false;
+    t->Desmarca_Modificado();
+    guion->Cajas.clear();
+    guion->Respuestas_Caja = {respuesta};
+    ASSERT_TRUE(visor.Ejecuta_Comando_Elemento(790, t, 0, nullptr));
+    ASSERT_EQ(guion->Cajas.size(), 1u);
+    EXPECT_EQ(guion->Cajas[0].Texto, std::string("vuelo.igc: ") + Idioma_Vuelos.Texto(124));
+    const bool si = respuesta == plat::IDYES;
+    EXPECT_EQ(Iconos(*t, 0), si ? std::vector<std::string>{"start.bmp"} : std::vector<std::string>{});
+    EXPECT_EQ(t->Esta_Modificado(), si);
+    // Marked, the flight is written from its points: the kept text is gone.
+    EXPECT_EQ(t->IGC_Original.Es_Vacia(), si);
+    EXPECT_EQ(t->Registro_G.Es_Vacia(), si);
+  }
+}
+
 }  // namespace

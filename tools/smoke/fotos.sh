@@ -2,13 +2,17 @@
 # Starts the real program on a virtual screen with a folder of four photos
 # (ImageMagick, one plain colour each, dated along a track by exiftool; three
 # of them carry GPS tags) and the track: the three positioned photos are drawn
-# as thumbnails (Thumbnail 2: 59 x 44) and the fourth is not. Then the track
-# is dragged in the data tree onto the photo folder: the geotagging wizard is
-# walked with the keys (positions, synchronised clocks) and its count box
-# answered, the photos take the track's positions at their times, and closing the
-# program with Yes to saving writes those positions into the four files,
-# which exiftool reads back. Builds nothing; skipped (exit 0) without
-# xvfb-run, xdotool, xprop, ImageMagick or exiftool.
+# as thumbnails (Thumbnail 2: 59 x 44) and the fourth is not. The track is an
+# IGC file signed by another recorder. It is dragged in the data tree onto the
+# photo folder: the geotagging wizard is walked with the keys (attach the
+# photos to the track and give them its positions, synchronised clocks), the
+# question about the signature answered Yes and the count box answered; the
+# photos take the track's positions at their times, and closing the program
+# with Yes to saving (the save-all list) writes those positions into the four
+# files, which exiftool reads back, and the IGC file holds one attachment
+# record for each photo after the fix at its time, the fixes as written and
+# no longer the signature. Builds nothing; skipped (exit 0) without xvfb-run,
+# xdotool, xprop, ImageMagick or exiftool.
 #
 #   tools/smoke/fotos.sh path/to/senderix [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -26,6 +30,19 @@ cian #00ffff 10:02:30 41.44 2.14
 naranja #ff8000 10:04:10 41.50 2.10
 magenta #ff00ff 10:03:20 - -
 LISTA
+# The same fixes as an IGC file signed by another recorder (the program
+# cannot check that signature and keeps the file's text as read).
+sx_py "$SX_HOME/track.igc" <<'PY'
+import sys
+def grados(v, ancho):
+    mil = int(round(v * 60000))
+    return "%0*d%02d%03d" % (ancho, mil // 60000, mil % 60000 // 1000, mil % 1000)
+b = ["B10%02d%02d%sN%sEA%05d%05d" % ((i * 10) // 60, (i * 10) % 60, grados(41.40 + 0.004 * i, 2),
+                                   grados(2.00 + 0.006 * i, 3), 100 + i, 100 + i) for i in range(31)]
+open(sys.argv[1], "wb").write(("\r\n".join(["AXXXABC Logger", "HFDTE010524", "HFPLTPILOT:Someone"] + b +
+                                           ["GREJNGJPPQEZJIIUW", "GQQFJSHHYUQHGLKJ"]) + "\r\n").encode())
+PY
+cp "$SX_HOME/track.igc" "$SX_TMP/leido.igc"
 
 cuenta() {  # png colour
   sx_pixels count "$SX_SHOTS/$1.png" "$2" --within 40 --box 300 60 1280 900
@@ -49,7 +66,7 @@ responde() {  # window key
 }
 
 sx_screen
-sx_start "$FOTOS" "$SX_HOME/track.gpx"
+sx_start "$FOTOS" "$SX_HOME/track.igc"
 sx_wait_map
 PRINCIPAL=$(ventanas | head -1)
 sx_shot fotos
@@ -103,22 +120,33 @@ if sx_wait_new_window 20 $ANTES; then
   ASISTENTE=$(ventanas | grep -v -e "^$PRINCIPAL$" | head -1)
   sx_key_on "$ASISTENTE"
   sleep 0.5
-  # Next; the second box (the photos take the track's positions); Next; the
-  # clocks are synchronised; Next; Finish.
-  for k in Return Tab space Return space Return; do
+  # Next; both boxes (attach the photos to the track, the photos take the
+  # track's positions); Next; the clocks are synchronised; Next; Finish.
+  for k in Return space Tab space; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.7
+  done
+  sx_shot asistente_casillas
+  for k in Return space Return; do
     xdotool key --clearmodifiers "$k"
     sleep 0.7
   done
   sx_shot asistente_fin
   xdotool key --clearmodifiers Return
-  if sx_wait_new_window 30 $ANTES $ASISTENTE; then
-    sleep 1
-    sx_shot recuento
-    CAJA=$(ventanas | grep -v -e "^$PRINCIPAL$" -e "^$ASISTENTE$" | head -1)
-    responde "$CAJA" Return
-  else
-    sx_fail "no count box at the end of the geotagging wizard"
-  fi
+  # Attaching drops the other recorder's signature: asked first (Yes), then
+  # the counts.
+  VISTAS="$ANTES $ASISTENTE"
+  for caja in firma recuento; do
+    if sx_wait_new_window 30 $VISTAS; then
+      sleep 1
+      sx_shot "$caja"
+      CAJA=$(sx_new_window $VISTAS)
+      VISTAS="$VISTAS $CAJA"
+      responde "$CAJA" Return
+    else
+      sx_fail "no $caja box at the end of the geotagging wizard"
+    fi
+  done
 else
   sx_fail "no geotagging wizard after dropping the track on the folder"
 fi
@@ -164,4 +192,34 @@ cian 41.460 2.090
 naranja 41.500 2.150
 magenta 41.480 2.120
 LISTA
+
+# The saved flight: the fixes as they were written, one attachment record
+# after the fix at each photo's time, naming the photo, and no signature.
+sx_py "$SX_TMP/leido.igc" "$SX_HOME/track.igc" "$FOTOS" <<'PY' || sx_fail "the saved IGC does not hold the attachments"
+import os, sys
+leido = open(sys.argv[1], "rb").read().decode().split("\r\n")
+guardado = open(sys.argv[2], "rb").read().decode().replace("\r\n", "\n").split("\n")
+fijos = [l for l in guardado if l.startswith("B")]
+ok = fijos == [l for l in leido if l.startswith("B")]
+if not ok:
+    print("fixes changed")
+adjuntos = {}
+for i, l in enumerate(guardado):
+    if l.startswith("LXSX     TRA"):
+        adjuntos.setdefault(guardado[i - 1][:7], []).append(l[12:])
+esperados = {"B100050": "amarillo", "B100230": "cian", "B100410": "naranja", "B100320": "magenta"}
+for b, nombre in esperados.items():
+    r = adjuntos.pop(b, [])
+    foto = os.path.join(sys.argv[3], nombre + ".jpg")
+    bien = len(r) == 1 and r[0].endswith(",0") and os.path.exists(r[0][:-2]) and os.path.samefile(r[0][:-2], foto)
+    print("%s after %s: %s" % (nombre, b, r))
+    ok = ok and bien
+if adjuntos:
+    print("more records:", adjuntos)
+    ok = False
+if any(l.startswith("G") for l in guardado):
+    print("a G record is left")
+    ok = False
+sys.exit(0 if ok else 1)
+PY
 sx_finish
