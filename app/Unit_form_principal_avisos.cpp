@@ -187,6 +187,10 @@ void TAForm_DorodEDE::Datos_Cambian(TElementoGPS* cambiado) {
   if (auto* puntos = dynamic_cast<TFrame_Lista_Puntos*>(frame_lista_puntos_.data()); puntos && !puntos->Track_Valido()) {
     cierra_tabla(frame_lista_puntos_);
     anota("puntos cerrada");
+  } else if (puntos) {
+    // Points an undo brought back, or an edit elsewhere, get their rows.
+    puntos->Refresca();
+    anota("puntos refrescada");
   }
   if (auto* tramos = dynamic_cast<TFrame_Lista_Tramos*>(frame_lista_tramos_.data()); tramos && !tramos->Track_Valido()) {
     cierra_tabla(frame_lista_tramos_);

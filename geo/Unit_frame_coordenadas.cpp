@@ -97,6 +97,13 @@ void TFrame_Coordenadas::Coloca_Controles() {
   ComboBoxDatums->setGeometry(64, y, 250, 22);
   y += 26;
   resize(std::max(width(), 318), y + 2);
+  Fija_Tamanyo();
+}
+
+void TFrame_Coordenadas::Fija_Tamanyo() {
+  // The controls' extent, not the width a layout stretched the frame to.
+  natural_ = QSize(std::max(318, childrenRect().right() + 3), height());
+  updateGeometry();
 }
 
 // ---------------------------------------------------------------- display
@@ -268,6 +275,7 @@ void TFrame_Coordenadas::Muestra_Punto(const TPuntoCoordProy& punto, int sistema
   } else {
     resize(ancho, height());
   }
+  Fija_Tamanyo();
   actualizando_ = false;
 }
 

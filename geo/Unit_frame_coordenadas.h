@@ -61,6 +61,10 @@ class TFrame_Coordenadas : public QWidget {
   // Metres; -1000 or below shows an empty field.
   void Muestra_Altura(double metros);
   bool Actualizando() const { return actualizando_; }
+  // The controls stand at fixed places: a layout gives the frame the size
+  // they were placed in, never less.
+  QSize sizeHint() const override { return natural_; }
+  QSize minimumSizeHint() const override { return natural_; }
 
   void EditZonaChange();
   void ComboBoxNS_UTMChange();
@@ -75,6 +79,7 @@ class TFrame_Coordenadas : public QWidget {
   // The typed position, or an empty one when it cannot be read.
   TPuntoCoordProy Punto_Actual();
   void Coloca_Controles();
+  void Fija_Tamanyo();
 
   TPuntoCoordProy punto_;
   int datum_llamador_ = -1;
@@ -89,4 +94,5 @@ class TFrame_Coordenadas : public QWidget {
   bool usa_zona_ = false;
   bool con_hemisferio_ = false;
   bool actualizando_ = true;
+  QSize natural_;
 };

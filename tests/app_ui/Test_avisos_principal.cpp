@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -182,6 +184,42 @@ TEST_F(AvisosPrincipal, ThePointListKnowsItsTrackByIdNotByAddress) {
   auto* nuevo = new (a) TVolGPS(padre);
   ASSERT_EQ(static_cast<void*>(nuevo), static_cast<void*>(a));
   EXPECT_FALSE(lista.Track_Valido()) << "same address, another track";
+}
+
+// Points deleted in the docked point table come back with Undo (1901, the
+// Edit menu's entry and Ctrl+Z), a point a step, in the track's order with
+// their times (the fixture's minute each), and the table lists them again.
+TEST_F(AvisosPrincipal, UndoPutsPointsDeletedInThePointTableBackIntoItsRows) {
+  TVolGPS* a = Abre_Track("alfa", 2.0);
+  ASSERT_NE(a, nullptr);
+  w->Visor()->Pon_Activo(a);
+  w->Lista_Puntos_Track(false);
+  Bombea();
+  auto* tabla = w->findChild<TFrame_Lista_Puntos*>();
+  ASSERT_NE(tabla, nullptr);
+  ASSERT_EQ(tabla->Num_Filas_Datos(), 30);
+  QItemSelectionModel* s = tabla->StringGridPuntos->selectionModel();
+  s->clearSelection();
+  for (int fila : {4, 5, 6, 20})
+    s->select(tabla->StringGridPuntos->model()->index(fila, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  tabla->PopupPuntsDeleteClick();
+  Bombea();
+  ASSERT_EQ(a->Num_Puntos(), 26);
+  ASSERT_EQ(tabla->Num_Filas_Datos(), 26);
+  pasos.clear();
+  for (int i = 0; i < 4; ++i) {
+    w->Ejecutar_Comanda(1901);
+    Bombea();
+  }
+  ASSERT_EQ(a->Num_Puntos(), 30);
+  for (int i = 0; i < 30; ++i) {
+    const TTemps& h = a->Punto(i).Hora;
+    EXPECT_EQ(h.Hora * 60 + h.Minuto, 12 * 60 + i) << i;
+    EXPECT_NEAR(a->Punto(i).Coord.Longitud, 2.0 + i * 0.001, 1e-9) << i;
+  }
+  EXPECT_EQ(tabla->Num_Filas_Datos(), 30);
+  EXPECT_EQ(tabla->StringGridPuntos->model()->rowCount(), 30);
+  EXPECT_TRUE(Paso("puntos refrescada"));
 }
 
 TEST_F(AvisosPrincipal, TheSelectionReachesTheOpenFramesInOrder) {

@@ -1,31 +1,38 @@
 // The track-point dialog on a real flight under European 1950: the date
 // alone keeps the time of day, the no-icon choice removes the course point
 // (and its container when it was alone), the altitude threshold, the
-// attached-files frame made once, and the 3D view's command hook.
+// attached-files frame made once, the position entry shown on its tab and a
+// typed position saved with the track, and the 3D view's command hook.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "Config_gps.h"
 #include "Contenedor.h"
 #include "Datums_util.h"
 #include "Fichero_igc.h"
+#include "Gpx.h"
 #include "Grid_util.h"
 #include "Idioma_gps.h"
 #include "Punt_vol.h"
 #include "Unit_form_edit_punttrack.h"
 #include "Unit_frame_contenedor.h"
+#include "Unit_frame_coordenada_angular.h"
 #include "Unit_frame_coordenadas.h"
 #include "Vol_gps.h"
 
@@ -206,6 +213,66 @@ TEST_F(EditaPunto, TheTrackFunctionAsksAboutTheSignatureAndMarksTheTrack) {
   EXPECT_EQ(track->Punto(7).Hora.Hora, 13);
   EXPECT_EQ(track->Punto(7).Hora.Minuto, 14);
   EXPECT_TRUE(track->Tiene_Flag(FLAG_ELEM_MODIFICADO));
+}
+
+// The position tab as a user sees it: the coordinate entry stands above the
+// time, tall enough for its altitude and datum, inside the tab. A position
+// typed in WGS 84 (the configured datum being European 1950) and an altitude
+// move the point: the saved GPX holds them as typed, and the other points
+// are where the flight's B records put them.
+TEST_F(EditaPunto, ThePositionTabShowsTheEntryAndATypedPositionIsSaved) {
+  config->Sistema.Set_Valor(1);
+  config->Modo_Grados_Min_Seg.Set_Valor(0);
+  track->Desmarca_Modificado();
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<TForm_Edit_PuntTrack*>(QApplication::activeModalWidget());
+    if (!d) return;
+    visto = true;
+    QApplication::processEvents();
+    TFrame_Coordenadas* c = d->Frame_Coordenadas_Punt;
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(c->EditAltura->isVisible());
+    EXPECT_TRUE(c->ComboBoxDatums->isVisible());
+    // Every control of the entry lies within it and within the tab.
+    for (QWidget* w : {static_cast<QWidget*>(c->Frame_Coordenada_X_o_lat),
+                       static_cast<QWidget*>(c->Frame_Coordenada_Y_o_lon), static_cast<QWidget*>(c->EditAltura),
+                       static_cast<QWidget*>(c->ComboBoxDatums)}) {
+      SCOPED_TRACE(w->objectName().toStdString());
+      EXPECT_LE(w->geometry().bottom(), c->height() - 1);
+      const QPoint abajo = w->mapTo(d->TabSheetCoords, QPoint(0, w->height() - 1));
+      EXPECT_LE(abajo.y(), d->TabSheetCoords->height() - 1);
+      EXPECT_GE(abajo.y(), 0);
+    }
+    EXPECT_GE(d->LabelTiempo->mapTo(d->TabSheetCoords, QPoint(0, 0)).y(),
+              c->mapTo(d->TabSheetCoords, QPoint(0, c->height())).y());
+    const int wgs84 = c->ComboBoxDatums->findText(QString::fromUtf8(Lista_Datums.Datum(0).Nombre.Texto()));
+    ASSERT_GE(wgs84, 0);
+    ASSERT_NE(std::string(Lista_Datums.Datum(0).Nombre.Texto()).find("WGS"), std::string::npos);
+    c->ComboBoxDatums->setCurrentIndex(wgs84);
+    c->ComboBoxDatumsChange();
+    c->Frame_Coordenada_X_o_lat->EditGr2->setPlainText("46.6N");
+    c->Frame_Coordenada_Y_o_lon->EditGr2->setPlainText("8.3E");
+    c->EditAltura->setText("1234");
+    d->BotCerrar->click();
+  });
+  EXPECT_TRUE(Edita_Punto_Track(nullptr, *track, 3, &visor));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(track->Tiene_Flag(FLAG_ELEM_MODIFICADO));
+
+  const std::string gpx = dir.File("flight.gpx");
+  DString error;
+  ASSERT_TRUE(Guarda_GPX(*track, gpx.c_str(), error)) << error.Texto();
+  const std::string texto = test::Read_File(gpx);
+  std::vector<std::string> puntos;
+  const std::regex trkpt(R"re(<trkpt lat="([-0-9.]+)" lon="([-0-9.]+)">\s*<ele>([-0-9.]+)</ele>)re");
+  for (auto i = std::sregex_iterator(texto.begin(), texto.end(), trkpt); i != std::sregex_iterator(); ++i)
+    puntos.push_back((*i)[1].str() + " " + (*i)[2].str() + " " + (*i)[3].str());
+  ASSERT_GE(puntos.size(), 5u) << texto.substr(0, 600);
+  // The fixture's fixes 46°30.000'N 8°00.000'E then 0.250' and 0.400' further each.
+  EXPECT_EQ(puntos[2].substr(0, 18), "46.508333 8.013333");
+  EXPECT_EQ(puntos[3], "46.600000 8.300000 1234.0");
+  EXPECT_EQ(puntos[4].substr(0, 18), "46.516667 8.026667");
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 // The track point table on a real track under European 1950: the position
 // columns of each coordinate system, the map marks of the selected rows,
 // deletion from the highest point (undone again), the roadbook's rows and
-// the points they stand for, the column-width rule and the web page.
+// the points they stand for, the column-width rule and the web page; rows
+// that follow an undo, the editor opened by a double click, and column
+// titles that fit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -22,6 +30,7 @@
 #include "Pagina_tabla_util.h"
 #include "Plat_shell.h"
 #include "Punt_vol.h"
+#include "Unit_form_edit_punttrack.h"
 #include "Unit_frame_lista_puntos.h"
 #include "Vol_gps.h"
 
@@ -68,6 +77,19 @@ class ListaPuntos : public datos_test::Entorno {
       primera = false;
     }
   }
+  // A column of the Part's or the field's width: that width when its title
+  // fits in it (drawn in bold with the header's margins), else no narrower
+  // than the title.
+  void Ancho_Columna(const TFrame_Lista_Puntos& f, int c, int ancho) {
+    QFont negrita = f.StringGridPuntos->horizontalHeader()->font();
+    negrita.setBold(true);
+    const int titulo = QFontMetrics(negrita).horizontalAdvance(QString::fromStdString(f.Columnas()[size_t(c)].Titulo)) +
+                       2 * f.StringGridPuntos->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    if (titulo <= ancho)
+      EXPECT_EQ(f.StringGridPuntos->columnWidth(c), ancho) << c;
+    else
+      EXPECT_GE(f.StringGridPuntos->columnWidth(c), titulo) << c;
+  }
   std::vector<double> Horas() {
     std::vector<double> h;
     for (int i = 0; i < track->Num_Puntos(); ++i) h.push_back(track->Punto(i).Hora.Segundos());
@@ -97,8 +119,8 @@ TEST_F(ListaPuntos, ThePositionFieldFollowsTheCoordinateSystem) {
     ASSERT_EQ(t.size(), 5 + c.posicion.size());
     EXPECT_EQ(std::vector<std::string>(t.begin() + 3, t.begin() + 3 + long(c.posicion.size())), c.posicion);
     EXPECT_EQ(f.StringGridPuntos->model()->columnCount(), int(t.size()));
-    EXPECT_EQ(f.StringGridPuntos->columnWidth(3), c.zona ? 37 : 70);
-    EXPECT_EQ(f.StringGridPuntos->columnWidth(4), 70);
+    Ancho_Columna(f, 3, c.zona ? 37 : 70);
+    Ancho_Columna(f, 4, 70);
     ASSERT_EQ(f.Num_Filas_Datos(), 12);
     // The row of point 4 is current; its position cells are the parts of
     // the coordinate's text in the configured system and datum.
@@ -205,15 +227,15 @@ TEST_F(ListaPuntos, ColumnWidthsAreStoredOnlyWithoutThePositionField) {
   TFrame_Lista_Puntos f;
   f.Muestra(track, &visor, false, -1, false);
   // Missing widths show the fields' defaults.
-  EXPECT_EQ(f.StringGridPuntos->columnWidth(0), Ancho_Columna_Campo(15));
-  EXPECT_EQ(f.StringGridPuntos->columnWidth(1), Ancho_Columna_Campo(1));
+  Ancho_Columna(f, 0, Ancho_Columna_Campo(15));
+  Ancho_Columna(f, 1, Ancho_Columna_Campo(1));
   f.StringGridPuntos->horizontalHeader()->resizeSection(1, 133);
   EXPECT_STREQ(config->Lista_Puntos.Copia().Texto(), "15,1,2,24,6,3,");
 
   config->Lista_Puntos.Set_Valor("15,1,2:90,");
   f.Muestra(track, &visor, false, -1, false);
   EXPECT_FALSE(f.Campo_Posicion_Listado());
-  EXPECT_EQ(f.StringGridPuntos->columnWidth(2), 90);
+  Ancho_Columna(f, 2, 90);
   f.StringGridPuntos->horizontalHeader()->resizeSection(1, 133);
   const std::string esperado = "15:" + std::to_string(Ancho_Columna_Campo(15)) + ",1:133,2:90,";
   EXPECT_EQ(std::string(config->Lista_Puntos.Copia().Texto()), esperado);
@@ -273,6 +295,91 @@ TEST_F(ListaPuntos, AShownTableIsDestroyedWithoutReadingItsColumns) {
   ASSERT_EQ(f->StringGridPuntos->model()->columnCount(), int(f->Columnas().size()));
   f.reset();
   EXPECT_EQ(track->Num_Puntos(), 12) << "the table's track stays whole";
+}
+
+}  // namespace
+
+namespace {
+
+// Points put back by undos elsewhere get their rows again, in the track's
+// order with their times (the fixture's fixes one minute apart from 12:00),
+// and the row that was current stays on its point.
+TEST_F(ListaPuntos, RowsFollowPointsAnUndoPutsBack) {
+  TFrame_Lista_Puntos f;
+  f.Muestra(track, &visor, false, -1, false);
+  Selecciona(f, {2, 3, 4, 9});
+  f.PopupPuntsDeleteClick();
+  ASSERT_EQ(f.Num_Filas_Datos(), 8);
+  Selecciona(f, {5});  // the fix of 12:08
+  ASSERT_EQ(f.Punto_Fila(f.Fila_Actual()), 5);
+  ASSERT_EQ(visor.Undo_Elementos.Num_Pasos(), 4);
+  while (visor.Undo_Elementos.Num_Pasos() > 0) ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+  f.Refresca();
+  ASSERT_EQ(f.Num_Filas_Datos(), 12);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(f.Punto_Fila(i), i);
+    const TTemps& h = track->Punto(i).Hora;
+    EXPECT_EQ(h.Hora * 3600 + h.Minuto * 60 + int(h.Segundo), 12 * 3600 + i * 60) << i;
+  }
+  EXPECT_EQ(f.Fila_Actual(), 8);
+  // Nothing changed in the points: the rows and the current row stay.
+  f.Refresca();
+  EXPECT_EQ(f.Fila_Actual(), 8);
+  EXPECT_EQ(f.Num_Filas_Datos(), 12);
+}
+
+// A double click on a row opens the point editor on that row's point (its
+// time in the fixture: 12:05:00 for the sixth fix).
+TEST_F(ListaPuntos, ADoubleClickOnARowEditsItsPoint) {
+  TFrame_Lista_Puntos f;
+  f.resize(700, 320);
+  f.show();
+  f.Muestra(track, &visor, false, -1, false);
+  QCoreApplication::processEvents();
+  QTime hora;
+  bool abierto = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<TForm_Edit_PuntTrack*>(QApplication::activeModalWidget());
+    if (!d) return;
+    abierto = true;
+    hora = d->PickerHora->time();
+    d->BotCerrar->click();
+  });
+  const QRect fila = f.StringGridPuntos->visualRect(f.StringGridPuntos->model()->index(5, 1));
+  ASSERT_TRUE(fila.isValid());
+  // As the system sends it: a press and a release, then the second press
+  // as a double click.
+  QTest::mouseClick(f.StringGridPuntos->viewport(), Qt::LeftButton, {}, fila.center());
+  QTest::mouseDClick(f.StringGridPuntos->viewport(), Qt::LeftButton, {}, fila.center());
+  EXPECT_TRUE(abierto);
+  EXPECT_EQ(hora, QTime(12, 5, 0));
+  EXPECT_EQ(f.Fila_Actual(), 5);
+}
+
+// Column titles are not cut: each column is at least as wide as its title
+// drawn in bold with the header's margins; a title that fits keeps the
+// Part's or the field's own width.
+TEST_F(ListaPuntos, ColumnsAreAtLeastAsWideAsTheirTitles) {
+  for (int sistema : {0, 1}) {
+    SCOPED_TRACE(sistema);
+    config->Sistema.Set_Valor(sistema);
+    TFrame_Lista_Puntos f;
+    f.Muestra(track, &visor, false, -1, false);
+    QFont negrita = f.StringGridPuntos->horizontalHeader()->font();
+    negrita.setBold(true);
+    const int margen = 2 * f.StringGridPuntos->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const auto& columnas = f.Columnas();
+    for (size_t c = 0; c < columnas.size(); ++c) {
+      const QString titulo = QString::fromStdString(columnas[c].Titulo);
+      SCOPED_TRACE(columnas[c].Titulo);
+      const int texto = QFontMetrics(negrita).horizontalAdvance(titulo) + margen;
+      EXPECT_GE(f.StringGridPuntos->columnWidth(int(c)), texto);
+    }
+    // "x", "y", "LAT" and "LON" fit in the 70 pixels of a coordinate.
+    const int primera = sistema == 0 ? 4 : 3;
+    EXPECT_EQ(f.StringGridPuntos->columnWidth(primera), 70);
+    EXPECT_EQ(f.StringGridPuntos->columnWidth(primera + 1), 70);
+  }
 }
 
 }  // namespace

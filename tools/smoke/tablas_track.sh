@@ -4,8 +4,12 @@
 # port socket): the table docks under the map with a row per point. Rows 2
 # and 3 are selected from the keyboard (the second with Shift), which marks
 # their points on the map; the table's menu deletes them, 752 saves, and the
-# saved flight must have lost exactly those two fixes. Then the segment table
-# (787) and the roadbook (2217) dock in turn. Builds nothing;
+# saved flight must have lost exactly those two fixes. Ctrl+Z twice puts them
+# back (saved again: the opened fixes, in order); a double click on the
+# current row opens the point editor, whose Position tab takes a typed
+# latitude and longitude, and the flight saved after Close holds the point
+# there. Then the segment table (787) and the roadbook (2217) dock in turn.
+# Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/tablas_track.sh path/to/senderix [-- out_dir]
@@ -99,14 +103,74 @@ sx_shot menu
 xdotool key Down Down Down Return
 sleep 2
 sx_shot borrado
-touch -d '2000-01-01' "$vuelo"
-sx_port "I|752" "command 752 (save)"
-for ((i = 0; i < 200; i++)); do
-  [ "$(stat -c %Y "$vuelo" 2>/dev/null || echo 0)" -gt 946771200 ] && break
-  sleep 0.1
-done
+# Saves the flight in place (752) into SX_SHOTS/name.igc.
+guarda() {  # name
+  touch -d '2000-01-01' "$vuelo"
+  sx_port "I|752" "command 752 (save)"
+  for ((i = 0; i < 200; i++)); do
+    [ "$(stat -c %Y "$vuelo" 2>/dev/null || echo 0)" -gt 946771200 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  cp "$vuelo" "$SX_SHOTS/$1.igc"
+}
+guarda guardado
+# Ctrl+Z in the table, once a point, puts both fixes back.
+xdotool key ctrl+z
 sleep 0.5
-cp "$vuelo" "$SX_SHOTS/guardado.igc"
+xdotool key ctrl+z
+sleep 1.5
+sx_shot deshecho
+guarda deshecho
+# The selected row's middle, from its highlight across the table.
+fila_elegida() {
+  sx_py "$SX_SHOTS/$1.png" "$TX" "$TY" "$TW" "$TH" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1])
+x0, y0, an, al = map(int, sys.argv[2:6])
+filas = []
+for y in range(y0, min(h, y0 + al)):
+    azul = 0
+    for x in range(x0, min(w, x0 + an), 2):
+        i = (y * w + x) * 3
+        r, g, b = p[i], p[i + 1], p[i + 2]
+        azul += b > r + 50 and b > 120
+    if azul * 2 > an // 2 * 0.6:
+        filas.append(y)
+print((filas[0] + filas[-1]) // 2 if filas else -1)
+PY
+}
+fila=$(fila_elegida deshecho)
+echo "$SX_NAME: the selected row's middle at y=$fila"
+[ "$fila" -gt 0 ] || sx_fail "no selected row in the table after the undo"
+# A double click on it opens the point editor.
+antes=$(sx_windows | tr '\n' ' ')
+xdotool mousemove $((TX + TW / 3)) "$fila" click --repeat 2 --delay 60 1
+if sx_shoot_new_window editor 20 $antes; then
+  echo "$SX_NAME: the point editor opened as window $SX_WINDOW"
+  # Its Position tab: the minutes of the latitude, then of the longitude
+  # (the entry's fixed places in the dialog), typed as 30.000'; then Close,
+  # at the dialog's lower right corner.
+  for y in 83 111; do
+    xdotool mousemove --window "$SX_WINDOW" 136 "$y" click 1
+    sleep 0.3
+    sx_key_on "$SX_WINDOW" ctrl+a
+    xdotool type --delay 40 "30.000"
+    sleep 0.3
+  done
+  sx_shot ventana_editada "$SX_WINDOW"
+  read -r AN AL < <(xdotool getwindowgeometry "$SX_WINDOW" | awk '/Geometry/ {sub("x", " ", $2); print $2}')
+  xdotool mousemove --window "$SX_WINDOW" $((AN - 50)) $((AL - 22)) click 1
+  for ((i = 0; i < 20; i++)); do
+    sx_windows | grep -x "$SX_WINDOW" >/dev/null || break
+    sleep 0.5
+  done
+  sx_windows | grep -x "$SX_WINDOW" >/dev/null && sx_fail "the point editor did not close on Close"
+  guarda editado
+else
+  sx_fail "a double click on a row opened no window within 20 s"
+fi
 sx_shot antes_tramos
 sx_port "I|787" "command 787 (segment table)"
 sx_wait_shot_change tramos antes_tramos 30 0 350 1280 1024 ||
@@ -128,4 +192,15 @@ perdidos=$(comm -23 <(fijos "$SX_TMP/original.igc" | sort) <(fijos "$SX_SHOTS/gu
 echo "$SX_NAME: fixes gone: $perdidos"
 [ "$perdidos" = "100020 100030 " ] || sx_fail "the saved flight did not lose exactly the fixes of rows 2 and 3"
 [ "$despues" -eq $((antes - 2)) ] || sx_fail "the saved flight has $despues fixes"
+# After the two Ctrl+Z the fixes are back, in order, with their times.
+fijos "$SX_SHOTS/deshecho.igc" | cmp -s - <(fijos "$SX_TMP/original.igc") ||
+  sx_fail "after Ctrl+Z the saved flight's fixes are not the opened ones"
+# The edited point (the row current after the undo, fix 10:00:40) stands at
+# 46°30.000'N 006°30.000'E; every other fix is as opened.
+editado=$(grep -a '^B100040' "$SX_SHOTS/editado.igc" | cut -c8-24)
+echo "$SX_NAME: the edited fix is saved at $editado"
+[ "$editado" = "4630000N00630000E" ] || sx_fail "the position typed in the point editor is not in the saved flight"
+otros() { grep -a '^B' "$1" | grep -av '^B100040' | cut -c1-24; }
+otros "$SX_SHOTS/editado.igc" | cmp -s - <(otros "$SX_TMP/original.igc") ||
+  sx_fail "editing one point moved others in the saved flight"
 sx_finish

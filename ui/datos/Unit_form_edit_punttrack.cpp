@@ -262,8 +262,14 @@ bool Edita_Punto_Track(QWidget* padre, TVolGPS& track, int punto, TVisor_Senderi
   if (!track.Existe_Punto(punto)) return false;
   if (visor && !visor->Pregunta_Perder_Firma(&track, true)) return false;
   TForm_Edit_PuntTrack f(padre);
+  const TPuntoCoord antes = track.Punto(punto).Coord;
+  const double hora = track.Punto(punto).Hora.Segundos();
   if (!f.Edita(track.Punto(punto), visor ? &visor->Relieves : nullptr)) return false;
   track.Marca_Modificado();
   track.Descarta_IGC_Original();
+  // A point moved in space or time changes the track's distances, speeds and extent.
+  const TPuntVol& p = track.Punto(punto);
+  if (p.Coord.Latitud != antes.Latitud || p.Coord.Longitud != antes.Longitud || p.Hora.Segundos() != hora)
+    track.Recalculate(true);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -211,6 +212,9 @@ TFrame_Lista_Puntos::TFrame_Lista_Puntos(QWidget* padre) : QWidget(padre) {
   connect(StringGridPuntos->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!cargando_) Marca_Seleccion();
   });
+  connect(StringGridPuntos->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!cargando_) Anota_Actual();
+  });
   connect(StringGridPuntos->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int c, int, int ancho) { Columna_Redimensionada(c, ancho); });
 }
@@ -278,25 +282,69 @@ void TFrame_Lista_Puntos::Carga_Columnas() {
   }
   cargando_ = true;
   modelo_->Reinicia();
-  for (size_t i = 0; i < anchos_.size(); ++i) StringGridPuntos->setColumnWidth(int(i), anchos_[i]);
+  for (size_t i = 0; i < anchos_.size(); ++i)
+    StringGridPuntos->setColumnWidth(int(i), Ancho_Con_Titulo(columnas_[i].Titulo, anchos_[i]));
   cargando_ = false;
+}
+
+int TFrame_Lista_Puntos::Ancho_Con_Titulo(const std::string& titulo, int ancho) const {
+  // Measured as some styles draw titles, in bold, with the header's margins.
+  QFont negrita = StringGridPuntos->horizontalHeader()->font();
+  negrita.setBold(true);
+  const int necesario = QFontMetrics(negrita).horizontalAdvance(QString::fromStdString(titulo)) + 16;
+  return std::max(ancho, necesario);
+}
+
+std::vector<int> TFrame_Lista_Puntos::Filas_Track() const {
+  std::vector<int> filas;
+  if (Track_Valido() && campos_.Num_Elems() > 0) {
+    const int n = track_->Num_Puntos();
+    filas.reserve(size_t(roadbook_ ? 0 : n));
+    for (int i = 0; i < n; ++i) {
+      if (!track_->Existe_Punto(i)) continue;
+      if (roadbook_ && !track_->Punto(i).Adjuntos) continue;
+      filas.push_back(i);
+    }
+  }
+  return filas;
+}
+
+void TFrame_Lista_Puntos::Anota_Actual() {
+  const int p = Punto_Fila(Fila_Actual());
+  hay_actual_ = p >= 0 && Track_Valido() && track_->Existe_Punto(p);
+  if (!hay_actual_) return;
+  const TPuntVol& punto = track_->Punto(p);
+  hora_actual_ = punto.Hora.Segundos();
+  lat_actual_ = punto.Coord.Latitud;
+  lon_actual_ = punto.Coord.Longitud;
 }
 
 void TFrame_Lista_Puntos::Carga_Filas() {
   plat::Busy_Cursor_Guard ocupado;
-  filas_.clear();
-  if (Track_Valido() && campos_.Num_Elems() > 0) {
-    const int n = track_->Num_Puntos();
-    filas_.reserve(size_t(roadbook_ ? 0 : n));
-    for (int i = 0; i < n; ++i) {
-      if (!track_->Existe_Punto(i)) continue;
-      if (roadbook_ && !track_->Punto(i).Adjuntos) continue;
-      filas_.push_back(i);
-    }
-  }
+  filas_ = Filas_Track();
   cargando_ = true;
   modelo_->Reinicia();
   cargando_ = false;
+}
+
+void TFrame_Lista_Puntos::Refresca() {
+  const std::vector<int> filas = Filas_Track();
+  if (filas == filas_) {
+    // The same rows: values are read as cells are drawn.
+    StringGridPuntos->viewport()->update();
+    return;
+  }
+  const int actual = Punto_Fila(Fila_Actual());
+  const bool con_actual = hay_actual_;
+  Carga_Filas();
+  if (actual < 0 || filas_.empty()) return;
+  if (con_actual)
+    for (size_t i = 0; i < filas_.size(); ++i) {
+      const TPuntVol& p = track_->Punto(filas_[i]);
+      if (p.Hora.Segundos() == hora_actual_ && p.Coord.Latitud == lat_actual_ && p.Coord.Longitud == lon_actual_)
+        return Selecciona_Fila(int(i));
+    }
+  Selecciona_Punto(actual);
 }
 
 bool TFrame_Lista_Puntos::Track_Valido() const {

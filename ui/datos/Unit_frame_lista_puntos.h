@@ -48,6 +48,9 @@ class TFrame_Lista_Puntos : public QWidget {
   void Muestra(TVolGPS* track, TVisor_Senderix* visor, bool muestra_nombre, int punto_actual, bool roadbook);
   void Carga_Columnas();
   void Carga_Filas();
+  // After the track changed elsewhere (an undo, an edit on the map): the rows
+  // follow its points, the current point's row staying current.
+  void Refresca();
   void Selecciona_Punto(int punto);
   // The selected rows' points marked on the map (state bit 0x20), the others unmarked.
   void Marca_Seleccion();
@@ -112,6 +115,10 @@ class TFrame_Lista_Puntos : public QWidget {
   void Selecciona_Fila(int fila);
   void Escribe_Campos();
   void Aplica_Alturas();
+  // The points the rows show, in order.
+  std::vector<int> Filas_Track() const;
+  // A column's width: the given one, or its title's when that is wider.
+  int Ancho_Con_Titulo(const std::string& titulo, int ancho) const;
 
   TCampos campos_;
   TVolGPS* track_ = nullptr;
@@ -123,6 +130,12 @@ class TFrame_Lista_Puntos : public QWidget {
   bool campo_posicion_ = false;
   bool cargando_ = false;
   std::vector<int> filas_;
+  // The current row's point by time and place, kept as the row becomes
+  // current: once the track changed, its index may name another point.
+  void Anota_Actual();
+  bool hay_actual_ = false;
+  double hora_actual_ = 0;
+  double lat_actual_ = 0, lon_actual_ = 0;
   std::vector<TColumna> columnas_;
   std::vector<int> anchos_;
   TModeloPuntos* modelo_ = nullptr;
