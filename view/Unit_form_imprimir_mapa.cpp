@@ -60,8 +60,12 @@ std::string Error_Impresora(const QPrinter& impresora) {
   return {};
 }
 
-bool Dialogo_Impresora(QWidget* padre) {
-  QPrintDialog dialogo(&Impresora_Mapas(), padre);
+bool Sin_Destino_Impresion(const QPrinter& impresora) {
+  return !Error_Impresora(impresora).empty() && QPrinterInfo::availablePrinters().isEmpty();
+}
+
+bool Dialogo_Impresora(QWidget* padre, QPrinter* impresora) {
+  QPrintDialog dialogo(impresora ? impresora : &Impresora_Mapas(), padre);
   return dialogo.exec() == QDialog::Accepted;
 }
 
