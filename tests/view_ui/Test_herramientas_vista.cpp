@@ -568,6 +568,7 @@ TEST_F(Impresion, PrintsToPdfOnOnePageOrSeveral) {
 // nothing and says nothing. The page, rendered by poppler, holds the red
 // track where the fixture puts it: from corner to corner of the area, which
 // fills the page's width (the area is twice as wide as high, the page less).
+// A chosen file that cannot be written is a failure said in a box.
 TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a print destination";
   if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
@@ -660,6 +661,16 @@ TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
     for (int d = -2; d <= 2 && !hallado; ++d) hallado = rojo(x, y + d);
     EXPECT_TRUE(hallado) << "no red at " << x << ", " << y;
   }
+
+  // A file chosen that cannot be written: the next print goes straight to
+  // the map dialog, and its failure is said in a box.
+  nueva.setOutputFileName(QString::fromStdString(carpeta.File("no hay/mapa.pdf")));
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 2);
+  ASSERT_TRUE(frame->Form_Imprimir->isVisible());
+  frame->Form_Imprimir->BotOk->click();
+  ASSERT_EQ(respuestas->cajas.size(), 1u);
+  EXPECT_EQ(respuestas->cajas[0], "The print job could not be started");
 }
 
 // A route whose painting fails on the second sheet.
