@@ -60,9 +60,7 @@ std::string Error_Impresora(const QPrinter& impresora) {
   return {};
 }
 
-bool Sin_Destino_Impresion(const QPrinter& impresora) {
-  return !Error_Impresora(impresora).empty() && QPrinterInfo::availablePrinters().isEmpty();
-}
+bool Sin_Impresoras() { return QPrinterInfo::availablePrinters().isEmpty(); }
 
 bool Dialogo_Impresora(QWidget* padre, QPrinter* impresora) {
   QPrintDialog dialogo(impresora ? impresora : &Impresora_Mapas(), padre);

@@ -568,23 +568,26 @@ TEST_F(Impresion, PrintsToPdfOnOnePageOrSeveral) {
 // nothing and says nothing. The page, rendered by poppler, holds the red
 // track where the fixture puts it: from corner to corner of the area, which
 // fills the page's width (the area is twice as wide as high, the page less).
-// A chosen file that cannot be written is a failure said in a box.
+// The next print asks again and proposes the same file. A chosen file that
+// cannot be written is a failure said in a box.
 TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a print destination";
   if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
   Track(En_Metros(-1000, -500), En_Metros(1000, 500));
   TRectCoord r;
   ASSERT_TRUE(Zona_Visible(r));
-  // As the program's printer starts: nothing chosen.
-  QPrinter nueva(QPrinter::HighResolution);
-  frame->Impresora = &nueva;
-  const std::unique_ptr<TFrame_2D, void (*)(TFrame_2D*)> devuelve(frame, [](TFrame_2D* f) { f->Impresora = nullptr; });
+  // The program's printer, as it starts: nothing chosen.
+  QPrinter& nueva = Impresora_Mapas();
+  nueva.setOutputFileName(QString());
+  frame->Impresora = nullptr;
+  const std::unique_ptr<QPrinter, void (*)(QPrinter*)> olvida(&nueva, [](QPrinter* i) { i->setOutputFileName(QString()); });
   ASSERT_NE(Error_Impresora(nueva), "");
   const std::string salida = carpeta.File("sin impresora.pdf");
-  // Answers the print dialog once it shows: the file name typed, then OK
-  // (or Cancel).
+  // Answers the print dialog once it shows: the file name it proposes
+  // noted, then the file typed and OK, or Cancel.
   int dialogos = 0;
   bool acepta = false;
+  std::string propuesto;
   QTimer reloj;
   reloj.setInterval(20);
   QObject::connect(&reloj, &QTimer::timeout, [&] {
@@ -593,11 +596,13 @@ TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
       if (!d || !d->isVisible()) continue;
       ++dialogos;
       reloj.stop();
+      auto* nombre = d->findChild<QLineEdit*>("filename");
+      propuesto = nombre ? nombre->text().toStdString() : std::string();
       if (!acepta) {
         d->reject();
         return;
       }
-      if (auto* nombre = d->findChild<QLineEdit*>("filename")) nombre->setText(QString::fromStdString(salida));
+      if (nombre) nombre->setText(QString::fromStdString(salida));
       d->accept();
       return;
     }
@@ -623,6 +628,7 @@ TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
   frame->Form_Imprimir->BotOk->click();
   EXPECT_TRUE(respuestas->cajas.empty()) << respuestas->cajas.front();
   ASSERT_EQ(Lee_Pdf(salida).paginas, 1);
+  const std::string impreso = test::Read_File(salida);
 
   constexpr int ppp = 40;
   const std::string png = carpeta.File("pagina");
@@ -662,11 +668,22 @@ TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
     EXPECT_TRUE(hallado) << "no red at " << x << ", " << y;
   }
 
-  // A file chosen that cannot be written: the next print goes straight to
-  // the map dialog, and its failure is said in a box.
-  nueva.setOutputFileName(QString::fromStdString(carpeta.File("no hay/mapa.pdf")));
+  // The next print asks again, with the same file proposed; leaving it
+  // leaves the file as it was.
+  acepta = false;
+  responde();
   frame->Dialogo_Imprimir(r);
-  EXPECT_EQ(dialogos, 2);
+  EXPECT_EQ(dialogos, 3);
+  EXPECT_EQ(propuesto, salida);
+  EXPECT_TRUE(frame->Form_Imprimir == nullptr || !frame->Form_Imprimir->isVisible());
+  EXPECT_EQ(test::Read_File(salida), impreso);
+
+  // A printer handed to the frame is taken as chosen: a file there that
+  // cannot be written fails in a box.
+  impresora->setOutputFileName(QString::fromStdString(carpeta.File("no hay/mapa.pdf")));
+  frame->Impresora = impresora.get();
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 3);
   ASSERT_TRUE(frame->Form_Imprimir->isVisible());
   frame->Form_Imprimir->BotOk->click();
   ASSERT_EQ(respuestas->cajas.size(), 1u);
