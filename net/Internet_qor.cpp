@@ -99,7 +99,24 @@ struct TPeticion {
   bool estado_error = false;  // a file's body refused for its status
   bool cancelado = false;
   bool hubo_respuesta = false;
+  // The idle time counts from the request or the last byte received.
+  // libcurl's low-speed check averages over several seconds, so a burst
+  // before the silence would keep it from firing for that long.
+  int inactivo_s = 0;
+  bool conectado = false;
+  bool inactivo = false;
+  std::chrono::steady_clock::time_point ultimo_dato;
 };
+
+void Anota_Dato(TPeticion& p) { p.ultimo_dato = std::chrono::steady_clock::now(); }
+
+// Called once the connection is there (new or reused), before each request.
+int Conexion_Lista(void* usuario, char*, char*, int, int) {
+  auto* p = static_cast<TPeticion*>(usuario);
+  p->conectado = true;
+  Anota_Dato(*p);
+  return CURL_PREREQFUNC_OK;
+}
 
 // Keeps the first bytes of a body, as many as the error-page test reads.
 constexpr size_t Bytes_Inicio_Pagina = 10;
@@ -143,6 +160,7 @@ size_t Recibe_Cabecera(char* datos, size_t tam, size_t n, void* usuario) {
   if (linea.substr(0, 5) == "HTTP/") p->cabecera.clear();
   p->cabecera.append(linea);
   p->hubo_respuesta = true;
+  Anota_Dato(*p);
   return tam * n;
 }
 
@@ -155,6 +173,7 @@ long Estado(CURL* c) {
 size_t Recibe_Cuerpo(char* datos, size_t tam, size_t n, void* usuario) {
   auto* p = static_cast<TPeticion*>(usuario);
   const size_t bytes = tam * n;
+  Anota_Dato(*p);
   // The body of a refusal that is answered with credentials (or fails) is no data.
   const long estado = Estado(p->easy);
   if (estado == 401 || estado == 407) return bytes;
@@ -202,8 +221,10 @@ void Cancela_Sesion_Internet(void* dato) {
 }
 
 // Runs the easy handle on the client's multi handle, waking at least every
-// 100 ms to look at the monitor's cancel flag.
+// 100 ms to look at the monitor's cancel flag and the idle time.
 CURLcode Ejecuta(CURLM* multi, CURL* easy, TPeticion& p) {
+  p.conectado = false;
+  p.inactivo = false;
   curl_multi_add_handle(multi, easy);
   CURLcode r = CURLE_OK;
   bool hecho = false;
@@ -224,6 +245,12 @@ CURLcode Ejecuta(CURLM* multi, CURL* easy, TPeticion& p) {
     if (p.monitor && p.monitor->Cancelado()) {
       p.cancelado = true;
       r = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (p.conectado && p.inactivo_s > 0 &&
+        std::chrono::steady_clock::now() - p.ultimo_dato >= std::chrono::seconds(p.inactivo_s)) {
+      p.inactivo = true;
+      r = CURLE_OPERATION_TIMEDOUT;
       break;
     }
     curl_multi_poll(multi, nullptr, 0, 100, nullptr);
@@ -381,6 +408,9 @@ bool TInternetQOR::Abre_URL(const char* url, bool a_fichero, const char* fichero
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progreso_Peticion);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &p);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, Conexion_Lista);
+  curl_easy_setopt(c, CURLOPT_PREREQDATA, &p);
+  p.inactivo_s = std::max(1, Timeout_Inactivo_s);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(Timeout_Conexion_ms));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, Timeout_Inactivo_s)));

@@ -31,8 +31,8 @@ class TInternetQOR {
   bool Usa_Socket = false;
   DString Agente{"Senderix"};
   plat::Handle Padre = 0;
-  // Connecting may take this long; a transfer that stays below 1 byte/s for
-  // Timeout_Inactivo_s seconds ends with the time-out text.
+  // Connecting may take this long; a connected request that receives nothing
+  // for Timeout_Inactivo_s seconds ends with the time-out text.
   int Timeout_Conexion_ms = 30000;
   int Timeout_Inactivo_s = 60;
   // The HTTP status of the last request (0 before the first, or without an answer).

@@ -60,8 +60,10 @@ std::string Error_Impresora(const QPrinter& impresora) {
   return {};
 }
 
-bool Dialogo_Impresora(QWidget* padre) {
-  QPrintDialog dialogo(&Impresora_Mapas(), padre);
+bool Sin_Impresoras() { return QPrinterInfo::availablePrinters().isEmpty(); }
+
+bool Dialogo_Impresora(QWidget* padre, QPrinter* impresora) {
+  QPrintDialog dialogo(impresora ? impresora : &Impresora_Mapas(), padre);
   return dialogo.exec() == QDialog::Accepted;
 }
 

@@ -22,8 +22,11 @@ class QGroupBox;
 QPrinter& Impresora_Mapas();
 // Why nothing can be printed (no printer installed and no file output), or empty.
 std::string Error_Impresora(const QPrinter& impresora);
-// The printer selection: Qt's print dialog over the program's printer; true on OK.
-bool Dialogo_Impresora(QWidget* padre);
+// No printer installed (Qt's print dialog can still offer a PDF file).
+bool Sin_Impresoras();
+// The printer selection: Qt's print dialog over the given printer (the
+// program's one when null); true on OK.
+bool Dialogo_Impresora(QWidget* padre, QPrinter* impresora = nullptr);
 
 class TForm_Imprimir_Mapa : public QWidget {
  public:

@@ -81,6 +81,11 @@ void TFrame_2D::PopupSelectImprimirClick() {
 void TFrame_2D::Dialogo_Imprimir(const TRectCoord& r) {
   if (!visor_ || !dc_) return;
   QPrinter& impresora = Impresora ? *Impresora : Impresora_Mapas();
+  // Without any printer the print dialog still offers a PDF file. It is
+  // asked at every print, so that it shows the file and asks before
+  // replacing it; leaving it is leaving the print. A printer handed to the
+  // frame counts as chosen.
+  if (!Impresora && Sin_Impresoras() && !Dialogo_Impresora(this, &impresora)) return;
   if (const std::string error = Error_Impresora(impresora); !error.empty()) {
     plat::Message_Box(error, Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     return;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "Config_gps.h"
 #include "Internet_qor.h"
@@ -238,6 +239,53 @@ TEST_F(Internet, ASilentServerGivesTheTimeOutText) {
   EXPECT_EQ(e.Vista().substr(0, esperado.size()), esperado) << e.Texto();
   EXPECT_GE(std::atoi(e.Texto() + esperado.size()), 1) << e.Texto();
   EXPECT_EQ(e.Vista().substr(e.Vista().size() - 2), " s") << e.Texto();
+}
+
+// A server that sends its headers and part of the body, then stays silent
+// with the connection open: the download ends once the set idle time has
+// passed (not the 60 s a stuck download would hold the user), says so in
+// words, and the file that was there stays as it was. A body that keeps
+// coming, however slowly, is not cut.
+TEST_F(Internet, AServerSilentInMidBodyEndsAfterTheIdleTime) {
+  Servidor_HTTP s;
+  Respuesta_HTTP calla;
+  calla.cuerpo = std::string(1000, 'x');
+  calla.trozo = 300;
+  calla.pausa_ms = 120000;  // until the server stops
+  s.Ruta("/calla", calla);
+  Respuesta_HTTP goteo;
+  goteo.cuerpo = "0123456789";
+  goteo.trozo = 1;
+  goteo.pausa_ms = 150;
+  s.Ruta("/goteo", goteo);
+  const std::string servidor = s.Base().substr(7);
+  const std::string destino = dir.File("N41E002.hgt.zip");
+  const std::string bueno = std::string("PK\x03\x04") + " the tile that was there";
+  for (const auto& [segundos, a_fichero] : {std::pair{1, true}, std::pair{1, false}, std::pair{2, true}}) {
+    SCOPED_TRACE(std::to_string(segundos) + (a_fichero ? " s, to a file" : " s, as text"));
+    test::Write_File(destino, bueno);
+    TInternetQOR q;
+    q.Timeout_Inactivo_s = segundos;
+    DString e, r;
+    TMonitorProc m;
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_FALSE(a_fichero ? q.Descarga_URL(s.Url("/calla").c_str(), destino.c_str(), e, &m)
+                           : q.Pide_URL(s.Url("/calla").c_str(), r, e, &m));
+    const double pasados = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(e.Vista(), "Error reading HTTP from " + servidor + ": the server stopped answering for " +
+                             std::to_string(segundos) + " s after 300 bytes");
+    EXPECT_GE(pasados, segundos - 0.2);
+    EXPECT_LT(pasados, segundos + 2.5);
+    EXPECT_EQ(m.Posicion.load(), 300);
+    EXPECT_EQ(test::Read_File(destino), bueno);
+    for (const auto& f : std::filesystem::directory_iterator(dir.Path()))
+      EXPECT_TRUE(f.path().filename() == "N41E002.hgt.zip" || f.path().filename() == "gps.ini") << f.path();
+  }
+  TInternetQOR q;
+  q.Timeout_Inactivo_s = 1;
+  DString e;
+  ASSERT_TRUE(q.Descarga_URL(s.Url("/goteo").c_str(), destino.c_str(), e)) << e.Texto();
+  EXPECT_EQ(test::Read_File(destino), "0123456789");
 }
 
 // A download that fails in any way leaves the file that was there as it was,

@@ -3,7 +3,7 @@
 // cross; its remembered place), the overview (the red view rectangle, its
 // drag, the wheel and its size rules), the zoom percentage selector, the
 // attached picture popup, and the map print: page layout, the frames over
-// the map and prints to PDF files.
+// the map and prints to PDF files, also where no printer is installed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,10 +13,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
 #include <QScreen>
 #include <QKeyEvent>
 
+#include <cstdlib>
 #include <regex>
 
 #include <zlib.h>
@@ -556,6 +561,133 @@ TEST_F(Impresion, PrintsToPdfOnOnePageOrSeveral) {
   frame->Form_Imprimir->BotOk->click();
   EXPECT_TRUE(respuestas->cajas.empty());
   EXPECT_EQ(Lee_Pdf(pdf).paginas, int(previstas));
+}
+
+// Without any printer installed, Print... opens Qt's print dialog, which
+// offers a PDF file; there the map is printed. Leaving the dialog prints
+// nothing and says nothing. The page, rendered by poppler, holds the red
+// track where the fixture puts it: from corner to corner of the area, which
+// fills the page's width (the area is twice as wide as high, the page less).
+// The next print asks again and proposes the same file. A chosen file that
+// cannot be written is a failure said in a box.
+TEST_F(Impresion, WithoutAPrinterThePrintDialogOffersAPdfFile) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a print destination";
+  if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
+  Track(En_Metros(-1000, -500), En_Metros(1000, 500));
+  TRectCoord r;
+  ASSERT_TRUE(Zona_Visible(r));
+  // The program's printer, as it starts: nothing chosen.
+  QPrinter& nueva = Impresora_Mapas();
+  nueva.setOutputFileName(QString());
+  frame->Impresora = nullptr;
+  const std::unique_ptr<QPrinter, void (*)(QPrinter*)> olvida(&nueva, [](QPrinter* i) { i->setOutputFileName(QString()); });
+  ASSERT_NE(Error_Impresora(nueva), "");
+  const std::string salida = carpeta.File("sin impresora.pdf");
+  // Answers the print dialog once it shows: the file name it proposes
+  // noted, then the file typed and OK, or Cancel.
+  int dialogos = 0;
+  bool acepta = false;
+  std::string propuesto;
+  QTimer reloj;
+  reloj.setInterval(20);
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QPrintDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      ++dialogos;
+      reloj.stop();
+      auto* nombre = d->findChild<QLineEdit*>("filename");
+      propuesto = nombre ? nombre->text().toStdString() : std::string();
+      if (!acepta) {
+        d->reject();
+        return;
+      }
+      if (nombre) nombre->setText(QString::fromStdString(salida));
+      d->accept();
+      return;
+    }
+  });
+  auto responde = [&] { reloj.start(); };
+
+  responde();
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_TRUE(frame->Form_Imprimir == nullptr || !frame->Form_Imprimir->isVisible());
+  EXPECT_FALSE(visor.Marcos_Paginas);
+  EXPECT_TRUE(respuestas->cajas.empty());
+
+  acepta = true;
+  responde();
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 2);
+  EXPECT_TRUE(respuestas->cajas.empty());
+  EXPECT_EQ(nueva.outputFormat(), QPrinter::PdfFormat);
+  EXPECT_EQ(nueva.outputFileName().toStdString(), salida);
+  ASSERT_NE(frame->Form_Imprimir, nullptr);
+  ASSERT_TRUE(frame->Form_Imprimir->isVisible());
+  frame->Form_Imprimir->BotOk->click();
+  EXPECT_TRUE(respuestas->cajas.empty()) << respuestas->cajas.front();
+  ASSERT_EQ(Lee_Pdf(salida).paginas, 1);
+  const std::string impreso = test::Read_File(salida);
+
+  constexpr int ppp = 40;
+  const std::string png = carpeta.File("pagina");
+  ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(ppp) + " -png -singlefile '" + salida + "' '" + png + "'").c_str()),
+            0);
+  QImage pagina(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(pagina.isNull());
+  // The printable part of the page, in the rendered pixels.
+  const QRectF pt = nueva.pageLayout().paintRect(QPageLayout::Point);
+  const double k = ppp / 72.0;
+  const double x0 = pt.left() * k, x1 = pt.right() * k, cy = pt.center().y() * k;
+  ASSERT_GT(pt.width(), pt.height());
+  auto rojo = [&](int x, int y) {
+    const QColor c = Color(pagina, x, y);
+    // A thin line at this resolution is smoothed into pink.
+    return c.red() > 200 && c.red() - c.green() > 60 && std::abs(c.green() - c.blue()) < 30;
+  };
+  int minx = pagina.width(), maxx = -1, miny = pagina.height(), maxy = -1, rojos = 0;
+  for (int y = 0; y < pagina.height(); ++y)
+    for (int x = 0; x < pagina.width(); ++x)
+      if (rojo(x, y)) {
+        ++rojos;
+        minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+      }
+  ASSERT_GT(rojos, 0);
+  const double ancho = x1 - x0, tolerancia = ancho * 0.03;
+  EXPECT_NEAR(minx, x0, tolerancia);
+  EXPECT_NEAR(maxx, x1, tolerancia);
+  EXPECT_NEAR(miny, cy - ancho / 4, tolerancia);
+  EXPECT_NEAR(maxy, cy + ancho / 4, tolerancia);
+  // North up: the line rises to the east, half a pixel for each pixel.
+  for (double f : {0.2, 0.5, 0.8}) {
+    const int x = int(x0 + f * ancho);
+    const int y = int(cy - (f - 0.5) * ancho / 2);
+    bool hallado = false;
+    for (int d = -2; d <= 2 && !hallado; ++d) hallado = rojo(x, y + d);
+    EXPECT_TRUE(hallado) << "no red at " << x << ", " << y;
+  }
+
+  // The next print asks again, with the same file proposed; leaving it
+  // leaves the file as it was.
+  acepta = false;
+  responde();
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 3);
+  EXPECT_EQ(propuesto, salida);
+  EXPECT_TRUE(frame->Form_Imprimir == nullptr || !frame->Form_Imprimir->isVisible());
+  EXPECT_EQ(test::Read_File(salida), impreso);
+
+  // A printer handed to the frame is taken as chosen: a file there that
+  // cannot be written fails in a box.
+  impresora->setOutputFileName(QString::fromStdString(carpeta.File("no hay/mapa.pdf")));
+  frame->Impresora = impresora.get();
+  frame->Dialogo_Imprimir(r);
+  EXPECT_EQ(dialogos, 3);
+  ASSERT_TRUE(frame->Form_Imprimir->isVisible());
+  frame->Form_Imprimir->BotOk->click();
+  ASSERT_EQ(respuestas->cajas.size(), 1u);
+  EXPECT_EQ(respuestas->cajas[0], "The print job could not be started");
 }
 
 // A route whose painting fails on the second sheet.
