@@ -505,7 +505,7 @@ const TEntradaComanda kTabla[] = {
     {1346, nullptr, 0, "Command_Vistas3D_Acelera", -1, -1},
     {1347, nullptr, 0, "Command_Vistas3D_Frena", -1, -1},
     {1348, nullptr, 0, "Command_Vistas3D_Camara_Exclava_Relativa", 267, 267},
-    {1349, nullptr, 0, "Command_Vistas3D_Volante_Mouse", 276, 276},
+    {1349, &Idioma_3D, 66, nullptr, 276, 276},
     {1350, nullptr, 0, "Command_Vistas3D_Track_Volando", -1, -1},
     {1351, nullptr, 0, "Command_Vistas3D_Track_y_Sobra", -1, -1},
     {1352, nullptr, 0, "Command_Vistas3D_Track_Proyectado", -1, -1},

@@ -573,6 +573,13 @@ void TNucleo_Frame_3D::Play_Tracks() {
 void TNucleo_Frame_3D::Inicia_Animacion() {
   if (!Animacion) return;
   Pitidos_();
+  // A replay started with nothing followed would run out of sight (the view
+  // a relief opens with is kilometres away from the gliders): it follows the
+  // first track, as playing the tracks does.
+  if (!Camara.Seguido && Hay_Tracks()) {
+    Play_Tracks();
+    return;
+  }
   Dc.Quita_Distancia(true);
   if (Animacion->Inicia()) Jugando = true;
   Inicia_Bucle();

@@ -272,6 +272,43 @@ TEST_F(Nucleo3D, PlaybackCommandsNeedTracksAndAnAnimator) {
   EXPECT_EQ(a.estado, 3);
 }
 
+// Play from the bar with nothing followed, the camera 20 km away as a relief's
+// opening view leaves it: the replay is brought into sight. The camera
+// follows the first track 1.2 x the minimum distance (60 m) from the glider,
+// which the next tick puts at the track's point of the animation time:
+// 10 m a second east of the first point, 2 m a second higher.
+TEST_F(Nucleo3D, PlayWithNothingFollowedBringsTheReplayIntoSight) {
+  Animador a;
+  n.Animacion = &a;
+  // Without tracks Play only starts the animator where the camera is.
+  n.Ejecuta_Comanda(1312, false);
+  EXPECT_TRUE(n.Jugando);
+  EXPECT_EQ(camara.Seguido, nullptr);
+  n.Ejecuta_Comanda(1311, false);
+  TVolGPS* t = Track("/v/uno.igc");
+  dc.Modo_Perspectiva();
+  dc.Objetivo = mapa_test::En_Metros(-20000, -5000);
+  dc.Objetivo.Altitud = 10000;
+  dc.Quita_Distancia(false);
+  n.Paso_Play = [](int) {};
+  n.Ejecuta_Comanda(1312, false);
+  EXPECT_TRUE(n.Jugando);
+  EXPECT_EQ(a.estado, 1);
+  EXPECT_EQ(camara.Seguido, t);
+  EXPECT_TRUE(dc.Perspectiva);
+  EXPECT_TRUE(dc.Distancia_Fija);
+  EXPECT_DOUBLE_EQ(dc.Distancia, 60.0);
+  a.avance = 30;
+  dc.Viajando = false;
+  n.TimerPlayTimer();
+  const TPuntoCoord glider = mapa_test::En_Metros(300, 0);
+  EXPECT_LT(dc.Objetivo.Distancia(glider, 1), 1.0);
+  EXPECT_NEAR(dc.Objetivo.Altitud, 560.0, 0.5);
+  TPuntoCoord ojo;
+  ASSERT_TRUE(dc.Posicion_Camara(ojo));
+  EXPECT_LT(ojo.Distancia(glider, 1), 61.0);
+}
+
 TEST_F(Nucleo3D, PilotMenuNamesTheTracksWithoutFolders) {
   for (const char* f : {"/a/uno.igc", "/b/c/dos.gpx", "tres.plt", "/d/cuatro.igc"}) Track(f, 3);
   DString nombres[10];

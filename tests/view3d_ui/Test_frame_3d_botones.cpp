@@ -11,9 +11,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../view/Visor_util.h"
@@ -95,6 +97,31 @@ TEST_F(Botones3D, TheButtonSetBuildsTheToolbarAndTheSidePanel) {
   EXPECT_FALSE(frame->ToolBarConfig->isVisibleTo(frame.get()));
   EXPECT_TRUE(frame->PanelTracksBarsVerticales->isVisibleTo(frame.get()));
   EXPECT_EQ(frame->ToolBarConfig->findChild<QToolButton*>("BotConf1301_0"), nullptr);
+}
+
+// Each tool button shows the caption of the command its click runs: the
+// caption service names every id, and the hint of each button, read with
+// the id the click posts, is that id's.
+TEST_F(Botones3D, EachButtonsHintIsTheCaptionOfTheCommandItRuns) {
+  Servicios_Comandas_3D().Texto_Comanda = [](int id, DString& t) {
+    t.Asigna_Texto("caption ");
+    t.Anade_Entero(id);
+  };
+  const std::vector<int> ids = {1301, 1302, 1303, 1304, 1312, 1311, 1313, 1319, 1320, 1322, 1323, 1338, 1307, 1349};
+  botones.Items.Vacia();
+  for (int id : ids) botones.Anyade_Comanda(id);
+  frame->Inicializa(visor.get(), TRectCoord(), nullptr, false, 3000.0);
+  int vistos = 0;
+  for (QToolButton* b : frame->ToolBarConfig->findChildren<QToolButton*>()) {
+    if (!b->objectName().startsWith("BotConf")) continue;
+    const int id = TNucleo_Frame_3D::Comanda_De_Nombre(b->objectName().toUtf8().constData());
+    const int i = int(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    ASSERT_LT(i, int(ids.size())) << b->objectName().toStdString();
+    EXPECT_EQ(b->objectName().toStdString(), QString("BotConf%1_%2").arg(id).arg(i).toStdString());
+    EXPECT_EQ(b->toolTip().toStdString(), "caption " + std::to_string(id));
+    ++vistos;
+  }
+  EXPECT_EQ(vistos, int(ids.size()));
 }
 
 TEST_F(Botones3D, TheShippedToolbarOffersTheSimulatorAndTheSteeringWheel) {

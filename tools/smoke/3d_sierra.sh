@@ -9,8 +9,10 @@
 # ground of the picture (below the logo, above the compass and the status
 # bar), how much the luminance varies about the mean of its own row
 # (pixels.py shading): the mountains must pass a limit the flat tile stays
-# under. Builds nothing; skipped (exit 0) without xvfb-run, xdotool and
-# ImageMagick.
+# under. With the flat tile comes a flight over its middle: the bar's Play
+# must bring the replay into the view, the glider's red wing large in the
+# picture and moving from one screenshot to the next. Builds nothing;
+# skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
 #   tools/smoke/3d_sierra.sh path/to/senderix [out_dir]
 . "$(dirname "$0")/lib.sh"
@@ -22,8 +24,8 @@ sx_need xvfb-run import convert xdotool
 LIMITE=6
 
 mkdir -p "$SX_TMP/sierra" "$SX_TMP/llano"
-python3 - "$SX_TMP/sierra/N41E002.hgt" "$SX_TMP/llano/N41E002.hgt" <<'PY'
-import random, struct, sys
+python3 - "$SX_TMP/sierra/N41E002.hgt" "$SX_TMP/llano/N41E002.hgt" "$SX_TMP/llano/vuelo.gpx" <<'PY'
+import math, random, struct, sys
 # Diamond-square on a 1025-point grid, the same mountains every run.
 random.seed(7)
 m = 1024
@@ -52,6 +54,15 @@ with open(sys.argv[1], "wb") as f:
                          for c in range(n)))
 with open(sys.argv[2], "wb") as f:
     f.write(struct.pack(">h", 300) * (n * n))
+# Ten minutes of a glider circling 300 m round the middle, 10 degrees and
+# 5 m up each 5 s: the wing turns from one picture to the next.
+puntos = "".join('<trkpt lat="%.6f" lon="%.6f"><ele>%d</ele><time>2024-05-01T12:%02d:%02dZ</time></trkpt>'
+                 % (41.5 + 300 * math.sin(math.radians(10 * i)) / 111320,
+                    2.5 + 300 * math.cos(math.radians(10 * i)) / (111320 * math.cos(math.radians(41.5))),
+                    2000 + 5 * i, i * 5 // 60, i * 5 % 60) for i in range(120))
+with open(sys.argv[3], "w") as f:
+    f.write('<?xml version="1.0"?><gpx version="1.1" creator="smoke" xmlns="http://www.topografix.com/GPX/1/1">'
+            "<trk><name>vuelo</name><trkseg>" + puntos + "</trkseg></trk></gpx>")
 PY
 
 # The ground: what is neither the sky's blue, the frame's grey nor the olive
@@ -61,12 +72,15 @@ suelo="$suelo and not (abs(r - g) < 4 and b < 8 and r > 140)"
 # The 3D picture's ground part: below the logo, above the compass.
 CAJA=410x340+110+220
 
+# The glider's wing: the default 3D glider's red, lit.
+ala="r > 120 and g < r // 3 and b < r // 3"
+
 sx_screen
-# Opens the 3D view on the tile of the folder; n and sd of its settled
-# picture.
+# Opens the 3D view on the tile of the folder (and the flight there, if
+# any); n and sd of its settled picture.
 sombreado() {  # name
   sx_home
-  sx_start "$SX_TMP/$1/N41E002.hgt"
+  sx_start "$SX_TMP/$1/N41E002.hgt" $(ls "$SX_TMP/$1/"*.gpx 2>/dev/null)
   sx_wait_map
   sx_port "I|112" "command 112"
   # A loaded machine draws the first frames late (and may show the
@@ -82,8 +96,28 @@ sombreado() {  # name
     [ "${n:-0}" -gt 40000 ] && [ "$sd" = "$antes" ] && break
     antes=$sd
   done
+  [ -e "$SX_TMP/$1/vuelo.gpx" ] && replay
   sx_stop "$1"
   sx_no_3d_errors
+}
+
+# Play on the 3D bar (its fifth button), then the wing's pixels in the
+# picture before and after, and how much the picture changed 3 s later (the
+# camera follows the glider over a plain: what changes is the wing turning).
+replay() {
+  read -r ala_antes < <(sx_pixels tally "$SX_SHOTS/llano.png" --crop "$CAJA" "$ala")
+  xdotool mousemove 204 134 click 1
+  local i
+  for i in $(seq 1 20); do
+    sleep 1
+    xdotool key Escape
+    sx_shot play
+    read -r ala_play < <(sx_pixels tally "$SX_SHOTS/play.png" --crop "$CAJA" "$ala")
+    [ "${ala_play:-0}" -gt 5000 ] && break
+  done
+  sleep 3
+  sx_shot play_luego
+  movido=$(sx_differ play play_luego 110 220 520 560)
 }
 
 sombreado sierra
@@ -98,4 +132,7 @@ sx_check "$(printf '%.0f' "${sd_llano:-99}")" -lt $LIMITE "luminance variation a
   "a flat tile's plane varies along its rows: the measure does not tell relief"
 sx_check "$(printf '%.0f' "${sd_sierra:-0}")" -ge $LIMITE "luminance variation along the rows of the mountains" \
   "the opening view shows the mountains as a flat plane"
+sx_check "${ala_antes:-99999}" -lt 500 "red wing pixels before Play" "the opening view shows red where no glider is"
+sx_check "${ala_play:-0}" -gt 5000 "red wing pixels once Play is pressed" "Play shows no glider in the 3D view"
+sx_check "${movido:-0}" -gt 2000 "pixels changed by 3 s of replay" "the replay does not move in the 3D view"
 sx_finish
