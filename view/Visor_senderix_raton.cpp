@@ -593,9 +593,9 @@ void TVisor_Senderix::Raton_Soltado_Ctrl(const TPointIG& p) {
 }
 
 // A Ctrl+click in route mode: the point continues the route when its last
-// waypoint, or none of its waypoints (a leg, nothing), is selected, and goes in before the selected
-// waypoint otherwise, which stays selected; so points clicked one after
-// another keep their order in the route.
+// waypoint, or none of its waypoints (a leg, nothing), is selected, and goes
+// in before the selected waypoint otherwise, which stays selected; so points
+// clicked one after another keep their order in the route.
 void TVisor_Senderix::Inserta_Ctrl_Ruta(const TPointIG& p) {
   auto* ruta = dynamic_cast<TRuta*>(Activo());
   if (!ruta && Ruta_Editada) {
