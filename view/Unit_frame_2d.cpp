@@ -704,6 +704,10 @@ void TFrame_2D::Menu_Contextual(const TPointIG& p) {
   if (!visor_) return;
   visor_->Posicion_Menu = p;
   visor_->Punto_Pulsado_Raton = p;
+  // The menu is the one of what lies under the pointer, not of what was
+  // selected before.
+  visor_->Selecciona_En_Punto(p);
+  visor_->Selecciona_Vertice_Edicion(p, true);
   if (OnMenuContextual)
     OnMenuContextual();
   else if (OnPreparaMenuContextual)

@@ -334,6 +334,7 @@ class TVisor_Senderix : public TDatos_Senderix, public TVisor_Senderix_Comun, pu
   void Soltado_Arrastrado(const TPointIG& p, TElementoGPS* arrastrado);
   bool Soltado_Modo(const TPointIG& p);
   void Soltado_Ruta(const TPointIG& p, bool arrastre_vertice);
+  void Inserta_Ctrl_Ruta(const TPointIG& p);
   void Anyade_Baliza_En(const TPointIG& p);
   void Recorta_Track_En(const TPointIG& p);
 

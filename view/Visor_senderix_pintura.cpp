@@ -112,6 +112,11 @@ void TVisor_Senderix::Pinta_Vista() {
     if (TElementoGPS* e = Arrastrado(); e && e != &Linea_Medicion) e->Punto_Pantalla(dc, Punto_Movido);
     if (Cjto_Editado && Arrastre_Vertice && Cjto_Editado->Editada())
       Cjto_Editado->Pinta_Arrastre(dc, Punto_Movido, true, Iman_Polilinea, Iman_Vertice, false);
+    // From the edited route's last waypoint: the leg the release would add.
+    if (auto* r = dynamic_cast<TRuta*>(Activo()); r && Modo_Edicion == 15 && Arrastre_Vertice &&
+                                                  r->Num_Balizas() > 0 &&
+                                                  Punto_Activo == r->Primer_Indice() + r->Num_Balizas() - 1)
+      r->Pinta_Edicion(dc, Punto_Activo, Punto_Movido, nullptr, true, false);
     if (Zona_Marcada.Valido) {
       TRectIG r;
       if (dc.RectCoord_a_Rect(Zona_Marcada, r)) {

@@ -27,6 +27,14 @@ void Anota_Log(const char* texto) {
 
 bool Hints_Mapa() { return !config_visor || config_visor->Ver_Hints_Mapa.Valor(); }
 
+int Ultima_Baliza(const TRuta& r) { return r.Primer_Indice() + r.Num_Balizas() - 1; }
+
+// A drag from the route's last waypoint draws the route on from it: the
+// waypoint stays, the release adds the next one.
+bool Extiende_Ruta(const TRuta* r, int indice) {
+  return r && r->Num_Balizas() > 0 && indice == Ultima_Baliza(*r);
+}
+
 }  // namespace
 
 void TVisor_Senderix::Pitido() { plat::Audio().Default_Beep(); }
@@ -62,6 +70,11 @@ bool TVisor_Senderix::Selecciona_En_Punto(const TPointIG& p) {
   TElementoGPS* e = Busca_Objeto_Pantalla(p, indice);
   TElementoGPS* activo = Activo();
   if (e && e == Senyalado() && e == activo && indice == Punto_Activo && indice == Punto_Senyalado) return false;
+  // The route being drawn stays the edited element when the click lands on
+  // the map under it: its next Ctrl+click still goes into the route.
+  if (Modo_Edicion == 15 && Ruta_Editada && activo == Ruta_Editada &&
+      (!e || e->Tipo == TIPO_ELEM_MAPA || e->Tipo == TIPO_ELEM_RELIEVE))
+    return false;
   const int indice_antes = Punto_Activo;
   Set_Polilinea_Editada(e);
   Selecciona_Elemento(e);
@@ -142,8 +155,10 @@ void TVisor_Senderix::Raton_Pulsado(const TPointIG& p) {
   if (Modo_Edicion == 15) {
     if (Coge_Punto_Ruta(p)) {
       Arrastre_Vertice = 1;
-      // The waypoint follows the drag: one undo step for the whole drag.
-      Undo_Elementos.Anota_Edicion(Activo(), UNDO_CAMBIADO);
+      // An inner waypoint follows the drag: one undo step for the whole
+      // drag. From the last one the release's insertion records its own.
+      if (!Extiende_Ruta(dynamic_cast<TRuta*>(Activo()), Punto_Activo))
+        Undo_Elementos.Anota_Edicion(Activo(), UNDO_CAMBIADO);
     } else {
       Dc->Inicia_Arrastre(p);
     }
@@ -265,7 +280,11 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
   if (Modo_Edicion == 15 && Activo() && !arrastre_vista) {
     auto* ruta = dynamic_cast<TRuta*>(Activo());
     TPuntoCoord c;
-    if (ruta && arrastrando && Arrastre_Vertice && ruta->Existe_Baliza(Punto_Activo) && Dc->Pixel_a_Coord(p, c)) {
+    if (ruta && arrastrando && Arrastre_Vertice && Extiende_Ruta(ruta, Punto_Activo)) {
+      // The leg to the pointer is drawn over the view (Pinta_Vista).
+      Repinta(nullptr);
+    } else if (ruta && arrastrando && Arrastre_Vertice && ruta->Existe_Baliza(Punto_Activo) &&
+               Dc->Pixel_a_Coord(p, c)) {
       int n = Punto_Activo;
       ruta->Edita_Baliza(Dc, n, c, nullptr, true);
       Dc->Redibujado_Total = true;
@@ -570,8 +589,34 @@ void TVisor_Senderix::Raton_Soltado_Ctrl(const TPointIG& p) {
     }
     return;
   }
-  if (Modo_Edicion == 15) {
-    if (auto* ruta = dynamic_cast<TRuta*>(Activo())) Inserta_Punto_Ruta(ruta, p, false, -1);
+  if (Modo_Edicion == 15) Inserta_Ctrl_Ruta(p);
+}
+
+// A Ctrl+click in route mode: the point continues the route when its last
+// waypoint, or none of its waypoints (a leg, nothing), is selected, and goes
+// in before the selected waypoint otherwise, which stays selected; so points
+// clicked one after another keep their order in the route.
+void TVisor_Senderix::Inserta_Ctrl_Ruta(const TPointIG& p) {
+  auto* ruta = dynamic_cast<TRuta*>(Activo());
+  if (!ruta && Ruta_Editada) {
+    // Another element was selected meanwhile: the edited route takes the
+    // point at its end.
+    ruta = Ruta_Editada;
+    Punto_Activo = Ultima_Baliza(*ruta);
+  }
+  if (!ruta) return;
+  const int ultima = Ultima_Baliza(*ruta);
+  if (Punto_Activo >= ultima || !ruta->Existe_Baliza(Punto_Activo)) {
+    Punto_Activo = ultima;
+    Inserta_Punto_Ruta(ruta, p, true, -1);
+    return;
+  }
+  const int seleccionada = Punto_Activo;
+  const int antes = ruta->Num_Balizas();
+  Inserta_Punto_Ruta(ruta, p, false, -1);
+  if (ruta->Num_Balizas() > antes) {
+    Punto_Activo = Punto_Senyalado = seleccionada + 1;
+    Cambio_Seleccion();
   }
 }
 

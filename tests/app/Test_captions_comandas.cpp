@@ -245,6 +245,13 @@ const Caso kCasos[] = {
     {1603, "Edge line", "Línea de arista", 112, 0, nullptr},
     {1604, "River line", "Línea de río", 113, 0, nullptr},
     {1610, "Line properties...", "Propiedades de la línea...", 118, 0, nullptr},
+    // The line editor's context menu.
+    {1631, "Apply the line to the reliefs' elevations", "Aplicar la línea a las altitudes de los relieves", -1, 0,
+     nullptr},
+    {1641, "Trace along the map picture", "Trazar siguiendo la imagen del mapa", -1, 0, nullptr},
+    {1643, "Make a hole at the cursor", "Hacer un agujero en el cursor", -1, 0, nullptr},
+    {1644, "Layer of the line", "Capa de la línea", -1, 0, nullptr},
+    {1645, "Cut the other lines", "Cortar las otras líneas", -1, 0, nullptr},
     {1901, "Undo", "Deshacer", 175, 0x405A, nullptr},
     {1902, "Redo", "Rehacer", 274, 0x4059, nullptr},
     {1906, "Copy", "Copiar", 236, 0, "rect 3 2 9 12"},

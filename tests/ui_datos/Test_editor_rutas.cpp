@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,43 @@ TEST_F(Rutas, TheTableListsTheWaypointsWithAnEmptyRowAndTheTotals) {
   DString caption;
   Nombre_Campo(1201, caption);
   EXPECT_EQ(total.rfind(std::string(caption.Texto()) + ": ", 0), 0u) << total;
+}
+
+// The totals line of a route: its length and the area its waypoints enclose,
+// each after its caption. Three waypoints 1000 m north and east of each
+// other in one UTM zone, clockwise: 1000 + 1414.2 m of grid, and half a
+// square kilometre of grid shrunk twice by the zone's scale, 0.9996.
+TEST_F(Rutas, TheTotalsLineGivesTheRoutesLengthAndTheAreaItEncloses) {
+  TRuta r(&visor.Rutas);
+  for (const auto& [este, norte] : {std::pair{0.0, 0.0}, std::pair{0.0, 1000.0}, std::pair{1000.0, 0.0}}) {
+    auto* b = new TBaliza(nullptr);
+    b->Coord = mapa_test::En_Metros(este, norte);
+    r.Inserta_Baliza(b, -1, false);
+  }
+  TFrame_Tabla_Rutas t;
+  t.Muestra(&r);
+  const std::string total = t.LabelDistTotal->text().toStdString();
+  // The number after "caption: " and its unit.
+  auto valor = [&](int campo, std::string& unidad) {
+    DString caption;
+    Nombre_Campo(campo, caption);
+    const std::string clave = std::string(caption.Texto()) + ": ";
+    const size_t i = total.find(clave);
+    if (i == std::string::npos) return -1.0;
+    size_t fin = 0;
+    const double v = std::stod(total.substr(i + clave.size()), &fin);
+    const size_t u = i + clave.size() + fin + 1;
+    unidad = total.substr(u, total.find(' ', u) - u);
+    return v;
+  };
+  std::string unidad;
+  double longitud = valor(1202, unidad);
+  if (unidad == "Km" || unidad == "km") longitud *= 1000.0;
+  else EXPECT_EQ(unidad, "m") << total;
+  // The ground distance is the grid's divided by the local scale (under 0.1 %).
+  EXPECT_NEAR(longitud, 1000.0 + 1000.0 * std::sqrt(2.0), 3.0) << total;
+  EXPECT_NEAR(valor(1203, unidad), 500000.0 * 0.9996 * 0.9996, 0.1) << total;
+  EXPECT_EQ(unidad, "m\xC2\xB2") << total;
 }
 
 TEST_F(Rutas, TheArrowsMoveTheCurrentWaypoint) {

@@ -6,7 +6,9 @@
 // signature, polylines and routes are edited with undo, hints show the
 // pointed element, and waypoints are dropped from the data tree by id.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -489,6 +491,154 @@ TEST_F(Raton, RouteEditingAndRemovingTheActiveRoutesWaypoint) {
     ASSERT_TRUE(visor.Borra_Elemento(&ruta->Elem(ruta->Primer_Indice() + c.borrado)));
     EXPECT_EQ(visor.Punto_Activo, c.esperado);
   }
+}
+
+// A drag from the route's last waypoint adds the next waypoint where it is
+// let go, once more than 20 pixels from it (exactly 20 is not more); the
+// waypoint itself stays.
+TEST_F(Raton, ADragFromTheRoutesEndAddsAWaypointBeyondTwentyPixels) {
+  Con_Referencia();
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  const TPuntoCoord a = En_Metros(-1000, 0), b = En_Metros(0, 0);
+  struct Caso {
+    int dx, dy;
+    bool anyade;
+  };
+  for (const Caso& c : {Caso{19, 0, false}, Caso{21, 0, true}, Caso{0, -19, false}, Caso{0, -21, true},
+                        Caso{12, 16, false}, Caso{13, 16, true}}) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    while (ruta->Num_Balizas() > 0) ruta->Borra_Baliza(ruta->Primer_Indice() + ruta->Num_Balizas() - 1);
+    ruta->Anyade_Baliza(a, "A");
+    ruta->Anyade_Baliza(b, "B");
+    visor.Set_Polilinea_Editada(ruta);
+    visor.Punto_Activo = ruta->Primer_Indice() + 1;
+    Pinta();
+    const TPointIG desde = Pixel(b);
+    const TPointIG hasta(desde.x + c.dx, desde.y + c.dy);
+    const TPuntoCoord lugar = Coord(hasta);
+    Arrastra(desde, hasta);
+    const int p0 = ruta->Primer_Indice();
+    EXPECT_EQ(visor.Activo(), ruta);
+    EXPECT_EQ(ruta->Baliza(p0 + 1).Coord.Longitud, b.Longitud) << "the end stays where it was";
+    EXPECT_EQ(ruta->Baliza(p0 + 1).Coord.Latitud, b.Latitud);
+    if (!c.anyade) {
+      EXPECT_EQ(ruta->Num_Balizas(), 2);
+      continue;
+    }
+    ASSERT_EQ(ruta->Num_Balizas(), 3);
+    EXPECT_TRUE(Cerca(ruta->Baliza(p0 + 2).Coord, lugar));
+    EXPECT_EQ(visor.Punto_Activo, p0 + 2);
+    // One undo step takes the added waypoint away.
+    ASSERT_TRUE(visor.Undo_Elementos.Deshace());
+    EXPECT_EQ(ruta->Num_Balizas(), 2);
+  }
+}
+
+// A route drawn by a click and Ctrl+clicks runs in the order of the clicks;
+// a click on the map between them keeps the route edited, and points
+// Ctrl+clicked with an inner waypoint selected go in before it, in order.
+TEST_F(Raton, CtrlClicksDrawTheRouteInTheOrderClicked) {
+  TMapa* mapa = Mapa(-5000, -5000, 5000, 5000, "/d/mapa.map");
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  visor.Set_Polilinea_Editada(ruta);
+  Pinta();
+  auto clic = [&](const TPointIG& p, Qt::KeyboardModifiers teclas) {
+    Pulsa(p, teclas);
+    Suelta(p, teclas);
+  };
+  auto orden = [&](std::initializer_list<TPointIG> pixeles) {
+    std::vector<TPointIG> v(pixeles);
+    EXPECT_EQ(ruta->Num_Balizas(), int(v.size()));
+    for (int i = 0; i < int(v.size()) && i < ruta->Num_Balizas(); ++i)
+      EXPECT_TRUE(Cerca(ruta->Baliza(ruta->Primer_Indice() + i).Coord, Coord(v[size_t(i)])))
+          << "waypoint " << i << " is not the one clicked " << i + 1 << "th";
+  };
+  const TPointIG a(100, 150), b(160, 100), c(220, 160), d(300, 120), x(130, 230), y(170, 240);
+  clic(a, Qt::NoModifier);
+  clic(b, Qt::ControlModifier);
+  clic(c, Qt::ControlModifier);
+  orden({a, b, c});
+
+  // A plain click on the map under the route: the map lies there, yet the
+  // route stays the edited element and the next Ctrl+click goes on from C.
+  int indice = -1;
+  const TPointIG vacio(260, 250);
+  ASSERT_EQ(visor.Busca_Objeto_Pantalla(vacio, indice), mapa);
+  clic(vacio, Qt::NoModifier);
+  EXPECT_EQ(visor.Activo(), ruta);
+  EXPECT_EQ(ruta->Num_Balizas(), 3);
+  clic(d, Qt::ControlModifier);
+  orden({a, b, c, d});
+
+  // B selected by a click on it: X and Y go in before B, in their order,
+  // and B stays the selected waypoint.
+  clic(Pixel(ruta->Baliza(ruta->Primer_Indice() + 1).Coord), Qt::NoModifier);
+  EXPECT_EQ(visor.Punto_Activo, ruta->Primer_Indice() + 1);
+  clic(x, Qt::ControlModifier);
+  clic(y, Qt::ControlModifier);
+  orden({a, x, y, b, c, d});
+  EXPECT_EQ(visor.Punto_Activo, ruta->Primer_Indice() + 3);
+
+  // With another element made active meanwhile, a Ctrl+click still goes to
+  // the end of the edited route.
+  visor.Set_Polilinea_Editada(mapa);
+  const TPointIG e(330, 60);
+  clic(e, Qt::ControlModifier);
+  orden({a, x, y, b, c, d, e});
+  EXPECT_EQ(visor.Activo(), ruta);
+}
+
+// A right click opens the menu of what lies under the pointer: a route's
+// leg while a waypoint of a list is selected.
+TEST_F(Raton, ARightClickOpensTheMenuOfTheElementUnderThePointer) {
+  Con_Referencia();
+  config->Use_Context_Menus.Set_Valor(true);
+  TBalizas* l = Lista({En_Metros(-2000, 1500)});
+  TBaliza* w = &l->Elem(l->Primer_Indice());
+  auto* ruta = new TRuta(nullptr);
+  ruta->Anyade_Baliza(En_Metros(-1000, -500), "A");
+  ruta->Anyade_Baliza(En_Metros(1000, -500), "B");
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  Pinta();
+  TElementoGPS* del_menu = nullptr;
+  int menus = 0;
+  frame->OnMenuContextual = [&] {
+    ++menus;
+    del_menu = visor.Activo();
+  };
+  auto derecho = [&](const TPointIG& p) {
+    const QPoint q(p.x, p.y);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, q, frame->PaintBoxGPS->mapToGlobal(q));
+    QCoreApplication::sendEvent(frame->PaintBoxGPS, &e);
+  };
+  struct Caso {
+    int modo;
+  };
+  for (const Caso& c : {Caso{0}, Caso{15}}) {
+    SCOPED_TRACE(c.modo);
+    visor.Modo_Edicion = c.modo;
+    visor.Ruta_Editada = c.modo == 15 ? ruta : nullptr;
+    // The list's waypoint selected first (in route mode: the route's A).
+    if (c.modo == 0) {
+      visor.Selecciona_En_Punto(Pixel(w->Coord));
+      ASSERT_EQ(visor.Activo(), w);
+    } else {
+      visor.Set_Polilinea_Editada(ruta);
+      visor.Punto_Activo = ruta->Primer_Indice();
+    }
+    // The middle of the leg A-B.
+    derecho(Pixel(En_Metros(0, -500)));
+    EXPECT_EQ(menus, c.modo == 0 ? 1 : 2);
+    EXPECT_EQ(del_menu, ruta);
+    EXPECT_LT(visor.Punto_Activo, 0) << "the leg, not a waypoint";
+  }
+  frame->OnMenuContextual = nullptr;
 }
 
 TEST_F(Raton, PointedElementDeletedIsABadPointer) {

@@ -64,12 +64,16 @@ echo "$SX_NAME: track at row $YT, marks at x $XA and $XB"
 
 # A right click at the point (the context menu's position), the menu closed
 # by a click on the status bar (Escape would clear the subtrack), the command.
+# The menu is the track's, as tall as the screen: the click on the status bar
+# is made on the side of the screen the menu does not take.
 marca() {  # x id
+  local fuera=60
+  [ "$1" -lt 512 ] && fuera=960
   xdotool mousemove "$1" "$YT"
   sleep 0.3
   xdotool click 3
   sleep 1.5
-  xdotool mousemove 500 757 click 1
+  xdotool mousemove "$fuera" 757 click 1
   sleep 1
   sx_port "I|$2" "command $2"
   sleep 1.5

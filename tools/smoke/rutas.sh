@@ -12,7 +12,9 @@
 # (grabbed) instead of printing. The editor's second button, "New waypoint",
 # must show the waypoint's grid (rows of text), and a new route (803) made
 # as the routes notice says, a click on the map and then two Ctrl+clicks,
-# must save (374, clics.rte) with three waypoints.
+# must save (374, clics.rte) with three waypoints in the order clicked: their
+# longitudes grow by equal steps, as the clicks' x do, and their latitudes
+# rank as the clicks' y do.
 # Builds nothing; skipped (exit 0) without xvfb-run, xdotool or ImageMagick.
 #
 #   tools/smoke/rutas.sh path/to/senderix [out_dir]
@@ -223,7 +225,7 @@ fi
 
 # A route by clicks, as the routes notice says: a click on the empty map for
 # its first waypoint, then a Ctrl+click for each next one. Saved (374), it
-# holds the three.
+# holds the three in the order clicked.
 sx_port "I|803" "command 803 (new route)"
 sleep 3
 for w in $(sx_windows); do
@@ -255,6 +257,35 @@ echo "$SX_NAME: the new waypoint's window shows $FILAS rows"
 clics=$( [ -s "$SX_SHOTS/ruta_clics.rte" ] && nombres_rte "$SX_SHOTS/ruta_clics.rte")
 echo "$SX_NAME: the route made by clicks holds: $clics"
 [ "$(echo "$clics" | wc -w)" -eq 3 ] || sx_fail "a click and two Ctrl+clicks did not make a route of three waypoints"
+# The clicks were at x 300, 420, 540 and y 200, 260, 220: east by two equal
+# steps; the first the northernmost, the second the southernmost.
+if [ -s "$SX_SHOTS/ruta_clics.rte" ]; then
+  orden=$(python3 - "$SX_SHOTS/ruta_clics.rte" <<'PY'
+import re, sys
+puntos = []
+for linea in open(sys.argv[1], encoding="latin-1"):
+    m = re.match(r"W\s+\S+\s+\S+\s+([0-9.]+)\S*?([NS])\s+([0-9.]+)\S*?([EW])", linea)
+    if m:
+        lat = float(m.group(1)) * (1 if m.group(2) == "N" else -1)
+        lon = float(m.group(3)) * (1 if m.group(4) == "E" else -1)
+        puntos.append((lat, lon))
+if len(puntos) != 3:
+    print("not three waypoints: %d" % len(puntos))
+    sys.exit()
+(la, oa), (lb, ob), (lc, oc) = puntos
+if not (oa < ob < oc):
+    print("longitudes not growing: %.6f %.6f %.6f" % (oa, ob, oc))
+elif abs((ob - oa) - (oc - ob)) > 0.1 * (oc - oa):
+    print("longitude steps not equal: %.6f %.6f" % (ob - oa, oc - ob))
+elif not (la > lc > lb):
+    print("latitudes not ranked as the clicks: %.6f %.6f %.6f" % (la, lb, lc))
+else:
+    print("ok")
+PY
+)
+  echo "$SX_NAME: the route made by clicks against the clicks: $orden"
+  [ "$orden" = ok ] || sx_fail "the route made by a click and two Ctrl+clicks is not in the order clicked: $orden"
+fi
 if [ -s "$SX_SHOTS/ruta_guardada.rte" ] && [ -s "$SX_SHOTS/ruta_invertida.rte" ]; then
   antes=$(nombres_rte "$SX_SHOTS/ruta_guardada.rte")
   despues=$(nombres_rte "$SX_SHOTS/ruta_invertida.rte")
