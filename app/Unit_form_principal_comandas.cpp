@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Baliza.h"
 #include "Canales_principal.h"
 #include "Charts.h"
@@ -226,6 +227,10 @@ void TAForm_DorodEDE::Instala_Comandas() {
   ejecutor_.Pon_Manejador(1647, [this](P) -> TElementoGPS* {
     if (visor_->Submodo_Polilinea == 4) {
       visor_->Submodo_Polilinea = 0;
+      // The roads offered at the line's end belong to this drawing: their window goes with it.
+      visor_->Caminos.clear();
+      if (visor_->Alternativas) visor_->Alternativas->Borra_Todas();
+      visor_->Muestra_Alternativas();
     } else if (!visor_->Charts.Hay_Mapas() || visor_->Charts.Primer_Mapa()->Virtual) {
       plat::Message_Box(Idioma_Mapas.Texto(199), Idioma_DorodEDE.Texto(1), plat::MB_OK | plat::MB_ICONERROR);
     } else {

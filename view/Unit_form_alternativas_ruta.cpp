@@ -45,3 +45,15 @@ void TForm_Alternativas_Ruta::ListBoxAlternativasDblClick() {
   const int i = ListBoxAlternativas->currentRow();
   if (alternativas_ && i >= 0 && OnDobleClick) OnDobleClick(i);
 }
+
+QPoint TForm_Alternativas_Ruta::Posicion_Fuera_De(const QRect& mapa, const QSize& ventana, const QPoint& punto,
+                                                 int alcance) {
+  constexpr int margen = 8;
+  const QRect libre(punto.x() - alcance, punto.y() - alcance, 2 * alcance + 1, 2 * alcance + 1);
+  const int izquierda = mapa.left() + margen, derecha = mapa.right() - margen - ventana.width() + 1;
+  const int arriba = mapa.top() + margen, abajo = mapa.bottom() - margen - ventana.height() + 1;
+  const QPoint esquinas[] = {{derecha, arriba}, {derecha, abajo}, {izquierda, abajo}, {izquierda, arriba}};
+  for (const QPoint& e : esquinas)
+    if (!QRect(e, ventana).intersects(libre)) return e;
+  return esquinas[0];
+}

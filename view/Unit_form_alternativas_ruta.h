@@ -4,6 +4,9 @@
 // click chooses it. The viewer makes it once and calls Muestra whenever the
 // alternatives change.
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -27,6 +30,12 @@ class TForm_Alternativas_Ruta : public QDialog {
   std::function<void(int)> OnDobleClick;
 
   QListWidget* ListBoxAlternativas;
+
+  // Where a window of that size goes inside the map (global coordinates) so
+  // that it leaves free the square of half side alcance around the point
+  // whose roads it lists: the first corner of the map, clockwise from the
+  // top right, that does; the top right one when none does.
+  static QPoint Posicion_Fuera_De(const QRect& mapa, const QSize& ventana, const QPoint& punto, int alcance);
 
  private:
   TAlternativasRuta* alternativas_ = nullptr;

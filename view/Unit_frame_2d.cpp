@@ -279,6 +279,20 @@ void TDatos_DorodEDEwin::Muestra_Alternativas(bool rellena) {
     rellena = true;
   }
   form_alternativas_->Muestra(Alternativas.get(), rellena);
+  // Qt centres it on the main window, over the point and its arrows, where
+  // the next click must go: it moves aside unless it is aside already.
+  TPointIG p;
+  if (!rellena || !Frame || !Frame->PaintBoxGPS || !Dc->Coord_a_Pixel(Alternativas->Centro, p)) return;
+  QWidget* mapa = Frame->PaintBoxGPS;
+  const QPoint punto = mapa->mapToGlobal(QPoint(p.x, p.y));
+  TForm_Alternativas_Ruta* f = form_alternativas_.data();
+  const QRect marco = f->frameGeometry();
+  const QRect libre(punto.x() - Alcance_Flechas, punto.y() - Alcance_Flechas, 2 * Alcance_Flechas + 1,
+                    2 * Alcance_Flechas + 1);
+  if (!marco.intersects(libre)) return;
+  const QPoint esquina = TForm_Alternativas_Ruta::Posicion_Fuera_De(QRect(mapa->mapToGlobal(QPoint(0, 0)), mapa->size()),
+                                                                   marco.size(), punto, Alcance_Flechas);
+  f->move(esquina + (f->pos() - marco.topLeft()));
 }
 
 void TDatos_DorodEDEwin::Restablece_Herramienta() {

@@ -150,6 +150,9 @@ class TDatos_DorodEDEwin : public TVisor_Senderix {
   // when none are left.
   void Muestra_Alternativas(bool rellena = true) override;
   TForm_Alternativas_Ruta* Form_Alternativas() const;
+  // Pixels around the alternatives' point that their window leaves free: an
+  // arrow reaches 40 pixels out and its head 15 more.
+  static constexpr int Alcance_Flechas = 60;
 
   TInterfaceGraficoGPSwin Contexto;
   TFrame_2D* Frame = nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Alternativas_ruta.h"
 #include "Charts.h"
 #include "Datums.h"
 #include "Config_gps.h"
@@ -312,6 +313,15 @@ TEST_F(MapasPrincipal, MapEditModeNeedsARealMapAndTogglesOff) {
     EXPECT_EQ(v.Submodo_Polilinea, esperado);
   }
   EXPECT_TRUE(cajas->Vistas.empty());
+  // Switched off, the roads offered at the line's end and their window go.
+  if (!v.Alternativas) v.Alternativas = std::make_unique<TAlternativasRuta>();
+  v.Alternativas->Anyade(new TAlternativaRuta);
+  v.Muestra_Alternativas();
+  ASSERT_NE(v.Form_Alternativas(), nullptr);
+  w->Ejecutar_Comanda(1647);
+  EXPECT_EQ(v.Submodo_Polilinea, 0u);
+  EXPECT_EQ(v.Alternativas->Num_Alternativas(), 0);
+  EXPECT_EQ(v.Form_Alternativas(), nullptr);
 }
 
 TEST_F(MapasPrincipal, GoToCoordinateCentresAtTheFinestMapsScale) {

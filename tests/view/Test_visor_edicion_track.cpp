@@ -290,6 +290,61 @@ TEST_F(Edicion, ARouteEditedOnRoadsTakesTheAlternativeUnderTheClick) {
   EXPECT_EQ(visor.listas.back(), 0);
 }
 
+// Dragging the end of a route edited on a road network: the roads offered
+// follow the pointer, those of the road it is over, north and south along
+// it to the next junctions; an inner waypoint dragged offers none.
+TEST_F(Edicion, DraggingTheRoutesEndOffersTheRoadsAtThePointer) {
+  Con_Referencia();
+  const TPuntoCoord o = En_Metros(0, 0);
+  const double paso = rejilla_test::Paso;
+  rejilla_test::Carga_Rejilla(visor, o);
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  visor.Set_Polilinea_Editada(ruta);
+  const TPuntoCoord inicio(o.Longitud + 1.5 * paso, o.Latitud + paso);
+  Clic(dc.Pixel_De(inicio));
+  ASSERT_EQ(ruta->Num_Balizas(), 1);
+  ASSERT_EQ(visor.Alternativas->Num_Alternativas(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(visor.Alternativas->Alternativa(i).Extremo.Latitud, inicio.Latitud, 1e-6);
+
+  // The end taken and dragged over the middle of a north-south road.
+  const TPuntoCoord destino(o.Longitud + 3 * paso, o.Latitud + 2.5 * paso);
+  const TPointIG desde = dc.Pixel_De(ruta->Baliza(ruta->Primer_Indice()).Coord), hasta = dc.Pixel_De(destino);
+  visor.Raton_Pulsado(desde);
+  for (int k = 1; k <= 4; ++k)
+    visor.Raton_Movido(TPointIG(desde.x + (hasta.x - desde.x) * k / 4, desde.y + (hasta.y - desde.y) * k / 4), true,
+                       false);
+  ASSERT_NE(visor.Alternativas, nullptr);
+  EXPECT_LT(visor.Alternativas->Centro.Distancia(destino, 3), 15.0) << "the road under the pointer";
+  ASSERT_EQ(visor.Alternativas->Num_Alternativas(), 2) << "north and south";
+  EXPECT_EQ(visor.listas.back(), 2) << "the list shows them";
+  ASSERT_EQ(visor.Caminos.size(), 2u);
+  double norte = 0, sur = 0;
+  for (const auto& c : visor.Caminos) {
+    ASSERT_FALSE(c.Linea.empty());
+    for (const TPuntoCoord& q : c.Linea) EXPECT_NEAR(q.Longitud, destino.Longitud, 1e-5);
+    EXPECT_NEAR(c.Fin.Longitud, destino.Longitud, 1e-5);
+    (c.Fin.Latitud > destino.Latitud ? norte : sur) = c.Fin.Latitud;
+  }
+  EXPECT_NEAR(norte, o.Latitud + 3 * paso, 1e-5) << "up to the junction north";
+  EXPECT_NEAR(sur, o.Latitud + 2 * paso, 1e-5) << "down to the junction south";
+  visor.Raton_Soltado(hasta);
+
+  // A waypoint that is not the end: its drag offers nothing new.
+  ruta->Anyade_Baliza(TPuntoCoord(o.Longitud + 4 * paso, o.Latitud + 4 * paso), "Z");
+  visor.Alternativas->Borra_Todas();
+  visor.Caminos.clear();
+  visor.Set_Polilinea_Editada(ruta);
+  const TPointIG primero = dc.Pixel_De(ruta->Baliza(ruta->Primer_Indice()).Coord);
+  visor.Raton_Pulsado(primero);
+  ASSERT_EQ(visor.Punto_Activo, ruta->Primer_Indice());
+  visor.Raton_Movido(TPointIG(primero.x + 30, primero.y), true, false);
+  EXPECT_TRUE(visor.Caminos.empty());
+  visor.Raton_Soltado(TPointIG(primero.x + 30, primero.y));
+}
+
 TEST_F(Edicion, TheProgrammedPan) {
   Con_Referencia();
   struct Caso {

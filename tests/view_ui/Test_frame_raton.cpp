@@ -808,4 +808,71 @@ TEST_F(Raton, TheAlternativesWindowListsTheRoadsAtTheRoutesEnd) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The alternatives window goes to a corner of the map that leaves the point
+// and its arrows free: the first of top right, bottom right, bottom left and
+// top left, the top right one when none does.
+TEST(Alternativas_Ventana, TheWindowTakesTheFirstCornerThatLeavesThePointFree) {
+  const QSize ventana(260, 160);
+  struct Caso {
+    QRect mapa;
+    QPoint punto;
+    QPoint esquina;
+  } casos[] = {
+      // x 100-899, y 50-649: the corners at x 108 or 632, y 58 or 482.
+      {{100, 50, 800, 600}, {500, 350}, {632, 58}},  // the middle: the top right is free
+      {{100, 50, 800, 600}, {800, 100}, {632, 482}},  // under the top right one: the bottom right
+      {{100, 50, 800, 600}, {800, 600}, {632, 58}},
+      // x 0-499, y 0-399: the corners at x 8 or 232, y 8 or 232.
+      {{0, 0, 500, 400}, {400, 200}, {8, 232}},  // between both right ones: the bottom left
+      {{0, 0, 500, 400}, {250, 200}, {232, 8}},  // every corner covers it: the top right
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(TForm_Alternativas_Ruta::Posicion_Fuera_De(c.mapa, ventana, c.punto, 60), c.esquina)
+        << c.punto.x() << "," << c.punto.y();
+  // A map too small for any free corner.
+  EXPECT_EQ(TForm_Alternativas_Ruta::Posicion_Fuera_De(QRect(0, 0, 300, 200), ventana, QPoint(150, 100), 60),
+            QPoint(32, 8));
+}
+
+// Shown for a route's end on a road network, the window does not cover the
+// end nor its arrows: a click on an arrow reaches the map.
+TEST_F(Raton, TheAlternativesWindowLeavesTheRoutesEndFree) {
+  panel.resize(900, 700);
+  frame->resize(900, 700);
+  Pinta();
+  visor.Contexto.Zoom_Escala_Centro(En_Metros(0, 0), 0.1);
+  Con_Referencia();
+  const TPuntoCoord o = En_Metros(0, 0);
+  const double paso = rejilla_test::Paso;
+  rejilla_test::Carga_Rejilla(visor, o);
+  auto* ruta = new TRuta(nullptr);
+  visor.Rutas.Anyade_Ruta(ruta, -1);
+  visor.Modo_Edicion = 15;
+  visor.Ruta_Editada = ruta;
+  visor.Set_Polilinea_Editada(ruta);
+  Pinta();
+  const TPuntoCoord inicio(o.Longitud + 1.5 * paso, o.Latitud + paso);
+  Pulsa(Pixel(inicio));
+  Suelta(Pixel(inicio));
+  ASSERT_EQ(ruta->Num_Balizas(), 1);
+  TForm_Alternativas_Ruta* f = visor.Form_Alternativas();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->isVisible());
+  const TPointIG p = Pixel(ruta->Baliza(ruta->Primer_Indice()).Coord);
+  const QPoint punto = frame->PaintBoxGPS->mapToGlobal(QPoint(p.x, p.y));
+  const QRect mapa(frame->PaintBoxGPS->mapToGlobal(QPoint(0, 0)), frame->PaintBoxGPS->size());
+  ASSERT_TRUE(mapa.contains(punto));
+  for (int i = 0; i < visor.Alternativas->Num_Alternativas(); ++i) {
+    TPointIG desde, punta;
+    ASSERT_TRUE(visor.Alternativas->Alternativa(i).Flecha(visor.Contexto, desde, punta));
+    const QPoint g = frame->PaintBoxGPS->mapToGlobal(QPoint(punta.x, punta.y));
+    EXPECT_FALSE(f->frameGeometry().contains(g)) << "arrow " << i << " under the window";
+  }
+  EXPECT_FALSE(f->frameGeometry().contains(punto));
+  EXPECT_FALSE(f->frameGeometry().intersects(QRect(punto.x() - 55, punto.y() - 55, 111, 111)));
+  EXPECT_TRUE(mapa.contains(f->frameGeometry().topLeft()));
+  visor.Fin_Herramienta();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
