@@ -281,15 +281,14 @@ void TVisor_Senderix::Raton_Movido(const TPointIG& p, bool arrastrando, bool sin
     auto* ruta = dynamic_cast<TRuta*>(Activo());
     TPuntoCoord c;
     if (ruta && arrastrando && Arrastre_Vertice && Extiende_Ruta(ruta, Punto_Activo)) {
-      // The leg to the pointer is drawn over the view (Pinta_Vista).
+      // The roads offered are those at the pointer while the route's end is
+      // dragged on; the leg to the pointer is drawn over the view (Pinta_Vista).
+      if (ruta == Ruta_Editada && Dc->Pixel_a_Coord(p, c)) Busca_Caminos(c, -1);
       Repinta(nullptr);
     } else if (ruta && arrastrando && Arrastre_Vertice && ruta->Existe_Baliza(Punto_Activo) &&
                Dc->Pixel_a_Coord(p, c)) {
       int n = Punto_Activo;
-      // The roads offered are those at the pointer while the route's end is dragged.
-      const bool fin = Punto_Activo == ruta->Num_Balizas() - 1;
       ruta->Edita_Baliza(Dc, n, c, nullptr, true);
-      if (fin && ruta == Ruta_Editada) Busca_Caminos(c, -1);
       Dc->Redibujado_Total = true;
       Repinta(&Repintado_Normal);
     }
