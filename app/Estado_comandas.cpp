@@ -344,11 +344,15 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     // The element menus list these, but they act on nothing: an entry that
     // runs nothing would only look broken.
     case 792: case 870: case 2212: case 2213: visible = false; break;
+    // A refresh keeps the view, and the frames already follow every change:
+    // it would show nothing.
+    case 791: visible = false; break;
     // Fuel has no calculation behind it, and the waypoint database command
     // is empty.
     case 418: case 872: visible = false; break;
-    // The current mobile navigates to the waypoint: none, nothing to do.
-    case 453: activo = c.Movil() != nullptr; break;
+    // The current mobile navigates to the waypoint or follows the route:
+    // none, nothing to do.
+    case 453: case 853: activo = c.Movil() != nullptr; break;
     case 805: visible = comun && Pregunta(q.Operacion_16, *comun); break;
     case 806: activo = visor && visor->Rutas.Num_Elems() > 0; break;
     case 1001: case 1002: case 1003: case 1005: case 1006: case 1010: case 1011: case 1012: case 1014:

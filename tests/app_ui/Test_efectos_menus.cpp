@@ -458,6 +458,13 @@ TEST_F(EfectosMenus, TrackAndRouteEntriesActOnTheTreesSelection) {
         ASSERT_NE(m, nullptr);
         std::map<int, QAction*> vistas;
         Entradas(m, vistas);
+        // The refresh would show nothing, so the menu leaves it out; sent
+        // as a key or a script sends it, it keeps the view.
+        if (f.id == 791) {
+          EXPECT_FALSE(vistas.count(f.id));
+          w->Envia_Comanda(f.id, nullptr, true, TOrigenComanda::Contextual);
+          return;
+        }
         ASSERT_TRUE(vistas.count(f.id)) << f.id;
         vistas[f.id]->trigger();
       });
