@@ -8,6 +8,7 @@
 #include "Comm_pda.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
+#include "Indice_mapas.h"
 #include "Lista_protocolos.h"
 #include "Movingmap.h"
 #include "Portapapeles.h"
@@ -245,6 +246,8 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
       activo = c.Num_Mapas() > 0;
       break;
     case 355: activo = c.Num_Mapas() > 1; break;
+    // The map index's map at the pointer: with an empty index there is none.
+    case 351: activo = visor && visor->Indice_Mapas && visor->Indice_Mapas->Num_Mapas() > 0; break;
     case 356: activo = con_visor(q.Mapas_Intercambiables); break;
     case 307: case 317: activo = c.Mapa_No_Vacio(); break;
     case 314: case 321: case 323: case 327: case 330: case 331: case 803: activo = c.Referenciada(); break;
