@@ -735,6 +735,13 @@ TEST_F(EfectosMenus, TheMapsHereEntriesActAtThePointer) {
     Bombea();
   };
 
+  Retrata([&] { return Menu_Arbol(ruta); }, "menu_ruta_arbol");
+  Retrata(
+      [&] {
+        menu_en(1.95, 41.48, nullptr);
+        return w->Frame_2D()->PopupMenuNew;
+      },
+      "menu_track_mapa");
   pulsa(1.94, 41.48, nullptr, 774);
   pulsa(1.96, 41.48, nullptr, 775);
   EXPECT_EQ(V().Intervalo.Inicio, segundos(10));
