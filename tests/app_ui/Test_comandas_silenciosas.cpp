@@ -196,6 +196,12 @@ class Ofrecidas : public ::testing::Test {
       ++aperturas;
       return true;
     };
+    // The mail program's compose window counts as the shell's programs do;
+    // none is started.
+    visor_senderix::Pon_Envia_Email([this](const char*, const char*, const char*, const char*, const char*, DString&) {
+      ++aperturas;
+      return true;
+    });
     w = std::make_unique<TAForm_DorodEDE>();
     w->resize(900, 650);
     w->show();
@@ -216,6 +222,7 @@ class Ofrecidas : public ::testing::Test {
     Vacia_Documento();
     w.reset();
     TAForm_DorodEDE::Shell_Open = nullptr;
+    visor_senderix::Pon_Envia_Email(nullptr);
     plat::Clear_Messages();
     cajas->Quita();
     // A logbook that a click created goes, so that the next test finds none.
@@ -440,8 +447,9 @@ TEST_F(Ofrecidas, DeleteMailFollowAndRefreshFromTheElementMenus) {
     EXPECT_EQ(nombres(*ruta), (std::vector<std::string>{"R0", "R2"}));
     EXPECT_TRUE(ruta->Esta_Modificado());
   }
+  // Lives as long as the sender that records into it (the fixture removes it).
+  std::vector<std::string> adjuntos;
   {
-    std::vector<std::string> adjuntos;
     Elemento("route");
     ASSERT_TRUE(ruta->Fichero.Es_Vacio());
     visor_senderix::Pon_Envia_Email([&adjuntos](const char*, const char*, const char*, const char*, const char* adjunto, DString&) {
@@ -460,7 +468,6 @@ TEST_F(Ofrecidas, DeleteMailFollowAndRefreshFromTheElementMenus) {
     cajas->Ficheros = {{fichero}};
     w->Envia_Comanda(580, nullptr, true, TOrigenComanda::Contextual);
     Bombea();
-    visor_senderix::Pon_Envia_Email(nullptr);
     EXPECT_EQ(adjuntos, std::vector<std::string>{fichero});
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(fichero, ec), 0u) << ec.message();
