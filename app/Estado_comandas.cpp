@@ -8,6 +8,7 @@
 #include "Comm_pda.h"
 #include "Config_gps.h"
 #include "Control_flota.h"
+#include "Indice_mapas.h"
 #include "Lista_protocolos.h"
 #include "Movingmap.h"
 #include "Portapapeles.h"
@@ -245,6 +246,8 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
       activo = c.Num_Mapas() > 0;
       break;
     case 355: activo = c.Num_Mapas() > 1; break;
+    // The map index's map at the pointer: with an empty index there is none.
+    case 351: activo = visor && visor->Indice_Mapas && visor->Indice_Mapas->Num_Mapas() > 0; break;
     case 356: activo = con_visor(q.Mapas_Intercambiables); break;
     case 307: case 317: activo = c.Mapa_No_Vacio(); break;
     case 314: case 321: case 323: case 327: case 330: case 331: case 803: activo = c.Referenciada(); break;
@@ -344,11 +347,15 @@ void Calcula_Estado_Comanda(int id, int& tipo, bool& marcado, bool& visible, boo
     // The element menus list these, but they act on nothing: an entry that
     // runs nothing would only look broken.
     case 792: case 870: case 2212: case 2213: visible = false; break;
+    // A refresh keeps the view, and the frames already follow every change:
+    // it would show nothing.
+    case 791: visible = false; break;
     // Fuel has no calculation behind it, and the waypoint database command
     // is empty.
     case 418: case 872: visible = false; break;
-    // The current mobile navigates to the waypoint: none, nothing to do.
-    case 453: activo = c.Movil() != nullptr; break;
+    // The current mobile navigates to the waypoint or follows the route:
+    // none, nothing to do.
+    case 453: case 853: activo = c.Movil() != nullptr; break;
     case 805: visible = comun && Pregunta(q.Operacion_16, *comun); break;
     case 806: activo = visor && visor->Rutas.Num_Elems() > 0; break;
     case 1001: case 1002: case 1003: case 1005: case 1006: case 1010: case 1011: case 1012: case 1014:

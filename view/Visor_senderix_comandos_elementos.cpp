@@ -72,6 +72,16 @@ bool TVisor_Senderix::Ejecuta_Comando_Elemento_Datos(int id, TElementoGPS* elem,
         Zoom_Todo(false, nullptr);
       }
       return true;
+    case 452: {
+      // The waypoint, or the route's waypoint at the active point.
+      TBaliza* b = Busca_Baliza(elem);
+      if (TRuta* r = Busca_Ruta(elem); !b && r && r->Existe_Baliza(Punto_Activo)) b = &r->Elem(Punto_Activo);
+      if (b) {
+        Borra_Elemento(b);
+        Zoom_Todo(false, nullptr);
+      }
+      return true;
+    }
     case 786: Cierra_Otros_Tracks(elem); return true;
     case 806: Cierra_Rutas(); return true;
     case 650:

@@ -9,8 +9,10 @@
 #include "Campos.h"
 #include "Config_gps.h"
 #include "Datums.h"
+#include "Dialogo_fichero.h"
 #include "Fichero_idioma.h"
 #include "Idioma_gps.h"
+#include "Indice_mapas.h"
 #include "Mapas_dll.h"
 #include "Plat_dialogs.h"
 #include "Ruta.h"
@@ -54,6 +56,16 @@ bool TVisor_Senderix::Ejecuta_Comando(int id, int flag, const char* texto) {
     }
     case 255: return true;
     case 353: Cierra_Mapa_Cursor(); return true;
+    case 351: {
+      // The indexed map that best covers the cursor's place at the view's scale.
+      TStringNomFitx fichero;
+      if (!Indice_Mapas || Indice_Mapas->Mejor_Mapa_Punto(Coord_Lectura, false, Dc->Escala(), 2, &fichero) < 0 ||
+          fichero.Es_Vacio())
+        return true;
+      Abre_Mapa(fichero.Texto(), 2, true, nullptr);
+      Guarda_Directorio_Reciente(fichero.Texto());
+      return true;
+    }
     case 1636: return true;
     case 1612: Parte_Polilinea(); return true;
     case 1613: Une_Polilineas(); return true;

@@ -535,7 +535,10 @@ bool TVisor_Senderix_Comun::Ejecuta_Comando_Servicios(int id, TElementoGPS* elem
   switch (id) {
     case 123: Zoom_a_Elemento(elem, 0.0); return true;
     case 580: {
-      if (elem->Tiene_Flag(FLAG_ELEM_MODIFICADO) && !Visor->Guarda_Elemento(elem)) return true;
+      // An element without a file of its own is saved first too: there is
+      // nothing to attach otherwise.
+      if ((elem->Tiene_Flag(FLAG_ELEM_MODIFICADO) || elem->Fichero.Es_Vacio()) && !Visor->Guarda_Elemento(elem))
+        return true;
       if (!elem->Fichero.Es_Vacio()) Visor->Envia_Email(elem->Fichero.Texto());
       return true;
     }

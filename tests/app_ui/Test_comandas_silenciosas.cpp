@@ -47,6 +47,7 @@
 #include "Unit_form_principal.h"
 #include "Unit_frame_2d.h"
 #include "Vector_comandas.h"
+#include "Visor_senderix_servicios.h"
 #include "Vol_gps.h"
 #include "Zona_mapa.h"
 
@@ -187,11 +188,20 @@ class Ofrecidas : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { prueba::Prepara_Programa(); }
   void SetUp() override {
+    if (config) libro_antes = config->Logbook_Name.Valor();
+    for (const char* libro : {"LOGBOOK.MDB", "FLYBOOK.FBK"})
+      if (std::filesystem::exists(std::filesystem::path(plat::Program_Folder()) / libro)) libros_antes.insert(libro);
     cajas = prueba::Cajas::Instala();
     TAForm_DorodEDE::Shell_Open = [this](const std::string&) {
       ++aperturas;
       return true;
     };
+    // The mail program's compose window counts as the shell's programs do;
+    // none is started.
+    visor_senderix::Pon_Envia_Email([this](const char*, const char*, const char*, const char*, const char*, DString&) {
+      ++aperturas;
+      return true;
+    });
     w = std::make_unique<TAForm_DorodEDE>();
     w->resize(900, 650);
     w->show();
@@ -212,8 +222,13 @@ class Ofrecidas : public ::testing::Test {
     Vacia_Documento();
     w.reset();
     TAForm_DorodEDE::Shell_Open = nullptr;
+    visor_senderix::Pon_Envia_Email(nullptr);
     plat::Clear_Messages();
     cajas->Quita();
+    // A logbook that a click created goes, so that the next test finds none.
+    if (config) config->Logbook_Name.Set_Valor(libro_antes.c_str());
+    for (const char* libro : {"LOGBOOK.MDB", "FLYBOOK.FBK"})
+      if (!libros_antes.count(libro)) std::filesystem::remove(std::filesystem::path(plat::Program_Folder()) / libro);
   }
   TDatos_DorodEDEwin& V() { return *w->Visor(); }
 
@@ -336,6 +351,8 @@ class Ofrecidas : public ::testing::Test {
   }
 
   std::shared_ptr<prueba::Cajas> cajas;
+  std::string libro_antes;
+  std::set<std::string> libros_antes;
   std::unique_ptr<TAForm_DorodEDE> w;
   QTimer vigia;
   int aperturas = 0, modales = 0;
@@ -352,10 +369,8 @@ class Ofrecidas : public ::testing::Test {
 
 // Every entry of the data tree's menus, clicked on a document of its own,
 // changes something a user sees; the map's entries are checked for their
-// handlers. Disabled until the entries it still finds silent act: a track's
-// "Zoom to the track" (791), a waypoint's "Delete" (452), a route's "Send by
-// e-mail" (580) and "Follow this route" without a mobile (853).
-TEST_F(Ofrecidas, DISABLED_EveryEntryOfTheElementMenusActsOrIsHidden) {
+// handlers.
+TEST_F(Ofrecidas, EveryEntryOfTheElementMenusActsOrIsHidden) {
   std::set<int> tabla;
   for (int i = 0; i < Num_Comandas_Tabla(); ++i) tabla.insert(Comanda_Tabla(i));
   ASSERT_EQ(tabla.size(), 603u);
@@ -390,6 +405,88 @@ TEST_F(Ofrecidas, DISABLED_EveryEntryOfTheElementMenusActsOrIsHidden) {
     }
   }
   EXPECT_GT(probadas, 20);
+}
+
+// The entries that acted on nothing from the data tree: Delete removes the
+// waypoint the menu was opened on (or the route's waypoint at the active
+// point) when nothing else is selected; Send by e-mail saves an element that
+// has no file first and mails the file it was saved to; Follow this route is
+// greyed while there is no mobile, and then the mobile follows the route;
+// the refresh, which would show nothing, is not offered.
+TEST_F(Ofrecidas, DeleteMailFollowAndRefreshFromTheElementMenus) {
+  auto nombres = [](TBalizas& l) {
+    std::vector<std::string> r;
+    for (int i = l.Primer_Indice(); i < l.Primer_Indice() + l.Num_Balizas(); ++i)
+      if (l.Existe_Baliza(i)) r.push_back(l.Elem(i).Nombre_Baliza.Texto());
+    return r;
+  };
+  auto ofrece = [](const std::vector<Entrada>& menu, int id) {
+    return std::any_of(menu.begin(), menu.end(), [id](const Entrada& e) { return e.id == id; });
+  };
+  {
+    TElementoGPS* b = Elemento("waypoint");
+    auto* otra = new TBaliza(lista);
+    otra->Nombre_Baliza = "Other";
+    otra->Coord = TPuntoCoord(2.02, 41.5, 100);
+    lista->Inserta_Baliza(otra, -1, false);
+    lista->Desmarca_Modificado();
+    ASSERT_TRUE(ofrece(Menu_Elemento(b, true, "tree"), 452));
+    ASSERT_EQ(V().Multiseleccion.Num_Elems(), 0);
+    V().Pon_Activo(b);
+    w->Envia_Comanda(452, nullptr, true, TOrigenComanda::Contextual);
+    Bombea();
+    EXPECT_EQ(nombres(*lista), std::vector<std::string>{"Other"});
+    EXPECT_TRUE(lista->Esta_Modificado());
+  }
+  {
+    Elemento("route");
+    V().Pon_Activo(ruta);
+    V().Punto_Activo = ruta->Primer_Indice() + 1;
+    w->Envia_Comanda(452, nullptr, true, TOrigenComanda::Contextual);
+    Bombea();
+    EXPECT_EQ(nombres(*ruta), (std::vector<std::string>{"R0", "R2"}));
+    EXPECT_TRUE(ruta->Esta_Modificado());
+  }
+  // Lives as long as the sender that records into it (the fixture removes it).
+  std::vector<std::string> adjuntos;
+  {
+    Elemento("route");
+    ASSERT_TRUE(ruta->Fichero.Es_Vacio());
+    visor_senderix::Pon_Envia_Email([&adjuntos](const char*, const char*, const char*, const char*, const char* adjunto, DString&) {
+      adjuntos.push_back(adjunto ? adjunto : "");
+      return true;
+    });
+    // Cancelled: nothing is mailed.
+    V().Pon_Activo(ruta);
+    const size_t dialogos = cajas->Dialogos.size();
+    w->Envia_Comanda(580, nullptr, true, TOrigenComanda::Contextual);
+    Bombea();
+    EXPECT_EQ(cajas->Dialogos.size(), dialogos + 1);
+    EXPECT_TRUE(adjuntos.empty());
+    // Saved: the mail carries the file written.
+    const std::string fichero = carpeta.Path() + "/mailed.rte";
+    cajas->Ficheros = {{fichero}};
+    w->Envia_Comanda(580, nullptr, true, TOrigenComanda::Contextual);
+    Bombea();
+    EXPECT_EQ(adjuntos, std::vector<std::string>{fichero});
+    std::error_code ec;
+    EXPECT_GT(std::filesystem::file_size(fichero, ec), 0u) << ec.message();
+  }
+  {
+    Elemento("route");
+    EXPECT_FALSE(ofrece(Menu_Elemento(ruta, true, "tree"), 853)) << "no mobile: greyed";
+    const int i = V().Flota.Busca_o_Crea_Movil(0, "");
+    ASSERT_GE(i, 0);
+    ASSERT_TRUE(ofrece(Menu_Elemento(ruta, true, "tree"), 853));
+    V().Pon_Activo(ruta);
+    w->Envia_Comanda(853, nullptr, true, TOrigenComanda::Contextual);
+    Bombea();
+    EXPECT_EQ(V().Flota.Movil(i).Ruta, ruta);
+  }
+  for (bool arbol : {true, false}) {
+    TElementoGPS* t = Elemento("track");
+    EXPECT_FALSE(ofrece(Menu_Elemento(t, arbol, "track"), 791)) << (arbol ? "tree" : "map");
+  }
 }
 
 // The menu bar: every visible, enabled entry has a handler that is not empty.

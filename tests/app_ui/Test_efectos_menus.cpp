@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,6 +39,7 @@
 #include "Config_gps.h"
 #include "Control_flota.h"
 #include "Idioma_gps.h"
+#include "Indice_mapas.h"
 #include "Jpeg_exif.h"
 #include "Libro_de_vuelo.h"
 #include "Lista_protocolos.h"
@@ -458,6 +460,13 @@ TEST_F(EfectosMenus, TrackAndRouteEntriesActOnTheTreesSelection) {
         ASSERT_NE(m, nullptr);
         std::map<int, QAction*> vistas;
         Entradas(m, vistas);
+        // The refresh would show nothing, so the menu leaves it out; sent
+        // as a key or a script sends it, it keeps the view.
+        if (f.id == 791) {
+          EXPECT_FALSE(vistas.count(f.id));
+          w->Envia_Comanda(f.id, nullptr, true, TOrigenComanda::Contextual);
+          return;
+        }
         ASSERT_TRUE(vistas.count(f.id)) << f.id;
         vistas[f.id]->trigger();
       });
@@ -667,3 +676,121 @@ TEST_F(EfectosMenus, NewMapImageFromTheTreeWithAReliefLoaded) {
 }
 
 }  // namespace
+
+// The map's entries that act at the pointer, clicked from the menu a right
+// click on the element opens: the subtrack's start and end take the times of
+// the track points there, play starts from the point, the track is cut there
+// (a new section starts at that point), the route gets a waypoint there
+// between the ends of the leg beside it, and the map index's map there is
+// opened, its entry greyed while the index is empty.
+TEST_F(EfectosMenus, TheMapsHereEntriesActAtThePointer) {
+  struct Punto {
+    double lon;
+    int minuto;
+  };
+  const std::vector<Punto> puntos = {{1.93, 0}, {1.94, 10}, {1.95, 20}, {1.96, 30}, {1.97, 40}};
+  std::string trk = "<trk><name>senda</name><trkseg>";
+  for (const Punto& p : puntos) {
+    char linea[200];
+    std::snprintf(linea, sizeof linea, "<trkpt lat=\"41.48\" lon=\"%.2f\"><time>2024-05-01T08:%02d:00Z</time></trkpt>",
+                  p.lon, p.minuto);
+    trk += linea;
+  }
+  Abre(Gpx("senda.gpx", trk + "</trkseg></trk>"));
+  Abre(Gpx("vuelta.gpx",
+           "<rte><name>Vuelta</name><rtept lat=\"41.46\" lon=\"1.93\"><name>A</name></rtept>"
+           "<rtept lat=\"41.46\" lon=\"1.95\"><name>B</name></rtept>"
+           "<rtept lat=\"41.46\" lon=\"1.97\"><name>C</name></rtept></rte>"));
+  TVolGPS* track = &V().Vuelos.Track(V().Vuelos.Primer_Indice());
+  TRuta* ruta = &V().Rutas.Ruta(V().Rutas.Primer_Indice());
+  ASSERT_EQ(track->Num_Puntos(), 5);
+  auto segundos = [](int minuto) { return TTempsUTC::TTempsUTC_Fecha(2024, 5, 1, 8, minuto, 0).Segundos(); };
+  // A right click at (lon, lat): the element there becomes the menu's.
+  auto menu_en = [&](double lon, double lat, TElementoGPS* seleccion) {
+    TPointIG p;
+    EXPECT_TRUE(V().Contexto.Coord_a_Pixel(TPuntoCoord(lon, lat, 0), p));
+    // The pointer comes to the place first, as the mouse brings it.
+    QWidget* mapa = w->Frame_2D()->PaintBoxGPS;
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(p.x, p.y), mapa->mapToGlobal(QPointF(p.x, p.y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(mapa, &mueve);
+    V().Posicion_Menu = p;
+    V().Punto_Pulsado_Raton = p;
+    if (seleccion)
+      V().Pon_Activo(seleccion);
+    else
+      V().Selecciona_En_Punto(p);
+    w->Menu_Contextual_Mapa();
+    std::map<int, QAction*> vistas;
+    Entradas(w->Frame_2D()->PopupMenuNew, vistas);
+    return vistas;
+  };
+  auto pulsa = [&](double lon, double lat, TElementoGPS* seleccion, int id) {
+    std::map<int, QAction*> vistas = menu_en(lon, lat, seleccion);
+    if (!vistas.count(id) || !vistas[id]->isEnabled()) {
+      ADD_FAILURE() << id << " is not offered at " << lon << " " << lat;
+      return;
+    }
+    vistas[id]->trigger();
+    Bombea();
+  };
+
+  Retrata([&] { return Menu_Arbol(ruta); }, "menu_ruta_arbol");
+  Retrata(
+      [&] {
+        menu_en(1.95, 41.48, nullptr);
+        return w->Frame_2D()->PopupMenuNew;
+      },
+      "menu_track_mapa");
+  pulsa(1.94, 41.48, nullptr, 774);
+  pulsa(1.96, 41.48, nullptr, 775);
+  EXPECT_EQ(V().Intervalo.Inicio, segundos(10));
+  EXPECT_EQ(V().Intervalo.Fin, segundos(30));
+  EXPECT_FALSE(V().Intervalo.Por_Distancia);
+
+  pulsa(1.95, 41.48, nullptr, 761);
+  EXPECT_NE(V().Estado_Animacion(), 3) << "playing";
+  EXPECT_EQ(V().Animador.Tiempo_Track(*track).Segundos(), segundos(20));
+  w->Stop();
+  Bombea();
+
+  pulsa(1.95, 41.48, nullptr, 768);
+  ASSERT_EQ(track->Num_Puntos(), 6) << "the point starts the new section as a copy";
+  std::vector<int> cortes;
+  for (int i = track->Puntos.Primer_Indice() + 1; i < track->Puntos.Primer_Indice() + track->Num_Puntos(); ++i)
+    if (!track->Punto(i).Continua) cortes.push_back(i - track->Puntos.Primer_Indice());
+  ASSERT_EQ(cortes, std::vector<int>{3});
+  EXPECT_NEAR(track->Punto(track->Puntos.Primer_Indice() + 3).Coord.Longitud, 1.95, 1e-9);
+
+  pulsa(1.94, 41.4602, ruta, 856);
+  std::vector<std::string> nombres;
+  for (int i = ruta->Primer_Indice(); i < ruta->Primer_Indice() + ruta->Num_Balizas(); ++i)
+    nombres.push_back(ruta->Existe_Baliza(i) ? ruta->Elem(i).Nombre_Baliza.Texto() : "?");
+  ASSERT_EQ(nombres.size(), 4u);
+  EXPECT_EQ(nombres[0], "A");
+  EXPECT_EQ(nombres[2], "B");
+  EXPECT_EQ(nombres[3], "C");
+  EXPECT_NEAR(ruta->Elem(ruta->Primer_Indice() + 1).Coord.Longitud, 1.94, 1e-4);
+  EXPECT_NEAR(ruta->Elem(ruta->Primer_Indice() + 1).Coord.Latitud, 41.4602, 1e-4);
+
+  // The map index: empty, greyed; with a map there, that map is opened (a
+  // file that cannot be read says so) and becomes the latest recent file.
+  std::map<int, QAction*> vistas = menu_en(1.95, 41.47, track);
+  ASSERT_TRUE(vistas.count(351));
+  EXPECT_FALSE(vistas[351]->isEnabled());
+  const std::string fichero = dir.File("indexado.map");
+  test::Write_File(fichero, "not a map\n");
+  auto* entrada = new TChartIndex(nullptr);
+  ASSERT_TRUE(entrada->Calibra_Rectangulo(TRectCoord(TPuntoCoord(1.90, 41.40, 0), TPuntoCoord(2.00, 41.55, 0)), 400,
+                                          400, V().Contexto.Get_Proyeccion()));
+  entrada->Fichero.Asigna(fichero.c_str());
+  entrada->Prepara_Busquedas();
+  V().Indice_Mapas->Inserta_Mapa(entrada);
+  ASSERT_GE(V().Indice_Mapas->Mejor_Mapa_Punto(TPuntoCoord(1.95, 41.47, 0), false, V().Contexto.Escala(), 2), 0);
+  cajas->Vistas.clear();
+  pulsa(1.95, 41.47, track, 351);
+  EXPECT_FALSE(cajas->Vistas.empty()) << "nothing said";
+  // It is the indexed file that was opened: the recent files start with it.
+  ASSERT_TRUE(config->Recent_Files.Recent.Tiene_Entrada(0));
+  EXPECT_STREQ(config->Recent_Files.Recent.Elem(0).Texto(), fichero.c_str());
+}
