@@ -500,7 +500,8 @@ bool TControlFlota::Grabar_Track() { return !config || config->GravarTrack_Movin
 
 // A simulated session that records does so into a track of its own: the
 // previous session's track (a receiver's, or another simulation's) would
-// otherwise take the replayed fixes, joined to its own by a straight line.
+// otherwise take the replayed fixes, joined to its own by a straight line,
+// and a mobile without a track would record nothing.
 // The track is asked for before the fleet lock is taken, as in Crea_Movil.
 int TControlFlota::Inicia_Simulacion() {
   TVolGPS* anterior = nullptr;
@@ -513,8 +514,9 @@ int TControlFlota::Inicia_Simulacion() {
     }
   }
   TVolGPS* nuevo = nullptr;
-  if (anterior && TDatosMovilMovingMap::Grabando()) {
-    std::vector<std::string> evita{anterior->Fichero.Texto() ? anterior->Fichero.Texto() : ""};
+  if (TDatosMovilMovingMap::Grabando()) {
+    std::vector<std::string> evita;
+    if (anterior && anterior->Fichero.Texto()) evita.emplace_back(anterior->Fichero.Texto());
     for (int intento = 0; intento < 8 && !nuevo; ++intento) {
       TStringNomFitx fichero;
       TDatosMovilMovingMap::Nombre_Fichero_Track(identificador, fichero, &evita);
@@ -536,7 +538,7 @@ int TControlFlota::Inicia_Simulacion() {
   }
   TDatosMovilMovingMap* m = Movil_Indice(0);
   if (nuevo && m->Track == anterior) {
-    if (anterior->Movil == m) {
+    if (anterior && anterior->Movil == m) {
       anterior->Movil = nullptr;
       anterior->Es_Track_Movil = false;
     }

@@ -768,13 +768,12 @@ TEST_F(Mensajes, ASimulationAfterALiveSessionTakesANewTrackAndTheViewFollowsIt) 
   ASSERT_EQ(vivo->Num_Puntos(), 3);
   flota.Movil(0).Desconecta();
   flota.Selecciona_Indice(0);
-  // The simulate command switches the recording: off here, so on for the replay.
-  config->GravarTrack_MovingMap.Set_Valor(false);
 
   cajas->Ficheros = {{t}};
   w->Ejecutar_Comanda(721);
   ASSERT_TRUE(w->Simulando());
-  EXPECT_TRUE(config->GravarTrack_MovingMap.Valor());
+  EXPECT_TRUE(config->GravarTrack_MovingMap.Valor()) << "the receiver's recording stays on";
+  EXPECT_EQ(vivo->Num_Puntos(), 3);
   IDC_Senderix& dc = V().Contexto;
   // Ticks by hand, the view's work done between them.
   w->TimerPlay->stop();

@@ -945,6 +945,18 @@ TEST_F(Flota, ASimulationAfterARecordedSessionStartsANewTrack) {
   EXPECT_EQ(f.Movil(0).Track, ultimo);
   EXPECT_TRUE(f.Movil(0).Nuevo_Segmento);
   f.Termina_Simulacion();
+
+  // A first simulation, recording on, records too.
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  TControlFlota g(nullptr);
+  ASSERT_EQ(g.Inicia_Simulacion(), 0);
+  g.Anyade_Dato_Indice(0, Fix("", 40));
+  g.Anyade_Dato_Indice(0, Fix("", 41));
+  ASSERT_NE(g.Movil(0).Track, nullptr);
+  EXPECT_EQ(g.Movil(0).Track->Num_Puntos(), 2);
+  EXPECT_EQ(std::filesystem::path(g.Movil(0).Track->Fichero.Texto()).parent_path(),
+            std::filesystem::path(carpeta_.Path()));
+  g.Termina_Simulacion();
 }
 
 }  // namespace prueba_flota
