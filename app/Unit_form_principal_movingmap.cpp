@@ -63,7 +63,9 @@ void TAForm_DorodEDE::Conmuta_Simulacion() {
   TStringNomFitx fichero(config ? config->Track_Default_Simulador.Valor() : "");
   if (!Dialogo_Fichero(0, fichero, DIALOGO_ABRIR, Idioma_Vuelos.Texto(327)) || fichero.Es_Vacio()) return;
   if (config) config->Track_Default_Simulador.Set_Valor(fichero.Texto());
-  visor_->Flota.Conmuta_Grabacion(nullptr);
+  // The replay records into a track of its own (Inicia_Simulacion): switching
+  // the current mobile's recording here would only stop the receiver's
+  // recording for good, and add a copy of its last point to its track.
   if (!visor_->Simula_Track(fichero.Texto())) return;
   simulando_ = true;
   TimerPlay->start();

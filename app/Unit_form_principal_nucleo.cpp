@@ -331,7 +331,9 @@ void TAForm_DorodEDE::Play_Desde_Cursor() {
 
 void TAForm_DorodEDE::TimerPlayTimer() {
   try {
-    if (simulando_) visor_->Paso_Simulacion();
+    // The view follows the simulated mobile as it follows a receiver's.
+    if (simulando_ && visor_->Paso_Simulacion())
+      visor_->Repaint_Nuevo_Punto_Moving_Map(visor_->Simulador.Indice_Movil, true, false);
     visor_->Paso_Animacion(-1);
     visor_->Repinta(nullptr);
   } catch (...) {

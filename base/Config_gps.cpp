@@ -1,9 +1,11 @@
 #include "Config_gps.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "Nom_fitx.h"
 #include "Plat_dialogs.h"
@@ -674,7 +676,77 @@ DString Mapas_De_Unidad(const DString& ruta) {
 
 }  // namespace
 
+namespace {
+
+std::string Sin_Barra_Final(std::string c) {
+  while (c.size() > 1 && (c.back() == '/' || c.back() == '\\')) c.pop_back();
+  return c;
+}
+
+// The folder x when the folders of a gps.ini that an older version resolved
+// all lie where it made them (x/tracks/, x/waypoints/, x/temp/) and x is, or
+// was, a program folder: it holds a gps.ini or is gone. Else empty.
+std::string Carpeta_Resuelta(const TConfig& c) {
+  const std::string vuelos = c.Vuelos.Copia().Texto();
+  const std::string sufijo = "/tracks/";
+  if (vuelos.size() <= sufijo.size() || vuelos.compare(vuelos.size() - sufijo.size(), sufijo.size(), sufijo) != 0)
+    return {};
+  const std::string x = vuelos.substr(0, vuelos.size() - sufijo.size());
+  if (x.empty() || x[0] != '/') return {};
+  if (std::string(c.Balizas.Copia().Texto()) != x + "/waypoints/") return {};
+  if (std::string(c.Temporal.Copia().Texto()) != x + "/temp/") return {};
+  std::error_code e;
+  if (std::filesystem::exists(x, e) && !std::filesystem::exists(x + "/gps.ini", e)) return {};
+  return x;
+}
+
+}  // namespace
+
+void TConfig::Rebasa_Carpetas() {
+  const std::string actual = Sin_Barra_Final(plat::Program_Folder());
+  if (actual.empty()) return;
+  // Kept out of the key table: only this step reads it.
+  DString guardada;
+  std::string antigua =
+      Lee_Valor(guardada, "Directorios", "Carpeta_Programa") && guardada.Texto() ? Sin_Barra_Final(guardada.Texto()) : "";
+  if (antigua.empty()) antigua = Carpeta_Resuelta(*this);
+  std::error_code e;
+  const bool movida = !antigua.empty() && antigua != actual && !std::filesystem::equivalent(antigua, actual, e);
+  if (movida) {
+    // The same place under the new folder, for a name inside the old one.
+    auto rebasa = [&](const std::string& v, std::string& nuevo) {
+      if (v.compare(0, antigua.size(), antigua) != 0) return false;
+      if (v.size() > antigua.size() && v[antigua.size()] != '/') return false;
+      nuevo = actual + v.substr(antigua.size());
+      return true;
+    };
+    std::vector<TstringConfig*> variables{&Nom_Icono_Volando, &Nom_Icono_Parado};
+    for (const Clave& k : Claves)
+      if (const auto* t = std::get_if<Texto>(&k.valor); t && std::strcmp(k.seccion, "Directorios") == 0)
+        variables.push_back(&(this->*(t->miembro)));
+    std::string nuevo;
+    for (TstringConfig* v : variables)
+      if (rebasa(v->Copia().Texto(), nuevo)) v->Set_Valor(nuevo.c_str());
+    std::vector<std::string> mapas;
+    bool cambia = false;
+    for (int i = 0; i < Dir_Mapas.Num(); ++i) {
+      mapas.emplace_back(Dir_Mapas.Carpeta(i).Texto() ? Dir_Mapas.Carpeta(i).Texto() : "");
+      if (rebasa(mapas.back(), nuevo)) {
+        mapas.back() = nuevo;
+        cambia = true;
+      }
+    }
+    if (cambia) {
+      Dir_Mapas.Vacia();
+      for (const std::string& m : mapas) Dir_Mapas.Anade(m.c_str());
+      Dir_Mapas.Graba();
+    }
+  }
+  if (antigua != actual) Graba_Valor("Directorios", "Carpeta_Programa", actual.c_str());
+}
+
 void TConfig::Resuelve_Carpetas() {
+  Rebasa_Carpetas();
   int paso = 0;
   try {
     struct Carpeta {

@@ -46,6 +46,9 @@ class TConfig : private TLoteConfig, public TConfiguracion {
   // folders. Start-up runs it once; an error stops it with a message box that
   // names the last step reached.
   void Resuelve_Carpetas();
+  // A program folder copied or moved elsewhere: every setting that named a
+  // place inside the folder it came from names the same place in this one.
+  void Rebasa_Carpetas();
   // A value beginning with "." becomes the program folder, '/', `nombre` and
   // '/' ('\' in `nombre` counts as '/'), created when missing; empty when it
   // cannot be created. Other values stay. True when the variable holds a folder.

@@ -1,5 +1,6 @@
 #include "Control_flota.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -453,13 +454,33 @@ void TControlFlota::Posicion_Actual(TPuntoCoord& c) {
     c = TPuntoCoord();
 }
 
+// The port the own receiver's link reads, as the port settings name it; the
+// slot number alone told the user nothing of which port is in use.
+std::string TControlFlota::Nombre_Puerto_Movil(const TDatosMovilMovingMap& m) {
+  const int slot = m.Puerto;
+  const int ranura = slot < kNum_Puertos - 1 ? slot : kNum_Puertos - 1;
+  if (config && slot >= 0 && slot < config->Puertos.Num() && config->Puertos.Existe(slot) && Hilos[ranura]) {
+    const TConfigPuerto p = config->Puertos.Get_Puerto(slot);
+    switch (p.Puerto) {
+      case TConfigPuerto::Puerto_USB: return "USB";
+      case TConfigPuerto::Puerto_Internet: return "Internet";
+      case TConfigPuerto::Puerto_Busqueda:
+        if (p.Ultimo_Puerto >= 0) return "COM" + std::to_string(p.Ultimo_Puerto + 1);
+        break;
+      default:
+        if (p.Puerto >= 0) return "COM" + std::to_string(p.Puerto + 1);
+    }
+  }
+  return "COM" + std::to_string(Ultimo_Puerto_Arrancado);
+}
+
 void TControlFlota::Lista_Nombres(std::vector<std::string>& nombres, int& actual) {
   std::lock_guard l(Cerrojo_Flota);
   nombres.clear();
   for (TDatosMovilMovingMap* m : Moviles) {
     if (!m) continue;
     if (m->Identificador.Es_Vacia())
-      nombres.push_back("COM" + std::to_string(Ultimo_Puerto_Arrancado));
+      nombres.push_back(Nombre_Puerto_Movil(*m));
     else
       nombres.emplace_back(m->Identificador.Texto());
   }
@@ -477,14 +498,55 @@ bool TControlFlota::Grabar_Track() { return !config || config->GravarTrack_Movin
 
 // ---- simulation ----
 
+// A simulated session that records does so into a track of its own: the
+// previous session's track (a receiver's, or another simulation's) would
+// otherwise take the replayed fixes, joined to its own by a straight line,
+// and a mobile without a track would record nothing.
+// The track is asked for before the fleet lock is taken, as in Crea_Movil.
 int TControlFlota::Inicia_Simulacion() {
+  TVolGPS* anterior = nullptr;
+  DString identificador;
+  {
+    std::lock_guard l(Cerrojo_Flota);
+    if (TDatosMovilMovingMap* m = Movil_Indice(0); m && m->Track && Track_Conocido(m->Track)) {
+      anterior = m->Track;
+      identificador = m->Identificador;
+    }
+  }
+  TVolGPS* nuevo = nullptr;
+  if (TDatosMovilMovingMap::Grabando()) {
+    std::vector<std::string> evita;
+    if (anterior && anterior->Fichero.Texto()) evita.emplace_back(anterior->Fichero.Texto());
+    for (int intento = 0; intento < 8 && !nuevo; ++intento) {
+      TStringNomFitx fichero;
+      TDatosMovilMovingMap::Nombre_Fichero_Track(identificador, fichero, &evita);
+      const std::string nombre = fichero.Texto() ? fichero.Texto() : "";
+      if (nombre.empty() || std::find(evita.begin(), evita.end(), nombre) != evita.end()) break;
+      TVolGPS* t = Track_Para(fichero);
+      // A name another track holds (not saved yet) is passed over.
+      if (t && t != anterior && t->Num_Puntos() == 0 && !t->Movil)
+        nuevo = t;
+      else
+        evita.push_back(nombre);
+    }
+  }
   std::lock_guard l(Cerrojo_Flota);
   if (!Movil_Indice(0)) {
     auto m = std::make_unique<TDatosMovilMovingMap>(this, Servicios ? Servicios->Servicios_Movil() : nullptr);
     m->Puerto = 0;
     Moviles.Inserta(m.release(), 0);
   }
-  Movil_Indice(0)->Conectado = true;
+  TDatosMovilMovingMap* m = Movil_Indice(0);
+  if (nuevo && m->Track == anterior) {
+    if (anterior && anterior->Movil == m) {
+      anterior->Movil = nullptr;
+      anterior->Es_Track_Movil = false;
+    }
+    m->Asigna_Track(nuevo);
+  }
+  // Without a track of its own the first replayed fix still starts a segment.
+  m->Nuevo_Segmento = true;
+  m->Conectado = true;
   Simulado = 0;
   Actual = 0;
   return 0;

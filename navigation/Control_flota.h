@@ -141,6 +141,8 @@ class TControlFlota : public TElementoGPS {
   void Elemento_Borrado(const TElementoGPS* elem);
   void Posicion_Actual(TPuntoCoord& c);
   void Lista_Nombres(std::vector<std::string>& nombres, int& actual);
+  // "COM3", "USB", "Internet": the port in use by the own mobile's link.
+  std::string Nombre_Puerto_Movil(const TDatosMovilMovingMap& m);
   bool Hay_Posicion();
   static bool Grabar_Track();
 

@@ -1,5 +1,6 @@
 #include "Movingmap.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -529,7 +530,8 @@ void TDatosMovilMovingMap::Cierra_Grabacion() {
   Guarda_Track();
 }
 
-void TDatosMovilMovingMap::Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre) {
+void TDatosMovilMovingMap::Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre,
+                                                const std::vector<std::string>* evita) {
   const TTempsLocal hoy = TTempsLocal::Ahora();
   DString carpeta = Carpeta_Vuelos_Movil();
   if (!carpeta.Es_Vacia() && carpeta.Texto()[carpeta.Longitud() - 1] != '/') carpeta.Anade_Texto("/");
@@ -541,6 +543,7 @@ void TDatosMovilMovingMap::Nombre_Fichero_Track(const DString& identificador, TS
       std::snprintf(texto, sizeof texto, "%04d-%02d-%02d-SXP-%s-%02d%s", hoy.Anyo, hoy.Mes, hoy.Dia, base.Texto(), i,
                     trk ? ".TRK" : ".IGC");
       nombre = TStringNomFitx(DString(carpeta).Anade_Texto(texto));
+      if (evita && std::find(evita->begin(), evita->end(), std::string(nombre.Texto())) != evita->end()) continue;
       if (!nombre.Existe()) return;
     }
     return;

@@ -231,8 +231,10 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   static bool Grabando();
   void Nombre_Fichero_Track(TStringNomFitx& nombre) { Nombre_Fichero_Track(Identificador, nombre); }
   // The recording track's file of a mobile with that identifier (empty: the
-  // own receiver), today.
-  static void Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre);
+  // own receiver), today. The own receiver's name also passes over the names
+  // in evita (tracks held but not saved yet).
+  static void Nombre_Fichero_Track(const DString& identificador, TStringNomFitx& nombre,
+                                   const std::vector<std::string>* evita = nullptr);
   void Corta_Segmento();
   void Borra_Punto_Track(int i);
   void Borra_Ultimo_Punto_Track();
@@ -365,6 +367,11 @@ class TDatosMovilMovingMap : public TElementoGPS, public TMovil {
   TTempsUTC Hora_Pintado;
   TTempsUTC Hora_Ultimo_Guardado;
   TTempsUTC Hora_Guardado_Completo;  // time of the last point the last full save wrote
+  // The varying colour of the own track: drawn once for each segment, so that
+  // repaints keep it (a track first seen keeps the colour it was given).
+  const TVolGPS* Track_Color_Variable = nullptr;
+  int Tramo_Color_Variable = -1;
+  TColorIG Color_Variable;
   // Drawing: the icon and the collision icon, the icon file loaded, the
   // rotation last applied, the pixels under the sprite and the lines drawn
   // over it.

@@ -367,8 +367,17 @@ void TDatosMovilMovingMap::Pinta_Track_Propio(IDC_Senderix& dc) {
   int s = t.Punto_Con_Datos_Anterior(n - 1);
   if (s < n - 2) ++s;
   if (!config || config->Usar_MultiColor_MovingMap.Valor()) {
-    const TColorIG color = TColorIG::TColorIG_RGB(uint8_t(Aleatorio(255)), uint8_t(Aleatorio(255)),
-                                                   uint8_t(Aleatorio(255)));
+    const int tramo = t.Punto_Con_Datos_Anterior(n - 1);
+    if (Track_Color_Variable != &t) {
+      Track_Color_Variable = &t;
+      Tramo_Color_Variable = tramo;
+      Color_Variable = t.Color;
+    } else if (Tramo_Color_Variable != tramo) {
+      Tramo_Color_Variable = tramo;
+      Color_Variable =
+          TColorIG::TColorIG_RGB(uint8_t(Aleatorio(255)), uint8_t(Aleatorio(255)), uint8_t(Aleatorio(255)));
+    }
+    const TColorIG color = Color_Variable;
     t.Color = color;
     if (t.Existe_Punto(s) && t.Punto(s).Datos_Tramo) t.Punto(s).Datos_Tramo->Color = color.valor;
   } else {

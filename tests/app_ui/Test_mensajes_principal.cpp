@@ -18,9 +18,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <utility>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Avisos.h"
 #include "Balizas.h"
@@ -722,6 +724,94 @@ TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
   // A cancelled dialog starts nothing.
   w->Ejecutar_Comanda(721);
   EXPECT_FALSE(w->Simulando());
+}
+
+}  // namespace
+
+namespace {
+
+// After a recorded session the simulation records into a track of its own in
+// the mobiles' tracks folder, the recorded track takes none of its fixes, and
+// the view keeps the simulated mobile centred as it keeps a receiver's.
+TEST_F(Mensajes, ASimulationAfterALiveSessionTakesANewTrackAndTheViewFollowsIt) {
+  const DString carpeta_antes = config->Vuelos_moving_map.Copia();
+  config->Vuelos_moving_map.Set_Valor(dir.Path().c_str());
+  config->Modo_Intervalo_Grabacion.Set_Valor(0);
+  config->ModoDesplaza_MovingMap.Set_Valor(3);
+  config->GiraMapa_MovingMap.Set_Valor(false);
+  config->Autozoom_MovingMap.Set_Valor(0);
+  config->CambioMapa_MovingMap.Set_Valor(0);
+  config->Tipo_Simulador_Movingmap.Set_Valor(1);
+  const std::string t = Fixture("trk_ridge.trk");
+  TVolGPS replay(nullptr);
+  DString error;
+  ASSERT_TRUE(replay.Abre(t.c_str(), error, nullptr)) << error.Texto();
+  ASSERT_GE(replay.Num_Puntos(), 4);
+
+  // The live session: three fixes a minute ago, 3 km west of the replay.
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  TControlFlota& flota = V().Flota;
+  ASSERT_EQ(flota.Crea_Movil(0, ""), 0);
+  for (int i = 0; i < 3; ++i) {
+    TDatosGPSActual d;
+    replay.Punto(0).Coord.Desplaza(d.Coord, -std::numbers::pi / 2, 3000.0 - 100.0 * i);
+    d.Alt_GPS = d.Coord.Altitud = 500.f;
+    d.Hora.Pon_Ahora();
+    d.Hora.Resta(TDifTemps(60.0 - i));
+    d.Fix = true;
+    d.Estado_Enlace = ENLACE_DATOS;
+    d.Textos[TEXTO_SENTENCIA] = "GPGGA,";
+    flota.Anyade_Dato_Indice(0, d);
+  }
+  TVolGPS* vivo = flota.Movil(0).Track;
+  ASSERT_NE(vivo, nullptr);
+  ASSERT_EQ(vivo->Num_Puntos(), 3);
+  flota.Movil(0).Desconecta();
+  flota.Selecciona_Indice(0);
+
+  cajas->Ficheros = {{t}};
+  w->Ejecutar_Comanda(721);
+  ASSERT_TRUE(w->Simulando());
+  EXPECT_TRUE(config->GravarTrack_MovingMap.Valor()) << "the receiver's recording stays on";
+  EXPECT_EQ(vivo->Num_Puntos(), 3);
+  IDC_Senderix& dc = V().Contexto;
+  // Ticks by hand, the view's work done between them.
+  w->TimerPlay->stop();
+  // How far the view's centre lies from a place, in pixels.
+  auto desvio = [&dc](const TPuntoCoord& c) {
+    TPointIG p;
+    if (!dc.Coord_a_Pixel(c, p)) return 1e9;
+    const TRectIG r = dc.Get_Rect();
+    return std::hypot(double(p.x - (r.left + r.Ancho() / 2)), double(p.y - (r.top + r.Alto() / 2)));
+  };
+  for (int i = 0; i < 3; ++i) {
+    // Fixes of one second merge into the mobile's first of that second (its
+    // drawn place): one tick a second, each moves it.
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    w->TimerPlayTimer();
+    TDatosMovilMovingMap& m = flota.Movil(0);
+    ASSERT_NEAR(m.Ultimo_Dato.Coord.Latitud, replay.Punto(i).Coord.Latitud, 1e-9);
+    auto centrado = [&] { return desvio(replay.Punto(i).Coord) <= 2; };
+    for (int k = 0; k < 50 && !centrado(); ++k) {
+      Bombea();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(centrado()) << "tick " << i << ": " << desvio(replay.Punto(i).Coord) << " px off";
+  }
+  // The replay moved the mobile tens of pixels a tick: following is no accident.
+  EXPECT_GT(desvio(replay.Punto(0).Coord), 20);
+  TVolGPS* simulado = flota.Movil(0).Track;
+  ASSERT_NE(simulado, nullptr);
+  EXPECT_NE(simulado, vivo);
+  EXPECT_GE(simulado->Num_Puntos(), 2);
+  EXPECT_EQ(fs::path(simulado->Fichero.Texto()).parent_path(), fs::path(dir.Path()));
+  EXPECT_NE(std::string(simulado->Fichero.Texto()), std::string(vivo->Fichero.Texto()));
+  // The recorded track ends where the session ended: nothing of the replay.
+  const double oeste = replay.Punto(0).Coord.Longitud - 0.01;
+  for (int i = 0; i < vivo->Num_Puntos(); ++i) EXPECT_LT(vivo->Punto(i).Coord.Longitud, oeste) << i;
+  w->Ejecutar_Comanda(721);
+  EXPECT_FALSE(w->Simulando());
+  config->Vuelos_moving_map.Set_Valor(carpeta_antes.Texto());
 }
 
 }  // namespace

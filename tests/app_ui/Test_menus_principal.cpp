@@ -793,4 +793,22 @@ TEST_F(Menus, NightVisionDarkensTheMenus) {
   EXPECT_NE(w->menuBar()->grab().toImage().pixelColor(1, 1).rgb(), QColor(Qt::black).rgb());
 }
 
+
+// The simulator has an entry in the Tracks menu, under its language line,
+// and the entry runs it.
+TEST_F(Menus, TheTracksMenuOffersTheSimulator) {
+  QMenu* tracks = nullptr;
+  for (QAction* a : w->menuBar()->actions())
+    if (a->menu() && a->text().remove('&') == QString::fromUtf8(Idioma_Menu.Texto(164)).remove('&')) tracks = a->menu();
+  ASSERT_NE(tracks, nullptr);
+  TMenuItemVetra* simular = Item_Menu(tracks, 721);
+  ASSERT_NE(simular, nullptr);
+  EXPECT_EQ(simular->text().section('\t', 0, 0), QString::fromUtf8(Idioma_Vuelos.Texto(326)).remove('&'));
+  Espia(721);
+  simular->trigger();
+  Bombea();
+  ASSERT_EQ(recibidas.size(), 1u);
+  EXPECT_EQ(recibidas[0].id, 721);
+}
+
 }  // namespace

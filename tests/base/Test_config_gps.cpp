@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -409,4 +410,112 @@ TEST_F(ConfigGps, AUsersFileReadsIntoTypedValuesAndIsLeftAsItWas) {
   cfg.reset();
   plat::Ini_Forget(ini);
   EXPECT_EQ(test::Read_File(ini), fixture);
+}
+
+namespace {
+
+// A configuration over the gps.ini of a program folder, as a start sees it.
+std::unique_ptr<TConfig> Arranca_En(const std::string& carpeta) {
+  plat::Set_Program_Folder(carpeta);
+  plat::Ini_Forget(carpeta + "/gps.ini");
+  auto c = std::make_unique<TConfig>((carpeta + "/gps.ini").c_str());
+  c->Resuelve_Carpetas();
+  return c;
+}
+
+void Cierra(std::unique_ptr<TConfig>& c, const std::string& carpeta) {
+  c.reset();
+  plat::Ini_Flush(carpeta + "/gps.ini");
+  plat::Ini_Forget(carpeta + "/gps.ini");
+}
+
+}  // namespace
+
+// A program folder copied elsewhere (a portable folder taken to a stick):
+// what named a place inside the old folder names the same place in the copy,
+// the rest stays, and the old folder is no longer written.
+TEST_F(ConfigGps, AProgramFolderCopiedElsewhereKeepsItsFoldersInsideItself) {
+  const std::string viejo = dir.File("viejo"), nuevo = dir.File("stick/senderix");
+  fs::create_directories(viejo);
+  fs::create_directories(dir.File("stick"));
+  {
+    auto c = Arranca_En(viejo);
+    c->Fotos.Set_Valor((viejo + "/fotos/propias/").c_str());
+    c->Perfiles.Set_Valor("/elsewhere/profiles");
+    c->Dir_Mapas.Anade("/elsewhere/maps");
+    c->Dir_Mapas.Graba();
+    EXPECT_EQ(std::string(c->Vuelos_moving_map.Valor()), viejo + "/tracks/");
+    Cierra(c, viejo);
+  }
+  const std::string copia = "cp -a '" + viejo + "' '" + nuevo + "'";
+  ASSERT_EQ(std::system(copia.c_str()), 0);
+  const std::string ini_viejo = test::Read_File(viejo + "/gps.ini");
+
+  auto c = Arranca_En(nuevo);
+  struct Caso {
+    TstringConfig& variable;
+    std::string esperado;
+  } casos[] = {
+      {c->Vuelos_moving_map, nuevo + "/tracks/"},
+      {c->Vuelos, nuevo + "/tracks/"},
+      {c->Balizas, nuevo + "/waypoints/"},
+      {c->Mapas_Directorios, nuevo + "/maps/"},
+      {c->Temporal, nuevo + "/temp/"},
+      {c->CacheWebMaps, nuevo + "/temp/cache/"},
+      {c->IconsPlay, nuevo + "/symbols/IconsPlay/"},
+      {c->Nom_Icono_Volando, nuevo + "/symbols/IconsPlay/HG.ico"},
+      {c->Fotos, nuevo + "/fotos/propias/"},
+      {c->Perfiles, "/elsewhere/profiles"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.variable.Clave().Texto());
+    EXPECT_EQ(std::string(k.variable.Valor()), k.esperado);
+  }
+  ASSERT_EQ(c->Dir_Mapas.Num(), 2);
+  EXPECT_STREQ(c->Dir_Mapas.Carpeta(0).Texto(), (nuevo + "/maps/").c_str());
+  EXPECT_STREQ(c->Dir_Mapas.Carpeta(1).Texto(), "/elsewhere/maps");
+  plat::Ini_Flush(nuevo + "/gps.ini");
+  const std::string ini = test::Read_File(nuevo + "/gps.ini");
+  EXPECT_NE(ini.find("Vuelos_moving_map=" + nuevo + "/tracks/"), std::string::npos);
+  EXPECT_EQ(ini.find(viejo + "/"), std::string::npos) << "the copy names nothing in the old folder";
+  EXPECT_EQ(test::Read_File(viejo + "/gps.ini"), ini_viejo);
+  Cierra(c, nuevo);
+
+  // Started again where it is: nothing moves.
+  c = Arranca_En(nuevo);
+  EXPECT_EQ(std::string(c->Vuelos_moving_map.Valor()), nuevo + "/tracks/");
+  EXPECT_EQ(std::string(c->Perfiles.Valor()), "/elsewhere/profiles");
+  Cierra(c, nuevo);
+}
+
+// A gps.ini an older version wrote holds absolute folders and no record of its
+// program folder: it reads as it stands, unless its folders are all where an
+// older start made them under a folder that is gone or holds a gps.ini.
+TEST_F(ConfigGps, AnOlderGpsIniReadsAsItStandsUnlessItsFolderMoved) {
+  const std::string aqui = dir.File("aqui"), datos = dir.File("datos");
+  fs::create_directories(aqui);
+  fs::create_directories(datos);
+  const std::string ido = "/senderix-gone-away/portable";
+  struct Caso {
+    const char* nombre;
+    std::string base;       // the folder the old file's folders lie in
+    std::string esperado;   // where Vuelos_moving_map and Vuelos end up
+    const char* balizas;    // the waypoints folder under base, or another
+  } casos[] = {
+      {"moved from a folder that is gone", ido, aqui, "/waypoints/"},
+      {"a data folder of the user's own", datos, datos, "/waypoints/"},
+      {"resolved here", aqui, aqui, "/waypoints/"},
+      {"only some folders where a start made them", ido, ido, "/wpts/"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    fs::remove(aqui + "/gps.ini");
+    test::Write_File(aqui + "/gps.ini", "[Directorios]\nVuelos=" + k.base + "/tracks/\nVuelos_moving_map=" + k.base +
+                                            "/tracks/\nBalizas=" + k.base + k.balizas + "\nTemporal=" + k.base +
+                                            "/temp/\n");
+    auto c = Arranca_En(aqui);
+    EXPECT_EQ(std::string(c->Vuelos_moving_map.Valor()), k.esperado + "/tracks/");
+    EXPECT_EQ(std::string(c->Vuelos.Valor()), k.esperado + "/tracks/");
+    Cierra(c, aqui);
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <numbers>
 #include <memory>
 #include <string>
@@ -867,6 +868,95 @@ TEST_F(Servicios, LiveThreadsGetTheirTracksWhileTheMainThreadPaints) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   f.Para_Tiempo_Real(0, nullptr);
   EXPECT_FALSE(f.Hilo_Activo(0));
+}
+
+
+// The own receiver in the mobiles list is named by the port its link reads,
+// as the port settings give it, not by the link's slot.
+TEST_F(Flota, TheOwnMobileIsNamedByThePortInUse) {
+  struct Caso {
+    int puerto;
+    const char* esperado;
+  } casos[] = {{1, "COM2"}, {6, "COM7"}, {TConfigPuerto::Puerto_USB, "USB"}, {TConfigPuerto::Puerto_Internet, "Internet"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.esperado);
+    TConfigPuerto p;
+    p.Puerto = c.puerto;
+    config->Puertos.Pon_Unico(p);
+    TControlFlota f(nullptr);
+    ASSERT_TRUE(f.Arranca_Tiempo_Real(0, nullptr));
+    f.Anyade_Dato_Movil(0, Fix("", 1));
+    f.Anyade_Dato_Movil(0, Fix("X", 1, 50));
+    std::vector<std::string> nombres;
+    int actual = 9;
+    f.Lista_Nombres(nombres, actual);
+    EXPECT_EQ(nombres, (std::vector<std::string>{c.esperado, "X"}));
+    f.Para_Tiempo_Real(-1, nullptr);
+  }
+}
+
+// A simulation after a recorded session records into a track of its own: the
+// recorded track keeps its points, and the replayed ones begin a new file in
+// the mobiles' tracks folder. Each later session takes another.
+TEST_F(Flota, ASimulationAfterARecordedSessionStartsANewTrack) {
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  config->Modo_Intervalo_Grabacion.Set_Valor(0);
+  config->Intervalo_Grabacion.Set_Valor(0);
+  TControlFlota f(nullptr);
+  ASSERT_TRUE(f.Arranca_Tiempo_Real(0, nullptr));
+  for (int n = 1; n <= 4; ++n) f.Anyade_Dato_Movil(0, Fix("", n));
+  f.Para_Tiempo_Real(-1, nullptr);
+  ASSERT_EQ(f.Num_Moviles(), 1);
+  TVolGPS* vivo = f.Movil(0).Track;
+  ASSERT_NE(vivo, nullptr);
+  const int n_vivo = vivo->Num_Puntos();
+  ASSERT_EQ(n_vivo, 4);
+  const std::string fichero_vivo = vivo->Fichero.Texto();
+
+  std::vector<const TVolGPS*> vistos{vivo};
+  for (int sesion = 0; sesion < 2; ++sesion) {
+    SCOPED_TRACE(sesion);
+    ASSERT_EQ(f.Inicia_Simulacion(), 0);
+    const int base = 10 + 10 * sesion;
+    for (int n = base; n < base + 3; ++n) f.Anyade_Dato_Indice(0, Fix("", n, 2000.0 * (sesion + 1)));
+    TVolGPS* simulado = f.Movil(0).Track;
+    ASSERT_NE(simulado, nullptr);
+    for (const TVolGPS* t : vistos) EXPECT_NE(simulado, t);
+    vistos.push_back(simulado);
+    ASSERT_EQ(simulado->Num_Puntos(), 3);
+    EXPECT_EQ(simulado->Punto(0).Continua, 0);
+    // The replayed positions, 2 km east and more of the recorded ones.
+    TPuntoCoord esperado;
+    kOrigen.Desplaza(esperado, 0, 10.0 * base);
+    esperado.Desplaza(esperado, std::numbers::pi / 2, 2000.0 * (sesion + 1));
+    EXPECT_NEAR(simulado->Punto(0).Coord.Longitud, esperado.Longitud, 1e-7);
+    const std::string nombre = simulado->Fichero.Texto();
+    EXPECT_NE(nombre, fichero_vivo);
+    EXPECT_EQ(std::filesystem::path(nombre).parent_path(), std::filesystem::path(carpeta_.Path()));
+    EXPECT_EQ(vivo->Num_Puntos(), n_vivo) << "the recorded track took none of the replayed fixes";
+    EXPECT_EQ(vivo->Movil, nullptr);
+    f.Termina_Simulacion();
+  }
+
+  // Recording off: no new track, and the next recorded fix starts a segment.
+  config->GravarTrack_MovingMap.Set_Valor(false);
+  TVolGPS* ultimo = f.Movil(0).Track;
+  f.Inicia_Simulacion();
+  EXPECT_EQ(f.Movil(0).Track, ultimo);
+  EXPECT_TRUE(f.Movil(0).Nuevo_Segmento);
+  f.Termina_Simulacion();
+
+  // A first simulation, recording on, records too.
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  TControlFlota g(nullptr);
+  ASSERT_EQ(g.Inicia_Simulacion(), 0);
+  g.Anyade_Dato_Indice(0, Fix("", 40));
+  g.Anyade_Dato_Indice(0, Fix("", 41));
+  ASSERT_NE(g.Movil(0).Track, nullptr);
+  EXPECT_EQ(g.Movil(0).Track->Num_Puntos(), 2);
+  EXPECT_EQ(std::filesystem::path(g.Movil(0).Track->Fichero.Texto()).parent_path(),
+            std::filesystem::path(carpeta_.Path()));
+  g.Termina_Simulacion();
 }
 
 }  // namespace prueba_flota

@@ -747,3 +747,42 @@ TEST_F(MovilMapa, FleetStatusIconsFollowTheLinksAndTheSimulation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The own track in varying colours keeps its colour from one repaint to the
+// next; a new segment may take another, which the repaints keep too.
+TEST_F(MovilMapa, TheOwnTrackKeepsItsColourAcrossRepaints) {
+  config->Usar_MultiColor_MovingMap.Set_Valor(true);
+  config->ColorInicial__Movingmap.Set_Valor(0x00A000);
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  config->Modo_Intervalo_Grabacion.Set_Valor(0);
+  TVolGPS track(nullptr);
+  TDatosMovilMovingMap propio(nullptr);
+  propio.Conectado = true;
+  propio.Asigna_Track(&track);
+  Vuela(propio, 8);
+  ASSERT_GE(track.Num_Puntos(), 2);
+  const TColorIG inicial(uint32_t(0x00A000));
+  EXPECT_EQ(track.Color, inicial);
+  for (int i = 0; i < 12; ++i) {
+    Lienzo l;
+    ASSERT_TRUE(propio.Pinta(l.dc, false, false));
+    ASSERT_EQ(track.Color, inicial) << "repaint " << i;
+  }
+  // A new segment with data of its own: one colour again for every repaint.
+  propio.Conmuta_Grabacion(nullptr);
+  propio.Conmuta_Grabacion(nullptr);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(propio.Anyade(Fix(En(0, 200.0 + 20.0 * i, 1400.f), Hace(-1.0 - i)), true));
+  Lienzo l;
+  ASSERT_TRUE(propio.Pinta(l.dc, false, false));
+  const TColorIG segundo = track.Color;
+  for (int i = 0; i < 12; ++i) {
+    Lienzo otro;
+    ASSERT_TRUE(propio.Pinta(otro.dc, false, false));
+    ASSERT_EQ(track.Color, segundo) << "repaint " << i;
+  }
+}
+
+}  // namespace

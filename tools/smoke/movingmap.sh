@@ -12,7 +12,9 @@
 # once command 201 switches live mode off again. Live mode without a device
 # ("B|" of the port interface) then shows the mobile of the sentences that
 # another program sends ("E|"). No line may run from the mobile to a point
-# that was never set (the map below it stays bare). Builds nothing; skipped
+# that was never set (the map below it stays bare). The program folder
+# copied elsewhere then records its live track inside itself. Builds
+# nothing; skipped
 # (exit 0) without xvfb-run and ImageMagick's import.
 #
 #   tools/smoke/movingmap.sh path/to/senderix track [-- out_dir]
@@ -136,6 +138,34 @@ sx_shot externo
 sx_stop
 touch "$gpsdir/fin"
 wait $gps
+
+# The program folder copied elsewhere (a portable folder taken to a stick):
+# the copy records its live track inside itself, not in the folder it came
+# from, and its gps.ini no longer names the old folder.
+viejo=$SX_HOME
+pistas() { find "$1/tracks" -maxdepth 1 -type f 2>/dev/null | wc -l; }
+n_viejo=$(pistas "$viejo")
+mkdir -p "$SX_TMP/stick"
+cp -a "$viejo" "$SX_TMP/stick/senderix"
+SX_HOME=$SX_TMP/stick/senderix
+sx_runtime
+n_copia=$(pistas "$SX_HOME")
+sx_start "$TRACK"
+sx_wait_map
+sx_wait_socket 30 || sx_fail "the copy opened no port socket"
+sx_port "B|1" "live mode without a device, in the copy"
+for s in 1 2 3; do
+  sx_port "E|$(python3 "$gpsdir/gps.py" --una 1)" "sentence"
+  sleep 0.6
+done
+sleep 1
+n_vivo=$(pistas "$SX_HOME")
+sx_shot copia
+sx_stop "the copy"
+echo "$SX_NAME: track files: old folder $n_viejo then $(pistas "$viejo"), copy $n_copia, after live mode $n_vivo"
+[ "$(pistas "$viejo")" -eq "$n_viejo" ] || sx_fail "the copy wrote a track into the folder it was copied from"
+[ "$n_vivo" -gt "$n_copia" ] || sx_fail "the copy's live track is not in its own tracks folder"
+tr -d '\r' <"$SX_HOME/gps.ini" | grep -F "$viejo/" >/dev/null && sx_fail "the copy's gps.ini still names the old folder"
 
 # The mobile's mark (the default icon, a red arrow) on the map area.
 cruz() { sx_red_mobile "$1"; }
