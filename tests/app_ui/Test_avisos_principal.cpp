@@ -195,7 +195,10 @@ TEST_F(AvisosPrincipal, UndoPutsPointsDeletedInThePointTableBackIntoItsRows) {
   w->Visor()->Pon_Activo(a);
   w->Lista_Puntos_Track(false);
   Bombea();
-  auto* tabla = w->findChild<TFrame_Lista_Puntos*>();
+  // The frame class has no meta-object of its own: findChild would take any widget.
+  TFrame_Lista_Puntos* tabla = nullptr;
+  for (QWidget* c : w->findChildren<QWidget*>())
+    if (auto* t = dynamic_cast<TFrame_Lista_Puntos*>(c)) tabla = t;
   ASSERT_NE(tabla, nullptr);
   ASSERT_EQ(tabla->Num_Filas_Datos(), 30);
   QItemSelectionModel* s = tabla->StringGridPuntos->selectionModel();
