@@ -235,8 +235,10 @@ TEST_F(EsperarGPS, IdentifyRunsBehindTheWaitDialogAndTheDialogEnds) {
   ASSERT_EQ(cajas_->textos.size(), 1u);
   EXPECT_EQ(cajas_->textos[0], std::string(Idioma_DorodEDE.Texto(1)) + ": eTrex Legend 3.60");
   EXPECT_EQ(comanda, "GPS information");
-  EXPECT_EQ(protocolo, std::string(Formatea_Idioma(Idioma_Comunicaciones.Texto(25), "Prueba").Texto()) +
-                           " COM3 9600");
+  // The COM number names the device it stands for on this system, when there is one.
+  const std::string dispositivo = puertos_com::Ruta(2).Texto();
+  EXPECT_EQ(protocolo, std::string(Formatea_Idioma(Idioma_Comunicaciones.Texto(25), "Prueba").Texto()) + " COM3" +
+                           (dispositivo.empty() ? "" : " (" + dispositivo + ")") + " 9600");
   EXPECT_TRUE(apagar_visible);
 }
 

@@ -13,6 +13,7 @@
 
 #include "Digifly_simulado.h"
 #include "Elemento_io.h"
+#include "Entorno_datos.h"
 #include "Error_prot.h"
 #include "Kit_dispositivo.h"
 #include "Panel_digifly.h"
@@ -64,6 +65,8 @@ bool Edita_Con(TDatosPanelGraviter& d, const std::function<void(TForm_ControlPan
 }
 
 TEST(PanelDigifly, FormEditsTheTable) {
+  // The window's title is a line of the language file.
+  test::Carga_Idioma();
   test::Temp_Dir dir;
   TDatosPanelGraviter d;
   Rellena_Panel_Digifly(d, 2);
