@@ -42,7 +42,7 @@ total=$(xdotool search --name "^(Overview|Vista general)$" | head -1)
 [ -n "$total" ] && sx_shot total "$total"
 
 PDF=$SX_TMP/casa/print.pdf
-if command -v lpstat >/dev/null && lpstat -e 2>/dev/null | grep -q .; then
+if command -v lpstat >/dev/null && lpstat -e 2>/dev/null | grep . >/dev/null; then
   echo "$SX_NAME: a printer is installed: the print without one is not looked at"
   PDF=
 elif ! command -v pdftoppm >/dev/null; then
@@ -72,7 +72,7 @@ if [ -n "$PDF" ]; then
       eval "$(xdotool getwindowgeometry --shell "$F")"
       xdotool mousemove $((X + WIDTH * 27 / 100)) $((Y + HEIGHT - 22)) click 1
       for ((i = 0; i < 60; i++)); do
-        [ -s "$PDF" ] && ! sx_windows | grep -qx "$F" && break
+        [ -s "$PDF" ] && ! sx_windows | grep -x "$F" >/dev/null && break
         sleep 0.5
       done
       sleep 2

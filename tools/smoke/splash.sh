@@ -24,7 +24,7 @@ sx_wait_socket
 # makes late: the grab waits for it (up to 15 s), then for its first paint.
 for ((i = 0; i < 60; i++)); do
   for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _SPLASH && break 2
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep _SPLASH >/dev/null && break 2
   done
   sleep 0.25
 done
