@@ -951,6 +951,7 @@ void TGestorFormsPpal::Muestra_Frame(QWidget* frame, const std::string& caption,
   // A frame that opens is what the user asked to see: its tab comes to the
   // front, not behind the frames already there.
   cjtos_[lado]->Activa_Frame(frame);
+  if (lado == 0) Asegura_Ancho_Inferior(frame);
   Reorganiza(frame);
 }
 
@@ -1073,6 +1074,54 @@ void TGestorFormsPpal::Asegura_Ancho(QWidget* frame, int ancho) {
   if (c->Cabecera_Izquierda()) borde += TFrame_Cjto_Frames::Alto_Cabecera;
   const int pedido = ancho + borde;
   if (Tamanyo_Panel(panel, c->Lado()) < pedido) Pon_Tamanyo_Panel(panel, c->Lado(), pedido);
+}
+
+void TGestorFormsPpal::Asegura_Ancho_Inferior(QWidget* frame) {
+  TFrame_Cjto_Frames* c = cjtos_[0];
+  if (!frame || !c || !c->Contiene(frame)) return;
+  const QSize minimo = frame->minimumSizeHint();
+  if (!minimo.isValid() || minimo.width() <= 0) return;
+  // A set wider than high carries its header at the left; pages add the tab
+  // widget's frame on both sides.
+  int borde = TFrame_Cjto_Frames::Alto_Cabecera;
+  if (!c->Modo_Solo() && c->Pestanyas())
+    borde += 2 * c->Pestanyas()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c->Pestanyas()) + 4;
+  QWidget* inferior = paneles_[0];
+  // While hidden the bottom panel keeps a stale width: the column it shares
+  // with the map tells the width it will have.
+  QWidget* columna = qobject_cast<QSplitter*>(inferior->parentWidget()) ? inferior->parentWidget() : inferior;
+  int falta = minimo.width() + borde - columna->width();
+  if (falta <= 0) return;
+  QWidget* ventana = owner_ ? owner_->window() : nullptr;
+  if (ventana && ventana->isVisible() &&
+      !(ventana->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (QScreen* s = ventana->screen()) {
+      const int cabe = s->availableGeometry().right() - ventana->frameGeometry().right();
+      const int crece = std::min(falta, std::max(0, cabe));
+      if (crece > 0) {
+        ventana->resize(ventana->width() + crece, ventana->height());
+        falta -= crece;
+      }
+    }
+  }
+  auto* division = qobject_cast<QSplitter*>(paneles_[1]->parentWidget());
+  if (falta <= 0 || !division) return;
+  int central = -1;
+  for (int i = 0; i < division->count(); ++i)
+    if (division->widget(i)->isAncestorOf(inferior)) central = i;
+  QList<int> t = division->sizes();
+  if (central < 0 || central >= t.size()) return;
+  for (int lado : {1, 2}) {
+    const int i = division->indexOf(paneles_[lado]);
+    if (falta <= 0 || i < 0 || i >= t.size() || paneles_[lado]->isHidden() || !cjtos_[lado]) continue;
+    int suelo = Ancho_Minimo_Lateral;
+    if (QWidget* f = cjtos_[lado]->Frame_Actual()) suelo = std::max(suelo, f->minimumSizeHint().width() + borde);
+    const int da = std::clamp(t[i] - suelo, 0, falta);
+    t[i] -= da;
+    t[central] += da;
+    falta -= da;
+  }
+  division->setSizes(t);
 }
 
 bool TGestorFormsPpal::Rueda_Raton(int delta, const QPoint& pantalla) {

@@ -276,6 +276,12 @@ class TGestorFormsPpal {
   // The frame gets at least that width: the side panel or the floating
   // window that holds it grows (never shrinks) by what the frame lacks.
   void Asegura_Ancho(QWidget* frame, int ancho);
+  // A frame docked at the bottom gets the width its layout needs at least
+  // (its minimum size hint): the main window grows within its screen, then
+  // the side panels give up what is still missing, each down to what its
+  // own frame needs (never under Ancho_Minimo_Lateral).
+  void Asegura_Ancho_Inferior(QWidget* frame);
+  static constexpr int Ancho_Minimo_Lateral = 120;
   // The wheel: floating frames under the point first, then the sets
   // bottom, left and right; true when a frame took it.
   bool Rueda_Raton(int delta, const QPoint& pantalla);

@@ -125,6 +125,15 @@ TFrame_Optimizacion::~TFrame_Optimizacion() {
 
 QSize TFrame_Optimizacion::sizeHint() const { return QSize(QFrame::sizeHint().width(), 220); }
 
+// The choices' panel and the buttons' panel keep their widths (resizeEvent):
+// the report gets the rest, less its panel's margins, its frame and its
+// scroll bar.
+QSize TFrame_Optimizacion::minimumSizeHint() const {
+  const QPlainTextEdit* m = MemoDescripcionRuta;
+  const int alrededor = 2 * m->frameWidth() + m->verticalScrollBar()->sizeHint().width();
+  return QSize(490 + alrededor + Ancho_Minimo_Informe, 150);
+}
+
 void TFrame_Optimizacion::Inicializa(const TVisorOLC& visor, TVolGPS* track, TElementoGPS* fuente_campos) {
   Visor = visor;
   Track = track;

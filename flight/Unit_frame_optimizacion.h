@@ -41,6 +41,10 @@ class TFrame_Optimizacion : public QFrame {
 
   // The height the frame manager gives the panel.
   QSize sizeHint() const override;
+  // Wide enough for the report's text (Ancho_Minimo_Informe pixels) beside
+  // the choices and the buttons.
+  QSize minimumSizeHint() const override;
+  static constexpr int Ancho_Minimo_Informe = 300;
 
   QWidget* PanelTipoRuta;
   QLabel* LabelTipo;

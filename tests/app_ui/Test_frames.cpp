@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <QScreen>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -348,6 +351,79 @@ TEST_F(Frames, WheelSizesAndFloatingPlaces) {
   gestor->Reinicia_Tamanyos();
   EXPECT_FALSE(izquierda->Maximizado);
   EXPECT_EQ(paneles[1]->width(), 260);
+}
+
+// A frame whose layout needs a minimum size.
+class Frame_Con_Minimo : public Frame_Prueba {
+ public:
+  Frame_Con_Minimo(const char* clase, int ancho, QSize minimo) : Frame_Prueba(clase, ancho), minimo_(minimo) {}
+  QSize minimumSizeHint() const override { return minimo_; }
+
+ private:
+  QSize minimo_;
+};
+
+// The main window's arrangement: a side panel left of a column that holds the
+// map above the bottom panel, in splitters. A frame docked at the bottom that
+// needs more width than the column has takes it from the side panel (the
+// window, wider than the screen, cannot grow), down to what the side's own
+// frame needs (its minimum, the set's 15-pixel header added) and never under
+// 120 pixels.
+TEST_F(Frames, ABottomFrameTakesTheWidthItsLayoutNeedsFromTheSides) {
+  struct Caso {
+    int minimo_izquierda;  // the left frame's minimum width
+    int minimo_inferior;   // the bottom frame's
+  };
+  for (const Caso& caso : {Caso{0, 700}, Caso{0, 900}, Caso{50, 700}, Caso{385, 700}}) {
+    SCOPED_TRACE(std::to_string(caso.minimo_izquierda) + " " + std::to_string(caso.minimo_inferior));
+    QWidget ventana;
+    auto* capa = new QVBoxLayout(&ventana);
+    capa->setContentsMargins(0, 0, 0, 0);
+    auto* horizontal = new QSplitter(Qt::Horizontal, &ventana);
+    capa->addWidget(horizontal);
+    auto* izquierda = new QWidget(horizontal);
+    auto* columna = new QWidget(horizontal);
+    auto* derecha = new QWidget(horizontal);
+    horizontal->addWidget(izquierda);
+    horizontal->addWidget(columna);
+    horizontal->addWidget(derecha);
+    horizontal->setStretchFactor(1, 1);
+    derecha->hide();
+    auto* capa_columna = new QVBoxLayout(columna);
+    capa_columna->setContentsMargins(0, 0, 0, 0);
+    auto* vertical = new QSplitter(Qt::Vertical, columna);
+    capa_columna->addWidget(vertical);
+    vertical->addWidget(new QWidget(vertical));
+    auto* inferior = new QWidget(vertical);
+    vertical->addWidget(inferior);
+    ventana.resize(1000, 600);
+    ventana.show();
+    QApplication::processEvents();
+    ASSERT_GT(ventana.frameGeometry().right(), ventana.screen()->availableGeometry().right());
+    TGestorFormsPpal g(&ventana, inferior, izquierda, derecha, TFrame_Cjto_Frames::Peticiones{});
+    auto* a = new Frame_Con_Minimo("TFrame_A", 500, QSize(caso.minimo_izquierda, 10));
+    g.Muestra_Frame(a, "A", 1, false);
+    QApplication::processEvents();
+    ASSERT_EQ(izquierda->width(), 500);
+    const int total = izquierda->width() + columna->width();
+
+    auto* b = new Frame_Con_Minimo("TFrame_B", -1, QSize(caso.minimo_inferior, 100));
+    g.Muestra_Frame(b, "B", 0, false);
+    QApplication::processEvents();
+    const int pedido = caso.minimo_inferior + 15;
+    const int suelo = std::max(120, caso.minimo_izquierda + 15);
+    const int esperado = std::max(suelo, total - pedido);
+    EXPECT_EQ(ventana.width(), 1000);
+    EXPECT_EQ(izquierda->width(), esperado);
+    EXPECT_EQ(izquierda->width() + columna->width(), total);
+    if (esperado > suelo) EXPECT_EQ(columna->width(), pedido);
+
+    // A frame that asks for no more than the column has changes nothing.
+    auto* c = new Frame_Con_Minimo("TFrame_C", -1, QSize(200, 100));
+    g.Muestra_Frame(c, "C", 0, false);
+    QApplication::processEvents();
+    EXPECT_EQ(izquierda->width(), esperado);
+  }
 }
 
 // Runs the host, pressing its buttons from the event loop in order ("ok",

@@ -140,6 +140,27 @@ TEST_F(Optimizacion_UI, AFrameHigherThanWideKeepsItsPanels) {
   EXPECT_EQ(f.PanelDetallesRuta->geometry(), antes);
 }
 
+// At the minimum width it asks the frame manager for, the report's text area
+// (the box less its frame and scroll bar) is 300 pixels wide; any narrower
+// and it is less.
+TEST_F(Optimizacion_UI, AtItsMinimumWidthTheReportIs300PixelsWide) {
+  auto t = Triangulo();
+  TFrame_Optimizacion f;
+  f.Inicializa(visor_, t.get(), nullptr);
+  f.show();
+  const QSize minimo = f.minimumSizeHint();
+  ASSERT_TRUE(minimo.isValid());
+  for (int menos : {0, 1}) {
+    f.resize(minimo.width() - menos, 220);
+    QCoreApplication::processEvents();
+    const int texto = f.MemoDescripcionRuta->viewport()->width();
+    if (menos == 0)
+      EXPECT_GE(texto, 300);
+    else
+      EXPECT_LT(texto, 300);
+  }
+}
+
 TEST_F(Optimizacion_UI, GliderRulesAlwaysOptimiseFourTurnpoints) {
   auto t = Triangulo();
   TFrame_Optimizacion f;
