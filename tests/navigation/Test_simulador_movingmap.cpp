@@ -198,8 +198,8 @@ TEST_F(SimuladorMovingMap, APointByPointReplayRecordsEveryPointOfASparseTrack) {
       EXPECT_NEAR(u.y, kNorte[i], 0.01);
       if (i > 0) {
         const double dt = t->Punto(i).Hora.Diferencia(t->Punto(i - 1).Hora).Segundos();
-        EXPECT_GE(dt, 60.0);
-        EXPECT_LE(dt, 61.0);
+        EXPECT_GE(dt, 60.0 - 1e-3);  // seconds are kept as floats
+        EXPECT_LE(dt, 61.0 + 1e-3);
       }
     }
     // A walker's speed, not a jump.
