@@ -26,6 +26,7 @@ bool TSimuladorMovingMap::Carga(const char* fichero) {
   Activo_ = true;
   Desfase = Ahora().Diferencia(Track->Punto(0).Hora);
   Siguiente_Punto = 0;
+  Hora_Enviada = TTempsUTC();
   return true;
 }
 
@@ -63,9 +64,33 @@ bool TSimuladorMovingMap::Siguiente_Dato(TDatosGPSActual& r) {
   if (modo == 1) {
     if (Siguiente_Punto >= Track->Num_Puntos()) return false;
     if (Track->Existe_Punto(Siguiente_Punto)) r.Coord = Track->Punto(Siguiente_Punto).Coord;
-    r.Hora = Ahora();
+    r.Hora = Hora_Punto(Siguiente_Punto);
+    Hora_Enviada = r.Hora;
     ++Siguiente_Punto;
     return true;
   }
   return true;
+}
+
+// The ticks come several a second, faster than the track was recorded: fixes
+// stamped with the present time would share seconds, be merged, and make each
+// next point look like an impossible jump. The first fix takes the present
+// time and each next one the recorded interval since the point before it, so
+// the mobile moves at the track's own speed.
+TTempsUTC TSimuladorMovingMap::Hora_Punto(int i) const {
+  if (Hora_Enviada.Es_Nulo()) return Ahora();
+  double paso = 0;
+  if (i > 0 && Track->Existe_Punto(i) && Track->Existe_Punto(i - 1)) {
+    const TTemps& antes = Track->Punto(i - 1).Hora;
+    const TTemps& esta = Track->Punto(i).Hora;
+    if (!antes.Es_Nulo() && !esta.Es_Nulo()) paso = esta.Diferencia(antes).Seg;
+  }
+  // Points without times, or out of order: a second apart.
+  if (!(paso > 0)) paso = 1.0;
+  TTempsUTC t = Hora_Enviada;
+  t.Suma(TDifTemps(paso));
+  // The mobile takes into its recent positions only a fix whose second of
+  // the minute differs from the last one's (whole minutes apart would not).
+  if (std::fabs(t.Segundo - Hora_Enviada.Segundo) <= 0.05) t.Suma(TDifTemps(1.0));
+  return t;
 }

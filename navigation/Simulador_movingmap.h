@@ -28,10 +28,13 @@ class TSimuladorMovingMap {
 
  private:
   TTempsUTC Ahora() const;
+  // The time stamped on the point-by-point fix of point i.
+  TTempsUTC Hora_Punto(int i) const;
   bool Activo_ = false;
   // Made on loading: every new track takes the next colour of the
   // program's cycle, which the user's own tracks should get first.
   std::unique_ptr<TVolGPS> Track;
   TDifTemps Desfase;  // now minus the first point's time, at loading
   int Siguiente_Punto = 0;
+  TTempsUTC Hora_Enviada;  // time of the last point-by-point fix; null before the first
 };

@@ -30,6 +30,7 @@
 #include "Vector_comandas.h"
 #include "Config_gps.h"
 #include "Movingmap.h"
+#include "Punt_utm.h"
 #include "Vol_gps.h"
 #include "Datums.h"
 #include "Energia_logind.h"
@@ -729,6 +730,50 @@ TEST_F(Mensajes, SimulateCommandReplaysATrackAsTheMobile) {
 }  // namespace
 
 namespace {
+
+// The playback timer, ticking faster than a second, walks the simulated
+// mobile over every point of a track whose points lie about 190 m and a
+// minute apart, and its recording keeps each of them where the file puts them.
+TEST_F(Mensajes, FastTicksWalkTheSimulatedMobileOverEveryPointOfASparseTrack) {
+  const DString carpeta_antes = config->Vuelos_moving_map.Copia();
+  config->Vuelos_moving_map.Set_Valor(dir.Path().c_str());
+  config->GravarTrack_MovingMap.Set_Valor(true);
+  config->Tipo_Simulador_Movingmap.Set_Valor(1);
+  // The file's UTM positions, zone 31, as its lines give them.
+  const double kEste[] = {500000, 500150, 500300, 500450, 500600, 500750,
+                          500900, 501050, 501200, 501350, 501500, 501650};
+  const double kNorte[] = {4500000, 4500120, 4500240, 4500300, 4500420, 4500540,
+                           4500600, 4500720, 4500840, 4500900, 4501020, 4501140};
+  const int n = 12;
+  cajas->Ficheros = {{Fixture("trk_ridge.trk")}};
+  w->Ejecutar_Comanda(721);
+  ASSERT_TRUE(w->Simulando());
+  w->TimerPlay->stop();
+  TControlFlota& flota = V().Flota;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    w->TimerPlayTimer();
+    TPuntoCoord aqui;
+    flota.Movil(0).Posicion_Actual(aqui, false, nullptr);
+    TPuntoUTM u;
+    ASSERT_TRUE(aqui.A_UTM(u));
+    EXPECT_NEAR(u.x, kEste[i], 0.01);
+    EXPECT_NEAR(u.y, kNorte[i], 0.01);
+  }
+  TVolGPS* simulado = flota.Movil(0).Track;
+  ASSERT_NE(simulado, nullptr);
+  ASSERT_EQ(simulado->Num_Puntos(), n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    TPuntoUTM u;
+    ASSERT_TRUE(simulado->Punto(i).Coord.A_UTM(u));
+    EXPECT_NEAR(u.x, kEste[i], 0.01);
+    EXPECT_NEAR(u.y, kNorte[i], 0.01);
+  }
+  w->Ejecutar_Comanda(721);
+  EXPECT_FALSE(w->Simulando());
+  config->Vuelos_moving_map.Set_Valor(carpeta_antes.Texto());
+}
 
 // After a recorded session the simulation records into a track of its own in
 // the mobiles' tracks folder, the recorded track takes none of its fixes, and
