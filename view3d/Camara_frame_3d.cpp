@@ -324,9 +324,12 @@ void TCamara_Frame_3D::Vista_Modelo(const TPuntoCoord& c) {
   Dc.Vista_Inicial();
 }
 
-TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar) {
+TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar, double desnivel) {
   TCamara_Relieve c;
   c.Distancia = 0.5 * std::hypot(ancho_metros, alto_metros);
+  if (desnivel >= 0)
+    c.Distancia = std::min(c.Distancia, std::max(TCamara_Relieve::Distancia_Minima_Relieve,
+                                                 TCamara_Relieve::Distancia_Por_Desnivel * desnivel));
   c.Inclinacion = kPi_Frame / 6;
   // The light's azimuth is (angle - 90) degrees counterclockwise from east:
   // the sun's bearing is 180 - angle.
@@ -336,9 +339,31 @@ TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double a
   return c;
 }
 
+double TCamara_Frame_3D::Desnivel_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros) const {
+  if (!Altura_Relieve) return -1.0;
+  constexpr double kNada = -99999.0;
+  double bajo = 0, alto = 0;
+  bool hay = false;
+  const int n = Muestras_Desnivel;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      TPuntoCoord p = centro;
+      const TPuntoGrados d(ancho_metros * (double(i) / (n - 1) - 0.5), alto_metros * (double(j) / (n - 1) - 0.5));
+      if (!p.Desplaza_XYZ(d)) continue;
+      const double h = Altura_Relieve(p, kNada);
+      if (h <= kNada + 1) continue;
+      bajo = hay ? std::min(bajo, h) : h;
+      alto = hay ? std::max(alto, h) : h;
+      hay = true;
+    }
+  }
+  return hay ? alto - bajo : -1.0;
+}
+
 void TCamara_Frame_3D::Vista_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros,
                                      double angulo_solar) {
-  const TCamara_Relieve c = Camara_Relieve(ancho_metros, alto_metros, angulo_solar);
+  const TCamara_Relieve c =
+      Camara_Relieve(ancho_metros, alto_metros, angulo_solar, Desnivel_Relieve(centro, ancho_metros, alto_metros));
   Seguido = nullptr;
   Dc.Quita_Distancia(false);
   TPuntoCoord objetivo = centro;

@@ -80,17 +80,27 @@ int32_t Memoria_Total_3D_MB();
 // The camera operations of the frame over its drawing context. The terrain
 // and the viewer answer altitudes through the two hooks (unset: no ground).
 // Where a view opening on a relief puts its camera, for an area of the given
-// size in metres and the sun's horizontal angle of [3Dlights] in degrees: at
-// the area's half-diagonal from its centre, 30 degrees down, looking across
-// the sun's direction (the sun on the left), so slopes show lit and shaded
-// sides. A camera with the sun behind it sees every slope lit alike and the
-// relief as a flat plane. Rumbo is the bearing looked at, in [0, 2 pi).
+// size in metres and the sun's horizontal angle of [3Dlights] in degrees:
+// 30 degrees down, looking across the sun's direction (the sun on the left),
+// so slopes show lit and shaded sides. A camera with the sun behind it sees
+// every slope lit alike and the relief as a flat plane. Rumbo is the bearing
+// looked at, in [0, 2 pi).
+// The distance is the area's half-diagonal, but no more than
+// Distancia_Por_Desnivel times the relief's height span (desnivel, metres)
+// nor less than Distancia_Minima_Relieve: from the distance that frames a
+// whole tile (some 70 km) its slopes are a few pixels wide, a grain on a flat
+// slab; from six spans the camera stands three spans above the ground it
+// looks at and the slopes fill the picture. A negative span leaves the
+// half-diagonal.
 struct TCamara_Relieve {
+  static constexpr double Distancia_Por_Desnivel = 6.0;
+  static constexpr double Distancia_Minima_Relieve = 3000.0;
   double Distancia = 0;
   double Inclinacion = 0;  // radians below the horizon
   double Rumbo = 0;
 };
-TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar);
+TCamara_Relieve Camara_Relieve(double ancho_metros, double alto_metros, double angulo_solar,
+                               double desnivel = -1.0);
 
 class TCamara_Frame_3D {
  public:
@@ -122,8 +132,13 @@ class TCamara_Frame_3D {
   void Vista_Modelo(const TPuntoCoord& centro);
   void Vista_Perspectiva(bool desde_ortogonal);
   // The perspective view a relief opens with (Camara_Relieve) over the area
-  // of that centre and size.
+  // of that centre and size, with the height span of the reliefs that
+  // Altura_Relieve reads over it.
   void Vista_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros, double angulo_solar);
+  // The height span of the reliefs over the area (Altura_Relieve on a grid
+  // of Muestras_Desnivel x Muestras_Desnivel points); -1 where none answers.
+  static constexpr int Muestras_Desnivel = 33;
+  double Desnivel_Relieve(const TPuntoCoord& centro, double ancho_metros, double alto_metros) const;
 
   IDC_3D_Coords& Dc;
   std::function<double(const TPuntoCoord&, double)> Altura_Terreno;  // the terrain model's

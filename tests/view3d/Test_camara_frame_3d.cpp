@@ -4,6 +4,7 @@
 // bar, the frame-rate field and the memory rule of the first build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -344,6 +345,26 @@ TEST(CamaraRelieve3D, HalfDiagonalAwayThirtyDegreesDownAcrossTheSun) {
   EXPECT_DOUBLE_EQ(Camara_Relieve(30000, 0, 0).Distancia, 15000.0);
 }
 
+// Seen from the half-diagonal of a whole one-degree tile (about 70 km) its
+// mountains stand a few pixels high: the camera comes no farther than six
+// times the relief's height span, nor nearer than 3 km, nor farther than the
+// half-diagonal.
+TEST(CamaraRelieve3D, NoFartherThanSixTimesTheReliefsHeightSpan) {
+  struct Caso {
+    double ancho, alto, desnivel, distancia;
+  };
+  for (const Caso& c : {Caso{83000, 111000, 1800, 10800}, Caso{83000, 111000, 200, 3000},
+                        Caso{83000, 111000, 0, 3000}, Caso{83000, 111000, -1, 69300.07215},
+                        Caso{6000, 8000, 1500, 5000}, Caso{2000, 2000, 100, 1414.21356},
+                        Caso{83000, 111000, 20000, 69300.07215}}) {
+    SCOPED_TRACE(c.desnivel);
+    const TCamara_Relieve r = Camara_Relieve(c.ancho, c.alto, 90, c.desnivel);
+    EXPECT_NEAR(r.Distancia, c.distancia, 1e-4);
+    EXPECT_DOUBLE_EQ(r.Inclinacion, kPi / 6);
+    EXPECT_NEAR(r.Rumbo, kPi, 1e-12);
+  }
+}
+
 // Placed over UTM 31 on ground 500 m high: the camera stands where the
 // orthographic view of the centre would be seen from, turned round to look at
 // it, and the sun the drawing lights the ground with comes square from the
@@ -370,17 +391,43 @@ TEST_F(Camara3D, ReliefViewLooksAtTheCentreWithTheSunOnItsLeft) {
     EXPECT_EQ(camara.Seguido, nullptr);
     EXPECT_DOUBLE_EQ(dc.Inclinacion, kPi / 6);
     EXPECT_NEAR(dc.Rumbo, std::fmod(mira + kPi, 2 * kPi), 1e-12);
-    // 5000 m along the view: 4330.127 m back over the ground, 2500 m above
-    // the ground of the centre.
+    // Flat ground, so the nearest distance, 3000 m along the view: 2598.076 m
+    // back over the ground, 1500 m above the ground of the centre.
     ASSERT_TRUE(utm.Grados_a_Proyeccion(dc.Objetivo, p, -1));
-    EXPECT_NEAR((p.x - c.x) * sx, -4330.127 * std::sin(mira), 1e-3);
-    EXPECT_NEAR((p.y - c.y) * sy, -4330.127 * std::cos(mira), 1e-3);
-    EXPECT_NEAR(dc.Objetivo.Altitud, 3000.0, 1e-3);
+    EXPECT_NEAR((p.x - c.x) * sx, -2598.076 * std::sin(mira), 1e-3);
+    EXPECT_NEAR((p.y - c.y) * sy, -2598.076 * std::cos(mira), 1e-3);
+    EXPECT_NEAR(dc.Objetivo.Altitud, 2000.0, 1e-3);
     ASSERT_TRUE(dc.Actualiza());
     EXPECT_NEAR(dc.Luz.Direccion.x * std::sin(mira) + dc.Luz.Direccion.y * std::cos(mira), 0.0, 1e-9);
     EXPECT_NEAR(dc.Luz.Direccion.x * std::sin(mira - kPi / 2) + dc.Luz.Direccion.y * std::cos(mira - kPi / 2),
                 std::cos(kPi / 4), 1e-9);
   }
+}
+
+// A tile of 83 x 111 km whose ground climbs from 300 m west of longitude 2.0
+// to 1800 m east of 2.2: its span is 1500 m, so the camera stands 9000 m
+// along the view, 30 degrees down: 7794.229 m back over the ground, 4500 m
+// above the ground of the centre (1050 m).
+TEST_F(Camara3D, ReliefViewOfAWholeTileStandsBySixTimesItsHeightSpan) {
+  camara.Altura_Relieve = [](const TPuntoCoord& q, double) {
+    return 300.0 + 1500.0 * std::clamp((q.Longitud - 2.0) / 0.2, 0.0, 1.0);
+  };
+  const TPuntoCoord centro(2.1, 41.5, 0);
+  EXPECT_NEAR(camara.Desnivel_Relieve(centro, 83000, 111000), 1500.0, 1e-9);
+  vector3D c(0, 0, 0), p(0, 0, 0);
+  ASSERT_TRUE(utm.Grados_a_Proyeccion(centro, c, -1));
+  double sx = 1, sy = 1;
+  utm.Factores_Escala(centro, sx, sy);
+  camara.Vista_Relieve(centro, 83000, 111000, 90);
+  // The sun from the west (90): the view looks south.
+  ASSERT_TRUE(utm.Grados_a_Proyeccion(dc.Objetivo, p, -1));
+  EXPECT_NEAR((p.x - c.x) * sx, 0.0, 1e-3);
+  EXPECT_NEAR((p.y - c.y) * sy, 7794.229, 1e-3);
+  EXPECT_NEAR(dc.Objetivo.Altitud, 1050.0 + 4500.0, 1e-2);
+  EXPECT_DOUBLE_EQ(dc.Inclinacion, kPi / 6);
+  // No reliefs answer: no span, and the camera keeps the half-diagonal.
+  camara.Altura_Relieve = [](const TPuntoCoord&, double d) { return d; };
+  EXPECT_EQ(camara.Desnivel_Relieve(centro, 83000, 111000), -1.0);
 }
 
 }  // namespace

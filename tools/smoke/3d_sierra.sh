@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual screen with a made-up SRTM tile
-# (N41E002.hgt, 1201 x 1201) of fractal mountains from 0 to 1420 m, opens the
-# 3D view through the port interface (I|112) without touching the camera, and
-# does the same with a flat tile. The view a relief opens with must show the
-# mountains as relief: slopes lit on one side and shaded on the other. A flat
-# plane seen obliquely only darkens or fades row by row, with distance; lit
-# slopes change brightness along every row. So the check measures, over the
-# ground of the picture (below the logo, above the compass and the status
-# bar), how much the luminance varies about the mean of its own row
-# (pixels.py shading): the mountains must pass a limit the flat tile stays
-# under. With the flat tile comes a flight over its middle: the bar's Play
+# Starts the real program on a virtual screen with a made-up whole SRTM tile
+# (N41E002.hgt, 1201 x 1201, one degree square) of mountains from about 250
+# to 2100 m, ridges and valleys a few kilometres apart with slopes of up to
+# 30 degrees, opens the 3D view through the port interface (I|112) without
+# touching the camera, and does the same with a flat tile. The view a relief
+# opens with must show the mountains as relief: slopes lit on one side and
+# shaded on the other. A flat plane seen obliquely only darkens or fades row
+# by row, with distance; lit slopes change brightness along every row. So the
+# check measures, over the ground of the picture (below the logo, above the
+# compass and the status bar), how much the luminance varies about the mean
+# of its own row (pixels.py shading), pixel by pixel and in squares of 20
+# pixels: the mountains must pass a limit the flat tile stays under in both.
+# Seen from afar, a whole tile's mountains are a fine grain of lit and shaded
+# pixels on a flat slab, which passes the first measure but not the second:
+# relief looks like relief when its slopes are large in the picture. With the flat tile comes a flight over its middle: the bar's Play
 # must bring the replay into the view, the glider's red wing large in the
 # picture and moving from one screenshot to the next. Builds nothing;
 # skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
@@ -22,36 +26,37 @@ sx_need xvfb-run import convert xdotool
 # Above what a flat tile reaches (about 2 to 4: the model's edges, fog) and
 # what the mountains reach seen with the sun behind the camera (about 3.5).
 LIMITE=6
+# In squares of 20 pixels: the whole tile's mountains seen from 70 km reach
+# about 3.5, from 11 km about 8.5.
+LIMITE_CUADROS=6
 
 mkdir -p "$SX_TMP/sierra" "$SX_TMP/llano"
 python3 - "$SX_TMP/sierra/N41E002.hgt" "$SX_TMP/llano/N41E002.hgt" "$SX_TMP/llano/vuelo.gpx" <<'PY'
 import math, random, struct, sys
-# Diamond-square on a 1025-point grid, the same mountains every run.
-random.seed(7)
-m = 1024
-h = [0.0] * ((m + 1) * (m + 1))
-def at(y, x):
-    return h[y * (m + 1) + x]
-paso, amplitud = m, 1.0
-while paso > 1:
-    mitad = paso // 2
-    for y in range(mitad, m, paso):
-        for x in range(mitad, m, paso):
-            h[y * (m + 1) + x] = (at(y - mitad, x - mitad) + at(y - mitad, x + mitad) + at(y + mitad, x - mitad) +
-                                  at(y + mitad, x + mitad)) / 4 + random.uniform(-amplitud, amplitud)
-    for y in range(0, m + 1, mitad):
-        for x in range((y + mitad) % paso, m + 1, paso):
-            v = [at(y + dy, x + dx) for dy, dx in ((-mitad, 0), (mitad, 0), (0, -mitad), (0, mitad))
-                 if 0 <= y + dy <= m and 0 <= x + dx <= m]
-            h[y * (m + 1) + x] = sum(v) / len(v) + random.uniform(-amplitud, amplitud)
-    paso, amplitud = mitad, amplitud * 0.55
-bajo, alto = min(h), max(h)
+# Ridges 7 km apart running from north-west to south-east, bent by a fine noise and raised by a
+# broad one, the same mountains every run.
+random.seed(11)
+def rejilla(k):
+    return [[random.random() for _ in range(k + 1)] for _ in range(k + 1)]
+def suave(r, k, x, y):
+    fx, fy = x * k, y * k
+    i, j = min(int(fx), k - 1), min(int(fy), k - 1)
+    a, b = fx - i, fy - j
+    a, b = a * a * (3 - 2 * a), b * b * (3 - 2 * b)
+    return (r[j][i] * (1 - a) + r[j][i + 1] * a) * (1 - b) + (r[j + 1][i] * (1 - a) + r[j + 1][i + 1] * a) * b
+ancha, fina = rejilla(6), rejilla(40)
+c, s = math.cos(math.radians(35)), math.sin(math.radians(35))
 n = 1201
 with open(sys.argv[1], "wb") as f:
     for fila in range(n):
-        y = round(fila * m / (n - 1))
-        f.write(b"".join(struct.pack(">h", round((at(y, round(c * m / (n - 1))) - bajo) / (alto - bajo) * 1420))
-                         for c in range(n)))
+        y = 1 - fila / (n - 1)
+        alturas = []
+        for col in range(n):
+            x = col / (n - 1)
+            F, G = suave(ancha, 6, x, y), suave(fina, 40, x, y)
+            cresta = 1 - abs(math.sin(math.pi * (x * 83.5 * c + y * 111.2 * s) / 7.0 + 3.0 * G))
+            alturas.append(round(200 + 1400 * (0.3 + 0.7 * F) * cresta + 400 * F + 150 * G))
+        f.write(struct.pack(">%dh" % n, *alturas))
 with open(sys.argv[2], "wb") as f:
     f.write(struct.pack(">h", 300) * (n * n))
 # Ten minutes of a glider circling 300 m round the middle, 10 degrees and
@@ -96,6 +101,7 @@ sombreado() {  # name
     [ "${n:-0}" -gt 40000 ] && [ "$sd" = "$antes" ] && break
     antes=$sd
   done
+  read -r _ sd_cuadros < <(sx_pixels shading "$SX_SHOTS/$1.png" --crop "$CAJA" --ground "$suelo" --cell 20)
   [ -e "$SX_TMP/$1/vuelo.gpx" ] && replay
   sx_stop "$1"
   sx_no_3d_errors
@@ -121,17 +127,21 @@ replay() {
 }
 
 sombreado sierra
-n_sierra=$n sd_sierra=$sd
+n_sierra=$n sd_sierra=$sd cuadros_sierra=$sd_cuadros
 sombreado llano
-n_llano=$n sd_llano=$sd
-echo "$SX_NAME: mountains: ${n_sierra:-} ground pixels varying by ${sd_sierra:-} along their rows;" \
-  "flat: ${n_llano:-} varying by ${sd_llano:-}"
+n_llano=$n sd_llano=$sd cuadros_llano=$sd_cuadros
+echo "$SX_NAME: mountains: ${n_sierra:-} ground pixels varying by ${sd_sierra:-} along their rows," \
+  "${cuadros_sierra:-} in squares; flat: ${n_llano:-} varying by ${sd_llano:-}, ${cuadros_llano:-} in squares"
 sx_check "${n_sierra:-0}" -gt 40000 "ground pixels of the mountains' opening view" "the opening view shows little ground"
 sx_check "${n_llano:-0}" -gt 40000 "ground pixels of the flat tile's opening view" "the opening view shows little ground"
 sx_check "$(printf '%.0f' "${sd_llano:-99}")" -lt $LIMITE "luminance variation along the rows of the flat ground" \
   "a flat tile's plane varies along its rows: the measure does not tell relief"
 sx_check "$(printf '%.0f' "${sd_sierra:-0}")" -ge $LIMITE "luminance variation along the rows of the mountains" \
   "the opening view shows the mountains as a flat plane"
+sx_check "$(printf '%.0f' "${cuadros_llano:-99}")" -lt $LIMITE_CUADROS "the same in squares of 20 pixels, flat ground" \
+  "a flat tile's plane varies along its rows in squares: the measure does not tell relief"
+sx_check "$(printf '%.0f' "${cuadros_sierra:-0}")" -ge $LIMITE_CUADROS "the same in squares of 20 pixels, mountains" \
+  "the opening view shows the mountains too small to see as relief: a flat slab seen from afar"
 sx_check "${ala_antes:-99999}" -lt 500 "red wing pixels before Play" "the opening view shows red where no glider is"
 sx_check "${ala_play:-0}" -gt 5000 "red wing pixels once Play is pressed" "Play shows no glider in the 3D view"
 sx_check "${movido:-0}" -gt 2000 "pixels changed by 3 s of replay" "the replay does not move in the 3D view"

@@ -28,11 +28,15 @@ output. The checks' own questions import read() from here.
   dark-around PICTURE X Y [--half N]
       the black pixels within N (12) pixels of X Y: "count dx dy", their
       number and their mean offset from X Y ("0 0 0" without any)
-  shading PICTURE [--crop WxH+X+Y] [--ground EXPRESSION]
+  shading PICTURE [--crop WxH+X+Y] [--ground EXPRESSION] [--cell N]
       "n sd": the pixels meeting the Python expression of r, g and b (all
       without one) and the root mean square of their luminance about the
       mean of their own row; a flat ground seen obliquely changes only from
-      row to row, lit and shaded slopes along every row
+      row to row, lit and shaded slopes along every row. With --cell the
+      picture is cut into N x N squares and each square nine tenths ground
+      counts once with its mean luminance: n is the squares; what varies
+      then is shading large enough to see as slopes, not the grain of a
+      relief seen from afar
   graph-axis PICTURE
       "x top bottom" of a graph's left axis: the first long black vertical
       line (80 pixels or more) of the picture's lower half; "0 0 0" without
@@ -236,14 +240,31 @@ def dark_around(args):
     return "%d %.2f %.2f" % (n, sx / n, sy / n) if n else "0 0 0"
 
 
+def cells(w, h, p, suelo, k):
+    """The rows of the mean luminances of the k x k squares nine tenths
+    ground."""
+    for y0 in range(0, h - k + 1, k):
+        medias = []
+        for x0 in range(0, w - k + 1, k):
+            luz = [0.299 * r + 0.587 * g + 0.114 * b
+                   for y in range(y0, y0 + k)
+                   for r, g, b in zip(*[iter(p[(y * w + x0) * 3:(y * w + x0 + k) * 3])] * 3) if suelo(r, g, b)]
+            if len(luz) * 10 >= k * k * 9:
+                medias.append(sum(luz) / len(luz))
+        yield medias
+
+
 def shading(args):
     crop = option(args, "--crop", 1, None)
     suelo = eval("lambda r, g, b: " + option(args, "--ground", 1, "True"))
+    k = int(option(args, "--cell", 1, "1"))
     w, h, p = read(args[0], crop)
     n, suma = 0, 0.0
-    for _, fila in rows(w, p, (0, 0, w, h)):
-        luz = [0.299 * r + 0.587 * g + 0.114 * b
+    filas = (cells(w, h, p, suelo, k) if k > 1 else
+             ([0.299 * r + 0.587 * g + 0.114 * b
                for r, g, b in zip(fila[0::3], fila[1::3], fila[2::3]) if suelo(r, g, b)]
+              for _, fila in rows(w, p, (0, 0, w, h))))
+    for luz in filas:
         if len(luz) < 2:
             continue
         media = sum(luz) / len(luz)
