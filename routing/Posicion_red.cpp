@@ -158,9 +158,8 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
   } else {
     rangos.push_back({0, nodos_ - 1, -1, 0.0});
   }
-  // The answer is the nearest junction, then the nearest link point, the
-  // lowest node (then link) number among equals: what a look at the ranges
-  // in node order gives, whatever the order of the visit.
+  // The nearest junction, the lowest node number among equals: what a look
+  // at the ranges in node order gives, whatever the order of the visit.
   double mejor = r2;
   int32_t encontrado = -1;
   for (const Rango& g : rangos) {
@@ -185,17 +184,23 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
   if (encontrado >= 0) ref.Reinicia();
   if (encontrado >= 0 && solo_nodo) return true;
 
-  bool en_enlace = false;
-  int32_t mejor_j = -1;
-  int mejor_k = -1;
-  for (const Rango& g : rangos) {
-    if (por_cercania) {
-      // Only a link longer than its node's distance is looked at.
+  // Links are looked at in node order: a projection's answer depends on the
+  // best one before it (a road both ways is two links at the same distance).
+  // A cell is left out when its longest link cannot reach the point from its
+  // box: none of its links would be looked at.
+  if (por_cercania) {
+    std::vector<Rango> quedan;
+    for (const Rango& g : rangos) {
       float largo = celdas_[size_t(g.celda)]->Enlace_Mas_Largo;
       if (largo < 0) largo = lee_celda(g.celda);
       const double alcance = double(largo) * Metro_Grados;
-      if (largo >= 0 && !(alcance * alcance > g.cota2)) continue;
+      if (largo < 0 || alcance * alcance > g.cota2) quedan.push_back(g);
     }
+    std::sort(quedan.begin(), quedan.end(), [](const Rango& a, const Rango& b) { return a.celda < b.celda; });
+    rangos.swap(quedan);
+  }
+  bool en_enlace = false;
+  for (const Rango& g : rangos) {
     for (int32_t j = g.primero; j <= g.ultimo; ++j) {
       float x, y;
       if (!Coordenadas_Sin_Cerrojo(j, x, y)) continue;
@@ -224,11 +229,7 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
         int32_t id = ids[k];
         float posicion = -1.0f;
         TPuntoCoord cercano;
-        // A link before the best one in node order wins at the same distance.
-        const bool antes = en_enlace && (j < mejor_j || (j == mejor_j && k < mejor_k));
-        double tope = antes ? std::nextafter(mejor, HUGE_VAL) : mejor;
-        if (Proyecta_En_Enlace(&id, TPuntoCoord(x, y), TPuntoCoord(tx, ty), punto, &tope, &posicion, &cercano)) {
-          mejor = tope;
+        if (Proyecta_En_Enlace(&id, TPuntoCoord(x, y), TPuntoCoord(tx, ty), punto, &mejor, &posicion, &cercano)) {
           ref.Id_Carretera = id;
           ref.Nodo_A = j;
           ref.Nodo_B = objetivos[k];
@@ -236,8 +237,6 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
           ref.Punto = cercano;
           nodo = -1;
           en_enlace = true;
-          mejor_j = j;
-          mejor_k = k;
         }
       }
     }

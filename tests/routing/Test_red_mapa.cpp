@@ -816,6 +816,19 @@ void Rejilla_De_Carreteras(mapa_prueba::Mapa& m, int lado, int cada) {
       }
 }
 
+// Roads straight between junctions, projected as the maps project theirs.
+class TRedTramos : public TRedMapa {
+ public:
+  using TRedMapa::TRedMapa;
+  bool Proyecta_En_Enlace(int32_t*, const TPuntoCoord& a, const TPuntoCoord& b, const TPuntoCoord& punto,
+                          double* mejor2, float* posicion, TPuntoCoord* cercano) override {
+    TPolilineaCoords p(nullptr);
+    p.Anyade_Punto(a);
+    p.Anyade_Punto(b);
+    return Proyecta_En_Tramo(p, 0, 1, punto, *mejor2, *cercano, *posicion);
+  }
+};
+
 int Cargas_Celdas(TRedMapa& red) {
   int n = 0;
   TCeldaNodos c;
@@ -868,8 +881,8 @@ TEST(RedesMapa, Una_Red_Leida_Por_Celdas_Visita_Las_Celdas_Mas_Cercanas_Primero)
   }
   TFicheroQOR fe, fd;
   TRedesMapa entera, demanda;
-  entera.Pon_Redes(std::make_unique<mapa_prueba::TRedRecta>(1), std::make_unique<mapa_prueba::TRedRecta>(0));
-  demanda.Pon_Redes(std::make_unique<mapa_prueba::TRedRecta>(1), std::make_unique<mapa_prueba::TRedRecta>(0));
+  entera.Pon_Redes(std::make_unique<TRedTramos>(1), std::make_unique<TRedTramos>(0));
+  demanda.Pon_Redes(std::make_unique<TRedTramos>(1), std::make_unique<TRedTramos>(0));
   ASSERT_TRUE(fe.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO));
   ASSERT_TRUE(fd.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO));
   ASSERT_TRUE(entera.Lee(fe, false, 0, nullptr, error)) << error.Texto();
