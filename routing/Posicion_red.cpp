@@ -57,6 +57,23 @@ double Geometria(TRedMapa& red, const TPosicionRed& ref, const TPuntoCoord& desd
   return d < 0 ? 0 : d;
 }
 
+// No node of a version-6 cell lies nearer the point than this (squared
+// degrees): its positions are decoded from quantised steps 0..16383 across
+// the box, then rounded to single precision.
+double Cota2_Celda(const TCeldaNodos& c, double px, double py) {
+  auto eje = [](double minimo, double maximo, double p) {
+    const double ancho = maximo - minimo;
+    const double a = minimo - ancho / 16381.0, b = minimo + 16382.0 * ancho / 16381.0;
+    const double bajo = std::min(a, b), alto = std::max(a, b);
+    const double holgura_bajo = 1e-6 * std::fabs(bajo) + 1e-9, holgura_alto = 1e-6 * std::fabs(alto) + 1e-9;
+    if (p < bajo - holgura_bajo) return (bajo - holgura_bajo) - p;
+    if (p > alto + holgura_alto) return p - (alto + holgura_alto);
+    return 0.0;  // also for a box that is not finite
+  };
+  const double dx = eje(c.Min_X, c.Max_X, px), dy = eje(c.Min_Y, c.Max_Y, py);
+  return dx * dx + dy * dy;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ matching
@@ -79,20 +96,51 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
     }
   }
   const double r = std::sqrt(r2);
-  // Node ranges to look at, in node order. A network held whole is looked at
-  // only in the cells that can hold a node within the radius or within the
-  // reach of its longest link: the same answer as looking at every node.
-  // One read cell by cell, in every cell whose box reaches the radius: the
-  // cell whose box holds the point often does not hold the nearest junction
-  // (boxes overlap), and its longest link is not known without reading it all.
-  std::vector<std::pair<int32_t, int32_t>> rangos;
+  // Node ranges to look at. A network held whole is looked at only in the
+  // cells that can hold a node within the radius or within the reach of its
+  // longest link: the same answer as looking at every node. One read cell by
+  // cell, in every cell whose box reaches the radius: the cell whose box
+  // holds the point often does not hold the nearest junction (boxes
+  // overlap), and a link from a farther cell can pass nearer.
+  struct Rango {
+    int32_t primero, ultimo;
+    int celda;     // -1 for a network held whole
+    double cota2;  // no node of the range is nearer (squared degrees)
+  };
+  std::vector<Rango> rangos;
+  // Those cells are visited nearest first, so the junction search stops at
+  // the first cell beyond the best junction, and the link search skips the
+  // cells whose longest link cannot reach the point from their box. Box
+  // distances bound node distances only while the positions are those read
+  // from the file's quantised records (version 6, datum unchanged), and the
+  // search's edited records may carry other lengths.
+  const bool por_cercania =
+      !Tiene_Tabla() && version_ >= '6' && !celdas_convertidas_ && !Pseudo_Visible();
+  // Loads a cell and learns its longest link; -1 when it cannot be read.
+  auto lee_celda = [&](int ic) -> float {
+    if (!Carga_Celda(ic)) return -1;
+    TCeldaNodos& c = *celdas_[size_t(ic)];
+    if (c.Enlace_Mas_Largo < 0) {
+      float l = 0;
+      for (int32_t i = 0; i < c.Num_Nodos(); ++i) {
+        const TNodoRed* n = c.Datos.Tabla[size_t(i)];
+        for (int k = 0; k < n->Num_Enlaces(); ++k) l = std::max(l, std::fabs(n->Longitud(k)));
+      }
+      c.Enlace_Mas_Largo = l;
+    }
+    return c.Enlace_Mas_Largo;
+  };
   if (!Tiene_Tabla()) {
     const double alcance = r * 1.0001;
-    for (const auto& c : celdas_)
-      if (c->Min_X <= px + alcance && c->Max_X >= px - alcance && c->Min_Y <= py + alcance &&
-          c->Max_Y >= py - alcance)
-        rangos.emplace_back(c->Primero, c->Ultimo);
+    for (size_t i = 0; i < celdas_.size(); ++i) {
+      const TCeldaNodos& c = *celdas_[i];
+      if (c.Min_X <= px + alcance && c.Max_X >= px - alcance && c.Min_Y <= py + alcance &&
+          c.Max_Y >= py - alcance)
+        rangos.push_back({c.Primero, c.Ultimo, int(i), por_cercania ? Cota2_Celda(c, px, py) : 0.0});
+    }
     if (rangos.empty()) return false;
+    if (por_cercania)
+      std::stable_sort(rangos.begin(), rangos.end(), [](const Rango& a, const Rango& b) { return a.cota2 < b.cota2; });
   } else if (celdas_.size() > 1) {
     if (enlace_mas_largo_ < 0) {
       float l = 0;
@@ -106,67 +154,90 @@ bool TRedMapa::Busca_Referencia(const TPuntoCoord& punto, double r2, bool solo_n
     for (const auto& c : celdas_)
       if (c->Min_X <= px + alcance && c->Max_X >= px - alcance && c->Min_Y <= py + alcance &&
           c->Max_Y >= py - alcance)
-        rangos.emplace_back(c->Primero, c->Ultimo);
+        rangos.push_back({c->Primero, c->Ultimo, -1, 0.0});
   } else {
-    rangos.emplace_back(0, nodos_ - 1);
+    rangos.push_back({0, nodos_ - 1, -1, 0.0});
   }
+  // The nearest junction, the lowest node number among equals: what a look
+  // at the ranges in node order gives, whatever the order of the visit.
   double mejor = r2;
   int32_t encontrado = -1;
-  for (const auto& [primero, ultimo] : rangos)
-  for (int32_t j = primero; j <= ultimo; ++j) {
-    float x, y;
-    if (!Coordenadas_Sin_Cerrojo(j, x, y)) continue;
-    if (!(x > px - r && x < px + r && y > py - r && y < py + r)) continue;
-    const TNodoRed* n = Nodo_Sin_Cerrojo(j);
-    if (!n || n->Num_Enlaces() < 1) continue;
-    const double d2 = distancia2(x, y);
-    if (d2 < mejor) {
-      mejor = d2;
-      encontrado = j;
+  for (const Rango& g : rangos) {
+    if (por_cercania) {
+      if (encontrado >= 0 ? g.cota2 > mejor : !(g.cota2 < mejor)) break;
+      lee_celda(g.celda);
+    }
+    for (int32_t j = g.primero; j <= g.ultimo; ++j) {
+      float x, y;
+      if (!Coordenadas_Sin_Cerrojo(j, x, y)) continue;
+      if (!(x > px - r && x < px + r && y > py - r && y < py + r)) continue;
+      const TNodoRed* n = Nodo_Sin_Cerrojo(j);
+      if (!n || n->Num_Enlaces() < 1) continue;
+      const double d2 = distancia2(x, y);
+      if (d2 < mejor || (d2 == mejor && j < encontrado)) {
+        mejor = d2;
+        encontrado = j;
+      }
     }
   }
   nodo = encontrado;
   if (encontrado >= 0) ref.Reinicia();
   if (encontrado >= 0 && solo_nodo) return true;
 
-  bool en_enlace = false;
-  for (const auto& [primero, ultimo] : rangos)
-  for (int32_t j = primero; j <= ultimo; ++j) {
-    float x, y;
-    if (!Coordenadas_Sin_Cerrojo(j, x, y)) continue;
-    const double d2 = distancia2(x, y);
-    const TNodoRed* n = Nodo_Sin_Cerrojo(j);
-    if (!n) continue;
-    // Copies: projecting may load other cells, which can move this record.
-    const int num = n->Num_Enlaces();
-    int32_t objetivos[8], ids[8];
-    float largos[8];
-    int cerca = 0;
-    for (int k = 0; k < num; ++k) {
-      largos[k] = n->Longitud(k);
-      const double alcance = largos[k] * Metro_Grados;
-      if (!(alcance * alcance > d2)) continue;
-      objetivos[k] = n->Objetivo(k, j);
-      ids[k] = n->Id_Carretera(k);
-      ++cerca;
+  // Links are looked at in node order: a projection's answer depends on the
+  // best one before it (a road both ways is two links at the same distance).
+  // A cell is left out when its longest link cannot reach the point from its
+  // box: none of its links would be looked at.
+  if (por_cercania) {
+    std::vector<Rango> quedan;
+    for (const Rango& g : rangos) {
+      float largo = celdas_[size_t(g.celda)]->Enlace_Mas_Largo;
+      if (largo < 0) largo = lee_celda(g.celda);
+      const double alcance = double(largo) * Metro_Grados;
+      if (largo < 0 || alcance * alcance > g.cota2) quedan.push_back(g);
     }
-    if (!cerca) continue;
-    for (int k = 0; k < num; ++k) {
-      const double alcance = largos[k] * Metro_Grados;
-      if (!(alcance * alcance > d2)) continue;
-      float tx, ty;
-      if (!Coordenadas_Sin_Cerrojo(objetivos[k], tx, ty)) continue;
-      int32_t id = ids[k];
-      float posicion = -1.0f;
-      TPuntoCoord cercano;
-      if (Proyecta_En_Enlace(&id, TPuntoCoord(x, y), TPuntoCoord(tx, ty), punto, &mejor, &posicion, &cercano)) {
-        ref.Id_Carretera = id;
-        ref.Nodo_A = j;
-        ref.Nodo_B = objetivos[k];
-        ref.Posicion = posicion;
-        ref.Punto = cercano;
-        nodo = -1;
-        en_enlace = true;
+    std::sort(quedan.begin(), quedan.end(), [](const Rango& a, const Rango& b) { return a.celda < b.celda; });
+    rangos.swap(quedan);
+  }
+  bool en_enlace = false;
+  for (const Rango& g : rangos) {
+    for (int32_t j = g.primero; j <= g.ultimo; ++j) {
+      float x, y;
+      if (!Coordenadas_Sin_Cerrojo(j, x, y)) continue;
+      const double d2 = distancia2(x, y);
+      const TNodoRed* n = Nodo_Sin_Cerrojo(j);
+      if (!n) continue;
+      // Copies: projecting may load other cells, which can move this record.
+      const int num = n->Num_Enlaces();
+      int32_t objetivos[8], ids[8];
+      float largos[8];
+      int cerca = 0;
+      for (int k = 0; k < num; ++k) {
+        largos[k] = n->Longitud(k);
+        const double alcance = largos[k] * Metro_Grados;
+        if (!(alcance * alcance > d2)) continue;
+        objetivos[k] = n->Objetivo(k, j);
+        ids[k] = n->Id_Carretera(k);
+        ++cerca;
+      }
+      if (!cerca) continue;
+      for (int k = 0; k < num; ++k) {
+        const double alcance = largos[k] * Metro_Grados;
+        if (!(alcance * alcance > d2)) continue;
+        float tx, ty;
+        if (!Coordenadas_Sin_Cerrojo(objetivos[k], tx, ty)) continue;
+        int32_t id = ids[k];
+        float posicion = -1.0f;
+        TPuntoCoord cercano;
+        if (Proyecta_En_Enlace(&id, TPuntoCoord(x, y), TPuntoCoord(tx, ty), punto, &mejor, &posicion, &cercano)) {
+          ref.Id_Carretera = id;
+          ref.Nodo_A = j;
+          ref.Nodo_B = objetivos[k];
+          ref.Posicion = posicion;
+          ref.Punto = cercano;
+          nodo = -1;
+          en_enlace = true;
+        }
       }
     }
   }

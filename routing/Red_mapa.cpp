@@ -74,6 +74,7 @@ void TRedMapa::Vacia() {
 void TRedMapa::Vacia_Sin_Cerrojo() {
   pseudo_->Reinicia();
   enlace_mas_largo_ = -1;
+  celdas_convertidas_ = false;
   Vacia_Datos();
   nodos_ = 0;
   tamano_registros_ = 0;
@@ -129,6 +130,7 @@ bool TRedMapa::Celda(int i, TCeldaNodos& copia) const {
   copia.Tamano_Comprimido = c.Tamano_Comprimido;
   copia.Posicion_Bloque = c.Posicion_Bloque;
   copia.Sello = c.Sello;
+  copia.Enlace_Mas_Largo = c.Enlace_Mas_Largo;
   copia.Cargas = c.Cargas;
   copia.Ordenada = c.Ordenada;
   copia.Datos.Vacia_Datos();
@@ -531,11 +533,13 @@ void TRedMapa::Cambia_Datum(int de, int a) {
       xy[2 * size_t(i) + 1] = float(c.Latitud);
     }
   };
-  if (Tiene_Tabla())
+  if (Tiene_Tabla()) {
     convierte(Coordenadas.get(), nodos_);
-  else
+  } else {
     for (auto& c : celdas_)
       if (c->Cargada()) convierte(c->Datos.Coordenadas.get(), c->Num_Nodos());
+    if (de != a) celdas_convertidas_ = true;
+  }
   datum_memoria_ = a;
 }
 

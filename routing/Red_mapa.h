@@ -196,6 +196,9 @@ class TCeldaNodos {
   int64_t Posicion_Bloque = 0;
 
   int32_t Sello = -1;
+  // Metres, the longest link of the cell's records once read (kept when the
+  // cell is unloaded: the file does not change); -1 not read yet.
+  float Enlace_Mas_Largo = -1;
   TDataRed Datos;  // null while not loaded (and always when loaded whole)
   TBitsUsados Visitados;
   std::unique_ptr<uint8_t[]> Enlaces_Usados;
@@ -406,6 +409,9 @@ class TRedMapa : public TDataRed {
   int64_t posicion_tabla_ = 0;
   std::unique_ptr<TPseudoRed> pseudo_;
   float enlace_mas_largo_ = -1;  // metres, of a network held whole; -1 not known yet
+  // Set when positions of loaded cells were moved to another datum: they no
+  // longer keep within their cells' boxes, and cells loaded later do.
+  bool celdas_convertidas_ = false;
 };
 
 class TRedesMapa {

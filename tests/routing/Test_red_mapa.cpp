@@ -2,7 +2,10 @@
 // demand, the writer, the cell cache, the settled marks and damaged files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -788,5 +791,187 @@ TEST(RedesMapa, Una_Red_Leida_Por_Celdas_Ajusta_Los_Puntos_Como_Entera) {
       EXPECT_EQ(nodos_distintos, 0) << nombre << " r=" << radio << " of " << puntos;
       EXPECT_EQ(distintos, 0) << nombre << " r=" << radio << " of " << puntos;
     }
+  }
+}
+
+namespace {
+
+// A road grid like the benchmarks': `lado` x `lado` junctions about 300 m
+// apart, rows and columns cut into polylines of 20 steps; `cada` keeps every
+// that many rows and columns (the main roads).
+void Rejilla_De_Carreteras(mapa_prueba::Mapa& m, int lado, int cada) {
+  m.Capa(1, 1, 80);
+  const double paso_lat = 0.0027, paso_lon = 0.0027 / std::cos(41.0 * M_PI / 180);
+  for (int horizontal = 0; horizontal < 2; ++horizontal)
+    for (int i = 0; i < lado; i += cada)
+      for (int a = 0; a + 1 < lado; a += 20) {
+        auto* p = new TPolilineaCoords(nullptr);
+        for (int k = a; k <= std::min(a + 20, lado - 1); ++k)
+          p->Anyade_Punto(horizontal ? TPuntoCoord(2.0 + k * paso_lon, 41.0 + i * paso_lat)
+                                     : TPuntoCoord(2.0 + i * paso_lon, 41.0 + k * paso_lat));
+        p->Num_Capa = 1;
+        p->Tipo_Polilinea = 4;
+        p->Calcula_Limites();
+        m.cjto.Anyade_Polilinea(p);
+      }
+}
+
+// Roads straight between junctions, projected as the maps project theirs.
+class TRedTramos : public TRedMapa {
+ public:
+  using TRedMapa::TRedMapa;
+  bool Proyecta_En_Enlace(int32_t*, const TPuntoCoord& a, const TPuntoCoord& b, const TPuntoCoord& punto,
+                          double* mejor2, float* posicion, TPuntoCoord* cercano) override {
+    TPolilineaCoords p(nullptr);
+    p.Anyade_Punto(a);
+    p.Anyade_Punto(b);
+    return Proyecta_En_Tramo(p, 0, 1, punto, *mejor2, *cercano, *posicion);
+  }
+};
+
+int Cargas_Celdas(TRedMapa& red) {
+  int n = 0;
+  TCeldaNodos c;
+  for (int i = 0; i < red.Num_Celdas(); ++i)
+    if (red.Celda(i, c)) n += c.Cargas;
+  return n;
+}
+
+int Celdas_En_Radio(TRedMapa& red, const TPuntoCoord& p, double radio) {
+  int n = 0;
+  TCeldaNodos c;
+  for (int i = 0; i < red.Num_Celdas(); ++i)
+    if (red.Celda(i, c) && c.Min_X <= p.Longitud + radio && c.Max_X >= p.Longitud - radio &&
+        c.Min_Y <= p.Latitud + radio && c.Max_Y >= p.Latitud - radio)
+      ++n;
+  return n;
+}
+
+}  // namespace
+
+// The grid's networks as a map writes and reads them: the detailed one read
+// cell by cell visits the cells nearest first, yet puts every point where the
+// same network read whole puts it (which looks at every cell within the
+// radius in node order: the lowest node, then link, among equal distances; a
+// road both ways is two links at the same distance), and loads far fewer of
+// the cells within the radius.
+TEST(RedesMapa, Una_Red_Leida_Por_Celdas_Visita_Las_Celdas_Mas_Cercanas_Primero) {
+  const int lado = 90;
+  std::unique_ptr<TRedMapa> det = std::make_unique<mapa_prueba::TRedRecta>(1);
+  std::unique_ptr<TRedMapa> pri = std::make_unique<mapa_prueba::TRedRecta>(0);
+  {
+    mapa_prueba::Mapa todas, principales;
+    Rejilla_De_Carreteras(todas, lado, 1);
+    Rejilla_De_Carreteras(principales, lado, 10);
+    ASSERT_TRUE(todas.Crea(*det, 1.0, true));
+    ASSERT_TRUE(principales.Crea(*pri, 1.0, true));
+  }
+  ASSERT_EQ(det->Num_Nodos(), lado * lado);
+  ASSERT_GE(det->Num_Celdas(), 8);
+  Temp_Dir carpeta;
+  const std::string ruta = carpeta.File("redes.bin");
+  DString error;
+  {
+    TRedesMapa redes;
+    redes.Pon_Redes(std::move(det), std::move(pri));
+    TFicheroQOR f;
+    ASSERT_TRUE(f.Abre(ruta.c_str(), MODO_ESCRIBIR | MODO_BINARIO));
+    ASSERT_TRUE(redes.Graba(f, 1, error)) << error.Texto();
+    f.Cierra();
+  }
+  TFicheroQOR fe, fd;
+  TRedesMapa entera, demanda;
+  entera.Pon_Redes(std::make_unique<TRedTramos>(1), std::make_unique<TRedTramos>(0));
+  demanda.Pon_Redes(std::make_unique<TRedTramos>(1), std::make_unique<TRedTramos>(0));
+  ASSERT_TRUE(fe.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO));
+  ASSERT_TRUE(fd.Abre(ruta.c_str(), MODO_LEER | MODO_BINARIO));
+  ASSERT_TRUE(entera.Lee(fe, false, 0, nullptr, error)) << error.Texto();
+  ASSERT_TRUE(demanda.Lee(fd, true, 0, nullptr, error)) << error.Texto();
+  TRedMapa& red_e = *entera.Detallada();
+  TRedMapa& red_d = *demanda.Detallada();
+  ASSERT_TRUE(red_e.Cargada_Entera());
+  ASSERT_FALSE(red_d.Cargada_Entera());
+  const int celdas = red_d.Num_Celdas();
+  std::vector<std::pair<float, float>> nodos(size_t(red_e.Num_Nodos()));
+  for (int32_t i = 0; i < red_e.Num_Nodos(); ++i) ASSERT_TRUE(red_e.Coordenadas_Nodo(i, nodos[size_t(i)].first, nodos[size_t(i)].second));
+
+  // Points over the grid and a little beyond it; some on a junction or
+  // halfway between two (equal distances).
+  std::mt19937 g(2024);
+  std::uniform_real_distribution<double> ux(2.0 - 0.007, 2.0 + (lado + 2) * 0.0036), uy(41.0 - 0.006, 41.0 + (lado + 2) * 0.0027);
+  std::vector<TPuntoCoord> puntos;
+  for (int i = 0; i < 700; ++i) puntos.emplace_back(ux(g), uy(g));
+  for (int32_t i = 0; i + 1 < red_e.Num_Nodos(); i += 97) {
+    puntos.emplace_back(nodos[size_t(i)].first, nodos[size_t(i)].second);
+    puntos.emplace_back((double(nodos[size_t(i)].first) + nodos[size_t(i + 1)].first) / 2,
+                        (double(nodos[size_t(i)].second) + nodos[size_t(i + 1)].second) / 2 + 0.0004);
+  }
+  // Within a radius beyond every link's reach (9e-6 degrees a metre) the
+  // network read whole looks at the same cells as one read by cells; below
+  // it, at more (only the junction is compared there).
+  float largo = 0;
+  for (int32_t i = 0; i < red_e.Num_Nodos(); ++i)
+    for (int k = 0; k < red_e.Nodo(i)->Num_Enlaces(); ++k) largo = std::max(largo, red_e.Nodo(i)->Longitud(k));
+  const double alcance = largo * 9e-6;
+  ASSERT_GT(alcance, 0.002);
+  // The map's routing entry's radius (30 km, the whole grid), twice the
+  // longest link, and a snap's.
+  for (const double radio : {0.2686, 2 * alcance, 0.001}) {
+    const double r2 = radio * radio;
+    int nodos_distintos = 0, distintos = 0, en_enlace = 0;
+    int64_t en_radio = 0, cargas_nodo = 0, cargas_enlace = 0;
+    for (int pasada = 0; pasada < 2; ++pasada)
+      for (const TPuntoCoord& p : puntos) {
+        // The nearest junction, against the positions of the network read whole.
+        red_d.Descarga_Celdas();
+        int antes = Cargas_Celdas(red_d);
+        int32_t nodo = -1;
+        TPosicionRed ref;
+        const bool hay = red_d.Busca_Referencia(p, r2, true, nodo, ref);
+        if (pasada == 0) cargas_nodo += Cargas_Celdas(red_d) - antes;
+        const int32_t esperado = Nodo_Mas_Cercano(nodos, p.Longitud, p.Latitud, r2);
+        // Without a junction within the radius a road may still be found.
+        if (nodo != esperado || (esperado >= 0 && !hay))
+          if (++nodos_distintos <= 5)
+            ADD_FAILURE() << "r=" << radio << " point " << p.Longitud << "," << p.Latitud << ": junction " << nodo
+                          << ", nearest " << esperado;
+        // A point on a road: the answer of the network read whole.
+        red_d.Descarga_Celdas();
+        antes = Cargas_Celdas(red_d);
+        int32_t ne = -1, nd = -1;
+        TPosicionRed re, rd;
+        const bool he = red_e.Busca_Referencia(p, r2, false, ne, re);
+        const bool hd = red_d.Busca_Referencia(p, r2, false, nd, rd);
+        if (pasada == 1) {
+          cargas_enlace += Cargas_Celdas(red_d) - antes;
+          en_radio += Celdas_En_Radio(red_d, p, radio * 1.0001);
+          en_enlace += he && ne < 0;
+        }
+        if (radio < alcance) continue;
+        if (he != hd || ne != nd || re.Nodo_A != rd.Nodo_A || re.Nodo_B != rd.Nodo_B || re.Posicion != rd.Posicion ||
+            re.Id_Carretera != rd.Id_Carretera || re.Punto.Longitud != rd.Punto.Longitud ||
+            re.Punto.Latitud != rd.Punto.Latitud)
+          if (++distintos <= 5)
+            ADD_FAILURE() << "r=" << radio << " point " << p.Longitud << "," << p.Latitud << ": whole " << he
+                          << " node " << ne << " link " << re.Nodo_A << "-" << re.Nodo_B << ", by cells " << hd
+                          << " node " << nd << " link " << rd.Nodo_A << "-" << rd.Nodo_B;
+      }
+    const int n = int(puntos.size());
+    EXPECT_EQ(nodos_distintos, 0) << "r=" << radio << " of " << 2 * n;
+    EXPECT_EQ(distintos, 0) << "r=" << radio << " of " << 2 * n;
+    if (radio > alcance) EXPECT_GT(en_enlace, n / 2) << "r=" << radio;
+    if (radio > 0.1) {
+      // Every cell lies within the radius: the old look loaded them all,
+      // twice over (junctions, then links) when they do not fit the cache.
+      EXPECT_EQ(en_radio, int64_t(celdas) * n);
+      // The junction: its cell and the few whose boxes are nearer.
+      EXPECT_LT(cargas_nodo, en_radio / 4) << celdas << " cells";
+      // The road, once each cell's longest link is known: the cells whose
+      // boxes a link can cross to the point.
+      EXPECT_LT(cargas_enlace, en_radio / 4) << celdas << " cells";
+    }
+    std::printf("r=%g: %d cells; cells loaded a point: %.2f for the junction, %.2f for the road (known cells), "
+                "%.2f within the radius\n",
+                radio, celdas, double(cargas_nodo) / n, double(cargas_enlace) / n, double(en_radio) / n);
   }
 }
