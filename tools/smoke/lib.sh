@@ -770,7 +770,9 @@ sx_server_port() {  # file
 # On-road routes drawn in pure red, and the home waypoint Casa (Home.wpt) at
 # the given place, in SX_HOME.
 sx_on_road_home() {  # latitude longitude
-  printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\n[Colores]\r\nRutas=255\r\n' >>"$SX_HOME/gps.ini"
+  # The mobile's own track in green, so that only the route is red.
+  printf '[TiempoReal]\r\nOffRoadOnRoadMode=1\r\nColorInicial__Movingmap=40960\r\n[Colores]\r\nRutas=255\r\n' \
+    >>"$SX_HOME/gps.ini"
   {
     printf 'OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n'
     printf '   1,Casa            ,%11.6f,%11.6f,36386.53521, 18, 1, 4,         0,     65535,' "$1" "$2"
