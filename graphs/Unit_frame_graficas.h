@@ -37,6 +37,14 @@ class TImagenIG;
 class TPuntoCoord;
 class QWheelEvent;
 class QPaintDevice;
+class QMimeData;
+
+// Hands the data to the clipboard, which takes them; without one, says so.
+bool Pon_Portapapeles(QMimeData* datos);
+// A chart on the clipboard: a vector drawing (where SVG is built in) and a
+// picture on white, both `ancho` x `alto`, painted by `pinta`; false when the
+// picture could not be painted or there is no clipboard.
+bool Copia_Grafica(int ancho, int alto, const std::function<bool(QPaintDevice*)>& pinta);
 class TVisor_Senderix;
 class TVolGPS;
 

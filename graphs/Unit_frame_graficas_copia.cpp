@@ -32,6 +32,8 @@ std::string Texto_Numero(double v) {
   return t;
 }
 
+}  // namespace
+
 bool Pon_Portapapeles(QMimeData* datos) {
   QClipboard* portapapeles = QApplication::clipboard();
   if (!portapapeles) {
@@ -43,7 +45,32 @@ bool Pon_Portapapeles(QMimeData* datos) {
   return true;
 }
 
-}  // namespace
+bool Copia_Grafica(int ancho, int alto, const std::function<bool(QPaintDevice*)>& pinta) {
+  const int w = std::max(1, ancho), h = std::max(1, alto);
+  auto* datos = new QMimeData;
+#ifdef SENDERIX_SVG
+  // The vector drawing stands for the Windows metafile of the clipboard.
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(w, h));
+    svg.setViewBox(QRect(0, 0, w, h));
+    svg.setTitle("Senderix");
+    pinta(&svg);
+  }
+  datos->setData("image/svg+xml", buffer.data());
+#endif
+  QImage imagen(w, h, QImage::Format_RGB32);
+  imagen.fill(Qt::white);
+  if (!pinta(&imagen)) {
+    delete datos;
+    return false;
+  }
+  datos->setImageData(imagen);
+  return Pon_Portapapeles(datos);
+}
 
 std::string TFrame_Graficas_2005::Texto_Datos() {
   std::string texto;
@@ -71,29 +98,7 @@ bool TFrame_Graficas_2005::CopiarDatosQORClick() {
 
 bool TFrame_Graficas_2005::CopiarMetafileClick() {
   const int w = std::max(1, Chart2->width()), h = std::max(1, Chart2->height());
-  auto* datos = new QMimeData;
-#ifdef SENDERIX_SVG
-  // The vector drawing stands for the Windows metafile of the clipboard.
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(w, h));
-    svg.setViewBox(QRect(0, 0, w, h));
-    svg.setTitle("Senderix");
-    Pinta_En_Dispositivo(&svg, w, h);
-  }
-  datos->setData("image/svg+xml", buffer.data());
-#endif
-  QImage imagen(w, h, QImage::Format_RGB32);
-  imagen.fill(Qt::white);
-  if (!Pinta_En_Dispositivo(&imagen, w, h)) {
-    delete datos;
-    return false;
-  }
-  datos->setImageData(imagen);
-  const bool ok = Pon_Portapapeles(datos);
+  const bool ok = Copia_Grafica(w, h, [this, w, h](QPaintDevice* d) { return Pinta_En_Dispositivo(d, w, h); });
   Chart2->update();
   return ok;
 }

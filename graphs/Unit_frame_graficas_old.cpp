@@ -503,32 +503,10 @@ void TFrame_Graficas_Old::CopiarMetafileClick() {
   if (!Grafica) return;
   const int w = std::max(1, ScrollBoxGraficas->viewport()->width());
   const int h = std::max(1, ScrollBoxGraficas->viewport()->height());
-  auto* datos = new QMimeData;
-#ifdef SENDERIX_SVG
-  // The vector drawing stands for the Windows metafile of the clipboard.
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(w, h));
-    svg.setViewBox(QRect(0, 0, w, h));
-    svg.setTitle("Senderix");
-    Pinta_En_Dispositivo(&svg, w, h, 1);
-  }
-  datos->setData("image/svg+xml", buffer.data());
-#endif
-  QImage png(w, h, QImage::Format_RGB32);
-  png.fill(Qt::white);
-  Pinta_En_Dispositivo(&png, w, h, 1);
-  datos->setImageData(png);
-  QClipboard* portapapeles = QApplication::clipboard();
-  if (!portapapeles) {
-    delete datos;
-    plat::Message_Box(Idioma_DorodEDE.Texto(253), Idioma_DorodEDE.Texto(1), plat::MB_OK);
-    return;
-  }
-  portapapeles->setMimeData(datos);
+  Copia_Grafica(w, h, [this, w, h](QPaintDevice* d) {
+    Pinta_En_Dispositivo(d, w, h, 1);
+    return true;
+  });
   Repinta();
 }
 
