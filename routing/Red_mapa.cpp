@@ -212,10 +212,29 @@ const TNodoRed* TRedMapa::Nodo_Real(int32_t n) {
   return c.Datos.Tabla[size_t(n - c.Primero)];
 }
 
+namespace {
+
+void Convierte_Coordenadas(float* xy, int32_t n, int de, int a) {
+  if (!xy) return;
+  for (int32_t i = 0; i < n; ++i) {
+    TPuntoCoord c(xy[2 * size_t(i)], xy[2 * size_t(i) + 1]);
+    c.Cambia_Datum(de, a);
+    xy[2 * size_t(i)] = float(c.Longitud);
+    xy[2 * size_t(i) + 1] = float(c.Latitud);
+  }
+}
+
+}  // namespace
+
 bool TRedMapa::Carga_Celda(int ic) {
   TCeldaNodos& c = *celdas_[size_t(ic)];
   if (!c.Cargada() && !fichero_) return false;
+  const bool leida = !c.Cargada();
   if (!c.Carga(fichero_, cerrojo_fichero_, reloj_, cargadas_, version_, metodo_)) return false;
+  // A cell comes from the file in the file's datum; the cells already in
+  // memory were converted when the datum changed.
+  if (leida && datum_fichero_ >= 0 && datum_memoria_ >= 0 && datum_fichero_ != datum_memoria_)
+    Convierte_Coordenadas(c.Datos.Coordenadas.get(), c.Num_Nodos(), datum_fichero_, datum_memoria_);
   Descarga_Antigua();
   return true;
 }
@@ -524,20 +543,11 @@ void TRedMapa::Cambia_Datum(int de, int a) {
   // A search reads the positions of a network held whole without the lock.
   std::lock_guard<std::recursive_mutex> b(busqueda_);
   std::lock_guard<std::recursive_mutex> l(cerrojo_);
-  auto convierte = [&](float* xy, int32_t n) {
-    if (!xy) return;
-    for (int32_t i = 0; i < n; ++i) {
-      TPuntoCoord c(xy[2 * size_t(i)], xy[2 * size_t(i) + 1]);
-      c.Cambia_Datum(de, a);
-      xy[2 * size_t(i)] = float(c.Longitud);
-      xy[2 * size_t(i) + 1] = float(c.Latitud);
-    }
-  };
   if (Tiene_Tabla()) {
-    convierte(Coordenadas.get(), nodos_);
+    Convierte_Coordenadas(Coordenadas.get(), nodos_, de, a);
   } else {
     for (auto& c : celdas_)
-      if (c->Cargada()) convierte(c->Datos.Coordenadas.get(), c->Num_Nodos());
+      if (c->Cargada()) Convierte_Coordenadas(c->Datos.Coordenadas.get(), c->Num_Nodos(), de, a);
     if (de != a) celdas_convertidas_ = true;
   }
   datum_memoria_ = a;

@@ -375,7 +375,7 @@ class TRedMapa : public TDataRed {
   // The search reads nodes through the unlocked readers under the lock, and
   // its marks without it.
   friend class TArbolCamino2;
-  bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, DString& error);
+  bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, float caja[4], DString& error);
   void Vacia_Sin_Cerrojo();
 
   // The pseudo network, for the thread of the search that joined it.

@@ -266,7 +266,7 @@ bool TRedMapa::Lee(TFicheroQOR& f, bool bajo_demanda, int datum, TCriticalSectio
 
 // ------------------------------------------------------------------ writing
 
-bool TRedMapa::Registros_Celda_V6(int ic, std::vector<uint8_t>& salida, DString& error) {
+bool TRedMapa::Registros_Celda_V6(int ic, std::vector<uint8_t>& salida, float caja[4], DString& error) {
   TCeldaNodos& c = *celdas_[size_t(ic)];
   const TNodoRed* const* tabla;
   const float* coordenadas;
@@ -278,16 +278,41 @@ bool TRedMapa::Registros_Celda_V6(int ic, std::vector<uint8_t>& salida, DString&
     tabla = c.Datos.Tabla.get();
     coordenadas = c.Datos.Coordenadas.get();
   }
+  caja[0] = c.Min_X;
+  caja[1] = c.Min_Y;
+  caja[2] = c.Max_X;
+  caja[3] = c.Max_Y;
+  // The stored steps and boxes are in the file's datum: positions converted
+  // to another are written in that one, the datum the map is written in, as
+  // steps of a box of their own.
+  const bool convertida = datum_fichero_ >= 0 && datum_memoria_ >= 0 && datum_fichero_ != datum_memoria_;
+  if (convertida && coordenadas && c.Num_Nodos() > 0) {
+    caja[0] = caja[2] = coordenadas[0];
+    caja[1] = caja[3] = coordenadas[1];
+    for (int32_t i = 1; i < c.Num_Nodos(); ++i) {
+      caja[0] = std::min(caja[0], coordenadas[2 * size_t(i)]);
+      caja[2] = std::max(caja[2], coordenadas[2 * size_t(i)]);
+      caja[1] = std::min(caja[1], coordenadas[2 * size_t(i) + 1]);
+      caja[3] = std::max(caja[3], coordenadas[2 * size_t(i) + 1]);
+    }
+  } else if (convertida) {
+    for (int esquina = 0; esquina < 4; esquina += 2) {
+      TPuntoCoord p(caja[esquina], caja[esquina + 1], 0);
+      p.Cambia_Datum(datum_fichero_, datum_memoria_);
+      caja[esquina] = float(p.Longitud);
+      caja[esquina + 1] = float(p.Latitud);
+    }
+  }
   // Records converted from old sections have no quantised coordinates: they
   // are quantised from the node positions against the cell's box.
-  const bool cuantiza = version_ < '6' && coordenadas;
+  const bool cuantiza = (version_ < '6' || convertida) && coordenadas;
   salida.clear();
   for (int32_t i = 0; i < c.Num_Nodos(); ++i) {
     const TNodoRed* n = tabla[i];
     uint32_t cabecera = n->Cabecera();
     if (cuantiza)
-      cabecera = red::Cabecera(TCeldaNodos::Cuantiza(coordenadas[2 * size_t(i)], c.Min_X, c.Max_X),
-                               TCeldaNodos::Cuantiza(coordenadas[2 * size_t(i) + 1], c.Min_Y, c.Max_Y),
+      cabecera = red::Cabecera(TCeldaNodos::Cuantiza(coordenadas[2 * size_t(i)], caja[0], caja[2]),
+                               TCeldaNodos::Cuantiza(coordenadas[2 * size_t(i) + 1], caja[1], caja[3]),
                                n->Num_Enlaces(), n->Compacto());
     const uint8_t* b = reinterpret_cast<const uint8_t*>(n);
     const size_t antes = salida.size();
@@ -313,7 +338,8 @@ bool TRedMapa::Graba(TFicheroQOR& f, int metodo, DString& error) {
   std::vector<uint8_t> registros;
   int64_t total = 0;
   for (int32_t i = 0; i < num_celdas; ++i) {
-    if (!Registros_Celda_V6(i, registros, error)) {
+    float caja[4];
+    if (!Registros_Celda_V6(i, registros, caja, error)) {
       f.Marca_Error_Escritura();
       return false;
     }
@@ -328,10 +354,10 @@ bool TRedMapa::Graba(TFicheroQOR& f, int metodo, DString& error) {
     const int64_t posicion = f.Posicion64();
     uint8_t* r = tabla.data() + size_t(i) * red::Bytes_Registro_Celda;
     const int32_t crudo = int32_t(registros.size());
-    std::memcpy(r, &c.Min_X, 4);
-    std::memcpy(r + 4, &c.Min_Y, 4);
-    std::memcpy(r + 8, &c.Max_X, 4);
-    std::memcpy(r + 12, &c.Max_Y, 4);
+    std::memcpy(r, &caja[0], 4);
+    std::memcpy(r + 4, &caja[1], 4);
+    std::memcpy(r + 8, &caja[2], 4);
+    std::memcpy(r + 12, &caja[3], 4);
     std::memcpy(r + 16, &c.Primero, 4);
     std::memcpy(r + 20, &c.Ultimo, 4);
     std::memcpy(r + 24, &crudo, 4);

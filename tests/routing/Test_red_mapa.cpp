@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Alternativas_ruta.h"
+#include "Datums_util.h"
 #include "Fichero_qor.h"
 #include "Mapa_prueba.h"
 #include "Red_mapa.h"
@@ -332,6 +333,80 @@ TEST(RedMapa, La_Trigesimo_Primera_Carga_Descarga_La_Celda_Mas_Antigua) {
   red.Nodo(0);
   red.Celda(0, k);
   EXPECT_EQ(k.Cargas, 2);
+}
+
+// A map in a datum other than the user's converts its network on opening,
+// before any cell of a network read on demand is in memory.
+TEST(RedMapa, Tras_Un_Cambio_De_Datum_Cada_Celda_Llega_En_El_Nuevo) {
+  const red_prueba::Red r = red_prueba::Rejilla(4, 40, 40);  // 40 cells; the cache holds 30
+  const int ed50 = test::Indice("European 1950");
+  ASSERT_GT(ed50, 0);
+  Fichero fich(red_prueba::Seccion(r, '6', 0));
+  TRedMapa red;
+  ASSERT_TRUE(Lee(red, fich.f, true));
+  ASSERT_NE(red.Nodo(0), nullptr);
+  red.Cambia_Datum(0, ed50);
+  // Pass 0: cell 0 was converted in memory, the others are read after the
+  // change; pass 1: cells 0-9 were sent away meanwhile and are read again.
+  for (int pasada = 0; pasada < 2; ++pasada) {
+    for (int32_t i = 0; i < r.num_nodos; ++i) {
+      SCOPED_TRACE(testing::Message() << "pass " << pasada << " node " << i);
+      float fx, fy, x, y;
+      red_prueba::Posicion_Esperada(r, '6', i, fx, fy);
+      TPuntoCoord e(fx, fy, 0);
+      e.Cambia_Datum(0, ed50);
+      ASSERT_GT(std::fabs(e.Longitud - fx), 5e-4);
+      ASSERT_TRUE(red.Coordenadas_Nodo(i, x, y));
+      EXPECT_EQ(x, float(e.Longitud));
+      EXPECT_EQ(y, float(e.Latitud));
+    }
+  }
+  TCeldaNodos k;
+  red.Celda(0, k);
+  EXPECT_EQ(k.Cargas, 2);
+}
+
+// A map opened in another datum is written in that datum: the network's
+// positions too, not the steps of the file it came from.
+TEST(RedMapa, Una_Red_Convertida_A_Otro_Datum_Se_Graba_En_El) {
+  const red_prueba::Red r = red_prueba::Rejilla(31, 29, 7);
+  const int ed50 = test::Indice("European 1950");
+  ASSERT_GT(ed50, 0);
+  for (bool demanda_origen : {false, true}) {
+    SCOPED_TRACE(demanda_origen ? "from on demand" : "from whole");
+    Fichero origen(red_prueba::Seccion(r, '6', 0));
+    TRedMapa red;
+    ASSERT_TRUE(Lee(red, origen.f, demanda_origen));
+    red.Cambia_Datum(0, ed50);
+    Temp_Dir carpeta;
+    const std::string ruta = carpeta.File("ed50.bin");
+    {
+      TFicheroQOR g(ruta.c_str(), MODO_ESCRIBIR | MODO_BINARIO);
+      DString error;
+      ASSERT_TRUE(red.Graba(g, 1, error)) << error.Texto();
+      ASSERT_TRUE(g.Cierra());
+    }
+    for (bool demanda : {false, true}) {
+      TFicheroQOR g(ruta.c_str(), MODO_LEER | MODO_BINARIO);
+      TRedMapa copia;
+      DString error;
+      ASSERT_TRUE(copia.Lee(g, demanda, ed50, nullptr, error)) << error.Texto();
+      ASSERT_EQ(copia.Num_Nodos(), r.num_nodos);
+      for (int32_t i = 0; i < r.num_nodos; ++i) {
+        SCOPED_TRACE(i);
+        float fx, fy, x, y;
+        red_prueba::Posicion_Esperada(r, '6', i, fx, fy);
+        TPuntoCoord e(fx, fy, 0);
+        e.Cambia_Datum(0, ed50);
+        ASSERT_TRUE(copia.Coordenadas_Nodo(i, x, y));
+        // Within a step of a box no larger than the grid (0.015 degrees).
+        EXPECT_NEAR(x, e.Longitud, 1.5e-6);
+        EXPECT_NEAR(y, e.Latitud, 1.5e-6);
+        ASSERT_NE(copia.Nodo(i), nullptr);
+        EXPECT_EQ(copia.Nodo(i)->Num_Enlaces(), int(std::min<size_t>(r.nodo(i).enlaces.size(), 7)));
+      }
+    }
+  }
 }
 
 TEST(RedesMapa, El_Contenedor_De_Una_Y_Dos_Redes) {

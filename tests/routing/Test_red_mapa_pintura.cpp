@@ -109,10 +109,13 @@ TEST(RedMapaPintura, El_Cambio_De_Datum_Convierte_Lo_Que_Hay_En_Memoria) {
       EXPECT_GT(std::fabs(x - r.nodo(i).x), 1e-4) << i;  // ED50 lies about 100 m off here
     }
     if (demanda) {
-      // A cell loaded after the change holds what the file holds.
+      // A cell first read after the change is converted as it is read.
+      TPuntoCoord esperado(r.nodo(179).x, r.nodo(179).y);
+      esperado.Cambia_Datum(ed50, 0);
       float x, y;
       ASSERT_TRUE(red.Coordenadas_Nodo(179, x, y));
-      EXPECT_EQ(x, r.nodo(179).x);
+      EXPECT_EQ(x, float(esperado.Longitud));
+      EXPECT_EQ(y, float(esperado.Latitud));
     }
   }
 }
