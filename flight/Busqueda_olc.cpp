@@ -1,6 +1,7 @@
 #include "Busqueda_olc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -231,14 +232,35 @@ class TGaps {
     double mejor = g_.D(a, c);
     s = a;
     f = c;
-    // The least bound of the pairs left aside for passing the limit.
+    // The gap only shrinks as the start may come earlier or the finish later:
+    // a recent answer for a start at or after a and a finish at or before c
+    // bounds this one from below, and one whose pair also fits here is this
+    // one. A recent pair that fits gives the search its first candidate.
+    double suelo = 0;
+    for (int q = 0; q < nrecientes_; ++q) {
+      const Reciente& r = recientes_[size_t(q)];
+      if (r.a >= a && r.c <= c) {
+        if ((r.exacto && r.s <= a && r.f >= c) || r.d > tope) {
+          s = r.s;
+          f = r.f;
+          return r.d;
+        }
+        suelo = std::max(suelo, r.d);
+      }
+      if (r.exacto && r.s <= a && r.f >= c && r.d < mejor) {
+        mejor = r.d;
+        s = r.s;
+        f = r.f;
+      }
+    }
     double apartado = kInf;
     pila_.clear();
-    pila_.push_back({0, 0, 0});
+    if (mejor > suelo) pila_.push_back({0, 0, 0});
     while (!pila_.empty()) {
       const Par p = pila_.back();
       pila_.pop_back();
       if (p.cota >= mejor) continue;
+      if (mejor <= suelo) break;
       if (p.cota > tope) {
         apartado = std::min(apartado, p.cota);
         continue;
@@ -273,13 +295,17 @@ class TGaps {
     // Every pair left aside lies beyond the limit: when the nearest found is
     // within it, it is the nearest of all.
     const bool exacto = mejor <= tope;
-    const double d = exacto ? mejor : std::min(mejor, apartado);
+    const double d = exacto ? mejor : std::max(suelo, std::min(mejor, apartado));
     memo_[clave] = {d, s, f, exacto};
+    recientes_[size_t(proximo_)] = {a, c, d, s, f, exacto};
+    proximo_ = (proximo_ + 1) % kRecientes;
+    nrecientes_ = std::min(nrecientes_ + 1, kRecientes);
     return d;
   }
 
  private:
   static constexpr int kBloques = 512;
+  static constexpr int kRecientes = 16;
   struct Par {
     int x, y;
     double cota;
@@ -297,6 +323,14 @@ class TGaps {
   std::vector<double> tabla_;
   std::vector<Par> pila_;
   std::unordered_map<uint64_t, Hallado> memo_;
+  struct Reciente {
+    int a, c;
+    double d;
+    int s, f;
+    bool exacto;
+  };
+  std::array<Reciente, kRecientes> recientes_{};
+  int nrecientes_ = 0, proximo_ = 0;
 };
 
 // ---------------------------------------------------------------------------
