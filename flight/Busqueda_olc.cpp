@@ -187,20 +187,53 @@ class TGaps {
     const int n = g.N();
     bloque_ = std::max(1, (n + kBloques - 1) / kBloques);
     m_ = (n + bloque_ - 1) / bloque_;
-    std::vector<int> centro(static_cast<size_t>(m_));
-    std::vector<double> radio(size_t(m_), 0);
+    // A block is one group of fixes around its middle one, or two when a
+    // jump between two of its fixes makes most of its radius.
+    struct Grupo {
+      int centro;
+      double radio;
+    };
+    auto grupo = [&](int lo, int hi) {
+      Grupo r{lo + (hi - lo) / 2, 0};
+      for (int i = lo; i <= hi; ++i) r.radio = std::max(r.radio, g.D(r.centro, i));
+      return r;
+    };
+    std::vector<Grupo> grupos(size_t(2 * m_));
+    std::vector<int> num(size_t(m_), 1);
     for (int b = 0; b < m_; ++b) {
       const int lo = b * bloque_, hi = std::min(n - 1, lo + bloque_ - 1);
-      centro[size_t(b)] = lo + (hi - lo) / 2;
-      for (int i = lo; i <= hi; ++i) radio[size_t(b)] = std::max(radio[size_t(b)], g.D(centro[size_t(b)], i));
+      Grupo& uno = grupos[size_t(2 * b)];
+      uno = grupo(lo, hi);
+      int j = -1;
+      double salto = 0;
+      for (int i = lo; i < hi; ++i)
+        if (const double d = g.D(i, i + 1); d > salto) {
+          salto = d;
+          j = i;
+        }
+      if (j >= 0 && 2 * salto >= uno.radio) {
+        const Grupo dos = grupo(j + 1, hi);
+        uno = grupo(lo, j);
+        grupos[size_t(2 * b + 1)] = dos;
+        num[size_t(b)] = 2;
+      }
     }
+    auto cota = [&](int x, int y) {
+      double v = kInf;
+      for (int p = 0; p < num[size_t(x)]; ++p)
+        for (int q = 0; q < num[size_t(y)]; ++q) {
+          const Grupo& a = grupos[size_t(2 * x + p)];
+          const Grupo& b = grupos[size_t(2 * y + q)];
+          v = std::min(v, g.D(a.centro, b.centro) - a.radio - b.radio - kHolgura);
+        }
+      return std::max(0.0, v);
+    };
     tabla_.assign(size_t(m_) * size_t(m_), 0);
     // tabla[x][y] = least lower bound over blocks X <= x and Y >= y (x <= y).
     for (int x = 0; x < m_; ++x)
       for (int y = m_ - 1; y >= x; --y) {
         double v = 0;
-        if (x != y)
-          v = std::max(0.0, g.D(centro[size_t(x)], centro[size_t(y)]) - radio[size_t(x)] - radio[size_t(y)] - kHolgura);
+        if (x != y) v = cota(x, y);
         if (x > 0) v = std::min(v, T(x - 1, y));
         if (y < m_ - 1) v = std::min(v, T(x, y + 1));
         T(x, y) = v;
