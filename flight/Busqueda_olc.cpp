@@ -608,10 +608,15 @@ class TBuscaCerrado {
         p += leg[q];
       }
       if (fai_ && k_ == 3) {
+        for (int q = 0; q < 3; ++q)
+          if (0.28 * p > leg[q]) return;
+        // The claim's distances cost most: only for a course that could be
+        // the best.
+        if (hallado && p <= mejor_.Valor) return;
         double pm = 0, lm[3];
         for (int q = 0; q < 3; ++q) pm += lm[q] = Distancia_Circulo(tabla.P(t[q]), tabla.P(t[(q + 1) % 3]));
         for (int q = 0; q < 3; ++q)
-          if (0.28 * p > leg[q] || 0.28 * pm > lm[q]) return;
+          if (0.28 * pm > lm[q]) return;
       }
       // A leg that is short of 15 % on the sphere by more than the two
       // models differ is short on the ellipsoid too.
