@@ -37,6 +37,9 @@ constexpr double kTramoRumbo = 50.0;
 // sphere sees a little otherwise.
 constexpr double kConvexo = 2.02;
 constexpr double kLatitudRumbo = 80.0 * kRad;
+// An FAI triangle's longest leg against the other two, 0.44 / 0.56 (every
+// leg at least 28 %), a little over for rounding.
+constexpr double kLadoFai = 11.0 / 14.0 * (1 + 1e-9);
 
 bool Cancelado(TMonitorProc* m) { return m && m->Cancelado(); }
 
@@ -512,6 +515,11 @@ class TBuscaCerrado {
       // that share of the least perimeter, and the shortest caps the rest.
       if (u_min < 0.28 * p_min) return -kInf;
       p_max = std::min(p_max, u_min / 0.28);
+      // Nor can a leg be longer than 44 %, 11/14 of the other two: windows
+      // in a line (out and back along a ridge) hold no FAI triangle however
+      // wide their legs' bounds.
+      for (int q = 0; q < 3; ++q)
+        if (l[q] > kLadoFai * (u[(q + 1) % 3] + u[(q + 2) % 3])) return -kInf;
     }
     if (k_ == 4 && u_min * kElipsoideMax < 0.15 * p_min * kElipsoideMin) return -kInf;
     // A convex quadrilateral's legs are at most twice its diagonals (each leg
