@@ -22,6 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Each bound is widened by this much per leg, so that rounding never lets a
 // computed distance break the triangle inequality the bounds rest on.
 constexpr double kHolgura = 0.001;
+constexpr double kHolguraC = kHolgura / kRadioTierra;
 // The ellipsoid lengths of the quadrilateral's legs against the sphere's:
 // well inside these factors anywhere on the earth.
 constexpr double kElipsoideMax = 1.01, kElipsoideMin = 0.99;
@@ -91,6 +92,12 @@ class TGeometria {
   }
   // The latitude of a fix, in radians.
   double Latitud(int a) const { return std::asin(std::clamp(z_[size_t(a)], -1.0, 1.0)); }
+  // The chord between two fixes through the unit sphere.
+  double C(int a, int b) const {
+    const double dx = x_[size_t(a)] - x_[size_t(b)], dy = y_[size_t(a)] - y_[size_t(b)],
+                 dz = z_[size_t(a)] - z_[size_t(b)];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
   double D(int a, int b) const {
     const double dx = x_[size_t(a)] - x_[size_t(b)], dy = y_[size_t(a)] - y_[size_t(b)],
                  dz = z_[size_t(a)] - z_[size_t(b)];
@@ -185,6 +192,10 @@ class TArbol {
 class TGaps {
  public:
   TGaps(const TGeometria& g, const TArbol& a) : g_(g), a_(a.nodos) {
+    // A window's radius as a chord of the unit sphere: an arc is never
+    // shorter than its chord.
+    radio_c_.resize(a_.size());
+    for (size_t k = 0; k < a_.size(); ++k) radio_c_[k] = a_[k].radio / kRadioTierra;
     // A table over blocks of fixes bounds the gap from below where the
     // search still works on wide windows.
     const int n = g.N();
@@ -289,26 +300,32 @@ class TGaps {
         f = r.f;
       }
     }
-    double apartado = kInf;
+    // The search compares chords through the earth, which grow with the
+    // distance and keep the triangle inequality: an arc sine only for each
+    // nearer pair found, none for the bounds.
+    double mejor_c = g_.C(s, f), apartado_c = kInf;
+    const double tope_c =
+        tope >= kPi * kRadioTierra ? kInf : 2 * std::sin(tope / (2 * kRadioTierra)) * (1 + 1e-12) + 1e-15;
     pila_.clear();
     if (mejor > suelo) pila_.push_back({0, 0, 0});
     while (!pila_.empty()) {
       const Par p = pila_.back();
       pila_.pop_back();
-      if (p.cota >= mejor) continue;
+      if (p.cota >= mejor_c) continue;
       if (mejor <= suelo) break;
-      if (p.cota > tope) {
-        apartado = std::min(apartado, p.cota);
+      if (p.cota > tope_c) {
+        apartado_c = std::min(apartado_c, p.cota);
         continue;
       }
       const TNodo& x = a_[size_t(p.x)];
       const TNodo& y = a_[size_t(p.y)];
       if (x.Hoja() && y.Hoja()) {
-        const double d = g_.D(x.lo, y.lo);
-        if (d < mejor) {
-          mejor = d;
+        const double d = g_.C(x.lo, y.lo);
+        if (d < mejor_c) {
+          mejor_c = d;
           s = x.lo;
           f = y.lo;
+          mejor = g_.D(s, f);
         }
         continue;
       }
@@ -321,8 +338,9 @@ class TGaps {
         const TNodo& nx = a_[size_t(cx)];
         const TNodo& ny = a_[size_t(cy)];
         if (nx.lo > a || ny.hi < c) continue;
-        const double cota = std::max(0.0, g_.D(nx.centro, ny.centro) - nx.radio - ny.radio - kHolgura);
-        if (cota < mejor) h[nh++] = {cx, cy, cota};
+        const double cota =
+            std::max(0.0, g_.C(nx.centro, ny.centro) - radio_c_[size_t(cx)] - radio_c_[size_t(cy)] - kHolguraC);
+        if (cota < mejor_c) h[nh++] = {cx, cy, cota};
       }
       // The nearer pair is searched first.
       if (nh == 2 && h[0].cota < h[1].cota) std::swap(h[0], h[1]);
@@ -330,8 +348,11 @@ class TGaps {
     }
     // Every pair left aside lies beyond the limit: when the nearest found is
     // within it, it is the nearest of all.
+    // Those pairs' arcs lie beyond the limit too, so the gap does.
     const bool exacto = mejor <= tope;
-    const double d = exacto ? mejor : std::max(suelo, std::min(mejor, apartado));
+    const double apartado = apartado_c == kInf ? kInf : 2 * kRadioTierra * std::asin(std::min(1.0, apartado_c / 2));
+    const double d =
+        exacto ? mejor : std::max(suelo, std::min(mejor, std::max(apartado, std::nextafter(tope, kInf))));
     memo_[clave] = {d, s, f, exacto};
     recientes_[size_t(proximo_)] = {a, c, d, s, f, exacto};
     proximo_ = (proximo_ + 1) % kRecientes;
@@ -358,6 +379,7 @@ class TGaps {
   int bloque_ = 1, m_ = 1;
   std::vector<double> tabla_;
   std::vector<Par> pila_;
+  std::vector<double> radio_c_;
   std::unordered_map<uint64_t, Hallado> memo_;
   struct Reciente {
     int a, c;
