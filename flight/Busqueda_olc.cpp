@@ -346,9 +346,8 @@ class TGaps {
       if (nh == 2 && h[0].cota < h[1].cota) std::swap(h[0], h[1]);
       for (int q = 0; q < nh; ++q) pila_.push_back(h[q]);
     }
-    // Every pair left aside lies beyond the limit: when the nearest found is
-    // within it, it is the nearest of all.
-    // Those pairs' arcs lie beyond the limit too, so the gap does.
+    // Every pair left aside lies beyond the limit, as a chord and so as an
+    // arc: when the nearest found is within it, it is the nearest of all.
     const bool exacto = mejor <= tope;
     const double apartado = apartado_c == kInf ? kInf : 2 * kRadioTierra * std::asin(std::min(1.0, apartado_c / 2));
     const double d =
