@@ -6,7 +6,9 @@
 // bound. Beside them igc-xc-score (bench/setup_peers.sh) scores
 // the same flights, these two and the real ones that come with it, one course
 // type at a time: flat triangle, FAI triangle and free flight, the scored
-// distances of both measured on our sphere, and both processor times.
+// distances of both measured on our sphere, and both processor times; and
+// once more as its users run it, every course type in one call, beside rule
+// set 0 on every flight here.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -382,6 +384,71 @@ void Frente_Igc_Xc_Score(benchmark::State& state, const std::string& fichero) {
   std::fflush(stdout);
 }
 
+// Rule set 0 beside igc-xc-score's ordinary run (every XContest course type
+// in one solver call): the processor time of each, the median of `veces`
+// runs, since other work shares the machine.
+void Frente_Ordinario(benchmark::State& state, const std::string& fichero, int veces) {
+  auto t = Lee(fichero);
+  std::vector<double> nuestros, suyos;
+  double km = 0;
+  int tipo = -1;
+  std::string suyo_tipo;
+  double suyo_puntos = 0;
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  for (auto _ : state)
+    for (int k = 0; k < veces; ++k) {
+      TRuta r(nullptr);
+      TDatosOLC d;
+      d.Inicializa(t.get(), &r, nullptr);
+      TMonitorProc m;
+      const double t0 = Segundos_Cpu();
+      d.Optimiza_Reglas(0, &m);
+      nuestros.push_back(Segundos_Cpu() - t0);
+      km = d.Distancia_Puntuable / 1000;
+      tipo = d.Tipo_Ruta;
+    }
+  const std::string nombre = std::filesystem::path(fichero).stem().string();
+  const double nuestro = mediana(nuestros);
+  state.counters["fixes"] = t->Num_Puntos();
+  state.counters["ours_s"] = nuestro;
+  if (!Hay_Peer()) {
+    std::printf("%-34s %6d fixes: rule set 0 type %d, %.3f km in %.3f s (igc-xc-score not installed: "
+                "bench/setup_peers.sh)\n",
+                nombre.c_str(), t->Num_Puntos(), tipo, km, nuestro);
+    return;
+  }
+  const std::string salida = V().carpeta + "/peer_all.txt";
+  for (int k = 0; k < veces; ++k) {
+    const std::string orden = "node " + std::string(SENDERIX_BENCH_DIR) + "/olc_peer.cjs " + Carpeta_Peer() + " '" +
+                              fichero + "' all >" + salida + " 2>/dev/null";
+    if (std::system(orden.c_str()) != 0) {
+      state.SkipWithError("igc-xc-score failed");
+      return;
+    }
+    std::ifstream in(salida);
+    std::string codigo;
+    double ms = 0;
+    int optimo = 0;
+    in >> codigo >> ms >> optimo >> suyo_tipo >> suyo_puntos;
+    if (codigo != "all") {
+      state.SkipWithError("igc-xc-score failed");
+      return;
+    }
+    suyos.push_back(ms / 1000);
+  }
+  const double suyo = mediana(suyos);
+  state.counters["peer_s"] = suyo;
+  state.counters["ratio"] = suyo > 0 ? nuestro / suyo : 0;
+  std::printf("%-34s %6d fixes: rule set 0 type %d %8.3f km in %7.3f s; igc-xc-score %-3s %8.2f points in %7.3f s "
+              "= %.2fx\n",
+              nombre.c_str(), t->Num_Puntos(), tipo, km, nuestro, suyo_tipo.c_str(), suyo_puntos, suyo,
+              suyo > 0 ? nuestro / suyo : 0.0);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Reglas0_10k)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -408,6 +475,18 @@ int main(int argc, char** argv) {
   for (const std::string& f : Vuelos_Comparados())
     benchmark::RegisterBenchmark(("BM_Frente_Igc_Xc_Score/" + std::filesystem::path(f).stem().string()).c_str(),
                                  [f](benchmark::State& s) { Frente_Igc_Xc_Score(s, f); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  // Rule set 0 beside igc-xc-score's ordinary run, on the shapes above and
+  // every flight compared one type at a time; SENDERIX_OLC_VECES runs each
+  // (3 by default) for the medians.
+  const char* veces_env = std::getenv("SENDERIX_OLC_VECES");
+  const int veces = std::max(1, veces_env ? std::atoi(veces_env) : 3);
+  std::vector<std::string> ordinarios = V().formas;
+  for (const std::string& f : Vuelos_Comparados()) ordinarios.push_back(f);
+  for (const std::string& f : ordinarios)
+    benchmark::RegisterBenchmark(("BM_Frente_Ordinario/" + std::filesystem::path(f).stem().string()).c_str(),
+                                 [f, veces](benchmark::State& s) { Frente_Ordinario(s, f, veces); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   benchmark::Initialize(&argc, argv);

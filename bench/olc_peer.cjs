@@ -7,6 +7,8 @@
 // closing finish for the triangles.
 // bench_olc measures them again on its own earth model.
 //   node olc_peer.cjs <igc-xc-score folder> <file.igc> od tri fai
+// With `all` instead, the ordinary run as a user runs it: every XContest
+// course type in one solver call, one line "all ms optimal code score".
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -18,6 +20,20 @@ const texto = fs.readFileSync(process.argv[3], 'utf8');
 // 20 % of the course and scored as legs minus the gap.
 const reglas = { od: xc.scoringRules.XContest[0], tri: xc.scoringRules.XContest[1], fai: xc.scoringRules.XContest[2] };
 for (const codigo of process.argv.slice(4)) {
+  if (codigo === 'all') {
+    const vuelo = IGCParser.parse(texto, { lenient: true });
+    const t0 = process.cpuUsage();
+    const it = xc.solver(vuelo, xc.scoringRules.XContest, {});
+    let r;
+    do {
+      r = it.next();
+    } while (!r.done);
+    const t = process.cpuUsage(t0);
+    const ms = (t.user + t.system) / 1000;
+    const s = r.value.scoreInfo;
+    console.log(['all', ms.toFixed(1), r.value.optimal ? 1 : 0, r.value.opt.scoring.code, s ? s.score : 0].join(' '));
+    continue;
+  }
   const vuelo = IGCParser.parse(texto, { lenient: true });
   const t0 = process.cpuUsage();
   const it = xc.solver(vuelo, [reglas[codigo]], {});

@@ -1,6 +1,7 @@
 #include "Busqueda_olc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Each bound is widened by this much per leg, so that rounding never lets a
 // computed distance break the triangle inequality the bounds rest on.
 constexpr double kHolgura = 0.001;
+constexpr double kHolguraC = kHolgura / kRadioTierra;
 // The ellipsoid lengths of the quadrilateral's legs against the sphere's:
 // well inside these factors anywhere on the earth.
 constexpr double kElipsoideMax = 1.01, kElipsoideMin = 0.99;
@@ -36,6 +38,9 @@ constexpr double kTramoRumbo = 50.0;
 // sphere sees a little otherwise.
 constexpr double kConvexo = 2.02;
 constexpr double kLatitudRumbo = 80.0 * kRad;
+// An FAI triangle's longest leg against the other two, 0.44 / 0.56 (every
+// leg at least 28 %), a little over for rounding.
+constexpr double kLadoFai = 11.0 / 14.0 * (1 + 1e-9);
 
 bool Cancelado(TMonitorProc* m) { return m && m->Cancelado(); }
 
@@ -87,6 +92,12 @@ class TGeometria {
   }
   // The latitude of a fix, in radians.
   double Latitud(int a) const { return std::asin(std::clamp(z_[size_t(a)], -1.0, 1.0)); }
+  // The chord between two fixes through the unit sphere.
+  double C(int a, int b) const {
+    const double dx = x_[size_t(a)] - x_[size_t(b)], dy = y_[size_t(a)] - y_[size_t(b)],
+                 dz = z_[size_t(a)] - z_[size_t(b)];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
   double D(int a, int b) const {
     const double dx = x_[size_t(a)] - x_[size_t(b)], dy = y_[size_t(a)] - y_[size_t(b)],
                  dz = z_[size_t(a)] - z_[size_t(b)];
@@ -181,25 +192,62 @@ class TArbol {
 class TGaps {
  public:
   TGaps(const TGeometria& g, const TArbol& a) : g_(g), a_(a.nodos) {
+    // A window's radius as a chord of the unit sphere: an arc is never
+    // shorter than its chord.
+    radio_c_.resize(a_.size());
+    for (size_t k = 0; k < a_.size(); ++k) radio_c_[k] = a_[k].radio / kRadioTierra;
     // A table over blocks of fixes bounds the gap from below where the
     // search still works on wide windows.
     const int n = g.N();
     bloque_ = std::max(1, (n + kBloques - 1) / kBloques);
     m_ = (n + bloque_ - 1) / bloque_;
-    std::vector<int> centro(static_cast<size_t>(m_));
-    std::vector<double> radio(size_t(m_), 0);
+    // A block is one group of fixes around its middle one, or two when a
+    // jump between two of its fixes makes most of its radius.
+    struct Grupo {
+      int centro;
+      double radio;
+    };
+    auto grupo = [&](int lo, int hi) {
+      Grupo r{lo + (hi - lo) / 2, 0};
+      for (int i = lo; i <= hi; ++i) r.radio = std::max(r.radio, g.D(r.centro, i));
+      return r;
+    };
+    std::vector<Grupo> grupos(size_t(2 * m_));
+    std::vector<int> num(size_t(m_), 1);
     for (int b = 0; b < m_; ++b) {
       const int lo = b * bloque_, hi = std::min(n - 1, lo + bloque_ - 1);
-      centro[size_t(b)] = lo + (hi - lo) / 2;
-      for (int i = lo; i <= hi; ++i) radio[size_t(b)] = std::max(radio[size_t(b)], g.D(centro[size_t(b)], i));
+      Grupo& uno = grupos[size_t(2 * b)];
+      uno = grupo(lo, hi);
+      int j = -1;
+      double salto = 0;
+      for (int i = lo; i < hi; ++i)
+        if (const double d = g.D(i, i + 1); d > salto) {
+          salto = d;
+          j = i;
+        }
+      if (j >= 0 && 2 * salto >= uno.radio) {
+        const Grupo dos = grupo(j + 1, hi);
+        uno = grupo(lo, j);
+        grupos[size_t(2 * b + 1)] = dos;
+        num[size_t(b)] = 2;
+      }
     }
+    auto cota = [&](int x, int y) {
+      double v = kInf;
+      for (int p = 0; p < num[size_t(x)]; ++p)
+        for (int q = 0; q < num[size_t(y)]; ++q) {
+          const Grupo& a = grupos[size_t(2 * x + p)];
+          const Grupo& b = grupos[size_t(2 * y + q)];
+          v = std::min(v, g.D(a.centro, b.centro) - a.radio - b.radio - kHolgura);
+        }
+      return std::max(0.0, v);
+    };
     tabla_.assign(size_t(m_) * size_t(m_), 0);
     // tabla[x][y] = least lower bound over blocks X <= x and Y >= y (x <= y).
     for (int x = 0; x < m_; ++x)
       for (int y = m_ - 1; y >= x; --y) {
         double v = 0;
-        if (x != y)
-          v = std::max(0.0, g.D(centro[size_t(x)], centro[size_t(y)]) - radio[size_t(x)] - radio[size_t(y)] - kHolgura);
+        if (x != y) v = cota(x, y);
         if (x > 0) v = std::min(v, T(x - 1, y));
         if (y < m_ - 1) v = std::min(v, T(x, y + 1));
         T(x, y) = v;
@@ -231,26 +279,53 @@ class TGaps {
     double mejor = g_.D(a, c);
     s = a;
     f = c;
-    // The least bound of the pairs left aside for passing the limit.
-    double apartado = kInf;
+    // The gap only shrinks as the start may come earlier or the finish later:
+    // a recent answer for a start at or after a and a finish at or before c
+    // bounds this one from below, and one whose pair also fits here is this
+    // one. A recent pair that fits gives the search its first candidate.
+    double suelo = 0;
+    for (int q = 0; q < nrecientes_; ++q) {
+      const Reciente& r = recientes_[size_t(q)];
+      if (r.a >= a && r.c <= c) {
+        if ((r.exacto && r.s <= a && r.f >= c) || r.d > tope) {
+          s = r.s;
+          f = r.f;
+          return r.d;
+        }
+        suelo = std::max(suelo, r.d);
+      }
+      if (r.exacto && r.s <= a && r.f >= c && r.d < mejor) {
+        mejor = r.d;
+        s = r.s;
+        f = r.f;
+      }
+    }
+    // The search compares chords through the earth, which grow with the
+    // distance and keep the triangle inequality: an arc sine only for each
+    // nearer pair found, none for the bounds.
+    double mejor_c = g_.C(s, f), apartado_c = kInf;
+    const double tope_c =
+        tope >= kPi * kRadioTierra ? kInf : 2 * std::sin(tope / (2 * kRadioTierra)) * (1 + 1e-12) + 1e-15;
     pila_.clear();
-    pila_.push_back({0, 0, 0});
+    if (mejor > suelo) pila_.push_back({0, 0, 0});
     while (!pila_.empty()) {
       const Par p = pila_.back();
       pila_.pop_back();
-      if (p.cota >= mejor) continue;
-      if (p.cota > tope) {
-        apartado = std::min(apartado, p.cota);
+      if (p.cota >= mejor_c) continue;
+      if (mejor <= suelo) break;
+      if (p.cota > tope_c) {
+        apartado_c = std::min(apartado_c, p.cota);
         continue;
       }
       const TNodo& x = a_[size_t(p.x)];
       const TNodo& y = a_[size_t(p.y)];
       if (x.Hoja() && y.Hoja()) {
-        const double d = g_.D(x.lo, y.lo);
-        if (d < mejor) {
-          mejor = d;
+        const double d = g_.C(x.lo, y.lo);
+        if (d < mejor_c) {
+          mejor_c = d;
           s = x.lo;
           f = y.lo;
+          mejor = g_.D(s, f);
         }
         continue;
       }
@@ -263,23 +338,30 @@ class TGaps {
         const TNodo& nx = a_[size_t(cx)];
         const TNodo& ny = a_[size_t(cy)];
         if (nx.lo > a || ny.hi < c) continue;
-        const double cota = std::max(0.0, g_.D(nx.centro, ny.centro) - nx.radio - ny.radio - kHolgura);
-        if (cota < mejor) h[nh++] = {cx, cy, cota};
+        const double cota =
+            std::max(0.0, g_.C(nx.centro, ny.centro) - radio_c_[size_t(cx)] - radio_c_[size_t(cy)] - kHolguraC);
+        if (cota < mejor_c) h[nh++] = {cx, cy, cota};
       }
       // The nearer pair is searched first.
       if (nh == 2 && h[0].cota < h[1].cota) std::swap(h[0], h[1]);
       for (int q = 0; q < nh; ++q) pila_.push_back(h[q]);
     }
-    // Every pair left aside lies beyond the limit: when the nearest found is
-    // within it, it is the nearest of all.
+    // Every pair left aside lies beyond the limit, as a chord and so as an
+    // arc: when the nearest found is within it, it is the nearest of all.
     const bool exacto = mejor <= tope;
-    const double d = exacto ? mejor : std::min(mejor, apartado);
+    const double apartado = apartado_c == kInf ? kInf : 2 * kRadioTierra * std::asin(std::min(1.0, apartado_c / 2));
+    const double d =
+        exacto ? mejor : std::max(suelo, std::min(mejor, std::max(apartado, std::nextafter(tope, kInf))));
     memo_[clave] = {d, s, f, exacto};
+    recientes_[size_t(proximo_)] = {a, c, d, s, f, exacto};
+    proximo_ = (proximo_ + 1) % kRecientes;
+    nrecientes_ = std::min(nrecientes_ + 1, kRecientes);
     return d;
   }
 
  private:
   static constexpr int kBloques = 512;
+  static constexpr int kRecientes = 16;
   struct Par {
     int x, y;
     double cota;
@@ -296,7 +378,16 @@ class TGaps {
   int bloque_ = 1, m_ = 1;
   std::vector<double> tabla_;
   std::vector<Par> pila_;
+  std::vector<double> radio_c_;
   std::unordered_map<uint64_t, Hallado> memo_;
+  struct Reciente {
+    int a, c;
+    double d;
+    int s, f;
+    bool exacto;
+  };
+  std::array<Reciente, kRecientes> recientes_{};
+  int nrecientes_ = 0, proximo_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -445,6 +536,11 @@ class TBuscaCerrado {
       // that share of the least perimeter, and the shortest caps the rest.
       if (u_min < 0.28 * p_min) return -kInf;
       p_max = std::min(p_max, u_min / 0.28);
+      // Nor can a leg be longer than 44 %, 11/14 of the other two: windows
+      // in a line (out and back along a ridge) hold no FAI triangle however
+      // wide their legs' bounds.
+      for (int q = 0; q < 3; ++q)
+        if (l[q] > kLadoFai * (u[(q + 1) % 3] + u[(q + 2) % 3])) return -kInf;
     }
     if (k_ == 4 && u_min * kElipsoideMax < 0.15 * p_min * kElipsoideMin) return -kInf;
     // A convex quadrilateral's legs are at most twice its diagonals (each leg
@@ -541,10 +637,15 @@ class TBuscaCerrado {
         p += leg[q];
       }
       if (fai_ && k_ == 3) {
+        for (int q = 0; q < 3; ++q)
+          if (0.28 * p > leg[q]) return;
+        // The claim's distances cost most: only for a course that could be
+        // the best.
+        if (hallado && p <= mejor_.Valor) return;
         double pm = 0, lm[3];
         for (int q = 0; q < 3; ++q) pm += lm[q] = Distancia_Circulo(tabla.P(t[q]), tabla.P(t[(q + 1) % 3]));
         for (int q = 0; q < 3; ++q)
-          if (0.28 * p > leg[q] || 0.28 * pm > lm[q]) return;
+          if (0.28 * pm > lm[q]) return;
       }
       // A leg that is short of 15 % on the sphere by more than the two
       // models differ is short on the ellipsoid too.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -256,17 +257,36 @@ void TDatosOLC::Optimiza_Reglas(int reglas, TMonitorProc* monitor) {
   }
   if (monitor) monitor->Total = 4;
   double p[3];
+  // Each type's course is kept: the best is put back, not searched again.
+  std::unique_ptr<TRuta> cursos[3];
+  int32_t indices[3][10];
   for (int t = 0; t < 3; ++t) {
     Optimiza(t, monitor);
     if (monitor && monitor->Cancelado()) return;
     p[t] = Puntos_OLC;
+    std::copy(Indices_Puntos, Indices_Puntos + 10, indices[t]);
+    if (Ruta_OLC) {
+      cursos[t] = std::make_unique<TRuta>(nullptr);
+      cursos[t]->Copia(*Ruta_OLC);
+    }
   }
+  int mejor = 2;
   if (p[0] > p[1] && p[0] > p[2])
-    Optimiza(0, monitor);
+    mejor = 0;
   else if (p[1] > p[0] && p[1] > p[2])
-    Optimiza(1, monitor);
-  else
-    Optimiza(2, monitor);
+    mejor = 1;
+  // The free flight was the last one searched: it is already in place.
+  if (mejor == 2) return;
+  if (!Ruta_OLC || !Track_OLC) {
+    Optimiza(mejor, monitor);
+    return;
+  }
+  Tipo_Ruta = mejor;
+  if (monitor) monitor->Pon_Texto(Nombre_Tipo_Ruta().Texto());
+  Ruta_OLC->Copia(*cursos[mejor]);
+  std::copy(indices[mejor], indices[mejor] + 10, Indices_Puntos);
+  Ruta_OLC->Desmarca_Modificado();
+  Calcula_Puntos();
 }
 
 bool TDatosOLC::Es_No_Cerrado(int reglas, double cierre, double ratio) {

@@ -255,6 +255,8 @@ TEST_F(Reclamacion, RuleSetZeroKeepsTheBestTypeAndTiesGoToFreeFlight) {
       {{{6.0, 46.0}, {6.4, 46.0}, {6.2, 46.25}, {6.0, 46.0}}, 150, 1},
       // A straight line: only free flight scores.
       {{{6.0, 46.0}, {6.8, 46.4}}, 150, 2},
+      // Long and thin: no FAI triangle, the flat one beats the free flight.
+      {{{6.0, 46.0}, {6.3, 46.0}, {6.15, 46.03}, {6.0, 46.005}}, 150, 0},
   };
   for (Caso& c : casos) {
     auto t = pistas::Track(c.esquinas, c.por_tramo);
@@ -265,6 +267,21 @@ TEST_F(Reclamacion, RuleSetZeroKeepsTheBestTypeAndTiesGoToFreeFlight) {
     d.Optimiza_Reglas(0, &m);
     EXPECT_EQ(d.Tipo_Ruta, c.esperado);
     EXPECT_EQ(d.Reglas, 0);
+    // The course kept is the one the best type finds when run alone.
+    TRuta r1(nullptr);
+    TDatosOLC solo;
+    solo.Inicializa(t.get(), &r1, nullptr);
+    solo.Optimiza(c.esperado, nullptr);
+    ASSERT_EQ(r.Num_Balizas(), r1.Num_Balizas());
+    for (int i = 0; i < r.Num_Balizas(); ++i) {
+      EXPECT_EQ(r.Baliza(i).Coord.Longitud, r1.Baliza(i).Coord.Longitud);
+      EXPECT_EQ(r.Baliza(i).Coord.Latitud, r1.Baliza(i).Coord.Latitud);
+      EXPECT_EQ(r.Baliza(i).Nombre_Baliza, r1.Baliza(i).Nombre_Baliza);
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(d.Indices_Puntos[i], solo.Indices_Puntos[i]);
+    EXPECT_EQ(d.Puntos_OLC, solo.Puntos_OLC);
+    EXPECT_EQ(d.Distancia_Puntuable, solo.Distancia_Puntuable);
+    EXPECT_FALSE(r.Esta_Modificado());
   }
 }
 

@@ -418,6 +418,12 @@ TEST_F(Optimizacion, EveryRouteTypeFindsTheOptimumOfAnExhaustiveSearch) {
     con_duplicados.push_back(e);
     con_duplicados.push_back(e);
   }
+  // Out and back along a ridge twice, then a logger that lost its fix and
+  // went on 15 km away: over 512 fixes, so the blocks that bound the gap
+  // hold two fixes each, one of them both sides of the jump.
+  std::vector<Esquina> cresta =
+      Vuelo({{6.0, 46.0}, {6.3, 46.05}, {6.02, 46.005}, {6.28, 46.045}, {6.05, 46.01}}, 110, 1, 0.0002);
+  for (const Esquina& e : Vuelo({{6.25, 46.01}, {6.27, 46.02}}, 39, 0, 0.0002)) cresta.push_back(e);
   std::vector<Esquina> oculto = {{5.985, 45.99}, {5.99, 45.995}};
   for (const Esquina& e : Vuelo({{6.0, 46.0}, {6.12, 46.0}, {6.06, 46.1}, {6.0, 46.0}, {6.02, 46.03}}, 70, 2, 0.0004))
     oculto.push_back(e);
@@ -435,11 +441,16 @@ TEST_F(Optimizacion, EveryRouteTypeFindsTheOptimumOfAnExhaustiveSearch) {
       {"a thin triangle", Vuelo({{6.0, 46.0}, {6.3, 46.0}, {6.15, 46.03}, {6.0, 46.005}}, 80, 1, 0.0002), {0, 1}},
       {"a small square", Vuelo({{6.0, 46.0}, {6.05, 46.0}, {6.05, 46.035}, {6.0, 46.035}, {6.002, 46.003}}, 11, 0, 0.0002),
        {8}},
+      {"out and back along a ridge, then a jump", cresta, {0, 1}},
   };
   for (const Caso& c : casos) {
     auto t = pistas::Track_De(c.fijos);
     const Exhaustiva ex(*t);
     SCOPED_TRACE(c.nombre);
+    if (c.fijos.size() == cresta.size()) {
+      ASSERT_EQ(t->Num_Puntos(), 529);
+      EXPECT_GT(ex.D(488, 489), 14000.0);
+    }
     for (int tipo : c.tipos) {
       SCOPED_TRACE(tipo);
       Resultado r;
