@@ -269,7 +269,9 @@ bool TDatosMovilMovingMap::Anyade_Interno(const TDatosGPSActual& registro, bool 
       }
     }
     Paso_Anyade = 403;
-    if (std::fabs(ds) > 0.05 || forzado) {
+    // The tail's empty points (it starts with eight) carry no time: a first fix
+    // whose seconds read 0 is no repeat of them, and was lost.
+    if (std::fabs(ds) > 0.05 || forzado || ultimo.Hora.Es_Nulo()) {
       Paso_Anyade = 404;
       Anyade_A_Cola(*p);
       Paso_Anyade = 405;

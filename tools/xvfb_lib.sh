@@ -10,7 +10,11 @@
 # Xvfb picks a free display itself (-displayfd), so that servers started at
 # once never take the same one. Its keys do not repeat (-r): on a loaded
 # machine a key that xdotool presses can stay down past the repeat delay, and
-# a name typed into a dialog then came out as "pageee.html". It gets the parent-death signal: a caller
+# a name typed into a dialog then came out as "pageee.html". It does not reset
+# when its last client leaves (-noreset): a reset closes the connections that
+# have not finished their setup, and a program still setting up its own on a
+# loaded machine while a screenshot or xdotool came and went ended with "could
+# not connect to display". It gets the parent-death signal: a caller
 # killed at its time-out, whose traps never run, still takes its server with
 # it. xvfb-run is not used: its clean-up stops at its first error, before it
 # ends its server, which then outlives the test.
@@ -27,7 +31,7 @@ xvfb_start() {  # folder geometry
   { printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020' && head -c 16 /dev/urandom; } >"$auth" || return 1
   for ((vez = 0; vez < 5; vez++)); do
     : >"$fd"
-    setpriv --pdeathsig TERM Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -r -screen 0 "$2" \
+    setpriv --pdeathsig TERM Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -noreset -r -screen 0 "$2" \
       3>"$fd" </dev/null >/dev/null 2>"$dir/xvfb.log" &
     XVFB_PID=$!
     n=

@@ -239,6 +239,22 @@ TEST_F(Movil, TailTakesRepeatedSecondsWhenForcedAndHoldsEightPoints) {
   }
 }
 
+// The tail's eight empty points have no time: the first fix, unforced, is
+// taken whatever its seconds read, also 0 (as an empty point's), 0.04 and 59.98;
+// a second fix at the same seconds is still a repeat.
+TEST_F(Movil, FirstFixIsTakenWhateverItsSeconds) {
+  for (double s : {0.0, 0.04, 59.98, 30.0}) {
+    SCOPED_TRACE(s);
+    TDatosMovilMovingMap m(nullptr);
+    ASSERT_TRUE(m.Ultimo_Punto().Hora.Es_Nulo());
+    EXPECT_TRUE(m.Anyade(Fix(kOrigen, s), false));
+    EXPECT_NEAR(m.Ultimo_Punto().Hora.Diferencia(Base()).Seg, s, 0.002);
+    EXPECT_LT(m.Ultimo_Punto().Coord.Distancia(kOrigen, 1), 1.0);
+    EXPECT_FALSE(m.Anyade(Fix(En(0, 100), s + 60), false));
+    EXPECT_NEAR(m.Ultimo_Punto().Hora.Diferencia(Base()).Seg, s, 0.002);
+  }
+}
+
 // The main thread paints while the live thread feeds: the tail's points are
 // dropped under the readers' lock, never under a reader.
 TEST_F(Movil, ReadersOnAnotherThreadSeeWholePoints) {

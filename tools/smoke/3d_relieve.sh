@@ -10,6 +10,8 @@
 # then turns the camera with the right button until it looks level and
 # checks that both walls stand above eye level left and right of the valley,
 # where flat ground would leave sky, while the sky shows down the valley.
+# The camera's pitch is read from the screen, from the view's compass, before
+# the turn and after it: a loaded machine draws the turn late, in steps.
 # Builds nothing; skipped (exit 0) without xvfb-run, xdotool and ImageMagick.
 #
 #   tools/smoke/3d_relieve.sh path/to/senderix [out_dir]
@@ -46,10 +48,10 @@ fondo="b > 100 and r < 40 and g < 40"
 superficie="b < 40 and r > 60 and abs(r - g) < 12"
 
 # A loaded machine may draw a frame slowly enough for the slow-driver box
-# (shown once a run, at any slow frame after the view is resized). The box is
-# modal: while it shows, the frame's buttons and drags are lost, also those
-# sent just before it showed. It is closed whenever it shows, before each use
-# of the mouse and each screenshot; true, and AVISO=1, when one was closed.
+# (shown once a run, at the first slow frame after the view is resized). The
+# box is modal: while it shows, the frame's buttons and drags are lost. It is
+# closed whenever it shows, before each use of the mouse and each screenshot;
+# true, and AVISO=1, when one was closed.
 AVISO=0
 cierra_aviso() {
   local w cerrado=1
@@ -64,24 +66,76 @@ cierra_aviso() {
   return $cerrado
 }
 
+# The compass in the view's bottom left corner (light and dark grey, 78
+# pixels across) turns with the camera: a disc seen from above, flattened as
+# the camera's pitch comes up to the horizon, a line of two rows when it looks
+# level. Prints its height in rows in a screenshot (0 without it): about 56
+# looking down 45 degrees, 41 at 30, at most 4 level.
+BRUJULA=90x99+98+542
+brujula() {  # screenshot name
+  sx_py "$SX_SHOTS/$1.png" "$BRUJULA" <<'PY'
+import sys
+from pixels import read
+w, h, p = read(sys.argv[1], sys.argv[2])
+def gris(i):
+    r, g, b = p[i], p[i + 1], p[i + 2]
+    return max(r, g, b) - min(r, g, b) <= 6 and (155 <= r <= 190 or 45 <= r <= 75)
+filas = [sum(gris((y * w + x) * 3) for x in range(w)) >= 8 for y in range(h)]
+mejor = seguidas = 0
+for f in filas:
+    seguidas = seguidas + 1 if f else 0
+    mejor = max(mejor, seguidas)
+print(mejor)
+PY
+}
+
+# Screenshots name every second or so until the program shows the wanted
+# state (the test, a shell condition on B, the compass's height, and on the
+# screenshot), a box was closed (AVISO=1: a click or drag sent before it may
+# be lost), the program ended, or the seconds ran out; true in the first case.
+espera_camara() {  # name seconds test
+  local fin=$((SECONDS + $2))
+  B=0
+  while [ $SECONDS -lt $fin ] && sx_alive; do
+    sleep 1
+    cierra_aviso
+    sx_shot "$1"
+    B=$(brujula "$1")
+    eval "$3" && return 0
+    [ $AVISO = 1 ] && return 1
+  done
+  return 1
+}
+
+# Looking down 45 degrees over the ground: the floor's blue or the bare surface.
+abajo() {
+  local a s
+  [ "$B" -ge 48 ] && [ "$B" -le 64 ] || return 1
+  read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
+  [ $((${a:-0} + ${s:-0})) -gt 5000 ]
+}
+
+# Level: the compass a line.
+nivel() {
+  [ "$B" -ge 1 ] && [ "$B" -le 4 ]
+}
+
 sx_home
 sx_screen
 sx_start "$DIR/N41E002.hgt"
 sx_wait_map
 sx_shot mapa
 sx_port "I|112" "command 112"
-# A loaded machine may draw the first frames slowly enough for the
-# slow-driver box (shown once a run): it goes before the mouse is used. The
-# ground is waited for, up to a minute: the floor's blue or the bare surface.
-for i in $(seq 1 12); do
-  sleep 5
-  cierra_aviso && sleep 1
-  sx_shot inicial
-  read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
-  [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
+# The frame's buttons act once the view is drawn: its compass shows.
+fin=$((SECONDS + 180))
+while [ $SECONDS -lt $fin ] && sx_alive; do
+  sleep 1
+  cierra_aviso
+  sx_shot vista
+  [ "$(brujula vista)" -ge 30 ] && break
 done
-# The view is turned as below; when the box showed meanwhile, a click or the
-# drag may have been lost, and the view is turned once more from the initial
+# Up to two passes: a box that showed during the first may have taken one of
+# its clicks or the drag, and the camera is then set again from the initial
 # view (the box shows once a run).
 for pasada in 1 2; do
   AVISO=0
@@ -90,54 +144,32 @@ for pasada in 1 2; do
   # it: 2.1 km up, south of the middle, looking north down 45 degrees.
   cierra_aviso
   xdotool mousemove 120 134 click 1
-  sleep 3
   cierra_aviso
   xdotool mousemove 153 134 click 1
-  sleep 3
   xdotool mousemove 330 300
-  for i in $(seq 1 10); do
-    sleep 2
-    cierra_aviso
-    sx_shot inicial
-    read -r a s < <(sx_pixels tally "$SX_SHOTS/inicial.png" --crop "$ABAJO" "$fondo" "$superficie")
-    [ $((${a:-0} + ${s:-0})) -gt 5000 ] && break
-  done
-  sleep 2
+  if ! espera_camara inicial 240 abajo; then
+    [ $AVISO = 1 ] && [ $pasada = 1 ] && continue
+    sx_fail "the camera does not look down 45 degrees over the ground after the initial view and perspective buttons (compass $B rows high)"
+    break
+  fi
+  # From 45 degrees down to level: 0.01 rad a pixel, 79 pixels down.
   cierra_aviso
-  sx_shot inicial
-  # From 45 degrees down to level: 0.01 rad a pixel, 79 pixels down. A loaded
-  # machine draws the turned camera late, some minutes after the drag: any new
-  # picture of the view shows that the drag was taken, and only a drag that
-  # changed nothing in two minutes is made again (once each frame drew late,
-  # and a second turn on top of the first looked up into the sky).
-  VISTA="110 130 550 520"
-  for intento in 1 2 3; do
-    cierra_aviso
-    xdotool mousemove 330 300 mousedown 3
-    for j in $(seq 1 8); do xdotool mousemove_relative -- 0 10; sleep 0.05; done
-    xdotool mousemove_relative -- 0 -1
-    xdotool mouseup 3
-    girada=0
-    for i in $(seq 1 60); do
-      sleep 2
-      # A box that showed may have taken the drag: waited for a while, then made again.
-      cierra_aviso
-      sx_shot nivelada
-      [ "$(sx_differ inicial nivelada $VISTA)" -gt 2000 ] && { girada=1; break; }
-    done
-    [ $girada = 1 ] && break
-  done
-  # The view is measured once it holds still (a frame drawn in the middle of
-  # the drag shows half a turn): two screenshots alike 3 s apart.
-  for i in $(seq 1 20); do
-    sleep 3
-    cierra_aviso
-    cp "$SX_SHOTS/nivelada.png" "$SX_SHOTS/antes_nivelada.png"
-    sx_shot nivelada
-    [ "$(sx_differ antes_nivelada nivelada $VISTA)" -lt 50 ] && break
-  done
-  [ $AVISO = 0 ] && break
-  echo "$SX_NAME: the box showed while the view was turned: turned again"
+  xdotool mousemove 330 300 mousedown 3
+  for j in $(seq 1 8); do xdotool mousemove_relative -- 0 10; sleep 0.05; done
+  xdotool mousemove_relative -- 0 -1
+  xdotool mouseup 3
+  if ! espera_camara nivelada 240 nivel; then
+    [ $AVISO = 1 ] && [ $pasada = 1 ] && { echo "$SX_NAME: the box showed while the view was turned: turned again"; continue; }
+    sx_fail "the camera does not look level after the drag (compass $B rows high)"
+    break
+  fi
+  # Nothing turns it further: the same pitch a moment later.
+  sleep 2
+  sx_shot despues
+  B=$(brujula despues)
+  echo "$SX_NAME: height of the compass a moment after the camera looked level: $B rows"
+  nivel || sx_fail "the camera turned on after it looked level"
+  break
 done
 sx_stop
 sx_no_3d_errors

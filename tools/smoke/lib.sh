@@ -589,7 +589,11 @@ sx_stop() {  # [label, for the failures]
   else
     wait "$SX_PID"
     status=$?
-    [ $status -eq 0 ] || sx_fail "${label}exit status $status after SIGTERM (expected 0)"
+    if [ $status -ne 0 ]; then
+      sx_fail "${label}exit status $status after SIGTERM (expected 0)"
+      # A program that died by itself (an abort) says why at the end of its standard error.
+      tail -n 15 "$SX_ERR" 2>/dev/null | sed 's/^/  | /'
+    fi
   fi
   SX_PID=
   sx_sanitizers "${1:-}" "$SX_ERR"
