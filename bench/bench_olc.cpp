@@ -230,21 +230,26 @@ void Cuadrilatero(benchmark::State& state, const std::string& fichero) {
 
 // Rule set 0 (flat and FAI triangle, free flight, all in one run, as a user
 // runs it), processor time.
+// One run of rule set 0 on a new claim: its processor seconds, the scored
+// kilometres and the type chosen.
+double Reglas_0(TVolGPS* t, double& km, int& tipo) {
+  TRuta r(nullptr);
+  TDatosOLC d;
+  d.Inicializa(t, &r, nullptr);
+  TMonitorProc m;
+  const double t0 = Segundos_Cpu();
+  d.Optimiza_Reglas(0, &m);
+  const double s = Segundos_Cpu() - t0;
+  km = d.Distancia_Puntuable / 1000;
+  tipo = d.Tipo_Ruta;
+  return s;
+}
+
 void Reglas_0_Cpu(benchmark::State& state, const std::string& fichero) {
   auto t = Lee(fichero);
   double s = 0, km = 0;
   int tipo = -1;
-  for (auto _ : state) {
-    TRuta r(nullptr);
-    TDatosOLC d;
-    d.Inicializa(t.get(), &r, nullptr);
-    TMonitorProc m;
-    const double t0 = Segundos_Cpu();
-    d.Optimiza_Reglas(0, &m);
-    s = Segundos_Cpu() - t0;
-    km = d.Distancia_Puntuable / 1000;
-    tipo = d.Tipo_Ruta;
-  }
+  for (auto _ : state) s = Reglas_0(t.get(), km, tipo);
   state.counters["fixes"] = t->Num_Puntos();
   state.counters["cpu_s"] = s;
   state.counters["km"] = km;
@@ -399,17 +404,7 @@ void Frente_Ordinario(benchmark::State& state, const std::string& fichero, int v
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
   for (auto _ : state)
-    for (int k = 0; k < veces; ++k) {
-      TRuta r(nullptr);
-      TDatosOLC d;
-      d.Inicializa(t.get(), &r, nullptr);
-      TMonitorProc m;
-      const double t0 = Segundos_Cpu();
-      d.Optimiza_Reglas(0, &m);
-      nuestros.push_back(Segundos_Cpu() - t0);
-      km = d.Distancia_Puntuable / 1000;
-      tipo = d.Tipo_Ruta;
-    }
+    for (int k = 0; k < veces; ++k) nuestros.push_back(Reglas_0(t.get(), km, tipo));
   const std::string nombre = std::filesystem::path(fichero).stem().string();
   const double nuestro = mediana(nuestros);
   state.counters["fixes"] = t->Num_Puntos();

@@ -19,30 +19,26 @@ const texto = fs.readFileSync(process.argv[3], 'utf8');
 // XContest: free flight, flat triangle and FAI triangle, both closed within
 // 20 % of the course and scored as legs minus the gap.
 const reglas = { od: xc.scoringRules.XContest[0], tri: xc.scoringRules.XContest[1], fai: xc.scoringRules.XContest[2] };
-for (const codigo of process.argv.slice(4)) {
-  if (codigo === 'all') {
-    const vuelo = IGCParser.parse(texto, { lenient: true });
-    const t0 = process.cpuUsage();
-    const it = xc.solver(vuelo, xc.scoringRules.XContest, {});
-    let r;
-    do {
-      r = it.next();
-    } while (!r.done);
-    const t = process.cpuUsage(t0);
-    const ms = (t.user + t.system) / 1000;
-    const s = r.value.scoreInfo;
-    console.log(['all', ms.toFixed(1), r.value.optimal ? 1 : 0, r.value.opt.scoring.code, s ? s.score : 0].join(' '));
-    continue;
-  }
+// The solver run to its end on a fresh parse: its processor milliseconds and result.
+function resuelve(lista) {
   const vuelo = IGCParser.parse(texto, { lenient: true });
   const t0 = process.cpuUsage();
-  const it = xc.solver(vuelo, [reglas[codigo]], {});
+  const it = xc.solver(vuelo, lista, {});
   let r;
   do {
     r = it.next();
   } while (!r.done);
   const t = process.cpuUsage(t0);
-  const ms = (t.user + t.system) / 1000;
+  return { ms: (t.user + t.system) / 1000, r };
+}
+for (const codigo of process.argv.slice(4)) {
+  if (codigo === 'all') {
+    const { ms, r } = resuelve(xc.scoringRules.XContest);
+    const s = r.value.scoreInfo;
+    console.log(['all', ms.toFixed(1), r.value.optimal ? 1 : 0, r.value.opt.scoring.code, s ? s.score : 0].join(' '));
+    continue;
+  }
+  const { ms, r } = resuelve([reglas[codigo]]);
   const s = r.value.scoreInfo;
   const puntos = [];
   if (s && s.tp) {
