@@ -54,16 +54,8 @@ superficie="b < 40 and r > 60 and abs(r - g) < 12"
 # true, and AVISO=1, when one was closed.
 AVISO=0
 cierra_aviso() {
-  local w cerrado=1
-  for w in $(sx_windows); do
-    if xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep _NET_WM_STATE_MODAL >/dev/null; then
-      echo "$SX_NAME: the slow-driver box showed; closed"
-      sx_escape_closes "$w" "the slow-driver box"
-      cerrado=0
-      AVISO=1
-    fi
-  done
-  return $cerrado
+  sx_close_modal "the slow-driver box" || return 1
+  AVISO=1
 }
 
 # The compass in the view's bottom left corner (light and dark grey, 78

@@ -125,19 +125,30 @@ sx_check "$D2" -lt "$D1" "label pixels still changed after zooming back out (fro
 # The 3D view (112) with the graph open shows the graph's picture, navy
 # shading included, in its lower right corner.
 sx_port "I|112" "command 112"
-sleep 8
-sx_shot vista3d
-# The 3D view's own window: the program's visible window narrower than the main one.
+# A loaded machine opens the view and draws its first frame late, and may
+# show the modal "slow 3D" box meanwhile: the view is looked at until the
+# picture shows, for up to a minute.
 GEO=""
-for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  [ "$WIDTH" -gt 200 ] && [ "$WIDTH" -lt 900 ] && [ "$HEIGHT" -gt 200 ] && GEO="$X $Y $WIDTH $HEIGHT"
+NAVY=0
+for ((i = 0; i < 30; i++)); do
+  sleep 2
+  sx_close_modal "the slow-driver box" || true
+  # The 3D view's own window: the program's visible window narrower than the main one.
+  GEO=""
+  for w in $(xdotool search --onlyvisible --pid "$SX_PID" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -gt 200 ] && [ "$WIDTH" -lt 900 ] && [ "$HEIGHT" -gt 200 ] && GEO="$X $Y $WIDTH $HEIGHT"
+  done
+  [ -n "$GEO" ] || continue
+  sx_shot vista3d
+  read -r GX GY GW GH <<<"$GEO"
+  NAVY=$(navy vista3d $((GY + GH * 6 / 10)) $((GY + GH)) "$GX" $((GX + GW)))
+  [ "${NAVY:-0}" -gt 300 ] && break
 done
 if [ -z "$GEO" ]; then
   sx_fail "no 3D view window"
 else
-  read -r GX GY GW GH <<<"$GEO"
-  sx_check "$(navy vista3d $((GY + GH * 6 / 10)) $((GY + GH)) "$GX" $((GX + GW)))" -gt 300 \
+  sx_check "$NAVY" -gt 300 \
     "navy shading pixels of the graph picture in the 3D view's lower part" "the 3D view shows no graph picture"
 fi
 sx_stop

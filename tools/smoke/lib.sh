@@ -333,6 +333,21 @@ sx_escape_closes() {  # window what
   sx_fail "$2 stays open after Escape"
 }
 
+# Closes the program's modal boxes with Escape (the 3D view's "slow 3D" box
+# can show at any slow frame and takes the clicks meant for the view); status
+# 0 when one was closed.
+sx_close_modal() {  # what
+  local w cerrado=1
+  for w in $(sx_windows); do
+    if xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep _NET_WM_STATE_MODAL >/dev/null; then
+      echo "$SX_NAME: $1 showed; closed"
+      sx_escape_closes "$w" "$1"
+      cerrado=0
+    fi
+  done
+  return $cerrado
+}
+
 # "x y", the middle of the mobile's red mark (pixels.py red-mobile) in a
 # screenshot of SX_SHOTS, or "none".
 sx_red_mobile() {  # name
