@@ -119,22 +119,45 @@ else
   tr -d '\r' <"$SX_HOME/gps.ini" | grep "^config0=1,8," >/dev/null &&
     sx_fail "the port chosen in the dialog did not reach port slot 0"
 fi
+# Shoots the screen as `name` until the mobile's mark shows at rest (at one
+# place in two shots in a row and, after the shot `desde`, on a view that
+# has moved from it), or until no mark shows: a loaded machine takes the
+# fixes and draws them late. The checks below judge the last shot.
+espera_marca() {  # name present|none seconds [desde]
+  local i m previa=none xa ya xb yb
+  for ((i = 0; i < $3; i++)); do
+    sleep 1
+    sx_shot "$1"
+    m=$(sx_red_mobile "$1")
+    if [ "$2" = none ]; then
+      [ "$m" = none ] && return 0
+      continue
+    fi
+    if [ "$m" = none ] || { [ -n "${4:-}" ] && [ "$(sx_differ "$4" "$1")" -le 100 ]; }; then
+      previa=none
+      continue
+    fi
+    if [ "$previa" != none ]; then
+      read -r xa ya <<<"$previa"
+      read -r xb yb <<<"$m"
+      [ $(((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb))) -le 4 ] && return 0
+    fi
+    previa=$m
+  done
+  return 1
+}
 sx_port "I|201" "command 201"
-sleep 5
-sx_shot lugar1
+espera_marca lugar1 present 40 || true
 echo 2 >"$gpsdir/fase"
-sleep 5
-sx_shot lugar2
+espera_marca lugar2 present 40 lugar1 || true
 sx_port "I|201" "second command 201"
-sleep 3
-sx_shot parado
+espera_marca parado none 30 || true
 sx_port "B|1" "live mode without a device"
 for s in 1 2 3; do
   sx_port "E|$(python3 "$gpsdir/gps.py" --una 1)" "sentence"
   sleep 0.5
 done
-sleep 2
-sx_shot externo
+espera_marca externo present 30 || true
 sx_stop
 touch "$gpsdir/fin"
 wait $gps
