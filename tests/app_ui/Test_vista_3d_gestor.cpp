@@ -163,6 +163,11 @@ TEST_F(Gestor3D, AMapWithoutReliefOffersTheAreasElevationFirst) {
     cajas->Respuestas = {respuesta};
     w->Conmuta_Vista_3D();
     Bombea();
+    // A loaded machine draws the view's first frame slowly enough for the
+    // slow-driver box, which is not the question.
+    std::erase_if(cajas->Vistas, [](const auto& c) {
+      return (c.flags & 0x0F) == unsigned(plat::MB_OK) && c.texto == Idioma_3D.Texto(18);
+    });
   };
   auto cierra = [&] {
     if (!w->Frame_3D()) return;
