@@ -339,6 +339,7 @@ TEST(RedMapa, La_Trigesimo_Primera_Carga_Descarga_La_Celda_Mas_Antigua) {
 // before any cell of a network read on demand is in memory.
 TEST(RedMapa, Tras_Un_Cambio_De_Datum_Cada_Celda_Llega_En_El_Nuevo) {
   const red_prueba::Red r = red_prueba::Rejilla(4, 40, 40);  // 40 cells; the cache holds 30
+  test::Carga_Datums();
   const int ed50 = test::Indice("European 1950");
   ASSERT_GT(ed50, 0);
   Fichero fich(red_prueba::Seccion(r, '6', 0));
@@ -370,6 +371,7 @@ TEST(RedMapa, Tras_Un_Cambio_De_Datum_Cada_Celda_Llega_En_El_Nuevo) {
 // positions too, not the steps of the file it came from.
 TEST(RedMapa, Una_Red_Convertida_A_Otro_Datum_Se_Graba_En_El) {
   const red_prueba::Red r = red_prueba::Rejilla(31, 29, 7);
+  test::Carga_Datums();
   const int ed50 = test::Indice("European 1950");
   ASSERT_GT(ed50, 0);
   for (bool demanda_origen : {false, true}) {
