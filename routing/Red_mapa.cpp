@@ -212,9 +212,7 @@ const TNodoRed* TRedMapa::Nodo_Real(int32_t n) {
   return c.Datos.Tabla[size_t(n - c.Primero)];
 }
 
-namespace {
-
-void Convierte_Coordenadas(float* xy, int32_t n, int de, int a) {
+void TRedMapa::Convierte_Coordenadas(float* xy, int32_t n, int de, int a) {
   if (!xy) return;
   for (int32_t i = 0; i < n; ++i) {
     TPuntoCoord c(xy[2 * size_t(i)], xy[2 * size_t(i) + 1]);
@@ -223,8 +221,6 @@ void Convierte_Coordenadas(float* xy, int32_t n, int de, int a) {
     xy[2 * size_t(i) + 1] = float(c.Latitud);
   }
 }
-
-}  // namespace
 
 bool TRedMapa::Carga_Celda(int ic) {
   TCeldaNodos& c = *celdas_[size_t(ic)];

@@ -376,6 +376,8 @@ class TRedMapa : public TDataRed {
   // its marks without it.
   friend class TArbolCamino2;
   bool Registros_Celda_V6(int c, std::vector<uint8_t>& salida, float caja[4], DString& error);
+  // Converts n (longitude, latitude) pairs in place.
+  static void Convierte_Coordenadas(float* xy, int32_t n, int de, int a);
   void Vacia_Sin_Cerrojo();
 
   // The pseudo network, for the thread of the search that joined it.

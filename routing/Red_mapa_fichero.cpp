@@ -296,12 +296,7 @@ bool TRedMapa::Registros_Celda_V6(int ic, std::vector<uint8_t>& salida, float ca
       caja[3] = std::max(caja[3], coordenadas[2 * size_t(i) + 1]);
     }
   } else if (convertida) {
-    for (int esquina = 0; esquina < 4; esquina += 2) {
-      TPuntoCoord p(caja[esquina], caja[esquina + 1], 0);
-      p.Cambia_Datum(datum_fichero_, datum_memoria_);
-      caja[esquina] = float(p.Longitud);
-      caja[esquina + 1] = float(p.Latitud);
-    }
+    Convierte_Coordenadas(caja, 2, datum_fichero_, datum_memoria_);  // its two corners
   }
   // Records converted from old sections have no quantised coordinates: they
   // are quantised from the node positions against the cell's box.
