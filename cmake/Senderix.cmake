@@ -101,7 +101,8 @@ endfunction()
 function(senderix_bench name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
-  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark Qt6::Core ${A_LIBS})
+  target_precompile_headers(bench_${name} REUSE_FROM bench_pch)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   # The test configuration builds the benchmarks only so that they never rot; they are
   # measured in Release, so their debug sections would only fill the disk.

@@ -28,6 +28,7 @@ PACKAGES=(
   proj-bin  # PROJ's invproj: the reference of the map corner test (skipped without it)
   xdotool  # the mouse of the start-up test on a virtual screen (skipped without it)
   imagemagick  # import and convert: the start-up tests' screenshots (skipped without it)
+  python3-pil python3-numpy  # the start-up checks' pixel questions on their screenshots (tools/smoke/pixels.py)
   python3-pyftpdlib  # the FTP server of the upload tests (skipped without it)
   python3-tk  # holds the clipboard text that the properties start-up check pastes (skipped without it)
   sqlite3  # reads and writes the logbook databases in tests and the start-up check (skipped without it)

@@ -25,9 +25,11 @@ tests/CMakeLists.txt; edit those comments, then run the script. -->
 
 The start-up checks (`program_*`) start the real program offscreen or on a virtual
 screen (Xvfb), drive it with the port socket, keys and clicks (xdotool), and check it
-through its files, its log and screenshots. The scripts are in tools/smoke/ (helpers in
-tools/smoke/lib.sh); each needs the path of the program and builds nothing, and a check
-whose tools are missing (xvfb-run, ImageMagick, xdotool ...) is skipped with exit 0.
+through its files, its log and screenshots (the whole screen's taken and read with PIL in
+tools/smoke/pixels.py, a window's own with ImageMagick's import). The scripts are in
+tools/smoke/ (helpers in tools/smoke/lib.sh); each needs the path of the program and
+builds nothing, and a check whose tools are missing (xvfb-run, ImageMagick, xdotool ...)
+is skipped with exit 0.
 `./test.sh` runs them with the other tests; when only start-up checks fail it runs them
 once more, alone, and its status is theirs then. A check's virtual screen and program
 end with it, also when CTest's time-out kills it (tools/xvfb_lib.sh), and `./test.sh`

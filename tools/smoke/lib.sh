@@ -37,10 +37,15 @@ sleep() {  # seconds
   read -rt "$1" -u "$SX_SLEEP_FD" _ || :
 }
 # A link on the path rather than a function: a server started in the
-# background must be the job itself, which the cleanup ends.
-if SX_PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$SX_PYTHON" ]; then
-  mkdir -p "$SX_TMP/bin" && ln -s "$SX_PYTHON" "$SX_TMP/bin/python3" && PATH=$SX_TMP/bin:$PATH
-fi
+# background must be the job itself, which the cleanup ends. The system's
+# interpreter comes first: tools/setup.sh installs the modules that the pixel
+# questions need (PIL) as its packages.
+for p in /usr/bin/python3 python3; do
+  if SX_PYTHON=$("$p" -c 'import PIL, sys; print(sys.executable)' 2>/dev/null) && [ -x "$SX_PYTHON" ]; then
+    mkdir -p "$SX_TMP/bin" && ln -s "$SX_PYTHON" "$SX_TMP/bin/python3" && PATH=$SX_TMP/bin:$PATH
+    break
+  fi
+done
 
 sx_fail() {  # message
   echo "$SX_NAME: FAIL: $*"
@@ -264,7 +269,11 @@ sx_port() {  # request [what, for the failure]
 
 # import waits for ever when the window it was given is gone.
 sx_shot() {  # name [window id]: SX_SHOTS/name.png
-  timeout 60 import -window "${2:-root}" "$SX_SHOTS/$1.png"
+  if [ "${2:-root}" = root ]; then
+    timeout 60 python3 "$SX_DIR/pixels.py" shot "$SX_SHOTS/$1.png"
+  else
+    timeout 60 import -window "$2" "$SX_SHOTS/$1.png"
+  fi
 }
 
 # Screenshots name until one differs from the screenshot since inside box

@@ -51,22 +51,52 @@ output. The checks' own questions import read() from here.
       red lying west of blue and blue of green, else "bad"; then the counts
       and mean x
 
+  shot PNG
+      the whole screen of DISPLAY into the file; prints nothing
+
 A box holds X0 <= x < X1 and Y0 <= y < Y1, cut to the picture; a negative
 value counts from the right or bottom edge. No box: the whole picture.
 """
+import os
 import re
-import subprocess
 import sys
-from collections import Counter
+
+from PIL import Image, ImageChops
+
+# numpy takes a fifth of a second to load, more than a question on a screenshot
+# with PIL alone: the questions asked often use PIL only, the rare ones load it.
+np = None
+
+
+def numpy():
+    global np
+    if np is None:
+        import numpy
+        np = numpy
+    return np
+
+
+def image(path, crop=None):
+    """A picture in RGB, cropped first to "WxH+X+Y" (cut to the picture, as
+    convert cuts it)."""
+    with Image.open(path) as im:
+        im = im.convert("RGB")
+    if crop:
+        cw, ch, cx, cy = (int(v) for v in re.match(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)$", crop).groups())
+        x0, y0 = max(cx, 0), max(cy, 0)
+        im = im.crop((x0, y0, min(max(cx + cw, x0), im.width), min(max(cy + ch, y0), im.height)))
+    return im
+
+
+def pixels(path, crop=None):
+    """A picture as an array of rows of RGB pixels (uint8, height x width x 3)."""
+    return numpy().asarray(image(path, crop))
 
 
 def read(path, crop=None):
     """(width, height, RGB bytes) of a picture, cropped first to "WxH+X+Y"."""
-    cmd = ["convert", path] + (["-crop", crop, "+repage"] if crop else []) + ["-depth", "8", "ppm:-"]
-    d = subprocess.run(cmd, capture_output=True, check=True).stdout
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", d)
-    w, h = int(m.group(1)), int(m.group(2))
-    return w, h, d[m.end():m.end() + w * h * 3]
+    im = image(path, crop)
+    return im.width, im.height, im.tobytes()
 
 
 def box(values, w, h):
@@ -88,52 +118,52 @@ def option(args, name, n, default):
     return values if n > 1 else values[0]
 
 
-def rows(w, p, b):
-    x0, y0, x1, y1 = b
-    for y in range(y0, y1):
-        yield y, p[(y * w + x0) * 3:(y * w + x1) * 3]
+def is_colour(a, c):
+    return np.all(a == np.asarray(c, dtype=np.uint8), axis=2)
+
+
+def colours(im):
+    """(count, (r, g, b)) for each colour of a picture."""
+    return im.getcolors(max(im.width * im.height, 1)) or []
 
 
 def differ(args):
     over = int(option(args, "--over", 1, 80))
     fuera = option(args, "--except", 4, None)
-    w, h, a = read(args[0])
-    w2, h2, b = read(args[1])
-    if (w, h) != (w2, h2):
+    a, b = image(args[0]), image(args[1])
+    if a.size != b.size:
         return 0
-    caja = box(args[2:6], w, h)
-    fuera = box(fuera, w, h) if fuera else (0, 0, 0, 0)
-    n = 0
-    for (y, ra), (_, rb) in zip(rows(w, a, caja), rows(w, b, caja)):
-        if ra == rb:
-            continue
-        for k in range(0, len(ra), 3):
-            x = caja[0] + k // 3
-            if fuera[0] <= x < fuera[2] and fuera[1] <= y < fuera[3]:
-                continue
-            if max(abs(ra[k] - rb[k]), abs(ra[k + 1] - rb[k + 1]), abs(ra[k + 2] - rb[k + 2])) > over:
-                n += 1
-    return n
+    w, h = a.size
+    x0, y0, x1, y1 = box(args[2:6], w, h)
+    if x1 <= x0 or y1 <= y0:
+        return 0
+    bandas = ImageChops.difference(a.crop((x0, y0, x1, y1)), b.crop((x0, y0, x1, y1))).split()
+    distintos = bandas[0]
+    for banda in bandas[1:]:
+        distintos = ImageChops.lighter(distintos, banda)
+    distintos = distintos.point(lambda v: 255 if v > over else 0)
+    if fuera:
+        f0, g0, f1, g1 = box(fuera, w, h)
+        if f1 > f0 and g1 > g0:
+            distintos.paste(0, (f0 - x0, g0 - y0, f1 - x0, g1 - y0))
+    return distintos.histogram()[255]
 
 
 def count(args):
     within = int(option(args, "--within", 1, 0))
     caja = option(args, "--box", 4, None)
-    w, h, p = read(args[0])
-    vistos = Counter()
-    for _, r in rows(w, p, box(caja, w, h)):
-        vistos.update(zip(r[0::3], r[1::3], r[2::3]))
-    colores = [tuple(int(v) for v in c.split(",")) for c in args[1:]]
-    return " ".join(str(sum(n for c, n in vistos.items() if all(abs(c[k] - col[k]) <= within for k in range(3))))
-                    for col in colores)
+    im = image(args[0])
+    vistos = colours(im.crop(box(caja, im.width, im.height)))
+    buscados = [tuple(int(v) for v in c.split(",")) for c in args[1:]]
+    return " ".join(str(sum(n for n, c in vistos if all(abs(c[k] - col[k]) <= within for k in range(3))))
+                    for col in buscados)
 
 
 def tally(args):
     crop = option(args, "--crop", 1, None)
-    w, h, p = read(args[0], crop)
     pruebas = [eval("lambda r, g, b: " + e) for e in args[1:]]
     n = [0] * len(pruebas)
-    for (r, g, b), k in Counter(zip(p[0::3], p[1::3], p[2::3])).items():
+    for k, (r, g, b) in colours(image(args[0], crop)):
         for i, prueba in enumerate(pruebas):
             if prueba(r, g, b):
                 n[i] += k
@@ -146,16 +176,18 @@ def negro(w, p, x, y):
     return p[i] < 60 and p[i + 1] < 60 and p[i + 2] < 60
 
 
+def dark(a):
+    return np.all(a < 60, axis=2)
+
+
 def dark_nearest(args):
-    w, _, p = read(args[0])
-    mejor = None
-    for y in range(200, 560):
-        for x in range(300, 700):
-            if negro(w, p, x, y):
-                d = abs(x - 500) + abs(y - 380)
-                if mejor is None or d < mejor[0]:
-                    mejor = (d, x, y)
-    return "%d %d" % (mejor[1], mejor[2]) if mejor else "0 0"
+    a = pixels(args[0])[200:560, 300:700]
+    ys, xs = np.nonzero(dark(a))
+    if not ys.size:
+        return "0 0"
+    # nonzero runs row by row, as the search did: the first of equals wins.
+    i = int(np.argmin(np.abs(xs + 300 - 500) + np.abs(ys + 200 - 380)))
+    return "%d %d" % (xs[i] + 300, ys[i] + 200)
 
 
 def dark_near(args):
@@ -164,37 +196,42 @@ def dark_near(args):
     return 1 if any(negro(w, p, x + i, y + j) for i in range(-2, 3) for j in range(-2, 3)) else 0
 
 
+def longest_run(m):
+    """The longest run of True along the rows of a boolean array."""
+    if not m.size:
+        return 0
+    bordes = np.diff(np.pad(m.astype(np.int8), ((0, 0), (1, 1))), axis=1)
+    inicios, finales = np.nonzero(bordes == 1), np.nonzero(bordes == -1)
+    return int((finales[1] - inicios[1]).max()) if inicios[1].size else 0
+
+
+def line_counts(a, linea, minimo):
+    """The columns and the rows of the box holding at least minimo pixels of
+    the line colour."""
+    en_linea = is_colour(a, linea)
+    return en_linea, np.nonzero(en_linea.sum(axis=0) >= minimo)[0], np.nonzero(en_linea.sum(axis=1) >= minimo)[0]
+
+
 def on_lines(args):
     caja = option(args, "--box", 4, None)
     within = int(option(args, "--within", 1, 2))
     minimo = int(option(args, "--min", 1, 100))
-    w, h, p = read(args[0])
+    a = pixels(args[0])
     color, linea = (tuple(int(v) for v in c.split(",")) for c in args[1:3])
-    x0, y0, x1, y1 = box(caja, w, h)
-    puntos, columnas, filas = [], Counter(), Counter()
-    for y, r in rows(w, p, (x0, y0, x1, y1)):
-        for k, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
-            if c == linea:
-                columnas[x0 + k] += 1
-                filas[y] += 1
-            elif c == color:
-                puntos.append((x0 + k, y))
-    xs = [x for x, n in columnas.items() if n >= minimo]
-    ys = [y for y, n in filas.items() if n >= minimo]
-    fuera = set()
-    for x, y in puntos:
-        if not any(abs(x - c) <= within for c in xs) and not any(abs(y - f) <= within for f in ys):
-            fuera.add((x, y))
-    run = 0
-    for x, y in fuera:
-        for dx, dy in ((1, 0), (0, 1)):
-            if (x - dx, y - dy) in fuera:
-                continue
-            n = 1
-            while (x + n * dx, y + n * dy) in fuera:
-                n += 1
-            run = max(run, n)
-    return "%d %d %d" % (len(puntos) - len(fuera), len(fuera), run)
+    x0, y0, x1, y1 = box(caja, a.shape[1], a.shape[0])
+    a = a[y0:y1, x0:x1]
+    en_linea, xs, ys = line_counts(a, linea, minimo)
+    puntos = is_colour(a, color) & ~en_linea
+    cerca_x = np.zeros(a.shape[1], dtype=bool)
+    for x in xs:
+        cerca_x[max(x - within, 0):x + within + 1] = True
+    cerca_y = np.zeros(a.shape[0], dtype=bool)
+    for y in ys:
+        cerca_y[max(y - within, 0):y + within + 1] = True
+    fuera = puntos & ~cerca_x[None, :] & ~cerca_y[:, None]
+    n_fuera = int(fuera.sum())
+    run = max(longest_run(fuera), longest_run(fuera.T))
+    return "%d %d %d" % (int(puntos.sum()) - n_fuera, n_fuera, run)
 
 
 def middles(numbers):
@@ -211,17 +248,12 @@ def middles(numbers):
 def lines(args):
     caja = option(args, "--box", 4, None)
     minimo = int(option(args, "--min", 1, 100))
-    w, h, p = read(args[0])
+    a = pixels(args[0])
     linea = tuple(int(v) for v in args[1].split(","))
-    x0, y0, x1, y1 = box(caja, w, h)
-    columnas, filas = Counter(), Counter()
-    for y, r in rows(w, p, (x0, y0, x1, y1)):
-        for k, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
-            if c == linea:
-                columnas[x0 + k] += 1
-                filas[y] += 1
-    xs = middles(x for x, n in columnas.items() if n >= minimo)
-    ys = middles(y for y, n in filas.items() if n >= minimo)
+    x0, y0, x1, y1 = box(caja, a.shape[1], a.shape[0])
+    _, xs, ys = line_counts(a[y0:y1, x0:x1], linea, minimo)
+    xs = middles(int(x) + x0 for x in xs)
+    ys = middles(int(y) + y0 for y in ys)
     return "%s;%s" % (" ".join("%g" % v for v in xs), " ".join("%g" % v for v in ys))
 
 
@@ -240,50 +272,41 @@ def dark_around(args):
     return "%d %.2f %.2f" % (n, sx / n, sy / n) if n else "0 0 0"
 
 
-def cells(w, h, p, suelo, k):
-    """The rows of the mean luminances of the k x k squares nine tenths
-    ground."""
-    for y0 in range(0, h - k + 1, k):
-        medias = []
-        for x0 in range(0, w - k + 1, k):
-            luz = [0.299 * r + 0.587 * g + 0.114 * b
-                   for y in range(y0, y0 + k)
-                   for r, g, b in zip(*[iter(p[(y * w + x0) * 3:(y * w + x0 + k) * 3])] * 3) if suelo(r, g, b)]
-            if len(luz) * 10 >= k * k * 9:
-                medias.append(sum(luz) / len(luz))
-        yield medias
-
-
 def shading(args):
     crop = option(args, "--crop", 1, None)
-    suelo = eval("lambda r, g, b: " + option(args, "--ground", 1, "True"))
+    suelo_e = option(args, "--ground", 1, "True")
     k = int(option(args, "--cell", 1, "1"))
-    w, h, p = read(args[0], crop)
-    n, suma = 0, 0.0
-    filas = (cells(w, h, p, suelo, k) if k > 1 else
-             ([0.299 * r + 0.587 * g + 0.114 * b
-               for r, g, b in zip(fila[0::3], fila[1::3], fila[2::3]) if suelo(r, g, b)]
-              for _, fila in rows(w, p, (0, 0, w, h))))
-    for luz in filas:
-        if len(luz) < 2:
+    a = pixels(args[0], crop)
+    prueba = eval("lambda r, g, b: " + suelo_e)
+    claves = (a[..., 0].astype(np.uint32) << 16) | (a[..., 1].astype(np.uint32) << 8) | a[..., 2]
+    distintos, cual = np.unique(claves, return_inverse=True)
+    # The ground's expression once for each colour, not for each pixel.
+    suelo = np.array([bool(prueba(int(k) >> 16, (int(k) >> 8) & 255, int(k) & 255)) for k in distintos] + [False],
+                     dtype=bool)[cual.reshape(a.shape[:2])]
+    luz = a[..., 0] * 0.299 + a[..., 1] * 0.587 + a[..., 2] * 0.114
+    if k > 1:
+        h, w = (a.shape[0] // k) * k, (a.shape[1] // k) * k
+        cuadros = lambda m: m[:h, :w].reshape(h // k, k, w // k, k).sum(axis=(1, 3))
+        n_suelo = cuadros(suelo.astype(np.int64))
+        suma = cuadros(np.where(suelo, luz, 0.0))
+        suelo = n_suelo * 10 >= k * k * 9
+        luz = np.divide(suma, n_suelo, out=np.zeros_like(suma), where=suelo)
+    n, total = 0, 0.0
+    for fila, si in zip(luz, suelo):
+        v = fila[si]
+        if v.size < 2:
             continue
-        media = sum(luz) / len(luz)
-        n += len(luz)
-        suma += sum((v - media) ** 2 for v in luz)
-    return "%d %.1f" % (n, (suma / n) ** 0.5 if n else 0.0)
+        n += v.size
+        total += float(((v - v.mean()) ** 2).sum())
+    return "%d %.1f" % (n, (total / n) ** 0.5 if n else 0.0)
 
 
 def red_blue_green(args):
-    w, h, p = read(args[0])
-    claves = {(255, 0, 0): "r", (0, 0, 255): "b", (0, 255, 0): "g"}
-    cuenta = {"r": 0, "b": 0, "g": 0}
-    suma_x = {"r": 0, "b": 0, "g": 0}
-    for _, r in rows(w, p, (0, 0, w, h)):
-        for x, c in enumerate(zip(r[0::3], r[1::3], r[2::3])):
-            k = claves.get(c)
-            if k:
-                cuenta[k] += 1
-                suma_x[k] += x
+    a = pixels(args[0])
+    cuenta, suma_x = {}, {}
+    for k, c in (("r", (255, 0, 0)), ("b", (0, 0, 255)), ("g", (0, 255, 0))):
+        xs = np.nonzero(is_colour(a, c))[1]
+        cuenta[k], suma_x[k] = int(xs.size), int(xs.sum())
     media = {k: suma_x[k] / cuenta[k] if cuenta[k] else -1 for k in cuenta}
     ok = all(n > 2000 for n in cuenta.values()) and media["r"] < media["b"] < media["g"]
     return "%s %s %s" % ("ok" if ok else "bad", cuenta, media)
@@ -292,36 +315,31 @@ def red_blue_green(args):
 def graph_axis(w, h, d):
     """(x, top, bottom) of the graph's left axis in a picture (see the
     command graph-axis), or None."""
-    def negro(x, y):
-        i = (y * w + x) * 3
-        return d[i:i + 3] == b"\0\0\0"
-    for x in range(min(w // 3, w - 3)):
-        # The longest run of axis pixels in the column.
-        mejor, inicio = (0, 0, 0), None
-        for y in range(h // 2, h):
-            si = y < h - 1 and negro(x, y) and not negro(x + 3, y)
-            if si and inicio is None:
-                inicio = y
-            elif not si and inicio is not None:
-                if y - inicio > mejor[0]:
-                    mejor = (y - inicio, inicio, y - 1)
-                inicio = None
-        if mejor[0] >= 80:
-            return x, mejor[1], mejor[2]
+    n = numpy().all(np.frombuffer(d, dtype=np.uint8).reshape(h, w, 3) == 0, axis=2)
+    ancho = min(w // 3, w - 3)
+    if ancho <= 0:
+        return None
+    si = n[h // 2:h - 1, :ancho] & ~n[h // 2:h - 1, 3:ancho + 3]
+    for x in range(ancho):
+        columna = si[:, x]
+        if columna.sum() < 80:
+            continue
+        bordes = np.diff(np.concatenate(([0], columna.astype(np.int8), [0])))
+        inicios, finales = np.nonzero(bordes == 1)[0], np.nonzero(bordes == -1)[0]
+        largos = finales - inicios
+        i = int(np.argmax(largos))
+        if largos[i] >= 80:
+            return x, int(inicios[i]) + h // 2, int(finales[i]) + h // 2 - 1
     return None
 
 
 def red_mobile(args):
-    w, h, px = read(args[0])
-    xs, ys = [], []
-    for y in range(90, min(h - 40, 620)):
-        for x in range(40, w - 20):
-            i = (y * w + x) * 3
-            if abs(px[i] - 220) <= 12 and px[i + 1] <= 25 and px[i + 2] <= 25:
-                xs.append(x)
-                ys.append(y)
-    if len(xs) >= 60 and max(xs) - min(xs) <= 40 and max(ys) - min(ys) <= 40:
-        return "%d %d" % ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+    a = pixels(args[0])
+    h, w = a.shape[:2]
+    zona = a[90:min(h - 40, 620), 40:w - 20].astype(np.int16)
+    ys, xs = np.nonzero((np.abs(zona[..., 0] - 220) <= 12) & (zona[..., 1] <= 25) & (zona[..., 2] <= 25))
+    if xs.size >= 60 and xs.max() - xs.min() <= 40 and ys.max() - ys.min() <= 40:
+        return "%d %d" % ((xs.min() + xs.max()) // 2 + 40, (ys.min() + ys.max()) // 2 + 90)
     return "none"
 
 
@@ -338,7 +356,16 @@ def ends(values):
     return "%d %d %d" % (len(values), int(sum(izq) / len(izq)), int(sum(der) / len(der)))
 
 
+def shot(args):
+    """The whole screen of DISPLAY into a PNG file: in the checking process, and
+    compressed lightly, where ImageMagick's import costs three times as much."""
+    from PIL import ImageGrab
+    ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB").save(args[0], compress_level=1)
+
+
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["shot"] and len(sys.argv) == 3:
+        sys.exit(shot(sys.argv[2:]))
     preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
                  "tally": tally, "on-lines": on_lines, "lines": lines, "dark-around": dark_around,
                  "red-blue-green": red_blue_green, "shading": shading, "red-mobile": red_mobile,
