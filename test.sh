@@ -40,11 +40,11 @@ fi
 # that those left behind are told from those of other runs on the machine.
 marca=$$-$(date +%s%N)
 status=0
-# Four CTest jobs a core: the tests count processors in quarters of a core
+# Six CTest jobs a core: the tests count processors in sixths of a core
 # (SENDERIX_TEST_CORE, tests/CMakeLists.txt), so that start-up checks, which
-# mostly wait, run four to a core and suites of unit tests one.
+# mostly wait, run six to a core and suites of unit tests one.
 TIMEFORMAT='Tests: %R s, %U s user, %S s system'
-time SENDERIX_TEST_RUN=$marca ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 4))" --timeout 600 "$@" ||
+time SENDERIX_TEST_RUN=$marca ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 6))" --timeout 600 "$@" ||
   status=$?
 # The start-up checks drive the real program on a virtual screen with keys and
 # clicks, and a machine loaded by the other tests can swallow one. When only

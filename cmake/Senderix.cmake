@@ -301,9 +301,9 @@ endfunction()
 # The rules of every program_* test of the folder, called once after the last
 # one: the label app and at least SENDERIX_STARTUP_TIMEOUT seconds (the
 # sanitized program runs four to six times slower on a loaded machine than on a
-# quiet one), and a share of a core for the scheduler: a quarter for a check,
-# half for one drawing with software OpenGL (3d in its name); every other test
-# gets `core` quarters.
+# quiet one), and a share of a core for the scheduler, which counts `core` parts
+# to a core: one part for a check, half a core for one drawing with software
+# OpenGL (3d in its name), a whole core for every other test.
 set(SENDERIX_STARTUP_TIMEOUT 300)
 function(senderix_startup_check_rules core)
   get_property(_todas DIRECTORY PROPERTY TESTS)
@@ -325,7 +325,8 @@ function(senderix_startup_check_rules core)
       set_tests_properties(${_t} PROPERTIES LABELS "${_etiquetas}")
     endif()
     if(_t MATCHES "3d")
-      set_tests_properties(${_t} PROPERTIES PROCESSORS 2)
+      math(EXPR _mitad "${core} / 2")
+      set_tests_properties(${_t} PROPERTIES PROCESSORS ${_mitad})
     else()
       set_tests_properties(${_t} PROPERTIES PROCESSORS 1)
     endif()

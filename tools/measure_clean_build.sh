@@ -8,7 +8,7 @@
 #   tools/measure_clean_build.sh [N]     N defaults to every processor
 #
 # Prints the wall-clock and CPU time of the whole run and the time of each of
-# its steps (the test build, the tests, the Release and benchmarks build beside
+# its steps (the test build, the tests, the Release build beside
 # them, the wait for it after the tests, the Release program's checks), and
 # keeps the run's output in build/measure.log.
 # On a shared machine the figures move with the others' load: measure twice, or
@@ -50,7 +50,7 @@ if r=$(duracion "test build and tests" "Release build") && [ -n "$tests_s" ]; th
 fi
 echo "  tests: ${tests_s:-?} s  ${resumen}"
 r=$(duracion "Release build beside the tests" "Release build beside the tests ended") &&
-  echo "  Release build and benchmarks build, beside the tests at idle priority: $(mmss "$r")"
+  echo "  Release build, beside the tests at idle priority: $(mmss "$r")"
 r=$(duracion "Release build" "Release program checks") && echo "  then waiting for the Release build: $(mmss "$r")"
 r=$(duracion "Release program checks" "end") && echo "  Release program checks: $(mmss "$r")"
 # Each step's own wall-clock and processor time, as test.sh and .ci/run print them.
