@@ -104,8 +104,8 @@ function(senderix_bench name)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark Qt6::Core ${A_LIBS})
   target_precompile_headers(bench_${name} REUSE_FROM bench_pch)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  # The test configuration builds the benchmarks only so that they never rot; they are
-  # measured in Release, so their debug sections would only fill the disk.
+  # A sanitized build of the benchmarks only shows that they compile; they are measured
+  # in Release, so their debug sections would only fill the disk.
   if(SENDERIX_SANITIZE)
     target_link_options(bench_${name} PRIVATE -Wl,--strip-debug)
   endif()

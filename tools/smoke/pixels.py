@@ -281,7 +281,7 @@ def shading(args):
     claves = (a[..., 0].astype(np.uint32) << 16) | (a[..., 1].astype(np.uint32) << 8) | a[..., 2]
     distintos, cual = np.unique(claves, return_inverse=True)
     # The ground's expression once for each colour, not for each pixel.
-    suelo = np.array([bool(prueba(int(k) >> 16, (int(k) >> 8) & 255, int(k) & 255)) for k in distintos] + [False],
+    suelo = np.array([bool(prueba(int(c) >> 16, (int(c) >> 8) & 255, int(c) & 255)) for c in distintos],
                      dtype=bool)[cual.reshape(a.shape[:2])]
     luz = a[..., 0] * 0.299 + a[..., 1] * 0.587 + a[..., 2] * 0.114
     if k > 1:
@@ -364,12 +364,12 @@ def shot(args):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["shot"] and len(sys.argv) == 3:
-        sys.exit(shot(sys.argv[2:]))
     preguntas = {"differ": differ, "count": count, "dark-nearest": dark_nearest, "dark-near": dark_near,
                  "tally": tally, "on-lines": on_lines, "lines": lines, "dark-around": dark_around,
                  "red-blue-green": red_blue_green, "shading": shading, "red-mobile": red_mobile,
-                 "graph-axis": lambda a: "%d %d %d" % (graph_axis(*read(a[0])) or (0, 0, 0))}
+                 "graph-axis": lambda a: "%d %d %d" % (graph_axis(*read(a[0])) or (0, 0, 0)), "shot": shot}
     if len(sys.argv) < 3 or sys.argv[1] not in preguntas:
         sys.exit(__doc__)
-    print(preguntas[sys.argv[1]](sys.argv[2:]))
+    respuesta = preguntas[sys.argv[1]](sys.argv[2:])
+    if respuesta is not None:
+        print(respuesta)
